@@ -1,14 +1,17 @@
 // Client-mode stock synchronisation against the stand-in link server of the tests
 // (tests/contacts/link_server.py, python3 on 127.0.0.1):
-//   - a full item list of 100,000 items downloaded and applied (target 20 s);
+//   - a full item list of 100,000 items downloaded and applied (target 20 s), and the same list
+//     applied again (no item changed);
 //   - 1,000 and 10,000 queued changes sent in one cycle: the time per change of both (flat: ratio
 //     near 1), beside the floor of one loopback request to the same server alone;
-//   - what queueing adds to a recording: the stock moves of a 5-line document in a store step, in
-//     client mode and outside it (target: under 1 ms more).
+//   - what queueing adds to a recording: invoices of 5 stock lines recorded in client mode and
+//     outside it by turns, the medians compared (target: under 1 ms more).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -18,9 +21,9 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/client_stock_queue.h"
-#include "business/documents/item_stock.h"
-#include "business/records/document_record.h"
+#include "business/documents/invoice_recording.h"
 #include "contacts/item_sync.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
@@ -33,7 +36,7 @@ LTestPeerProcess g_server;
 int g_port = 0;
 double g_perChange[2] = {0, 0};  // seconds per change: 1,000 and 10,000 queued
 double g_floor = 0;               // seconds of one request alone
-double g_step[2] = {0, 0};        // seconds of the stock moves: outside client mode, in it
+double g_recording[2] = {0, 0};   // median seconds of a recording: outside client mode, in it
 
 void SetOption(LProfile& profile, const char* field, const char* value) {
   LShortString misc;
@@ -56,6 +59,20 @@ void BM_ApplyFullList(benchmark::State& state) {
     list += "ITEM" + std::to_string(i) + ",1.25,2.50,Item number " + std::to_string(i) + "," +
             std::to_string(i % 500) + ",0,10,2\n";
   LBenchWriteFile(g_list, list);
+  Control("sync=list");
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LBlockingWaitHandler wait;
+  for (auto _ : state) {
+    LItemSyncState sync;
+    sync.business = &profile;
+    if (DownloadItemSync(&wait, sync) != 0) state.SkipWithError(sync.error.c_str());
+  }
+}
+
+// The same list once more, as the next day's full list of a shop whose items did not change:
+// nothing is written.
+void BM_ApplyFullListAgain(benchmark::State& state) {
   Control("sync=list");
   LProfile profile;
   if (!profile.Open(g_business.c_str())) abort();
@@ -110,42 +127,63 @@ void BM_OneRequestAlone(benchmark::State& state) {
   g_floor = best;
 }
 
-void StockMoves(benchmark::State& state, bool client, double* seconds) {
+// Invoices of five stock lines recorded through RecordInvoice, in client mode and outside it by
+// turns (so both see the same disk and load): the median time of one recording of each.
+void BM_RecordInvoiceClientModeOffAndOn(benchmark::State& state) {
   LProfile profile;
   if (!profile.Open(g_business.c_str())) abort();
-  SetOption(profile, "ClientEnabled", client ? "1" : "0");
-  LInvoiceRecord document;
-  document.SetString("ItemCount", "5");
-  for (int line = 1; line <= 5; ++line) {
-    document.SetString(("Item" + std::to_string(line) + "Code").c_str(), ("ITEM" + std::to_string(line)).c_str());
-    document.SetString(("Item" + std::to_string(line) + "Qty").c_str(), "1");
-  }
-  std::vector<double> times;
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  std::vector<double> times[2];
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    LRecordStoreStep step;
-    if (!AdjustItemStock(profile, document, -1) || !step.Commit()) state.SkipWithError("stock not moved");
-    times.push_back(Seconds(start));
+    for (int i = 0; i < 200; ++i) {
+      const int client = i % 2;
+      SetOption(profile, "ClientEnabled", client ? "1" : "0");
+      LInvoiceValues values;
+      values.customer = LBenchKey("C", i % 10).c_str();
+      values.date = today;
+      values.useNextNumber = true;
+      for (int l = 0; l < 5; ++l) {
+        LInvoiceLine line;
+        line.quantity = "1";
+        line.code = LBenchKey("I", l).c_str();
+        line.description.AssignText("Item");
+        line.unitPrice = "10.00";
+        line.taxName = "Default";
+        values.lines.push_back(line);
+      }
+      LAnswers answers;
+      answers.Set(LQuestion::kInvoiceApplyCredit, false);
+      answers.Set(LQuestion::kInvoiceApplyPayments, false);
+      LInvoiceResult result;
+      const uint64_t queued = LClientStockRecordsWritten();
+      const auto start = std::chrono::steady_clock::now();
+      const LOperationOutcome outcome = RecordInvoice(profile, values, answers, result);
+      times[client].push_back(Seconds(start));
+      if (!outcome.IsSaved() || (LClientStockRecordsWritten() != queued) != (client == 1)) {
+        state.SkipWithError(outcome.IsSaved() ? "the queue did not follow client mode" : outcome.message.c_str());
+        break;
+      }
+    }
   }
-  std::sort(times.begin(), times.end());
-  *seconds = times.empty() ? 0 : times[times.size() / 2];
+  for (int client = 0; client < 2; ++client) g_recording[client] = LBenchMedian(times[client]);
+  state.counters["median_ms_outside_client_mode"] = g_recording[0] * 1e3;
+  state.counters["median_ms_client_mode"] = g_recording[1] * 1e3;
   SetOption(profile, "ClientEnabled", "1");
 }
 
-void BM_StockMovesOutsideClientMode(benchmark::State& state) { StockMoves(state, false, &g_step[0]); }
-void BM_StockMovesQueued(benchmark::State& state) { StockMoves(state, true, &g_step[1]); }
-
 BENCHMARK(BM_ApplyFullList)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyFullListAgain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OneRequestAlone)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Send1000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Send10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StockMovesOutsideClientMode)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_StockMovesQueued)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RecordInvoiceClientModeOffAndOn)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  LBenchMakeBusiness(&g_home, &g_business, {});
+  LBenchMakeBusiness(&g_home, &g_business, {"Misc", "Accounts", "Customers", "Items", "Invoices"});
+  LBenchWriteSalesBusiness(g_business, 0, 10, 10);
   {
     LProfile profile;
     if (!profile.Open(g_business.c_str())) abort();
@@ -178,8 +216,8 @@ int main(int argc, char** argv) {
          g_perChange[0] * 1e3, g_perChange[1] * 1e3, g_perChange[0] > 0 ? g_perChange[1] / g_perChange[0] : 0);
   printf("one loopback request to the same server alone: %.3f ms (ours per change / floor %.2f)\n", g_floor * 1e3,
          g_floor > 0 ? g_perChange[1] / g_floor : 0);
-  printf("stock moves of a 5-line document in a step: %.3f ms outside client mode, %.3f ms queued (+%.3f ms; "
+  printf("recording an invoice of 5 stock lines: %.3f ms outside client mode, %.3f ms queued (+%.3f ms; "
          "target under 1 ms)\n",
-         g_step[0] * 1e3, g_step[1] * 1e3, (g_step[1] - g_step[0]) * 1e3);
+         g_recording[0] * 1e3, g_recording[1] * 1e3, (g_recording[1] - g_recording[0]) * 1e3);
   return 0;
 }

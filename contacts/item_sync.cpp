@@ -26,6 +26,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/settings/cipher.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/step_journal.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
@@ -70,12 +71,26 @@ bool SyncTable(const LProfile& business, LShortString& folder) {
 void DeleteTakenRecords(const LProfile& business, const LItemSyncState::Pending& pending) {
   LShortString folder;
   if (!SyncTable(business, folder)) return;
-  LRecordStoreStep step;
   LDataRecord record;
+  if (pending.records.size() == 1 && !LIsStoreStepOpen()) {
+    // One record that holds this change alone: its removal is one unlink, durable with one sync
+    // of the folder, where a store step would sync its journal first.
+    const char* key = pending.records.front().c_str();
+    if (record.Load(folder.c_str(), key) && !LTakeClientStockChange(record, pending.code.c_str())) {
+      record.AttachStorage(nullptr);  // goes whole: the record left without the change is not saved
+      if (LDeleteRecord(folder.c_str(), key) && !LSyncStoreFolder(folder.c_str()))
+        LLogErrorFormat("Sent stock changes of %s could not be taken off the queue", pending.code.c_str());
+      return;
+    }
+    record.AttachStorage(nullptr);  // taken apart in the step below
+    record.Reset();
+  }
+  LRecordStoreStep step;
   for (const std::string& key : pending.records) {
     const bool others = record.Load(folder.c_str(), key.c_str()) && LTakeClientStockChange(record, pending.code.c_str());
     if (others && !record.Commit())
       LLogErrorFormat("Sent stock changes of %s could not be taken off the queue", pending.code.c_str());
+    if (!others) record.AttachStorage(nullptr);  // deleted below, not saved first
     record.Reset();
     if (!others) (void)LDeleteRecord(folder.c_str(), key.c_str());
   }
@@ -317,16 +332,19 @@ int SendQuantityChanges(LWaitHandler* wait, LItemSyncState& state) {
   const size_t count = state.pending.size();
   if (count == 0) return 0;
   wait->SetStatusText("Sending quantity change data...", 0);
+  // The changes delivered so far leave the pending list together on the way out: one at a time
+  // from its front would move the rest for each.
+  struct DropDelivered {
+    std::vector<LItemSyncState::Pending>& pending;
+    size_t delivered = 0;
+    ~DropDelivered() { pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(delivered)); }
+  } drop{state.pending};
   for (size_t round = 0; round < count; ++round) {
     if (wait->Idle()) return 1;
-    if (state.pending.empty()) {
-      SetError(state, "Invalid quantity change data.");
-      return 2;
-    }
-    const LItemSyncState::Pending& first = state.pending.front();
+    const LItemSyncState::Pending& first = state.pending[drop.delivered];
     auto delivered = [&] {
       DeleteTakenRecords(*state.business, first);
-      state.pending.erase(state.pending.begin());
+      ++drop.delivered;
       wait->SetProgress(static_cast<double>(round + 1) / static_cast<double>(count));
     };
     if (std::fabs(first.quantity) <= std::ldexp(1.0, -52)) {
@@ -340,8 +358,8 @@ int SendQuantityChanges(LWaitHandler* wait, LItemSyncState& state) {
     if (AskServer(wait, state, url, reply, sizeof reply) == 1) return 1;
     if (round == 0 && ReplyIs(reply, kQuantityNotSupported)) {
       // The server keeps no counts from its clients: the queue has nothing to wait for.
-      for (const auto& pending : state.pending) DeleteTakenRecords(*state.business, pending);
-      state.pending.clear();
+      for (size_t i = drop.delivered; i < state.pending.size(); ++i) DeleteTakenRecords(*state.business, state.pending[i]);
+      drop.delivered = state.pending.size();
       return 0;
     }
     if (ReplyIs(reply, kQuantityDone) || strncmp(reply, kInvalidItemName, sizeof kInvalidItemName - 1) == 0) {

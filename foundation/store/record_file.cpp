@@ -273,18 +273,30 @@ struct LStepState {
   std::string stepBusiness;  // the folder of the business whose step lock is held
   std::string failure;       // why the last commit failed, in words (empty when it did not say)
   std::vector<std::unique_ptr<LStepEntry>> entries;
+  // The latest replacement, creation or deletion of each path among the entries: a step of
+  // thousands of saves finds a record's kept text at once.
+  std::unordered_map<std::string, LStepEntry*> latest;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
   std::vector<std::pair<void (*)(void*), void*>> beforeCommit;  // run by the outermost Commit
 };
 
 thread_local LStepState t_step;
 
+void AddStepEntry(std::unique_ptr<LStepEntry> entry) {
+  if (entry->kind != LStepEntry::kAppend) t_step.latest[entry->path.c_str()] = entry.get();
+  t_step.entries.push_back(std::move(entry));
+}
+
+void ClearStepEntries(LStepState& step) {
+  step.latest.clear();
+  step.entries.clear();
+}
+
 // The entry that the next save of path merges into: the latest replacement or creation of path.
 LStepEntry* LatestStaged(const char* path) {
   if (t_step.depth == 0) return nullptr;
-  for (auto it = t_step.entries.rbegin(); it != t_step.entries.rend(); ++it)
-    if ((*it)->kind != LStepEntry::kAppend && strcmp((*it)->path.c_str(), path) == 0) return it->get();
-  return nullptr;
+  const auto found = t_step.latest.find(path);
+  return found == t_step.latest.end() ? nullptr : found->second;
 }
 
 // What this thread sees of a record that the open step keeps: *kept is set when the step keeps
@@ -700,7 +712,7 @@ bool KeepDeletionInStep(const char* tableFolder, const char* key) {
   entry->key = key;
   entry->path = path;
   entry->firstSave = entry->lastSave = ++t_step.saves;
-  t_step.entries.push_back(std::move(entry));
+  AddStepEntry(std::move(entry));
   return true;
 }
 
@@ -911,7 +923,7 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
     fresh->key = key;
     fresh->path = path;
     fresh->firstSave = save;
-    t_step.entries.push_back(std::move(fresh));
+    AddStepEntry(std::move(fresh));
   }
   return 1;
 }
@@ -1119,7 +1131,7 @@ bool CommitStep() {
   // A step of creations and appends only has not taken the step lock yet: the journal needs it.
   if (!TakeStepLock(step.entries.front()->path.c_str())) {
     step.failure = "The business is busy with another change; nothing was written.";
-    step.entries.clear();
+    ClearStepEntries(step);
     step.holds.clear();
     return false;
   }
@@ -1314,7 +1326,7 @@ bool CommitStep() {
     CloseReplacedFile(entry->fd);
     entry->fd = -1;
   }
-  step.entries.clear();
+  ClearStepEntries(step);
   step.holds.clear();
   step.committing = false;
   return ok;
@@ -1795,7 +1807,7 @@ bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
   LGetFolderPath(entry->folderCopy, path);
   entry->text.AssignText(bytes);
   entry->firstSave = entry->lastSave = ++t_step.saves;
-  t_step.entries.push_back(std::move(entry));
+  AddStepEntry(std::move(entry));
   return true;
 }
 
@@ -1891,7 +1903,7 @@ bool LStepFileRewrite::Keep(std::string_view text) {
   entry->disk = m_disk;
   entry->text.AssignText(text);
   entry->firstSave = entry->lastSave = place ? place : ++t_step.saves;
-  t_step.entries.push_back(std::move(entry));
+  AddStepEntry(std::move(entry));
   Release();
   return true;
 }

@@ -47,9 +47,13 @@ void LResetRecordFileCalls() { g_calls = kRealCalls; }
 
 namespace {
 
-// A thread costs far less than one sync of a busy disk, so even two files are synced at once.
-constexpr size_t kMaxSyncThreads = 8;
-constexpr size_t kFilesPerSyncThread = 1;
+// A thread costs far less than one sync of a busy disk, so even two files are synced at once. A
+// few files take a thread each up to kSyncThreads; a step of thousands of files (a long list
+// applied) takes more threads, up to kMaxSyncThreads, since the file system joins syncs that wait
+// together into one commit of its journal.
+constexpr size_t kSyncThreads = 8;
+constexpr size_t kMaxSyncThreads = 32;
+constexpr size_t kFilesPerExtraSyncThread = 64;
 
 }  // namespace
 
@@ -59,7 +63,8 @@ bool LSyncTogether(size_t count, const std::function<bool(size_t)>& syncOne) {
     for (size_t i = first; i < count; i += step)
       if (!syncOne(i)) failed = true;
   };
-  const size_t threads = std::min<size_t>(kMaxSyncThreads, count / kFilesPerSyncThread);
+  const size_t threads =
+      std::min(kMaxSyncThreads, std::max(std::min(kSyncThreads, count), count / kFilesPerExtraSyncThread));
   if (threads <= 1) {
     syncSome(0, 1);
   } else {

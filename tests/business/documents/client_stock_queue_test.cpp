@@ -15,6 +15,7 @@
 #include "foundation/store/record_file.h"
 #include "tests/business/documents/sales_documents_fixture.h"
 #include "tests/business/documents/stock_queue_peek.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -185,6 +186,27 @@ TEST_F(ClientStockQueueTest, ARecordingQueuesOneRecordAndBothFormsOfRecordAreRea
   LReadClientStockChanges(record, left);
   EXPECT_EQ(left, (LChanges{{"GADGET", -1}}));
   EXPECT_FALSE(LTakeClientStockChange(record, "GADGET"));
+}
+
+// Queue records written before the counter (or by a block of numbers another process gave up)
+// stand under the numbers this process would take next: each new change gives way to the next
+// free number, in a store step and outside one, and the records there are left as they were.
+TEST_F(ClientStockQueueTest, AQueueNumberWhoseRecordExistsGivesWayToTheNextFreeOne) {
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, Data(), "SyncItems", "ID"));
+  for (const char* key : {"1", "2", "66"}) LTestWriteFile(std::string(folder.c_str()) + "/" + key + ".dat", "Name=BOLT&Qty=1");
+  ASSERT_TRUE(LSaveClientStockRecord(m_profile, "WIDGET", -1));
+  {
+    LRecordStoreStep step;
+    ASSERT_TRUE(LSaveClientStockRecords(m_profile, {{"GADGET", 2}, {"WIDGET", -3}}));
+    ASSERT_TRUE(step.Commit());
+  }
+  LInvoiceResult result;
+  ASSERT_TRUE(RecordInvoice(m_profile, Invoice({SalesLine("1", "GADGET", "Gadget", "5")}), LAnswers(), result).IsSaved());
+  EXPECT_EQ(Count("SyncItems"), 6u);
+  for (const char* key : {"1", "2", "66"})
+    EXPECT_EQ(LTestReadFile(std::string(folder.c_str()) + "/" + key + ".dat"), "Name=BOLT&Qty=1") << key;
+  EXPECT_EQ(TakeQueued(), (LQueued{{"BOLT", 3}, {"WIDGET", -4}, {"GADGET", 1}}));
 }
 
 // ---- Recurring orders take their items' prices when saved ---------------------------------------
