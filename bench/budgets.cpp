@@ -3,7 +3,8 @@
 // as a whole process beside the independent journal tool's budget report on the same books with
 // the budget as its periodic transactions; saving a budget of 500 accounts from the editor; the
 // three mileage reports over 100,000 trips of 50 vehicles; renaming a vehicle with 20,000 trips.
-// QM_BUDGET_BENCH_POSTINGS=N builds books of N postings instead (a quick run).
+// QM_BUDGET_BENCH_POSTINGS=N builds books of N postings instead (a quick run); QM_BUDGET_BENCH_TRIPS=N
+// makes N trips, a fifth of them the renamed vehicle's, and 0 leaves the mileage benchmarks out.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +32,9 @@ std::string g_budget;          // the key of the 2024 budget of the books
 std::string g_budgetJournal;   // the books' journal with the budget as periodic transactions
 std::string g_mileage;         // the business of the trips
 constexpr int kVehicles = 50;
-constexpr int kTrips = 100000;
-constexpr int kRenamedTrips = 20000;
+// QM_BUDGET_BENCH_TRIPS=N makes N trips instead, a fifth of them the renamed vehicle's.
+int g_trips = 100000;
+int g_renamedTrips = 20000;
 
 // Reads a whole file (the benchmark's own journal).
 std::string ReadWhole(const std::string& path) {
@@ -111,9 +113,9 @@ void MakeTrips() {
   for (const char* table : {"Vehicles", "Mileage"}) mkdir((g_mileage + "/" + table).c_str(), 0700);
   for (int v = 0; v < kVehicles; ++v) LBenchWriteFile(g_mileage + "/Vehicles/V" + std::to_string(v) + ".dat", "Description=van");
   const std::vector<std::string> days = LBenchDaysOfYears(2024, 2024);
-  for (int t = 1; t <= kTrips; ++t) {
+  for (int t = 1; t <= g_trips; ++t) {
     // Vehicle V0 carries the trips the rename moves; the others share the rest.
-    const int vehicle = t <= kRenamedTrips ? 0 : 1 + t % (kVehicles - 1);
+    const int vehicle = t <= g_renamedTrips ? 0 : 1 + t % (kVehicles - 1);
     const std::string& day = days[static_cast<size_t>(t) % days.size()];
     LBenchWriteFile(g_mileage + "/Mileage/" + std::to_string(t) + ".dat",
                     "Vehicle=V" + std::to_string(vehicle) + "&StartDate=" + day + "&EndDate=" + day +
@@ -144,7 +146,10 @@ void RenameVehicle(benchmark::State& state) {
   bool forth = true;
   for (auto _ : state) {
     LOperationOutcome outcome = forth ? RenameVehicle(business, "V0", "Renamed") : RenameVehicle(business, "Renamed", "V0");
-    if (!outcome.IsSaved()) abort();
+    if (!outcome.IsSaved()) {
+      fprintf(stderr, "The rename failed: %s\n", outcome.message.c_str());
+      abort();
+    }
     forth = !forth;
   }
 }
@@ -194,6 +199,10 @@ int main(int argc, char** argv) {
   // QM_BUDGET_BENCH_TRIPS=0 leaves the mileage benchmarks out (their 100,000 trip files take long to make).
   const char* trips = getenv("QM_BUDGET_BENCH_TRIPS");
   if (!trips || strcmp(trips, "0") != 0) {
+    if (trips) {
+      g_trips = atoi(trips);
+      g_renamedTrips = g_trips / 5;
+    }
     MakeTrips();
     {
       // The trip files above were written by hand, so the first reading builds the trips'
@@ -204,8 +213,8 @@ int main(int argc, char** argv) {
       // whole trip summary from the look-up table.
       for (const char* what : {"built from the trip records", "read whole"}) {
         const auto begin = std::chrono::steady_clock::now();
-        if (LReadTripSummaries(business)->size() != static_cast<size_t>(kTrips)) abort();
-        printf("Trip look-up table of %d trips %s: %.3f s\n", kTrips, what,
+        if (LReadTripSummaries(business)->size() != static_cast<size_t>(g_trips)) abort();
+        printf("Trip look-up table of %d trips %s: %.3f s\n", g_trips, what,
                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
       }
     }

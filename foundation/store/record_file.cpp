@@ -328,18 +328,29 @@ bool CommitStep();
 
 // The last close of a record file that a commit replaced frees the file's blocks, which on some
 // file systems costs about as much as writing it did. A commit lets go of the lock of such a file
-// at once and leaves the closing to a thread of its own, started at the first use.
+// at once and leaves the closing to a thread of its own, started at the first use. On a busy disk
+// that thread falls behind a run of big steps, and the descriptors it has yet to close would
+// exhaust the process's limit: past kMaxPending waiting closes, the caller closes the file itself.
 class LReplacedFileCloser {
  public:
+  static constexpr size_t kMaxPending = 1024;
+
   void CloseLater(int fd) {
     flock(fd, LOCK_UN);
-    std::lock_guard<std::mutex> hold(m_mutex);
-    if (!m_started) {
-      m_started = true;
-      std::thread([this] { Run(); }).detach();
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      if (m_pending < kMaxPending) {
+        if (!m_started) {
+          m_started = true;
+          std::thread([this] { Run(); }).detach();
+        }
+        ++m_pending;
+        m_fds.push_back(fd);
+        m_ready.notify_one();
+        return;
+      }
     }
-    m_fds.push_back(fd);
-    m_ready.notify_one();
+    close(fd);
   }
 
  private:
@@ -351,7 +362,11 @@ class LReplacedFileCloser {
         m_ready.wait(hold, [this] { return !m_fds.empty(); });
         fds.swap(m_fds);
       }
-      for (int fd : fds) close(fd);
+      for (int fd : fds) {
+        close(fd);
+        std::lock_guard<std::mutex> hold(m_mutex);
+        --m_pending;
+      }
       fds.clear();
     }
   }
@@ -359,6 +374,7 @@ class LReplacedFileCloser {
   std::mutex m_mutex;
   std::condition_variable m_ready;
   std::vector<int> m_fds;
+  size_t m_pending = 0;  // handed over and not closed yet (waiting, or in the thread's hands)
   bool m_started = false;
 };
 

@@ -65,7 +65,8 @@ class LStepFileRewrite {
 
 // Releases the lock of the descriptor of a file that a rename replaced, at once, and closes it on a
 // thread of its own: the last close of a replaced file frees its blocks, which on some file
-// systems costs about as much as writing it did.
+// systems costs about as much as writing it did. When that thread has many closes still to do,
+// the file is closed at once instead, so the process never runs out of descriptors.
 void LCloseReplacedFile(int fd);
 
 // Runs syncOne(0) ... syncOne(count - 1), from a few threads at once when there are many: the file

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <fcntl.h>
@@ -1075,4 +1080,72 @@ TEST_F(RecordFile, AStepMergesANewRecordIntoOneCreatedMeanwhile) {
   read.GetString("Both", "", both);
   EXPECT_STREQ(both.c_str(), "step");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"shared.dat"}));
+}
+
+namespace {
+
+size_t OpenDescriptorCount() {
+  size_t count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir)) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+// A loopback connection whose sender holds unsent bytes its peer never reads, so that closing the
+// sender waits for its one-second linger.
+struct StalledConnection {
+  int listener = -1, sender = -1, peer = -1;
+  bool Open() {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return false;
+    sender = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    setsockopt(sender, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    if (connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+    peer = accept(listener, nullptr, nullptr);
+    fcntl(sender, F_SETFL, O_NONBLOCK);
+    const std::string bytes(65536, 'x');
+    while (send(sender, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0) {
+    }
+    fcntl(sender, F_SETFL, 0);
+    const linger wait{1, 1};
+    return peer >= 0 && setsockopt(sender, SOL_SOCKET, SO_LINGER, &wait, sizeof wait) == 0;
+  }
+  ~StalledConnection() {
+    if (peer >= 0) close(peer);
+    if (listener >= 0) close(listener);
+  }
+};
+
+}  // namespace
+
+// The thread that closes replaced record files can fall far behind a run of big store steps; the
+// descriptors it has not closed yet must never exhaust the process's limit.
+TEST(ReplacedFileClosing, DescriptorsWaitingForTheClosingThreadStayBounded) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  constexpr size_t kHanded = 3000;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < kHanded + 200) GTEST_SKIP() << "descriptor limit too low";
+  const rlimit raised{limit.rlim_max, limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+  StalledConnection stalled;
+  ASSERT_TRUE(stalled.Open());
+  const int nullFile = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(nullFile, 0);
+  // The closing thread spends a second on the sender first, then on what was handed after it.
+  LCloseReplacedFile(stalled.sender);
+  const size_t before = OpenDescriptorCount();
+  for (size_t i = 0; i < kHanded; ++i) LCloseReplacedFile(dup(nullFile));
+  EXPECT_LT(OpenDescriptorCount(), before + 1100);
+  close(nullFile);
+  (void)setrlimit(RLIMIT_NOFILE, &limit);
 }
