@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -223,6 +224,15 @@ TEST_F(PrintTest, AQueueOfAPrivateSchedulerPassesTheChosenPagesOnToThePrinter) {
   EXPECT_NE(seen.find("enabled"), std::string::npos) << seen;
 
   cupsSetServer(server.c_str());
+  // The driverless set-up asks the printer for its papers after lpadmin returns: a loaded machine
+  // can see the queue enabled before it knows its papers.
+  double margins[4];
+  bool known = false;
+  for (int i = 0; i < 100 && !known; ++i) {
+    known = LGetDestinationMargins("QuillmereQueue", "iso_a4_210x297mm", 595.28, 841.89, margins);
+    if (!known) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(known) << "the queue never answered with its papers";
   ReportSource source(4);
   LPrintSettings settings;
   m_panel.m_answer.destination = "QuillmereQueue";
