@@ -21,17 +21,39 @@ bool BothEmpty(const LProfile& business, const char* first, const char* second) 
   return LIsBusinessTableEmpty(business, first) && (!second || LIsBusinessTableEmpty(business, second));
 }
 
-struct Period {
-  int64_t income = 0, expenses = 0, profit = 0;
+// This and last month's income, expenses and profit and, when asked, net assets at now, from one
+// pass over the account records; a figure the books cannot give reads 0.
+struct BooksFigures {
+  LBooksFigureQuery thisMonth, lastMonth, net;
 };
 
-Period PeriodFigures(const LProfile& business, LTime now, bool previous) {
-  Period p;
+BooksFigures TakeBooksFigures(const LProfile& business, LTime now, bool withNetAssets) {
+  BooksFigures f;
   LPeriod range;
-  const bool ok = previous ? GetPreviousMonthRange(&range, now) : GetMonthRange(&range, now);
-  if (ok) (void)CalculateIncomeExpensesAndProfit(business.DataFolder(), range.m_start, range.m_end, &p.income,
-                                                 &p.expenses, &p.profit);
-  return p;
+  LBooksFigureQuery queries[3];
+  int count = 0;
+  auto month = [&](bool ok) {
+    if (!ok) return -1;
+    queries[count].from = range.m_start;
+    queries[count].to = range.m_end;
+    return count++;
+  };
+  const int thisMonth = month(GetMonthRange(&range, now));
+  const int lastMonth = month(GetPreviousMonthRange(&range, now));
+  int net = -1;
+  if (withNetAssets) {
+    queries[count].netAssets = true;
+    queries[count].to = now;
+    net = count++;
+  }
+  (void)CalculateBooksFigures(business.DataFolder(), queries, count);
+  auto result = [&](int index, LBooksFigureQuery& out) {
+    if (index >= 0 && queries[index].ok) out = queries[index];
+  };
+  result(thisMonth, f.thisMonth);
+  result(lastMonth, f.lastMonth);
+  result(net, f.net);
+  return f;
 }
 
 }  // namespace
@@ -67,28 +89,31 @@ bool LComputeHomeSummary(const LProfile& business, int tab, LTime now, std::vect
       cash();
       add("Accounts Receivable", SumCustomerBalances(business));
       add("Accounts Payable", SumSupplierBalances(business));
-      const Period month = PeriodFigures(business, now, false);
-      add("Income", month.income);
-      add("Profit", month.profit);
+      const BooksFigures books = TakeBooksFigures(business, now, false);
+      add("Income", books.thisMonth.income);
+      add("Profit", books.thisMonth.profit);
       break;
     }
-    case 1:
-      add("Income this month", PeriodFigures(business, now, false).income);
-      add("Income last month", PeriodFigures(business, now, true).income);
+    case 1: {
+      const BooksFigures books = TakeBooksFigures(business, now, false);
+      add("Income this month", books.thisMonth.income);
+      add("Income last month", books.lastMonth.income);
       add("Accounts Receivable", SumCustomerBalances(business));
       break;
-    case 2:
-      add("Expenses this month", PeriodFigures(business, now, false).expenses);
-      add("Expenses last month", PeriodFigures(business, now, true).expenses);
+    }
+    case 2: {
+      const BooksFigures books = TakeBooksFigures(business, now, false);
+      add("Expenses this month", books.thisMonth.expenses);
+      add("Expenses last month", books.lastMonth.expenses);
       add("Accounts Payable", SumSupplierBalances(business));
       break;
+    }
     case 3: cash(); break;
     case 4: {
-      int64_t net = 0;
-      (void)CalculateNetAssets(business.DataFolder(), now, &net);
-      add("Net Assets", net);
-      add("Profit this month", PeriodFigures(business, now, false).profit);
-      add("Profit last month", PeriodFigures(business, now, true).profit);
+      const BooksFigures books = TakeBooksFigures(business, now, true);
+      add("Net Assets", books.net.netAssetsTotal);
+      add("Profit this month", books.thisMonth.profit);
+      add("Profit last month", books.lastMonth.profit);
       break;
     }
     default: break;

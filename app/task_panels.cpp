@@ -11,9 +11,10 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/ledger_files.h"
-#include "business/ledger/ledger_reader.h"
+#include "business/ledger/ledger_transaction.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/files/directory_scanner.h"
+#include "foundation/files/text_file_reader.h"
 #include "foundation/files/path.h"
 #include "foundation/log/program_log.h"
 #include "foundation/text/format.h"
@@ -212,10 +213,19 @@ bool MarkPaymentEntered(const LProfile& business) {
   return true;
 }
 
-bool DayFileHasPayment(const char* dataFolder, const char* stem) {
-  LLedgerReader reader;
-  for (bool more = reader.Open(dataFolder, stem, stem); more; more = reader.Next())
-    if (strcmp(reader.Line().journal.c_str(), "Payments") == 0) return true;
+// Reads the day file at path for a line of the journal "Payments"; *read false when the file
+// could not be opened or locked. Only lines that hold the journal's name somewhere are parsed: a
+// line whose journal field is "Payments" holds those bytes, quoted or not.
+bool DayFileHasPayment(const char* path, bool* read) {
+  LTextFileReader reader;
+  *read = reader.Open(path, kLedgerReadTimeoutMs);
+  if (!*read) return false;
+  LLedgerLine line;
+  for (; reader.HasLine(); reader.NextLine()) {
+    if (!strstr(reader.GetLine(), "Payments")) continue;
+    (void)ParseLedgerLine(line, reader);
+    if (strcmp(line.journal.c_str(), "Payments") == 0) return true;
+  }
   return false;
 }
 
@@ -339,10 +349,10 @@ bool LHasPaymentBeenEntered(const LProfile& business) {
                    static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
       FileSeen& before = seen[name];
       if (before.size == now.size && before.mtime == now.mtime) continue;
-      std::string stem(name);
-      if (stem.size() > 4) stem.resize(stem.size() - 4);
-      payment = DayFileHasPayment(business.DataFolder(), stem.c_str());
-      if (!payment) before = now;
+      bool read = false;
+      payment = DayFileHasPayment(path.c_str(), &read);
+      // A file that could not be read is read again at the walk after the next change.
+      if (!payment && read) before = now;
     }
     text.push_back(payment ? '1' : '0');
   }, found);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -355,59 +356,92 @@ void SumAccountBalancesByType(LAccountBalanceRequest& request, const char* heade
   }
 }
 
-bool CalculateAccountBalances(LWaitHandler* waitHandler, LAccountBalanceRequest& request) {
-  FreeAccountBalanceList(request.m_result);
-  request.m_invalidPeriod = false;
-  request.m_overflowed = false;
-  request.m_malformedLines = request.m_unlistedLines = request.m_skippedFiles = request.m_skippedBusinesses = 0;
-  if (Cancelled(waitHandler)) return true;
-  PeriodPlan plan;
-  if (!PlanPeriod(request, plan)) {
-    request.m_invalidPeriod = true;
-    return false;
+namespace {
+
+// Fills every request from one pass over each business's account records. The requests share
+// their data folder, their list of businesses and their account filter (the first request's are
+// read); each has its own period.
+bool CalculateTogether(LWaitHandler* waitHandler, LAccountBalanceRequest* const* requests, int count) {
+  for (int i = 0; i < count; ++i) {
+    LAccountBalanceRequest& request = *requests[i];
+    FreeAccountBalanceList(request.m_result);
+    request.m_invalidPeriod = false;
+    request.m_overflowed = false;
+    request.m_malformedLines = request.m_unlistedLines = request.m_skippedFiles = request.m_skippedBusinesses = 0;
   }
+  if (Cancelled(waitHandler)) return true;
+  std::vector<PeriodPlan> plans(static_cast<size_t>(count));
+  std::vector<LAccountBalanceRequest*> planned;
+  for (int i = 0; i < count; ++i) {
+    if (PlanPeriod(*requests[i], plans[planned.size()]))
+      planned.push_back(requests[i]);
+    else
+      requests[i]->m_invalidPeriod = true;
+  }
+  if (planned.empty()) return false;
+  const LAccountBalanceRequest& shared = *planned[0];
+  auto skipBusiness = [&]() {
+    for (LAccountBalanceRequest* request : planned) ++request->m_skippedBusinesses;
+  };
   LBusinessRate own;
-  own.dataFolder = request.m_dataFolder;
-  const LBusinessRate* businesses = request.m_businesses ? request.m_businesses : &own;
+  own.dataFolder = shared.m_dataFolder;
+  const LBusinessRate* businesses = shared.m_businesses ? shared.m_businesses : &own;
   for (const LBusinessRate* business = businesses; business; business = business->next) {
     LShortString folder;
     if (business == &own) {
       folder = own.dataFolder;
     } else if (!LResolveBusinessFolder(business->dataFolder, folder)) {
-      ++request.m_skippedBusinesses;
+      skipBusiness();
       continue;
     }
     LShortString accounts;
     if (!LJoinPathIfFits(accounts, folder, kAccountsTable)) {
-      ++request.m_skippedBusinesses;
+      skipBusiness();
       continue;
     }
     {
       LDataTableScan scan(accounts);
       for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
-        if (!request.m_accountFilter.IsEmpty() && !(request.m_accountFilter == record.Key())) continue;
-        int64_t amount = plan.includeOpening ? record.GetInt64("OpeningBalance", 0) : 0;
-        int64_t first = record.GetInt64("BalanceFirst", plan.firstIndex);
-        if (first > 0) {
-          LShortString name;
-          for (int64_t index = first > plan.firstIndex ? first : plan.firstIndex; index <= plan.lastIndex; ++index) {
-            MonthFieldName(static_cast<int32_t>(index), name);
-            AddChecked(amount, record.GetInt64(name, 0), &request.m_overflowed);
-          }
-        }
+        if (!shared.m_accountFilter.IsEmpty() && !(shared.m_accountFilter == record.Key())) continue;
         LShortString description;
         record.GetString("Description", "", description);
-        AddAccountBalanceEntry(request.m_result, record.Key(), description,
-                               Scale(amount, business->rate, request.m_overflowed), record.GetInt("Type", 0),
-                               GetAccountSubClass(record), record.GetInt("Classification", 0),
-                               record.GetBool("Header", false), &request.m_overflowed);
+        const int type = record.GetInt("Type", 0), subClass = GetAccountSubClass(record);
+        const int classification = record.GetInt("Classification", 0);
+        const bool header = record.GetBool("Header", false);
+        for (size_t i = 0; i < planned.size(); ++i) {
+          LAccountBalanceRequest& request = *planned[i];
+          const PeriodPlan& plan = plans[i];
+          int64_t amount = plan.includeOpening ? record.GetInt64("OpeningBalance", 0) : 0;
+          int64_t first = record.GetInt64("BalanceFirst", plan.firstIndex);
+          if (first > 0) {
+            LShortString name;
+            for (int64_t index = first > plan.firstIndex ? first : plan.firstIndex; index <= plan.lastIndex; ++index) {
+              MonthFieldName(static_cast<int32_t>(index), name);
+              AddChecked(amount, record.GetInt64(name, 0), &request.m_overflowed);
+            }
+          }
+          AddAccountBalanceEntry(request.m_result, record.Key(), description,
+                                 Scale(amount, business->rate, request.m_overflowed), type, subClass, classification,
+                                 header, &request.m_overflowed);
+        }
       }
     }
     if (Cancelled(waitHandler)) return true;
-    if (!plan.rangeAFrom.IsEmpty()) ReadLedgerRange(request, folder, plan.rangeAFrom, plan.rangeATo, business->rate);
-    if (!plan.rangeBFrom.IsEmpty()) ReadLedgerRange(request, folder, plan.rangeBFrom, plan.rangeBTo, business->rate);
+    for (size_t i = 0; i < planned.size(); ++i) {
+      LAccountBalanceRequest& request = *planned[i];
+      const PeriodPlan& plan = plans[i];
+      if (!plan.rangeAFrom.IsEmpty()) ReadLedgerRange(request, folder, plan.rangeAFrom, plan.rangeATo, business->rate);
+      if (!plan.rangeBFrom.IsEmpty()) ReadLedgerRange(request, folder, plan.rangeBFrom, plan.rangeBTo, business->rate);
+    }
   }
   return false;
+}
+
+}  // namespace
+
+bool CalculateAccountBalances(LWaitHandler* waitHandler, LAccountBalanceRequest& request) {
+  LAccountBalanceRequest* requests[] = {&request};
+  return CalculateTogether(waitHandler, requests, 1);
 }
 
 namespace {
@@ -440,52 +474,96 @@ bool ReadKeptFigures(const std::string& text, int64_t* values, int count) {
 
 }  // namespace
 
+bool CalculateBooksFigures(const char* dataFolder, LBooksFigureQuery* queries, int count) {
+  std::vector<LShortString> from(static_cast<size_t>(count)), to(static_cast<size_t>(count));
+  std::string what;
+  for (int i = 0; i < count; ++i) {
+    LFormatDate(queries[i].to, to[i]);
+    if (i > 0) what += ", ";
+    if (queries[i].netAssets) {
+      what += std::string("net assets ") + to[i].c_str();
+    } else {
+      LFormatDate(queries[i].from, from[i]);
+      what += std::string("income and expenses ") + from[i].c_str() + " " + to[i].c_str();
+    }
+  }
+  // The kept text holds a line for each query: its figures separated by one blank, or nothing
+  // when it has none.
+  std::string kept;
+  KeptBooksFigure(dataFolder, what, [&](std::string& text) {
+    std::vector<std::unique_ptr<LAccountBalanceRequest>> requests;
+    std::vector<LAccountBalanceRequest*> pointers;
+    for (int i = 0; i < count; ++i) {
+      requests.push_back(std::make_unique<LAccountBalanceRequest>(dataFolder));
+      if (!queries[i].netAssets) requests.back()->m_fromDate = from[i];
+      requests.back()->m_toDate = to[i];
+      pointers.push_back(requests.back().get());
+    }
+    (void)CalculateTogether(nullptr, pointers.data(), count);
+    for (int i = 0; i < count; ++i) {
+      LAccountBalanceRequest& request = *requests[static_cast<size_t>(i)];
+      if (i > 0) text.push_back('\n');
+      if (queries[i].netAssets) {
+        if (request.m_invalidPeriod || request.m_overflowed) continue;
+        int64_t total = 0;
+        SumAccountBalancesByType(request, nullptr, &total, 1, 0, 1, false);
+        SumAccountBalancesByType(request, nullptr, &total, 2, 0, 1, false);
+        text += std::to_string(total);
+      } else {
+        if (request.m_invalidPeriod) continue;
+        int64_t in = 0, out = 0;
+        SumAccountBalancesByType(request, nullptr, &in, 4, 0, -1, true);
+        SumAccountBalancesByType(request, nullptr, &in, 4, 1, -1, true);
+        for (int subClass = 0; subClass <= 2; ++subClass)
+          SumAccountBalancesByType(request, nullptr, &out, 5, subClass, 1, true);
+        text += std::to_string(in) + ' ' + std::to_string(out);
+      }
+    }
+  }, kept);
+  std::vector<std::string> lines(1);
+  for (char c : kept) {
+    if (c == '\n')
+      lines.emplace_back();
+    else
+      lines.back().push_back(c);
+  }
+  bool all = true;
+  for (int i = 0; i < count; ++i) {
+    LBooksFigureQuery& query = queries[i];
+    int64_t figures[2] = {0, 0};
+    query.ok = static_cast<size_t>(i) < lines.size() &&
+               ReadKeptFigures(lines[static_cast<size_t>(i)], figures, query.netAssets ? 1 : 2);
+    query.income = query.expenses = query.profit = query.netAssetsTotal = 0;
+    if (query.ok && query.netAssets) {
+      query.netAssetsTotal = figures[0];
+    } else if (query.ok) {
+      query.income = figures[0];
+      query.expenses = figures[1];
+      query.profit = figures[0] - figures[1];
+    }
+    all = all && query.ok;
+  }
+  return all;
+}
+
 bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime to, int64_t* income, int64_t* expenses,
                                       int64_t* profit) {
-  LShortString fromDate, toDate;
-  LFormatDate(from, fromDate);
-  LFormatDate(to, toDate);
-  std::string kept;
-  KeptBooksFigure(dataFolder, std::string("income and expenses ") + fromDate.c_str() + " " + toDate.c_str(),
-                  [&](std::string& text) {
-                    LAccountBalanceRequest request(dataFolder);
-                    request.m_fromDate = fromDate;
-                    request.m_toDate = toDate;
-                    (void)CalculateAccountBalances(nullptr, request);
-                    if (request.m_invalidPeriod) return;
-                    int64_t in = 0, out = 0;
-                    SumAccountBalancesByType(request, nullptr, &in, 4, 0, -1, true);
-                    SumAccountBalancesByType(request, nullptr, &in, 4, 1, -1, true);
-                    for (int subClass = 0; subClass <= 2; ++subClass)
-                      SumAccountBalancesByType(request, nullptr, &out, 5, subClass, 1, true);
-                    text = std::to_string(in) + ' ' + std::to_string(out);
-                  },
-                  kept);
-  int64_t figures[2] = {0, 0};
-  if (!ReadKeptFigures(kept, figures, 2)) return false;
-  *income = figures[0];
-  *expenses = figures[1];
-  *profit = figures[0] - figures[1];
+  LBooksFigureQuery query;
+  query.from = from;
+  query.to = to;
+  if (!CalculateBooksFigures(dataFolder, &query, 1)) return false;
+  *income = query.income;
+  *expenses = query.expenses;
+  *profit = query.profit;
   return true;
 }
 
 bool CalculateNetAssets(const char* dataFolder, LTime now, int64_t* netAssets) {
-  LShortString toDate;
-  LFormatDate(now, toDate);
-  std::string kept;
-  KeptBooksFigure(dataFolder, std::string("net assets ") + toDate.c_str(), [&](std::string& text) {
-    LAccountBalanceRequest request(dataFolder);
-    request.m_toDate = toDate;
-    (void)CalculateAccountBalances(nullptr, request);
-    if (request.m_invalidPeriod || request.m_overflowed) return;
-    int64_t total = 0;
-    SumAccountBalancesByType(request, nullptr, &total, 1, 0, 1, false);
-    SumAccountBalancesByType(request, nullptr, &total, 2, 0, 1, false);
-    text = std::to_string(total);
-  }, kept);
-  int64_t total = 0;
-  if (!ReadKeptFigures(kept, &total, 1)) return false;
-  *netAssets = total;
+  LBooksFigureQuery query;
+  query.netAssets = true;
+  query.to = now;
+  if (!CalculateBooksFigures(dataFolder, &query, 1)) return false;
+  *netAssets = query.netAssetsTotal;
   return true;
 }
 

@@ -146,6 +146,19 @@ bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime 
 // owed. False when the date is invalid or the figures overflowed.
 bool CalculateNetAssets(const char* dataFolder, LTime now, int64_t* netAssets);
 
+// Several of the figures above at once, from one pass over the account records (each query then
+// reads the ledger's days its own period needs), kept as one figure. Each query's results equal
+// those of its single function; ok is false where that function returns false.
+struct LBooksFigureQuery {
+  bool netAssets = false;  // net assets at to; otherwise income and expenses from from to to
+  LTime from = 0, to = 0;
+  bool ok = false;
+  int64_t income = 0, expenses = 0, profit = 0;
+  int64_t netAssetsTotal = 0;
+};
+// True when every query has its figures.
+bool CalculateBooksFigures(const char* dataFolder, LBooksFigureQuery* queries, int count);
+
 // The TotalBalance of the index-th cash account (Cash set, not Deleted) in table order, counted
 // from 0, with its Description cut to 19 bytes; 0 and an empty description when there is none.
 int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& description);

@@ -227,11 +227,59 @@ TEST_F(HomeFiguresTest, APostingOfAnotherProcessOrOfThisOneChangesTheNextRefresh
   }
 }
 
+TEST_F(HomeFiguresTest, FiguresTakenTogetherEqualThoseTakenOneByOne) {
+  auto at = [](int month, int day, int hour) {
+    LTime t = 0;
+    LMakeTime(&t, 2024, month, day, hour, 0, 0);
+    return t;
+  };
+  // Whole months, part months read from the day files, from the beginning, net assets on
+  // several days, and a period without a valid end among them.
+  struct Query {
+    bool net;
+    LTime from, to;
+  };
+  const Query queries[] = {
+      {true, 0, March15()},          {false, at(3, 1, 0), at(3, 31, 23)}, {false, at(2, 1, 0), at(2, 29, 23)},
+      {false, at(3, 1, 0), March15()}, {true, 0, at(2, 20, 9)},            {false, at(2, 4, 0), at(3, 14, 23)},
+      {false, at(2, 1, 0), 0},       {false, 0, at(3, 15, 0)},            {true, 0, 0},
+  };
+  std::vector<LBooksFigureQuery> together;
+  for (const Query& q : queries) {
+    LBooksFigureQuery query;
+    query.netAssets = q.net;
+    query.from = q.from;
+    query.to = q.to;
+    together.push_back(query);
+  }
+  EXPECT_FALSE(CalculateBooksFigures(Data(), together.data(), static_cast<int>(together.size())));
+  for (size_t i = 0; i < together.size(); ++i) {
+    const Query& q = queries[i];
+    int64_t net = 0, income = 0, expenses = 0, profit = 0;
+    const bool ok = q.net ? CalculateNetAssets(Data(), q.to, &net)
+                          : CalculateIncomeExpensesAndProfit(Data(), q.from, q.to, &income, &expenses, &profit);
+    EXPECT_EQ(together[i].ok, ok) << "query " << i;
+    EXPECT_EQ(together[i].ok, q.to != 0) << "query " << i;
+    EXPECT_EQ(together[i].netAssetsTotal, net) << "query " << i;
+    EXPECT_EQ(together[i].income, income) << "query " << i;
+    EXPECT_EQ(together[i].expenses, expenses) << "query " << i;
+    EXPECT_EQ(together[i].profit, profit) << "query " << i;
+  }
+  // The figures differ from query to query, so no query took another's.
+  EXPECT_NE(together[0].netAssetsTotal, together[4].netAssetsTotal);
+  EXPECT_NE(together[1].income, together[2].income);
+  EXPECT_NE(together[1].income, together[3].income);
+  EXPECT_NE(together[1].expenses, together[5].expenses);
+}
+
 TEST_F(HomeFiguresTest, APaymentIsFoundOnceAndOnlyNewDaysAreReadAfter) {
   LForgetPaymentScans();
   EXPECT_FALSE(LHasPaymentBeenEntered(m_profile));
   // A later day without a payment, then a payment appended to a day already read.
   Post("2024-03-20", "GJ9", "1110", "4110", 1);
+  EXPECT_FALSE(LHasPaymentBeenEntered(m_profile));
+  // "Payments" in a line's other fields, or a journal that only begins with it, is no payment.
+  Post("2024-02-04", "Payments", "6110", "1110", 300, "PaymentsDue");
   EXPECT_FALSE(LHasPaymentBeenEntered(m_profile));
   Post("2024-02-03", "PMT1", "6110", "1110", 300, "Payments");
   EXPECT_TRUE(LHasPaymentBeenEntered(m_profile));
