@@ -117,11 +117,19 @@ TEST_F(GtkTreeViewTest, PullDownItemsShowInTheirOwnFontsAndWithTheirImages) {
   pull->AddItem("Plain");
   pull->SelectAtIndex(1);
   ASSERT_TRUE(WaitFor([&] { return pull->Peer()->ShownFrame().width > 0; }));
+  // The click goes to where the window is now: wait until the window manager has placed it at
+  // its new frame, and click again should a click sent while it still moved miss the control.
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().width == 320; }));
+  Settle();
   const LPointRect& f = pull->Frame();
-  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int((f.x + 20) * s)),
-                 std::to_string(int((f.y + f.height / 2) * s)), "click", "1"}),
-            0);
-  ASSERT_TRUE(WaitFor([&] { return pull->IsMenuOpen(); }));
+  bool open = false;
+  for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int((f.x + 20) * s)),
+                   std::to_string(int((f.y + f.height / 2) * s)), "click", "1"}),
+              0);
+    open = WaitFor([&] { return pull->IsMenuOpen(); }, kPatienceMs / 3);
+  }
+  ASSERT_TRUE(open);
   Settle();
   ScreenshotOf("root", "gtk-pull-down-fonts");
   EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
