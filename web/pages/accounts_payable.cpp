@@ -128,8 +128,7 @@ class AccountsPayablePage : public LWebFormPage {
   bool OnSubmit() override {
     std::vector<LAllocationRow> rows;
     const char* cannot = !m_opened ? "The business cannot be opened." : !m_billFound ? "The bill does not exist." : nullptr;
-    const LEntrySubmission begun = LBeginEntrySubmission(*this, cannot, m_spec, rows);
-    if (begun != LEntrySubmission::kRead) return begun == LEntrySubmission::kViewer;
+    if (!LBeginEntrySubmission(*this, cannot, m_spec, rows)) return false;
     LBillEntryValues values;
     values.number = m_id.c_str();
     values.supplier = GetFieldSelectedText(kSupplier);

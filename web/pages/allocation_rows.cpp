@@ -450,17 +450,16 @@ void LWriteEntryAmountRow(LWebFormPage& page, int id) {
                         id, id, id, page.GetFieldText(id));
 }
 
-LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridOptions& grid,
-                                       std::vector<LAllocationRow>& rows) {
-  if (LIsWebViewer(page.Request())) return LEntrySubmission::kViewer;
+bool LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridOptions& grid,
+                           std::vector<LAllocationRow>& rows) {
   std::string error;
   if (cannotRecord) {
     page.ShowFormError(cannotRecord);
-    return LEntrySubmission::kRefused;
+    return false;
   }
   if (!LReadPostedAllocationRows(page, grid, rows, error)) {
     page.ShowFormError(error.c_str());
-    return LEntrySubmission::kRefused;
+    return false;
   }
-  return LEntrySubmission::kRead;
+  return true;
 }

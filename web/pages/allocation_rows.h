@@ -98,12 +98,11 @@ void LWriteHandOverScript(LWebFormPage& page, const LAllocationGridOptions& grid
 void LWriteEntryDateRow(LWebFormPage& page, int id, const char* label);
 void LWriteEntryAmountRow(LWebFormPage& page, int id);
 
-// The start of an entry page's submission: a viewer's records nothing (kViewer, the submission
-// counts as done); a page that cannot record (cannotRecord, a text, or null when it can) and a
-// grid that cannot be read show why (kRefused); otherwise the posted rows are in rows (kRead).
-enum class LEntrySubmission { kViewer, kRefused, kRead };
-LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridOptions& grid,
-                                       std::vector<LAllocationRow>& rows);
+// The start of an entry page's submission: a page that cannot record (cannotRecord, a text, or null
+// when it can) and a grid that cannot be read show why and give false; otherwise the posted rows
+// are in rows.
+bool LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridOptions& grid,
+                           std::vector<LAllocationRow>& rows);
 
 // The rows a posted form carries, in order, deleted rows ("-1") left out. False with a message for
 // the form when rowscount is more than kLAllocationMaxRows or not a number.

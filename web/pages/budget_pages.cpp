@@ -112,7 +112,6 @@ class BudgetNewPage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request)) return false;  // a viewer creates nothing
     LProfile profile;
     if (!LOpenSessionBusiness(m_request, profile)) {
       ShowFormError("The business cannot be opened.");
@@ -244,7 +243,6 @@ class BudgetPropPage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (m_viewer) return false;  // a viewer stores nothing
     if (!Exists()) return true;  // an unknown budget changes nothing
     LFormBase base;
     if (*m_request.Param("formbase") &&

@@ -181,8 +181,7 @@ class CashTransactionPage : public LWebFormPage {
   bool OnSubmit() override {
     std::vector<LAllocationRow> rows;
     const char* cannot = !m_opened ? "The business cannot be opened." : !Usable() ? UnusableText() : nullptr;
-    const LEntrySubmission begun = LBeginEntrySubmission(*this, cannot, m_spec, rows);
-    if (begun != LEntrySubmission::kRead) return begun == LEntrySubmission::kViewer;
+    if (!LBeginEntrySubmission(*this, cannot, m_spec, rows)) return false;
     LCashTransactionValues values;
     values.payment = m_payment;
     values.date = GetFieldTextTrimmed(kDate).c_str();

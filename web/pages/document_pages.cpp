@@ -102,7 +102,6 @@ class RecordEmailInfoPage : public LWebFormPage {
                                  {nullptr, nullptr, false}};
     AddTopLinks(links);
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     SetFieldText(101, LGetMapValue(m_info, "email", ""));
@@ -125,12 +124,6 @@ class RecordEmailInfoPage : public LWebFormPage {
     }
     const std::string number = LGetMapValue(m_info, "key", "");
     if (m_type < 1 || m_type > 5 || number.empty()) return true;
-    // The registry refuses a viewer's answer already; the send checks again before it changes
-    // anything.
-    if (LIsWebViewer(m_request) || !LIsTrustedDataChange(m_request)) {
-      ShowFormError("A viewer cannot send documents.");
-      return false;
-    }
     LProfile business;
     if (!LOpenSessionBusiness(m_request, business)) {
       ShowFormError("The business cannot be opened. The document was not sent.");
@@ -254,7 +247,6 @@ class ShipLabelInstructionsPage : public LWebFormPage {
                                  {nullptr, nullptr, false}};
     AddTopLinks(links);
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     if (!m_id.empty()) WriteHiddenField("id", m_id.c_str());
@@ -300,7 +292,6 @@ constexpr const char kPrintScriptFormat[] =
 class InvoicePrintViewPage : public LWebPage {
  public:
   explicit InvoicePrintViewPage(LWebRequest& request) : LWebPage(request, "") {}
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void Serve() override {
     if (!Authenticate()) return;
@@ -396,7 +387,6 @@ class InvoiceLogPage : public LWebFormPage {
     AddTopLinks(links);
     validationScript.Append("if (document.getElementById('8000').value.replace(/^\\s+|\\s+$/g, '') == '') return false;");
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override { SetFieldText(8000, Log().c_str()); }
 
@@ -461,7 +451,6 @@ class CustomStatementPage : public LWebFormPage {
                           "['1002', '1003', '1002_datepick', '1003_datepick'].forEach(function(id) {\n"
                           " var e = document.getElementById(id); if (e) e.disabled = automatic;});");
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     const std::string today = TodayText();
@@ -517,8 +506,9 @@ class CustomStatementPage : public LWebFormPage {
         return false;
       }
       m_address = address.c_str();
-      // Sending is a change a viewer may not make, and only from the form's own answer.
-      if (LIsWebViewer(m_request) || !LIsTrustedDataChange(m_request)) {
+      // Sending is a change a viewer may not make, and only from an answer the registry admitted
+      // as one.
+      if (!m_request.MayChangeData()) {
         ShowFormError("A viewer cannot send statements.");
         return false;
       }
@@ -581,7 +571,7 @@ constexpr LSalesPageEntry kDocumentPages[] = {
     {"shiplabelinstructions", HandleShipLabelInstructions, kLSalesPage},
     {"invoiceprintview", HandleInvoicePrintView, kLSalesPage},
     {"invoicelog", HandleInvoiceLog, kLSalesPage},
-    {"customstatement", HandleCustomStatement, kLSalesPage},
+    {"customstatement", HandleCustomStatement, kLSalesPage | kLPageChangesIfAdmitted},
 };
 
 }  // namespace

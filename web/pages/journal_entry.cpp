@@ -168,9 +168,8 @@ class JournalEntryPage : public LWebFormPage {
 
   bool OnSubmit() override {
     std::vector<LAllocationRow> rows;
-    const LEntrySubmission begun =
-        LBeginEntrySubmission(*this, m_opened ? nullptr : "The business cannot be opened.", m_spec, rows);
-    if (begun != LEntrySubmission::kRead) return begun == LEntrySubmission::kViewer;
+    if (!LBeginEntrySubmission(*this, m_opened ? nullptr : "The business cannot be opened.", m_spec, rows))
+      return false;
     LJournalEntryValues values;
     values.storedReference = m_reference.c_str();
     values.storedDate = m_date.c_str();

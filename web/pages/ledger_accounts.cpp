@@ -234,7 +234,7 @@ class AccountEditPage : public AccountFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request) || !m_exists) return true;  // a viewer, or an account that is gone, stores nothing
+    if (!m_exists) return true;  // an account that is gone stores nothing
     LAccountPropertiesInput input;
     ReadForm(input);
     if (*m_request.Param("formbase") &&
@@ -329,7 +329,7 @@ class NewAccountPage : public AccountFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    if (!m_opened) return true;
     LNewAccountInput input;
     input.name = GetFieldTextTrimmed(1001);
     static const struct {

@@ -123,7 +123,7 @@ class BillPaymentPropPage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (!m_id.empty() || LIsWebViewer(m_request)) return true;  // shown, never changed here; a viewer stores nothing
+    if (!m_id.empty()) return true;  // shown, never changed here
     if (!m_opened) {
       ShowFormError("The business cannot be opened.");
       return false;

@@ -186,7 +186,7 @@ class SupplierPropPage : public SupplierFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    if (!m_opened) return true;
     if (!m_id.empty() && !m_exists) return true;            // a supplier that has gone stores nothing
     LSupplierSheetValues values;
     ReadSheet(values);
@@ -266,7 +266,7 @@ class SupplierInfoPage : public SupplierFormPage {
   // The opening balance typed, with the balance put right from the bills; the payables account's
   // opening balance moves by the change. Details are saved as they are stored.
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request) || !m_exists) return true;
+    if (!m_exists) return true;
     LSupplierSheetValues values = m_stored;
     values.info.opened = true;
     values.info.openingBalance = GetFieldTextTrimmed(2001).c_str();

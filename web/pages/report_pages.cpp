@@ -109,7 +109,6 @@ class ReportFormPage : public LWebFormPage {
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_report = m_request.ParamInt("report", -1);
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
  protected:
   void WriteHiddenRow(const char* name, const char* value) {
@@ -445,7 +444,7 @@ class ReportsPage : public LWebPage {
     AddTopLinks(links);
   }
   bool Authenticate() override {
-    if (!LCheckWebUserAccess(m_request)) return false;
+    if (!LWebPage::Authenticate()) return false;
     // No document is current any more.
     if (*m_request.Session().GetValue("id")) m_request.Session().SetValue("id", "");
     return true;
@@ -549,7 +548,6 @@ class ConsolidatedReportPage : public LWebFormPage {
     script.Append(" reportTypeChanged();}, false);\n");
     AddScriptText(script.c_str());
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     LTime start = 0, end = 0;
@@ -649,9 +647,9 @@ class ConsolidatedReportPage : public LWebFormPage {
         return false;
       }
     }
-    // The currencies and rates are remembered for a user who may change data, from the form's
-    // own answer; a viewer's report uses them without storing them.
-    if (!LIsWebViewer(m_request) && LIsTrustedDataChange(m_request)) {
+    // The currencies and rates are remembered when the registry admitted the answer as a data
+    // change; a viewer's report uses them without storing them.
+    if (m_request.MayChangeData()) {
       LBusinessRate* list = nullptr;
       std::string problem;
       if (!LBuildConsolidation(m_profile, ticked, list, problem)) {
@@ -710,7 +708,7 @@ constexpr LSalesPageEntry kReportPages[] = {
     {"reportdate", HandleReportDate, kLSalesPage},
     {"reportdatef", HandleReportDateF, kLSalesPage},
     {"reportperiod1", HandleReportPeriod1, kLSalesPage},
-    {"consolreport", HandleConsolidatedReport, kLSalesPage},
+    {"consolreport", HandleConsolidatedReport, kLSalesPage | kLPageChangesIfAdmitted},
 };
 
 }  // namespace

@@ -254,7 +254,7 @@ class CustomerPropPage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    if (!m_opened) return true;
     if (!m_id.empty() && !m_exists) return true;            // a customer that has gone stores nothing
     LCustomerSheetValues values;
     if (!ReadSheet(values)) return false;

@@ -91,7 +91,6 @@ class InvoicePayPage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request)) return true;  // a viewer stores nothing
     // Taken under the session's exclusive lock: of two submissions of one form only the first
     // finds its key.
     LWebSession& session = m_request.Session();

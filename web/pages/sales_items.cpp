@@ -259,7 +259,7 @@ class ItemPropPage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    if (!m_opened) return true;
     LItemSheetValues values;
     ReadSheet(values);
     if (!m_id.empty() && *m_request.Param("formbase") &&

@@ -511,7 +511,6 @@ class RecurringSchedulePage : public LWebFormPage {
       ShowFormError(m_invoices ? kInvoiceScheduleOutOfDate : kOrderOutOfDate);
       return false;
     }
-    if (LIsWebViewer(m_request)) return true;
     const std::string start = GetFieldTextTrimmed(m_ids.start);
     if (start.empty() || !LIsValidDateText(start.c_str())) {
       SetFieldError(m_ids.start, "Please enter a valid recurring start date.");

@@ -295,7 +295,6 @@ class PaymentPropPage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request)) return true;  // a viewer stores nothing
     LProfile profile;
     if (!LOpenSessionBusiness(m_request, profile)) {
       ShowFormError("The business cannot be opened.");

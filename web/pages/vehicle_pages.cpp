@@ -120,7 +120,7 @@ class VehiclePropPage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    if (!m_opened) return true;
     if (!m_id.empty() && !m_exists) return true;            // a vehicle that has gone is not made again
     const std::string name = GetFieldTextTrimmed(101), description = GetFieldTextTrimmed(102);
     if (name.empty()) {
@@ -319,7 +319,7 @@ class VehicleMileagePropPage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    if (!m_opened) return true;
     LTripValues values;
     values.vehicle = GetFieldTextTrimmed(101).c_str();
     if (values.vehicle.IsEmpty()) return Refuse(101, "Enter a vehicle name.");

@@ -54,7 +54,11 @@ void LWebPageRegistry::SetViewerCheck(std::function<bool(const LWebRequest&)> ch
   m_isViewer = std::move(check);
 }
 
-bool LIsSameOriginRequest(const LWebRequest& request) {
+namespace {
+
+// True when the request came from a page of this site: Sec-Fetch-Site is "same-origin", or Origin
+// equals "http://" (or "https://" over TLS) followed by the Host header.
+bool IsSameOriginRequest(const LWebRequest& request) {
   const char* site = request.Header("Sec-Fetch-Site");
   if (site && strcmp(site, "same-origin") == 0) return true;
   if (site && *site) return false;  // a browser that says where it comes from, and it is elsewhere
@@ -66,8 +70,11 @@ bool LIsSameOriginRequest(const LWebRequest& request) {
   return strncmp(origin, scheme, n) == 0 && strcmp(origin + n, host) == 0;
 }
 
-bool LIsTrustedDataChange(const LWebRequest& request, bool beforeSession) {
-  if (request.Method() != kLHttpPost || !LIsSameOriginRequest(request)) return false;
+// The test that a data change passes besides the viewer check: a POST from this site whose form
+// token (parameter "csrftoken" or header X-CSRF-Token) is the session's, or, when beforeSession,
+// the browser's pre-session token.
+bool IsTrustedDataChange(const LWebRequest& request, bool beforeSession = false) {
+  if (request.Method() != kLHttpPost || !IsSameOriginRequest(request)) return false;
   const char* token = request.Param(LWebSession::kCsrfValue, nullptr);
   if (!token) token = request.Header("X-CSRF-Token");
   if (!token) return false;
@@ -75,18 +82,12 @@ bool LIsTrustedDataChange(const LWebRequest& request, bool beforeSession) {
   return beforeSession && LSecretTextsEqual(request.PreSessionToken(), token);
 }
 
-namespace {
-
 // The parameters that answer a page which asks first.
 bool CarriesAnswer(const LWebRequest& request) {
   for (const char* name : {"confirmed", "confirmeddelpaid", "submit", "submitdef"})
     if (*request.Param(name)) return true;
   return false;
 }
-
-}  // namespace
-
-namespace {
 
 // A navigation that another site started (a link or a form there): the browser says so.
 bool IsCrossSiteNavigation(const LWebRequest& request) {
@@ -109,6 +110,7 @@ void AskToOpen(LWebRequest& request) {
 }  // namespace
 
 bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) const {
+  request.SetMayChangeData(false);
   const bool hasSession = request.Session().IsValid();
   const bool beforeSession = (entry.flags & kLPageBeforeSession) != 0;
   if (beforeSession) request.EnsurePreSessionToken();
@@ -126,7 +128,7 @@ bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) c
     isViewer = m_isViewer;
     hasAccess = m_hasAccess;
   }
-  if (changes && !LIsTrustedDataChange(request, beforeSession)) {
+  if (changes && !IsTrustedDataChange(request, beforeSession)) {
     request.SendStatus("403 Forbidden", "Forbidden\n", false);
     return false;
   }
@@ -141,6 +143,10 @@ bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) c
     AskToOpen(request);
     return false;
   }
+  // Past the checks above a data change is admitted; a page that changes data only in part learns
+  // whether this request is one.
+  request.SetMayChangeData(changes || ((entry.flags & kLPageChangesIfAdmitted) != 0 && hasSession &&
+                                       IsTrustedDataChange(request) && !(isViewer && isViewer(request))));
   return true;
 }
 

@@ -17,6 +17,12 @@
 //                     "confirmeddelpaid" value, or a form's "submit" or "submitdef" button) is
 //                     admitted only under the rules of "changes data"; any other request only
 //                     needs a session.
+//   changes if admitted
+//                     a page that every session may use and that changes data only for a
+//                     request admitted under the rules of "changes data" (a viewer's report that
+//                     stores nothing, a form whose one button sends): the registry decides and
+//                     the handler asks LWebRequest::MayChangeData(); other requests only need a
+//                     session.
 //   before session    a form answered before there is a session (logon, lost and reset
 //                     password): the registry gives the browser a pre-session token (cookie
 //                     "quillmere_pre", SameSite=Strict) when it has none, the form carries it, and
@@ -27,6 +33,10 @@
 //   opens draft       opening the page replaces the session's working draft: a navigation from
 //                     another site (Sec-Fetch-Site cross-site or same-site) is not served but
 //                     answered with a page whose link opens it, so only the user's own click does.
+//
+// Whatever the flags, the registry alone applies these rules: no handler checks the form token, the
+// origin or the viewer itself before it changes data. A request admitted as a data change carries
+// LWebRequest::MayChangeData().
 //
 // Every page that needs a session, other than "no business" pages, passes the access check (see
 // SetAccessCheck) before the handler: the session's account may still open the session's
@@ -62,6 +72,7 @@ enum LWebPageFlags : unsigned {
   kLPageBeforeSession = 16,
   kLPageNoBusiness = 32,
   kLPageOpensDraft = 64,
+  kLPageChangesIfAdmitted = 128,
 };
 // A document form: its answer changes data, its opening replaces the working draft.
 inline constexpr unsigned kLPageDocumentForm = kLPageNeedsSession | kLPageChangesOnAnswer | kLPageOpensDraft;
@@ -116,12 +127,3 @@ class LWebPageRegistry {
 LWebPageRegistry& LWebPages();
 // Registrations on the process-wide registry.
 void LRegisterWebPage(const char* name, LWebPageHandler handler, unsigned flags);
-
-// True when the request came from a page of this site: Sec-Fetch-Site is "same-origin", or Origin
-// equals "http://" (or "https://" over TLS) followed by the Host header.
-bool LIsSameOriginRequest(const LWebRequest& request);
-// The test that a data change passes besides the viewer check: a POST from this site whose form
-// token (parameter "csrftoken" or header X-CSRF-Token) is the session's, or, when beforeSession,
-// the browser's pre-session token.
-bool LIsTrustedDataChange(const LWebRequest& request, bool beforeSession = false);
-

@@ -110,6 +110,11 @@ class LWebRequest {
   void EnsurePreSessionToken();
   // The token a form of this reply carries: the session's, or the pre-session token without one.
   const char* FormToken() const { return m_session.IsValid() ? m_session.CsrfToken() : m_preToken.c_str(); }
+  // True when the page registry admitted this request as a data change (see LWebPageRegistry::
+  // Admit): a page that changes data only in part asks this and never checks the token or the
+  // user itself.
+  bool MayChangeData() const { return m_mayChangeData; }
+  void SetMayChangeData(bool may) { m_mayChangeData = may; }
 
   // ---- Connection ----
   bool KeepAlive() const { return m_keepAlive; }
@@ -214,6 +219,7 @@ class LWebRequest {
   int m_method = 0;
   bool m_keepAlive = false;
   bool m_tls = false;
+  bool m_mayChangeData = false;
 };
 
 // The document type and head of a page (character set, title "Quillmere - title", the viewport of

@@ -1,11 +1,13 @@
 // The access rules of every page the service registers, walked from the registry itself: each page
-// is asked, logged on, with every answer a form or question can carry but without the form token,
-// by GET and by POST, and nothing in the business or the accounts may change. A page that changed
-// data without the "changes data" or "changes on answer" flag would show here.
+// is asked, logged on, with every answer a form or question can carry. Without the form token, by
+// GET and by POST, nothing in the business or the accounts may change; with it, a page that changes
+// anything must carry a flag that makes the registry check the token. Handlers check nothing
+// themselves, so a page that changed data without its flag would show here.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,47 +41,108 @@ class PageRulesTest : public ItemTableTest {
     }
     closedir(dir);
   }
+
+  // The files that differ between before and after (" -name" for one that is gone).
+  std::string ChangedFiles(const std::map<std::string, std::string>& before,
+                           const std::map<std::string, std::string>& after) const {
+    std::string changed;
+    for (const auto& [file, bytes] : after) {
+      auto it = before.find(file);
+      if (it == before.end() || it->second != bytes) changed += " " + file.substr(shared.size());
+    }
+    for (const auto& [file, bytes] : before)
+      if (!after.count(file)) changed += " -" + file.substr(shared.size());
+    return changed;
+  }
+
+  // Every page of both maps (the POST map's with postMap true), less those the walk leaves out:
+  // log-off changes only the session (and is flagged), the fixture's own page, and the look-ups
+  // that store what they derive (the composed address, the amount paid) as they read.
+  std::vector<std::pair<LWebPageEntry, bool>> WalkedPages() const {
+    std::vector<std::pair<LWebPageEntry, bool>> entries;
+    pages.ForEach([&](const LWebPageEntry& entry, bool postMap) {
+      for (const char* left : {"logoff", "testdocument", "cbcustselchange", "getInvoiceDueInfo", "getInvoiceInfo"})
+        if (entry.name == left) return;
+      entries.emplace_back(entry, postMap);
+    });
+    // The deletes last, so that the pages before them find the records the answers name.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const auto& e) { return e.first.name.find("delete") == std::string::npos; });
+    return entries;
+  }
+
+  static constexpr unsigned kChangeFlags = kLPageChangesData | kLPageChangesOnAnswer | kLPageChangesIfAdmitted;
+  // The records the walk names: the invoice, the customer and an item.
+  static constexpr const char* kIds[] = {"10000", "Acme", "WIDGET"};
+  // Every answer a form or question can carry, naming the record id.
+  static std::string Answers(const std::string& id) {
+    return "id=" + id +
+           "&confirmed=yes&confirmeddelpaid=yes&submit=++OK++&submitdef=++OK++&cust=Acme&ref0=RCR1&"
+           "reservedpara=0&type=recorded&customer=Acme&invoice=10000&101=x&102=x&103=x&104=1%24Test+Books";
+  }
 };
 
 TEST_F(PageRulesTest, NoPageChangesDataWithoutTheTokenWhateverItIsSent) {
   SetRecord("Invoices", "10000", {{"Customer", "Acme"}, {"Total", "1000"}, {"Date", "2026-11-02"}});
-  std::vector<LWebPageEntry> entries;
-  pages.ForEach([&](const LWebPageEntry& entry, bool postMap) {
-    if (!postMap) entries.push_back(entry);
-  });
+  const auto entries = WalkedPages();
   ASSERT_GT(entries.size(), 60u);
-  const std::string answers =
-      "id=10000&confirmed=yes&confirmeddelpaid=yes&submit=++OK++&submitdef=++OK++&cust=Acme&ref0=RCR1&"
-      "reservedpara=0&type=recorded&customer=Acme&invoice=10000&101=x&102=x&103=x&104=1%24Test+Books";
   std::map<std::string, std::string> before;
   Snapshot(shared, &before);
   ASSERT_FALSE(before.empty());
-  for (const LWebPageEntry& entry : entries) {
-    if (entry.name == "logoff") continue;         // it changes only the session, and is flagged
-    if (entry.name == "testdocument") continue;   // the fixture's own page
-    // Look-ups that store what they derive (the composed address, the amount paid) as they read.
-    if (entry.name == "cbcustselchange" || entry.name == "getInvoiceDueInfo" || entry.name == "getInvoiceInfo") continue;
-    const std::string path = "/" + entry.name;
-    // The walk is brisk but not a flood: the rate limit's clock moves a second for each page.
-    now += 1000;
-    (void)Get(path + "?" + answers, cookie + "Sec-Fetch-Site: same-origin\r\n");
-    (void)Post(path, answers, cookie);
-    std::map<std::string, std::string> after;
-    Snapshot(shared, &after);
-    std::string changed;
-    for (const auto& [file, bytes] : after)
-      if (!before.count(file) || before[file] != bytes) changed += " " + file.substr(shared.size());
-    for (const auto& [file, bytes] : before)
-      if (!after.count(file)) changed += " -" + file.substr(shared.size());
-    EXPECT_EQ(changed, "") << entry.name << " changed data without the token";
-    before.swap(after);
-    // Pages that answer without a session are the logon's and nothing that opens a business.
-    if ((entry.flags & (kLPageNeedsSession | kLPageChangesData | kLPageChangesOnAnswer)) == 0) {
+  for (const char* id : kIds) {
+    const std::string answers = Answers(id);
+    for (const auto& [entry, postMap] : entries) {
+      const std::string path = "/" + entry.name;
+      // The walk is brisk but not a flood: the rate limit's clock moves a second for each page.
+      now += 1000;
+      if (!postMap) (void)Get(path + "?" + answers, cookie + "Sec-Fetch-Site: same-origin\r\n");
+      (void)Post(path, answers, cookie);
+      std::map<std::string, std::string> after;
+      Snapshot(shared, &after);
+      EXPECT_EQ(ChangedFiles(before, after), "") << entry.name << " changed data without the token, id " << id;
+      before.swap(after);
+    }
+  }
+  // Pages that answer without a session are the logon's and nothing that opens a business.
+  for (const auto& [entry, postMap] : entries) {
+    if ((entry.flags & (kLPageNeedsSession | kChangeFlags)) == 0) {
       EXPECT_TRUE(entry.name == "lostpasswordsent" || entry.name == "_webscriptlxamapdownload") << entry.name;
     }
   }
   // The session is still good: the token was all that was missing.
   EXPECT_EQ(StatusOf(Get("/main", cookie)), "HTTP/1.1 200 OK");
+}
+
+TEST_F(PageRulesTest, EveryPageThatChangesDataWithTheTokenCarriesAChangeFlag) {
+  SetRecord("Invoices", "10000", {{"Customer", "Acme"}, {"Total", "1000"}, {"Date", "2026-11-02"}});
+  const auto entries = WalkedPages();
+  std::map<std::string, std::string> before;
+  Snapshot(shared, &before);
+  std::vector<std::string> changing;
+  for (const char* id : kIds) {
+    for (const auto& [entry, postMap] : entries) {
+      now += 1000;
+      const std::string body = Answers(id) + "&csrftoken=" + token;
+      (void)Post("/" + entry.name, body, cookie + "X-CSRF-Token: " + token + "\r\n");
+      std::map<std::string, std::string> after;
+      Snapshot(shared, &after);
+      const std::string changed = ChangedFiles(before, after);
+      if (!changed.empty()) {
+        changing.push_back(entry.name);
+        EXPECT_NE(entry.flags & kChangeFlags, 0u) << entry.name << " changed" << changed << " and carries no change flag";
+      }
+      before.swap(after);
+      // A page that ended the session or changed its business: the walk goes on logged on afresh.
+      if (StatusOf(Get("/main", cookie)) != "HTTP/1.1 200 OK") {
+        cookie = LogOn("ann@example.com");
+        ASSERT_FALSE(cookie.empty()) << "after " << entry.name;
+        token = TokenOf(cookie);
+      }
+    }
+  }
+  // The walk reaches real changes: the answered deletes remove what they name.
+  for (const char* page : {"invoicedelete", "customerdelete", "itemdelete"})
+    EXPECT_NE(std::find(changing.begin(), changing.end(), page), changing.end()) << page;
 }
 
 TEST_F(PageRulesTest, NoPageWritesTheDataFolderIntoItsPage) {

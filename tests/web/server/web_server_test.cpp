@@ -392,6 +392,9 @@ TEST_F(WebServerTest, SessionsAndTheAdmissionRulesOfThePageFlags) {
     ++changes;
     r.SendStatus("200 OK", "deleted", false);
   }, kLPageNeedsSession | kLPageChangesData);
+  // A page that serves every session and changes data only for an admitted data change.
+  pages.Register("report", [](LWebRequest& r) { r.SendStatus("200 OK", r.MayChangeData() ? "store" : "view", false); },
+                 kLPageNeedsSession | kLPageChangesIfAdmitted);
   StartServer();
 
   // Without a session: the logon page, with the way back.
@@ -432,9 +435,31 @@ TEST_F(WebServerTest, SessionsAndTheAdmissionRulesOfThePageFlags) {
   EXPECT_EQ(post(cookie + "Sec-Fetch-Site: same-origin\r\n", good), "HTTP/1.1 200 OK");
   EXPECT_EQ(changes.load(), 2);
 
+  // The page's answer, by what the request is: only a trusted change from a user who is no viewer
+  // may store.
+  auto report = [&](const std::string& headers, const std::string& body) {
+    return BodyOf(LTestExchange(port, "POST /report HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                          headers + "Content-Type: application/x-www-form-urlencoded\r\n" +
+                                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+  };
+  EXPECT_EQ(StatusOf(Get("/report")), "HTTP/1.1 302 Found");
+  EXPECT_EQ(BodyOf(Get("/report?" + good, cookie + origin)), "view");
+  EXPECT_EQ(report(cookie + origin, "csrftoken=wrong"), "view");
+  EXPECT_EQ(report(cookie + "Sec-Fetch-Site: cross-site\r\n", good), "view");
+  EXPECT_EQ(report(cookie + origin, good), "store");
+  // A keep-alive connection's next request starts without the last one's admission.
+  const std::string twice = LTestExchange(
+      port, "POST /report HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie + origin +
+                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(good.size()) +
+                "\r\n\r\n" + good + "GET /report HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + cookie +
+                "\r\n");
+  EXPECT_NE(twice.find("store"), std::string::npos) << twice;
+  EXPECT_NE(twice.find("view"), std::string::npos) << twice;
+
   pages.SetViewerCheck([](const LWebRequest& r) { return strcmp(r.Session().GetValue("user"), "ann@example.com") == 0; });
   EXPECT_EQ(post(cookie + origin, good), "HTTP/1.1 403 Forbidden");
   EXPECT_EQ(changes.load(), 2);
+  EXPECT_EQ(report(cookie + origin, good), "view");
 }
 
 // Requests without a valid session count against their address, those of a logged-on session
