@@ -152,8 +152,16 @@ void GetMachineDescriptionQuery(std::string* out) {
   if (out->size() > 8192) out->resize(8192);
 }
 
-void LBuildCrashReportText(const char* reportPath, std::string* out) {
+void LBuildCrashReportText(const char* reportPath, std::string* out, time_t deadRunStarted) {
   BuildMachineDescription(out);
+  if (deadRunStarted > 0) {
+    struct tm local = {};
+    char when[64] = "?";
+    if (localtime_r(&deadRunStarted, &local)) strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &local);
+    out->append("Abnormal end: the run started ");
+    out->append(when);
+    out->append(" did not close (it crashed, or hung and was ended by force, or a log-out cut it off)\n");
+  }
   std::string report;
   if (reportPath && *reportPath && ReadReportFile(reportPath, &report, kMaxReportBytes)) {
     out->append("\n");
@@ -202,9 +210,9 @@ int LUploadCrashReport(const char* url, const char* reportPath, const std::strin
 
 void LSetCrashUploadTimeout(int timeoutMs) { g_uploadTimeoutMs = timeoutMs > 0 ? timeoutMs : 60000; }
 
-void SendCrashReport(const char* reportPath, LCocoaView* parent) {
+void SendCrashReport(const char* reportPath, LCocoaView* parent, time_t deadRunStarted) {
   std::string text;
-  LBuildCrashReportText(reportPath, &text);
+  LBuildCrashReportText(reportPath, &text, deadRunStarted);
   LShortString url;
   LGetSetting("CrashReports", "UploadUrl", "", &url);
   if (url.IsEmpty()) {
@@ -228,14 +236,15 @@ void SendCrashReport(const char* reportPath, LCocoaView* parent) {
   (void)done.Show();
 }
 
-void AskAboutAbnormalTermination(LCocoaView* parent) {
+void AskAboutAbnormalTermination(LCocoaView* parent, time_t deadRunStarted) {
   if (!LAskFirstOfTwo(parent, kHangQuestion, kTitle, "It Crashed", "Something Else")) return;
   // A short pause between the two questions, on the window layer's clock.
   (void)LRunLoopWaitUntil([] { return false; }, true, 600);
   if (!LAskFirstOfTwo(parent, kCrashedQuestion, kTitle, "Report Bug", "No")) return;
   LShortString folder, report;
-  if (LGetCrashReportFolder(folder)) (void)FindLatestCrashReport(folder.c_str(), 0, report);
-  SendCrashReport(report.c_str(), parent);
+  if (LGetCrashReportFolder(folder) && deadRunStarted > 0)
+    (void)FindLatestCrashReport(folder.c_str(), deadRunStarted, report);
+  SendCrashReport(report.c_str(), parent, deadRunStarted);
 }
 
 int RunCrashHandlerProcess() {
