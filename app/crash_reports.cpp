@@ -19,6 +19,7 @@
 #include "foundation/os/machine_facts.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
+#include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "platform/backend/backend.h"
@@ -171,8 +172,8 @@ void LBuildCrashReportText(const char* reportPath, std::string* out, time_t dead
   }
 }
 
-int LUploadCrashReport(const char* url, const char* reportPath, const std::string& text, int timeoutMs,
-                       std::string* message) {
+int LUploadCrashReport(LWaitHandler* wait, const char* url, const char* reportPath, const std::string& text,
+                       int timeoutMs, std::string* message) {
   if (!url || !*url) {
     *message = "No address for crash reports is set; nothing was sent.";
     return 2;
@@ -195,8 +196,11 @@ int LUploadCrashReport(const char* url, const char* reportPath, const std::strin
   LLongString type("multipart/form-data; boundary=");
   type.Append(kUploadBoundary);
   LLongString response;
-  LBlockingWaitHandler wait;
-  const int rc = LHttpRequest(&wait, "POST", url, LLongString(), body, &response, type.c_str(), timeoutMs);
+  const int rc = LHttpRequest(wait, "POST", url, LLongString(), body, &response, type.c_str(), timeoutMs);
+  if (rc != 0 && wait->Idle()) {
+    *message = "The upload was stopped; the crash report was kept and can be sent at the next crash report.";
+    return 1;
+  }
   if (rc != 0) {
     *message = "The crash report could not be sent; it was kept and can be sent at the next crash report.";
     LLogWarningFormat("Crash reports: the upload failed (%d)", rc);
@@ -230,7 +234,17 @@ void SendCrashReport(const char* reportPath, LCocoaView* parent, time_t deadRunS
   LSetMessageBoxText(box.m_secondButton, "Don't Send");
   if (box.Show() != 1) return;
   std::string message;
-  const int rc = LUploadCrashReport(url.c_str(), reportPath, text, g_uploadTimeoutMs, &message);
+  int rc = 2;
+  // The upload runs in the progress window, whose Cancel stops it; without a window layer it
+  // runs in place.
+  LCallbackProgressTask task("Uploading Crash Report", [&](LWaitHandler* wait) {
+    wait->SetStatusText("Uploading the crash report", 0);
+    return rc = LUploadCrashReport(wait, url.c_str(), reportPath, text, g_uploadTimeoutMs, &message);
+  });
+  if (!LProgressTask::Run(&task, parent)) {
+    LBlockingWaitHandler wait;
+    rc = LUploadCrashReport(&wait, url.c_str(), reportPath, text, g_uploadTimeoutMs, &message);
+  }
   LMessageBox done(parent, message.c_str(), "Crash Report");
   if (rc != 0) done.m_style = kLAlertWarning;
   (void)done.Show();

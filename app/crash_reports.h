@@ -13,6 +13,7 @@
 #include "foundation/text/string.h"
 
 class LCocoaView;
+class LWaitHandler;
 
 inline constexpr const char* kLCrashReportsFolderName = "Crash Reports";
 
@@ -39,14 +40,16 @@ void GetMachineDescriptionQuery(std::string* out);
 void LBuildCrashReportText(const char* reportPath, std::string* out, time_t deadRunStarted = 0);
 
 // The upload: the text as a multipart file field "file" named after the report, POSTed to url
-// with a time-out. Refuses (2, message) an empty url and one that does not begin with "https://";
-// a reply outside 2xx (a redirect included) is a failure. On 0 the report file is deleted.
-int LUploadCrashReport(const char* url, const char* reportPath, const std::string& text, int timeoutMs,
-                       std::string* message);
+// with a time-out, waiting through wait (whose cancel stops it: 1, the report kept). Refuses (2,
+// message) an empty url and one that does not begin with "https://"; a reply outside 2xx (a
+// redirect included) is a failure. On 0 the report file is deleted.
+int LUploadCrashReport(LWaitHandler* wait, const char* url, const char* reportPath, const std::string& text,
+                       int timeoutMs, std::string* message);
 
 // The report dialog for a report file (may be empty: only the machine facts are shown and sent),
 // and for a run that ended without closing, its start (0 for none). Asks "Send Crash Report" with
-// the text; after "Send" uploads and says how it went.
+// the text; after "Send" uploads in the progress window "Uploading Crash Report" (its Cancel stops
+// the upload and keeps the report) and says how it went.
 void SendCrashReport(const char* reportPath, LCocoaView* parent, time_t deadRunStarted = 0);
 
 // The upload time-out the dialog uses (60 s); tests shorten it.

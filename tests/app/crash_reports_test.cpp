@@ -10,12 +10,16 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "app/main_dialog.h"
 #include "app/main_window.h"
 #include "foundation/settings/settings_store.h"
 #include "net/tls_session.h"
+#include "platform/cocoa/controls.h"
+#include "ui/controls/controls.h"
+#include "ui/window/progress_window.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/net_peers.h"
 #include "tests/support/temp_folder.h"
@@ -155,6 +159,42 @@ TEST_F(CrashReportsTest, NothingIsSentWithoutAYesAnHttpsAddressOrAConfirmation) 
   EXPECT_NE(Backend()->ShownAlerts().back().informativeText.find("No address for crash reports is set"), std::string::npos);
   EXPECT_EQ(Backend()->ShownAlerts().back().buttons, (std::vector<std::string>{"OK"}));
   EXPECT_TRUE(ReportKept());
+}
+
+// While it sends, the upload shows the progress window "Uploading Crash Report"; its Cancel
+// stops the upload and the report stays. (The headless clock is virtual, so the progress window
+// is installed only here: a wait for the loopback server would pass at once.)
+TEST_F(CrashReportsTest, TheUploadShowsItsProgressWindowWhoseCancelKeepsTheReport) {
+  class Later : public LTimerCallback {
+   public:
+    explicit Later(std::function<void()> step) : m_step(std::move(step)) {}
+    void OnTimer(uint64_t) override { m_step(); }
+    std::function<void()> m_step;
+  };
+  LInstallProgressWindow();
+  SetUrl(Https("/stall"));
+  LSetCrashUploadTimeout(60000);
+  std::string title, status;
+  Later cancel([&] {
+    LWindow* shown = LCurrentProgressWindow();
+    ASSERT_NE(shown, nullptr) << "the window is up while the upload waits";
+    title = shown->m_platformWindow->Title();
+    char text[260] = "";
+    (void)LGetControlText(shown, kLProgressStatusId, text, sizeof text);
+    status = text;
+    EXPECT_TRUE(LHeadlessDriver::ClickControl(shown, kLCmdCancel));
+  });
+  Backend()->AddTimer(100, &cancel);
+  Backend()->ScriptAlertAnswer(0);  // "Send"
+  Backend()->ScriptAlertAnswer(0);  // how it went
+  SendCrashReport(m_report.c_str(), nullptr);
+  LSetProgressTaskRunner(nullptr);
+  EXPECT_EQ(title, "Uploading Crash Report");
+  EXPECT_EQ(status, "Uploading the crash report");
+  EXPECT_EQ(LCurrentProgressWindow(), nullptr);
+  EXPECT_TRUE(ReportKept());
+  EXPECT_NE(Backend()->ShownAlerts().back().informativeText.find("The upload was stopped"), std::string::npos)
+      << Backend()->ShownAlerts().back().informativeText;
 }
 
 TEST_F(CrashReportsTest, TheNewestRecentReportIsFound) {
