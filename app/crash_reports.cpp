@@ -19,6 +19,7 @@
 #include "foundation/os/machine_facts.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
+#include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "platform/backend/backend.h"
@@ -152,8 +153,16 @@ void GetMachineDescriptionQuery(std::string* out) {
   if (out->size() > 8192) out->resize(8192);
 }
 
-void LBuildCrashReportText(const char* reportPath, std::string* out) {
+void LBuildCrashReportText(const char* reportPath, std::string* out, time_t deadRunStarted) {
   BuildMachineDescription(out);
+  if (deadRunStarted > 0) {
+    struct tm local = {};
+    char when[64] = "?";
+    if (localtime_r(&deadRunStarted, &local)) strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &local);
+    out->append("Abnormal end: the run started ");
+    out->append(when);
+    out->append(" did not close (it crashed, or hung and was ended by force, or a log-out cut it off)\n");
+  }
   std::string report;
   if (reportPath && *reportPath && ReadReportFile(reportPath, &report, kMaxReportBytes)) {
     out->append("\n");
@@ -163,8 +172,8 @@ void LBuildCrashReportText(const char* reportPath, std::string* out) {
   }
 }
 
-int LUploadCrashReport(const char* url, const char* reportPath, const std::string& text, int timeoutMs,
-                       std::string* message) {
+int LUploadCrashReport(LWaitHandler* wait, const char* url, const char* reportPath, const std::string& text,
+                       int timeoutMs, std::string* message) {
   if (!url || !*url) {
     *message = "No address for crash reports is set; nothing was sent.";
     return 2;
@@ -187,8 +196,11 @@ int LUploadCrashReport(const char* url, const char* reportPath, const std::strin
   LLongString type("multipart/form-data; boundary=");
   type.Append(kUploadBoundary);
   LLongString response;
-  LBlockingWaitHandler wait;
-  const int rc = LHttpRequest(&wait, "POST", url, LLongString(), body, &response, type.c_str(), timeoutMs);
+  const int rc = LHttpRequest(wait, "POST", url, LLongString(), body, &response, type.c_str(), timeoutMs);
+  if (rc != 0 && wait->Idle()) {
+    *message = "The upload was stopped; the crash report was kept and can be sent at the next crash report.";
+    return 1;
+  }
   if (rc != 0) {
     *message = "The crash report could not be sent; it was kept and can be sent at the next crash report.";
     LLogWarningFormat("Crash reports: the upload failed (%d)", rc);
@@ -202,9 +214,9 @@ int LUploadCrashReport(const char* url, const char* reportPath, const std::strin
 
 void LSetCrashUploadTimeout(int timeoutMs) { g_uploadTimeoutMs = timeoutMs > 0 ? timeoutMs : 60000; }
 
-void SendCrashReport(const char* reportPath, LCocoaView* parent) {
+void SendCrashReport(const char* reportPath, LCocoaView* parent, time_t deadRunStarted) {
   std::string text;
-  LBuildCrashReportText(reportPath, &text);
+  LBuildCrashReportText(reportPath, &text, deadRunStarted);
   LShortString url;
   LGetSetting("CrashReports", "UploadUrl", "", &url);
   if (url.IsEmpty()) {
@@ -222,20 +234,31 @@ void SendCrashReport(const char* reportPath, LCocoaView* parent) {
   LSetMessageBoxText(box.m_secondButton, "Don't Send");
   if (box.Show() != 1) return;
   std::string message;
-  const int rc = LUploadCrashReport(url.c_str(), reportPath, text, g_uploadTimeoutMs, &message);
+  int rc = 2;
+  // The upload runs in the progress window, whose Cancel stops it; without a window layer it
+  // runs in place.
+  LCallbackProgressTask task("Uploading Crash Report", [&](LWaitHandler* wait) {
+    wait->SetStatusText("Uploading the crash report", 0);
+    return rc = LUploadCrashReport(wait, url.c_str(), reportPath, text, g_uploadTimeoutMs, &message);
+  });
+  if (!LProgressTask::Run(&task, parent)) {
+    LBlockingWaitHandler wait;
+    rc = LUploadCrashReport(&wait, url.c_str(), reportPath, text, g_uploadTimeoutMs, &message);
+  }
   LMessageBox done(parent, message.c_str(), "Crash Report");
   if (rc != 0) done.m_style = kLAlertWarning;
   (void)done.Show();
 }
 
-void AskAboutAbnormalTermination(LCocoaView* parent) {
+void AskAboutAbnormalTermination(LCocoaView* parent, time_t deadRunStarted) {
   if (!LAskFirstOfTwo(parent, kHangQuestion, kTitle, "It Crashed", "Something Else")) return;
   // A short pause between the two questions, on the window layer's clock.
   (void)LRunLoopWaitUntil([] { return false; }, true, 600);
   if (!LAskFirstOfTwo(parent, kCrashedQuestion, kTitle, "Report Bug", "No")) return;
   LShortString folder, report;
-  if (LGetCrashReportFolder(folder)) (void)FindLatestCrashReport(folder.c_str(), 0, report);
-  SendCrashReport(report.c_str(), parent);
+  if (LGetCrashReportFolder(folder) && deadRunStarted > 0)
+    (void)FindLatestCrashReport(folder.c_str(), deadRunStarted, report);
+  SendCrashReport(report.c_str(), parent, deadRunStarted);
 }
 
 int RunCrashHandlerProcess() {

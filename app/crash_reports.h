@@ -13,6 +13,7 @@
 #include "foundation/text/string.h"
 
 class LCocoaView;
+class LWaitHandler;
 
 inline constexpr const char* kLCrashReportsFolderName = "Crash Reports";
 
@@ -33,26 +34,33 @@ void BuildMachineDescription(std::string* out);
 // links.
 void GetMachineDescriptionQuery(std::string* out);
 
-// What the dialog shows and the upload sends: the machine facts, then the report file's text (at
-// most 256 KB of it; the file is read without following a link).
-void LBuildCrashReportText(const char* reportPath, std::string* out);
+// What the dialog shows and the upload sends: the machine facts, then, for a run that ended
+// without closing (deadRunStarted, its start in seconds since 1970; 0 for none), when it started,
+// then the report file's text (at most 256 KB of it; the file is read without following a link).
+void LBuildCrashReportText(const char* reportPath, std::string* out, time_t deadRunStarted = 0);
 
 // The upload: the text as a multipart file field "file" named after the report, POSTed to url
-// with a time-out. Refuses (2, message) an empty url and one that does not begin with "https://";
-// a reply outside 2xx (a redirect included) is a failure. On 0 the report file is deleted.
-int LUploadCrashReport(const char* url, const char* reportPath, const std::string& text, int timeoutMs,
-                       std::string* message);
+// with a time-out, waiting through wait (whose cancel stops it: 1, the report kept). Refuses (2,
+// message) an empty url and one that does not begin with "https://"; a reply outside 2xx (a
+// redirect included) is a failure. On 0 the report file is deleted.
+int LUploadCrashReport(LWaitHandler* wait, const char* url, const char* reportPath, const std::string& text,
+                       int timeoutMs, std::string* message);
 
-// The report dialog for a report file (may be empty: only the machine facts are shown and sent).
-// Asks "Send Crash Report" with the text; after "Send" uploads and says how it went.
-void SendCrashReport(const char* reportPath, LCocoaView* parent);
+// The report dialog for a report file (may be empty: only the machine facts are shown and sent),
+// and for a run that ended without closing, its start (0 for none). Asks "Send Crash Report" with
+// the text; after "Send" uploads in the progress window "Uploading Crash Report" (its Cancel stops
+// the upload and keeps the report) and says how it went.
+void SendCrashReport(const char* reportPath, LCocoaView* parent, time_t deadRunStarted = 0);
 
 // The upload time-out the dialog uses (60 s); tests shorten it.
 void LSetCrashUploadTimeout(int timeoutMs);
 
-// After the run-lock check found that the last run ended abnormally: the two questions of the
-// start, then the report dialog with the newest report when the user asks for it.
-void AskAboutAbnormalTermination(LCocoaView* parent);
+// After the run-lock check found that the run started at deadRunStarted ended abnormally (it
+// crashed, or hung and was ended by force, or a log-out cut it off): the two questions of the
+// start, then, when the user asks for it, the report dialog with the newest report that run wrote.
+// A run that hung wrote none: the report then says when the run started and that it did not close,
+// with the machine facts; a report of an earlier run is never passed off as this one's.
+void AskAboutAbnormalTermination(LCocoaView* parent, time_t deadRunStarted);
 
 // The "-crashhandler" process: the report question for the newest report of the last ten
 // seconds, then the report dialog. Returns the exit status (1 without a display).

@@ -130,7 +130,8 @@ bool LMainWindow::CreateMainWindow(bool show) {
   (void)m_statusBar.Create(this);
   (void)m_infoBar.Create();
   m_notifications = std::make_unique<LUserNotificationManager>(this);
-  const bool abnormalEnd = CreateRunLock();
+  time_t deadRunStarted = 0;
+  const bool abnormalEnd = CreateRunLock(&deadRunStarted);
   QueueCommand(kLCmdStartupCommandLine);
   // Placement: without a stored size the default follows the screen, else 100 by 40 units.
   float cw = m_charWidthPixels, ch = m_charHeightPixels;
@@ -148,7 +149,7 @@ bool LMainWindow::CreateMainWindow(bool show) {
   FitToScreen();
   if (show && LGetSettingInt("Settings", "MainWindowShownAtStartup", 1) != 0) Show(true);
   // The last run left its run-lock file: it crashed, hung and was killed, or a log-out cut it off.
-  if (abnormalEnd) AskAboutAbnormalTermination(m_view);
+  if (abnormalEnd) AskAboutAbnormalTermination(m_view, deadRunStarted);
   return true;
 }
 
@@ -372,7 +373,8 @@ bool LRunLockStampAgrees(const int64_t stamp[2], int64_t nowSeconds, int64_t now
   return rebuilt >= nowMs - 2000 && rebuilt <= nowMs + 2000;
 }
 
-bool LMainWindow::CreateRunLock() {
+bool LMainWindow::CreateRunLock(time_t* deadRunStarted) {
+  *deadRunStarted = 0;
   LShortString path;
   if (m_runLockFd >= 0 || !GetRunLockPath(path)) return false;
   bool abnormal = false;
@@ -410,7 +412,10 @@ bool LMainWindow::CreateRunLock() {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     const int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + static_cast<int64_t>(now.tv_nsec / 1000000);
-    if (whole && LRunLockStampAgrees(stamp, now.tv_sec, nowMs)) abnormal = true;
+    if (whole && LRunLockStampAgrees(stamp, now.tv_sec, nowMs)) {
+      abnormal = true;
+      *deadRunStarted = static_cast<time_t>(stamp[0]);
+    }
     (void)unlink(path.c_str());
   }
   return abnormal;

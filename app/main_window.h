@@ -13,6 +13,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -155,8 +156,8 @@ class LMainWindow : public LToolbarWindow {
 
  private:
   // True when a dead run had left its file (with a stamp this program wrote): the start then asks
-  // whether it crashed.
-  bool CreateRunLock();
+  // whether it crashed or hung, and the dead run's start goes to *deadRunStarted.
+  bool CreateRunLock(time_t* deadRunStarted);
   void DeleteRunLock();
 
   std::unique_ptr<LUserNotificationManager> m_notifications;

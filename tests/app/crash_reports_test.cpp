@@ -5,16 +5,21 @@
 #include "app/crash_reports.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "app/main_dialog.h"
 #include "app/main_window.h"
 #include "foundation/settings/settings_store.h"
 #include "net/tls_session.h"
+#include "platform/cocoa/controls.h"
+#include "ui/controls/controls.h"
+#include "ui/window/progress_window.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/net_peers.h"
 #include "tests/support/temp_folder.h"
@@ -156,6 +161,42 @@ TEST_F(CrashReportsTest, NothingIsSentWithoutAYesAnHttpsAddressOrAConfirmation) 
   EXPECT_TRUE(ReportKept());
 }
 
+// While it sends, the upload shows the progress window "Uploading Crash Report"; its Cancel
+// stops the upload and the report stays. (The headless clock is virtual, so the progress window
+// is installed only here: a wait for the loopback server would pass at once.)
+TEST_F(CrashReportsTest, TheUploadShowsItsProgressWindowWhoseCancelKeepsTheReport) {
+  class Later : public LTimerCallback {
+   public:
+    explicit Later(std::function<void()> step) : m_step(std::move(step)) {}
+    void OnTimer(uint64_t) override { m_step(); }
+    std::function<void()> m_step;
+  };
+  LInstallProgressWindow();
+  SetUrl(Https("/stall"));
+  LSetCrashUploadTimeout(60000);
+  std::string title, status;
+  Later cancel([&] {
+    LWindow* shown = LCurrentProgressWindow();
+    ASSERT_NE(shown, nullptr) << "the window is up while the upload waits";
+    title = shown->m_platformWindow->Title();
+    char text[260] = "";
+    (void)LGetControlText(shown, kLProgressStatusId, text, sizeof text);
+    status = text;
+    EXPECT_TRUE(LHeadlessDriver::ClickControl(shown, kLCmdCancel));
+  });
+  Backend()->AddTimer(100, &cancel);
+  Backend()->ScriptAlertAnswer(0);  // "Send"
+  Backend()->ScriptAlertAnswer(0);  // how it went
+  SendCrashReport(m_report.c_str(), nullptr);
+  LSetProgressTaskRunner(nullptr);
+  EXPECT_EQ(title, "Uploading Crash Report");
+  EXPECT_EQ(status, "Uploading the crash report");
+  EXPECT_EQ(LCurrentProgressWindow(), nullptr);
+  EXPECT_TRUE(ReportKept());
+  EXPECT_NE(Backend()->ShownAlerts().back().informativeText.find("The upload was stopped"), std::string::npos)
+      << Backend()->ShownAlerts().back().informativeText;
+}
+
 TEST_F(CrashReportsTest, TheNewestRecentReportIsFound) {
   LTestWriteFile(m_folder + "/notes.txt", "x");
   LShortString found;
@@ -222,17 +263,44 @@ TEST_F(RunLockQuestionTest, AKilledRunMakesTheNextStartAskOnce) {
   }
 }
 
-TEST_F(RunLockQuestionTest, ItCrashedLeadsToTheReportDialog) {
-  (void)LeaveRunLock(0);
-  Backend()->ScriptAlertAnswer(0);  // "It Crashed"
-  Backend()->ScriptAlertAnswer(0);  // "Report Bug"
-  Backend()->ScriptAlertAnswer(0);  // no address set: OK
-  MainDialog window;
-  ASSERT_TRUE(window.CreateMainWindow(true));
-  ASSERT_EQ(Backend()->ShownAlerts().size(), 3u);
-  EXPECT_EQ(Backend()->ShownAlerts()[1].buttons, (std::vector<std::string>{"Report Bug", "No"}));
-  EXPECT_NE(Backend()->ShownAlerts()[2].informativeText.find("Processor: "), std::string::npos);
-  window.ShutDown();
+// "It Crashed" leads to the report dialog with what the dead run left: its own crash report, or
+// for a run that hung and was ended by force (no report of its own) when it started and that it
+// did not close. A report of an earlier run is never passed off as the dead run's.
+TEST_F(RunLockQuestionTest, ItCrashedReportsTheDeadRunsCrashOrHang) {
+  LShortString folder;
+  ASSERT_TRUE(LGetCrashReportFolder(folder));
+  const std::string earlier = std::string(folder.c_str()) + "/Quillmere-1700000000-11.crash";
+  const std::string own = std::string(folder.c_str()) + "/Quillmere-1765000000-12.crash";
+  struct Case {
+    const char* name;
+    bool ownReport;
+  } cases[] = {{"hang", false}, {"crash", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LTestWriteFile(earlier, "Quillmere crash report\nSignal: 8 SIGFPE\n");
+    struct timespec old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, earlier.c_str(), old, 0), 0);
+    if (c.ownReport) LTestWriteFile(own, "Quillmere crash report\nSignal: 11 SIGSEGV\n");
+    (void)LeaveRunLock(60);
+    const size_t before = Backend()->ShownAlerts().size();
+    Backend()->ScriptAlertAnswer(0);  // "It Crashed"
+    Backend()->ScriptAlertAnswer(0);  // "Report Bug"
+    Backend()->ScriptAlertAnswer(0);  // no address set: OK
+    MainDialog window;
+    ASSERT_TRUE(window.CreateMainWindow(true));
+    ASSERT_EQ(Backend()->ShownAlerts().size(), before + 3);
+    EXPECT_EQ(Backend()->ShownAlerts()[before + 1].buttons, (std::vector<std::string>{"Report Bug", "No"}));
+    const std::string& text = Backend()->ShownAlerts()[before + 2].informativeText;
+    EXPECT_NE(text.find("Processor: "), std::string::npos);
+    EXPECT_NE(text.find("Abnormal end: the run started "), std::string::npos) << text;
+    EXPECT_NE(text.find("did not close"), std::string::npos);
+    EXPECT_EQ(text.find("SIGFPE"), std::string::npos) << "an earlier run's report";
+    EXPECT_EQ(text.find("SIGSEGV") != std::string::npos, c.ownReport);
+    EXPECT_EQ(text.find("No crash report file was found.") != std::string::npos, !c.ownReport);
+    window.ShutDown();
+    unlink(earlier.c_str());
+    unlink(own.c_str());
+  }
 }
 
 }  // namespace

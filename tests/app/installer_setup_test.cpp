@@ -112,4 +112,35 @@ TEST_F(InstallerSetupTest, RefreshedFilesAreOverwrittenAndCustomisedOnesSurvive)
   EXPECT_EQ(LTestReadFile(PathOf("elsewhere")), "keep");
 }
 
+// The installed program's own install folder: "cmake --install" into a fresh prefix ships
+// PREFIX/share/quillmere/install, and the first-run set-up from it seeds the Shared data folder
+// with every file of the web root and the report forms, whole and private.
+TEST_F(InstallerSetupTest, TheInstalledFolderSeedsTheDataFolderWithTheWebRootAndReportForms) {
+  const std::string prefix = PathOf("prefix");
+  std::string out;
+  ASSERT_EQ(LTestRun({QM_CMAKE_COMMAND, "--install", QM_BINARY_DIR, "--prefix", prefix}, &out), 0) << out;
+  LSetBundleResourcesPath((prefix + "/share/quillmere").c_str());
+  std::filesystem::remove_all(m_shared + "/Web");
+  std::filesystem::remove_all(m_shared + "/TemplateReports");
+  LRunFirstRunSetup();
+  const std::string& shared = m_shared;
+  const std::string source = QM_SOURCE_DIR;
+  size_t compared = 0;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{source + "/web/root", shared + "/Web"},
+                                 {source + "/resources/TemplateReports", shared + "/TemplateReports"}}) {
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+      const std::string name = entry.path().filename();
+      SCOPED_TRACE(name);
+      const std::string copy = to + "/" + name;
+      EXPECT_TRUE(LTestReadFile(copy) == LTestReadFile(entry.path())) << copy << " arrives whole";
+      struct stat info = {};
+      ASSERT_EQ(stat(copy.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 077, 0u) << "private to the user";
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20u);
+  EXPECT_EQ(Setting("Settings", "CurrentVersion"), "13.00");
+}
+
 }  // namespace
