@@ -210,8 +210,8 @@ class LItemLinesEditor : public LEmbeddedWindow,
   // the change command to the window (asynchronous).
   void PostChange();
   // The fixed-percentage discount line's unit price and total: minus its percentage of the other
-  // lines' sum, truncated toward zero. A window whose totals pass follows shows what the totals take
-  // off as the total again (SetFixedDiscountAmount).
+  // lines' sum, truncated toward zero. The invoice window's totals pass, which follows every change,
+  // then shows what the totals take off as the line's total (SetFixedDiscountAmount).
   void RefreshFixedDiscount();
   // What "Add Discount..." does after its dialog: mode 0 a flat amount (negative, minor units),
   // 1 a fixed percentage (refused with a message when there is one already), 2 line-by-line
