@@ -436,14 +436,10 @@ void LInvoiceWindow::OnCreate() {
   BuildControls();
   FillLists();
 
-  LDataRecord invoiceSettings;
-  ReadMisc(m_profile, kMiscInvoice, invoiceSettings);
-  LShortString text;
-  LGetMiscString(invoiceSettings, kMiscInvoice, "NotesText", text);
-  LSetControlText(this, kNoteComment, text.c_str());
-  text.Clear();
-  LGetMiscString(invoiceSettings, kMiscInvoice, "FooterText", text);
-  LSetControlText(this, kFootComment, text.c_str());
+  LInvoiceValues texts;
+  FillInvoiceCommentDefaults(m_profile, texts);
+  LSetControlTextLong(this, kNoteComment, texts.commonNotes);
+  LSetControlTextLong(this, kFootComment, texts.commonFootNotes);
 
   LInvoiceValues values;
   const char* document = m_opening.documentText.c_str();
@@ -533,7 +529,11 @@ void LInvoiceWindow::OnCreate() {
     if (!values.customer.IsEmpty() && m_profile.m_customers &&
         customer.Load(m_profile.m_customers->Folder(), values.customer.c_str()))
       stored = customer.GetInt("PreferredMethod", -1);
-    if (stored < 0) stored = static_cast<int32_t>(LGetMiscInt(invoiceSettings, kMiscInvoice, "PreferredMethod", 4, 0, 1000));
+    if (stored < 0) {
+      LDataRecord invoiceSettings;
+      ReadMisc(m_profile, kMiscInvoice, invoiceSettings);
+      stored = static_cast<int32_t>(LGetMiscInt(invoiceSettings, kMiscInvoice, "PreferredMethod", 4, 0, 1000));
+    }
     SetRecordMethod(LInvoiceMethodFromStored(stored, m_newDocument));
   }
   if (m_opening.fromPreview && m_recordMethod == 8) SetRecordMethod(5);
@@ -653,6 +653,7 @@ void LInvoiceWindow::RecomputeTotals() {
     }
   }
   m_lastTotals = totals;
+  if (m_editor) m_editor->SetFixedDiscountAmount(totals.fixedDiscount);
   LShortString amount;
   int row = 1;
   for (const LInvoiceTaxRow& tax : totals.taxes) {

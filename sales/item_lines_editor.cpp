@@ -382,7 +382,11 @@ void LItemLinesEditor::SetLineAmount(int row, int64_t amount) {
 }
 
 void LItemLinesEditor::SetFixedDiscountAmount(int64_t amount) {
-  if (m_fixedPercentageLine >= 0) SetLineAmount(m_fixedPercentageLine, amount);
+  if (!m_business || m_fixedPercentageLine < 0 || m_fixedPercentageLine >= GetLineCount()) return;
+  LShortString text;
+  FormatMoneyText(*m_business, amount, text, " ", m_business->CurrencyDigits(), false, true, true);
+  if (CellText(m_fixedPercentageLine, kLineTotal) != text.c_str())
+    SetCellText(m_fixedPercentageLine, kLineTotal, text.c_str());
 }
 
 double LItemLinesEditor::QuantityAtOpen(const char* code) const {
@@ -444,10 +448,9 @@ void LItemLinesEditor::RefreshFixedDiscount() {
     if (row != fixed && __builtin_add_overflow(others, RowAmount(*this, row), &others)) return;
   int64_t amount = 0;
   if (!PercentageOfAmount(GetLineDiscount(fixed), others, &amount)) return;
-  const std::string before = CellText(fixed, kLineTotal);
   LShortString text;
   FormatMoneyText(*m_business, -amount, text, " ", m_business->CurrencyDigits(), false, true, true);
-  if (before != text.c_str()) SetLineAmount(fixed, -amount);
+  if (CellText(fixed, kLineTotal) != text.c_str()) SetLineAmount(fixed, -amount);
 }
 
 void LItemLinesEditor::PostChange() {

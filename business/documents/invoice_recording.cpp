@@ -40,6 +40,7 @@
 #include "business/recurring/recurring_options.h"
 #include "business/recurring/recurring_step.h"
 #include "business/tax/business_text.h"
+#include "business/tax/document_totals.h"
 #include "business/tax/line_amounts.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/csv.h"
@@ -501,6 +502,13 @@ void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoic
     totals.taxes.push_back(row);
   }
   totals.subtotal = totals.total - totals.shipping - shown;
+  const int fixed = invoice.GetFixedPercentageDiscountItem();
+  if (fixed >= 0) {
+    // The line's own amount stands when the lines' rates no longer read.
+    (void)CalculateLineAmount(invoice, fixed, true, LineScaleExponent(invoice, fixed, profile.CurrencyDigits()),
+                              &totals.fixedDiscount);
+    (void)ComputeFixedPercentageDiscount(profile, invoice, &totals.fixedDiscount);
+  }
 }
 
 bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount) {
@@ -1532,6 +1540,14 @@ void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values
   values.paymentTerms = std::min(2, settings.GetInt("PaymentTerms", 2));
   values.paymentTermsDays = settings.GetInt("PaymentTermsDays", 30);
   GetDefaultAccountDescription(profile, kAccountDeposit, values.depositAccount);
+}
+
+void FillInvoiceCommentDefaults(LProfile& profile, LInvoiceValues& values) {
+  if (!values.commonNotes.IsEmpty() && !values.commonFootNotes.IsEmpty()) return;
+  LDataRecord settings;
+  (void)ReadMisc(profile, kMiscInvoice, settings);
+  if (values.commonNotes.IsEmpty()) settings.GetLongString("NotesText", "", values.commonNotes);
+  if (values.commonFootNotes.IsEmpty()) settings.GetLongString("FooterText", "", values.commonFootNotes);
 }
 
 void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values) {

@@ -228,7 +228,9 @@ void StoreDocumentDefaultTax(const LDataRecord& tax, LDocumentRecord& document, 
 
 // What the invoice window's totals panel shows for values: the tax rows (by name, ascending,
 // those with an amount), the subtotal (Total less shipping and the shown taxes), the shipping
-// cost and the Total; computed by BuildInvoiceRecord, so they are the recorded figures.
+// cost and the Total; computed by BuildInvoiceRecord, so they are the recorded figures. With a
+// fixed-percentage discount line, fixedDiscount is what it takes off the other lines
+// (ComputeFixedPercentageDiscount), the amount its line total shows; 0 without one.
 struct LInvoiceTaxRow {
   LShortString name;
   int64_t amount = 0;
@@ -238,11 +240,13 @@ struct LInvoiceTotals {
   int64_t subtotal = 0;
   int64_t shipping = 0;
   int64_t total = 0;
+  int64_t fixedDiscount = 0;
 };
 [[nodiscard]] bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& values, LInvoiceTotals& totals,
                                                 LOperationOutcome& outcome);
 // The same figures as the invoice stores them (its TaxAmount%d, ShippingCosts and Total): a
-// recorded invoice's totals at the rates it was recorded with.
+// recorded invoice's totals at the rates it was recorded with; its fixed-percentage discount
+// computed from its lines and the rates they store.
 void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoiceTotals& totals);
 
 // The amount column of one line: quantity x unit price less the discount, in minor units of the
@@ -268,6 +272,10 @@ void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values);
 // business's invoice settings (at most 2; 2 and 30 days when unset), tax exemption as the tax
 // settings' DefaultExempt says, and the description of the deposit account.
 void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values);
+// Gives whichever of the note and foot comments of values is empty the business's invoice texts
+// (NotesText and FooterText of the Misc record Invoice, whole). A new invoice shows them, and a
+// form that does not show the comments stores them.
+void FillInvoiceCommentDefaults(LProfile& profile, LInvoiceValues& values);
 // The values a new credit note opens with: the date of now and the tax settings' exemption.
 void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values);
 

@@ -111,34 +111,60 @@ LTaxError CheckRateChoices(const LDataRecord& tax, const LDocumentRecord& docume
   return kTaxOk;
 }
 
-}  // namespace
-
-LTaxError ComputeDocumentTotals(const LProfile& profile, const LDocumentRecord& invoice, bool withShipping,
-                          LDocumentTotals& out) {
-  LDataRecord options, tax;
-  if (profile.m_dataStore) {
-    (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
-    (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
-  }
-  const bool ignoreDiscounts = options.GetInt("DontShowDiscountColumn", 1) != 0;
-  const int taxRate = invoice.GetInt("TaxRate", 0);
-  const int defaultRate = taxRate == 0 ? tax.GetInt("DefaultRate", 0) : 0;
-  const bool inclusive = tax.GetInt("TaxInclusive", 0) != 0;
-  if (LTaxError e = CheckRateChoices(tax, invoice, defaultRate); e != kTaxOk) return e;
+// What the totals read of the business and the document's lines: the tax tables the lines use, the
+// taxable sum per tax and the untaxed lines (after the fixed-percentage discount), and what that
+// discount takes off.
+struct LLineSums {
+  LDataRecord tax;
+  int taxRate = 0;
+  bool inclusive = false;
   LTaxDefinitionMap definitions;
   LTaxPercentageMap percentages;
   LTaxAmountMap taxes, taxable;
+  int64_t untaxed = 0;
+  int64_t fixedDiscount = 0;
+};
+
+LTaxError SumDocumentLines(const LProfile& profile, const LDocumentRecord& document, LLineSums& sums) {
+  LDataRecord options;
+  if (profile.m_dataStore) {
+    (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+    (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, sums.tax);
+  }
+  const bool ignoreDiscounts = options.GetInt("DontShowDiscountColumn", 1) != 0;
+  sums.taxRate = document.GetInt("TaxRate", 0);
+  const int defaultRate = sums.taxRate == 0 ? sums.tax.GetInt("DefaultRate", 0) : 0;
+  sums.inclusive = sums.tax.GetInt("TaxInclusive", 0) != 0;
+  if (LTaxError e = CheckRateChoices(sums.tax, document, defaultRate); e != kTaxOk) return e;
   LShortString label;
-  if (LTaxError e = CollectDocumentTaxes(profile, tax, invoice, definitions, percentages, taxes, taxable, defaultRate,
-                                         invoice.GetInt("UseOldTaxRates", 1) != 0, &label);
+  if (LTaxError e = CollectDocumentTaxes(profile, sums.tax, document, sums.definitions, sums.percentages, sums.taxes,
+                                         sums.taxable, defaultRate, document.GetInt("UseOldTaxRates", 1) != 0, &label);
       e != kTaxOk) {
     return e;
   }
-  int64_t subtotal = 0;
-  if (LTaxError e = SumTaxableAmounts(profile, invoice, taxable, defaultRate, ignoreDiscounts, label.c_str(), &subtotal);
-      e != kTaxOk) {
-    return e;
-  }
+  return SumTaxableAmounts(profile, document, sums.taxable, defaultRate, ignoreDiscounts, label.c_str(), &sums.untaxed,
+                           &sums.fixedDiscount);
+}
+
+}  // namespace
+
+LTaxError ComputeFixedPercentageDiscount(const LProfile& profile, const LDocumentRecord& document, int64_t* amount) {
+  LLineSums sums;
+  if (LTaxError e = SumDocumentLines(profile, document, sums); e != kTaxOk) return e;
+  *amount = sums.fixedDiscount;
+  return kTaxOk;
+}
+
+LTaxError ComputeDocumentTotals(const LProfile& profile, const LDocumentRecord& invoice, bool withShipping,
+                          LDocumentTotals& out) {
+  LLineSums sums;
+  if (LTaxError e = SumDocumentLines(profile, invoice, sums); e != kTaxOk) return e;
+  const int taxRate = sums.taxRate;
+  const bool inclusive = sums.inclusive;
+  LTaxDefinitionMap& definitions = sums.definitions;
+  LTaxPercentageMap& percentages = sums.percentages;
+  LTaxAmountMap &taxes = sums.taxes, &taxable = sums.taxable;
+  int64_t subtotal = sums.untaxed;
   for (auto* node = taxable.First(); node; node = node->next) {
     if (__builtin_add_overflow(subtotal, static_cast<int64_t>(node->value), &subtotal)) return kTaxOverflow;
   }

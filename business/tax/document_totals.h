@@ -24,6 +24,12 @@ struct LDocumentTotals {
 // overflow of the amounts) out is left incomplete.
 [[nodiscard]] LTaxError ComputeDocumentTotals(const LProfile& profile, const LDocumentRecord& document,
                                               bool withShipping, LDocumentTotals& out);
+// What the document's fixed-percentage discount line takes off its other lines in the totals
+// (negative; 0 without such a line): its percentage of each taxed line and of the untaxed lines'
+// sum, each truncated, so it can differ from the percentage of all lines together by a few minor
+// units. The document is not changed; *amount is left as it was on an error.
+[[nodiscard]] LTaxError ComputeFixedPercentageDiscount(const LProfile& profile, const LDocumentRecord& document,
+                                                       int64_t* amount);
 // Writes both tax lists of totals into the document (TaxAmountCount, TaxAmount%d, TaxAmountName%d;
 // TaxAmountCountCombined, TaxAmountCombined%d, TaxAmountNameCombined%d), each in ascending byte
 // order of the names. The lists are sorted in place.

@@ -169,22 +169,22 @@ LTaxError CollectDocumentTaxes(const LProfile& business, const LDataRecord& tax,
 }
 
 LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& document, LTaxAmountMap& taxableAmounts,
-                            int defaultRate, bool ignoreDiscounts, const char* defaultTaxName, int64_t* untaxed) {
+                            int defaultRate, bool ignoreDiscounts, const char* defaultTaxName, int64_t* untaxed,
+                            int64_t* fixedDiscount) {
   LDataRecord tax;
   LoadTaxRecord(business, tax);
   std::vector<std::pair<LShortString, int64_t> > sums;
   for (auto* node = taxableAmounts.First(); node; node = node->next) sums.emplace_back(node->key, 0);
   const int fixed = document.GetFixedPercentageDiscountItem();
-  int64_t fixedUnits = 0;
+  int64_t fixedUnits = 0, cuts = 0;
   if (fixed >= 0 && !ToUnits(document.GetItemDiscount(fixed), &fixedUnits)) return kTaxOverflow;
   auto lessFixed = [&](int64_t* value) {
-    int64_t cut = 0;
     // The truncation of p x value / 100, towards zero for either sign.
     const __int128 product = __int128(fixedUnits) * *value;
     const __int128 quotient = product / kTaxHundredPercent;
     if (quotient > INT64_MAX || quotient < -INT64_MAX) return false;
-    cut = int64_t(quotient);
-    return !__builtin_sub_overflow(*value, cut, value);
+    const int64_t cut = int64_t(quotient);
+    return !__builtin_sub_overflow(*value, cut, value) && !__builtin_sub_overflow(cuts, cut, &cuts);
   };
 
   int64_t rest = 0;
@@ -233,6 +233,7 @@ LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& doc
   if (fixed >= 0 && !lessFixed(&rest)) return kTaxOverflow;
   for (const auto& entry : sums) taxableAmounts.Set(entry.first, entry.second);
   *untaxed = rest;
+  if (fixedDiscount) *fixedDiscount = cuts;
   return kTaxOk;
 }
 

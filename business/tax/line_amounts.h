@@ -43,11 +43,14 @@ bool HasLineDiscount(const LDocumentRecord& document);
                                              LShortString* label);
 // Sets every key of taxableAmounts to the sum of the lines taxed under it (after the fixed-
 // percentage discount line's percentage) and stores in *untaxed the sum of the other lines. The
-// map's keys are those CollectDocumentTaxes registered. On failure the map and *untaxed are left
-// as they were.
+// map's keys are those CollectDocumentTaxes registered. The percentage is cut from each taxed line
+// and from the untaxed sum, each cut truncated; *fixedDiscount (when given) receives what the cuts
+// take off together, negative, 0 without a fixed-percentage line. On failure the map and the
+// outputs are left as they were.
 [[nodiscard]] LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& document,
                                           LTaxAmountMap& taxableAmounts, int defaultRate, bool ignoreDiscounts,
-                                          const char* defaultTaxName, int64_t* untaxed);
+                                          const char* defaultTaxName, int64_t* untaxed,
+                                          int64_t* fixedDiscount = nullptr);
 // The tax of one line (0 for a document whose TaxRate is not 0).
 [[nodiscard]] LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
                                          int64_t* tax);

@@ -20,6 +20,7 @@
 #include "business/documents/window_ok.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
+#include "business/tax/business_text.h"
 #include "foundation/os/login_name.h"
 #include "foundation/settings/settings_store.h"
 #include "platform/backend/headless/headless_backend.h"
@@ -162,6 +163,22 @@ TEST_F(InvoiceWindowTest, RecordingFromTheWindowStoresWhatInvoiceWindowOkStoresF
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), -2);
 }
 
+// A new invoice shows the business's invoice texts as its note and foot comments, whole however
+// long, and records them as shown.
+TEST_F(InvoiceWindowTest, TheNoteAndFootCommentsAreTheBusinessTextsWhole) {
+  const std::string notes = "Please call us.\n" + std::string(400, 'n');
+  SetMisc("Invoice", "NotesText", notes.c_str());
+  SetMisc("Invoice", "FooterText", "Thank you.");
+  ASSERT_TRUE(During([&](W* w) {
+    Customer(w, "Acme");
+    w->SetLines(FiveLines());
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }));
+  EXPECT_EQ(Field("Invoices", "10000", "CommonNotes"), notes);
+  EXPECT_EQ(Field("Invoices", "10000", "CommonFootNotes"), "Thank you.");
+}
+
 // The number the window offered is the business's next: when another process records meanwhile,
 // the window's invoice takes the next free number. A number the user typed is kept or refused.
 TEST_F(InvoiceWindowTest, TheOfferedNumberGoesToTheNextFreeOneAndATypedTakenNumberIsRefused) {
@@ -225,6 +242,65 @@ TEST_F(InvoiceWindowTest, TheTotalsPanelShowsTheRecordedFiguresAfterEveryChange)
     char shippingTax[260] = {};
     EXPECT_STREQ(LPullDownGetSelectedText(w, W::kShippingTax, shippingTax), "Sales Tax");
     EXPECT_EQ(w->LastTotals().total, 7989);
+  });
+}
+
+// A fixed percentage is cut from each taxed line and from the untaxed lines' sum, each cut
+// truncated. The discount line's total shows what the cuts take off, so that the line totals add
+// up to the subtotal; its unit price, which the invoice stores, stays the percentage of all the
+// other lines together.
+TEST_F(InvoiceWindowTest, TheDiscountLineTotalShowsWhatThePercentageTakesOffSoTheLinesAddUpToTheSubtotal) {
+  auto expectDiscountLine = [this](W* w, const char* price, const char* total) {
+    LItemLinesEditor& lines = *w->Editor();
+    const int fixed = lines.GetFixedPercentageDiscountLine();
+    ASSERT_GE(fixed, 0);
+    EXPECT_EQ(lines.CellText(fixed, kLinePrice), price);
+    EXPECT_EQ(lines.CellText(fixed, kLineTotal), total);
+    int64_t sum = 0;
+    int digits = 0;
+    for (int row = 0; row < lines.GetLineCount(); ++row)
+      sum += ParseMoneyText(m_profile, lines.CellText(row, kLineTotal).c_str(), &digits);
+    EXPECT_EQ(sum, w->LastTotals().subtotal);
+  };
+  // 25.00 + 21.75 + 14.99 (1.5 x 9.99) at Sales Tax, 45.00 untaxed, 5.00 at Reduced, less 10 %:
+  // 10 % of 111.74 is 11.17, but the cuts 2.50 + 2.17 + 1.49, 4.50 and 0.50 take off 11.16.
+  auto enter = [](W* w) {
+    Customer(w, "Acme");
+    w->SetLines({SalesLine("2", "OAK", "Oak board", "12.50", "Sales Tax"),
+                 SalesLine("3", "PINE", "Pine board", "7.25", "Sales Tax"),
+                 SalesLine("1", "LABOUR", "Labour", "45.00", "None"), SalesLine("4", "BOLT", "Bolt", "1.25", "Reduced"),
+                 SalesLine("1.5", "SAND", "Sandpaper", "9.99", "Sales Tax")});
+    ASSERT_TRUE(w->Editor()->ApplyDiscountChoice(1, 0, 10));
+    LHeadlessDriver::Settle();
+  };
+  int64_t total = 0;
+  ASSERT_TRUE(During([&](W* w) {
+    enter(w);
+    TypeShipping(w, "12.00");
+    LPullDownSelectText(w, W::kShippingTax, "Sales Tax");
+    LHeadlessDriver::ChooseCommand(w, W::kCmdShippingTax);
+    EXPECT_EQ(w->LastTotals().subtotal, 10058);
+    EXPECT_EQ(w->LastTotals().total, 11839);
+    expectDiscountLine(w, "-$11.17 ", "-$11.16 ");
+    // A changed line moves both: 10 % of 124.24 is 12.42, the cuts take off 12.41.
+    w->Editor()->SaveLineCells(0);
+    (void)w->Editor()->OnCellEditEnded(kItemLinesList, 0, kLineQuantity, "3");
+    LHeadlessDriver::Settle();
+    expectDiscountLine(w, "-$12.42 ", "-$12.41 ");
+    total = w->LastTotals().total;
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }));
+  // The invoice stores the unit price and the totals the window showed.
+  EXPECT_EQ(Field("Invoices", "10000", "Item6UnitValue"), "-1242");
+  EXPECT_EQ(Field("Invoices", "10000", "Total"), std::to_string(total));
+  // Exempt, every line is untaxed: one cut of their sum, as the unit price.
+  During([&](W* w) {
+    enter(w);
+    LPullDownSelect(w, W::kCustomerTax, 1);
+    LHeadlessDriver::ChooseCommand(w, W::kCmdTaxChoice);
+    LHeadlessDriver::Settle();
+    expectDiscountLine(w, "-$11.17 ", "-$11.17 ");
   });
 }
 

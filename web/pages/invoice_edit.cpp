@@ -290,10 +290,14 @@ std::string InvoicePropPage::CustomFieldParameter(bool top, const char* name, si
   return std::string(top ? "T" : "B") + name + std::to_string(position);
 }
 
-void InvoicePropPage::ReadCustomFields(LInvoiceValues& values) {
-  // The names and places are the working draft's, as the page wrote them.
+void InvoicePropPage::ReadWorkingDraftFields(LInvoiceValues& values) {
   LInvoiceValues stored;
-  if (!LoadInvoiceValues(m_profile, m_request.Param("id"), stored)) return;
+  const bool loaded = LoadInvoiceValues(m_profile, m_request.Param("id"), stored);
+  values.commonNotes = stored.commonNotes;
+  values.commonFootNotes = stored.commonFootNotes;
+  FillInvoiceCommentDefaults(m_profile, values);
+  if (!loaded) return;
+  // The names and places are the working draft's, as the page wrote them.
   values.customTop = stored.customTop;
   values.customBottom = stored.customBottom;
   for (auto* list : {&values.customTop, &values.customBottom})
@@ -329,7 +333,7 @@ void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues
   values.sourceQuote = m_request.Session().GetValue("fromquote");
   values.lines = rows.lines;
   values.fixedPercentageLine = rows.fixedPercentageLine;
-  ReadCustomFields(values);
+  ReadWorkingDraftFields(values);
 }
 
 bool InvoicePropPage::ValidateForm() {

@@ -50,8 +50,10 @@ class InvoicePropPage : public LDocumentFormPage {
   void WriteCustomFields(const std::vector<LInvoiceCustomField>& fields, int nameId, int valueId, const char* side);
   // The hidden input that carries a custom field's value: "T" (top) or "B", the name, the place.
   static std::string CustomFieldParameter(bool top, const char* name, size_t position);
-  // The custom fields of the working draft with the values posted for them.
-  void ReadCustomFields(LInvoiceValues& values);
+  // What the form carries of its working draft: the custom fields with the values posted for them,
+  // and the note and foot comments, which the page does not show (the business's invoice texts
+  // where the draft has none).
+  void ReadWorkingDraftFields(LInvoiceValues& values);
   // When lines name items the Items list lacks, the next page is "invoiceitemssave", which asks
   // whether to add them and then goes to next.
   void AskToCreateItems(const LInvoiceValues& values, const char* type, const char* next, const char* number);

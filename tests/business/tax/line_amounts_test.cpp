@@ -2,6 +2,7 @@
 // percentage discount line, tax collection of plain and combined taxes, and whole invoices worked
 // by hand from published rates.
 
+#include "business/tax/document_totals.h"
 #include "business/tax/line_amounts.h"
 
 #include <gtest/gtest.h>
@@ -121,10 +122,40 @@ TEST_F(LineAmountsTest, FixedPercentageLineReducesTaxedAndUntaxedLines) {
   LTaxAmountMap taxable;
   taxable.Set("GST", 12345);
   int64_t untaxed = 0;
-  ASSERT_EQ(kTaxOk, SumTaxableAmounts(m_profile, doc, taxable, 1, true, "", &untaxed));
+  int64_t cut = 0;
+  ASSERT_EQ(kTaxOk, SumTaxableAmounts(m_profile, doc, taxable, 1, true, "", &untaxed, &cut));
   EXPECT_EQ(270, Of(taxable, "GST"));
   EXPECT_EQ(180, untaxed);
+  EXPECT_EQ(-50, cut);
   EXPECT_TRUE(HasLineDiscount(doc));
+}
+
+// The percentage is cut from each taxed line, each cut truncated: two taxed lines of 15 lose 1
+// each, so the cuts take off 52 of 530 where a tenth of the sum would be 53. The document totals
+// give what the cuts take off.
+TEST_F(LineAmountsTest, FixedPercentageCutsAreTruncatedLineByLine) {
+  WriteTax({{"GST", "5.000000/0.000000/0", ""}}, 1, false);
+  LInvoiceRecord doc;
+  Line(doc, 0, 1, 300, "GST");
+  Line(doc, 1, 1, 15, "GST");
+  Line(doc, 2, 1, 15, "GST");
+  Line(doc, 3, 1, 200, "None");
+  Line(doc, 4, 1, -53, "None");
+  doc.SetDouble("Item5Discount", 10);
+  doc.SetFixedPercentageDiscountItem(4);
+  LTaxAmountMap taxable;
+  taxable.Set("GST", 0);
+  int64_t untaxed = 0, cut = 0;
+  ASSERT_EQ(kTaxOk, SumTaxableAmounts(m_profile, doc, taxable, 1, true, "", &untaxed, &cut));
+  EXPECT_EQ(270 + 14 + 14, Of(taxable, "GST"));
+  EXPECT_EQ(180, untaxed);
+  EXPECT_EQ(-52, cut);
+  int64_t amount = 0;
+  ASSERT_EQ(kTaxOk, ComputeFixedPercentageDiscount(m_profile, doc, &amount));
+  EXPECT_EQ(-52, amount);
+  doc.SetFixedPercentageDiscountItem(-2);
+  ASSERT_EQ(kTaxOk, ComputeFixedPercentageDiscount(m_profile, doc, &amount));
+  EXPECT_EQ(0, amount);
 }
 
 // Older lines hold a tax choice number in Item%dTaxRate: 0 the default rate, 1 no tax, k + 1 rate k.

@@ -402,8 +402,8 @@ TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperation
   ASSERT_FALSE(byOperation.empty());
   ASSERT_FALSE(inBrowser.empty());
 
-  // The records but their keys and what names them or their moment. The web page has no note and
-  // foot comments, which the window fills with the business's invoice texts.
+  // The records but their keys and what names them or their moment. The note and foot comments,
+  // which the web page does not show, are the business's invoice texts in all three.
   std::map<std::string, std::string> records[3] = {Fields(profile, typed), Fields(profile, byOperation),
                                                    Fields(profile, inBrowser)};
   for (auto& fields : records)
@@ -421,8 +421,9 @@ TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperation
     return out;
   };
   EXPECT_EQ(differences(records[1], records[0]), "") << "InvoiceWindowOK against the window";
-  for (const char* field : {"CommonNotes", "CommonFootNotes"}) records[0].erase(field), records[2].erase(field);
   EXPECT_EQ(differences(records[2], records[0]), "") << "Chromium against the window";
+  EXPECT_EQ(records[2]["CommonNotes"], "Please contact us for more information about invoice options.");
+  EXPECT_EQ(records[2]["CommonFootNotes"], "Thank you for your business.");
   const int64_t total = atoll(records[0]["Total"].c_str());
   EXPECT_GT(total, 0);
 

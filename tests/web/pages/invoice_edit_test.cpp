@@ -190,6 +190,22 @@ TEST_F(InvoiceEditTest, EditingARecordedInvoiceKeepsItsNumber) {
   EXPECT_EQ(Count("InvoicesDrafts"), 0);
 }
 
+// The page shows no note and foot comments: an invoice it records takes the business's invoice
+// texts, whole, and one it edits keeps its own.
+TEST_F(InvoiceEditTest, TheNoteAndFootCommentsAreTheBusinessTextsUnlessTheInvoiceHasItsOwn) {
+  const std::string notes = "Please call us.\r\n" + std::string(400, 'n');
+  WriteMisc("Invoice", {{"NotesText", notes}, {"FooterText", "Thank you."}});
+  ASSERT_NE(Press(Header(Open()) + "&" + WidgetRows()).find("invoicelist"), std::string::npos);
+  const std::string number = FirstKey("Invoices");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CommonNotes"), notes);
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CommonFootNotes"), "Thank you.");
+  SetRecord("Invoices", number.c_str(), {{"CommonNotes", "Delivered to the back door."}});
+  ASSERT_NE(Press(Header(Open("?id=" + number)) + "&" + WidgetRows("5")).find("invoicelist"), std::string::npos);
+  EXPECT_EQ(Field("Invoices", number.c_str(), "Item1Qty").substr(0, 1), "5");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CommonNotes"), "Delivered to the back door.");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CommonFootNotes"), "Thank you.");
+}
+
 TEST_F(InvoiceEditTest, QuestionsAreAnsweredOnThePage) {
   const std::string draft = Open();
   std::string fields = Header(draft) + "&" + WidgetRows();
