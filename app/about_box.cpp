@@ -104,7 +104,7 @@ void LAboutBox::OnCreate() {
   LTabViewSetSelectCommand(this, kLAboutTabs, kLAboutTabs);
 
   const int icon = Round(64 * s);
-  int y = N(1.2, false) + 2 * gap;
+  int y = N(1.2, false) + 3 * gap;  // clear of the tab strip
   if (auto* image = static_cast<LCocoaImageControlImpl*>(LCreateImageControl(this, kLAboutIcon, {(d - icon) / 2, y, icon, icon})))
     image->SetImage("331", 64, 64);
   y += icon + gap;

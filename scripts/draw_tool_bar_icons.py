@@ -2,7 +2,8 @@
 # Draws the print preview's tool bar pictures (resources/png/311.png to 314.png: print, previous
 # page, next page, close) as 32 x 32 RGBA PNG files, and the main window's command bar pictures
 # (its buttons, the help button and the share icons) as 64 x 64 files so they stay sharp at
-# scale 2, from shapes given as point tests on a 32 x 32 grid, each pixel sampled 4 x 4 times for
+# scale 2, and the application icon (331, shown 64 points square in the About box) as a 128 x 128
+# file, from shapes given as point tests on a 32 x 32 grid, each pixel sampled 4 x 4 times for
 # smooth edges. Usage: draw_tool_bar_icons.py OUTPUT_FOLDER
 import math
 import struct
@@ -227,6 +228,23 @@ def command_bar_icons():
     }
 
 
+def application_icon():
+    """An open ledger on a rounded tile, its right page ruled in columns, and a gold quill across it."""
+    tile = (34, 84, 140)
+    layers = [(tile, rect(1, 1, 31, 31, 7)), ((24, 62, 108), rect(4, 22, 28, 27, 2))]
+    layers += [(PAPER, polygon([(5, 8), (15.5, 10), (15.5, 25), (5, 23)])),
+               (PAPER, polygon([(16.5, 10), (27, 8), (27, 23), (16.5, 25)])),
+               ((24, 62, 108), rect(15.5, 10, 16.5, 25))]
+    for i in range(4):
+        y = 12.5 + 2.6 * i
+        layers.append(((150, 160, 175), polygon([(7, y), (14, y + 1.3), (14, y + 2.1), (7, y + 0.8)])))
+        layers.append(((150, 160, 175), polygon([(18, y + 1.3), (25, y), (25, y + 0.8), (18, y + 2.1)])))
+    layers.append(((150, 160, 175), rect(21, 11, 21.7, 23.5)))
+    layers += [(GOLD_DARK, bar(12, 25, 27, 4, 1.1)), (GOLD, polygon([(27.5, 3), (29, 5.5), (19, 17), (17.5, 16)])),
+               (GOLD_DARK, polygon([(12, 25), (13.2, 22.6), (14.3, 23.6)]))]
+    return layers
+
+
 def main():
     out = sys.argv[1]
     printer = [
@@ -249,6 +267,7 @@ def main():
         png(f"{out}/{name}.png", render(layers))
     for name, layers in command_bar_icons().items():
         png(f"{out}/{name}.png", render(layers, 64))
+    png(f"{out}/331.png", render(application_icon(), 128))
 
 
 if __name__ == "__main__":

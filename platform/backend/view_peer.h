@@ -243,6 +243,8 @@ class LControlPeer : public LViewPeer {
   // Buttons: the picture file shown on the button ("" for none) and where: 0 no picture, 1 the
   // picture alone, 2 left of the text, 3 above the text.
   virtual void SetButtonImage(const char* path, int position) {}
+  // Image controls: the picture file shown ("" for none), drawn at the given size in points.
+  virtual void SetImageFile(const char* path, double widthPt, double heightPt) {}
   // Texts and buttons: the font of the text (the default style gives the system font back).
   virtual void SetFont(const LControlFontStyle& font) {}
   // Static texts: the text colour, and a background filled behind the whole frame (red, green,

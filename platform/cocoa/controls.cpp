@@ -437,6 +437,12 @@ void LCocoaImageControlImpl::SetImage(const char* name, double width, double hei
   const LPointRect& f = Frame();
   if ((f.width == 0 || f.height == 0) && width > 0 && height > 0)
     SetFrame({f.x, f.y, width, height});
+  if (LControlPeer* peer = ControlPeer()) {
+    LShortString path;
+    const bool found = name && *name && LMakeResourcePath(path, name, "png") && access(path.c_str(), R_OK) == 0;
+    peer->SetImageFile(found ? path.c_str() : "", width > 0 ? width : Frame().width,
+                       height > 0 ? height : Frame().height);
+  }
   SetNeedsDisplay();
 }
 

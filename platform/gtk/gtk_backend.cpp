@@ -334,6 +334,23 @@ class LGtkViewPeer : public LControlPeer {
     ShowButtonAlignment();
     if (m_hasFont || m_hasTextColor) ShowTextAttributes();
   }
+  void SetImageFile(const char* path, double widthPt, double heightPt) override {
+    if (!GTK_IS_IMAGE(m_widget)) return;
+    GtkImage* image = GTK_IMAGE(m_widget);
+    const int scale = gtk_widget_get_scale_factor(m_widget);
+    GdkPixbuf* picture = path && *path && widthPt >= 1 && heightPt >= 1
+                             ? gdk_pixbuf_new_from_file_at_size(path, int(widthPt * scale), int(heightPt * scale), nullptr)
+                             : nullptr;
+    if (!picture) {
+      gtk_image_clear(image);
+      return;
+    }
+    // A surface of the screen's scale keeps the picture sharp on a scale-2 screen.
+    cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(picture, scale, nullptr);
+    gtk_image_set_from_surface(image, surface);
+    cairo_surface_destroy(surface);
+    g_object_unref(picture);
+  }
   void SetBordered(bool bordered) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetBordered(m_widget, bordered);
   }

@@ -11,6 +11,7 @@
 
 #include "foundation/threads/poll_wait.h"
 #include "platform/backend/backend.h"
+#include "platform/cocoa/controls.h"
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_manager.h"
@@ -216,7 +217,8 @@ void LProgressDialog::OnCreate() {
   }
   const int x = icon + indent + left;
   const int textWidth = width - (indent + icon + 2 * left);
-  LCreateImageControl(this, kLProgressIconId, {left, top, icon, icon});
+  if (auto* image = static_cast<LCocoaImageControlImpl*>(LCreateImageControl(this, kLProgressIconId, {left, top, icon, icon})))
+    image->SetImage("331", 64, 64);  // the application icon
   LCreateStaticText(this, kLProgressStatusId, "", {x, top, textWidth, row});
   LCreateStaticText(this, kLProgressStatus2Id, "", {x, top + row, textWidth, row});
   LCreateProgressBar(this, kLProgressBarId, {x, top + 2 * row + gap, textWidth, Round(0.35 * ch)});
