@@ -295,7 +295,6 @@ void InvoicePropPage::ReadWorkingDraftFields(LInvoiceValues& values) {
   const bool loaded = LoadInvoiceValues(m_profile, m_request.Param("id"), stored);
   values.commonNotes = stored.commonNotes;
   values.commonFootNotes = stored.commonFootNotes;
-  FillInvoiceCommentDefaults(m_profile, values);
   if (!loaded) return;
   // The names and places are the working draft's, as the page wrote them.
   values.customTop = stored.customTop;
@@ -425,6 +424,9 @@ bool InvoicePropPage::OnSubmit() {
   values.number = reRecord ? oldId.c_str() : working.c_str();
   values.newDocument = !reRecord;
   values.useNextNumber = !reRecord;
+  // A new invoice takes the business's invoice texts where its draft has none; a recorded invoice
+  // saved again keeps what it holds, so an unchanged save changes nothing.
+  if (values.newDocument) FillInvoiceCommentDefaults(m_profile, values);
   if (pressed == "Record and Pay") values.method = LInvoiceRecordMethod::kWithPayment;
   if (pressed == "Record and Email") values.method = LInvoiceRecordMethod::kEmail;
   if (!Saved(RecordInvoice(m_profile, values, LReadPageAnswers(m_request.Param("answers")), result))) return false;

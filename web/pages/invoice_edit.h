@@ -51,8 +51,7 @@ class InvoicePropPage : public LDocumentFormPage {
   // The hidden input that carries a custom field's value: "T" (top) or "B", the name, the place.
   static std::string CustomFieldParameter(bool top, const char* name, size_t position);
   // What the form carries of its working draft: the custom fields with the values posted for them,
-  // and the note and foot comments, which the page does not show (the business's invoice texts
-  // where the draft has none).
+  // and the note and foot comments, which the page does not show.
   void ReadWorkingDraftFields(LInvoiceValues& values);
   // When lines name items the Items list lacks, the next page is "invoiceitemssave", which asks
   // whether to add them and then goes to next.
