@@ -53,12 +53,8 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_ApplyFullList(benchmark::State& state) {
-  std::string list;
-  for (int i = 0; i < 100000; ++i)
-    list += "ITEM" + std::to_string(i) + ",1.25,2.50,Item number " + std::to_string(i) + "," +
-            std::to_string(i % 500) + ",0,10,2\n";
-  LBenchWriteFile(g_list, list);
+// Has the stand-in server send the list file whole and applies it, once per iteration.
+void ApplyTheList(benchmark::State& state) {
   Control("sync=list");
   LProfile profile;
   if (!profile.Open(g_business.c_str())) abort();
@@ -70,19 +66,18 @@ void BM_ApplyFullList(benchmark::State& state) {
   }
 }
 
+void BM_ApplyFullList(benchmark::State& state) {
+  std::string list;
+  for (int i = 0; i < 100000; ++i)
+    list += "ITEM" + std::to_string(i) + ",1.25,2.50,Item number " + std::to_string(i) + "," +
+            std::to_string(i % 500) + ",0,10,2\n";
+  LBenchWriteFile(g_list, list);
+  ApplyTheList(state);
+}
+
 // The same list once more, as the next day's full list of a shop whose items did not change:
 // nothing is written.
-void BM_ApplyFullListAgain(benchmark::State& state) {
-  Control("sync=list");
-  LProfile profile;
-  if (!profile.Open(g_business.c_str())) abort();
-  LBlockingWaitHandler wait;
-  for (auto _ : state) {
-    LItemSyncState sync;
-    sync.business = &profile;
-    if (DownloadItemSync(&wait, sync) != 0) state.SkipWithError(sync.error.c_str());
-  }
-}
+void BM_ApplyFullListAgain(benchmark::State& state) { ApplyTheList(state); }
 
 void SendQueued(benchmark::State& state, int count, double* perChange) {
   Control("quantity=ok\nsync=nonew");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/platform/gtk/atspi_child.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "platform/cocoa/date_picker.h"
@@ -17,24 +18,17 @@
 
 namespace {
 
-constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
 constexpr const char* kReaderPython = "/usr/bin/python3";
 
 class GtkAccessibilityTest : public GtkTest {};
 
 TEST_F(GtkAccessibilityTest, AnAssistiveToolReadsButtonNamesTooltipsAndEnabledStates) {
-  if (!getenv("QM_ATSPI_CHILD")) {
-    if (access(kBusLauncher, X_OK) != 0 || access(kReaderPython, X_OK) != 0 || Run({"which", "dbus-run-session"}) != 0)
-      GTEST_SKIP() << "no accessibility bus on this machine";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
+  if (!LIsAccessibilityChild()) {
+    if (!LHasAccessibilityBus()) GTEST_SKIP() << "no accessibility bus on this machine";
+    const std::vector<std::string> child = LAccessibilityChildArgs("GtkAccessibilityTest.*");
+    ASSERT_FALSE(child.empty());
     // The bus, the reader and a sanitizer build of the program take their time to start.
-    EXPECT_EQ(Run({"dbus-run-session", "--", "env", "-u", "NO_AT_BRIDGE", "QM_ATSPI_CHILD=1", self,
-                   "--gtest_filter=GtkAccessibilityTest.*"},
-                  6 * kPatienceMs),
-              0);
+    EXPECT_EQ(Run(child, 6 * kPatienceMs), 0);
     return;
   }
   OpenAndWaitForFocus();

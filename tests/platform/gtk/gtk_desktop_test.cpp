@@ -27,6 +27,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "tests/app/program_fixture.h"
+#include "tests/platform/gtk/atspi_child.h"
 #include "tests/platform/gtk/x_windows.h"
 #include "tests/support/net_peers.h"
 #include "tests/web/users/account_data.h"
@@ -163,17 +164,11 @@ TEST_F(GtkDesktopTest, TheMainWindowMapsTakesASecondStartAndQuitsByCtrlQ) {
 // enabled states. The desktop runs on a private session bus with the accessibility bus, the
 // bridge on (this test binary is run again under that bus).
 TEST_F(GtkDesktopTest, AnAssistiveToolReadsTheMenuBar) {
-  constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
-  if (!getenv("QM_ATSPI_CHILD")) {
-    if (access(kBusLauncher, X_OK) != 0 || LTestRun({"which", "dbus-run-session"}) != 0)
-      GTEST_SKIP() << "no accessibility bus on this machine";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
-    EXPECT_EQ(LTestRun({"dbus-run-session", "--", "env", "-u", "NO_AT_BRIDGE", "QM_ATSPI_CHILD=1", self,
-                        "--gtest_filter=GtkDesktopTest.AnAssistiveToolReadsTheMenuBar"}),
-              0);
+  if (!LIsAccessibilityChild()) {
+    if (!LHasAccessibilityBus()) GTEST_SKIP() << "no accessibility bus on this machine";
+    const std::vector<std::string> child = LAccessibilityChildArgs("GtkDesktopTest.AnAssistiveToolReadsTheMenuBar");
+    ASSERT_FALSE(child.empty());
+    EXPECT_EQ(LTestRun(child), 0);
     return;
   }
   LTestChild desktop;

@@ -16,6 +16,7 @@
 #include "sales/invoice_window.h"
 #include "sales/item_lines_editor.h"
 #include "tests/business/documents/invoice_lines.h"
+#include "tests/platform/gtk/atspi_child.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/choice_controls.h"
@@ -106,19 +107,13 @@ TEST_F(GtkInvoiceWindowTest, ANewInvoiceTenLinesAndARefusalAsTheUserSeesThem) {
 // strips are filled and destroyed with the bridge watching, and any critical warning on the way is
 // fatal under the test command.
 TEST_F(GtkInvoiceWindowTest, AScreenReaderReadsTheCaptionsAndFields) {
-  constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
   constexpr const char* kPython = "/usr/bin/python3";
-  if (!getenv("QM_ATSPI_CHILD")) {
-    if (access(kBusLauncher, X_OK) != 0 || access(kPython, X_OK) != 0 || Run({"which", "dbus-run-session"}) != 0)
-      GTEST_SKIP() << "no accessibility bus on this machine";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
-    EXPECT_EQ(Run({"dbus-run-session", "--", "env", "-u", "NO_AT_BRIDGE", "QM_ATSPI_CHILD=1", self,
-                   "--gtest_filter=GtkInvoiceWindowTest.AScreenReaderReadsTheCaptionsAndFields"},
-                  6 * kPatienceMs),
-              0);
+  if (!LIsAccessibilityChild()) {
+    if (!LHasAccessibilityBus()) GTEST_SKIP() << "no accessibility bus on this machine";
+    const std::vector<std::string> child =
+        LAccessibilityChildArgs("GtkInvoiceWindowTest.AScreenReaderReadsTheCaptionsAndFields");
+    ASSERT_FALSE(child.empty());
+    EXPECT_EQ(Run(child, 6 * kPatienceMs), 0);
     return;
   }
   LInvoiceWindow w(m_business, LInvoiceWindowOpening());
