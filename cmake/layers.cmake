@@ -1,10 +1,10 @@
-# qm_add_layer(NAME DIR [DEPS...]): one static library per top-level folder, made of every
-# .cpp below DIR. Product code is built without exceptions. Headers are included by their path
-# from the repository root ("foundation/text/string.h").
+# qm_add_layer(NAME DIR [DEPS...]): one library per top-level folder (static, or shared with
+# QM_SHARED_LAYERS), made of every .cpp below DIR. Product code is built without exceptions.
+# Headers are included by their path from the repository root ("foundation/text/string.h").
 function(qm_add_layer name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${QM_LAYER_KIND} ${sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_compile_options(${name} PRIVATE -fno-exceptions)
     if(ARGN)
