@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the test build (warnings as errors, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test. Exits non-zero when any test fails.
+# UndefinedBehaviorSanitizer, the layers as shared libraries) and runs every test. Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -9,7 +9,7 @@ bash scripts/check-layers.sh
 build=${QM_TEST_BUILD_DIR:-build/test}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON "${launcher[@]}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON "${launcher[@]}"
 cmake --build "$build"
 jobs=$(nproc)
 # The tests that drive a real browser run alone afterwards: a browser starved of CPU by the rest of
