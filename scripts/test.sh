@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the test build (warnings as errors, AddressSanitizer and
-# UndefinedBehaviorSanitizer, the layers as shared libraries) and runs every test. Exits non-zero when any test fails.
+# UndefinedBehaviorSanitizer, the layers as shared libraries) and runs every test. Exits non-zero
+# when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
