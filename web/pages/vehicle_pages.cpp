@@ -313,7 +313,7 @@ class VehicleMileagePropPage : public LWebFormPage {
     WriteInput(108, "Total Mileage:", "Displays the distance based from start to end odometer reading",
                "readonly class=readonly");
     m_request.Printf("<tr><td><label for=109>Notes:</label></td><td><textarea name=109 id=109 rows=3 cols=24 "
-                     "title='Enter the notes for this vehicle mileage record entry'>%H</textarea></td></tr>",
+                     "title='Enter the notes for this vehicle mileage record entry'>\n%A</textarea></td></tr>",
                      GetFieldText(109));
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
   }
