@@ -12,7 +12,6 @@
 #include "business/recurring/invoice_log.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
-#include "foundation/text/scanning.h"
 #include "foundation/text/string_map.h"
 #include "layout/document_pages.h"
 #include "layout/invoice_page.h"
@@ -34,8 +33,6 @@
 namespace {
 
 constexpr const char kNotMade[] = "The document could not be made: it may no longer exist.";
-
-const char* Value(const LStringMap& map, const char* name) { return LGetMapValue(map, name, ""); }
 
 // The page the OK of a failed download returns to: the page the browser came from when it is one
 // of this site, else the main page.
@@ -90,13 +87,14 @@ const char* ListOfType(int type) {
 }
 
 void HandleGeneratePdf(LWebRequest& request) {
+  // The document is named by the request, or by the form the list page kept in the session.
   LStringMap stored;
   const bool fromSession = request.ParamFlag("session", false);
-  if (fromSession) stored.ParseUrlEncoded(request.Session().GetValue("recordPDF", ""));
-  auto value = [&](const char* name) { return fromSession ? Value(stored, name) : request.Param(name); };
-  const int type = static_cast<int>(LParseInt64(value("type")));
-  const std::string key = value("key");
-  std::string name = value("name");
+  if (fromSession) LReadSessionForm(request.Session(), "recordPDF", &stored);
+  const LStringMap& fields = fromSession ? stored : request.Params();
+  const int type = LGetMapInt(fields, "type", 0);
+  const std::string key = LGetMapValue(fields, "key", "");
+  std::string name = LGetMapValue(fields, "name", "");
   if (type < 1 || type > 6 || key.empty())
     return LWriteMessagePage(request, BackPage(request, "main").c_str(), "This document is not known.");
   LProfile business;
@@ -127,8 +125,8 @@ void HandleReceipt(LWebRequest& request) {
 
 void HandleShippingLabel(LWebRequest& request) {
   LStringMap stored;
-  stored.ParseUrlEncoded(request.Session().GetValue("shipLabelSaveAsPDF", ""));
-  const std::string id = Value(stored, "id");
+  LReadSessionForm(request.Session(), "shipLabelSaveAsPDF", &stored);
+  const std::string id = LGetMapValue(stored, "id", "");
   LShippingLabelJob job;
   job.instructions.Assign(request.Session().GetValue("instructions", ""));
   request.Session().RemoveValue("instructions");
@@ -145,16 +143,16 @@ void HandleShippingLabel(LWebRequest& request) {
 
 void HandleStatement(LWebRequest& request) {
   LStringMap stored;
-  stored.ParseUrlEncoded(request.Session().GetValue("generateStatement", ""));
+  LReadSessionForm(request.Session(), "generateStatement", &stored);
   LProfile business;
   if (!LOpenSessionBusiness(request, business))
     return LWriteMessagePage(request, "main", "The business cannot be opened.");
   LStatementJob job;
   job.business = &business;
-  job.customer = Value(stored, "customer");
-  job.periodFlag = LParseInt64(Value(stored, "iMode")) != 0 ? 1 : 0;
-  const char* start = Value(stored, "periodStart");
-  const char* end = Value(stored, "periodEnd");
+  job.customer = LGetMapValue(stored, "customer", "");
+  job.periodFlag = LGetMapInt(stored, "iMode", 0) != 0 ? 1 : 0;
+  const char* start = LGetMapValue(stored, "periodStart", "");
+  const char* end = LGetMapValue(stored, "periodEnd", "");
   if (job.customer.IsEmpty() || !LIsValidDateText(start) || !LIsValidDateText(end))
     return LWriteMessagePage(request, "customerlist", "The statement's customer or period is not valid.");
   LParseDateTime(&job.periodStart, start, "0:0:0");
@@ -166,9 +164,9 @@ void HandleStatement(LWebRequest& request) {
 
 void HandleGenerateLog(LWebRequest& request) {
   LStringMap stored;
-  stored.ParseUrlEncoded(request.Session().GetValue("generateLog", ""));
-  const std::string text = Value(stored, "text");
-  const std::string name = std::string(Value(stored, "name")) + ".log";
+  LReadSessionForm(request.Session(), "generateLog", &stored);
+  const std::string text = LGetMapValue(stored, "text", "");
+  const std::string name = std::string(LGetMapValue(stored, "name", "")) + ".log";
   if (text.empty()) return LWriteMessagePage(request, "invoicelist", "The log is empty.");
   (void)LSendDownload(request, text.data(), text.size(), "text/plain; charset=utf-8", name.c_str(), false);
 }

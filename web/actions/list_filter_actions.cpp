@@ -58,7 +58,7 @@ bool ChangeOptions(LWebRequest& request, Store store) {
 }  // namespace
 
 void StoreListFilterPeriod(LWebRequest& request, LListKind kind) {
-  const int code = static_cast<int>(strtol(request.Param("rps", "0"), nullptr, 10));
+  const int code = request.ParamInt("rps", 0);
   LShortString start, end;
   bool ok = ChangeOptions(request, [&](LDataRecord& options) {
     if (code == 0) {

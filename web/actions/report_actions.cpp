@@ -67,21 +67,6 @@ void SendPlainReply(LWebRequest& request, const std::string& text) {
   request.Printf(" %s", text.c_str());
 }
 
-// A session value parsed as form-urlencoded text (empty when absent).
-void ParseSessionValue(const LWebRequest& request, const char* name, LStringMap& map) {
-  map.ParseUrlEncoded(request.Session().GetValue(name, ""));
-}
-const char* Value(const LStringMap& map, const char* name) { return LGetMapValue(map, name, ""); }
-int IntValue(const LStringMap& map, const char* name, int fallback) {
-  const char* text = Value(map, name);
-  if (!*text) return fallback;
-  const int64_t value = LParseInt64(text);
-  return static_cast<int>(std::clamp<int64_t>(value, -1000000000, 1000000000));
-}
-bool FlagValue(const LStringMap& map, const char* name, bool fallback) {
-  const char* text = Value(map, name);
-  return *text ? text[0] == '1' : fallback;
-}
 
 // A typed date at a time of day; false for a text that is not empty and not a real date.
 bool ReadDate(const char* text, const char* timeOfDay, LTime* time) {
@@ -199,54 +184,54 @@ void AnswerReport(LWebRequest& request, LProfile& business, BuiltReport& built, 
 
 void HandleGenerateReportPeriod(LWebRequest& request) {
   LStringMap values;
-  ParseSessionValue(request, "periodReport", values);
+  LReadSessionForm(request.Session(), "periodReport", &values);
   LProfile business;
   if (!LOpenSessionBusiness(request, business))
     return LWriteMessagePage(request, "reports", "The business cannot be opened.");
   ReportInputs in;
-  const int number = IntValue(values, "reportType", 0);
-  in.sortColumn = std::clamp(IntValue(values, "sortColumn", 0), 0, 64);
-  in.ascending = FlagValue(values, "sortAscending", true);
-  in.customer.Assign(Value(values, "customer"));
-  in.account.Assign(Value(values, "account"));
-  if (FlagValue(values, "bShowWithCustomerList", false)) {
-    const int count = std::clamp(IntValue(values, "iCustomers", 0), 0, kMostListedCustomers);
+  const int number = LGetMapInt(values, "reportType", 0);
+  in.sortColumn = std::clamp(LGetMapInt(values, "sortColumn", 0), 0, 64);
+  in.ascending = LGetMapFlag(values, "sortAscending", true);
+  in.customer.Assign(LGetMapValue(values, "customer", ""));
+  in.account.Assign(LGetMapValue(values, "account", ""));
+  if (LGetMapFlag(values, "bShowWithCustomerList", false)) {
+    const int count = std::clamp(LGetMapInt(values, "iCustomers", 0), 0, kMostListedCustomers);
     char name[32];
     for (int i = 0; i < count; ++i) {
       snprintf(name, sizeof name, "multiCus%d", i);
-      in.customers.Add(Value(values, name));
+      in.customers.Add(LGetMapValue(values, name, ""));
     }
   }
-  bool valid = ReadDate(Value(values, "periodStart"), "0:0:0", &in.period.start) &&
-               ReadDate(Value(values, "periodEnd"), "23:59:59", &in.period.end);
-  if (FlagValue(values, "bShowSecondPeriodGroup", false))
-    valid = valid && ReadDate(Value(values, "periodStart2"), "0:0:0", &in.previous.start) &&
-            ReadDate(Value(values, "periodEnd2"), "23:59:59", &in.previous.end);
+  bool valid = ReadDate(LGetMapValue(values, "periodStart", ""), "0:0:0", &in.period.start) &&
+               ReadDate(LGetMapValue(values, "periodEnd", ""), "23:59:59", &in.period.end);
+  if (LGetMapFlag(values, "bShowSecondPeriodGroup", false))
+    valid = valid && ReadDate(LGetMapValue(values, "periodStart2", ""), "0:0:0", &in.previous.start) &&
+            ReadDate(LGetMapValue(values, "periodEnd2", ""), "23:59:59", &in.previous.end);
   if (!valid) return LWriteMessagePage(request, "reports", "Invalid dates for the selected period.");
   if (number == 28) {
-    const char* key = Value(values, "budgetKey");
+    const char* key = LGetMapValue(values, "budgetKey", "");
     if (!*key || !business.m_budgets || !LReadReportRecord(business.m_budgets->Folder(), key, in.budget))
       return LWriteMessagePage(request, "budgetreports", "The budget of this report does not exist.");
   }
   BuiltReport built = BuildPeriodReport(&business, number, in);
   if (!built.report) return LWriteMessagePage(request, "reports", "This report is not known.");
-  AnswerReport(request, business, built, strcmp(Value(values, "outputType"), "pdf") == 0);
+  AnswerReport(request, business, built, strcmp(LGetMapValue(values, "outputType", ""), "pdf") == 0);
 }
 
 // ---- generatereportdate ----
 
 void HandleGenerateReportDate(LWebRequest& request) {
   LStringMap values;
-  ParseSessionValue(request, "dateReport", values);
-  if (IntValue(values, "type", 0) != 9) return LWriteMessagePage(request, "reports", "This report is not known.");
+  LReadSessionForm(request.Session(), "dateReport", &values);
+  if (LGetMapInt(values, "type", 0) != 9) return LWriteMessagePage(request, "reports", "This report is not known.");
   LProfile business;
   if (!LOpenSessionBusiness(request, business))
     return LWriteMessagePage(request, "reports", "The business cannot be opened.");
   ReportInputs in;
-  if (!ReadDate(Value(values, "periodDate"), "12:00:00", &in.date))
+  if (!ReadDate(LGetMapValue(values, "periodDate", ""), "12:00:00", &in.date))
     return LWriteMessagePage(request, "reports", "Please enter a valid date.");
   BuiltReport built{std::make_unique<LBalanceSheetReport>(&business, in.date, in.businesses), "balance"};
-  AnswerReport(request, business, built, strcmp(Value(values, "outputType"), "pdf") == 0);
+  AnswerReport(request, business, built, strcmp(LGetMapValue(values, "outputType", ""), "pdf") == 0);
 }
 
 // ---- generatereport and its row count ----
@@ -322,26 +307,26 @@ void HandlePeriodEndDateChange(LWebRequest& request) {
 
 void HandleGenerateConsolidatedReport(LWebRequest& request) {
   LStringMap values;
-  ParseSessionValue(request, "consReport", values);
+  LReadSessionForm(request.Session(), "consReport", &values);
   LProfile business;
   if (!LOpenSessionBusiness(request, business))
     return LWriteMessagePage(request, "reports", "The business cannot be opened.");
-  const int type = IntValue(values, "type", 0);
+  const int type = LGetMapInt(values, "type", 0);
   if (type < 0 || type > 2) return LWriteMessagePage(request, "consolreport", "This report is not known.");
   // Only businesses of this installation that the web account may open are counted; a rate is
   // read exactly, and a rate that is not a positive number refuses the report.
   LBusinessRate* list = nullptr;
-  const int count = std::clamp(IntValue(values, "prCount", 0), 0, 1000);
+  const int count = std::clamp(LGetMapInt(values, "prCount", 0), 0, 1000);
   char pathName[32], rateName[32];
   for (int d = 0; d < count; ++d) {
     snprintf(pathName, sizeof pathName, "path%d", d);
     snprintf(rateName, sizeof rateName, "rate%d", d);
     LShortString folder;
-    if (!LResolveBusinessFolder(Value(values, pathName), folder) ||
+    if (!LResolveBusinessFolder(LGetMapValue(values, pathName, ""), folder) ||
         !LWebAccountMayOpenBusiness(request, folder.c_str()))
       continue;
     LCurrencyRate rate;
-    if (!LParseCurrencyRate(Value(values, rateName), business.DecimalSymbol(), rate)) {
+    if (!LParseCurrencyRate(LGetMapValue(values, rateName, ""), business.DecimalSymbol(), rate)) {
       LFreeBusinessRateList(list);
       return LWriteMessagePage(request, "consolreport", "A rate of the report is not a positive number.");
     }
@@ -352,11 +337,11 @@ void HandleGenerateConsolidatedReport(LWebRequest& request) {
   bool valid = true;
   BuiltReport built;
   if (type == 0) {
-    valid = ReadDate(Value(values, "periodDate"), "12:00:00", &in.date);
+    valid = ReadDate(LGetMapValue(values, "periodDate", ""), "12:00:00", &in.date);
     built = {std::make_unique<LBalanceSheetReport>(&business, in.date, in.businesses), "balance"};
   } else {
-    valid = ReadDate(Value(values, "periodStart"), "0:0:0", &in.period.start) &&
-            ReadDate(Value(values, "periodEnd"), "23:59:59", &in.period.end);
+    valid = ReadDate(LGetMapValue(values, "periodStart", ""), "0:0:0", &in.period.start) &&
+            ReadDate(LGetMapValue(values, "periodEnd", ""), "23:59:59", &in.period.end);
     if (type == 1) {
       built = {std::make_unique<LIncomeStatementReport>(&business, in.period, in.businesses), "income_statement"};
     } else {
@@ -368,7 +353,7 @@ void HandleGenerateConsolidatedReport(LWebRequest& request) {
   } else if (!valid) {
     LWriteMessagePage(request, "consolreport", "Invalid dates for the selected period.");
   } else {
-    AnswerReport(request, business, built, strcmp(Value(values, "outputType"), "pdf") == 0);
+    AnswerReport(request, business, built, strcmp(LGetMapValue(values, "outputType", ""), "pdf") == 0);
   }
   built.report.reset();
   LFreeBusinessRateList(list);

@@ -78,8 +78,8 @@ std::string TodayText() {
 class RecordEmailInfoPage : public LWebFormPage {
  public:
   explicit RecordEmailInfoPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    m_info.ParseUrlEncoded(request.Session().GetValue("recordEmailInfo", ""));
-    m_type = static_cast<int>(LParseInt64(LGetMapValue(m_info, "type", "0")));
+    LReadSessionForm(request.Session(), "recordEmailInfo", &m_info);
+    m_type = LGetMapInt(m_info, "type", 0);
     std::string list = LGetMapValue(m_info, "typelist", "recorded");
     const char* page = "invoicelist";
     switch (m_type) {

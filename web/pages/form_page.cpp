@@ -234,7 +234,7 @@ std::string LWebFormPage::GetFieldTextTrimmed(int id) const {
   return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
-int LWebFormPage::GetFieldInt(int id) const { return static_cast<int>(strtol(GetFieldText(id), nullptr, 10)); }
+int LWebFormPage::GetFieldInt(int id) const { return m_request.ParamInt(IdText(id).c_str(), 0); }
 
 void LWebFormPage::SetFieldText(int id, const char* text) { m_request.Params().Set(IdText(id).c_str(), text); }
 

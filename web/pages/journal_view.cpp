@@ -425,7 +425,7 @@ class JournalViewPage : public LWebListPage {
     AddScriptFormat("var csrfToken = '%V';\n", m_request.FormToken());
     AddScriptText(kFilterScript);
     m_request.Printf(
-        "<form action=viewjournal method=get class=noprint><div class=filterbar><span class=filter><input name=type type=hidden value=\"%H\">"
+        "<form action=viewjournal method=get class=noprint><div class=filterbar><span class=filter><input name=type type=hidden value=\"%A\">"
         "<label for=106>Period:</label>&nbsp;<select id=106 name=period onchange=\"doOnChangePeriod();\">",
         m_selection.type.c_str());
     for (int i = 0; i < kPeriodCount; ++i)
@@ -436,7 +436,7 @@ class JournalViewPage : public LWebListPage {
     const std::string* values[] = {&m_selection.start, &m_selection.end};
     for (int i = 0; i < 2; ++i)
       m_request.Printf(
-          "<span class=filter><label for=%d>%H</label>&nbsp;<input id=%d name=%s type=text size=12 value=\"%H\" "
+          "<span class=filter><label for=%d>%H</label>&nbsp;<input id=%d name=%s type=text size=12 value=\"%A\" "
           "onchange=\"doOnChangeDate(this);\"></span>",
           102 + 2 * i, labels[i], 102 + 2 * i, names[i], values[i]->c_str());
     m_request.Printf(
@@ -449,7 +449,7 @@ class JournalViewPage : public LWebListPage {
                        DescriptionOf(accounts, accounts.listed[i].c_str()).c_str());
     m_request.Printf(
         "</select></span><span class=filter><label for=108>Reference:</label>&nbsp;&nbsp;<input id=108 "
-        "name=filterref type=text size=14 value=\"%H\" onchange=\"this.form.submit();\"></span><span class=filter><button type=submit>%H</button></span></div>"
+        "name=filterref type=text size=14 value=\"%A\" onchange=\"this.form.submit();\"></span><span class=filter><button type=submit>%H</button></span></div>"
         "</form>",
         m_selection.reference.c_str(), "Show");
   }

@@ -541,10 +541,7 @@ bool LParseReconcileReportText(const LProfile& profile, const char* text, LRecon
   done = LReconciliation();
   LStringMap values;
   values.ParseUrlEncoded(text ? text : "");
-  auto value = [&](const char* name) {
-    const char* found = values.FindValue(name);
-    return found ? found : "";
-  };
+  auto value = [&](const char* name) { return LGetMapValue(values, name, ""); };
   auto money = [&](const char* name, int64_t* amount) { return !*value(name) || profile.ParseMoneyChecked(value(name), amount); };
   done.statementDate = value("reconcileDate");
   done.account = value("reconcileAccount");

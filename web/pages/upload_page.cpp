@@ -534,7 +534,9 @@ LWebUploadFormPage::LWebUploadFormPage(LWebRequest& request, uint64_t maximumBod
     request.SetKeepAlive(false);
     return;
   }
-  request.Params().ParseUrlEncoded(body.c_str());
+  // The body is read whole either way, so the connection stays in step; its fields count only
+  // when its type says it holds them.
+  (void)LParseFormBody(&request.Params(), request.Header("Content-Type"), body.c_str());
 }
 
 void LWebUploadFormPage::Serve() {

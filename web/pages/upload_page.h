@@ -123,7 +123,8 @@ class LWebUploadFormPage : public LWebFormPage {
   static int readTimeoutMs;
 
   // Takes the next upload id and, for a POST of a logged-on session, reads the body: multipart up
-  // to the upload maximum, otherwise form-urlencoded up to 3,000,000 bytes.
+  // to the upload maximum, otherwise up to 3,000,000 bytes, whose fields are taken only from a
+  // form-urlencoded body (LParseFormBody).
   LWebUploadFormPage(LWebRequest& request, uint64_t maximumBodyLength);
 
   // A too-large upload is answered "413 Content Too Large" and the connection closed; otherwise

@@ -312,8 +312,10 @@ class VehicleMileagePropPage : public LWebFormPage {
     WriteInput(107, "Odometer End:", "Enter the ending odometer reading", "onblur=\"doOnChangeOdoEnd();\"");
     WriteInput(108, "Total Mileage:", "Displays the distance based from start to end odometer reading",
                "readonly class=readonly");
+    // Stored notes never start with a line break (they are trimmed), so their text may follow the
+    // start tag at once.
     m_request.Printf("<tr><td><label for=109>Notes:</label></td><td><textarea name=109 id=109 rows=3 cols=24 "
-                     "title='Enter the notes for this vehicle mileage record entry'>%H</textarea></td></tr>",
+                     "title='Enter the notes for this vehicle mileage record entry'>%A</textarea></td></tr>",
                      GetFieldText(109));
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
   }

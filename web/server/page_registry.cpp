@@ -102,7 +102,7 @@ void AskToOpen(LWebRequest& request) {
   body.AppendFormat(
       "<html><head><title>Quillmere</title><link href=s.css type='text/css' rel=stylesheet></head><body><center>"
       "<p>Another site asked to open this page. Opening it replaces the form you are working on.</p>"
-      "<p><a href='%H'>Open the page</a> &nbsp; <a href='main'>Main</a></p></center></body></html>",
+      "<p><a href='%A'>Open the page</a> &nbsp; <a href='main'>Main</a></p></center></body></html>",
       request.Target()[0] == '/' ? request.Target() + 1 : request.Target());
   request.SendPage("200 OK", body.c_str());
 }

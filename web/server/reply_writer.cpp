@@ -126,7 +126,7 @@ void LAppendTopBar(LLongString& out, const LWebRequest& request, const char* use
 
 void LAppendLogOffButton(LLongString& out, const LWebRequest& request) {
   out.AppendFormat(
-      "<form method=post action=logoff class=logoff><input type=hidden name=csrftoken value='%H'>"
+      "<form method=post action=logoff class=logoff><input type=hidden name=csrftoken value='%A'>"
       "<button type=submit class=toptext>Log Off</button></form>",
       request.Session().CsrfToken());
 }

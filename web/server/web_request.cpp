@@ -21,11 +21,6 @@ void LowerInto(LShortString& out, const char* name) {
 
 }  // namespace
 
-const char* LGetMapValue(const LStringMap& map, const char* name, const char* defaultText) {
-  const char* value = name ? map.FindValue(name) : nullptr;
-  return value ? value : defaultText;
-}
-
 LWebRequest::LWebRequest(LWaitHandler* connection, LSocketStream* stream, uint32_t clientAddress,
                          LWebSessionStore* sessions)
     : m_connection(connection), m_stream(stream), m_clientAddress(clientAddress), m_session(sessions) {
@@ -50,23 +45,6 @@ const char* LWebRequest::Header(const char* name) const {
 }
 
 void LWebRequest::ParseCookies(const char* header) { LParseCookieHeader(&m_cookies, header); }
-
-const char* LWebRequest::Param(const char* name, const char* defaultText) const {
-  return LGetMapValue(m_params, name, defaultText);
-}
-
-int LWebRequest::ParamInt(const char* name, int defaultValue) const {
-  const char* value = Param(name, nullptr);
-  if (!value || !*value) return defaultValue;
-  LShortString copy(value);
-  return static_cast<int>(strtol(copy.c_str(), nullptr, 10));
-}
-
-bool LWebRequest::ParamFlag(const char* name, bool defaultValue) const {
-  const char* value = Param(name, nullptr);
-  if (!value || !*value) return defaultValue;
-  return value[0] == '1';
-}
 
 bool LWebRequest::CreateSession(bool rememberMe) {
   if (!m_session.Create(rememberMe)) return false;

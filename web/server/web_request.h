@@ -31,6 +31,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/string.h"
 #include "foundation/text/string_map.h"
+#include "web/server/form_fields.h"
 #include "web/server/web_session.h"
 
 class LSocketStream;
@@ -86,12 +87,13 @@ class LWebRequest {
   // Adds the pairs of a Cookie header to the cookies.
   void ParseCookies(const char* header);
 
-  // Parameter values: the text, or defaultText when absent.
-  const char* Param(const char* name, const char* defaultText = "") const;
-  // strtol base 10 of the value taken as a 32-bit integer; the default when absent or empty.
-  int ParamInt(const char* name, int defaultValue) const;
-  // The default when absent or empty; otherwise true exactly when the value starts with '1'.
-  bool ParamFlag(const char* name, bool defaultValue) const;
+  // The request's form fields, read as every form is (form_fields.h): the text, or defaultText
+  // when absent; the value as a 32-bit integer; the value as a flag.
+  const char* Param(const char* name, const char* defaultText = "") const {
+    return LGetMapValue(m_params, name, defaultText);
+  }
+  int ParamInt(const char* name, int defaultValue) const { return LGetMapInt(m_params, name, defaultValue); }
+  bool ParamFlag(const char* name, bool defaultValue) const { return LGetMapFlag(m_params, name, defaultValue); }
 
   // ---- Session ----
   LWebSession& Session() { return m_session; }
@@ -239,5 +241,3 @@ bool LIsMobileBrowser(const LWebRequest& request);
 // Refuses the request for its rate: "429 Too Many Requests" with "Retry-After: seconds" and a line
 // saying when to try again; the connection is closed (a body may still be in it).
 void LSendRetryLater(LWebRequest& request, int seconds);
-// The value of name in map, or defaultText when absent.
-const char* LGetMapValue(const LStringMap& map, const char* name, const char* defaultText);

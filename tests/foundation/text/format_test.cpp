@@ -7,8 +7,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,77 @@ TEST(Format, EscapesOfHostileTexts) {
     writer.used = 0;
     LBackslashEscapeToBuffer(writer, c.input);
     EXPECT_EQ(std::string(buffer, writer.used), c.backslash);
+  }
+}
+
+// Every hostile text (and a few more: both quotes at once, CR alone, scripts of several widths)
+// in an element's text (%H) and in attribute values in either quotes (%A), read back by python3's
+// HTML parser: an attribute value comes back byte for byte, and the text comes back with its line
+// breaks as <br> or <p> elements and no other markup.
+TEST(Format, TextAndAttributeEscapesReadBackByAnHtmlParser) {
+  std::vector<std::string> inputs;
+  for (const auto& c : kEscapes) inputs.push_back(c.input);
+  for (const char* more : {"\"it's\" <a href='x'>&amp;</a>", "a\rb\r\rc", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\x88 \xD0\xAF",
+                           "\x01\x02\x0B\x7F<\x1B>", "<br>", "&#10;&lt;", "", "\n"})
+    inputs.push_back(more);
+  std::string doc;
+  for (size_t i = 0; i < inputs.size(); ++i)
+    doc += Fmt("<div id=t%d>%H</div><input id=a%d value='%A'><input id=q%d value=\"%A\">\n", static_cast<int>(i),
+               inputs[i].c_str(), static_cast<int>(i), inputs[i].c_str(), static_cast<int>(i), inputs[i].c_str());
+  static const char kReader[] =
+      "import sys, html.parser\n"
+      "class P(html.parser.HTMLParser):\n"
+      "  def __init__(s):\n"
+      "    super().__init__(convert_charrefs=True); s.cur = None; s.text = ''\n"
+      "  def handle_starttag(s, tag, attrs):\n"
+      "    d = dict(attrs)\n"
+      "    if tag == 'input': print(d['id'], d['value'].encode('utf-8', 'surrogateescape').hex())\n"
+      "    elif tag == 'div': s.cur = d['id']; s.text = ''\n"
+      "    elif s.cur: s.text += '\\0' + tag + '\\0'\n"
+      "  def handle_endtag(s, tag):\n"
+      "    if tag == 'div': print(s.cur, s.text.encode('utf-8', 'surrogateescape').hex()); s.cur = None\n"
+      "  def handle_data(s, data):\n"
+      "    if s.cur: s.text += data\n"
+      "p = P(); p.feed(sys.stdin.buffer.read().decode('utf-8', 'surrogateescape')); p.close()\n";
+  std::string out;
+  ASSERT_EQ(LTestRun({"python3", "-c", kReader}, &out, doc), 0) << out;
+  auto unhex = [](const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+  };
+  std::map<std::string, std::string> read;
+  size_t start = 0;
+  for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = out.substr(start, end - start);
+    const size_t blank = line.find(' ');
+    read[line.substr(0, blank)] = blank == std::string::npos ? "" : unhex(line.substr(blank + 1));
+  }
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& input = inputs[i];
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(read["a" + n], input) << "single quotes: " << input;
+    EXPECT_EQ(read["q" + n], input) << "double quotes: " << input;
+    // The text without its line breaks; the elements in it are only breaks, one run of them for
+    // each run of line breaks.
+    std::string text = read["t" + n], plain, unbroken;
+    int elements = 0;
+    for (size_t at = 0; at < text.size();) {
+      if (text[at] != '\0') {
+        plain += text[at++];
+        continue;
+      }
+      const size_t close = text.find('\0', at + 1);
+      ASSERT_NE(close, std::string::npos) << input;
+      const std::string tag = text.substr(at + 1, close - at - 1);
+      EXPECT_TRUE(tag == "br" || tag == "p") << tag << " in " << input;
+      ++elements;
+      at = close + 1;
+    }
+    for (char c : input)
+      if (c != '\r' && c != '\n') unbroken += c;
+    EXPECT_EQ(plain, unbroken) << input;
+    EXPECT_EQ(elements > 0, input.find_first_of("\r\n") != std::string::npos) << input;
   }
 }
 

@@ -108,7 +108,10 @@ TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromThe
   EXPECT_EQ(Records("Vehicles"), 0u);
   EXPECT_FALSE(LRecordExists(profile.m_customers->Folder(), "Walk-in Joe"));
 
-  const std::string saved = Submit("/vehiclemileageprop", good + "&106=100&107=250&108=99999&onok=vehiclemileagelist", "Record");
+  const std::string saved = Submit("/vehiclemileageprop",
+                                   good + "&106=100&107=250&108=99999&109=" + Encode("Line one\n<two> & 'three'") +
+                                       "&onok=vehiclemileagelist",
+                                   "Record");
   ASSERT_TRUE(Has(saved, "window.location = 'vehiclemileagelist';")) << saved;
   const std::string mileage = Table("Mileage");
   LDataTableScan trips(mileage.c_str());
@@ -116,6 +119,12 @@ TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromThe
   EXPECT_EQ(trips.Record().GetInt64("OdometerTotal", 0), 150);
   EXPECT_TRUE(LRecordExists(Table("Vehicles").c_str(), "Van"));
   EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), "Walk-in Joe"));
+  // The notes' text box shows them as saved, line break and markup characters as characters.
+  LShortString notes;
+  trips.Record().GetString("Notes", "", notes);
+  EXPECT_STREQ(notes.c_str(), "Line one\r\n<two> & 'three'");
+  const std::string form = BodyOf(Get("/vehiclemileageprop?id=" + std::string(trips.Record().Key()), m_user));
+  EXPECT_TRUE(Has(form, "entry'>Line one&#13;&#10;&lt;two&gt; &amp; &#39;three&#39;</textarea>")) << form;
 }
 
 TEST_F(BudgetMileagePagesTest, ABudgetIsCreatedWithItsAccountsAndShowingItWritesNothing) {

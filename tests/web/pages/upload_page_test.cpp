@@ -182,6 +182,37 @@ TEST_F(UploadPageTest, BrokenTooLargeAndRefusedBodiesLeaveNoFile) {
   EXPECT_EQ(LastUpload(), "");
 }
 
+// An upload form answered without files posts form-urlencoded fields; a body of another type is
+// read whole, so the connection stays in step, but gives no fields: no button was pressed.
+TEST_F(UploadPageTest, ABodyWithoutFilesGivesFieldsOnlyWhenFormUrlEncoded) {
+  const std::string fields = "101=Note+%26+more%0D%0A&submit=++OK++";
+  const struct {
+    const char* type;
+    std::string body;
+    const char* upload;
+  } cases[] = {
+      {"application/x-www-form-urlencoded", fields, "Note & more\r\n"},
+      {"application/x-www-form-urlencoded; charset=UTF-8", fields, "Note & more\r\n"},
+      {"text/plain", fields, ""},
+      {"application/json", "{\"101\":\"Note\",\"submit\":\"  OK  \"}", ""},
+      {nullptr, fields, ""},
+  };
+  for (const auto& c : cases) {
+    LTestPages().lastUpload = "";
+    std::string request = "POST /testupload?uBrowserID=5 HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie +
+                          "\r\nX-CSRF-Token: " + token + "\r\nSec-Fetch-Site: same-origin\r\n";
+    if (c.type) request += std::string("Content-Type: ") + c.type + "\r\n";
+    request += "Content-Length: " + std::to_string(c.body.size()) + "\r\n\r\n" + c.body;
+    // A second request on the same connection shows the body was taken whole.
+    request += "GET /uploadProgress?uBrowserID=5 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + cookie +
+               "\r\n\r\n";
+    const std::string reply = LTestExchange(port, request, 5000);
+    EXPECT_EQ(StatusOf(reply), "HTTP/1.1 200 OK") << (c.type ? c.type : "none");
+    EXPECT_NE(reply.find("<Upload><bytesRead>"), std::string::npos) << (c.type ? c.type : "none") << reply.substr(0, 2000);
+    EXPECT_EQ(LastUpload(), c.upload) << (c.type ? c.type : "none");
+  }
+}
+
 TEST_F(UploadPageTest, TheFormShowsFileFieldsAndProgressBars) {
   std::string page = BodyOf(Get("/testupload", "Cookie: " + cookie + "\r\n"));
   EXPECT_NE(page.find("enctype='multipart/form-data'"), std::string::npos) << page;

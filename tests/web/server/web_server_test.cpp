@@ -379,6 +379,69 @@ TEST_F(WebServerTest, PagesGetQueryAndBodyAndThePostMapReadsItsOwnBody) {
   EXPECT_EQ(seen, "hello");
 }
 
+// A body gives form fields only when its Content-Type says it holds them; the browser's own
+// posts (forms and the scripts' requests) are form-urlencoded, and an upload's multipart body is
+// read by its upload page. A body that claims more bytes than come is cut off unread, and bytes
+// past the claimed length are a new request, never form fields.
+TEST_F(WebServerTest, RequestBodiesAreReadByTheirContentType) {
+  settings.limits.bodyBaseMs = 300;
+  std::atomic<int> calls{0};
+  std::string seen;
+  pages.Register("fields", [&](LWebRequest& r) {
+    ++calls;
+    seen = std::string(r.Param("a")) + "|" + r.Param("b") + "|" + std::to_string(r.Params().Count());
+    r.SendStatus("200 OK", seen.c_str(), false);
+  }, kLPageNoFlags);
+  StartServer();
+  const std::string multipart =
+      "--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--XyZ\r\nContent-Disposition: form-data; "
+      "name=\"b\"\r\n\r\nx y\r\n--XyZ--\r\n";
+  struct Case {
+    const char* type;  // null: no Content-Type header
+    std::string body;
+    const char* fields;
+  };
+  const Case cases[] = {
+      {"application/x-www-form-urlencoded", "a=1&b=x+y", "1|x y|2"},
+      {"Application/X-WWW-Form-Urlencoded; charset=UTF-8", "a=%C3%A9&b=%0D%0A", "\xC3\xA9|\r\n|2"},
+      {"multipart/form-data; boundary=XyZ", multipart, "||0"},
+      {"application/json", "{\"a\":\"1\",\"b\":\"2\"}", "||0"},
+      {"text/plain", "a=1&b=2", "||0"},
+      {"application/x-www-form-urlencodedx", "a=1&b=2", "||0"},
+      {"", "a=1&b=2", "||0"},
+      {nullptr, "a=1&b=2", "||0"},
+  };
+  for (const auto& c : cases) {
+    std::string request = "POST /fields HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (c.type) request += std::string("Content-Type: ") + c.type + "\r\n";
+    request += "Content-Length: " + std::to_string(c.body.size()) + "\r\n\r\n" + c.body;
+    const std::string reply = LTestExchange(port, request);
+    EXPECT_EQ(StatusOf(reply), "HTTP/1.1 200 OK") << (c.type ? c.type : "none");
+    EXPECT_EQ(BodyOf(reply), c.fields) << (c.type ? c.type : "none");
+  }
+
+  // Fewer bytes than the length claims: the page never runs and the connection ends.
+  const int before = calls.load();
+  bool closed = false;
+  std::string reply = LTestExchange(port,
+                                    "POST /fields HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                    "application/x-www-form-urlencoded\r\nContent-Length: 50\r\n\r\na=1&b=2",
+                                    3000, "127.0.0.1", &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(reply.find("1|2"), std::string::npos) << reply;
+  EXPECT_EQ(calls.load(), before);
+  // More bytes than it claims: the page gets the claimed bytes only, and the rest is no request.
+  closed = false;
+  reply = LTestExchange(port,
+                        "POST /fields HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                        "application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\na=1&b=2\r\n\r\n",
+                        3000, "127.0.0.1", &closed);
+  EXPECT_EQ(BodyOf(reply).substr(0, 4), "1||1") << reply;
+  EXPECT_EQ(reply.find("|2|"), std::string::npos) << reply;
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(calls.load(), before + 1);
+}
+
 TEST_F(WebServerTest, SessionsAndTheAdmissionRulesOfThePageFlags) {
   pages.Register("logon", [](LWebRequest& r) {
     ASSERT_TRUE(r.CreateSession(false));
