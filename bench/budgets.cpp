@@ -2,7 +2,9 @@
 // 1,000,000-posting books of the ledger benchmark (500 accounts, 2022-2024), in this process and
 // as a whole process beside the independent journal tool's budget report on the same books with
 // the budget as its periodic transactions; saving a budget of 500 accounts from the editor; the
-// three mileage reports over 100,000 trips of 50 vehicles; renaming a vehicle with 20,000 trips.
+// three mileage reports over 100,000 trips of 50 vehicles; renaming a vehicle with 20,000 trips, its
+// store steps made durable by syncing the file system and, for the comparison, each file, beside
+// the bare floor of as many files changed in place.
 // QM_BUDGET_BENCH_POSTINGS=N builds books of N postings instead (a quick run); QM_BUDGET_BENCH_TRIPS=N
 // makes N trips, a fifth of them the renamed vehicle's, and 0 leaves the mileage benchmarks out.
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Client-mode stock synchronisation against the stand-in link server of the tests
 // (tests/contacts/link_server.py, python3 on 127.0.0.1):
-//   - a full item list of 100,000 items downloaded and applied (target 20 s), and the same list
-//     applied again (no item changed);
+//   - a full item list of 100,000 items downloaded and applied (target 20 s), beside the bare floor
+//     of as many new files, and the same list applied again (no item changed);
 //   - 1,000 and 10,000 queued changes sent in one cycle: the time per change of both (flat: ratio
 //     near 1), beside the floor of one loopback request to the same server alone;
 //   - what queueing adds to a recording: invoices of 5 stock lines recorded in client mode and
