@@ -205,6 +205,30 @@ inline void LBenchSettleOnDisk(const std::string& folder) {
   close(fd);
 }
 
+// The bare floor of a store step that writes files files of bytes each into folder (made when
+// missing): the least the file system takes to make that many files' new contents durable, with
+// no atomicity at all. With replace the files 0.dat ... are written over in place (they are
+// made first, untimed, when missing); without, new files are made. One syncfs at the end. Seconds.
+inline double LBenchBareFilesSeconds(const std::string& folder, int files, size_t bytes, bool replace) {
+  mkdir(folder.c_str(), 0700);
+  const std::string text(bytes, 'x');
+  auto path = [&folder, replace](int i) { return folder + (replace ? "/" : "/new") + std::to_string(i) + ".dat"; };
+  if (replace)
+    for (int i = 0; i < files; ++i)
+      if (access(path(i).c_str(), F_OK) != 0) LBenchWriteFile(path(i), "first");
+  LBenchSettleOnDisk(folder);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < files; ++i) {
+    const int fd = open(path(i).c_str(), O_WRONLY | O_CLOEXEC | (replace ? 0 : O_CREAT | O_EXCL), 0600);
+    if (fd < 0 || pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
+        ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+      abort();
+    close(fd);
+  }
+  LBenchSettleOnDisk(folder);
+  return LBenchSecondsSince(start);
+}
+
 // The CPU time this process has used so far, in milliseconds, its threads included and the waits
 // for the disk not: user and system time together, and the user time alone in *user (the system
 // time is mostly the file system's work for the syncs).

@@ -2,7 +2,9 @@
 // 1,000,000-posting books of the ledger benchmark (500 accounts, 2022-2024), in this process and
 // as a whole process beside the independent journal tool's budget report on the same books with
 // the budget as its periodic transactions; saving a budget of 500 accounts from the editor; the
-// three mileage reports over 100,000 trips of 50 vehicles; renaming a vehicle with 20,000 trips.
+// three mileage reports over 100,000 trips of 50 vehicles; renaming a vehicle with 20,000 trips, its
+// store steps made durable by syncing the file system and, for the comparison, each file, beside
+// the bare floor of as many files changed in place.
 // QM_BUDGET_BENCH_POSTINGS=N builds books of N postings instead (a quick run); QM_BUDGET_BENCH_TRIPS=N
 // makes N trips, a fifth of them the renamed vehicle's, and 0 leaves the mileage benchmarks out.
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +23,7 @@
 #include "bench/ledger_books.h"
 #include "business/context/profile.h"
 #include "business/ledger/account_jobs.h"
+#include "foundation/store/step_files.h"
 #include "ledger/budget_vs_actual.h"
 #include "ledger/budgets.h"
 #include "ledger/mileage.h"
@@ -35,6 +39,7 @@ constexpr int kVehicles = 50;
 // QM_BUDGET_BENCH_TRIPS=N makes N trips instead, a fifth of them the renamed vehicle's.
 int g_trips = 100000;
 int g_renamedTrips = 20000;
+std::vector<double> g_renameSeconds[2];  // each rename's wall time: syncing file systems, each file
 
 // Reads a whole file (the benchmark's own journal).
 std::string ReadWhole(const std::string& path) {
@@ -139,19 +144,24 @@ void MileageReport(benchmark::State& state) {
   }
 }
 
-// Renames V0 (20,000 trips) back and forth; each iteration is one rename.
-void RenameVehicle(benchmark::State& state) {
+// Renames V0 (20,000 trips) back and forth; each iteration is one rename. With eachFile, the store
+// steps sync each of their files instead of the file system, as small steps do.
+void RenameVehicle(benchmark::State& state, bool eachFile) {
   LProfile business;
   if (!business.Open(g_mileage.c_str())) abort();
+  LSetStoreStepFileSystemSyncFrom(eachFile ? SIZE_MAX : 0);
   bool forth = true;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     LOperationOutcome outcome = forth ? RenameVehicle(business, "V0", "Renamed") : RenameVehicle(business, "Renamed", "V0");
+    g_renameSeconds[eachFile].push_back(LBenchSecondsSince(start));
     if (!outcome.IsSaved()) {
       fprintf(stderr, "The rename failed: %s\n", outcome.message.c_str());
       abort();
     }
     forth = !forth;
   }
+  LSetStoreStepFileSystemSyncFrom(0);
 }
 
 // The report as a whole process: open, generate, print the rows.
@@ -224,12 +234,27 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("MileageCustomer", MileageReport<LMileageCustomerReport>)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("RenameVehicleWith20000Trips", RenameVehicle)
+    benchmark::RegisterBenchmark("RenameVehicleWith20000Trips", [](benchmark::State& s) { RenameVehicle(s, false); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    benchmark::RegisterBenchmark("RenameVehicleWith20000TripsSyncingEachFile",
+                                 [](benchmark::State& s) { RenameVehicle(s, true); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  if (!g_renameSeconds[0].empty() || !g_renameSeconds[1].empty()) {
+    // The floor: as many files of a trip's size changed in place and made durable by one syncfs.
+    const double floor = LBenchBareFilesSeconds(g_mileage + "/../BareFiles", g_renamedTrips, 150, true);
+    for (int eachFile = 0; eachFile < 2; ++eachFile) {
+      const double rename = LBenchMedian(g_renameSeconds[eachFile]);
+      printf("\nRenaming a vehicle of %d trips (%s), median of %zu: %.3f s (target 2 s)   bare floor, %d files changed "
+             "in place with one syncfs: %.3f s   ratio %.1fx\n",
+             g_renamedTrips, eachFile ? "syncing each file" : "as committed", g_renameSeconds[eachFile].size(), rename,
+             g_renamedTrips, floor, floor > 0 ? rename / floor : 0.0);
+    }
+  }
 
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

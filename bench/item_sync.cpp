@@ -1,7 +1,7 @@
 // Client-mode stock synchronisation against the stand-in link server of the tests
 // (tests/contacts/link_server.py, python3 on 127.0.0.1):
-//   - a full item list of 100,000 items downloaded and applied (target 20 s), and the same list
-//     applied again (no item changed);
+//   - a full item list of 100,000 items downloaded and applied (target 20 s), beside the bare floor
+//     of as many new files, and the same list applied again (no item changed);
 //   - 1,000 and 10,000 queued changes sent in one cycle: the time per change of both (flat: ratio
 //     near 1), beside the floor of one loopback request to the same server alone;
 //   - what queueing adds to a recording: invoices of 5 stock lines recorded in client mode and
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <string>
@@ -25,6 +27,7 @@
 #include "contacts/item_sync.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/step_files.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "tests/support/net_peers.h"
@@ -37,6 +40,7 @@ int g_port = 0;
 double g_perChange[2] = {0, 0};  // seconds per change: 1,000 and 10,000 queued
 double g_floor = 0;               // seconds of one request alone
 double g_recording[2] = {0, 0};   // median seconds of a recording: outside client mode, in it
+std::vector<double> g_fullList;   // seconds of each application of the full list
 
 void SetOption(LProfile& profile, const char* field, const char* value) {
   LShortString misc;
@@ -54,15 +58,17 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 }
 
 // Has the stand-in server send the list file whole and applies it, once per iteration.
-void ApplyTheList(benchmark::State& state) {
+void ApplyTheList(benchmark::State& state, std::vector<double>* seconds = nullptr) {
   Control("sync=list");
   LProfile profile;
   if (!profile.Open(g_business.c_str())) abort();
   LBlockingWaitHandler wait;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     LItemSyncState sync;
     sync.business = &profile;
     if (DownloadItemSync(&wait, sync) != 0) state.SkipWithError(sync.error.c_str());
+    if (seconds) seconds->push_back(Seconds(start));
   }
 }
 
@@ -72,7 +78,7 @@ void BM_ApplyFullList(benchmark::State& state) {
     list += "ITEM" + std::to_string(i) + ",1.25,2.50,Item number " + std::to_string(i) + "," +
             std::to_string(i % 500) + ",0,10,2\n";
   LBenchWriteFile(g_list, list);
-  ApplyTheList(state);
+  ApplyTheList(state, &g_fullList);
 }
 
 // The same list once more, as the next day's full list of a shop whose items did not change:
@@ -177,6 +183,10 @@ BENCHMARK(BM_RecordInvoiceClientModeOffAndOn)->Iterations(1)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
+  // QM_ITEM_BENCH_SYNC_EACH_FILE=1: the store steps sync each of their files instead of the file
+  // system, as small steps do (for the comparison).
+  const bool eachFile = getenv("QM_ITEM_BENCH_SYNC_EACH_FILE") != nullptr;
+  if (eachFile) LSetStoreStepFileSystemSyncFrom(SIZE_MAX);
   LBenchMakeBusiness(&g_home, &g_business, {"Misc", "Accounts", "Customers", "Items", "Invoices"});
   LBenchWriteSalesBusiness(g_business, 0, 10, 10);
   {
@@ -207,7 +217,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_server.Stop();
-  printf("\nper change sent: %.3f ms of 1,000 queued, %.3f ms of 10,000 (ratio %.2f; flat is 1)\n",
+  // The floor: as many new files of an item's size made and made durable by one syncfs.
+  const double floor = LBenchBareFilesSeconds(g_home + "/BareFiles", 100000, 120, false);
+  const double full = LBenchMedian(g_fullList);
+  printf("\nfull list of 100,000 items applied (%s), median of %zu: %.3f s (target 20 s)   bare floor, 100,000 new "
+         "files with one syncfs: %.3f s   ratio %.1fx\n",
+         eachFile ? "syncing each file" : "as committed", g_fullList.size(), full, floor, floor > 0 ? full / floor : 0.0);
+  printf("per change sent: %.3f ms of 1,000 queued, %.3f ms of 10,000 (ratio %.2f; flat is 1)\n",
          g_perChange[0] * 1e3, g_perChange[1] * 1e3, g_perChange[0] > 0 ? g_perChange[1] / g_perChange[0] : 0);
   printf("one loopback request to the same server alone: %.3f ms (ours per change / floor %.2f)\n", g_floor * 1e3,
          g_floor > 0 ? g_perChange[1] / g_floor : 0);

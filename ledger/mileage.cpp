@@ -26,8 +26,10 @@ constexpr const char* kTripNotDurable = "The trip could not be saved.";
 constexpr const char* kDuplicateVehicle = "A vehicle with this name already exists. Please choose a different name";
 constexpr const char* kRenamedTo = "RenamedTo";
 // Trips changed or deleted per store step: each kept trip holds its file open and locked until the
-// step's commit, which writes and syncs them together.
-constexpr size_t kTripsPerStep = 512;
+// step's commit, which writes them together and makes them durable with one sync of the disk (a
+// step of this size syncs whole file systems, see kLStoreStepFileSystemSyncFrom), so a vehicle's
+// many trips go in large steps.
+constexpr size_t kTripsPerStep = 2048;
 
 bool Table(LProfile& profile, const char* name, LShortString& out) {
   // Every writer of trips keeps their look-up table current.

@@ -326,26 +326,31 @@ const LLongString* StagedText(const char* path, bool* kept) {
 
 bool CommitStep();
 
-// The last close of a record file that a commit replaced frees the file's blocks, which on some
-// file systems costs about as much as writing it did. A commit lets go of the lock of such a file
-// at once and leaves the closing to a thread of its own, started at the first use. On a busy disk
-// that thread falls behind a run of big steps, and the descriptors it has yet to close would
-// exhaust the process's limit: past kMaxPending waiting closes, the caller closes the file itself.
+// The last close of a record file that a commit replaced frees the file's inode and blocks, which
+// on a busy disk costs about a millisecond each, far more than writing the file did. A commit lets
+// go of the lock of such a file at once and leaves the closing to threads of their own: one is
+// started at the first use, and another each time kFilesPerThread closes wait for each thread
+// there is, up to kMaxThreads, since the file system frees many files at once in about the time
+// of one. A run of big steps can still outpace them, and the descriptors they have yet to close
+// would exhaust the process's limit: past kMaxPending waiting closes, the caller closes the file
+// itself.
 class LReplacedFileCloser {
  public:
   static constexpr size_t kMaxPending = 1024;
+  static constexpr size_t kMaxThreads = 16;
+  static constexpr size_t kFilesPerThread = 32;
 
   void CloseLater(int fd) {
     flock(fd, LOCK_UN);
     {
       std::lock_guard<std::mutex> hold(m_mutex);
       if (m_pending < kMaxPending) {
-        if (!m_started) {
-          m_started = true;
-          std::thread([this] { Run(); }).detach();
-        }
         ++m_pending;
         m_fds.push_back(fd);
+        if (m_threads < kMaxThreads && m_fds.size() > m_threads * kFilesPerThread) {
+          ++m_threads;
+          std::thread([this] { Run(); }).detach();
+        }
         m_ready.notify_one();
         return;
       }
@@ -355,27 +360,25 @@ class LReplacedFileCloser {
 
  private:
   void Run() {
-    std::vector<int> fds;
     for (;;) {
+      int fd = -1;
       {
         std::unique_lock<std::mutex> hold(m_mutex);
         m_ready.wait(hold, [this] { return !m_fds.empty(); });
-        fds.swap(m_fds);
+        fd = m_fds.back();
+        m_fds.pop_back();
       }
-      for (int fd : fds) {
-        close(fd);
-        std::lock_guard<std::mutex> hold(m_mutex);
-        --m_pending;
-      }
-      fds.clear();
+      close(fd);
+      std::lock_guard<std::mutex> hold(m_mutex);
+      --m_pending;
     }
   }
 
   std::mutex m_mutex;
   std::condition_variable m_ready;
   std::vector<int> m_fds;
-  size_t m_pending = 0;  // handed over and not closed yet (waiting, or in the thread's hands)
-  bool m_started = false;
+  size_t m_pending = 0;  // handed over and not closed yet (waiting, or in a thread's hands)
+  size_t m_threads = 0;
 };
 
 void CloseReplacedFile(int fd) { LCloseReplacedFile(fd); }
@@ -1132,6 +1135,10 @@ bool BuildJournals(const std::vector<LStepEntry*>& order, std::vector<std::uniqu
 // and without it.
 std::atomic<bool> g_journalSteps{true};
 
+// From how many written files on a commit syncs whole file systems (see
+// LSetStoreStepFileSystemSyncFrom).
+std::atomic<size_t> g_fileSystemSyncFrom{kLStoreStepFileSystemSyncFrom};
+
 // Makes what the step keeps visible: every kept text written to a temporary file, the journal
 // of the whole written, everything synced, then the creations, replacements, deletions and appends
 // in their order, then one sync of each folder and appended file, then the journal emptied; the
@@ -1190,6 +1197,23 @@ bool CommitStep() {
         end.second += static_cast<off_t>(entry.text.Length());
       }
   }
+  // A commit of many files syncs the file systems that hold them, once each, instead of each file
+  // (see LSetStoreStepFileSystemSyncFrom); their folders and the businesses' are watched before
+  // anything is written, so that the sync reports a write-back error of any of the files.
+  size_t written = 0;
+  for (const LStepEntry* entry : order) written += entry->kind != LStepEntry::kAppend && entry->kind != LStepEntry::kDelete;
+  LFileSystemSync fileSystems;
+  bool wholeFileSystems = ok && written >= g_fileSystemSyncFrom.load(std::memory_order_relaxed);
+  std::vector<const char*> watched;
+  for (size_t i = 0; i < count && wholeFileSystems; ++i) {
+    const char* folder = order[i]->folderCopy.c_str();
+    if (std::any_of(watched.begin(), watched.end(), [folder](const char* f) { return strcmp(f, folder) == 0; }))
+      continue;
+    watched.push_back(folder);
+    LShortString business;  // where the journal is
+    LGetFolderPath(business, folder);
+    wholeFileSystems = fileSystems.Watch(folder) && (business.IsEmpty() || fileSystems.Watch(business.c_str()));
+  }
   // All written before the first sync: the file system makes them durable together.
   for (size_t i = 0; i < count && ok; ++i) {
     if (order[i]->kind == LStepEntry::kAppend || order[i]->kind == LStepEntry::kDelete) continue;
@@ -1211,7 +1235,13 @@ bool CommitStep() {
       step.failure = why;
     }
   }
-  if (ok) {
+  if (ok && wholeFileSystems) {
+    // The journals and the new texts are durable together; nothing is visible before all are.
+    ok = fileSystems.Sync();
+    error = errno;
+    if (!ok)
+      for (const auto& journal : journals) journal->file.Clear();
+  } else if (ok) {
     // The journals and the new texts are synced together; nothing is visible before all are.
     std::vector<std::function<bool()>> syncs;
     std::vector<std::string> whys(journals.size());
@@ -2019,6 +2049,10 @@ void LCloseReplacedFile(int fd) {
 const char* LStoreStepFailure() { return t_step.failure.c_str(); }
 
 void LSetStoreStepJournalForBenchmark(bool on) { g_journalSteps.store(on, std::memory_order_relaxed); }
+
+void LSetStoreStepFileSystemSyncFrom(size_t files) {
+  g_fileSystemSyncFrom.store(files == 0 ? kLStoreStepFileSystemSyncFrom : files, std::memory_order_relaxed);
+}
 
 LStepJournalRepair LRepairStepJournal(const char* businessFolder) {
   if (!businessFolder || !*businessFolder) return LStepJournalRepair::kNone;

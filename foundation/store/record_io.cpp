@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@ int RealFstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 int RealStat(const char* path, struct stat* status) { return ::stat(path, status); }
 int RealFdatasync(int fd) { return ::fdatasync(fd); }
 int RealFsync(int fd) { return ::fsync(fd); }
+int RealSyncfs(int fd) { return ::syncfs(fd); }
 int RealMkstemp(char* pathTemplate) { return ::mkostemp(pathTemplate, O_CLOEXEC); }
 int RealLink(const char* from, const char* to) { return ::link(from, to); }
 int RealRenameNoReplace(const char* from, const char* to) {
@@ -33,8 +36,8 @@ int RealRename(const char* from, const char* to) { return ::rename(from, to); }
 int RealUnlink(const char* path) { return ::unlink(path); }
 
 constexpr LRecordFileCalls kRealCalls = {
-    RealOpen,  RealClose, RealRead, RealWrite,           RealFstat,  RealStat,   RealFdatasync,
-    RealFsync, RealMkstemp, RealLink, RealRenameNoReplace, RealRename, RealUnlink,
+    RealOpen,    RealClose, RealRead,            RealWrite,  RealFstat,  RealStat,   RealFdatasync, RealFsync,
+    RealSyncfs,  RealMkstemp, RealLink,          RealRenameNoReplace, RealRename, RealUnlink,
 };
 
 LRecordFileCalls g_calls = kRealCalls;
@@ -73,4 +76,72 @@ bool LSyncTogether(size_t count, const std::function<bool(size_t)>& syncOne) {
     for (std::thread& worker : workers) worker.join();
   }
   return !failed;
+}
+
+LFileSystemSync::~LFileSystemSync() {
+  for (const auto& watched : m_watched) LRecordFileCallTable().close(watched.second);
+}
+
+namespace {
+
+// File systems whose syncfs writes and waits for every file as fsync of each would: the local
+// ones of Linux (and tmpfs, which holds nothing durable anyway). A network or user-space file
+// system may answer syncfs without syncing anything; its files are synced one by one.
+// syncfs reports the write-back errors of the file system's files from Linux 5.8 on; before, it
+// may return 0 for a file whose write failed.
+bool SyncfsReportsErrors() {
+  static const bool reports = [] {
+    struct utsname name {};
+    int major = 0, minor = 0;
+    return uname(&name) == 0 && sscanf(name.release, "%d.%d", &major, &minor) == 2 &&
+           (major > 5 || (major == 5 && minor >= 8));
+  }();
+  return reports;
+}
+
+bool SyncsWholeFileSystem(int fd) {
+  if (!SyncfsReportsErrors()) return false;
+  struct statfs status {};
+  if (fstatfs(fd, &status) != 0) return false;
+  switch (static_cast<unsigned long>(status.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x794C7630:  // overlayfs (syncs its upper file system)
+    case 0x01021994:  // tmpfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool LFileSystemSync::Watch(const char* folder) {
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  const int fd = calls.open(folder, O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (calls.fstat(fd, &status) != 0 || !SyncsWholeFileSystem(fd)) {
+    const int error = errno;
+    calls.close(fd);
+    errno = error;
+    return false;
+  }
+  const unsigned long device = static_cast<unsigned long>(status.st_dev);
+  for (const auto& watched : m_watched)
+    if (watched.first == device) {
+      calls.close(fd);
+      return true;
+    }
+  m_watched.emplace_back(device, fd);
+  return true;
+}
+
+bool LFileSystemSync::Sync() {
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  for (const auto& watched : m_watched)
+    if (calls.syncfs(watched.second) != 0) return false;
+  return true;
 }

@@ -19,6 +19,9 @@ struct LRecordFileCalls {
   int (*stat)(const char* path, struct stat* status);
   int (*fdatasync)(int fd);
   int (*fsync)(int fd);
+  // Makes everything written to the file system that holds fd durable, names and sizes as well as
+  // contents, and reports a write-back error of any of its files since fd was opened.
+  int (*syncfs)(int fd);
   // Creates a unique file from a template ending in "XXXXXX" (mode 0600, close-on-exec).
   int (*mkstemp)(char* pathTemplate);
   int (*link)(const char* from, const char* to);

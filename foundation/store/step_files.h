@@ -1,7 +1,8 @@
 #pragma once
 // Files of a business that are no records, in the record store's steps: a text file rewritten
 // whole as part of a store step (see LRecordStoreStep in record_file.h) and read as the step sees
-// it, the closing of a file that a rename replaced, and syncing many files together.
+// it, the closing of a file that a rename replaced, and syncing many files together (a large
+// step's commit syncs whole file systems).
 //
 // Thread safety: as record_file.h; a step belongs to its thread.
 
@@ -9,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/text/string.h"
 
@@ -63,13 +66,49 @@ class LStepFileRewrite {
 // what is on disk could not be read.
 [[nodiscard]] bool LReadStepFileText(const char* path, std::string& text);
 
-// Releases the lock of the descriptor of a file that a rename replaced, at once, and closes it on a
-// thread of its own: the last close of a replaced file frees its blocks, which on some file
-// systems costs about as much as writing it did. When that thread has many closes still to do,
-// the file is closed at once instead, so the process never runs out of descriptors.
+// Releases the lock of the descriptor of a file that a rename replaced, at once, and closes it on
+// threads of their own (more of them while many closes wait): the last close of a replaced file
+// frees its inode and blocks, which on a busy disk costs more than writing it did. When those
+// threads have many closes still to do, the file is closed at once instead, so the process never
+// runs out of descriptors.
 void LCloseReplacedFile(int fd);
 
 // Runs syncOne(0) ... syncOne(count - 1), from a few threads at once when there are many: the file
 // system then makes many files durable in one go instead of one after another, which is what a
 // busy disk makes slow. False when any call returned false.
 bool LSyncTogether(size_t count, const std::function<bool(size_t)>& syncOne);
+
+// A commit of a store step (LRecordStoreStep) that writes this many record and text files or more
+// makes them and its journal durable with one sync of each (local) file system that holds them
+// (syncfs, see LFileSystemSync) instead of one sync of each file, before any of them becomes
+// visible, as a smaller commit does with its syncs. A small commit keeps the syncs of its own
+// files, which never wait for what other programs wrote to the disk.
+inline constexpr size_t kLStoreStepFileSystemSyncFrom = 128;
+// For tests that cover both ways with small steps: the count from which commits sync whole file
+// systems in this process (0 puts back kLStoreStepFileSystemSyncFrom).
+void LSetStoreStepFileSystemSyncFrom(size_t files);
+
+// The file systems that hold some folders, made durable whole: a commit of thousands of files
+// syncs each file system once instead of each file, which on a busy disk costs one wait for the
+// disk instead of thousands. Watch every folder before its files are written: the sync reports a
+// write-back error of any file of the file system since the folder was watched. Through the
+// record store's call table. A sync belongs to its thread.
+class LFileSystemSync {
+ public:
+  LFileSystemSync() = default;
+  ~LFileSystemSync();
+  LFileSystemSync(const LFileSystemSync&) = delete;
+  LFileSystemSync& operator=(const LFileSystemSync&) = delete;
+
+  // Watches the file system of folder (each one once). False when the folder cannot be opened, or
+  // its file system is not one whose syncfs is known to sync every file (a network or user-space
+  // one), or the system's syncfs does not report write-back errors (Linux before 5.8): the files
+  // are then synced one by one.
+  [[nodiscard]] bool Watch(const char* folder);
+  // Makes everything written to the watched file systems durable. False, with errno set, when a
+  // sync failed or reported a write-back error.
+  [[nodiscard]] bool Sync();
+
+ private:
+  std::vector<std::pair<unsigned long, int>> m_watched;  // device and descriptor of each file system
+};

@@ -1,12 +1,14 @@
 #pragma once
 // For the crash tests' second processes: stops the process at the n-th rename, link, unlink,
-// write, fdatasync or fsync that the record store makes through its call table, one point per run.
+// write, fdatasync, fsync or syncfs that the record store makes through its call table, one point
+// per run.
 //
 //   LCrashAtRecordCall(n, kKill)       the process ends there (_exit), as a kill would end it: what
 //                                      it wrote so far stays in the page cache and so on disk.
 //   LCrashAtRecordCall(n, kPowerLoss)  the same, but every write since the last sync of its file
 //                                      is lost, as a power loss loses it: writes are held back
-//                                      and only reach the file at its next fdatasync or fsync.
+//                                      and only reach the file at its next fdatasync or fsync,
+//                                      or at a syncfs, which writes those of every file.
 //                                      Renames, links and unlinks are kept (the harder case for
 //                                      the store: a name can point at a file whose text was lost).
 // The exit status at the crash point is kLCrashExitStatus. Appends (files opened with O_APPEND)
@@ -47,17 +49,18 @@ inline void Count() {
   if (++g_calls == g_crashAt) _exit(kLCrashExitStatus);
 }
 
+// Writes what is held back for fd (for -1: for every descriptor).
 inline void Flush(int fd) {
   std::lock_guard<std::mutex> hold(g_mutex);
   for (auto it = g_pending->begin(); it != g_pending->end();) {
-    if (it->fd != fd) {
+    if (fd >= 0 && it->fd != fd) {
       ++it;
       continue;
     }
     if (it->offset < 0) {
-      (void)!::write(fd, it->bytes.data(), it->bytes.size());
+      (void)!::write(it->fd, it->bytes.data(), it->bytes.size());
     } else {
-      (void)!::pwrite(fd, it->bytes.data(), it->bytes.size(), it->offset);
+      (void)!::pwrite(it->fd, it->bytes.data(), it->bytes.size(), it->offset);
     }
     it = g_pending->erase(it);
   }
@@ -112,6 +115,11 @@ inline int Fsync(int fd) {
   if (g_mode == kPowerLoss) Flush(fd);
   return g_real.fsync(fd);
 }
+inline int Syncfs(int fd) {
+  Count();
+  if (g_mode == kPowerLoss) Flush(-1);
+  return g_real.syncfs(fd);
+}
 inline int Close(int fd) {
   // A descriptor closed with writes held back loses them (its number may be used again).
   std::unique_lock<std::mutex> hold(g_mutex);
@@ -139,6 +147,7 @@ inline void LCrashAtRecordCall(long n, crash_at_call::Mode mode) {
   calls.fstat = Fstat;
   calls.fdatasync = Fdatasync;
   calls.fsync = Fsync;
+  calls.syncfs = Syncfs;
   calls.close = Close;
 }
 

@@ -19,13 +19,24 @@
 //                                                      (tests/helpers/tag_changes.h), keeping the
 //                                                      table's look-up table; after each, the number
 //                                                      made so far in the 8 bytes of the file PROGRESS
-//   record_store_peer crashstep BUSINESS N kill|powerloss
+//   record_store_peer crashstep BUSINESS N kill|powerloss [wholefs]
 //                                                      one store step on the tables Docs and Totals
 //                                                      and the file Ledger/day.csv of BUSINESS
 //                                                      (tests/foundation/store/step_journal_test.cpp
 //                                                      says which), stopped at its N-th counted
 //                                                      call (tests/helpers/crash_at_call.h); prints
-//                                                      the number of calls when it was not stopped
+//                                                      the number of calls when it was not stopped;
+//                                                      with wholefs it syncs whole file systems, as
+//                                                      a large step does
+//   record_store_peer crashbigstep BUSINESS N kill|powerloss COUNT
+//                                                      one store step that sets V=1 in the records
+//                                                      r0 ... r(COUNT-1) of the table Docs, creates
+//                                                      the record new and deletes old, stopped and
+//                                                      printing as crashstep
+//   record_store_peer rewritesteps TABLE COUNT STEPS   STEPS store steps, each saving the records 0 ...
+//                                                      COUNT-1 in the version after the one before,
+//                                                      alternating between two contents of different
+//                                                      sizes as rewrite does
 //   record_store_peer crashrepair BUSINESS N           repairs the step journal of BUSINESS, stopped at
 //                                                      its N-th counted call; prints the number of
 //                                                      calls when it was not stopped
@@ -50,6 +61,7 @@
 
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/step_files.h"
 #include "foundation/store/step_journal.h"
 #include "foundation/store/table_index.h"
 #include "tests/helpers/crash_at_call.h"
@@ -70,6 +82,21 @@ std::string Content(char letter, int fields) {
   memset(text, letter, 200);
   snprintf(text + 200, sizeof text - 200, "%d", fields);
   return text;
+}
+
+// Sets the fields of version i of the contents that rewrite alternates between: 5 fields of 'a'
+// for an even i, 40 of 'b' for an odd one, the others deleted.
+void SetVersion(LDataRecord& record, int i) {
+  const int fields = i % 2 ? 40 : 5;
+  for (int f = 0; f < 40; ++f) {
+    char name[16];
+    snprintf(name, sizeof name, "F%d", f);
+    if (f < fields) {
+      record.SetString(name, Content(i % 2 ? 'b' : 'a', fields).c_str());
+    } else {
+      record.DeleteField(name);
+    }
+  }
 }
 
 }  // namespace
@@ -99,11 +126,31 @@ int main(int argc, char** argv) {
     fclose(out);
     return 0;
   }
+  if (mode == "crashbigstep") {
+    if (argc != 6) return 2;
+    LShortString docs;
+    if (!LOpenTable(docs, table.c_str(), "Docs", "ID")) return 2;
+    LCrashAtRecordCall(atol(argv[3]), std::string(argv[4]) == "kill" ? crash_at_call::kKill : crash_at_call::kPowerLoss);
+    LRecordStoreStep step;
+    for (int i = 0, count = atoi(argv[5]); i < count; ++i) {
+      LDataRecord record;
+      record.Get(docs.c_str(), ("r" + std::to_string(i)).c_str());
+      record.SetString("V", "1");
+      if (!record.Commit()) return 1;
+    }
+    LDataRecord created;
+    created.Bind(docs.c_str(), "new");
+    created.SetString("V", "1");
+    if (!created.Commit() || !LDeleteRecord(docs.c_str(), "old") || !step.Commit()) return 1;
+    printf("%ld\n", LRecordCallsCounted());
+    return 0;
+  }
   if (mode == "crashstep") {
     const std::string business = table;
     LShortString docs, totals;
     if (!LOpenTable(docs, business.c_str(), "Docs", "ID") || !LOpenTable(totals, business.c_str(), "Totals", "ID"))
       return 2;
+    if (argc == 6 && std::string(argv[5]) == "wholefs") LSetStoreStepFileSystemSyncFrom(1);
     LCrashAtRecordCall(atol(argv[3]), std::string(argv[4]) == "kill" ? crash_at_call::kKill : crash_at_call::kPowerLoss);
     LRecordStoreStep step;
     int64_t next = 0;
@@ -209,21 +256,26 @@ int main(int argc, char** argv) {
     fclose(out);
     return 0;
   }
+  if (mode == "rewritesteps" && argc == 5) {
+    const int count = atoi(argv[3]), steps = atoi(argv[4]);
+    for (int i = 0; i < steps; ++i) {
+      LRecordStoreStep step;
+      for (int k = 0; k < count; ++k) {
+        LDataRecord record;
+        record.Get(table.c_str(), std::to_string(k).c_str());
+        SetVersion(record, i);
+        if (!record.Commit()) return 1;
+      }
+      if (!step.Commit()) return 1;
+    }
+    return 0;
+  }
   if (mode == "rewrite" && argc == 5) {
     int count = atoi(argv[4]);
     for (int i = 0; i < count; ++i) {
       LDataRecord record;
       record.Get(table.c_str(), argv[3]);
-      int fields = i % 2 ? 40 : 5;
-      for (int f = 0; f < 40; ++f) {
-        char name[16];
-        snprintf(name, sizeof name, "F%d", f);
-        if (f < fields) {
-          record.SetString(name, Content(i % 2 ? 'b' : 'a', fields).c_str());
-        } else {
-          record.DeleteField(name);
-        }
-      }
+      SetVersion(record, i);
       if (!record.Commit()) return 1;
     }
     return 0;

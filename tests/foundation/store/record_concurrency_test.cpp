@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/store/record_file.h"
+#include "foundation/store/step_files.h"
 #include "foundation/store/table_scan.h"
 #include "tests/foundation/store/record_store_fixture.h"
 
@@ -169,6 +171,52 @@ TEST_F(RecordConcurrency, ReadersSeeOnlyWholeRecordsWhileAnotherProcessRewrites)
     }
   }
   EXPECT_GT(reads, 1);
+}
+
+// A step large enough to be made durable by syncing the file system (see
+// kLStoreStepFileSystemSyncFrom), committed again and again by another process: every record read
+// is whole, and with the steps held off (LStoreQuietScope) every record shows the same step.
+TEST_F(RecordConcurrency, ReadersSeeOnlyWholeRecordsAndWholeStepsWhileAnotherProcessCommitsLargeSteps) {
+  LSetRecordLockTimeout(10000);
+  const int records = static_cast<int>(kLStoreStepFileSystemSyncFrom) + 22;
+  for (int k = 0; k < records; ++k) Write(std::to_string(k) + ".dat", "");
+  pid_t writer = Start({"rewritesteps", Table(), std::to_string(records), "8"});
+  Go();
+  // The version a whole record shows: its number of fields (0 before the first step).
+  auto version = [this](int k) {
+    LDataRecord record;
+    EXPECT_TRUE(record.Load(Table(), std::to_string(k).c_str())) << k;
+    int fields = 0;
+    std::string suffix;
+    for (const LDataField* f = record.FirstField(); f; f = f->m_next, ++fields) {
+      const std::string tail(f->m_value.View().substr(200));
+      if (suffix.empty()) suffix = tail;
+      EXPECT_EQ(tail, suffix) << "record " << k << " mixed from two versions";
+    }
+    if (fields > 0) {
+      EXPECT_EQ(std::to_string(fields), suffix) << "record " << k << " cut short";
+    }
+    return fields;
+  };
+  int reads = 0, steps = 0;
+  std::set<int> seen;
+  for (bool done = false; !done && !HasFailure();) {
+    int status = 0;
+    done = waitpid(writer, &status, WNOHANG) == writer;
+    if (done) {
+      m_peers.clear();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int k = 0; k < records && !HasFailure(); ++k, ++reads) seen.insert(version(k));
+    LStoreQuietScope quiet(Folder().c_str());
+    ASSERT_TRUE(quiet.Held());
+    const int first = version(0);
+    for (int k = 1; k < records && !HasFailure(); ++k) ASSERT_EQ(version(k), first) << "record " << k << " of another step";
+    ++steps;
+  }
+  EXPECT_GT(reads, records);
+  EXPECT_GT(steps, 1);
+  EXPECT_GT(seen.size(), 1u) << "no step was seen while it was committed";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/record_io.h"
+#include "foundation/store/step_files.h"
 #include "tests/foundation/store/record_store_fixture.h"
 #include "tests/helpers/crash_at_call.h"
 
@@ -64,50 +65,109 @@ class StepJournalTest : public LTempFolderTest {
 
   std::string Journal() const { return LTestReadFile(m_business + "/Records.journal"); }
 
-  int RunStep(long crashAt, const char* mode, std::string* out = nullptr) {
-    return LTestRun({LRecordPeerPath(), "crashstep", m_business, std::to_string(crashAt), mode}, out);
+  // sync is "perfile" for the syncs of a small step, "wholefs" for those of a large one.
+  int RunStep(long crashAt, const char* mode, std::string* out = nullptr, const char* sync = "perfile") {
+    return LTestRun({LRecordPeerPath(), "crashstep", m_business, std::to_string(crashAt), mode, sync}, out);
   }
 
   std::string m_business, m_pristine;
 };
 
-// Every crash point of the step, killed or with its unsynced writes lost: after the next
-// repair the step is wholly there or wholly absent, the journal is empty, and a second repair
-// finds nothing to do. A journal put back and completed again gives the same books.
+// Every crash point of the step, killed or with its unsynced writes lost, with the syncs of a
+// small step and with the file system syncs of a large one: after the next repair the step is
+// wholly there or wholly absent, the journal is empty, and a second repair finds nothing to do. A
+// journal put back and completed again gives the same books.
 TEST_F(StepJournalTest, AStepStoppedAtAnyCallIsWhollyThereOrWhollyAbsentAfterRepair) {
+  for (const char* sync : {"perfile", "wholefs"}) {
+    for (const char* mode : {"kill", "powerloss"}) {
+      SCOPED_TRACE(std::string(sync) + " " + mode);
+      Reset();
+      std::string out;
+      ASSERT_EQ(RunStep(LONG_MAX, mode, &out, sync), 0);
+      EXPECT_EQ(State(), After());
+      const long points = std::atol(out.c_str());
+      ASSERT_GT(points, 10) << out;
+      int absent = 0, there = 0;
+      for (long at = 1; at <= points; ++at) {
+        SCOPED_TRACE("at call " + std::to_string(at));
+        Reset();
+        ASSERT_EQ(RunStep(at, mode, nullptr, sync), kLCrashExitStatus);
+        const std::string left = Journal();
+        const LStepJournalRepair repaired = LRepairStepJournal(m_business.c_str());
+        EXPECT_NE(repaired, LStepJournalRepair::kFailed);
+        const std::string state = State();
+        EXPECT_TRUE(state == Before() || state == After()) << state;
+        // A journal whose own write was lost reads as cut or foreign: refused, as nothing of it
+        // was made visible.
+        if (repaired == LStepJournalRepair::kRefused) {
+          EXPECT_EQ(state, Before());
+        }
+        (state == Before() ? absent : there) += 1;
+        EXPECT_EQ(Journal(), "");
+        EXPECT_EQ(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kNone);
+        if (!left.empty() && repaired == LStepJournalRepair::kCompleted) {
+          LTestWriteFile(m_business + "/Records.journal", left);
+          EXPECT_EQ(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kCompleted);
+          EXPECT_EQ(State(), state) << "completed twice";
+        }
+      }
+      EXPECT_GT(absent, 0);
+      EXPECT_GT(there, 0);
+    }
+  }
+}
+
+// A step of more files than kLStoreStepFileSystemSyncFrom, made durable by syncing the file
+// system rather than each file: stopped at calls spread over its commit and at every call around
+// that sync, killed or with its unsynced writes lost, it is wholly there or wholly absent after
+// the repair.
+TEST_F(StepJournalTest, ALargeStepStoppedAnywhereIsWhollyThereOrWhollyAbsentAfterRepair) {
+  const int records = static_cast<int>(kLStoreStepFileSystemSyncFrom) + 8;
+  for (int i = 0; i < records; ++i) LTestWriteFile(m_pristine + "/Docs/r" + std::to_string(i) + ".dat", "V=0");
+  // "before", "after", or what is mixed.
+  auto state = [this, records] {
+    std::string seen;
+    for (int i = 0; i < records; ++i) {
+      const std::string text = LTestReadFile(m_business + "/Docs/r" + std::to_string(i) + ".dat");
+      if (seen.find(text + ";") == std::string::npos) seen += text + ";";
+    }
+    const bool created = access((m_business + "/Docs/new.dat").c_str(), F_OK) == 0;
+    const bool deleted = access((m_business + "/Docs/old.dat").c_str(), F_OK) != 0;
+    if (seen == "V=0;" && !created && !deleted) return std::string("before");
+    if (seen == "V=1;" && created && LTestReadFile(m_business + "/Docs/new.dat") == "V=1" && deleted)
+      return std::string("after");
+    return seen + (created ? " created" : "") + (deleted ? " deleted" : "");
+  };
+  auto run = [this, records](long at, const char* mode, std::string* out) {
+    return LTestRun({LRecordPeerPath(), "crashbigstep", m_business, std::to_string(at), mode, std::to_string(records)},
+                    out);
+  };
   for (const char* mode : {"kill", "powerloss"}) {
+    SCOPED_TRACE(mode);
     Reset();
     std::string out;
-    ASSERT_EQ(RunStep(LONG_MAX, mode, &out), 0) << mode;
-    EXPECT_EQ(State(), After()) << mode;
+    ASSERT_EQ(run(LONG_MAX, mode, &out), 0);
+    ASSERT_EQ(state(), "after");
     const long points = std::atol(out.c_str());
-    ASSERT_GT(points, 10) << out;
+    ASSERT_GT(points, 2 * records) << out;
+    // A write of each new text, then the journal, the sync and the renames: calls spread over
+    // them all, every call from the last texts' writes to the first renames, and the last calls.
+    std::vector<long> at;
+    for (long n = 1; n <= points; ++n)
+      if (n % 61 == 0 || (n >= records + 1 && n < records + 7) || n > points - 3) at.push_back(n);
     int absent = 0, there = 0;
-    for (long at = 1; at <= points; ++at) {
-      SCOPED_TRACE(std::string(mode) + " at call " + std::to_string(at));
+    for (long n : at) {
+      SCOPED_TRACE("at call " + std::to_string(n));
       Reset();
-      ASSERT_EQ(RunStep(at, mode), kLCrashExitStatus);
-      const std::string left = Journal();
-      const LStepJournalRepair repaired = LRepairStepJournal(m_business.c_str());
-      EXPECT_NE(repaired, LStepJournalRepair::kFailed);
-      const std::string state = State();
-      EXPECT_TRUE(state == Before() || state == After()) << state;
-      // A journal whose own write was lost reads as cut or foreign: refused, as nothing of it was
-      // made visible.
-      if (repaired == LStepJournalRepair::kRefused) {
-        EXPECT_EQ(state, Before());
-      }
-      (state == Before() ? absent : there) += 1;
+      ASSERT_EQ(run(n, mode, nullptr), kLCrashExitStatus);
+      EXPECT_NE(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kFailed);
+      const std::string found = state();
+      ASSERT_TRUE(found == "before" || found == "after") << found;
+      (found == "before" ? absent : there) += 1;
       EXPECT_EQ(Journal(), "");
-      EXPECT_EQ(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kNone);
-      if (!left.empty() && repaired == LStepJournalRepair::kCompleted) {
-        LTestWriteFile(m_business + "/Records.journal", left);
-        EXPECT_EQ(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kCompleted);
-        EXPECT_EQ(State(), state) << "completed twice";
-      }
     }
-    EXPECT_GT(absent, 0) << mode;
-    EXPECT_GT(there, 0) << mode;
+    EXPECT_GT(absent, 0);
+    EXPECT_GT(there, 0);
   }
 }
 
