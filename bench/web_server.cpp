@@ -1,9 +1,9 @@
 // The web server against nginx serving the same folder on 127.0.0.1, in the same run: a 10 KB
-// static file with keep-alive (wrk, 2 threads, 64 connections), connection churn (ab, 32 at once),
-// and a normal request's latency while 1,000 slowloris connections (slowhttptest) are open. Both
-// servers' figures and the ratios are printed side by side. Our server runs with its limits
-// raised for the load tools (they connect from one address many times a second); the slowloris
-// run keeps the default per-address bound, which is what protects it.
+// static file with keep-alive (wrk, 2 threads, 64 connections), connection churn (ab, 32 at once;
+// both medians of three runs), and a normal request's latency while 1,000 slowloris connections
+// (slowhttptest) are open. Both servers' figures and the ratios are printed side by side. Our
+// server runs with its limits raised for the load tools (they connect from one address many times
+// a second); the slowloris run keeps the default per-address bound, which is what protects it.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -54,19 +54,27 @@ bool ServesTheFile(uint16_t port) {
   return ok;
 }
 
+// Medians of three runs of each load tool.
 void Measure(uint16_t port, const std::string& folder, Figures* f) {
   if (!ServesTheFile(port)) exit(1);
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/file10k.bin";
   // Warm-up, then the measured runs.
   RunCapture({"wrk", "-t2", "-c64", "-d1s", url}, folder);
-  std::string wrk = RunCapture({"wrk", "-t2", "-c64", "-d5s", "--latency", url}, folder);
-  f->keepAliveRps = NumberAfter(wrk, "Requests/sec", false);
-  f->keepAliveP99Ms = NumberAfter(wrk, "99%", true);
-  std::string ab = RunCapture({"ab", "-q", "-n", "20000", "-c", "32", url}, folder);
-  f->churnRps = NumberAfter(ab, "Requests per second", false);
-  f->churnP99Ms = NumberAfter(ab, "  99%", false);
-  if (wrk.find("Requests/sec") == std::string::npos) fprintf(stderr, "wrk said:\n%s\n", wrk.c_str());
-  if (ab.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", ab.c_str());
+  std::vector<double> keptRps, keptP99, churnRps, churnP99;
+  for (int run = 0; run < 3; ++run) {
+    std::string wrk = RunCapture({"wrk", "-t2", "-c64", "-d5s", "--latency", url}, folder);
+    keptRps.push_back(NumberAfter(wrk, "Requests/sec", false));
+    keptP99.push_back(NumberAfter(wrk, "99%", true));
+    std::string ab = RunCapture({"ab", "-q", "-n", "20000", "-c", "32", url}, folder);
+    churnRps.push_back(NumberAfter(ab, "Requests per second", false));
+    churnP99.push_back(NumberAfter(ab, "  99%", false));
+    if (wrk.find("Requests/sec") == std::string::npos) fprintf(stderr, "wrk said:\n%s\n", wrk.c_str());
+    if (ab.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", ab.c_str());
+  }
+  f->keepAliveRps = Percentile(keptRps, 0.5);
+  f->keepAliveP99Ms = Percentile(keptP99, 0.5);
+  f->churnRps = Percentile(churnRps, 0.5);
+  f->churnP99Ms = Percentile(churnP99, 0.5);
 }
 
 void MeasureUnderSlowloris(uint16_t port, const std::string& folder, Figures* f) {

@@ -181,6 +181,35 @@ int LSocketStream::ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacit
   }
 }
 
+int LSocketStream::TakeArrivedThrough(void* buffer, size_t capacity, size_t* count, std::string_view end) {
+  *count = 0;
+  if (m_fd < 0 || capacity == 0 || end.empty()) return 0;
+  char* bytes = static_cast<char*>(buffer);
+  size_t peeked = 0;
+  if (m_tls) {
+    LNetError error = LNetError::kNone;
+    if (LTlsPeek(m_tls, bytes, capacity, &peeked, &error) != LTlsIo::kDone) return 0;
+  } else {
+    const ssize_t n = recv(m_fd, bytes, capacity, MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0) return 0;
+    peeked = static_cast<size_t>(n);
+  }
+  const size_t at = std::string_view(bytes, peeked).find(end);
+  if (at == std::string_view::npos) return 0;
+  const size_t take = at + end.size();
+  // The peeked bytes are there: this read takes exactly them without waiting.
+  if (m_tls) {
+    LNetError error = LNetError::kNone;
+    if (LTlsRead(m_tls, bytes, take, count, &error) != LTlsIo::kDone || *count != take) return Fail(LNetError::kIoError);
+  } else {
+    const ssize_t got = recv(m_fd, bytes, take, 0);
+    if (got != static_cast<ssize_t>(take)) return Fail(LNetError::kIoError);
+    *count = take;
+  }
+  m_lastError = LNetError::kNone;
+  return 0;
+}
+
 template <typename Text>
 int LSocketStream::ReadLineInto(LWaitHandler* wait, Text* line, int timeoutMs, size_t maxLength) {
   bool tooLong = false;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/text/string.h"
 #include "net/net_error.h"
@@ -49,6 +50,11 @@ class LSocketStream {
   // behind it in the connection.
   [[nodiscard]] int ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count,
                                  const char* delimiters, int timeoutMs);
+  // Takes the bytes up to and including the first occurrence of end when all of them have
+  // arrived already and fit in capacity, leaving every byte behind them in the connection; never
+  // waits. 0 with *count the bytes taken (0 when end is not among what has arrived: nothing is
+  // taken and the caller reads as it would have), 2 when the taking read failed.
+  [[nodiscard]] int TakeArrivedThrough(void* buffer, size_t capacity, size_t* count, std::string_view end);
   // One line without its "\n" or "\r\n"; the time-out bounds the whole line, and a line cut by
   // it fails. The bounded form keeps what fits and drops the rest of the line; both fail
   // (kLineTooLong) once a line passes maxLength. A last line cut by the end of the connection

@@ -71,7 +71,10 @@ bool LResolveBusinessFolder(const char* folder, LShortString& out) {
   out.Clear();
   LShortString shared;
   if (!ResolvedSharedFolder(shared)) return false;
-  if (!folder || !*folder) {
+  // The Shared folder named as it is configured (the usual business of the web pages) resolves to
+  // what it just resolved to.
+  const char* sharedAsNamed = LGetSharedFolderCached();
+  if (!folder || !*folder || (sharedAsNamed && strcmp(folder, sharedAsNamed) == 0)) {
     out = shared;
     return true;
   }

@@ -185,15 +185,19 @@ void LWebPage::AddTopLinks(const LWebTopLink* links) {
 
 namespace {
 
-// What the thread found of the web root's top-level files, kept while the root folder's status
-// stays as it was when they were looked at: a file made, removed or renamed there changes the
-// folder's times. One fstat of the open root stands for a look-up of the name. A folder changed in
-// the last second or two is not trusted (a change within the same clock tick may leave its times
-// as they were), and nothing is kept of it.
+// What the thread found of the web root's files. Within one request every name is looked up once,
+// and the root's status is looked at once. Across requests, what was found of the top-level
+// files is kept while the root folder's status stays as it was when they were looked at: a file
+// made, removed or renamed there changes the folder's times. One fstat of the open root stands for
+// a look-up of the name. A folder changed in the last second or two is not trusted (a change
+// within the same clock tick may leave its times as they were), and nothing is kept of it.
 struct ServedFiles {
   const LWebServer* server = nullptr;
   struct stat root {};
   std::unordered_map<std::string, bool> found;
+  uint64_t request = 0;            // the request the following are of
+  bool rootTrusted = false;        // its look at the root allows using found
+  std::unordered_map<std::string, bool> foundInRequest;
 };
 
 bool SameStatus(const struct stat& a, const struct stat& b) {
@@ -207,23 +211,43 @@ bool IsWebRootFile(int root, const char* name) {
   return fstatat(root, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsServedFile(const LWebRequest& request, int root, std::string_view name) {
-  const std::string path(name);
-  if (name.find('/') != std::string_view::npos) return IsWebRootFile(root, path.c_str());
-  static thread_local ServedFiles kept;
-  struct stat now {};
-  if (fstat(root, &now) != 0) return IsWebRootFile(root, path.c_str());
-  if (kept.server != request.Server() || !SameStatus(now, kept.root)) {
+// The first look of a request: the root's status, and whether what was kept of it still holds.
+void LookAtRoot(ServedFiles& kept, const LWebRequest& request, int root) {
+  kept.request = request.Serial();
+  kept.foundInRequest.clear();
+  if (kept.server != request.Server()) {
     kept.found.clear();
+    kept.root = {};
     kept.server = request.Server();
+  }
+  struct stat now {};
+  kept.rootTrusted = fstat(root, &now) == 0;
+  if (!kept.rootTrusted) return;
+  if (!SameStatus(now, kept.root)) {
+    kept.found.clear();
     kept.root = now;
   }
   const time_t newest = now.st_mtim.tv_sec > now.st_ctim.tv_sec ? now.st_mtim.tv_sec : now.st_ctim.tv_sec;
-  if (newest + 1 >= time(nullptr)) return IsWebRootFile(root, path.c_str());
-  auto it = kept.found.find(path);
-  if (it != kept.found.end()) return it->second;
-  const bool found = IsWebRootFile(root, path.c_str());
-  if (kept.found.size() < 256) kept.found.emplace(path, found);
+  if (newest + 1 >= time(nullptr)) kept.rootTrusted = false;
+}
+
+bool IsServedFile(const LWebRequest& request, int root, std::string_view name) {
+  static thread_local ServedFiles kept;
+  if (kept.request != request.Serial() || kept.server != request.Server()) LookAtRoot(kept, request, root);
+  const std::string path(name);
+  auto inRequest = kept.foundInRequest.find(path);
+  if (inRequest != kept.foundInRequest.end()) return inRequest->second;
+  bool found = false;
+  const bool topLevel = name.find('/') == std::string_view::npos;
+  auto it = kept.found.end();
+  if (topLevel && kept.rootTrusted) it = kept.found.find(path);
+  if (it != kept.found.end()) {
+    found = it->second;
+  } else {
+    found = IsWebRootFile(root, path.c_str());
+    if (topLevel && kept.rootTrusted && kept.found.size() < 256) kept.found.emplace(path, found);
+  }
+  if (kept.foundInRequest.size() < 256) kept.foundInRequest.emplace(path, found);
   return found;
 }
 

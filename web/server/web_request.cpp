@@ -1,6 +1,7 @@
 // The request object: headers, cookies, parameters, the session and its cookie.
 #include "web/server/web_request.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,8 @@ void LowerInto(LShortString& out, const char* name) {
 LWebRequest::LWebRequest(LWaitHandler* connection, LSocketStream* stream, uint32_t clientAddress,
                          LWebSessionStore* sessions)
     : m_connection(connection), m_stream(stream), m_clientAddress(clientAddress), m_session(sessions) {
+  static std::atomic<uint64_t> made{0};
+  m_serial = made.fetch_add(1, std::memory_order_relaxed) + 1;
   LFormatIPv4(m_clientText, clientAddress);
 }
 

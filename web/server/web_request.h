@@ -74,6 +74,9 @@ class LWebRequest {
   // null for a request made outside a server.
   LWebServer* Server() const { return m_server; }
   void SetServer(LWebServer* server) { m_server = server; }
+  // A number no other request object of the process has had (never 0): what a helper found out
+  // for one request can be kept for the rest of that request under it.
+  uint64_t Serial() const { return m_serial; }
 
   LStringMap& Params() { return m_params; }
   const LStringMap& Params() const { return m_params; }
@@ -218,6 +221,7 @@ class LWebRequest {
   int m_bufferTimeoutMs = 0;
   bool m_sendFailed = false;
   LWebServer* m_server = nullptr;
+  uint64_t m_serial;
   int m_method = 0;
   bool m_keepAlive = false;
   bool m_tls = false;

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <strings.h>
 
 #include "foundation/files/data_folders.h"
@@ -40,31 +42,69 @@ void SendClosingStatus(LWaitHandler* wait, LSocketStream* stream, const char* st
 
 enum class LineResult { kOk, kEnded, kTooLong, kStopped };
 
-// Reads one head line (its "\n" or "\r\n" removed) by the deadline, taking no byte behind it from
-// the connection. A line longer than maxBytes is kTooLong; a time-out or the end of the connection
-// is kEnded; the thread's stop request is kStopped.
-LineResult ReadHeadLine(LWaitHandler* wait, LSocketStream* stream, LLongString* line, size_t maxBytes,
-                        int64_t deadlineMs) {
-  line->Clear();
-  char chunk[2048];
-  for (;;) {
-    int64_t left = deadlineMs - LMonotonicMs();
-    if (left <= 0) return LineResult::kEnded;
-    size_t room = maxBytes + 2 - line->Length();
-    if (room > sizeof chunk) room = sizeof chunk;
-    size_t count = 0;
-    int rc = stream->ReceiveUntil(wait, chunk, room, &count, "\n", static_cast<int>(left));
-    if (rc == 1) return LineResult::kStopped;
-    if (rc != 0) return LineResult::kEnded;
-    bool end = count > 0 && chunk[count - 1] == '\n';
-    line->Append(std::string_view(chunk, end ? count - 1 : count));
-    if (end) {
-      if (line->Length() > 0 && line->c_str()[line->Length() - 1] == '\r') line->Truncate(line->Length() - 1);
-      return line->Length() > maxBytes ? LineResult::kTooLong : LineResult::kOk;
-    }
-    if (line->Length() > maxBytes) return LineResult::kTooLong;
+// The head lines of one request. A head that has wholly arrived when the request begins (the
+// usual case) is taken from the connection in one read and its lines are served from memory;
+// otherwise, and after those lines, each line is read from the connection by itself. Either way
+// no byte behind the head is taken from the connection, so the body is read from it as it is.
+class LHeadReader {
+ public:
+  // The whole heads taken at once are at most this long; a longer one is read line by line.
+  static constexpr size_t kArrivedHeadBytes = 8192;
+
+  // At the start of a request: forgets what an earlier head left, then takes the head through its
+  // empty line when all of it is there. False when the connection failed.
+  bool TakeArrived(LSocketStream* stream) {
+    m_at = m_length = 0;
+    if (m_text.size() < kArrivedHeadBytes) m_text.resize(kArrivedHeadBytes);
+    return stream->TakeArrivedThrough(m_text.data(), m_text.size(), &m_length, "\r\n\r\n") == 0;
   }
-}
+
+  // Reads one head line (its "\n" or "\r\n" removed) by the deadline. A line longer than maxBytes
+  // is kTooLong; a time-out or the end of the connection is kEnded; the thread's stop request is
+  // kStopped.
+  LineResult Read(LWaitHandler* wait, LSocketStream* stream, LLongString* line, size_t maxBytes, int64_t deadlineMs) {
+    line->Clear();
+    if (m_at < m_length) {
+      // The taken text ends with an empty line, so every line of it has its "\n".
+      const std::string_view rest(m_text.data() + m_at, m_length - m_at);
+      const size_t end = rest.find('\n');
+      std::string_view text = rest.substr(0, end);
+      m_at += end + 1;
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      if (text.size() > maxBytes) return LineResult::kTooLong;
+      line->Append(text);
+      return LineResult::kOk;
+    }
+    return ReadFromStream(wait, stream, line, maxBytes, deadlineMs);
+  }
+
+ private:
+  static LineResult ReadFromStream(LWaitHandler* wait, LSocketStream* stream, LLongString* line, size_t maxBytes,
+                                   int64_t deadlineMs) {
+    char chunk[2048];
+    for (;;) {
+      int64_t left = deadlineMs - LMonotonicMs();
+      if (left <= 0) return LineResult::kEnded;
+      size_t room = maxBytes + 2 - line->Length();
+      if (room > sizeof chunk) room = sizeof chunk;
+      size_t count = 0;
+      int rc = stream->ReceiveUntil(wait, chunk, room, &count, "\n", static_cast<int>(left));
+      if (rc == 1) return LineResult::kStopped;
+      if (rc != 0) return LineResult::kEnded;
+      bool end = count > 0 && chunk[count - 1] == '\n';
+      line->Append(std::string_view(chunk, end ? count - 1 : count));
+      if (end) {
+        if (line->Length() > 0 && line->c_str()[line->Length() - 1] == '\r') line->Truncate(line->Length() - 1);
+        return line->Length() > maxBytes ? LineResult::kTooLong : LineResult::kOk;
+      }
+      if (line->Length() > maxBytes) return LineResult::kTooLong;
+    }
+  }
+
+  std::string m_text;
+  size_t m_length = 0;
+  size_t m_at = 0;
+};
 
 bool ContainsNoCase(const char* text, const char* word) {
   size_t n = strlen(word);
@@ -134,13 +174,23 @@ class LWebConnectionThread : public LDetachedThread {
   // Loads the session of the request's cookie and counts the request against the session's limits,
   // or its address's without a valid session. False after answering 429 when it is over them.
   bool ResolveSession(LWebRequest& request);
+  // Before a connection whose request was not read whole is closed: closing with input unread
+  // would reset the connection, and the client could lose the reply it has not read yet. The
+  // sending side is shut, and what the client still sends is read and dropped until it closes,
+  // for at most kLingerMs and kLingerBytes. Plain connections only.
+  void Linger();
+
+  static constexpr int kLingerMs = 500;
+  static constexpr size_t kLingerBytes = 65536;
 
   LWebServer* m_server;
   LSocketStream m_stream;
+  LHeadReader m_head;
   int m_fd;  // the connection not yet taken into m_stream, -1 once taken
   uint32_t m_address;
   bool m_spare;
   bool m_holdsPlace = true;
+  bool m_inputLeft = false;  // the connection ends before its request was read whole
 };
 
 LWebConnectionThread::~LWebConnectionThread() {
@@ -172,21 +222,40 @@ void LWebConnectionThread::ServeConnection() {
   const LWebServerLimits& limits = m_server->Settings().limits;
   bool ok = true;
   if (LWebTlsAcceptor* tls = m_server->Settings().tls) ok = tls->Accept(this, &m_stream, limits.headMs);
+  m_inputLeft = false;
   while (ok && !Idle()) ok = ServeOne();
+  if (m_inputLeft) Linger();
   m_stream.Close();
+}
+
+void LWebConnectionThread::Linger() {
+  if (m_stream.IsTls() || m_stream.Descriptor() < 0 || Idle()) return;
+  (void)shutdown(m_stream.Descriptor(), SHUT_WR);
+  const int64_t end = LMonotonicMs() + kLingerMs;
+  char sink[4096];
+  for (size_t dropped = 0; dropped < kLingerBytes;) {
+    const int64_t left = end - LMonotonicMs();
+    if (left <= 0) break;
+    size_t got = 0;
+    if (m_stream.Receive(this, sink, sizeof sink, &got, static_cast<int>(left)) != 0) break;
+    dropped += got;
+  }
 }
 
 bool LWebConnectionThread::ServeOne() {
   const LWebServerLimits& limits = m_server->Settings().limits;
   // Between requests: wait for the first byte; from then on the whole head has its own deadline.
   if (m_stream.WaitReadable(this, limits.idleMs) != 0) return false;
+  // Until the request has been read whole, ending the connection leaves input behind.
+  m_inputLeft = true;
   int64_t deadline = LMonotonicMs() + limits.headMs;
+  if (!m_head.TakeArrived(&m_stream)) return false;
 
   LLongString line;
   LineResult got = LineResult::kOk;
   // Empty lines before a request line are skipped (a client may send CR LF after a body).
   for (int blank = 0; blank < 4; ++blank) {
-    got = ReadHeadLine(this, &m_stream, &line, limits.maxLineBytes, deadline);
+    got = m_head.Read(this, &m_stream, &line, limits.maxLineBytes, deadline);
     if (got != LineResult::kOk || line.Length() > 0) break;
   }
   if (got == LineResult::kTooLong) {
@@ -243,10 +312,12 @@ bool LWebConnectionThread::ServeOne() {
     if (entry.readsBody) {
       if (!ReadBody(request)) return false;
     }
+    m_inputLeft = false;
     if (m_server->Pages().Admit(request, entry)) {
       if (entry.handler) entry.handler(request);
     } else if (!entry.readsBody) {
       request.SetKeepAlive(false);  // its body is still in the connection
+      m_inputLeft = true;
     }
     (void)request.Flush();
     return request.KeepAlive();
@@ -262,7 +333,8 @@ bool LWebConnectionThread::ServeOne() {
   // A body sent to a file (by any method) is not read; the connection cannot carry another
   // request after it.
   const char* length = request.Header("Content-Length");
-  if (length && strcmp(length, "0") != 0) request.SetKeepAlive(false);
+  m_inputLeft = length && strcmp(length, "0") != 0;
+  if (m_inputLeft) request.SetKeepAlive(false);
   LSendWebFile(request, m_server->WebRootDescriptor(), request.PageName(), &m_server->NotFoundLog());
   (void)request.Flush();
   return request.KeepAlive();
@@ -273,7 +345,7 @@ bool LWebConnectionThread::ReadHead(LWebRequest& request, int64_t deadline) {
   LLongString line;
   int count = 0;
   for (;;) {
-    LineResult got = ReadHeadLine(this, &m_stream, &line, limits.maxLineBytes, deadline);
+    LineResult got = m_head.Read(this, &m_stream, &line, limits.maxLineBytes, deadline);
     if (got == LineResult::kTooLong) {
       SendClosingStatus(this, &m_stream, "431 Request Header Fields Too Large");
       return false;

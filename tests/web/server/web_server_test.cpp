@@ -131,6 +131,53 @@ TEST_F(WebServerTest, KeepAliveForHttp11AndCloseForHttp10) {
   ASSERT_TRUE(LTestSendAll(fd, "GET /echo?v=again HTTP/1.1\r\nHost: x\r\n\r\n"));
   EXPECT_EQ(BodyOf(LTestReadReply(fd, 3000)), "again");
   close(fd);
+
+  // Requests sent together are answered one after another, each with its own query.
+  reply = LTestExchange(port,
+                        "GET /echo?v=first HTTP/1.1\r\nHost: x\r\n\r\n\r\nGET /echo?v=second HTTP/1.1\r\nHost: x\r\n"
+                        "Connection: close\r\n\r\n",
+                        3000, "127.0.0.1", &closed);
+  EXPECT_NE(reply.find("\r\n\r\nfirst"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("\r\n\r\nsecond"), std::string::npos) << reply;
+  EXPECT_LT(reply.find("first"), reply.find("second"));
+  EXPECT_TRUE(closed);
+}
+
+// The bounds of a head line hold alike for a head that has arrived whole when the request begins
+// and for one that arrives in pieces.
+TEST_F(WebServerTest, HeadLineBoundsHoldForWholeAndPiecemealHeads) {
+  settings.limits.maxLineBytes = 64;
+  StartServer();
+  const std::string fits = "GET /echo?v=" + std::string(64 - 21, 'f') + " HTTP/1.1";  // 64 bytes
+  const std::string header = "X-Pad: " + std::string(64 - 7, 'p');                   // 64 bytes
+  ASSERT_EQ(fits.size(), 64u);
+  struct Case {
+    std::string first, rest;  // the rest follows after a pause
+    std::string status;
+  };
+  const Case cases[] = {
+      {fits + "\r\n" + header + "\r\nConnection: close\r\n\r\n", "", "HTTP/1.1 200 OK"},
+      {fits + "\r\n" + header, "\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK"},
+      {fits + "x\r\nConnection: close\r\n\r\n", "", "HTTP/1.1 414 URI Too Long"},
+      {fits + "x", "\r\nConnection: close\r\n\r\n", "HTTP/1.1 414 URI Too Long"},
+      {fits + "\r\n" + header + "x\r\n\r\n", "", "HTTP/1.1 431 Request Header Fields Too Large"},
+      {fits + "\r\n" + header + "x", "\r\n\r\n", "HTTP/1.1 431 Request Header Fields Too Large"},
+      {fits + "\n" + header + "\nConnection: close\n\n", "", "HTTP/1.1 200 OK"},  // bare line feeds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + "|" + c.rest);
+    int fd = LTestConnect(port);
+    ASSERT_TRUE(LTestSendAll(fd, c.first));
+    if (!c.rest.empty()) {
+      usleep(100000);
+      (void)LTestSendAll(fd, c.rest);  // a refusal may have closed the connection already
+    }
+    bool closed = false;
+    const std::string reply = LTestReadAll(fd, 3000, &closed);
+    close(fd);
+    EXPECT_EQ(StatusOf(reply), c.status);
+    EXPECT_TRUE(closed);
+  }
 }
 
 TEST_F(WebServerTest, BadRequestsGetTheirStatusAndAClosedConnection) {
@@ -330,6 +377,24 @@ TEST_F(WebServerTest, ABodySentToAFileEndsTheConnectionAndNeverRunsAsARequest) {
   }
   EXPECT_EQ(echoed.load(), 0);
   EXPECT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK");
+}
+
+// A client still sending the body of a refused request can send it on and then read the refusal:
+// the server reads and drops the rest instead of resetting the connection.
+TEST_F(WebServerTest, ARefusedRequestsBodyIsDrainedSoItsClientReadsTheRefusal) {
+  settings.limits.maxBodyBytes = 1000;
+  StartServer();
+  int fd = LTestConnect(port);
+  ASSERT_TRUE(LTestSendAll(fd, "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3000\r\n\r\n"));
+  for (int piece = 0; piece < 3; ++piece) {
+    usleep(60000);
+    EXPECT_TRUE(LTestSendAll(fd, std::string(1000, 'v'))) << piece;
+  }
+  bool closed = false;
+  const std::string reply = LTestReadAll(fd, 3000, &closed);
+  close(fd);
+  EXPECT_EQ(StatusOf(reply), "HTTP/1.1 413 Content Too Large");
+  EXPECT_TRUE(closed);
 }
 
 TEST_F(WebServerTest, LinksOutOfTheWebRootAreNotFollowed) {
