@@ -6,6 +6,8 @@
 //                                      the document under its next number, for orders the stock)
 //                                      or save as a draft;
 //   SaveSalesOrderAsDraft / SaveQuoteAsDraft  the draft save alone;
+//   SaveSalesOrderAsRecurring / SaveSalesOrderDraftAsRecurring  an order's recurring schedule,
+//                                      from the window's values or the schedule form's draft;
 //   DeleteSalesOrder / DeleteQuote     removal with the document's effects undone.
 //
 // Each answers with an LOperationOutcome: kSaved (the number in LSalesDocumentResult), kRefused
