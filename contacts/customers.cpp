@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/address_block.h"
 #include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
 #include "business/ledger/printed_numbers.h"
@@ -409,6 +410,22 @@ bool IsCustomerTaxExempt(const LProfile& profile, const char* customer) {
   LDataRecord record;
   return profile.m_customers && customer && *customer && record.Load(profile.m_customers->Folder(), customer) &&
          record.GetInt("Tax", 0) == 1;
+}
+
+bool ReadCustomerDocumentDefaults(LProfile& profile, const char* name, LCustomerDocumentDefaults& out) {
+  out = LCustomerDocumentDefaults();
+  LDataRecord customer;
+  if (!name || !*name || !profile.m_customers || !LRecordExists(profile.m_customers->Folder(), name) ||
+      !customer.Load(profile.m_customers->Folder(), name))
+    return false;
+  const int32_t terms = customer.GetInt("PaymentTerms", 2);
+  out.paymentTerms = terms == 0 || terms == 1 ? terms : 2;
+  out.paymentTermsDays = customer.GetInt("PaymentTermsDays", 30);
+  customer.GetString("SalesPerson", "", out.salesPerson);
+  out.taxExempt = customer.GetInt("Tax", 0) == 1;
+  LBuildAddressBlock(customer, kLBillingAddressFields, out.address);
+  LBuildAddressBlock(customer, kLShippingAddressFields, out.shippingAddress);
+  return true;
 }
 
 void AddressCountryCode(const LProfile& profile, const char* address, LShortString& out) {

@@ -94,6 +94,20 @@ int64_t CalculateCustomerBalance(const LProfile& profile, const char* customer, 
 // The customer's Tax is 1; a missing customer is not exempt.
 bool IsCustomerTaxExempt(const LProfile& profile, const char* customer);
 
+// What a document form takes from the customer chosen on it.
+struct LCustomerDocumentDefaults {
+  int32_t paymentTerms = 2;  // 0 and 1 as stored, anything else 2 (pay in days)
+  int32_t paymentTermsDays = 30;
+  LShortString salesPerson;
+  bool taxExempt = false;  // Tax is 1
+  // The billing and the shipping address as one text each (LBuildAddressBlock).
+  LLongString address;
+  LLongString shippingAddress;
+};
+// The defaults of the customer named name, changing nothing (a full-address field that is
+// missing is built, not stored). False when there is no such customer (an empty name names none).
+bool ReadCustomerDocumentDefaults(LProfile& profile, const char* name, LCustomerDocumentDefaults& out);
+
 // The ISO code of the country MatchCountryName finds in the address (its first 259 bytes), else
 // the business's CountryCode.
 void AddressCountryCode(const LProfile& profile, const char* address, LShortString& out);

@@ -15,6 +15,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/window_ok.h"
 #include "business/recurring/invoice_log.h"
 #include "business/records/document_lookup.h"
@@ -1183,7 +1184,8 @@ void RunFollowUp(LWindow* parent, LProfile& profile, const LInvoiceWindow& windo
     case LOutputFollowUp::kTakePayment: {
       LInvoiceRecord invoice;
       if (!FindInvoiceByNumber(&profile, &invoice, number)) return;
-      const int64_t due = invoice.GetInt64("Total", 0) - invoice.GetInt64("AmountPaid", 0);
+      const int64_t due = InvoiceAmountDue(profile, invoice);
+      invoice.Reset();  // an amount paid worked out for the look-up is not stored
       LPayNowValues pay;
       pay.userName = LOsAccountLoginName();
       if (due <= 0 || !LAskPayNow(parent, profile, due, pay)) return;

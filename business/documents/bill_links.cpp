@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,13 @@ int64_t GetBillAmountPaid(const LProfile& business, const LDataRecord& bill) {
       paid += GetBillPaymentAmountForBill(business, scan.Record(), bill.Key());
   }
   return paid;
+}
+
+int64_t BillAmountDue(const LProfile& business, const LDataRecord& bill) {
+  const int64_t paid = GetBillAmountPaid(business, bill);
+  int64_t due = 0;
+  if (__builtin_sub_overflow(bill.GetInt64("Total", 0), paid, &due)) return paid > 0 ? INT64_MIN : INT64_MAX;
+  return due;
 }
 
 int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& payment) {

@@ -33,6 +33,9 @@ int64_t GetBillPaymentAmountForBill(const LProfile& business, const LDataRecord&
 // What the bill has received: AmountPaid, or when the field is missing (an older or imported
 // bill) the sum that its supplier's bill payments apply to it.
 int64_t GetBillAmountPaid(const LProfile& business, const LDataRecord& bill);
+// What is still owed on the bill: Total less GetBillAmountPaid (negative when overpaid), kept
+// within 64 bits.
+int64_t BillAmountDue(const LProfile& business, const LDataRecord& bill);
 // Amount minus what the payment applies to its bills.
 int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& payment);
 

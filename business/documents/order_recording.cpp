@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -585,6 +586,37 @@ const std::vector<LFormField<LSalesDocumentValues>>& SalesDocumentFormFields() {
 static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
                                                      const LAnswers& answers, LSalesDocumentResult& result);
 
+LOperationOutcome SaveSalesOrderDraftAsRecurring(LProfile& profile, const char* draftNumber, const char* scheduleNumber,
+                                                 const char* sourceNumber, const LRecurringScheduleValues& schedule,
+                                                 LTime now, LSalesDocumentResult& result) {
+  result = LSalesDocumentResult();
+  LSalesDocumentValues values;
+  if (!LoadSalesDocumentValues(profile, LSalesDocumentKind::kOrder, draftNumber, values))
+    return LOperationOutcome::Refused(0, "RecurStart", "The order of this schedule cannot be found.");
+  values.recurStart = schedule.start;
+  values.recurInterval = schedule.interval;
+  values.recurReplaceText = schedule.replaceText;
+  values.recurUpdatePrices = schedule.updatePrices;
+  values.exitAction = LSalesExitAction::kRecurring;
+  values.saveNewItems = false;
+  const bool existing = scheduleNumber && *scheduleNumber;
+  values.number = existing ? scheduleNumber : draftNumber;
+  const bool hasSource = sourceNumber && *sourceNumber;
+  // A new order's schedule makes its first order at once when that is due, and not before.
+  LTime first = 0;
+  LParseDateTime(&first, schedule.start.c_str(), "00:00:00");
+  values.newOrder = !hasSource && first <= now;
+  // A new schedule of a recorded order names it as its parent.
+  if (!existing && hasSource) values.recurParentOrder = sourceNumber;
+  const LOperationOutcome outcome = SaveSalesOrderAsRecurring(profile, values, LAnswers(), result);
+  if (!outcome.IsSaved()) return outcome;
+  // The draft, and a saved draft the form was opened with, became the schedule.
+  for (const char* draft : {draftNumber, sourceNumber})
+    if (draft && *draft && InTable(profile.m_draftOrders.get(), draft))
+      (void)LDeleteRecord(profile.m_draftOrders->Folder(), draft);
+  return outcome;
+}
+
 LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                         LSalesDocumentResult& result) {
   return SaveSalesFormEdits(profile, LSalesDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraftValues);
@@ -937,10 +969,22 @@ void UndoSalesOrderEffects(LProfile& profile, const LOrderRecord& order, bool re
   }
 }
 
+// Failed, naming the document, when one of folders still holds number after its delete.
+LOperationOutcome DeleteOutcome(std::initializer_list<const LTableHandle*> tables, const char* kind, const char* number) {
+  for (const LTableHandle* table : tables) {
+    if (!table || !LRecordExists(table->Folder(), number)) continue;
+    LShortString message;
+    LFormatShortText(message, "The %s %s could not be deleted.", kind, number);
+    return LOperationOutcome::Failed(message.c_str());
+  }
+  return LOperationOutcome::Saved();
+}
+
 }  // namespace
 
-void DeleteSalesOrder(LProfile& profile, const char* number) {
-  if (!number || !*number || !OpenContext(profile, LSalesDocumentKind::kOrder)) return;
+LOperationOutcome DeleteSalesOrder(LProfile& profile, const char* number) {
+  if (!number || !*number) return LOperationOutcome::Saved();
+  if (!OpenContext(profile, LSalesDocumentKind::kOrder)) return LOperationOutcome::Failed("The business is not open.");
   if (profile.m_invoices) ClearReferences(profile.m_invoices->Folder(), "OrderNumber", number);
   LOrderRecord order;
   if (order.Load(profile.m_draftOrders->Folder(), number)) {
@@ -955,6 +999,8 @@ void DeleteSalesOrder(LProfile& profile, const char* number) {
     (void)LDeleteRecord(profile.m_orders->Folder(), number);
   }
   if (profile.m_tempOrders) (void)profile.m_tempOrders->Remove(number);
+  return DeleteOutcome({profile.m_draftOrders.get(), profile.m_recurringOrders.get(), profile.m_orders.get()}, "order",
+                       number);
 }
 
 void ClearQuoteNumberReferences(LProfile& profile, const char* number) {
@@ -963,10 +1009,12 @@ void ClearQuoteNumberReferences(LProfile& profile, const char* number) {
   if (profile.m_orders) ClearReferences(profile.m_orders->Folder(), "QuoteNumber", number);
 }
 
-void DeleteQuote(LProfile& profile, const char* number) {
-  if (!number || !*number || !OpenContext(profile, LSalesDocumentKind::kQuote)) return;
+LOperationOutcome DeleteQuote(LProfile& profile, const char* number) {
+  if (!number || !*number) return LOperationOutcome::Saved();
+  if (!OpenContext(profile, LSalesDocumentKind::kQuote)) return LOperationOutcome::Failed("The business is not open.");
   ClearQuoteNumberReferences(profile, number);
   (void)LDeleteRecord(profile.m_draftQuotes->Folder(), number);
   (void)LDeleteRecord(profile.m_quotes->Folder(), number);
   if (profile.m_tempQuotes) (void)profile.m_tempQuotes->Remove(number);
+  return DeleteOutcome({profile.m_draftQuotes.get(), profile.m_quotes.get()}, "quote", number);
 }

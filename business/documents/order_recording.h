@@ -6,6 +6,8 @@
 //                                      the document under its next number, for orders the stock)
 //                                      or save as a draft;
 //   SaveSalesOrderAsDraft / SaveQuoteAsDraft  the draft save alone;
+//   SaveSalesOrderAsRecurring / SaveSalesOrderDraftAsRecurring  an order's recurring schedule,
+//                                      from the window's values or the schedule form's draft;
 //   DeleteSalesOrder / DeleteQuote     removal with the document's effects undone.
 //
 // Each answers with an LOperationOutcome: kSaved (the number in LSalesDocumentResult), kRefused
@@ -175,6 +177,18 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
 // succeeds only when it did; result then names that order.
 LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocumentValues& values,
                                             const LAnswers& answers, LSalesDocumentResult& result);
+// The order schedule form's save: turns the draft order draftNumber (saved for this by the order
+// form, its new item codes already offered to the Items list) into a recurring schedule with
+// schedule's start, interval and flags through SaveSalesOrderAsRecurring: into the schedule
+// scheduleNumber when the recurring orders hold it, else a new "RCR" schedule. sourceNumber (may
+// be empty) is the order, draft or schedule the form was opened with: a new schedule names a
+// recorded one as its parent, and only a schedule without a source makes its first order at once,
+// when its start is due by now. Once saved, the draft and a draft sourceNumber are deleted.
+// kRefused (field "RecurStart") when the draft cannot be read; otherwise SaveSalesOrderAsRecurring's
+// outcome (result names the schedule).
+LOperationOutcome SaveSalesOrderDraftAsRecurring(LProfile& profile, const char* draftNumber, const char* scheduleNumber,
+                                                 const char* sourceNumber, const LRecurringScheduleValues& schedule,
+                                                 LTime now, LSalesDocumentResult& result);
 // Saves values as a draft order: into the draft of values.number, or a new draft when the number
 // names a recorded order or schedule (which stays as it was) or nothing.
 LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
@@ -204,12 +218,13 @@ bool QuoteTaxRatesChanged(LProfile& profile, const LQuoteRecord& quote);
 
 // Deletes the order number in every table: recorded invoices that name it lose their OrderNumber,
 // an open recorded order gives its stock back, and its quote is reopened when no other order
-// names it.
-void DeleteSalesOrder(LProfile& profile, const char* number);
+// names it. Failed, naming the order, when a table still holds it afterwards (its file could not
+// be deleted); a number found nowhere is no error.
+LOperationOutcome DeleteSalesOrder(LProfile& profile, const char* number);
 
 // Empties QuoteNumber in the recorded invoices and orders that name the quote exactly (drafts
 // keep it); nothing for an empty number.
 void ClearQuoteNumberReferences(LProfile& profile, const char* number);
 // Deletes the quote wherever it is after ClearQuoteNumberReferences; a number that exists nowhere
-// changes nothing.
-void DeleteQuote(LProfile& profile, const char* number);
+// changes nothing and is no error. Failed, naming the quote, when a table still holds it afterwards.
+LOperationOutcome DeleteQuote(LProfile& profile, const char* number);

@@ -111,8 +111,7 @@ void HandleOrderDelete(LWebRequest& request) {
   const std::string number = request.Param("id");
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, back.list.c_str());
-  DeleteSalesOrder(profile, number.c_str());
-  request.SendRedirect(back.list.c_str());
+  FinishDelete(request, back.list.c_str(), DeleteSalesOrder(profile, number.c_str()));
 }
 
 void HandleQuoteDelete(LWebRequest& request) {
@@ -120,6 +119,5 @@ void HandleQuoteDelete(LWebRequest& request) {
   if (LConfirmDelete(request, "quotedelete", back.list.c_str(), back.extra.c_str())) return;
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, back.list.c_str());
-  DeleteQuote(profile, request.Param("id"));
-  request.SendRedirect(back.list.c_str());
+  FinishDelete(request, back.list.c_str(), DeleteQuote(profile, request.Param("id")));
 }

@@ -3,7 +3,8 @@
 // "paymentdelete", "paymentdeletefi", "itemdelete" and "customerdelete". Each asks on a confirmation page whose "Yes"
 // button posts the answer with the session's form token (the registry admits an answer only as a
 // data change of a user who is not a viewer), acts through the business operations, and sends the
-// browser to its list with a redirect, so that reloading the list never repeats the delete.
+// browser to its list with a redirect, so that reloading the list never repeats the delete. A
+// delete that could not be done is never shown as done: its message page leads back to the list.
 //
 // Thread safety: handlers run on the connection thread of their request.
 

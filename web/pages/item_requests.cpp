@@ -119,8 +119,9 @@ void SendNumberListSum(LWebRequest& request, const char* parameter,
 int64_t InvoiceAmount(LProfile& profile, const char* number, bool due) {
   LShortString table;
   if (!*number || !OpenTable(profile, "Invoices", table) || !LRecordExists(table.c_str(), number)) return 0;
+  // Read for looking only: the amount paid worked out for an older invoice is never stored.
   LInvoiceRecord invoice;
-  if (!invoice.Load(table.c_str(), number)) return 0;
+  if (!invoice.ReadForLookup(table.c_str(), number)) return 0;
   return due ? InvoiceAmountDue(profile, invoice) : invoice.GetInt64("Total", 0);
 }
 
@@ -148,27 +149,17 @@ void HandleItemSelChange(LWebRequest& request) {
 void HandleCustomerSelChange(LWebRequest& request) {
   LProfile profile;
   if (!OpenRequestBusiness(request, profile)) return;
-  const std::string name = Trimmed(request.Param("cust"));
-  LShortString table;
-  LDataRecord customer;
-  if (name.empty() || !OpenTable(profile, "Customers", table) || !LRecordExists(table.c_str(), name.c_str()) ||
-      !customer.Load(table.c_str(), name.c_str())) {
+  LCustomerDocumentDefaults customer;
+  if (!ReadCustomerDocumentDefaults(profile, Trimmed(request.Param("cust")).c_str(), customer)) {
     SendNoSuchRecord(request);
     return;
   }
-  const unsigned terms = static_cast<unsigned>(customer.GetInt("PaymentTerms", 2));
-  LShortString salesPerson;
-  customer.GetString("SalesPerson", "", salesPerson);
-  LLongString address, shipping;
-  // A failed store of the composed address still answers with it.
-  (void)GetAddressBlock(customer, kLBillingAddressFields, address);
-  (void)GetAddressBlock(customer, kLShippingAddressFields, shipping);
-  SendPlainText(request, LookupReply({{"paymentterms", std::to_string(terms <= 1 ? terms : 2u)},
-                                      {"paymenttermsdays", std::to_string(customer.GetInt("PaymentTermsDays", 30))},
-                                      {"salesperson", salesPerson.c_str()},
-                                      {"tax", customer.GetInt("Tax", 0) == 1 ? "1" : "0"},
-                                      {"address", address.c_str()},
-                                      {"shippingaddress", shipping.c_str()}}));
+  SendPlainText(request, LookupReply({{"paymentterms", std::to_string(customer.paymentTerms)},
+                                      {"paymenttermsdays", std::to_string(customer.paymentTermsDays)},
+                                      {"salesperson", customer.salesPerson.c_str()},
+                                      {"tax", customer.taxExempt ? "1" : "0"},
+                                      {"address", customer.address.c_str()},
+                                      {"shippingaddress", customer.shippingAddress.c_str()}}));
 }
 
 namespace {
@@ -181,7 +172,7 @@ void SendSupplierAddress(LWebRequest& request, const std::string& name, bool wit
   const bool found = !name.empty() && OpenTable(profile, "Suppliers", table) &&
                      FindRecordByName(table.c_str(), &supplier, name.c_str());
   LLongString address;
-  if (found) (void)GetAddressBlock(supplier, kLBillingAddressFields, address);
+  if (found) LBuildAddressBlock(supplier, kLBillingAddressFields, address);
   if (!withTax) {
     SendPlainText(request, LookupReply({{"address", address.c_str()}}));
     return;
@@ -289,7 +280,7 @@ void HandleBillInfo(LWebRequest& request) {
     if (!*number || !OpenTable(profile, "Bills", table) || !LRecordExists(table.c_str(), number)) return 0;
     LBillRecord bill;
     if (!bill.Load(table.c_str(), number)) return 0;
-    const int64_t due = bill.GetInt64("Total", 0) - GetBillAmountPaid(profile, bill);
+    const int64_t due = BillAmountDue(profile, bill);
     return due > 0 ? due : 0;
   });
 }

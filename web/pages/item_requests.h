@@ -4,9 +4,9 @@
 // lists, the documents an invoice can be made from) and the totals of the item lines.
 //
 // Each needs a logged-on session and the access check, reads the session's business and answers
-// with a plain-text reply: usually name=value pairs joined by '&'. None changes a document; the
-// customer and supplier look-ups may store the whole-address field that they composed from its
-// parts. A look-up that finds no customer or supplier closes the connection without a reply.
+// with a plain-text reply: usually name=value pairs joined by '&'. None writes anything: an address
+// kept in separate fields is composed for the reply, not stored. A look-up that finds no customer
+// or supplier closes the connection without a reply.
 //
 // The totals request (pdltaxselchange) computes with the business's tax engine: the posted lines
 // become the lines of an unbound invoice (LReadPostedItemRows, CalculateInvoiceValuesTotals), so

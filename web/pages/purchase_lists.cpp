@@ -375,7 +375,7 @@ class PurchaseListPage : public LWebListPage {
       context.profile.FormatMoney(total, text, " ");
       row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", text.c_str());
       const bool draft = bill.GetBool("IsDraft", false);
-      const int64_t due = draft ? 0 : total - GetBillAmountPaid(context.profile, bill);
+      const int64_t due = draft ? 0 : BillAmountDue(context.profile, bill);
       text.Clear();
       if (due > 0) context.profile.FormatMoney(due, text, " ");
       row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", text.c_str());

@@ -116,13 +116,6 @@ std::string SalesDocumentPropPage::MakeWorkingDraft(LSalesDocumentValues values)
   return outcome.IsSaved() ? result.number.c_str() : "";
 }
 
-void SalesDocumentPropPage::DeleteDraft(const char* number, bool release) {
-  const char* folder = DraftsFolder();
-  if (!*number || !folder) return;
-  if (LRecordExists(folder, number) && LDeleteRecord(folder, number) && release)
-    ReleaseDraftNumber(&m_profile, IsOrder() ? kDocumentOrder : kDocumentQuote);
-}
-
 void SalesDocumentPropPage::BuildForm() {
   const std::string asked = m_request.Param("id");
   m_request.Params().Set("origid", asked.c_str());
@@ -149,7 +142,7 @@ void SalesDocumentPropPage::BuildForm() {
     editedId = asked;
   }
   // The previous working draft of an order form is replaced; a quote's stays (it may be a saved draft).
-  if (IsOrder() && !working.empty()) DeleteDraft(working.c_str(), false);
+  if (IsOrder() && !working.empty()) LDeleteDraftOf(m_profile, m_draftKind, working.c_str(), false);
   const LSalesDocumentValues opened = values;
   const std::string draft = MakeWorkingDraft(values);
   if (draft.empty()) LShowWorkingDraftFailure(*this);
@@ -382,7 +375,7 @@ bool SalesDocumentPropPage::OnSubmit() {
         Redirect(target.c_str());
       return true;
     }
-    if (working != result.number.c_str()) DeleteDraft(working.c_str(), false);
+    if (working != result.number.c_str()) LDeleteDraftOf(m_profile, m_draftKind, working.c_str(), false);
     TakeOverQuotes(values);
     LClearSessionDraft(m_request);
     LNoteSavedDocument(m_request, list, result.number.c_str());
@@ -406,8 +399,8 @@ bool SalesDocumentPropPage::OnSubmit() {
     return false;
   }
   // The working draft of a recorded document edited, and the draft this one was made from, go.
-  DeleteDraft(working.c_str(), false);
-  if (oldIsDraft) DeleteDraft(oldId.c_str(), false);
+  LDeleteDraftOf(m_profile, m_draftKind, working.c_str(), false);
+  if (oldIsDraft) LDeleteDraftOf(m_profile, m_draftKind, oldId.c_str(), false);
   TakeOverQuotes(values);
   LClearSessionDraft(m_request);
   LNoteSavedDocument(m_request, list, result.number.c_str());
@@ -423,7 +416,7 @@ void SalesDocumentPropPage::TakeOverQuotes(const LSalesDocumentValues& values) {
 void SalesDocumentPropPage::OnCancel() {
   const std::string working = LSessionDraftOf(m_request, m_draftKind);
   if (working.empty() || working != m_request.Param("id")) return;
-  DeleteDraft(working.c_str(), true);
+  LDeleteDraftOf(m_profile, m_draftKind, working.c_str(), true);
   LClearSessionDraft(m_request);
 }
 
@@ -531,9 +524,7 @@ class RecurringSchedulePage : public LWebFormPage {
     const std::string working = LSessionDraftOf(m_request, kLDraftOrder);
     if (working.empty() || working != m_request.Param("id")) return;
     LProfile profile;
-    if (LOpenSessionBusiness(m_request, profile) && profile.m_draftOrders &&
-        LRecordExists(profile.m_draftOrders->Folder(), working.c_str()))
-      (void)LDeleteRecord(profile.m_draftOrders->Folder(), working.c_str());
+    if (LOpenSessionBusiness(m_request, profile)) LDeleteDraftOf(profile, kLDraftOrder, working.c_str(), false);
     LClearSessionDraft(m_request);
   }
 
@@ -610,39 +601,20 @@ class RecurringSchedulePage : public LWebFormPage {
   }
 
   bool SaveNewSchedule(LProfile& profile, const std::string& id, const std::string& start) {
-    LSalesDocumentValues values;
-    if (!LoadSalesDocumentValues(profile, LSalesDocumentKind::kOrder, id.c_str(), values)) {
-      SetFieldError(m_ids.start, "The order of this schedule cannot be found.");
-      return false;
-    }
     LRecurringScheduleValues schedule;
     ReadSchedule(start, schedule);
-    values.recurStart = schedule.start;
-    values.recurInterval = schedule.interval;
-    values.recurReplaceText = schedule.replaceText;
-    values.recurUpdatePrices = schedule.updatePrices;
-    values.exitAction = LSalesExitAction::kRecurring;
-    // New item codes were offered to the Items list before this page.
-    values.saveNewItems = false;
     const std::string oldId = m_request.Session().GetValue("oldid");
-    const std::string oldSchedule = OldSchedule(profile);
-    // An existing schedule is updated; a new order's schedule makes its first order at once when
-    // that is due, and not before.
-    values.number = !oldSchedule.empty() ? oldSchedule.c_str() : id.c_str();
-    LTime first = 0;
-    LParseDateTime(&first, start.c_str(), "00:00:00");
-    values.newOrder = oldId.empty() && first <= time(nullptr);
-    // A new schedule of a recorded order names it as its parent.
-    if (oldSchedule.empty()) values.recurParentOrder = oldId.c_str();
     LSalesDocumentResult result;
-    const LOperationOutcome outcome = SaveSalesOrderAsRecurring(profile, values, LAnswers(), result);
+    const LOperationOutcome outcome = SaveSalesOrderDraftAsRecurring(
+        profile, id.c_str(), OldSchedule(profile).c_str(), oldId.c_str(), schedule, time(nullptr), result);
+    if (outcome.IsRefused() && strcmp(outcome.field, "RecurStart") == 0) {
+      SetFieldError(m_ids.start, outcome.message.c_str());
+      return false;
+    }
     if (!outcome.IsSaved()) {
       ShowFormError(outcome.message.IsEmpty() ? "The schedule could not be saved." : outcome.message.c_str());
       return false;
     }
-    // The working draft, and a saved draft the form was opened with, became the schedule.
-    LDeleteDraftOf(profile, kLDraftOrder, id.c_str(), false);
-    LDeleteDraftOf(profile, kLDraftOrder, oldId.c_str(), false);
     // The quotes the order form was made from are taken over by the schedule.
     const char* quotes = m_request.Session().GetValue("fromquote");
     if (*quotes) (void)SetQuotesStatus(profile, quotes, 1);

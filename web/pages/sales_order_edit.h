@@ -43,7 +43,6 @@ class SalesDocumentPropPage : public LDocumentFormPage {
   const char* RecordedFolder();
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LSalesDocumentValues values);
-  void DeleteDraft(const char* number, bool release);
   // The signed-in web user's name (the account's display name, else its e-mail address).
   std::string WebUserName();
   // An order saved from the form marks the quotes it was made from (or the one chosen) taken over.

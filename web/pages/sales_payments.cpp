@@ -242,8 +242,9 @@ class PaymentPropPage : public LWebFormPage {
       if (!invoiceNumber.empty()) {
         returnTo = "invoicelist";
         SetFieldText(kInvoices, invoiceNumber.c_str());
+        // Read for looking only: the amount paid worked out for an older invoice is never stored.
         LInvoiceRecord invoice;
-        if (invoice.Load(profile.m_invoices->Folder(), invoiceNumber.c_str())) {
+        if (invoice.ReadForLookup(profile.m_invoices->Folder(), invoiceNumber.c_str())) {
           invoice.GetString("Customer", "", text);
           SetFieldSelectedText(kCustomer, text.c_str());
           profile.FormatMoney(InvoiceAmountDue(profile, invoice), text);

@@ -54,6 +54,11 @@ void LWebPageRegistry::SetViewerCheck(std::function<bool(const LWebRequest&)> ch
   m_isViewer = std::move(check);
 }
 
+void LWebPageRegistry::SetAdministratorCheck(std::function<bool(const LWebRequest&)> check) {
+  std::unique_lock<std::shared_mutex> hold(m_mutex);
+  m_isAdministrator = std::move(check);
+}
+
 namespace {
 
 // True when the request came from a page of this site: Sec-Fetch-Site is "same-origin", or Origin
@@ -122,10 +127,12 @@ bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) c
     return false;
   }
   std::function<bool(const LWebRequest&)> isViewer;
+  std::function<bool(const LWebRequest&)> isAdministrator;
   std::function<bool(LWebRequest&)> hasAccess;
   {
     std::shared_lock<std::shared_mutex> hold(m_mutex);
     isViewer = m_isViewer;
+    isAdministrator = m_isAdministrator;
     hasAccess = m_hasAccess;
   }
   if (changes && !IsTrustedDataChange(request, beforeSession)) {
@@ -137,6 +144,10 @@ bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) c
     return false;
   if ((changes || (entry.flags & kLPageRefusesViewers) != 0) && hasSession && isViewer && isViewer(request)) {
     request.SendStatus("403 Forbidden", "Forbidden\n", false);
+    return false;
+  }
+  if ((entry.flags & kLPageAdministratorsOnly) != 0 && !(hasSession && isAdministrator && isAdministrator(request))) {
+    request.SendRedirect("main");
     return false;
   }
   if ((entry.flags & kLPageOpensDraft) != 0 && !changes && IsCrossSiteNavigation(request)) {

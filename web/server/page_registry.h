@@ -33,9 +33,12 @@
 //   opens draft       opening the page replaces the session's working draft: a navigation from
 //                     another site (Sec-Fetch-Site cross-site or same-site) is not served but
 //                     answered with a page whose link opens it, so only the user's own click does.
+//   administrators only
+//                     a page of an administrator (see SetAdministratorCheck): past every other
+//                     rule, anybody else is sent to "main" (a 302) and the handler is not called.
 //
 // Whatever the flags, the registry alone applies these rules: no handler checks the form token, the
-// origin or the viewer itself before it changes data. A request admitted as a data change carries
+// origin, the viewer or the administrator itself. A request admitted as a data change carries
 // LWebRequest::MayChangeData().
 //
 // Every page that needs a session, other than "no business" pages, passes the access check (see
@@ -73,6 +76,7 @@ enum LWebPageFlags : unsigned {
   kLPageNoBusiness = 32,
   kLPageOpensDraft = 64,
   kLPageChangesIfAdmitted = 128,
+  kLPageAdministratorsOnly = 256,
 };
 // A document form: its answer changes data, its opening replaces the working draft.
 inline constexpr unsigned kLPageDocumentForm = kLPageNeedsSession | kLPageChangesOnAnswer | kLPageOpensDraft;
@@ -103,6 +107,9 @@ class LWebPageRegistry {
   // Decides who is a viewer (a user who may look but not change anything). Until one is set,
   // nobody is.
   void SetViewerCheck(std::function<bool(const LWebRequest&)> check);
+  // Decides who is an administrator (who may use the "administrators only" pages). Until one is
+  // set, nobody is.
+  void SetAdministratorCheck(std::function<bool(const LWebRequest&)> check);
   // Decides whether the session's account may use the session's business; false when not, after
   // answering the request (the session ended, the browser sent to the logon page). Until one is
   // set, every session may.
@@ -120,6 +127,7 @@ class LWebPageRegistry {
   std::map<std::string, LWebPageEntry, std::less<>> m_get;
   std::map<std::string, LWebPageEntry, std::less<>> m_post;
   std::function<bool(const LWebRequest&)> m_isViewer;
+  std::function<bool(const LWebRequest&)> m_isAdministrator;
   std::function<bool(LWebRequest&)> m_hasAccess;
 };
 

@@ -672,12 +672,14 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   registry.Register("", HandleMainPage, kLPageNeedsSession);
   registry.Register("main", HandleMainPage, kLPageNeedsSession);
   registry.Register("chooseprofile", HandleChooseProfile, kAccountForm);
-  registry.Register("userlist", HandleUserList, kLPageNeedsSession);
-  registry.Register("userprop", HandleUserProp, kLPageNeedsSession | kLPageChangesOnAnswer);
-  registry.Register("userdelete", HandleUserDelete, kLPageNeedsSession | kLPageChangesOnAnswer | kLPageRefusesViewers);
+  constexpr unsigned kAdministrators = kLPageNeedsSession | kLPageAdministratorsOnly;
+  registry.Register("userlist", HandleUserList, kAdministrators);
+  registry.Register("userprop", HandleUserProp, kAdministrators | kLPageChangesOnAnswer);
+  registry.Register("userdelete", HandleUserDelete, kAdministrators | kLPageChangesOnAnswer | kLPageRefusesViewers);
   registry.Register("searchinvoices", HandleSearchInvoices, kLPageNeedsSession);
   registry.Register("runrecurringinvoice", HandleRunRecurringInvoice, kLPageNeedsSession | kLPageChangesData);
   registry.Register("runrecurringorder", HandleRunRecurringOrder, kLPageNeedsSession | kLPageChangesData);
   registry.SetViewerCheck([](const LWebRequest& request) { return LIsWebViewer(request); });
+  registry.SetAdministratorCheck([](const LWebRequest& request) { return LIsWebUserAdministrator(request); });
   registry.SetAccessCheck([](LWebRequest& request) { return LCheckWebUserAccess(request); });
 }

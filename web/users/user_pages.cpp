@@ -43,11 +43,6 @@ struct Row {
 class UserListPage : public LWebPage {
  public:
   explicit UserListPage(LWebRequest& request) : LWebPage(request, "User Account List") { AddTopLinks(kListLinks); }
-  bool Authenticate() override {
-    if (LIsWebUserAdministrator(m_request)) return true;
-    m_request.SendRedirect("main");
-    return false;
-  }
   void WriteBody() override {
     std::vector<Row> rows;
     LShortString table;
@@ -110,11 +105,6 @@ class UserPropPage : public LWebFormPage {
     m_businesses = LListWebBusinesses();
   }
   ~UserPropPage() override { m_account.Reset(); }
-  bool Authenticate() override {
-    if (LIsWebUserAdministrator(m_request)) return true;
-    m_request.SendRedirect("main");
-    return false;
-  }
   void BuildForm() override {
     if (m_exists) {
       LShortString name;
@@ -253,10 +243,6 @@ void HandleUserList(LWebRequest& request) { LServeWebPage<UserListPage>(request)
 void HandleUserProp(LWebRequest& request) { LServeWebPage<UserPropPage>(request); }
 
 void HandleUserDelete(LWebRequest& request) {
-  if (!LIsWebUserAdministrator(request)) {
-    request.SendRedirect("main");
-    return;
-  }
   std::string id = request.Param("id");
   if (LConfirmDelete(request, "userdelete", "userlist", "")) return;
   LWebAccountError error = LDeleteWebAccount(id.c_str(), LRequestSessionFolder(request).c_str());

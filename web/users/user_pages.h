@@ -1,7 +1,7 @@
 #pragma once
 // The user administration pages: "userlist" (every web account), "userprop" (add or edit one) and
-// "userdelete" (remove one after a confirmation). Only administrators reach them; anybody else is
-// sent to "main". Saving goes through LSaveWebAccount, so the pages keep the same rules as every
+// "userdelete" (remove one after a confirmation). They are registered for administrators only (the
+// registry sends anybody else to "main"). Saving goes through LSaveWebAccount, so the pages keep the same rules as every
 // other place that edits accounts.
 
 class LWebRequest;

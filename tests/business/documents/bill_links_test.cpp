@@ -6,7 +6,9 @@
 #include <map>
 #include <string>
 
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_payment_list.h"
+#include "business/records/document_record.h"
 #include "business/ledger/account_jobs.h"
 #include "tests/business/documents/documents_fixture.h"
 #include "tests/business/tax/job_test_support.h"
@@ -104,3 +106,31 @@ TEST_F(LBillsTest, RetotalSetsTheDueDateOfTheOldestBillTheBalanceCovers) {
   EXPECT_FALSE(Exists("Suppliers", "Nobody"));
 }
 
+
+// What is owed on a bill and on an invoice, from AmountPaid when the record holds it, else from the
+// payments that name it; an overpayment owes less than nothing; the difference never wraps.
+TEST_F(LBillsTest, WhatIsOwedOnABillOrAnInvoiceIsTheTotalLessWhatItReceived) {
+  Write("Bills", "B1", "Supplier=Acme&Total=3000&AmountPaid=1000");
+  Write("Bills", "B2", "Supplier=Acme&Total=3000");  // an older bill: paid as its payments say
+  Write("Bills", "B3", "Supplier=Acme&Total=500&AmountPaid=800");
+  Write("Bills", "B4", "Supplier=Acme&Total=-9223372036854775807&AmountPaid=9223372036854775807");
+  Write("BillPayments", "P1", "Supplier=Acme&Amount=2500&BillNumber=B2&BillAmounts=2500");
+  Write("Invoices", "I1", "Customer=Bob&Total=900&AmountPaid=600&AmountRefunded=0");
+  Write("Invoices", "I2", "Customer=Bob&Total=900");
+  Write("Payments", "R1", "Customer=Bob&Amount=400&InvoiceNumber=I2&InvoiceAmounts=400");
+  LShortString bills, invoices;
+  ASSERT_TRUE(LOpenTable(bills, Data(), "Bills", "ID"));
+  ASSERT_TRUE(LOpenTable(invoices, Data(), "Invoices", "ID"));
+  for (const auto& [key, due] : std::map<std::string, int64_t>{{"B1", 2000}, {"B2", 500}, {"B3", -300}, {"B4", INT64_MIN}}) {
+    LDataRecord bill;
+    ASSERT_TRUE(bill.Load(bills.c_str(), key.c_str())) << key;
+    EXPECT_EQ(BillAmountDue(m_profile, bill), due) << key;
+  }
+  for (const auto& [key, due] : std::map<std::string, int64_t>{{"I1", 300}, {"I2", 500}}) {
+    LInvoiceRecord invoice;
+    ASSERT_TRUE(invoice.ReadForLookup(invoices.c_str(), key.c_str())) << key;
+    EXPECT_EQ(InvoiceAmountDue(m_profile, invoice), due) << key;
+  }
+  // Looking does not store what it worked out.
+  EXPECT_EQ(Text("Invoices", "I2", "AmountPaid"), "");
+}

@@ -1,9 +1,11 @@
 #include "business/documents/order_recording.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,40 @@ int FailingRename(const char* from, const char* to) {
   return rename(from, to);
 }
 
+// Makes every unlink in the table named by g_failTable fail, as a file held by another program
+// or a folder that cannot be written would.
+int FailingUnlink(const char* path) {
+  if (strstr(path, g_failTable.c_str())) {
+    errno = EACCES;
+    return -1;
+  }
+  return unlink(path);
+}
+
+TEST_F(OrderRecordingTest, AnOrderOrQuoteDeleteThatLeavesItsFileSaysSo) {
+  const std::string order = RecordOrder(Values({SalesLine("1", "GADGET", "Gadget", "10")}));
+  const std::string quote = RecordedQuote("Acme", "1");
+  struct Case {
+    const char* table;
+    std::string number;
+    LOperationOutcome (*remove)(LProfile&, const char*);
+    std::string message;
+  } cases[] = {{"Orders", order, DeleteSalesOrder, "The order " + order + " could not be deleted."},
+               {"Quotes", quote, DeleteQuote, "The quote " + quote + " could not be deleted."}};
+  for (const Case& c : cases) {
+    g_failTable = std::string("/") + c.table + "/";
+    LRecordFileCallTable().unlink = FailingUnlink;
+    const LOperationOutcome kept = c.remove(m_profile, c.number.c_str());
+    LResetRecordFileCalls();
+    EXPECT_EQ(kept.kind, LOutcomeKind::kFailed) << c.table;
+    EXPECT_EQ(kept.message.c_str(), c.message);
+    EXPECT_NE(Field(c.table, c.number.c_str(), "Customer"), "<none>") << c.table;
+    EXPECT_TRUE(c.remove(m_profile, c.number.c_str()).IsSaved()) << c.table;
+    EXPECT_EQ(Field(c.table, c.number.c_str(), "Customer"), "<none>") << c.table;
+    EXPECT_TRUE(c.remove(m_profile, c.number.c_str()).IsSaved()) << c.table;  // gone already: no error
+  }
+}
+
 TEST_F(OrderRecordingTest, AFailedSaveOrStockMoveLeavesTheOrderAndTheStockAsTheyWere) {
   LSalesDocumentValues values = Values({SalesLine("3", "WIDGET", "Widget", "10")});
   values.number = RecordOrder(values).c_str();
@@ -205,6 +241,46 @@ TEST_F(OrderRecordingTest, SavedAsRecurringAScheduleTakesTheOrderAndANewOneMakes
   EXPECT_EQ(Field("Orders", "10001", "Item1Qty"), "3.000000");
   EXPECT_NE(Field("OrdersRecurring", "RCR2", "RecurLast"), "<absent>");
   EXPECT_EQ(Stock("WIDGET"), 5);
+}
+
+// The schedule form's save from the draft the order form saved: a new order's schedule makes its
+// first order only once its start is due; the schedule of a recorded order names it as its parent
+// and makes none; the drafts go; a draft that is gone is refused at the start.
+TEST_F(OrderRecordingTest, AScheduleSavedFromTheFormsDraftMakesItsFirstOrderOnlyWhenDue) {
+  LSalesDocumentResult result;
+  auto draft = [&](const char* qty) {
+    LSalesDocumentValues values = Values({SalesLine(qty, "WIDGET", "Widget", "10")});
+    values.exitAction = LSalesExitAction::kDraft;
+    EXPECT_TRUE(Record(values, result).IsSaved());
+    return std::string(result.number.c_str());
+  };
+  const LTime now = time(nullptr);
+  LRecurringScheduleValues schedule;
+  schedule.interval = 2;
+  schedule.start = "2099-01-01";
+  const std::string later = draft("1");
+  ASSERT_TRUE(SaveSalesOrderDraftAsRecurring(m_profile, later.c_str(), "", "", schedule, now, result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "RCR1");
+  EXPECT_EQ(Field("OrdersDrafts", later.c_str(), "Customer"), "<none>");
+  EXPECT_EQ(Count("Orders"), 0u);
+
+  schedule.start = Today().c_str();
+  const std::string due = draft("2");
+  ASSERT_TRUE(SaveSalesOrderDraftAsRecurring(m_profile, due.c_str(), "", "", schedule, now, result).IsSaved());
+  EXPECT_EQ(Count("Orders"), 1u);
+  EXPECT_EQ(Stock("WIDGET"), 8);
+
+  // The form opened on the recorded order: its copy becomes a schedule whose parent it is.
+  const std::string recorded = RecordOrder(Values({SalesLine("1", "GADGET", "Gadget", "10")}));
+  const std::string copy = draft("3");
+  ASSERT_TRUE(
+      SaveSalesOrderDraftAsRecurring(m_profile, copy.c_str(), "", recorded.c_str(), schedule, now, result).IsSaved());
+  EXPECT_EQ(Field("OrdersRecurring", result.number.c_str(), "RecurParentOrder"), recorded);
+  EXPECT_EQ(Count("Orders"), 2u);
+
+  const LOperationOutcome gone = SaveSalesOrderDraftAsRecurring(m_profile, copy.c_str(), "", "", schedule, now, result);
+  EXPECT_EQ(gone.kind, LOutcomeKind::kRefused);
+  EXPECT_STREQ(gone.field, "RecurStart");
 }
 
 // ---- Refusals and questions: nothing is written before they are answered.
@@ -455,7 +531,7 @@ TEST_F(OrderRecordingTest, DeletingAQuoteClearsItsNumberInRecordedDocumentsOnly)
   EXPECT_EQ(Field("Invoices", "INV1", "QuoteNumber"), "");
   EXPECT_EQ(Field("OrdersDrafts", draft.number.c_str(), "QuoteNumber"), quote);
   EXPECT_EQ(Field("InvoicesDrafts", "DFT5", "QuoteNumber"), quote);
-  DeleteQuote(m_profile, "NOPE");  // nothing to delete
+  EXPECT_TRUE(DeleteQuote(m_profile, "NOPE").IsSaved());  // nothing to delete, and no error
   EXPECT_EQ(Count("Orders"), 1u);
 }
 

@@ -56,12 +56,11 @@ class PageRulesTest : public ItemTableTest {
   }
 
   // Every page of both maps (the POST map's with postMap true), less those the walk leaves out:
-  // log-off changes only the session (and is flagged), the fixture's own page, and the look-ups
-  // that store what they derive (the composed address, the amount paid) as they read.
+  // log-off changes only the session (and is flagged), and the fixture's own page.
   std::vector<std::pair<LWebPageEntry, bool>> WalkedPages() const {
     std::vector<std::pair<LWebPageEntry, bool>> entries;
     pages.ForEach([&](const LWebPageEntry& entry, bool postMap) {
-      for (const char* left : {"logoff", "testdocument", "cbcustselchange", "getInvoiceDueInfo", "getInvoiceInfo"})
+      for (const char* left : {"logoff", "testdocument"})
         if (entry.name == left) return;
       entries.emplace_back(entry, postMap);
     });
@@ -84,6 +83,9 @@ class PageRulesTest : public ItemTableTest {
 
 TEST_F(PageRulesTest, NoPageChangesDataWithoutTheTokenWhateverItIsSent) {
   SetRecord("Invoices", "10000", {{"Customer", "Acme"}, {"Total", "1000"}, {"Date", "2026-11-02"}});
+  // The look-ups compose what the records keep apart (the address) or lack (the amount paid)
+  // without storing it.
+  SetRecord("Customers", "Acme", {{"Address", "1 Main St"}, {"City", "Springfield"}});
   const auto entries = WalkedPages();
   ASSERT_GT(entries.size(), 60u);
   std::map<std::string, std::string> before;
@@ -143,6 +145,29 @@ TEST_F(PageRulesTest, EveryPageThatChangesDataWithTheTokenCarriesAChangeFlag) {
   // The walk reaches real changes: the answered deletes remove what they name.
   for (const char* page : {"invoicedelete", "customerdelete", "itemdelete"})
     EXPECT_NE(std::find(changing.begin(), changing.end(), page), changing.end()) << page;
+}
+
+// The fixture's user is no administrator: the registry sends her from the administrators' pages
+// to "main", whatever the request carries, and no handler of them runs.
+TEST_F(PageRulesTest, TheAdministratorsPagesSendEveryoneElseToMain) {
+  std::vector<std::string> names;
+  pages.ForEach([&](const LWebPageEntry& entry, bool) {
+    if ((entry.flags & kLPageAdministratorsOnly) != 0) names.push_back(entry.name);
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"userdelete", "userlist", "userprop"}));
+  std::map<std::string, std::string> before, after;
+  Snapshot(shared + "/WebAccounts", &before);
+  for (const std::string& name : names) {
+    now += 1000;
+    const std::string answers = "id=ann%40example.com&confirmed=yes&submit=++OK++&101=Ann&200=1&rbg3=301";
+    EXPECT_NE(Get("/" + name + "?id=ann%40example.com", cookie).find("\r\nLocation: main\r\n"), std::string::npos)
+        << name;
+    EXPECT_NE(Post("/" + name, answers + "&csrftoken=" + token, cookie).find("\r\nLocation: main\r\n"),
+              std::string::npos)
+        << name;
+  }
+  Snapshot(shared + "/WebAccounts", &after);
+  EXPECT_EQ(ChangedFiles(before, after), "");
 }
 
 TEST_F(PageRulesTest, NoPageWritesTheDataFolderIntoItsPage) {

@@ -213,6 +213,28 @@ TEST_F(SalesPagesTest, APaidInvoiceIsAskedAboutTwiceAndItsPaymentIsKept) {
   EXPECT_EQ(Payments(), 1u);
 }
 
+// An invoice whose ledger transaction cannot be taken out stays whole, and the answered delete
+// says so on a page that leads back to the list instead of returning to it as if it were done.
+TEST_F(SalesPagesTest, AnInvoiceDeleteThatCouldNotBeDoneSaysSo) {
+  const std::string number = Record("Acme", "100.00", "2026-11-02");
+  // The day file cannot be rewritten, as when another writer holds it past the lock's time-out.
+  const std::string day = std::string(profile.DataFolder()) + "/Ledger/2026-11-02.csv";
+  ASSERT_EQ(rename(day.c_str(), (day + ".held").c_str()), 0);
+  ASSERT_EQ(mkdir(day.c_str(), 0700), 0);
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string reply = PostAs(user, "/invoicedelete", "id=" + number + "&type=recorded&confirmed=yes");
+  EXPECT_EQ(Status(reply), "200") << reply;
+  EXPECT_NE(reply.find("The invoice " + number + " could not be deleted."), std::string::npos) << reply;
+  EXPECT_NE(reply.find("invoicelist?type=recorded"), std::string::npos) << reply;
+  EXPECT_TRUE(LRecordExists(profile.m_invoices->Folder(), number.c_str()));
+  EXPECT_EQ(Field(profile.m_customers->Folder(), "Acme", "Balance"), "10000");
+  ASSERT_EQ(rmdir(day.c_str()), 0);
+  ASSERT_EQ(rename((day + ".held").c_str(), day.c_str()), 0);
+  EXPECT_EQ(Status(PostAs(user, "/invoicedelete", "id=" + number + "&type=recorded&confirmed=yes")), "302");
+  EXPECT_FALSE(LRecordExists(profile.m_invoices->Folder(), number.c_str()));
+}
+
 TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscapedStoredText) {
   AddCustomer("<b>Bold</b> & Co");
   const std::string october = Record("Acme", "10.00", "2026-10-31");

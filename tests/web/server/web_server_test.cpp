@@ -588,6 +588,22 @@ TEST_F(WebServerTest, SessionsAndTheAdmissionRulesOfThePageFlags) {
   EXPECT_EQ(post(cookie + origin, good), "HTTP/1.1 403 Forbidden");
   EXPECT_EQ(changes.load(), 2);
   EXPECT_EQ(report(cookie + origin, good), "view");
+
+  // A page of administrators: until the check is set nobody is one, and anybody else goes to
+  // "main" without the handler running.
+  std::atomic<int> served{0};
+  pages.Register("users", [&](LWebRequest& r) {
+    ++served;
+    r.SendStatus("200 OK", "users", false);
+  }, kLPageNeedsSession | kLPageAdministratorsOnly | kLPageChangesOnAnswer);
+  EXPECT_TRUE(HasHeader(Get("/users", cookie), "Location: main"));
+  pages.SetAdministratorCheck([](const LWebRequest& r) { return strcmp(r.Session().GetValue("user"), "bob@example.com") == 0; });
+  EXPECT_TRUE(HasHeader(Get("/users", cookie), "Location: main"));
+  EXPECT_EQ(served.load(), 0);
+  pages.SetAdministratorCheck([](const LWebRequest& r) { return strcmp(r.Session().GetValue("user"), "ann@example.com") == 0; });
+  EXPECT_NE(Get("/users").find("\r\nLocation: logon?onok=users"), std::string::npos);  // no session
+  EXPECT_EQ(BodyOf(Get("/users", cookie)), "users");
+  EXPECT_EQ(served.load(), 1);
 }
 
 // Requests without a valid session count against their address, those of a logged-on session
