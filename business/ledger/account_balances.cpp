@@ -92,6 +92,20 @@ void AddChecked(int64_t& sum, int64_t amount, bool* overflowed) {
   if (overflowed) *overflowed = true;
 }
 
+// A new entry of the result list, linked to nothing.
+LAccountBalanceEntry* NewBalanceEntry(const char* number, const char* description, int64_t amount, int type,
+                                      int subClass, int classification, bool header) {
+  LAccountBalanceEntry* entry = new LAccountBalanceEntry;
+  entry->number = number;
+  entry->description = description;
+  entry->amount = amount;
+  entry->type = type;
+  entry->subClass = subClass;
+  entry->classification = classification;
+  entry->header = header;
+  return entry;
+}
+
 __int128 PowerOfTen(int32_t exponent) {
   __int128 power = 1;
   for (int32_t i = 0; i < exponent; ++i) power *= 10;
@@ -238,14 +252,7 @@ void AddAccountBalanceEntry(LAccountBalanceEntry*& result, const char* number, c
   }
   LAccountBalanceEntry** link = &result;
   while (*link && strcmp((*link)->number, number) <= 0) link = &(*link)->next;
-  LAccountBalanceEntry* entry = new LAccountBalanceEntry;
-  entry->number = number;
-  entry->description = description;
-  entry->amount = amount;
-  entry->type = type;
-  entry->subClass = subClass;
-  entry->classification = classification;
-  entry->header = header;
+  LAccountBalanceEntry* entry = NewBalanceEntry(number, description, amount, type, subClass, classification, header);
   entry->next = *link;
   *link = entry;
 }
@@ -491,16 +498,8 @@ class LBalanceListBuilder {
       AddChecked(found->second->amount, amount, &m_request.m_overflowed);
       return;
     }
-    LAccountBalanceEntry* entry = new LAccountBalanceEntry;
-    entry->number = number;
-    entry->description = description;
-    entry->amount = amount;
-    entry->type = type;
-    entry->subClass = subClass;
-    entry->classification = classification;
-    entry->header = header;
-    found->second = entry;
-    m_new.push_back(entry);
+    found->second = NewBalanceEntry(number, description, amount, type, subClass, classification, header);
+    m_new.push_back(found->second);
   }
 
   // Links the entries added since the last call into the request's list.
