@@ -23,6 +23,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "foundation/text/linked_list.h"
+#include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -91,6 +92,20 @@ void AddChecked(int64_t& sum, int64_t amount, bool* overflowed) {
   if (overflowed) *overflowed = true;
 }
 
+// A new entry of the result list, linked to nothing.
+LAccountBalanceEntry* NewBalanceEntry(const char* number, const char* description, int64_t amount, int type,
+                                      int subClass, int classification, bool header) {
+  LAccountBalanceEntry* entry = new LAccountBalanceEntry;
+  entry->number = number;
+  entry->description = description;
+  entry->amount = amount;
+  entry->type = type;
+  entry->subClass = subClass;
+  entry->classification = classification;
+  entry->header = header;
+  return entry;
+}
+
 __int128 PowerOfTen(int32_t exponent) {
   __int128 power = 1;
   for (int32_t i = 0; i < exponent; ++i) power *= 10;
@@ -151,14 +166,15 @@ bool LApplyCurrencyRate(int64_t amount, const LCurrencyRate& rate, int64_t& out)
   return true;
 }
 
-int GetAccountSubClass(const LDataRecord& account) {
-  int subClass = account.GetInt("SubClass", -1);
-  int type = account.GetInt("Type", 0);
+namespace {
+
+// The sub-class of an account of that type and number whose SubClass field reads as subClass
+// (-1 when it has none).
+int SubClassOf(int subClass, int type, const char* number) {
   // A sub-class its type does not have (a damaged field) would drop the account from every
   // section of the income statement: the number decides instead, as for a missing one.
   const int highest = type == 4 ? 1 : type == 5 ? 2 : -1;
   if (subClass >= 0 && (highest < 0 || subClass <= highest)) return subClass;
-  const char* number = account.Key();
   if (type == 4) return strncmp(number, "49", 2) == 0 ? 1 : 0;
   if (type == 5) {
     if (strncmp(number, "61", 2) == 0) return 0;
@@ -166,6 +182,12 @@ int GetAccountSubClass(const LDataRecord& account) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int GetAccountSubClass(const LDataRecord& account) {
+  return SubClassOf(account.GetInt("SubClass", -1), account.GetInt("Type", 0), account.Key());
 }
 
 bool AddToAccountMonthBalance(LDataRecord& account, int year, int month, int64_t amount) {
@@ -230,14 +252,7 @@ void AddAccountBalanceEntry(LAccountBalanceEntry*& result, const char* number, c
   }
   LAccountBalanceEntry** link = &result;
   while (*link && strcmp((*link)->number, number) <= 0) link = &(*link)->next;
-  LAccountBalanceEntry* entry = new LAccountBalanceEntry;
-  entry->number = number;
-  entry->description = description;
-  entry->amount = amount;
-  entry->type = type;
-  entry->subClass = subClass;
-  entry->classification = classification;
-  entry->header = header;
+  LAccountBalanceEntry* entry = NewBalanceEntry(number, description, amount, type, subClass, classification, header);
   entry->next = *link;
   *link = entry;
 }
@@ -313,7 +328,7 @@ void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, co
   std::unordered_map<std::string, LAccountBalanceEntry*> listed;
   for (LAccountBalanceEntry* entry = request.m_result; entry; entry = entry->next)
     listed.emplace(entry->number.c_str(), entry);
-  LLedgerReader reader;
+  LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
   for (bool more = reader.Open(dataFolder, from, to); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
     if (!request.m_accountFilter.IsEmpty() && !(line.account == request.m_accountFilter)) continue;
@@ -358,6 +373,159 @@ void SumAccountBalancesByType(LAccountBalanceRequest& request, const char* heade
 
 namespace {
 
+// The fields of an account record that the engine reads, found in one walk over its fields: the
+// first field of each name, as the record's getters find it (a getter for each name and month
+// would walk the list, or index it, again and again). The values are read as those getters read
+// them.
+class LAccountRecordFields {
+ public:
+  void Take(const LDataRecord& record) {
+    m_description = m_type = m_subClass = m_classification = m_header = m_opening = m_first = nullptr;
+    m_months.clear();
+    for (const LDataField* field = record.FirstField(); field; field = field->m_next) {
+      const char* name = field->m_name;
+      int32_t index = 0;
+      if (MonthIndexOfName(name, &index)) {
+        m_months.emplace_back(index, field);
+        continue;
+      }
+      const LDataField** slot = SlotOf(name);
+      if (slot && !*slot) *slot = field;
+    }
+    // By month; of two fields of one month the first (kept first by the stable sort) counts.
+    std::stable_sort(m_months.begin(), m_months.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_months.erase(std::unique(m_months.begin(), m_months.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }),
+                   m_months.end());
+  }
+
+  void Description(LShortString& out) const {
+    if (!m_description || m_description->m_deleted || m_description->m_binary)
+      out.Clear();
+    else
+      out = m_description->m_value.View();
+  }
+  int Type() const { return Int(m_type, 0); }
+  int SubClassField() const { return Int(m_subClass, -1); }
+  int Classification() const { return Int(m_classification, 0); }
+  bool Header() const { return Int(m_header, 0) != 0; }
+  int64_t OpeningBalance() const { return Int64(m_opening, 0); }
+  int64_t BalanceFirst(int64_t defaultValue) const { return Int64(m_first, defaultValue); }
+  // Adds the month balances from month index from to to, in the order of the months.
+  void AddMonths(int64_t from, int64_t to, int64_t& amount, bool* overflowed) const {
+    for (const auto& [index, field] : m_months) {
+      if (index < from) continue;
+      if (index > to) break;
+      AddChecked(amount, Int64(field, 0), overflowed);
+    }
+  }
+
+ private:
+  // True for the name of a month balance, "Balance" and a month index above 0 as the engine
+  // writes it (decimal digits, no leading zero).
+  static bool MonthIndexOfName(const char* name, int32_t* index) {
+    if (strncmp(name, "Balance", 7) != 0 || name[7] < '1' || name[7] > '9') return false;
+    int64_t value = 0;
+    for (const char* p = name + 7; *p; ++p) {
+      if (*p < '0' || *p > '9' || p - name >= 7 + 10) return false;
+      value = value * 10 + (*p - '0');
+    }
+    if (value > INT32_MAX) return false;
+    *index = static_cast<int32_t>(value);
+    return true;
+  }
+  const LDataField** SlotOf(const char* name) {
+    switch (name[0]) {
+      case 'B':
+        return strcmp(name, "BalanceFirst") == 0 ? &m_first : nullptr;
+      case 'C':
+        return strcmp(name, "Classification") == 0 ? &m_classification : nullptr;
+      case 'D':
+        return strcmp(name, "Description") == 0 ? &m_description : nullptr;
+      case 'H':
+        return strcmp(name, "Header") == 0 ? &m_header : nullptr;
+      case 'O':
+        return strcmp(name, "OpeningBalance") == 0 ? &m_opening : nullptr;
+      case 'S':
+        return strcmp(name, "SubClass") == 0 ? &m_subClass : nullptr;
+      case 'T':
+        return strcmp(name, "Type") == 0 ? &m_type : nullptr;
+      default:
+        return nullptr;
+    }
+  }
+  // LDataRecord::GetInt of the field.
+  static int Int(const LDataField* field, int defaultValue) {
+    if (!field || field->m_deleted || field->m_binary || field->m_value.IsEmpty()) return defaultValue;
+    return static_cast<int>(strtol(field->m_value.c_str(), nullptr, 10));
+  }
+  // LDataRecord::GetInt64 of the field: its text as a short text, empty for a binary field.
+  static int64_t Int64(const LDataField* field, int64_t defaultValue) {
+    if (!field || field->m_deleted || field->m_binary || field->m_value.IsEmpty()) return defaultValue;
+    LShortString text(field->m_value.View());
+    return text.IsEmpty() ? defaultValue : LParseInt64(text.c_str());
+  }
+
+  const LDataField* m_description = nullptr;
+  const LDataField* m_type = nullptr;
+  const LDataField* m_subClass = nullptr;
+  const LDataField* m_classification = nullptr;
+  const LDataField* m_header = nullptr;
+  const LDataField* m_opening = nullptr;
+  const LDataField* m_first = nullptr;
+  std::vector<std::pair<int32_t, const LDataField*>> m_months;
+};
+
+// Builds a request's result as AddAccountBalanceEntry does, entry by entry, without walking the
+// list for each: an entry of a number and description already listed takes the amount; a new
+// one is listed after the last whose number is not greater once Place runs (a stable sort by
+// number of the entries before and the new ones, in the order they came).
+class LBalanceListBuilder {
+ public:
+  explicit LBalanceListBuilder(LAccountBalanceRequest& request) : m_request(request) {}
+  LBalanceListBuilder(LBalanceListBuilder&&) = default;
+  ~LBalanceListBuilder() {
+    for (LAccountBalanceEntry* entry : m_new) delete entry;
+  }
+
+  void Add(const char* number, const LShortString& description, int64_t amount, int type, int subClass,
+           int classification, bool header) {
+    std::string key(number);
+    key.push_back(0);
+    key.append(description.c_str(), description.Length());
+    auto [found, fresh] = m_listed.try_emplace(std::move(key), nullptr);
+    if (!fresh) {
+      AddChecked(found->second->amount, amount, &m_request.m_overflowed);
+      return;
+    }
+    found->second = NewBalanceEntry(number, description, amount, type, subClass, classification, header);
+    m_new.push_back(found->second);
+  }
+
+  // Links the entries added since the last call into the request's list.
+  void Place() {
+    if (m_new.empty()) return;
+    std::vector<LAccountBalanceEntry*> all;
+    for (LAccountBalanceEntry* entry = m_request.m_result; entry; entry = entry->next) all.push_back(entry);
+    all.insert(all.end(), m_new.begin(), m_new.end());
+    m_new.clear();
+    std::stable_sort(all.begin(), all.end(), [](const LAccountBalanceEntry* a, const LAccountBalanceEntry* b) {
+      return strcmp(a->number, b->number) < 0;
+    });
+    LAccountBalanceEntry** link = &m_request.m_result;
+    for (LAccountBalanceEntry* entry : all) {
+      *link = entry;
+      link = &entry->next;
+    }
+    *link = nullptr;
+  }
+
+ private:
+  LAccountBalanceRequest& m_request;
+  std::unordered_map<std::string, LAccountBalanceEntry*> m_listed;
+  std::vector<LAccountBalanceEntry*> m_new;  // owned until Place links them
+};
+
 // Fills every request from one pass over each business's account records. The requests share
 // their data folder, their list of businesses and their account filter (the first request's are
 // read); each has its own period.
@@ -383,6 +551,10 @@ bool CalculateTogether(LWaitHandler* waitHandler, LAccountBalanceRequest* const*
   auto skipBusiness = [&]() {
     for (LAccountBalanceRequest* request : planned) ++request->m_skippedBusinesses;
   };
+  std::vector<LBalanceListBuilder> builders;
+  builders.reserve(planned.size());
+  for (LAccountBalanceRequest* request : planned) builders.emplace_back(*request);
+  LAccountRecordFields fields;
   LBusinessRate own;
   own.dataFolder = shared.m_dataFolder;
   const LBusinessRate* businesses = shared.m_businesses ? shared.m_businesses : &own;
@@ -403,29 +575,26 @@ bool CalculateTogether(LWaitHandler* waitHandler, LAccountBalanceRequest* const*
       LDataTableScan scan(accounts);
       for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
         if (!shared.m_accountFilter.IsEmpty() && !(shared.m_accountFilter == record.Key())) continue;
+        fields.Take(record);
         LShortString description;
-        record.GetString("Description", "", description);
-        const int type = record.GetInt("Type", 0), subClass = GetAccountSubClass(record);
-        const int classification = record.GetInt("Classification", 0);
-        const bool header = record.GetBool("Header", false);
+        fields.Description(description);
+        const int type = fields.Type(), subClass = SubClassOf(fields.SubClassField(), type, record.Key());
+        const int classification = fields.Classification();
+        const bool header = fields.Header();
         for (size_t i = 0; i < planned.size(); ++i) {
           LAccountBalanceRequest& request = *planned[i];
           const PeriodPlan& plan = plans[i];
-          int64_t amount = plan.includeOpening ? record.GetInt64("OpeningBalance", 0) : 0;
-          int64_t first = record.GetInt64("BalanceFirst", plan.firstIndex);
-          if (first > 0) {
-            LShortString name;
-            for (int64_t index = first > plan.firstIndex ? first : plan.firstIndex; index <= plan.lastIndex; ++index) {
-              MonthFieldName(static_cast<int32_t>(index), name);
-              AddChecked(amount, record.GetInt64(name, 0), &request.m_overflowed);
-            }
-          }
-          AddAccountBalanceEntry(request.m_result, record.Key(), description,
-                                 Scale(amount, business->rate, request.m_overflowed), type, subClass, classification,
-                                 header, &request.m_overflowed);
+          int64_t amount = plan.includeOpening ? fields.OpeningBalance() : 0;
+          int64_t first = fields.BalanceFirst(plan.firstIndex);
+          if (first > 0)
+            fields.AddMonths(first > plan.firstIndex ? first : plan.firstIndex, plan.lastIndex, amount,
+                             &request.m_overflowed);
+          builders[i].Add(record.Key(), description, Scale(amount, business->rate, request.m_overflowed), type,
+                          subClass, classification, header);
         }
       }
     }
+    for (LBalanceListBuilder& builder : builders) builder.Place();
     if (Cancelled(waitHandler)) return true;
     for (size_t i = 0; i < planned.size(); ++i) {
       LAccountBalanceRequest& request = *planned[i];

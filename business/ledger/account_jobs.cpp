@@ -143,7 +143,7 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   bool overflow = false;
   LShortString lastDate;
   int32_t lastIndex = 0;
-  LLedgerReader reader;
+  LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
   for (bool more = reader.Open(data, "", ""); more; more = reader.Next()) {
     if (waiter.Idle()) return kAccountJobCancelled;
     const LLedgerLine& line = reader.Line();

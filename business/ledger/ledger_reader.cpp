@@ -54,7 +54,9 @@ bool LLedgerReader::Next() {
       return false;
     }
   }
-  if (!ParseLedgerLine(m_line, m_reader)) ++m_malformed;
+  const bool wellFormed = m_parts == LLedgerLineParts::kWhole ? ParseLedgerLine(m_line, m_reader)
+                                                               : ParseLedgerLineAmount(m_line, m_reader.GetLine());
+  if (!wellFormed) ++m_malformed;
   m_reader.NextLine();
   m_current = true;
   return true;

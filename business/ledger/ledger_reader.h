@@ -18,9 +18,14 @@
 
 class LProfile;
 
+// What a reader fills of each line: every field, or (for readers that sum amounts) only the
+// date, the account and the amount, the other fields then staying empty.
+enum class LLedgerLineParts { kWhole, kDateAccountAmount };
+
 class LLedgerReader {
  public:
   LLedgerReader() = default;
+  explicit LLedgerReader(LLedgerLineParts parts) : m_parts(parts) {}
   LLedgerReader(const LLedgerReader&) = delete;
   LLedgerReader& operator=(const LLedgerReader&) = delete;
   ~LLedgerReader() = default;
@@ -43,6 +48,7 @@ class LLedgerReader {
  private:
   bool OpenNextFile();
 
+  LLedgerLineParts m_parts = LLedgerLineParts::kWhole;
   LShortString m_folder;
   LShortString m_fromDate;
   LShortString m_toDate;

@@ -112,28 +112,43 @@ void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out, c
   out.Append(std::string_view(row.Row(), row.Length()));
 }
 
-bool ParseLedgerLine(LLedgerLine& line, const char* text) {
+namespace {
+
+// The nine fields of a day file's line in their order; the texts of the fields given a null
+// target are passed over. Reads the amount and answers whether the line has the written form.
+bool ParseLineFields(const char* text, LShortString* const (&targets)[9], int64_t& amount) {
   LCsvFieldTokenizer fields(text ? text : "");
   int count = 0;
-  LShortString* texts[] = {&line.date, &line.reference, &line.journal, &line.account, &line.reserved,
-                           &line.description};
-  for (LShortString* out : texts) {
+  LShortString amountText;
+  for (size_t i = 0; i < 9; ++i) {
     if (!fields.AtEnd()) ++count;
-    fields.TakeField(*out);
+    LShortString* target = i == 6 ? &amountText : targets[i];
+    if (target)
+      fields.TakeField(*target);
+    else
+      fields.Next();
   }
-  LShortString amount, extras;
-  if (!fields.AtEnd()) ++count;
-  fields.TakeField(amount);
   bool amountWellFormed = false;
-  line.amount = ParseLedgerAmount(amount, &amountWellFormed);
-  if (!fields.AtEnd()) ++count;
-  fields.TakeField(extras);
+  amount = ParseLedgerAmount(amountText, &amountWellFormed);
+  return count == 9 && fields.AtEnd() && amountWellFormed;
+}
+
+}  // namespace
+
+bool ParseLedgerLine(LLedgerLine& line, const char* text) {
+  LShortString extras;
+  LShortString* const targets[9] = {&line.date,        &line.reference, &line.journal, &line.account, &line.reserved,
+                                    &line.description, nullptr,         &extras,       &line.source};
+  const bool wellFormed = ParseLineFields(text, targets, line.amount);
   line.extras.RemoveAll();
   line.extras.ParseUrlEncoded(extras);
-  if (!fields.AtEnd()) ++count;
-  fields.TakeField(line.source);
-  bool extraFields = !fields.AtEnd();
-  return count == 9 && !extraFields && amountWellFormed;
+  return wellFormed;
+}
+
+bool ParseLedgerLineAmount(LLedgerLine& line, const char* text) {
+  LShortString* const targets[9] = {&line.date, nullptr, nullptr, &line.account, nullptr,
+                                    nullptr,    nullptr, nullptr, nullptr};
+  return ParseLineFields(text, targets, line.amount);
 }
 
 bool ParseLedgerLine(LLedgerLine& line, const LTextFileReader& reader) { return ParseLedgerLine(line, reader.GetLine()); }

@@ -80,3 +80,7 @@ void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out, c
 // must report, never pass over in silence.
 bool ParseLedgerLine(LLedgerLine& line, const char* text);
 bool ParseLedgerLine(LLedgerLine& line, const LTextFileReader& reader);
+// Fills only the date, the account and the amount of line, exactly as ParseLedgerLine fills them,
+// and leaves its other fields and extras as they were; the result is ParseLedgerLine's. For
+// readers that sum amounts, which need neither the texts nor the extras.
+bool ParseLedgerLineAmount(LLedgerLine& line, const char* text);

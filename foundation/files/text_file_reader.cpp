@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -88,6 +89,21 @@ bool LTextFileReader::ReadLine(char* out, size_t n) {
   bool ended = false;
   for (;;) {
     if (m_bufferPosition >= m_bufferLength && !Fill()) break;
+    // A run of plain bytes that fits the line is copied at once; line ends, NUL bytes and the
+    // byte that would cut the line take the steps below.
+    if (!cut && stored + 1 < n) {
+      const char* start = m_buffer + m_bufferPosition;
+      const size_t room = std::min<uint64_t>(m_bufferLength - m_bufferPosition, n - 1 - stored);
+      size_t run = 0;
+      while (run < room && start[run] != '\n' && start[run] != '\r' && start[run] != 0) ++run;
+      if (run > 0) {
+        memcpy(out + stored, start, run);
+        stored += run;
+        m_bufferPosition += run;
+        any = true;
+        continue;
+      }
+    }
     char c = m_buffer[m_bufferPosition++];
     any = true;
     if (c == '\n') {

@@ -36,6 +36,7 @@
 #include "foundation/store/table_index.h"
 #include "foundation/store/url_codec.h"
 #include "foundation/text/format.h"
+#include "foundation/text/linked_list.h"
 #include "foundation/text/unicode.h"
 
 // Private access of the file side to a record's state.
@@ -45,6 +46,19 @@ struct LRecordFileAccess {
   static LShortString& FileKey(LDataRecord& record) { return record.m_fileKey; }
   static void RemoveDeletedFields(LDataRecord& record) { record.RemoveDeletedFields(); }
   static LDataField* Fields(LDataRecord& record) { return record.m_fields; }
+  // Takes the record's fields out of it (the record is then empty) and answers their list.
+  static LDataField* DetachFields(LDataRecord& record) {
+    record.DropFieldIndex();
+    LDataField* fields = record.m_fields;
+    record.m_fields = record.m_lastField = nullptr;
+    return fields;
+  }
+  // Appends a field node that belongs to no list (the record must carry no field index).
+  static void AppendNode(LDataRecord& record, LDataField* field) {
+    field->m_next = nullptr;
+    (record.m_lastField ? record.m_lastField->m_next : record.m_fields) = field;
+    record.m_lastField = field;
+  }
   // Removes the unmodified fields that the merge did not meet on disk.
   static void RemoveFieldsGoneFromDisk(LDataRecord& record) {
     record.DropFieldIndex();
@@ -780,11 +794,27 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record) {
 
 namespace {
 
-// Replaces the record's fields by those of a well-formed record text.
+// Replaces the record's fields by those of a well-formed record text. The nodes of the fields it
+// held serve the new fields (their texts keep their room), so loading record after record into
+// one record, as a table scan does, allocates only for fields beyond those of the record before.
 void TakeFields(LDataRecord* record, const char* text, uint64_t length) {
-  record->FreeFields();
+  LDataField* spare = LRecordFileAccess::DetachFields(*record);
   if (length > 0)
-    ForEachPair(text, length, [record](const LLongString& name) { return &record->AppendField(name.c_str())->m_value; });
+    ForEachPair(text, length, [record, &spare](const LLongString& name) {
+      if (!spare) return &record->AppendField(name.c_str())->m_value;
+      LDataField* field = spare;
+      spare = spare->m_next;
+      field->SetName(name.c_str());
+      field->m_binary = false;
+      delete[] field->m_blockData;
+      field->m_blockData = nullptr;
+      field->m_blockSize = 0;
+      field->m_modified = field->m_deleted = field->m_mergeSeen = false;
+      if (field->m_value.IsSet()) field->m_value.Clear();  // ForEachPair assigns only a value that is not empty
+      LRecordFileAccess::AppendNode(*record, field);
+      return &field->m_value;
+    });
+  LFreeLinked<LDataField, &LDataField::m_next>(spare);
 }
 
 // LReadRecordFileAt; with scoped, a reading that an open LRecordReadScope kept serves, and a new

@@ -56,10 +56,11 @@ void LDataRecordIterator::Next(LDataRecord* record) {
       record->Reset();
       return;
     }
-    record->FreeFields();
     LShortString name(m_scanner.GetName());
     m_scanner.FindNext();  // the scan stays one entry ahead
 
+    // The fields of the record before are replaced by the read (which uses their nodes again),
+    // or freed when there is no record to read.
     LShortString key;
     if (LRecordKeyOfFileName(name.c_str(), key)) {
       LShortString path;
@@ -68,6 +69,7 @@ void LDataRecordIterator::Next(LDataRecord* record) {
         return;
       }
     }
+    record->FreeFields();
     if (!m_scanner.IsOpen()) {
       record->Reset();
       return;

@@ -9,6 +9,8 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_reader.h"
 #include "foundation/files/csv.h"
 
 #include "foundation/text/format.h"
@@ -291,4 +293,69 @@ TEST_F(LLedgerTest, AnAccountIsFoundByItsExactDescriptionEvenWhenDeleted) {
   EXPECT_STREQ(number, "6110");
   EXPECT_FALSE(FindAccountInTable(table, "rent", number));  // exact bytes only
   EXPECT_STREQ(number, "");
+}
+
+// The engine reads each account record's fields in one walk: the first field of a name counts,
+// as the record's getters find it, and only month fields named as the engine writes them.
+TEST_F(LLedgerTest, MonthFieldsCountAsTheRecordGettersReadThem) {
+  AddAccount("1110", "Bank", 1);
+  LTestWriteFile(m_business + "/Accounts/1500.dat",
+                 "Description=Odd%20one&Type=1&Header=0&OpeningBalance=7&Balance24290=100&Balance24290=5000&"
+                 "Balance024291=9000&Balance24291=20&Balance24300=300000&Balance24289x=4&BalanceFirst=24290&"
+                 "BalanceFirst=1&Type=4");
+  struct Period {
+    const char* from;
+    const char* to;
+    int64_t expected;
+  } periods[] = {{"", "2024-12-31", 7 + 100 + 20},
+                 {"2024-04-01", "2025-01-31", 20 + 300000},
+                 {"2024-03-01", "2024-03-31", 100},
+                 {"", "2024-02-29", 7}};
+  for (const Period& p : periods) {
+    LAccountBalanceRequest request(Data());
+    request.m_fromDate = p.from;
+    request.m_toDate = p.to;
+    EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
+    EXPECT_EQ(GetListedAccountBalance(request.m_result, "1500"), p.expected) << p.from << " " << p.to;
+    const LAccountBalanceEntry* entry = request.m_result;
+    while (entry && !(entry->number == "1500")) entry = entry->next;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->description.c_str(), "Odd one");
+    EXPECT_EQ(entry->type, 1);
+  }
+}
+
+// Part-months are read from the day files: every line, however it is written, counts in the
+// balance and in the reports of what could not be used exactly as the whole reading of the line
+// sees it.
+TEST_F(LLedgerTest, PartMonthLinesCountAsTheWholeReadingSeesThem) {
+  AddAccount("1110", "Bank", 1);
+  AddAccount("4110", "Sales", 4);
+  LShortString ledger;
+  ASSERT_TRUE(GetLedgerFolder(Data(), ledger));
+  LTestWriteFile(std::string(ledger.c_str()) + "/2024-07-05.csv",
+                 "\"2024-07-05\",\"GJ1\",\"General\",\"1110\",\"\",\"a, \"\"b\"\"\",\"+12.50\",\"Tax=x\",\"\"\r\n"
+                 " 2024-07-05 , GJ2,General, 4110 ,,desc, -0.05 ,,src\r\n"
+                 "\"2024-07-05\",\"GJ3\",\"General\",\"1110\",\"\",\"x\",\"12,50\",\"\",\"\"\r\n"
+                 "\"2024-07-05\",\"GJ4\",\"General\",\"4110\",\"\",\"x\",\"+1.00\",\"\",\"\",\"extra\"\n"
+                 "\"2024-07-05\",\"GJ5\",\"General\",\"8888\",\"\",\"x\",\"+3.00\",\"\",\"\"\r"
+                 "\"2024-07-05\",\"GJ6\",\"General\",\"1110\"\r\n");
+  std::map<std::string, int64_t> sums;
+  uint64_t malformed = 0;
+  {
+    LLedgerReader whole;
+    for (bool more = whole.Open(Data(), "2024-07-02", "2024-07-20"); more; more = whole.Next())
+      sums[whole.Line().account.c_str()] += whole.Line().amount;
+    malformed = whole.MalformedLineCount();
+  }
+  EXPECT_EQ(malformed, 3u);
+  LAccountBalanceRequest request(Data());
+  request.m_fromDate = "2024-07-02";
+  request.m_toDate = "2024-07-20";
+  EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
+  EXPECT_EQ(GetListedAccountBalance(request.m_result, "1110"), sums["1110"]);
+  EXPECT_EQ(GetListedAccountBalance(request.m_result, "4110"), sums["4110"]);
+  EXPECT_EQ(sums["1110"], 1250 + 125000);
+  EXPECT_EQ(request.m_malformedLines, malformed);
+  EXPECT_EQ(request.m_unlistedLines, 1u);
 }

@@ -70,3 +70,47 @@ TEST(LedgerLine, LongDescriptionIsCutAndMalformedLinesAreFlagged) {
   EXPECT_FALSE(
       ParseLedgerLine(line, "\"2024-03-07\",\"GJ1\",\"General\",\"1110\",\"\",\"x\",\"+1.00\",\"\",\"\",\"extra\""));
 }
+
+// The amount-only reading that the balance engine and the rebuild use must see every line as
+// the whole reading does: the same date, account, amount and verdict, whatever the line's form.
+TEST(LedgerLine, AmountReadingAgreesWithTheWholeReading) {
+  const std::string longAccount(300, 'a');
+  struct Case {
+    std::string text;
+    const char* date;
+    const char* account;  // null: the long account cut to 259 bytes
+    int64_t amount;
+    bool wellFormed;
+  } cases[] = {
+      {"\"2024-03-07\",\"GJ1\",\"General\",\"1110\",\"\",\"d\",\"+12.50\",\"UserName=a&Tax=\",\"\"", "2024-03-07",
+       "1110", 1250, true},
+      {" 2024-03-08 , GJ2,General, 1210 ,,desc, -0.05 ,,src", "2024-03-08", "1210", -5, true},
+      {"\"2024-03-09\",\"R\",\"J\",\"4110\",\"\",\"a, \"\"b\"\", c\",\"-1.00\",\"\",\"\"", "2024-03-09", "4110", -100,
+       true},
+      {"\"2024-03-10\"x,\"R\",\"J\",\"4,110\",\"\",\"\",\"+1.00\",\"\",\"\"", "2024-03-10", "4,110", 100, true},
+      {"\"2024-03-07\",\"GJ1\",\"General\",\"1110\"", "2024-03-07", "1110", 0, false},
+      {"\"2024-03-07\",\"GJ1\",\"General\",\"1110\",\"\",\"x\",\"+1.00\",\"\",\"\",\"extra\"", "2024-03-07", "1110",
+       100, false},
+      {"\"2024-03-07\",\"GJ1\",\"General\",\"1110\",\"\",\"x\",\"12,50\",\"\",\"\"", "2024-03-07", "1110", 125000,
+       false},
+      {"\"2024-03-07\",\"GJ1\",\"General\",\"1110\",\"\",\"x\",\"1.00\",\"\",\"\"", "2024-03-07", "1110", 100, false},
+      {"\"2024-03-07\",\"GJ1\",\"General\",\"" + longAccount + "\",\"\",\"x\",\"+2.00\",\"\",\"\"", "2024-03-07",
+       nullptr, 200, true},
+      {"\"2024-03-07\",\"GJ1", "2024-03-07", "", 0, false},
+      {"", "", "", 0, false},
+  };
+  for (const Case& c : cases) {
+    LLedgerLine whole, amounts;
+    amounts.description = "kept";
+    const bool wholeResult = ParseLedgerLine(whole, c.text.c_str());
+    EXPECT_EQ(ParseLedgerLineAmount(amounts, c.text.c_str()), wholeResult) << c.text;
+    EXPECT_EQ(wholeResult, c.wellFormed) << c.text;
+    EXPECT_STREQ(amounts.date.c_str(), whole.date.c_str()) << c.text;
+    EXPECT_STREQ(amounts.account.c_str(), whole.account.c_str()) << c.text;
+    EXPECT_EQ(amounts.amount, whole.amount) << c.text;
+    EXPECT_STREQ(whole.date.c_str(), c.date) << c.text;
+    EXPECT_EQ(std::string(whole.account.c_str()), c.account ? c.account : longAccount.substr(0, 259)) << c.text;
+    EXPECT_EQ(whole.amount, c.amount) << c.text;
+    EXPECT_STREQ(amounts.description.c_str(), "kept") << c.text;  // the other fields are left alone
+  }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -37,6 +38,37 @@ TEST_F(TableScan, YieldsOnlyReadableRecordFilesNamedByTheirKeys) {
   Write("__MACOSX.dat", "A=1");
   ASSERT_EQ(mkdir(FileOf("sub.dat").c_str(), 0700), 0);
   EXPECT_EQ(KeysOf(Table()), (std::set<std::string>{"1", "a b"}));
+}
+
+// One record serves the whole scan: each record read into it must hold its own fields alone,
+// whether the one before had more fields, fewer, empty values, duplicate names or changes.
+TEST_F(TableScan, EachRecordHoldsExactlyItsOwnFields) {
+  const std::map<std::string, std::string> texts = {
+      {"1", "A=1&B=two%20words&C=3&D=&E=5"}, {"2", "Z=9"},   {"3", "A=&A=second&B=%26"},
+      {"4", ""},                              {"5", "Long=" + std::string(5000, 'x') + "&S=s"}, {"6", "B=b"}};
+  for (const auto& [key, text] : texts) Write(key + ".dat", text);
+  auto fieldsOf = [](const LDataRecord& record) {
+    std::string out;
+    for (const LDataField* f = record.FirstField(); f; f = f->m_next)
+      out += std::string(f->m_name) + "=" + f->m_value.c_str() + (f->m_modified || f->m_deleted ? "*" : "") + ";";
+    return out;
+  };
+  std::set<std::string> seen;
+  for (LDataTableScan scan(Table()); scan.Record().IsBound(); scan.Next()) {
+    LDataRecord& record = scan.Record();
+    LDataRecord loaded;
+    ASSERT_TRUE(loaded.Load(Table(), record.Key()));
+    EXPECT_EQ(fieldsOf(record), fieldsOf(loaded)) << record.Key();
+    EXPECT_FALSE(record.IsDirty());
+    seen.insert(record.Key());
+    if (std::string(record.Key()) == "1") {
+      record.SetString("B", "changed");
+      record.DeleteField("C");
+    }
+  }
+  EXPECT_EQ(seen.size(), texts.size());
+  EXPECT_EQ(Read("1.dat"), "A=1&B=changed&D=&E=5");
+  EXPECT_EQ(Read("6.dat"), "B=b");
 }
 
 TEST_F(TableScan, ALockedFileIsSkipped) {
