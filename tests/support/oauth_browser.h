@@ -20,6 +20,9 @@
 // Every Chromium a test starts runs in a process group of its own; when the browser object goes
 // (the end of each test) the groups still running are ended and reaped and the profile folder and
 // its log are removed, so no browser outlives its test or leaves a profile in the temporary folder.
+// A browser started for a further sign-in first ends those of the earlier ones: a headless
+// Chromium lingers after its redirect, and a second one on the same profile would only hand its
+// address to the first, which never loads it.
 struct LTestBrowser {
   std::string profileFolder;  // Chromium's user-data folder
   std::string caFile;         // the test authority, for the python opener
@@ -31,6 +34,16 @@ struct LTestBrowser {
   LTestBrowser(const LTestBrowser&) = delete;
   LTestBrowser& operator=(const LTestBrowser&) = delete;
   ~LTestBrowser() {
+    const bool started = !chromiums.empty() || endedAny;
+    EndRunning();
+    if (started) {
+      LTestRemoveTree(profileFolder);
+      unlink((profileFolder + ".log").c_str());
+    }
+  }
+
+  // Ends and reaps every browser started so far.
+  void EndRunning() {
     for (pid_t pid : chromiums) {
       kill(-pid, SIGTERM);
       int status = 0;
@@ -38,18 +51,20 @@ struct LTestBrowser {
       kill(-pid, SIGKILL);  // the group's helpers, and a main process that did not stop
       (void)waitpid(pid, &status, 0);
     }
-    if (!chromiums.empty()) {
-      LTestRemoveTree(profileFolder);
-      unlink((profileFolder + ".log").c_str());
-    }
+    endedAny = endedAny || !chromiums.empty();
+    chromiums.clear();
   }
+
+  bool endedAny = false;
 };
 
 extern char** environ;
 
-// Starts argv in a process group of its own, its output into the log file (appended or
-// truncated), and records it in the browser so that it is ended with the browser object.
+// Ends the browsers of earlier sign-ins, then starts argv in a process group of its own, its output
+// into the log file (appended or truncated), and records it in the browser so that it is ended
+// with the browser object.
 inline int LTestSpawnBrowser(LTestBrowser* browser, const char* const* argv, bool append) {
+  browser->EndRunning();
   const std::string log = browser->profileFolder + ".log";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
