@@ -85,11 +85,6 @@ bool CopyInto(const std::string& root, const std::string& source, const std::str
 
 }  // namespace
 
-const LRefreshedFile* LRefreshedFiles(size_t* count) {
-  *count = sizeof kRefreshed / sizeof kRefreshed[0];
-  return kRefreshed;
-}
-
 bool LIsRefreshedFile(const char* relativePath) {
   const char* slash = strrchr(relativePath, '/');
   const std::string folder = slash ? std::string(relativePath, static_cast<size_t>(slash - relativePath)) : "";

@@ -21,7 +21,6 @@ struct LRefreshedFile {
   const char* folder;
   const char* name;
 };
-const LRefreshedFile* LRefreshedFiles(size_t* count);
 // True when the path relative to the install folder's root ("Web/s.css") is in the table.
 bool LIsRefreshedFile(const char* relativePath);
 

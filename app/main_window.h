@@ -150,10 +150,6 @@ class LMainWindow : public LToolbarWindow {
   // Set for a log-out or termination signal; read by ShutDown.
   bool m_systemQuit = false;
 
- protected:
-  // The first menu's closing items on Linux (Close Window, Settings..., Hide, Quit).
-  void AddApplicationItems(LCocoaMenu* first);
-
  private:
   // True when a dead run had left its file (with a stamp this program wrote): the start then asks
   // whether it crashed or hung, and the dead run's start goes to *deadRunStarted.

@@ -203,9 +203,3 @@ LMenu* BuildCommandBarDropDownMenu(int command, LWindow* owner) {
   return menu;
 }
 
-void LShowCommandBarDropDownMenu(LWindow* owner, int command) {
-  LMenu* menu = BuildCommandBarDropDownMenu(command, owner);
-  if (!menu) return;
-  LMenu::PopUpAtMouse(owner ? owner : LMainWindow::Current(), menu, false);
-  delete menu;
-}

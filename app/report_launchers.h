@@ -92,5 +92,3 @@ void LRegisterReportLauncherCommands();
 // the main window); the caller owns it. Null for any other command. The cheques item carries the
 // title the menu bar's View menu gives it.
 LMenu* BuildCommandBarDropDownMenu(int command, LWindow* owner = nullptr);
-// The menu popped up at the pointer over the owner; its choice comes back as a menu command.
-void LShowCommandBarDropDownMenu(LWindow* owner, int command);

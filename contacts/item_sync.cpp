@@ -401,11 +401,13 @@ int DownloadItemSync(LWaitHandler* wait, LItemSyncState& state) {
   LEscapeItemSyncText(settings.address.c_str(), address);
   LEscapeItemSyncText(settings.key.c_str(), key);
   LEscapeItemSyncText(settings.location.c_str(), location);
-  std::string request = std::string("GET /link-sync?auth=") + key.c_str() + since.c_str() +
-                        (state.test ? "&test=1" : "") + "&loc=" + location.c_str() + " HTTP/1.0\r\nHost: " +
-                        address.c_str() + "\r\n\r\n";
-  rc = stream.SendAll(wait, request.data(), request.size(), state.replyMs);
-  std::fill(request.begin(), request.end(), '\0');  // it held the key
+  std::string query = std::string("auth=") + key.c_str() + since.c_str() + (state.test ? "&test=1" : "") + "&loc=" +
+                      location.c_str();
+  LLongString request;
+  LBuildHttpRequestHead({.target = "/link-sync", .query = query.c_str(), .host = address.View()}, request);
+  std::fill(query.begin(), query.end(), '\0');  // it held the key
+  rc = stream.SendAll(wait, request.c_str(), request.Length(), state.replyMs);
+  std::fill(request.Data(), request.Data() + request.Length(), '\0');
   if (rc != 0) {
     SetError(state, "Server failed to accept incoming transmission.");
     return rc;

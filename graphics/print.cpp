@@ -183,8 +183,6 @@ void ExactPaperSizeMm(int paperIndex, double* width, double* height) {
 }  // namespace
 
 void LSetPrintPanel(LPrintPanel* panel) { g_panel = panel; }
-LPrintPanel* LGetPrintPanel() { return g_panel; }
-
 void LSetPrintJobTimeout(int64_t ms) { g_jobTimeoutMs = ms > 0 ? ms : 300000; }
 
 const char* LPaperIndexPwgName(int paperIndex) {

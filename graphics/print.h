@@ -48,7 +48,6 @@ class LPrintPanel {
 // Installs the panel the print runs use (not owned; null removes it). Without a panel a print
 // ends at once with false and the failure "No print panel is available.".
 void LSetPrintPanel(LPrintPanel* panel);
-LPrintPanel* LGetPrintPanel();
 
 // The PWG media name of a paper of the paper table ("" for 0, 27 and indexes outside the table),
 // and back: the index of a PWG name, matched by name and then by size within 1 mm; 0 when no

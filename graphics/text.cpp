@@ -36,15 +36,16 @@ int ToPango(double value) {
 
 }  // namespace
 
-bool LLayoutText(const LGuiFont& font, const char* text, bool bounded, double boxWidth, double boxHeight,
-                 const LDrawTextFormat& format, bool decorations, LTextLayout* out) {
+bool LLayoutText(const LGuiFont& font, const char* text, LTextBounds bounds, double boxWidth, double boxHeight,
+                 const LDrawTextFormat& format, LTextDecorations decorations, LTextLayout* out) {
+  const bool bounded = bounds == LTextBounds::kBox;
   *out = LTextLayout();
   if (!text || !*text) return false;
 
   std::string valid = LMakeNSStringFromUtf8(text);
   const PangoFontDescription* description = font.m_font ? font.m_font : FallbackDescription();
-  const bool underline = decorations && font.m_underline;
-  const bool strikeOut = decorations && font.m_strikeOut;
+  const bool underline = decorations == LTextDecorations::kApply && font.m_underline;
+  const bool strikeOut = decorations == LTextDecorations::kApply && font.m_strikeOut;
 
   // Line breaking by wrap and trimming (the rules are told in text.h).
   int trimming = format.trimming;
@@ -152,8 +153,9 @@ void LMeasureText(const LGuiFont& font, const char* text, float left, float top,
   *height = 0;
   bool bounded = right - left > 0 && bottom - top > 0;
   LTextLayout laid;
-  if (!LLayoutText(font, text, bounded, bounded ? right - left : DBL_MAX, bounded ? bottom - top : DBL_MAX,
-                   format, true, &laid)) {
+  if (!LLayoutText(font, text, bounded ? LTextBounds::kBox : LTextBounds::kUnbounded,
+                   bounded ? right - left : DBL_MAX, bounded ? bottom - top : DBL_MAX, format, LTextDecorations::kApply,
+                   &laid)) {
     return;
   }
   *width = static_cast<float>(laid.width);
@@ -187,7 +189,7 @@ void LPaintContext::DrawFormattedText(const char* text, int horizontal, int vert
   format.wrap = wrap;
   format.trimming = trimming;
   LTextLayout laid;
-  if (!LLayoutText(m_font, text, true, width, height, format, true, &laid)) return;
+  if (!LLayoutText(m_font, text, LTextBounds::kBox, width, height, format, LTextDecorations::kApply, &laid)) return;
 
   double offset = 0;
   if (vertical == 2) offset = height - laid.height;

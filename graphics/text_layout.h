@@ -25,8 +25,12 @@ struct LTextLayout {
   bool clip = false;               // lines are cut at the rectangle's right edge
 };
 
-// Lays the text out in the thread's layout for a rectangle of boxWidth x boxHeight (bounded) or
-// without bounds. decorations applies the font's underline and strike-out flags. Returns false for
-// a null or empty text (nothing laid out).
-bool LLayoutText(const LGuiFont& font, const char* text, bool bounded, double boxWidth, double boxHeight,
-                 const LDrawTextFormat& format, bool decorations, LTextLayout* out);
+// Whether text is laid out for a rectangle (its lines wrapped or cut to it) or without bounds.
+enum class LTextBounds { kUnbounded, kBox };
+// Whether the font's underline and strike-out flags are drawn.
+enum class LTextDecorations { kOmit, kApply };
+
+// Lays the text out in the thread's layout for a rectangle of boxWidth x boxHeight (kBox) or
+// without bounds. Returns false for a null or empty text (nothing laid out).
+bool LLayoutText(const LGuiFont& font, const char* text, LTextBounds bounds, double boxWidth, double boxHeight,
+                 const LDrawTextFormat& format, LTextDecorations decorations, LTextLayout* out);

@@ -145,7 +145,8 @@ bool LVectorShape::GetTextPaths(LVectorShapeElement& element, LPath* glyphs, LPa
     LTextLayout laid;
     LPath glyphPath;
     LPath decorationPath;
-    if (LLayoutText(font, element.m_text.c_str(), false, DBL_MAX, DBL_MAX, format, false, &laid)) {
+    if (LLayoutText(font, element.m_text.c_str(), LTextBounds::kUnbounded, DBL_MAX, DBL_MAX, format,
+                    LTextDecorations::kOmit, &laid)) {
       PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(laid.layout), font.m_font, nullptr);
       double ascent = static_cast<double>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
       // Pango gives the underline position above the baseline, negative below it.

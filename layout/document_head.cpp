@@ -30,8 +30,9 @@ double BorderGap(int style) {
 }
 
 void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
-                      int pageType, const char* templateName, bool styleInset, bool small,
-                      DocumentPageStart* start, bool plain) {
+                      int pageType, const char* templateName, LPageInset inset, LPageMargins margins,
+                      DocumentPageStart* start, LPageDress dress) {
+  const bool plain = dress == LPageDress::kPlain;
   page.BeginPage();
   SetStrokeColor(page, LRGBColor());
   if (business.m_dataStore) {
@@ -42,7 +43,8 @@ void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settings
   LoadDocumentStyle(business, templateName, pageType, &start->style);
   if (!plain) DrawTemplateImages(start->style, 1, page);
   LoadCompanyRecord(business, start->miscFolder, start->company);
-  ComputePageMargins(&start->margins, start->options, page, small, styleInset ? &start->style : nullptr);
+  ComputePageMargins(&start->margins, start->options, page, margins == LPageMargins::kSmall,
+                     inset == LPageInset::kStyleBorder ? &start->style : nullptr);
   start->unpaddedBottom = start->margins.bottom;
   start->y = start->margins.top;
   if (!plain) {

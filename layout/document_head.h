@@ -29,16 +29,21 @@ struct DocumentPageStart {
   int y = 0;                    // top margin plus HeaderPadding; below the header border after the head
 };
 
+// How a document page is begun: whether its margins take the style's border inset, whether they
+// are the small ones (the small receipt), and whether the page is plain (no layer-1 images and no
+// paddings: the supplier statement).
+enum class LPageInset { kNone, kStyleBorder };
+enum class LPageMargins { kNormal, kSmall };
+enum class LPageDress { kStyled, kPlain };
+
 // Begins the first page with a black stroke, reads the records (settingsKey names the kind's
 // record), loads the style (templateName, or the business's) for pageType and draws its layer-1
-// images, computes the margins (the small ones with small; with the style's border inset when
-// styleInset), applies the
-// style's FooterPadding and HeaderPadding and reads the grid and the title. A plain page (the
-// supplier statement) has neither the layer-1 images nor the paddings. A business without a
-// record store gives the records' defaults.
+// images, computes the margins (as margins and inset ask), applies the style's FooterPadding and
+// HeaderPadding and reads the grid and the title. A plain page has neither the layer-1 images nor
+// the paddings. A business without a record store gives the records' defaults.
 void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
-                      int pageType, const char* templateName, bool styleInset, bool small,
-                      DocumentPageStart* start, bool plain = false);
+                      int pageType, const char* templateName, LPageInset inset, LPageMargins margins,
+                      DocumentPageStart* start, LPageDress dress = LPageDress::kStyled);
 // The page border around the content and, unless the margins are small, the header border from
 // start->y (DrawDocumentHeaderBorder).
 void DrawDocumentPageHead(LLayoutPage page, DocumentPageStart* start);

@@ -94,7 +94,8 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   const char* settingsKey = texts.settingsKey;
   DocumentPageStart start;
   // A packing slip's margins keep no room for the page border's inset.
-  OpenDocumentPage(page, business, settingsKey, texts.title, GetDocumentPageType(job), nullptr, !slip, false, &start);
+  OpenDocumentPage(page, business, settingsKey, texts.title, GetDocumentPageType(job), nullptr,
+                   slip ? LPageInset::kNone : LPageInset::kStyleBorder, LPageMargins::kNormal, &start);
   const LDataRecord& options = start.options;
   const LDataRecord& invoiceSettings = start.invoiceSettings;
   const LDataRecord& settings = start.settings;

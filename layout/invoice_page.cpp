@@ -44,7 +44,8 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   if (!job.business) return false;
   LProfile& business = *job.business;
   DocumentPageStart start;
-  OpenDocumentPage(page, business, kMiscInvoice, "Invoice", GetDocumentPageType(job), job.templateName, true, false, &start);
+  OpenDocumentPage(page, business, kMiscInvoice, "Invoice", GetDocumentPageType(job), job.templateName,
+                   LPageInset::kStyleBorder, LPageMargins::kNormal, &start);
   const LDataRecord& options = start.options;
   const LDataRecord& settings = start.settings;
   LTemplateRecord& style = start.style;

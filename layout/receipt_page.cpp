@@ -98,7 +98,8 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   // The small form for narrow receipt paper: its own head, compact tables, no header or footer rule.
   const bool small = job.envelope;
   DocumentPageStart start;
-  OpenDocumentPage(page, business, kMiscReceipt, "Receipt", GetDocumentPageType(job), nullptr, false, job.envelope, &start);
+  OpenDocumentPage(page, business, kMiscReceipt, "Receipt", GetDocumentPageType(job), nullptr, LPageInset::kNone,
+                   job.envelope ? LPageMargins::kSmall : LPageMargins::kNormal, &start);
   const LDataRecord& options = start.options;
   const LDataRecord& invoiceSettings = start.invoiceSettings;
   const LDataRecord& settings = start.settings;

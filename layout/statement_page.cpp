@@ -268,8 +268,9 @@ void DrawStatementLayout(LLayoutPage page, const LStatementJob& job, const State
   LProfile& business = *job.business;
   DocumentPageStart start;
   // A supplier's statement keeps the style's border inset and takes neither padding nor images.
-  OpenDocumentPage(page, business, "Statement", "Statement", GetDocumentPageType(job), nullptr, supplier, false,
-                   &start, supplier);
+  OpenDocumentPage(page, business, "Statement", "Statement", GetDocumentPageType(job), nullptr,
+                   supplier ? LPageInset::kStyleBorder : LPageInset::kNone, LPageMargins::kNormal, &start,
+                   supplier ? LPageDress::kPlain : LPageDress::kStyled);
   const LDataRecord& options = start.options;
   const LDataRecord& settings = start.settings;
   LTemplateRecord& style = start.style;

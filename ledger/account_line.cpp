@@ -23,18 +23,6 @@ void ForEachLiveAccount(const LProfile& business, Visit visit) {
 
 }  // namespace
 
-void LAccountLineModel::AccountLists(LStringList& numbers, LStringList& descriptions) const {
-  numbers.RemoveAll();
-  descriptions.RemoveAll();
-  LShortString description;
-  ForEachLiveAccount(m_business, [&](const LDataRecord& record) {
-    numbers.Add(record.Key());
-    record.GetString("Description", "", description);
-    descriptions.Add(description.c_str());
-    return false;
-  });
-}
-
 bool LAccountLineModel::DescriptionOf(const char* number, LShortString& out) const {
   bool found = false;
   ForEachLiveAccount(m_business, [&](const LDataRecord& record) {

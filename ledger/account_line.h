@@ -18,8 +18,6 @@ class LAccountLineModel {
   // taxes: the opener offers the tax choice (the journal entry dialog does not).
   LAccountLineModel(const LProfile& business, bool taxes) : m_business(business), m_taxes(taxes) {}
 
-  // The numbers and descriptions of the accounts that are not deleted, in table order.
-  void AccountLists(LStringList& numbers, LStringList& descriptions) const;
   // The description of the first account that is not deleted with this number (false, out
   // unchanged, when none has it).
   bool DescriptionOf(const char* number, LShortString& out) const;

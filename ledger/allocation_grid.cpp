@@ -153,12 +153,6 @@ void LAllocationGrid::AppendStoredRow(const char* account, int64_t signedAmount,
   m_memory.push_back(row.account);
 }
 
-void LAllocationGrid::RemoveRow(size_t row) {
-  if (row >= m_rows.size()) return;
-  m_rows.erase(m_rows.begin() + long(row));
-  m_memory.erase(m_memory.begin() + long(row));
-}
-
 LAllocationGrid::LChoice LAllocationGrid::ChooseAccount(size_t index, const char* cell) {
   if (index >= m_rows.size() || !cell || !*cell) return LChoice::kDone;
   LGridRow& row = m_rows[index];
@@ -221,14 +215,6 @@ void LAllocationGrid::ChooseTax(size_t index, const char* choice) {
     const int64_t left = Left();
     row.side = left != 0 ? ReducingSide(left) : "DR";
   }
-}
-
-void LAllocationGrid::ChooseSide(size_t index, const char* side) {
-  if (index < m_rows.size() && side) m_rows[index].side = side;
-}
-
-void LAllocationGrid::EditAmount(size_t index, const char* text) {
-  if (index < m_rows.size()) m_rows[index].amount = m_business.ParseMoney(text ? text : "");
 }
 
 void LAllocationGrid::AccountChoices(LStringList& out) const {

@@ -48,15 +48,12 @@ class LAllocationGrid {
   // Appends a row as it was stored (a template, an edited cheque or entry): the signed amount is
   // shown without sign with the side it implies.
   void AppendStoredRow(const char* account, int64_t signedAmount, const char* tax);
-  void RemoveRow(size_t row);
   void Clear() { m_rows.clear(); m_memory.clear(); }
 
   // A drop-down item chosen in a row's account, tax or side cell; an amount typed into its cell
   // (parsed as money and shown formatted again).
   LChoice ChooseAccount(size_t row, const char* cell);
   void ChooseTax(size_t row, const char* choice);
-  void ChooseSide(size_t row, const char* side);
-  void EditAmount(size_t row, const char* text);
 
   // The drop-down items: "-- Create a new account --" and every account that is neither deleted
   // nor a header ("number - description"; sorted ignoring case for the cash grid, in table order

@@ -384,13 +384,14 @@ bool ParsePercent(const char* text, const char* decimalSymbol, __int128* numerat
 
 }  // namespace
 
-LOperationOutcome LBudgetEditor::AdjustRow(bool fromCurrentMonth, bool increase, const char* percentText) {
+LOperationOutcome LBudgetEditor::AdjustRow(LBudgetAdjustStart start, LBudgetAdjustWay way, const char* percentText) {
+  const bool increase = way == LBudgetAdjustWay::kIncrease;
   __int128 numerator = 0, denominator = 1;
   if (!ParsePercent(percentText, m_profile->DecimalSymbol(), &numerator, &denominator) ||
       (!increase && numerator > 100 * denominator))
     return LOperationOutcome::Refused(109, "Percent", kBadPercent);
   if (m_currentRow < 0 || static_cast<size_t>(m_currentRow) >= m_rows.size()) return LOperationOutcome::Saved();
-  const int first = fromCurrentMonth ? m_currentColumn : 1;
+  const int first = start == LBudgetAdjustStart::kCurrentMonth ? m_currentColumn : 1;
   if (first < 1 || first > MonthCount()) return LOperationOutcome::Saved();
   // amount * (100 * d ± n) / (100 * d), truncated toward zero; every result checked first.
   const __int128 base = 100 * denominator;

@@ -29,6 +29,11 @@ inline constexpr const char* kBudgetMonthNames[13] = {
 // The budget kinds as BudgetType stores them (1 is stored by leaving the field out).
 enum LBudgetType : int { kBudgetBalanceSheet = 0, kBudgetProfitAndLoss = 1 };
 
+// Adjust Row Value: the months it changes (from the first, or from the current column) and whether
+// the percentage raises or lowers them.
+enum class LBudgetAdjustStart { kFirstMonth, kCurrentMonth };
+enum class LBudgetAdjustWay { kIncrease, kDecrease };
+
 // The fiscal year of a budget: FiscalYear (2000), FiscalMonth (1) and FiscalDay (1).
 struct LBudgetFiscalYear {
   int year = 2000;
@@ -132,12 +137,12 @@ class LBudgetEditor {
   void CopyAcross(int selectedRow);
 
   // Adjust Row Value on the row of the current cell: every month from the first (or, with
-  // fromCurrentMonth, from the current column) times (100 + p) / 100, or (100 - p) / 100 for a
+  // kCurrentMonth, from the current column) times (100 + p) / 100, or (100 - p) / 100 for a
   // decrease, truncated toward zero to minor units, p read exactly from percentText (digits, at
   // most one of the business's decimal symbol, at most one '%'; empty is 0). Refused (control
   // 109, "Please enter a valid percent value.") for any other text, a decrease above 100 or a
   // result beyond the money range; nothing changes then.
-  LOperationOutcome AdjustRow(bool fromCurrentMonth, bool increase, const char* percentText);
+  LOperationOutcome AdjustRow(LBudgetAdjustStart start, LBudgetAdjustWay way, const char* percentText);
   // The Adjust Row Value dialog offers "Currently selected month" beside "First month" only when
   // the selected row is the row of the current cell.
   bool OffersCurrentMonth(int selectedRow) const { return m_currentRow >= 0 && selectedRow == m_currentRow; }

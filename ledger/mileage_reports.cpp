@@ -77,12 +77,6 @@ void Summary(LReport& report, const char* groups, int64_t count, int64_t total) 
 
 }  // namespace
 
-bool LIsTripInPeriod(const char* startDate, const char* endDate, const LReportPeriod& period) {
-  const LTime start = LReportDateTime(startDate, "00:00:00");
-  const LTime end = LReportDateTime(endDate, "23:59:59");
-  return IsSpanInPeriod(start, end, period);
-}
-
 // ---- The summary.
 
 LVehicleMileageSummaryReport::LVehicleMileageSummaryReport(LProfile* business, const LReportPeriod& period)

@@ -43,9 +43,6 @@ class LMileageCustomerReport : public LReport {
   const LReportPeriod& m_period;
 };
 
-// True when the trip's dates put it wholly inside the period.
-bool LIsTripInPeriod(const char* startDate, const char* endDate, const LReportPeriod& period);
-
 // The dialog's period choice: its items by index ("Select Period", "Today", "This Month", "Last
 // Month", "This Quarter", "Last Quarter", "This Year", "Last Year", "This Fiscal Year", "Last
 // Fiscal Year"), the item chosen when it opens, and the period of an item at now (the fiscal years

@@ -57,12 +57,6 @@ void ForEachLine(const std::string& text, Fn fn) {
 
 }  // namespace
 
-void LReconcileColourComponents(LReconcileColour colour, uint16_t rgb[3]) {
-  static const uint16_t kTable[][3] = {
-      {0, 0, 0}, {0, 0xBE00, 0}, {0xBE00, 0xBE00, 0xBE00}, {0, 0, 0x9600}, {0x9600, 0, 0}};
-  memcpy(rgb, kTable[static_cast<int>(colour)], sizeof kTable[0]);
-}
-
 bool LReconcileModel::Load(const char* description, const char* statementDate, bool force, bool clearStatement) {
   if (clearStatement) {
     m_statement.clear();

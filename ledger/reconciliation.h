@@ -34,9 +34,8 @@ struct LLedgerLine;
 class LLedgerTransaction;
 class LProfile;
 
-// Row text colours, 16-bit components.
+// Row text colours.
 enum class LReconcileColour { kBlack, kGreen, kGrey, kBlue, kRed };
-void LReconcileColourComponents(LReconcileColour colour, uint16_t rgb[3]);
 
 // A row of the ledger list (113).
 struct LReconcileLedgerRow {

@@ -115,16 +115,6 @@ int LHttpDownloadOnConnection(LWaitHandler* wait, int fd, const char* url, const
   return rc;
 }
 
-int LHttpReceiveDownloadOnConnection(LWaitHandler* wait, int fd, const char* path) {
-  if (fd < 0) return 2;
-  LSocketStream stream;
-  int borrowed = fd;
-  stream.Attach(&borrowed);
-  int rc = LHttpReceiveDownloadOnStream(wait, &stream, path);
-  stream.Detach();  // the caller owns the descriptor
-  return rc;
-}
-
 int LHttpDownloadToFile(LWaitHandler* wait, const char* url, const char* path) {
   LShortString host;
   char urlPath[1024];

@@ -25,7 +25,6 @@ constexpr const char* kHttpUploadBoundary = "Tq7Rm3Yb4Al9Wp8Hg2Co1Bj5Nv6";
 // A body beyond maxBody bytes fails the download (kHttpBodyTooLarge) and leaves no file.
 [[nodiscard]] int LHttpReceiveDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char* path,
                                                uint64_t maxBody = UINT64_MAX);
-[[nodiscard]] int LHttpReceiveDownloadOnConnection(LWaitHandler* wait, int fd, const char* path);
 // Connects to the URL's host (port 80 unless given; 60 s) and downloads.
 [[nodiscard]] int LHttpDownloadToFile(LWaitHandler* wait, const char* url, const char* path);
 // Connects with TLS (port 443 unless given; 60 s) and downloads.

@@ -211,11 +211,6 @@ LTlsIo LTlsWrite(LTlsSession* session, const void* data, size_t n, size_t* writt
   return io;
 }
 
-size_t LTlsPending(LTlsSession* session) {
-  int n = SSL_pending(session->ssl);
-  return n > 0 ? static_cast<size_t>(n) : 0;
-}
-
 bool LTlsHasBuffered(LTlsSession* session) { return SSL_has_pending(session->ssl) == 1; }
 
 void LTlsEndThread() { OPENSSL_thread_stop(); }

@@ -27,8 +27,6 @@ LTlsIo LTlsRead(LTlsSession* session, void* buffer, size_t n, size_t* got, LNetE
 LTlsIo LTlsPeek(LTlsSession* session, void* buffer, size_t n, size_t* got, LNetError* error);
 // Writes up to n bytes; kDone with *written > 0.
 LTlsIo LTlsWrite(LTlsSession* session, const void* data, size_t n, size_t* written, LNetError* error);
-// Decrypted bytes ready to read without touching the socket.
-size_t LTlsPending(LTlsSession* session);
 // True when the session holds bytes (decrypted or not) that a read would process before the socket.
 bool LTlsHasBuffered(LTlsSession* session);
 // Sends the close notification (without waiting for an answer) and frees the session.

@@ -324,7 +324,10 @@ bool TakeControlNumbers(LProfile& business, int64_t count, int64_t* first, std::
   return true;
 }
 
-// LFillEdiInvoice but for the control numbers, which the caller sets.
+// Fills the record from the invoice and the business: partners, times = now, BIG from the
+// invoice's Date, number and CustomerPO, the vendor's company Name, ITD with the invoice's due date
+// when its PaymentTerms (default 2) is above 1, the lines in order and Total. The control numbers
+// are the caller's to set. False, with *error set, when the invoice does not exist (any more).
 bool FillFromInvoice(LProfile& business, const char* number, const LEdiPartners& partners, LTime now,
                      LEdiInvoice& invoice, std::string* error) {
   LInvoiceRecord record;
@@ -401,15 +404,6 @@ struct RunFolder {
 };
 
 }  // namespace
-
-bool LFillEdiInvoice(LProfile& business, const char* number, const LEdiPartners& partners, LTime now,
-                     LEdiInvoice& invoice, std::string* error) {
-  if (!FillFromInvoice(business, number, partners, now, invoice, error)) return false;
-  int64_t first = 0;
-  if (!TakeControlNumbers(business, 1, &first, error)) return false;
-  SetControlNumbers(invoice, first);
-  return true;
-}
 
 size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& files) {
   const LTime now = static_cast<LTime>(time(nullptr));

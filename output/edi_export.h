@@ -115,14 +115,6 @@ bool RunEdiDetailsDialog(LCocoaView* owner, LEdiPartners* partners);
 // False (path empty) when no safe name remains or it does not fit.
 bool MakeEdiExportPath(LShortString& path, LProfile& business, const char* number, const char* folder);
 
-// Fills the record from the invoice and the business: partners, times = now, the next control
-// number of the business (the Misc record "Invoice", EDIControlNumber), BIG from the invoice's
-// Date, number and CustomerPO, the vendor's company Name, ITD with the invoice's due date when
-// its PaymentTerms (default 2) is above 1, the lines in order and Total. False, with *error set,
-// when the invoice does not exist (any more) or the counter cannot be stored.
-bool LFillEdiInvoice(LProfile& business, const char* number, const LEdiPartners& partners, LTime now,
-                     LEdiInvoice& invoice, std::string* error);
-
 // Exports one invoice to path without asking: LExportInvoiceEdiFiles with one file. False with a
 // sentence in *error when the invoice is missing or the file cannot be written; nothing is left
 // half-written.

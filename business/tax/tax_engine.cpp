@@ -19,6 +19,11 @@ namespace {
 
 using u128 = unsigned __int128;
 
+LTaxPricing PricingOf(bool pricesIncludeTax) {
+  return pricesIncludeTax ? LTaxPricing::kInclusive : LTaxPricing::kExclusive;
+}
+LTaxStacking StackingOf(bool compound) { return compound ? LTaxStacking::kCompound : LTaxStacking::kSeparate; }
+
 u128 Magnitude(__int128 value) { return value < 0 ? u128(0) - u128(value) : u128(value); }
 
 // hi:lo = a * b.
@@ -161,11 +166,12 @@ bool LTaxOfAmount(int64_t rateUnits, int64_t base, int64_t* tax) {
   return LMulDivRound(rateUnits, base, kTaxHundredPercent, tax);
 }
 
-LTaxError LComputeComponentTaxes(int64_t amount, bool pricesIncludeTax, bool compound, const int64_t* rateUnits,
+LTaxError LComputeComponentTaxes(int64_t amount, LTaxPricing pricing, LTaxStacking stacking, const int64_t* rateUnits,
                                  int count, int64_t* taxes) {
   if (count <= 0) return kTaxOk;
+  const bool compound = stacking == LTaxStacking::kCompound;
   std::vector<int64_t> result(size_t(count), 0);
-  if (!pricesIncludeTax) {
+  if (pricing == LTaxPricing::kExclusive) {
     int64_t base = amount;
     for (int i = 0; i < count; ++i) {
       if (!LTaxOfAmount(rateUnits[i], base, &result[size_t(i)])) return kTaxOverflow;
@@ -330,7 +336,9 @@ LTaxError CalculateTaxOnAmount(int64_t amount, bool pricesIncludeTax, const LTax
     return kTaxOk;
   }
   int64_t taxes[2] = {0, 0};
-  if (LTaxError error = LComputeComponentTaxes(amount, pricesIncludeTax, compound, units, count, taxes)) return error;
+  if (LTaxError error =
+          LComputeComponentTaxes(amount, PricingOf(pricesIncludeTax), StackingOf(compound), units, count, taxes))
+    return error;
   int64_t sum = 0;
   if (!AddChecked(taxes[0], taxes[1], &sum)) return kTaxOverflow;
   *tax = sum;
@@ -362,7 +370,8 @@ LTaxError RateTaxes(const LDataRecord& tax, int k, int64_t amount, bool pricesIn
   }
   taxes->assign(units.size(), 0);
   if (amount == 0) return kTaxOk;
-  return LComputeComponentTaxes(amount, pricesIncludeTax, compound, units.data(), int(units.size()), taxes->data());
+  return LComputeComponentTaxes(amount, PricingOf(pricesIncludeTax), StackingOf(compound), units.data(),
+                                int(units.size()), taxes->data());
 }
 
 LTaxError Sum(const std::vector<int64_t>& values, int64_t start, int64_t* out) {
@@ -465,8 +474,8 @@ LTaxError CalculateDocumentTaxes(int64_t* total, const LTaxDefinitionMap& defini
         }
       }
       parts.assign(units.size(), 0);
-      if (LTaxError error =
-              LComputeComponentTaxes(base, pricesIncludeTax, compound, units.data(), int(units.size()), parts.data()))
+      if (LTaxError error = LComputeComponentTaxes(base, PricingOf(pricesIncludeTax), StackingOf(compound),
+                                                   units.data(), int(units.size()), parts.data()))
         return error;
       for (size_t c = 0; c < parts.size(); ++c)
         if (!increase(targets[c], parts[c])) return kTaxOverflow;
@@ -475,7 +484,9 @@ LTaxError CalculateDocumentTaxes(int64_t* total, const LTaxDefinitionMap& defini
       if (!percentUnits(key, &r)) return kTaxMalformedRate;
       if (r <= 0) continue;
       int64_t part = 0;
-      if (LTaxError error = LComputeComponentTaxes(base, pricesIncludeTax, false, &r, 1, &part)) return error;
+      if (LTaxError error =
+              LComputeComponentTaxes(base, PricingOf(pricesIncludeTax), LTaxStacking::kSeparate, &r, 1, &part))
+        return error;
       if (!increase(key, part)) return kTaxOverflow;
     }
   }

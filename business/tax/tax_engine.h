@@ -112,10 +112,15 @@ using LTaxAmountMap = LMap<LMapStringKeyTemplate<char>, long long>;
                                                const LTaxAmountMap& taxableAmounts, LStringList* missing,
                                                bool pricesIncludeTax, bool byComponent);
 
+// Whether an amount is before its taxes (they go on top) or holds them (they are taken out).
+enum class LTaxPricing { kExclusive, kInclusive };
+// Whether each tax of a sequence is on the amount alone or also on the taxes before it.
+enum class LTaxStacking { kSeparate, kCompound };
+
 // The taxes of one amount under a sequence of participating percentages (units, all above 0),
 // each rounded by itself: exclusive on amount (plus the taxes before when compound), inclusive on
 // the net taken out of amount. taxes receives count values. The shared arithmetic of the above.
-[[nodiscard]] LTaxError LComputeComponentTaxes(int64_t amount, bool pricesIncludeTax, bool compound,
+[[nodiscard]] LTaxError LComputeComponentTaxes(int64_t amount, LTaxPricing pricing, LTaxStacking stacking,
                                                const int64_t* rateUnits, int count, int64_t* taxes);
 
 // round(a * b / c) half away from zero, exactly (256-bit product); c must not be 0. False when the

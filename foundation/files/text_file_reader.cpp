@@ -221,20 +221,22 @@ bool LTextFileReader::DetectEncoding(bool decodeUtf16) {
   if (!decodeUtf16) return true;
   if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
     m_bufferPosition = 2;
-    return DecodeUtf16ToCopy(false, m_options.utf16TabsToCommas);
+    return DecodeUtf16ToCopy(LTextEncoding::kUtf16LE);
   }
   if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
     m_bufferPosition = 2;
-    return DecodeUtf16ToCopy(true, m_options.utf16TabsToCommas);
+    return DecodeUtf16ToCopy(LTextEncoding::kUtf16BE);
   }
   if (m_options.detectUnmarkedUtf16) {
     int guess = GuessUnmarkedUtf16(b, n);
-    if (guess != 0) return DecodeUtf16ToCopy(guess == 2, m_options.utf16TabsToCommas);
+    if (guess != 0) return DecodeUtf16ToCopy(guess == 2 ? LTextEncoding::kUtf16BE : LTextEncoding::kUtf16LE);
   }
   return true;
 }
 
-bool LTextFileReader::DecodeUtf16ToCopy(bool bigEndian, bool tabsToCommas) {
+bool LTextFileReader::DecodeUtf16ToCopy(LTextEncoding encoding) {
+  const bool bigEndian = encoding == LTextEncoding::kUtf16BE;
+  bool tabsToCommas = m_options.utf16TabsToCommas;
   // The copy lives in the caches folder (the file's own folder may be read-only) and is unlinked
   // at once: only this reader's descriptor knows it, and no crash can leave it behind.
   LShortString caches;
@@ -319,6 +321,6 @@ bool LTextFileReader::DecodeUtf16ToCopy(bool bigEndian, bool tabsToCommas) {
   m_fd = copy;
   m_bufferLength = 0;
   m_bufferPosition = 0;
-  m_encoding = bigEndian ? LTextEncoding::kUtf16BE : LTextEncoding::kUtf16LE;
+  m_encoding = encoding;
   return true;
 }

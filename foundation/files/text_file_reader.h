@@ -93,7 +93,9 @@ class LTextFileReader {
   // Refills the buffer with one read; false at the end of the file or on an error.
   bool Fill();
   bool DetectEncoding(bool decodeUtf16);
-  bool DecodeUtf16ToCopy(bool bigEndian, bool tabsToCommas);
+  // Reads the rest of the file as UTF-16 of the encoding's byte order (kUtf16LE or kUtf16BE) into
+  // a UTF-8 copy that the reader goes on with.
+  bool DecodeUtf16ToCopy(LTextEncoding encoding);
 
   Options m_options;
   int m_fd = -1;

@@ -348,10 +348,3 @@ bool LInstallCrashSignalHandler(const LCrashSignalSetup& setup) {
   return ok;
 }
 
-void LRemoveCrashSignalHandler() {
-  if (!g_installed) return;
-  for (int s : kFatalSignals) signal(s, SIG_DFL);
-  if (g_state.folderFd >= 0) close(g_state.folderFd);
-  g_state.folderFd = -1;
-  g_installed = false;
-}

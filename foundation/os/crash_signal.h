@@ -38,8 +38,5 @@ bool LInstallCrashSignalHandler(const LCrashSignalSetup& setup);
 // the handler. The stack stays until the thread ends.
 bool LInstallCrashSignalStackForThread();
 
-// Restores the default actions (for tests).
-void LRemoveCrashSignalHandler();
-
 // The name of a fatal signal ("SIGSEGV"), "SIG?" for others.
 const char* LCrashSignalName(int signalNumber);

@@ -71,6 +71,8 @@ class LRecordStorage {
   [[nodiscard]] virtual bool SaveRecordWithChange(LDataRecord* record, LRecordChange& change);
   // Where records are saved, for messages and the log (a table folder, or "" for a store in memory).
   virtual const char* Location() const { return ""; }
+  // The table folder of a store of record files; null for any other store.
+  virtual const char* TableFolder() const { return nullptr; }
 };
 
 class LDataRecord {

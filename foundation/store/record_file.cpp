@@ -1583,7 +1583,7 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
 // ---- Storage and the locked change ------------------------------------------------------------
 
 const char* LRecordTableFolder(const LDataRecord& record) {
-  const auto* storage = dynamic_cast<const LFileRecordStorage*>(record.Storage());
+  const LRecordStorage* storage = record.Storage();
   return storage ? storage->TableFolder() : nullptr;
 }
 

@@ -38,7 +38,7 @@ class LFileRecordStorage : public LRecordStorage {
   explicit LFileRecordStorage(const char* tableFolder) : m_tableFolder(tableFolder) {}
   [[nodiscard]] bool SaveRecord(LDataRecord* record) override;
   [[nodiscard]] bool SaveRecordWithChange(LDataRecord* record, LRecordChange& change) override;
-  const char* TableFolder() const { return m_tableFolder; }
+  const char* TableFolder() const override { return m_tableFolder; }
   const char* Location() const override { return m_tableFolder; }
 
  private:

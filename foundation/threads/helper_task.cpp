@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "foundation/os/file_write.h"
+#include "foundation/text/linked_list.h"
 #include "foundation/threads/poll_wait.h"
 
 namespace {
@@ -44,10 +45,7 @@ LHelperTaskRegistry& LHelperTaskRegistry::Get() {
 
 void LHelperTaskRegistry::Add(LHelperTask* task) {
   if (!task) return;
-  task->m_next = nullptr;
-  LHelperTask** slot = &m_first;
-  while (*slot) slot = &(*slot)->m_next;
-  *slot = task;
+  LAppendLinked<LHelperTask, &LHelperTask::m_next>(m_first, task);
 }
 
 LHelperTask* LHelperTaskRegistry::Find(const char* name) const {

@@ -106,7 +106,3 @@ void LMainQueue::Shutdown() {
   }
 }
 
-bool LMainQueue::IsShutDown() {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  return m_shutDown;
-}

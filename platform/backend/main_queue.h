@@ -44,7 +44,6 @@ class LMainQueue {
   bool HasPending();
   // Cancels every queued task and refuses later posts.
   void Shutdown();
-  bool IsShutDown();
   // Readable while tasks are queued; -1 when the eventfd could not be made (the queue then still
   // works, but an idle loop is not woken).
   int WakeDescriptor() const { return m_eventFd; }

@@ -73,8 +73,8 @@ uint32_t g_nextTypeCode = 1;
 
 LTypeCodeEntry* FindEntry(LTypeCodeList& list, const char* name) {
   LStringShortTemplate<char> cut(name);
-  for (LTypeCodeEntry* e = list.first; e; e = e->next)
-    if (strcmp(e->name.c_str(), cut.c_str()) == 0) return e;
+  for (LTypeCodeEntry& e : list.entries)
+    if (strcmp(e.name.c_str(), cut.c_str()) == 0) return &e;
   return nullptr;
 }
 }  // namespace
@@ -95,7 +95,7 @@ void LSetTypeCode(LTypeCodeList& list, const char* typeName, uint32_t code) {
     e->code = code;
     return;
   }
-  list.first = new LTypeCodeEntry{list.first, LStringShortTemplate<char>(typeName), code};
+  list.entries.PushFront(new LTypeCodeEntry{nullptr, LStringShortTemplate<char>(typeName), code});
 }
 
 uint32_t LGetTypeCode(const char* typeName) {
@@ -111,7 +111,7 @@ const char* LGetTypeName(uint32_t code) {
   LTypeCodeList& list = LGetTypeCodeList();
   if (code == kLFileUrlTypeCode) LSetTypeCode(list, kLFileUrlTypeName, code);
   if (code == 0) return "";
-  for (LTypeCodeEntry* e = list.first; e; e = e->next)
-    if (e->code == code) return e->name.c_str();
+  for (const LTypeCodeEntry& e : list.entries)
+    if (e.code == code) return e.name.c_str();
   return "";
 }

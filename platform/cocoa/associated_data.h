@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "foundation/text/list.h"
 #include "foundation/text/string.h"
 #include "platform/cocoa/object.h"
 
@@ -58,12 +59,12 @@ LViewWindow* LFindWindowOfView(LCocoaView* view);
 // ---- Type codes ----
 
 struct LTypeCodeEntry {
-  LTypeCodeEntry* next;
+  LTypeCodeEntry* next = nullptr;
   LStringShortTemplate<char> name;
-  uint32_t code;
+  uint32_t code = 0;
 };
 struct LTypeCodeList {
-  LTypeCodeEntry* first = nullptr;
+  LList<LTypeCodeEntry> entries;
 };
 
 constexpr uint32_t kLFileUrlTypeCode = 0x68667320;  // "hfs "

@@ -89,8 +89,6 @@ void LCocoaComboBoxImpl::EndEditing() {
   if (m_manager) m_manager->HandleEndEditing();
 }
 
-void LCocoaComboBoxImpl::BecameFirstResponder() { SendKey(&kLFocusKey); }
-
 void LCocoaComboBoxImpl::OpenList() {
   LoseEditControlFocus();
   if (m_manager) m_manager->ComboBoxWillPopUp();

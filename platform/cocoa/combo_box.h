@@ -51,8 +51,6 @@ class LCocoaComboBoxImpl : public LCocoaView, public LChoicePeerClient {
   bool ProposeText(const char* text);
   // Editing ended: the end-editing command while the list is closed; the text joins the list.
   void EndEditing() override;
-  // Became the window's first responder: the focus key's command.
-  void BecameFirstResponder();
   // The user's press on the arrow (the rightmost 20 points): the drop-down command, then the
   // list opens.
   void OpenList();

@@ -825,11 +825,6 @@ bool LCocoaEditViewImpl::GetUnderlineForRange(LTextRange range) const {
   return EveryRun(range, [](const LCharAttributes& a) { return a.underline; });
 }
 
-bool LCocoaEditViewImpl::GetStrikeOutForRange(LTextRange range) const {
-  if (range.length == 0) return TypingAttributes().strikeOut;
-  return EveryRun(range, [](const LCharAttributes& a) { return a.strikeOut; });
-}
-
 double LCocoaEditViewImpl::GetFontSizeForRange(LTextRange range) const {
   double viewSize = m_font.pointSize > 0 ? m_font.pointSize : kLSystemFontSize;
   if (range.length == 0) {

@@ -131,7 +131,6 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   bool GetBoldForRange(LTextRange range) const;
   bool GetItalicForRange(LTextRange range) const;
   bool GetUnderlineForRange(LTextRange range) const;
-  bool GetStrikeOutForRange(LTextRange range) const;
   double GetFontSizeForRange(LTextRange range) const;
   LRichColor GetFontColorForRange(LTextRange range) const;
   // False when there is no background.

@@ -39,15 +39,15 @@ uint64_t g_nextSerial = 1;
 
 // With the list lock held.
 bool IsMember(LIOSEventHandlerRecord* record, uint64_t serial) {
-  for (LIOSEventHandlerRecord* r = LGetEventHandlerList().head; r; r = r->next)
-    if (r == record && r->serial == serial) return true;
+  for (const LIOSEventHandlerRecord& r : LGetEventHandlerList().records)
+    if (&r == record && r.serial == serial) return true;
   return false;
 }
 
 LIOSEventHandlerRecord* FindByView(LCocoaView* view) {
   if (!view) return nullptr;
-  for (LIOSEventHandlerRecord* r = LGetEventHandlerList().head; r; r = r->next)
-    if (r->window && r->window->m_view == view) return r;
+  for (LIOSEventHandlerRecord& r : LGetEventHandlerList().records)
+    if (r.window && r.window->m_view == view) return &r;
   return nullptr;
 }
 
@@ -147,13 +147,12 @@ LEventHandlerList& LGetEventHandlerList() {
 LIOSEventHandlerRecord* LFindOrAddEventHandlerRecord(LEventHandlerList& list, LViewWindow* window) {
   if (!window) return nullptr;
   std::lock_guard<std::mutex> hold(ListLock());
-  for (LIOSEventHandlerRecord* r = list.head; r; r = r->next)
-    if (r->window == window) return r;
+  for (LIOSEventHandlerRecord& r : list.records)
+    if (r.window == window) return &r;
   auto* r = new LIOSEventHandlerRecord;
   r->window = window;
   r->serial = g_nextSerial++;
-  r->next = list.head;
-  list.head = r;
+  list.records.PushFront(r);
   return r;
 }
 
@@ -162,11 +161,11 @@ bool LRemoveEventHandlerRecord(LViewWindow* window) {
   std::vector<std::shared_ptr<LEventWait>> waiting;
   {
     std::lock_guard<std::mutex> hold(ListLock());
-    LIOSEventHandlerRecord** link = &LGetEventHandlerList().head;
-    while (*link && (*link)->window != window) link = &(*link)->next;
-    if (LIOSEventHandlerRecord* r = *link) {
+    LList<LIOSEventHandlerRecord>& records = LGetEventHandlerList().records;
+    auto it = records.begin();
+    while (!it.AtEnd() && it->window != window) ++it;
+    if (LIOSEventHandlerRecord* r = records.RemoveAt(it)) {
       r->handler = nullptr;
-      *link = r->next;
       waiting.swap(r->waiting);
       delete r;
     }
@@ -181,11 +180,9 @@ void LFreeEventHandlerRecords(LEventHandlerList& list) {
   std::vector<std::shared_ptr<LEventWait>> waiting;
   {
     std::lock_guard<std::mutex> hold(ListLock());
-    while (LIOSEventHandlerRecord* r = list.head) {
-      list.head = r->next;
-      for (auto& w : r->waiting) waiting.push_back(w);
-      delete r;
-    }
+    for (const LIOSEventHandlerRecord& r : list.records)
+      for (const auto& w : r.waiting) waiting.push_back(w);
+    list.records.RemoveAll();
   }
   for (auto& w : waiting) w->Finish(kLEventNotDelivered);
 }

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/text/list.h"
+
 class LViewWindow;
 class LCocoaView;
 class LInterWinMessageHandler;
@@ -33,7 +35,7 @@ struct LIOSEventHandlerRecord {
 };
 
 struct LEventHandlerList {
-  LIOSEventHandlerRecord* head = nullptr;
+  LList<LIOSEventHandlerRecord> records;  // newest first
 };
 LEventHandlerList& LGetEventHandlerList();
 

@@ -165,22 +165,6 @@ LRectangle LCocoaListViewImpl::GetCellBounds(int row, int displayColumn) {
   return r;
 }
 
-LRectangle LCocoaListViewImpl::GetRowBounds(int row) {
-  LRectangle r;
-  if (LCocoaOutlineViewManager* m = Manager()) m->ReloadAndRestoreSelectionsNow(true);
-  if (row < 0 || row >= NumberOfRows()) return r;
-  double h = ListPeer() ? ListPeer()->RowHeight() : 17;
-  double width = 0;
-  for (const LOutlineColumn& c : Columns())
-    if (!c.hidden) width += c.width;
-  LViewWindow* window = OwnerWindow();
-  double scale = window && window->m_platformWindow ? window->m_platformWindow->BackingScaleFactor() : 1;
-  r.top = static_cast<int32_t>(row * h * scale);
-  r.right = static_cast<int32_t>(width * scale);
-  r.bottom = r.top + static_cast<int32_t>(h * scale);
-  return r;
-}
-
 void LCocoaListViewImpl::SetColumnEditable(int displayColumn, bool isEditable) {
   if (displayColumn < 0 || displayColumn >= static_cast<int>(Columns().size())) return;
   Columns()[displayColumn].editable = isEditable;
@@ -352,11 +336,6 @@ void LCocoaListViewManager::ShowHeader(bool show) {
   if (m_view) m_view->SetHeaderVisible(show);
 }
 
-LPointRect LCocoaListViewManager::GetHeaderItemRect() {
-  if (!m_view || !m_view->HeaderVisible() || !m_view->ListPeer()) return {};
-  return {0, 0, m_view->Frame().width, m_view->ListPeer()->HeaderHeight()};
-}
-
 void LCocoaListViewManager::SetHasCheckboxColumn(bool has) {
   bool had = m_hasCheckboxColumn;
   m_hasCheckboxColumn = has;
@@ -447,13 +426,6 @@ bool LCocoaListViewManager::GetItemEditString(std::string* out, int row, int dis
   return true;
 }
 
-void LCocoaListViewManager::SetItemEditString(const char* text, int row, int displayColumn) {
-  if (m_view && m_view->IsEditingCell() && m_view->EditRow() == row && m_view->EditColumn() == displayColumn) {
-    m_view->SetEditText(text);
-    m_view->ReloadRow(row);
-  }
-}
-
 void LCocoaListViewManager::SetItemImage(int image, int row, int column) {
   LCocoaListViewRowModel* model = RowAtIndex(row);
   if (!model || image < 0 || image >= static_cast<int>(images.size())) return;
@@ -514,11 +486,6 @@ int LCocoaListViewManager::FindRowWithData(uint64_t data, int column, int startR
     auto* row = static_cast<LCocoaListViewRowModel*>(node);
     return row->CellExists(column) && row->DataForColumn(column) == data;
   });
-}
-
-void LCocoaListViewManager::DeleteRowWithText(const char* text) {
-  int row = FindRowWithText(text, 0, 0);
-  if (row >= 0) DeleteRow(row);
 }
 
 void LCocoaListViewManager::DeleteRowUsingIterator(int position, LRowArray* selectedRows) {
@@ -646,13 +613,6 @@ bool LCocoaListViewManager::IsRowChecked(int row) {
   return model && model->checkboxState;
 }
 
-void LCocoaListViewManager::ShowCheck(int row, bool show) {
-  if (LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row)) {
-    model->showCheckBox = show;
-    if (m_view) m_view->ReloadRow(row);
-  }
-}
-
 void LCocoaListViewManager::HandleCheckboxClick(int row) {
   LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row);
   if (!model || !model->showCheckBox || !m_hasCheckboxColumn) return;
@@ -687,23 +647,11 @@ void LCocoaListViewManager::SetTextColor(int row, const LGuiColor& color) {
   ReloadAndRestoreSelections();
 }
 
-void LCocoaListViewManager::ResetBackgroundColor(int row) {
-  if (LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row)) {
-    model->hasBackgroundColor = false;
-    ReloadAndRestoreSelections();
-  }
-}
-
 void LCocoaListViewManager::ResetTextColor(int row) {
   if (LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row)) {
     model->hasTextColor = false;
     ReloadAndRestoreSelections();
   }
-}
-
-bool LCocoaListViewManager::IsBackgroundColorSet(int row) {
-  LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row);
-  return model && model->hasBackgroundColor;
 }
 
 bool LCocoaListViewManager::IsTextColorSet(int row) {

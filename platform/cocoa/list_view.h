@@ -154,9 +154,6 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   // The cell's frame in the list's coordinates (points); zero for a row outside the rows. A
   // pending reload is performed first.
   LRectangle GetCellBounds(int row, int displayColumn);
-  // The row's frame in backing pixels, as wide as the columns; zero for a row outside the
-  // rows. A pending reload is performed first.
-  LRectangle GetRowBounds(int row);
   // Sets the editable flag of a display column; making a column editable makes the list so.
   void SetColumnEditable(int displayColumn, bool editable);
 
@@ -188,8 +185,6 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   bool IsColumnHidden(int column);
   void SetColumnHeaderTitle(const char* title, int column);
   void ShowHeader(bool show);
-  // The header's frame in the list's points; zero while the list shows no header.
-  LPointRect GetHeaderItemRect();
   void SetHasCheckboxColumn(bool has);
   bool HasCheckboxColumn() const { return m_hasCheckboxColumn; }
   void SetCheckboxColumnTitle(const char* title);
@@ -208,7 +203,6 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void GetItemLongText(std::string* out, int row, int column);
   // The live editor's text when the cell (display column) is being edited.
   bool GetItemEditString(std::string* out, int row, int displayColumn);
-  void SetItemEditString(const char* text, int row, int displayColumn);
   void SetItemImage(int image, int row, int column);
   int GetItemImage(int row, int column);
   void SetItemData(uint64_t data, int row, int column);
@@ -221,7 +215,6 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   int FindRowWithTextInColumns(const char* text, const int* columns, int startRow, bool partial,
                                bool ignoreCase);
   int FindRowWithData(uint64_t data, int column, int startRow);
-  void DeleteRowWithText(const char* text);
   // Deletes the row at position of selectedRows (or the top-level row at position without one);
   // the other selected rows stay selected.
   void DeleteRowUsingIterator(int position, LRowArray* selectedRows);
@@ -244,12 +237,9 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // ---- Check boxes and colours ----
   void ChangeCheckState(int row, bool check);
   bool IsRowChecked(int row);
-  void ShowCheck(int row, bool show);
   void SetBackgroundColor(int row, const LGuiColor& color);
   void SetTextColor(int row, const LGuiColor& color);
-  void ResetBackgroundColor(int row);
   void ResetTextColor(int row);
-  bool IsBackgroundColorSet(int row);
   bool IsTextColorSet(int row);
 
   // ---- Cell kinds and handlers ----

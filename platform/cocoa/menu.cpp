@@ -213,11 +213,6 @@ LCocoaMenuItem* LCocoaMenuImpl::AddItemWithShortcut(LCocoaMenu* menu, int comman
   return item;
 }
 
-LCocoaMenuItem* LCocoaMenuImpl::InsertItemAtIndex(LCocoaMenu* menu, int command, int index, const char* title) {
-  if (!menu) return nullptr;
-  return menu->Insert(CreateItem(command, title), index);
-}
-
 LCocoaMenuItem* LCocoaMenuImpl::InsertItemBeforeCommand(LCocoaMenu* menu, int command, int reference,
                                                         const char* title) {
   LCocoaMenuItem* ref = FindFirstItem(menu, reference);

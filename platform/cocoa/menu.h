@@ -119,7 +119,6 @@ class LCocoaMenuImpl {
   static LCocoaMenuItem* CreateItem(int command, const char* title);
   static LCocoaMenuItem* AddItem(LCocoaMenu* menu, int command, const char* title);
   static LCocoaMenuItem* AddItemWithShortcut(LCocoaMenu* menu, int command, const char* title, const LKey& key);
-  static LCocoaMenuItem* InsertItemAtIndex(LCocoaMenu* menu, int command, int index, const char* title);
   // In front of the first item with the reference command, in that item's own menu; null when
   // there is none.
   static LCocoaMenuItem* InsertItemBeforeCommand(LCocoaMenu* menu, int command, int reference, const char* title);

@@ -207,12 +207,6 @@ void LCocoaOutlineViewImpl::ScrollRowToVisible(int row) {
   if (m_listPeer && row >= 0 && row < m_shownRows) m_listPeer->ScrollToRow(row);
 }
 
-void LCocoaOutlineViewImpl::ScrollByOneRow(bool down) {
-  if (!m_listPeer) return;
-  double h = m_listPeer->RowHeight();
-  m_listPeer->ScrollRowAreaTo(m_listPeer->VisibleRowArea().y + (down ? h : -h));
-}
-
 void LCocoaOutlineViewImpl::ScrollToRow(int row) {
   if (m_listPeer && row >= 0) m_listPeer->ScrollRowAreaTo(row * m_listPeer->RowHeight());
 }
@@ -771,17 +765,6 @@ void LCocoaOutlineViewManager::SetImages(const unsigned* resourceNumbers) {
   ImagesChanged(m_view, had, !images.empty());
 }
 
-void LCocoaOutlineViewManager::SetImageList(const LGuiImageList& list) {
-  bool had = !images.empty();
-  images.clear();
-  for (const LGuiImageListItem* item = list.m_items.First(); item; item = item->next) {
-    auto image = std::make_unique<LGuiCocoaImage>();
-    image->SetSurface(item->m_image.GetSurface());
-    images.push_back(std::move(image));
-  }
-  ImagesChanged(m_view, had, !images.empty());
-}
-
 int LCocoaOutlineViewManager::SetIcon(const LGuiIcon* icon) {
   if (!icon || icon->m_image.IsEmpty()) return -1;
   bool had = !images.empty();
@@ -790,15 +773,6 @@ int LCocoaOutlineViewManager::SetIcon(const LGuiIcon* icon) {
   images.push_back(std::move(image));
   ImagesChanged(m_view, had, true);
   return static_cast<int>(images.size()) - 1;
-}
-
-void LCocoaOutlineViewManager::SetIcons(const LGuiIcon* const* icons, int count) {
-  for (int i = 0; icons && i < count; ++i) {
-    if (!icons[i] || icons[i]->m_image.IsEmpty()) continue;
-    cairo_surface_t* surface = icons[i]->m_image.GetSurface();
-    bool known = std::any_of(images.begin(), images.end(), [&](const auto& image) { return image->GetSurface() == surface; });
-    if (!known) SetIcon(icons[i]);
-  }
 }
 
 // ---- Commands ----

@@ -159,8 +159,6 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   void DeselectAll();
   void DeselectRow(int row);
   void ScrollRowToVisible(int row);
-  // Moves the shown rows by one row height (down: towards the last row).
-  void ScrollByOneRow(bool down);
   // Scrolls so that the top of the shown rows is row x row height.
   void ScrollToRow(int row);
   // The model's node of a visible row (right before the view reloads); null when none.
@@ -366,12 +364,8 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState, pri
   // Appends the resource image named by each decimal number of the zero-ended array; a number
   // whose image does not load adds nothing, so the images after it move up.
   void SetImages(const unsigned* resourceNumbers);
-  // Replaces the image list by the images of list, in order.
-  void SetImageList(const LGuiImageList& list);
   // Appends the icon's image (shared, not copied); its index, or -1 for an icon without one.
   int SetIcon(const LGuiIcon* icon);
-  // Appends the image of each icon that is not in the list yet.
-  void SetIcons(const LGuiIcon* const* icons, int count);
 
   // ---- Hooks of the list manager ----
   virtual void OnSelectionChanged() {}

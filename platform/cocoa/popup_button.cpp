@@ -164,16 +164,6 @@ void LCocoaPullDownListImpl::AddItemSeparator() {
   ShowItems();
 }
 
-void LCocoaPullDownListImpl::InsertItemSeparatorAtIndex(int index) {
-  int p = PositionOfIndex(index);
-  if (p < 0) return;
-  Item item;
-  item.separator = true;
-  m_items.insert(m_items.begin() + p + 1, item);
-  if (m_selected > p) ++m_selected;
-  ShowItems();
-}
-
 void LCocoaPullDownListImpl::ClearSeparators() {
   for (int p = static_cast<int>(m_items.size()) - 1; p >= 1; --p) {
     if (!m_items[p].separator) continue;
@@ -231,20 +221,6 @@ uint64_t LCocoaPullDownListImpl::GetItemDataAtIndex(int index) const {
 const char* LCocoaPullDownListImpl::GetItemTitleAtIndex(int index) const {
   int p = PositionOfIndex(index);
   return p > 0 ? m_items[p].title.c_str() : "";
-}
-
-void LCocoaPullDownListImpl::EnableItemAtIndex(int index, bool enable) {
-  int p = PositionOfIndex(index);
-  if (p > 0) m_items[p].enabled = enable;
-}
-
-void LCocoaPullDownListImpl::EnableAllItems(bool enable) {
-  for (Item& item : m_items) item.enabled = enable;
-}
-
-bool LCocoaPullDownListImpl::IsItemAtIndexEnabled(int index) const {
-  int p = PositionOfIndex(index);
-  return p > 0 && m_items[p].enabled;
 }
 
 int LCocoaPullDownListImpl::GetItemCount() const {

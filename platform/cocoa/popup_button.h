@@ -53,8 +53,6 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
   // Inserts before the item with index; without one it appends as AddItem.
   int InsertItem(const char* text, int index);
   void AddItemSeparator();
-  // A separator directly after the item with index (nothing when there is none).
-  void InsertItemSeparatorAtIndex(int index);
   void ClearSeparators();
   void DeleteItemAtIndex(int index);
   void DeleteAllItems();
@@ -64,9 +62,6 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
   uint64_t GetItemDataAtIndex(int index) const;
   // "" when there is no such item.
   const char* GetItemTitleAtIndex(int index) const;
-  void EnableItemAtIndex(int index, bool enable);
-  void EnableAllItems(bool enable);
-  bool IsItemAtIndexEnabled(int index) const;
   int GetItemCount() const;
   bool IsItemChecked(int index) const;
   // The key equivalent: the key's character (lower case) and the menu's modifier bits.

@@ -156,11 +156,6 @@ int LCocoaVolumeSliderImpl::Level() const { return m_slider ? static_cast<int>(m
 void LCocoaVolumeSliderImpl::SetLevel(int level) {
   if (m_slider) m_slider->SetValue(level);
 }
-int LCocoaVolumeSliderImpl::MinLevel() const { return m_slider ? static_cast<int>(m_slider->Minimum()) : 0; }
-int LCocoaVolumeSliderImpl::MaxLevel() const { return m_slider ? static_cast<int>(m_slider->Maximum()) : 0; }
-void LCocoaVolumeSliderImpl::SetMinLevel(int level) {
-  if (m_slider) m_slider->SetRange(level, std::max<double>(level, m_slider->Maximum()));
-}
 void LCocoaVolumeSliderImpl::SetMaxLevel(int level) {
   if (m_slider) m_slider->SetRange(m_slider->Minimum(), level);
 }

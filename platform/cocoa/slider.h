@@ -80,9 +80,6 @@ class LCocoaVolumeSliderImpl : public LCocoaView {
 
   int Level() const;
   void SetLevel(int level);
-  int MinLevel() const;
-  int MaxLevel() const;
-  void SetMinLevel(int level);
   void SetMaxLevel(int level);
   bool AnswersEnabled() const override { return true; }
   bool IsEnabled() const override { return !m_slider || m_slider->IsEnabled(); }

@@ -160,11 +160,6 @@ void LCocoaInputUpDownImpl::SetFormatDouble(unsigned places) {
   m_places = places;
 }
 
-void LCocoaInputUpDownImpl::SetFormatInteger() {
-  m_field->SetFormatDecimal(false);
-  m_places = 0;
-}
-
 void LCocoaInputUpDownImpl::SetDecimalPlaces(unsigned places) {
   if (auto* number = dynamic_cast<LNumberValueFormatter*>(m_field->Formatter())) number->SetDecimalFormat(places != 0);
   m_places = places;

@@ -91,9 +91,8 @@ class LCocoaInputUpDownImpl : public LCocoaView {
   // The stepper alone (typing moves it with the number); the receiver hears of the change.
   void SetStepperValue(double value);
 
-  // Number formats: decimals with at most places fraction digits, or whole numbers.
+  // Number format: decimals with at most places fraction digits.
   void SetFormatDouble(unsigned places);
-  void SetFormatInteger();
   // 0: whole numbers; otherwise decimals with at most that many fraction digits.
   void SetDecimalPlaces(unsigned places);
   unsigned DecimalPlaces() const { return m_places; }

@@ -244,21 +244,6 @@ bool LCocoaView::PerformKeyEquivalentCommon(const LKeyEventData& key) {
   return true;
 }
 
-// ---- Geometry helpers ----
-
-namespace {
-const char kControlContainerKey = 0;
-}
-
-void LCocoaView::SetControlContainer(LCocoaView* container) {
-  LAssociatedData::SetDataDirect(container, this, &kControlContainerKey);
-}
-
-LCocoaView* LCocoaView::GetControlContainer() {
-  LCocoaObject* c = LAssociatedData::GetDataDirect(this, &kControlContainerKey);
-  return c ? static_cast<LCocoaView*>(c) : this;
-}
-
 // ---- LCommandData ----
 
 LCommandData::LCommandData(int command, int extraDetail, LCocoaView* view, LCocoaView* receiver)

@@ -154,8 +154,6 @@ class LCocoaView : public LCocoaObject {
   void SetLWindowRect(const LPointRect& r) { SetFrame(r); }
   void SetLWindowOrigin(double x, double y) { SetFrame({x, y, m_frame.width, m_frame.height}); }
   void SetLWindowSize(double w, double h) { SetFrame({m_frame.x, m_frame.y, w, h}); }
-  void SetControlContainer(LCocoaView* container);
-  LCocoaView* GetControlContainer();
 
  protected:
   // For a view shown by a peer made elsewhere (a control); takes ownership of the peer.

@@ -283,7 +283,6 @@ bool LCocoaViewBase::FlagsChanged(uint32_t modifiers) {
 }
 
 uint32_t LCocoaViewBase::LastKeyPressed() { return g_lastKey; }
-bool LCocoaViewBase::LastKeyCapsLock() { return g_lastCapsLock; }
 
 // ---- Point conversion ----
 

@@ -77,7 +77,6 @@ class LCocoaViewBase : public LCocoaView, public LControlPeerClient {
   bool FlagsChanged(uint32_t modifiers) override;
   // The last key value pressed, as the modifier changes keep it (process-wide).
   static uint32_t LastKeyPressed();
-  static bool LastKeyCapsLock();
 
   // ---- LControlPeerClient ----
   void PeerClicked() override {}

@@ -193,8 +193,6 @@ void LMacWindowManager::WindowDidDeminiaturize() {
   if (m_llibWindow) m_llibWindow->OnRestore();
 }
 
-bool LMacWindowManager::WindowShouldZoom() { return m_resizable ? m_resizable->ShouldZoom() : true; }
-
 void LMacWindowManager::WindowWillResize() {
   if (m_resizable && m_window) m_previousFrame = m_window->Frame();
 }
@@ -231,10 +229,6 @@ void LMacWindowManager::WindowDidChangeBackingProperties(double oldScale) {
   NotifySubviewsOfView(m_window->ContentView(), kLViewFrameDidChange);
   if (m_resizable) m_resizable->FitToScreen();
   if (m_llibWindow) m_llibWindow->Redraw();
-}
-
-void LMacWindowManager::WindowDidChangeOcclusionState() {
-  if (m_llibWindow && m_llibWindow->IsVisible()) m_llibWindow->Redraw();
 }
 
 // ---- Full screen ----

@@ -74,11 +74,9 @@ class LMacWindowManager : public LCocoaObject {
   void WindowWillClose();
   void WindowWillMiniaturize();
   void WindowDidDeminiaturize();
-  bool WindowShouldZoom();
   void WindowWillResize();
   void WindowDidResize();
   void WindowDidChangeBackingProperties(double oldScale);
-  void WindowDidChangeOcclusionState();
   void NotifySubviewsOfView(LCocoaView* view, const char* notification);
 
   // ---- Full screen ----

@@ -120,28 +120,30 @@ TEST_F(BudgetsTest, AdjustRowValueIsExactAndTruncatesAndRefusesWhatIsNoPercentag
   LBudgetEditor editor;
   Open(editor, Create("2024-01-01"));
   const int rent = RowOf(editor, "6110");
+  constexpr LBudgetAdjustStart kFirst = LBudgetAdjustStart::kFirstMonth, kCurrent = LBudgetAdjustStart::kCurrentMonth;
+  constexpr LBudgetAdjustWay kUp = LBudgetAdjustWay::kIncrease, kDown = LBudgetAdjustWay::kDecrease;
   struct Case {
     const char* amount;
-    bool fromCurrent;
-    bool increase;
+    LBudgetAdjustStart start;
+    LBudgetAdjustWay way;
     const char* percent;
     const char* first;    // month 1 afterwards
     const char* current;  // month 4 (the current cell) afterwards
   };
   const Case cases[] = {
-      {"3.33", false, true, "10", "$3.66 ", "$3.66 "},     // 366.3 truncated
-      {"10.00", false, true, "15%", "$11.50 ", "$11.50 "},  // not 11.49
-      {"10.00", true, true, "250", "$10.00 ", "$35.00 "},  // only from the current month
-      {"10.00", false, false, "100", "", ""},            // decrease by all: empty cells
-      {"10.00", false, true, "", "$10.00 ", "$10.00 "},     // empty is 0
-      {"-3.33", false, true, "10", "-$3.66 ", "-$3.66 "},  // truncated toward zero
-      {"1.00", false, true, "0.5", "$1.00 ", "$1.00 "},     // 100.5 truncated
+      {"3.33", kFirst, kUp, "10", "$3.66 ", "$3.66 "},      // 366.3 truncated
+      {"10.00", kFirst, kUp, "15%", "$11.50 ", "$11.50 "},  // not 11.49
+      {"10.00", kCurrent, kUp, "250", "$10.00 ", "$35.00 "},  // only from the current month
+      {"10.00", kFirst, kDown, "100", "", ""},             // decrease by all: empty cells
+      {"10.00", kFirst, kUp, "", "$10.00 ", "$10.00 "},     // empty is 0
+      {"-3.33", kFirst, kUp, "10", "-$3.66 ", "-$3.66 "},   // truncated toward zero
+      {"1.00", kFirst, kUp, "0.5", "$1.00 ", "$1.00 "},     // 100.5 truncated
   };
   for (const Case& c : cases) {
     editor.Clear();
     editor.CommitCell(rent, 1, c.amount);
     editor.CommitCell(rent, 4, c.amount);
-    LOperationOutcome outcome = editor.AdjustRow(c.fromCurrent, c.increase, c.percent);
+    LOperationOutcome outcome = editor.AdjustRow(c.start, c.way, c.percent);
     ASSERT_TRUE(outcome.IsSaved()) << c.percent;
     EXPECT_EQ(editor.Rows()[rent].cells[1], c.first) << c.amount << " " << c.percent;
     EXPECT_EQ(editor.Rows()[rent].cells[4], c.current) << c.amount << " " << c.percent;
@@ -152,15 +154,15 @@ TEST_F(BudgetsTest, AdjustRowValueIsExactAndTruncatesAndRefusesWhatIsNoPercentag
   EXPECT_TRUE(editor.OffersCurrentMonth(rent));
   EXPECT_FALSE(editor.OffersCurrentMonth(rent + 1));
   for (const char* bad : {"-5", "5,5", "1e9", "5.5.5", "10%%", "abc", "99999999999999999999"}) {
-    LOperationOutcome outcome = editor.AdjustRow(false, true, bad);
+    LOperationOutcome outcome = editor.AdjustRow(kFirst, kUp, bad);
     EXPECT_TRUE(outcome.IsRefused()) << bad;
     EXPECT_EQ(outcome.control, 109);
     EXPECT_STREQ(outcome.message.c_str(), "Please enter a valid percent value.");
   }
-  EXPECT_TRUE(editor.AdjustRow(false, false, "100.01").IsRefused());
+  EXPECT_TRUE(editor.AdjustRow(kFirst, kDown, "100.01").IsRefused());
   // A result beyond the money range is refused, not wrapped.
   editor.CommitCell(rent, 1, "1000000");
-  EXPECT_TRUE(editor.AdjustRow(false, true, "99999999999999999").IsRefused());
+  EXPECT_TRUE(editor.AdjustRow(kFirst, kUp, "99999999999999999").IsRefused());
   EXPECT_EQ(editor.Rows()[rent].cells[1], "$1,000,000.00 ");
 }
 

@@ -668,7 +668,7 @@ struct LItemGridHolder : LWindowDeleteChildSafeListItemBase {
   std::unique_ptr<LItemGrid> grid;
 };
 LItemGridHolder* HolderOf(LWindow* window, LItemGrid* grid) {
-  for (LWindowDeleteChildSafeListItemBase* c = window->FirstChild(); c; c = c->m_next)
+  for (LWindowDeleteChildSafeListItemBase* c = window->FirstChild(); c; c = c->next)
     if (auto* h = dynamic_cast<LItemGridHolder*>(c); h && h->grid.get() == grid) return h;
   return nullptr;
 }

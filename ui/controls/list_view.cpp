@@ -567,20 +567,8 @@ void LListViewDropDownClear(LListViewDropDownHandler* handler) {
     combo->Manager()->DeleteAllItems();
 }
 
-void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const char* section) {
-  LCocoaListViewManager* m = handler ? handler->m_manager : nullptr;
-  if (!m || (!m->OpenedPDL() && !m->OpenedComboBox()) || !section) return;
-  LListViewDropDownClear(handler);
-  for (const std::string& entry : LReadHistoryEntries(section))
-    if (!entry.empty()) LListViewDropDownAddItem(handler, entry.c_str());
-}
-
 void LListViewShowExtControl(LWindow* window, int id, int row, int column, bool click) {
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->ShowExtControlForRow(row, column, click);
-}
-
-void LListViewDragHandlerAttachFwd(LListViewDragHandler* handler, LWindow* window, int id) {
-  LListViewDragHandlerAttach(handler, window, id);
 }
 
 void LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, int id) {

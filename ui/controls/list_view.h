@@ -154,11 +154,8 @@ void LListViewClearSorter(LWindow* window, int id);
 // Items for the cell pull-down being filled (nothing when none is open); empty texts are skipped.
 void LListViewDropDownAddItem(LListViewDropDownHandler* handler, const char* text);
 void LListViewDropDownClear(LListViewDropDownHandler* handler);
-// Empties the open list and adds the settings "Item 1" .. "Item n" of section, n = "Count".
-void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const char* section);
 void LListViewShowExtControl(LWindow* window, int id, int row, int column, bool click);
 void LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, int id);
-void LListViewDragHandlerAttachFwd(LListViewDragHandler* handler, LWindow* window, int id);
 
 // ---- Iterators ----
 class LVIterator {

@@ -41,11 +41,6 @@ bool LStatusBar::Create(LWindow* window) {
   return true;
 }
 
-LStatusBar* LFindStatusBar(LWindow* window) {
-  LCocoaView* v = window ? LFindControl(window->m_view, kLStatusBarId) : nullptr;
-  return v ? reinterpret_cast<LStatusBar*>(LAssociatedData::GetDataForObject(v, &kLStatusBarKey)) : nullptr;
-}
-
 int LStatusBar::ClientWidth() const {
   int w = 0, h = 0;
   if (m_window) m_window->GetClientSize(&w, &h);
@@ -79,11 +74,6 @@ size_t LStatusBar::SetText(const char* text, int pane) {
 void LStatusBar::SetPartToolTip(int part, const char* text) {
   if (part < 0 || part >= m_count) return;
   m_parts[part].toolTip = LShortString(text);
-}
-
-void LStatusBar::SetPartCommand(int part, int command) {
-  if (part < 0 || part >= m_count) return;
-  m_parts[part].command = command;
 }
 
 void LStatusBar::SetPartImage(int part, const char* resourceName) {

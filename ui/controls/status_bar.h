@@ -66,7 +66,6 @@ class LStatusBar {
   // null text or a bar without its view.
   size_t SetText(const char* text, int pane);
   void SetPartToolTip(int part, const char* text);
-  void SetPartCommand(int part, int command);
   // The picture (a resource name, or a copy of an image) drawn 16 points square before the
   // part's text; a missing picture leaves the part without one.
   void SetPartImage(int part, const char* resourceName);
@@ -106,7 +105,5 @@ class LStatusBar {
   LWindow* m_window = nullptr;
 };
 
-// The status bar created in the window's view, or null.
-LStatusBar* LFindStatusBar(LWindow* window);
 // Sets the control's text to the empty text.
 void LClearControlText(LWindow* window, int id);

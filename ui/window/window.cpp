@@ -70,17 +70,9 @@ LWindow::~LWindow() {
   delete m_bubbleTip;
 }
 
-void LWindow::DeleteChildren() {
-  while (LWindowDeleteChildSafeListItemBase* c = m_children) {
-    m_children = c->m_next;
-    delete c;
-  }
-}
+void LWindow::DeleteChildren() { m_children.RemoveAll(); }
 
-void LWindow::AddChild(LWindowDeleteChildSafeListItemBase* child) {
-  child->m_next = m_children;
-  m_children = child;
-}
+void LWindow::AddChild(LWindowDeleteChildSafeListItemBase* child) { m_children.PushFront(child); }
 
 void LWindow::DropBubbleTip() {
   delete m_bubbleTip;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/text/list.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_manager.h"
 #include "platform/cocoa/window_object.h"
@@ -59,7 +60,7 @@ enum LPlacement { kLPlaceAsIs = 0, kLPlaceOverOwner = 1, kLPlaceCentred = 2 };
 class LWindowDeleteChildSafeListItemBase {
  public:
   virtual ~LWindowDeleteChildSafeListItemBase() = default;
-  LWindowDeleteChildSafeListItemBase* m_next = nullptr;
+  LWindowDeleteChildSafeListItemBase* next = nullptr;
 };
 
 // One row of a window's shortcut table: a key value, two flag bytes and the command it sends.
@@ -152,8 +153,8 @@ class LWindow : public LViewWindow {
   int GetWidth24Chars() const { return static_cast<int>(24 * m_charWidthPixels + 0.5f); }
   // Adds an object the window deletes when it is destroyed.
   void AddChild(LWindowDeleteChildSafeListItemBase* child);
-  // The objects added with AddChild, newest first (through m_next).
-  LWindowDeleteChildSafeListItemBase* FirstChild() const { return m_children; }
+  // The objects added with AddChild, newest first.
+  LWindowDeleteChildSafeListItemBase* FirstChild() const { return m_children.First(); }
 
   // ---- Placement in global screen pixels (ui/window/placement.cpp) ----
   // The top-left corner of the window's content frame; 0, 0 without a platform window.
@@ -185,7 +186,7 @@ class LWindow : public LViewWindow {
 
  private:
 
-  LWindowDeleteChildSafeListItemBase* m_children = nullptr;
+  LList<LWindowDeleteChildSafeListItemBase> m_children;
   void* m_platformReference = nullptr;
   bool m_bubbleTipShown = false;
   int m_bubbleTipControl = 0;
