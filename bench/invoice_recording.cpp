@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_business.h"
+#include "bench/bench_invoices.h"
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
 #include "foundation/formats/date_time.h"
@@ -38,21 +39,9 @@ void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kRecorded; ++i) {
       LInvoiceValues values;
-      values.customer = LBenchKey("C", i % kCustomers).c_str();
-      values.date = today;
-      values.useNextNumber = true;
-      for (int l = 0; l < kLines; ++l) {
-        LInvoiceLine line;
-        line.quantity = "2";
-        line.code = LBenchKey("I", (i * kLines + l) % kItems).c_str();
-        line.description.AssignText("Item");
-        line.unitPrice = "10.00";
-        line.taxName = "Default";
-        values.lines.push_back(line);
-      }
+      LBenchFillStockInvoice(&values, LBenchKey("C", i % kCustomers), today.c_str(), kLines, "2", i * kLines, kItems);
       LAnswers answers;
-      answers.Set(LQuestion::kInvoiceApplyCredit, false);
-      answers.Set(LQuestion::kInvoiceApplyPayments, false);
+      LBenchFillRecordingAnswers(&answers);
       LInvoiceResult result;
       const auto start = std::chrono::steady_clock::now();
       double userStart = 0, userEnd = 0;

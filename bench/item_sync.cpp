@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_business.h"
+#include "bench/bench_invoices.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/client_stock_queue.h"
@@ -141,21 +142,9 @@ void BM_RecordInvoiceClientModeOffAndOn(benchmark::State& state) {
       const int client = i % 2;
       SetOption(profile, "ClientEnabled", client ? "1" : "0");
       LInvoiceValues values;
-      values.customer = LBenchKey("C", i % 10).c_str();
-      values.date = today;
-      values.useNextNumber = true;
-      for (int l = 0; l < 5; ++l) {
-        LInvoiceLine line;
-        line.quantity = "1";
-        line.code = LBenchKey("I", l).c_str();
-        line.description.AssignText("Item");
-        line.unitPrice = "10.00";
-        line.taxName = "Default";
-        values.lines.push_back(line);
-      }
+      LBenchFillStockInvoice(&values, LBenchKey("C", i % 10), today.c_str(), 5, "1", 0, 5);
       LAnswers answers;
-      answers.Set(LQuestion::kInvoiceApplyCredit, false);
-      answers.Set(LQuestion::kInvoiceApplyPayments, false);
+      LBenchFillRecordingAnswers(&answers);
       LInvoiceResult result;
       const uint64_t queued = LClientStockRecordsWritten();
       const auto start = std::chrono::steady_clock::now();
