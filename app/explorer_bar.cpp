@@ -180,7 +180,43 @@ bool LExplorerBar::Create(LWindow* window, int barNumber, const char* const* top
     (void)LGetSetting(section.c_str(), key.c_str(), "0", &value);
     m_topics[k].open = strcmp(value.c_str(), "1") != 0;
   }
-  return LCreatePaintControl(window, barNumber, this, rect) != nullptr;
+  LCustomCocoaScrollView* scroll = LCreateScrollingPaintControl(window, barNumber, this, rect, std::max(1, rect.width),
+                                                                std::max(1, rect.height));
+  if (!scroll) return false;
+  scroll->SetHasScrollers(false, true);
+  BindToScrollView(window, scroll, scroll->DocumentView());
+  FitColumn();
+  return true;
+}
+
+LExplorerBar::~LExplorerBar() {
+  Unbind();
+  if (m_paintView && m_paintView->PaintControl() == this) m_paintView->SetPaintControl(nullptr);
+  m_paintView = nullptr;
+  LMouseHandler::Detach();
+}
+
+void LExplorerBar::Place(const LPixelRect& rect) {
+  if (!m_window) return;
+  LSetControlRect(m_window, m_bar, rect);
+  FitColumn();
+}
+
+void LExplorerBar::FitColumn() {
+  int x = 0, y = 0, width = m_pixelWidth, height = m_pixelHeight;
+  if (IsBound()) GetFrame(&x, &y, &width, &height);
+  Layout(width);
+  if (!IsBound()) return;
+  if (m_laidOutHeight > height) {
+    const double s = m_window ? m_window->GetBackingScaleFactor() : 1.0;
+    Layout(std::max(1, width - static_cast<int>(std::lround(LCustomCocoaScrollView::kScrollerWidth * s))));
+  }
+  SetScrollSize(m_laidOutWidth, m_laidOutHeight);
+  if (m_y > 0 && m_y > m_laidOutHeight - height) ScrollToY(std::max(0, m_laidOutHeight - height));
+}
+
+void LExplorerBar::OnScroll(int, int) {
+  if (m_paintView) m_paintView->SetNeedsDisplay();
 }
 
 void LExplorerBar::SaveState() {
@@ -195,7 +231,7 @@ void LExplorerBar::SaveState() {
 
 void LExplorerBar::Redraw() {
   ++m_redraws;
-  Layout(m_pixelWidth);
+  FitColumn();
   if (m_paintView) m_paintView->SetNeedsDisplay();
 }
 
@@ -287,8 +323,8 @@ void LExplorerBar::Layout(int width) {
 }
 
 void LExplorerBar::OnPaint(LPaintContext& c) {
-  const int width = m_pixelWidth, height = m_pixelHeight;
-  if (m_laidOutWidth != width) Layout(width);
+  // The document is drawn whole, in its own pixels; the scroll view shows its visible part.
+  const int width = m_laidOutWidth, height = std::max(m_pixelHeight, m_laidOutHeight);
   c.FillGradientRect(Rgb16(0xDF00, 0xE400, 0xEA00), Rgb16(0x9C00, 0x9C00, 0x9C00), 0, 0, 0, width, height);
   const int side = N(m_window ? m_window->m_charWidthPixels : 8);
   for (const LExplorerBarTopic& topic : m_topics) {
@@ -325,6 +361,7 @@ void LExplorerBar::OnPaint(LPaintContext& c) {
 }
 
 int LExplorerBar::LinkAt(int x, int y) const {
+  y += m_y;  // the pointer in the visible area, moved into the column
   for (const LExplorerBarTopic& topic : m_topics) {
     if (!topic.shown || !topic.open) continue;
     for (const LExplorerBarLink& link : topic.links)
@@ -335,10 +372,11 @@ int LExplorerBar::LinkAt(int x, int y) const {
 }
 
 int LExplorerBar::TopicAt(int x, int y) const {
+  y += m_y;
   for (size_t k = 0; k < m_topics.size(); ++k) {
     const LExplorerBarTopic& topic = m_topics[k];
     if (!topic.shown) continue;
-    if (x >= topic.triangleX && y >= topic.titleY && y < topic.titleY + topic.titleHeight && x < m_pixelWidth)
+    if (x >= topic.triangleX && y >= topic.titleY && y < topic.titleY + topic.titleHeight && x < m_laidOutWidth)
       return static_cast<int>(k);
   }
   return -1;

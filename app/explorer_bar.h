@@ -7,8 +7,8 @@
 // current user's settings "ExplorerBar<bar number>"/"Topic<index>" ("1" closed, anything else or
 // nothing open), written whenever a topic is toggled and when the bar is saved.
 //
-// The bar is one drawn control: triangles, titles and links are drawn and hit-tested by the bar
-// itself. Sizes follow the window's character cell (w, h: its character width and height in
+// The bar is one drawn control in a scroll view: triangles, titles and links are drawn and
+// hit-tested by the bar itself, and a column taller than the bar's place scrolls. Sizes follow the window's character cell (w, h: its character width and height in
 // pixels; n() rounds to the nearest whole pixel).
 //
 // Main thread only.
@@ -19,6 +19,7 @@
 
 #include "graphics/font.h"
 #include "platform/cocoa/paint_control.h"
+#include "platform/cocoa/scroll_view.h"
 #include "ui/controls/controls.h"
 
 class LWindow;
@@ -48,10 +49,10 @@ struct LExplorerBarTopic {
   int blockTop = 0, blockBottom = 0;
 };
 
-class LExplorerBar : public LPaintControl {
+class LExplorerBar : public LPaintControl, public LScrollView {
  public:
   LExplorerBar() = default;
-  ~LExplorerBar() override = default;
+  ~LExplorerBar() override;
 
   // Creates the bar's view in the window with the bar number as control ID at the rectangle,
   // its topics (titles ended by a null) and links; reads the saved open state. False without
@@ -79,7 +80,11 @@ class LExplorerBar : public LPaintControl {
 
   void Layout(int width);
   void OnPaint(LPaintContext& context) override;
-  void OnSize(int width, int height) override { Layout(width); }
+  // Places the bar at a pixel rectangle of the window and lays it out there: the column as wide as
+  // the bar, less the vertical scroller when the column is taller than the bar.
+  void Place(const LPixelRect& rect);
+  void OnSize(int width, int height) override { FitColumn(); }
+  void OnScroll(int x, int y) override;
   void OnMouseMove(int x, int y) override;
   void OnMouseLeave() override;
   void OnLButtonDown(int x, int y) override;
@@ -87,6 +92,8 @@ class LExplorerBar : public LPaintControl {
 
  private:
   void Redraw();
+  // Lays the column out for the bar's present size and sizes the scrolled area to it.
+  void FitColumn();
   int LinkAt(int x, int y) const;
   int TopicAt(int x, int y) const;
 

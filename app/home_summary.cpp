@@ -213,7 +213,7 @@ void LHomePage::Layout(int x, int y, int width, int height) {
   m_bar.Relayout(&top, width);
   const int rest = std::max(0, height - (top - y));
   const int e = static_cast<int>(1.23 * m_window->m_charHeightPixels + 0.5) * 15;
-  LSetControlRect(m_window, 300 + m_tab, {x, top, std::min(e, width), rest});
+  m_explorers[m_tab]->Place({x, top, std::min(e, width), std::max(rest, 1)});
   int panelWidth = width - e;
   if (panelWidth < 1) panelWidth = -1;
   ShownPanel().Place({x + e, top, std::max(panelWidth, 1), std::max(rest, 1)});

@@ -268,7 +268,9 @@ void LMainWindow::SavePlacement(const char* section) {
   if (!m_platformWindow || !m_view) return;
   int x = 0, y = 0, width = 0, height = 0;
   GetWindowPosition(&x, &y);
-  LStatusBar::GetClientAreaSize(this, &width, &height);
+  // The size the placement restores: the content, whose status bar is one of its controls, so the
+  // window opens again at the size it was closed at.
+  GetClientSize(&width, &height);
   auto set = [section](const char* key, int value) {
     char text[16];
     snprintf(text, sizeof text, "%d", value);

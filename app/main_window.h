@@ -77,7 +77,7 @@ class LMainWindow : public LToolbarWindow {
   // The shortcut table only: the main window does not close on Escape.
   bool OnShortcutKey(uint32_t keyValue) override;
   void OnHelp() override;
-  // Writes the placement under the section: the size is the content without the status bar.
+  // Writes the placement under the section: the size is the content's, status bar included.
   void SavePlacement(const char* section) override;
 
   // A quit request: refused (false) while another modal window is up or CanClose says no;

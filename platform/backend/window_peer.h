@@ -57,6 +57,9 @@ class LWindowPeer {
   // The height of the frame the window manager draws above the content (its title bar), in
   // points; 0 until the window manager has said.
   virtual double TitleBarHeight() { return 0; }
+  // The height of the menu bar that stands at the top of the content, in points; 0 without one.
+  // The controls are laid out below it.
+  virtual double MenuBarHeight() { return 0; }
 };
 
 // A fixed measure of text in the system font, in points. The drawing layer installs the real one;

@@ -215,7 +215,20 @@ class LGtkViewPeer : public LControlPeer {
   void Focus() override {
     // A text view's text takes the focus, not the scroller around it.
     GtkWidget* target = m_kind == kLControlTextView ? LGtkTextViewOf(m_widget) : m_widget;
-    if (target && gtk_widget_get_can_focus(target) && !gtk_widget_has_focus(target)) gtk_widget_grab_focus(target);
+    if (!target || !gtk_widget_get_can_focus(target) || gtk_widget_has_focus(target)) return;
+    // A scroll view's document that takes the focus itself would be scrolled to its top (the
+    // viewport shows its focused child from the start): it keeps its position.
+    GtkWidget* parent = gtk_widget_get_parent(target);
+    if (!parent || !GTK_IS_VIEWPORT(parent)) {
+      gtk_widget_grab_focus(target);
+      return;
+    }
+    GtkAdjustment* h = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(parent));
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(parent));
+    const double x = h ? gtk_adjustment_get_value(h) : 0, y = v ? gtk_adjustment_get_value(v) : 0;
+    gtk_widget_grab_focus(target);
+    if (h) gtk_adjustment_set_value(h, x);
+    if (v) gtk_adjustment_set_value(v, y);
   }
   void SetPaintClient(LControlPeerClient* client) override {
     m_paintClient = m_isControl ? nullptr : client;
@@ -760,6 +773,14 @@ class LGtkWindowPeer : public LWindowPeer {
     int x = 0, y = 0;
     gdk_window_get_origin(g, &x, &y);
     return std::max(0, y - frame.y);
+  }
+  // The menu bar's natural height, known before the window is first laid out.
+  double MenuBarHeight() override {
+    auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(m_window), "qm-menu-bar"));
+    if (!bar || !gtk_widget_get_visible(bar)) return 0;
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(bar, &minimum, &natural);
+    return std::max(minimum, natural);
   }
 
  private:

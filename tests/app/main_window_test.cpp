@@ -183,6 +183,40 @@ TEST_F(MainWindowTest, AWorkingFolderThatIsNoBusinessLeavesTheDefaultBusinessOpe
   }
 }
 
+// The home page fills the client area whatever the window's size, and the window opens again at
+// the size it was closed at (the status bar is inside that size, so none of it is lost).
+TEST_F(MainWindowTest, TheHomePageFillsTheWindowAndTheWindowReopensAtTheSizeItClosedAt) {
+  int width = 0, height = 0;
+  {
+    MainDialog window;
+    ASSERT_TRUE(window.CreateMainWindow(false));
+    window.m_platformWindow->SetFrame({30, 40, 900, 600});
+    window.GetClientSize(&width, &height);
+    ASSERT_GT(width, 0);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(window.GetControlRect(300, &x, &y, &w, &h));
+    EXPECT_EQ(x, 0);
+    EXPECT_GT(w, 100);
+    EXPECT_GT(h, height / 2) << "the explorer bar runs down to the status bar";
+    int px = 0, py = 0, pw = 0, ph = 0;
+    ASSERT_TRUE(window.GetControlRect(400, &px, &py, &pw, &ph));
+    EXPECT_EQ(px, w);
+    EXPECT_EQ(px + pw, width) << "the task panel takes the rest of the width";
+    EXPECT_EQ(py, y);
+    EXPECT_EQ(ph, h);
+    window.ShutDown();
+  }
+  for (int run = 0; run < 2; ++run) {
+    MainDialog window;
+    ASSERT_TRUE(window.CreateMainWindow(false));
+    int w = 0, h = 0;
+    window.GetClientSize(&w, &h);
+    EXPECT_EQ(w, width) << "run " << run;
+    EXPECT_EQ(h, height) << "run " << run;
+    window.ShutDown();
+  }
+}
+
 TEST_F(MainWindowTest, TheBusinessListSkipsFilesAndLinksAndANewBusinessTakesTheFirstFreeNumber) {
   Business(1, "Harbour Cafe");
   Business(3, "Hill Farm");

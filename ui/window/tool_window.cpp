@@ -82,6 +82,14 @@ int LGetToolbarHeight(LWindow* window) {
   return static_cast<int>(bar->Frame().height * window->GetBackingScaleFactor());
 }
 
+int LGetMenuBarHeight(LWindow* window) {
+  if (!window || !window->m_view) return 0;
+  LCocoaWindow* shown = window->m_view->Window();
+  LWindowPeer* peer = shown ? shown->Peer() : nullptr;
+  if (!peer) return 0;
+  return static_cast<int>(std::lround(peer->MenuBarHeight() * window->GetBackingScaleFactor()));
+}
+
 int LGetTitleBarHeight(LWindow* window) {
   if (!window || !window->m_view) return 0;
   // A child that scrolls inside its parent has no title bar of its own to count.
@@ -96,9 +104,16 @@ int LGetTitleBarHeight(LWindow* window) {
 }
 
 void LToolbarWindow::GetClientRect(int* x, int* y, int* width, int* height) {
+  int contentWidth = 0, contentHeight = 0;
+  GetClientSize(&contentWidth, &contentHeight);
+  ClientRectFor(contentWidth, contentHeight, x, y, width, height);
+}
+
+void LToolbarWindow::ClientRectFor(int contentWidth, int contentHeight, int* x, int* y, int* width, int* height) {
   *x = 0;
-  *y = LGetToolbarHeight(this);
-  *height -= *y;
+  *y = LGetMenuBarHeight(this) + LGetToolbarHeight(this);
+  *width = contentWidth;
+  *height = contentHeight - *y;
   double s = GetBackingScaleFactor();
   if (LFindControl(m_view, kLStatusBarId)) {
     int bar = static_cast<int>(LStatusBar::kHeightPoints * s);
@@ -125,7 +140,7 @@ void LToolbarWindow::OnResize(int width, int height) {
     }
   }
   int x = 0, y = 0;
-  GetClientRect(&x, &y, &width, &height);
+  ClientRectFor(width, height, &x, &y, &width, &height);
   OnSize(x, y, width, height);
 }
 

@@ -53,9 +53,10 @@ class LToolbarWindow : public LResizableDialog {
   // keeping the window's frame.
   virtual void CreateToolBar(const LToolBarItemRow* rows, int count, const LShortcutRow* shortcuts,
                              int shortcutCount);
-  // The client rectangle in pixels below the tool bar and above the status and info bars; places
-  // both bars on the way.
-  virtual void GetClientRect(int* x, int* y, int* width, int* height);
+  // The client rectangle in pixels below the menu bar and the tool bar and above the status and
+  // info bars, for the
+  // window's present content size; places both bars on the way.
+  void GetClientRect(int* x, int* y, int* width, int* height);
   void OnResize(int width, int height) override;
   void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
   // The key method of list windows: the shortcut table, then Escape and Ctrl+W end the window
@@ -73,12 +74,18 @@ class LToolbarWindow : public LResizableDialog {
   LInfoBar m_infoBar{this};
 
  private:
+  // GetClientRect for a content of width by height pixels (as a resize reports it).
+  void ClientRectFor(int contentWidth, int contentHeight, int* x, int* y, int* width, int* height);
+
   std::string m_windowName;
   int m_minimumWidth = 0, m_minimumHeight = 0;
 };
 
 // The pixel height of the window's visible tool bar; 0 without one.
 int LGetToolbarHeight(LWindow* window);
+// The pixel height of the menu bar at the top of the window's content (the main window's); 0
+// without one.
+int LGetMenuBarHeight(LWindow* window);
 // The title bar the window manager draws above the window's content, in pixels: round(s x
 // (content + title bar height)) - round(s x content height). 0 until the window manager has
 // told its frame, for a child window that scrolls, and without a window or view.

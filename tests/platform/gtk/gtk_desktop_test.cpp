@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +81,21 @@ class GtkDesktopTest : public LProgramTest {
                        (scale && std::string(scale) == "2" ? "-2x" : "") + ".png";
     EXPECT_EQ(LTestRun({"import", "-window", window, path}), 0) << path;
   }
+  // The number of distinct colours in a rectangle of a screenshot, given in fractions of its size:
+  // 1 where nothing but the window's background is drawn.
+  static int ColoursIn(const std::string& path, double left, double top, double right, double bottom) {
+    std::string size;
+    EXPECT_EQ(LTestRun({"identify", "-format", "%w %h", path}, &size), 0) << path;
+    int width = 0, height = 0;
+    if (sscanf(size.c_str(), "%d %d", &width, &height) != 2) return 0;
+    const int x = static_cast<int>(left * width), y = static_cast<int>(top * height);
+    const std::string crop = std::to_string(static_cast<int>((right - left) * width)) + "x" +
+                             std::to_string(static_cast<int>((bottom - top) * height)) + "+" + std::to_string(x) + "+" +
+                             std::to_string(y);
+    std::string count;
+    EXPECT_EQ(LTestRun({"convert", path, "-crop", crop, "+repage", "-unique-colors", "-format", "%w", "info:"}, &count), 0);
+    return atoi(count.c_str());
+  }
   static std::string RunLockPath() {
     LShortString caches;
     EXPECT_TRUE(LGetCachesFolder(caches));
@@ -111,6 +128,14 @@ TEST_F(GtkDesktopTest, TheMainWindowMapsTakesASecondStartAndQuitsByCtrlQ) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first frame is drawn
   Screenshot(window, "desktop-main-window");
+  // The home page fills the window below the menu bar: the explorer bar down the left, the task
+  // panel with its blocks to the right.
+  {
+    const std::string shot = PathOf("main-window.png");
+    ASSERT_EQ(LTestRun({"import", "-window", window, shot}), 0);
+    EXPECT_GT(ColoursIn(shot, 0.01, 0.3, 0.2, 0.7), 20) << "the explorer bar is drawn";
+    EXPECT_GT(ColoursIn(shot, 0.6, 0.3, 0.9, 0.7), 20) << "the task panel is drawn";
+  }
 
   // The menus open by keyboard: F10 opens the first menu, and its items end with Quit.
   Keys(window, {"F10"});

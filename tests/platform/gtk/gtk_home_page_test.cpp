@@ -133,4 +133,45 @@ TEST_F(GtkHomePageTest, EveryTabDrawsAndClicksPostTheirCommands) {
   EXPECT_TRUE(again.Topics()[2].open);
 }
 
+TEST_F(GtkHomePageTest, AnExplorerBarTallerThanItsPlaceScrollsToItsLastLink) {
+  // Small enough for the test screen at both scales.
+  window.m_platformWindow->SetFrame({20, 0, 620, 340});
+  // The window manager's answer to the fixture's earlier frame may still come first.
+  ASSERT_TRUE(WaitFor([&] {
+    Settle();
+    const LPointRect shown = window.m_platformWindow->Peer()->ShownFrame();
+    return shown.width == 620 && shown.height == 340;
+  }));
+  int width = 0, height = 0;
+  window.GetClientSize(&width, &height);
+  page.Layout(0, 0, width, height);
+  Settle();
+  LExplorerBar& explorer = page.Explorer(0);
+  int ex = 0, ey = 0, ew = 0, eh = 0;
+  ASSERT_TRUE(window.GetControlRect(300, &ex, &ey, &ew, &eh));
+  ASSERT_GT(explorer.LaidOutHeight(), eh);
+  ASSERT_TRUE(explorer.IsBound());
+  EXPECT_TRUE(explorer.m_scrollView->VerticalScrollerShown());
+  // The last link shown with a numbered command, below the bar's lower edge until the wheel
+  // scrolls down to it.
+  const LExplorerBarLink* last = nullptr;
+  for (const LExplorerBarTopic& topic : explorer.Topics())
+    if (topic.shown && topic.open)
+      for (const LExplorerBarLink& link : topic.links)
+        if (link.shown && link.command > 0 && link.command < 10000) last = &link;
+  ASSERT_NE(last, nullptr);
+  ASSERT_GT(last->y + last->height, eh);
+  for (int i = 0; i < 40 && explorer.m_y + eh < last->y + last->height; ++i) {
+    Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(ex + ew / 2), std::to_string(ey + eh / 2), "click",
+         "--repeat", "5", "5"});
+    Settle();
+  }
+  ASSERT_GE(explorer.m_y + eh, last->y + last->height)
+      << "scrolled " << explorer.m_y << " of " << explorer.LaidOutHeight() << ", showing " << eh << " (" << explorer.GetContentHeight() << ")";
+  Run({"sleep", "0.2"});
+  Screenshot("home-explorer-scrolled");
+  ASSERT_TRUE(ClickFor(ex + last->x + 3, ey + last->y - explorer.m_y + last->height / 2,
+                       "cmd:" + std::to_string(last->command)));
+}
+
 }  // namespace
