@@ -50,24 +50,37 @@ void LSetTrimmedField(LDataRecord& record, const char* field, const char* text);
 bool LConfirmRename(const LAnswers& answers, LQuestion question, const char* kind, const char* from, const char* to,
                     const char* title, LOperationOutcome* outcome);
 
+// Sets out to the record's text field; a missing field reads as "".
+template <class Text>
+void LReadTextField(LDataRecord& record, const char* field, Text& out) {
+  LLongString value;
+  record.GetLongString(field, "", value);
+  out = value.c_str();
+}
+
 // The contact and address fields that customer and supplier sheets share (members contact,
 // contactFirst, address, phone, phone2, fax, email, additionalInfo), read from their record as the
 // sheet shows them; a missing field reads as "".
 template <class Page>
 void LReadContactFields(LDataRecord& record, Page& page) {
-  auto text = [&record](const char* field, auto& out) {
-    LLongString value;
-    record.GetLongString(field, "", value);
-    out = value.c_str();
-  };
-  text("Contact", page.contact);
-  text("ContactFirst", page.contactFirst);
-  text("FullAddress", page.address);
-  text("Phone", page.phone);
-  text("Phone2", page.phone2);
-  text("Fax", page.fax);
-  text("Email", page.email);
-  text("AdditionalInfo", page.additionalInfo);
+  LReadTextField(record, "Contact", page.contact);
+  LReadTextField(record, "ContactFirst", page.contactFirst);
+  LReadTextField(record, "FullAddress", page.address);
+  LReadTextField(record, "Phone", page.phone);
+  LReadTextField(record, "Phone2", page.phone2);
+  LReadTextField(record, "Fax", page.fax);
+  LReadTextField(record, "Email", page.email);
+  LReadTextField(record, "AdditionalInfo", page.additionalInfo);
+}
+
+// The tax exemption and payment terms that customer and supplier sheets share (members taxExempt,
+// paymentTerms and paymentTermsDays): Tax 1 is exempt; PaymentTerms 1 reads as 1 (cash on
+// delivery), anything else as 2 (pay in days), with 30 days when none are stored.
+template <class Page>
+void LReadTermsFields(const LDataRecord& record, Page& page) {
+  page.taxExempt = record.GetInt("Tax", 0) == 1;
+  page.paymentTerms = record.GetInt("PaymentTerms", 2) == 1 ? 1 : 2;
+  page.paymentTermsDays = record.GetInt("PaymentTermsDays", 30);
 }
 
 // A form field (form_edits.h) of one member of a page of a sheet's values: (values.*page).*member.

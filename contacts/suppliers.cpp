@@ -111,18 +111,11 @@ bool ReadSupplierSheetValues(LProfile& profile, const char* key, LSupplierSheetV
   values = LSupplierSheetValues();
   LDataRecord record;
   if (!profile.m_suppliers || !key || !*key || !record.Load(profile.m_suppliers->Folder(), key)) return false;
-  auto text = [&](const char* field, auto& out) {
-    LLongString value;
-    record.GetLongString(field, "", value);
-    out = value.c_str();
-  };
   LSupplierPageValues& page = values.page;
-  text("Name", page.name);
+  LReadTextField(record, "Name", page.name);
   LReadContactFields(record, page);
-  text("SupplierVRN", page.vrn);
-  page.taxExempt = record.GetInt("Tax", 0) == 1;
-  page.paymentTerms = record.GetInt("PaymentTerms", 2) == 1 ? 1 : 2;
-  page.paymentTermsDays = record.GetInt("PaymentTermsDays", 30);
+  LReadTextField(record, "SupplierVRN", page.vrn);
+  LReadTermsFields(record, page);
   values.info.opened = true;
   LShortString balance;
   profile.FormatMoney(record.GetInt64("OpeningBalance", 0), balance, "");

@@ -120,6 +120,43 @@ void AppendPath(cairo_t* cr, const LPath& path) {
   }
 }
 
+// Fills the area that addArea(cr) adds to a new path with the brush: a solid colour or a pattern
+// fills it, then afterFill() runs; a gradient paints the area as its clip (afterFill does not run).
+// A pattern brush whose pattern cannot be made fills nothing. Other brush kinds draw nothing.
+template <class AddArea, class AfterFill>
+void FillWithBrush(cairo_t* cr, const LGuiSolidBrush& brush, const AddArea& addArea, const AfterFill& afterFill) {
+  switch (brush.m_kind) {
+    case kLBrushSolid:
+      SetSource(cr, brush.m_color);
+      cairo_new_path(cr);
+      addArea(cr);
+      cairo_fill(cr);
+      afterFill();
+      break;
+    case kLBrushLinearGradient:
+    case kLBrushRadialGradient:
+      cairo_save(cr);
+      cairo_new_path(cr);
+      addArea(cr);
+      cairo_clip(cr);
+      PaintShading(cr, brush);
+      cairo_restore(cr);
+      break;
+    case kLBrushPattern:
+      cairo_save(cr);
+      if (SetPatternSource(cr, static_cast<const LGuiPatternBrush&>(brush))) {
+        cairo_new_path(cr);
+        addArea(cr);
+        cairo_fill(cr);
+        afterFill();
+      }
+      cairo_restore(cr);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void LGuiSolidBrush::Select(cairo_t* cr) {
@@ -182,35 +219,7 @@ bool LPaintContext::MoveTo(int x, int y) {
 
 void LPaintContext::FillRect(const LGuiSolidBrush& brush, float x, float y, float width, float height) {
   if (!m_cr) return;
-  cairo_t* cr = m_cr;
-  switch (brush.m_kind) {
-    case kLBrushSolid:
-      SetSource(cr, brush.m_color);
-      cairo_new_path(cr);
-      cairo_rectangle(cr, x, y, width, height);
-      cairo_fill(cr);
-      break;
-    case kLBrushLinearGradient:
-    case kLBrushRadialGradient:
-      cairo_save(cr);
-      cairo_new_path(cr);
-      cairo_rectangle(cr, x, y, width, height);
-      cairo_clip(cr);
-      PaintShading(cr, brush);
-      cairo_restore(cr);
-      break;
-    case kLBrushPattern:
-      cairo_save(cr);
-      if (SetPatternSource(cr, static_cast<const LGuiPatternBrush&>(brush))) {
-        cairo_new_path(cr);
-        cairo_rectangle(cr, x, y, width, height);
-        cairo_fill(cr);
-      }
-      cairo_restore(cr);
-      break;
-    default:
-      break;
-  }
+  FillWithBrush(m_cr, brush, [&](cairo_t* cr) { cairo_rectangle(cr, x, y, width, height); }, [] {});
 }
 
 void LPaintContext::FillRectAlpha(LGuiColor color, int alpha, float x, float y, float width, float height) {
@@ -307,42 +316,15 @@ void LPaintContext::FillEllipse(const LGuiSolidBrush& brush, float x, float y, f
 
 void LPaintContext::FillShape(const LGuiSolidBrush& brush, LVectorShape& shape) {
   if (!m_cr) return;
-  cairo_t* cr = m_cr;
   LPath path = shape.GetPath();
   cairo_fill_rule_t rule = shape.m_winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
-  switch (brush.m_kind) {
-    case kLBrushSolid:
-      SetSource(cr, brush.m_color);
-      cairo_new_path(cr);
-      AppendPath(cr, path);
-      cairo_set_fill_rule(cr, rule);
-      cairo_fill(cr);
-      DrawShapeText(shape, false);
-      break;
-    case kLBrushLinearGradient:
-    case kLBrushRadialGradient:
-      cairo_save(cr);
-      cairo_new_path(cr);
-      AppendPath(cr, path);
-      cairo_set_fill_rule(cr, rule);
-      cairo_clip(cr);
-      PaintShading(cr, brush);
-      cairo_restore(cr);
-      break;
-    case kLBrushPattern:
-      cairo_save(cr);
-      if (SetPatternSource(cr, static_cast<const LGuiPatternBrush&>(brush))) {
-        cairo_new_path(cr);
+  FillWithBrush(
+      m_cr, brush,
+      [&](cairo_t* cr) {
         AppendPath(cr, path);
         cairo_set_fill_rule(cr, rule);
-        cairo_fill(cr);
-        DrawShapeText(shape, false);
-      }
-      cairo_restore(cr);
-      break;
-    default:
-      break;
-  }
+      },
+      [&] { DrawShapeText(shape, false); });
 }
 
 void LPaintContext::DrawShapeText(LVectorShape& shape, bool stroke) {

@@ -314,6 +314,20 @@ LImagePaintDevice::~LImagePaintDevice() {
 
 // ---- LBitmapPageDevice ----------------------------------------------------------------------------
 
+void LCanvasPageDevice::OpenPageContext(cairo_t* cr) {
+  m_context.m_clipX = 0;
+  m_context.m_clipY = 0;
+  m_context.m_clipWidth = m_pageWidth;
+  m_context.m_clipHeight = m_pageHeight;
+  m_context.SetPlatformContext(cr);
+}
+
+cairo_t* LCanvasPageDevice::TakePageContext() {
+  cairo_t* cr = m_context.GetPlatformContext();
+  if (cr) m_context.SetPlatformContext(nullptr);
+  return cr;
+}
+
 LBitmapPageDevice::LBitmapPageDevice(int pageType, int scale) {
   if (scale != 2) scale = 1;
   double widthMm = 0;

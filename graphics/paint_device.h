@@ -211,6 +211,13 @@ class LCanvasPageDevice : public LPaintDevice {
   int m_printableY = 0;
   double m_unitsPerInch = 72;
   double m_fontScale = 1.0;
+
+ protected:
+  // For BeginPage: the paint context draws on cr, clipped to the whole page.
+  void OpenPageContext(cairo_t* cr);
+  // For EndPage: takes the open page's drawing context from the paint context; null when no page
+  // is open.
+  cairo_t* TakePageContext();
 };
 
 // Keeps each page as an opaque BGRA32 bitmap (white paper) of the page size at 72 x scale units per

@@ -46,17 +46,12 @@ void LPreviewPaintDevice::BeginPage() {
     cairo_save(m_nowhere);
     cr = m_nowhere;
   }
-  m_context.m_clipX = 0;
-  m_context.m_clipY = 0;
-  m_context.m_clipWidth = m_pageWidth;
-  m_context.m_clipHeight = m_pageHeight;
-  m_context.SetPlatformContext(cr);
+  OpenPageContext(cr);
 }
 
 void LPreviewPaintDevice::EndPage() {
-  cairo_t* cr = m_context.GetPlatformContext();
+  cairo_t* cr = TakePageContext();
   if (!cr) return;
-  m_context.SetPlatformContext(nullptr);
   if (cr == m_nowhere) {
     cairo_restore(m_nowhere);
   } else {

@@ -279,17 +279,12 @@ void LPrinterPaintDevice::BeginPage() {
   cairo_translate(cr, m_printableX, m_printableY);
   cairo_rectangle(cr, 0, 0, m_pageWidth, m_pageHeight);
   cairo_clip(cr);
-  m_context.m_clipX = 0;
-  m_context.m_clipY = 0;
-  m_context.m_clipWidth = m_pageWidth;
-  m_context.m_clipHeight = m_pageHeight;
-  m_context.SetPlatformContext(cr);
+  OpenPageContext(cr);
 }
 
 void LPrinterPaintDevice::EndPage() {
-  cairo_t* cr = m_context.GetPlatformContext();
+  cairo_t* cr = TakePageContext();
   if (!cr) return;
-  m_context.SetPlatformContext(nullptr);
   cairo_restore(cr);
   if (cr == m_cr) {
     cairo_show_page(m_cr);

@@ -115,6 +115,13 @@ int LWaitReadableUntil(LWaitHandler* wait, int fd, int64_t deadlineMs) {
   }
 }
 
+void LSetIPv4SocketAddress(struct sockaddr_in* socketAddress, uint32_t address, uint16_t port) {
+  memset(socketAddress, 0, sizeof *socketAddress);
+  socketAddress->sin_family = AF_INET;
+  socketAddress->sin_port = htons(port);
+  socketAddress->sin_addr.s_addr = address;
+}
+
 int LConnectAddress(LWaitHandler* wait, int* fd, uint32_t address, uint16_t port, int timeoutMs) {
   CloseFd(fd);
   if (wait->Idle()) return 1;
@@ -125,10 +132,7 @@ int LConnectAddress(LWaitHandler* wait, int* fd, uint32_t address, uint16_t port
   setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
   setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   struct sockaddr_in sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(port);
-  sa.sin_addr.s_addr = address;
+  LSetIPv4SocketAddress(&sa, address, port);
   if (connect(s, reinterpret_cast<struct sockaddr*>(&sa), sizeof sa) == 0) {
     *fd = s;
     return 0;

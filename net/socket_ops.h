@@ -15,6 +15,7 @@
 #include "foundation/threads/poll_wait.h"
 
 class LWaitHandler;
+struct sockaddr_in;
 
 // Up to four IPv4 addresses of a host, filled before connecting.
 struct LResolvedHost {
@@ -46,6 +47,10 @@ int64_t LNetDeadline(int timeoutMs);
 int64_t LNetEarlierDeadline(int64_t a, int64_t b);
 // The time-out left until a deadline, 0 once it passed; -1 for no deadline.
 int LNetRemainingMs(int64_t deadlineMs);
+
+// Sets *socketAddress to the IPv4 socket address of address (network order) and port (host
+// order); every other byte is 0.
+void LSetIPv4SocketAddress(struct sockaddr_in* socketAddress, uint32_t address, uint16_t port);
 
 // Connects *fd (closing a descriptor it held) to an IPv4 address and port: a non-blocking,
 // close-on-exec stream socket with 256 KB send and 512 KB receive buffers. 0 connected, 1

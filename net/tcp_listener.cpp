@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "net/socket_ops.h"
+
 void LSocketListener::AcceptSocket(int* connection, int newFd) {
   int on = 1;
   ioctl(newFd, FIONBIO, &on);
@@ -25,10 +27,7 @@ void LSocketListener::Run() {
       setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
       setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
       struct sockaddr_in sa;
-      memset(&sa, 0, sizeof sa);
-      sa.sin_family = AF_INET;
-      sa.sin_port = htons(m_port);
-      sa.sin_addr.s_addr = m_bindAddress;
+      LSetIPv4SocketAddress(&sa, m_bindAddress, m_port);
       if (bind(s, reinterpret_cast<struct sockaddr*>(&sa), sizeof sa) != 0) {
         if (errno == EADDRINUSE) OnBindFailed();
       } else if (listen(s, 50) == 0) {

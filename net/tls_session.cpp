@@ -89,6 +89,21 @@ LTlsIo MapIoResult(SSL* ssl, int rc, LNetError* error) {
   }
 }
 
+// SSL_read or SSL_peek into buffer (at most INT_MAX bytes of n): kDone with *got the bytes had,
+// else *got 0 and the mapped result.
+LTlsIo ReadWith(int (*take)(SSL*, void*, int), LTlsSession* session, void* buffer, size_t n, size_t* got,
+                LNetError* error) {
+  *got = 0;
+  ERR_clear_error();
+  errno = 0;
+  int rc = take(session->ssl, buffer, n > INT_MAX ? INT_MAX : static_cast<int>(n));
+  if (rc > 0) {
+    *got = static_cast<size_t>(rc);
+    return LTlsIo::kDone;
+  }
+  return MapIoResult(session->ssl, rc, error);
+}
+
 }  // namespace
 
 bool LTlsSetExtraTrustFile(const char* pemPath) {
@@ -170,27 +185,11 @@ LTlsIo LTlsHandshake(LTlsSession* session, LNetError* error, char* detail, size_
 }
 
 LTlsIo LTlsRead(LTlsSession* session, void* buffer, size_t n, size_t* got, LNetError* error) {
-  *got = 0;
-  ERR_clear_error();
-  errno = 0;
-  int rc = SSL_read(session->ssl, buffer, n > INT_MAX ? INT_MAX : static_cast<int>(n));
-  if (rc > 0) {
-    *got = static_cast<size_t>(rc);
-    return LTlsIo::kDone;
-  }
-  return MapIoResult(session->ssl, rc, error);
+  return ReadWith(SSL_read, session, buffer, n, got, error);
 }
 
 LTlsIo LTlsPeek(LTlsSession* session, void* buffer, size_t n, size_t* got, LNetError* error) {
-  *got = 0;
-  ERR_clear_error();
-  errno = 0;
-  int rc = SSL_peek(session->ssl, buffer, n > INT_MAX ? INT_MAX : static_cast<int>(n));
-  if (rc > 0) {
-    *got = static_cast<size_t>(rc);
-    return LTlsIo::kDone;
-  }
-  return MapIoResult(session->ssl, rc, error);
+  return ReadWith(SSL_peek, session, buffer, n, got, error);
 }
 
 LTlsIo LTlsWrite(LTlsSession* session, const void* data, size_t n, size_t* written, LNetError* error) {

@@ -249,10 +249,8 @@ int MapOnAnswer(LWaitHandler* wait, std::string_view answer, uint32_t from, cons
   if (own.internalClient == 0) {
     // This machine's address on the route to the router, as the router sees it.
     const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = from;
+    struct sockaddr_in to;
+    LSetIPv4SocketAddress(&to, from, port);
     struct sockaddr_in self = {};
     socklen_t length = sizeof self;
     if (probe >= 0 && connect(probe, reinterpret_cast<struct sockaddr*>(&to), sizeof to) == 0 &&
@@ -279,10 +277,8 @@ int LDiscoverGatewayAndMap(LWaitHandler* wait, int fd, const LPortMapping& mappi
       "ST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\n\r\n";
   LResolvedHost target;
   LResolveHost(&target, options.searchAddress.c_str());
-  struct sockaddr_in to = {};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(options.searchPort);
-  to.sin_addr.s_addr = target.count > 0 ? target.addresses[0] : 0;
+  struct sockaddr_in to;
+  LSetIPv4SocketAddress(&to, target.count > 0 ? target.addresses[0] : 0, options.searchPort);
   std::vector<std::string> tried;
   std::vector<char> answer(8192);
   for (int attempt = 0; attempt < options.searchTries; ++attempt) {
@@ -314,10 +310,8 @@ int LMapPortOnRouter(LWaitHandler* wait, const LPortMapping& mapping, const LUpn
                      LPortMappingOutcome* outcome) {
   const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return 2;
-  struct sockaddr_in self = {};
-  self.sin_family = AF_INET;
-  self.sin_port = htons(options.bindPort);
-  self.sin_addr.s_addr = htonl(INADDR_ANY);
+  struct sockaddr_in self;
+  LSetIPv4SocketAddress(&self, htonl(INADDR_ANY), options.bindPort);
   if (bind(fd, reinterpret_cast<struct sockaddr*>(&self), sizeof self) != 0) {
     close(fd);
     return 2;

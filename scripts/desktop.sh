@@ -13,12 +13,6 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "scripts/desktop.sh: the desktop application needs a display (DISPLAY is not set); scripts/run.sh runs web access without one." >&2
   exit 1
 fi
-bash scripts/setup.sh
-build=${QM_RUN_BUILD_DIR:-build/release}
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF "${launcher[@]}"
-cmake --build "$build" --target quillmere
-program=$(cd "$build" && pwd)/app/quillmere
+source scripts/build_program.sh
 cd "$here"
 exec "$program" "$@"

@@ -10,13 +10,7 @@ set -euo pipefail
 here=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/setup.sh
-build=${QM_RUN_BUILD_DIR:-build/release}
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF "${launcher[@]}"
-cmake --build "$build" --target quillmere
-program=$(cd "$build" && pwd)/app/quillmere
+source scripts/build_program.sh
 cd "$here"
 if [ $# -gt 0 ]; then
   exec "$program" "$@"

@@ -74,6 +74,20 @@ std::string FormatTenDecimals(double value) {
 
 void StoreText(const std::string& text, LShortString& out) { out = std::string_view(text); }
 
+// The day, month and year texts in the date order (day-month-year, year-month-day, else
+// month-day-year) with the separator between them.
+void JoinDateParts(int order, char separator, const char* day, const char* month, const char* year, LShortString& out) {
+  const char* parts[3];
+  if (order == kDateOrderDayMonthYear) {
+    parts[0] = day, parts[1] = month, parts[2] = year;
+  } else if (order == kDateOrderYearMonthDay) {
+    parts[0] = year, parts[1] = month, parts[2] = day;
+  } else {
+    parts[0] = month, parts[1] = day, parts[2] = year;
+  }
+  LFormatToBuffer(out.Buffer(), LShortString::kSize, "%s%c%s%c%s", parts[0], separator, parts[1], separator, parts[2]);
+}
+
 }  // namespace
 
 // ---- Number words --------------------------------------------------------------------------------
@@ -151,15 +165,7 @@ void FormatDateInStyle(int style, int order, char separator, const char* dateTex
       LFormatToBuffer(yearText, sizeof yearText, "%02d", year % 100);
       break;
   }
-  const char* parts[3];
-  if (order == kDateOrderDayMonthYear) {
-    parts[0] = day, parts[1] = monthText, parts[2] = yearText;
-  } else if (order == kDateOrderYearMonthDay) {
-    parts[0] = yearText, parts[1] = monthText, parts[2] = day;
-  } else {
-    parts[0] = monthText, parts[1] = day, parts[2] = yearText;
-  }
-  LFormatToBuffer(out.Buffer(), LShortString::kSize, "%s%c%s%c%s", parts[0], separator, parts[1], separator, parts[2]);
+  JoinDateParts(order, separator, day, monthText, yearText, out);
 }
 
 void FormatDatePatternInStyle(int style, int order, char separator, LShortString& out) {
@@ -170,15 +176,7 @@ void FormatDatePatternInStyle(int style, int order, char separator, LShortString
     year = "yyyy";
     month = style == kPrintedDateFullMonth ? "MMMM" : style == kPrintedDateShortMonth ? "MMM" : "MM";
   }
-  const char* parts[3];
-  if (order == kDateOrderDayMonthYear) {
-    parts[0] = day, parts[1] = month, parts[2] = year;
-  } else if (order == kDateOrderYearMonthDay) {
-    parts[0] = year, parts[1] = month, parts[2] = day;
-  } else {
-    parts[0] = month, parts[1] = day, parts[2] = year;
-  }
-  LFormatToBuffer(out.Buffer(), LShortString::kSize, "%s%c%s%c%s", parts[0], separator, parts[1], separator, parts[2]);
+  JoinDateParts(order, separator, day, month, year, out);
 }
 
 // ---- Decimal numbers -----------------------------------------------------------------------------

@@ -208,34 +208,47 @@ const LTableHandle* RecordedTable(const LProfile& p, int kind) {
   }
 }
 
+// Where one sort of document numbers comes from: the table the documents of a kind go to, and
+// the counter of the kind's Misc record that numbers them.
+struct NumberSeries {
+  const LTableHandle* (*tableOf)(const LProfile&, int kind);
+  const char* counterName;
+  int64_t defaultValue;
+  LNumberPrefix prefixRule;
+  const char* fixedPrefix;
+};
+
+constexpr NumberSeries kDraftSeries{DraftTable, "DraftNumber", 1, LNumberPrefix::kFixed, "DFT"};
+constexpr NumberSeries kRecurringSeries{RecurringTable, "RecurringNumber", 1, LNumberPrefix::kFixed, "RCR"};
+constexpr NumberSeries kRecordedSeries{RecordedTable, "Number", 10000, LNumberPrefix::kRecorded, nullptr};
+
+// Numbers record from the series of kind: the typed number when there is one, else the next.
+// False when the kind has no Misc record or table of the series, or the Misc table cannot be
+// opened.
+bool AssignSeriesNumber(LProfile* profile, int kind, const NumberSeries& series, LDataRecord* record,
+                        const char* typed) {
+  const char* misc = MiscRecordOfKind(kind);
+  const LTableHandle* table = profile ? series.tableOf(*profile, kind) : nullptr;
+  LShortString miscFolder;
+  if (!misc || !table || !LOpenMiscTable(*profile, miscFolder)) return false;
+  LNumberCounter counter{miscFolder.c_str(), misc, series.counterName, series.defaultValue, series.prefixRule,
+                         series.fixedPrefix};
+  if (typed && *typed) return LNumberTypedDocument(counter, table->Folder(), typed, record);
+  return LNumberNewDocument(counter, table->Folder(), record);
+}
+
 }  // namespace
 
 bool AssignDraftNumber(LProfile* profile, int kind, LDataRecord* record) {
-  const char* misc = MiscRecordOfKind(kind);
-  const LTableHandle* table = profile ? DraftTable(*profile, kind) : nullptr;
-  LShortString miscFolder;
-  if (!misc || !table || !LOpenMiscTable(*profile, miscFolder)) return false;
-  LNumberCounter counter{miscFolder.c_str(), misc, "DraftNumber", 1, LNumberPrefix::kFixed, "DFT"};
-  return LNumberNewDocument(counter, table->Folder(), record);
+  return AssignSeriesNumber(profile, kind, kDraftSeries, record, nullptr);
 }
 
 bool AssignRecurringNumber(LProfile* profile, int kind, LDataRecord* record) {
-  const char* misc = MiscRecordOfKind(kind);
-  const LTableHandle* table = profile ? RecurringTable(*profile, kind) : nullptr;
-  LShortString miscFolder;
-  if (!misc || !table || !LOpenMiscTable(*profile, miscFolder)) return false;
-  LNumberCounter counter{miscFolder.c_str(), misc, "RecurringNumber", 1, LNumberPrefix::kFixed, "RCR"};
-  return LNumberNewDocument(counter, table->Folder(), record);
+  return AssignSeriesNumber(profile, kind, kRecurringSeries, record, nullptr);
 }
 
 bool AssignRecordedNumber(LProfile* profile, int kind, LDataRecord* record, const char* typed) {
-  const char* misc = MiscRecordOfKind(kind);
-  const LTableHandle* table = profile ? RecordedTable(*profile, kind) : nullptr;
-  LShortString miscFolder;
-  if (!misc || !table || !LOpenMiscTable(*profile, miscFolder)) return false;
-  LNumberCounter counter{miscFolder.c_str(), misc, "Number", 10000, LNumberPrefix::kRecorded, nullptr};
-  if (typed && *typed) return LNumberTypedDocument(counter, table->Folder(), typed, record);
-  return LNumberNewDocument(counter, table->Folder(), record);
+  return AssignSeriesNumber(profile, kind, kRecordedSeries, record, typed);
 }
 
 bool AssignRecordedInvoiceNumber(LProfile* profile, LInvoiceRecord* invoice, const char* typed) {

@@ -141,9 +141,8 @@ void FinishLineEnd(int fd, char first) {
 }  // namespace
 
 bool LReadLineFromFd(int fd, char* buffer, size_t size) {
-  size_t stored = 0;
+  LBoundedLine line{buffer, size};
   bool any = false;
-  bool cut = false;
   char c;
   while (fd >= 0 && ReadByte(fd, c)) {
     any = true;
@@ -151,18 +150,9 @@ bool LReadLineFromFd(int fd, char* buffer, size_t size) {
       FinishLineEnd(fd, c);
       break;
     }
-    if (cut) {
-      // the rest of a line that was cut is dropped
-    } else if (stored + 1 < size) {
-      buffer[stored++] = c;
-    } else if (size > 0) {
-      // The first byte that does not fit decides whether the kept text ends inside a character.
-      buffer[stored] = c;
-      stored = LUtf8CutLength(buffer, stored + 1, stored);
-      cut = true;
-    }
+    line.Put(c);
   }
-  if (size > 0) buffer[stored] = 0;
+  line.Finish();
   return any;
 }
 

@@ -41,6 +41,30 @@
 [[nodiscard]] bool LWriteText(int fd, const char* text, uint64_t length);
 [[nodiscard]] bool LWriteText(int fd, const char* text);
 
+// A line kept in a fixed buffer of size bytes (0: nothing is kept). Bytes are appended until one
+// does not fit; that byte decides where the kept text ends without splitting a UTF-8 character,
+// and the rest of the line is dropped. Finish ends the kept text with a 0 when size is above 0.
+struct LBoundedLine {
+  char* buffer;
+  size_t size;
+  size_t stored = 0;
+  bool cut = false;
+
+  void Put(char c) {
+    if (cut) return;
+    if (stored + 1 < size) {
+      buffer[stored++] = c;
+    } else if (size > 0) {
+      buffer[stored] = c;
+      stored = LUtf8CutLength(buffer, stored + 1, stored);
+      cut = true;
+    }
+  }
+  void Finish() {
+    if (size > 0) buffer[stored] = 0;
+  }
+};
+
 // Reads one line from fd a byte at a time into buffer (size bytes, always terminated when size is
 // above 0; a longer line keeps what fits without splitting a UTF-8 character and the rest of the
 // line is dropped). CR, LF, CR LF and LF CR end a line; CR CR and LF LF end two lines. True when

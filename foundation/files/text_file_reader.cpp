@@ -83,22 +83,21 @@ bool LTextFileReader::Fill() {
 }
 
 bool LTextFileReader::ReadLine(char* out, size_t n) {
-  size_t stored = 0;
+  LBoundedLine line{out, n};
   bool any = false;
-  bool cut = false;
   bool ended = false;
   for (;;) {
     if (m_bufferPosition >= m_bufferLength && !Fill()) break;
     // A run of plain bytes that fits the line is copied at once; line ends, NUL bytes and the
     // byte that would cut the line take the steps below.
-    if (!cut && stored + 1 < n) {
+    if (!line.cut && line.stored + 1 < n) {
       const char* start = m_buffer + m_bufferPosition;
-      const size_t room = std::min<uint64_t>(m_bufferLength - m_bufferPosition, n - 1 - stored);
+      const size_t room = std::min<uint64_t>(m_bufferLength - m_bufferPosition, n - 1 - line.stored);
       size_t run = 0;
       while (run < room && start[run] != '\n' && start[run] != '\r' && start[run] != 0) ++run;
       if (run > 0) {
-        memcpy(out + stored, start, run);
-        stored += run;
+        memcpy(out + line.stored, start, run);
+        line.stored += run;
         m_bufferPosition += run;
         any = true;
         continue;
@@ -120,18 +119,9 @@ bool LTextFileReader::ReadLine(char* out, size_t n) {
       c = ' ';  // a NUL would hide the rest of the line from every caller
       CountRepair();
     }
-    if (cut) {
-      // the rest of a line that was cut is dropped
-    } else if (stored + 1 < n) {
-      out[stored++] = c;
-    } else if (n > 0) {
-      // The first byte that does not fit tells whether the kept bytes end inside a character.
-      out[stored] = c;
-      stored = LUtf8CutLength(out, stored + 1, stored);
-      cut = true;
-    }
+    line.Put(c);
   }
-  if (n > 0) out[stored] = 0;
+  line.Finish();
   return ended || any;
 }
 

@@ -41,6 +41,18 @@ void SetSettingsKey(LBlowfish& bf) {
   bf.SetKey(g_key.View());
 }
 
+// Applies crypt to the halves of each whole 8-byte block of bytes, read and written back as
+// little-endian numbers (bytes 0-3 the left half); a shorter tail is left as it is.
+template <class Crypt>
+void ForEachBlock(uint8_t* bytes, size_t count, const Crypt& crypt) {
+  for (size_t i = 0; i + 8 <= count; i += 8) {
+    uint32_t l = LoadLittle(bytes + i), r = LoadLittle(bytes + i + 4);
+    crypt(l, r);
+    StoreLittle(bytes + i, l);
+    StoreLittle(bytes + i + 4, r);
+  }
+}
+
 }  // namespace
 
 LBlowfish::LBlowfish() {
@@ -107,21 +119,11 @@ void LBlowfish::SetKey(const void* key, size_t length) {
 }
 
 void LBlowfish::EncryptBlocks(uint8_t* bytes, size_t count) const {
-  for (size_t i = 0; i + 8 <= count; i += 8) {
-    uint32_t l = LoadLittle(bytes + i), r = LoadLittle(bytes + i + 4);
-    EncryptBlock(l, r);
-    StoreLittle(bytes + i, l);
-    StoreLittle(bytes + i + 4, r);
-  }
+  ForEachBlock(bytes, count, [this](uint32_t& l, uint32_t& r) { EncryptBlock(l, r); });
 }
 
 void LBlowfish::DecryptBlocks(uint8_t* bytes, size_t count) const {
-  for (size_t i = 0; i + 8 <= count; i += 8) {
-    uint32_t l = LoadLittle(bytes + i), r = LoadLittle(bytes + i + 4);
-    DecryptBlock(l, r);
-    StoreLittle(bytes + i, l);
-    StoreLittle(bytes + i + 4, r);
-  }
+  ForEachBlock(bytes, count, [this](uint32_t& l, uint32_t& r) { DecryptBlock(l, r); });
 }
 
 const char* LSettingsCipherKeyDefault() { return kDefaultKey; }

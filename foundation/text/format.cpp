@@ -501,6 +501,14 @@ void Format(Sink& out, const char* format, const LFormatArg* args, size_t count)
 
 std::string_view ViewOf(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
+// Appends text (null: nothing) to out as Put writes it, growing out as needed.
+template <void (*Put)(GrowSink&, std::string_view)>
+void AppendThrough(LStringLongTemplate<char>& out, const char* text) {
+  GrowSink sink(out);
+  Put(sink, ViewOf(text));
+  sink.Finish();
+}
+
 }  // namespace
 
 // ---- Growable texts -------------------------------------------------------------------------------
@@ -512,33 +520,23 @@ uint64_t LFormatAppend(LStringLongTemplate<char>& text, const char* format, cons
 }
 
 void LAppendText(LStringLongTemplate<char>& out, const char* text) {
-  GrowSink sink(out);
-  PutText(sink, ViewOf(text));
-  sink.Finish();
+  AppendThrough<PutText<GrowSink>>(out, text);
 }
 
 void LHtmlEscapeParagraphs(LStringLongTemplate<char>& out, const char* text) {
-  GrowSink sink(out);
-  PutHtml(sink, ViewOf(text));
-  sink.Finish();
+  AppendThrough<PutHtml<GrowSink>>(out, text);
 }
 
 void LHtmlAttributeEscape(LStringLongTemplate<char>& out, const char* text) {
-  GrowSink sink(out);
-  PutAttribute(sink, ViewOf(text));
-  sink.Finish();
+  AppendThrough<PutAttribute<GrowSink>>(out, text);
 }
 
 void LAppendJsonEscaped(LStringLongTemplate<char>& out, const char* text) {
-  GrowSink sink(out);
-  PutJson(sink, ViewOf(text));
-  sink.Finish();
+  AppendThrough<PutJson<GrowSink>>(out, text);
 }
 
 void LBackslashEscape(LStringLongTemplate<char>& out, const char* text) {
-  GrowSink sink(out);
-  PutBackslashEscaped(sink, ViewOf(text));
-  sink.Finish();
+  AppendThrough<PutBackslashEscaped<GrowSink>>(out, text);
 }
 
 void LAppendUrlEncodedChar(LStringLongTemplate<char>& out, unsigned char byte) {

@@ -90,9 +90,8 @@ void LGetHeloHostName(LStringShortTemplate<char>* out) {
     strcpy(name, "127.0.0.1");
     uint32_t address = 0;
     if (LGetLocalIPv4Address(&address)) {
-      struct sockaddr_in sa = {};
-      sa.sin_family = AF_INET;
-      sa.sin_addr.s_addr = address;
+      struct sockaddr_in sa;
+      LSetIPv4SocketAddress(&sa, address, 0);
       char host[NI_MAXHOST];
       if (getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) == 0 &&
           LIsHostNameText(host) && strlen(host) < sizeof name) {
@@ -206,6 +205,22 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
+// Sends the line that carries the secret and wipes it; the server must answer 235. 0 signed in;
+// the session's result when the exchange failed; 2, with refusal, the reply's code and text
+// reported, on any other answer.
+int SendSecretLine(LSmtpSession& session, LWaitHandler* wait, std::string& line, const char* refusal) {
+  int code = 0;
+  LShortString text;
+  int rc = session.Command(line.c_str(), &code, &text, "signing in");
+  Wipe(line);
+  if (rc != 0) return rc;
+  if (code != 235) {
+    LWaitHandler::FormatError(wait, "%s (%d): %s", refusal, code, text.c_str());
+    return 2;
+  }
+  return 0;
+}
+
 // Authentication of an account session over TLS. 0 goes on to the envelope.
 int Authenticate(LSmtpSession& session, LWaitHandler* wait, const char* host, const char* userName,
                  const char* password, bool test, bool extended) {
@@ -234,14 +249,7 @@ int Authenticate(LSmtpSession& session, LWaitHandler* wait, const char* host, co
     std::string line = "AUTH XOAUTH2 ";
     AppendBase64Line(line, response.data(), response.size());
     Wipe(response);
-    rc = session.Command(line.c_str(), &code, &text, "signing in");
-    Wipe(line);
-    if (rc != 0) return rc;
-    if (code != 235) {
-      LWaitHandler::FormatError(wait, "The mail server did not accept the sign-in (%d): %s", code, text.c_str());
-      return 2;
-    }
-    return 0;
+    return SendSecretLine(session, wait, line, "The mail server did not accept the sign-in");
   }
   if (!*userName) return 0;
   int rc = session.Command("AUTH LOGIN", &code, &text, "signing in");
@@ -267,14 +275,7 @@ int Authenticate(LSmtpSession& session, LWaitHandler* wait, const char* host, co
   if (rc != 0 || code != 334) return rc;
   line.clear();
   AppendBase64Line(line, password, strlen(password));
-  rc = session.Command(line.c_str(), &code, &text, "signing in");
-  Wipe(line);
-  if (rc != 0) return rc;
-  if (code != 235) {
-    LWaitHandler::FormatError(wait, "Email authentication username or password not accepted (%d): %s", code, text.c_str());
-    return 2;
-  }
-  return 0;
+  return SendSecretLine(session, wait, line, "Email authentication username or password not accepted");
 }
 
 // Greeting, hello, TLS and authentication of a connected session. implicitTls: the stream is

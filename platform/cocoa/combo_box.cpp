@@ -168,30 +168,28 @@ void LCocoaComboBoxManager::Forget(const std::string& text) {
   if (found != m_textCounts.end() && --found->second == 0) m_textCounts.erase(found);
 }
 
+bool LCocoaComboBoxManager::MakeEntry(const char* text, uint64_t data, int image, int selectedImage,
+                                      Entry* entry) const {
+  bool extended = m_comboBox && m_comboBox->isExtended;
+  if (image >= 1 && !extended) return false;
+  entry->text = text ? text : "";
+  entry->data = data;
+  if (extended) {
+    entry->image = image;
+    entry->selectedImage = selectedImage;
+  }
+  return true;
+}
+
 int LCocoaComboBoxManager::AddItemWithData(const char* text, uint64_t data) {
-  int existing = GetItemWithText(text);
-  if (existing >= 0) return existing;
-  Entry e;
-  e.text = text ? text : "";
-  e.data = data;
-  Keep(e.text);
-  m_items.push_back(e);
-  Reload();
-  return static_cast<int>(m_items.size()) - 1;
+  return AddItemWithImages(text, data, -1, -1);
 }
 
 int LCocoaComboBoxManager::AddItemWithImages(const char* text, uint64_t data, int image, int selectedImage) {
   int existing = GetItemWithText(text);
   if (existing >= 0) return existing;
-  bool extended = m_comboBox && m_comboBox->isExtended;
-  if (image >= 1 && !extended) return -1;
   Entry e;
-  e.text = text ? text : "";
-  e.data = data;
-  if (extended) {
-    e.image = image;
-    e.selectedImage = selectedImage;
-  }
+  if (!MakeEntry(text, data, image, selectedImage, &e)) return -1;
   Keep(e.text);
   m_items.push_back(e);
   Reload();
@@ -208,15 +206,8 @@ int LCocoaComboBoxManager::InsertItemWithImages(const char* text, int position, 
   if (existing >= 0) return existing;
   if (position < 0) return -1;
   if (position >= static_cast<int>(m_items.size())) return AddItemWithImages(text, data, image, selectedImage);
-  bool extended = m_comboBox && m_comboBox->isExtended;
-  if (image >= 1 && !extended) return -1;
   Entry e;
-  e.text = text ? text : "";
-  e.data = data;
-  if (extended) {
-    e.image = image;
-    e.selectedImage = selectedImage;
-  }
+  if (!MakeEntry(text, data, image, selectedImage, &e)) return -1;
   Keep(e.text);
   m_items.insert(m_items.begin() + position, e);
   if (m_selected >= position) ++m_selected;

@@ -149,6 +149,9 @@ class LCocoaComboBoxManager : public LCocoaObject {
     int image = -1;
     int selectedImage = -1;
   };
+  // Fills *entry for a new entry; false, with *entry unchanged, for an image index of 1 or more
+  // on a combo box that is not extended (the images are kept only on an extended one).
+  bool MakeEntry(const char* text, uint64_t data, int image, int selectedImage, Entry* entry) const;
   int PositionOfIndex(int index) const;
   int IndexOfPosition(int position) const;
   // Queues showing the entries on the combo box; ShowEntriesNow shows a queued change at once.

@@ -386,23 +386,18 @@ void LCocoaTextInputImpl::TakeText(const std::string& text, bool fromUser) {
   LCocoaApplication::Shared().Notifications().Post(kLTextInputChanged, this);
 }
 
-void LCocoaTextInputImpl::Undo() {
-  if (m_undo.empty() || !m_enabled || !m_editable) return;
-  m_redo.push_back(m_text);
-  std::string previous = std::move(m_undo.back());
-  m_undo.pop_back();
-  TakeText(previous, true);
+void LCocoaTextInputImpl::StepHistory(std::vector<std::string>& from, std::vector<std::string>& to) {
+  if (from.empty() || !m_enabled || !m_editable) return;
+  to.push_back(m_text);
+  std::string text = std::move(from.back());
+  from.pop_back();
+  TakeText(text, true);
   if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
 }
 
-void LCocoaTextInputImpl::Redo() {
-  if (m_redo.empty() || !m_enabled || !m_editable) return;
-  m_undo.push_back(m_text);
-  std::string next = std::move(m_redo.back());
-  m_redo.pop_back();
-  TakeText(next, true);
-  if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
-}
+void LCocoaTextInputImpl::Undo() { StepHistory(m_undo, m_redo); }
+
+void LCocoaTextInputImpl::Redo() { StepHistory(m_redo, m_undo); }
 
 void LCocoaTextInputImpl::PeerInputFocused() {
   LCocoaWindow* w = Window();

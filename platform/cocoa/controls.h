@@ -290,6 +290,9 @@ class LCocoaTextInputImpl : public LCocoaControl {
   // back to it.
   virtual void SendEventCommand(const void* key);
   void TakeText(const std::string& text, bool fromUser);
+  // Undo and Redo: the last text of from becomes the text (as the user's), and the text it
+  // replaces goes onto to; nothing when from is empty or the input is disabled or not editable.
+  void StepHistory(std::vector<std::string>& from, std::vector<std::string>& to);
 
   std::unique_ptr<LTextFormatter> m_formatter;
   std::string m_prompt;

@@ -912,31 +912,37 @@ const LParagraphAttributes* LCocoaEditViewImpl::FirstParagraph(LTextRange range)
   return &m_rich.Paragraph(first);
 }
 
+void LCocoaEditViewImpl::SetParagraphPoints(float LParagraphAttributes::*member, float points, LTextRange range) {
+  if (ParagraphValue(points)) ChangeParagraphs(range, [member, points](LParagraphAttributes& p) { p.*member = points; });
+}
+
+float LCocoaEditViewImpl::ParagraphPoints(float LParagraphAttributes::*member, LTextRange range) const {
+  const LParagraphAttributes* p = FirstParagraph(range);
+  return p ? p->*member : 0;
+}
+
 void LCocoaEditViewImpl::SetFirstLineHeadIndent(float points, LTextRange range) {
-  if (ParagraphValue(points)) ChangeParagraphs(range, [points](LParagraphAttributes& p) { p.firstLineIndent = points; });
+  SetParagraphPoints(&LParagraphAttributes::firstLineIndent, points, range);
 }
 
 float LCocoaEditViewImpl::GetFirstLineHeadIndent(LTextRange range) const {
-  const LParagraphAttributes* p = FirstParagraph(range);
-  return p ? p->firstLineIndent : 0;
+  return ParagraphPoints(&LParagraphAttributes::firstLineIndent, range);
 }
 
 void LCocoaEditViewImpl::SetParagraphSpaceBefore(float points, LTextRange range) {
-  if (ParagraphValue(points)) ChangeParagraphs(range, [points](LParagraphAttributes& p) { p.spaceBefore = points; });
+  SetParagraphPoints(&LParagraphAttributes::spaceBefore, points, range);
 }
 
 float LCocoaEditViewImpl::GetParagraphSpaceBefore(LTextRange range) const {
-  const LParagraphAttributes* p = FirstParagraph(range);
-  return p ? p->spaceBefore : 0;
+  return ParagraphPoints(&LParagraphAttributes::spaceBefore, range);
 }
 
 void LCocoaEditViewImpl::SetParagraphSpaceAfter(float points, LTextRange range) {
-  if (ParagraphValue(points)) ChangeParagraphs(range, [points](LParagraphAttributes& p) { p.spaceAfter = points; });
+  SetParagraphPoints(&LParagraphAttributes::spaceAfter, points, range);
 }
 
 float LCocoaEditViewImpl::GetParagraphSpaceAfter(LTextRange range) const {
-  const LParagraphAttributes* p = FirstParagraph(range);
-  return p ? p->spaceAfter : 0;
+  return ParagraphPoints(&LParagraphAttributes::spaceAfter, range);
 }
 
 void LCocoaEditViewImpl::SetAlignmentX(int alignment, LTextRange range) {

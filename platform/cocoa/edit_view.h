@@ -216,6 +216,11 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   template <typename F>
   bool EveryRun(LTextRange range, F test) const;
   const LParagraphAttributes* FirstParagraph(LTextRange range) const;
+  // A paragraph measure in points (member of LParagraphAttributes): set on every paragraph the
+  // range touches, ignored when not finite or beyond 10,000 either way; read from the first
+  // paragraph, 0 outside the text.
+  void SetParagraphPoints(float LParagraphAttributes::*member, float points, LTextRange range);
+  float ParagraphPoints(float LParagraphAttributes::*member, LTextRange range) const;
   // Marks web and mail addresses as links; true when a run changed.
   bool DetectLinks();
 

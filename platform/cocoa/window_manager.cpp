@@ -139,24 +139,22 @@ void LMacWindowManager::Cancel() {
   if (m_closeWindowByEsc && m_llibWindow) m_llibWindow->SendCommandNow(0x6E6F7421, 0);
 }
 
-void LMacWindowManager::HandleAppActivation(int command) {
+void LMacWindowManager::SendCommandOnAppNotification(const char* name, int command, int* storedCommand,
+                                                     uint64_t* observer) {
   LNotificationCenter& center = LCocoaApplication::Shared().Notifications();
-  m_activationCommand = command;
-  if (m_activationObserver) center.RemoveObserver(m_activationObserver);
-  m_activationObserver = center.AddObserver(kLAppDidBecomeActive, [this](LCocoaObject*) {
-    if (m_llibWindow && m_activationCommand != 0)
-      m_llibWindow->SendCommandNow(m_activationCommand, 0);
+  *storedCommand = command;
+  if (*observer) center.RemoveObserver(*observer);
+  *observer = center.AddObserver(name, [this, storedCommand](LCocoaObject*) {
+    if (m_llibWindow && *storedCommand != 0) m_llibWindow->SendCommandNow(*storedCommand, 0);
   });
 }
 
+void LMacWindowManager::HandleAppActivation(int command) {
+  SendCommandOnAppNotification(kLAppDidBecomeActive, command, &m_activationCommand, &m_activationObserver);
+}
+
 void LMacWindowManager::HandleAppDeactivation(int command) {
-  LNotificationCenter& center = LCocoaApplication::Shared().Notifications();
-  m_deactivationCommand = command;
-  if (m_deactivationObserver) center.RemoveObserver(m_deactivationObserver);
-  m_deactivationObserver = center.AddObserver(kLAppDidResignActive, [this](LCocoaObject*) {
-    if (m_llibWindow && m_deactivationCommand != 0)
-      m_llibWindow->SendCommandNow(m_deactivationCommand, 0);
-  });
+  SendCommandOnAppNotification(kLAppDidResignActive, command, &m_deactivationCommand, &m_deactivationObserver);
 }
 
 // ---- Closing, miniaturising, resizing ----

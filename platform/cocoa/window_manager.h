@@ -98,6 +98,9 @@ class LMacWindowManager : public LCocoaObject {
 
  private:
   void StopObserving();
+  // Sends command (none for 0) to the window on each application notification name, in place of
+  // the command and observer that *storedCommand and *observer held.
+  void SendCommandOnAppNotification(const char* name, int command, int* storedCommand, uint64_t* observer);
 
   LCocoaWindow* m_window;
   LViewWindow* m_llibWindow;

@@ -28,8 +28,7 @@ void CopyCut(char* buffer, const char* text) {
 template <typename T>
 T* Place(LWindow* window, T* view, int id) {
   view->SetID(id);
-  window->m_view->AddSubview(view);
-  view->Release();  // the content view holds it now
+  LAddToContentView(window, view);
   return view;
 }
 
@@ -254,8 +253,7 @@ LCocoaTabViewImpl* LFindTabView(LWindow* window, int id) {
 LCocoaTabViewImpl* LCreateTabView(LWindow* window, int id, const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
   auto* tabs = new LCocoaTabViewImpl(AlignedPoints(window, rect.x, rect.y, rect.width, rect.height), id, window);
-  window->m_view->AddSubview(tabs);
-  tabs->Release();  // the content view holds it now
+  LAddToContentView(window, tabs);
   return tabs;
 }
 

@@ -160,8 +160,7 @@ LCocoaCommandLinkButton* LCreateCommandLinkButton(LWindow* window, int id, const
   double s = window->GetBackingScaleFactor();
   LPixelRect placeholder{0, 0, static_cast<int>(500 * s), static_cast<int>(30 * s)};
   auto* view = new LCocoaCommandLinkButton(LPointsOfPixelRect(window, placeholder), id);
-  window->m_view->AddSubview(view);
-  view->Release();  // the content view holds it now
+  LAddToContentView(window, view);
   LAssociatedData::SetDataForObject(1, view, &kLCommandLinkKey);
   view->SetCmdLinkBtn(new LCommandLinkButton);
   view->CmdLinkBtn()->SetTexts(window, id, mainText, note);

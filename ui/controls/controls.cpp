@@ -44,8 +44,7 @@ LCocoaWindowContentView* ContentOf(LWindow* window) {
 LCocoaView* Place(LWindow* window, LCocoaControl* control, int id, const char* text) {
   control->SetTag(id);
   control->SetText(text);
-  window->m_view->AddSubview(control);
-  control->Release();  // the content view holds it now
+  LAddToContentView(window, control);
   return control;
 }
 
@@ -70,6 +69,11 @@ LPointRect LPointsOfPixelRect(LWindow* window, const LPixelRect& rect) { return 
 LPointRect LAlignedPointsOfPixelRect(LWindow* window, const LPixelRect& rect) {
   LPointRect r = PointsOf(window, rect);
   return {std::round(r.x), std::round(r.y), std::round(r.width), std::round(r.height)};
+}
+
+void LAddToContentView(LWindow* window, LCocoaView* view) {
+  window->m_view->AddSubview(view);
+  view->Release();
 }
 
 LCocoaView* LFindControl(LCocoaView* view, int id) {
@@ -561,8 +565,7 @@ LPointRect AlignedPoints(LWindow* window, double x, double y, double w, double h
 LCocoaView* AddButton(LWindow* window, LCocoaButtonImpl* button, int id, const char* text) {
   button->SetID(id);
   button->SetText(text);
-  window->m_view->AddSubview(button);
-  button->Release();
+  LAddToContentView(window, button);
   return button;
 }
 }  // namespace

@@ -30,6 +30,10 @@ LPointRect LPointsOfPixelRect(LWindow* window, const LPixelRect& rect);
 // The same rounded to whole points: the backing-aligned rectangle of the creators.
 LPointRect LAlignedPointsOfPixelRect(LWindow* window, const LPixelRect& rect);
 
+// For the creators: adds a view the caller made, and holds the one reference to, to the window's
+// content view, which takes that reference over (the view lives while the content view keeps it).
+void LAddToContentView(LWindow* window, LCocoaView* view);
+
 // The flags of a text input (LEditFlags): flag 1 password, flag 4 numbers only, flag 5
 // read-only; the alignment 0 left, 1 centre, 2 right. Edit views read them as edit_flags.h says.
 constexpr int kLEditPassword = 1;

@@ -12,8 +12,7 @@ LCocoaView* LCreateDatePickerAt(LWindow* window, int id, uint32_t options, const
   auto* picker = new LCocoaDateTimeImpl(frame, window);
   picker->SetID(id);
   picker->SetDatePickerElements(LDatePickerElementsFromOptions(options, picker->DatePickerElements()));
-  window->m_view->AddSubview(picker);
-  picker->Release();  // the content view holds it now
+  LAddToContentView(window, picker);
   return picker;
 }
 

@@ -47,8 +47,7 @@ LCustomCocoaScrollView* LCreateEditView(LWindow* window, int id, const LEditFlag
   auto* edit = new LCocoaEditViewImpl({0, 0, scroll->ClipWidth(), scroll->ClipHeight()}, window, flags);
   scroll->SetSubView(edit);
   edit->Release();  // the scroll view holds it now
-  window->m_view->AddSubview(scroll);
-  scroll->Release();
+  LAddToContentView(window, scroll);
   return scroll;
 }
 
@@ -86,8 +85,7 @@ LCocoaHyperLinkImpl* PlaceLink(LWindow* window, int id, const char* text, const 
   link->SetTag(id);
   link->SetText(text);
   link->SetURL(url);
-  window->m_view->AddSubview(link);
-  link->Release();  // the content view holds it now
+  LAddToContentView(window, link);
   return link;
 }
 

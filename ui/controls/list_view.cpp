@@ -36,8 +36,7 @@ LCocoaListViewImpl* CreateList(LWindow* window, int id, const LListFlags& flags,
   auto* list = new LCocoaListViewImpl(frame, window);
   list->SetID(id);
   list->SetDefaultSettingsAndFlags(flags);
-  window->m_view->AddSubview(list);
-  list->Release();  // the content view holds it now
+  LAddToContentView(window, list);
   return list;
 }
 

@@ -32,8 +32,7 @@ LCustomCocoaScrollView* LCreateScrollingPaintControl(LWindow* window, int id, LP
                                                      int documentHeight) {
   if (!window || !window->m_view) return nullptr;
   auto* scroll = new LCustomCocoaScrollView(LPointsOfPixelRect(window, rect), id);
-  window->m_view->AddSubview(scroll);
-  scroll->Release();
+  LAddToContentView(window, scroll);
   LPointRect document = LPointsOfPixelRect(window, {0, 0, documentWidth, documentHeight});
   MakeView(window, id, control, document, scroll, false);
   return scroll;

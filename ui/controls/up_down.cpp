@@ -16,8 +16,7 @@ LCocoaView* Make(LWindow* window, int id, const LEditFlags& flags, const LPointR
   auto* input = new LCocoaInputUpDownImpl(frame, window);
   input->SetID(id);
   if (flags.flags[kLEditReadOnly]) input->SetReadOnly(true);
-  window->m_view->AddSubview(input);
-  input->Release();  // the content view holds it now
+  LAddToContentView(window, input);
   // Typing and stepping reach the window as the input's own ID.
   LSetTextChangeCommand(window, id + 1, id);
   return input;

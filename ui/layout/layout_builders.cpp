@@ -465,6 +465,18 @@ void LGUILayoutPageStack::Show(LWindow* window, bool show) {
 
 using Table = LGUILayoutTableTemplate<LWindow>;
 
+namespace {
+
+// Adds element to the table (to its open row) and returns it, for the builders that hand back
+// the element they add.
+template <class Element>
+Element* AddAndReturn(Table& table, Element* element) {
+  table.Add(element);
+  return element;
+}
+
+}  // namespace
+
 template <>
 Table* Table::AddMarginFrame(LWindow* window, int left, int top, int right, int bottom) {
   BeginForWindow(window);
@@ -496,29 +508,22 @@ template <>
 LGUILayoutSpacer* Table::AddGapCell() {
   auto* s = m_window ? NewSpacer(LLayoutCharWidths(m_window, 1.25f), LLayoutCharHeights(m_window, 0.59f), 0, 0)
                      : NewSpacer(10, 10, 0, 0);
-  Add(s);
-  return s;
+  return AddAndReturn(*this, s);
 }
 
 template <>
 LGUILayoutSpacer* Table::AddSpacer(int width, int height) {
-  auto* s = NewSpacer(width, height, 0, 0);
-  Add(s);
-  return s;
+  return AddAndReturn(*this, NewSpacer(width, height, 0, 0));
 }
 
 template <>
 LGUILayoutSpacer* Table::AddVerticalFiller(int height, int vStretch) {
-  auto* s = NewSpacer(0, height, 100, vStretch);
-  Add(s);
-  return s;
+  return AddAndReturn(*this, NewSpacer(0, height, 100, vStretch));
 }
 
 template <>
 LGUILayoutSpacer* Table::AddSideMargin(int width, int vStretch) {
-  auto* s = NewSpacer(width, 0, 0, vStretch);
-  Add(s);
-  return s;
+  return AddAndReturn(*this, NewSpacer(width, 0, 0, vStretch));
 }
 
 template <>
@@ -533,16 +538,12 @@ LGUILayoutControlElement* Table::AddControlRow(int id, int minWidth, int minHeig
 
 template <>
 LGUILayoutRowTable* Table::AddRowGroup(LWindow* window) {
-  auto* t = new LGUILayoutRowTable(window);
-  Add(t);
-  return t;
+  return AddAndReturn(*this, new LGUILayoutRowTable(window));
 }
 
 template <>
 LGUILayoutNestedTable* Table::AddNestedTable(LWindow* window, double threshold) {
-  auto* t = new LGUILayoutNestedTable(window, threshold);
-  Add(t);
-  return t;
+  return AddAndReturn(*this, new LGUILayoutNestedTable(window, threshold));
 }
 
 template <>
@@ -593,23 +594,17 @@ LGUILayoutGroupBoxTable* Table::AddGroupBox(int frameId) {
 
 template <>
 LGUILayoutFramedTable* Table::AddFramedTable(int frameId) {
-  auto* t = new LGUILayoutFramedTable(m_window, frameId);
-  Add(t);
-  return t;
+  return AddAndReturn(*this, new LGUILayoutFramedTable(m_window, frameId));
 }
 
 template <>
 LGUILayoutColumnTable* Table::AddColumnTable(LWindow* window) {
-  auto* t = new LGUILayoutColumnTable(window);
-  Add(t);
-  return t;
+  return AddAndReturn(*this, new LGUILayoutColumnTable(window));
 }
 
 template <>
 LGUILayoutDensitySwitch* Table::AddSwitch(double threshold) {
-  auto* s = new LGUILayoutDensitySwitch(threshold);
-  Add(s);
-  return s;
+  return AddAndReturn(*this, new LGUILayoutDensitySwitch(threshold));
 }
 
 template <>
@@ -623,9 +618,7 @@ LGUILayoutDensitySwitch* Table::AddDensitySwitchedControl(int id, const LGUILayo
 
 template <>
 LGUILayoutFlow* Table::AddFlow(int hGap, int vGap) {
-  auto* f = new LGUILayoutFlow(hGap, vGap);
-  Add(f);
-  return f;
+  return AddAndReturn(*this, new LGUILayoutFlow(hGap, vGap));
 }
 
 template <>

@@ -49,13 +49,27 @@ class FraudHeadersTest : public LTempFolderTest {
  protected:
   void SetUp() override {
     LTempFolderTest::SetUp();
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    m_hadDataHome = dataHome != nullptr;
+    m_dataHome = dataHome ? dataHome : "";
     setenv("XDG_DATA_HOME", PathOf("data").c_str(), 1);
   }
+  // The data folder goes back to the suite's, which later tests and the helper processes they
+  // start resolve their businesses under.
   void TearDown() override {
+    if (m_hadDataHome) {
+      setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
     unsetenv("TZ");
     tzset();
     LTempFolderTest::TearDown();
   }
+
+ private:
+  bool m_hadDataHome = false;
+  std::string m_dataHome;
 };
 
 TEST_F(FraudHeadersTest, EveryHeaderFollowsThePublishedRulesOnEachMachineState) {
