@@ -1789,6 +1789,17 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   for (Staged* s : unsynced) s->synced = true;
   uint64_t notDone = 0;
   bool replacedAny = false;
+  // The last close of a replaced file frees its blocks, which on a disk that discards freed blocks
+  // waits for the disk: the replaced files are closed together, from several threads, a few
+  // hundred at a time so that the batch never runs into the open-file limit.
+  std::vector<int> replaced;
+  const auto closeReplaced = [&replaced] {
+    (void)LSyncTogether(replaced.size(), [&replaced](size_t i) {
+      CloseFd(replaced[i]);
+      return true;
+    });
+    replaced.clear();
+  };
   for (Staged* s = m_first; s; s = s->next) {
     bool done = false, gone = false;
     for (int attempt = 0; attempt < kMaxReplacedRetries && !done && !gone; ++attempt) {
@@ -1824,7 +1835,14 @@ bool LRecordBatch::Commit(uint64_t* failed) {
           }
         }
       }
-      CloseFd(fd);
+      if (done) {
+        // Its lock goes now, its descriptor with the others'.
+        (void)flock(fd, LOCK_UN);
+        replaced.push_back(fd);
+        if (replaced.size() >= kMaxOpenBatchFiles) closeReplaced();
+      } else {
+        CloseFd(fd);
+      }
       break;
     }
     if (done) {
@@ -1835,6 +1853,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
       if (!gone) ++notDone;
     }
   }
+  closeReplaced();
   if (replacedAny && !SyncFolder(m_tableFolder)) notDone = m_count;
   // A batch does not keep the table's look-up tables: counting the change makes readers rebuild.
   if (replacedAny) LNoteTableChange(m_tableFolder);

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -726,13 +727,20 @@ TEST_F(RecordFile, ABatchReplacesNothingUntilEveryFileIsSyncedThenSyncsTheFolder
 }
 
 
-// Past the files a batch keeps open, and with its syncs spread over threads, the same promises hold.
+// Past the files a batch keeps open, and with its syncs and closes spread over threads, the same
+// promises hold, and a committed batch leaves no descriptor open.
 TEST_F(RecordFile, ALargeBatchKeepsItsPromises) {
   constexpr int kRecords = 300;
   for (int i = 0; i < kRecords; ++i) Write(std::to_string(i) + ".dat", "Total=1");
   LSetField two("Total", "2");
+  const auto openDescriptors = [] {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+  };
   for (int failAt : {kRecords - 10, 0}) {
     SCOPED_TRACE(failAt);
+    const size_t descriptors = openDescriptors();
     LRecordBatch batch(Table());
     for (int i = 0; i < kRecords; ++i) ASSERT_EQ(batch.Stage(std::to_string(i).c_str(), two), LRecordBatch::kStaged);
     LRecordFileCallTable().fdatasync = CountingFdatasync;
@@ -748,6 +756,7 @@ TEST_F(RecordFile, ALargeBatchKeepsItsPromises) {
       EXPECT_EQ(g_syncs, kRecords);
       EXPECT_EQ(g_folderSyncs, 1);
       for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=2") << i;
+      EXPECT_LE(openDescriptors(), descriptors);
     }
   }
 }
