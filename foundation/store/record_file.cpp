@@ -372,6 +372,13 @@ class LReplacedFileCloser {
     close(fd);
   }
 
+  // Waits until no descriptor handed over waits to be closed (those other threads hand over
+  // meanwhile included).
+  void WaitUntilClosed() {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_done.wait(hold, [this] { return m_pending == 0; });
+  }
+
  private:
   void Run() {
     for (;;) {
@@ -384,16 +391,23 @@ class LReplacedFileCloser {
       }
       close(fd);
       std::lock_guard<std::mutex> hold(m_mutex);
-      --m_pending;
+      if (--m_pending == 0) m_done.notify_all();
     }
   }
 
   std::mutex m_mutex;
   std::condition_variable m_ready;
+  std::condition_variable m_done;
   std::vector<int> m_fds;
   size_t m_pending = 0;  // handed over and not closed yet (waiting, or in a thread's hands)
   size_t m_threads = 0;
 };
+
+LReplacedFileCloser& Closer() {
+  // Never destroyed: the thread may still run while the process exits.
+  static LReplacedFileCloser* closer = new LReplacedFileCloser;
+  return *closer;
+}
 
 void CloseReplacedFile(int fd) { LCloseReplacedFile(fd); }
 
@@ -1721,6 +1735,7 @@ LRecordBatch::~LRecordBatch() {
     delete m_first;
     m_first = next;
   }
+  delete m_fileSystem;
 }
 
 namespace {
@@ -1751,6 +1766,16 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
   LLongString text;
   if (!ApplyToText(staged->disk, change, text)) return kDeclined;
   if (text.View() == staged->disk.View()) return kUnchanged;
+  if (!m_watched) {
+    // Before the first file is written, so that a sync of the whole file system reports a
+    // write-back error of any of them.
+    m_watched = true;
+    m_fileSystem = new LFileSystemSync;
+    if (!m_fileSystem->Watch(m_tableFolder)) {
+      delete m_fileSystem;
+      m_fileSystem = nullptr;
+    }
+  }
   if (!staged->temp.Write(m_tableFolder, text.View(), LTempRecordFile::kStartSync)) return kFailed;
   if (m_openFiles >= kMaxOpenBatchFiles) {
     staged->temp.CloseKeepingFile();
@@ -1782,24 +1807,14 @@ bool LRecordBatch::Commit(uint64_t* failed) {
       unsynced.push_back(s);
       files.push_back(&s->temp);
     }
-  if (!SyncTempFiles(files)) {
+  const bool wholeFileSystem = m_fileSystem && files.size() >= g_fileSystemSyncFrom.load(std::memory_order_relaxed);
+  if (!(wholeFileSystem ? m_fileSystem->Sync() : SyncTempFiles(files))) {
     for (Staged* s = m_first; s; s = s->next) s->temp.Remove();
     return false;
   }
   for (Staged* s : unsynced) s->synced = true;
   uint64_t notDone = 0;
   bool replacedAny = false;
-  // The last close of a replaced file frees its blocks, which on a disk that discards freed blocks
-  // waits for the disk: the replaced files are closed together, from several threads, a few
-  // hundred at a time so that the batch never runs into the open-file limit.
-  std::vector<int> replaced;
-  const auto closeReplaced = [&replaced] {
-    (void)LSyncTogether(replaced.size(), [&replaced](size_t i) {
-      CloseFd(replaced[i]);
-      return true;
-    });
-    replaced.clear();
-  };
   for (Staged* s = m_first; s; s = s->next) {
     bool done = false, gone = false;
     for (int attempt = 0; attempt < kMaxReplacedRetries && !done && !gone; ++attempt) {
@@ -1836,10 +1851,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
         }
       }
       if (done) {
-        // Its lock goes now, its descriptor with the others'.
-        (void)flock(fd, LOCK_UN);
-        replaced.push_back(fd);
-        if (replaced.size() >= kMaxOpenBatchFiles) closeReplaced();
+        CloseReplacedFile(fd);
       } else {
         CloseFd(fd);
       }
@@ -1853,7 +1865,10 @@ bool LRecordBatch::Commit(uint64_t* failed) {
       if (!gone) ++notDone;
     }
   }
-  closeReplaced();
+  // The last close of a replaced file frees its blocks, which on a disk that discards freed blocks
+  // waits for the disk: the closer's threads close the batch's replaced files while it replaces
+  // the next ones, and the batch is done once they are closed.
+  if (replacedAny) Closer().WaitUntilClosed();
   if (replacedAny && !SyncFolder(m_tableFolder)) notDone = m_count;
   // A batch does not keep the table's look-up tables: counting the change makes readers rebuild.
   if (replacedAny) LNoteTableChange(m_tableFolder);
@@ -2090,9 +2105,7 @@ bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data) {
 
 void LCloseReplacedFile(int fd) {
   if (fd < 0) return;
-  // Never destroyed: the thread may still run while the process exits.
-  static LReplacedFileCloser* closer = new LReplacedFileCloser;
-  closer->CloseLater(fd);
+  Closer().CloseLater(fd);
 }
 
 const char* LStoreStepFailure() { return t_step.failure.c_str(); }
