@@ -2124,6 +2124,9 @@ LStepJournalRepair LRepairStepJournal(const char* businessFolder) {
     return LStepJournalRepair::kFailed;
   }
   if (t_quietLock >= 0 && t_quietBusiness == businessFolder) return LRepairStepJournalLocked(businessFolder);
+  // Every opening of a business asks (each page of the web server): only a journal left behind
+  // is worth the step lock, which would make the openings wait for each other and for steps.
+  if (LStepJournalIsEmpty(businessFolder)) return LStepJournalRepair::kNone;
   LShortString turnstile;
   if (!LJoinPathIfFits(turnstile, businessFolder, "Records.lock")) return LStepJournalRepair::kFailed;
   const int fd = LockStepLockFile(turnstile.c_str(), !HoldsRecordLocks());
