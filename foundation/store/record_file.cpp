@@ -1735,7 +1735,6 @@ LRecordBatch::~LRecordBatch() {
     delete m_first;
     m_first = next;
   }
-  delete m_fileSystem;
 }
 
 namespace {
@@ -1766,16 +1765,6 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
   LLongString text;
   if (!ApplyToText(staged->disk, change, text)) return kDeclined;
   if (text.View() == staged->disk.View()) return kUnchanged;
-  if (!m_watched) {
-    // Before the first file is written, so that a sync of the whole file system reports a
-    // write-back error of any of them.
-    m_watched = true;
-    m_fileSystem = new LFileSystemSync;
-    if (!m_fileSystem->Watch(m_tableFolder)) {
-      delete m_fileSystem;
-      m_fileSystem = nullptr;
-    }
-  }
   if (!staged->temp.Write(m_tableFolder, text.View(), LTempRecordFile::kStartSync)) return kFailed;
   if (m_openFiles >= kMaxOpenBatchFiles) {
     staged->temp.CloseKeepingFile();
@@ -1807,8 +1796,9 @@ bool LRecordBatch::Commit(uint64_t* failed) {
       unsynced.push_back(s);
       files.push_back(&s->temp);
     }
-  const bool wholeFileSystem = m_fileSystem && files.size() >= g_fileSystemSyncFrom.load(std::memory_order_relaxed);
-  if (!(wholeFileSystem ? m_fileSystem->Sync() : SyncTempFiles(files))) {
+  // Each file by itself, even for thousands of files: a sync of the whole file system would wait
+  // for whatever other programs wrote to it, which on a busy disk costs more than these syncs.
+  if (!SyncTempFiles(files)) {
     for (Staged* s = m_first; s; s = s->next) s->temp.Remove();
     return false;
   }

@@ -33,8 +33,6 @@
 
 // The binding of a record to a table folder. The folder text is the caller's (made by LOpenTable)
 // and is not copied: it must outlive every record bound to it.
-class LFileSystemSync;
-
 class LFileRecordStorage : public LRecordStorage {
  public:
   explicit LFileRecordStorage(const char* tableFolder) : m_tableFolder(tableFolder) {}
@@ -131,9 +129,7 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record);
 // result to a temporary file of the folder whose write-back starts at once; Commit first syncs
 // every temporary file, and only when all of them are on disk replaces each record by its file,
 // under the record's exclusive lock, then syncs the folder. So nothing is replaced until
-// everything is written. A batch of as many files as make a store step sync whole file systems
-// (kLStoreStepFileSystemSyncFrom, see step_files.h) makes its files durable the same way: with
-// one sync of the (local) file system that holds the folder, instead of one of each file. A record changed by another writer between Stage and Commit is read
+// everything is written. A record changed by another writer between Stage and Commit is read
 // again under its lock and the change applied anew, so no other writer's change is lost.
 //
 // A batch belongs to one thread. The changes given to Stage must live until Commit or the
@@ -161,10 +157,6 @@ class LRecordBatch {
  private:
   struct Staged;
   const char* m_tableFolder;
-  // The file system of the folder, watched from the first Stage on; null when it cannot be
-  // synced whole (the files are then synced one by one).
-  LFileSystemSync* m_fileSystem = nullptr;
-  bool m_watched = false;
   Staged* m_first = nullptr;
   Staged* m_last = nullptr;
   size_t m_count = 0;

@@ -82,11 +82,10 @@ bool LSyncTogether(size_t count, const std::function<bool(size_t)>& syncOne);
 // makes them and its journal durable with one sync of each (local) file system that holds them
 // (syncfs, see LFileSystemSync) instead of one sync of each file, before any of them becomes
 // visible, as a smaller commit does with its syncs. A small commit keeps the syncs of its own
-// files, which never wait for what other programs wrote to the disk. A record batch
-// (LRecordBatch) of this many files does the same.
+// files, which never wait for what other programs wrote to the disk.
 inline constexpr size_t kLStoreStepFileSystemSyncFrom = 128;
-// For tests that cover both ways with small steps: the count from which commits (of steps and
-// batches) sync whole file systems in this process (0 puts back kLStoreStepFileSystemSyncFrom).
+// For tests that cover both ways with small steps: the count from which commits sync whole file
+// systems in this process (0 puts back kLStoreStepFileSystemSyncFrom).
 void LSetStoreStepFileSystemSyncFrom(size_t files);
 
 // The file systems that hold some folders, made durable whole: a commit of thousands of files

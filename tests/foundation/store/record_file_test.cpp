@@ -735,55 +735,35 @@ TEST_F(RecordFile, ABatchReplacesNothingUntilEveryFileIsSyncedThenSyncsTheFolder
 }
 
 
-std::atomic<int> g_fileSystemSyncs{0};
-int CountingSyncfs(int fd) {
-  ++g_fileSystemSyncs;
-  if (g_failSyncAt != 0) {
-    errno = EIO;
-    return -1;
-  }
-  return ::syncfs(fd);
-}
-
-// Past the files a batch keeps open, with its syncs and closes spread over threads or its files
-// made durable by one sync of the file system, the same promises hold, and a batch leaves no
-// descriptor open.
+// Past the files a batch keeps open, and with its syncs and closes spread over threads, the same
+// promises hold, and a batch leaves no descriptor open.
 TEST_F(RecordFile, ALargeBatchKeepsItsPromises) {
   constexpr int kRecords = 300;
   for (int i = 0; i < kRecords; ++i) Write(std::to_string(i) + ".dat", "Total=1");
-  for (const bool wholeFileSystem : {false, true}) {
-    LSetStoreStepFileSystemSyncFrom(wholeFileSystem ? kRecords : kRecords + 1);
-    const std::string value = wholeFileSystem ? "3" : "2";
-    LSetField change("Total", value.c_str());
-    for (int failAt : {kRecords - 10, 0}) {
-      SCOPED_TRACE(std::to_string(wholeFileSystem) + " " + std::to_string(failAt));
-      const size_t descriptors = OpenDescriptorCount();
-      const std::string was = Read("0.dat");
-      {
-        LRecordBatch batch(Table());
-        for (int i = 0; i < kRecords; ++i)
-          ASSERT_EQ(batch.Stage(std::to_string(i).c_str(), change), LRecordBatch::kStaged);
-        LRecordFileCallTable().fdatasync = CountingFdatasync;
-        LRecordFileCallTable().fsync = CountingFsync;
-        LRecordFileCallTable().syncfs = CountingSyncfs;
-        g_syncs = g_folderSyncs = g_fileSystemSyncs = 0;
-        g_failSyncAt = failAt;
-        EXPECT_EQ(batch.Commit(), failAt == 0);
-        LResetRecordFileCalls();
-      }
-      EXPECT_EQ(g_fileSystemSyncs, wholeFileSystem ? 1 : 0);
-      EXPECT_LE(OpenDescriptorCount(), descriptors);
-      if (failAt) {
-        EXPECT_EQ(Entries().size(), static_cast<size_t>(kRecords));  // no temporary file left
-        for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), was) << i;
-      } else {
-        EXPECT_EQ(g_syncs, wholeFileSystem ? 0 : kRecords);
-        EXPECT_EQ(g_folderSyncs, 1);
-        for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=" + value) << i;
-      }
+  LSetField two("Total", "2");
+  for (int failAt : {kRecords - 10, 0}) {
+    SCOPED_TRACE(failAt);
+    const size_t descriptors = OpenDescriptorCount();
+    {
+      LRecordBatch batch(Table());
+      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(batch.Stage(std::to_string(i).c_str(), two), LRecordBatch::kStaged);
+      LRecordFileCallTable().fdatasync = CountingFdatasync;
+      LRecordFileCallTable().fsync = CountingFsync;
+      g_syncs = g_folderSyncs = 0;
+      g_failSyncAt = failAt;
+      EXPECT_EQ(batch.Commit(), failAt == 0);
+      LResetRecordFileCalls();
+    }
+    EXPECT_LE(OpenDescriptorCount(), descriptors);
+    if (failAt) {
+      EXPECT_EQ(Entries().size(), static_cast<size_t>(kRecords));  // no temporary file left
+      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=1") << i;
+    } else {
+      EXPECT_EQ(g_syncs, kRecords);
+      EXPECT_EQ(g_folderSyncs, 1);
+      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=2") << i;
     }
   }
-  LSetStoreStepFileSystemSyncFrom(0);
 }
 
 }  // namespace
