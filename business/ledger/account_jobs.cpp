@@ -3,10 +3,13 @@
 #include "business/ledger/account_jobs.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -14,6 +17,7 @@
 #include <unordered_map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -105,6 +109,90 @@ bool LineMonthIndex(const LLedgerLine& line, const char* fileName, int32_t* inde
   return true;
 }
 
+// What one reader of a share of the day files found: the sums of the accounts that exist (lines
+// of other accounts reach no balance, as when they were posted), and what it could not count.
+struct LRebuildPart {
+  std::unordered_map<std::string_view, LAccountSums> sums;
+  uint64_t unplaced = 0;  // lines without a usable date
+  uint64_t skippedFiles = 0;
+  uint64_t malformed = 0;
+  bool overflow = false;
+};
+
+// Readers of the day files: one per processor this process may run on, at most four, and one for
+// every 128 files or fewer, since a thread costs more than reading a few files.
+size_t ReaderCount(size_t files) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const size_t processors = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<size_t>(CPU_COUNT(&set)) : 1;
+  return std::max<size_t>(1, std::min({processors, size_t{4}, (files + 127) / 128}));
+}
+
+// Sums the lines of the day files (*files)[first, last) into part. stop() is asked before each
+// line; false when it said to stop.
+template <typename Stop>
+bool SumDayFiles(const char* data, const std::vector<std::string>* files, size_t first, size_t last,
+                 LRebuildPart* part, Stop stop) {
+  LShortString lastDate;
+  int32_t lastIndex = 0;
+  LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
+  for (bool more = reader.OpenFiles(data, files, first, last); more; more = reader.Next()) {
+    if (stop()) return false;
+    const LLedgerLine& line = reader.Line();
+    if (line.account.IsEmpty()) continue;
+    auto found = part->sums.find(std::string_view(line.account.c_str(), line.account.Length()));
+    if (found == part->sums.end()) continue;
+    // Lines come day file by day file, so the month of the last date read serves most lines.
+    int32_t index = 0;
+    if (line.date == lastDate && !lastDate.IsEmpty()) {
+      index = lastIndex;
+    } else if (LineMonthIndex(line, reader.FileName(), &index)) {
+      // Only a date of the line's own serves the next lines; one taken from the file name does not.
+      LShortString canonical;
+      if (LCanonicalLedgerDate(line.date, canonical)) {
+        lastDate = line.date;
+        lastIndex = index;
+      } else {
+        lastDate.Clear();
+      }
+    } else {
+      ++part->unplaced;
+      continue;
+    }
+    LAccountSums& account = found->second;
+    if (!account.lastMonth || account.lastIndex != index) {
+      account.lastMonth = &account.byMonth[index];
+      account.lastIndex = index;
+    }
+    int64_t& month = *account.lastMonth;
+    if (__builtin_add_overflow(month, line.amount, &month) ||
+        __builtin_add_overflow(account.total, line.amount, &account.total))
+      part->overflow = true;
+    account.used = true;
+  }
+  part->skippedFiles += reader.SkippedFileCount();
+  part->malformed += reader.MalformedLineCount();
+  return true;
+}
+
+// Adds what part found to whole.
+void AddPart(const LRebuildPart& part, LRebuildPart* whole) {
+  whole->unplaced += part.unplaced;
+  whole->skippedFiles += part.skippedFiles;
+  whole->malformed += part.malformed;
+  whole->overflow = whole->overflow || part.overflow;
+  for (const auto& [key, sums] : part.sums) {
+    if (!sums.used) continue;
+    LAccountSums& account = whole->sums[key];
+    account.used = true;
+    if (__builtin_add_overflow(account.total, sums.total, &account.total)) whole->overflow = true;
+    for (const auto& [index, amount] : sums.byMonth) {
+      int64_t& month = account.byMonth[index];
+      if (__builtin_add_overflow(month, amount, &month)) whole->overflow = true;
+    }
+  }
+}
+
 }  // namespace
 
 int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsArgs& args) {
@@ -132,73 +220,57 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     LDataTableScan scan(accounts);
     for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
   }
-  // Found by views of the keys, without a copy per line; the keys outlive the map.
-  std::unordered_map<std::string_view, LAccountSums> sums;
-  sums.reserve(keys.size());
-  for (const std::string& key : keys) sums[key];
-
-  // Read the whole ledger; nothing is written yet.
+  // Read the whole ledger; nothing is written yet. The day files are shared among a few readers,
+  // one on this thread, the others on threads of their own, each summing into its own part.
   waiter.SetStatusText("Recalculating balances....", 0);
-  uint64_t unplaced = 0;
-  bool overflow = false;
-  LShortString lastDate;
-  int32_t lastIndex = 0;
-  LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
-  for (bool more = reader.Open(data, "", ""); more; more = reader.Next()) {
-    if (waiter.Idle()) return kAccountJobCancelled;
-    const LLedgerLine& line = reader.Line();
-    if (line.account.IsEmpty()) continue;
-    auto found = sums.find(std::string_view(line.account.c_str(), line.account.Length()));
-    if (found == sums.end()) continue;  // no record: the line reaches no balance, as when it was posted
-    // Lines come day file by day file, so the month of the last date read serves most lines.
-    int32_t index = 0;
-    if (line.date == lastDate && !lastDate.IsEmpty()) {
-      index = lastIndex;
-    } else if (LineMonthIndex(line, reader.FileName(), &index)) {
-      // Only a date of the line's own serves the next lines; one taken from the file name does not.
-      LShortString canonical;
-      if (LCanonicalLedgerDate(line.date, canonical)) {
-        lastDate = line.date;
-        lastIndex = index;
-      } else {
-        lastDate.Clear();
-      }
-    } else {
-      ++unplaced;
-      continue;
-    }
-    LAccountSums& account = found->second;
-    if (!account.lastMonth || account.lastIndex != index) {
-      account.lastMonth = &account.byMonth[index];
-      account.lastIndex = index;
-    }
-    int64_t& month = *account.lastMonth;
-    if (__builtin_add_overflow(month, line.amount, &month) ||
-        __builtin_add_overflow(account.total, line.amount, &account.total))
-      overflow = true;
-    account.used = true;
+  std::vector<std::string> files;
+  LListLedgerDayFiles(data, "", "", files);
+  std::vector<LRebuildPart> parts(ReaderCount(files.size()));
+  for (LRebuildPart& part : parts) {
+    // Found by views of the keys, without a copy per line; the keys outlive the maps.
+    part.sums.reserve(keys.size());
+    for (const std::string& key : keys) part.sums[key];
   }
+  std::atomic<bool> cancelled{false};
+  std::vector<std::thread> readers;
+  const auto share = [&files, &parts](size_t i) { return files.size() * i / parts.size(); };
+  for (size_t i = 1; i < parts.size(); ++i)
+    readers.emplace_back([&, i] {
+      SumDayFiles(data, &files, share(i), share(i + 1), &parts[i], [&cancelled] { return cancelled.load(); });
+    });
+  const bool finished = SumDayFiles(data, &files, share(0), share(1), &parts[0], [&waiter, &cancelled] {
+    if (!waiter.Idle()) return false;
+    cancelled = true;
+    return true;
+  });
+  for (std::thread& reader : readers) reader.join();
+  if (!finished) return kAccountJobCancelled;
+  LRebuildPart& whole = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) AddPart(parts[i], &whole);
+  auto& sums = whole.sums;
   for (auto& [key, account] : sums) {
     account.months.insert(account.byMonth.begin(), account.byMonth.end());
     account.byMonth.clear();
   }
+  const uint64_t unplaced = whole.unplaced, skippedFiles = whole.skippedFiles;
+  const bool overflow = whole.overflow;
   waiter.SetProgress(0.5);
-  if (reader.SkippedFileCount() || unplaced || overflow) {
-    if (reader.SkippedFileCount())
+  if (skippedFiles || unplaced || overflow) {
+    if (skippedFiles)
       LWaitHandler::FormatError(&waiter, "%llu ledger files could not be read; the balances were left as they were.",
-                                static_cast<unsigned long long>(reader.SkippedFileCount()));
+                                static_cast<unsigned long long>(skippedFiles));
     if (unplaced)
       LWaitHandler::FormatError(&waiter, "%llu ledger lines have no usable date; the balances were left as they were.",
                                 static_cast<unsigned long long>(unplaced));
     if (overflow) waiter.ReportError("An account's ledger lines sum beyond the largest amount; the balances were left as they were.");
     LLogErrorFormat("Balance rebuild of %s not written: %llu unreadable ledger files, %llu undated lines, overflow %d",
-                    data, static_cast<unsigned long long>(reader.SkippedFileCount()),
+                    data, static_cast<unsigned long long>(skippedFiles),
                     static_cast<unsigned long long>(unplaced), overflow ? 1 : 0);
     return kAccountJobFailed;
   }
-  if (reader.MalformedLineCount())
+  if (whole.malformed)
     LWaitHandler::FormatError(&waiter, "%llu ledger lines are malformed; they were counted as far as they could be read.",
-                              static_cast<unsigned long long>(reader.MalformedLineCount()));
+                              static_cast<unsigned long long>(whole.malformed));
 
   // Write: every account's new text goes to a temporary file first, and the accounts are replaced
   // only once all of them are on disk, each under its lock (one sync per file, one of the folder).

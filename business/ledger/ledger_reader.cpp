@@ -6,13 +6,51 @@
 #include "business/ledger/ledger_files.h"
 #include "foundation/files/path.h"
 
+namespace {
+
+// Whether the day file name (with its ".csv") lies between the bounds, as the reader takes files.
+bool InDateRange(const char* name, const LShortString& fromDate, const LShortString& toDate) {
+  LShortString title;
+  LGetFileTitle(title, name);
+  return (fromDate.IsEmpty() || strcmp(title, fromDate) >= 0) && (toDate.IsEmpty() || strcmp(title, toDate) <= 0);
+}
+
+}  // namespace
+
+void LListLedgerDayFiles(const char* dataFolder, const char* fromDate, const char* toDate,
+                         std::vector<std::string>& names) {
+  names.clear();
+  const LShortString from(fromDate ? fromDate : ""), to(toDate ? toDate : "");
+  LShortString folder;
+  LDirectoryScanner scan;
+  if (!GetLedgerFolder(dataFolder, folder) || !scan.FindFirstIn(folder, "*.csv")) return;
+  do {
+    if (InDateRange(scan.GetName(), from, to)) names.emplace_back(scan.GetName());
+  } while (scan.FindNext());
+}
+
 bool LLedgerReader::Open(const char* dataFolder, const char* fromDate, const char* toDate) {
   m_fromDate = fromDate ? fromDate : "";
   m_toDate = toDate ? toDate : "";
   m_current = false;
   m_reader.Close();
   m_scanStarted = false;
+  m_names = nullptr;
   if (GetLedgerFolder(dataFolder, m_folder)) m_scanStarted = m_scan.FindFirstIn(m_folder, "*.csv");
+  return Next();
+}
+
+bool LLedgerReader::OpenFiles(const char* dataFolder, const std::vector<std::string>* names, size_t first,
+                              size_t last) {
+  m_fromDate.Clear();
+  m_toDate.Clear();
+  m_current = false;
+  m_reader.Close();
+  m_scanStarted = false;
+  m_names = names;
+  m_nextName = first;
+  m_endName = names && last <= names->size() ? last : first;
+  if (!GetLedgerFolder(dataFolder, m_folder)) m_endName = first;
   return Next();
 }
 
@@ -24,22 +62,26 @@ bool LLedgerReader::Open(const LProfile& business, const char* fromDate, const c
   return Open(business.DataFolder(), fromDate, toDate);
 }
 
+bool LLedgerReader::OpenDayFile(const char* name) {
+  LShortString path;
+  if (LJoinPathIfFits(path, m_folder, name) && m_reader.Open(path, kLedgerReadTimeoutMs)) {
+    m_fileName = name;
+    return true;
+  }
+  ++m_skippedFiles;
+  return false;
+}
+
 bool LLedgerReader::OpenNextFile() {
+  if (m_names) {
+    while (m_nextName < m_endName)
+      if (OpenDayFile((*m_names)[m_nextName++].c_str())) return true;
+    return false;
+  }
   while (m_scanStarted && m_scan.IsOpen()) {
     LShortString name = m_scan.GetName();
     bool more = m_scan.FindNext();
-    LShortString title;
-    LGetFileTitle(title, name);
-    bool inRange = (m_fromDate.IsEmpty() || strcmp(title, m_fromDate) >= 0) &&
-                   (m_toDate.IsEmpty() || strcmp(title, m_toDate) <= 0);
-    if (inRange) {
-      LShortString path;
-      if (LJoinPathIfFits(path, m_folder, name) && m_reader.Open(path, kLedgerReadTimeoutMs)) {
-        m_fileName = name;
-        return true;
-      }
-      ++m_skippedFiles;
-    }
+    if (InDateRange(name, m_fromDate, m_toDate) && OpenDayFile(name)) return true;
     if (!more) break;
   }
   m_scanStarted = false;

@@ -10,6 +10,8 @@
 // A reader belongs to one thread.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/files/directory_scanner.h"
@@ -17,6 +19,11 @@
 #include "foundation/text/string.h"
 
 class LProfile;
+
+// The names of the day files of the business in dataFolder that LLedgerReader::Open would read
+// from fromDate to toDate, in its order (the folder is created when missing).
+void LListLedgerDayFiles(const char* dataFolder, const char* fromDate, const char* toDate,
+                         std::vector<std::string>& names);
 
 // What a reader fills of each line: every field, or (for readers that sum amounts) only the
 // date, the account and the amount, the other fields then staying empty.
@@ -35,6 +42,10 @@ class LLedgerReader {
   // is current.
   bool Open(const char* dataFolder, const char* fromDate, const char* toDate);
   bool Open(const LProfile& business, const char* fromDate, const char* toDate);
+  // Starts reading the day files (*names)[first, last) of the business in dataFolder, in that
+  // order: a part of what LListLedgerDayFiles listed, for readers that share the files among
+  // threads. names must outlive the reading. True when a first line is current.
+  bool OpenFiles(const char* dataFolder, const std::vector<std::string>* names, size_t first, size_t last);
   // Moves to the next line; true while a line is current.
   bool Next();
 
@@ -47,6 +58,8 @@ class LLedgerReader {
 
  private:
   bool OpenNextFile();
+  // Opens the day file name of the folder; false (counted as skipped) when it cannot be read.
+  bool OpenDayFile(const char* name);
 
   LLedgerLineParts m_parts = LLedgerLineParts::kWhole;
   LShortString m_folder;
@@ -54,6 +67,9 @@ class LLedgerReader {
   LShortString m_toDate;
   LDirectoryScanner m_scan;
   bool m_scanStarted = false;
+  const std::vector<std::string>* m_names = nullptr;  // with OpenFiles: the files, instead of the scan
+  size_t m_nextName = 0;
+  size_t m_endName = 0;
   LTextFileReader m_reader;
   bool m_current = false;
   LLedgerLine m_line;

@@ -1,7 +1,9 @@
 #include "foundation/store/kept_records.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,20 +19,36 @@ namespace {
 // dropped before more are kept.
 constexpr size_t kMaxKeptBytes = 64u << 20;
 
-// What is kept of one table: the change stamp its texts were read at, and the texts by key.
+// Maps by text found by any view of it, without a string made for each look-up.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+// What is kept of one table: the change stamp its texts were read at, and the texts by key. A
+// reader takes a text with a share of it, so the lock is held for no copy.
 struct KeptTable {
   std::string epoch;
   unsigned long long count = 0;
   size_t bytes = 0;
-  std::unordered_map<std::string, std::string> texts;
+  TextMap<std::shared_ptr<const std::string>> texts;
 };
 
 std::mutex g_keptMutex;
 size_t g_keptBytes = 0;  // over every table, under g_keptMutex
 
-std::unordered_map<std::string, KeptTable>& KeptTables() {
-  static auto* tables = new std::unordered_map<std::string, KeptTable>;
+TextMap<KeptTable>& KeptTables() {
+  static auto* tables = new TextMap<KeptTable>;
   return *tables;
+}
+
+// The kept table of tableFolder (g_keptMutex held), made when there is none.
+KeptTable& KeptTableOf(const char* tableFolder) {
+  TextMap<KeptTable>& tables = KeptTables();
+  auto found = tables.find(std::string_view(tableFolder));
+  return found != tables.end() ? found->second : tables[tableFolder];
 }
 
 void DropTexts(KeptTable& table) {
@@ -53,11 +71,11 @@ bool LReadKeptRecord(const char* tableFolder, const char* key, LDataRecord* reco
     record->SetKeys(key, key);
     return true;
   }
-  std::string text;
-  bool kept = false, keep = true;
+  std::shared_ptr<const std::string> keptText;
+  bool keep = true;
   {
     std::lock_guard<std::mutex> guard(g_keptMutex);
-    KeptTable& table = KeptTables()[tableFolder];
+    KeptTable& table = KeptTableOf(tableFolder);
     if (table.epoch != epoch || table.count < count) {
       DropTexts(table);
       table.epoch = epoch;
@@ -65,17 +83,15 @@ bool LReadKeptRecord(const char* tableFolder, const char* key, LDataRecord* reco
     }
     // A reader whose stamp is older than the kept one reads the file and keeps nothing.
     keep = table.count == count;
-    auto found = keep ? table.texts.find(key) : table.texts.end();
-    if (found != table.texts.end()) {
-      text = found->second;
-      kept = true;
-    }
+    auto found = keep ? table.texts.find(std::string_view(key)) : table.texts.end();
+    if (found != table.texts.end()) keptText = found->second;
   }
-  if (kept) {
-    if (!LParseRecordText(text, record)) return false;
+  if (keptText) {
+    if (!LParseRecordText(*keptText, record)) return false;
     record->SetKeys(key, key);
     return true;
   }
+  std::string text;
   // The file's text as ReadFile read it, taken from a scope of this read; not when a scope of the
   // caller already held a reading of it, which may be older than the stamp.
   LShortString path;
@@ -90,14 +106,15 @@ bool LReadKeptRecord(const char* tableFolder, const char* key, LDataRecord* reco
   }
   record->SetKeys(key, key);
   if (!keep) return true;
+  const size_t size = text.size();
+  auto shared = std::make_shared<const std::string>(std::move(text));
   std::lock_guard<std::mutex> guard(g_keptMutex);
-  KeptTable& table = KeptTables()[tableFolder];
+  KeptTable& table = KeptTableOf(tableFolder);
   // A reader that read a newer stamp meanwhile keeps its own texts; this one's may be older.
   if (table.count != count || table.epoch != epoch) return true;
-  if (g_keptBytes + text.size() > kMaxKeptBytes) DropTexts(table);
-  if (g_keptBytes + text.size() > kMaxKeptBytes) return true;
-  const size_t size = text.size();
-  if (table.texts.emplace(key, std::move(text)).second) {
+  if (g_keptBytes + size > kMaxKeptBytes) DropTexts(table);
+  if (g_keptBytes + size > kMaxKeptBytes) return true;
+  if (table.texts.emplace(key, std::move(shared)).second) {
     table.bytes += size;
     g_keptBytes += size;
   }

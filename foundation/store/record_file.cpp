@@ -372,6 +372,13 @@ class LReplacedFileCloser {
     close(fd);
   }
 
+  // Waits until no descriptor handed over waits to be closed (those other threads hand over
+  // meanwhile included).
+  void WaitUntilClosed() {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_done.wait(hold, [this] { return m_pending == 0; });
+  }
+
  private:
   void Run() {
     for (;;) {
@@ -384,16 +391,23 @@ class LReplacedFileCloser {
       }
       close(fd);
       std::lock_guard<std::mutex> hold(m_mutex);
-      --m_pending;
+      if (--m_pending == 0) m_done.notify_all();
     }
   }
 
   std::mutex m_mutex;
   std::condition_variable m_ready;
+  std::condition_variable m_done;
   std::vector<int> m_fds;
   size_t m_pending = 0;  // handed over and not closed yet (waiting, or in a thread's hands)
   size_t m_threads = 0;
 };
+
+LReplacedFileCloser& Closer() {
+  // Never destroyed: the thread may still run while the process exits.
+  static LReplacedFileCloser* closer = new LReplacedFileCloser;
+  return *closer;
+}
 
 void CloseReplacedFile(int fd) { LCloseReplacedFile(fd); }
 
@@ -1782,6 +1796,8 @@ bool LRecordBatch::Commit(uint64_t* failed) {
       unsynced.push_back(s);
       files.push_back(&s->temp);
     }
+  // Each file by itself, even for thousands of files: a sync of the whole file system would wait
+  // for whatever other programs wrote to it, which on a busy disk costs more than these syncs.
   if (!SyncTempFiles(files)) {
     for (Staged* s = m_first; s; s = s->next) s->temp.Remove();
     return false;
@@ -1824,7 +1840,11 @@ bool LRecordBatch::Commit(uint64_t* failed) {
           }
         }
       }
-      CloseFd(fd);
+      if (done) {
+        CloseReplacedFile(fd);
+      } else {
+        CloseFd(fd);
+      }
       break;
     }
     if (done) {
@@ -1835,6 +1855,10 @@ bool LRecordBatch::Commit(uint64_t* failed) {
       if (!gone) ++notDone;
     }
   }
+  // The last close of a replaced file frees its blocks, which on a disk that discards freed blocks
+  // waits for the disk: the closer's threads close the batch's replaced files while it replaces
+  // the next ones, and the batch is done once they are closed.
+  if (replacedAny) Closer().WaitUntilClosed();
   if (replacedAny && !SyncFolder(m_tableFolder)) notDone = m_count;
   // A batch does not keep the table's look-up tables: counting the change makes readers rebuild.
   if (replacedAny) LNoteTableChange(m_tableFolder);
@@ -2071,9 +2095,7 @@ bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data) {
 
 void LCloseReplacedFile(int fd) {
   if (fd < 0) return;
-  // Never destroyed: the thread may still run while the process exits.
-  static LReplacedFileCloser* closer = new LReplacedFileCloser;
-  closer->CloseLater(fd);
+  Closer().CloseLater(fd);
 }
 
 const char* LStoreStepFailure() { return t_step.failure.c_str(); }
@@ -2092,6 +2114,9 @@ LStepJournalRepair LRepairStepJournal(const char* businessFolder) {
     return LStepJournalRepair::kFailed;
   }
   if (t_quietLock >= 0 && t_quietBusiness == businessFolder) return LRepairStepJournalLocked(businessFolder);
+  // Every opening of a business asks (each page of the web server): only a journal left behind
+  // is worth the step lock, which would make the openings wait for each other and for steps.
+  if (LStepJournalIsEmpty(businessFolder)) return LStepJournalRepair::kNone;
   LShortString turnstile;
   if (!LJoinPathIfFits(turnstile, businessFolder, "Records.lock")) return LStepJournalRepair::kFailed;
   const int fd = LockStepLockFile(turnstile.c_str(), !HoldsRecordLocks());

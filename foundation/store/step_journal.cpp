@@ -494,6 +494,13 @@ bool PlaceRepairedFile(RepairedFile& file) {
 
 }  // namespace
 
+bool LStepJournalIsEmpty(const char* businessFolder) {
+  std::string path;
+  if (!JournalPath(businessFolder, kLStepJournalName, path)) return true;
+  struct stat st {};
+  return lstat(path.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
 LStepJournalRepair LRepairStepJournalLocked(const char* businessFolder) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   std::string path;

@@ -104,7 +104,14 @@ enum class LStepJournalRepair {
 // Completes the journal of businessFolder, if any. The caller holds the business's step lock.
 LStepJournalRepair LRepairStepJournalLocked(const char* businessFolder);
 
-// Takes the step lock of businessFolder (within the record lock time-out) and repairs its journal.
-// Programs call it when they open a business; every store step does it too when it takes the
-// step lock. kFailed as well when the lock was not granted.
+// True when businessFolder has no journal or an empty one: nothing a repair would complete, since
+// a step writes its journal before it makes anything visible and empties it once all is durable.
+// Needs no lock; a journal another process writes meanwhile belongs to a live step.
+bool LStepJournalIsEmpty(const char* businessFolder);
+
+// Takes the step lock of businessFolder (within the record lock time-out) and repairs its journal;
+// kNone at once, without the lock, when the journal is empty (LStepJournalIsEmpty), so that
+// opening a business never waits for the steps of others. Programs call it when they open a
+// business; every store step does it too when it takes the step lock. kFailed as well when the
+// lock was not granted.
 LStepJournalRepair LRepairStepJournal(const char* businessFolder);

@@ -882,11 +882,36 @@ void LRegisterTableIndex(const char* tableName, LTableIndexTerms terms) {
     Registry().erase(tableName);
 }
 
+namespace {
+
+// The counters the open LTableStampScope of this thread found, by table folder (null: no scope).
+thread_local std::vector<std::pair<std::string, CounterLayout*>>* t_stampCounters = nullptr;
+
+}  // namespace
+
+LTableStampScope::LTableStampScope() : m_outermost(t_stampCounters == nullptr) {
+  if (m_outermost) t_stampCounters = new std::vector<std::pair<std::string, CounterLayout*>>;
+}
+
+LTableStampScope::~LTableStampScope() {
+  if (!m_outermost) return;
+  delete t_stampCounters;
+  t_stampCounters = nullptr;
+}
+
 bool LReadTableChangeStamp(const char* tableFolder, std::string& epoch, unsigned long long& count) {
   epoch.clear();
   count = 0;
   if (!tableFolder || !*tableFolder) return false;
-  CounterLayout* counter = MapCounter(tableFolder, true);
+  CounterLayout* counter = nullptr;
+  if (t_stampCounters)
+    for (const auto& [folder, found] : *t_stampCounters)
+      if (folder == tableFolder) counter = found;
+  if (!counter) {
+    counter = MapCounter(tableFolder, true);
+    // A mapping stays for the process (a counter file mapped again gets a mapping of its own).
+    if (counter && t_stampCounters) t_stampCounters->emplace_back(tableFolder, counter);
+  }
   if (!counter) return false;
   epoch = EpochOf(counter);
   count = LoadCount(counter);

@@ -83,6 +83,23 @@ bool LRecordKeyBefore(const std::string& a, const std::string& b);
 // written); the caller then reads the records each time.
 [[nodiscard]] bool LReadTableChangeStamp(const char* tableFolder, std::string& epoch, unsigned long long& count);
 
+// While a scope is open on this thread, LReadTableChangeStamp of a table whose counter it already
+// found reads the count of that counter at once, without looking up its file again: a loop that
+// reads many records of a few tables (the rows of a list's page) looks at each counter file once.
+// Every change is still seen, the count being shared by every process that maps the counter; only
+// a counter file replaced during the scope (the business folder restored or moved) is not. Scopes
+// nest; only the outermost one keeps counters.
+class LTableStampScope {
+ public:
+  LTableStampScope();
+  ~LTableStampScope();
+  LTableStampScope(const LTableStampScope&) = delete;
+  LTableStampScope& operator=(const LTableStampScope&) = delete;
+
+ private:
+  bool m_outermost;
+};
+
 // Counts one change of the table's records. Called by the record store after every record file it
 // renamed, replaced, created or removed; nothing happens for a table that never had a look-up
 // table (no counter file).

@@ -18,6 +18,7 @@
 
 #include "foundation/files/data_folders.h"
 #include "foundation/log/program_log.h"
+#include "foundation/store/table_index.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/thread.h"
 #include "net/local_address.h"
@@ -314,6 +315,9 @@ bool LWebConnectionThread::ServeOne() {
     }
     m_inputLeft = false;
     if (m_server->Pages().Admit(request, entry)) {
+      // A page reads the records of a few tables, often hundreds of them (a list's rows): each
+      // table's change counter is looked up once for the request.
+      LTableStampScope stamps;
       if (entry.handler) entry.handler(request);
     } else if (!entry.readsBody) {
       request.SetKeepAlive(false);  // its body is still in the connection

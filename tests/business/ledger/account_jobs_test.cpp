@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <thread>
 #include <set>
@@ -165,6 +167,68 @@ TEST_F(LAccountJobsTest, MalformedLinesAreCountedAndReported) {
   EXPECT_EQ(Field("4110", "TotalBalance"), -1205);
   ASSERT_EQ(waiter.m_errors.size(), 1u);
   EXPECT_NE(waiter.m_errors[0].find("2 ledger lines are malformed"), std::string::npos) << waiter.m_errors[0];
+}
+
+// A ledger of many day files is shared among readers on several threads (as many as the
+// processors allow): what each finds must add up to what one reader would have found, and what
+// the readers meet (unreadable files, malformed lines, spread over every share) fails or warns the
+// whole.
+TEST_F(LAccountJobsTest, ARebuildOfManyDayFilesAddsUpWhatEveryReaderFound) {
+  constexpr int kDays = 320;
+  enum Fault { kNone, kUnreadableFiles, kMalformedLines };
+  for (Fault fault : {kNone, kUnreadableFiles, kMalformedLines}) {
+    SCOPED_TRACE(fault);
+    std::filesystem::remove_all(m_business + "/Ledger");
+    ASSERT_EQ(mkdir((m_business + "/Ledger").c_str(), 0700), 0);
+    std::map<int, int64_t> months;  // month index -> sum of account 1110
+    int64_t bank = 0;
+    for (int day = 0; day < kDays; ++day) {
+      char date[16];
+      snprintf(date, sizeof date, "2023-%02d-%02d", day / 28 + 1, day % 28 + 1);
+      const int64_t amount = 100 + day;
+      LLedgerTransaction txn(date, ("GJ" + std::to_string(day)).c_str(), "General");
+      txn.AddLine("1110", "debit", amount, "clerk", "", "");
+      txn.AddLine(day % 2 ? "4110" : "6110", "credit", -amount, "clerk", "", "");
+      LStringLongTemplate<char> text;
+      for (LLedgerLine* line = txn.m_lines; line; line = line->next) FormatLedgerLine(*line, text);
+      txn.FreeLines();
+      std::string bytes = text.c_str();
+      const int index = LAccountMonthIndex(2023, day / 28 + 1);
+      // Seven fields of nine, in one file of twenty: counted as far as it can be read.
+      const bool malformed = fault == kMalformedLines && day % 20 == 0;
+      if (malformed) bytes += std::string("\"") + date + "\",\"GJX\",\"General\",\"1110\",\"\",\"short\",\"+1.00\"\r\n";
+      LTestWriteFile(DayFile(date), bytes);
+      months[index] += amount + (malformed ? 100 : 0);
+      bank += amount + (malformed ? 100 : 0);
+    }
+    // Day files that cannot be opened, one in each month.
+    for (int month = 1; fault == kUnreadableFiles && month <= 12; ++month) {
+      char date[16];
+      snprintf(date, sizeof date, "2023-%02d-30", month);
+      ASSERT_EQ(mkdir(DayFile(date).c_str(), 0700), 0);
+    }
+    const auto before = LTestSnapshotRecords(m_business);
+    LTestJobWaiter waiter;
+    const int32_t result = Rebuild(waiter);
+    if (fault == kUnreadableFiles) {
+      EXPECT_EQ(result, kAccountJobFailed);
+      EXPECT_EQ(LTestSnapshotRecords(m_business), before);
+      ASSERT_EQ(waiter.m_errors.size(), 1u);
+      EXPECT_NE(waiter.m_errors[0].find("12 ledger files could not be read"), std::string::npos) << waiter.m_errors[0];
+      continue;
+    }
+    EXPECT_EQ(result, kAccountJobDone);
+    EXPECT_EQ(Field("1110", "TotalBalance"), bank);
+    for (const auto& [index, sum] : months)
+      EXPECT_EQ(Field("1110", ("Balance" + std::to_string(index)).c_str()), sum) << index;
+    if (fault == kNone) {
+      EXPECT_TRUE(waiter.m_errors.empty());
+      ExpectLedgerInvariants();
+    } else {
+      ASSERT_EQ(waiter.m_errors.size(), 1u);
+      EXPECT_NE(waiter.m_errors[0].find("16 ledger lines are malformed"), std::string::npos) << waiter.m_errors[0];
+    }
+  }
 }
 
 TEST_F(LAccountJobsTest, TasksRunWithoutAWindowAndCancelThroughTheirHost) {

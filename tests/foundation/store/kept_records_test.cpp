@@ -1,7 +1,7 @@
 // Records kept for the process: a record read again is parsed from its kept text without opening
 // its file, and every change of its table that the record store makes, in this process or
-// another, or inside a store step, is seen by the next read; a figure kept over a table and a
-// folder of text files is taken again after any writer of either.
+// another, or inside a store step, is seen by the next read (in a stamp scope too); a figure
+// kept over a table and a folder of text files is taken again after any writer of either.
 #include "foundation/store/kept_records.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,15 +119,21 @@ TEST_F(KeptRecordsTest, EveryChangeOfTheRecordStoreIsSeenByTheNextRead) {
       {"a deletion", [&] { ASSERT_TRUE(LDeleteRecord(Table(), "A")); }, "<none>"},
       {"another process's saves", [&] { ASSERT_TRUE(RunPeer({"set", Table(), "A", "Qty", "3"})); }, "2"},
   };
-  for (const Case& c : cases) {
-    Write("A.dat", "Name=a&Qty=1");
-    // The table's next counted change makes the hand-written file the one read and kept.
-    Write("Z.dat", "Qty=0");
-    ASSERT_TRUE(LDeleteRecord(Table(), "Z"));
-    EXPECT_EQ(Kept(), "1") << c.name;
-    c.change();
-    EXPECT_EQ(Kept(), c.qty) << c.name;
-    EXPECT_EQ(Kept(), c.qty) << c.name;
+  // And so inside a stamp scope, which found the table's counter before the change.
+  for (const bool scoped : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(scoped ? "in a stamp scope" : "");
+      Write("A.dat", "Name=a&Qty=1");
+      // The table's next counted change makes the hand-written file the one read and kept.
+      Write("Z.dat", "Qty=0");
+      ASSERT_TRUE(LDeleteRecord(Table(), "Z"));
+      std::optional<LTableStampScope> scope;
+      if (scoped) scope.emplace();
+      EXPECT_EQ(Kept(), "1") << c.name;
+      c.change();
+      EXPECT_EQ(Kept(), c.qty) << c.name;
+      EXPECT_EQ(Kept(), c.qty) << c.name;
+    }
   }
 }
 

@@ -662,6 +662,15 @@ TEST_F(RecordFile, StaleTemporaryFilesGoWhenOldAndNoWriterHoldsThem) {
 
 // ---- Batches ----------------------------------------------------------------------------------------
 
+size_t OpenDescriptorCount() {
+  size_t count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir)) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
 std::atomic<int> g_syncs{0}, g_folderSyncs{0}, g_failSyncAt{0};  // syncs may come from several threads
 int CountingFdatasync(int fd) {
   if (++g_syncs == g_failSyncAt) {
@@ -726,21 +735,26 @@ TEST_F(RecordFile, ABatchReplacesNothingUntilEveryFileIsSyncedThenSyncsTheFolder
 }
 
 
-// Past the files a batch keeps open, and with its syncs spread over threads, the same promises hold.
+// Past the files a batch keeps open, and with its syncs and closes spread over threads, the same
+// promises hold, and a batch leaves no descriptor open.
 TEST_F(RecordFile, ALargeBatchKeepsItsPromises) {
   constexpr int kRecords = 300;
   for (int i = 0; i < kRecords; ++i) Write(std::to_string(i) + ".dat", "Total=1");
   LSetField two("Total", "2");
   for (int failAt : {kRecords - 10, 0}) {
     SCOPED_TRACE(failAt);
-    LRecordBatch batch(Table());
-    for (int i = 0; i < kRecords; ++i) ASSERT_EQ(batch.Stage(std::to_string(i).c_str(), two), LRecordBatch::kStaged);
-    LRecordFileCallTable().fdatasync = CountingFdatasync;
-    LRecordFileCallTable().fsync = CountingFsync;
-    g_syncs = g_folderSyncs = 0;
-    g_failSyncAt = failAt;
-    EXPECT_EQ(batch.Commit(), failAt == 0);
-    LResetRecordFileCalls();
+    const size_t descriptors = OpenDescriptorCount();
+    {
+      LRecordBatch batch(Table());
+      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(batch.Stage(std::to_string(i).c_str(), two), LRecordBatch::kStaged);
+      LRecordFileCallTable().fdatasync = CountingFdatasync;
+      LRecordFileCallTable().fsync = CountingFsync;
+      g_syncs = g_folderSyncs = 0;
+      g_failSyncAt = failAt;
+      EXPECT_EQ(batch.Commit(), failAt == 0);
+      LResetRecordFileCalls();
+    }
+    EXPECT_LE(OpenDescriptorCount(), descriptors);
     if (failAt) {
       EXPECT_EQ(Entries().size(), static_cast<size_t>(kRecords));  // no temporary file left
       for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=1") << i;
@@ -1083,15 +1097,6 @@ TEST_F(RecordFile, AStepMergesANewRecordIntoOneCreatedMeanwhile) {
 }
 
 namespace {
-
-size_t OpenDescriptorCount() {
-  size_t count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir)) ++count;
-    closedir(dir);
-  }
-  return count;
-}
 
 // A loopback connection whose sender holds unsent bytes its peer never reads, so that closing the
 // sender waits for its one-second linger.

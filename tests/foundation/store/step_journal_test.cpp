@@ -7,6 +7,7 @@
 #include "foundation/store/step_journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -219,6 +220,25 @@ TEST_F(StepJournalTest, TwoProcessesFindingOneJournalCompleteItOnce) {
   std::sort(answers.begin(), answers.end());
   EXPECT_EQ(answers, (std::vector<std::string>{"completed\n", "none\n"}));
   EXPECT_EQ(State(), After());
+}
+
+// Every opening of a business asks for a repair (each page of the web server does): with no
+// journal, or an empty one, it answers at once even while a step holds the step lock; a journal
+// left behind is still looked at only under that lock.
+TEST_F(StepJournalTest, AnOpeningWaitsForTheStepLockOnlyWhenAJournalWasLeft) {
+  const int held = open((m_business + "/Records.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const int timeout = LGetRecordLockTimeout();
+  LSetRecordLockTimeout(300);
+  EXPECT_EQ(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kNone);
+  LTestWriteFile(m_business + "/Records.journal", "");
+  EXPECT_EQ(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kNone);
+  LTestWriteFile(m_business + "/Records.journal", "quillmere step journal 1\n");
+  EXPECT_EQ(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kFailed);
+  LSetRecordLockTimeout(timeout);
+  close(held);
+  EXPECT_NE(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kFailed);
 }
 
 // Journals that are cut, damaged, foreign, of another version, or that name paths outside the
