@@ -828,7 +828,9 @@ void LGUILayoutSplitPane::SetThirdElement(LGUILayoutElement* element) { Take(m_t
 // The inner table's rows only borrow the panes: they are unlinked before the rows go.
 void LGUILayoutSplitPane::ReleaseInner() {
   auto release = [](LGUILayoutTable& table) {
-    for (auto* row = table.FirstRow(); row; row = row->m_next) row->m_first = nullptr;
+    for (auto* row = table.FirstRow(); row; row = row->next)
+      while (row->m_elements.RemoveAfter(nullptr)) {
+      }
   };
   if (m_column) release(*m_column);
   release(m_inner);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/text/list.h"
+
 class LWindow;
 class LGUILayoutSpacer;
 class LGUILayoutElement;
@@ -74,7 +76,7 @@ class LGUILayoutElement {
   }
 
   LGUILayoutGeometry m_geometry;
-  LGUILayoutElement* m_next = nullptr;  // owned by the parent
+  LGUILayoutElement* next = nullptr;  // the following element of the parent's row
   double m_breakpoint = 2.0;
   bool m_topLevel = true;
   bool m_visible = true;
@@ -103,7 +105,6 @@ template <class W>
 class LGUILayoutHorizontalTemplate {
  public:
   explicit LGUILayoutHorizontalTemplate(W* window) : m_window(window) {}
-  ~LGUILayoutHorizontalTemplate();
   void Show(W* window, bool show);
   LGUILayoutElement* AnyVisible(W* window);
   void Measure();
@@ -111,8 +112,8 @@ class LGUILayoutHorizontalTemplate {
   LGUILayoutHorizontalTemplate* Clone();
   void Append(LGUILayoutElement* item);
 
-  LGUILayoutHorizontalTemplate* m_next = nullptr;
-  LGUILayoutElement* m_first = nullptr;
+  LGUILayoutHorizontalTemplate* next = nullptr;  // the following row of the table
+  LList<LGUILayoutElement> m_elements;
   W* m_window;
 };
 
@@ -143,7 +144,7 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   // Appends the element (a new spacer when null) to the open row, opening one when needed.
   virtual LGUILayoutElement* Add(LGUILayoutElement* item);
 
-  bool HasRows() const { return m_rows != nullptr || m_openRow != nullptr; }
+  bool HasRows() const { return !m_rows.IsEmpty() || m_openRow != nullptr; }
   int RowCount() const { return m_rowCount; }
   int ColumnCount() const { return m_columnCount; }
   bool IsCollapsed() const { return m_collapsed; }
@@ -153,7 +154,7 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   double m_collapseThreshold = 2.0;
 
   W* Window() const { return m_window; }
-  LGUILayoutHorizontalTemplate<W>* FirstRow() const { return m_rows; }
+  LGUILayoutHorizontalTemplate<W>* FirstRow() const { return m_rows.First(); }
   bool HasOpenRow() const { return m_openRow != nullptr; }
   void SetWindow(W* window) { m_window = window; }
   // The largest number of elements in one row.
@@ -205,7 +206,7 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   int m_columnCount = 0;
   std::vector<int> m_colPos, m_colStretchSum, m_colPosForWidth;
   std::vector<int> m_rowPos, m_rowStretchSum, m_rowPosForHeight;
-  LGUILayoutHorizontalTemplate<W>* m_rows = nullptr;
+  LList<LGUILayoutHorizontalTemplate<W>> m_rows;
   int m_lastCellWidth = 0;
   int m_lastCellHeight = 0;
   std::vector<LGUILayoutTableColumnAttributes> m_columns;
