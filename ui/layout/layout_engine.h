@@ -25,6 +25,24 @@ class LGUILayoutControlElement;
 
 constexpr int kLLayoutUnbounded = 2147483647;
 
+// The gaps a builder puts between the cells it adds, or-ed together: a spacer as wide as 1.25
+// characters, as tall as 0.59 of a character, or both in one.
+enum LLayoutGaps : uint32_t {
+  kLLayoutNoGaps = 0,
+  kLLayoutHorizontalGap = 1u << 0,
+  kLLayoutVerticalGap = 1u << 1,
+};
+
+// The standard buttons of a dialog's button row, or-ed together.
+enum LLayoutButtons : uint32_t {
+  kLLayoutButtonOK = 1u << 0,
+  kLLayoutButtonCancel = 1u << 1,
+  kLLayoutButtonHelp = 1u << 2,
+};
+constexpr LLayoutButtons operator|(LLayoutButtons a, LLayoutButtons b) {
+  return static_cast<LLayoutButtons>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+
 struct LGUILayoutGeometry {
   int minWidth = 0;
   int minHeight = 0;
@@ -173,11 +191,11 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   LGUILayoutNestedTable* AddNestedTable(W* window, double threshold);
   LGUILayoutNestedTable* AddLabelControlRow(W* window, int labelId, int labelWidth, int controlId,
                                                int controlHeight, double threshold);
-  void AddCellsWithGaps(LGUILayoutElement* const* cells, int count, bool hGap, bool vGap);
+  void AddCellsWithGaps(LGUILayoutElement* const* cells, int count, LLayoutGaps gaps);
   void AddControlPair(int firstId, const LGUILayoutGeometry& first, int secondId,
-                      const LGUILayoutGeometry& second, bool hGap, bool vGap);
+                      const LGUILayoutGeometry& second, LLayoutGaps gaps);
   void AddControlPairPlain(int firstId, const LGUILayoutGeometry& first, int secondId,
-                           const LGUILayoutGeometry& second, bool hGap, bool vGap);
+                           const LGUILayoutGeometry& second, LLayoutGaps gaps);
   LGUILayoutGroupBoxTable* AddGroupBox(int frameId);
   LGUILayoutFramedTable* AddFramedTable(int frameId);
   LGUILayoutColumnTable* AddColumnTable(W* window);
@@ -187,7 +205,7 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   LGUILayoutFlow* AddFlow(int hGap, int vGap);
   // The standard row of dialog buttons: Help at the left, then extra, Cancel and OK at the right
   // (an extra ID below 1 means none); narrow windows share the width among the buttons.
-  void AddButtonRow(bool withOK, bool withCancel, bool withHelp, int extraId);
+  void AddButtonRow(LLayoutButtons buttons, int extraId);
 
  protected:
   // Copies the table's own fields and rows into copy.
