@@ -1,11 +1,13 @@
 #pragma once
 // The intrusive singly linked list LList and what is built on it: sorting by a strict weak
-// ordering, the sorted text list LTextListItem, lists of owned texts (LTextNode, LFreeTextList) and
-// text-key pairs (AddTextKeyPair). A list and its nodes belong to the code that holds them; none of
+// ordering, the sorted text list LTextListItem, lists of owned texts (LTextNode) and text-key pairs
+// (AddTextKeyPair). A list and its nodes belong to the code that holds them; none of
 // this is thread-safe.
 //
-// Every node type carries its own `next` pointer as its first member; the list owns its nodes and
-// deletes them with `delete`, so each node type's destructor frees what the node owns.
+// Every node type carries its own `next` pointer; the list owns its nodes and deletes them with
+// `delete`, so each node type's destructor frees what the node owns. A holder of nodes that are not
+// its own (tasks registered by name, threads that delete themselves) unlinks them with RemoveAfter
+// before its list goes.
 
 #include <strings.h>
 
@@ -227,7 +229,7 @@ struct LTextListItem {
   explicit LTextListItem(const char* value) : text(value) {}
 };
 
-// A node holding an owned text of any length.
+// A node holding an owned text of any length (an LList<LTextNode> frees the texts with the nodes).
 struct LTextNode {
   LTextNode* next = nullptr;
   char* text = nullptr;
@@ -238,9 +240,6 @@ struct LTextNode {
   LTextNode& operator=(const LTextNode&) = delete;
   ~LTextNode() { delete[] text; }
 };
-
-// Frees every node of a text list with its text; the head ends empty.
-void LFreeTextList(LTextNode*& head);
 
 // A node pairing a text with a 260-byte key.
 struct LTextKeyPair {

@@ -190,15 +190,11 @@ TEST(List, TextItemsInsertSortedAndNoCaseKeys) {
 }
 
 TEST(List, TextListsAndKeyPairs) {
-  LTextNode* head = nullptr;
-  for (const char* text : {"one", "two", ""}) {
-    auto* node = new LTextNode(text);
-    node->next = head;
-    head = node;
-  }
-  EXPECT_STREQ(head->next->text, "two");
-  LFreeTextList(head);
-  EXPECT_EQ(head, nullptr);
+  LList<LTextNode> texts;
+  for (const char* text : {"one", "two", ""}) texts.PushFront(new LTextNode(text));
+  EXPECT_STREQ(texts.First()->next->text, "two");
+  texts.RemoveAll();
+  EXPECT_TRUE(texts.IsEmpty());
 
   LList<LTextKeyPair> pairs;
   AddTextKeyPair(pairs, "Invoice 1", "K1");
