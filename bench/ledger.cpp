@@ -55,7 +55,7 @@ void Engine(benchmark::State& state, int64_t postings, const char* from, const c
     request.m_toDate = to;
     request.m_accountFilter = filter;
     benchmark::DoNotOptimize(CalculateAccountBalances(nullptr, request));
-    benchmark::DoNotOptimize(request.m_result);
+    benchmark::DoNotOptimize(request.m_result.First());
   }
 }
 
@@ -83,7 +83,7 @@ int RunChild(const char* figure, const char* folder) {
   }
   (void)CalculateAccountBalances(nullptr, request);
   if (!request.IsComplete()) return 5;
-  for (const LAccountBalanceEntry* entry = request.m_result; entry; entry = entry->next) {
+  for (const LAccountBalanceEntry* entry = request.m_result.First(); entry; entry = entry->next) {
     LShortString amount;
     FormatLedgerAmount(entry->amount, amount);
     printf("%s  %s\n", entry->number.c_str(), amount.c_str());
@@ -104,7 +104,7 @@ void CheckRebuilt(const LBenchBooks& books) {
   request.m_toDate = "2024-12-31";
   (void)CalculateAccountBalances(nullptr, request);
   int64_t sum = 0;
-  for (const LAccountBalanceEntry* entry = request.m_result; entry; entry = entry->next) sum += entry->amount;
+  for (const LAccountBalanceEntry* entry = request.m_result.First(); entry; entry = entry->next) sum += entry->amount;
   if (!request.IsComplete() || sum != 0) {
     fprintf(stderr, "the rebuilt balances do not add up\n");
     abort();

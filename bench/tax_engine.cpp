@@ -50,7 +50,8 @@ void BM_DocumentTaxes(benchmark::State& state) {
   for (auto _ : state) {
     LTaxAmountMap taxes;
     int64_t total = 0;
-    (void)CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr, false, true);
+    (void)CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr, LTaxPricing::kExclusive,
+                                 LTaxBooking::kByComponent);
     benchmark::DoNotOptimize(total);
   }
 }

@@ -311,8 +311,10 @@ bool CalculateBillAllocation(const LProfile& business, const LBillEntryValues& v
   }
   if (tracked && rates > 0) {
     int64_t ignored = 0;
-    if (CalculateTaxAmounts(tax, &ignored, rates, out.taxes.data(), taxable.data(), true,
-                            invoice.GetInt("DisplayCombinedTaxSeparately", 1) != 0) != kTaxOk)
+    const LTaxBooking booking =
+        invoice.GetInt("DisplayCombinedTaxSeparately", 1) != 0 ? LTaxBooking::kByComponent : LTaxBooking::kCombined;
+    if (CalculateTaxAmounts(tax, &ignored, rates, out.taxes.data(), taxable.data(), LTaxPricing::kInclusive,
+                            booking) != kTaxOk)
       return false;
     for (int d = 1; d <= rates; ++d) allocated += out.taxes[static_cast<size_t>(d)];
   }

@@ -66,7 +66,7 @@ void RowName(const LProfile& business, const LStatementImportRow& row, std::stri
 
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows) {
   rows.clear();
-  for (const LBankStatementLine* line = statement.lines; line; line = line->next) {
+  for (const LBankStatementLine* line = statement.lines.First(); line; line = line->next) {
     LStatementImportRow row;
     row.date = line->date;
     row.id = line->id;

@@ -153,7 +153,7 @@ void LBudgetVsActualReport::Generate(LWindow*) {
   const bool cancelled = CalculateAccountBalances(nullptr, request);
   request.m_businesses = nullptr;  // the caller's list
   if (cancelled) return;
-  std::vector<LBudgetAccount> entries = LBudgetAccounts(request.m_result);
+  std::vector<LBudgetAccount> entries = LBudgetAccounts(request.m_result.First());
   LDataRecord options;
   LReadReportOptions(business, options);
   Builder rows(*this, business, m_budget, entries, options.GetBool("IncludeZeroBalances", false),

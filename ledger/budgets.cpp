@@ -306,7 +306,7 @@ void LBudgetEditor::FillFromChart() {
   request.m_fromDate = today;
   request.m_toDate = today;
   (void)CalculateAccountBalances(nullptr, request);
-  std::vector<LBudgetAccount> entries = LBudgetAccounts(request.m_result);
+  std::vector<LBudgetAccount> entries = LBudgetAccounts(request.m_result.First());
   static const int kProfitAndLoss[][2] = {{4, 0}, {5, 0}, {5, 1}, {4, 1}, {5, 2}};
   static const int kBalanceSheet[][2] = {{1, -1}, {2, -1}, {3, -1}};
   const bool pl = m_budgetType == kBudgetProfitAndLoss;

@@ -909,7 +909,7 @@ bool TakeAccount(int currencyDigits, const LOfxDocument& doc, LBankStatement& st
 // A transaction identifier names one line: a repeated one makes the file unfit to import.
 void CheckIdentifiers(const LBankStatement& statement, LShortString& error) {
   std::vector<const std::string*> ids;
-  for (const LBankStatementLine* line = statement.lines; line; line = line->next)
+  for (const LBankStatementLine* line = statement.lines.First(); line; line = line->next)
     if (!line->id.empty()) ids.push_back(&line->id);
   std::stable_sort(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
   for (size_t i = 1; i < ids.size(); ++i) {

@@ -87,7 +87,7 @@ bool LReconcileModel::LoadStatement(const LBankStatement& statement) {
     byAmount[m_ledger[i].amount].push_back(i);
     days[i] = DayNumber(m_ledger[i].date);
   }
-  for (const LBankStatementLine* line = statement.lines; line; line = line->next) {
+  for (const LBankStatementLine* line = statement.lines.First(); line; line = line->next) {
     LReconcileStatementRow row;
     row.date = line->date;
     row.description.Assign(line->description.View());

@@ -87,7 +87,7 @@ bool LStatementBalances::Load(const LProfile& business, const LBusinessRate* bus
     return false;
   }
   std::string unknownTypes;
-  for (const LAccountBalanceEntry* entry = request.m_result; entry; entry = entry->next) {
+  for (const LAccountBalanceEntry* entry = request.m_result.First(); entry; entry = entry->next) {
     LStatementAccount account;
     account.number = entry->number.c_str();
     account.description = entry->description.c_str();

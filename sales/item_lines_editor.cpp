@@ -66,7 +66,7 @@ bool SameText(const char* a, const char* b) { return strcmp(a, b) == 0; }
 
 LItemLinesEditor::LItemLinesEditor(LProfile* business, const char* documentKind, bool hideDiscount, bool stockAware,
                                    int changeCommand, bool purchase)
-    : LEmbeddedWindow(false, false, false),
+    : LEmbeddedWindow(kLNoScrollers),
       m_business(business),
       m_hideDiscount(hideDiscount),
       m_stockAware(stockAware),

@@ -120,8 +120,10 @@ bool ComputeCashTotals(const LProfile& business, bool payment, int64_t total, co
     LDataRecord invoice;
     ReadMisc(business, kMiscInvoice, invoice);
     int64_t unused = 0;
-    if (CalculateTaxAmounts(tax, &unused, out.rateCount, out.taxes.data(), taxable.data(), true,
-                            invoice.GetBool("DisplayCombinedTaxSeparately", true)) != kTaxOk)
+    const LTaxBooking booking =
+        invoice.GetBool("DisplayCombinedTaxSeparately", true) ? LTaxBooking::kByComponent : LTaxBooking::kCombined;
+    if (CalculateTaxAmounts(tax, &unused, out.rateCount, out.taxes.data(), taxable.data(), LTaxPricing::kInclusive,
+                            booking) != kTaxOk)
       return false;
     for (int k = 1; k <= out.rateCount; ++k)
       if (__builtin_add_overflow(balance, out.taxes[k], &balance)) return false;

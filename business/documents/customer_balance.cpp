@@ -144,18 +144,6 @@ void ListCustomerNames(const LProfile& profile, LStringListTemplate<char>& names
   }
 }
 
-bool SortListByInt64Key(LInt64KeyNode** head) {
-  if (!head || !*head || !(*head)->m_next) return false;
-  std::vector<LInt64KeyNode*> nodes;
-  for (LInt64KeyNode* node = *head; node; node = node->m_next) nodes.push_back(node);
-  std::stable_sort(nodes.begin(), nodes.end(),
-                   [](const LInt64KeyNode* a, const LInt64KeyNode* b) { return a->m_key < b->m_key; });
-  for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i]->m_next = nodes[i + 1];
-  nodes.back()->m_next = nullptr;
-  *head = nodes.front();
-  return true;
-}
-
 namespace {
 
 // Any document, read only for its Total, party and due date.
@@ -177,7 +165,12 @@ bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const cha
   party.Reset();
   LShortString oldestDue;
   if (balance >= 1) {
-    std::vector<LInt64KeyNode> nodes;
+    // The party's documents by due date; documents due on one day keep the order they were read in.
+    struct Due {
+      LTime date;
+      int64_t total;
+    };
+    std::vector<Due> dues;
     __int128 sum = 0;
     LDueDateRecord document;
     bool stopped = false;
@@ -193,7 +186,7 @@ bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const cha
       if (strcasecmp(documentParty.c_str(), name) != 0) return;
       LDueDateRecord dated;
       dated.CopyFields(fields);
-      nodes.push_back({nullptr, dated.GetDueDate(), total});
+      dues.push_back({dated.GetDueDate(), total});
       sum += total;
     };
     // Only the party's documents are read: the look-up tables name them, and hold what is read of
@@ -214,14 +207,12 @@ bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const cha
       }
     }
     if (stopped) return true;
-    if (!nodes.empty() && sum >= balance) {
-      for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].m_next = &nodes[i + 1];
-      LInt64KeyNode* head = &nodes[0];
-      SortListByInt64Key(&head);
+    if (!dues.empty() && sum >= balance) {
+      std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.date < b.date; });
       LTime due = 0;
-      for (LInt64KeyNode* node = head; node; node = node->m_next) {
-        due = node->m_key;  // when no node brings the sum below the balance, the newest one
-        sum -= node->m_value;
+      for (const Due& d : dues) {
+        due = d.date;  // when no document brings the sum below the balance, the newest one
+        sum -= d.total;
         if (sum < balance) break;
       }
       LFormatDate(due, oldestDue);

@@ -66,17 +66,6 @@ bool SetExistingRecordText(const char* tableFolder, const char* key, const char*
 // order.
 void ListCustomerNames(const LProfile& profile, LStringListTemplate<char>& names, bool activeOnly);
 
-// A node of a singly linked list sorted by SortListByInt64Key.
-struct LInt64KeyNode {
-  LInt64KeyNode* m_next = nullptr;
-  int64_t m_key = 0;
-  int64_t m_value = 0;
-};
-
-// Sorts the list by ascending key, keeping nodes of equal keys in their order, and makes *head the
-// first node. False (list untouched) when it holds fewer than two nodes.
-bool SortListByInt64Key(LInt64KeyNode** head);
-
 class LWaitHandler;
 
 // Recomputes the customer's OldestDue, the due date of the oldest invoice not yet covered by

@@ -15,7 +15,6 @@
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
-#include "foundation/text/linked_list.h"
 #include "foundation/text/scanning.h"
 
 namespace {
@@ -41,32 +40,18 @@ bool PaymentOrder(const Entry& a, const Entry& b) {
   return aPaid ? a.dueDate > b.dueDate : a.dueDate < b.dueDate;
 }
 
-// Sorts a singly linked list of entries with a stable sort of its nodes.
-template <typename Entry, typename Less>
-void SortLinked(Entry*& head, Less less) {
-  std::vector<Entry*> nodes;
-  for (Entry* e = head; e; e = e->next) nodes.push_back(e);
-  std::stable_sort(nodes.begin(), nodes.end(), [&less](const Entry* a, const Entry* b) { return less(*a, *b); });
-  head = nullptr;
-  for (size_t i = nodes.size(); i-- > 0;) {
-    nodes[i]->next = head;
-    head = nodes[i];
-  }
-}
-
 // Cuts old paid entries off a sorted list: from the first entry that the payment leaves alone
 // and that is paid in full, the eight latest stay, then the first one due more than 180 days ago
 // goes with every entry after it.
 template <typename Entry>
-void CutOldPaidEntries(Entry*& head) {
-  Entry** link = &head;
-  while (*link && !((*link)->applied == 0 && (*link)->IsPaid())) link = &(*link)->next;
+void CutOldPaidEntries(LList<Entry>& list) {
+  Entry* before = nullptr;
+  Entry* entry = list.First();
+  for (; entry && !(entry->applied == 0 && entry->IsPaid()); entry = entry->next) before = entry;
   const LTime oldest = static_cast<LTime>(time(nullptr)) - kOldPaidAge;
-  for (int counted = 0; *link; ++counted, link = &(*link)->next) {
-    if (counted >= kPaidKept && (*link)->dueDate < oldest) {
-      Entry* cut = *link;
-      *link = nullptr;
-      LFreeLinked(cut);
+  for (int counted = 0; entry; ++counted, before = entry, entry = entry->next) {
+    if (counted >= kPaidKept && entry->dueDate < oldest) {
+      list.RemoveAllAfter(before);
       return;
     }
   }
@@ -97,23 +82,19 @@ LInvoicePaymentList::~LInvoicePaymentList() {
   RemoveAll();
 }
 
-void LInvoicePaymentList::RemoveAll() { LFreeLinked(m_entries); }
+void LInvoicePaymentList::RemoveAll() { m_entries.RemoveAll(); }
 
 void LInvoicePaymentList::ClearEditOrder() { m_editOrder.Clear(); }
 
-size_t LInvoicePaymentList::Count() const {
-  size_t n = 0;
-  for (const LInvoicePaymentEntry* e = m_entries; e; e = e->next) ++n;
-  return n;
-}
+size_t LInvoicePaymentList::Count() const { return m_entries.Count(); }
 
 LInvoicePaymentEntry* LInvoicePaymentList::Find(const char* number) const {
-  for (LInvoicePaymentEntry* e = m_entries; e; e = e->next)
+  for (LInvoicePaymentEntry* e = m_entries.First(); e; e = e->next)
     if (number && strcmp(e->number.c_str(), number) == 0) return e;
   return nullptr;
 }
 
-void LInvoicePaymentList::Sort() { SortLinked(m_entries, LInvoicePaymentEntry::ComesBefore); }
+void LInvoicePaymentList::Sort() { (void)m_entries.SortBy(LInvoicePaymentEntry::ComesBefore); }
 
 LInvoicePaymentEntry* LInvoicePaymentList::Push(LInvoiceRecord& invoice, int64_t preselected) {
   auto* entry = new LInvoicePaymentEntry;
@@ -126,8 +107,7 @@ LInvoicePaymentEntry* LInvoicePaymentList::Push(LInvoiceRecord& invoice, int64_t
   entry->refundApplied = entry->refunded;
   entry->preselected = preselected;
   entry->applied = preselected;
-  entry->next = m_entries;
-  m_entries = entry;
+  m_entries.PushFront(entry);
   return entry;
 }
 
@@ -209,7 +189,7 @@ void LInvoicePaymentList::LoadNumbers(const char* numbers) {
 
 void LInvoicePaymentList::Distribute(int64_t amount, bool refund) {
   int64_t left = amount;
-  for (LInvoicePaymentEntry* e = m_entries; e; e = e->next) {
+  for (LInvoicePaymentEntry* e = m_entries.First(); e; e = e->next) {
     if (left <= 0) {
       e->applied = 0;
       e->refundApplied = 0;
@@ -237,7 +217,7 @@ void LInvoicePaymentList::ClampInEditOrder(int64_t amount, bool refund) {
   });
 }
 
-void LInvoicePaymentList::BuildEditOrder() { m_editOrder.Build(m_entries); }
+void LInvoicePaymentList::BuildEditOrder() { m_editOrder.Build(m_entries.First()); }
 
 void LInvoicePaymentList::SetAppliedAmount(const char* number, int64_t amount) {
   LInvoicePaymentEntry* e = Find(number);
@@ -302,15 +282,11 @@ void GetPaymentInvoiceAmounts(LDataRecord* payment, LLongString& out, LProfile* 
 
 // ---- Bills -------------------------------------------------------------------------------------
 
-void LBillPaymentList::RemoveAll() { LFreeLinked(m_entries); }
+void LBillPaymentList::RemoveAll() { m_entries.RemoveAll(); }
 
-size_t LBillPaymentList::Count() const {
-  size_t n = 0;
-  for (const LBillPaymentEntry* e = m_entries; e; e = e->next) ++n;
-  return n;
-}
+size_t LBillPaymentList::Count() const { return m_entries.Count(); }
 
-void LBillPaymentList::Sort() { SortLinked(m_entries, LBillPaymentEntry::ComesBefore); }
+void LBillPaymentList::Sort() { (void)m_entries.SortBy(LBillPaymentEntry::ComesBefore); }
 
 void LBillPaymentList::Load(const char* supplier) {
   RemoveAll();
@@ -322,7 +298,7 @@ void LBillPaymentList::Load(const char* supplier) {
 }
 
 LBillPaymentEntry* LBillPaymentList::Find(const char* number) const {
-  for (LBillPaymentEntry* e = m_entries; e; e = e->next)
+  for (LBillPaymentEntry* e = m_entries.First(); e; e = e->next)
     if (number && strcmp(e->number.c_str(), number) == 0) return e;
   return nullptr;
 }
@@ -338,8 +314,7 @@ void LBillPaymentList::Push(const LDataRecord& bill, int64_t preselected) {
   entry->paid = m_profile ? GetBillAmountPaid(*m_profile, bill) : bill.GetInt64("AmountPaid", 0);
   entry->preselected = preselected;
   entry->applied = preselected;
-  entry->next = m_entries;
-  m_entries = entry;
+  m_entries.PushFront(entry);
 }
 
 template <typename Keep>
@@ -415,7 +390,7 @@ void LBillPaymentList::LoadNumbers(const char* numbers) {
 
 void LBillPaymentList::AllocateInOrder(int64_t amount) {
   int64_t left = amount;
-  for (LBillPaymentEntry* e = m_entries; e; e = e->next) {
+  for (LBillPaymentEntry* e = m_entries.First(); e; e = e->next) {
     e->applied = left <= 0 ? 0 : std::min(left, std::max<int64_t>(0, Owed(e->total, e->paid)));
     left -= e->applied;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/formats/date_time.h"
+#include "foundation/text/list.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -111,7 +112,7 @@ class LInvoicePaymentList {
   void AddCustomerInvoices(const char* customer, const char* exclude);
   void BuildEditOrder();
 
-  LInvoicePaymentEntry* First() const { return m_entries; }
+  LInvoicePaymentEntry* First() const { return m_entries.First(); }
   LInvoicePaymentEntry* Find(const char* number) const;
   size_t Count() const;
   // The entries in edit order, most recently edited first (for callers and tests).
@@ -129,7 +130,7 @@ class LInvoicePaymentList {
   void PushCustomerInvoices(const char* customer, Keep keep);
   void CutOldPaid();
 
-  LInvoicePaymentEntry* m_entries = nullptr;
+  LList<LInvoicePaymentEntry> m_entries;
   LProfile* m_profile;
   LPaymentEditOrder<LInvoicePaymentEntry> m_editOrder;
 };
@@ -195,10 +196,10 @@ class LBillPaymentList {
 
   void RemoveAll();
   void Sort();
-  void BuildEditOrder() { m_editOrder.Build(m_entries); }
+  void BuildEditOrder() { m_editOrder.Build(m_entries.First()); }
   void ClearEditOrder() { m_editOrder.Clear(); }
 
-  LBillPaymentEntry* First() const { return m_entries; }
+  LBillPaymentEntry* First() const { return m_entries.First(); }
   LBillPaymentEntry* Find(const char* number) const;
   size_t Count() const;
   template <typename Visit>
@@ -213,7 +214,7 @@ class LBillPaymentList {
   template <typename Keep>
   void PushSupplierBills(const char* supplier, Keep keep);
 
-  LBillPaymentEntry* m_entries = nullptr;
+  LList<LBillPaymentEntry> m_entries;
   LProfile* m_profile;
   LPaymentEditOrder<LBillPaymentEntry> m_editOrder;
 };

@@ -953,30 +953,38 @@ int CountOrdersOfQuotes(const char* folder, const char* quotes) {
   return count;
 }
 
-// Before the order goes: a recorded open order gives its stock back; its quote is reopened when
-// this order is the only one (draft or recorded) that names it.
-void UndoSalesOrderEffects(LProfile& profile, const LOrderRecord& order, bool recorded) {
-  if (recorded && order.GetInt("Status", 0) != 1) (void)AdjustOrderStock(profile, order, 1);
-  LShortString quotes;
-  order.GetString("QuoteNumber", "", quotes);
-  if (quotes.IsEmpty()) return;
-  const int count = CountOrdersOfQuotes(profile.m_draftOrders->Folder(), quotes.c_str()) +
-                    CountOrdersOfQuotes(profile.m_orders->Folder(), quotes.c_str());
-  LQuoteRecord quote;
-  if (count == 1 && FindQuoteByNumber(&profile, &quote, quotes.c_str())) {
-    quote.Reset();
-    (void)SetQuotesStatus(profile, quotes.c_str(), 0);
+// After the orders of number go (the draft and the recorded one given): each quote they name is
+// reopened when no other order, draft or recorded, names it.
+void ReopenQuotesOfDeletedOrders(LProfile& profile, const LOrderRecord* draft, const LOrderRecord* recorded) {
+  LShortString links[2];
+  if (draft) draft->GetString("QuoteNumber", "", links[0]);
+  if (recorded) recorded->GetString("QuoteNumber", "", links[1]);
+  for (int i = 0; i < 2; ++i) {
+    const LShortString& quotes = links[i];
+    if (quotes.IsEmpty() || (i == 1 && quotes == links[0])) continue;
+    const int deleted = (links[0] == quotes ? 1 : 0) + (links[1] == quotes ? 1 : 0);
+    const int count = CountOrdersOfQuotes(profile.m_draftOrders->Folder(), quotes.c_str()) +
+                      CountOrdersOfQuotes(profile.m_orders->Folder(), quotes.c_str());
+    LQuoteRecord quote;
+    if (count == deleted && FindQuoteByNumber(&profile, &quote, quotes.c_str())) {
+      quote.Reset();
+      (void)SetQuotesStatus(profile, quotes.c_str(), 0);
+    }
   }
 }
 
-// Failed, naming the document, when one of folders still holds number after its delete.
-LOperationOutcome DeleteOutcome(std::initializer_list<const LTableHandle*> tables, const char* kind, const char* number) {
-  for (const LTableHandle* table : tables) {
-    if (!table || !LRecordExists(table->Folder(), number)) continue;
-    LShortString message;
-    LFormatShortText(message, "The %s %s could not be deleted.", kind, number);
-    return LOperationOutcome::Failed(message.c_str());
-  }
+// "The order 10001 could not be deleted.": the failure of a delete of the document kind number.
+LShortString NotDeletedText(const char* kind, const char* number) {
+  LShortString message;
+  LFormatShortText(message, "The %s %s could not be deleted.", kind, number);
+  return message;
+}
+
+// Failed with notDeleted when one of tables still holds number after its delete.
+LOperationOutcome DeleteOutcome(std::initializer_list<const LTableHandle*> tables, const char* number,
+                                const LShortString& notDeleted) {
+  for (const LTableHandle* table : tables)
+    if (table && LRecordExists(table->Folder(), number)) return LOperationOutcome::Failed(notDeleted.c_str());
   return LOperationOutcome::Saved();
 }
 
@@ -985,22 +993,31 @@ LOperationOutcome DeleteOutcome(std::initializer_list<const LTableHandle*> table
 LOperationOutcome DeleteSalesOrder(LProfile& profile, const char* number) {
   if (!number || !*number) return LOperationOutcome::Saved();
   if (!OpenContext(profile, LSalesDocumentKind::kOrder)) return LOperationOutcome::Failed("The business is not open.");
-  if (profile.m_invoices) ClearReferences(profile.m_invoices->Folder(), "OrderNumber", number);
-  LOrderRecord order;
-  if (order.Load(profile.m_draftOrders->Folder(), number)) {
-    UndoSalesOrderEffects(profile, order, false);
-    order.Reset();
+  const LShortString notDeleted = NotDeletedText("order", number);
+  // The stock the order gives back, its quote, the invoices that name it and its files change in
+  // one store step: a crash leaves the order with its stock taken, or neither.
+  LOperationOutcome outcome = LInOneStoreStep(notDeleted.c_str(), [&] {
+    LOrderRecord draft, recorded;
+    const bool haveDraft = draft.Load(profile.m_draftOrders->Folder(), number);
+    const bool haveRecorded = recorded.Load(profile.m_orders->Folder(), number);
+    // The stock comes first, so that an order whose stock cannot be given back is kept unchanged.
+    if (haveRecorded && recorded.GetInt("Status", 0) != 1 && !AdjustOrderStock(profile, recorded, 1)) {
+      LShortString message;
+      LFormatShortText(message, "The stock of the order %s could not be given back. The order was kept.", number);
+      return LOperationOutcome::Failed(message.c_str());
+    }
+    ReopenQuotesOfDeletedOrders(profile, haveDraft ? &draft : nullptr, haveRecorded ? &recorded : nullptr);
+    draft.Reset();
+    recorded.Reset();
+    if (profile.m_invoices) ClearReferences(profile.m_invoices->Folder(), "OrderNumber", number);
     (void)LDeleteRecord(profile.m_draftOrders->Folder(), number);
-  }
-  (void)LDeleteRecord(profile.m_recurringOrders->Folder(), number);
-  if (order.Load(profile.m_orders->Folder(), number)) {
-    UndoSalesOrderEffects(profile, order, true);
-    order.Reset();
+    (void)LDeleteRecord(profile.m_recurringOrders->Folder(), number);
     (void)LDeleteRecord(profile.m_orders->Folder(), number);
-  }
+    return DeleteOutcome({profile.m_draftOrders.get(), profile.m_recurringOrders.get(), profile.m_orders.get()},
+                         number, notDeleted);
+  });
   if (profile.m_tempOrders) (void)profile.m_tempOrders->Remove(number);
-  return DeleteOutcome({profile.m_draftOrders.get(), profile.m_recurringOrders.get(), profile.m_orders.get()}, "order",
-                       number);
+  return outcome;
 }
 
 void ClearQuoteNumberReferences(LProfile& profile, const char* number) {
@@ -1012,9 +1029,14 @@ void ClearQuoteNumberReferences(LProfile& profile, const char* number) {
 LOperationOutcome DeleteQuote(LProfile& profile, const char* number) {
   if (!number || !*number) return LOperationOutcome::Saved();
   if (!OpenContext(profile, LSalesDocumentKind::kQuote)) return LOperationOutcome::Failed("The business is not open.");
-  ClearQuoteNumberReferences(profile, number);
-  (void)LDeleteRecord(profile.m_draftQuotes->Folder(), number);
-  (void)LDeleteRecord(profile.m_quotes->Folder(), number);
+  const LShortString notDeleted = NotDeletedText("quote", number);
+  // The documents that name the quote and its files change in one store step.
+  LOperationOutcome outcome = LInOneStoreStep(notDeleted.c_str(), [&] {
+    ClearQuoteNumberReferences(profile, number);
+    (void)LDeleteRecord(profile.m_draftQuotes->Folder(), number);
+    (void)LDeleteRecord(profile.m_quotes->Folder(), number);
+    return DeleteOutcome({profile.m_draftQuotes.get(), profile.m_quotes.get()}, number, notDeleted);
+  });
   if (profile.m_tempQuotes) (void)profile.m_tempQuotes->Remove(number);
-  return DeleteOutcome({profile.m_draftQuotes.get(), profile.m_quotes.get()}, "quote", number);
+  return outcome;
 }

@@ -218,13 +218,16 @@ bool QuoteTaxRatesChanged(LProfile& profile, const LQuoteRecord& quote);
 
 // Deletes the order number in every table: recorded invoices that name it lose their OrderNumber,
 // an open recorded order gives its stock back, and its quote is reopened when no other order
-// names it. Failed, naming the order, when a table still holds it afterwards (its file could not
-// be deleted); a number found nowhere is no error.
+// names it; all of it in one store step, so a crash leaves the order with its stock or neither.
+// Failed, naming the order, when a table still holds it afterwards (its file could not be
+// deleted) or when its stock could not be given back (then nothing changed); a number found
+// nowhere is no error.
 LOperationOutcome DeleteSalesOrder(LProfile& profile, const char* number);
 
 // Empties QuoteNumber in the recorded invoices and orders that name the quote exactly (drafts
 // keep it); nothing for an empty number.
 void ClearQuoteNumberReferences(LProfile& profile, const char* number);
-// Deletes the quote wherever it is after ClearQuoteNumberReferences; a number that exists nowhere
-// changes nothing and is no error. Failed, naming the quote, when a table still holds it afterwards.
+// Deletes the quote wherever it is after ClearQuoteNumberReferences, in one store step with it; a
+// number that exists nowhere changes nothing and is no error. Failed, naming the quote, when a
+// table still holds it afterwards.
 LOperationOutcome DeleteQuote(LProfile& profile, const char* number);

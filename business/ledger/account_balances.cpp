@@ -106,6 +106,9 @@ LAccountBalanceEntry* NewBalanceEntry(const char* number, const char* descriptio
   return entry;
 }
 
+// The order of the result list: ascending strcmp of the account numbers.
+bool ByNumber(const LAccountBalanceEntry& a, const LAccountBalanceEntry& b) { return strcmp(a.number, b.number) < 0; }
+
 __int128 PowerOfTen(int32_t exponent) {
   __int128 power = 1;
   for (int32_t i = 0; i < exponent; ++i) power *= 10;
@@ -235,31 +238,27 @@ bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTrans
   return ok;
 }
 
-void FreeAccountBalanceList(LAccountBalanceEntry*& list) { LFreeLinked(list); }
 
 void LFreeBusinessRateList(LBusinessRate*& list) { LFreeLinked(list); }
 
 LAccountBalanceRequest::LAccountBalanceRequest(const LProfile& business) : m_dataFolder(business.DataFolder()) {}
 LAccountBalanceRequest::LAccountBalanceRequest(const char* dataFolder) : m_dataFolder(dataFolder ? dataFolder : "") {}
 
-void AddAccountBalanceEntry(LAccountBalanceEntry*& result, const char* number, const char* description, int64_t amount,
-                            int type, int subClass, int classification, bool header, bool* overflowed) {
-  for (LAccountBalanceEntry* entry = result; entry; entry = entry->next) {
-    if (entry->number == number && entry->description == description) {
-      AddChecked(entry->amount, amount, overflowed);
+void AddAccountBalanceEntry(LList<LAccountBalanceEntry>& result, const char* number, const char* description,
+                            int64_t amount, int type, int subClass, int classification, bool header, bool* overflowed) {
+  for (LAccountBalanceEntry& entry : result) {
+    if (entry.number == number && entry.description == description) {
+      AddChecked(entry.amount, amount, overflowed);
       return;
     }
   }
-  LAccountBalanceEntry** link = &result;
-  while (*link && strcmp((*link)->number, number) <= 0) link = &(*link)->next;
-  LAccountBalanceEntry* entry = NewBalanceEntry(number, description, amount, type, subClass, classification, header);
-  entry->next = *link;
-  *link = entry;
+  result.InsertSortedBy(NewBalanceEntry(number, description, amount, type, subClass, classification, header),
+                        ByNumber);
 }
 
-bool AddLedgerAmountToListedAccount(LAccountBalanceEntry* result, const char* number, int64_t amount,
+bool AddLedgerAmountToListedAccount(const LList<LAccountBalanceEntry>& result, const char* number, int64_t amount,
                                     bool* overflowed) {
-  for (LAccountBalanceEntry* entry = result; entry; entry = entry->next) {
+  for (LAccountBalanceEntry* entry = result.First(); entry; entry = entry->next) {
     if (entry->number == number) {
       AddChecked(entry->amount, amount, overflowed);
       return true;
@@ -268,8 +267,8 @@ bool AddLedgerAmountToListedAccount(LAccountBalanceEntry* result, const char* nu
   return false;
 }
 
-int64_t GetListedAccountBalance(const LAccountBalanceEntry* result, const char* number) {
-  for (const LAccountBalanceEntry* entry = result; entry; entry = entry->next)
+int64_t GetListedAccountBalance(const LList<LAccountBalanceEntry>& result, const char* number) {
+  for (const LAccountBalanceEntry* entry = result.First(); entry; entry = entry->next)
     if (entry->number == number) return entry->amount;
   return 0;
 }
@@ -326,8 +325,7 @@ void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, co
   // Each line finds its account by number at once (the first listed entry of the number, as
   // AddLedgerAmountToListedAccount finds it), not by a walk along the list.
   std::unordered_map<std::string, LAccountBalanceEntry*> listed;
-  for (LAccountBalanceEntry* entry = request.m_result; entry; entry = entry->next)
-    listed.emplace(entry->number.c_str(), entry);
+  for (LAccountBalanceEntry& entry : request.m_result) listed.emplace(entry.number.c_str(), &entry);
   LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
   for (bool more = reader.Open(dataFolder, from, to); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
@@ -349,21 +347,21 @@ bool Cancelled(LWaitHandler* waitHandler) { return waitHandler && waitHandler->I
 
 void SumAccountBalancesByType(LAccountBalanceRequest& request, const char* headerNumber, int64_t* total, int type,
                               int subClass, int sign, bool bySubClass) {
-  LAccountBalanceEntry** link = &request.m_result;
-  while (*link) {
-    LAccountBalanceEntry* entry = *link;
+  LList<LAccountBalanceEntry>& list = request.m_result;
+  LAccountBalanceEntry* before = nullptr;  // the last entry kept, none at the start
+  for (LAccountBalanceEntry* entry = list.First(); entry; entry = before ? before->next : list.First()) {
     bool matches = entry->type == type && (!headerNumber || !*headerNumber || FallsUnderHeader(headerNumber, entry->number)) &&
                    (!bySubClass || entry->subClass == subClass);
     if (!matches) {
-      link = &entry->next;
+      before = entry;
       continue;
     }
-    *link = entry->next;
+    (void)list.RemoveAfter(before);
     if (entry->header) {
       int64_t nested = 0;
       SumAccountBalancesByType(request, entry->number, &nested, type, entry->subClass, sign, true);
       *total += nested;
-      link = &request.m_result;  // the nested sum may have removed entries after this one
+      before = nullptr;  // the nested sum may have removed entries after this one
     } else {
       *total += entry->amount * sign;
     }
@@ -505,19 +503,15 @@ class LBalanceListBuilder {
   // Links the entries added since the last call into the request's list.
   void Place() {
     if (m_new.empty()) return;
-    std::vector<LAccountBalanceEntry*> all;
-    for (LAccountBalanceEntry* entry = m_request.m_result; entry; entry = entry->next) all.push_back(entry);
-    all.insert(all.end(), m_new.begin(), m_new.end());
-    m_new.clear();
-    std::stable_sort(all.begin(), all.end(), [](const LAccountBalanceEntry* a, const LAccountBalanceEntry* b) {
-      return strcmp(a->number, b->number) < 0;
-    });
-    LAccountBalanceEntry** link = &m_request.m_result;
-    for (LAccountBalanceEntry* entry : all) {
-      *link = entry;
-      link = &entry->next;
+    LList<LAccountBalanceEntry>& list = m_request.m_result;
+    LAccountBalanceEntry* last = nullptr;
+    for (LAccountBalanceEntry& entry : list) last = &entry;
+    for (LAccountBalanceEntry* entry : m_new) {
+      list.InsertAfter(last, entry);
+      last = entry;
     }
-    *link = nullptr;
+    m_new.clear();
+    (void)list.SortBy(ByNumber);
   }
 
  private:
@@ -532,7 +526,7 @@ class LBalanceListBuilder {
 bool CalculateTogether(LWaitHandler* waitHandler, LAccountBalanceRequest* const* requests, int count) {
   for (int i = 0; i < count; ++i) {
     LAccountBalanceRequest& request = *requests[i];
-    FreeAccountBalanceList(request.m_result);
+    request.m_result.RemoveAll();
     request.m_invalidPeriod = false;
     request.m_overflowed = false;
     request.m_malformedLines = request.m_unlistedLines = request.m_skippedFiles = request.m_skippedBusinesses = 0;

@@ -14,6 +14,7 @@
 
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/text/list.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
@@ -50,7 +51,6 @@ struct LAccountBalanceEntry {
   bool header = false;
   int64_t amount = 0;
 };
-void FreeAccountBalanceList(LAccountBalanceEntry*& list);
 
 // A currency rate exactly as typed: units / 10^decimals (1.15 is {115, 2}), never a binary
 // fraction, so 1.15 times 1.00 is 1.15.
@@ -81,16 +81,13 @@ class LAccountBalanceRequest {
   explicit LAccountBalanceRequest(const char* dataFolder);
   LAccountBalanceRequest(const LAccountBalanceRequest&) = delete;
   LAccountBalanceRequest& operator=(const LAccountBalanceRequest&) = delete;
-  ~LAccountBalanceRequest() {
-    FreeAccountBalanceList(m_result);
-    LFreeBusinessRateList(m_businesses);
-  }
+  ~LAccountBalanceRequest() { LFreeBusinessRateList(m_businesses); }
 
   LShortString m_dataFolder;
   LShortString m_fromDate;       // empty: from the very beginning, opening balances included
   LShortString m_toDate;         // required
   LShortString m_accountFilter;  // empty: every account
-  LAccountBalanceEntry* m_result = nullptr;
+  LList<LAccountBalanceEntry> m_result;
   LBusinessRate* m_businesses = nullptr;  // null: this business alone at rate 1.0
 
   // What the last run could not use, for the caller to report: a from or to date that is not a
@@ -119,14 +116,14 @@ bool CalculateAccountBalances(LWaitHandler* waitHandler, LAccountBalanceRequest&
 // Adds amount to the entry with the same number and description; otherwise inserts a new entry
 // after the last one whose number is not greater (byte-wise). A sum beyond 64 bits is held at the
 // limit and sets *overflowed (when given).
-void AddAccountBalanceEntry(LAccountBalanceEntry*& result, const char* number, const char* description, int64_t amount,
+void AddAccountBalanceEntry(LList<LAccountBalanceEntry>& result, const char* number, const char* description, int64_t amount,
                             int type, int subClass, int classification, bool header, bool* overflowed = nullptr);
 // Adds amount to the first entry with the number; false (nothing changed) when there is none. A
 // sum beyond 64 bits is held at the limit and sets *overflowed (when given).
-bool AddLedgerAmountToListedAccount(LAccountBalanceEntry* result, const char* number, int64_t amount,
+bool AddLedgerAmountToListedAccount(const LList<LAccountBalanceEntry>& result, const char* number, int64_t amount,
                                     bool* overflowed = nullptr);
 // The amount of the first entry with exactly that number; 0 when none.
-int64_t GetListedAccountBalance(const LAccountBalanceEntry* result, const char* number);
+int64_t GetListedAccountBalance(const LList<LAccountBalanceEntry>& result, const char* number);
 // Adds to *total the amounts (times sign) of the result entries of a type (and, with bySubClass,
 // of a sub-class; with a header number, under that header) and removes them from the list; a
 // matching header entry contributes the sum of the entries under it instead of its own amount.

@@ -6,24 +6,8 @@ LBankStatementLine::LBankStatementLine(const char* date, const char* id, const c
   this->description.AssignText(text.substr(0, LUtf8CutLength(text.data(), text.size(), kBankDescriptionMaxBytes)));
 }
 
-LBankStatement::~LBankStatement() { FreeBankStatementLines(*this); }
-
 void LBankStatement::AddLine(const char* date, const char* id, const char* description, int64_t amount) {
-  LBankStatementLine* line = new LBankStatementLine(date, id, description, amount);
-  line->next = lines;
-  lines = line;
+  lines.PushFront(new LBankStatementLine(date, id, description, amount));
 }
 
-size_t LBankStatement::LineCount() const {
-  size_t n = 0;
-  for (const LBankStatementLine* line = lines; line; line = line->next) ++n;
-  return n;
-}
-
-void FreeBankStatementLines(LBankStatement& statement) {
-  while (statement.lines) {
-    LBankStatementLine* next = statement.lines->next;
-    delete statement.lines;
-    statement.lines = next;
-  }
-}
+size_t LBankStatement::LineCount() const { return lines.Count(); }

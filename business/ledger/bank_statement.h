@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/text/list.h"
 #include "foundation/text/string.h"
 
 struct LBankStatementLine {
@@ -31,9 +32,6 @@ struct LBankStatement {
   LBankStatement() = default;
   LBankStatement(const LBankStatement&) = delete;
   LBankStatement& operator=(const LBankStatement&) = delete;
-  // Frees the lines.
-  ~LBankStatement();
-
   // Inserts a new line at the head of the list, so the list runs in the reverse of the order the
   // lines were added in.
   void AddLine(const char* date, const char* id, const char* description, int64_t amount);
@@ -42,8 +40,5 @@ struct LBankStatement {
   LShortString accountId;      // ACCTID; empty when absent and from a CSV file
   int64_t ledgerBalance = 0;   // minor units; 0 when absent
   bool hasBalance = false;     // the file stated a ledger balance (a CSV statement states none)
-  LBankStatementLine* lines = nullptr;
+  LList<LBankStatementLine> lines;
 };
-
-// Frees every line of the statement and leaves its list empty.
-void FreeBankStatementLines(LBankStatement& statement);

@@ -160,7 +160,7 @@ LTaxError ComputeDocumentTotals(const LProfile& profile, const LDocumentRecord& 
   LLineSums sums;
   if (LTaxError e = SumDocumentLines(profile, invoice, sums); e != kTaxOk) return e;
   const int taxRate = sums.taxRate;
-  const bool inclusive = sums.inclusive;
+  const LTaxPricing pricing = sums.inclusive ? LTaxPricing::kInclusive : LTaxPricing::kExclusive;
   LTaxDefinitionMap& definitions = sums.definitions;
   LTaxPercentageMap& percentages = sums.percentages;
   LTaxAmountMap &taxes = sums.taxes, &taxable = sums.taxable;
@@ -174,7 +174,8 @@ LTaxError ComputeDocumentTotals(const LProfile& profile, const LDocumentRecord& 
 
   int64_t total = subtotal;
   if (taxRate != 1) {
-    if (LTaxError e = CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr, inclusive, true);
+    if (LTaxError e = CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr, pricing,
+                                             LTaxBooking::kByComponent);
         e != kTaxOk) {
       return e;
     }
@@ -183,7 +184,8 @@ LTaxError ComputeDocumentTotals(const LProfile& profile, const LDocumentRecord& 
   LStringList missing;
   if (taxRate != 1) {
     if (LTaxError e =
-            CalculateDocumentTaxes(&total, definitions, percentages, out.byCombined, taxable, &missing, inclusive, false);
+            CalculateDocumentTaxes(&total, definitions, percentages, out.byCombined, taxable, &missing, pricing,
+                                   LTaxBooking::kCombined);
         e != kTaxOk) {
       return e;
     }

@@ -401,8 +401,10 @@ LTaxError CalculateGrossFromNet(const LDataRecord& tax, int k, int64_t net, int6
 }
 
 LTaxError CalculateTaxAmounts(const LDataRecord& tax, int64_t* total, int n, int64_t* taxes, const int64_t* taxable,
-                              bool pricesIncludeTax, bool byComponent) {
+                              LTaxPricing pricing, LTaxBooking booking) {
   if (n < 0) return kTaxUnknownRate;
+  const bool pricesIncludeTax = pricing == LTaxPricing::kInclusive;
+  const bool byComponent = booking == LTaxBooking::kByComponent;
   std::vector<int64_t> work(taxes, taxes + n + 1);
   const int defined = ReadTaxSystem(tax);
   std::vector<int64_t> parts;
@@ -428,8 +430,10 @@ LTaxError CalculateTaxAmounts(const LDataRecord& tax, int64_t* total, int n, int
 
 LTaxError CalculateDocumentTaxes(int64_t* total, const LTaxDefinitionMap& definitions,
                                  const LTaxPercentageMap& percentages, LTaxAmountMap& taxAmounts,
-                                 const LTaxAmountMap& taxableAmounts, LStringList* missing, bool pricesIncludeTax,
-                                 bool byComponent) {
+                                 const LTaxAmountMap& taxableAmounts, LStringList* missing, LTaxPricing pricing,
+                                 LTaxBooking booking) {
+  const bool pricesIncludeTax = pricing == LTaxPricing::kInclusive;
+  const bool byComponent = booking == LTaxBooking::kByComponent;
   // Work on a copy of the amounts (existing names in map order, then new names) and change the
   // caller's map only when everything fitted.
   std::vector<std::pair<LShortString, int64_t> > work;

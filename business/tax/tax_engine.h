@@ -91,12 +91,20 @@ void FormatTaxPercentageWith(const char* decimalSymbol, LShortString& out, doubl
                                             int64_t* result);
 // The amount including the tax of rate k.
 [[nodiscard]] LTaxError CalculateGrossFromNet(const LDataRecord& tax, int k, int64_t net, int64_t* gross);
+// Whether an amount is before its taxes (they go on top) or holds them (they are taken out).
+enum class LTaxPricing { kExclusive, kInclusive };
+// Whether each tax of a sequence is on the amount alone or also on the taxes before it.
+enum class LTaxStacking { kSeparate, kCompound };
+// Whether the taxes of a combined rate's components are booked each under its component or
+// together under the combined rate.
+enum class LTaxBooking { kCombined, kByComponent };
+
 // Adds the tax of every rate 1..n with a non-zero taxable[i] into taxes[i] (or, for the components
 // of a combined rate booked by component, into the component's own slot). The arrays hold n + 1
 // entries. With exclusive prices the taxes 1..n are added to *total. On any failure nothing is
 // changed: neither the arrays nor *total.
 [[nodiscard]] LTaxError CalculateTaxAmounts(const LDataRecord& tax, int64_t* total, int n, int64_t* taxes,
-                                            const int64_t* taxable, bool pricesIncludeTax, bool byComponent);
+                                            const int64_t* taxable, LTaxPricing pricing, LTaxBooking booking);
 
 // The four document tax maps.
 using LTaxDefinitionMap = LMap<LMapStringKeyTemplate<char>, LStringLongTemplate<char> >;
@@ -110,12 +118,8 @@ using LTaxAmountMap = LMap<LMapStringKeyTemplate<char>, long long>;
 [[nodiscard]] LTaxError CalculateDocumentTaxes(int64_t* total, const LTaxDefinitionMap& definitions,
                                                const LTaxPercentageMap& percentages, LTaxAmountMap& taxAmounts,
                                                const LTaxAmountMap& taxableAmounts, LStringList* missing,
-                                               bool pricesIncludeTax, bool byComponent);
+                                               LTaxPricing pricing, LTaxBooking booking);
 
-// Whether an amount is before its taxes (they go on top) or holds them (they are taken out).
-enum class LTaxPricing { kExclusive, kInclusive };
-// Whether each tax of a sequence is on the amount alone or also on the taxes before it.
-enum class LTaxStacking { kSeparate, kCompound };
 
 // The taxes of one amount under a sequence of participating percentages (units, all above 0),
 // each rounded by itself: exclusive on amount (plus the taxes before when compound), inclusive on

@@ -8,7 +8,6 @@
 #include <new>
 #include <utility>
 
-#include "foundation/text/linked_list.h"
 #include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 #include "foundation/threads/wait_handler.h"
@@ -22,7 +21,7 @@ void LJsonValue::Reset() {
   ::operator delete(m_elements);
   m_elements = nullptr;
   m_count = m_capacity = 0;
-  LFreeLinked(m_members);
+  m_members.RemoveAll();
   m_text = LStringLongTemplate<char>();
   m_type = kObject;
   m_numberKind = kInteger;
@@ -43,18 +42,17 @@ void LJsonValue::MoveFrom(LJsonValue& other) {
   m_numberKind = other.m_numberKind;
   m_scalar = other.m_scalar;
   m_text = std::move(other.m_text);
-  m_members = other.m_members;
+  m_members = std::move(other.m_members);
   m_elements = other.m_elements;
   m_count = other.m_count;
   m_capacity = other.m_capacity;
-  other.m_members = nullptr;
   other.m_elements = nullptr;
   other.m_count = other.m_capacity = 0;
   other.Reset();
 }
 
 const LJsonMember* LJsonValue::FindMember(const char* name) const {
-  for (const LJsonMember* m = m_members; m; m = m->next)
+  for (const LJsonMember* m = m_members.First(); m; m = m->next)
     if (strcmp(m->name.c_str(), name) == 0) return m;
   return nullptr;
 }
@@ -63,11 +61,7 @@ LJsonMember* LJsonValue::FindMember(const char* name) {
   return const_cast<LJsonMember*>(static_cast<const LJsonValue*>(this)->FindMember(name));
 }
 
-size_t LJsonValue::MemberCount() const {
-  size_t n = 0;
-  for (const LJsonMember* m = m_members; m; m = m->next) ++n;
-  return n;
-}
+size_t LJsonValue::MemberCount() const { return m_members.Count(); }
 
 LJsonValue* LJsonValue::TakeElement(size_t index) {
   if (index >= m_count) return nullptr;
@@ -291,13 +285,15 @@ bool LJsonReader::ReadScalarValue(LJsonValue& value) {
 }
 
 LJsonMember* LJsonReader::MemberNamed(LJsonValue& container, const LStringShortTemplate<char>& name) {
-  LJsonMember** link = &container.m_members;
-  for (; *link; link = &(*link)->next)
-    if ((*link)->name == name) return *link;
+  LJsonMember* last = nullptr;
+  for (LJsonMember* m = container.m_members.First(); m; m = m->next) {
+    if (m->name == name) return m;
+    last = m;
+  }
   LJsonMember* m = new (std::nothrow) LJsonMember;
   if (!m) return nullptr;
   m->name = name;
-  *link = m;
+  container.m_members.InsertAfter(last, m);
   return m;
 }
 
@@ -441,12 +437,6 @@ LJsonTextMember::~LJsonTextMember() {
   delete object;
 }
 
-LJsonTextObject::~LJsonTextObject() { LFreeLinked(members); }
-
-LJsonTextArray::~LJsonTextArray() {
-  LFreeLinked(objects);
-  LFreeLinked(strings);
-}
 
 class LJsonTextReader {
  public:
@@ -461,12 +451,6 @@ namespace {
 
 bool IsSmallBlank(char c) { return c >= 1 && c <= 32; }
 
-template <typename T>
-void AppendToList(T*& head, T* item) {
-  T** link = &head;
-  while (*link) link = &(*link)->next;
-  *link = item;
-}
 
 }  // namespace
 
@@ -528,7 +512,7 @@ void LJsonTextReader::ReadObject(LJsonTextObject& object, const char*& p, int de
     while (IsSmallBlank(*p)) ++p;
     if (*p == '"') {
       auto* member = new LJsonTextMember;
-      AppendToList(object.members, member);
+      object.members.PushBack(member);
       ReadMember(*member, p, depth);
     } else if (*p == ',') {
       ++p;
@@ -549,12 +533,12 @@ void LJsonTextReader::ReadArray(LJsonTextArray& array, const char*& p, int depth
     while (IsSmallBlank(*p)) ++p;
     if (*p == '"') {
       auto* item = new LJsonTextMember;
-      AppendToList(array.strings, item);
+      array.strings.PushBack(item);
       ReadName(item->name, p);
     } else if (*p == '{') {
       if (depth + 1 > kLJsonMaxDepth) return;
       auto* item = new LJsonTextObject;
-      AppendToList(array.objects, item);
+      array.objects.PushBack(item);
       ReadObject(*item, p, depth + 1);
     } else if (*p == ',') {
       ++p;
@@ -580,13 +564,13 @@ const LStringLongTemplate<char>* LJsonTextObject::FindPath(const char* path) con
     while (*stepEnd && *stepEnd != '[' && *stepEnd != '/') ++stepEnd;
     LStringShortTemplate<char> step(std::string_view(p, size_t(stepEnd - p)));
     if (*stepEnd == 0) {
-      for (const LJsonTextMember* m = object->members; m; m = m->next)
+      for (const LJsonTextMember* m = object->members.First(); m; m = m->next)
         if (m->name == step) return &m->value;
       return nullptr;
     }
     const LJsonTextMember* found = nullptr;
     if (*stepEnd == '/') {
-      for (const LJsonTextMember* m = object->members; m && !found; m = m->next)
+      for (const LJsonTextMember* m = object->members.First(); m && !found; m = m->next)
         if (m->object && m->name == step) found = m;
       if (!found) return nullptr;
       object = found->object;
@@ -596,13 +580,13 @@ const LStringLongTemplate<char>* LJsonTextObject::FindPath(const char* path) con
     int index = atoi(stepEnd + 1);
     const char* close = strchr(stepEnd, ']');
     if (!close) return nullptr;
-    for (const LJsonTextMember* m = object->members; m && !found; m = m->next)
+    for (const LJsonTextMember* m = object->members.First(); m && !found; m = m->next)
       if (m->array && m->name == step) found = m;
     if (!found || index < 0) return nullptr;
     p = close + 1;
     if (*p == '/') ++p;
     if (*p == 0) return nullptr;  // a path that ends right after "]" names nothing
-    const LJsonTextObject* item = found->array->objects;
+    const LJsonTextObject* item = found->array->objects.First();
     for (int i = 0; item && i < index; ++i) item = item->next;
     if (!item) return nullptr;
     object = item;

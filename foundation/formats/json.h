@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/text/list.h"
 #include "foundation/text/string.h"
 
 class LWaitHandler;
@@ -62,7 +63,7 @@ class LJsonValue {
   // The first member whose name equals name exactly, or null. Callers test the member value's type.
   const LJsonMember* FindMember(const char* name) const;
   LJsonMember* FindMember(const char* name);
-  const LJsonMember* FirstMember() const { return m_members; }
+  const LJsonMember* FirstMember() const { return m_members.First(); }
   size_t MemberCount() const;
 
   size_t ElementCount() const { return m_count; }
@@ -88,7 +89,7 @@ class LJsonValue {
     int64_t integer;
   } m_scalar{.integer = 0};
   LStringLongTemplate<char> m_text;
-  LJsonMember* m_members = nullptr;
+  LList<LJsonMember> m_members;
   LJsonValue* m_elements = nullptr;
   size_t m_count = 0;
   size_t m_capacity = 0;
@@ -115,7 +116,6 @@ struct LJsonTextMember {
 
 struct LJsonTextObject {
   LJsonTextObject() = default;
-  ~LJsonTextObject();
   LJsonTextObject(const LJsonTextObject&) = delete;
   LJsonTextObject& operator=(const LJsonTextObject&) = delete;
 
@@ -130,7 +130,7 @@ struct LJsonTextObject {
   bool GetPathInto(const char* path, LStringShortTemplate<char>& out) const;
 
   LJsonTextObject* next = nullptr;  // the next object when this one is an item of an array
-  LJsonTextMember* members = nullptr;
+  LList<LJsonTextMember> members;
 
  private:
   friend class LJsonTextReader;
@@ -138,7 +138,6 @@ struct LJsonTextObject {
 };
 
 struct LJsonTextArray {
-  LJsonTextObject* objects = nullptr;  // object items in order
-  LJsonTextMember* strings = nullptr;  // string items, each held as a member named by the string
-  ~LJsonTextArray();
+  LList<LJsonTextObject> objects;  // object items in order
+  LList<LJsonTextMember> strings;  // string items, each held as a member named by the string
 };

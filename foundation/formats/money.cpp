@@ -39,7 +39,8 @@ void LRegionalSettings::CutSymbols() {
 // ---- Writing -------------------------------------------------------------------------------------
 
 void LRegionalSettings::Format(int64_t amount, LShortString& out, const char* suffix, bool parentheses,
-                               bool withSymbol) const {
+                               Symbol symbol) const {
+  const bool withSymbol = symbol == Symbol::kWritten;
   LBoundedWriter writer{out.Buffer(), 0, LShortString::kMaxLength};
   bool negative = amount < 0;
   // The magnitude in unsigned arithmetic, so that the smallest int64 has one too.
@@ -79,11 +80,11 @@ void LRegionalSettings::Format(int64_t amount, LShortString& out, const char* su
 }
 
 void LRegionalSettings::FormatMoney(int64_t amount, LShortString& out, const char* suffix, bool parentheses) const {
-  Format(amount, out, suffix, parentheses, true);
+  Format(amount, out, suffix, parentheses, Symbol::kWritten);
 }
 
 void LRegionalSettings::FormatAmount(int64_t amount, LShortString& out, const char* suffix, bool parentheses) const {
-  Format(amount, out, suffix, parentheses, false);
+  Format(amount, out, suffix, parentheses, Symbol::kOmitted);
 }
 
 // ---- Reading -------------------------------------------------------------------------------------

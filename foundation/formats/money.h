@@ -83,7 +83,9 @@ class LRegionalSettings {
   void FormatNumber(LShortString& out, double value) const;
 
  private:
-  void Format(int64_t amount, LShortString& out, const char* suffix, bool parentheses, bool withSymbol) const;
+  // Whether the currency symbol is written (by the currency order) or left out.
+  enum class Symbol { kOmitted, kWritten };
+  void Format(int64_t amount, LShortString& out, const char* suffix, bool parentheses, Symbol symbol) const;
 };
 
 // Fills settings from the conventions of an installed locale ("" for the environment's):

@@ -1729,12 +1729,7 @@ struct LRecordBatch::Staged {
 LRecordBatch::LRecordBatch(const char* tableFolder) : m_tableFolder(tableFolder) {}
 
 LRecordBatch::~LRecordBatch() {
-  while (m_first) {
-    Staged* next = m_first->next;
-    m_first->temp.Remove();
-    delete m_first;
-    m_first = next;
-  }
+  for (Staged& s : m_staged) s.temp.Remove();
 }
 
 namespace {
@@ -1774,7 +1769,7 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
   staged->key = key;
   staged->change = &change;
   Staged* entry = staged.release();
-  (m_last ? m_last->next : m_first) = entry;
+  m_staged.InsertAfter(m_last, entry);
   m_last = entry;
   ++m_count;
   return kStaged;
@@ -1791,7 +1786,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   // Everything on disk first; a single failure replaces nothing.
   std::vector<Staged*> unsynced;
   std::vector<LTempRecordFile*> files;
-  for (Staged* s = m_first; s; s = s->next)
+  for (Staged* s = m_staged.First(); s; s = s->next)
     if (!s->synced) {
       unsynced.push_back(s);
       files.push_back(&s->temp);
@@ -1799,13 +1794,13 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   // Each file by itself, even for thousands of files: a sync of the whole file system would wait
   // for whatever other programs wrote to it, which on a busy disk costs more than these syncs.
   if (!SyncTempFiles(files)) {
-    for (Staged* s = m_first; s; s = s->next) s->temp.Remove();
+    for (Staged* s = m_staged.First(); s; s = s->next) s->temp.Remove();
     return false;
   }
   for (Staged* s : unsynced) s->synced = true;
   uint64_t notDone = 0;
   bool replacedAny = false;
-  for (Staged* s = m_first; s; s = s->next) {
+  for (Staged* s = m_staged.First(); s; s = s->next) {
     bool done = false, gone = false;
     for (int attempt = 0; attempt < kMaxReplacedRetries && !done && !gone; ++attempt) {
       int fd = calls.open(s->path.c_str(), O_RDWR, 0);

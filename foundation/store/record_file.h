@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "foundation/store/data_record.h"
+#include "foundation/text/list.h"
 #include "foundation/text/string.h"
 
 // The binding of a record to a table folder. The folder text is the caller's (made by LOpenTable)
@@ -157,8 +158,8 @@ class LRecordBatch {
  private:
   struct Staged;
   const char* m_tableFolder;
-  Staged* m_first = nullptr;
-  Staged* m_last = nullptr;
+  LList<Staged> m_staged;     // in the order they were staged
+  Staged* m_last = nullptr;   // the last of them, where the next one goes
   size_t m_count = 0;
   size_t m_openFiles = 0;
 };

@@ -1,16 +1,12 @@
 // Text lists: owned-text nodes and text-key pairs.
 #include "foundation/text/list.h"
 
-#include "foundation/text/linked_list.h"
-
 LTextNode::LTextNode(const char* value) {
   size_t n = value ? strlen(value) : 0;
   text = new char[n + 1];
   if (n) memcpy(text, value, n);
   text[n] = 0;
 }
-
-void LFreeTextList(LTextNode*& head) { LFreeLinked(head); }
 
 void AddTextKeyPair(LList<LTextKeyPair>& list, const char* text, const char* key) {
   const char* wanted = text ? text : "";

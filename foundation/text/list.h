@@ -1,11 +1,13 @@
 #pragma once
 // The intrusive singly linked list LList and what is built on it: sorting by a strict weak
-// ordering, the sorted text list LTextListItem, lists of owned texts (LTextNode, LFreeTextList) and
-// text-key pairs (AddTextKeyPair). A list and its nodes belong to the code that holds them; none of
+// ordering, the sorted text list LTextListItem, lists of owned texts (LTextNode) and text-key pairs
+// (AddTextKeyPair). A list and its nodes belong to the code that holds them; none of
 // this is thread-safe.
 //
-// Every node type carries its own `next` pointer as its first member; the list owns its nodes and
-// deletes them with `delete`, so each node type's destructor frees what the node owns.
+// Every node type carries its own `next` pointer; the list owns its nodes and deletes them with
+// `delete`, so each node type's destructor frees what the node owns. A holder of nodes that are not
+// its own (tasks registered by name, threads that delete themselves) unlinks them with RemoveAfter
+// before its list goes.
 
 #include <strings.h>
 
@@ -93,6 +95,19 @@ class LList {
     }
   }
 
+  // Deletes every node after position, which is in this list (every node for none): the list
+  // ends at position.
+  void RemoveAllAfter(T* position) {
+    if (!position) {
+      RemoveAll();
+      return;
+    }
+    while (T* node = position->next) {
+      position->next = node->next;
+      delete node;
+    }
+  }
+
   // Unlinks the node the iterator points at, moves the iterator to the following node and hands the
   // node to the caller, who deletes it. None when the iterator is at the end or its node is not in
   // this list (the iterator then stays).
@@ -110,16 +125,34 @@ class LList {
     return nullptr;
   }
 
-  // For lists of text items: inserts item before the first node whose text compares greater
-  // (strncasecmp over 260 bytes), that is after every node that compares equal; a list built this
-  // way is in ascending order with insertion order among equal texts. Takes ownership of item.
+  // Unlinks the node after position, which is in this list (the first node for none), and hands
+  // it to the caller, who deletes it; none when there is no such node. O(1): a walk that keeps the
+  // node before the one it is at removes nodes as it goes.
+  T* RemoveAfter(T* position) {
+    T** link = position ? &position->next : &m_first;
+    T* node = *link;
+    if (!node) return nullptr;
+    *link = node->next;
+    node->next = nullptr;
+    return node;
+  }
+
+  // Inserts node before the first node that less(*node, that node) puts after it, that is after
+  // every node it does not come before; a list built this way is sorted by less (a strict weak
+  // ordering) with insertion order among equal nodes. Takes ownership of node.
+  template <typename Less>
+  void InsertSortedBy(T* node, Less less) {
+    T** link = &m_first;
+    while (*link && !less(*node, **link)) link = &(*link)->next;
+    node->next = *link;
+    *link = node;
+  }
+
+  // For lists of text items: InsertSortedBy of the texts compared by strncasecmp over 260 bytes.
   void InsertSorted(T* item)
     requires requires(T node) { node.text.c_str(); }
   {
-    T** link = &m_first;
-    while (*link && strncasecmp((*link)->text.c_str(), item->text.c_str(), 260) <= 0) link = &(*link)->next;
-    item->next = *link;
-    *link = item;
+    InsertSortedBy(item, [](const T& a, const T& b) { return strncasecmp(a.text.c_str(), b.text.c_str(), 260) < 0; });
   }
 
   // Sorts the nodes by less, a strict weak ordering; nodes that compare equal keep their order.
@@ -196,7 +229,7 @@ struct LTextListItem {
   explicit LTextListItem(const char* value) : text(value) {}
 };
 
-// A node holding an owned text of any length.
+// A node holding an owned text of any length (an LList<LTextNode> frees the texts with the nodes).
 struct LTextNode {
   LTextNode* next = nullptr;
   char* text = nullptr;
@@ -207,9 +240,6 @@ struct LTextNode {
   LTextNode& operator=(const LTextNode&) = delete;
   ~LTextNode() { delete[] text; }
 };
-
-// Frees every node of a text list with its text; the head ends empty.
-void LFreeTextList(LTextNode*& head);
 
 // A node pairing a text with a 260-byte key.
 struct LTextKeyPair {

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "foundation/os/file_write.h"
-#include "foundation/text/linked_list.h"
 #include "foundation/threads/poll_wait.h"
 
 namespace {
@@ -43,15 +42,19 @@ LHelperTaskRegistry& LHelperTaskRegistry::Get() {
   return *registry;
 }
 
+LHelperTaskRegistry::~LHelperTaskRegistry() {
+  while (m_tasks.RemoveAfter(nullptr)) {
+  }
+}
+
 void LHelperTaskRegistry::Add(LHelperTask* task) {
-  if (!task) return;
-  LAppendLinked<LHelperTask, &LHelperTask::m_next>(m_first, task);
+  if (task) m_tasks.PushBack(task);
 }
 
 LHelperTask* LHelperTaskRegistry::Find(const char* name) const {
   if (!name) return nullptr;
-  for (LHelperTask* task = m_first; task; task = task->m_next)
-    if (task->m_name && strcmp(task->m_name, name) == 0) return task;
+  for (LHelperTask& task : m_tasks)
+    if (task.m_name && strcmp(task.m_name, name) == 0) return &task;
   return nullptr;
 }
 

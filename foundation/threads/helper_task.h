@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/text/list.h"
 #include "foundation/threads/wait_handler.h"
 
 class LHelperTask {
@@ -30,13 +31,18 @@ class LHelperTask {
   // The work; 0 means success.
   virtual int Run(LWaitHandler* handler) = 0;
 
-  LHelperTask* m_next = nullptr;
+  LHelperTask* next = nullptr;  // the following task of the registry
   const char* m_name;
 };
 
 // The tasks that `-exe` can run, in the order added. The program registers none; tests do.
 class LHelperTaskRegistry {
  public:
+  LHelperTaskRegistry() = default;
+  LHelperTaskRegistry(const LHelperTaskRegistry&) = delete;
+  LHelperTaskRegistry& operator=(const LHelperTaskRegistry&) = delete;
+  // Lets go of the tasks without deleting them: they are not the registry's.
+  ~LHelperTaskRegistry();
   static LHelperTaskRegistry& Get();
   // Appends the task (not owned; it must live until exit).
   void Add(LHelperTask* task);
@@ -44,7 +50,7 @@ class LHelperTaskRegistry {
   LHelperTask* Find(const char* name) const;
 
  private:
-  LHelperTask* m_first = nullptr;
+  LList<LHelperTask> m_tasks;
 };
 
 class LConsoleWaitHandler : public LWaitHandler {

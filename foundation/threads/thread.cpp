@@ -185,12 +185,12 @@ void* LDetachedThread::ListMain(void* self) {
   bool found = false;
   if (list) {
     list->lock.Lock();
-    for (LDetachedThread** link = &list->first; *link; link = &(*link)->m_next) {
-      if (*link == thread) {
-        *link = thread->m_next;
-        found = true;
-        break;
-      }
+    LDetachedThread* before = nullptr;
+    for (LDetachedThread* t = list->threads.First(); t; before = t, t = t->next) {
+      if (t != thread) continue;
+      (void)list->threads.RemoveAfter(before);
+      found = true;
+      break;
     }
     list->lock.Unlock();
   }
@@ -199,33 +199,31 @@ void* LDetachedThread::ListMain(void* self) {
   return nullptr;
 }
 
+LDetachedThreadList::~LDetachedThreadList() {
+  while (threads.RemoveAfter(nullptr)) {
+  }
+}
+
 void LDetachedThreadList::Push(LDetachedThread* thread) {
   LLockHolder hold(lock);
-  thread->m_next = first;
-  first = thread;
+  threads.PushFront(thread);
 }
 
 int LDetachedThreadList::Count() {
   LLockHolder hold(lock);
-  int n = 0;
-  for (LDetachedThread* t = first; t; t = t->m_next) ++n;
-  return n;
+  return static_cast<int>(threads.Count());
 }
 
 void LSignalStopAll(LDetachedThreadList* list) {
   LLockHolder hold(list->lock);
-  for (LDetachedThread* t = list->first; t; t = t->m_next) t->RequestStop();
+  for (LDetachedThread& t : list->threads) t.RequestStop();
 }
 
 void LStopAndDeleteAll(LDetachedThreadList* list) {
   LSignalStopAll(list);
   for (;;) {
     list->lock.Lock();
-    LDetachedThread* thread = list->first;
-    if (thread) {
-      list->first = thread->m_next;
-      thread->m_next = nullptr;
-    }
+    LDetachedThread* thread = list->threads.RemoveAfter(nullptr);
     list->lock.Unlock();
     if (!thread) return;
     thread->StopAndWait();

@@ -19,6 +19,7 @@
 
 #include <atomic>
 
+#include "foundation/text/list.h"
 #include "foundation/threads/lock_object.h"
 #include "foundation/threads/signal_object.h"
 #include "foundation/threads/wait_handler.h"
@@ -102,7 +103,7 @@ class LDetachedThread : public LThread {
   int StartInList(LDetachedThreadList* list, int priority);
 
   // The following thread in the owner's list.
-  LDetachedThread* m_next = nullptr;
+  LDetachedThread* next = nullptr;
 
  private:
   static void* ListMain(void* self);
@@ -110,14 +111,20 @@ class LDetachedThread : public LThread {
 };
 
 // An owner's list of detached threads and the lock that guards pushing, unlinking and walking it.
-// Threads are deleted only after the lock is released.
+// Threads are deleted only after the lock is released. A list destroyed with threads still in it
+// lets go of them without deleting them (they may still run): stop them first with
+// LStopAndDeleteAll.
 struct LDetachedThreadList {
+  LDetachedThreadList() = default;
+  LDetachedThreadList(const LDetachedThreadList&) = delete;
+  LDetachedThreadList& operator=(const LDetachedThreadList&) = delete;
+  ~LDetachedThreadList();
   // Pushes a thread at the head under the lock.
   void Push(LDetachedThread* thread);
   // Number of threads in the list, under the lock.
   int Count();
 
-  LDetachedThread* first = nullptr;
+  LList<LDetachedThread> threads;
   LLockObject lock;
 };
 

@@ -18,6 +18,17 @@ struct LScreenInfo {
   double scale = 1.0;
 };
 
+// The scroll bars a scrolled view offers, or-ed together.
+enum LScrollers : uint32_t {
+  kLNoScrollers = 0,
+  kLHorizontalScroller = 1u << 0,
+  kLVerticalScroller = 1u << 1,
+  kLBothScrollers = kLHorizontalScroller | kLVerticalScroller,
+};
+constexpr LScrollers operator|(LScrollers a, LScrollers b) {
+  return static_cast<LScrollers>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+
 // Modifier bits of a key event, as the desktop names them.
 enum LKeyModifier : uint32_t {
   kKeyModShift = 1u << 0,

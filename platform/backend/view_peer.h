@@ -215,7 +215,7 @@ class LControlPeer : public LViewPeer {
   // points, and which scrollers may show (each hides itself while the document fits).
   virtual void SetDocument(LViewPeer* document) {}
   virtual void SetScrollPosition(double x, double y) {}
-  virtual void SetScrollers(bool horizontal, bool vertical) {}
+  virtual void SetScrollers(LScrollers scrollers) {}
   // Text views, hyperlinks and buttons: 0 left, 1 centre, 2 right. Text views: a bezel around
   // the text.
   virtual void SetAlignment(int alignment) {}

@@ -15,42 +15,25 @@
 
 // ---- Holders ----
 
-LDropFileList::~LDropFileList() {
-  while (Node* n = m_first) {
-    m_first = n->next;
-    delete n;
-  }
-}
+LDropFileList::~LDropFileList() = default;
 
 bool LDropFileList::Prepend(const std::string& path) {
   if (path.size() > 259) return false;
   Node* n = new Node;
   memcpy(n->path, path.c_str(), path.size() + 1);
-  n->next = m_first;
-  m_first = n;
+  m_nodes.PushFront(n);
   return true;
 }
 
 void LDropFileList::SortByPath() {
-  std::vector<Node*> nodes;
-  for (Node* n = m_first; n; n = n->next) nodes.push_back(n);
-  std::stable_sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) { return strcasecmp(a->path, b->path) < 0; });
-  m_first = nullptr;
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    (*it)->next = m_first;
-    m_first = *it;
-  }
+  (void)m_nodes.SortBy([](const Node& a, const Node& b) { return strcasecmp(a.path, b.path) < 0; });
 }
 
-int LDropFileList::Count() const {
-  int n = 0;
-  for (const Node* p = m_first; p; p = p->next) ++n;
-  return n;
-}
+int LDropFileList::Count() const { return static_cast<int>(m_nodes.Count()); }
 
 std::vector<std::string> LDropFileList::Paths() const {
   std::vector<std::string> paths;
-  for (const Node* p = m_first; p; p = p->next) paths.push_back(p->path);
+  for (const Node& node : m_nodes) paths.push_back(node.path);
   return paths;
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/list.h"
 #include "platform/backend/view_peer.h"
 #include "platform/cocoa/associated_data.h"
 
@@ -74,12 +75,12 @@ class LDropFileList : public LDropData {
   bool Prepend(const std::string& path);
   // Sorts by path, ascending, ignoring letter case.
   void SortByPath();
-  const Node* First() const { return m_first; }
+  const Node* First() const { return m_nodes.First(); }
   int Count() const;
   std::vector<std::string> Paths() const;
 
  private:
-  Node* m_first = nullptr;
+  LList<Node> m_nodes;
 };
 
 // Dropped bytes of one type.

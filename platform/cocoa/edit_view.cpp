@@ -116,7 +116,8 @@ LCocoaEditViewImpl::LCocoaEditViewImpl(const LPointRect& frame, LViewWindow* win
   if (LControlPeer* peer = ControlPeer()) {
     bool horizontal = f[kLEditViewHScroller] || m_singleLine;
     m_wraps = !horizontal;
-    peer->SetScrollers(horizontal, f[kLEditViewVScroller] && !m_singleLine);
+    peer->SetScrollers((horizontal ? kLHorizontalScroller : kLNoScrollers) |
+                       (f[kLEditViewVScroller] && !m_singleLine ? kLVerticalScroller : kLNoScrollers));
     peer->SetWraps(!horizontal);
     peer->SetSingleLine(m_singleLine);
     peer->SetBordered(f[kLEditViewBorder]);
@@ -518,13 +519,10 @@ LTextRange LCocoaEditViewImpl::GetSelectionRange() const {
   return {a, m_rich.UnitOfByte(to) - a};
 }
 
-void LCocoaEditViewImpl::ShowSelection(bool show, bool focus) {
-  m_showSelection = show;
-  m_selectionFocus = focus;
-  if (LControlPeer* peer = ControlPeer())
-    peer->SetSelectionLook(!show ? LControlPeer::kLSelectionHidden
-                           : focus ? LControlPeer::kLSelectionFocused
-                                   : LControlPeer::kLSelectionUnfocused);
+void LCocoaEditViewImpl::ShowSelection(LControlPeer::SelectionLook look) {
+  m_showSelection = look != LControlPeer::kLSelectionHidden;
+  if (m_showSelection) m_selectionFocus = look == LControlPeer::kLSelectionFocused;
+  if (LControlPeer* peer = ControlPeer()) peer->SetSelectionLook(look);
   SetNeedsDisplay();
 }
 

@@ -103,7 +103,7 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   // character before the caret (the first one at the start).
   LTextRange GetSelectionRange() const;
   // Whether the selection is drawn, and on which background (the focused one or light grey).
-  void ShowSelection(bool show, bool focus);
+  void ShowSelection(LControlPeer::SelectionLook look);
   bool SelectionShown() const { return m_showSelection; }
   bool SelectionFocused() const { return m_selectionFocus; }
   // True when the whole selection has one set of character attributes.

@@ -200,7 +200,9 @@ void LDeliverWindowEvent(LIOSEventHandlerRecord* record, int eventNumber, int64_
 }
 
 LEventPostResult LPostWindowEvent(LIOSEventHandlerRecord* record, int eventNumber, int64_t data1,
-                                  int64_t data2, bool wait, bool alwaysQueue) {
+                                  int64_t data2, LEventPostWait waiting, LEventPostQueue queue) {
+  const bool wait = waiting == LEventPostWait::kWaitForDelivery;
+  const bool alwaysQueue = queue == LEventPostQueue::kAlwaysQueue;
   if (!record) return kLEventNotDelivered;
   if (LIsMainThread() && !alwaysQueue) {
     LDeliverWindowEvent(record, eventNumber, data1, data2);
@@ -260,7 +262,8 @@ bool LSendEventToWindow(LCocoaView* view, int eventNumber, int64_t data1, int64_
       std::lock_guard<std::mutex> hold(ListLock());
       record = FindByView(view);
     }
-    r = record ? LPostWindowEvent(record, eventNumber, data1, data2, true, false)
+    r = record ? LPostWindowEvent(record, eventNumber, data1, data2, LEventPostWait::kWaitForDelivery,
+                                          LEventPostQueue::kDeliverOnMainThread)
                : kLEventNotDelivered;
   } else {
     r = ProcessEventInMainThread(data, true, waitState);

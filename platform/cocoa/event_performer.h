@@ -73,10 +73,15 @@ void LDeliverWindowEvent(LIOSEventHandlerRecord* record, int eventNumber, int64_
 
 enum LEventPostResult { kLEventQueued, kLEventDelivered, kLEventNotDelivered };
 
-// On the main thread without always-queue: delivers at once. Otherwise carries the event to the
-// main thread; with wait set, a worker blocks until it was delivered or dropped.
+// Whether a worker that posts an event waits until it was delivered or dropped.
+enum class LEventPostWait { kNoWait, kWaitForDelivery };
+// Whether an event posted on the main thread is delivered at once or queued like any other.
+enum class LEventPostQueue { kDeliverOnMainThread, kAlwaysQueue };
+
+// On the main thread with kDeliverOnMainThread: delivers at once. Otherwise carries the event to
+// the main thread; with kWaitForDelivery, a worker blocks until it was delivered or dropped.
 LEventPostResult LPostWindowEvent(LIOSEventHandlerRecord* record, int eventNumber, int64_t data1,
-                                  int64_t data2, bool wait, bool alwaysQueue);
+                                  int64_t data2, LEventPostWait wait, LEventPostQueue queue);
 // Like LPostWindowEvent with the 1 ms delay of a timer, finding the window again by its content
 // view when the timer fires.
 void LPostWindowEventDelayed(LIOSEventHandlerRecord* record, int eventNumber, int64_t data1,

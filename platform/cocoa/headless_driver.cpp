@@ -376,7 +376,8 @@ bool LRenderedView::WritePng(const char* path) const {
 }
 
 bool LHeadlessDriver::DragOntoView(LCocoaView* view, double x, double y, const std::vector<DragFlavor>& flavors,
-                                   bool fromThisProgram, bool drop) {
+                                   DragSource source, DragEnd end) {
+  const bool fromThisProgram = source == DragSource::kThisProgram, drop = end == DragEnd::kDrop;
   auto* peer = view ? static_cast<LHeadlessViewPeer*>(view->Peer()) : nullptr;
   LControlPeerClient* client = peer ? peer->DropClient() : nullptr;
   if (!client) return false;
@@ -409,7 +410,7 @@ bool LHeadlessDriver::DropDrag(LCocoaView* view, double x, double y) {
     size_t length = 0;
     std::string bytes;
     if (drag.source->PeerDragData(drag.type.c_str(), &data, &length)) bytes.assign(static_cast<const char*>(data), length);
-    taken = DragOntoView(view, x, y, {{drag.type.c_str(), bytes}}, true);
+    taken = DragOntoView(view, x, y, {{drag.type.c_str(), bytes}}, DragSource::kThisProgram);
   }
   LHeadlessCurrentDrag() = LHeadlessDrag();
   drag.source->PeerDragSessionEnded(taken, -1, -1);

@@ -87,8 +87,11 @@ class LHeadlessDriver {
     const char* type;
     std::string data;
   };
+  // Where the drag comes from, and whether it ends in a drop or leaves the view.
+  enum class DragSource { kOtherProgram, kThisProgram };
+  enum class DragEnd { kDrop, kLeave };
   static bool DragOntoView(LCocoaView* view, double x, double y, const std::vector<DragFlavor>& flavors,
-                           bool fromThisProgram, bool drop = true);
+                           DragSource source, DragEnd end = DragEnd::kDrop);
   // The drag this program started (LHeadlessCurrentDrag) is dropped on the view at x, y points
   // of it, with the data its source gives, and ends; true when the view took it. Without a view
   // (or a running drag) the drag ends nowhere.

@@ -465,7 +465,8 @@ int LCocoaListViewManager::FindRowWithTextPartialMatch(const char* text, int col
 }
 
 int LCocoaListViewManager::FindRowWithTextInColumns(const char* text, const int* columns, int startRow,
-                                                    bool partial, bool ignoreCase) {
+                                                    CellMatch match, bool ignoreCase) {
+  const bool partial = match == CellMatch::kPrefix;
   if (startRow < 0 || !text || !columns) return -1;
   return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
     for (const int* c = columns; *c >= 0; ++c) {

@@ -211,9 +211,11 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   int FindRowWithText(const char* text, int column, int startRow);
   // Prefix match; -1 for a negative start.
   int FindRowWithTextPartialMatch(const char* text, int column, int startRow, bool ignoreCase);
-  // Any listed column (ended by a negative value) equal or, with partial, beginning with text.
-  int FindRowWithTextInColumns(const char* text, const int* columns, int startRow, bool partial,
-                               bool ignoreCase);
+  // How FindRowWithTextInColumns compares a cell with the text.
+  enum class CellMatch { kWhole, kPrefix };
+  // Any listed column (ended by a negative value) equal or, with kPrefix, beginning with text;
+  // letters compared without regard to case when ignoreCase.
+  int FindRowWithTextInColumns(const char* text, const int* columns, int startRow, CellMatch match, bool ignoreCase);
   int FindRowWithData(uint64_t data, int column, int startRow);
   // Deletes the row at position of selectedRows (or the top-level row at position without one);
   // the other selected rows stay selected.

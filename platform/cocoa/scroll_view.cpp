@@ -24,7 +24,7 @@ LCustomCocoaScrollView::LCustomCocoaScrollView(const LPointRect& frame, int cont
   m_corner->SetHidden(true);
   AddSubview(m_corner);
   m_corner->Release();
-  if (auto* peer = static_cast<LControlPeer*>(Peer())) peer->SetScrollers(true, true);
+  if (auto* peer = static_cast<LControlPeer*>(Peer())) peer->SetScrollers(kLBothScrollers);
 }
 
 LCustomCocoaScrollView::~LCustomCocoaScrollView() {
@@ -44,10 +44,10 @@ void LCustomCocoaScrollView::SetSubView(LCocoaView* view) {
   if (view->PaintControlTarget()) static_cast<LCocoaPaintControlImpl*>(view)->UpdatePaintControlSize();
 }
 
-void LCustomCocoaScrollView::SetHasScrollers(bool horizontal, bool vertical) {
-  m_hasH = horizontal;
-  m_hasV = vertical;
-  if (auto* peer = static_cast<LControlPeer*>(Peer())) peer->SetScrollers(horizontal, vertical);
+void LCustomCocoaScrollView::SetHasScrollers(LScrollers scrollers) {
+  m_hasH = (scrollers & kLHorizontalScroller) != 0;
+  m_hasV = (scrollers & kLVerticalScroller) != 0;
+  if (auto* peer = static_cast<LControlPeer*>(Peer())) peer->SetScrollers(scrollers);
   Reflect();
 }
 

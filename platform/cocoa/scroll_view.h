@@ -90,7 +90,7 @@ class LCustomCocoaScrollView : public LCocoaView, public LControlPeerClient {
   bool IsIgnoringScrollWheel() const { return m_ignoreWheel; }
   void SetIgnoreScrollWheel(bool ignore) { m_ignoreWheel = ignore; }
   // Which scrollers exist (both at creation); each shows only while the document does not fit.
-  void SetHasScrollers(bool horizontal, bool vertical);
+  void SetHasScrollers(LScrollers scrollers);
   bool HorizontalScrollerShown() const { return m_hShown; }
   bool VerticalScrollerShown() const { return m_vShown; }
   // The scrollers a document of width x height points needs in the present frame: a scroller

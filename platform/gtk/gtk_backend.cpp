@@ -314,11 +314,11 @@ class LGtkViewPeer : public LControlPeer {
     if (d) LGtkScrollSetDocument(m_widget, d->m_widget, d->m_frame);
   }
   void SetScrollPosition(double x, double y) override { LGtkScrollSetPosition(m_widget, x, y); }
-  void SetScrollers(bool horizontal, bool vertical) override {
+  void SetScrollers(LScrollers scrollers) override {
     if (m_kind == kLControlTextView)
-      LGtkTextViewSetScrollers(m_widget, horizontal, vertical);
+      LGtkTextViewSetScrollers(m_widget, scrollers);
     else
-      LGtkScrollSetScrollers(m_widget, horizontal, vertical);
+      LGtkScrollSetScrollers(m_widget, scrollers);
   }
   // Text views and hyperlinks (gtk_text_views.cpp).
   void SetAlignment(int alignment) override {

@@ -232,10 +232,11 @@ void LGtkScrollSetPosition(GtkWidget* scrolled, double x, double y) {
   Reapply(scrolled, s);
 }
 
-void LGtkScrollSetScrollers(GtkWidget* scrolled, bool horizontal, bool vertical) {
+void LGtkScrollSetScrollers(GtkWidget* scrolled, LScrollers scrollers) {
   if (!GTK_IS_SCROLLED_WINDOW(scrolled)) return;
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), horizontal ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL,
-                                 vertical ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled),
+                                 (scrollers & kLHorizontalScroller) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL,
+                                 (scrollers & kLVerticalScroller) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
 }
 
 void LGtkFitDocument(GtkWidget* widget, const LPointRect& frame) {

@@ -21,6 +21,6 @@ void LGtkUnwireView(GtkWidget* widget);
 bool LGtkPointerInside(GtkWidget* widget);
 void LGtkScrollSetDocument(GtkWidget* scrolled, GtkWidget* document, const LPointRect& frame);
 void LGtkScrollSetPosition(GtkWidget* scrolled, double x, double y);
-void LGtkScrollSetScrollers(GtkWidget* scrolled, bool horizontal, bool vertical);
+void LGtkScrollSetScrollers(GtkWidget* scrolled, LScrollers scrollers);
 // A widget shown as a scroll view's document keeps the size of its model frame.
 void LGtkFitDocument(GtkWidget* widget, const LPointRect& frame);

@@ -273,9 +273,10 @@ void LGtkTextViewSetPlaceholder(GtkWidget* w, const char* utf8) {
   }
 }
 
-void LGtkTextViewSetScrollers(GtkWidget* w, bool horizontal, bool vertical) {
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(w), horizontal ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER,
-                                 vertical ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER);
+void LGtkTextViewSetScrollers(GtkWidget* w, LScrollers scrollers) {
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(w),
+                                 (scrollers & kLHorizontalScroller) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER,
+                                 (scrollers & kLVerticalScroller) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER);
 }
 
 void LGtkTextViewSetWraps(GtkWidget* w, bool wraps) {

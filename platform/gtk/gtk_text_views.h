@@ -21,7 +21,7 @@ GtkWidget* LGtkNewTextView(LControlPeerClient* client);
 void LGtkTextViewSetText(GtkWidget* view, const char* utf8);
 void LGtkTextViewSetEditable(GtkWidget* view, bool editable);
 void LGtkTextViewSetPlaceholder(GtkWidget* view, const char* utf8);
-void LGtkTextViewSetScrollers(GtkWidget* view, bool horizontal, bool vertical);
+void LGtkTextViewSetScrollers(GtkWidget* view, LScrollers scrollers);
 void LGtkTextViewSetWraps(GtkWidget* view, bool wraps);
 void LGtkTextViewSetSingleLine(GtkWidget* view, bool singleLine);
 // Whether the focused GtkTextView takes a key itself (typing, and Return and Tab in many lines)

@@ -1,16 +1,20 @@
 // Recordings stopped at every rename, link, unlink, write and sync the record store makes (one
 // point per run, in a second process): an invoice with stock and tax, a payment over several
 // invoices, a credit note applied to an invoice, a quote converted to an invoice, an import of 32
-// invoices, an invoice recorded again with another total, an invoice deleted. After each, a new process opens the business (completing the journal of the stopped
-// step), every invariant of the book checks holds, and the document is wholly there or wholly
-// absent. The invoice is also stopped with its unsynced writes lost, as by a power loss.
+// invoices, an invoice recorded again with another total, an invoice deleted, a sales order, a
+// purchase order and a quote deleted. After each, a new process opens the business (completing
+// the journal of the stopped step), every invariant of the book checks holds, and the document is
+// wholly there or wholly absent. The invoice is also stopped with its unsynced writes lost, as by
+// a power loss.
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "business/documents/order_recording.h"
 #include "contacts/book_checks.h"
 #include "contacts/credit_notes.h"
+#include "contacts/purchase_entry.h"
 #include "foundation/store/table_scan.h"
 #include "tests/contacts/receipts_fixture.h"
 #include "tests/helpers/crash_at_call.h"
@@ -190,6 +194,71 @@ TEST_F(RecordingCrashPointsTest, AnInvoiceRecordedAgainOrDeletedKeepsItsPostingW
     }
     return gone;
   });
+}
+
+// A sales order, a purchase order and a quote deleted: the file goes in the one store step that
+// moves the order's stock back, reopens its quote or clears the order's link to the quote, so a
+// stop leaves the document with its effect or neither.
+TEST_F(RecordingCrashPointsTest, ADeletedOrderOrQuoteGoesWithWhatHangsOnIt) {
+  Write("Items", "GADGET", "Description=Gadget&Value=500&ManageInventory=1&Quantity=20");
+  LSalesDocumentValues order;
+  order.customer = "Acme";
+  order.chosenCustomer = "Acme";
+  order.date = m_today.c_str();
+  order.quoteLink = m_quote.c_str();
+  order.lines = {Line("3", "5.00", "None", "GADGET", "Gadget")};
+  LSalesDocumentResult made;
+  ASSERT_TRUE(RecordSalesOrder(m_profile, order, LAnswers(), made).IsSaved());
+  const std::string orderNumber = made.number.c_str();
+  LPurchaseOrderValues purchase;
+  purchase.supplier = "Parts";
+  purchase.date = m_today.c_str();
+  LItemLineValues line;
+  line.quantity = 5;
+  line.code = "GADGET";
+  line.description.AssignText("Gadget");
+  line.price = "4.00";
+  line.taxName = "None";
+  purchase.lines = {line};
+  LAnswers yes;
+  LOperationOutcome recorded = RecordPurchaseOrder(m_profile, purchase, yes);
+  for (int round = 0; round < 4 && recorded.IsQuestion(); ++round) {
+    yes.Set(recorded.question, true);
+    recorded = RecordPurchaseOrder(m_profile, purchase, yes);
+  }
+  ASSERT_TRUE(recorded.IsSaved()) << recorded.message.c_str();
+  const std::string purchaseNumber = purchase.number.c_str();
+  LTestRemoveTree(m_pristine);
+  ASSERT_EQ(LTestRun({"cp", "-a", m_business, m_pristine}), 0);
+
+  struct Case {
+    const char* kind;
+    const char* table;
+    std::string number;
+    std::function<std::string()> effect;  // what the delete changes besides the file
+  } cases[] = {
+      {"order", "Orders", orderNumber,
+       [&] { return Text("Items", "GADGET", "Quantity") + " " + Text("Quotes", m_quote.c_str(), "Status"); }},
+      {"porder", "POrders", purchaseNumber, [&] { return Text("Items", "GADGET", "Quantity"); }},
+      {"quote", "Quotes", m_quote, [&] { return Text("Orders", orderNumber.c_str(), "QuoteNumber"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Restore();
+    const std::string kept = c.effect();
+    std::string gone;
+    CrashEverywhere({"deletedocument", c.kind, c.number}, "kill", [&](bool mustBeThere) {
+      const bool deleted = !LRecordExists((m_business + "/" + c.table).c_str(), c.number.c_str());
+      if (mustBeThere) {
+        EXPECT_TRUE(deleted);
+        gone = c.effect();
+        EXPECT_NE(gone, kept);
+      } else {
+        EXPECT_EQ(c.effect(), deleted ? gone : kept);
+      }
+      return deleted;
+    });
+  }
 }
 
 // Each imported invoice is a step of its own: a stop leaves a whole prefix of them.

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LBankStatement statement;
     LShortString error;
     ReadOfxStatementBytes(digits, bytes, statement, error);
-    for (const LBankStatementLine* line = statement.lines; line; line = line->next) {
+    for (const LBankStatementLine* line = statement.lines.First(); line; line = line->next) {
       LShortString date;
       if (!LCanonicalLedgerDate(line->date.c_str(), date) || line->amount > kLedgerMaxAmount || line->amount < -kLedgerMaxAmount)
         abort();

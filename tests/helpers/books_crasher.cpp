@@ -15,6 +15,9 @@
 //   books_crasher BUSINESS rerecord N MODE INV      the recorded invoice INV recorded again with
 //                                                   its first line's price 75.00
 //   books_crasher BUSINESS delete N MODE INV        the recorded invoice INV deleted
+//   books_crasher BUSINESS deletedocument N MODE KIND NUMBER
+//                                                   the sales order (KIND order), purchase order
+//                                                   (porder) or quote (quote) NUMBER deleted
 //   books_crasher BUSINESS stocksync N MODE         one stock synchronisation cycle with the link
 //                                                   server of the business's Options
 // MODE is kill or powerloss. Prints the number of counted calls and exits 0 when the recording
@@ -29,6 +32,8 @@
 #include "business/documents/document_conversion.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/order_recording.h"
+#include "business/documents/purchase_records.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import.h"
 #include "contacts/credit_notes.h"
@@ -109,6 +114,12 @@ int main(int argc, char** argv) {
     saved = RecordInvoice(profile, values, Yes(), result).IsSaved();
   } else if (scenario == "delete" && argc == 6) {
     saved = DeleteInvoice(&profile, argv[5]);
+  } else if (scenario == "deletedocument" && argc == 7) {
+    const std::string kind = argv[5];
+    if (kind == "order") saved = DeleteSalesOrder(profile, argv[6]).IsSaved();
+    else if (kind == "porder") saved = DeletePurchaseOrder(profile, argv[6]).IsSaved();
+    else if (kind == "quote") saved = DeleteQuote(profile, argv[6]).IsSaved();
+    else return 2;
   } else if (scenario == "stocksync") {
     LItemSyncState state;
     state.business = &profile;

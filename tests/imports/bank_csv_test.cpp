@@ -36,7 +36,7 @@ TEST_F(BankCsvTest, RowsBecomeStatementLinesInReverseOrder) {
     int64_t amount;
   } expected[] = {{"2024-03-05", "BOTH", 600}, {"2024-03-04", "FEE", -150}, {"2024-03-03", "SALARY", 5000},
                   {"2024-03-02", "CARD PURCHASE", -2000}};
-  const LBankStatementLine* line = statement.lines;
+  const LBankStatementLine* line = statement.lines.First();
   for (const Expected& e : expected) {
     ASSERT_NE(line, nullptr);
     EXPECT_STREQ(line->date.c_str(), e.date);

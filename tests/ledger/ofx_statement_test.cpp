@@ -27,7 +27,7 @@ struct Line {
 // The statement's lines in list order.
 std::vector<Line> Lines(const LBankStatement& statement) {
   std::vector<Line> out;
-  for (const LBankStatementLine* l = statement.lines; l; l = l->next)
+  for (const LBankStatementLine* l = statement.lines.First(); l; l = l->next)
     out.push_back({l->date.c_str(), l->id.c_str(), l->description.c_str(), l->amount});
   return out;
 }

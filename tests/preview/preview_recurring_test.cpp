@@ -539,7 +539,7 @@ TEST_F(RecurringListTest, ARightClickPopsUpTheListMenuAndTheDeleteKeyDeletes) {
         }
       });
       peer->ClickRow(RowOf(w, "RCR1"));
-      peer->ClickRow(RowOf(w, "RCR1"), 1, false, true);
+      peer->ClickRow(RowOf(w, "RCR1"), 1, LHeadlessListPeer::kPressRightButton);
       LHeadlessDriver::Settle();
       EXPECT_EQ(m_backend->PoppedUpMenus().size(), before + 1);
       LHeadlessDriver::PressKey(w->m_platformWindow, 0xff0d, kKeyModAlt);  // Edit: greyed, nothing opens

@@ -66,7 +66,7 @@ bool LBlockDiagramPanel::Create(LWindow* window, int id, const LPixelRect& rect)
   LCustomCocoaScrollView* scroll =
       LCreateScrollingPaintControl(window, id, this, rect, std::max(1, rect.width), std::max(1, rect.height));
   if (!scroll) return false;
-  scroll->SetHasScrollers(true, true);
+  scroll->SetHasScrollers(kLBothScrollers);
   BindToScrollView(window, scroll, scroll->DocumentView());
   SetFontSize(m_fontPoints);
   Relayout();

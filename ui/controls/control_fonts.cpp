@@ -91,8 +91,9 @@ int HeightInFont(LWindow* window, const LCocoaControl* control, const char* text
 
 // ---- Window fonts ----
 
-void LGuiFontSetSystemFont(LGuiFont* font, LCocoaView* view, int deltaPixels, bool bold, bool underline) {
+void LGuiFontSetSystemFont(LGuiFont* font, LCocoaView* view, int deltaPixels, LGuiFontStyle style) {
   if (!font) return;
+  const bool bold = (style & kLGuiFontBold) != 0, underline = (style & kLGuiFontUnderline) != 0;
   double points = (kSystemFontPoints * ScaleOfView(view) + deltaPixels) / MainScreenScale();
   LGuiFont made;
   made.CreateFont(nullptr, bold, false, 0, static_cast<float>(points));

@@ -8,15 +8,24 @@
 //
 // Main thread only.
 
+#include <cstdint>
+
 #include "graphics/color.h"
 
 class LWindow;
 class LCocoaView;
 class LGuiFont;
 
+// The styles of a system font, or-ed together.
+enum LGuiFontStyle : uint32_t {
+  kLGuiFontPlain = 0,
+  kLGuiFontBold = 1u << 0,
+  kLGuiFontUnderline = 1u << 1,
+};
+
 // The system font at (system size x the view's backing scale + deltaPixels) / the main screen's
 // scale points, bold as asked, underline stored. A null view counts as scale 1.
-void LGuiFontSetSystemFont(LGuiFont* font, LCocoaView* view, int deltaPixels, bool bold, bool underline);
+void LGuiFontSetSystemFont(LGuiFont* font, LCocoaView* view, int deltaPixels, LGuiFontStyle style);
 
 // A font from the view's own (the label font at the system size when it has none): each mode 0
 // keeps the view's trait, 2 turns it on, any other value off; the size is the view's times

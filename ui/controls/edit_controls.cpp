@@ -41,9 +41,10 @@ LCustomCocoaScrollView* LCreateEditView(LWindow* window, int id, const LEditFlag
   LPointRect frame = LAlignedPointsOfPixelRect(window, rect);
   auto* scroll = new LEditScrollView(frame, id);
   if (flags.flags[kLEditViewSingleLine])
-    scroll->SetHasScrollers(false, false);
+    scroll->SetHasScrollers(kLNoScrollers);
   else
-    scroll->SetHasScrollers(flags.flags[kLEditViewHScroller], flags.flags[kLEditViewVScroller]);
+    scroll->SetHasScrollers((flags.flags[kLEditViewHScroller] ? kLHorizontalScroller : kLNoScrollers) |
+                            (flags.flags[kLEditViewVScroller] ? kLVerticalScroller : kLNoScrollers));
   auto* edit = new LCocoaEditViewImpl({0, 0, scroll->ClipWidth(), scroll->ClipHeight()}, window, flags);
   scroll->SetSubView(edit);
   edit->Release();  // the scroll view holds it now

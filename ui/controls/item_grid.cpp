@@ -684,7 +684,7 @@ LItemGrid* LCreateItemGrid(LWindow* window, int id, int32_t options, int32_t res
   LPixelRect placeholder{0, static_cast<int>(-300 * s), static_cast<int>(500 * s), static_cast<int>(30 * s)};
   LCustomCocoaScrollView* scroll = LCreateScrollingPaintControl(window, id, grid, placeholder, placeholder.width,
                                                                 placeholder.height);
-  scroll->SetHasScrollers(false, true);
+  scroll->SetHasScrollers(kLVerticalScroller);
   grid->AttachWindow(window, id);
   return grid;
 }

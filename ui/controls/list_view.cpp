@@ -475,7 +475,11 @@ int LListViewFindRowPartial(LWindow* window, int id, int column, const char* tex
 int LListViewFindRowInColumns(LWindow* window, int id, const int* columns, const char* text, int startRow,
                               bool partial) {
   LCocoaListViewManager* m = LFindListManager(window, id);
-  return m ? m->FindRowWithTextInColumns(text, columns, startRow, partial, true) : -1;
+  return m ? m->FindRowWithTextInColumns(text, columns, startRow,
+                                         partial ? LCocoaListViewManager::CellMatch::kPrefix
+                                                 : LCocoaListViewManager::CellMatch::kWhole,
+                                         true)
+           : -1;
 }
 
 bool FindListRowByText(LWindow* window, int id, const int* columns, const char* text, int startRow,

@@ -557,8 +557,9 @@ LGUILayoutNestedTable* Table::AddLabelControlRow(LWindow* window, int labelId, i
 }
 
 template <>
-void Table::AddCellsWithGaps(LGUILayoutElement* const* cells, int count, bool hGap, bool vGap) {
+void Table::AddCellsWithGaps(LGUILayoutElement* const* cells, int count, LLayoutGaps gaps) {
   if (!m_window) return;
+  const bool hGap = (gaps & kLLayoutHorizontalGap) != 0, vGap = (gaps & kLLayoutVerticalGap) != 0;
   for (int i = 0; i < count && cells[i]; ++i) {
     if (i > 0 && (hGap || vGap))
       Add(NewSpacer(hGap ? LLayoutCharWidths(m_window, 1.25f) : 0, vGap ? LLayoutCharHeights(m_window, 0.59f) : 0,
@@ -569,18 +570,18 @@ void Table::AddCellsWithGaps(LGUILayoutElement* const* cells, int count, bool hG
 
 template <>
 void Table::AddControlPair(int firstId, const LGUILayoutGeometry& first, int secondId,
-                           const LGUILayoutGeometry& second, bool hGap, bool vGap) {
+                           const LGUILayoutGeometry& second, LLayoutGaps gaps) {
   if (!m_window) return;
   LGUILayoutElement* cells[2] = {new LGUILayoutControlElement(firstId, first), new LGUILayoutTextLineCell(secondId, second)};
-  AddCellsWithGaps(cells, 2, hGap, vGap);
+  AddCellsWithGaps(cells, 2, gaps);
 }
 
 template <>
 void Table::AddControlPairPlain(int firstId, const LGUILayoutGeometry& first, int secondId,
-                                const LGUILayoutGeometry& second, bool hGap, bool vGap) {
+                                const LGUILayoutGeometry& second, LLayoutGaps gaps) {
   if (!m_window) return;
   LGUILayoutElement* cells[2] = {new LGUILayoutControlElement(firstId, first), new LGUILayoutControlElement(secondId, second)};
-  AddCellsWithGaps(cells, 2, hGap, vGap);
+  AddCellsWithGaps(cells, 2, gaps);
 }
 
 template <>
@@ -622,7 +623,9 @@ LGUILayoutFlow* Table::AddFlow(int hGap, int vGap) {
 }
 
 template <>
-void Table::AddButtonRow(bool withOK, bool withCancel, bool withHelp, int extraId) {
+void Table::AddButtonRow(LLayoutButtons buttons, int extraId) {
+  const bool withOK = (buttons & kLLayoutButtonOK) != 0, withCancel = (buttons & kLLayoutButtonCancel) != 0,
+             withHelp = (buttons & kLLayoutButtonHelp) != 0;
   LWindow* window = m_window;
   BeginRow();
   auto* a = new Table;
@@ -821,7 +824,9 @@ void LGUILayoutSplitPane::SetThirdElement(LGUILayoutElement* element) { Take(m_t
 // The inner table's rows only borrow the panes: they are unlinked before the rows go.
 void LGUILayoutSplitPane::ReleaseInner() {
   auto release = [](LGUILayoutTable& table) {
-    for (auto* row = table.FirstRow(); row; row = row->m_next) row->m_first = nullptr;
+    for (auto* row = table.FirstRow(); row; row = row->next)
+      while (row->m_elements.RemoveAfter(nullptr)) {
+      }
   };
   if (m_column) release(*m_column);
   release(m_inner);

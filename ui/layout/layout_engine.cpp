@@ -15,11 +15,11 @@ int AddSaturated(int a, int b) {
 
 // Calls f(row index, element, column index) for every element of every row, in order.
 template <class Row, class F>
-void ForEachCell(Row* rows, F f) {
+void ForEachCell(const LList<Row>& rows, F f) {
   int r = 0;
-  for (Row* row = rows; row; row = row->m_next, ++r) {
+  for (Row* row = rows.First(); row; row = row->next, ++r) {
     int k = 0;
-    for (LGUILayoutElement* e = row->m_first; e; e = e->m_next) {
+    for (LGUILayoutElement* e = row->m_elements.First(); e; e = e->next) {
       f(r, e, k);
       k += e->m_geometry.colSpan;
     }
@@ -74,49 +74,38 @@ LGUILayoutElement* LGUILayoutElement::CopyBase(LGUILayoutElement* copy) const {
 // ---- Rows ----
 
 template <class W>
-LGUILayoutHorizontalTemplate<W>::~LGUILayoutHorizontalTemplate() {
-  while (LGUILayoutElement* e = m_first) {
-    m_first = e->m_next;
-    delete e;
-  }
-}
-
-template <class W>
 void LGUILayoutHorizontalTemplate<W>::Append(LGUILayoutElement* item) {
-  item->m_next = nullptr;
-  LGUILayoutElement** link = &m_first;
-  while (*link) link = &(*link)->m_next;
-  *link = item;
+  m_elements.PushBack(item);
 }
 
 template <class W>
 void LGUILayoutHorizontalTemplate<W>::Show(W* window, bool show) {
-  for (LGUILayoutElement* e = m_first; e; e = e->m_next) e->Show(window, show);
+  for (LGUILayoutElement* e = m_elements.First(); e; e = e->next) e->Show(window, show);
 }
 
 template <class W>
 LGUILayoutElement* LGUILayoutHorizontalTemplate<W>::AnyVisible(W* window) {
-  for (LGUILayoutElement* e = m_first; e; e = e->m_next)
+  for (LGUILayoutElement* e = m_elements.First(); e; e = e->next)
     if (e->AnyControlVisible(window)) return e;
   return nullptr;
 }
 
 template <class W>
 void LGUILayoutHorizontalTemplate<W>::Measure() {
-  for (LGUILayoutElement* e = m_first; e; e = e->m_next)
+  for (LGUILayoutElement* e = m_elements.First(); e; e = e->next)
     if (e->m_visible) e->Measure();
 }
 
 template <class W>
 void LGUILayoutHorizontalTemplate<W>::MeasureForClass(double widthClass) {
-  for (LGUILayoutElement* e = m_first; e; e = e->m_next)
+  for (LGUILayoutElement* e = m_elements.First(); e; e = e->next)
     if (e->m_visible) e->MeasureForClass(widthClass);
 }
 
 template <class W>
 LGUILayoutHorizontalTemplate<W>* LGUILayoutHorizontalTemplate<W>::Clone() {
   auto* copy = new LGUILayoutHorizontalTemplate(m_window);
-  for (LGUILayoutElement* e = m_first; e; e = e->m_next) copy->Append(e->Clone());
+  for (LGUILayoutElement* e = m_elements.First(); e; e = e->next) copy->Append(e->Clone());
   return copy;
 }
 
@@ -147,11 +136,8 @@ void LGUILayoutTableTemplate<W>::BeginForWindow(W* window) {
 template <class W>
 void LGUILayoutTableTemplate<W>::ClearRows() {
   bool openInList = false;
-  while (auto* row = m_rows) {
-    if (row == m_openRow) openInList = true;
-    m_rows = row->m_next;
-    delete row;
-  }
+  for (const auto& row : m_rows) openInList = openInList || &row == m_openRow;
+  m_rows.RemoveAll();
   if (!openInList) delete m_openRow;
   m_openRow = nullptr;
 }
@@ -167,10 +153,7 @@ template <class W>
 LGUILayoutHorizontalTemplate<W>* LGUILayoutTableTemplate<W>::EndRow() {
   auto* row = m_openRow;
   if (!row) return nullptr;
-  row->m_next = nullptr;
-  auto** link = &m_rows;
-  while (*link) link = &(*link)->m_next;
-  *link = row;
+  m_rows.PushBack(row);
   m_openRow = nullptr;
   return row;
 }
@@ -190,7 +173,7 @@ template <class W>
 double LGUILayoutTableTemplate<W>::MeasureForClass(double v) {
   EndRow();
   if (m_collapsible) m_collapsed = v <= m_collapseThreshold;
-  for (auto* row = m_rows; row; row = row->m_next) row->MeasureForClass(v);
+  for (auto* row = m_rows.First(); row; row = row->next) row->MeasureForClass(v);
 
   double w = v;
   ForEachCell(m_rows, [&](int, LGUILayoutElement* e, int) {
@@ -201,10 +184,10 @@ double LGUILayoutTableTemplate<W>::MeasureForClass(double v) {
 
   // Counts.
   int R = 0, C = 0, r = 0;
-  for (auto* row = m_rows; row; row = row->m_next, ++r) {
+  for (auto* row = m_rows.First(); row; row = row->next, ++r) {
     int s = 0, m = 0;
     bool any = false;
-    for (LGUILayoutElement* e = row->m_first; e; e = e->m_next) {
+    for (LGUILayoutElement* e = row->m_elements.First(); e; e = e->next) {
       s += e->m_geometry.colSpan;
       m = std::max(m, e->m_geometry.rowSpan);
       any = true;
@@ -388,15 +371,15 @@ void LGUILayoutTableTemplate<W>::Show(LWindow* window, bool show) {
 
 template <class W>
 bool LGUILayoutTableTemplate<W>::AnyControlVisible(LWindow* window) {
-  for (auto* row = m_rows; row; row = row->m_next)
+  for (auto* row = m_rows.First(); row; row = row->next)
     if (row->AnyVisible(window)) return true;
   return false;
 }
 
 template <class W>
 LGUILayoutElement* LGUILayoutTableTemplate<W>::FindById(int id) {
-  for (auto* row = m_rows; row; row = row->m_next)
-    for (LGUILayoutElement* e = row->m_first; e; e = e->m_next) {
+  for (auto* row = m_rows.First(); row; row = row->next)
+    for (LGUILayoutElement* e = row->m_elements.First(); e; e = e->next) {
       if (e->ControlId() == id) return e;
       if (LGUILayoutElement* found = e->FindById(id)) return found;
     }
@@ -419,11 +402,12 @@ LGUILayoutElement* LGUILayoutTableTemplate<W>::CopyTable(LGUILayoutTableTemplate
   copy->m_window = m_window;
   copy->m_collapsible = m_collapsible;
   copy->m_collapseThreshold = m_collapseThreshold;
-  LGUILayoutHorizontalTemplate<W>** link = &copy->m_rows;
-  for (auto* row = m_rows; row; row = row->m_next) {
-    *link = row->Clone();
-    if (row == m_openRow) copy->m_openRow = *link;
-    link = &(*link)->m_next;
+  LGUILayoutHorizontalTemplate<W>* last = nullptr;
+  for (auto* row = m_rows.First(); row; row = row->next) {
+    auto* rowCopy = row->Clone();
+    copy->m_rows.InsertAfter(last, rowCopy);
+    last = rowCopy;
+    if (row == m_openRow) copy->m_openRow = rowCopy;
   }
   copy->m_columns = m_columns;
   for (auto& c : copy->m_columns) c.reserved = 0;
@@ -440,10 +424,10 @@ int LGUILayoutTableTemplate<W>::MaxCellsInRow() const {
   int most = 0;
   auto count = [&](LGUILayoutHorizontalTemplate<W>* row) {
     int n = 0;
-    for (LGUILayoutElement* e = row->m_first; e; e = e->m_next) ++n;
+    for (LGUILayoutElement* e = row->m_elements.First(); e; e = e->next) ++n;
     most = std::max(most, n);
   };
-  for (auto* row = m_rows; row; row = row->m_next) count(row);
+  for (auto* row = m_rows.First(); row; row = row->next) count(row);
   if (m_openRow) count(m_openRow);  // an open row is not yet in the list
   return most;
 }

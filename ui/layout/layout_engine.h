@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/text/list.h"
+
 class LWindow;
 class LGUILayoutSpacer;
 class LGUILayoutElement;
@@ -22,6 +24,24 @@ class LGUILayoutFramedTable;
 class LGUILayoutControlElement;
 
 constexpr int kLLayoutUnbounded = 2147483647;
+
+// The gaps a builder puts between the cells it adds, or-ed together: a spacer as wide as 1.25
+// characters, as tall as 0.59 of a character, or both in one.
+enum LLayoutGaps : uint32_t {
+  kLLayoutNoGaps = 0,
+  kLLayoutHorizontalGap = 1u << 0,
+  kLLayoutVerticalGap = 1u << 1,
+};
+
+// The standard buttons of a dialog's button row, or-ed together.
+enum LLayoutButtons : uint32_t {
+  kLLayoutButtonOK = 1u << 0,
+  kLLayoutButtonCancel = 1u << 1,
+  kLLayoutButtonHelp = 1u << 2,
+};
+constexpr LLayoutButtons operator|(LLayoutButtons a, LLayoutButtons b) {
+  return static_cast<LLayoutButtons>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
 
 struct LGUILayoutGeometry {
   int minWidth = 0;
@@ -74,7 +94,7 @@ class LGUILayoutElement {
   }
 
   LGUILayoutGeometry m_geometry;
-  LGUILayoutElement* m_next = nullptr;  // owned by the parent
+  LGUILayoutElement* next = nullptr;  // the following element of the parent's row
   double m_breakpoint = 2.0;
   bool m_topLevel = true;
   bool m_visible = true;
@@ -103,7 +123,6 @@ template <class W>
 class LGUILayoutHorizontalTemplate {
  public:
   explicit LGUILayoutHorizontalTemplate(W* window) : m_window(window) {}
-  ~LGUILayoutHorizontalTemplate();
   void Show(W* window, bool show);
   LGUILayoutElement* AnyVisible(W* window);
   void Measure();
@@ -111,8 +130,8 @@ class LGUILayoutHorizontalTemplate {
   LGUILayoutHorizontalTemplate* Clone();
   void Append(LGUILayoutElement* item);
 
-  LGUILayoutHorizontalTemplate* m_next = nullptr;
-  LGUILayoutElement* m_first = nullptr;
+  LGUILayoutHorizontalTemplate* next = nullptr;  // the following row of the table
+  LList<LGUILayoutElement> m_elements;
   W* m_window;
 };
 
@@ -143,7 +162,7 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   // Appends the element (a new spacer when null) to the open row, opening one when needed.
   virtual LGUILayoutElement* Add(LGUILayoutElement* item);
 
-  bool HasRows() const { return m_rows != nullptr || m_openRow != nullptr; }
+  bool HasRows() const { return !m_rows.IsEmpty() || m_openRow != nullptr; }
   int RowCount() const { return m_rowCount; }
   int ColumnCount() const { return m_columnCount; }
   bool IsCollapsed() const { return m_collapsed; }
@@ -153,7 +172,7 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   double m_collapseThreshold = 2.0;
 
   W* Window() const { return m_window; }
-  LGUILayoutHorizontalTemplate<W>* FirstRow() const { return m_rows; }
+  LGUILayoutHorizontalTemplate<W>* FirstRow() const { return m_rows.First(); }
   bool HasOpenRow() const { return m_openRow != nullptr; }
   void SetWindow(W* window) { m_window = window; }
   // The largest number of elements in one row.
@@ -172,11 +191,11 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   LGUILayoutNestedTable* AddNestedTable(W* window, double threshold);
   LGUILayoutNestedTable* AddLabelControlRow(W* window, int labelId, int labelWidth, int controlId,
                                                int controlHeight, double threshold);
-  void AddCellsWithGaps(LGUILayoutElement* const* cells, int count, bool hGap, bool vGap);
+  void AddCellsWithGaps(LGUILayoutElement* const* cells, int count, LLayoutGaps gaps);
   void AddControlPair(int firstId, const LGUILayoutGeometry& first, int secondId,
-                      const LGUILayoutGeometry& second, bool hGap, bool vGap);
+                      const LGUILayoutGeometry& second, LLayoutGaps gaps);
   void AddControlPairPlain(int firstId, const LGUILayoutGeometry& first, int secondId,
-                           const LGUILayoutGeometry& second, bool hGap, bool vGap);
+                           const LGUILayoutGeometry& second, LLayoutGaps gaps);
   LGUILayoutGroupBoxTable* AddGroupBox(int frameId);
   LGUILayoutFramedTable* AddFramedTable(int frameId);
   LGUILayoutColumnTable* AddColumnTable(W* window);
@@ -186,7 +205,7 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   LGUILayoutFlow* AddFlow(int hGap, int vGap);
   // The standard row of dialog buttons: Help at the left, then extra, Cancel and OK at the right
   // (an extra ID below 1 means none); narrow windows share the width among the buttons.
-  void AddButtonRow(bool withOK, bool withCancel, bool withHelp, int extraId);
+  void AddButtonRow(LLayoutButtons buttons, int extraId);
 
  protected:
   // Copies the table's own fields and rows into copy.
@@ -205,7 +224,7 @@ class LGUILayoutTableTemplate : public LGUILayoutElement {
   int m_columnCount = 0;
   std::vector<int> m_colPos, m_colStretchSum, m_colPosForWidth;
   std::vector<int> m_rowPos, m_rowStretchSum, m_rowPosForHeight;
-  LGUILayoutHorizontalTemplate<W>* m_rows = nullptr;
+  LList<LGUILayoutHorizontalTemplate<W>> m_rows;
   int m_lastCellWidth = 0;
   int m_lastCellHeight = 0;
   std::vector<LGUILayoutTableColumnAttributes> m_columns;

@@ -10,10 +10,9 @@
 #include "platform/cocoa/notify_dispatcher.h"
 #include "platform/cocoa/window.h"
 
-LEmbeddedWindow::LEmbeddedWindow(bool horizontalScroller, bool verticalScroller, bool flag)
-    : m_flag(flag), m_hScroller(horizontalScroller), m_vScroller(verticalScroller) {
-  m_horizontalScroller = horizontalScroller;
-  m_verticalScroller = verticalScroller;
+LEmbeddedWindow::LEmbeddedWindow(LScrollers scrollers) : m_scrollers(scrollers) {
+  m_horizontalScroller = (scrollers & kLHorizontalScroller) != 0;
+  m_verticalScroller = (scrollers & kLVerticalScroller) != 0;
   m_topLevel = false;
 }
 
@@ -34,7 +33,7 @@ void LEmbeddedWindow::Attach(LWindow* parent) {
   LCocoaView* outer = content;
   if (Scrolls()) {
     m_outerScroll = new LCustomCocoaScrollView({0, 0, 0, 0}, -1);
-    m_outerScroll->SetHasScrollers(m_hScroller, m_vScroller);
+    m_outerScroll->SetHasScrollers(m_scrollers);
     m_outerScroll->SetSubView(content);
     outer = m_outerScroll;
     m_scrollView = m_outerScroll;
@@ -195,8 +194,8 @@ void LEmbeddedWindow::OnSize(int, int, int width, int height) {
   int usableW = visibleW, usableH = visibleH;
   if (Scrolls()) {
     int sw = ScrollerWidthPixels();
-    bool vertical = m_vScroller && neededH > visibleH;
-    bool horizontal = m_hScroller && neededW > visibleW;
+    bool vertical = (m_scrollers & kLVerticalScroller) && neededH > visibleH;
+    bool horizontal = (m_scrollers & kLHorizontalScroller) && neededW > visibleW;
     if (vertical) usableW = visibleW - sw;
     if (horizontal) usableH = visibleH - sw;
     if (horizontal || vertical) {

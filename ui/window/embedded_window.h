@@ -15,9 +15,9 @@
 
 class LEmbeddedWindow : public LDialogBase {
  public:
-  // The scroller flags are copied into the window's own (m_horizontalScroller,
-  // m_verticalScroller); the third flag is only stored.
-  LEmbeddedWindow(bool horizontalScroller, bool verticalScroller, bool flag);
+  // The scrollers are copied into the window's own flags (m_horizontalScroller,
+  // m_verticalScroller).
+  explicit LEmbeddedWindow(LScrollers scrollers);
   virtual ~LEmbeddedWindow();
   LEmbeddedWindow(const LEmbeddedWindow&) = delete;
   LEmbeddedWindow& operator=(const LEmbeddedWindow&) = delete;
@@ -65,7 +65,7 @@ class LEmbeddedWindow : public LDialogBase {
   void RelayoutToContent();
 
   LWindow* Parent() const { return m_parent; }
-  bool Scrolls() const { return m_hScroller || m_vScroller; }
+  bool Scrolls() const { return m_scrollers != kLNoScrollers; }
   LScrollView& ScrollObject() { return m_scrollObject; }
   bool IsOpaque() const { return m_opaque; }
 
@@ -73,7 +73,6 @@ class LEmbeddedWindow : public LDialogBase {
   // Derived pages may clear it before Attach to keep their view see-through.
   bool m_opaque = true;
   bool m_lastFlag = false;
-  bool m_flag = false;
 
  private:
   // The scroller width in pixels at the child's scale.
@@ -82,8 +81,7 @@ class LEmbeddedWindow : public LDialogBase {
   LWindow* m_parent = nullptr;
   LScrollView m_scrollObject;
   LCustomCocoaScrollView* m_outerScroll = nullptr;  // kept by the parent's view while attached
-  bool m_hScroller = false;
-  bool m_vScroller = false;
+  LScrollers m_scrollers = kLNoScrollers;
 };
 
 // The layout element that places an embedded window (not owned; shared by clones) in its parent's

@@ -52,7 +52,7 @@ bool LPreviewCanvas::Create(LWindow* window, const LPixelRect& rect) {
   LCustomCocoaScrollView* scroll = LCreateScrollingPaintControl(window, kLPreviewCanvasId, this, rect,
                                                                 std::max(1, rect.width), std::max(1, rect.height));
   if (!scroll) return false;
-  scroll->SetHasScrollers(true, true);
+  scroll->SetHasScrollers(kLBothScrollers);
   return BindToScrollView(window, scroll, scroll->DocumentView());
 }
 

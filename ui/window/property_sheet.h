@@ -20,7 +20,7 @@ class LPropertyTabViewImpl;
 class LPropertyPage : public LEmbeddedWindow {
  public:
   // No scrollers, see-through.
-  LPropertyPage() : LEmbeddedWindow(false, false, false) { m_opaque = false; }
+  LPropertyPage() : LEmbeddedWindow(kLNoScrollers) { m_opaque = false; }
   ~LPropertyPage() override;
 
   void OnCreate() override {}

@@ -90,7 +90,7 @@ void LSettingsDialog::OnCreate() {
     m_currentPage = ~0u;
     m_layout.BeginRow();
     m_layout.AddVerticalFiller(LLayoutCharHeights(this, 5), 100);
-    m_layout.AddButtonRow(true, true, true, 0);
+    m_layout.AddButtonRow(kLLayoutButtonOK | kLLayoutButtonCancel | kLLayoutButtonHelp, 0);
     m_layout.Finish(this);
     FitToScreen();
     return;
@@ -133,7 +133,7 @@ void LSettingsDialog::OnCreate() {
   m_layout.AddSideMargin(mx, 100);
   m_layout.Add(m_split);
   m_layout.AddSideMargin(mx, 100);
-  m_layout.AddButtonRow(true, true, true, 0);
+  m_layout.AddButtonRow(kLLayoutButtonOK | kLLayoutButtonCancel | kLLayoutButtonHelp, 0);
   m_layout.Finish(this);
 
   FitToScreen();

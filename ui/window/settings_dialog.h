@@ -30,7 +30,7 @@ constexpr int kLSettingsTreeSelection = 3000;
 class LSettingsPage : public LEmbeddedWindow {
  public:
   // Scrolls both ways; no template, no parent, an empty title until AddPage.
-  LSettingsPage() : LEmbeddedWindow(true, true, false) {}
+  LSettingsPage() : LEmbeddedWindow(kLBothScrollers) {}
   ~LSettingsPage() override;
 
   // Pages fill their controls here; the template's layout callback has made them already.

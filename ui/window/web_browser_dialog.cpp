@@ -241,7 +241,7 @@ void LWebBrowserDialog::OnCreate() {
   CenterOnScreen();
   LCreateLayoutStaticText(this, kLWebBrowserHeading, kHeading);
   LGuiFont bold;
-  LGuiFontSetSystemFont(&bold, m_view, 0, true, false);
+  LGuiFontSetSystemFont(&bold, m_view, 0, kLGuiFontBold);
   LSetControlFont(this, kLWebBrowserHeading, bold);
   LCreateLayoutStaticText(this, kLWebBrowserStatus, kWaiting);
   m_webView.Create(this, kLWebViewControl);

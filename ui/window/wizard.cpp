@@ -313,8 +313,8 @@ void LWizard::OnCreate() {
   LCreateStaticText(this, kLWizardSubtitle, "",
                     {tabX + subtitleX, tabY + R(1.67 * ch), m_largestWidth - subtitleX, R(1.17 * ch)});
   LGuiFont bold, small;
-  LGuiFontSetSystemFont(&bold, m_view, 0, true, false);
-  LGuiFontSetSystemFont(&small, m_view, -static_cast<int>(2 * s), false, false);
+  LGuiFontSetSystemFont(&bold, m_view, 0, kLGuiFontBold);
+  LGuiFontSetSystemFont(&small, m_view, -static_cast<int>(2 * s), kLGuiFontPlain);
   LSetControlFont(this, kLWizardTitle, bold);
   LSetControlFont(this, kLWizardSubtitle, small);
   int sepH = std::max(1, R(0.11 * ch));

@@ -444,9 +444,9 @@ class LHeadlessViewPeer : public LControlPeer {
     m_scrollX = x;
     m_scrollY = y;
   }
-  void SetScrollers(bool horizontal, bool vertical) override {
-    m_hScroller = horizontal;
-    m_vScroller = vertical;
+  void SetScrollers(LScrollers scrollers) override {
+    m_hScroller = (scrollers & kLHorizontalScroller) != 0;
+    m_vScroller = (scrollers & kLVerticalScroller) != 0;
   }
   void Draw(cairo_t* cr) {
     if (m_client) m_client->PeerDraw(cr);

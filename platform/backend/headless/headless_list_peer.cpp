@@ -69,8 +69,9 @@ void LHeadlessListPeer::BeginEdit(int row, int column) {
   m_client->PeerEditBegan(row, column, m_editText.c_str());
 }
 
-void LHeadlessListPeer::ClickRow(int row, int clickCount, bool extend, bool right) {
+void LHeadlessListPeer::ClickRow(int row, int clickCount, Press press) {
   if (!m_enabled) return;
+  const bool extend = (press & kPressExtend) != 0, right = (press & kPressRightButton) != 0;
   if (m_editRow >= 0) EndEdit(true);
   std::vector<int> next;
   if (row >= 0 && row < m_rows) {

@@ -91,9 +91,12 @@ class LHeadlessListPeer : public LListPeer {
   bool AlternatingRows() const { return m_alternating; }
 
   // ---- The user ----
+  // How a row is pressed, or-ed together: kPressExtend as with the extending modifier,
+  // kPressRightButton with the right button.
+  enum Press : uint32_t { kPressPlain = 0, kPressExtend = 1u << 0, kPressRightButton = 1u << 1 };
   // A press on a row: plain selects it alone, extend adds it (or removes it when selected);
   // count 2 is a double click. A press below the rows clears the selection.
-  void ClickRow(int row, int clickCount = 1, bool extend = false, bool right = false);
+  void ClickRow(int row, int clickCount = 1, Press press = kPressPlain);
   void ClickHeader(int column) { m_client->PeerHeaderClicked(column); }
   void ClickCheckBox(int row);
   // A click on a row's disclosure triangle (nothing for a row without one).

@@ -157,27 +157,6 @@ TEST_F(CustomerBalanceTest, ListsCustomersAllOrActiveOnly) {
   EXPECT_EQ(active.IndexOf("C"), -1);
 }
 
-TEST(SortListByInt64Key, SortsAscendingAndKeepsEqualKeysInOrder) {
-  LInt64KeyNode nodes[5];
-  const int64_t keys[5] = {30, -5, 30, std::numeric_limits<int64_t>::min(), 7};
-  for (int i = 0; i < 5; ++i) {
-    nodes[i].m_key = keys[i];
-    nodes[i].m_value = i;
-    nodes[i].m_next = i < 4 ? &nodes[i + 1] : nullptr;
-  }
-  LInt64KeyNode* head = &nodes[0];
-  ASSERT_TRUE(SortListByInt64Key(&head));
-  std::vector<int64_t> order;
-  for (LInt64KeyNode* n = head; n; n = n->m_next) order.push_back(n->m_value);
-  EXPECT_EQ(order, (std::vector<int64_t>{3, 1, 4, 0, 2}));
-
-  LInt64KeyNode single;
-  LInt64KeyNode* one = &single;
-  EXPECT_FALSE(SortListByInt64Key(&one));
-  LInt64KeyNode* none = nullptr;
-  EXPECT_FALSE(SortListByInt64Key(&none));
-}
-
 }  // namespace
 
 namespace {
@@ -203,9 +182,10 @@ class OldestDueTest : public CustomerBalanceTest {
 };
 
 TEST_F(OldestDueTest, TheOldestInvoiceWithAnUnpaidPartGivesOldestDue) {
-  AddInvoice("1", "Acme", 100, "2026-03-01");
-  AddInvoice("2", "ACME", 200, "2026-04-01");
-  AddInvoice("3", "acme", 300, "2026-05-01");
+  // Read in another order than their due dates.
+  AddInvoice("1", "acme", 300, "2026-05-01");
+  AddInvoice("2", "Acme", 100, "2026-03-01");
+  AddInvoice("3", "ACME", 200, "2026-04-01");
   AddInvoice("4", "Other", 900, "2026-01-01");
   struct Case {
     int64_t balance;

@@ -158,27 +158,43 @@ int FailingUnlink(const char* path) {
   return unlink(path);
 }
 
+// The order's stock goes back in the same store step as its file: a delete that leaves the file,
+// or cannot write the stock, leaves both as they were.
 TEST_F(OrderRecordingTest, AnOrderOrQuoteDeleteThatLeavesItsFileSaysSo) {
   const std::string order = RecordOrder(Values({SalesLine("1", "GADGET", "Gadget", "10")}));
+  const std::string second = RecordOrder(Values({SalesLine("1", "GADGET", "Gadget", "10")}));
   const std::string quote = RecordedQuote("Acme", "1");
+  ASSERT_EQ(Stock("GADGET"), 2);
   struct Case {
     const char* table;
     std::string number;
     LOperationOutcome (*remove)(LProfile&, const char*);
     std::string message;
-  } cases[] = {{"Orders", order, DeleteSalesOrder, "The order " + order + " could not be deleted."},
-               {"Quotes", quote, DeleteQuote, "The quote " + quote + " could not be deleted."}};
+    const char* failIn;           // the table whose unlinks, or renames, fail
+    bool renames;
+    double stockKept, stockGone;  // of GADGET while the document stays and once it is gone
+  } cases[] = {
+      {"Orders", second, DeleteSalesOrder, "The order " + second + " could not be deleted.", "Items", true, 2, 3},
+      {"Orders", order, DeleteSalesOrder, "The order " + order + " could not be deleted.", "Orders", false, 3, 4},
+      {"Quotes", quote, DeleteQuote, "The quote " + quote + " could not be deleted.", "Quotes", false, 4, 4},
+  };
   for (const Case& c : cases) {
-    g_failTable = std::string("/") + c.table + "/";
-    LRecordFileCallTable().unlink = FailingUnlink;
+    SCOPED_TRACE(c.number + " with " + c.failIn + (c.renames ? " renames" : " unlinks") + " failing");
+    g_failTable = std::string("/") + c.failIn + "/";
+    if (c.renames)
+      LRecordFileCallTable().rename = FailingRename;
+    else
+      LRecordFileCallTable().unlink = FailingUnlink;
     const LOperationOutcome kept = c.remove(m_profile, c.number.c_str());
     LResetRecordFileCalls();
-    EXPECT_EQ(kept.kind, LOutcomeKind::kFailed) << c.table;
-    EXPECT_EQ(kept.message.c_str(), c.message);
-    EXPECT_NE(Field(c.table, c.number.c_str(), "Customer"), "<none>") << c.table;
-    EXPECT_TRUE(c.remove(m_profile, c.number.c_str()).IsSaved()) << c.table;
-    EXPECT_EQ(Field(c.table, c.number.c_str(), "Customer"), "<none>") << c.table;
-    EXPECT_TRUE(c.remove(m_profile, c.number.c_str()).IsSaved()) << c.table;  // gone already: no error
+    EXPECT_EQ(kept.kind, LOutcomeKind::kFailed);
+    EXPECT_EQ(std::string(kept.message.c_str()).substr(0, c.message.size()), c.message);
+    EXPECT_NE(Field(c.table, c.number.c_str(), "Customer"), "<none>");
+    EXPECT_EQ(Stock("GADGET"), c.stockKept);
+    EXPECT_TRUE(c.remove(m_profile, c.number.c_str()).IsSaved());
+    EXPECT_EQ(Field(c.table, c.number.c_str(), "Customer"), "<none>");
+    EXPECT_EQ(Stock("GADGET"), c.stockGone);
+    EXPECT_TRUE(c.remove(m_profile, c.number.c_str()).IsSaved());  // gone already: no error
   }
 }
 

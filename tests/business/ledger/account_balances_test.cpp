@@ -59,9 +59,7 @@ class LAccountBalanceTest : public LLedgerTest {
     EXPECT_TRUE(request.IsComplete()) << from << " " << to;
     int64_t value = GetListedAccountBalance(request.m_result, account);
     if (out) {
-      FreeAccountBalanceList(out->m_result);
-      out->m_result = request.m_result;
-      request.m_result = nullptr;
+      out->m_result = std::move(request.m_result);
     }
     return value;
   }
@@ -107,7 +105,7 @@ TEST_F(LAccountBalanceTest, WhatCannotBeCountedIsReported) {
     request.m_toDate = bad;
     EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
     EXPECT_TRUE(request.m_invalidPeriod) << bad;
-    EXPECT_EQ(request.m_result, nullptr);
+    EXPECT_TRUE(request.m_result.IsEmpty());
   }
 }
 
@@ -154,17 +152,16 @@ TEST_F(LAccountBalanceTest, RemovalTakesBalancesBackAndKeepsFirstMonth) {
 }
 
 TEST(AccountBalanceEntries, InsertionKeepsByteOrderAndMergesSameDescription) {
-  LAccountBalanceEntry* list = nullptr;
+  LList<LAccountBalanceEntry> list;
   AddAccountBalanceEntry(list, "4110", "Sales", 5, 4, 0, 0, false);
   AddAccountBalanceEntry(list, "1110", "Bank", 1, 1, 0, 0, false);
   AddAccountBalanceEntry(list, "4110", "Sales", 7, 4, 0, 0, false);
   AddAccountBalanceEntry(list, "4110", "Ventes", 3, 4, 0, 0, false);
-  ASSERT_NE(list, nullptr);
-  EXPECT_STREQ(list->number.c_str(), "1110");
-  EXPECT_EQ(list->next->amount, 12);
-  EXPECT_STREQ(list->next->next->description.c_str(), "Ventes");
+  ASSERT_EQ(list.Count(), 3u);
+  EXPECT_STREQ(list.First()->number.c_str(), "1110");
+  EXPECT_EQ(list.First()->next->amount, 12);
+  EXPECT_STREQ(list.First()->next->next->description.c_str(), "Ventes");
   EXPECT_FALSE(AddLedgerAmountToListedAccount(list, "9999", 1));
-  FreeAccountBalanceList(list);
 }
 
 namespace {
@@ -210,8 +207,8 @@ TEST_F(LAccountBalanceTest, IndependentJournalToolAgreesToTheCent) {
     ASSERT_TRUE(OracleBalances(oracle, p[0], NextDay(p[1]).c_str()));
     LAccountBalanceRequest request(Data());
     Balance(p[0], p[1], "1110", &request);
-    ASSERT_NE(request.m_result, nullptr);
-    for (const LAccountBalanceEntry* e = request.m_result; e; e = e->next)
+    ASSERT_FALSE(request.m_result.IsEmpty());
+    for (const LAccountBalanceEntry* e = request.m_result.First(); e; e = e->next)
       EXPECT_EQ(e->amount, oracle[e->number.c_str()]) << p[0] << ".." << p[1] << " account " << e->number.c_str();
   }
 }
@@ -240,7 +237,7 @@ TEST_F(LLedgerTest, ConsolidationAddsBusinessesAtTheirRates) {
   EXPECT_EQ(GetListedAccountBalance(request.m_result, "4110"), -1001);  // -3 at 0.5 truncates to -1
   // 1110 has two descriptions: two entries, in business order.
   int entries = 0;
-  for (const LAccountBalanceEntry* e = request.m_result; e; e = e->next)
+  for (const LAccountBalanceEntry* e = request.m_result.First(); e; e = e->next)
     if (e->number == "1110") ++entries;
   EXPECT_EQ(entries, 2);
   LShortString description;
@@ -317,7 +314,7 @@ TEST_F(LLedgerTest, MonthFieldsCountAsTheRecordGettersReadThem) {
     request.m_toDate = p.to;
     EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
     EXPECT_EQ(GetListedAccountBalance(request.m_result, "1500"), p.expected) << p.from << " " << p.to;
-    const LAccountBalanceEntry* entry = request.m_result;
+    const LAccountBalanceEntry* entry = request.m_result.First();
     while (entry && !(entry->number == "1500")) entry = entry->next;
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry->description.c_str(), "Odd one");

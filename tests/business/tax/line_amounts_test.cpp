@@ -95,7 +95,9 @@ class LineAmountsTest : public LBusinessTest {
     int64_t total = untaxed;
     for (auto* node = taxable.First(); node; node = node->next) total += node->value;
     EXPECT_EQ(kTaxOk, CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr,
-                                             m_tax.GetInt("TaxInclusive", 0) != 0, byComponent));
+                                             m_tax.GetInt("TaxInclusive", 0) != 0 ? LTaxPricing::kInclusive
+                                                                                  : LTaxPricing::kExclusive,
+                                             byComponent ? LTaxBooking::kByComponent : LTaxBooking::kCombined));
     if (taxesOut)
       for (auto* node = taxes.First(); node; node = node->next) taxesOut->Set(node->key, node->value);
     return total;
@@ -204,7 +206,8 @@ TEST_F(LineAmountsTest, StoredRatesTaxUnnamedLinesUnderTheDocumentsDefaultName) 
     EXPECT_EQ(0, untaxed);
     EXPECT_EQ(1000, Of(taxable, expected.c_str()));
     int64_t total = 0;
-    ASSERT_EQ(kTaxOk, CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr, false, true));
+    ASSERT_EQ(kTaxOk, CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr,
+                                             LTaxPricing::kExclusive, LTaxBooking::kByComponent));
     int64_t lineTax = -1;
     ASSERT_EQ(kTaxOk, CalculateLineTax(doc, m_profile, 0, &lineTax));
     EXPECT_EQ(175, lineTax);

@@ -235,7 +235,7 @@ TEST_F(TaxRecordTest, TaxAmountsByRateNumber) {
   int64_t taxes[9] = {};
   const int64_t taxable[9] = {0, 10000, 0, 20000, 0, 10000, 0, 0, 0};
   int64_t total = 40000;
-  ASSERT_EQ(kTaxOk, CalculateTaxAmounts(m_tax, &total, 8, taxes, taxable, false, true));
+  ASSERT_EQ(kTaxOk, CalculateTaxAmounts(m_tax, &total, 8, taxes, taxable, LTaxPricing::kExclusive, LTaxBooking::kByComponent));
   // GST: 500 of its own, 1000 from HST, 500 from GST+QST; PST 1400 from HST; QST 1047.
   EXPECT_EQ(2000, taxes[1]);
   EXPECT_EQ(1400, taxes[2]);
@@ -245,7 +245,7 @@ TEST_F(TaxRecordTest, TaxAmountsByRateNumber) {
 
   int64_t byName[9] = {};
   total = 0;
-  ASSERT_EQ(kTaxOk, CalculateTaxAmounts(m_tax, &total, 8, byName, taxable, true, false));
+  ASSERT_EQ(kTaxOk, CalculateTaxAmounts(m_tax, &total, 8, byName, taxable, LTaxPricing::kInclusive, LTaxBooking::kCombined));
   EXPECT_EQ(0, total) << "inclusive prices add nothing";
   EXPECT_EQ(476, byName[1]);   // 10000 * 5 / 105
   EXPECT_EQ(2143, byName[3]);  // 20000 * 12 / 112 as 893 + 1250
@@ -253,7 +253,8 @@ TEST_F(TaxRecordTest, TaxAmountsByRateNumber) {
   int64_t bad[10] = {};
   int64_t badTaxable[10] = {0, 100, 0, 0, 0, 0, 0, 0, 0, 100};
   total = 5;
-  EXPECT_EQ(kTaxUnknownRate, CalculateTaxAmounts(m_tax, &total, 9, bad, badTaxable, false, true));
+  EXPECT_EQ(kTaxUnknownRate, CalculateTaxAmounts(m_tax, &total, 9, bad, badTaxable, LTaxPricing::kExclusive,
+                                                   LTaxBooking::kByComponent));
   EXPECT_EQ(5, total);
   EXPECT_EQ(0, bad[1]);
 }
@@ -295,7 +296,7 @@ TEST(DocumentTaxesTest, SeveralRatesCombinedAndCompound) {
   int64_t total = 31249;
   LStringList missing;
   ASSERT_EQ(kTaxOk, CalculateDocumentTaxes(&total, maps.definitions, maps.percentages, maps.amounts, maps.taxable,
-                                           &missing, false, true));
+                                           &missing, LTaxPricing::kExclusive, LTaxBooking::kByComponent));
   EXPECT_EQ(1000, maps.Amount("GST"));
   EXPECT_EQ(700, maps.Amount("PST"));
   EXPECT_EQ(1047, maps.Amount("QST"));
@@ -307,7 +308,7 @@ TEST(DocumentTaxesTest, SeveralRatesCombinedAndCompound) {
   maps.amounts.RemoveAll();
   total = 31249;
   ASSERT_EQ(kTaxOk, CalculateDocumentTaxes(&total, maps.definitions, maps.percentages, maps.amounts, maps.taxable,
-                                           &missing, false, false));
+                                           &missing, LTaxPricing::kExclusive, LTaxBooking::kCombined));
   EXPECT_EQ(1200, maps.Amount("HST"));
   EXPECT_EQ(1547, maps.Amount("GST+QST"));
   EXPECT_EQ(250, maps.Amount("VAT(20%)"));
@@ -321,7 +322,7 @@ TEST(DocumentTaxesTest, InclusiveNegativeAndFailuresLeaveMapsAlone) {
   maps.Plain("Credit", 10, -1100);
   int64_t total = 0;
   ASSERT_EQ(kTaxOk, CalculateDocumentTaxes(&total, maps.definitions, maps.percentages, maps.amounts, maps.taxable,
-                                           nullptr, true, true));
+                                           nullptr, LTaxPricing::kInclusive, LTaxBooking::kByComponent));
   EXPECT_EQ(0, total);
   EXPECT_EQ(100, maps.Amount("GST"));
   EXPECT_EQ(-100, maps.Amount("Credit"));
@@ -331,7 +332,7 @@ TEST(DocumentTaxesTest, InclusiveNegativeAndFailuresLeaveMapsAlone) {
   big.Plain("B", 10, INT64_MAX / 2);
   total = INT64_MAX - 100;
   EXPECT_EQ(kTaxOverflow, CalculateDocumentTaxes(&total, big.definitions, big.percentages, big.amounts, big.taxable,
-                                                 nullptr, false, true));
+                                                 nullptr, LTaxPricing::kExclusive, LTaxBooking::kByComponent));
   EXPECT_EQ(INT64_MAX - 100, total);
   EXPECT_EQ(0, big.Amount("A"));
   EXPECT_EQ(0, big.Amount("B"));

@@ -116,6 +116,56 @@ TEST(List, SortIsStableAndFollowsTheOrderings) {
   LList<ValueNode>::Iterator atEnd;
   EXPECT_EQ(list.RemoveAt(atEnd), nullptr);
   EXPECT_EQ(list.Count(), 5u);
+
+  // RemoveAllAfter keeps the list up to a node and deletes the rest; none empties the list.
+  list.RemoveAllAfter(list.First()->next);
+  got.clear();
+  for (const auto& node : list) got.push_back({node.value, node.order});
+  EXPECT_EQ(got, (std::vector<std::pair<int64_t, int>>{{-3, 1}, {9, 3}}));
+  list.RemoveAllAfter(list.First()->next);
+  EXPECT_EQ(list.Count(), 2u);
+  list.RemoveAllAfter(nullptr);
+  EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(List, SortedInsertByAnOrderingAndRemovingWhileWalking) {
+  LList<ValueNode> list;
+  int64_t values[] = {5, -3, 5, 9, -3, 0};
+  for (int i = 0; i < 6; ++i) {
+    auto* node = new ValueNode;
+    node->value = values[i];
+    node->order = i;
+    list.InsertSortedBy(node, LCompareNodeInt64());
+  }
+  auto contents = [&] {
+    std::vector<std::pair<int64_t, int>> got;
+    for (const auto& node : list) got.push_back({node.value, node.order});
+    return got;
+  };
+  EXPECT_EQ(contents(), (std::vector<std::pair<int64_t, int>>{{-3, 1}, {-3, 4}, {0, 5}, {5, 0}, {5, 2}, {9, 3}}));
+
+  // A walk that keeps the node before it removes the first node, nodes in a row and the last one.
+  std::vector<int> removed;
+  ValueNode* before = nullptr;
+  for (ValueNode* node = list.First(); node; node = before ? before->next : list.First()) {
+    if (node->value == 0 || node->value == 5) {
+      before = node;
+      continue;
+    }
+    ValueNode* taken = list.RemoveAfter(before);
+    ASSERT_EQ(taken, node);
+    EXPECT_EQ(taken->next, nullptr);
+    removed.push_back(taken->order);
+    delete taken;
+  }
+  EXPECT_EQ(removed, (std::vector<int>{1, 4, 3}));
+  EXPECT_EQ(contents(), (std::vector<std::pair<int64_t, int>>{{0, 5}, {5, 0}, {5, 2}}));
+  EXPECT_EQ(list.RemoveAfter(before), nullptr);  // before is the last node
+  ValueNode* first = list.RemoveAfter(nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->order, 5);
+  delete first;
+  EXPECT_EQ(list.Count(), 2u);
 }
 
 TEST(List, TextItemsInsertSortedAndNoCaseKeys) {
@@ -140,15 +190,11 @@ TEST(List, TextItemsInsertSortedAndNoCaseKeys) {
 }
 
 TEST(List, TextListsAndKeyPairs) {
-  LTextNode* head = nullptr;
-  for (const char* text : {"one", "two", ""}) {
-    auto* node = new LTextNode(text);
-    node->next = head;
-    head = node;
-  }
-  EXPECT_STREQ(head->next->text, "two");
-  LFreeTextList(head);
-  EXPECT_EQ(head, nullptr);
+  LList<LTextNode> texts;
+  for (const char* text : {"one", "two", ""}) texts.PushFront(new LTextNode(text));
+  EXPECT_STREQ(texts.First()->next->text, "two");
+  texts.RemoveAll();
+  EXPECT_TRUE(texts.IsEmpty());
 
   LList<LTextKeyPair> pairs;
   AddTextKeyPair(pairs, "Invoice 1", "K1");

@@ -18,6 +18,9 @@
 
 namespace {
 
+constexpr auto kFromOtherProgram = LHeadlessDriver::DragSource::kOtherProgram;
+constexpr auto kFromThisProgram = LHeadlessDriver::DragSource::kThisProgram;
+
 TEST(DropUriListTest, OnlyLocalFileUrisBecomePathsDecodedOnce) {
   const std::string longName(260, 'a');
   struct Case {
@@ -120,10 +123,10 @@ class DropTargetTest : public HeadlessTest {
 TEST_F(DropTargetTest, FilesFromAFileManagerArriveAsLocalPathsAtTheDropPoint) {
   Open();
   RecordingDropTarget target(&window, kLFileUrlTypeCode);
-  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 10, 20, {{"text/uri-list", "file:///tmp/a\r\n"}}, false));
+  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 10, 20, {{"text/uri-list", "file:///tmp/a\r\n"}}, kFromOtherProgram));
   view->SetDropTarget(&target);
   const std::string uris = "file:///tmp/first.csv\r\nhttp://example.com/x\r\nfile:///tmp/second%20one.csv\r\n";
-  ASSERT_TRUE(LHeadlessDriver::DragOntoView(view, 10, 20, {{"text/plain", "x"}, {"text/uri-list", uris}}, false));
+  ASSERT_TRUE(LHeadlessDriver::DragOntoView(view, 10, 20, {{"text/plain", "x"}, {"text/uri-list", uris}}, kFromOtherProgram));
   // View point (10, 20) is content point (40, 60); the web address is left out, and the list
   // ends in the reverse of the dragging order.
   EXPECT_EQ(target.log, "enter 40,60;over 40,60;drop 40,60;leave;");
@@ -133,7 +136,7 @@ TEST_F(DropTargetTest, FilesFromAFileManagerArriveAsLocalPathsAtTheDropPoint) {
 
   // A list that names no local file is no drop.
   target.log.clear();
-  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 10, 20, {{"text/uri-list", "ftp://host/a\r\n"}}, false));
+  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 10, 20, {{"text/uri-list", "ftp://host/a\r\n"}}, kFromOtherProgram));
   EXPECT_EQ(target.log, "enter 40,60;over 40,60;leave;");
 }
 
@@ -141,25 +144,25 @@ TEST_F(DropTargetTest, DragsOfTypesTheTargetRefusesOrFromOtherProgramsAreRefused
   Open();
   RecordingDropTarget files(&window, kLFileUrlTypeCode), rows(&window, 0x726F7773);  // 'rows'
   view->SetDropTarget(&files);
-  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"image/png", "\x89PNG"}, {"text/html", "<b>"}}, false));
+  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"image/png", "\x89PNG"}, {"text/html", "<b>"}}, kFromOtherProgram));
   EXPECT_EQ(files.log, "");  // not even told of the entry
   // A target of another kind takes the program's own drags only.
   view->SetDropTarget(&rows);
-  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", "7"}}, false));
+  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", "7"}}, kFromOtherProgram));
   EXPECT_EQ(rows.log, "");
-  ASSERT_TRUE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", "7"}}, true));
+  ASSERT_TRUE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", "7"}}, kFromThisProgram));
   EXPECT_EQ(rows.droppedType, RecordingDropTarget::RowType());
   EXPECT_EQ(rows.bytes, "7");
   // Data beyond the limit is refused whole; a disabled view takes no drag.
   rows.log.clear();
-  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", std::string(kLMaxDropBytes + 1, 'r')}}, true));
+  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", std::string(kLMaxDropBytes + 1, 'r')}}, kFromThisProgram));
   EXPECT_EQ(rows.log.find("drop"), std::string::npos);
   view->SetEnabled(false);
-  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", "7"}}, true));
+  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", "7"}}, kFromThisProgram));
   view->SetEnabled(true);
   // Without a target the view refuses every drag again.
   view->SetDropTarget(nullptr);
-  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", "7"}}, true));
+  EXPECT_FALSE(LHeadlessDriver::DragOntoView(view, 5, 5, {{"application/x-quillmere-row", "7"}}, kFromThisProgram));
 }
 
 TEST_F(DropTargetTest, TheDropPointIsInWindowPixelsOnAScreenOfScaleTwo) {
@@ -167,7 +170,7 @@ TEST_F(DropTargetTest, TheDropPointIsInWindowPixelsOnAScreenOfScaleTwo) {
   Open();
   RecordingDropTarget target(&window, kLFileUrlTypeCode);
   view->SetDropTarget(&target);
-  ASSERT_TRUE(LHeadlessDriver::DragOntoView(view, 10, 20, {{"text/uri-list", "file:///tmp/a\r\n"}}, false));
+  ASSERT_TRUE(LHeadlessDriver::DragOntoView(view, 10, 20, {{"text/uri-list", "file:///tmp/a\r\n"}}, kFromOtherProgram));
   // The control's rectangle is in pixels, so the view stands at points (15, 20): (15 + 10, 20 + 20) x 2.
   EXPECT_EQ(target.log, "enter 50,80;over 50,80;drop 50,80;leave;");
   // A window closed while the drag is over it takes no drop.

@@ -81,11 +81,11 @@ TEST_F(EventPerformerTest, OnTheMainThreadAnEventIsDeliveredAtOnceAndMinusOneIsA
   LIOSEventHandlerRecord* record = LFindOrAddEventHandlerRecord(LGetEventHandlerList(), &window);
   // Registering the same window again gives the same record.
   EXPECT_EQ(record, LFindOrAddEventHandlerRecord(LGetEventHandlerList(), &window));
-  LPostWindowEvent(record, -1, 1, 2, false, false);
-  LPostWindowEvent(record, -1, 1, 2, false, true);
+  LPostWindowEvent(record, -1, 1, 2, LEventPostWait::kNoWait, LEventPostQueue::kDeliverOnMainThread);
+  LPostWindowEvent(record, -1, 1, 2, LEventPostWait::kNoWait, LEventPostQueue::kAlwaysQueue);
   LHeadlessDriver::Settle();
   EXPECT_EQ(window.Log(), "");
-  LPostWindowEvent(record, 31, 1, 2, false, true);
+  LPostWindowEvent(record, 31, 1, 2, LEventPostWait::kNoWait, LEventPostQueue::kAlwaysQueue);
   EXPECT_EQ(window.Log(), "");
   LHeadlessDriver::Settle();
   EXPECT_EQ(window.Log(), "msg:31/1/2");
@@ -129,7 +129,7 @@ TEST_F(EventPerformerTest, AWaitingWorkerIsReleasedWhenTheQueueShutsDown) {
 
 TEST_F(EventPerformerTest, AnEventForARemovedRecordNeverReachesALaterRegistration) {
   LIOSEventHandlerRecord* record = LFindOrAddEventHandlerRecord(LGetEventHandlerList(), &window);
-  LPostWindowEvent(record, 50, 0, 0, false, true);
+  LPostWindowEvent(record, 50, 0, 0, LEventPostWait::kNoWait, LEventPostQueue::kAlwaysQueue);
   window.Unregister();
   // A new registration of the same window (the record may well reuse the address).
   MessageWindow::Handler again(&window);

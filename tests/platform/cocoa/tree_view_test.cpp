@@ -343,11 +343,11 @@ TEST_F(TreeViewTest, ImagesTextsAndTheRightMouseKey) {
   // A right press sends the right-mouse key's command; without one the click handler's goes.
   m->SetRightClickCommand(kRight + 10);
   window.TakeCommands();
-  Peer()->ClickRow(2, 1, false, true);
+  Peer()->ClickRow(2, 1, LHeadlessListPeer::kPressRightButton);
   LHeadlessDriver::Settle();
   EXPECT_EQ(window.TakeCommands(), "cmd:513");
   tree->SetCommandIdForKey(kRight, &kLRightMouseKey);
-  Peer()->ClickRow(2, 1, false, true);
+  Peer()->ClickRow(2, 1, LHeadlessListPeer::kPressRightButton);
   LHeadlessDriver::Settle();
   EXPECT_EQ(window.TakeCommands(), "cmd:503");
 }

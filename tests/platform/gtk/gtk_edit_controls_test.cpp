@@ -308,11 +308,11 @@ TEST_F(GtkEditControlsTest, TheSelectionIsDrawnHiddenOnGreyOrInTheThemesColours)
     cairo_surface_destroy(surface);
     return std::to_string((p >> 16) & 0xFF) + "," + std::to_string((p >> 8) & 0xFF) + "," + std::to_string(p & 0xFF);
   };
-  edit->ShowSelection(true, false);
+  edit->ShowSelection(LControlPeer::kLSelectionUnfocused);
   EXPECT_EQ(selectionRgb(), "211,211,211");
-  edit->ShowSelection(false, false);
+  edit->ShowSelection(LControlPeer::kLSelectionHidden);
   EXPECT_EQ(selectionRgb(), "255,255,255");  // like the unselected text around it
-  edit->ShowSelection(true, true);
+  edit->ShowSelection(LControlPeer::kLSelectionFocused);
   const std::string themed = selectionRgb();
   EXPECT_NE(themed, "211,211,211");
   EXPECT_NE(themed, "255,255,255");

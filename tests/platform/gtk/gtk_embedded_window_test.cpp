@@ -14,7 +14,7 @@ namespace {
 // Twelve check boxes, one a row, each 24 points high.
 class CheckPage : public LEmbeddedWindow {
  public:
-  CheckPage() : LEmbeddedWindow(false, true, false) {}
+  CheckPage() : LEmbeddedWindow(kLVerticalScroller) {}
   void OnCreate() override {
     m_layout.BeginForWindow(this);
     double s = GetBackingScaleFactor();

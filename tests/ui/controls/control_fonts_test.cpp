@@ -60,7 +60,8 @@ TEST_P(ControlFontsTest, AFontWithUnderlineAndStrikeOutReachesTheControlInPoints
 
 TEST_P(ControlFontsTest, WindowFontsComeFromTheSystemFontOrTheView) {
   LGuiFont system;
-  LGuiFontSetSystemFont(&system, window.m_view, static_cast<int>(2 * Scale()), true, true);
+  LGuiFontSetSystemFont(&system, window.m_view, static_cast<int>(2 * Scale()),
+                        static_cast<LGuiFontStyle>(kLGuiFontBold | kLGuiFontUnderline));
   EXPECT_FLOAT_EQ(system.GetPointSize(), 15);  // (13 s + 2 s) / s
   EXPECT_TRUE(system.IsBold());
   EXPECT_TRUE(system.m_underline);

@@ -218,7 +218,7 @@ TEST_F(ListViewTest, UserSelectionAndClicksSendTheirCommands) {
   char text[260];
   EXPECT_STREQ(LListViewGetSelectedText(&window, kList, text), "b");
 
-  Peer()->ClickRow(2, 1, true);
+  Peer()->ClickRow(2, 1, LHeadlessListPeer::kPressExtend);
   EXPECT_EQ(Peer()->Selection(), (std::vector<int>{1, 2}));
   LListViewSelectRow(&window, kList, -1);
   EXPECT_EQ(LListViewGetSelectedRow(&window, kList), -1);

@@ -44,7 +44,7 @@ class LayoutBuildersTest : public HeadlessTest {
 TEST_F(LayoutBuildersTest, TheButtonRowIsWideOnAWideWindowAndSharesTheWidthOnANarrowOne) {
   LCreateStandardButtons(&window);
   root.BeginForWindow(&window);
-  root.AddButtonRow(true, true, true, 0);
+  root.AddButtonRow(kLLayoutButtonOK | kLLayoutButtonCancel | kLLayoutButtonHelp, 0);
   root.Finish(&window);
   // cw 7, ch 16: buttons 84 x 20, gap 9, margins 14 and 15; the filler is 392 - 20 - 84 - 9 - 84.
   root.MeasureForClass(1.0);
@@ -72,20 +72,20 @@ TEST_F(LayoutBuildersTest, TheButtonRowIsWideOnAWideWindowAndSharesTheWidthOnANa
 
 TEST_F(LayoutBuildersTest, ButtonRowsOfFewButtonsOrWideCharactersKeepTheirShape) {
   struct Case {
-    bool ok, cancel, help;
+    LLayoutButtons buttons;
     float charWidth, charHeight;
     int expectedMinWidth;  // of the whole row
   };
   const Case cases[] = {
-      {true, false, false, 7, 16, 28 + 392},  // OK alone: no gaps, the filler makes up the budget
+      {kLLayoutButtonOK, 7, 16, 28 + 392},  // OK alone: no gaps, the filler makes up the budget
       // A Help square of 123 beyond the budget of 120 - 8: the filler is 0, never negative.
-      {true, true, true, 2, 100, 8 + 123 + 24 + 3 + 24},
+      {kLLayoutButtonOK | kLLayoutButtonCancel | kLLayoutButtonHelp, 2, 100, 8 + 123 + 24 + 3 + 24},
   };
   for (const Case& c : cases) {
     window.m_charWidthPixels = c.charWidth;
     window.m_charHeightPixels = c.charHeight;
     root.BeginForWindow(&window);
-    root.AddButtonRow(c.ok, c.cancel, c.help, 0);
+    root.AddButtonRow(c.buttons, 0);
     root.Finish(&window);
     root.MeasureForClass(1.0);
     EXPECT_EQ(root.m_geometry.minWidth, c.expectedMinWidth) << c.charWidth;
@@ -95,7 +95,7 @@ TEST_F(LayoutBuildersTest, ButtonRowsOfFewButtonsOrWideCharactersKeepTheirShape)
   window.m_charHeightPixels = 16;
   LCreateStandardButtons(&window, false);
   root.BeginForWindow(&window);
-  root.AddButtonRow(true, false, false, 0);
+  root.AddButtonRow(kLLayoutButtonOK, 0);
   root.Finish(&window);
   Arrange(200, 50);
   EXPECT_EQ(At(kLCmdOK), (LPixelRect{14, 15, 172, 20}));

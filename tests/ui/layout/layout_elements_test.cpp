@@ -240,7 +240,7 @@ TEST_F(LayoutElementsTest, ClonesAndPlacesOfferedTwice) {
 // An embedded page placed by its element in the parent's layout; clones share the page.
 class EmbeddedPage : public LEmbeddedWindow {
  public:
-  EmbeddedPage() : LEmbeddedWindow(false, false, false) {}
+  EmbeddedPage() : LEmbeddedWindow(kLNoScrollers) {}
   void OnCreate() override {}
 };
 

@@ -22,7 +22,8 @@ namespace {
 class Page : public LEmbeddedWindow {
  public:
   Page(int rows, int rowHeight, int minWidth, bool horizontal = false, bool vertical = true)
-      : LEmbeddedWindow(horizontal, vertical, false), m_rows(rows), m_rowHeight(rowHeight), m_minWidth(minWidth) {}
+      : LEmbeddedWindow((horizontal ? kLHorizontalScroller : kLNoScrollers) |
+                        (vertical ? kLVerticalScroller : kLNoScrollers)), m_rows(rows), m_rowHeight(rowHeight), m_minWidth(minWidth) {}
   void OnCreate() override {
     m_layout.BeginForWindow(this);
     for (int i = 0; i < m_rows; ++i) {
