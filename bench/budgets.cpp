@@ -149,6 +149,8 @@ void MileageReport(benchmark::State& state) {
 void RenameVehicle(benchmark::State& state, bool eachFile) {
   LProfile business;
   if (!business.Open(g_mileage.c_str())) abort();
+  // The first rename's sync would otherwise also write the trips the set-up just made.
+  LBenchSettleOnDisk(g_mileage);
   LSetStoreStepFileSystemSyncFrom(eachFile ? SIZE_MAX : 0);
   bool forth = true;
   for (auto _ : state) {
