@@ -247,9 +247,14 @@ void ApplyList(LWaitHandler* wait, const LProfile& business, const char* itemsFo
       gone.emplace_back(key.c_str());
   }
   item.Reset();
-  LRecordStoreStep step;
-  for (const std::string& code : gone) (void)LDeleteRecord(itemsFolder, code.c_str());
-  if (!step.Commit()) LLogErrorFormat("The items the stock server no longer lists could not all be deleted");
+  // In steps of kItemsPerStep as well: a kept deletion holds its file open and locked until the
+  // commit, and a list that drops most of a large shop's items must not run out of descriptors.
+  for (size_t first = 0; first < gone.size(); first += kItemsPerStep) {
+    LRecordStoreStep step;
+    for (size_t i = first; i < gone.size() && i < first + kItemsPerStep; ++i)
+      (void)LDeleteRecord(itemsFolder, gone[i].c_str());
+    if (!step.Commit()) LLogErrorFormat("The items the stock server no longer lists could not all be deleted");
+  }
 }
 
 // An exclusive lock on the business's sync lock file, held for one cycle.
