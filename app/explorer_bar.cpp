@@ -183,7 +183,7 @@ bool LExplorerBar::Create(LWindow* window, int barNumber, const char* const* top
   LCustomCocoaScrollView* scroll = LCreateScrollingPaintControl(window, barNumber, this, rect, std::max(1, rect.width),
                                                                 std::max(1, rect.height));
   if (!scroll) return false;
-  scroll->SetHasScrollers(false, true);
+  scroll->SetHasScrollers(kLVerticalScroller);
   BindToScrollView(window, scroll, scroll->DocumentView());
   FitColumn();
   return true;
