@@ -11,6 +11,7 @@
 #include "business/documents/address_block.h"
 #include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
+#include "business/documents/working_drafts.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
 #include "contacts/account_opening.h"
@@ -460,6 +461,7 @@ bool ListCustomerInvoices(LWaitHandler* waiter, const LProfile& profile, const c
       invoice.GetString("SalesPerson", "", row.salesPerson);
       row.total = invoice.GetInt64("Total", 0);
       row.draft = table == profile.m_draftInvoices.get();
+      row.workingDraft = LIsWorkingDraft(invoice);
       rows.push_back(row);
     }
   }

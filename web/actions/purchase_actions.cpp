@@ -6,6 +6,7 @@
 #include "business/context/profile.h"
 #include "business/documents/supplier_balance.h"
 #include "business/ledger/chart_of_accounts.h"
+#include "business/records/record_rows.h"
 #include "contacts/suppliers.h"
 #include "foundation/store/data_record.h"
 #include "web/pages/page_helpers.h"
@@ -87,9 +88,10 @@ void HandleApplyBillPayment(LWebRequest& request) {
   LDataRecord payment;
   if (*request.Param("cust") && LOpenSessionBusiness(request, profile) &&
       profile.m_dataStore->OpenTable(payments, "BillPayments") && payment.Load(payments.c_str(), request.Param("cust"))) {
-    payment.GetString("Supplier", "", supplier);
+    LPaymentListRow shown;
+    LReadPaymentListRow(payment, shown);
     payment.Reset();
-    UpdateSupplierOldestDue(profile, supplier.c_str());
+    UpdateSupplierOldestDue(profile, shown.supplier.c_str());
   }
   request.SendRedirect(LSafeReturnTarget(request, "billpaymentlist", "supplierlist"));
 }

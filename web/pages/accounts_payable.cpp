@@ -13,13 +13,13 @@
 #include "business/context/settings_records.h"
 #include "business/documents/cash_transactions.h"
 #include "business/records/document_record.h"
+#include "business/tax/line_amounts.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/purchase_entry.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
-#include "foundation/text/scanning.h"
 #include "web/pages/allocation_rows.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_filters.h"
@@ -92,7 +92,7 @@ class AccountsPayablePage : public LWebFormPage {
     SetFieldText(kDate, text.c_str());
     LFormatDate(day + 2592000, text);
     SetFieldText(kDueDate, text.c_str());
-    const int64_t amount = LParseInt64(m_request.Param("amount"));
+    const int64_t amount = m_request.ParamInt64("amount", 0);
     m_profile.FormatMoney(amount, text);
     SetFieldText(kAmount, text.c_str());
     SetFieldText(kMemo, "Purchases");
@@ -225,10 +225,9 @@ class AccountsPayablePage : public LWebFormPage {
     m_bill.GetString("ReferenceText", "", text);
     SetFieldText(kReference, text.c_str());
 
-    LDataRecord options, tax;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
+    LDataRecord tax;
     (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
-    const bool noDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0;
+    const bool noDiscount = AreLineDiscountsIgnored(m_profile);
     const bool exempt = m_bill.GetInt("TaxRate", 0) == 1;
     LShortString field, account, taxName;
     AddShippingRows(tax, exempt);

@@ -21,6 +21,8 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "foundation/text/string_map.h"
+#include "ledger/cheque_list.h"
 #include "ledger/cheque_operations.h"
 #include "web/pages/allocation_rows.h"
 #include "web/pages/form_page.h"
@@ -28,6 +30,7 @@
 #include "web/pages/page_helpers.h"
 #include "web/pages/page_questions.h"
 #include "web/pages/sales_common.h"
+#include "web/server/form_fields.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
 
@@ -140,7 +143,7 @@ class CashTransactionPage : public LWebFormPage {
     else
       options.GetString(m_payment ? "LastAccountPayment" : "LastAccountReceipt", "Checking Account", text);
     SetFieldSelectedText(kAccount, text.c_str());
-    m_profile.FormatMoney(LParseInt64(m_request.Param("amount")), text);
+    m_profile.FormatMoney(m_request.ParamInt64("amount", 0), text);
     SetFieldText(kAmount, text.c_str());
     SetFieldText(kMemo, m_payment ? "Payment" : "Receipt");
     // A form drawn again with the rows it carried shows them.
@@ -237,10 +240,11 @@ class CashTransactionPage : public LWebFormPage {
     // to the cheque list.
     if (m_payment && strcasecmp(m_request.Param("submit"), kCreateCheck) == 0 && !result.cheque.IsEmpty() &&
         LWebPageIsServed(m_request, "generatepdf") && LWebPageIsServed(m_request, "reportredirect")) {
-      LLongString job;
-      job.AppendFormat("type=6&key=%U&name=%U", result.reference.c_str(),
-                       (std::string("check-") + result.reference.c_str()).c_str());
-      m_request.Session().SetValue("recordPDF", job.c_str());
+      LStringMap job;
+      job.Set("type", "6");
+      job.Set("key", result.reference.c_str());
+      job.Set("name", (std::string("check-") + result.reference.c_str()).c_str());
+      LWriteSessionForm(m_request.Session(), "recordPDF", job);
       Redirect("reportredirect?download=generatepdf?session=1&redirect=checklist&downloadTime=1&redirectTime=8000");
     }
     return true;
@@ -324,15 +328,14 @@ class CheckListPage : public LWebPage {
 
  private:
   void AddRows(LProfile& profile, LWebTable& table, bool viewer) {
-    LShortString date, number, payee, amount;
+    LShortString amount;
+    LCheckListRow shown;
+    const LShortString &date = shown.date, &number = shown.transaction, &payee = shown.supplier;
     LDataTableScan scan(profile.m_checks->Folder());
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      const LDataRecord& cheque = scan.Record();
-      cheque.GetString("Date", "", date);
-      cheque.GetString("CheckNumber", "", number);
-      cheque.GetString("Customer", "", payee);
-      const int status = cheque.GetInt("Status", 0);
-      const int64_t total = cheque.GetInt64("Total", 0);
+      LReadCheckListRow(scan.Record(), shown);
+      const int status = shown.statusCode;
+      const int64_t total = shown.total;
       amount.Clear();
       if (total >= 1) profile.FormatMoney(total, amount, " ");
       auto row = std::make_unique<LWebTableRow>();
@@ -341,7 +344,7 @@ class CheckListPage : public LWebPage {
       row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
       row->AddCellFormat("%H", number.c_str());
       row->AddCellFormat("%H", payee.c_str());
-      row->AddCellFormat("%H", status == kCheckVoid ? "Void" : status == kCheckPrinted ? "Printed" : "Unprinted");
+      row->AddCellFormat("%H", shown.status.c_str());
       row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
       LLongString address;
       address.AppendFormat("cashtxn?payment=1&id=%U", number.c_str());

@@ -8,6 +8,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/supplier_balance.h"
+#include "business/records/record_rows.h"
 #include "contacts/bill_payment_entry.h"
 #include "contacts/purchase_entry.h"
 #include "foundation/files/csv.h"
@@ -72,17 +73,18 @@ class BillPaymentPropPage : public LWebFormPage {
     LShortString text;
     LDataRecord payment;
     if (!m_id.empty()) {
-      if (payment.Load(m_payments.c_str(), m_id.c_str())) {
-        payment.GetString("Date", "", text);
-        SetFieldText(kDate, text.c_str());
-        m_profile.FormatMoney(payment.GetInt64("Amount", 0), text);
+      // A payment that cannot be read shows only its deposit account's default.
+      const bool found = payment.Load(m_payments.c_str(), m_id.c_str());
+      LPaymentListRow shown;
+      LReadPaymentListRow(payment, shown);
+      if (found) {
+        SetFieldText(kDate, shown.date.c_str());
+        m_profile.FormatMoney(shown.amount, text);
         SetFieldText(kAmount, text.c_str());
-        payment.GetString("BillPaymentMethod", "", text);
-        SetFieldSelectedText(kMethod, text.c_str());
-        payment.GetString("Supplier", "", text);
-        SetFieldSelectedText(kSupplier, text.c_str());
+        SetFieldSelectedText(kMethod, shown.billMethod.c_str());
+        SetFieldSelectedText(kSupplier, shown.supplier.c_str());
       }
-      payment.GetString("DepositAccount", "Checking Account", text);
+      text = shown.depositAccount;
     } else {
       LFormatDate(time(nullptr), text);
       SetFieldText(kDate, text.c_str());
@@ -224,7 +226,9 @@ class BillPaymentPropPage : public LWebFormPage {
         SetFieldError(kBills, "Cannot find the invoice(s). Please click on the 'Click here to view list of invoices.'");
         return false;
       }
-      bill.GetString("Supplier", "", owner);
+      LDocumentListRow shown;
+      LReadDocumentListRow(bill, shown);
+      owner = shown.supplier;
       if (owner == supplier) continue;
       LLongString message;
       message.AppendFormat("Bill %s has been issued to a different supplier.  Please only select bills issued to %s",

@@ -21,7 +21,6 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/import_file_reader.h"
 #include "foundation/formats/date_time.h"
-#include "foundation/text/scanning.h"
 #include "foundation/text/string_map.h"
 #include "foundation/threads/wait_handler.h"
 #include "imports/bank_csv.h"
@@ -328,8 +327,7 @@ enum MatchField { kStartFromRow = 1500, kReload = 1501, kDateColumn = 2000, kMem
 
 const LWebTopLink kMatchLinks[] = {{"main", "Main", false}, {"logoff", "Log Off", false}, {nullptr, nullptr, false}};
 
-int StartRowOf(const char* text) {
-  const int64_t row = LParseInt64(text && *text ? text : "1");
+int StartRowOf(int64_t row) {
   return row < 1 || row > kMaxStartRow ? 1 : static_cast<int>(row);
 }
 
@@ -344,7 +342,7 @@ class MatchCsvPage : public LWebFormPage {
   }
 
   void BuildForm() override {
-    m_startRow = StartRowOf(m_request.Param("StartFromTheRow"));
+    m_startRow = StartRowOf(m_request.ParamInt64("StartFromTheRow", 1));
     SetFieldInt(kStartFromRow, m_startRow);
     AddScriptText(
         "function doReload() {var row = parseInt(document.getElementById('1500').value, 10); if (!(row >= 1)) row = 1;"
@@ -375,7 +373,7 @@ class MatchCsvPage : public LWebFormPage {
     LLongString target;
     target.AppendFormat("recon?date=%U&account=%U&DM=%d&MM=%d&AM=%d&StartRow=%d&recbalance=%U", date.c_str(),
                         m_request.Session().GetValue("BankAccount"), column(kDateColumn), column(kMemoColumn),
-                        column(kAmountColumn), StartRowOf(m_request.Param("StartFromTheRow")),
+                        column(kAmountColumn), StartRowOf(m_request.ParamInt64("StartFromTheRow", 1)),
                         m_request.Session().GetValue("RecBalance"));
     Redirect(target.c_str());
     return true;
@@ -430,14 +428,13 @@ LReconcileStatementChoice LReadStatementChoice(const LWebRequest& request) {
   LReconcileStatementChoice choice;
   choice.date = request.Param("date");
   auto column = [&](const char* name) {
-    const char* text = request.Param(name, "-1");
-    const int64_t value = LParseInt64(*text ? text : "-1");
+    const int64_t value = request.ParamInt64(name, -1);
     return value < 0 || value > kMaxColumn ? -1 : static_cast<int>(value);
   };
   choice.dateColumn = column("DM");
   choice.memoColumn = column("MM");
   choice.amountColumn = column("AM");
-  choice.startRow = StartRowOf(request.Param("StartRow"));
+  choice.startRow = StartRowOf(request.ParamInt64("StartRow", 1));
   return choice;
 }
 
@@ -549,7 +546,7 @@ bool LParseReconcileReportText(const LProfile& profile, const char* text, LRecon
   if (!money("newStatementBalance", &done.newStatementBalance) ||
       !money("calculatedStatmentBalance", &done.calculatedBalance) || !money("outOfBalance", &done.outOfBalance))
     return false;
-  const int64_t count = LParseInt64(value("entries"));
+  const int64_t count = LGetMapInt64(values, "entries", 0);
   if (done.account.IsEmpty() || count < 0 || count > 100000) return false;
   for (int64_t i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
@@ -934,7 +931,7 @@ bool ReconcilePage::OnSubmit() {
         "reconciliation again to see its entries.");
     return false;
   }
-  const int64_t count = LParseInt64(m_request.Param("rowscount", "0"));
+  const int64_t count = m_request.ParamInt64("rowscount", 0);
   if (count < 0 || count > kMaxPostedRows) {
     ShowFormError("The reconciliation names more entries than can be recorded.");
     return false;

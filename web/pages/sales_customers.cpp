@@ -9,6 +9,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/records/record_rows.h"
 #include "contacts/customers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
@@ -74,19 +75,17 @@ class CustomerListPage : public LWebPage {
       address.AppendFormat("customerprop?id=%s", id.c_str());
       row->AddCellFormatWithSortKey(customer.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(),
                                     customer.Key());
-      const int64_t balance = customer.GetInt64("Balance", 0);
+      LContactSummary shown;
+      LReadContactSummary(customer, shown);
+      const int64_t balance = shown.balance;
       LShortString text;
       profile.FormatMoney(balance, text, " ");
       row->AddCellFormatWithSortKey(std::to_string(balance).c_str(), "%H", text.c_str());
-      customer.GetString("OldestDue", "", text);
-      row->AddCellFormat("%H", text.c_str());
+      row->AddCellFormat("%H", shown.oldestDue.c_str());
       if (!mobile) {
-        for (const char* field : {"LastInvoice", "SalesPerson"}) {
-          customer.GetString(field, "", text);
-          row->AddCellFormat("%H", text.c_str());
-        }
-        customer.GetString("Group", "Default", text);
-        row->AddCellFormat("%H", text.c_str());
+        row->AddCellFormat("%H", shown.lastInvoice.c_str());
+        row->AddCellFormat("%H", shown.salesPerson.c_str());
+        row->AddCellFormat("%H", shown.group.c_str());
         LLongString statement;
         statement.AppendFormat("customstatement?id=%s", id.c_str());
         row->AddImageLinkCell(statement.c_str(), "create_invoice.svg", "Statement");
@@ -188,12 +187,13 @@ class CustomerPropPage : public LWebFormPage {
     const int terms = m_stored.GetInt("PaymentTerms", 2);
     if (terms != 0) SetFieldSelectedText(4003, terms == 1 ? "COD" : "Pay in Days");
     SetFieldInt(4004, m_stored.GetInt("PaymentTermsDays", 30));
+    LContactSummary summary;
+    LReadContactSummary(m_stored, summary);
+    SetFieldText(4007, summary.group.c_str());
     LShortString text;
-    m_stored.GetString("Group", "Default", text);
-    SetFieldText(4007, text.c_str());
-    m_profile.FormatMoney(m_stored.GetInt64("OpeningBalance", 0), text, " ");
+    m_profile.FormatMoney(summary.openingBalance, text, " ");
     SetFieldText(5001, text.c_str());
-    m_profile.FormatMoney(m_stored.GetInt64("Balance", 0), text, " ");
+    m_profile.FormatMoney(summary.balance, text, " ");
     SetFieldText(5002, text.c_str());
     // What the sheet shows of the customer, read back as a submission of it unchanged reads it.
     LCustomerSheetValues stored, shown;

@@ -1,0 +1,102 @@
+#pragma once
+// Stored records as the lists and look-ups show them: one plain value per record kind, filled from
+// the record by the one reader of that kind, so a page or a window only formats what it is given.
+// Each field is read as the record's getters read it (data_record.h), with the default named
+// beside it; a missing record reads as the defaults.
+//
+// Thread safety: reentrant; the records and values belong to the calling thread.
+
+#include <cstdint>
+
+#include "foundation/text/string.h"
+
+class LDataRecord;
+class LProfile;
+
+// A document of any kind (invoice, sales order, quote, credit note, bill, purchase order, or a
+// recurring template of one) as its list shows it. Texts are as stored, "" when missing.
+struct LDocumentListRow {
+  LShortString date;
+  LShortString customer;
+  LShortString supplier;
+  LShortString orderNumber;  // OrderNumber
+  LShortString customerPO;   // CustomerPO
+  LShortString quoteNumber;  // QuoteNumber
+  LShortString salesPerson;  // SalesPerson
+  LShortString recurStart;   // RecurStart: a template's first date
+  LShortString recurLast;    // RecurLast: the last date it was recorded
+  int32_t recurInterval = 2;  // RecurInterval, default 2
+  int32_t status = 0;         // Status, default 0
+  int64_t total = 0;          // Total, default 0
+  bool draftMark = false;     // IsDraft, default false: the mark of the kinds whose keys do not say
+};
+void LReadDocumentListRow(const LDataRecord& document, LDocumentListRow& out);
+
+// A customer payment (Payments) or a bill payment (BillPayments) as its list and its form show
+// it. Texts are as stored, "" when missing, but for the deposit account.
+struct LPaymentListRow {
+  LShortString date;
+  LShortString customer;
+  LShortString supplier;
+  LShortString method;          // PaymentMethod: a customer payment's
+  LShortString billMethod;      // BillPaymentMethod: a bill payment's
+  LShortString reference;       // PayRefNumber
+  LShortString depositAccount;  // DepositAccount, "Checking Account" when missing
+  LLongString bills;            // BillNumber: the comma list of the bills a bill payment pays
+  int64_t amount = 0;           // Amount, default 0
+  bool refund = false;          // IsRefund, default false
+};
+void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out);
+
+// A customer or a supplier as its list and its figures page show it. Texts are as stored, ""
+// when missing, but for the group.
+struct LContactSummary {
+  LShortString name;           // Name: a supplier's name (a customer is named by its key)
+  int64_t openingBalance = 0;  // OpeningBalance, default 0
+  int64_t balance = 0;         // Balance, default 0
+  LShortString oldestDue;      // OldestDue: the date of the oldest document still owed
+  LShortString lastInvoice;    // LastInvoice: a customer's last invoice
+  LShortString lastOrder;      // LastOrder: a supplier's last order
+  LShortString salesPerson;    // SalesPerson
+  LShortString group;          // Group, "Default" when missing
+  int32_t tax = 0;             // Tax: 1 when exempt from tax
+};
+void LReadContactSummary(const LDataRecord& contact, LContactSummary& out);
+
+// An item (Items) as its list, its look-ups and the item table of the document pages show it.
+struct LItemRow {
+  LLongString description;     // Description, "" when missing
+  int64_t value = 0;           // Value: the price in minor units of its digits
+  int64_t cost = 0;            // Cost
+  int32_t valueDigits = -1;    // ValueDigits, -1 when missing: the business's currency digits
+  int32_t costDigits = -1;     // CostDigits, -1 when missing
+  int32_t taxRate = 0;         // TaxRate: 0 the default rate, 1 none, n + 1 the rate of slot n
+  double quantity = 0;         // Quantity, 0 when missing or empty
+  double warnQuantity = 0;     // WarnQuantity, 0 when missing or empty
+  bool managesInventory = false;  // ManageInventory is not 0
+  LShortString lastUsed;       // LastUsed: the date of its last document
+};
+void LReadItemRow(const LDataRecord& item, LItemRow& out);
+
+// A ledger account (Accounts) as the account list, its edit page and the allocation rows show it.
+// The flags are the stored numbers, 0 when missing: 1 is set (a reader that takes any other
+// number for set says so).
+struct LLedgerAccountRow {
+  LShortString description;    // Description, "" when missing
+  int32_t type = 0;            // Type, 0 when missing
+  int32_t deleted = 0;         // Deleted
+  int32_t header = 0;          // Header
+  int32_t cash = 0;            // Cash
+  int32_t taxIncluded = 0;     // TaxIncluded; when missing 1 for Type 5, else 0
+  int32_t classification = 0;  // Classification
+  int64_t openingBalance = 0;  // OpeningBalance, 0 when missing
+};
+void LReadLedgerAccountRow(const LDataRecord& account, LLedgerAccountRow& out);
+
+// The business's name as its Company settings record holds it; "" when it has none. Reads
+// without creating anything.
+void LReadCompanyName(const LProfile& profile, LShortString& out);
+
+// The e-mail address of the customer named name, as stored; "" when it has none. False, out
+// empty, when there is no such customer (an empty name names none).
+bool LReadCustomerEmail(const LProfile& profile, const char* name, LShortString& out);
