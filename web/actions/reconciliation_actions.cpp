@@ -255,8 +255,7 @@ void HandleGenerateReconcileReport(LWebRequest& request) {
   // The value is the server's own, written by the reconciliation page of this session; the
   // business is the session's, whatever the value says.
   LReconciliation done;
-  const char* text = request.Session().GetValue("reconcileReport", "");
-  if (!*text || !LParseReconcileReportText(profile, text, done))
+  if (!LReadReconcileReport(request.Session(), profile, done))
     return LWriteMessagePage(request, "main", "There is no report of a reconciliation just made.");
   LReconciliationStatementReport report(&profile, done);
   // A reconciliation that ticked nothing still has its balances to show.

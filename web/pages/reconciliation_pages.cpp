@@ -512,32 +512,51 @@ void LMarkStatementRowRecorded(LWebRequest& request, const std::string& key) {
   request.Session().SetValue("BSRecorded", recorded.c_str());
 }
 
-std::string LReconcileReportText(const LProfile& profile, const LReconciliation& done) {
+namespace {
+
+// The length of the form-urlencoded text of fields, as the session keeps it.
+size_t EncodedLength(const LStringMap& fields) {
   LLongString text;
-  text.AppendFormat(
-      "reconcileDate=%U&reconcileAccount=%U&lastReconcileDate=%U&newStatementBalance=%U&calculatedStatmentBalance=%U&"
-      "outOfBalance=%U",
-      done.statementDate.c_str(), done.account.c_str(), done.lastReconciledDate.c_str(),
-      Money(profile, done.newStatementBalance).c_str(), Money(profile, done.calculatedBalance).c_str(),
-      Money(profile, done.outOfBalance).c_str());
-  size_t kept = 0;
-  for (const LReconciledEntry& entry : done.entries) {
-    LLongString one;
-    one.AppendFormat("&date%d=%U&ref%d=%U&memo%d=%U&amount%d=%U", int(kept), entry.date.c_str(), int(kept),
-                     entry.reference.c_str(), int(kept), entry.memo.c_str(), int(kept),
-                     Money(profile, entry.amount).c_str());
-    if (text.Length() + one.Length() > kReconcileReportMaxBytes) break;
-    text.Append(one.c_str());
-    ++kept;
-  }
-  text.AppendFormat("&entries=%d", int(kept));
-  return text.c_str();
+  fields.ToUrlEncoded(text);
+  return text.Length();
 }
 
-bool LParseReconcileReportText(const LProfile& profile, const char* text, LReconciliation& done) {
+}  // namespace
+
+void LKeepReconcileReport(LWebSession& session, const LProfile& profile, const LReconciliation& done) {
+  LStringMap report;
+  report.Set("reconcileDate", done.statementDate.c_str());
+  report.Set("reconcileAccount", done.account.c_str());
+  report.Set("lastReconcileDate", done.lastReconciledDate.c_str());
+  report.Set("newStatementBalance", Money(profile, done.newStatementBalance).c_str());
+  report.Set("calculatedStatmentBalance", Money(profile, done.calculatedBalance).c_str());
+  report.Set("outOfBalance", Money(profile, done.outOfBalance).c_str());
+  size_t length = EncodedLength(report), kept = 0;
+  for (const LReconciledEntry& entry : done.entries) {
+    const std::string n = std::to_string(kept);
+    LStringMap one;
+    one.Set(("date" + n).c_str(), entry.date.c_str());
+    one.Set(("ref" + n).c_str(), entry.reference.c_str());
+    one.Set(("memo" + n).c_str(), entry.memo.c_str());
+    one.Set(("amount" + n).c_str(), Money(profile, entry.amount).c_str());
+    const size_t oneLength = 1 + EncodedLength(one);  // and the '&' before it
+    if (length + oneLength > kReconcileReportMaxBytes) break;
+    length += oneLength;
+    for (const char* name : {"date", "ref", "memo", "amount"}) {
+      const std::string field = name + n;
+      report.Set(field.c_str(), LGetMapValue(one, field.c_str(), ""));
+    }
+    ++kept;
+  }
+  report.Set("entries", std::to_string(kept).c_str());
+  LWriteSessionForm(session, "reconcileReport", report);
+}
+
+bool LReadReconcileReport(const LWebSession& session, const LProfile& profile, LReconciliation& done) {
   done = LReconciliation();
   LStringMap values;
-  values.ParseUrlEncoded(text ? text : "");
+  LReadSessionForm(session, "reconcileReport", &values);
+  if (values.IsEmpty()) return false;
   auto value = [&](const char* name) { return LGetMapValue(values, name, ""); };
   auto money = [&](const char* name, int64_t* amount) { return !*value(name) || profile.ParseMoneyChecked(value(name), amount); };
   done.statementDate = value("reconcileDate");
@@ -977,7 +996,7 @@ bool ReconcilePage::OnSubmit() {
     m_request.Session().RemoveValue("reconcileReport");
     return true;
   }
-  m_request.Session().SetValue("reconcileReport", LReconcileReportText(m_profile, done).c_str());
+  LKeepReconcileReport(m_request.Session(), m_profile, done);
   Redirect(LReportRedirectAddress("generatereconcilereport", "main").c_str());
   return true;
 }
