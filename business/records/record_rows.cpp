@@ -69,6 +69,8 @@ void LReadLedgerAccountRow(const LDataRecord& account, LLedgerAccountRow& out) {
   out.taxIncluded = account.GetInt("TaxIncluded", out.type == 5 ? 1 : 0);
   out.classification = account.GetInt("Classification", 0);
   out.openingBalance = account.GetInt64("OpeningBalance", 0);
+  out.totalBalance = account.GetInt64("TotalBalance", 0);
+  out.used = account.GetInt("IsAccountUsed", 0);
 }
 
 void LReadCompanyName(const LProfile& profile, LShortString& out) {

@@ -90,6 +90,8 @@ struct LLedgerAccountRow {
   int32_t taxIncluded = 0;     // TaxIncluded; when missing 1 for Type 5, else 0
   int32_t classification = 0;  // Classification
   int64_t openingBalance = 0;  // OpeningBalance, 0 when missing
+  int64_t totalBalance = 0;    // TotalBalance: the balance the ledger's lines add up to
+  int32_t used = 0;            // IsAccountUsed: not 0 once a ledger line names the account
 };
 void LReadLedgerAccountRow(const LDataRecord& account, LLedgerAccountRow& out);
 

@@ -63,9 +63,11 @@ void HandleAccountDelete(LWebRequest& request) {
   {
     LDataRecord account;
     if (account.Load(accounts.c_str(), number.c_str())) {
-      const LAccountDeletion guard = account.GetBool("IsAccountUsed", false)       ? LAccountDeletion::kUsed
-                                     : account.GetInt64("TotalBalance", 0) != 0 ? LAccountDeletion::kHasBalance
-                                                                                  : LAccountDeletion::kDeleted;
+      LLedgerAccountRow shown;
+      LReadLedgerAccountRow(account, shown);
+      const LAccountDeletion guard = shown.used != 0           ? LAccountDeletion::kUsed
+                                     : shown.totalBalance != 0 ? LAccountDeletion::kHasBalance
+                                                               : LAccountDeletion::kDeleted;
       const std::string refusal = AccountDeleteRefusal(guard, number.c_str());
       if (!refusal.empty()) {
         LWriteMessagePage(request, "acclist", refusal.c_str());
