@@ -96,8 +96,21 @@ struct LLedgerAccountRow {
 void LReadLedgerAccountRow(const LDataRecord& account, LLedgerAccountRow& out);
 
 // The business's name as its Company settings record holds it; "" when it has none. Reads
-// without creating anything.
+// without creating anything. The second reads it from a Company record the caller read.
 void LReadCompanyName(const LProfile& profile, LShortString& out);
+void LReadCompanyName(const LDataRecord& company, LShortString& out);
+
+// The business's Company settings record as the document pages take their defaults from it.
+struct LCompanyDetails {
+  LShortString name;           // Name
+  LLongString address;         // Address: the business's mailing address
+  LLongString shippingAddress; // ShippingAddress, "" when the business ships from its address
+  // PaymentMethodsList: the comma list of the payment methods offered, "Cash,Check,Credit Card,
+  // Bank Deposit,Other" when missing
+  LLongString paymentMethods;
+};
+// Reads without creating anything; a business without the record reads as the defaults.
+void LReadCompanyDetails(const LProfile& profile, LCompanyDetails& out);
 
 // The e-mail address of the customer named name, as stored; "" when it has none. False, out
 // empty, when there is no such customer (an empty name names none).

@@ -83,12 +83,10 @@ std::string LJoinedChoices(const std::vector<std::string>& texts) {
 }
 
 std::vector<std::string> LPaymentMethods(LProfile& profile) {
-  LDataRecord company;
-  LLongString list;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
-  company.GetLongString("PaymentMethodsList", "Cash,Check,Credit Card,Bank Deposit,Other", list);
+  LCompanyDetails company;
+  LReadCompanyDetails(profile, company);
   std::vector<std::string> methods;
-  for (LCsvFieldTokenizer t(list.c_str()); !t.AtEnd(); t.Next()) methods.emplace_back(t.Field());
+  for (LCsvFieldTokenizer t(company.paymentMethods.c_str()); !t.AtEnd(); t.Next()) methods.emplace_back(t.Field());
   return methods;
 }
 

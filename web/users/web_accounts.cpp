@@ -22,6 +22,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/records/record_rows.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/directory_scanner.h"
@@ -447,7 +448,7 @@ std::string LWebBusinessName(const char* folder) {
   LDataRecord company;
   LShortString name, table;
   if (store.TablePath(table, kMiscTable) && LReadKeptRecord(table.c_str(), kMiscCompany, &company))
-    company.GetString("Name", "", name);
+    LReadCompanyName(company, name);
   return name.c_str();
 }
 
