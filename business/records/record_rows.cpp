@@ -37,14 +37,33 @@ void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out) {
 
 void LReadContactSummary(const LDataRecord& contact, LContactSummary& out) {
   contact.GetString("Name", "", out.name);
+  const struct {
+    const char* field;
+    LLongString LContactSummary::*text;
+  } kTexts[] = {{"Contact", &LContactSummary::contact},
+                {"ContactFirst", &LContactSummary::contactFirst},
+                {"FullAddress", &LContactSummary::fullAddress},
+                {"CustomerVRN", &LContactSummary::vrn},
+                {"Phone", &LContactSummary::phone},
+                {"Phone2", &LContactSummary::phone2},
+                {"Fax", &LContactSummary::fax},
+                {"Email", &LContactSummary::email},
+                {"AdditionalInfo", &LContactSummary::additionalInfo},
+                {"FullShipAddress", &LContactSummary::fullShipAddress},
+                {"Notes", &LContactSummary::notes},
+                {"OldestDue", &LContactSummary::oldestDue},
+                {"LastInvoice", &LContactSummary::lastInvoice},
+                {"SalesPerson", &LContactSummary::salesPerson}};
+  for (const auto& text : kTexts) contact.GetLongString(text.field, "", out.*text.text);
   out.openingBalance = contact.GetInt64("OpeningBalance", 0);
   out.balance = contact.GetInt64("Balance", 0);
-  contact.GetString("OldestDue", "", out.oldestDue);
-  contact.GetString("LastInvoice", "", out.lastInvoice);
   contact.GetString("LastOrder", "", out.lastOrder);
-  contact.GetString("SalesPerson", "", out.salesPerson);
   contact.GetString("Group", "Default", out.group);
   out.tax = contact.GetInt("Tax", 0);
+  out.active = contact.GetInt("Active", 1);
+  out.preferredMethod = contact.GetInt("PreferredMethod", 0);
+  out.paymentTerms = contact.GetInt("PaymentTerms", 2);
+  out.paymentTermsDays = contact.GetInt("PaymentTermsDays", 30);
 }
 
 void LReadItemRow(const LDataRecord& item, LItemRow& out) {

@@ -48,18 +48,33 @@ struct LPaymentListRow {
 };
 void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out);
 
-// A customer or a supplier as its list and its figures page show it. Texts are as stored, ""
-// when missing, but for the group.
+// A customer or a supplier as its list, its pages and the look-ups show it. Texts are as stored
+// and whole, "" when missing, but for the group; numbers as stored, with the defaults named.
 struct LContactSummary {
   LShortString name;           // Name: a supplier's name (a customer is named by its key)
+  LLongString contact;         // Contact
+  LLongString contactFirst;    // ContactFirst
+  LLongString fullAddress;     // FullAddress: the mailing address as one text
+  LLongString vrn;             // CustomerVRN: the tax registration number
+  LLongString phone;           // Phone
+  LLongString phone2;          // Phone2
+  LLongString fax;             // Fax
+  LLongString email;           // Email
+  LLongString additionalInfo;  // AdditionalInfo
+  LLongString fullShipAddress; // FullShipAddress: the shipping address as one text
+  LLongString notes;           // Notes
   int64_t openingBalance = 0;  // OpeningBalance, default 0
   int64_t balance = 0;         // Balance, default 0
-  LShortString oldestDue;      // OldestDue: the date of the oldest document still owed
-  LShortString lastInvoice;    // LastInvoice: a customer's last invoice
+  LLongString oldestDue;       // OldestDue: the date of the oldest document still owed
+  LLongString lastInvoice;     // LastInvoice: a customer's last invoice
   LShortString lastOrder;      // LastOrder: a supplier's last order
-  LShortString salesPerson;    // SalesPerson
+  LLongString salesPerson;     // SalesPerson
   LShortString group;          // Group, "Default" when missing
   int32_t tax = 0;             // Tax: 1 when exempt from tax
+  int32_t active = 1;          // Active, default 1: 0 when the customer is no longer active
+  int32_t preferredMethod = 0; // PreferredMethod: 1 print, 2 e-mail, 3 fax, 4 record, 5 pay, else the default
+  int32_t paymentTerms = 2;    // PaymentTerms, default 2: 1 cash on delivery, 2 pay in days
+  int32_t paymentTermsDays = 30;  // PaymentTermsDays, default 30
 };
 void LReadContactSummary(const LDataRecord& contact, LContactSummary& out);
 

@@ -167,28 +167,24 @@ class CustomerPropPage : public LWebFormPage {
       return;
     }
     SetFieldText(2001, m_stored.Key());
-    static const std::pair<int, const char*> kTexts[] = {
-        {2002, "Contact"}, {2003, "ContactFirst"},  {2004, "FullAddress"}, {2015, "CustomerVRN"},
-        {2005, "Phone"},   {2006, "Phone2"},        {2007, "Fax"},         {2008, "Email"},
-        {2013, "AdditionalInfo"}, {4000, "FullShipAddress"}, {4005, "SalesPerson"}, {4006, "Notes"},
-        {5004, "OldestDue"}, {5005, "LastInvoice"}};
-    for (const auto& [id, field] : kTexts) {
-      LLongString text;
-      m_stored.GetLongString(field, "", text);
-      SetFieldText(id, text.c_str());
-    }
-    SetFieldText(2014, m_stored.GetInt("Active", 1) != 0 ? "1" : "");
-    const int preferred = m_stored.GetInt("PreferredMethod", 0);
-    int option = 0;
-    for (int i = 0; i < 6; ++i)
-      if (kPreferredStored[i] == preferred) option = i;
-    SetFieldSelectedText(4001, kPreferred[option]);
-    SetFieldText(4002, m_stored.GetInt("Tax", 0) == 1 ? "1" : "");
-    const int terms = m_stored.GetInt("PaymentTerms", 2);
-    if (terms != 0) SetFieldSelectedText(4003, terms == 1 ? "COD" : "Pay in Days");
-    SetFieldInt(4004, m_stored.GetInt("PaymentTermsDays", 30));
     LContactSummary summary;
     LReadContactSummary(m_stored, summary);
+    const std::pair<int, const LLongString*> texts[] = {
+        {2002, &summary.contact},        {2003, &summary.contactFirst},    {2004, &summary.fullAddress},
+        {2015, &summary.vrn},            {2005, &summary.phone},           {2006, &summary.phone2},
+        {2007, &summary.fax},            {2008, &summary.email},           {2013, &summary.additionalInfo},
+        {4000, &summary.fullShipAddress}, {4005, &summary.salesPerson},    {4006, &summary.notes},
+        {5004, &summary.oldestDue},      {5005, &summary.lastInvoice}};
+    for (const auto& [id, text] : texts) SetFieldText(id, text->c_str());
+    SetFieldText(2014, summary.active != 0 ? "1" : "");
+    int option = 0;
+    for (int i = 0; i < 6; ++i)
+      if (kPreferredStored[i] == summary.preferredMethod) option = i;
+    SetFieldSelectedText(4001, kPreferred[option]);
+    SetFieldText(4002, summary.tax == 1 ? "1" : "");
+    const int terms = summary.paymentTerms;
+    if (terms != 0) SetFieldSelectedText(4003, terms == 1 ? "COD" : "Pay in Days");
+    SetFieldInt(4004, summary.paymentTermsDays);
     SetFieldText(4007, summary.group.c_str());
     LShortString text;
     m_profile.FormatMoney(summary.openingBalance, text, " ");
@@ -310,7 +306,9 @@ class CustomerPropPage : public LWebFormPage {
     other.taxExempt = *GetFieldText(4002) != 0;
     const bool inDays = strcmp(GetFieldSelectedText(4003), "Pay in Days") == 0;
     other.paymentTerms = inDays ? 2 : 1;
-    other.paymentTermsDays = m_exists ? m_stored.GetInt("PaymentTermsDays", 30) : 30;
+    LContactSummary summary;
+    if (m_exists) LReadContactSummary(m_stored, summary);
+    other.paymentTermsDays = summary.paymentTermsDays;
     if (inDays) {
       const std::string days = GetFieldTextTrimmed(4004);
       for (char c : days) {

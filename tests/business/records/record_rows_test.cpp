@@ -97,6 +97,28 @@ TEST(RecordRows, LedgerAccountTaxIncludedDefaultsByType) {
   }
 }
 
+TEST(RecordRows, ContactTermsAndStateDefaultOnlyWhenMissing) {
+  LDataRecord none;
+  LContactSummary empty;
+  LReadContactSummary(none, empty);
+  EXPECT_EQ(empty.active, 1);  // a customer is active until it is made inactive
+  EXPECT_EQ(empty.paymentTerms, 2);
+  EXPECT_EQ(empty.paymentTermsDays, 30);
+  EXPECT_EQ(empty.preferredMethod, 0);
+
+  LDataRecord customer;
+  customer.SetString("Active", "0");
+  customer.SetString("PaymentTerms", "0");
+  customer.SetString("PaymentTermsDays", "7");
+  customer.SetString("FullAddress", std::string(300, 'a').c_str());
+  LContactSummary stored;
+  LReadContactSummary(customer, stored);
+  EXPECT_EQ(stored.active, 0);
+  EXPECT_EQ(stored.paymentTerms, 0);
+  EXPECT_EQ(stored.paymentTermsDays, 7);
+  EXPECT_EQ(stored.fullAddress.Length(), 300u);  // texts whole, past the short texts' 259 bytes
+}
+
 TEST(RecordRows, ItemQuantitiesAndDigits) {
   LDataRecord none;
   LItemRow empty;
