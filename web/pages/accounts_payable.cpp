@@ -54,10 +54,9 @@ class AccountsPayablePage : public LWebFormPage {
     if (!m_opened) return;
     m_tracking = LTracksTaxPaid(m_profile);
     if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
-    LDataRecord options;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-    LShortString last;
-    options.GetString("LastAccountPaymentApplied", "6110", last);
+    LLastCashAccounts lastUsed;
+    LReadLastCashAccounts(m_profile, lastUsed);
+    const LShortString& last = lastUsed.paymentApplied;
     m_spec.windowName = "reconTowebaccpayable";
     m_spec.rowWidth = 4;
     m_spec.taxColumn = m_tracking;

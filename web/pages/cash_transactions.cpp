@@ -16,6 +16,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/cash_transactions.h"
 #include "business/ledger/cheque_records.h"
+#include "business/ledger/ledger_files.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -50,19 +51,6 @@ const LWebTopLink kReceiptLinks[] = {{"main", "Main", false},
                                      {"help/recmoney.html", "Help", true},
                                      {nullptr, nullptr, false}};
 
-// The cheque number a new payment's cheque gets: the first from RefNumberCheck on that no cheque
-// has. The recording claims it exclusively; a number taken meanwhile is tried again with the next.
-std::string NextChequeNumber(LProfile& profile, int64_t after) {
-  LDataRecord options;
-  (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
-  LShortString stored;
-  options.GetString("RefNumberCheck", "1", stored);
-  int64_t n = std::max<int64_t>(LParseInt64(stored.c_str()), after + 1);
-  if (n < 1) n = 1;
-  while (profile.m_checks && LRecordExists(profile.m_checks->Folder(), std::to_string(n).c_str())) ++n;
-  return std::to_string(n);
-}
-
 class CashTransactionPage : public LWebFormPage {
  public:
   explicit CashTransactionPage(LWebRequest& request) : LWebFormPage(request, 0) {
@@ -82,11 +70,9 @@ class CashTransactionPage : public LWebFormPage {
     if (!m_opened) return;
     m_tracking = m_payment && LTracksTaxPaid(m_profile);
     if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
-    LDataRecord options;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-    LShortString last;
-    options.GetString(m_payment ? "LastAccountPaymentApplied" : "LastAccountReceiptApplied", m_payment ? "6110" : "4110",
-                      last);
+    LLastCashAccounts lastUsed;
+    LReadLastCashAccounts(m_profile, lastUsed);
+    const LShortString& last = m_payment ? lastUsed.paymentApplied : lastUsed.receiptApplied;
     m_spec.windowName = "reconTowebcashtxn";
     m_spec.rowWidth = m_payment ? 4 : 3;
     m_spec.taxColumn = m_payment;
@@ -129,19 +115,20 @@ class CashTransactionPage : public LWebFormPage {
       LFormatDate(time(nullptr), text);
       SetFieldText(kDate, text.c_str());
     }
-    LDataRecord options;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
     if (*m_request.Param("reference")) {
       SetFieldText(kReference, m_request.Param("reference"));
     } else {
-      options.GetString(m_payment ? "RefPrefixPayment" : "RefPrefixReceipt", m_payment ? "PMT" : "REC", text);
+      ReadLedgerJournalPrefix(m_profile.DataFolder(), m_payment ? LLedgerJournal::kPayments : LLedgerJournal::kReceipts,
+                              text);
       text.Append("[AUTO]");
       SetFieldText(kReference, text.c_str());
     }
+    LLastCashAccounts lastUsed;
+    LReadLastCashAccounts(m_profile, lastUsed);
     if (*m_request.Param("account"))
       text = m_request.Param("account");
     else
-      options.GetString(m_payment ? "LastAccountPayment" : "LastAccountReceipt", "Checking Account", text);
+      text = m_payment ? lastUsed.payment : lastUsed.receipt;
     SetFieldSelectedText(kAccount, text.c_str());
     m_profile.FormatMoney(m_request.ParamInt64("amount", 0), text);
     SetFieldText(kAmount, text.c_str());
@@ -220,7 +207,7 @@ class CashTransactionPage : public LWebFormPage {
     int64_t after = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
       if (m_payment && m_id.empty()) {
-        values.chequeNumber = NextChequeNumber(m_profile, after).c_str();
+        values.chequeNumber = LNextChequeNumber(m_profile, after).c_str();
         after = LParseInt64(values.chequeNumber.c_str());
       }
       outcome = RecordCashTransaction(m_profile, values, answers, result);

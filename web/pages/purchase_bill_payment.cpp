@@ -7,6 +7,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/cash_transactions.h"
 #include "business/documents/supplier_balance.h"
 #include "business/records/record_rows.h"
 #include "contacts/bill_payment_entry.h"
@@ -92,9 +93,9 @@ class BillPaymentPropPage : public LWebFormPage {
       const std::vector<std::string> methods = LPaymentMethods(m_profile);
       const int last = LGetSettingInt("BillPayments", "LastOption", 0);
       if (last >= 0 && size_t(last) < methods.size()) SetFieldSelectedText(kMethod, methods[size_t(last)].c_str());
-      LDataRecord options;
-      (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-      options.GetString("LastAccountReceipt", "Checking Account", text);
+      LLastCashAccounts lastUsed;
+      LReadLastCashAccounts(m_profile, lastUsed);
+      text = lastUsed.receipt;
     }
     SetFieldSelectedText(kAccount, text.c_str());
   }

@@ -875,12 +875,9 @@ class ReconcilePage : public LWebFormPage {
         "</td></tr></table></fieldset></td></tr>",
         kTxnAdd, "Add", kTxnRecord, "Record", kTxnClose, "Close");
     WriteHiddenField("payment", "0");
-    LShortString payment("PMT"), receipt("REC");
-    LDataRecord options;
-    if (m_profile.m_dataStore && LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options)) {
-      options.GetString("RefPrefixPayment", "PMT", payment);
-      options.GetString("RefPrefixReceipt", "REC", receipt);
-    }
+    LShortString payment, receipt;
+    ReadLedgerJournalPrefix(m_profile.DataFolder(), LLedgerJournal::kPayments, payment);
+    ReadLedgerJournalPrefix(m_profile.DataFolder(), LLedgerJournal::kReceipts, receipt);
     WriteHiddenField("RefPrefixPayment", (std::string(payment.c_str()) + "[AUTO]").c_str());
     WriteHiddenField("RefPrefixReceipt", (std::string(receipt.c_str()) + "[AUTO]").c_str());
   }

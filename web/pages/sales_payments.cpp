@@ -13,6 +13,7 @@
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/cash_transactions.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/payment_links.h"
@@ -255,9 +256,9 @@ class PaymentPropPage : public LWebFormPage {
       const std::vector<std::string> methods = LPaymentMethods(profile);
       const int last = LGetSettingInt("Payments", "LastOption", 0);
       if (last >= 0 && size_t(last) < methods.size()) SetFieldSelectedText(kMethod, methods[size_t(last)].c_str());
-      LDataRecord options;
-      if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
-      options.GetString("LastAccountReceipt", "Checking Account", text);
+      LLastCashAccounts lastUsed;
+      LReadLastCashAccounts(profile, lastUsed);
+      text = lastUsed.receipt;
     }
     SetFieldSelectedText(kAccount, text.c_str());
     m_request.Session().SetValue("returnurl", returnTo.c_str());
