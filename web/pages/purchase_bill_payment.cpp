@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/context/settings_records.h"
 #include "business/documents/cash_transactions.h"
 #include "business/documents/supplier_balance.h"
 #include "business/records/record_rows.h"
@@ -193,13 +192,6 @@ class BillPaymentPropPage : public LWebFormPage {
                                                                              : outcome.message.c_str())
                           .c_str());
       return false;
-    }
-    LDataRecord options;
-    LShortString misc;
-    if (LOpenMiscTable(m_profile, misc)) {
-      options.Get(misc.c_str(), kMiscOptions);
-      options.SetString("LastAccountReceipt", values.account.c_str());
-      (void)options.Commit();
     }
     // The follow-up is a data change of its own: the browser posts it with the form token.
     m_request.PrintfShortTimeout(
