@@ -59,8 +59,8 @@ struct LBillPaymentPreview {
 LOperationOutcome PreviewBillPayment(LProfile& business, const LBillPaymentValues& values, LBillPaymentPreview& out);
 
 // The OK of the bill payment dialog: checks, then records (SavePayment). values.number holds the
-// payment's key on kSaved. A stored payment whose supplier changes first gives its amounts back
-// to the old supplier's bills and Balance.
+// payment's key on kSaved and Options LastAccountReceipt the account paid from. A stored payment
+// whose supplier changes first gives its amounts back to the old supplier's bills and Balance.
 LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values, const LAnswers& answers);
 
 // Deletes the bill payment: its transaction leaves the ledger (kFailed, the payment kept whole,

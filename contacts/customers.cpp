@@ -11,7 +11,9 @@
 #include "business/documents/address_block.h"
 #include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
+#include "business/documents/working_drafts.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/records/record_rows.h"
 #include "business/tax/business_text.h"
 #include "contacts/account_opening.h"
 #include "contacts/customer_rename.h"
@@ -438,21 +440,22 @@ bool ListCustomerInvoices(LWaitHandler* waiter, const LProfile& profile, const c
   rows.clear();
   if (!customer || !*customer) return false;
   const LTableHandle* tables[] = {profile.m_invoices.get(), profile.m_draftInvoices.get()};
-  LShortString name;
+  LDocumentListRow shown;
   for (const LTableHandle* table : tables) {
     if (waiter && waiter->Idle()) return true;
     if (!table) continue;
     LDataTableScan scan(table->Folder());
     for (; scan.Record().IsBound(); scan.Next()) {
       const LDataRecord& invoice = scan.Record();
-      invoice.GetString("Customer", "", name);
-      if (strcasecmp(name.c_str(), customer) != 0) continue;
+      LReadDocumentListRow(invoice, shown);
+      if (strcasecmp(shown.customer.c_str(), customer) != 0) continue;
       LCustomerInvoiceRow row;
-      invoice.GetString("Date", "", row.date);
+      row.date = shown.date;
       row.number = invoice.Key();
-      invoice.GetString("SalesPerson", "", row.salesPerson);
-      row.total = invoice.GetInt64("Total", 0);
+      row.salesPerson = shown.salesPerson;
+      row.total = shown.total;
       row.draft = table == profile.m_draftInvoices.get();
+      row.workingDraft = LIsWorkingDraft(invoice);
       rows.push_back(row);
     }
   }

@@ -119,6 +119,7 @@ struct LCustomerInvoiceRow {
   LShortString salesPerson;
   int64_t total = 0;
   bool draft = false;
+  bool workingDraft = false;  // a form's working draft, which no list of a web page shows
 };
 
 // The customer's invoices (Customer equal ignoring ASCII case): the recorded ones in table order,

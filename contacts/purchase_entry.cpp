@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -21,6 +22,7 @@
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
 #include "business/tax/business_text.h"
+#include "business/tax/line_amounts.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/record_keys.h"
 #include "foundation/files/csv.h"
@@ -603,4 +605,111 @@ LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const
   // disk: the oldest due date is reckoned again from the books as they now are.
   if (outcome.IsSaved()) UpdateSupplierOldestDue(business, values.supplier.c_str());
   return outcome;
+}
+
+namespace {
+
+// A line of a bill read back: the account, the signed amount as an unsigned money text and a
+// credit flag, and the tax choice.
+void AddReadLine(const LProfile& business, LBillEntryValues& out, const char* account, int64_t amount,
+                 const char* taxName) {
+  LBillAllocationLine line;
+  line.account = account;
+  business.FormatMoney(amount < 0 ? -amount : amount, line.amount);
+  line.taxName = taxName;
+  line.credit = amount < 0;
+  out.lines.push_back(line);
+}
+
+// The bill's shipping costs: a line on the freight-paid account of the costs without their tax
+// (the rate of ShippingTax, or the rate its shipping tax name names; prices including tax; none
+// for an exempt bill), with that rate as its choice when the tax paid is tracked, and otherwise a
+// second line of the tax on the rate's tax-paid account.
+void AddShippingLines(const LProfile& business, const LBillRecord& bill, const LDataRecord& tax, bool exempt,
+                      bool taxTracked, LBillEntryValues& out) {
+  const int64_t shipping = bill.GetInt64("ShippingCosts", 0);
+  if (shipping == 0) return;
+  int rate = bill.GetInt("ShippingTax", 0);
+  LShortString name, description, number;
+  if (rate == 0) {
+    bill.GetShippingTaxName(name);
+    for (int k = 1; k <= ReadTaxSystem(tax) && rate == 0 && !name.IsEmpty(); ++k) {
+      LShortString candidate;
+      ReadTaxName(tax, k, candidate);
+      if (candidate == name) rate = k;
+    }
+  }
+  int64_t taxAmount = 0;
+  if (!exempt && rate > 0 && CalculateTaxForRate(tax, rate, shipping, true, &taxAmount) != kTaxOk) taxAmount = 0;
+  name.Clear();
+  if (rate > 0) ReadTaxName(tax, rate, name);
+  GetFreightPaidAccount(bill, business, description);
+  if (!FindAccountByDescription(business, description.c_str(), number)) number.Clear();
+  AddReadLine(business, out, number.c_str(), shipping - taxAmount, taxTracked ? (name.IsEmpty() ? "None" : name.c_str()) : "");
+  if (taxTracked || taxAmount == 0) return;
+  GetTaxPaidAccount(tax, business, rate, description);
+  if (FindAccountByDescription(business, description.c_str(), number)) AddReadLine(business, out, number.c_str(), taxAmount, "");
+}
+
+}  // namespace
+
+void ReadBillEntryValues(const LProfile& business, const LBillRecord& bill, bool taxTracked, int maxItemLines,
+                         LBillEntryValues& out) {
+  out = LBillEntryValues();
+  out.number = bill.Key();
+  bill.GetString("Supplier", "", out.supplier);
+  bill.GetLongString("Address", "", out.supplierAddress);
+  LTime date = 0;
+  LShortString text;
+  bill.GetString("Date", "", text);
+  LParseDateTime(&date, text.c_str(), "00:00:00");
+  LFormatDate(date, out.date);
+  bill.GetString("DueDate", "", text);
+  if (text.IsEmpty() && bill.GetInt("PaymentTerms", 2) > 1) {
+    LFormatDate(date + 3600 + int64_t(bill.GetInt("BillPaymentTermsDays", 30)) * 86400, out.dueDate);
+  } else if (!text.IsEmpty()) {
+    LTime due = 0;
+    LParseDateTime(&due, text.c_str(), "00:00:00");
+    LFormatDate(due, out.dueDate);
+  }
+  bill.GetLongString("Notes", "", out.memo);
+  business.FormatMoney(bill.GetInt64("Total", 0), out.amount);
+  bill.GetString("DepositAccount", "", text);
+  GetAccountDescription(business, text.c_str(), out.payableAccount);
+  if (out.payableAccount.IsEmpty()) GetDefaultAccountDescription(business, kAccountPayable, out.payableAccount);
+  bill.GetString("ReferenceText", "", out.reference);
+
+  LDataRecord tax;
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  const bool noDiscount = AreLineDiscountsIgnored(business);
+  const bool exempt = bill.GetInt("TaxRate", 0) == 1;
+  AddShippingLines(business, bill, tax, exempt, taxTracked, out);
+  LShortString field, account, taxName;
+  const int count = bill.GetInt("ItemCount", 0);
+  for (int n = 1; n <= count && n <= maxItemLines; ++n) {
+    LFormatShortText(field, "Item%dAccount", n);
+    bill.GetString(field.c_str(), "", account);
+    LFormatShortText(field, "Item%dQty", n);
+    const double quantity = bill.GetDoubleOr(field.c_str(), 0);
+    LFormatShortText(field, "Item%dUnitValue", n);
+    const double unit = static_cast<double>(bill.GetInt64(field.c_str(), 0));
+    LFormatShortText(field, "Item%dDiscount", n);
+    const double discount = noDiscount ? 0 : bill.GetDoubleOr(field.c_str(), 0);
+    const int64_t amount = static_cast<int64_t>(std::floor(quantity * unit * (100 - discount) / 100 + 0.5));
+    LFormatShortText(field, "Item%dTaxName", n);
+    bill.GetString(field.c_str(), "", taxName);
+    const char* choice = exempt ? "None" : taxName.IsEmpty() ? "Default" : taxName.c_str();
+    AddReadLine(business, out, account.c_str(), amount, taxTracked ? choice : "");
+  }
+  // Without tracking, the stored taxes are lines on the tax-paid accounts of their rates.
+  if (taxTracked) return;
+  const int taxes = bill.GetInt("TaxAmountCount", 3);
+  LShortString description, number;
+  for (int k = 1; k <= taxes && k <= 100; ++k) {
+    LFormatShortText(field, "TaxAmount%d", k);
+    const int64_t amount = bill.GetInt64(field.c_str(), 0);
+    if (amount == 0) continue;
+    GetTaxPaidAccount(tax, business, k, description);
+    if (FindAccountByDescription(business, description.c_str(), number)) AddReadLine(business, out, number.c_str(), amount, "");
+  }
 }

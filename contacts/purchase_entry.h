@@ -22,6 +22,7 @@
 #include "contacts/items.h"
 #include "foundation/text/string.h"
 
+class LBillRecord;
 class LProfile;
 
 // Reads an amount as typed (blanks around it allowed; an empty text is 0). False, *amount 0, for a
@@ -104,6 +105,20 @@ bool CalculateBillAllocation(const LProfile& business, const LBillEntryValues& v
 // account), and a first line on the last purchase account (Options LastAccountPurchases) takes
 // what is left out of balance. Orders that do not exist are skipped.
 void AddLinkedOrderLines(LProfile& business, LBillEntryValues& values);
+
+// The stored bill as the bill entry form shows it: its supplier, the address it keeps, its date
+// (formatted again), the due date (the stored one, else for a bill paid in days its date plus
+// BillPaymentTermsDays, default 30), the payable account's Description (the default accounts
+// payable account when it names none), the amount as money text, the reference and the memo; and
+// its lines, with unsigned money texts: the shipping costs first (on the freight-paid account,
+// less their tax at the rate of ShippingTax, none for an exempt bill; unless tax paid is tracked,
+// that tax is a line of its own on the rate's tax-paid account), then at most maxItemLines item
+// lines at quantity x unit value less their discount (discounts count only when the business
+// shows them) with their tax choice ("None" for an exempt bill, "Default" for none named), then,
+// unless tax paid is tracked, the stored taxes on the tax-paid accounts of their rates. Tax
+// choices are left empty unless taxTracked (LTracksTaxPaid). Writes nothing.
+void ReadBillEntryValues(const LProfile& business, const LBillRecord& bill, bool taxTracked, int maxItemLines,
+                         LBillEntryValues& out);
 
 // The Record of the bill entry dialog: checks, creates a new supplier, writes the bill (a new one
 // numbered by its purchase reference, race free), moves the supplier's Balance, posts the bill and

@@ -79,23 +79,27 @@ bool LCheckListModel::SetDisplayFilter(int index) {
   return stored;
 }
 
+void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row) {
+  row.number.Assign(cheque.Key());
+  cheque.GetString("Date", "", row.date);
+  cheque.GetString("CheckNumber", "", row.transaction);
+  cheque.GetString("ReferenceNumber", "", row.reference);
+  cheque.GetString("Customer", "", row.supplier);
+  row.statusCode = cheque.GetInt("Status", 0);
+  row.status = row.statusCode == kCheckPrinted ? "Printed" : row.statusCode == kCheckVoid ? "Void" : "Unprinted";
+  row.total = cheque.GetInt64("Total", 0);
+  row.amount.Clear();
+}
+
 void LCheckListModel::Refresh() {
   m_rows.clear();
   m_total = 0;
   if (!m_business.m_checks) return;
   for (LDataTableScan scan(m_business.m_checks->Folder()); scan.Record().IsBound(); scan.Next()) {
-    const LDataRecord& record = scan.Record();
-    const int status = record.GetInt("Status", 0);
     LCheckListRow row;
-    record.GetString("Customer", "", row.supplier);
-    if (m_display != kCheckFilterAll && status != m_display) continue;
+    LReadCheckListRow(scan.Record(), row);
+    if (m_display != kCheckFilterAll && row.statusCode != m_display) continue;
     if (m_supplier != 0 && strcmp(row.supplier.c_str(), m_suppliers[m_supplier].c_str()) != 0) continue;
-    row.number.Assign(record.Key());
-    record.GetString("Date", "", row.date);
-    record.GetString("CheckNumber", "", row.transaction);
-    record.GetString("ReferenceNumber", "", row.reference);
-    row.status = status == kCheckPrinted ? "Printed" : status == kCheckVoid ? "Void" : "Unprinted";
-    row.total = record.GetInt64("Total", 0);
     m_business.FormatMoney(row.total, row.amount, " ");
     m_total += row.total;
     m_rows.push_back(row);

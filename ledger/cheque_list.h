@@ -12,6 +12,7 @@
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
+class LDataRecord;
 class LProfile;
 
 // One row: the list's columns 0 to 6 (the hidden column 7 repeats the number).
@@ -24,7 +25,12 @@ struct LCheckListRow {
   LShortString status;       // "Unprinted", "Printed" or "Void"
   LShortString amount;       // Total in the money format and one blank
   int64_t total = 0;
+  int32_t statusCode = 0;    // Status: kCheckPrinted, kCheckVoid, else unprinted
 };
+
+// The row of the cheque record, but its money text (amount), which the reader's list formats:
+// the one reader of a cheque's list fields, shared by the list window and the web pages.
+void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row);
 
 // The display filter items, by index: 0 Unprinted, 1 Printed, 2 Void, 3 All.
 inline constexpr int kCheckFilterAll = 3;

@@ -88,6 +88,15 @@ bool LTracksTaxPaid(const LProfile& business) {
   return options.GetBool("TrackTaxPaid", IsCountryNotUSOrHK());
 }
 
+void LReadLastCashAccounts(const LProfile& business, LLastCashAccounts& out) {
+  LDataRecord options;
+  ReadMisc(business, kMiscOptions, options);
+  options.GetString("LastAccountPayment", "Checking Account", out.payment);
+  options.GetString("LastAccountReceipt", "Checking Account", out.receipt);
+  options.GetString("LastAccountPaymentApplied", "6110", out.paymentApplied);
+  options.GetString("LastAccountReceiptApplied", "4110", out.receiptApplied);
+}
+
 int LCashRowTaxRate(const LDataRecord& tax, const char* choice) {
   if (!choice || !*choice) return 0;
   const int count = ReadTaxSystem(tax);

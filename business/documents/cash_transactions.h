@@ -59,6 +59,18 @@ struct LCashTotals {
 // True when payments of the business track the sales tax they pay (TrackTaxPaid of Options,
 // default: the system locale's country is neither US nor HK).
 bool LTracksTaxPaid(const LProfile& business);
+
+// The accounts the payment and receipt forms last used, as Options keeps them for the next form:
+// the paid-from and deposit accounts (LastAccountPayment, LastAccountReceipt; "Checking Account"
+// when missing) and the accounts of their last allocation rows (LastAccountPaymentApplied "6110",
+// LastAccountReceiptApplied "4110" when missing).
+struct LLastCashAccounts {
+  LShortString payment;
+  LShortString receipt;
+  LShortString paymentApplied;
+  LShortString receiptApplied;
+};
+void LReadLastCashAccounts(const LProfile& business, LLastCashAccounts& out);
 // The tax rate a row's tax choice names: DefaultRate for "Default", rate k for the name of rate
 // k, 0 for "None", an empty or unknown text (no tax).
 int LCashRowTaxRate(const LDataRecord& tax, const char* choice);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -95,4 +96,15 @@ bool FindCheckByNumber(const LProfile& business, const char* checkNumber, LDataR
     }
   }
   return !key.empty() && record.Load(business.m_checks->Folder(), key.c_str());
+}
+
+std::string LNextChequeNumber(const LProfile& business, int64_t after) {
+  LDataRecord options;
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  LShortString stored;
+  options.GetString("RefNumberCheck", "1", stored);
+  int64_t n = std::max<int64_t>(LParseInt64(stored.c_str()), after + 1);
+  if (n < 1) n = 1;
+  while (business.m_checks && LRecordExists(business.m_checks->Folder(), std::to_string(n).c_str())) ++n;
+  return std::to_string(n);
 }

@@ -76,3 +76,5 @@ bool LogInvoiceEmailByNumber(const LProfile& business, const char* number, bool 
   if (!number || !*number || !FindInvoiceByNumber(const_cast<LProfile*>(&business), &invoice, number)) return false;
   return LogInvoiceEmail(invoice, sent, recipients);
 }
+
+void ReadInvoiceLog(const LDataRecord& record, LLongString& out) { record.GetLongString("InvLog", "", out); }

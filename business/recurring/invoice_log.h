@@ -11,6 +11,8 @@
 //
 // Thread safety: reentrant; records belong to the calling thread.
 
+#include "foundation/text/string.h"
+
 class LDataRecord;
 class LProfile;
 
@@ -25,5 +27,7 @@ bool LogInvoiceEmail(LDataRecord& record, bool sent, const char* recipients);
 bool LogInvoicePrintedBy(LDataRecord& record, const char* when, const char* user);
 // "was faxed to <number>" or "fax sending failed to <number>".
 bool LogInvoiceFax(LDataRecord& record, bool sent, const char* faxNumber);
+// The invoice's log as stored (InvLog), "" when it has none.
+void ReadInvoiceLog(const LDataRecord& record, LLongString& out);
 // LogInvoiceEmail on the invoice of that number (FindInvoiceByNumber); false when there is none.
 bool LogInvoiceEmailByNumber(const LProfile& business, const char* number, bool sent, const char* recipients);

@@ -60,6 +60,8 @@ TEST_F(BillPaymentEntryTest, APaymentIsSpreadOldestFirstAndTypedSharesKeepPriori
     EXPECT_EQ(Field("1110", "TotalBalance"), -paidOut);
     EXPECT_EQ(Text("BillPayments", payment.number.c_str(), "Notes"), "Payments; " + name);
   }
+  // The next payment's form offers the account paid from.
+  EXPECT_EQ(Text("Misc", "Options", "LastAccountReceipt"), "Bank");
   ExpectBooksAgree();
 }
 

@@ -190,6 +190,58 @@ TEST_F(PurchaseEntryTest, BillsPostWhatTheirLinesAndTaxSay) {
   ExpectBooksAgree();
 }
 
+// A stored bill reads back as its entry form shows it: the due date from the supplier's days when
+// it has none, shipping before the items, item amounts less their discounts only where the
+// business shows discounts, and the taxes as lines of their own unless tax paid is tracked.
+TEST_F(PurchaseEntryTest, AStoredBillReadsBackAsItsEntryFormShowsIt) {
+  const std::string kBill =
+      "Supplier=Acme&Date=2024-03-01&Total=2000&ReferenceText=R-7&Notes=Spring&ItemCount=1&Item1Account=6110&"
+      "Item1Qty=2.000000&Item1UnitValue=-1500&Item1Discount=10.000000&ShippingCosts=1100&ShippingTax=1";
+  struct Case {
+    const char* label;
+    const char* options;  // Misc Options
+    const char* extra;    // more fields of the bill
+    bool tracked;
+    const char* dueDate;
+    // account, amount and tax choice of each line, a credit's amount marked "-", joined by "; ";
+    // an exempt bill's shipping keeps its rate's name but carries no tax
+    const char* lines;
+  } cases[] = {
+      {"tracked, discounts shown", "DefAccount7Number=2100&DefAccount8Number=6110&DontShowDiscountColumn=0",
+       "&PaymentTerms=2&BillPaymentTermsDays=10", true, "2024-03-11", "6110 $10.00 VAT; 6110 -$27.00 Default"},
+      {"not tracked, discounts ignored", "DefAccount7Number=2100&DefAccount8Number=6110",
+       "&DueDate=2024-04-02&TaxAmount1=250", false, "2024-04-02",
+       "6110 $10.00 ; 2200 $1.00 ; 6110 -$30.00 ; 2200 $2.50 "},
+      {"exempt, cash on delivery", "DefAccount7Number=2100&DefAccount8Number=6110", "&PaymentTerms=1&TaxRate=1",
+       true, "", "6110 $11.00 VAT; 6110 -$30.00 None"},
+  };
+  for (const Case& c : cases) {
+    Write("Misc", "Options", c.options);
+    Write("Bills", "PRC500", kBill + c.extra);
+    LBillRecord bill;
+    ASSERT_TRUE(bill.Load(m_profile.m_bills->Folder(), "PRC500")) << c.label;
+    LBillEntryValues values;
+    ReadBillEntryValues(m_profile, bill, c.tracked, 100, values);
+    bill.Reset();
+    EXPECT_STREQ(values.supplier.c_str(), "Acme") << c.label;
+    EXPECT_STREQ(values.date.c_str(), "2024-03-01") << c.label;
+    EXPECT_STREQ(values.dueDate.c_str(), c.dueDate) << c.label;
+    EXPECT_STREQ(values.payableAccount.c_str(), "Payables") << c.label;
+    EXPECT_STREQ(values.reference.c_str(), "R-7") << c.label;
+    EXPECT_STREQ(values.memo.c_str(), "Spring") << c.label;
+    LShortString money;
+    m_profile.FormatMoney(2000, money);
+    EXPECT_STREQ(values.amount.c_str(), money.c_str()) << c.label;
+    std::string lines;
+    for (const LBillAllocationLine& line : values.lines) {
+      if (!lines.empty()) lines += "; ";
+      lines += std::string(line.account.c_str()) + " " + (line.credit ? "-" : "") + line.amount.c_str() + " " +
+               line.taxName.c_str();
+    }
+    EXPECT_EQ(lines, c.lines) << c.label;
+  }
+}
+
 TEST_F(PurchaseEntryTest, BillChecksRefuseInOrderAndWriteNothing) {
   Write("Misc", "Company", "ClosedToDateEnabled=1&ClosedToDate=" + DateAfter(-3));
   struct Case {

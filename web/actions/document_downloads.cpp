@@ -193,9 +193,7 @@ void HandleRecordEmailFromList(LWebRequest& request) {
   LStringMap info;
   for (const char* name : {"type", "email", "customer", "key", "typelist"})
     if (*request.Param(name)) info.Set(name, request.Param(name));
-  LLongString text;
-  info.ToUrlEncoded(text);
-  request.Session().SetValue("recordEmailInfo", text.c_str());
+  LWriteSessionForm(request.Session(), "recordEmailInfo", info);
   request.SendRedirect("recordemailinfo");
 }
 

@@ -2,7 +2,6 @@
 // document kind.
 #include "web/actions/item_row_actions.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,16 +42,12 @@ void SaveDocumentItems(LWebRequest& request, const DocumentKind& kind, LDocument
   LProfile profile;
   if (LOpenSessionBusiness(request, profile) && kind.find(&profile, &document, request.Param("id"))) {
     std::vector<LItemLineValues> lines;
-    const int count = document.GetInt("ItemCount", 0);
-    for (int i = 1; i <= count; ++i) {
-      char name[32];
+    const int count = document.GetItemCount();
+    for (int i = 0; i < count; ++i) {
       LItemLineValues line;
-      snprintf(name, sizeof name, "Item%dCode", i);
-      document.GetString(name, "", line.code);
-      snprintf(name, sizeof name, "Item%dDescription", i);
-      document.GetLongString(name, "", line.description);
-      snprintf(name, sizeof name, "Item%dUnitValue", i);
-      profile.FormatMoney(document.GetInt64(name, 0), line.price);
+      document.GetItemCode(i, line.code);
+      document.GetItemDescription(i, line.description);
+      profile.FormatMoney(document.GetItemUnitValue(i), line.price);
       lines.push_back(std::move(line));
     }
     document.Reset();

@@ -14,7 +14,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
-#include "foundation/text/scanning.h"
+#include "ledger/cheque_list.h"
 #include "ledger/cheque_operations.h"
 #include "web/actions/delete_actions.h"
 #include "web/pages/allocation_rows.h"
@@ -82,7 +82,9 @@ void HandleCheckDelete(LWebRequest& request) {
   LDataRecord cheque;
   // An unknown cheque: nothing to void, the list shows what there is.
   if (!FindCheckByNumber(profile, number.c_str(), cheque)) return request.SendRedirect("checklist");
-  const bool isVoid = cheque.GetInt("Status", 0) == kCheckVoid;
+  LCheckListRow shown;
+  LReadCheckListRow(cheque, shown);
+  const bool isVoid = shown.statusCode == kCheckVoid;
   cheque.Reset();
   if (isVoid) return LWriteMessagePage(request, "checklist", "The selected check has previously been voided.");
   if (LConfirmAction(request, "checkdelete", "checklist", "Are you sure you want to void the selected check ?", ""))
@@ -95,19 +97,19 @@ void HandleCheckDelete(LWebRequest& request) {
 
 void HandleRecordJournalTransaction(LWebRequest& request) {
   // A request that asks to stop records nothing; it is still answered.
-  if (LParseInt64(request.Param("amm", "0")) != 0) return request.SendRedirect("main");
+  if (request.ParamInt64("amm", 0) != 0) return request.SendRedirect("main");
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "main", "The business cannot be opened.");
   static const char* const kJournals[] = {"Payments", "Receipts", "Sales", "Purchases", "General"};
-  const int64_t count = LParseInt64(request.Param("count", "0"));
+  const int64_t count = request.ParamInt64("count", 0);
   if (count < 0 || count > kLAllocationMaxRows)
     return LWriteMessagePage(request, "main", "The transaction has more lines than can be recorded.");
   LJournalEntryValues values;
   values.date = request.Param("date");
   values.reference = request.Param("newtxnref");
   values.journal = request.Param("journal");
-  const int64_t type = LParseInt64(request.Param("cursel", "-1"));
+  const int64_t type = request.ParamInt64("cursel", -1);
   if (values.journal.IsEmpty() && type >= 0 && type <= 4) values.journal = kJournals[type];
   values.memo.AssignText(request.Param("descr"));
   values.userName = request.Session().GetValue("user");
@@ -119,7 +121,7 @@ void HandleRecordJournalTransaction(LWebRequest& request) {
     LJournalEntryLine line;
     line.account = request.Param(("acc" + n).c_str(), "0");
     int64_t amount = 0;
-    const int64_t sign = LParseInt64(request.Param(("crdr" + n).c_str(), "0"));
+    const int64_t sign = request.ParamInt64(("crdr" + n).c_str(), 0);
     if (!profile.ParseMoneyChecked(request.Param(("am" + n).c_str(), "0"), &amount) || sign < -1 || sign > 1 ||
         __builtin_mul_overflow(amount, sign, &line.amount) || __builtin_add_overflow(sum, line.amount, &sum))
       return LWriteMessagePage(request, "main", "Please enter a valid amount in every line.");

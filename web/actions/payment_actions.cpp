@@ -8,6 +8,7 @@
 #include "business/documents/document_deletion.h"
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "foundation/store/data_record.h"
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
@@ -46,9 +47,10 @@ void HandleApplyPayment(LWebRequest& request) {
   LDataRecord payment;
   if (LOpenSessionBusiness(request, profile) && profile.m_dataStore->OpenTable(payments, "Payments") &&
       payment.Load(payments.c_str(), request.Param("cust"))) {
-    payment.GetString("Customer", "", customer);
+    LPaymentListRow shown;
+    LReadPaymentListRow(payment, shown);
     payment.Reset();
-    UpdateCustomerOldestDue(&profile, customer.c_str());
+    UpdateCustomerOldestDue(&profile, shown.customer.c_str());
   }
   request.SendRedirect(LSafeReturnTarget(request, request.Session().GetValue("returnurl"), "paymentlist"));
 }

@@ -6,6 +6,7 @@
 #include "business/context/profile.h"
 #include "business/documents/supplier_balance.h"
 #include "business/ledger/chart_of_accounts.h"
+#include "business/records/record_rows.h"
 #include "contacts/suppliers.h"
 #include "foundation/store/data_record.h"
 #include "web/pages/page_helpers.h"
@@ -62,9 +63,11 @@ void HandleAccountDelete(LWebRequest& request) {
   {
     LDataRecord account;
     if (account.Load(accounts.c_str(), number.c_str())) {
-      const LAccountDeletion guard = account.GetBool("IsAccountUsed", false)       ? LAccountDeletion::kUsed
-                                     : account.GetInt64("TotalBalance", 0) != 0 ? LAccountDeletion::kHasBalance
-                                                                                  : LAccountDeletion::kDeleted;
+      LLedgerAccountRow shown;
+      LReadLedgerAccountRow(account, shown);
+      const LAccountDeletion guard = shown.used != 0           ? LAccountDeletion::kUsed
+                                     : shown.totalBalance != 0 ? LAccountDeletion::kHasBalance
+                                                               : LAccountDeletion::kDeleted;
       const std::string refusal = AccountDeleteRefusal(guard, number.c_str());
       if (!refusal.empty()) {
         LWriteMessagePage(request, "acclist", refusal.c_str());
@@ -87,9 +90,10 @@ void HandleApplyBillPayment(LWebRequest& request) {
   LDataRecord payment;
   if (*request.Param("cust") && LOpenSessionBusiness(request, profile) &&
       profile.m_dataStore->OpenTable(payments, "BillPayments") && payment.Load(payments.c_str(), request.Param("cust"))) {
-    payment.GetString("Supplier", "", supplier);
+    LPaymentListRow shown;
+    LReadPaymentListRow(payment, shown);
     payment.Reset();
-    UpdateSupplierOldestDue(profile, supplier.c_str());
+    UpdateSupplierOldestDue(profile, shown.supplier.c_str());
   }
   request.SendRedirect(LSafeReturnTarget(request, "billpaymentlist", "supplierlist"));
 }

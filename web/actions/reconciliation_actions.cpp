@@ -14,7 +14,6 @@
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/formats/date_time.h"
-#include "foundation/text/scanning.h"
 #include "ledger/bank_import.h"
 #include "ledger/reconciliation.h"
 #include "ledger/reconciliation_reports.h"
@@ -69,7 +68,7 @@ std::string Today() {
 // The common part of recordTxn and recordTxnFromBST: the checks, the recording and the posted
 // transaction read back. False after the error reply.
 bool RecordFromPage(LWebRequest& request, LProfile& profile, LLedgerTransaction& posted) {
-  const int64_t count = LParseInt64(request.Param("count", "0"));
+  const int64_t count = request.ParamInt64("count", 0);
   if (count < 0 || count > kLAllocationMaxRows) {
     ReplyError(request, "The transaction has more lines than can be recorded.");
     return false;
@@ -166,7 +165,7 @@ bool LoadStatementLine(LWebRequest& request, LProfile& profile, LReconcileModel&
     ReplyError(request, error.c_str());
     return false;
   }
-  const int64_t row = LParseInt64(request.Param(parameter, "-1"));
+  const int64_t row = request.ParamInt64(parameter, -1);
   if (!statementError.empty() || row < 0 || row >= static_cast<int64_t>(model.StatementRows().size())) {
     ReplyError(request, statementError.empty() ? "The statement line is not on the bank statement." : statementError.c_str());
     return false;
@@ -256,8 +255,7 @@ void HandleGenerateReconcileReport(LWebRequest& request) {
   // The value is the server's own, written by the reconciliation page of this session; the
   // business is the session's, whatever the value says.
   LReconciliation done;
-  const char* text = request.Session().GetValue("reconcileReport", "");
-  if (!*text || !LParseReconcileReportText(profile, text, done))
+  if (!LReadReconcileReport(request.Session(), profile, done))
     return LWriteMessagePage(request, "main", "There is no report of a reconciliation just made.");
   LReconciliationStatementReport report(&profile, done);
   // A reconciliation that ticked nothing still has its balances to show.

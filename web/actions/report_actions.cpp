@@ -12,7 +12,6 @@
 #include "business/ledger/account_balances.h"
 #include "business/ledger/period_bounds.h"
 #include "foundation/formats/date_time.h"
-#include "foundation/text/scanning.h"
 #include "foundation/text/string_map.h"
 #include "layout/report_pages.h"
 #include "ledger/budget_vs_actual.h"
@@ -261,9 +260,8 @@ void HandleGetReportItemCount(LWebRequest& request) {
       (void)built.report->Regenerate(nullptr);
       // The menu only needs to know whether there is anything; the count is the generator's.
       reply += std::to_string(built.report->RowCount);
-      std::string csv = request.Param("csv", "0");
       // The flag goes back as a number: it becomes part of the next address.
-      reply += "&csv=" + std::to_string(LParseInt64(csv.c_str()) != 0 ? 1 : 0);
+      reply += "&csv=" + std::to_string(request.ParamInt64("csv", 0) != 0 ? 1 : 0);
     }
   }
   SendPlainReply(request, reply);

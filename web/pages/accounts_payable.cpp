@@ -3,7 +3,6 @@
 #include "web/pages/accounts_payable.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -13,13 +12,9 @@
 #include "business/context/settings_records.h"
 #include "business/documents/cash_transactions.h"
 #include "business/records/document_record.h"
-#include "business/tax/tax_engine.h"
 #include "contacts/purchase_entry.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
-#include "foundation/store/table_scan.h"
-#include "foundation/text/format.h"
-#include "foundation/text/scanning.h"
 #include "web/pages/allocation_rows.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_filters.h"
@@ -59,10 +54,9 @@ class AccountsPayablePage : public LWebFormPage {
     if (!m_opened) return;
     m_tracking = LTracksTaxPaid(m_profile);
     if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
-    LDataRecord options;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-    LShortString last;
-    options.GetString("LastAccountPaymentApplied", "6110", last);
+    LLastCashAccounts lastUsed;
+    LReadLastCashAccounts(m_profile, lastUsed);
+    const LShortString& last = lastUsed.paymentApplied;
     m_spec.windowName = "reconTowebaccpayable";
     m_spec.rowWidth = 4;
     m_spec.taxColumn = m_tracking;
@@ -92,7 +86,7 @@ class AccountsPayablePage : public LWebFormPage {
     SetFieldText(kDate, text.c_str());
     LFormatDate(day + 2592000, text);
     SetFieldText(kDueDate, text.c_str());
-    const int64_t amount = LParseInt64(m_request.Param("amount"));
+    const int64_t amount = m_request.ParamInt64("amount", 0);
     m_profile.FormatMoney(amount, text);
     SetFieldText(kAmount, text.c_str());
     SetFieldText(kMemo, "Purchases");
@@ -193,114 +187,24 @@ class AccountsPayablePage : public LWebFormPage {
 
   // The stored bill into the fields and rows.
   void LoadBill() {
-    LShortString text;
-    LLongString longText;
-    m_bill.GetLongString("Address", "", longText);
-    SetFieldText(kAddress, longText.c_str());
-    LTime date = 0;
-    m_bill.GetString("Date", "", text);
-    LParseDateTime(&date, text.c_str(), "00:00:00");
-    LFormatDate(date, text);
-    SetFieldText(kDate, text.c_str());
-    m_bill.GetString("DueDate", "", text);
-    if (text.IsEmpty() && m_bill.GetInt("PaymentTerms", 2) > 1) {
-      LFormatDate(date + 3600 + int64_t(m_bill.GetInt("BillPaymentTermsDays", 30)) * 86400, text);
-    } else {
-      LTime due = 0;
-      LParseDateTime(&due, text.c_str(), "00:00:00");
-      if (!text.IsEmpty()) LFormatDate(due, text);
+    LBillEntryValues values;
+    ReadBillEntryValues(m_profile, m_bill, m_tracking, kLAllocationMaxRows, values);
+    SetFieldText(kAddress, values.supplierAddress.c_str());
+    SetFieldText(kDate, values.date.c_str());
+    SetFieldText(kDueDate, values.dueDate.c_str());
+    SetFieldText(kMemo, values.memo.c_str());
+    SetFieldText(kAmount, values.amount.c_str());
+    SetFieldSelectedText(kSupplier, values.supplier.c_str());
+    SetFieldSelectedText(kPayable, values.payableAccount.c_str());
+    SetFieldText(kReference, values.reference.c_str());
+    for (const LBillAllocationLine& line : values.lines) {
+      LAllocationRow row;
+      row.account = line.account.c_str();
+      row.amount = line.amount.c_str();
+      row.tax = line.taxName.c_str();
+      row.credit = line.credit;
+      m_rows.push_back(std::move(row));
     }
-    SetFieldText(kDueDate, text.c_str());
-    m_bill.GetLongString("Notes", "", longText);
-    SetFieldText(kMemo, longText.c_str());
-    m_profile.FormatMoney(m_bill.GetInt64("Total", 0), text);
-    SetFieldText(kAmount, text.c_str());
-    m_bill.GetString("Supplier", "", text);
-    SetFieldSelectedText(kSupplier, text.c_str());
-    LShortString payable;
-    m_bill.GetString("DepositAccount", "", text);
-    GetAccountDescription(m_profile, text.c_str(), payable);
-    if (payable.IsEmpty()) GetDefaultAccountDescription(m_profile, kAccountPayable, payable);
-    SetFieldSelectedText(kPayable, payable.c_str());
-    m_bill.GetString("ReferenceText", "", text);
-    SetFieldText(kReference, text.c_str());
-
-    LDataRecord options, tax;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
-    const bool noDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0;
-    const bool exempt = m_bill.GetInt("TaxRate", 0) == 1;
-    LShortString field, account, taxName;
-    AddShippingRows(tax, exempt);
-    const int count = m_bill.GetInt("ItemCount", 0);
-    for (int n = 1; n <= count && n <= kLAllocationMaxRows; ++n) {
-      LFormatShortText(field, "Item%dAccount", n);
-      m_bill.GetString(field.c_str(), "", account);
-      LFormatShortText(field, "Item%dQty", n);
-      const double quantity = m_bill.GetDoubleOr(field.c_str(), 0);
-      LFormatShortText(field, "Item%dUnitValue", n);
-      const double unit = static_cast<double>(m_bill.GetInt64(field.c_str(), 0));
-      LFormatShortText(field, "Item%dDiscount", n);
-      const double discount = noDiscount ? 0 : m_bill.GetDoubleOr(field.c_str(), 0);
-      const int64_t amount = static_cast<int64_t>(std::floor(quantity * unit * (100 - discount) / 100 + 0.5));
-      LFormatShortText(field, "Item%dTaxName", n);
-      m_bill.GetString(field.c_str(), "", taxName);
-      const char* choice = exempt ? "None" : taxName.IsEmpty() ? "Default" : taxName.c_str();
-      AddRow(account.c_str(), amount, m_tracking ? choice : "");
-    }
-    // Without tracking, the stored taxes are rows on the tax-paid accounts of their rates.
-    if (!m_tracking) {
-      const int taxes = m_bill.GetInt("TaxAmountCount", 3);
-      LShortString description, number;
-      for (int k = 1; k <= taxes && k <= 100; ++k) {
-        LFormatShortText(field, "TaxAmount%d", k);
-        const int64_t amount = m_bill.GetInt64(field.c_str(), 0);
-        if (amount == 0) continue;
-        GetTaxPaidAccount(tax, m_profile, k, description);
-        if (FindAccountByDescription(m_profile, description.c_str(), number)) AddRow(number.c_str(), amount, "");
-      }
-    }
-  }
-
-  // The bill's shipping costs, before its items: a row on the freight-paid account of the costs
-  // without their tax (the rate of ShippingTax, prices including tax, none for an exempt bill),
-  // with that rate as its choice when the tax paid is tracked, and otherwise a second row of the
-  // tax on the rate's tax-paid account.
-  void AddShippingRows(const LDataRecord& tax, bool exempt) {
-    const int64_t shipping = m_bill.GetInt64("ShippingCosts", 0);
-    if (shipping == 0) return;
-    int rate = m_bill.GetInt("ShippingTax", 0);
-    LShortString name, description, number;
-    if (rate == 0) {
-      // Bills that name the shipping tax rather than number it.
-      m_bill.GetShippingTaxName(name);
-      for (int k = 1; k <= ReadTaxSystem(tax) && rate == 0 && !name.IsEmpty(); ++k) {
-        LShortString candidate;
-        ReadTaxName(tax, k, candidate);
-        if (candidate == name) rate = k;
-      }
-    }
-    int64_t taxAmount = 0;
-    if (!exempt && rate > 0 && CalculateTaxForRate(tax, rate, shipping, true, &taxAmount) != kTaxOk) taxAmount = 0;
-    name.Clear();
-    if (rate > 0) ReadTaxName(tax, rate, name);
-    GetFreightPaidAccount(m_bill, m_profile, description);
-    if (!FindAccountByDescription(m_profile, description.c_str(), number)) number.Clear();
-    AddRow(number.c_str(), shipping - taxAmount, m_tracking ? (name.IsEmpty() ? "None" : name.c_str()) : "");
-    if (m_tracking || taxAmount == 0) return;
-    GetTaxPaidAccount(tax, m_profile, rate, description);
-    if (FindAccountByDescription(m_profile, description.c_str(), number)) AddRow(number.c_str(), taxAmount, "");
-  }
-
-  void AddRow(const char* account, int64_t amount, const char* tax) {
-    LAllocationRow row;
-    row.account = account;
-    LShortString text;
-    m_profile.FormatMoney(amount < 0 ? -amount : amount, text);
-    row.amount = text.c_str();
-    row.tax = tax;
-    row.credit = amount < 0;
-    m_rows.push_back(std::move(row));
   }
 
   std::string m_id;

@@ -9,6 +9,7 @@
 #include "business/context/operation_outcome.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/records/record_rows.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
@@ -203,19 +204,20 @@ constexpr const char kGridScript[] =
 
 std::vector<LAllocationAccount> LAllocationAccounts(LProfile& profile) {
   std::vector<LAllocationAccount> out;
-  LShortString folder, text;
+  LShortString folder;
   if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, "Accounts")) return out;
   LDataTableScan scan(folder.c_str());
+  LLedgerAccountRow shown;
   for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
     const LDataRecord& record = scan.Record();
-    if (record.GetInt("Deleted", 0) == 1 || record.GetInt("Header", 0) == 1) continue;
+    LReadLedgerAccountRow(record, shown);
+    if (shown.deleted == 1 || shown.header == 1) continue;
     LAllocationAccount account;
     account.number = record.Key();
-    account.type = record.GetInt("Type", 0);
+    account.type = shown.type;
     account.typeName = TypeName(account.type);
-    record.GetString("Description", "", text);
-    account.description = text.c_str();
-    account.taxIncluded = record.GetInt("TaxIncluded", account.type == 5 ? 1 : 0) != 0;
+    account.description = shown.description.c_str();
+    account.taxIncluded = shown.taxIncluded != 0;
     out.push_back(std::move(account));
   }
   return out;

@@ -11,12 +11,14 @@
 #include "business/context/profile.h"
 #include "business/ledger/period_bounds.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/text/string_map.h"
 #include "ledger/budgets.h"
 #include "web/pages/form_page.h"
 #include "web/pages/ledger_list_rows.h"
 #include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/sales_common.h"
+#include "web/server/form_fields.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
 
@@ -342,10 +344,12 @@ class BudgetReportsPage : public LWebFormPage {
       SetFieldError(100, "Choose a budget.");
       return false;
     }
-    LLongString parameters;
-    parameters.AppendFormat("reportType=%d&outputType=%s&budgetKey=%U&profile=%U", 28, *GetFieldText(102) ? "csv" : "pdf",
-                            key, m_request.Session().GetValue("profile"));
-    m_request.Session().SetValue("periodReport", parameters.c_str());
+    LStringMap parameters;
+    parameters.Set("reportType", "28");
+    parameters.Set("outputType", *GetFieldText(102) ? "csv" : "pdf");
+    parameters.Set("budgetKey", key);
+    parameters.Set("profile", m_request.Session().GetValue("profile"));
+    LWriteSessionForm(m_request.Session(), "periodReport", parameters);
     // The download is made by the report redirect when this server has it.
     if (!LWebPageIsServed(m_request, "reportredirect")) {
       ShowFormError("Report downloads are not part of this version yet; the report's choices are kept.");

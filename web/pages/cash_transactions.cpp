@@ -16,11 +16,14 @@
 #include "business/context/settings_records.h"
 #include "business/documents/cash_transactions.h"
 #include "business/ledger/cheque_records.h"
+#include "business/ledger/ledger_files.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "foundation/text/string_map.h"
+#include "ledger/cheque_list.h"
 #include "ledger/cheque_operations.h"
 #include "web/pages/allocation_rows.h"
 #include "web/pages/form_page.h"
@@ -28,6 +31,7 @@
 #include "web/pages/page_helpers.h"
 #include "web/pages/page_questions.h"
 #include "web/pages/sales_common.h"
+#include "web/server/form_fields.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
 
@@ -46,19 +50,6 @@ const LWebTopLink kReceiptLinks[] = {{"main", "Main", false},
                                      {"logoff", "Log Off", false},
                                      {"help/recmoney.html", "Help", true},
                                      {nullptr, nullptr, false}};
-
-// The cheque number a new payment's cheque gets: the first from RefNumberCheck on that no cheque
-// has. The recording claims it exclusively; a number taken meanwhile is tried again with the next.
-std::string NextChequeNumber(LProfile& profile, int64_t after) {
-  LDataRecord options;
-  (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
-  LShortString stored;
-  options.GetString("RefNumberCheck", "1", stored);
-  int64_t n = std::max<int64_t>(LParseInt64(stored.c_str()), after + 1);
-  if (n < 1) n = 1;
-  while (profile.m_checks && LRecordExists(profile.m_checks->Folder(), std::to_string(n).c_str())) ++n;
-  return std::to_string(n);
-}
 
 class CashTransactionPage : public LWebFormPage {
  public:
@@ -79,11 +70,9 @@ class CashTransactionPage : public LWebFormPage {
     if (!m_opened) return;
     m_tracking = m_payment && LTracksTaxPaid(m_profile);
     if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
-    LDataRecord options;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-    LShortString last;
-    options.GetString(m_payment ? "LastAccountPaymentApplied" : "LastAccountReceiptApplied", m_payment ? "6110" : "4110",
-                      last);
+    LLastCashAccounts lastUsed;
+    LReadLastCashAccounts(m_profile, lastUsed);
+    const LShortString& last = m_payment ? lastUsed.paymentApplied : lastUsed.receiptApplied;
     m_spec.windowName = "reconTowebcashtxn";
     m_spec.rowWidth = m_payment ? 4 : 3;
     m_spec.taxColumn = m_payment;
@@ -126,21 +115,22 @@ class CashTransactionPage : public LWebFormPage {
       LFormatDate(time(nullptr), text);
       SetFieldText(kDate, text.c_str());
     }
-    LDataRecord options;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
     if (*m_request.Param("reference")) {
       SetFieldText(kReference, m_request.Param("reference"));
     } else {
-      options.GetString(m_payment ? "RefPrefixPayment" : "RefPrefixReceipt", m_payment ? "PMT" : "REC", text);
+      ReadLedgerJournalPrefix(m_profile.DataFolder(), m_payment ? LLedgerJournal::kPayments : LLedgerJournal::kReceipts,
+                              text);
       text.Append("[AUTO]");
       SetFieldText(kReference, text.c_str());
     }
+    LLastCashAccounts lastUsed;
+    LReadLastCashAccounts(m_profile, lastUsed);
     if (*m_request.Param("account"))
       text = m_request.Param("account");
     else
-      options.GetString(m_payment ? "LastAccountPayment" : "LastAccountReceipt", "Checking Account", text);
+      text = m_payment ? lastUsed.payment : lastUsed.receipt;
     SetFieldSelectedText(kAccount, text.c_str());
-    m_profile.FormatMoney(LParseInt64(m_request.Param("amount")), text);
+    m_profile.FormatMoney(m_request.ParamInt64("amount", 0), text);
     SetFieldText(kAmount, text.c_str());
     SetFieldText(kMemo, m_payment ? "Payment" : "Receipt");
     // A form drawn again with the rows it carried shows them.
@@ -217,7 +207,7 @@ class CashTransactionPage : public LWebFormPage {
     int64_t after = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
       if (m_payment && m_id.empty()) {
-        values.chequeNumber = NextChequeNumber(m_profile, after).c_str();
+        values.chequeNumber = LNextChequeNumber(m_profile, after).c_str();
         after = LParseInt64(values.chequeNumber.c_str());
       }
       outcome = RecordCashTransaction(m_profile, values, answers, result);
@@ -237,10 +227,11 @@ class CashTransactionPage : public LWebFormPage {
     // to the cheque list.
     if (m_payment && strcasecmp(m_request.Param("submit"), kCreateCheck) == 0 && !result.cheque.IsEmpty() &&
         LWebPageIsServed(m_request, "generatepdf") && LWebPageIsServed(m_request, "reportredirect")) {
-      LLongString job;
-      job.AppendFormat("type=6&key=%U&name=%U", result.reference.c_str(),
-                       (std::string("check-") + result.reference.c_str()).c_str());
-      m_request.Session().SetValue("recordPDF", job.c_str());
+      LStringMap job;
+      job.Set("type", "6");
+      job.Set("key", result.reference.c_str());
+      job.Set("name", (std::string("check-") + result.reference.c_str()).c_str());
+      LWriteSessionForm(m_request.Session(), "recordPDF", job);
       Redirect("reportredirect?download=generatepdf?session=1&redirect=checklist&downloadTime=1&redirectTime=8000");
     }
     return true;
@@ -324,15 +315,14 @@ class CheckListPage : public LWebPage {
 
  private:
   void AddRows(LProfile& profile, LWebTable& table, bool viewer) {
-    LShortString date, number, payee, amount;
+    LShortString amount;
+    LCheckListRow shown;
+    const LShortString &date = shown.date, &number = shown.transaction, &payee = shown.supplier;
     LDataTableScan scan(profile.m_checks->Folder());
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      const LDataRecord& cheque = scan.Record();
-      cheque.GetString("Date", "", date);
-      cheque.GetString("CheckNumber", "", number);
-      cheque.GetString("Customer", "", payee);
-      const int status = cheque.GetInt("Status", 0);
-      const int64_t total = cheque.GetInt64("Total", 0);
+      LReadCheckListRow(scan.Record(), shown);
+      const int status = shown.statusCode;
+      const int64_t total = shown.total;
       amount.Clear();
       if (total >= 1) profile.FormatMoney(total, amount, " ");
       auto row = std::make_unique<LWebTableRow>();
@@ -341,7 +331,7 @@ class CheckListPage : public LWebPage {
       row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
       row->AddCellFormat("%H", number.c_str());
       row->AddCellFormat("%H", payee.c_str());
-      row->AddCellFormat("%H", status == kCheckVoid ? "Void" : status == kCheckPrinted ? "Printed" : "Unprinted");
+      row->AddCellFormat("%H", shown.status.c_str());
       row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
       LLongString address;
       address.AppendFormat("cashtxn?payment=1&id=%U", number.c_str());

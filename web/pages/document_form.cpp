@@ -12,6 +12,7 @@
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
+#include "business/tax/line_amounts.h"
 #include "web/pages/item_table.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
@@ -91,9 +92,7 @@ void LWriteTotalLineTexts(LWebSessionFormPage& page, LInvoiceTotals totals, bool
 bool LHideDiscountColumn(LWebSessionFormPage& page) {
   LProfile& profile = page.Business();
   LWebRequest& request = page.Request();
-  LDataRecord options;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
-  bool hide = options.GetInt("DontShowDiscountColumn", 1) != 0;
+  bool hide = AreLineDiscountsIgnored(profile);
   const int rows = request.ParamInt("iRowLength", 0);
   for (int i = 0; i < rows && hide; ++i)
     if (ParsePercentageText(profile, page.GetFieldText(LItemRowId(i, 4))) != 0) hide = false;

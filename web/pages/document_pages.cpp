@@ -12,6 +12,7 @@
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/documents/purchase_records.h"
+#include "business/records/record_rows.h"
 #include "business/recurring/invoice_log.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
@@ -197,7 +198,9 @@ class RecordEmailInfoPage : public LWebFormPage {
       case K::kPurchaseOrder: {
         LPurchaseOrderRecord doc;
         found = FindPurchaseOrder(business, doc, number);
-        doc.GetString("Supplier", "", name);
+        LDocumentListRow shown;
+        LReadDocumentListRow(doc, shown);
+        name = shown.supplier;
         if (found && !name.IsEmpty() && business.m_suppliers)
           (void)FindRecordByName(business.m_suppliers->Folder(), &party, name.c_str());
         return found;
@@ -214,7 +217,9 @@ class RecordEmailInfoPage : public LWebFormPage {
                        LShortString& customer) {
     Record doc;
     const bool found = find(&business, &doc, number);
-    doc.GetString("Customer", "", customer);
+    LDocumentListRow shown;
+    LReadDocumentListRow(doc, shown);
+    customer = shown.customer;
     return found;
   }
 
@@ -260,9 +265,9 @@ class ShipLabelInstructionsPage : public LWebFormPage {
       return false;
     }
     m_request.Session().SetValue("instructions", GetFieldTextTrimmed(103).substr(0, 1000).c_str());
-    LLongString label;
-    label.AppendFormat("id=%U", m_id.c_str());
-    m_request.Session().SetValue("shipLabelSaveAsPDF", label.c_str());
+    LStringMap label;
+    label.Set("id", m_id.c_str());
+    LWriteSessionForm(m_request.Session(), "shipLabelSaveAsPDF", label);
     LLongString back;
     back.AppendFormat("invoicelist?type=%U", m_type.empty() ? "All" : m_type.c_str());
     Redirect(LReportRedirectAddress("shiplabelsaveaspdf", back.c_str()).c_str());
@@ -405,9 +410,10 @@ class InvoiceLogPage : public LWebFormPage {
       ShowFormError("This invoice has no log to save.");
       return false;
     }
-    LLongString value;
-    value.AppendFormat("text=%U&name=%U", log.c_str(), m_id.c_str());
-    m_request.Session().SetValue("generateLog", value.c_str());
+    LStringMap value;
+    value.Set("text", log.c_str());
+    value.Set("name", m_id.c_str());
+    LWriteSessionForm(m_request.Session(), "generateLog", value);
     Redirect(LReportRedirectAddress("generatelog", "invoicelist?type=recorded", 4000).c_str());
     return true;
   }
@@ -419,7 +425,7 @@ class InvoiceLogPage : public LWebFormPage {
     if (m_id.empty() || !LOpenSessionBusiness(m_request, business) || !FindInvoiceByNumber(&business, &invoice, m_id.c_str()))
       return "";
     LLongString log;
-    invoice.GetLongString("InvLog", "", log);
+    ReadInvoiceLog(invoice, log);
     invoice.Reset();
     return std::string(log.c_str(), log.Length());
   }
@@ -487,15 +493,12 @@ class CustomStatementPage : public LWebFormPage {
       return false;
     }
     LProfile business;
-    LDataRecord customer;
-    if (m_id.empty() || !LOpenSessionBusiness(m_request, business) || !business.m_customers ||
-        !customer.Load(business.m_customers->Folder(), m_id.c_str())) {
+    LShortString address;
+    if (m_id.empty() || !LOpenSessionBusiness(m_request, business) ||
+        !LReadCustomerEmail(business, m_id.c_str(), address)) {
       ShowFormError("An unexpected error occurred.  Failed to open customer record.");
       return false;
     }
-    LShortString address;
-    customer.GetString("Email", "", address);
-    customer.Reset();
     if (strcasecmp(m_request.Param("submit"), "Send Email") == 0) {
       if (!LIsSendableEmailList(address.c_str())) {
         LLongString error;
@@ -514,10 +517,12 @@ class CustomStatementPage : public LWebFormPage {
       }
       return SendStatement(business, mode, start, end);
     }
-    LLongString value;
-    value.AppendFormat("customer=%U&iMode=%d&periodStart=%U&periodEnd=%U", m_id.c_str(), mode, start.c_str(),
-                       end.c_str());
-    m_request.Session().SetValue("generateStatement", value.c_str());
+    LStringMap value;
+    value.Set("customer", m_id.c_str());
+    value.Set("iMode", std::to_string(mode).c_str());
+    value.Set("periodStart", start.c_str());
+    value.Set("periodEnd", end.c_str());
+    LWriteSessionForm(m_request.Session(), "generateStatement", value);
     Redirect(LReportRedirectAddress("generateStatement", "customerlist").c_str());
     return true;
   }
@@ -537,10 +542,8 @@ class CustomStatementPage : public LWebFormPage {
     LLongString body;
     BuildStatementEmailText(business, m_id.c_str(), "", subject, body);
     if (LUseSpecialPdfFileNames()) {
-      LDataRecord misc;
       LShortString company, text;
-      if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, misc);
-      misc.GetString("Name", "", company);
+      LReadCompanyName(business, company);
       LFormatShortText(text, "%s-Statement-%s", company.c_str(), m_id.c_str());
       if (!LMakeSafeFileName(text.c_str(), name)) name.Clear();
     }

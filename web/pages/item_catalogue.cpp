@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "business/context/profile.h"
+#include "business/records/record_rows.h"
 #include "business/tax/business_text.h"
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/path.h"
@@ -44,18 +45,17 @@ bool ReadItem(const char* folder, const LShortString& key, LCatalogueItem& entry
   LShortString path;
   LDataRecord item;
   if (!LGetRecordFilePath(path, folder, key.c_str()) || !LReadRecordFileAt(path.c_str(), &item)) return false;
-  LLongString description;
+  LItemRow shown;
+  LReadItemRow(item, shown);
   entry.code = key.c_str();
-  item.GetLongString("Description", "", description);
-  entry.description = description.c_str();
-  entry.value = item.GetInt64("Value", 0);
-  entry.cost = item.GetInt64("Cost", 0);
-  entry.valueDigits = item.GetInt("ValueDigits", -1);
-  entry.costDigits = item.GetInt("CostDigits", -1);
-  entry.taxRate = item.GetInt("TaxRate", 0);
-  const double warn = item.GetDoubleOr("WarnQuantity", 0);
-  entry.warnQuantity = item.GetInt("ManageInventory", 0) != 0 && warn > 0 ? warn : 0.0;
-  entry.quantity = item.GetDoubleOr("Quantity", 0);
+  entry.description = shown.description.c_str();
+  entry.value = shown.value;
+  entry.cost = shown.cost;
+  entry.valueDigits = shown.valueDigits;
+  entry.costDigits = shown.costDigits;
+  entry.taxRate = shown.taxRate;
+  entry.warnQuantity = shown.managesInventory && shown.warnQuantity > 0 ? shown.warnQuantity : 0.0;
+  entry.quantity = shown.quantity;
   return true;
 }
 

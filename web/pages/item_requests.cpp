@@ -17,6 +17,7 @@
 #include "business/documents/working_drafts.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/customers.h"
@@ -27,6 +28,7 @@
 #include "foundation/store/url_codec.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
+#include "ledger/budgets.h"
 #include "web/pages/item_table.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/web_page.h"
@@ -122,7 +124,10 @@ int64_t InvoiceAmount(LProfile& profile, const char* number, bool due) {
   // Read for looking only: the amount paid worked out for an older invoice is never stored.
   LInvoiceRecord invoice;
   if (!invoice.ReadForLookup(table.c_str(), number)) return 0;
-  return due ? InvoiceAmountDue(profile, invoice) : invoice.GetInt64("Total", 0);
+  if (due) return InvoiceAmountDue(profile, invoice);
+  LDocumentListRow shown;
+  LReadDocumentListRow(invoice, shown);
+  return shown.total;
 }
 
 }  // namespace
@@ -136,14 +141,14 @@ void HandleItemSelChange(LWebRequest& request) {
   LDataRecord item;
   const char* key = request.Param("item");
   if (!*key || !OpenTable(profile, "Items", table) || !item.Load(table.c_str(), key)) item.Reset();
-  LLongString description;
-  item.GetLongString("Description", "", description);
-  SendPlainText(request, LookupReply({{"description", description.c_str()},
-                                      {"value", Money(profile, item.GetInt64("Value", 0))},
-                                      {"cost", Money(profile, item.GetInt64("Cost", 0))},
-                                      {"qty", Number(profile, item.GetDoubleOr("Quantity", 0))},
-                                      {"warnqty", Number(profile, item.GetDoubleOr("WarnQuantity", 0))},
-                                      {"tax", std::to_string(item.GetInt("TaxRate", 0))}}));
+  LItemRow shown;
+  LReadItemRow(item, shown);
+  SendPlainText(request, LookupReply({{"description", shown.description.c_str()},
+                                      {"value", Money(profile, shown.value)},
+                                      {"cost", Money(profile, shown.cost)},
+                                      {"qty", Number(profile, shown.quantity)},
+                                      {"warnqty", Number(profile, shown.warnQuantity)},
+                                      {"tax", std::to_string(shown.taxRate)}}));
 }
 
 void HandleCustomerSelChange(LWebRequest& request) {
@@ -181,7 +186,9 @@ void SendSupplierAddress(LWebRequest& request, const std::string& name, bool wit
     SendNoSuchRecord(request);
     return;
   }
-  SendPlainText(request, LookupReply({{"address", address.c_str()}, {"tax", supplier.GetInt("Tax", 0) ? "1" : "0"}}));
+  LContactSummary shown;
+  LReadContactSummary(supplier, shown);
+  SendPlainText(request, LookupReply({{"address", address.c_str()}, {"tax", shown.tax ? "1" : "0"}}));
 }
 
 }  // namespace
@@ -212,7 +219,9 @@ void HandleUseSelChange(LWebRequest& request) {
   if (OpenTable(profile, tableName, table)) {
     LDataRecord record;
     for (LDataRecordIterator scan(table.c_str(), &record); record.IsBound(); scan.Next(&record)) {
-      const int status = record.GetInt("Status", 0);
+      LDocumentListRow shown;
+      LReadDocumentListRow(record, shown);
+      const int status = shown.status;
       if ((type == 0 && status == 2) || (type == 1 && status == 1)) continue;
       if (type >= 2 && ((*current && strcmp(record.Key(), current) == 0) || LIsWorkingDraft(record))) continue;
       LShortString key(record.Key());
@@ -226,17 +235,15 @@ void HandleUseSelChange(LWebRequest& request) {
 void HandleBudgetSelChange(LWebRequest& request) {
   LProfile profile;
   if (!OpenRequestBusiness(request, profile)) return;
-  LShortString table;
-  LDataRecord budget;
   const char* key = request.Param("bKey");
-  if (!*key || !OpenTable(profile, "Budgets", table) || !LRecordExists(table.c_str(), key) ||
-      !budget.Load(table.c_str(), key)) {
-    SendPlainText(request, "");
+  std::vector<LBudgetListRow> budgets;
+  if (*key) ListBudgets(profile, budgets);
+  for (const LBudgetListRow& budget : budgets) {
+    if (budget.key != key) continue;
+    SendPlainText(request, LookupReply({{"desc", budget.description}}));
     return;
   }
-  LShortString description;
-  budget.GetString("Description", "", description);
-  SendPlainText(request, LookupReply({{"desc", description.c_str()}}));
+  SendPlainText(request, "");
 }
 
 void HandleSupplierBalance(LWebRequest& request) {
@@ -249,7 +256,9 @@ void HandleSupplierBalance(LWebRequest& request) {
     SendPlainText(request, "");
     return;
   }
-  SendPlainText(request, Money(profile, supplier.GetInt64("Balance", 0)));
+  LContactSummary shown;
+  LReadContactSummary(supplier, shown);
+  SendPlainText(request, Money(profile, shown.balance));
 }
 
 void HandleCustomerBalance(LWebRequest& request) {

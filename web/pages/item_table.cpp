@@ -72,8 +72,11 @@ LWebSessionFormPage::LWebSessionFormPage(LWebRequest& request, bool purchase)
   {
     LShortString table;
     LDataRecord account;
-    if (LOpenWebAccountsTable(table) && LoadRequestWebAccount(request.Session().Values(), account, table.c_str()))
-      m_privilege = account.GetInt("Priviligies", 0);
+    LWebAccountFields fields;
+    if (LOpenWebAccountsTable(table) && LoadRequestWebAccount(request.Session().Values(), account, table.c_str())) {
+      LReadWebAccount(account, fields);
+      m_privilege = fields.PrivilegeOr(0);
+    }
   }
   m_itemScript.AppendFormat("var nPrivileges = %d;\nvar aItems = [", m_privilege);
   const int currencyDigits = m_profile.CurrencyDigits();

@@ -16,6 +16,7 @@
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/records/record_rows.h"
 #include "contacts/bill_payment_entry.h"
 #include "contacts/credit_notes.h"
 #include "contacts/customer_payments.h"
@@ -126,14 +127,16 @@ struct AccountNames {
 
 AccountNames ReadAccounts(LProfile& profile) {
   AccountNames names;
-  LShortString folder, text;
+  LShortString folder;
   if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, "Accounts")) return names;
   LDataTableScan scan(folder.c_str());
+  LLedgerAccountRow shown;
   for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
     const LDataRecord& record = scan.Record();
-    record.GetString("Description", "", text);
-    names.descriptions[record.Key()] = text.c_str();
-    if (!record.GetBool("Deleted", false)) names.listed.push_back(record.Key());
+    LReadLedgerAccountRow(record, shown);
+    names.descriptions[record.Key()] = shown.description.c_str();
+    // Any number but 0 marks the account deleted here.
+    if (shown.deleted == 0) names.listed.push_back(record.Key());
   }
   return names;
 }
@@ -279,11 +282,14 @@ StoredJournalFilter ReadStoredFilter(const LWebRequest& request) {
   LShortString table;
   LDataRecord account;
   if (!LoadUserAccount(request, account, table)) return filter;
-  filter.period = static_cast<int>(account.GetInt64("LastJournalPeriod", kThisMonth));
+  LWebAccountFields fields;
+  LReadWebAccount(account, fields);
+  // A missing period reads -1, which no period is: this month, as for any other.
+  filter.period = static_cast<int>(fields.lastJournalPeriod);
   if (filter.period < 0 || filter.period >= kPeriodCount) filter.period = kThisMonth;
-  filter.start = StoredDateText(account.GetInt64("LastJournalStartDate", 0));
-  filter.end = StoredDateText(account.GetInt64("LastJournalEndDate", 0));
-  filter.type = static_cast<int>(account.GetInt64("LastJournalType", 0));
+  filter.start = StoredDateText(fields.lastJournalStart);
+  filter.end = StoredDateText(fields.lastJournalEnd);
+  filter.type = static_cast<int>(fields.lastJournalType);
   if (filter.type < 0 || filter.type > 5) filter.type = 0;
   return filter;
 }
@@ -402,7 +408,7 @@ class JournalViewPage : public LWebListPage {
     const bool typed = *m_request.Param("start") || *m_request.Param("end");
     const bool chosen = typed || *m_request.Param("period");
     const StoredJournalFilter stored = chosen ? StoredJournalFilter() : ReadStoredFilter(m_request);
-    m_period = chosen ? static_cast<int>(LParseInt64(m_request.Param("period", typed ? "0" : "5"))) : stored.period;
+    m_period = chosen ? static_cast<int>(m_request.ParamInt64("period", typed ? 0 : 5)) : stored.period;
     if (m_period < 0 || m_period >= kPeriodCount) m_period = typed ? 0 : kThisMonth;
     if (m_period == 0) {
       m_selection.start = chosen ? m_request.Param("start") : stored.start.c_str();
@@ -410,7 +416,7 @@ class JournalViewPage : public LWebListPage {
     } else {
       LJournalPeriodDates(m_period, time(nullptr), m_selection.start, m_selection.end);
     }
-    m_accountIndex = LParseInt64(m_request.Param("filteraccsl", "0"));
+    m_accountIndex = m_request.ParamInt64("filteraccsl", 0);
     if (m_accountIndex < 1 || m_accountIndex > static_cast<int64_t>(accounts.listed.size())) m_accountIndex = 0;
     if (m_accountIndex > 0) m_selection.account = accounts.listed[static_cast<size_t>(m_accountIndex - 1)];
     m_selection.reference = m_request.Param("filterref");
@@ -686,7 +692,7 @@ void AnswerFilter(LWebRequest& request, bool stored, const char* body) {
 }
 
 void ChangeJournalPeriod(LWebRequest& request, bool inOptions) {
-  const int64_t code = LParseInt64(request.Param("rps", "0"));
+  const int64_t code = request.ParamInt64("rps", 0);
   std::string start, end;
   // A code that names no period is stored as a custom period without dates.
   const int period = code >= 0 && code < kPeriodCount ? static_cast<int>(code) : 0;
@@ -701,7 +707,7 @@ void ChangeJournalPeriod(LWebRequest& request, bool inOptions) {
 
 void HandleJournalDateChange(LWebRequest& request) {
   const std::string date = request.Param("date");
-  const int64_t id = LParseInt64(request.Param("id", "0"));
+  const int64_t id = request.ParamInt64("id", 0);
   bool stored = true;
   // Only a date names a day; an edited field that is not one stores nothing.
   if ((id == 102 || id == 104) && (date.empty() || LIsValidDateText(date.c_str())))

@@ -9,6 +9,7 @@
 #include "business/context/settings_records.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/chart_of_accounts.h"
+#include "business/records/record_rows.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/form_page.h"
@@ -71,19 +72,20 @@ class AccountListPage : public LWebPage {
     table.SetColumns(mobile ? kMobileColumns : kColumns);
     if (!viewer) table.AddColumn(mobile ? "" : "Delete", 2, 1, false);
     if (profile.m_dataStore->OpenTable(accounts, "Accounts")) {
-      LShortString description;
+      LLedgerAccountRow shown;
       LDataTableScan scan(accounts.c_str());
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
         const LDataRecord& account = scan.Record();
-        if (account.GetBool("Deleted", false)) continue;
+        LReadLedgerAccountRow(account, shown);
+        // The list takes any number but 0 for a set flag.
+        if (shown.deleted != 0) continue;
         auto row = std::make_unique<LWebTableRow>();
         row->AddCellFormatWithSortKey(account.Key(), "%H", account.Key());
-        account.GetString("Description", "", description);
-        row->AddCellFormat("%H", description.c_str());
+        row->AddCellFormat("%H", shown.description.c_str());
         row->AddCellFormat("%H", GetAccountTypeName(account));
         if (!mobile) {
-          row->AddCell(account.GetBool("Header", false) ? "Yes" : "No");
-          row->AddCell(account.GetBool("Cash", false) ? "Yes" : "No");
+          row->AddCell(shown.header != 0 ? "Yes" : "No");
+          row->AddCell(shown.cash != 0 ? "Yes" : "No");
         }
         LLongString address;
         address.AppendFormat("accedit?id=%U&onok=acclist&oncancel=acclist", account.Key());
@@ -101,6 +103,12 @@ class AccountListPage : public LWebPage {
 };
 
 // What the two account forms share: the business, the top links, the defaults and the rows.
+LLedgerAccountRow ReadShown(const LDataRecord& account) {
+  LLedgerAccountRow row;
+  LReadLedgerAccountRow(account, row);
+  return row;
+}
+
 class AccountFormPage : public LWebFormPage {
  public:
   AccountFormPage(LWebRequest& request, const char* title, const char* help) : LWebFormPage(request, 0) {
@@ -161,9 +169,9 @@ class AccountEditPage : public AccountFormPage {
     m_id = m_request.Param("id");
     LShortString accounts;
     if (m_opened && !m_id.empty() && m_profile.m_dataStore->OpenTable(accounts, "Accounts") &&
-        m_account.Load(accounts.c_str(), m_id.c_str()) && !m_account.GetBool("Deleted", false)) {
+        m_account.Load(accounts.c_str(), m_id.c_str()) && ReadShown(m_account).deleted == 0) {
       m_exists = LReadAccountProperties(m_profile, m_id.c_str(), m_stored);
-      m_type = m_account.GetInt("Type", 0);
+      m_type = ReadShown(m_account).type;
       m_openingFixed = !LIsAccountOpeningBalanceOffered(m_profile, m_account);
     }
     m_account.Reset();
@@ -176,17 +184,18 @@ class AccountEditPage : public AccountFormPage {
     if (!m_profile.m_dataStore->OpenTable(accounts, "Accounts") || !account.Load(accounts.c_str(), m_id.c_str())) return;
     SetFieldText(1001, m_id.c_str());
     SetFieldText(1002, GetAccountTypeName(m_type));
-    account.GetString("Description", "", text);
-    SetFieldText(1004, text.c_str());
+    const LLedgerAccountRow stored = ReadShown(account);
+    SetFieldText(1004, stored.description.c_str());
     SetFieldInt(1003, m_type == 4 || m_type == 5 ? GetAccountSubClass(account) : 0);
-    SetFieldText(1005, account.GetInt("Header", 0) == 1 ? "1" : "");
-    SetFieldText(1006, account.GetInt("Cash", 0) == 1 ? "1" : "");
-    SetFieldText(1009, account.GetInt("TaxIncluded", m_type == 5 ? 1 : 0) == 1 ? "1" : "");
-    int64_t opening = account.GetInt64("OpeningBalance", 0);
+    SetFieldText(1005, stored.header == 1 ? "1" : "");
+    SetFieldText(1006, stored.cash == 1 ? "1" : "");
+    // The record's own Type gives the default of TaxIncluded, as m_type was read from it.
+    SetFieldText(1009, stored.taxIncluded == 1 ? "1" : "");
+    int64_t opening = stored.openingBalance;
     if (m_type >= 2 && m_type <= 4) opening = -opening;
     m_profile.FormatMoney(opening, text);
     SetFieldText(1007, text.c_str());
-    SetFieldInt(1008, account.GetInt("Classification", 0));
+    SetFieldInt(1008, stored.classification);
     account.Reset();
     SetFieldInt(1011, DefaultKindOf(m_id.c_str()));
     LAccountPropertiesInput shown;

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/context/settings_records.h"
+#include "business/documents/cash_transactions.h"
 #include "business/documents/supplier_balance.h"
+#include "business/records/record_rows.h"
 #include "contacts/bill_payment_entry.h"
 #include "contacts/purchase_entry.h"
 #include "foundation/files/csv.h"
@@ -72,17 +73,18 @@ class BillPaymentPropPage : public LWebFormPage {
     LShortString text;
     LDataRecord payment;
     if (!m_id.empty()) {
-      if (payment.Load(m_payments.c_str(), m_id.c_str())) {
-        payment.GetString("Date", "", text);
-        SetFieldText(kDate, text.c_str());
-        m_profile.FormatMoney(payment.GetInt64("Amount", 0), text);
+      // A payment that cannot be read shows only its deposit account's default.
+      const bool found = payment.Load(m_payments.c_str(), m_id.c_str());
+      LPaymentListRow shown;
+      LReadPaymentListRow(payment, shown);
+      if (found) {
+        SetFieldText(kDate, shown.date.c_str());
+        m_profile.FormatMoney(shown.amount, text);
         SetFieldText(kAmount, text.c_str());
-        payment.GetString("BillPaymentMethod", "", text);
-        SetFieldSelectedText(kMethod, text.c_str());
-        payment.GetString("Supplier", "", text);
-        SetFieldSelectedText(kSupplier, text.c_str());
+        SetFieldSelectedText(kMethod, shown.billMethod.c_str());
+        SetFieldSelectedText(kSupplier, shown.supplier.c_str());
       }
-      payment.GetString("DepositAccount", "Checking Account", text);
+      text = shown.depositAccount;
     } else {
       LFormatDate(time(nullptr), text);
       SetFieldText(kDate, text.c_str());
@@ -90,9 +92,9 @@ class BillPaymentPropPage : public LWebFormPage {
       const std::vector<std::string> methods = LPaymentMethods(m_profile);
       const int last = LGetSettingInt("BillPayments", "LastOption", 0);
       if (last >= 0 && size_t(last) < methods.size()) SetFieldSelectedText(kMethod, methods[size_t(last)].c_str());
-      LDataRecord options;
-      (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-      options.GetString("LastAccountReceipt", "Checking Account", text);
+      LLastCashAccounts lastUsed;
+      LReadLastCashAccounts(m_profile, lastUsed);
+      text = lastUsed.receipt;
     }
     SetFieldSelectedText(kAccount, text.c_str());
   }
@@ -191,13 +193,6 @@ class BillPaymentPropPage : public LWebFormPage {
                           .c_str());
       return false;
     }
-    LDataRecord options;
-    LShortString misc;
-    if (LOpenMiscTable(m_profile, misc)) {
-      options.Get(misc.c_str(), kMiscOptions);
-      options.SetString("LastAccountReceipt", values.account.c_str());
-      (void)options.Commit();
-    }
     // The follow-up is a data change of its own: the browser posts it with the form token.
     m_request.PrintfShortTimeout(
         "var f = document.createElement('form'); f.method = 'post'; f.action = 'applybillpayment';\n"
@@ -224,7 +219,9 @@ class BillPaymentPropPage : public LWebFormPage {
         SetFieldError(kBills, "Cannot find the invoice(s). Please click on the 'Click here to view list of invoices.'");
         return false;
       }
-      bill.GetString("Supplier", "", owner);
+      LDocumentListRow shown;
+      LReadDocumentListRow(bill, shown);
+      owner = shown.supplier;
       if (owner == supplier) continue;
       LLongString message;
       message.AppendFormat("Bill %s has been issued to a different supplier.  Please only select bills issued to %s",

@@ -9,6 +9,7 @@
 
 #include "business/context/settings_records.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "contacts/purchase_entry.h"
 #include "contacts/purchase_forms.h"
 #include "contacts/suppliers.h"
@@ -231,13 +232,11 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   void NewDefaults(const LShortString& today, LPurchaseFormValues& values) {
     values = LPurchaseFormValues();
     values.date = today;
-    LDataRecord company, tax;
-    if (m_profile.m_dataStore) {
-      (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscCompany, company);
-      (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
-    }
-    company.GetLongString("ShippingAddress", "", values.shippingAddress);
-    if (values.shippingAddress.IsEmpty()) company.GetLongString("Address", "", values.shippingAddress);
+    LDataRecord tax;
+    if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
+    LCompanyDetails company;
+    LReadCompanyDetails(m_profile, company);
+    values.shippingAddress = company.shippingAddress.IsEmpty() ? company.address : company.shippingAddress;
     values.taxExempt = tax.GetInt("DefaultExempt", 0) != 0;
   }
 

@@ -19,6 +19,7 @@
 #include "business/documents/bill_links.h"
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -120,16 +121,15 @@ std::shared_ptr<const std::vector<ListedFigures>> FiguresOf(const char* folder) 
   auto figures = std::make_shared<std::vector<ListedFigures>>();
   figures->reserve(read.size());
   LDataRecord record;
-  LShortString date, supplier;
+  LDocumentListRow row;  // a bill payment's date and supplier read as a bill's
   for (LDocumentFigures& entry : read) {
     record.Reset();
     if (!LParseRecordText(entry.text, &record)) continue;
-    record.GetString("Date", "", date);
-    record.GetString("Supplier", "", supplier);
+    LReadDocumentListRow(record, row);
     ListedFigures listed;
     listed.key = std::move(entry.key);
-    LParseDateTime(&listed.day, date.c_str(), "00:00:00");
-    listed.supplier = supplier.c_str();
+    LParseDateTime(&listed.day, row.date.c_str(), "00:00:00");
+    listed.supplier = row.supplier.c_str();
     listed.text = std::move(entry.text);
     figures->push_back(std::move(listed));
   }
@@ -251,9 +251,8 @@ class PurchaseListPage : public LWebListPage {
 
   static void LoadCompany(RowContext& context) {
     LShortString misc;
-    LDataRecord company;
     if (!LOpenMiscTable(context.profile, misc)) return;
-    if (company.Load(misc.c_str(), kMiscCompany)) company.GetString("Name", "", context.company);
+    LReadCompanyName(context.profile, context.company);
     (void)context.tax.Load(misc.c_str(), "Tax");
   }
 
@@ -268,11 +267,11 @@ class PurchaseListPage : public LWebListPage {
 
   void AddOrderRows(RowContext& context, LWebTable& table, const char* folder, bool drafts) {
     LDataTableScan scan(folder);
-    LShortString date, supplier;
+    LDocumentListRow shown;
+    const LShortString &date = shown.date, &supplier = shown.supplier;
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
       const LDataRecord& stored = scan.Record();
-      stored.GetString("Date", "", date);
-      stored.GetString("Supplier", "", supplier);
+      LReadDocumentListRow(stored, shown);
       LTime day = 0;
       LParseDateTime(&day, date.c_str(), "00:00:00");
       if (!Takes(context, stored.Key(), day, supplier.c_str())) continue;
@@ -297,7 +296,7 @@ class PurchaseListPage : public LWebListPage {
       }
       row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
       if (!context.mobile) {
-        const int64_t total = stored.GetInt64("Total", 0);
+        const int64_t total = shown.total;
         LShortString amount;
         context.profile.FormatMoney(total, amount, " ");
         row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
@@ -336,13 +335,12 @@ class PurchaseListPage : public LWebListPage {
       return;
     }
     LDataTableScan scan(folder);
-    LShortString date, supplier;
+    LDocumentListRow shown;  // a bill payment's date and supplier read as a bill's
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      scan.Record().GetString("Date", "", date);
-      scan.Record().GetString("Supplier", "", supplier);
+      LReadDocumentListRow(scan.Record(), shown);
       LTime day = 0;
-      LParseDateTime(&day, date.c_str(), "00:00:00");
-      if (Takes(context, scan.Record().Key(), day, supplier.c_str())) AddFigureRow(context, table, scan.Record());
+      LParseDateTime(&day, shown.date.c_str(), "00:00:00");
+      if (Takes(context, scan.Record().Key(), day, shown.supplier.c_str())) AddFigureRow(context, table, scan.Record());
     }
   }
 
@@ -354,9 +352,9 @@ class PurchaseListPage : public LWebListPage {
   }
 
   void AddBillRow(RowContext& context, LWebTable& table, const LDataRecord& bill) {
-    LShortString date, supplier;
-    bill.GetString("Date", "", date);
-    bill.GetString("Supplier", "", supplier);
+    LDocumentListRow shown;
+    LReadDocumentListRow(bill, shown);
+    const LShortString &date = shown.date, &supplier = shown.supplier;
     const std::string id = LEscapedKeyText(bill.Key());
     LLongString edit;
     edit.AppendFormat("accpayable?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
@@ -370,11 +368,11 @@ class PurchaseListPage : public LWebListPage {
       row->AddCellFormat("%H", bill.Key());
     row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
     if (!context.mobile) {
-      const int64_t total = bill.GetInt64("Total", 0);
+      const int64_t total = shown.total;
       LShortString text;
       context.profile.FormatMoney(total, text, " ");
       row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", text.c_str());
-      const bool draft = bill.GetBool("IsDraft", false);
+      const bool draft = shown.draftMark;
       const int64_t due = draft ? 0 : BillAmountDue(context.profile, bill);
       text.Clear();
       if (due > 0) context.profile.FormatMoney(due, text, " ");
@@ -392,13 +390,11 @@ class PurchaseListPage : public LWebListPage {
   }
 
   void AddPaymentRow(RowContext& context, LWebTable& table, const LDataRecord& payment) {
-    LShortString date, supplier, method;
-    LLongString bills;
-    payment.GetString("Date", "", date);
-    payment.GetString("Supplier", "", supplier);
-    payment.GetString("BillPaymentMethod", "", method);
-    payment.GetLongString("BillNumber", "", bills);
-    const int64_t amount = payment.GetInt64("Amount", 0);
+    LPaymentListRow shown;
+    LReadPaymentListRow(payment, shown);
+    const LShortString &date = shown.date, &supplier = shown.supplier, &method = shown.billMethod;
+    const LLongString& bills = shown.bills;
+    const int64_t amount = shown.amount;
     LShortString amountText;
     context.profile.FormatMoney(amount, amountText, " ");
     auto row = std::make_unique<LWebTableRow>();

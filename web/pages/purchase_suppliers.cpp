@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "business/context/profile.h"
+#include "business/records/record_rows.h"
 #include "contacts/suppliers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
@@ -241,15 +242,15 @@ class SupplierInfoPage : public SupplierFormPage {
     if (!m_exists) return;
     LDataRecord supplier;
     if (!supplier.Load(m_profile.m_suppliers->Folder(), m_id.c_str())) return;
+    LContactSummary summary;
+    LReadContactSummary(supplier, summary);
     LShortString text;
-    m_profile.FormatMoney(supplier.GetInt64("OpeningBalance", 0), text, " ");
+    m_profile.FormatMoney(summary.openingBalance, text, " ");
     SetFieldText(2001, text.c_str());
-    m_profile.FormatMoney(supplier.GetInt64("Balance", 0), text, " ");
+    m_profile.FormatMoney(summary.balance, text, " ");
     SetFieldText(2002, text.c_str());
-    supplier.GetString("OldestDue", "", text);
-    SetFieldText(2004, text.c_str());
-    supplier.GetString("LastOrder", "", text);
-    SetFieldText(2005, text.c_str());
+    SetFieldText(2004, summary.oldestDue.c_str());
+    SetFieldText(2005, summary.lastOrder.c_str());
   }
 
   void WriteBody() override {

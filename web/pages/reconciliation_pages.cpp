@@ -21,7 +21,6 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/import_file_reader.h"
 #include "foundation/formats/date_time.h"
-#include "foundation/text/scanning.h"
 #include "foundation/text/string_map.h"
 #include "foundation/threads/wait_handler.h"
 #include "imports/bank_csv.h"
@@ -328,8 +327,7 @@ enum MatchField { kStartFromRow = 1500, kReload = 1501, kDateColumn = 2000, kMem
 
 const LWebTopLink kMatchLinks[] = {{"main", "Main", false}, {"logoff", "Log Off", false}, {nullptr, nullptr, false}};
 
-int StartRowOf(const char* text) {
-  const int64_t row = LParseInt64(text && *text ? text : "1");
+int StartRowOf(int64_t row) {
   return row < 1 || row > kMaxStartRow ? 1 : static_cast<int>(row);
 }
 
@@ -344,7 +342,7 @@ class MatchCsvPage : public LWebFormPage {
   }
 
   void BuildForm() override {
-    m_startRow = StartRowOf(m_request.Param("StartFromTheRow"));
+    m_startRow = StartRowOf(m_request.ParamInt64("StartFromTheRow", 1));
     SetFieldInt(kStartFromRow, m_startRow);
     AddScriptText(
         "function doReload() {var row = parseInt(document.getElementById('1500').value, 10); if (!(row >= 1)) row = 1;"
@@ -375,7 +373,7 @@ class MatchCsvPage : public LWebFormPage {
     LLongString target;
     target.AppendFormat("recon?date=%U&account=%U&DM=%d&MM=%d&AM=%d&StartRow=%d&recbalance=%U", date.c_str(),
                         m_request.Session().GetValue("BankAccount"), column(kDateColumn), column(kMemoColumn),
-                        column(kAmountColumn), StartRowOf(m_request.Param("StartFromTheRow")),
+                        column(kAmountColumn), StartRowOf(m_request.ParamInt64("StartFromTheRow", 1)),
                         m_request.Session().GetValue("RecBalance"));
     Redirect(target.c_str());
     return true;
@@ -430,14 +428,13 @@ LReconcileStatementChoice LReadStatementChoice(const LWebRequest& request) {
   LReconcileStatementChoice choice;
   choice.date = request.Param("date");
   auto column = [&](const char* name) {
-    const char* text = request.Param(name, "-1");
-    const int64_t value = LParseInt64(*text ? text : "-1");
+    const int64_t value = request.ParamInt64(name, -1);
     return value < 0 || value > kMaxColumn ? -1 : static_cast<int>(value);
   };
   choice.dateColumn = column("DM");
   choice.memoColumn = column("MM");
   choice.amountColumn = column("AM");
-  choice.startRow = StartRowOf(request.Param("StartRow"));
+  choice.startRow = StartRowOf(request.ParamInt64("StartRow", 1));
   return choice;
 }
 
@@ -515,32 +512,51 @@ void LMarkStatementRowRecorded(LWebRequest& request, const std::string& key) {
   request.Session().SetValue("BSRecorded", recorded.c_str());
 }
 
-std::string LReconcileReportText(const LProfile& profile, const LReconciliation& done) {
+namespace {
+
+// The length of the form-urlencoded text of fields, as the session keeps it.
+size_t EncodedLength(const LStringMap& fields) {
   LLongString text;
-  text.AppendFormat(
-      "reconcileDate=%U&reconcileAccount=%U&lastReconcileDate=%U&newStatementBalance=%U&calculatedStatmentBalance=%U&"
-      "outOfBalance=%U",
-      done.statementDate.c_str(), done.account.c_str(), done.lastReconciledDate.c_str(),
-      Money(profile, done.newStatementBalance).c_str(), Money(profile, done.calculatedBalance).c_str(),
-      Money(profile, done.outOfBalance).c_str());
-  size_t kept = 0;
-  for (const LReconciledEntry& entry : done.entries) {
-    LLongString one;
-    one.AppendFormat("&date%d=%U&ref%d=%U&memo%d=%U&amount%d=%U", int(kept), entry.date.c_str(), int(kept),
-                     entry.reference.c_str(), int(kept), entry.memo.c_str(), int(kept),
-                     Money(profile, entry.amount).c_str());
-    if (text.Length() + one.Length() > kReconcileReportMaxBytes) break;
-    text.Append(one.c_str());
-    ++kept;
-  }
-  text.AppendFormat("&entries=%d", int(kept));
-  return text.c_str();
+  fields.ToUrlEncoded(text);
+  return text.Length();
 }
 
-bool LParseReconcileReportText(const LProfile& profile, const char* text, LReconciliation& done) {
+}  // namespace
+
+void LKeepReconcileReport(LWebSession& session, const LProfile& profile, const LReconciliation& done) {
+  LStringMap report;
+  report.Set("reconcileDate", done.statementDate.c_str());
+  report.Set("reconcileAccount", done.account.c_str());
+  report.Set("lastReconcileDate", done.lastReconciledDate.c_str());
+  report.Set("newStatementBalance", Money(profile, done.newStatementBalance).c_str());
+  report.Set("calculatedStatmentBalance", Money(profile, done.calculatedBalance).c_str());
+  report.Set("outOfBalance", Money(profile, done.outOfBalance).c_str());
+  size_t length = EncodedLength(report), kept = 0;
+  for (const LReconciledEntry& entry : done.entries) {
+    const std::string n = std::to_string(kept);
+    LStringMap one;
+    one.Set(("date" + n).c_str(), entry.date.c_str());
+    one.Set(("ref" + n).c_str(), entry.reference.c_str());
+    one.Set(("memo" + n).c_str(), entry.memo.c_str());
+    one.Set(("amount" + n).c_str(), Money(profile, entry.amount).c_str());
+    const size_t oneLength = 1 + EncodedLength(one);  // and the '&' before it
+    if (length + oneLength > kReconcileReportMaxBytes) break;
+    length += oneLength;
+    for (const char* name : {"date", "ref", "memo", "amount"}) {
+      const std::string field = name + n;
+      report.Set(field.c_str(), LGetMapValue(one, field.c_str(), ""));
+    }
+    ++kept;
+  }
+  report.Set("entries", std::to_string(kept).c_str());
+  LWriteSessionForm(session, "reconcileReport", report);
+}
+
+bool LReadReconcileReport(const LWebSession& session, const LProfile& profile, LReconciliation& done) {
   done = LReconciliation();
   LStringMap values;
-  values.ParseUrlEncoded(text ? text : "");
+  LReadSessionForm(session, "reconcileReport", &values);
+  if (values.IsEmpty()) return false;
   auto value = [&](const char* name) { return LGetMapValue(values, name, ""); };
   auto money = [&](const char* name, int64_t* amount) { return !*value(name) || profile.ParseMoneyChecked(value(name), amount); };
   done.statementDate = value("reconcileDate");
@@ -549,7 +565,7 @@ bool LParseReconcileReportText(const LProfile& profile, const char* text, LRecon
   if (!money("newStatementBalance", &done.newStatementBalance) ||
       !money("calculatedStatmentBalance", &done.calculatedBalance) || !money("outOfBalance", &done.outOfBalance))
     return false;
-  const int64_t count = LParseInt64(value("entries"));
+  const int64_t count = LGetMapInt64(values, "entries", 0);
   if (done.account.IsEmpty() || count < 0 || count > 100000) return false;
   for (int64_t i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
@@ -859,12 +875,9 @@ class ReconcilePage : public LWebFormPage {
         "</td></tr></table></fieldset></td></tr>",
         kTxnAdd, "Add", kTxnRecord, "Record", kTxnClose, "Close");
     WriteHiddenField("payment", "0");
-    LShortString payment("PMT"), receipt("REC");
-    LDataRecord options;
-    if (m_profile.m_dataStore && LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options)) {
-      options.GetString("RefPrefixPayment", "PMT", payment);
-      options.GetString("RefPrefixReceipt", "REC", receipt);
-    }
+    LShortString payment, receipt;
+    ReadLedgerJournalPrefix(m_profile.DataFolder(), LLedgerJournal::kPayments, payment);
+    ReadLedgerJournalPrefix(m_profile.DataFolder(), LLedgerJournal::kReceipts, receipt);
     WriteHiddenField("RefPrefixPayment", (std::string(payment.c_str()) + "[AUTO]").c_str());
     WriteHiddenField("RefPrefixReceipt", (std::string(receipt.c_str()) + "[AUTO]").c_str());
   }
@@ -934,7 +947,7 @@ bool ReconcilePage::OnSubmit() {
         "reconciliation again to see its entries.");
     return false;
   }
-  const int64_t count = LParseInt64(m_request.Param("rowscount", "0"));
+  const int64_t count = m_request.ParamInt64("rowscount", 0);
   if (count < 0 || count > kMaxPostedRows) {
     ShowFormError("The reconciliation names more entries than can be recorded.");
     return false;
@@ -980,7 +993,7 @@ bool ReconcilePage::OnSubmit() {
     m_request.Session().RemoveValue("reconcileReport");
     return true;
   }
-  m_request.Session().SetValue("reconcileReport", LReconcileReportText(m_profile, done).c_str());
+  LKeepReconcileReport(m_request.Session(), m_profile, done);
   Redirect(LReportRedirectAddress("generatereconcilereport", "main").c_str());
   return true;
 }

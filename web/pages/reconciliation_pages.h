@@ -31,6 +31,7 @@ class LReconcileModel;
 struct LReconciliation;
 class LStringMap;
 class LWebRequest;
+class LWebSession;
 
 void HandleLoadBankStatement(LWebRequest& request);
 void HandleMatchCsv(LWebRequest& request);
@@ -65,13 +66,14 @@ std::string LStatementRowKey(const LReconcileModel& model, size_t index);
 bool LIsStatementRowRecorded(const LWebRequest& request, const std::string& key);
 void LMarkStatementRowRecorded(LWebRequest& request, const std::string& key);
 
-// The session value reconcileReport of a reconciliation just finished: the statement date, the
-// account, the dates and balances (money texts) and its own entries, as form-urlencoded pairs,
-// the entries kept up to kReconcileReportMaxBytes of text ("entries" says how many). The report
-// download reads it back with LParseReconcileReportText; false for a text that is not one.
+// The session's form reconcileReport of a reconciliation just finished: the statement date, the
+// account, the dates and balances (money texts) and its own entries, the entries kept up to
+// kReconcileReportMaxBytes of the form's text ("entries" says how many). The report download
+// reads it back with LReadReconcileReport: false when the session holds none, or a form that is
+// not one.
 inline constexpr size_t kReconcileReportMaxBytes = 256 * 1024;
-std::string LReconcileReportText(const LProfile& profile, const LReconciliation& done);
-bool LParseReconcileReportText(const LProfile& profile, const char* text, LReconciliation& done);
+void LKeepReconcileReport(LWebSession& session, const LProfile& profile, const LReconciliation& done);
+bool LReadReconcileReport(const LWebSession& session, const LProfile& profile, LReconciliation& done);
 
 // Deletes the statement file named by the values of a session (the expiry handler's way) and
 // statement files of the upload folder older than a day that no session removed.

@@ -14,6 +14,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/string_map.h"
 #include "reports/consolidation.h"
 #include "web/actions/page_table.h"
 #include "web/actions/report_actions.h"
@@ -21,6 +22,7 @@
 #include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
 #include "web/pages/sales_common.h"
+#include "web/server/form_fields.h"
 #include "web/server/page_registry.h"
 #include "web/users/web_accounts.h"
 
@@ -143,9 +145,10 @@ class ReportFormPage : public LWebFormPage {
     }
     return true;
   }
-  // Stores the parameter text and moves the browser to the download page of download.
-  bool HandOver(const char* sessionValue, const LLongString& parameters, const char* download) {
-    m_request.Session().SetValue(sessionValue, parameters.c_str());
+  // Keeps the parameters as the session's form sessionValue and moves the browser to the
+  // download page of download.
+  bool HandOver(const char* sessionValue, const LStringMap& parameters, const char* download) {
+    LWriteSessionForm(m_request.Session(), sessionValue, parameters);
     Redirect(LReportRedirectAddress(download, "reports").c_str());
     return true;
   }
@@ -234,7 +237,7 @@ class ReportPeriodPage : public ReportFormPage {
 
   bool OnSubmit() override {
     const bool customerList = m_withCustomerList || m_customerOnly;
-    LLongString chosen;
+    LStringMap parameters;
     int ticked = 0;
     if (customerList) {
       const std::vector<std::string> customers = Customers();
@@ -242,7 +245,7 @@ class ReportPeriodPage : public ReportFormPage {
       for (int i = 0; i < rows; ++i) {
         // The name is the server's own, by the box's place: a posted name is never trusted.
         if (!*GetFieldText(2000 + 2 * i)) continue;
-        chosen.AppendFormat("multiCus%d=%U&", ticked++, customers[static_cast<size_t>(i)].c_str());
+        parameters.Set(("multiCus" + std::to_string(ticked++)).c_str(), customers[static_cast<size_t>(i)].c_str());
       }
       if (ticked == 0) {
         SetFieldError(1009, "Please select a customer.");
@@ -253,19 +256,22 @@ class ReportPeriodPage : public ReportFormPage {
     if (m_secondPeriod && !ReadPeriod(1007, 1008)) return false;
     std::string account = GetFieldSelectedText(1004);
     account = account.substr(0, account.find(' '));
-    LLongString parameters;
-    parameters.AppendFormat("outputType=%s&bShowSecondPeriodGroup=%d&bShowWithCustomerList=%d&periodStart=%U&"
-                            "periodEnd=%U&sortColumn=%d&sortAscending=%d&",
-                            *GetFieldText(3000) ? "csv" : "pdf", m_secondPeriod ? 1 : 0, customerList ? 1 : 0,
-                            m_customerOnly ? "" : GetFieldTextTrimmed(1002).c_str(),
-                            m_customerOnly ? "" : GetFieldTextTrimmed(1003).c_str(), std::max(0, GetFieldInt(1011)),
-                            IsRadioChecked(4001) ? 1 : 0);
-    if (m_secondPeriod)
-      parameters.AppendFormat("periodStart2=%U&periodEnd2=%U&", GetFieldTextTrimmed(1007).c_str(),
-                              GetFieldTextTrimmed(1008).c_str());
-    if (customerList) parameters.AppendFormat("iCustomers=%d&%s", ticked, chosen.c_str());
-    parameters.AppendFormat("customer=%U&account=%U&reportType=%d&profile=%U", GetFieldSelectedText(1005),
-                            account.c_str(), m_report, ProfileValue());
+    parameters.Set("outputType", *GetFieldText(3000) ? "csv" : "pdf");
+    parameters.Set("bShowSecondPeriodGroup", m_secondPeriod ? "1" : "0");
+    parameters.Set("bShowWithCustomerList", customerList ? "1" : "0");
+    parameters.Set("periodStart", m_customerOnly ? "" : GetFieldTextTrimmed(1002).c_str());
+    parameters.Set("periodEnd", m_customerOnly ? "" : GetFieldTextTrimmed(1003).c_str());
+    parameters.Set("sortColumn", std::to_string(std::max(0, GetFieldInt(1011))).c_str());
+    parameters.Set("sortAscending", IsRadioChecked(4001) ? "1" : "0");
+    if (m_secondPeriod) {
+      parameters.Set("periodStart2", GetFieldTextTrimmed(1007).c_str());
+      parameters.Set("periodEnd2", GetFieldTextTrimmed(1008).c_str());
+    }
+    if (customerList) parameters.Set("iCustomers", std::to_string(ticked).c_str());
+    parameters.Set("customer", GetFieldSelectedText(1005));
+    parameters.Set("account", account.c_str());
+    parameters.Set("reportType", std::to_string(m_report).c_str());
+    parameters.Set("profile", ProfileValue());
     return HandOver("periodReport", parameters, kDownloadPeriod);
   }
 
@@ -340,9 +346,11 @@ class ReportDatePage : public ReportFormPage {
     }
     // The period-end page makes the balance sheet alone, as the as-at page does.
     const int report = m_periodEnd ? 9 : m_report;
-    LLongString parameters;
-    parameters.AppendFormat("outputType=%s&periodDate=%U&type=%d&profile=%U", *GetFieldText(3000) ? "csv" : "pdf",
-                            date.c_str(), report, ProfileValue());
+    LStringMap parameters;
+    parameters.Set("outputType", *GetFieldText(3000) ? "csv" : "pdf");
+    parameters.Set("periodDate", date.c_str());
+    parameters.Set("type", std::to_string(report).c_str());
+    parameters.Set("profile", ProfileValue());
     return HandOver("dateReport", parameters, kDownloadDate);
   }
 
@@ -658,14 +666,19 @@ class ConsolidatedReportPage : public LWebFormPage {
       }
       LFreeBusinessRateList(list);
     }
-    LLongString parameters;
-    parameters.AppendFormat("outputType=%s&type=%d&periodDate=%U&periodStart=%U&periodEnd=%U&profile=%U&prCount=%d",
-                            *GetFieldText(3000) ? "csv" : "pdf", type, date.c_str(), start.c_str(), end.c_str(),
-                            m_request.Session().GetValue("profile"), static_cast<int>(ticked.size()));
-    for (size_t j = 0; j < ticked.size(); ++j)
-      parameters.AppendFormat("&path%d=%U&rate%d=%U", static_cast<int>(j), ticked[j].folder.c_str(),
-                              static_cast<int>(j), ticked[j].rate.c_str());
-    m_request.Session().SetValue("consReport", parameters.c_str());
+    LStringMap parameters;
+    parameters.Set("outputType", *GetFieldText(3000) ? "csv" : "pdf");
+    parameters.Set("type", std::to_string(type).c_str());
+    parameters.Set("periodDate", date.c_str());
+    parameters.Set("periodStart", start.c_str());
+    parameters.Set("periodEnd", end.c_str());
+    parameters.Set("profile", m_request.Session().GetValue("profile"));
+    parameters.Set("prCount", std::to_string(ticked.size()).c_str());
+    for (size_t j = 0; j < ticked.size(); ++j) {
+      parameters.Set(("path" + std::to_string(j)).c_str(), ticked[j].folder.c_str());
+      parameters.Set(("rate" + std::to_string(j)).c_str(), ticked[j].rate.c_str());
+    }
+    LWriteSessionForm(m_request.Session(), "consReport", parameters);
     Redirect(LReportRedirectAddress("generateconsreport", "reports").c_str());
     return true;
   }

@@ -5,6 +5,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/records/record_rows.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -82,36 +83,35 @@ std::string LJoinedChoices(const std::vector<std::string>& texts) {
 }
 
 std::vector<std::string> LPaymentMethods(LProfile& profile) {
-  LDataRecord company;
-  LLongString list;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
-  company.GetLongString("PaymentMethodsList", "Cash,Check,Credit Card,Bank Deposit,Other", list);
+  LCompanyDetails company;
+  LReadCompanyDetails(profile, company);
   std::vector<std::string> methods;
-  for (LCsvFieldTokenizer t(list.c_str()); !t.AtEnd(); t.Next()) methods.emplace_back(t.Field());
+  for (LCsvFieldTokenizer t(company.paymentMethods.c_str()); !t.AtEnd(); t.Next()) methods.emplace_back(t.Field());
   return methods;
 }
 
 std::vector<std::string> LSupplierNamesInTableOrder(LProfile& profile) {
   std::vector<std::string> out;
   if (!profile.m_suppliers) return out;
-  LShortString name;
+  LContactSummary shown;
   LDataTableScan scan(profile.m_suppliers->Folder());
   for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-    scan.Record().GetString("Name", "", name);
-    out.emplace_back(name.c_str());
+    LReadContactSummary(scan.Record(), shown);
+    out.emplace_back(shown.name.c_str());
   }
   return out;
 }
 
 std::vector<std::string> LCashAccountNames(LProfile& profile) {
   std::vector<std::string> out;
-  LShortString folder, description;
+  LShortString folder;
   if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, "Accounts")) return out;
   LDataTableScan scan(folder.c_str());
+  LLedgerAccountRow shown;
   for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-    if (scan.Record().GetInt("Cash", 0) != 1 || scan.Record().GetInt("Deleted", 0) == 1) continue;
-    scan.Record().GetString("Description", "", description);
-    out.emplace_back(description.c_str());
+    LReadLedgerAccountRow(scan.Record(), shown);
+    if (shown.cash != 1 || shown.deleted == 1) continue;
+    out.emplace_back(shown.description.c_str());
   }
   return out;
 }

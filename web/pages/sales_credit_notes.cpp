@@ -20,11 +20,13 @@
 #include "business/records/document_lookup.h"
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "contacts/credit_notes.h"
 #include "contacts/record_keys.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/string_map.h"
 #include "web/pages/document_form.h"
 #include "web/pages/item_table.h"
 #include "web/pages/list_filters.h"
@@ -33,6 +35,7 @@
 #include "web/pages/page_questions.h"
 #include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
+#include "web/server/form_fields.h"
 #include "web/server/page_registry.h"
 #include "web/server/web_server.h"
 #include "web/server/web_request.h"
@@ -135,17 +138,15 @@ class CreditNoteListPage : public LWebListPage {
       LCreditNoteRecord note;
       // A form's working draft is no draft a user sees.
       if (!note.Load(folder, key.c_str()) || LIsWorkingDraft(note)) continue;
-      LShortString date, customer, salesPerson;
-      note.GetString("Date", "", date);
-      note.GetString("Customer", "", customer);
-      if (!LListFilterTakes(filter, note.Key(), date.c_str(), customer.c_str())) continue;
-      note.GetString("SalesPerson", "", salesPerson);
-      AddRow(profile, table, note, date.c_str(), customer.c_str(), salesPerson.c_str());
+      LDocumentListRow shown;
+      LReadDocumentListRow(note, shown);
+      if (!LListFilterTakes(filter, note.Key(), shown.date.c_str(), shown.customer.c_str())) continue;
+      AddRow(profile, table, note, shown);
     }
   }
 
-  void AddRow(LProfile& profile, LWebTable& table, LCreditNoteRecord& note, const char* date, const char* customer,
-              const char* salesPerson) {
+  void AddRow(LProfile& profile, LWebTable& table, LCreditNoteRecord& note, const LDocumentListRow& shown) {
+    const char *date = shown.date.c_str(), *customer = shown.customer.c_str(), *salesPerson = shown.salesPerson.c_str();
     const std::string id = LEscapedKeyText(note.Key());
     const bool draft = strncmp(note.Key(), "DFT", 3) == 0;
     LLongString edit;
@@ -177,7 +178,7 @@ class CreditNoteListPage : public LWebListPage {
     row->AddCellFormatWithSortKey(customer, "%H", customer);
     if (!m_mobile) {
       row->AddCellFormat("%H", salesPerson);
-      const int64_t total = note.GetInt64("Total", 0);
+      const int64_t total = shown.total;
       const int64_t left = total - SumAppliedAmounts(profile, note);
       LShortString money;
       profile.FormatMoney(total, money, " ");
@@ -576,15 +577,13 @@ class CreditNotePropPage : public LWebSessionFormPage {
 
   void StoreEmailRequest(const char* number, const char* customerName) {
     LShortString email;
-    LDataRecord customer;
-    if (customer.Load(m_profile.m_customers->Folder(), customerName)) customer.GetString("Email", "", email);
-    customer.Reset();
-    LLongString info;
-    if (!email.IsEmpty())
-      info.AppendFormat("type=%d&email=%U&customer=%U&key=%U", 4, email.c_str(), customerName, number);
-    else
-      info.AppendFormat("type=%d&customer=%U&key=%U", 4, customerName, number);
-    m_request.Session().SetValue("recordEmailInfo", info.c_str());
+    LReadCustomerEmail(m_profile, customerName, email);
+    LStringMap info;
+    info.Set("type", "4");
+    if (!email.IsEmpty()) info.Set("email", email.c_str());
+    info.Set("customer", customerName);
+    info.Set("key", number);
+    LWriteSessionForm(m_request.Session(), "recordEmailInfo", info);
   }
 
   void OfferItems(const char* next, const char* number) {

@@ -9,6 +9,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/records/record_rows.h"
 #include "contacts/customers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
@@ -74,19 +75,17 @@ class CustomerListPage : public LWebPage {
       address.AppendFormat("customerprop?id=%s", id.c_str());
       row->AddCellFormatWithSortKey(customer.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(),
                                     customer.Key());
-      const int64_t balance = customer.GetInt64("Balance", 0);
+      LContactSummary shown;
+      LReadContactSummary(customer, shown);
+      const int64_t balance = shown.balance;
       LShortString text;
       profile.FormatMoney(balance, text, " ");
       row->AddCellFormatWithSortKey(std::to_string(balance).c_str(), "%H", text.c_str());
-      customer.GetString("OldestDue", "", text);
-      row->AddCellFormat("%H", text.c_str());
+      row->AddCellFormat("%H", shown.oldestDue.c_str());
       if (!mobile) {
-        for (const char* field : {"LastInvoice", "SalesPerson"}) {
-          customer.GetString(field, "", text);
-          row->AddCellFormat("%H", text.c_str());
-        }
-        customer.GetString("Group", "Default", text);
-        row->AddCellFormat("%H", text.c_str());
+        row->AddCellFormat("%H", shown.lastInvoice.c_str());
+        row->AddCellFormat("%H", shown.salesPerson.c_str());
+        row->AddCellFormat("%H", shown.group.c_str());
         LLongString statement;
         statement.AppendFormat("customstatement?id=%s", id.c_str());
         row->AddImageLinkCell(statement.c_str(), "create_invoice.svg", "Statement");
@@ -168,32 +167,29 @@ class CustomerPropPage : public LWebFormPage {
       return;
     }
     SetFieldText(2001, m_stored.Key());
-    static const std::pair<int, const char*> kTexts[] = {
-        {2002, "Contact"}, {2003, "ContactFirst"},  {2004, "FullAddress"}, {2015, "CustomerVRN"},
-        {2005, "Phone"},   {2006, "Phone2"},        {2007, "Fax"},         {2008, "Email"},
-        {2013, "AdditionalInfo"}, {4000, "FullShipAddress"}, {4005, "SalesPerson"}, {4006, "Notes"},
-        {5004, "OldestDue"}, {5005, "LastInvoice"}};
-    for (const auto& [id, field] : kTexts) {
-      LLongString text;
-      m_stored.GetLongString(field, "", text);
-      SetFieldText(id, text.c_str());
-    }
-    SetFieldText(2014, m_stored.GetInt("Active", 1) != 0 ? "1" : "");
-    const int preferred = m_stored.GetInt("PreferredMethod", 0);
+    LContactSummary summary;
+    LReadContactSummary(m_stored, summary);
+    const std::pair<int, const LLongString*> texts[] = {
+        {2002, &summary.contact},        {2003, &summary.contactFirst},    {2004, &summary.fullAddress},
+        {2015, &summary.vrn},            {2005, &summary.phone},           {2006, &summary.phone2},
+        {2007, &summary.fax},            {2008, &summary.email},           {2013, &summary.additionalInfo},
+        {4000, &summary.fullShipAddress}, {4005, &summary.salesPerson},    {4006, &summary.notes},
+        {5004, &summary.oldestDue},      {5005, &summary.lastInvoice}};
+    for (const auto& [id, text] : texts) SetFieldText(id, text->c_str());
+    SetFieldText(2014, summary.active != 0 ? "1" : "");
     int option = 0;
     for (int i = 0; i < 6; ++i)
-      if (kPreferredStored[i] == preferred) option = i;
+      if (kPreferredStored[i] == summary.preferredMethod) option = i;
     SetFieldSelectedText(4001, kPreferred[option]);
-    SetFieldText(4002, m_stored.GetInt("Tax", 0) == 1 ? "1" : "");
-    const int terms = m_stored.GetInt("PaymentTerms", 2);
+    SetFieldText(4002, summary.tax == 1 ? "1" : "");
+    const int terms = summary.paymentTerms;
     if (terms != 0) SetFieldSelectedText(4003, terms == 1 ? "COD" : "Pay in Days");
-    SetFieldInt(4004, m_stored.GetInt("PaymentTermsDays", 30));
+    SetFieldInt(4004, summary.paymentTermsDays);
+    SetFieldText(4007, summary.group.c_str());
     LShortString text;
-    m_stored.GetString("Group", "Default", text);
-    SetFieldText(4007, text.c_str());
-    m_profile.FormatMoney(m_stored.GetInt64("OpeningBalance", 0), text, " ");
+    m_profile.FormatMoney(summary.openingBalance, text, " ");
     SetFieldText(5001, text.c_str());
-    m_profile.FormatMoney(m_stored.GetInt64("Balance", 0), text, " ");
+    m_profile.FormatMoney(summary.balance, text, " ");
     SetFieldText(5002, text.c_str());
     // What the sheet shows of the customer, read back as a submission of it unchanged reads it.
     LCustomerSheetValues stored, shown;
@@ -310,7 +306,9 @@ class CustomerPropPage : public LWebFormPage {
     other.taxExempt = *GetFieldText(4002) != 0;
     const bool inDays = strcmp(GetFieldSelectedText(4003), "Pay in Days") == 0;
     other.paymentTerms = inDays ? 2 : 1;
-    other.paymentTermsDays = m_exists ? m_stored.GetInt("PaymentTermsDays", 30) : 30;
+    LContactSummary summary;
+    if (m_exists) LReadContactSummary(m_stored, summary);
+    other.paymentTermsDays = summary.paymentTermsDays;
     if (inDays) {
       const std::string days = GetFieldTextTrimmed(4004);
       for (char c : days) {

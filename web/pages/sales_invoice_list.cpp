@@ -19,6 +19,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/ledger/period_bounds.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/kept_records.h"
@@ -310,18 +311,16 @@ class SalesListPage : public LWebListPage {
 
   static void LoadCompany(RowContext& context) {
     LShortString misc;
-    LDataRecord company;
     if (!LOpenMiscTable(context.profile, misc)) return;
-    if (company.Load(misc.c_str(), kMiscCompany)) company.GetString("Name", "", context.company);
+    LReadCompanyName(context.profile, context.company);
     (void)context.tax.Load(misc.c_str(), "Tax");
   }
 
   static const std::string& CustomerEmail(RowContext& context, const char* customer) {
     auto found = context.emails.find(customer);
     if (found != context.emails.end()) return found->second;
-    LDataRecord record;
     LShortString email;
-    if (*customer && record.Load(context.profile.m_customers->Folder(), customer)) record.GetString("Email", "", email);
+    LReadCustomerEmail(context.profile, customer, email);
     return context.emails.emplace(customer, email.c_str()).first->second;
   }
 
@@ -340,11 +339,10 @@ class SalesListPage : public LWebListPage {
     std::vector<std::string> keys;
     if (!CandidateKeys(context, folder, keys)) {
       LDataTableScan scan(folder);
+      LDocumentListRow row;
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-        LShortString date, customer;
-        scan.Record().GetString("Date", "", date);
-        scan.Record().GetString("Customer", "", customer);
-        if (!LListFilterTakes(context.filter, scan.Record().Key(), date.c_str(), customer.c_str())) continue;
+        LReadDocumentListRow(scan.Record(), row);
+        if (!LListFilterTakes(context.filter, scan.Record().Key(), row.date.c_str(), row.customer.c_str())) continue;
         keys.emplace_back(scan.Record().Key());
       }
     }
@@ -451,7 +449,7 @@ class SalesListPage : public LWebListPage {
     };
     std::vector<Listed> listed;
     LInvoiceRecord document;
-    LShortString date, customer;
+    LDocumentListRow row;
     for (const Table& table : tables) {
       for (const LDocumentFigures& entry : table.figures) {
         document.Reset();
@@ -459,10 +457,9 @@ class SalesListPage : public LWebListPage {
         document.SetKeys(entry.key.c_str(), entry.key.c_str());
         // A form's working draft is no draft a user sees.
         if (table.drafts && LIsWorkingDraft(document)) continue;
-        document.GetString("Date", "", date);
-        document.GetString("Customer", "", customer);
-        if (!LListFilterTakes(context.filter, entry.key.c_str(), date.c_str(), customer.c_str())) continue;
-        LWebTableCell cell = RowSortCell(context, column, document, table.drafts);
+        LReadDocumentListRow(document, row);
+        if (!LListFilterTakes(context.filter, entry.key.c_str(), row.date.c_str(), row.customer.c_str())) continue;
+        LWebTableCell cell = RowSortCell(context, column, document, row, table.drafts);
         const int64_t number = numeric ? LParseDigitsInText(cell.SortKey()) : 0;
         listed.push_back({&table, &entry.key, std::move(cell), number});
       }
@@ -507,23 +504,19 @@ class SalesListPage : public LWebListPage {
     return true;
   }
 
-  // The sort cell of the row of document (its figures will do) at column, one of SortableColumn's:
-  // the key the row builders give that cell.
-  LWebTableCell RowSortCell(RowContext& context, int64_t column, LInvoiceRecord& document, bool drafts) const {
+  // The sort cell of the row of document (its figures will do), whose list row is shown, at
+  // column, one of SortableColumn's: the key the row builders give that cell.
+  LWebTableCell RowSortCell(RowContext& context, int64_t column, LInvoiceRecord& document, const LDocumentListRow& shown,
+                            bool drafts) const {
     const bool invoices = m_kind.kind == kLDraftInvoice;
     const bool draft = invoices ? document.IsDraft() : drafts;
     const char* key = document.Key();
-    LShortString text;
     LLongString escaped;
-    const auto escapedField = [&](const char* name) {
-      document.GetString(name, "", text);
+    const auto escapedField = [&](const LShortString& text) {
       escaped.AppendFormat("%H", text.c_str());
       return LWebTableCell(escaped.c_str());
     };
-    if (column == 0) {
-      document.GetString("Date", "", text);
-      return LWebTableCell(text.c_str(), "");
-    }
+    if (column == 0) return LWebTableCell(shown.date.c_str(), "");
     if (column == 1) {
       // AddNumberCell: the key as its own sort key, a desktop draft's by the digits after its prefix.
       if (context.mobile || !draft || strlen(key) <= 3) return LWebTableCell(key, "");
@@ -534,15 +527,15 @@ class SalesListPage : public LWebListPage {
     // The columns after the number: an invoice's order and customer's PO, an order's quote; then
     // the customer, the salesperson and the amount; then an invoice's due and status.
     const int64_t customerColumn = context.mobile ? 2 : invoices ? 4 : m_kind.kind == kLDraftOrder ? 3 : 2;
-    if (column < customerColumn) return escapedField(!invoices ? "QuoteNumber" : column == 2 ? "OrderNumber" : "CustomerPO");
+    if (column < customerColumn)
+      return escapedField(!invoices ? shown.quoteNumber : column == 2 ? shown.orderNumber : shown.customerPO);
     switch (column - customerColumn) {
       case 0:
-        document.GetString("Customer", "", text);
-        return LWebTableCell(LowerAscii(text.c_str()).c_str(), "");
+        return LWebTableCell(LowerAscii(shown.customer.c_str()).c_str(), "");
       case 1:
-        return escapedField("SalesPerson");
+        return escapedField(shown.salesPerson);
       case 2:
-        return LWebTableCell(std::to_string(document.GetInt64("Total", 0)).c_str(), "");
+        return LWebTableCell(std::to_string(shown.total).c_str(), "");
       case 3:
         return LWebTableCell(draft ? "0" : std::to_string(InvoiceAmountDue(context.profile, document)).c_str(), "");
       default: {
@@ -575,19 +568,17 @@ class SalesListPage : public LWebListPage {
   }
 
   void AddOrderOrQuoteRow(RowContext& context, const LDataRecord& stored, bool draft) {
-    LShortString date, customer, quote, salesPerson;
-    stored.GetString("Date", "", date);
-    stored.GetString("Customer", "", customer);
+    LDocumentListRow shown;
+    LReadDocumentListRow(stored, shown);
+    const LShortString &date = shown.date, &customer = shown.customer;
     if (!context.listed && !LListFilterTakes(context.filter, stored.Key(), date.c_str(), customer.c_str())) return;
-    stored.GetString("QuoteNumber", "", quote);
-    stored.GetString("SalesPerson", "", salesPerson);
     const bool order = m_kind.kind == kLDraftOrder;
     LOrderRecord document;
     document.CopyFields(stored);
     const std::string id = LEscapedKeyText(stored.Key());
     LLongString edit;
     EditAddress(context, document, id, draft, edit);
-    const int status = stored.GetInt("Status", 0);
+    const int status = shown.status;
 
     auto row = std::make_unique<LWebTableRow>();
     row->AddNumericSortColumn(0);
@@ -598,11 +589,11 @@ class SalesListPage : public LWebListPage {
     }
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
     AddNumberCell(context, *row, stored.Key(), draft, edit.c_str());
-    if (!context.mobile && order) row->AddCellFormat("%H", quote.c_str());
+    if (!context.mobile && order) row->AddCellFormat("%H", shown.quoteNumber.c_str());
     row->AddCellFormatWithSortKey(LowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
     if (!context.mobile) {
-      row->AddCellFormat("%H", salesPerson.c_str());
-      const int64_t total = stored.GetInt64("Total", 0);
+      row->AddCellFormat("%H", shown.salesPerson.c_str());
+      const int64_t total = shown.total;
       LShortString amount;
       context.profile.FormatMoney(total, amount, " ");
       row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
@@ -646,13 +637,10 @@ class SalesListPage : public LWebListPage {
   }
 
   void AddInvoiceRow(RowContext& context, LInvoiceRecord& invoice) {
-    LShortString date, customer, order, customerPO, salesPerson;
-    invoice.GetString("Date", "", date);
-    invoice.GetString("Customer", "", customer);
+    LDocumentListRow shown;
+    LReadDocumentListRow(invoice, shown);
+    const LShortString &date = shown.date, &customer = shown.customer;
     if (!context.listed && !LListFilterTakes(context.filter, invoice.Key(), date.c_str(), customer.c_str())) return;
-    invoice.GetString("OrderNumber", "", order);
-    invoice.GetString("CustomerPO", "", customerPO);
-    invoice.GetString("SalesPerson", "", salesPerson);
     const std::string id = LEscapedKeyText(invoice.Key());
     const bool draft = invoice.IsDraft();
     LLongString edit;
@@ -668,14 +656,14 @@ class SalesListPage : public LWebListPage {
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
     AddNumberCell(context, *row, invoice.Key(), draft, edit.c_str());
     if (!context.mobile) {
-      row->AddCellFormat("%H", order.c_str());
-      row->AddCellFormat("%H", customerPO.c_str());
+      row->AddCellFormat("%H", shown.orderNumber.c_str());
+      row->AddCellFormat("%H", shown.customerPO.c_str());
     }
     row->AddCellFormatWithSortKey(LowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
-    const int64_t total = invoice.GetInt64("Total", 0);
+    const int64_t total = shown.total;
     const int status = InvoicePaymentStatus(&context.profile, invoice);
     if (!context.mobile) {
-      row->AddCellFormat("%H", salesPerson.c_str());
+      row->AddCellFormat("%H", shown.salesPerson.c_str());
       LShortString amount;
       context.profile.FormatMoney(total, amount, " ");
       row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
@@ -816,15 +804,14 @@ class SalesListPage : public LWebListPage {
   // another customer.
   void AddRecurringRow(RowContext& context, const LDataRecord& schedule) {
     const bool invoices = m_kind.kind == kLDraftInvoice;
-    LShortString customer, first, last;
-    schedule.GetString("Customer", "", customer);
+    LDocumentListRow shown;
+    LReadDocumentListRow(schedule, shown);
+    const LShortString &customer = shown.customer, &first = shown.recurStart, &last = shown.recurLast;
     if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) return;
-    schedule.GetString("RecurStart", "", first);
-    schedule.GetString("RecurLast", "", last);
     const std::string id = LEscapedKeyText(schedule.Key());
-    const int interval = schedule.GetInt("RecurInterval", 2);
+    const int interval = shown.recurInterval;
     const char* intervalText = interval >= 0 && interval <= 7 ? kRecurIntervals[interval] : "?";
-    const int64_t total = schedule.GetInt64("Total", 0);
+    const int64_t total = shown.total;
     auto row = std::make_unique<LWebTableRow>();
     if (!context.mobile) {
       for (int column : {1, 3, 5, 6, 7}) row->AddNumericSortColumn(column);

@@ -9,6 +9,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/records/record_rows.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/items.h"
@@ -101,37 +102,35 @@ class ItemListPage : public LWebPage {
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
       const LDataRecord& item = scan.Record();
       const std::string id = LEscapedKeyText(item.Key());
+      LItemRow shown;
+      LReadItemRow(item, shown);
       auto row = std::make_unique<LWebTableRow>();
       for (int column : mobile ? std::vector<int>{1, 2} : std::vector<int>{3, 4}) row->AddNumericSortColumn(column);
       LLongString address;
       address.AppendFormat("itemprop?id=%s", id.c_str());
       row->AddCellFormatWithSortKey(item.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), item.Key());
       if (!mobile) {
-        LLongString description;
         LShortString tax;
-        item.GetLongString("Description", "", description);
-        row->AddCellFormat("%H", description.c_str());
-        GetItemTaxNameText(profile, item, tax);
+        row->AddCellFormat("%H", shown.description.c_str());
+        GetItemTaxNameText(profile, shown, tax);
         row->AddCellFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
       }
       const int digits = ItemPriceDigits(profile, item);
-      const int64_t value = item.GetInt64("Value", 0);
+      const int64_t value = shown.value;
       LShortString text;
       FormatMoneyText(profile, value, text, "", digits, false, true, true);
       row->AddCellFormatWithSortKey(NumberKey(AmountValue(value, digits)).c_str(), "%H", text.c_str());
       if (!mobile) {
-        const int64_t cost = item.GetInt64("Cost", 0);
+        const int64_t cost = shown.cost;
         profile.FormatMoney(cost, text);
         row->AddCellFormatWithSortKey(NumberKey(AmountValue(cost, profile.CurrencyDigits())).c_str(), "%H",
                                       text.c_str());
       }
-      const double quantity = item.GetDouble("Quantity");
+      const double quantity = shown.quantity;
       FormatDecimalNumber(profile, text, quantity);
       row->AddCellFormatWithSortKey(NumberKey(quantity).c_str(), "%H", text.c_str());
       if (!mobile) {
-        LShortString lastUsed;
-        item.GetString("LastUsed", "", lastUsed);
-        row->AddCellFormat("%H", lastUsed.c_str());
+        row->AddCellFormat("%H", shown.lastUsed.c_str());
       }
       if (!viewer) {
         if (!mobile) row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Item");
@@ -147,9 +146,9 @@ class ItemListPage : public LWebPage {
 
  private:
   // The item's tax choice as the lists show it: "None", a rate's name, or empty for the default.
-  static void GetItemTaxNameText(const LProfile& profile, const LDataRecord& item, LShortString& out) {
+  static void GetItemTaxNameText(const LProfile& profile, const LItemRow& item, LShortString& out) {
     out.Clear();
-    const int choice = item.GetInt("TaxRate", 0);
+    const int choice = item.taxRate;
     if (choice == 1) {
       out = "None";
     } else if (choice > 1) {
@@ -326,11 +325,12 @@ class ItemPropPage : public LWebFormPage {
     LShortString accounts;
     if (m_opened && m_profile.m_dataStore->OpenTable(accounts, "Accounts")) {
       LDataTableScan scan(accounts.c_str());
+      LLedgerAccountRow shown;
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-        if (scan.Record().GetInt("Type", 0) != type || scan.Record().GetBool("Deleted", false)) continue;
-        LShortString description;
-        scan.Record().GetString("Description", "", description);
-        names.emplace_back(description.c_str());
+        LReadLedgerAccountRow(scan.Record(), shown);
+        // Any number but 0 marks the account deleted here.
+        if (shown.type != type || shown.deleted != 0) continue;
+        names.emplace_back(shown.description.c_str());
       }
     }
     std::vector<const char*> options;

@@ -14,6 +14,7 @@
 #include "business/ledger/printed_numbers.h"
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "business/tax/business_text.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
@@ -187,11 +188,12 @@ void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& valu
 }
 
 std::string SalesDocumentPropPage::WebUserName() {
-  LShortString table, name;
+  LShortString table;
   LDataRecord account;
+  LWebAccountFields fields;
   if (LOpenWebAccountsTable(table) && LoadRequestWebAccount(m_request.Session().Values(), account, table.c_str()))
-    account.GetString("DisplayName", "", name);
-  return name.IsEmpty() ? m_request.Session().GetValue("user") : name.c_str();
+    LReadWebAccount(account, fields);
+  return fields.displayName.empty() ? m_request.Session().GetValue("user") : fields.displayName;
 }
 
 // ---- The form ----
@@ -221,8 +223,11 @@ void SalesDocumentPropPage::WriteBody() {
     const char* linked = GetFieldSelectedText(kQuoteNumber);
     if (m_profile.m_quotes) {
       LDataRecord quote;
-      for (LDataRecordIterator scan(m_profile.m_quotes->Folder(), &quote); quote.IsBound(); scan.Next(&quote))
-        if (quote.GetInt("Status", 0) == 0 || strcmp(quote.Key(), linked) == 0) quotes.emplace_back(quote.Key());
+      LDocumentListRow shown;
+      for (LDataRecordIterator scan(m_profile.m_quotes->Folder(), &quote); quote.IsBound(); scan.Next(&quote)) {
+        LReadDocumentListRow(quote, shown);
+        if (shown.status == 0 || strcmp(quote.Key(), linked) == 0) quotes.emplace_back(quote.Key());
+      }
     }
     if (readOnly) {
       m_request.Printf("<tr><td>Quote Number:</td><td><input name=110 id=110 size=24 readonly class=linkednumber "

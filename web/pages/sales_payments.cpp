@@ -13,11 +13,13 @@
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/cash_transactions.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/payment_links.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "contacts/customer_payments.h"
 #include "contacts/purchase_entry.h"
 #include "foundation/files/csv.h"
@@ -106,16 +108,15 @@ class PaymentListPage : public LWebListPage {
       listed = true;
     }
     auto addRow = [&](LDataRecord& payment) {
-      if (payment.GetBool("IsRefund", false)) return;
-      LShortString date, customer, method;
-      payment.GetString("Date", "", date);
-      payment.GetString("Customer", "", customer);
+      LPaymentListRow shown;
+      LReadPaymentListRow(payment, shown);
+      if (shown.refund) return;
+      const LShortString &date = shown.date, &customer = shown.customer;
       if (!filter.customer.empty() && filter.customer != customer.c_str() &&
           (exact.empty() || strcasecmp(exact.c_str(), customer.c_str()) != 0))
         return;
       if (!LListFilterTakesDate(filter, date.c_str())) return;
-      payment.GetString("PaymentMethod", "", method);
-      AddRow(profile, table, payment, date.c_str(), customer.c_str(), method.c_str(), viewer, mobile);
+      AddRow(profile, table, payment, shown, viewer, mobile);
     };
     if (listed) {
       for (const std::string& key : keys) {
@@ -130,10 +131,11 @@ class PaymentListPage : public LWebListPage {
   }
 
  private:
-  static void AddRow(LProfile& profile, LWebTable& table, LDataRecord& payment, const char* date, const char* customer,
-                     const char* method, bool viewer, bool mobile) {
+  static void AddRow(LProfile& profile, LWebTable& table, LDataRecord& payment, const LPaymentListRow& shown,
+                     bool viewer, bool mobile) {
+    const char *date = shown.date.c_str(), *customer = shown.customer.c_str(), *method = shown.method.c_str();
     const std::string id = LEscapedKeyText(payment.Key());
-    const int64_t amount = payment.GetInt64("Amount", 0);
+    const int64_t amount = shown.amount;
     LShortString money;
     profile.FormatMoney(amount, money, " ");
     auto row = std::make_unique<LWebTableRow>();
@@ -222,20 +224,18 @@ class PaymentPropPage : public LWebFormPage {
     const std::string invoiceNumber = m_request.Param("invid");
     std::string returnTo = "paymentlist";
     if (!m_id.empty() && OpenPayments(profile, payments) && payment.Load(payments.c_str(), m_id.c_str())) {
-      payment.GetString("Date", "", text);
-      SetFieldText(kDate, text.c_str());
-      profile.FormatMoney(payment.GetInt64("Amount", 0), text);
+      LPaymentListRow shown;
+      LReadPaymentListRow(payment, shown);
+      SetFieldText(kDate, shown.date.c_str());
+      profile.FormatMoney(shown.amount, text);
       SetFieldText(kAmount, text.c_str());
-      payment.GetString("PaymentMethod", "", text);
-      SetFieldSelectedText(kMethod, text.c_str());
-      payment.GetString("Customer", "", text);
-      SetFieldSelectedText(kCustomer, text.c_str());
-      payment.GetString("PayRefNumber", "", text);
-      SetFieldText(kReference, text.c_str());
+      SetFieldSelectedText(kMethod, shown.method.c_str());
+      SetFieldSelectedText(kCustomer, shown.customer.c_str());
+      SetFieldText(kReference, shown.reference.c_str());
       LLongString invoices;
       GetPaymentInvoiceNumbers(&payment, invoices, &profile);
       SetFieldText(kInvoices, invoices.c_str());
-      payment.GetString("DepositAccount", "Checking Account", text);
+      text = shown.depositAccount;
     } else {
       LFormatDate(time(nullptr), text);
       SetFieldText(kDate, text.c_str());
@@ -245,8 +245,9 @@ class PaymentPropPage : public LWebFormPage {
         // Read for looking only: the amount paid worked out for an older invoice is never stored.
         LInvoiceRecord invoice;
         if (invoice.ReadForLookup(profile.m_invoices->Folder(), invoiceNumber.c_str())) {
-          invoice.GetString("Customer", "", text);
-          SetFieldSelectedText(kCustomer, text.c_str());
+          LDocumentListRow shown;
+          LReadDocumentListRow(invoice, shown);
+          SetFieldSelectedText(kCustomer, shown.customer.c_str());
           profile.FormatMoney(InvoiceAmountDue(profile, invoice), text);
           SetFieldText(kAmount, text.c_str());
         }
@@ -255,9 +256,9 @@ class PaymentPropPage : public LWebFormPage {
       const std::vector<std::string> methods = LPaymentMethods(profile);
       const int last = LGetSettingInt("Payments", "LastOption", 0);
       if (last >= 0 && size_t(last) < methods.size()) SetFieldSelectedText(kMethod, methods[size_t(last)].c_str());
-      LDataRecord options;
-      if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
-      options.GetString("LastAccountReceipt", "Checking Account", text);
+      LLastCashAccounts lastUsed;
+      LReadLastCashAccounts(profile, lastUsed);
+      text = lastUsed.receipt;
     }
     SetFieldSelectedText(kAccount, text.c_str());
     m_request.Session().SetValue("returnurl", returnTo.c_str());
@@ -340,9 +341,9 @@ class PaymentPropPage : public LWebFormPage {
     const bool existing = !m_id.empty() && OpenPayments(profile, payments) && stored.Load(payments.c_str(), m_id.c_str());
     bool moved = !existing;
     if (existing) {
-      LShortString storedCustomer;
-      stored.GetString("Customer", "", storedCustomer);
-      moved = strcasecmp(storedCustomer.c_str(), customer.c_str()) != 0 || stored.GetInt64("Amount", 0) != amount;
+      LPaymentListRow was;
+      LReadPaymentListRow(stored, was);
+      moved = strcasecmp(was.customer.c_str(), customer.c_str()) != 0 || was.amount != amount;
       if (moved && !invoices.empty()) NamedShares(profile, stored, invoices.c_str(), customer.c_str(), amount, values);
     } else {
       values.number.Clear();
@@ -380,9 +381,9 @@ class PaymentPropPage : public LWebFormPage {
       if (number.empty()) continue;
       LInvoiceRecord invoice;
       if (invoice.Load(profile.m_invoices->Folder(), number.c_str())) {
-        LShortString owner;
-        invoice.GetString("Customer", "", owner);
-        if (owner == customer) continue;
+        LDocumentListRow owner;
+        LReadDocumentListRow(invoice, owner);
+        if (owner.customer == customer) continue;
         LLongString message;
         message.AppendFormat("Invoice %s has been issued to a different customer.  Please only select invoices issued to %s",
                              number.c_str(), customer);
@@ -406,9 +407,9 @@ class PaymentPropPage : public LWebFormPage {
   // every other invoice of the customer takes nothing, so what is left stays unapplied.
   void NamedShares(LProfile& profile, LDataRecord& stored, const char* invoices, const char* customer, int64_t amount,
                    LCustomerPaymentValues& values) {
-    LShortString storedCustomer;
-    stored.GetString("Customer", "", storedCustomer);
-    const bool sameCustomer = strcasecmp(storedCustomer.c_str(), customer) == 0;
+    LPaymentListRow was;
+    LReadPaymentListRow(stored, was);
+    const bool sameCustomer = strcasecmp(was.customer.c_str(), customer) == 0;
     LInvoicePaymentList named(&profile);
     named.LoadNumbers(invoices);
     int64_t left = amount;

@@ -13,6 +13,7 @@
 #include "business/documents/customer_balance.h"
 #include "business/ledger/period_bounds.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/text/string_map.h"
 #include "ledger/mileage.h"
 #include "ledger/mileage_reports.h"
 #include "reports/report_support.h"
@@ -21,6 +22,7 @@
 #include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/sales_common.h"
+#include "web/server/form_fields.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
 
@@ -469,10 +471,13 @@ class MileageReportsPage : public LWebFormPage {
     int reportType = 0;
     for (const auto& [id, type] : kMileageReportTypes)
       if (IsRadioChecked(id)) reportType = type;
-    LLongString parameters;
-    parameters.AppendFormat("reportType=%d&outputType=pdf&profile=%U&periodStart=%U&periodEnd=%U", reportType,
-                            m_request.Session().GetValue("profile"), start.c_str(), end.c_str());
-    m_request.Session().SetValue("periodReport", parameters.c_str());
+    LStringMap parameters;
+    parameters.Set("reportType", std::to_string(reportType).c_str());
+    parameters.Set("outputType", "pdf");
+    parameters.Set("profile", m_request.Session().GetValue("profile"));
+    parameters.Set("periodStart", start.c_str());
+    parameters.Set("periodEnd", end.c_str());
+    LWriteSessionForm(m_request.Session(), "periodReport", parameters);
     // The download is made by the report redirect when this server has it.
     if (!LWebPageIsServed(m_request, "reportredirect")) {
       ShowFormError("Report downloads are not part of this version yet; the report's choices are kept.");

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "foundation/text/scanning.h"
 #include "foundation/text/string_map.h"
 #include "web/server/web_session.h"
 
@@ -21,6 +22,12 @@ int LGetMapInt(const LStringMap& map, const char* name, int defaultValue) {
   return static_cast<int>(number);
 }
 
+int64_t LGetMapInt64(const LStringMap& map, const char* name, int64_t defaultValue) {
+  const char* value = LGetMapValue(map, name, nullptr);
+  if (!value || !*value) return defaultValue;
+  return LParseInt64(value);
+}
+
 bool LGetMapFlag(const LStringMap& map, const char* name, bool defaultValue) {
   const char* value = LGetMapValue(map, name, nullptr);
   if (!value || !*value) return defaultValue;
@@ -29,4 +36,10 @@ bool LGetMapFlag(const LStringMap& map, const char* name, bool defaultValue) {
 
 void LReadSessionForm(const LWebSession& session, const char* name, LStringMap* fields) {
   fields->ParseUrlEncoded(session.GetValue(name, ""));
+}
+
+void LWriteSessionForm(LWebSession& session, const char* name, const LStringMap& fields) {
+  LLongString text;
+  fields.ToUrlEncoded(text);
+  session.SetValue(name, text.c_str());
 }

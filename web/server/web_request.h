@@ -91,11 +91,12 @@ class LWebRequest {
   void ParseCookies(const char* header);
 
   // The request's form fields, read as every form is (form_fields.h): the text, or defaultText
-  // when absent; the value as a 32-bit integer; the value as a flag.
+  // when absent; the value as a 32-bit or a 64-bit integer; the value as a flag.
   const char* Param(const char* name, const char* defaultText = "") const {
     return LGetMapValue(m_params, name, defaultText);
   }
   int ParamInt(const char* name, int defaultValue) const { return LGetMapInt(m_params, name, defaultValue); }
+  int64_t ParamInt64(const char* name, int64_t defaultValue) const { return LGetMapInt64(m_params, name, defaultValue); }
   bool ParamFlag(const char* name, bool defaultValue) const { return LGetMapFlag(m_params, name, defaultValue); }
 
   // ---- Session ----

@@ -146,29 +146,31 @@ bool LogonPage::CheckPassword(const char* email, const char* password) {
   if (!LWebAccountLogonPage::CheckPassword(email, password)) return false;
   LShortString table;
   LDataRecord account;
-  return LOpenWebAccountsTable(table) && account.Load(table.c_str(), email) && account.GetInt("Enabled", 0) == 1;
+  LWebAccountFields fields;
+  if (!LOpenWebAccountsTable(table) || !account.Load(table.c_str(), email)) return false;
+  LReadWebAccount(account, fields);
+  return fields.enabled;
 }
 
 bool LogonPage::StartSession(const std::string& email, bool remember) {
   LShortString table;
   LDataRecord account;
-  if (!LOpenWebAccountsTable(table) || !account.Load(table.c_str(), email.c_str()) || account.GetInt("Enabled", 0) != 1) {
+  LWebAccountFields fields;
+  if (LOpenWebAccountsTable(table) && account.Load(table.c_str(), email.c_str())) LReadWebAccount(account, fields);
+  if (!fields.enabled) {
     m_error = "Login failed. Your account has been disabled.";
     return false;
   }
   if (!LWebLogonPage::StartSession(email, remember)) return false;
-  LShortString last;
-  LLongString profiles;
-  account.GetString("LastUsedProfiles", "", last);
-  account.GetLongString("Profiles", "", profiles);
-  const bool administrator = account.GetInt("Administrator", 0) == 1;
+  const std::string &last = fields.lastUsedProfiles, &profiles = fields.profiles;
+  const bool administrator = fields.administrator;
   account.Reset();
   m_target = "chooseprofile";
   // An account that may open one business only has nothing to choose.
   std::vector<LWebBusiness> allowed;
   for (LWebBusiness& business : LListWebBusinesses())
     if (administrator || LIsProfileListed(profiles.c_str(), business.name.c_str())) allowed.push_back(business);
-  if (allowed.size() == 1 && (last.IsEmpty() || allowed[0].name != last.c_str())) {
+  if (allowed.size() == 1 && (last.empty() || allowed[0].name != last)) {
     m_request.Session().SetValue("profile", allowed[0].folder.c_str());
     m_request.Session().SetValue("business", allowed[0].name.c_str());
     m_target = "main";
@@ -180,16 +182,16 @@ bool LogonPage::StartSession(const std::string& email, bool remember) {
     }
     return true;
   }
-  if (last.IsEmpty()) return true;
+  if (last.empty()) return true;
   if (!administrator) {
-    if (profiles.IsEmpty()) {
+    if (profiles.empty()) {
       m_error = "User doesn't have allowed company profiles";
       return false;
     }
     if (!LIsProfileListed(profiles.c_str(), last.c_str())) return true;
   }
   for (const LWebBusiness& business : LListWebBusinesses()) {
-    if (business.name != last.c_str()) continue;
+    if (business.name != last) continue;
     m_request.Session().SetValue("profile", business.folder.c_str());
     m_request.Session().SetValue("business", business.name.c_str());
     m_target = "main";
@@ -438,10 +440,11 @@ bool ReadSessionAccount(const LWebRequest& request, LShortString& table, LDataRe
 }  // namespace
 
 void LWriteCurrentProfileLine(LWebRequest& request) {
-  LShortString table, last;
+  LShortString table;
   LDataRecord account;
-  if (ReadSessionAccount(request, table, account)) account.GetString("LastUsedProfiles", "", last);
-  request.Printf("<p class=currentprofile>Current Company Profile:&nbsp;%H</p>", last.c_str());
+  LWebAccountFields fields;
+  if (ReadSessionAccount(request, table, account)) LReadWebAccount(account, fields);
+  request.Printf("<p class=currentprofile>Current Company Profile:&nbsp;%H</p>", fields.lastUsedProfiles.c_str());
 }
 
 // ---- Main page ----
@@ -524,7 +527,9 @@ class MainPage : public LWebPage {
     LShortString table;
     LDataRecord account;
     if (!ReadSessionAccount(m_request, table, account)) return false;
-    const bool administrator = account.GetInt("Administrator", 0) == 1;
+    LWebAccountFields fields;
+    LReadWebAccount(account, fields);
+    const bool administrator = fields.administrator;
     if (strcmp(m_request.Session().GetValue("administrator"), administrator ? "1" : "0") != 0)
       m_request.Session().SetValue("administrator", administrator ? "1" : "0");
     m_privilege = LWebAccountPrivilege(account);
@@ -606,17 +611,14 @@ class ChooseProfilePage : public LWebFormPage {
     if (!LOpenWebAccountsTable(table) || !LoadRequestWebAccount(m_request.Session().Values(), account, table.c_str()))
       return false;
     // Only a business this account may open can be chosen.
-    const bool administrator = account.GetInt("Administrator", 0) == 1;
-    LLongString profiles;
-    account.GetLongString("Profiles", "", profiles);
-    if (!administrator && !LIsProfileListed(profiles.c_str(), chosen.c_str())) {
+    LWebAccountFields fields;
+    LReadWebAccount(account, fields);
+    if (!fields.administrator && !LIsProfileListed(fields.profiles.c_str(), chosen.c_str())) {
       SetFieldError(kProfileField, "User doesn't have allowed company profiles");
       account.Reset();
       return false;
     }
-    LShortString last;
-    account.GetString("LastUsedProfiles", "", last);
-    if (chosen == last.c_str() && *m_request.Session().GetValue("profile")) {
+    if (chosen == fields.lastUsedProfiles && *m_request.Session().GetValue("profile")) {
       account.Reset();
       return true;
     }
@@ -638,13 +640,13 @@ class ChooseProfilePage : public LWebFormPage {
     LDataRecord account;
     if (!LOpenWebAccountsTable(table) || !LoadRequestWebAccount(m_request.Session().Values(), account, table.c_str()))
       return names;
-    account.GetString("LastUsedProfiles", "", *last);
-    const bool administrator = account.GetInt("Administrator", 0) == 1;
-    LLongString profiles;
-    account.GetLongString("Profiles", "", profiles);
-    if (!administrator && profiles.IsEmpty()) return names;
+    LWebAccountFields fields;
+    LReadWebAccount(account, fields);
+    *last = fields.lastUsedProfiles.c_str();
+    const bool administrator = fields.administrator;
+    if (!administrator && fields.profiles.empty()) return names;
     for (const LWebBusiness& business : LListWebBusinesses()) {
-      if (administrator || LIsProfileListed(profiles.c_str(), business.name.c_str())) names.push_back(business.name);
+      if (administrator || LIsProfileListed(fields.profiles.c_str(), business.name.c_str())) names.push_back(business.name);
     }
     return names;
   }

@@ -47,11 +47,13 @@ class TakeTokenChange : public LRecordChange {
  public:
   TakeTokenChange(const std::string& digest, int64_t now) : m_digest(digest), m_now(now) {}
   bool Apply(LDataRecord& record) override {
-    if (!record.FirstField() || record.GetInt("Enabled", 0) != 1) {
+    LWebAccountFields fields;
+    LReadWebAccount(record, fields);
+    if (!record.FirstField() || !fields.enabled) {
       result = LResetRequestResult::kNoAccount;
       return false;
     }
-    int64_t issued = record.GetInt64("ResetTokenTime", 0);
+    const int64_t issued = fields.resetTokenTime;
     if (issued != 0 && m_now - issued >= 0 && m_now - issued < kLResetRequestPauseSeconds) {
       result = LResetRequestResult::kTooSoon;
       return false;
@@ -73,10 +75,10 @@ class UseTokenChange : public LRecordChange {
   UseTokenChange(const std::string& digest, const char* password, int64_t now)
       : m_digest(digest), m_password(password), m_now(now) {}
   bool Apply(LDataRecord& record) override {
-    LShortString stored;
-    record.GetString("ResetTokenHash", "", stored);
-    int64_t issued = record.GetInt64("ResetTokenTime", 0);
-    bool valid = record.FirstField() && LSecretTextsEqual(m_digest.c_str(), stored.c_str()) &&
+    LWebAccountFields fields;
+    LReadWebAccount(record, fields);
+    const int64_t issued = fields.resetTokenTime;
+    bool valid = record.FirstField() && LSecretTextsEqual(m_digest.c_str(), fields.resetTokenHash.c_str()) &&
                  m_now - issued >= 0 && m_now - issued < kLResetTokenLifetimeSeconds;
     if (!valid) return false;
     if (!LSetWebAccountPassword(record, m_password)) return false;

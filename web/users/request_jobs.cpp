@@ -1,21 +1,19 @@
 // The job threads of web requests: the invoice search and the recurring runs.
 #include "web/users/request_jobs.h"
 
-#include <strings.h>
-
 #include <atomic>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/documents/recurring_runs.h"
-#include "business/documents/working_drafts.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
-#include "foundation/store/table_scan.h"
+#include "contacts/customers.h"
 #include "web/pages/page_helpers.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
@@ -54,21 +52,15 @@ void HandleSearchInvoices(LWebRequest& request) {
     // One answer, one line per invoice: the recorded invoices first, then the drafts (never a
     // form's working draft).
     std::string lines;
-    for (const char* table : {profile.m_invoices->Folder(), profile.m_draftInvoices->Folder()}) {
-      LDataTableScan scan(table);
-      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-        const LDataRecord& invoice = scan.Record();
-        if (LIsWorkingDraft(invoice)) continue;
-        LShortString name, date, salesPerson, total;
-        invoice.GetString("Customer", "", name);
-        if (strcasecmp(name.c_str(), customer.c_str()) != 0) continue;
-        invoice.GetString("Date", "", date);
-        invoice.GetString("SalesPerson", "", salesPerson);
-        profile.FormatMoney(invoice.GetInt64("Total", 0), total, " ");
-        if (!lines.empty()) lines += "\r\n";
-        lines += std::string("date=") + date.c_str() + "&invoice=" + invoice.Key() + "&sp=" + salesPerson.c_str() +
-                 "&amount=" + total.c_str();
-      }
+    std::vector<LCustomerInvoiceRow> invoices;
+    (void)ListCustomerInvoices(nullptr, profile, customer.c_str(), invoices);
+    LShortString total;
+    for (const LCustomerInvoiceRow& invoice : invoices) {
+      if (invoice.workingDraft) continue;
+      profile.FormatMoney(invoice.total, total, " ");
+      if (!lines.empty()) lines += "\r\n";
+      lines += std::string("date=") + invoice.date.c_str() + "&invoice=" + invoice.number.c_str() +
+               "&sp=" + invoice.salesPerson.c_str() + "&amount=" + total.c_str();
     }
     SendText(request, lines);
   });

@@ -48,11 +48,11 @@ class UserListPage : public LWebPage {
     LShortString table;
     if (LOpenWebAccountsTable(table)) {
       LDataTableScan scan(table.c_str());
+      LWebAccountFields fields;
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-        LShortString name;
-        scan.Record().GetString("DisplayName", "", name);
+        LReadWebAccount(scan.Record(), fields);
         std::string key = scan.Record().Key();
-        rows.push_back({key, name.IsEmpty() ? key : name.c_str(), scan.Record().GetInt("Enabled", 0) == 1});
+        rows.push_back({key, fields.displayName.empty() ? key : fields.displayName, fields.enabled});
       }
     }
     const int column = m_request.ParamInt("iCol", 1);
@@ -107,12 +107,12 @@ class UserPropPage : public LWebFormPage {
   ~UserPropPage() override { m_account.Reset(); }
   void BuildForm() override {
     if (m_exists) {
-      LShortString name;
-      m_account.GetString("DisplayName", "", name);
-      SetFieldText(101, name.c_str());
+      LWebAccountFields fields;
+      LReadWebAccount(m_account, fields);
+      SetFieldText(101, fields.displayName.c_str());
       SetFieldText(102, m_key.c_str());
-      SetFieldText(200, m_account.GetInt("Enabled", 0) == 1 ? "1" : "");
-      int privilege = m_account.GetInt("Priviligies", kLPrivUser);
+      SetFieldText(200, fields.enabled ? "1" : "");
+      const int privilege = fields.PrivilegeOr(kLPrivUser);
       SetRadioChecked(privilege == 1 ? 301 : privilege == 3 ? 303 : 302, true);
       // The form shows the account as it reads it; the check boxes submit what they show.
       LWebAccountFormValues shown;
@@ -154,9 +154,10 @@ class UserPropPage : public LWebFormPage {
           id, id, IsRadioChecked(id) ? " checked" : "", captions[i]);
     }
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
-    LLongString profiles;
-    if (m_exists) m_account.GetLongString("Profiles", "", profiles);
-    const bool administrator = m_exists && m_account.GetInt("Priviligies", kLPrivUser) == kLPrivAdministrator;
+    LWebAccountFields stored;
+    if (m_exists) LReadWebAccount(m_account, stored);
+    const std::string& profiles = stored.profiles;
+    const bool administrator = m_exists && stored.PrivilegeOr(kLPrivUser) == kLPrivAdministrator;
     m_request.Printf("<tr><td colspan=2><table id=businesses class=webtable width='100%%'><tr><th width='5%%'></th>"
                      "<th width='25%%' align=left>Organization</th></tr>");
     if (!m_exists) enablingScript.AppendFormat("document.getElementById('%d').checked = true;\r\n", 400);

@@ -22,6 +22,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/records/record_rows.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/directory_scanner.h"
@@ -187,7 +188,13 @@ const char* DummyStored() {
   return stored.c_str();
 }
 
-bool IsAdministratorRecord(const LDataRecord& record) { return record.GetInt("Administrator", 0) == 1; }
+LWebAccountFields AccountFields(const LDataRecord& record) {
+  LWebAccountFields fields;
+  LReadWebAccount(record, fields);
+  return fields;
+}
+
+bool IsAdministratorRecord(const LDataRecord& record) { return AccountFields(record).administrator; }
 
 std::string SessionFolderOr(const std::string& folder) {
   if (!folder.empty()) return folder;
@@ -291,6 +298,31 @@ bool LSetWebAccountPassword(LDataRecord& account, const char* password) {
 
 void LGetWebAccountPassword(const LDataRecord& account, LShortString& out) { account.GetString("Password", "", out); }
 
+void LReadWebAccount(const LDataRecord& account, LWebAccountFields& out) {
+  LShortString shortText;
+  LLongString text;
+  account.GetString("DisplayName", "", shortText);
+  out.displayName = shortText.c_str();
+  out.enabled = account.GetInt("Enabled", 0) == 1;
+  out.administrator = account.GetInt("Administrator", 0) == 1;
+  // GetInt gives its default for a missing or empty field: two defaults tell that apart.
+  out.privilege = account.GetInt("Priviligies", 0);
+  out.hasPrivilege = out.privilege != 0 || account.GetInt("Priviligies", 1) == 0;
+  account.GetLongString("Profiles", "", text);
+  out.profiles = text.c_str();
+  account.GetString("LastUsedProfiles", "", shortText);
+  out.lastUsedProfiles = shortText.c_str();
+  out.logonFailTime = account.GetInt64("LogonFailTime", 0);
+  out.logonFailures = account.GetInt("LogonFailures", 0);
+  account.GetString("ResetTokenHash", "", shortText);
+  out.resetTokenHash = shortText.c_str();
+  out.resetTokenTime = account.GetInt64("ResetTokenTime", 0);
+  out.lastJournalPeriod = account.GetInt64("LastJournalPeriod", -1);
+  out.lastJournalStart = account.GetInt64("LastJournalStartDate", 0);
+  out.lastJournalEnd = account.GetInt64("LastJournalEndDate", 0);
+  out.lastJournalType = account.GetInt64("LastJournalType", 0);
+}
+
 void LSetWebAccountClock(int64_t (*clock)()) { g_clock = clock; }
 
 int64_t LWebAccountNow() { return g_clock ? g_clock() : static_cast<int64_t>(time(nullptr)); }
@@ -299,8 +331,9 @@ int64_t LWebAccountNow() { return g_clock ? g_clock() : static_cast<int64_t>(tim
 
 int LVerifyWebAccountLogon(LDataRecord& account, const char* typed) {
   const int64_t now = LWebAccountNow();
-  const int64_t failTime = account.GetInt64("LogonFailTime", 0);
-  const int failures = account.GetInt("LogonFailures", 0);
+  const LWebAccountFields fields = AccountFields(account);
+  const int64_t failTime = fields.logonFailTime;
+  const int failures = fields.logonFailures;
   const bool inWindow = now - failTime < kLLogonLockSeconds;
   if (inWindow && failures > kLLogonFailureLimit) {
     // The answer costs one derivation like every other, so that a locked account cannot be told
@@ -349,7 +382,7 @@ bool LoadRequestWebAccount(const LStringMap& values, LDataRecord& record, const 
 }
 
 int LWebAccountPrivilege(const LDataRecord& account) {
-  int privilege = account.GetInt("Priviligies", kLPrivViewer);
+  const int privilege = AccountFields(account).PrivilegeOr(kLPrivViewer);
   return privilege == kLPrivAdministrator || privilege == kLPrivUser ? privilege : kLPrivViewer;
 }
 
@@ -361,7 +394,7 @@ bool LoadEnabledAccount(const LWebRequest& request, LDataRecord& account, LShort
   // Read only: taken from the kept records while the table shows no change (kept_records.h).
   const char* user = request.Session().Values().FindValue("user");
   if (!user || !*user || !LReadKeptRecord(table.c_str(), user, &account)) return false;
-  return account.GetInt("Enabled", 0) == 1;
+  return AccountFields(account).enabled;
 }
 
 }  // namespace
@@ -390,9 +423,8 @@ bool LWebAccountMayOpenBusiness(const LWebRequest& request, const char* folder) 
   LShortString resolved;
   if (!LResolveBusinessFolder(folder, resolved)) return false;
   const std::string name = LWebBusinessName(resolved.c_str());
-  LLongString profiles;
-  account.GetLongString("Profiles", "", profiles);
-  return !profiles.IsEmpty() && LIsProfileListed(profiles.c_str(), name.c_str());
+  const std::string profiles = AccountFields(account).profiles;
+  return !profiles.empty() && LIsProfileListed(profiles.c_str(), name.c_str());
 }
 
 bool LCheckWebUserAccess(LWebRequest& request) {
@@ -416,7 +448,7 @@ std::string LWebBusinessName(const char* folder) {
   LDataRecord company;
   LShortString name, table;
   if (store.TablePath(table, kMiscTable) && LReadKeptRecord(table.c_str(), kMiscCompany, &company))
-    company.GetString("Name", "", name);
+    LReadCompanyName(company, name);
   return name.c_str();
 }
 
@@ -488,7 +520,8 @@ int LCountEnabledAdministrators(const char* exceptKey) {
   for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
     const LDataRecord& record = scan.Record();
     if (exceptKey && strcmp(record.Key(), exceptKey) == 0) continue;
-    if (IsAdministratorRecord(record) && record.GetInt("Enabled", 0) == 1) ++count;
+    const LWebAccountFields fields = AccountFields(record);
+    if (fields.administrator && fields.enabled) ++count;
   }
   return count;
 }
@@ -512,18 +545,15 @@ bool LReadWebAccountForm(const char* key, const std::vector<std::string>& busine
   LShortString table;
   LDataRecord account;
   if (!key || !*key || !LOpenWebAccountsTable(table) || !account.Load(table.c_str(), key)) return false;
-  LShortString name;
-  account.GetString("DisplayName", "", name);
-  out.displayName = name.c_str();
-  out.enabled = account.GetInt("Enabled", 0) == 1;
-  const int privilege = account.GetInt("Priviligies", kLPrivUser);
+  const LWebAccountFields fields = AccountFields(account);
+  out.displayName = fields.displayName;
+  out.enabled = fields.enabled;
+  const int privilege = fields.PrivilegeOr(kLPrivUser);
   out.privilege = privilege == kLPrivAdministrator || privilege == kLPrivUser ? privilege : kLPrivViewer;
   // An administrator's boxes are all ticked and disabled, so the form submits none of them.
   if (out.privilege != kLPrivAdministrator) {
-    LLongString profiles;
-    account.GetLongString("Profiles", "", profiles);
     for (const std::string& business : businesses)
-      if (LIsProfileListed(profiles.c_str(), business.c_str())) out.profiles.push_back(business);
+      if (LIsProfileListed(fields.profiles.c_str(), business.c_str())) out.profiles.push_back(business);
   }
   account.Reset();
   return true;
@@ -607,8 +637,9 @@ static LWebAccountOutcome SaveWebAccountInput(const LWebAccountInput& input) {
   } else {
     account.Bind(table.c_str(), key.c_str());
   }
-  const int privilege = input.privilege == 0 ? account.GetInt("Priviligies", kLPrivUser) : input.privilege;
-  const bool wasAdministrator = editing && IsAdministratorRecord(account) && account.GetInt("Enabled", 0) == 1;
+  const LWebAccountFields stored = AccountFields(account);
+  const int privilege = input.privilege == 0 ? stored.PrivilegeOr(kLPrivUser) : input.privilege;
+  const bool wasAdministrator = editing && stored.administrator && stored.enabled;
   const bool staysAdministrator = privilege == kLPrivAdministrator && input.enabled;
   if (wasAdministrator && !staysAdministrator && LCountEnabledAdministrators(key.c_str()) == 0) {
     account.Reset();  // nothing changed yet: nothing is written
@@ -621,10 +652,9 @@ static LWebAccountOutcome SaveWebAccountInput(const LWebAccountInput& input) {
     account.Reset();
     return fail(LWebAccountError::kSaveFailed, "The password cannot be stored.");
   }
-  const bool wasEnabled = account.GetInt("Enabled", 0) == 1;
+  const bool wasEnabled = stored.enabled;
   const bool enabledChanged = !editing || wasEnabled != input.enabled;
-  LLongString oldProfiles;
-  account.GetLongString("Profiles", "", oldProfiles);
+  const std::string& oldProfiles = stored.profiles;
   const int oldPrivilege = LWebAccountPrivilege(account);
   account.SetString("Enabled", input.enabled ? "1" : "0");
   account.SetString("Administrator", privilege == kLPrivAdministrator ? "1" : "0");
@@ -637,7 +667,7 @@ static LWebAccountOutcome SaveWebAccountInput(const LWebAccountInput& input) {
   account.SetString("Profiles", LFormatProfileList(profiles).c_str());
   // A session holds the business and the rights of its logon: what changes either ends it.
   const bool accessChanged = oldPrivilege != LWebAccountPrivilege(account) ||
-                             strcmp(oldProfiles.c_str(), LFormatProfileList(profiles).c_str()) != 0;
+                             oldProfiles != LFormatProfileList(profiles);
   if (!account.Commit()) {
     account.Reset();
     return fail(LWebAccountError::kSaveFailed, "The account cannot be saved.");
@@ -656,8 +686,8 @@ LWebAccountError LDeleteWebAccount(const char* key, const char* sessionFolder) {
   if (lower.empty() || !LOpenWebAccountsTable(table) || !LRecordExists(table.c_str(), lower.c_str()))
     return LWebAccountError::kNoSuchAccount;
   LDataRecord account;
-  if (account.Load(table.c_str(), lower.c_str()) && IsAdministratorRecord(account) &&
-      account.GetInt("Enabled", 0) == 1 && LCountEnabledAdministrators(lower.c_str()) == 0)
+  if (account.Load(table.c_str(), lower.c_str()) && IsAdministratorRecord(account) && AccountFields(account).enabled &&
+      LCountEnabledAdministrators(lower.c_str()) == 0)
     return LWebAccountError::kLastAdministrator;
   account.Reset();
   if (!LDeleteRecord(table.c_str(), lower.c_str())) return LWebAccountError::kSaveFailed;

@@ -60,8 +60,35 @@ uint64_t LWebPasswordDerivations();
 // Stores the hashed form of password in the account's Password field; false (nothing changed) when
 // hashing fails.
 [[nodiscard]] bool LSetWebAccountPassword(LDataRecord& account, const char* password);
-// The stored form of the account's password (never shown to anybody; for comparisons).
+// The stored form of the account's password (never shown to anybody; for comparisons). The one
+// reader of the Password field; LReadWebAccount reads the others.
 void LGetWebAccountPassword(const LDataRecord& account, LShortString& out);
+
+// A WebAccounts record as the pages, the checks and the saves of web accounts read it: the one
+// reader of the record's fields but its password.
+struct LWebAccountFields {
+  std::string displayName;         // DisplayName, "" when missing
+  bool enabled = false;            // Enabled is 1
+  bool administrator = false;      // Administrator is 1
+  bool hasPrivilege = false;       // Priviligies holds a value
+  int32_t privilege = 0;           // Priviligies as stored (strtol), 0 without a value
+  std::string profiles;            // Profiles: the list of the businesses it may open
+  std::string lastUsedProfiles;    // LastUsedProfiles: the business it opened last
+  int64_t logonFailTime = 0;       // LogonFailTime, 0 when missing
+  int32_t logonFailures = 0;       // LogonFailures, 0 when missing
+  std::string resetTokenHash;      // ResetTokenHash, "" when missing
+  int64_t resetTokenTime = 0;      // ResetTokenTime, 0 when missing
+  // The journal view's filter as the account's user last left it: LastJournalPeriod (-1 when
+  // missing), LastJournalStartDate and LastJournalEndDate (times, 0 when missing) and
+  // LastJournalType (0 when missing).
+  int64_t lastJournalPeriod = -1;
+  int64_t lastJournalStart = 0;
+  int64_t lastJournalEnd = 0;
+  int64_t lastJournalType = 0;
+  // Priviligies, or fallback when it holds no value.
+  int32_t PrivilegeOr(int32_t fallback) const { return hasPrivilege ? privilege : fallback; }
+};
+void LReadWebAccount(const LDataRecord& account, LWebAccountFields& out);
 
 // The clock of the lock-out, seconds since 1970; null restores the system clock. For tests.
 void LSetWebAccountClock(int64_t (*clock)());

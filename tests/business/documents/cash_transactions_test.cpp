@@ -64,6 +64,26 @@ class CashTransactionTest : public JournalEntryTest {
   bool ChequeExists(const char* number) { return LTestExists(m_business + "/Checks/" + number + ".dat"); }
 };
 
+// A new cheque takes the first number no cheque has, counting from the stored counter or from
+// past the number tried last, whichever is higher, and never below 1.
+TEST_F(CashTransactionTest, ANewChequeTakesTheFirstFreeNumberFromTheCounter) {
+  mkdir((m_business + "/Checks").c_str(), 0700);
+  for (const char* taken : {"200", "201"}) LTestWriteFile(m_business + "/Checks/" + taken + ".dat", "CheckNumber=PMT1");
+  struct Case {
+    const char* options;  // Misc Options
+    int64_t after;
+    const char* expected;
+  } cases[] = {
+      {"TrackTaxPaid=1", 0, "1"},          {"RefNumberCheck=100", 0, "100"}, {"RefNumberCheck=100", 150, "151"},
+      {"RefNumberCheck=0", 0, "1"},        {"RefNumberCheck=-5", -10, "1"},  {"RefNumberCheck=abc", 0, "1"},
+      {"RefNumberCheck=200", 0, "202"},    {"RefNumberCheck=150", 199, "202"},
+  };
+  for (const Case& c : cases) {
+    WriteMisc(m_business, "Options", c.options);
+    EXPECT_EQ(LNextChequeNumber(m_profile, c.after), c.expected) << c.options << " after " << c.after;
+  }
+}
+
 // The grid's figures worked by hand: the tax each rate takes out of a gross amount and what is
 // left to allocate.
 TEST_F(CashTransactionTest, TheGridsTaxAndRemainingAmountAreTheHandWorkedFigures) {

@@ -1,13 +1,14 @@
 // The reconciliation pages through the real server: a statement uploaded with curl (OFX and CSV
 // through the column page), the reconciliation page's rows and matches, a transaction recorded
 // from the page and from a statement line, remembered fee postings offered and posted only by
-// their posted answer, Reconcile against another reconciliation made meanwhile, and rollback;
-// with the hostile input of each.
+// their posted answer, Reconcile against another reconciliation made meanwhile, rollback, and
+// the bound of the report a session keeps; with the hostile input of each.
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "ledger/reconciliation.h"
 #include "tests/ledger/ofx_files.h"
 #include "tests/web/pages/purchase_pages_fixture.h"
+#include "web/pages/reconciliation_pages.h"
 #include "web/pages/upload_page.h"
+#include "web/server/web_session.h"
 
 namespace {
 
@@ -297,6 +300,42 @@ TEST_F(ReconciliationPagesTest, ReconcileWithTheReportSendsThePdfOfItsOwnEntries
   // The report is the session's once: fetched again, or by another session, it is refused.
   EXPECT_TRUE(Has(BodyOf(Get("/generatereconcilereport", user)), "There is no report of a reconciliation just made."));
   EXPECT_FALSE(HasHeader(Get("/generatereconcilereport", LogOn("viewer@example.com")), "Content-Type: application/pdf"));
+}
+
+// The report a session keeps holds the entries that fit its bound, in their order and whole, and
+// says how many; the first entries of a reconciliation too large for it still make its report.
+TEST_F(ReconciliationPagesTest, TheKeptReportHoldsTheEntriesThatFitItsBound) {
+  LWebSessionStore store(PathOf("KeptReports").c_str(), nullptr);
+  LWebSession session(&store);
+  ASSERT_TRUE(session.Create(false));
+  LReconciliation done;
+  done.statementDate = "2024-03-31";
+  done.account = "1110";
+  done.newStatementBalance = 123456;
+  const std::string memo(100, '\xC3');  // each byte kept as three: the bound counts the kept text
+  for (int i = 0; i < 3000; ++i) {
+    LReconciledEntry entry;
+    entry.date = "2024-03-01";
+    entry.reference = std::to_string(i).c_str();
+    entry.memo = memo.c_str();
+    entry.amount = -i;
+    done.entries.push_back(entry);
+  }
+  LKeepReconcileReport(session, profile, done);
+  EXPECT_LE(strlen(session.GetValue("reconcileReport", "")), kReconcileReportMaxBytes + strlen("&entries=3000"));
+  LReconciliation read;
+  ASSERT_TRUE(LReadReconcileReport(session, profile, read));
+  EXPECT_STREQ(read.account.c_str(), "1110");
+  EXPECT_EQ(read.newStatementBalance, 123456);
+  ASSERT_GT(read.entries.size(), 100u);
+  ASSERT_LT(read.entries.size(), 3000u);
+  for (size_t i = 0; i < read.entries.size(); ++i) {
+    EXPECT_STREQ(read.entries[i].reference.c_str(), std::to_string(i).c_str());
+    EXPECT_STREQ(read.entries[i].memo.c_str(), memo.c_str());
+    EXPECT_EQ(read.entries[i].amount, -static_cast<int64_t>(i));
+  }
+  session.RemoveValue("reconcileReport");
+  EXPECT_FALSE(LReadReconcileReport(session, profile, read));
 }
 
 }  // namespace

@@ -279,6 +279,28 @@ TEST(WebProfiles, ListedNamesCompareExactly) {
   EXPECT_EQ(LFormatProfileList({"A, B", "Say \"hi\""}), "\"A, B\",\"Say \"\"hi\"\"\",");
 }
 
+// A missing or empty privilege takes the reader's fallback (a viewer for the access checks, a user
+// for the edit form); any stored value, even one that reads as 0, is the account's own.
+TEST(WebAccountFieldsTest, PrivilegeFallsBackOnlyWithoutAValue) {
+  struct Case {
+    const char* stored;  // null: no Priviligies field
+    bool hasPrivilege;
+    int32_t asViewer;    // PrivilegeOr(kLPrivViewer)
+  } cases[] = {
+      {nullptr, false, kLPrivViewer}, {"", false, kLPrivViewer}, {"0", true, 0},
+      {"1", true, kLPrivAdministrator}, {"2", true, kLPrivUser}, {"abc", true, 0},
+  };
+  for (const Case& c : cases) {
+    LDataRecord account;
+    if (c.stored) account.SetString("Priviligies", c.stored);
+    LWebAccountFields fields;
+    LReadWebAccount(account, fields);
+    EXPECT_EQ(fields.hasPrivilege, c.hasPrivilege) << (c.stored ? c.stored : "(missing)");
+    EXPECT_EQ(fields.PrivilegeOr(kLPrivViewer), c.asViewer) << (c.stored ? c.stored : "(missing)");
+    EXPECT_EQ(fields.PrivilegeOr(kLPrivUser), c.hasPrivilege ? c.asViewer : kLPrivUser);
+  }
+}
+
 // The one password check: the length counts characters, not bytes, and the common list is
 // compared without letter case but only whole.
 TEST(WebPasswordRefusalTest, ShortAndCommonPasswordsAreRefusedWithTheirReason) {

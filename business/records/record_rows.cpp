@@ -1,0 +1,118 @@
+// The readers of record_rows.h: documents and payments as the lists show them, then the business
+// name and a customer's e-mail address.
+#include "business/records/record_rows.h"
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "foundation/store/data_record.h"
+
+void LReadDocumentListRow(const LDataRecord& document, LDocumentListRow& out) {
+  document.GetString("Date", "", out.date);
+  document.GetString("Customer", "", out.customer);
+  document.GetString("Supplier", "", out.supplier);
+  document.GetString("OrderNumber", "", out.orderNumber);
+  document.GetString("CustomerPO", "", out.customerPO);
+  document.GetString("QuoteNumber", "", out.quoteNumber);
+  document.GetString("SalesPerson", "", out.salesPerson);
+  document.GetString("RecurStart", "", out.recurStart);
+  document.GetString("RecurLast", "", out.recurLast);
+  out.recurInterval = document.GetInt("RecurInterval", 2);
+  out.status = document.GetInt("Status", 0);
+  out.total = document.GetInt64("Total", 0);
+  out.draftMark = document.GetBool("IsDraft", false);
+}
+
+void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out) {
+  payment.GetString("Date", "", out.date);
+  payment.GetString("Customer", "", out.customer);
+  payment.GetString("Supplier", "", out.supplier);
+  payment.GetString("PaymentMethod", "", out.method);
+  payment.GetString("BillPaymentMethod", "", out.billMethod);
+  payment.GetString("PayRefNumber", "", out.reference);
+  payment.GetString("DepositAccount", "Checking Account", out.depositAccount);
+  payment.GetLongString("BillNumber", "", out.bills);
+  out.amount = payment.GetInt64("Amount", 0);
+  out.refund = payment.GetBool("IsRefund", false);
+}
+
+void LReadContactSummary(const LDataRecord& contact, LContactSummary& out) {
+  contact.GetString("Name", "", out.name);
+  const struct {
+    const char* field;
+    LLongString LContactSummary::*text;
+  } kTexts[] = {{"Contact", &LContactSummary::contact},
+                {"ContactFirst", &LContactSummary::contactFirst},
+                {"FullAddress", &LContactSummary::fullAddress},
+                {"CustomerVRN", &LContactSummary::vrn},
+                {"Phone", &LContactSummary::phone},
+                {"Phone2", &LContactSummary::phone2},
+                {"Fax", &LContactSummary::fax},
+                {"Email", &LContactSummary::email},
+                {"AdditionalInfo", &LContactSummary::additionalInfo},
+                {"FullShipAddress", &LContactSummary::fullShipAddress},
+                {"Notes", &LContactSummary::notes},
+                {"OldestDue", &LContactSummary::oldestDue},
+                {"LastInvoice", &LContactSummary::lastInvoice},
+                {"SalesPerson", &LContactSummary::salesPerson}};
+  for (const auto& text : kTexts) contact.GetLongString(text.field, "", out.*text.text);
+  out.openingBalance = contact.GetInt64("OpeningBalance", 0);
+  out.balance = contact.GetInt64("Balance", 0);
+  contact.GetString("LastOrder", "", out.lastOrder);
+  contact.GetString("Group", "Default", out.group);
+  out.tax = contact.GetInt("Tax", 0);
+  out.active = contact.GetInt("Active", 1);
+  out.preferredMethod = contact.GetInt("PreferredMethod", 0);
+  out.paymentTerms = contact.GetInt("PaymentTerms", 2);
+  out.paymentTermsDays = contact.GetInt("PaymentTermsDays", 30);
+}
+
+void LReadItemRow(const LDataRecord& item, LItemRow& out) {
+  item.GetLongString("Description", "", out.description);
+  out.value = item.GetInt64("Value", 0);
+  out.cost = item.GetInt64("Cost", 0);
+  out.valueDigits = item.GetInt("ValueDigits", -1);
+  out.costDigits = item.GetInt("CostDigits", -1);
+  out.taxRate = item.GetInt("TaxRate", 0);
+  out.quantity = item.GetDoubleOr("Quantity", 0);
+  out.warnQuantity = item.GetDoubleOr("WarnQuantity", 0);
+  out.managesInventory = item.GetInt("ManageInventory", 0) != 0;
+  item.GetString("LastUsed", "", out.lastUsed);
+}
+
+void LReadLedgerAccountRow(const LDataRecord& account, LLedgerAccountRow& out) {
+  account.GetString("Description", "", out.description);
+  out.type = account.GetInt("Type", 0);
+  out.deleted = account.GetInt("Deleted", 0);
+  out.header = account.GetInt("Header", 0);
+  out.cash = account.GetInt("Cash", 0);
+  out.taxIncluded = account.GetInt("TaxIncluded", out.type == 5 ? 1 : 0);
+  out.classification = account.GetInt("Classification", 0);
+  out.openingBalance = account.GetInt64("OpeningBalance", 0);
+  out.totalBalance = account.GetInt64("TotalBalance", 0);
+  out.used = account.GetInt("IsAccountUsed", 0);
+}
+
+void LReadCompanyName(const LProfile& profile, LShortString& out) {
+  out.Clear();
+  LDataRecord company;
+  if (profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company)) LReadCompanyName(company, out);
+}
+
+void LReadCompanyName(const LDataRecord& company, LShortString& out) { company.GetString("Name", "", out); }
+
+void LReadCompanyDetails(const LProfile& profile, LCompanyDetails& out) {
+  LDataRecord company;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
+  LReadCompanyName(company, out.name);
+  company.GetLongString("Address", "", out.address);
+  company.GetLongString("ShippingAddress", "", out.shippingAddress);
+  company.GetLongString("PaymentMethodsList", "Cash,Check,Credit Card,Bank Deposit,Other", out.paymentMethods);
+}
+
+bool LReadCustomerEmail(const LProfile& profile, const char* name, LShortString& out) {
+  out.Clear();
+  LDataRecord customer;
+  if (!name || !*name || !profile.m_customers || !customer.Load(profile.m_customers->Folder(), name)) return false;
+  customer.GetString("Email", "", out);
+  return true;
+}
