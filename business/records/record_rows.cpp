@@ -6,9 +6,13 @@
 #include "business/context/settings_records.h"
 #include "foundation/store/data_record.h"
 
-void LReadDocumentListRow(const LDataRecord& document, LDocumentListRow& out) {
+void LReadDocumentListFilterFields(const LDataRecord& document, LDocumentListRow& out) {
   document.GetString("Date", "", out.date);
   document.GetString("Customer", "", out.customer);
+}
+
+void LReadDocumentListRow(const LDataRecord& document, LDocumentListRow& out) {
+  LReadDocumentListFilterFields(document, out);
   document.GetString("Supplier", "", out.supplier);
   document.GetString("OrderNumber", "", out.orderNumber);
   document.GetString("CustomerPO", "", out.customerPO);

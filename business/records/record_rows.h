@@ -31,6 +31,8 @@ struct LDocumentListRow {
   bool draftMark = false;     // IsDraft, default false: the mark of the kinds whose keys do not say
 };
 void LReadDocumentListRow(const LDataRecord& document, LDocumentListRow& out);
+// Only the date and the customer of the row, what a list filters on; the rest is left as it was.
+void LReadDocumentListFilterFields(const LDataRecord& document, LDocumentListRow& out);
 
 // A customer payment (Payments) or a bill payment (BillPayments) as its list and its form show
 // it. Texts are as stored, "" when missing, but for the deposit account.

@@ -341,7 +341,7 @@ class SalesListPage : public LWebListPage {
       LDataTableScan scan(folder);
       LDocumentListRow row;
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-        LReadDocumentListRow(scan.Record(), row);
+        LReadDocumentListFilterFields(scan.Record(), row);
         if (!LListFilterTakes(context.filter, scan.Record().Key(), row.date.c_str(), row.customer.c_str())) continue;
         keys.emplace_back(scan.Record().Key());
       }
@@ -457,8 +457,11 @@ class SalesListPage : public LWebListPage {
         document.SetKeys(entry.key.c_str(), entry.key.c_str());
         // A form's working draft is no draft a user sees.
         if (table.drafts && LIsWorkingDraft(document)) continue;
-        LReadDocumentListRow(document, row);
+        LReadDocumentListFilterFields(document, row);
         if (!LListFilterTakes(context.filter, entry.key.c_str(), row.date.c_str(), row.customer.c_str())) continue;
+        // The date, number and customer columns sort on what the filter read; the others read the
+        // whole row.
+        if (column >= 2) LReadDocumentListRow(document, row);
         LWebTableCell cell = RowSortCell(context, column, document, row, table.drafts);
         const int64_t number = numeric ? LParseDigitsInText(cell.SortKey()) : 0;
         listed.push_back({&table, &entry.key, std::move(cell), number});
