@@ -12,16 +12,16 @@
 
 namespace {
 
+// True when the soft limit ends at kLOsOpenFileLimit or above, or at the hard limit below it.
 bool RaiseOpenFileLimit() {
   struct rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur >= kLOsOpenFileLimit) return true;
-  if (limit.rlim_cur == RLIM_INFINITY) return true;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kLOsOpenFileLimit) return true;
   rlim_t wanted = kLOsOpenFileLimit;
   if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) wanted = limit.rlim_max;
-  if (wanted <= limit.rlim_cur) return limit.rlim_cur >= kLOsOpenFileLimit;
+  if (wanted <= limit.rlim_cur) return true;
   limit.rlim_cur = wanted;
-  return setrlimit(RLIMIT_NOFILE, &limit) == 0 && wanted >= kLOsOpenFileLimit;
+  return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 bool NameMainThread(const char* name) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 
@@ -62,11 +63,17 @@ TEST(LOsSetUpProcess, SetsUmaskLocaleOpenFileLimitAndThreadName) {
   struct rlimit limit;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
   if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 1024) GTEST_SKIP() << "hard open-file limit below 1024";
-  // A low limit is raised; German numbers would write "1,5" if the numeric locale followed LC_ALL.
-  // Without TZ the zone file is named once, so that it is read once.
-  EXPECT_EQ(RunSetUpInChild("de_DE.UTF-8", 256), "1 077 1024 quillmere-main- de_DE.UTF-8 1.5 :/etc/localtime");
+  const rlim_t hard = limit.rlim_max == RLIM_INFINITY ? 1 << 20 : limit.rlim_max;
+  // A low limit is raised as far as the hard limit allows; German numbers would write "1,5" if
+  // the numeric locale followed LC_ALL. Without TZ the zone file is named once, so that it is read
+  // once.
+  EXPECT_EQ(RunSetUpInChild("de_DE.UTF-8", 256),
+            "1 077 " + std::to_string(std::min<rlim_t>(hard, kLOsOpenFileLimit)) +
+                " quillmere-main- de_DE.UTF-8 1.5 :/etc/localtime");
   // A higher limit is kept, and so is a zone the environment names.
-  EXPECT_EQ(RunSetUpInChild("C", 1500 < limit.rlim_max ? 1500 : limit.rlim_max, "Europe/Paris"),
-            "1 077 " + std::to_string(1500 < limit.rlim_max ? 1500 : limit.rlim_max) +
-                " quillmere-main- C 1.5 Europe/Paris");
+  if (hard > kLOsOpenFileLimit) {
+    const rlim_t higher = std::min<rlim_t>(hard, kLOsOpenFileLimit + 500);
+    EXPECT_EQ(RunSetUpInChild("C", higher, "Europe/Paris"),
+              "1 077 " + std::to_string(higher) + " quillmere-main- C 1.5 Europe/Paris");
+  }
 }
