@@ -189,12 +189,8 @@ bool LExplorerBar::Create(LWindow* window, int barNumber, const char* const* top
   return true;
 }
 
-LExplorerBar::~LExplorerBar() {
-  Unbind();
-  if (m_paintView && m_paintView->PaintControl() == this) m_paintView->SetPaintControl(nullptr);
-  m_paintView = nullptr;
-  LMouseHandler::Detach();
-}
+// The scroll view stops reporting to the bar; the paint control's own end detaches its view.
+LExplorerBar::~LExplorerBar() { Unbind(); }
 
 void LExplorerBar::Place(const LPixelRect& rect) {
   if (!m_window) return;

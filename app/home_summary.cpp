@@ -197,9 +197,6 @@ bool LHomePage::Create(LWindow* window, LProfile* business, bool greatBritain, c
   m_tab = 0;
   m_bar.SetCurrentTab(1);
   m_created = true;
-  int x = 0, y = 0, width = 0, height = 0;
-  window->GetClientSize(&width, &height);
-  Layout(x, y, width, height);
   return true;
 }
 

@@ -54,7 +54,8 @@ class LHomePage {
   ~LHomePage();
 
   // Builds the command bar, the six task panels and the six explorer bars in the window for the
-  // business, then shows tab 0. False when the window has no content view.
+  // business, then shows tab 0; the caller then lays the page out in its client area (Layout).
+  // False when the window has no content view.
   bool Create(LWindow* window, LProfile* business, bool greatBritain, const LShortcutRow* shortcuts,
               int shortcutCount);
   bool IsCreated() const { return m_created; }

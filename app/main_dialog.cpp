@@ -438,7 +438,7 @@ void MainDialog::OnSize(int x, int y, int width, int height) {
   if (m_statusBar.IsAttached()) m_statusBar.SetParts(2, edges);
   UpdateTitle();
   LToolbarWindow::OnSize(x, y, width, height);
-  if (m_home.IsCreated()) m_home.Layout(x, y, width, height);
+  m_home.Layout(x, y, width, height);
 }
 
 void MainDialog::LayoutHomePage() {
