@@ -54,6 +54,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -242,15 +243,20 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
       int64_t next = 0, total = 0;
       LRecordStoreStep step;
+      // A failure says which save of which step failed, and why.
+      auto failed = [i](const char* what) {
+        fprintf(stderr, "step %d: %s failed: %s\n", i, what, strerror(errno));
+        return 1;
+      };
       {
         LStoreStepEarlyScope early;
-        if (!LAddToRecordInt64(table.c_str(), argv[3], argv[4], 1, 1, &next)) return 1;
+        if (!LAddToRecordInt64(table.c_str(), argv[3], argv[4], 1, 1, &next)) return failed("the counter");
       }
-      if (!LAddToRecordInt64(table.c_str(), "Balance", "Total", 1, 0, &total)) return 1;
+      if (!LAddToRecordInt64(table.c_str(), "Balance", "Total", 1, 0, &total)) return failed("the first balance");
       (void)LDeleteRecord(table.c_str(), "Scratch");  // commits what the step holds: its locks go
-      if (!LAddToRecordInt64(table.c_str(), "Balance", "Total", 1, 0, &total) ||
-          !LAddToRecordInt64(table.c_str(), argv[3], "Again", 1, 0, &total) || !step.Commit())
-        return 1;
+      if (!LAddToRecordInt64(table.c_str(), "Balance", "Total", 1, 0, &total)) return failed("the second balance");
+      if (!LAddToRecordInt64(table.c_str(), argv[3], "Again", 1, 0, &total)) return failed("the counter again");
+      if (!step.Commit()) return failed("the commit");
       fprintf(out, "%lld\n", static_cast<long long>(next - 1));
     }
     fclose(out);

@@ -120,21 +120,27 @@ TEST_F(RecordConcurrency, LockedIncrementsNeverHandOutANumberTwiceOrLoseOne) {
 // and a balance from its first save to its commit and taking them again at once for the next, a
 // deletion in the middle committing what the step holds so far (its locks go, and it takes them
 // again): the steps exclude each other and wait in turn, so neither holds what the other waits
-// for, neither is kept out past a short lock time-out, and no number or update is lost.
+// for (a deadlock would outlast the lock time-out), the steps alternate (a process that won every
+// lock it took again would keep the numbers to itself), and no number or update is lost. The
+// time-out leaves room for a sync that a busy disk holds up: the turns show the fairness.
 TEST_F(RecordConcurrency, TwoProcessesSteppingAgainAtOnceAreNeitherStarvedNorLoseAnUpdate) {
   Write("Invoice.dat", "Number=1");
   Write("Balance.dat", "Total=0");
   constexpr int kPeers = 2, kEach = 60;
   for (int p = 0; p < kPeers; ++p)
     Start({"stepped", Table(), "Invoice", "Number", std::to_string(kEach), Folder() + "/out" + std::to_string(p),
-           "1000"});
+           "5000"});
   Go();
   ASSERT_TRUE(WaitAll());
-  std::set<int> numbers;
+  std::map<int, int> owner;  // number -> peer
   for (int p = 0; p < kPeers; ++p)
     for (const std::string& n : Lines(Folder() + "/out" + std::to_string(p)))
-      EXPECT_TRUE(numbers.insert(std::stoi(n)).second) << "number " << n << " handed out twice";
-  EXPECT_EQ(numbers.size(), size_t(kPeers * kEach));
+      EXPECT_TRUE(owner.emplace(std::stoi(n), p).second) << "number " << n << " handed out twice";
+  EXPECT_EQ(owner.size(), size_t(kPeers * kEach));
+  int turns = 0;
+  for (auto it = owner.begin(); it != owner.end() && std::next(it) != owner.end(); ++it)
+    turns += it->second != std::next(it)->second;
+  EXPECT_GE(turns, kPeers * kEach / 10) << "one process kept the steps to itself";
   EXPECT_EQ(Read("Invoice.dat"),
             "Number=" + std::to_string(kPeers * kEach + 1) + "&Again=" + std::to_string(kPeers * kEach));
   EXPECT_EQ(Read("Balance.dat"), "Total=" + std::to_string(2 * kPeers * kEach));
