@@ -81,7 +81,7 @@ LBenchBooks LBenchMakeBooks(int64_t postings, Run run) {
     txn.AddLine(LBenchAccountNumber(a).c_str(), "debit", amount, "bench", "", "");
     txn.AddLine(LBenchAccountNumber(b).c_str(), "credit", -amount, "bench", "", "");
     LStringLongTemplate<char> text;
-    for (LLedgerLine* line = txn.m_lines; line; line = line->next) FormatLedgerLine(*line, text);
+    for (LLedgerLine* line = txn.m_lines.First(); line; line = line->next) FormatLedgerLine(*line, text);
     dayText[day] += text.c_str();
     LShortString amountText;
     FormatLedgerAmount(amount, amountText);

@@ -52,7 +52,7 @@ void WriteBooks(const std::string& shared, std::string* ofx) {
     txn.AddLine("1110", "entry", amount, "bench", "", "");
     txn.AddLine("3999", "entry", -amount, "bench", "", "");
     LStringLongTemplate<char> text;
-    for (LLedgerLine* line = txn.m_lines; line; line = line->next) FormatLedgerLine(*line, text);
+    for (LLedgerLine* line = txn.m_lines.First(); line; line = line->next) FormatLedgerLine(*line, text);
     dayText[day] += text.c_str();
     // Every eighth entry is on the statement, and as many lines of less than any entry, which
     // the books do not hold.

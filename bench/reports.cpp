@@ -147,7 +147,7 @@ void MakeLedgerBooks(int64_t postings) {
     txn.AddLine(AccountNumber(a).c_str(), "debit", amount, "bench", "", "");
     txn.AddLine(AccountNumber(b).c_str(), "credit", -amount, "bench", "", "");
     LStringLongTemplate<char> text;
-    for (LLedgerLine* line = txn.m_lines; line; line = line->next) FormatLedgerLine(*line, text);
+    for (LLedgerLine* line = txn.m_lines.First(); line; line = line->next) FormatLedgerLine(*line, text);
     txn.FreeLines();
     dayText[day] += text.c_str();
     LShortString amountText;

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
-#include "foundation/text/linked_list.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap_surface.h"
 #include "graphics/font_config.h"
@@ -171,7 +171,6 @@ LPaintContext::LPaintContext() {
 }
 
 LPaintContext::~LPaintContext() {
-  LFreeLinked(m_stack);
 }
 
 void LPaintContext::GetTargetSize(int* width, int* height) {
@@ -465,15 +464,12 @@ void LPaintContext::PushTransform() {
   LListableMatrix<float> relative;
   GetRelativeTransform(&relative);
   if (relative.m[0] * relative.m[5] - relative.m[1] * relative.m[4] == 0) return;
-  auto* node = new LListableMatrix<float>(relative);
-  node->next = m_stack;
-  m_stack = node;
+  m_stack.PushFront(new LListableMatrix<float>(relative));
 }
 
 void LPaintContext::PopTransform() {
-  if (!m_stack) return;
-  LListableMatrix<float>* node = m_stack;
-  m_stack = node->next;
+  std::unique_ptr<LListableMatrix<float>> node(m_stack.RemoveAfter(nullptr));
+  if (!node) return;
   if (m_cr) {
     // The saved transformation relative to the base: node, then base.
     cairo_matrix_t saved = FromListable(*node);
@@ -482,5 +478,4 @@ void LPaintContext::PopTransform() {
     cairo_matrix_multiply(&combined, &saved, &base);
     if (!IsSingular(combined)) cairo_set_matrix(m_cr, &combined);
   }
-  delete node;
 }

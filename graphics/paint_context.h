@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "foundation/text/list.h"
 #include "graphics/color.h"
 #include "graphics/font.h"
 #include "graphics/text.h"
@@ -187,7 +188,7 @@ class LPaintContext {
   bool m_shapeTextAntialias = true;
   float m_alpha = 1.0f;
   bool m_exactCoordinates = false;
-  LListableMatrix<float>* m_stack = nullptr;  // newest first, owned
+  LList<LListableMatrix<float>> m_stack;  // newest first
   uint64_t m_count = 0;
   LGuiFont m_savedFont;
   LAffineTransform m_base;

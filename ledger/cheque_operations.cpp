@@ -97,7 +97,7 @@ LOperationOutcome VoidCheck(LProfile& business, const char* checkNumber, const c
 
   LLedgerTransaction original, reversal(today, "N", "General");
   if (ReadLedgerTransaction(business, original, date, posted)) {
-    for (const LLedgerLine* line = original.m_lines; line; line = line->next) {
+    for (const LLedgerLine* line = original.m_lines.First(); line; line = line->next) {
       LLedgerLine* undone = reversal.AddLine(line->account, notes.c_str(), -line->amount, userName, "", "");
       if (const char* tax = line->extras.FindValue("Tax")) undone->extras.Set("Tax", tax);
     }
@@ -132,7 +132,7 @@ LOperationOutcome VoidCheck(LProfile& business, const char* checkNumber, const c
   if (!NewLedgerReference(business.DataFolder(), LLedgerJournal::kGeneral, recorded))
     return LOperationOutcome::Failed("The journal's reference counter could not be stored. Nothing was voided.");
   reversal.m_reference = recorded;
-  for (LLedgerLine* line = reversal.m_lines; line; line = line->next) line->reference = recorded;
+  for (LLedgerLine* line = reversal.m_lines.First(); line; line = line->next) line->reference = recorded;
   if (!PostLedgerTransaction(business, reversal, error)) return LOperationOutcome::Failed(error.c_str());
   current.SetInt("Status", kCheckVoid);
   current.SetInt64("Total", 0);

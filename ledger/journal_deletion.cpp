@@ -85,7 +85,7 @@ LOperationOutcome DeleteJournalEntry(LProfile& business, const char* date, const
   LLedgerTransaction transaction;
   if (!ReadLedgerTransaction(business, transaction, date, reference)) return LOperationOutcome::Saved();
   const char* source = "";
-  for (const LLedgerLine* line = transaction.m_lines; line && !*source; line = line->next)
+  for (const LLedgerLine* line = transaction.m_lines.First(); line && !*source; line = line->next)
     source = line->source.c_str();
   const char* caption = "";
   const LDocumentKind kind =

@@ -286,7 +286,7 @@ void LReconcileModel::AddTransactionPresets(bool payment, LCashTransactionValues
 }
 
 void LReconcileModel::AddRecordedTransaction(const LLedgerTransaction& transaction) {
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
     if (strcmp(line->account.c_str(), m_account.c_str()) != 0) continue;
     LReconcileLedgerRow row;
     row.ticked = true;

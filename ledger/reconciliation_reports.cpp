@@ -64,7 +64,7 @@ void LReconciliationPeriodReport::Generate(LWindow*) {
       std::string memo;
       LLedgerTransaction txn;
       if (ReadLedgerTransaction(business, txn, line.date, line.reference))
-        for (const LLedgerLine* l = txn.m_lines; l; l = l->next)
+        for (const LLedgerLine* l = txn.m_lines.First(); l; l = l->next)
           if (l->account == m_account) memo = l->description.c_str();
       entries.push_back({line.date.c_str(), line.reference.c_str(), memo, line.amount > 0 ? line.amount : 0,
                          line.amount < 0 ? -line.amount : 0});

@@ -192,12 +192,12 @@ LOperationOutcome LReconcileModel::RecordRememberedFee(size_t index, const char*
                             reference))
       return LOperationOutcome::Failed("The journal's reference counter could not be stored.");
     txn.m_reference = reference;
-    for (LLedgerLine* line = txn.m_lines; line; line = line->next) line->reference = reference;
+    for (LLedgerLine* line = txn.m_lines.First(); line; line = line->next) line->reference = reference;
     if (!PostLedgerTransaction(m_business, txn, error)) return LOperationOutcome::Failed(error.c_str());
     if (!step.Commit()) return LOperationOutcome::NotDurable("The remembered transaction could not be recorded.");
   }
   row.recorded = true;
-  for (const LLedgerLine* line = txn.m_lines; line; line = line->next)
+  for (const LLedgerLine* line = txn.m_lines.First(); line; line = line->next)
     if (line->account == m_account) AddMatchedLedgerRow(*line, txn.m_date, txn.m_reference, index);
   return LOperationOutcome::Saved();
 }
@@ -227,7 +227,7 @@ bool LReconcileModel::AddRecordedStatementTransaction(size_t index, const LLedge
     writer.AddField(transaction.m_date);
     (void)writer.EndRow(-1);
     text.append(writer.Row(), writer.Length());
-    for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+    for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
       LShortString amount;
       m_business.FormatMoney(line->amount, amount);
       LCsvRowWriter posting;
@@ -242,7 +242,7 @@ bool LReconcileModel::AddRecordedStatementTransaction(size_t index, const LLedge
     ok = RememberedFeePath(row.description, path) && LReplaceFileWith(path, text.data(), text.size(), 0600);
   }
   row.recorded = true;
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next)
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next)
     if (line->account == m_account) AddMatchedLedgerRow(*line, transaction.m_date, transaction.m_reference, index);
   return ok;
 }

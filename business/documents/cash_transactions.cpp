@@ -291,7 +291,7 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
     if (!ReadLedgerTransaction(business, stored, storedDate.c_str(), storedReference.c_str())) storedReference.Clear();
   }
   const char* source = "";
-  for (const LLedgerLine* line = stored.m_lines; line && !*source; line = line->next) source = line->source.c_str();
+  for (const LLedgerLine* line = stored.m_lines.First(); line && !*source; line = line->next) source = line->source.c_str();
   LLedgerTransaction entry(date.c_str(), automatic ? "N" : reference.c_str(), journal);
   entry.AddLine(cashAccount.c_str(), memo.c_str(), payment ? -amount : amount, values.userName.c_str(), "", source);
   for (const LCashRow& row : values.rows)
@@ -340,7 +340,7 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
     return LOperationOutcome::Failed(LUsesChequeWord() ? "A cheque with this number was just recorded elsewhere. Nothing was recorded."
                                                       : "A check with this number was just recorded elsewhere. Nothing was recorded.");
   entry.m_reference = recorded;
-  for (LLedgerLine* line = entry.m_lines; line; line = line->next) line->reference = recorded;
+  for (LLedgerLine* line = entry.m_lines.First(); line; line = line->next) line->reference = recorded;
   LDataRecord supplier;
   const bool payeeKnown = !payment || FindRecordByName(business.m_suppliers->Folder(), &supplier, payee.c_str());
   // An edited cheque's transaction is replaced first (the replacement makes what the step holds

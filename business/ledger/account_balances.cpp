@@ -215,7 +215,7 @@ bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTrans
     int64_t amount;
   };
   std::vector<Move> moves;
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
     if (line->account.IsEmpty()) continue;
     auto same = std::find_if(moves.begin(), moves.end(), [&](const Move& m) { return *m.account == line->account; });
     if (same == moves.end() && !LRecordExists(accounts, line->account)) continue;

@@ -351,7 +351,7 @@ bool CheckInvoicePostingAccounts(const LProfile& business, LDocumentRecord& invo
     LFormatShortText(error, "The business has no %s account. Set it up first.", missing);
     return false;
   }
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
     if (line->account.IsEmpty()) {
       error = "A line of the invoice has no account. Set up the default accounts first.";
       return false;

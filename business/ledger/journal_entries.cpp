@@ -55,7 +55,7 @@ bool IsReconciled(const LProfile& business, const LJournalEntryValues& values, c
 
 // The first non-empty source document among the lines, or "".
 const char* SourceOf(const LLedgerTransaction& transaction) {
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next)
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next)
     if (!line->source.IsEmpty()) return line->source.c_str();
   return "";
 }
@@ -63,7 +63,7 @@ const char* SourceOf(const LLedgerTransaction& transaction) {
 // True when the transaction's lines are these accounts and amounts, in this order.
 bool SameLines(const LLedgerTransaction& transaction, const std::vector<LJournalEntryLine>& lines) {
   size_t i = 0;
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next, ++i)
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next, ++i)
     if (i >= lines.size() || !(line->account == lines[i].account) || line->amount != lines[i].amount) return false;
   return i == lines.size();
 }
@@ -116,7 +116,7 @@ bool LoadJournalEntry(const LProfile& business, const char* date, const char* re
   values.journal = stored.m_journal;
   values.memo.Clear();
   values.lines.clear();
-  for (const LLedgerLine* line = stored.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = stored.m_lines.First(); line; line = line->next) {
     values.lines.push_back({line->account, line->amount});
     if (values.memo.IsEmpty() && !line->description.IsEmpty()) values.memo.AssignText(line->description);
   }
@@ -204,7 +204,7 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
 
   if (haveStored && !automatic) {
     // Nothing is written for an entry recorded again unchanged.
-    for (LLedgerLine* line = entry.m_lines; line; line = line->next) line->date = date;
+    for (LLedgerLine* line = entry.m_lines.First(); line; line = line->next) line->date = date;
     if (LedgerTransactionsEqual(entry, stored)) {
       result.reference = entry.m_reference;
       return LOperationOutcome::Saved();
@@ -216,7 +216,7 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
   if (!ExpandLedgerReference(business, values.journal.c_str(), reference.c_str(), recorded))
     return LOperationOutcome::Failed("The journal's reference counter could not be stored. Nothing was recorded.");
   entry.m_reference = recorded;
-  for (LLedgerLine* line = entry.m_lines; line; line = line->next) line->reference = recorded;
+  for (LLedgerLine* line = entry.m_lines.First(); line; line = line->next) line->reference = recorded;
   if (haveStored) {
     if (!ReplaceLedgerTransaction(business.DataFolder(), stored.m_date, values.storedReference.c_str(), entry, &stored,
                                   error))

@@ -55,7 +55,7 @@ bool SameLine(const LLedgerLine& a, const LLedgerLine& b) {
 }
 
 void AppendLines(const LLedgerTransaction& transaction, const char* date, LStringLongTemplate<char>& text) {
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) FormatLedgerLine(*line, text, date);
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) FormatLedgerLine(*line, text, date);
 }
 
 // The new text of a day file, locked for the open store step until Keep hands it over.
@@ -120,7 +120,7 @@ bool RewriteDay(const char* path, const char* date, const char* reference, const
   }
   taken.m_date = date;
   if (reference) taken.m_reference = reference;
-  if (expected && (!taken.m_lines || !LedgerTransactionsEqual(taken, *expected))) {
+  if (expected && (taken.m_lines.IsEmpty() || !LedgerTransactionsEqual(taken, *expected))) {
     error = "The transaction was changed or removed meanwhile by someone else. Open it again.";
     return false;
   }
@@ -134,7 +134,7 @@ bool RewriteDay(const char* path, const char* date, const char* reference, const
 // oldDate, the day they were posted under), the new ones in.
 void MoveBalances(const char* dataFolder, LLedgerTransaction& old, const char* oldDate,
                   const LLedgerTransaction* replacement) {
-  for (LLedgerLine* line = old.m_lines; line; line = line->next) {
+  for (LLedgerLine* line = old.m_lines.First(); line; line = line->next) {
     (void)RemoveReconciledLines(dataFolder, line->account, oldDate, old.m_reference, line->amount);
     line->date = oldDate;
   }
@@ -181,7 +181,7 @@ bool ReadLedgerTransaction(const char* dataFolder, LLedgerTransaction& transacti
     for (; reader.HasLine(); reader.NextLine())
       if (LineHasReference(reader, reference)) take(reader.GetLine());
   }
-  if (!transaction.m_lines) return false;
+  if (transaction.m_lines.IsEmpty()) return false;
   transaction.m_date = canonical;
   transaction.m_reference = reference;
   return true;
@@ -199,8 +199,8 @@ bool ReadLedgerTransaction(const LProfile& business, LLedgerTransaction& transac
 bool LedgerTransactionsEqual(const LLedgerTransaction& a, const LLedgerTransaction& b) {
   if (!(a.m_date == b.m_date) || !(a.m_reference == b.m_reference) || !(a.m_journal == b.m_journal)) return false;
   std::vector<const LLedgerLine*> open;
-  for (const LLedgerLine* line = b.m_lines; line; line = line->next) open.push_back(line);
-  for (const LLedgerLine* line = a.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = b.m_lines.First(); line; line = line->next) open.push_back(line);
+  for (const LLedgerLine* line = a.m_lines.First(); line; line = line->next) {
     auto match = open.end();
     for (auto it = open.begin(); it != open.end(); ++it)
       if (SameLine(*line, **it)) {
@@ -237,7 +237,7 @@ bool LCheckLedgerTransaction(const char* dataFolder, const LLedgerTransaction& t
       error = "The reference may not contain control characters.";
       return false;
     }
-  if (!transaction.m_lines) {
+  if (transaction.m_lines.IsEmpty()) {
     error = "No accounts have been applied. Please click here to add an account.";
     return false;
   }
@@ -246,7 +246,7 @@ bool LCheckLedgerTransaction(const char* dataFolder, const LLedgerTransaction& t
     error = "The business folder cannot be used.";
     return false;
   }
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
     LDataRecord account;
     if (line->account.IsEmpty() || !account.Load(accounts, line->account)) {
       LFormatShortText(error, "The account %s does not exist.", line->account.c_str());
@@ -320,7 +320,7 @@ bool ReplaceLedgerTransaction(const char* dataFolder, const char* oldDate, const
              !RewriteDay(toPath, to, nullptr, clash, text, nullptr, none, newDay, error)) {
     return false;
   }
-  if (!taken.m_lines) {
+  if (taken.m_lines.IsEmpty()) {
     error = "The transaction was changed or removed meanwhile by someone else. Open it again.";
     return false;
   }
@@ -370,7 +370,7 @@ int FinishLedgerReplacements(const char* dataFolder) {
       if (!RewriteDay(path, oldDate, oldReference, nullptr, nothing, nullptr, taken, day, error) || !day.Keep(error))
         continue;
       // Old lines still on file mean the killed writer moved no balance yet.
-      if (taken.m_lines) MoveBalances(dataFolder, taken, oldDate, &added);
+      if (!taken.m_lines.IsEmpty()) MoveBalances(dataFolder, taken, oldDate, &added);
     }
     if (LDeleteRecord(table, key.c_str()) && step.Commit()) ++done;
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -141,7 +142,7 @@ bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransacti
   if (!LCanonicalLedgerDate(transaction.m_date, date) || !GetLedgerDayFilePath(dataFolder, path, date)) return false;
   LStringLongTemplate<char> text;
   // Every line carries the date in its stored form, whatever form the caller typed it in.
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) FormatLedgerLine(*line, text, date);
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) FormatLedgerLine(*line, text, date);
   if (text.IsEmpty()) return true;
   // In an open store step the lines wait for its commit, in their place after the reference
   // counter's step, while the step holds the books for posting: a balance rebuild then runs
@@ -197,7 +198,7 @@ bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transacti
                      bool* taken) {
   error.Clear();
   if (taken) *taken = false;
-  if (!transaction.m_lines) return true;
+  if (transaction.m_lines.IsEmpty()) return true;
   LShortString canonical;
   int year = 0, month = 0;
   if (!LCanonicalLedgerDate(transaction.m_date, canonical, &year, &month)) {
@@ -211,7 +212,7 @@ bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transacti
     return false;
   }
   int index = 0;
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
     ++index;
     if (line->account.IsEmpty()) {
       LFormatShortText(error, "Line %d of transaction %s (\"%s\") has no account: set up the missing account first.",
@@ -249,7 +250,7 @@ bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transacti
   }
   // Each account once: a document's lines mostly share their accounts.
   std::vector<const LShortString*> checked;
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
     if (std::any_of(checked.begin(), checked.end(), [&](const LShortString* a) { return *a == line->account; }))
       continue;
     if (!CheckAccountBalances(accounts, line->account, LAccountMonthIndex(year, month), transaction.m_reference, error))
@@ -365,13 +366,11 @@ bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction
         return true;
       },
       true);
-  if (!rewritten || !taken.m_lines) return false;
-  transaction.FreeLines();
-  transaction.m_lines = taken.m_lines;
-  taken.m_lines = nullptr;
+  if (!rewritten || taken.m_lines.IsEmpty()) return false;
+  transaction.m_lines = std::move(taken.m_lines);
   transaction.m_date = canonical;
   transaction.m_reference = reference;
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) transaction.m_journal = line->journal;
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) transaction.m_journal = line->journal;
   return true;
 }
 
@@ -384,10 +383,10 @@ bool UnpostLedgerTransaction(const char* dataFolder, const char* date, const cha
   }
   LLedgerTransaction transaction;
   if (!TakeLedgerTransactionFromDayFile(dataFolder, transaction, date, reference)) return false;
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next)
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next)
     (void)RemoveReconciledLines(dataFolder, line->account, transaction.m_date, transaction.m_reference, line->amount);
   // Every line is taken off under the transaction's date, which is the day it was posted under.
-  for (LLedgerLine* line = transaction.m_lines; line; line = line->next) line->date = transaction.m_date;
+  for (LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) line->date = transaction.m_date;
   (void)ApplyLedgerTransactionToBalances(dataFolder, transaction, -1, nullptr);
   transaction.FreeLines();
   return true;

@@ -4,12 +4,11 @@
 #include "foundation/files/text_file_io.h"
 #include "foundation/files/text_file_reader.h"
 #include "foundation/text/format.h"
-#include "foundation/text/linked_list.h"
 
 LLedgerTransaction::LLedgerTransaction(const char* date, const char* reference, const char* journal)
     : m_date(date ? date : ""), m_reference(reference ? reference : ""), m_journal(journal ? journal : "") {}
 
-void LLedgerTransaction::AppendLine(LLedgerLine* line) { LAppendLinked(m_lines, line); }
+void LLedgerTransaction::AppendLine(LLedgerLine* line) { m_lines.PushBack(line); }
 
 LLedgerLine* LLedgerTransaction::AddLine(const char* account, const char* description, int64_t amount,
                                          const char* userName, const char* tax, const char* source) {
@@ -27,13 +26,13 @@ LLedgerLine* LLedgerTransaction::AddLine(const char* account, const char* descri
   return line;
 }
 
-void LLedgerTransaction::FreeLines() { LFreeLinked(m_lines); }
+void LLedgerTransaction::FreeLines() { m_lines.RemoveAll(); }
 
-int LLedgerTransaction::LineCount() const { return static_cast<int>(LCountLinked(m_lines)); }
+int LLedgerTransaction::LineCount() const { return static_cast<int>(m_lines.Count()); }
 
 bool LLedgerTransaction::Sum(int64_t* total) const {
   int64_t sum = 0;
-  for (const LLedgerLine* line = m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = m_lines.First(); line; line = line->next) {
     if (__builtin_add_overflow(sum, line->amount, &sum)) return false;
   }
   *total = sum;

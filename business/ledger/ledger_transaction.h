@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "foundation/text/list.h"
 #include "foundation/text/string.h"
 #include "foundation/text/string_map.h"
 
@@ -36,8 +37,6 @@ class LLedgerTransaction {
   LLedgerTransaction(const char* date, const char* reference, const char* journal);
   LLedgerTransaction(const LLedgerTransaction&) = delete;
   LLedgerTransaction& operator=(const LLedgerTransaction&) = delete;
-  // Frees the lines that the builder did not free.
-  ~LLedgerTransaction() { FreeLines(); }
 
   // Adds a line at the end of the list: the transaction's date, reference and journal, the
   // account, the description (at most 259 bytes), the source and the amount in cents (debit
@@ -53,7 +52,7 @@ class LLedgerTransaction {
   // The sum of the line amounts (0 for a balanced transaction); false when it overflows.
   [[nodiscard]] bool Sum(int64_t* total) const;
 
-  LLedgerLine* m_lines = nullptr;
+  LList<LLedgerLine> m_lines;
   LShortString m_date;
   LShortString m_reference;
   LShortString m_journal;

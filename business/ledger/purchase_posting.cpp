@@ -106,7 +106,7 @@ bool CheckBillPosting(const LProfile& business, const LBillRecord& bill, LShortS
   LShortString accounts;
   if (!business.m_dataStore || !business.m_dataStore->TablePath(accounts, kAccountsTable)) return false;
   int64_t sum = 0;
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
     if (line->account.IsEmpty() || !LRecordExists(accounts.c_str(), line->account.c_str())) {
       LFormatShortText(error, "The account \"%s\" does not exist.", line->account.c_str());
       return false;

@@ -1,25 +1,13 @@
 #pragma once
-// Lists linked through a pointer member of their own nodes (`next` unless another member is
-// named): the one way such a list is appended to, counted and freed. The list is a pointer to its
-// first node, held by whoever owns the nodes; nodes are made with new. For example
-//   LAppendLinked(transaction.m_lines, line);
+// Freeing a chain of nodes linked through a pointer member of their own (`next` unless another
+// member is named), for the owners that link their nodes themselves because they keep more than a
+// list does: a record's fields with their last field and name index, an XML element's children with
+// the last child. Every other list is an LList (foundation/text/list.h). For example
 //   LFreeLinked<LDataField, &LDataField::m_next>(m_fields);
 //
-// Thread safety: a list belongs to the thread that holds it.
+// Thread safety: a chain belongs to the thread that holds it.
 
-#include <cstddef>
-
-// Puts node (its link emptied) at the end of the list that head starts.
-template <class Node, Node* Node::*Next = &Node::next>
-void LAppendLinked(Node*& head, Node* node) {
-  node->*Next = nullptr;
-  Node** tail = &head;
-  while (*tail) tail = &((*tail)->*Next);
-  *tail = node;
-}
-
-// Deletes every node of the list, one after another (never recursing along the list), and
-// empties head.
+// Deletes every node of the chain, one after another (never recursing along it), and empties head.
 template <class Node, Node* Node::*Next = &Node::next>
 void LFreeLinked(Node*& head) {
   while (head) {
@@ -27,12 +15,4 @@ void LFreeLinked(Node*& head) {
     head = node->*Next;
     delete node;
   }
-}
-
-// The number of nodes of the list that head starts.
-template <class Node, Node* Node::*Next = &Node::next>
-size_t LCountLinked(const Node* head) {
-  size_t count = 0;
-  for (; head; head = head->*Next) ++count;
-  return count;
 }

@@ -177,7 +177,7 @@ TEST(PaintContext, TransformationStackRestoresWhatWasSaved) {
   pc.GetRelativeTransform(&m);
   EXPECT_FLOAT_EQ(m.m[0], 1);
   EXPECT_FLOAT_EQ(m.m[12], 0);
-  EXPECT_EQ(pc.m_stack, nullptr);
+  EXPECT_TRUE(pc.m_stack.IsEmpty());
 
   // On a 150-dpi PDF page the base transformation is the scale to dots.
   std::string path = LTestHome() + "/stack.pdf";

@@ -38,8 +38,8 @@ bool PostOne(const char* folder, int i, const char* stopAt) {
     if (!AppendLedgerTransactionLines(folder, txn)) return false;
     if (strcmp(stopAt, "lines") == 0) raise(SIGKILL);
     LLedgerTransaction firstTwo(txn.m_date, txn.m_reference, txn.m_journal);
-    firstTwo.AddLine("1110", "in", txn.m_lines->amount, "peer", "", "");
-    firstTwo.AddLine("1200", "in", txn.m_lines->next->amount, "peer", "", "");
+    firstTwo.AddLine("1110", "in", txn.m_lines.First()->amount, "peer", "", "");
+    firstTwo.AddLine("1200", "in", txn.m_lines.First()->next->amount, "peer", "", "");
     if (!ApplyLedgerTransactionToBalances(folder, firstTwo, +1, nullptr)) return false;
     raise(SIGKILL);
   }

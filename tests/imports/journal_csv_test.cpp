@@ -113,8 +113,8 @@ TEST_F(JournalCsvTest, TransactionsArePostedWholeWhenTheyBalanceAndOnlyOnce) {
   LLedgerTransaction r1;
   ASSERT_TRUE(ReadLedgerTransaction(m_profile, r1, "2024-03-05", "R1"));
   EXPECT_EQ(r1.LineCount(), 2);
-  EXPECT_STREQ(r1.m_lines->extras.FindValue("UserName"), "ann");
-  EXPECT_STREQ(r1.m_lines->next->extras.FindValue("UserName"), "clerk");
+  EXPECT_STREQ(r1.m_lines.First()->extras.FindValue("UserName"), "ann");
+  EXPECT_STREQ(r1.m_lines.First()->next->extras.FindValue("UserName"), "clerk");
   ExpectLedgerInvariants();
 
   const std::map<std::string, std::string> before = DayFiles();

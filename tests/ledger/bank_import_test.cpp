@@ -31,10 +31,10 @@ TEST_F(BankImportTest, EachLinePostsABalancedTransactionAgainstItsAllocation) {
   ASSERT_TRUE(ReadLedgerTransaction(m_profile, fee, "2024-03-06", "PMT10000"));
   EXPECT_STREQ(fee.m_journal.c_str(), "Payments");
   ASSERT_EQ(fee.LineCount(), 2);
-  EXPECT_STREQ(fee.m_lines->account.c_str(), "1110");
-  EXPECT_EQ(fee.m_lines->amount, -1250);
-  EXPECT_STREQ(fee.m_lines->extras.FindValue("FITID"), "A3");
-  EXPECT_STREQ(fee.m_lines->next->account.c_str(), "6200");
+  EXPECT_STREQ(fee.m_lines.First()->account.c_str(), "1110");
+  EXPECT_EQ(fee.m_lines.First()->amount, -1250);
+  EXPECT_STREQ(fee.m_lines.First()->extras.FindValue("FITID"), "A3");
+  EXPECT_STREQ(fee.m_lines.First()->next->account.c_str(), "6200");
   // The first import's other rows go to the default expense and income accounts.
   EXPECT_EQ(Field("6200", "TotalBalance"), 1250);
   EXPECT_EQ(Field("6110", "TotalBalance"), 4500);

@@ -99,7 +99,7 @@ TEST_F(ChequeTest, AVoidIsTheExactNegationOfTheChequesPostingTaxIncluded) {
   ASSERT_TRUE(ReadLedgerTransaction(m_profile, voided, "2026-12-16", "GJ10000"));
   EXPECT_STREQ(voided.m_journal.c_str(), "General");
   std::map<std::string, int64_t> lines;
-  for (const LLedgerLine* line = voided.m_lines; line; line = line->next) lines[line->account.c_str()] += line->amount;
+  for (const LLedgerLine* line = voided.m_lines.First(); line; line = line->next) lines[line->account.c_str()] += line->amount;
   EXPECT_EQ(lines, (std::map<std::string, int64_t>{{"1110", 11000}, {"6110", -10000}, {"1320", -1000}}));
   // A cheque of 100.00 without tax: +100.00 on 1110 and -100.00 on 6110.
   ASSERT_TRUE(VoidCheck(m_profile, plain.c_str(), "2026-12-16", "ann", &reference).IsSaved());

@@ -146,7 +146,7 @@ std::string RowsReply(const LProfile& profile, const LLedgerTransaction& posted,
   LLongString text;
   text.AppendFormat("%U", posted.m_reference.c_str());
   int lines = 0;
-  for (const LLedgerLine* line = posted.m_lines; line; line = line->next) {
+  for (const LLedgerLine* line = posted.m_lines.First(); line; line = line->next) {
     if (strcmp(line->account.c_str(), bank) != 0) continue;
     const std::string money = Money(profile, line->amount < 0 ? -line->amount : line->amount);
     text.AppendFormat("&%U&%U", line->amount < 0 ? "" : money.c_str(), line->amount < 0 ? money.c_str() : "");

@@ -159,7 +159,7 @@ TEST_F(CashTransactionTest, ATaxedPaymentByChequeWritesItsChequePayeeAndOneBalan
   EXPECT_EQ(Field("1110", "TotalBalance"), -11000);
   EXPECT_EQ(Field("6110", "TotalBalance"), 10000);
   EXPECT_EQ(Field("1320", "TotalBalance"), 1000);
-  EXPECT_STREQ(posted.m_lines->next->extras.FindValue("Tax"), "Default");
+  EXPECT_STREQ(posted.m_lines.First()->next->extras.FindValue("Tax"), "Default");
   LShortString last;
   OptionsText("LastAccountPayment", last);
   EXPECT_STREQ(last.c_str(), "Bank");
@@ -183,7 +183,7 @@ TEST_F(CashTransactionTest, AReceiptAndAPaymentWithoutAChequePostWithoutAChequeR
   EXPECT_TRUE(result.cheque.IsEmpty());
   LLedgerTransaction posted;
   ASSERT_TRUE(ReadLedgerTransaction(m_profile, posted, "2026-03-02", "REC10000"));
-  for (const LLedgerLine* line = posted.m_lines; line; line = line->next) EXPECT_STREQ(line->extras.FindValue("Tax"), "");
+  for (const LLedgerLine* line = posted.m_lines.First(); line; line = line->next) EXPECT_STREQ(line->extras.FindValue("Tax"), "");
   EXPECT_EQ(Field("1110", "TotalBalance"), 5000);
 
   LCashTransactionValues card = Payment("20.00", {{"6110", 2000, "None"}});

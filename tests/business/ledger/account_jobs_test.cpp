@@ -190,7 +190,7 @@ TEST_F(LAccountJobsTest, ARebuildOfManyDayFilesAddsUpWhatEveryReaderFound) {
       txn.AddLine("1110", "debit", amount, "clerk", "", "");
       txn.AddLine(day % 2 ? "4110" : "6110", "credit", -amount, "clerk", "", "");
       LStringLongTemplate<char> text;
-      for (LLedgerLine* line = txn.m_lines; line; line = line->next) FormatLedgerLine(*line, text);
+      for (LLedgerLine* line = txn.m_lines.First(); line; line = line->next) FormatLedgerLine(*line, text);
       txn.FreeLines();
       std::string bytes = text.c_str();
       const int index = LAccountMonthIndex(2023, day / 28 + 1);

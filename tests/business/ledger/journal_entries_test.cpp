@@ -46,8 +46,8 @@ TEST_F(JournalEntryTest, AutomaticReferencesTakeTheJournalsNumbersAndTypedOnesSt
   ASSERT_TRUE(ReadLedgerTransaction(m_profile, back, "2026-03-02", "gj10001"));
   EXPECT_STREQ(back.m_journal.c_str(), "General");
   EXPECT_EQ(back.LineCount(), 2);
-  EXPECT_STREQ(back.m_lines->description.c_str(), "Monthly rent");
-  EXPECT_STREQ(back.m_lines->extras.FindValue("UserName"), "ann");
+  EXPECT_STREQ(back.m_lines.First()->description.c_str(), "Monthly rent");
+  EXPECT_STREQ(back.m_lines.First()->extras.FindValue("UserName"), "ann");
   LShortString last;
   OptionsText("LastAccountJournalApplied", last);
   EXPECT_STREQ(last.c_str(), "4110");
@@ -153,7 +153,7 @@ TEST_F(JournalEntryTest, AnEditedEntryIsReplacedOnlyWhenSomethingChanged) {
   EXPECT_FALSE(ReadLedgerTransaction(m_profile, gone, "2026-03-09", "GJ10000"));
   ASSERT_TRUE(ReadLedgerTransaction(m_profile, moved, "2026-03-09", "PMT10000"));
   EXPECT_STREQ(moved.m_journal.c_str(), "Payments");
-  EXPECT_STREQ(moved.m_lines->journal.c_str(), "Payments");
+  EXPECT_STREQ(moved.m_lines.First()->journal.c_str(), "Payments");
   ExpectBooksAgree();
 }
 
@@ -198,7 +198,7 @@ TEST_F(JournalEntryTest, AnEditKeepsTheSourceDocumentAndCannotMoveADocumentsTran
   ASSERT_TRUE(Record(edit, result).IsSaved());
   LLedgerTransaction back;
   ASSERT_TRUE(ReadLedgerTransaction(m_profile, back, "2026-03-02", "SLS10000"));
-  for (const LLedgerLine* line = back.m_lines; line; line = line->next) EXPECT_STREQ(line->source.c_str(), "7");
+  for (const LLedgerLine* line = back.m_lines.First(); line; line = line->next) EXPECT_STREQ(line->source.c_str(), "7");
 
   edit.reference = "SLS9";
   EXPECT_EQ(Record(edit, result).control, kJournalReferenceControl);

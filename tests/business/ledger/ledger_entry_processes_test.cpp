@@ -93,7 +93,7 @@ TEST_F(LedgerEntryProcessesTest, AReplacementKilledAtEachRenameLeavesTheOldOrThe
         LLedgerTransaction found;
         if (!ReadLedgerTransaction(Data(), found, date, "GJ10000")) return int64_t(0);
         EXPECT_EQ(found.LineCount(), 2);
-        return found.m_lines->amount;
+        return found.m_lines.First()->amount;
       };
       const bool sameDay = strcmp(newDate, "2026-03-02") == 0;
       const int64_t before = amountOn("2026-03-02");

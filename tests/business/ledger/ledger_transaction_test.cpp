@@ -42,7 +42,7 @@ TEST(LedgerLine, RoundTripWithControlBytesQuotesAndExtras) {
   LLedgerTransaction txn("2024-03-07", "SLS10004", "Sales");
   txn.AddLine("1200", "Tab\there\nand \"quoted\"", -5, "clerk&co=1", "VAT 20%", "INV-7");
   LStringLongTemplate<char> text;
-  FormatLedgerLine(*txn.m_lines, text);
+  FormatLedgerLine(*txn.m_lines.First(), text);
   EXPECT_EQ(std::string(text.c_str()),
             "\"2024-03-07\",\"SLS10004\",\"Sales\",\"1200\",\"\",\"Tab here and \"\"quoted\"\"\",\"-0.05\","
             "\"Tax=VAT%2020%25&UserName=clerk%26co%3D1\",\"INV-7\"\r\n");
@@ -59,7 +59,7 @@ TEST(LedgerLine, RoundTripWithControlBytesQuotesAndExtras) {
 TEST(LedgerLine, LongDescriptionIsCutAndMalformedLinesAreFlagged) {
   LLedgerTransaction txn("2024-03-07", "GJ1", "General");
   txn.AddLine("1110", std::string(300, 'd').c_str(), 1, "", "", "");
-  EXPECT_EQ(txn.m_lines->description.Length(), 259u);
+  EXPECT_EQ(txn.m_lines.First()->description.Length(), 259u);
   LLedgerLine line;
   // Missing fields read as empty texts and the line is flagged, never thrown away.
   EXPECT_FALSE(ParseLedgerLine(line, "\"2024-03-07\",\"GJ1\",\"General\",\"1110\""));

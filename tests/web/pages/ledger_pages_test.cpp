@@ -200,7 +200,7 @@ class LedgerPagesTest : public PurchasePagesTest {
     LLedgerTransaction transaction;
     std::vector<std::string> out;
     if (!ReadLedgerTransaction(profile, transaction, date, reference.c_str())) return out;
-    for (const LLedgerLine* line = transaction.m_lines; line; line = line->next)
+    for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next)
       out.push_back(std::string(line->account.c_str()) + " " + std::to_string(line->amount));
     return out;
   }
