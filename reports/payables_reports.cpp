@@ -108,10 +108,7 @@ void LAccountsPayableReport::Generate(LWindow*) {
   SortDataRows();
   LFormatReportMoney(business, sum, amount, parentheses);
   AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", "", amount.c_str()})->SetCellFormat(5, kReportCellLineAbove);
-  SummaryLabel1 = "Number:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Amount:";
-  SummaryValue2 = amount;
+  LSetReportCountSummary(*this, "Number:", "Total Amount:", amount.c_str());
 }
 
 // ---- Payments of accounts payable ------------------------------------------------------------
@@ -149,8 +146,7 @@ void LBillPaymentsReport::Generate(LWindow*) {
   }
   SortDataRows();
   LAddMethodSubtotalRows(*this, m_methods, sum, 4, parentheses);
-  SummaryLabel1 = "Number of Payments:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Payments:";
-  LFormatReportMoney(business, sum, SummaryValue2, parentheses);
+  LShortString summed;
+  LFormatReportMoney(business, sum, summed, parentheses);
+  LSetReportCountSummary(*this, "Number of Payments:", "Total Payments:", summed.c_str());
 }

@@ -126,10 +126,7 @@ void LUnpaidAccountsReport::Generate(LWindow*) {
   LFormatReportMoney(business, sum, balance);
   LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", balance.c_str(), "", "", "", ""});
   if (RowCount > 0) total->SetCellFormat(1, kReportCellLineAbove);
-  SummaryLabel1 = "Number Unpaid:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Unpaid:";
-  SummaryValue2 = balance;
+  LSetReportCountSummary(*this, "Number Unpaid:", "Total Unpaid:", balance.c_str());
 }
 
 // ---- Invoices, orders, quotes ----------------------------------------------------------------
@@ -193,10 +190,10 @@ void LSalesDocumentReport::Generate(LWindow*) {
   } else {
     AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", "", amount.c_str()})->SetCellFormat(5, kReportCellLineAbove);
   }
-  SummaryLabel1 = m_kind == kInvoices ? "Number of Invoices:" : (m_kind == kOrders ? "Number of Orders:" : "Number of Quotes:");
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Amount:";
-  SummaryValue2 = amount;
+  LSetReportCountSummary(*this,
+                         m_kind == kInvoices ? "Number of Invoices:"
+                                             : (m_kind == kOrders ? "Number of Orders:" : "Number of Quotes:"),
+                         "Total Amount:", amount.c_str());
 }
 
 // ---- Sales invoice payments ------------------------------------------------------------------
@@ -240,8 +237,7 @@ void LSalesInvoicePaymentReport::Generate(LWindow*) {
   }
   SortDataRows();
   LAddMethodSubtotalRows(*this, m_methods, sum, 4, false);
-  SummaryLabel1 = "Number of Payments:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Payments:";
-  LFormatReportMoney(business, sum, SummaryValue2);
+  LShortString summed;
+  LFormatReportMoney(business, sum, summed);
+  LSetReportCountSummary(*this, "Number of Payments:", "Total Payments:", summed.c_str());
 }
