@@ -145,8 +145,5 @@ void LBillPaymentsReport::Generate(LWindow*) {
     LAddMoney(sum, amount);
   }
   SortDataRows();
-  LAddMethodSubtotalRows(*this, m_methods, sum, 4, parentheses);
-  LShortString summed;
-  LFormatReportMoney(business, sum, summed, parentheses);
-  LSetReportCountSummary(*this, "Number of Payments:", "Total Payments:", summed.c_str());
+  LFinishPaymentReport(*this, m_methods, sum, 4, parentheses);
 }

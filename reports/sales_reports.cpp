@@ -77,8 +77,8 @@ int64_t LDocumentTaxTotal(const LDataRecord& document) {
   return tax;
 }
 
-void LAddMethodSubtotalRows(LReportTable& table, const LKeyedTotals& methods, int64_t total, int amountColumn,
-                            bool parentheses) {
+void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int64_t total, int amountColumn,
+                          bool parentheses) {
   const LProfile& business = *table.Business;
   table.AddRow(kReportRowSummary, 0, 0, false, {"", "", "", "", ""});
   LShortString amount;
@@ -89,6 +89,7 @@ void LAddMethodSubtotalRows(LReportTable& table, const LKeyedTotals& methods, in
   LFormatReportMoney(business, total, amount, parentheses);
   table.AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", amount.c_str()})
       ->SetCellFormat(amountColumn, kReportCellLineAbove);
+  LSetReportCountSummary(table, "Number of Payments:", "Total Payments:", amount.c_str());
 }
 
 // ---- Unpaid accounts -------------------------------------------------------------------------
@@ -236,8 +237,5 @@ void LSalesInvoicePaymentReport::Generate(LWindow*) {
     LAddMoney(sum, amount);
   }
   SortDataRows();
-  LAddMethodSubtotalRows(*this, m_methods, sum, 4, false);
-  LShortString summed;
-  LFormatReportMoney(business, sum, summed);
-  LSetReportCountSummary(*this, "Number of Payments:", "Total Payments:", summed.c_str());
+  LFinishPaymentReport(*this, m_methods, sum, 4, false);
 }
