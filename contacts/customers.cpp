@@ -190,10 +190,7 @@ bool ReadCustomerSheetValues(LProfile& profile, const char* name, LCustomerSheet
   LShortString group;
   record.GetString("Group", "Default", group);
   other.group = group;
-  values.info.opened = true;
-  LShortString balance;
-  profile.FormatMoney(record.GetInt64("OpeningBalance", 0), balance, "");
-  values.info.openingBalance = balance;
+  LReadInfoFields(profile, record, values.info);
   record.Reset();
   return true;
 }

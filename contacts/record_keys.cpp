@@ -64,3 +64,9 @@ bool LConfirmRename(const LAnswers& answers, LQuestion question, const char* kin
   *outcome = LOperationOutcome::Ask(question, text, title, "Continue", "Cancel");
   return false;
 }
+
+void LReadOpeningBalancePage(const LProfile& profile, const LDataRecord& record, bool& opened,
+                             LShortString& openingBalance) {
+  opened = true;
+  profile.FormatMoney(record.GetInt64("OpeningBalance", 0), openingBalance, "");
+}

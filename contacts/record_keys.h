@@ -83,6 +83,15 @@ void LReadTermsFields(const LDataRecord& record, Page& page) {
   page.paymentTermsDays = record.GetInt("PaymentTermsDays", 30);
 }
 
+// The Info page that customer and supplier sheets share (members opened and openingBalance): the
+// record's OpeningBalance in the business's money form, the page marked as opened.
+void LReadOpeningBalancePage(const LProfile& profile, const LDataRecord& record, bool& opened,
+                             LShortString& openingBalance);
+template <class Info>
+void LReadInfoFields(const LProfile& profile, const LDataRecord& record, Info& info) {
+  LReadOpeningBalancePage(profile, record, info.opened, info.openingBalance);
+}
+
 // A form field (form_edits.h) of one member of a page of a sheet's values: (values.*page).*member.
 template <class Values, class Page, class Member>
 LFormField<Values> LPageFormField(const char* name, Page Values::*page, Member Page::*member) {

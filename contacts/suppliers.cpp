@@ -116,10 +116,7 @@ bool ReadSupplierSheetValues(LProfile& profile, const char* key, LSupplierSheetV
   LReadContactFields(record, page);
   LReadTextField(record, "SupplierVRN", page.vrn);
   LReadTermsFields(record, page);
-  values.info.opened = true;
-  LShortString balance;
-  profile.FormatMoney(record.GetInt64("OpeningBalance", 0), balance, "");
-  values.info.openingBalance = balance;
+  LReadInfoFields(profile, record, values.info);
   record.Reset();
   return true;
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "foundation/files/data_folders.h"
+#include "foundation/formats/xml.h"
 
 namespace {
 
@@ -44,18 +45,6 @@ const std::vector<std::string>& PackageFontFolders() {
   return folders;
 }
 
-void AppendEscaped(std::string& out, const std::string& text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-}
-
 std::string BuildConfigXml(const std::vector<std::string>& folders) {
   std::string xml =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
@@ -64,22 +53,22 @@ std::string BuildConfigXml(const std::vector<std::string>& folders) {
   LShortString caches;
   if (LGetCachesFolder(caches)) {
     xml += "<cachedir>";
-    AppendEscaped(xml, std::string(caches.c_str()) + "/Fonts");
+    LXmlAppendEscaped(xml, std::string(caches.c_str()) + "/Fonts");
     xml += "</cachedir>\n";
   }
   for (const std::string& folder : folders) {
     xml += "<dir>";
-    AppendEscaped(xml, folder);
+    LXmlAppendEscaped(xml, folder);
     xml += "</dir>\n";
   }
   for (const LFamilyAlias& alias : kAliases) {
     xml += "<alias binding=\"same\"><family>";
-    AppendEscaped(xml, alias.name);
+    LXmlAppendEscaped(xml, alias.name);
     xml += "</family><prefer>";
     for (const char* target : alias.targets) {
       if (!target) break;
       xml += "<family>";
-      AppendEscaped(xml, target);
+      LXmlAppendEscaped(xml, target);
       xml += "</family>";
     }
     xml += "</prefer></alias>\n";

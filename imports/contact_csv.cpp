@@ -271,7 +271,25 @@ void ContactNames(const LDataRecord& record, LShortString& contact, LShortString
   if (first.IsEmpty()) first = contact;
 }
 
-bool FinishExport(LCsvFileWriter& writer, bool written, LShortString& error) {
+// Writes path through the guarded CSV writer: the header, then what writeRecord writes of each
+// key's record of folder (a key with no record is left out). Any failure, a missing folder
+// included, leaves no file and says kCsvExportOpenError in error.
+template <class WriteRecord>
+bool ExportRecords(const LProfile& profile, const char* folder, std::initializer_list<const char*> header,
+                   const std::vector<std::string>& keys, const char* path, LShortString& error,
+                   WriteRecord writeRecord) {
+  error.Clear();
+  LCsvFileWriter writer;
+  if (!folder || !writer.Open(path, CsvByteOrderMarkWanted(profile))) {
+    error.Assign(kCsvExportOpenError);
+    return false;
+  }
+  bool written = writer.WriteRow(header);
+  for (const std::string& key : keys) {
+    LDataRecord record;
+    if (!record.Load(folder, key.c_str())) continue;
+    written = writeRecord(writer, record) && written;
+  }
   if (!written || !writer.Commit()) {
     error.Assign(kCsvExportOpenError);
     return false;
@@ -283,17 +301,11 @@ bool FinishExport(LCsvFileWriter& writer, bool written, LShortString& error) {
 
 bool ExportCustomersToCsv(const LProfile& profile, const std::vector<std::string>& names, const char* path,
                           LShortString& error) {
-  error.Clear();
-  LCsvFileWriter writer;
-  if (!profile.m_customers || !writer.Open(path, CsvByteOrderMarkWanted(profile))) {
-    error.Assign(kCsvExportOpenError);
-    return false;
-  }
-  bool written = writer.WriteRow({"Customer", "Contact", "FirstName", "Address", "Shipping Address", "Phone", "Phone2",
-                                  "Fax", "EMail", "Notes", "Salesperson", "Additional Info"});
-  for (const std::string& name : names) {
-    LDataRecord record;
-    if (!record.Load(profile.m_customers->Folder(), name.c_str())) continue;
+  return ExportRecords(
+      profile, profile.m_customers ? profile.m_customers->Folder() : nullptr,
+      {"Customer", "Contact", "FirstName", "Address", "Shipping Address", "Phone", "Phone2", "Fax", "EMail", "Notes",
+       "Salesperson", "Additional Info"},
+      names, path, error, [](LCsvFileWriter& writer, LDataRecord& record) {
     LShortString contact, first, phone, phone2, fax, email, salesPerson, info;
     LLongString address, shipping, notes;
     ContactNames(record, contact, first);
@@ -306,26 +318,18 @@ bool ExportCustomersToCsv(const LProfile& profile, const std::vector<std::string
     record.GetLongString("Notes", "", notes);
     record.GetString("SalesPerson", "", salesPerson);
     record.GetString("AdditionalInfo", "", info);
-    written = writer.WriteRow({record.Key(), contact.c_str(), first.c_str(), address.c_str(), shipping.c_str(),
-                               phone.c_str(), phone2.c_str(), fax.c_str(), email.c_str(), notes.c_str(),
-                               salesPerson.c_str(), info.c_str()}) &&
-              written;
-  }
-  return FinishExport(writer, written, error);
+    return writer.WriteRow({record.Key(), contact.c_str(), first.c_str(), address.c_str(), shipping.c_str(),
+                            phone.c_str(), phone2.c_str(), fax.c_str(), email.c_str(), notes.c_str(),
+                            salesPerson.c_str(), info.c_str()});
+  });
 }
 
 bool ExportSuppliersToCsv(const LProfile& profile, const std::vector<std::string>& keys, const char* path,
                           LShortString& error) {
-  error.Clear();
-  LCsvFileWriter writer;
-  if (!profile.m_suppliers || !writer.Open(path, CsvByteOrderMarkWanted(profile))) {
-    error.Assign(kCsvExportOpenError);
-    return false;
-  }
-  bool written = writer.WriteRow({"Supplier", "Contact", "FirstName", "Address", "Phone", "Phone2", "Fax", "EMail"});
-  for (const std::string& key : keys) {
-    LDataRecord record;
-    if (!record.Load(profile.m_suppliers->Folder(), key.c_str())) continue;
+  return ExportRecords(
+      profile, profile.m_suppliers ? profile.m_suppliers->Folder() : nullptr,
+      {"Supplier", "Contact", "FirstName", "Address", "Phone", "Phone2", "Fax", "EMail"}, keys, path, error,
+      [](LCsvFileWriter& writer, LDataRecord& record) {
     LShortString name, contact, first, phone, phone2, fax, email;
     LLongString address;
     record.GetString("Name", "", name);
@@ -335,9 +339,7 @@ bool ExportSuppliersToCsv(const LProfile& profile, const std::vector<std::string
     record.GetString("Phone2", "", phone2);
     record.GetString("Fax", "", fax);
     record.GetString("Email", "", email);
-    written = writer.WriteRow({name.c_str(), contact.c_str(), first.c_str(), address.c_str(), phone.c_str(),
-                               phone2.c_str(), fax.c_str(), email.c_str()}) &&
-              written;
-  }
-  return FinishExport(writer, written, error);
+    return writer.WriteRow({name.c_str(), contact.c_str(), first.c_str(), address.c_str(), phone.c_str(),
+                            phone2.c_str(), fax.c_str(), email.c_str()});
+  });
 }

@@ -68,11 +68,9 @@ std::string Count(int64_t n) {
   return text.c_str();
 }
 
-void Summary(LReport& report, const char* groups, int64_t count, int64_t total) {
-  report.SummaryLabel1 = groups;
-  report.SummaryValue1 = Count(count).c_str();
-  report.SummaryLabel2 = "Total Mileage:";
-  report.SummaryValue2 = Count(total).c_str();
+// The number of groups listed (the report's RowCount) and the distance of them all.
+void Summary(LReport& report, const char* groups, int64_t total) {
+  LSetReportCountSummary(report, groups, "Total Mileage:", Count(total).c_str());
 }
 
 }  // namespace
@@ -103,7 +101,7 @@ void LVehicleMileageSummaryReport::Generate(LWindow*) {
   LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {"Total", Count(total).c_str()});
   row->SetCellFormat(1, kReportCellLineAbove);
   row->SetCellFormat(0, kTotalLabelFormat);
-  Summary(*this, "Vehicles:", RowCount, total);
+  Summary(*this, "Vehicles:", total);
 }
 
 // ---- The detailed report.
@@ -146,7 +144,7 @@ void LDetailedMileageReport::Generate(LWindow*) {
     LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {"Grand Total:", "", "", Count(grand).c_str()});
     row->SetCellFormat(3, kReportCellLineAbove);
   }
-  Summary(*this, "Vehicles:", RowCount, grand);
+  Summary(*this, "Vehicles:", grand);
 }
 
 // ---- The customer report.
@@ -199,7 +197,7 @@ void LMileageCustomerReport::Generate(LWindow*) {
   if (unassigned != 0) totalRow("Unassigned Total:", unassigned);
   AddRow(kReportRowPlain, 0, 0, false, {"", "", ""});
   AddRow(kReportRowTotal, 0, 0, false, {"Total Billable Mileage:", "", Count(total).c_str()});
-  Summary(*this, "Customers:", RowCount, total);
+  Summary(*this, "Customers:", total);
 }
 
 // ---- The dialog.

@@ -296,10 +296,7 @@ void LARAgingReport::Generate(LWindow*) {
                              {"Total:", cells[1].c_str(), cells[2].c_str(), cells[3].c_str(), cells[4].c_str(),
                               cells[5].c_str(), cells[6].c_str()});
   for (int i = 1; i <= 6; ++i) total->SetCellFormat(i, kReportCellLineAbove);
-  SummaryLabel1 = "Number of Customers:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Amount Due:";
-  SummaryValue2 = cells[6];
+  LSetReportCountSummary(*this, "Number of Customers:", "Total Amount Due:", cells[6].c_str());
 }
 
 // ---- Customers -------------------------------------------------------------------------------
@@ -371,10 +368,7 @@ void LCustomerSalesReport::Generate(LWindow*) {
   LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", first.c_str(), second.c_str()});
   total->SetCellFormat(1, kReportCellLineAbove);
   total->SetCellFormat(2, kReportCellLineAbove);
-  SummaryLabel1 = "Number of Customers:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Amount Paid:";
-  SummaryValue2 = second;
+  LSetReportCountSummary(*this, "Number of Customers:", "Total Amount Paid:", second.c_str());
 }
 
 // ---- Salesperson -----------------------------------------------------------------------------
@@ -415,10 +409,7 @@ void LSalespersonReport::Generate(LWindow*) {
   LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", "100%", amount.c_str()});
   total->SetCellFormat(1, kReportCellLineAbove);
   total->SetCellFormat(2, kReportCellLineAbove);
-  SummaryLabel1 = "Number of People:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Sales:";
-  SummaryValue2 = amount;
+  LSetReportCountSummary(*this, "Number of People:", "Total Sales:", amount.c_str());
 }
 
 // ---- Item sales ------------------------------------------------------------------------------
@@ -465,10 +456,7 @@ void LItemSalesReport::Generate(LWindow*) {
   LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", value.c_str(), sold.c_str()});
   total->SetCellFormat(3, kReportCellLineAbove);
   total->SetCellFormat(4, kReportCellLineAbove);
-  SummaryLabel1 = "Number of Items:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Sales:";
-  SummaryValue2 = value;
+  LSetReportCountSummary(*this, "Number of Items:", "Total Sales:", value.c_str());
 }
 
 // ---- Items per customer ----------------------------------------------------------------------
@@ -497,10 +485,7 @@ void LItemsPerCustomerReport::Generate(LWindow*) {
     ++RowCount;
   }
   SortDataRows();
-  SummaryLabel1 = "Number of Items:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Customer:";
-  SummaryValue2 = m_customer;
+  LSetReportCountSummary(*this, "Number of Items:", "Customer:", m_customer.c_str());
 }
 
 // ---- Inventory -------------------------------------------------------------------------------

@@ -108,10 +108,7 @@ void LAccountsPayableReport::Generate(LWindow*) {
   SortDataRows();
   LFormatReportMoney(business, sum, amount, parentheses);
   AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", "", amount.c_str()})->SetCellFormat(5, kReportCellLineAbove);
-  SummaryLabel1 = "Number:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Amount:";
-  SummaryValue2 = amount;
+  LSetReportCountSummary(*this, "Number:", "Total Amount:", amount.c_str());
 }
 
 // ---- Payments of accounts payable ------------------------------------------------------------
@@ -148,9 +145,5 @@ void LBillPaymentsReport::Generate(LWindow*) {
     LAddMoney(sum, amount);
   }
   SortDataRows();
-  LAddMethodSubtotalRows(*this, m_methods, sum, 4, parentheses);
-  SummaryLabel1 = "Number of Payments:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Payments:";
-  LFormatReportMoney(business, sum, SummaryValue2, parentheses);
+  LFinishPaymentReport(*this, m_methods, sum, 4, parentheses);
 }

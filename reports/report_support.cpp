@@ -201,6 +201,13 @@ void LFormatReportCount(int64_t count, LShortString& out) {
   LFormatToBuffer(out.Buffer(), LShortString::kSize, "%lld", static_cast<long long>(count));
 }
 
+void LSetReportCountSummary(LReportTable& table, const char* countLabel, const char* label, const char* value) {
+  table.SummaryLabel1 = countLabel;
+  LFormatReportCount(table.RowCount, table.SummaryValue1);
+  table.SummaryLabel2 = label;
+  table.SummaryValue2 = value;
+}
+
 void LFormatReportDate(const LProfile& business, LTime time, LShortString& out) {
   LShortString stored;
   LFormatDate(time, stored);

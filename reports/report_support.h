@@ -162,6 +162,8 @@ bool LReportUsesParentheses(const LProfile& business);
 void LFormatReportMoney(const LProfile& business, int64_t amount, LShortString& out, bool parentheses = false);
 // A count as "%d"-style text.
 void LFormatReportCount(int64_t count, LShortString& out);
+// The summary of a list: countLabel with the table's RowCount, then label with value.
+void LSetReportCountSummary(LReportTable& table, const char* countLabel, const char* label, const char* value);
 // A time as a stored date and then in the business's printed-date style.
 void LFormatReportDate(const LProfile& business, LTime time, LShortString& out);
 // A stored date text in the business's printed-date style.

@@ -77,8 +77,8 @@ int64_t LDocumentTaxTotal(const LDataRecord& document) {
   return tax;
 }
 
-void LAddMethodSubtotalRows(LReportTable& table, const LKeyedTotals& methods, int64_t total, int amountColumn,
-                            bool parentheses) {
+void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int64_t total, int amountColumn,
+                          bool parentheses) {
   const LProfile& business = *table.Business;
   table.AddRow(kReportRowSummary, 0, 0, false, {"", "", "", "", ""});
   LShortString amount;
@@ -89,6 +89,7 @@ void LAddMethodSubtotalRows(LReportTable& table, const LKeyedTotals& methods, in
   LFormatReportMoney(business, total, amount, parentheses);
   table.AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", amount.c_str()})
       ->SetCellFormat(amountColumn, kReportCellLineAbove);
+  LSetReportCountSummary(table, "Number of Payments:", "Total Payments:", amount.c_str());
 }
 
 // ---- Unpaid accounts -------------------------------------------------------------------------
@@ -126,10 +127,7 @@ void LUnpaidAccountsReport::Generate(LWindow*) {
   LFormatReportMoney(business, sum, balance);
   LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", balance.c_str(), "", "", "", ""});
   if (RowCount > 0) total->SetCellFormat(1, kReportCellLineAbove);
-  SummaryLabel1 = "Number Unpaid:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Unpaid:";
-  SummaryValue2 = balance;
+  LSetReportCountSummary(*this, "Number Unpaid:", "Total Unpaid:", balance.c_str());
 }
 
 // ---- Invoices, orders, quotes ----------------------------------------------------------------
@@ -193,10 +191,10 @@ void LSalesDocumentReport::Generate(LWindow*) {
   } else {
     AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", "", amount.c_str()})->SetCellFormat(5, kReportCellLineAbove);
   }
-  SummaryLabel1 = m_kind == kInvoices ? "Number of Invoices:" : (m_kind == kOrders ? "Number of Orders:" : "Number of Quotes:");
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Amount:";
-  SummaryValue2 = amount;
+  LSetReportCountSummary(*this,
+                         m_kind == kInvoices ? "Number of Invoices:"
+                                             : (m_kind == kOrders ? "Number of Orders:" : "Number of Quotes:"),
+                         "Total Amount:", amount.c_str());
 }
 
 // ---- Sales invoice payments ------------------------------------------------------------------
@@ -239,9 +237,5 @@ void LSalesInvoicePaymentReport::Generate(LWindow*) {
     LAddMoney(sum, amount);
   }
   SortDataRows();
-  LAddMethodSubtotalRows(*this, m_methods, sum, 4, false);
-  SummaryLabel1 = "Number of Payments:";
-  LFormatReportCount(RowCount, SummaryValue1);
-  SummaryLabel2 = "Total Payments:";
-  LFormatReportMoney(business, sum, SummaryValue2);
+  LFinishPaymentReport(*this, m_methods, sum, 4, false);
 }

@@ -69,8 +69,8 @@ const char* LInvoiceStatusText(int status);
 // The sum of a document's "TaxAmount%d" fields for 1 to TaxAmountCount (default 3; at most 64 are
 // read, whatever a damaged count says).
 int64_t LDocumentTaxTotal(const LDataRecord& document);
-// The subtotal and total rows that follow the sorted data rows of the payment reports: a blank
-// row, one "Subtotal" row per method (the method in the third column), and the total row with
-// its amount in the given column (format 8).
-void LAddMethodSubtotalRows(LReportTable& table, const LKeyedTotals& methods, int64_t total, int amountColumn,
-                            bool parentheses);
+// What follows the sorted data rows of the payment reports: a blank row, one "Subtotal" row per
+// method (the method in the third column), and the total row with its amount in the given column
+// (format 8); then the summary of the number of payments (RowCount) and their total.
+void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int64_t total, int amountColumn,
+                          bool parentheses);

@@ -122,16 +122,47 @@ void AddFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) 
   terms.push_back(std::move(term));
 }
 
-// The date order of a table as last read, with the change stamp it was read at.
-struct DateOrder {
-  std::string epoch;
-  unsigned long long count = 0;
-  std::shared_ptr<const std::vector<LDatedDocument>> documents;
+// What is read of tables, each as last read with the change stamp it was read at, kept for the
+// process. Any thread may call Get.
+template <typename Value>
+class KeptByStamp {
+ public:
+  // The value of tableFolder: the kept one while the table's stamp stands, else what read returns
+  // (a shared pointer, null when the table cannot be read), kept unless a reader that started later
+  // kept a newer one meanwhile. Null when the stamp cannot be read or read fails.
+  template <typename Read>
+  std::shared_ptr<const Value> Get(const char* tableFolder, Read read) {
+    // The stamp comes before the reading (see LReadTableChangeStamp).
+    std::string epoch;
+    unsigned long long count = 0;
+    if (!LReadTableChangeStamp(tableFolder, epoch, count)) return nullptr;
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      auto it = m_kept.find(tableFolder);
+      if (it != m_kept.end() && it->second.count == count && it->second.epoch == epoch) return it->second.value;
+    }
+    std::shared_ptr<const Value> value = read();
+    if (!value) return nullptr;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Entry& kept = m_kept[tableFolder];
+    if (kept.value && kept.epoch == epoch && kept.count > count) return value;
+    kept = {epoch, count, value};
+    return value;
+  }
+
+ private:
+  struct Entry {
+    std::string epoch;
+    unsigned long long count = 0;
+    std::shared_ptr<const Value> value;
+  };
+  std::mutex m_mutex;
+  std::unordered_map<std::string, Entry> m_kept;
 };
 
-std::mutex g_dateOrderMutex;
-std::unordered_map<std::string, DateOrder>& DateOrders() {
-  static auto* orders = new std::unordered_map<std::string, DateOrder>;
+// The date orders of the tables (never destroyed: readers may run while the process exits).
+KeptByStamp<std::vector<LDatedDocument>>& DateOrders() {
+  static auto* orders = new KeptByStamp<std::vector<LDatedDocument>>;
   return *orders;
 }
 
@@ -172,16 +203,9 @@ void SupplierRecordTerms(const LDataRecord& record, std::vector<std::string>& te
   terms.push_back(std::move(summary));
 }
 
-// The supplier summaries as last read, with the change stamp they were read at.
-struct SupplierSummaries {
-  std::string epoch;
-  unsigned long long count = 0;
-  std::shared_ptr<const std::vector<LSupplierSummary>> suppliers;
-};
-
-std::mutex g_summaryMutex;
-std::unordered_map<std::string, SupplierSummaries>& KeptSummaries() {
-  static auto* kept = new std::unordered_map<std::string, SupplierSummaries>;
+// The supplier summaries of the supplier tables.
+KeptByStamp<std::vector<LSupplierSummary>>& KeptSummaries() {
+  static auto* kept = new KeptByStamp<std::vector<LSupplierSummary>>;
   return *kept;
 }
 
@@ -334,40 +358,28 @@ bool ListInvoiceKeysInMonths(const char* tableFolder, const char* start, const c
 
 std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsInDateOrder(const char* tableFolder) {
   if (!tableFolder || !*tableFolder) return nullptr;
-  // The stamp comes before the reading (see LReadTableChangeStamp).
-  std::string epoch;
-  unsigned long long count = 0;
-  if (!LReadTableChangeStamp(tableFolder, epoch, count)) return nullptr;
-  {
-    std::lock_guard<std::mutex> guard(g_dateOrderMutex);
-    auto it = DateOrders().find(tableFolder);
-    if (it != DateOrders().end() && it->second.count == count && it->second.epoch == epoch) return it->second.documents;
-  }
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (!LFindIndexedRange(tableFolder, kDatedTermPrefix, entries)) return nullptr;
-  auto documents = std::make_shared<std::vector<LDatedDocument>>();
-  documents->reserve(entries.size());
-  const size_t prefix = sizeof kDatedTermPrefix - 1;
-  for (auto& [term, key] : entries) {
-    const size_t separator = term.find(kDatedSeparator, prefix);
-    if (separator == std::string::npos) continue;
-    LDatedDocument document;
-    const std::string date = term.substr(prefix, separator - prefix);
-    document.key = std::move(key);
-    document.dateOrder = LParseDigitsInText(date.c_str());
-    LParseDateTime(&document.day, date.c_str(), "00:00:00");
-    document.customer = term.substr(separator + 1);
-    documents->push_back(std::move(document));
-  }
-  std::sort(documents->begin(), documents->end(), [](const LDatedDocument& a, const LDatedDocument& b) {
-    return a.dateOrder != b.dateOrder ? a.dateOrder < b.dateOrder : LRecordKeyBefore(a.key, b.key);
+  return DateOrders().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const std::vector<LDatedDocument>> {
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!LFindIndexedRange(tableFolder, kDatedTermPrefix, entries)) return nullptr;
+    auto documents = std::make_shared<std::vector<LDatedDocument>>();
+    documents->reserve(entries.size());
+    const size_t prefix = sizeof kDatedTermPrefix - 1;
+    for (auto& [term, key] : entries) {
+      const size_t separator = term.find(kDatedSeparator, prefix);
+      if (separator == std::string::npos) continue;
+      LDatedDocument document;
+      const std::string date = term.substr(prefix, separator - prefix);
+      document.key = std::move(key);
+      document.dateOrder = LParseDigitsInText(date.c_str());
+      LParseDateTime(&document.day, date.c_str(), "00:00:00");
+      document.customer = term.substr(separator + 1);
+      documents->push_back(std::move(document));
+    }
+    std::sort(documents->begin(), documents->end(), [](const LDatedDocument& a, const LDatedDocument& b) {
+      return a.dateOrder != b.dateOrder ? a.dateOrder < b.dateOrder : LRecordKeyBefore(a.key, b.key);
+    });
+    return documents;
   });
-  std::lock_guard<std::mutex> guard(g_dateOrderMutex);
-  DateOrder& kept = DateOrders()[tableFolder];
-  // A reader that started later may have kept a newer order meanwhile: the newer stamp stays.
-  if (kept.documents && kept.epoch == epoch && kept.count > count) return documents;
-  kept = {epoch, count, documents};
-  return documents;
 }
 
 bool LFindNamedRecordKeys(const char* tableFolder, const char* name, std::vector<std::string>& keys) {
@@ -378,39 +390,29 @@ bool LFindNamedRecordKeys(const char* tableFolder, const char* name, std::vector
 
 std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const char* suppliersFolder) {
   if (!suppliersFolder || !*suppliersFolder) return nullptr;
-  // The stamp comes before the reading (see LReadTableChangeStamp).
-  std::string epoch;
-  unsigned long long count = 0;
-  if (!LReadTableChangeStamp(suppliersFolder, epoch, count)) return nullptr;
-  {
-    std::lock_guard<std::mutex> guard(g_summaryMutex);
-    auto it = KeptSummaries().find(suppliersFolder);
-    if (it != KeptSummaries().end() && it->second.count == count && it->second.epoch == epoch) return it->second.suppliers;
-  }
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (!LFindIndexedRange(suppliersFolder, kSummaryTermPrefix, entries)) return nullptr;
-  auto suppliers = std::make_shared<std::vector<LSupplierSummary>>();
-  suppliers->reserve(entries.size());
-  const size_t prefix = sizeof kSummaryTermPrefix - 1;
-  for (auto& [term, key] : entries) {
-    const size_t first = term.find(kSummarySeparator, prefix);
-    const size_t second = first == std::string::npos ? first : term.find(kSummarySeparator, first + 1);
-    if (second == std::string::npos) continue;
-    LSupplierSummary supplier;
-    supplier.key = std::move(key);
-    supplier.balance = LParseInt64(term.substr(prefix, first - prefix).c_str());
-    supplier.oldestDue = term.substr(first + 1, second - first - 1);
-    supplier.name = term.substr(second + 1);
-    suppliers->push_back(std::move(supplier));
-  }
-  std::stable_sort(suppliers->begin(), suppliers->end(),
-                   [](const LSupplierSummary& a, const LSupplierSummary& b) { return LRecordKeyBefore(a.key, b.key); });
-  std::lock_guard<std::mutex> guard(g_summaryMutex);
-  SupplierSummaries& kept = KeptSummaries()[suppliersFolder];
-  // A reader that started later may have kept newer summaries meanwhile: the newer stamp stays.
-  if (kept.suppliers && kept.epoch == epoch && kept.count > count) return suppliers;
-  kept = {epoch, count, suppliers};
-  return suppliers;
+  return KeptSummaries().Get(suppliersFolder, [suppliersFolder]()
+                                                  -> std::shared_ptr<const std::vector<LSupplierSummary>> {
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!LFindIndexedRange(suppliersFolder, kSummaryTermPrefix, entries)) return nullptr;
+    auto suppliers = std::make_shared<std::vector<LSupplierSummary>>();
+    suppliers->reserve(entries.size());
+    const size_t prefix = sizeof kSummaryTermPrefix - 1;
+    for (auto& [term, key] : entries) {
+      const size_t first = term.find(kSummarySeparator, prefix);
+      const size_t second = first == std::string::npos ? first : term.find(kSummarySeparator, first + 1);
+      if (second == std::string::npos) continue;
+      LSupplierSummary supplier;
+      supplier.key = std::move(key);
+      supplier.balance = LParseInt64(term.substr(prefix, first - prefix).c_str());
+      supplier.oldestDue = term.substr(first + 1, second - first - 1);
+      supplier.name = term.substr(second + 1);
+      suppliers->push_back(std::move(supplier));
+    }
+    std::stable_sort(suppliers->begin(), suppliers->end(), [](const LSupplierSummary& a, const LSupplierSummary& b) {
+      return LRecordKeyBefore(a.key, b.key);
+    });
+    return suppliers;
+  });
 }
 
 bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,

@@ -100,11 +100,8 @@ void SetCustomerLastInvoice(const LProfile& profile, const LInvoiceRecord& recur
 // The post-record action of a new invoice, logged on the template.
 void RunInvoiceAction(LWaitHandler& task, LProfile& profile, LInvoiceRecord& recurring, const char* number) {
   LRecurringDocumentJob job;
-  job.profile = &profile;
-  job.number = number;
-  job.paperSize = LGetBusinessPaperSize(profile);
   LShortString email, fax;
-  LGetCustomerContact(profile, recurring, email, fax);
+  LStartRecurringDocumentJob(profile, recurring, number, job, email, fax);
   LRecurringOutput& output = LGetRecurringOutput();
   switch (recurring.GetInt(kRecurAction, kRecurJustRecord)) {
     case kRecurPrint:

@@ -56,11 +56,8 @@ class LOrderMaker : public LRecurringMaker {
 // The post-record action of a new order: 0 done, else the print's or send's result.
 int RunOrderAction(LWaitHandler& task, LProfile& profile, const LOrderRecord& recurring, const char* number) {
   LRecurringDocumentJob job;
-  job.profile = &profile;
-  job.number = number;
-  job.paperSize = LGetBusinessPaperSize(profile);
   LShortString email, fax;
-  LGetCustomerContact(profile, recurring, email, fax);
+  LStartRecurringDocumentJob(profile, recurring, number, job, email, fax);
   LRecurringOutput& output = LGetRecurringOutput();
   switch (recurring.GetInt(kRecurAction, kRecurJustRecord)) {
     case kRecurPrint:

@@ -139,6 +139,14 @@ int LGetBusinessPaperSize(const LProfile& profile) {
   return GetPaperSize(options);
 }
 
+void LStartRecurringDocumentJob(LProfile& profile, const LDataRecord& recurring, const char* number,
+                                LRecurringDocumentJob& job, LShortString& email, LShortString& fax) {
+  job.profile = &profile;
+  job.number = number;
+  job.paperSize = LGetBusinessPaperSize(profile);
+  LGetCustomerContact(profile, recurring, email, fax);
+}
+
 bool LIsStockClientEnabled(const LProfile& profile) {
   LDataRecord options;
   if (profile.m_dataStore) LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);

@@ -13,6 +13,7 @@ class LDataRecord;
 class LDocumentRecord;
 class LInvoiceRecord;
 class LOrderRecord;
+struct LRecurringDocumentJob;
 
 // What a run works on: the business and the template record, both owned by the caller. A job
 // has one of the two templates.
@@ -124,6 +125,10 @@ bool LRecordRecurringNumber(LProfile& profile, const LTableHandle* table, LShort
 void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, LShortString& email, LShortString& fax);
 // The business's paper size (Options).
 int LGetBusinessPaperSize(const LProfile& profile);
+// The output job of the document number that a run made from recurring: the business and its
+// paper size; and the Email and Fax of the customer recurring names, for the job's recipient.
+void LStartRecurringDocumentJob(LProfile& profile, const LDataRecord& recurring, const char* number,
+                                LRecurringDocumentJob& job, LShortString& email, LShortString& fax);
 // True when Options has ClientEnabled set.
 bool LIsStockClientEnabled(const LProfile& profile);
 

@@ -119,24 +119,38 @@ void LXmlTrimControls(LStringLongTemplate<char>& text) {
   text.Truncate(end - start);
 }
 
-void LXmlAppendEscaped(LStringLongTemplate<char>& out, const char* text) {
-  if (!text) return;
-  const char* run = text;
-  for (const char* p = text;; ++p) {
+namespace {
+
+// Hands append the text with " & < > as their entities, as runs of copied bytes and entities.
+template <typename Append>
+void AppendXmlEscaped(std::string_view text, Append append) {
+  size_t run = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
     const char* entity = nullptr;
-    switch (*p) {
-      case '"': entity = "&quot;"; break;
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      default: break;
+    if (i < text.size()) {
+      switch (text[i]) {
+        case '"': entity = "&quot;"; break;
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        default: continue;
+      }
     }
-    if (!entity && *p) continue;
-    if (p > run) out.Append(std::string_view(run, size_t(p - run)));
-    if (!*p) return;
-    out.Append(entity);
-    run = p + 1;
+    if (i > run) append(text.substr(run, i - run));
+    if (!entity) return;
+    append(std::string_view(entity));
+    run = i + 1;
   }
+}
+
+}  // namespace
+
+void LXmlAppendEscaped(LStringLongTemplate<char>& out, const char* text) {
+  if (text) AppendXmlEscaped(text, [&out](std::string_view piece) { out.Append(piece); });
+}
+
+void LXmlAppendEscaped(std::string& out, std::string_view text) {
+  AppendXmlEscaped(text, [&out](std::string_view piece) { out.append(piece); });
 }
 
 // ---- The reader ----

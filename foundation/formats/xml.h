@@ -12,6 +12,8 @@
 // A tree belongs to the thread that built it; loading and writing may run on any thread.
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "foundation/text/string.h"
 #include "foundation/text/string_map.h"
@@ -123,6 +125,7 @@ int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStrin
 
 // Appends text with " & < > written as &quot; &amp; &lt; &gt;; every other byte is copied.
 void LXmlAppendEscaped(LStringLongTemplate<char>& out, const char* text);
+void LXmlAppendEscaped(std::string& out, std::string_view text);
 
 // Removes leading and trailing bytes 1 to 31 in place; blanks stay.
 void LXmlTrimControls(LStringLongTemplate<char>& text);

@@ -12,11 +12,13 @@
 #include <ctime>
 
 #include "foundation/files/file_lock.h"
+#include "foundation/formats/email_address.h"
 #include "foundation/files/path.h"
 #include "foundation/settings/base64.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
+#include "net/mail/email_list.h"
 #include "net/socket_ops.h"
 #include "net/socket_stream.h"
 
@@ -94,6 +96,24 @@ int OpenLocked(const char* path) {
 }
 
 }  // namespace
+
+int LCheckMailAddresses(LWaitHandler* wait, const char* to, const char* from) {
+  if (!LIsSendableRecipientList(to)) {
+    LWaitHandler::FormatError(wait, "Invalid email address to send to: %s", to);
+    return 2;
+  }
+  if (!from || !*from) {
+    wait->ReportError(
+        "No sender address is set for this email. Enter your email address as the default reply email in Email Settings.");
+    return 2;
+  }
+  if (!LIsValidEmailAddress(from)) {
+    LWaitHandler::FormatError(wait, "The sender address \"%s\" is not a valid email address. Please check your Email Settings.",
+                              from);
+    return 2;
+  }
+  return 0;
+}
 
 int LCheckMimeContent(LWaitHandler* wait, const LMimeContent& content, const char* sender) {
   struct {

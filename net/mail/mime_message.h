@@ -79,6 +79,11 @@ struct LMimeContent {
 // True when text may stand in a header line: no CR, LF or other control byte (a tab is allowed).
 bool LIsSafeHeaderValue(const char* text);
 
+// The address checks every transport makes first: a recipient list it can send to, a sender, and
+// a valid sender address. On the first problem reports it through the wait handler and returns 2,
+// else 0.
+[[nodiscard]] int LCheckMailAddresses(LWaitHandler* wait, const char* to, const char* from);
+
 // Checks what the message will put in its headers (sender, recipients, subject, attachment names)
 // and that every attachment can be opened, locked and read; on the first problem reports it
 // through the wait handler and returns 2, else 0. Run before any transport is reached, so that a

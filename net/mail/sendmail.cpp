@@ -12,10 +12,8 @@
 
 #include <cstring>
 
-#include "foundation/formats/email_address.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/wait_handler.h"
-#include "net/mail/email_list.h"
 #include "net/mail/mime_message.h"
 #include "net/mail/send_email.h"
 #include "net/socket_ops.h"
@@ -98,20 +96,8 @@ void EndProgram(pid_t pid) {
 int LSendEmailWithSendmail(LWaitHandler* wait, const LEmailMessage& message) {
   wait->SetStatusText("Sending Email", 0);
   wait->SetStatusText(message.to, 1);
-  if (!LIsSendableRecipientList(message.to)) {
-    LWaitHandler::FormatError(wait, "Invalid email address to send to: %s", message.to);
-    return 2;
-  }
-  if (message.from.IsEmpty()) {
-    wait->ReportError(
-        "No sender address is set for this email. Enter your email address as the default reply email in Email Settings.");
-    return 2;
-  }
-  if (!LIsValidEmailAddress(message.from)) {
-    LWaitHandler::FormatError(wait, "The sender address \"%s\" is not a valid email address. Please check your Email Settings.",
-                              message.from.c_str());
-    return 2;
-  }
+  int rc = LCheckMailAddresses(wait, message.to, message.from.c_str());
+  if (rc != 0) return rc;
   LMimeContent content;
   content.to = message.to;
   content.subject = message.subject;
@@ -119,7 +105,7 @@ int LSendEmailWithSendmail(LWaitHandler* wait, const LEmailMessage& message) {
   content.htmlBody = "";  // this transport sends the plain text only
   content.attachments = message.attachments;
   content.attachmentCount = message.attachmentCount;
-  int rc = LCheckMimeContent(wait, content, message.from);
+  rc = LCheckMimeContent(wait, content, message.from);
   if (rc != 0) return rc;
 
   LShortString program;

@@ -389,6 +389,18 @@ int ConnectDirect(LWaitHandler* wait, const LSmtpJob& job, LSmtpSession& session
   return ReportConnectFailure(wait, rc, "Unable to connect to mail server \"%s\".%s", domain, "");
 }
 
+// What the message of job holds (texts borrowed from the job).
+LMimeContent ContentOf(const LSmtpJob& job) {
+  LMimeContent content;
+  content.to = job.to;
+  content.subject = job.subject;
+  content.body = job.body;
+  content.htmlBody = job.htmlBody;
+  content.attachments = job.attachments;
+  content.attachmentCount = job.attachmentCount;
+  return content;
+}
+
 int Deliver(LWaitHandler* wait, const LSmtpJob& job, LSmtpSession& session, bool account) {
   int code = 0;
   LShortString text;
@@ -435,15 +447,8 @@ int Deliver(LWaitHandler* wait, const LSmtpJob& job, LSmtpSession& session, bool
     LWaitHandler::FormatError(wait, "Mail host server error (DATA not accepted) (%d): %s", code, text.c_str());
     return 2;
   }
-  LMimeContent content;
-  content.to = job.to;
-  content.subject = job.subject;
-  content.body = job.body;
-  content.htmlBody = job.htmlBody;
-  content.attachments = job.attachments;
-  content.attachmentCount = job.attachmentCount;
   LStreamMailSink sink(&session.Stream(), job.timeouts.dataMs);
-  rc = LSmtpSendMimeMessage(wait, content, sink, job.from);
+  rc = LSmtpSendMimeMessage(wait, ContentOf(job), sink, job.from);
   if (rc == 0) rc = sink.Write(wait, "\r\n.\r\n", 5);
   if (rc == 0) rc = sink.Flush(wait);
   if (rc != 0 || wait->Idle()) {
@@ -484,26 +489,9 @@ int Deliver(LWaitHandler* wait, const LSmtpJob& job, LSmtpSession& session, bool
 
 // Checks made before any connection: recipients, sender, headers and attachments.
 int CheckJob(LWaitHandler* wait, const LSmtpJob& job) {
-  if (!LIsSendableRecipientList(job.to)) {
-    LWaitHandler::FormatError(wait, "Invalid email address to send to: %s", job.to);
-    return 2;
-  }
-  if (!job.from || !*job.from) {
-    wait->ReportError(
-        "No sender address is set for this email. Enter your email address as the default reply email in Email Settings.");
-    return 2;
-  }
-  if (!LIsValidEmailAddress(job.from)) {
-    LWaitHandler::FormatError(wait, "The sender address \"%s\" is not a valid email address. Please check your Email Settings.",
-                              job.from);
-    return 2;
-  }
-  LMimeContent content;
-  content.to = job.to;
-  content.subject = job.subject;
-  content.attachments = job.attachments;
-  content.attachmentCount = job.attachmentCount;
-  return LCheckMimeContent(wait, content, job.from);
+  const int rc = LCheckMailAddresses(wait, job.to, job.from);
+  if (rc != 0) return rc;
+  return LCheckMimeContent(wait, ContentOf(job), job.from);
 }
 
 int SendOne(LWaitHandler* wait, const LSmtpJob& job) {

@@ -55,24 +55,20 @@ class BudgetListPage : public LWebPage {
     LAddEditDeleteColumns(table, viewer, mobile);
     std::vector<LBudgetListRow> budgets;
     ListBudgets(profile, budgets);
-    LLongString address, erase;
     for (const LBudgetListRow& budget : budgets) {
       auto row = std::make_unique<LWebTableRow>();
       row->AddNumericSortColumn(0);
       const char* key = budget.key.c_str();
-      address.Clear();
-      address.AppendFormat("budgetprop?id=%U", key);
-      erase.Clear();
-      erase.AppendFormat("budgetdelete?id=%U", key);
+      const LRecordRowAddresses links("budgetprop", "budgetdelete", key);
       // Keys are a prefix and a number: the number orders them.
       const size_t digits = budget.key.find_first_of("0123456789");
       const std::string sortKey = digits == std::string::npos ? "0" : budget.key.substr(digits, 18);
-      LAddRecordNameCell(*row, viewer, address.c_str(), key, sortKey.c_str());
+      LAddRecordNameCell(*row, viewer, links.open.c_str(), key, sortKey.c_str());
       if (!mobile) {
         row->AddCellFormat("%H", budget.description.c_str());
         row->AddCellFormat("%H", budget.lastUsed.c_str());
       }
-      LAddEditDeleteCells(*row, viewer, mobile, address.c_str(), "Edit Budget", erase.c_str(), "Delete Budget");
+      LAddEditDeleteCells(*row, viewer, mobile, links.open.c_str(), "Edit Budget", links.erase.c_str(), "Delete Budget");
       table.AddRow(std::move(row));
     }
     if (!viewer) LWriteAddButtonForm(m_request, "budgetnew?onok=budgetlist&oncancel=budgetlist", "Add New Budget");
@@ -349,14 +345,7 @@ class BudgetReportsPage : public LWebFormPage {
     parameters.Set("outputType", *GetFieldText(102) ? "csv" : "pdf");
     parameters.Set("budgetKey", key);
     parameters.Set("profile", m_request.Session().GetValue("profile"));
-    LWriteSessionForm(m_request.Session(), "periodReport", parameters);
-    // The download is made by the report redirect when this server has it.
-    if (!LWebPageIsServed(m_request, "reportredirect")) {
-      ShowFormError("Report downloads are not part of this version yet; the report's choices are kept.");
-      return false;
-    }
-    Redirect("reportredirect?download=generatereportperiod&redirect=reports&downloadTime=1&redirectTime=8000");
-    return true;
+    return LHandOverPeriodReport(*this, parameters);
   }
 
  private:

@@ -29,9 +29,10 @@
 namespace {
 
 constexpr int kCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
-constexpr int kCustomerInput = kLDocCustomerInput, kOrderNumber = 110, kTerms = 115, kDays = 117;
+constexpr int kCustomerInput = kLDocCustomerInput, kOrderNumber = 110, kTerms = kLDocTerms, kDays = kLDocDays;
 constexpr int kSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
-constexpr int kShipBy = 137, kShipping = 138, kTracking = 140, kCustomerPO = 150, kNotes = kLDocNotes;
+constexpr int kShipBy = kLDocShipBy, kShipping = 138, kTracking = kLDocTracking, kCustomerPO = kLDocCustomerPO;
+constexpr int kNotes = kLDocNotes;
 constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate, kShippingTax = 215, kCreateFrom = 233;
 constexpr int kCreateNumber = 234, kDepositAccount = 1007;
 constexpr int kCustomTopName = 510, kCustomTopValue = 511, kCustomBottomName = 512, kCustomBottomValue = 513;
@@ -160,21 +161,8 @@ void InvoicePropPage::BuildForm() {
 }
 
 void InvoicePropPage::SetFieldsFromValues(const LInvoiceValues& values) {
-  SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
-  SetFieldText(kCustomerInput, values.customer.c_str());
-  SetFieldText(kDate, values.date.c_str());
+  SetSalesHeaderFields(values);
   SetFieldText(kOrderNumber, values.sourceOrder.c_str());
-  SetFieldText(kSalesPerson, values.salesPerson.c_str());
-  SetFieldInt(kTax, values.taxExempt ? 1 : 0);
-  SetFieldText(kAddress, values.address.c_str());
-  SetFieldText(kShipTo, values.sameAsBilling ? "" : values.shipToAddress.c_str());
-  SetFieldInt(kTerms, values.paymentTerms >= 2 ? 1 : 0);
-  SetFieldInt(kDays, values.paymentTermsDays);
-  SetFieldText(kShipBy, values.shipBy.c_str());
-  SetFieldText(kTracking, values.trackingRef.c_str());
-  SetFieldText(kCustomerPO, values.customerPO.c_str());
-  SetFieldText(kNotes, values.notes.c_str());
-  SetFieldText(kPrivateNotes, values.internalNotes.c_str());
   SetFieldText(kShipping, values.shippingCost.c_str());
   SetFieldSelectedText(kShippingTax, values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
   SetFieldSelectedText(kDepositAccount, values.depositAccount.c_str());
@@ -309,22 +297,14 @@ void InvoicePropPage::ReadWorkingDraftFields(LInvoiceValues& values) {
 // ---- Submit ----
 
 void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues& values) {
-  values.customer = GetFieldTextTrimmed(kCustomerInput).c_str();
-  values.date = GetFieldTextTrimmed(kDate).c_str();
+  ReadSalesHeaderFields(values);
   values.paymentTerms = GetFieldInt(kTerms) + 1;
   values.paymentTermsDays = static_cast<int>(ParseDecimalNumber(m_profile, GetFieldText(kDays)));
-  values.salesPerson = GetFieldTextTrimmed(kSalesPerson).c_str();
-  values.taxExempt = GetFieldInt(kTax) == 1;
-  ReadText(kAddress, values.address);
-  ReadText(kShipTo, values.shipToAddress);
-  values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
   values.shippingCost = GetFieldText(kShipping);
   values.shippingTaxName = *GetFieldSelectedText(kShippingTax) ? GetFieldSelectedText(kShippingTax) : "None";
   values.shipBy = GetFieldTextTrimmed(kShipBy).c_str();
   values.trackingRef = GetFieldTextTrimmed(kTracking).c_str();
   values.customerPO = GetFieldTextTrimmed(kCustomerPO).c_str();
-  ReadText(kNotes, values.notes);
-  ReadText(kPrivateNotes, values.internalNotes);
   values.depositAccount = GetFieldSelectedText(kDepositAccount);
   values.userName = m_request.Session().GetValue("user");
   values.sourceOrder = m_request.Session().GetValue("fromorder");

@@ -3,9 +3,17 @@
 #include <string>
 
 #include "business/context/operation_outcome.h"
+#include "web/actions/report_actions.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
+#include "web/server/form_fields.h"
+#include "web/server/web_request.h"
+
+LRecordRowAddresses::LRecordRowAddresses(const char* openPage, const char* deletePage, const char* key) {
+  open.AppendFormat("%s?id=%U", openPage, key);
+  erase.AppendFormat("%s?id=%U", deletePage, key);
+}
 
 void LAddEditDeleteColumns(LWebTable& table, bool viewer, bool mobile) {
   if (viewer) return;
@@ -38,4 +46,16 @@ bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperat
   page.ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(profile, outcome.message.c_str()).c_str()
                                                            : outcome.message.c_str());
   return false;
+}
+
+bool LHandOverPeriodReport(LWebFormPage& page, const LStringMap& parameters) {
+  LWebRequest& request = page.Request();
+  LWriteSessionForm(request.Session(), "periodReport", parameters);
+  // The download is made by the report redirect when this server has it.
+  if (!LWebPageIsServed(request, "reportredirect")) {
+    page.ShowFormError("Report downloads are not part of this version yet; the report's choices are kept.");
+    return false;
+  }
+  page.Redirect(LReportRedirectAddress("generatereportperiod", "reports").c_str());
+  return true;
 }

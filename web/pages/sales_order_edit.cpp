@@ -31,9 +31,9 @@
 namespace {
 
 constexpr int kCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
-constexpr int kCustomerInput = kLDocCustomerInput, kQuoteNumber = 110, kTerms = 115, kDays = 117;
+constexpr int kCustomerInput = kLDocCustomerInput, kQuoteNumber = 110, kTerms = kLDocTerms, kDays = kLDocDays;
 constexpr int kSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
-constexpr int kShipBy = 137, kTracking = 140, kCustomerPO = 150, kNotes = kLDocNotes;
+constexpr int kShipBy = kLDocShipBy, kTracking = kLDocTracking, kCustomerPO = kLDocCustomerPO, kNotes = kLDocNotes;
 constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
 
 const char kOrderOutOfDate[] =
@@ -169,21 +169,8 @@ void SalesDocumentPropPage::BuildForm() {
 }
 
 void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& values) {
-  SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
-  SetFieldText(kCustomerInput, values.customer.c_str());
-  SetFieldText(kDate, values.date.c_str());
+  SetSalesHeaderFields(values);
   SetFieldSelectedText(kQuoteNumber, values.quoteLink.c_str());
-  SetFieldText(kSalesPerson, values.salesPerson.c_str());
-  SetFieldInt(kTax, values.taxExempt ? 1 : 0);
-  SetFieldText(kAddress, values.address.c_str());
-  SetFieldText(kShipTo, values.sameAsBilling ? "" : values.shipToAddress.c_str());
-  SetFieldInt(kTerms, values.paymentTerms >= 2 ? 1 : 0);
-  SetFieldInt(kDays, values.paymentTermsDays);
-  SetFieldText(kShipBy, values.shipBy.c_str());
-  SetFieldText(kTracking, values.trackingRef.c_str());
-  SetFieldText(kCustomerPO, values.customerPO.c_str());
-  SetFieldText(kNotes, values.notes.c_str());
-  SetFieldText(kPrivateNotes, values.internalNotes.c_str());
   LSetItemRowsFromLines(*this, values.lines, -1);
 }
 
@@ -282,15 +269,7 @@ void SalesDocumentPropPage::WriteBody() {
 // ---- Submit ----
 
 void SalesDocumentPropPage::ReadFormValues(const LPostedItemRows& rows, LSalesDocumentValues& values) {
-  values.customer = GetFieldTextTrimmed(kCustomerInput).c_str();
-  values.date = GetFieldTextTrimmed(kDate).c_str();
-  values.salesPerson = GetFieldTextTrimmed(kSalesPerson).c_str();
-  values.taxExempt = GetFieldInt(kTax) == 1;
-  ReadText(kAddress, values.address);
-  ReadText(kShipTo, values.shipToAddress);
-  values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
-  ReadText(kNotes, values.notes);
-  ReadText(kPrivateNotes, values.internalNotes);
+  ReadSalesHeaderFields(values);
   if (IsOrder()) {
     values.paymentTerms = GetFieldInt(kTerms) + 1;
     values.paymentTermsDays = static_cast<int>(ParseDecimalNumber(m_profile, GetFieldText(kDays)));

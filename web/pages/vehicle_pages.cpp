@@ -39,6 +39,21 @@ constexpr const char kPrivilegeScript[] =
 
 int PrivilegeOf(const LWebRequest& request) { return LIsWebViewer(request) ? kLPrivViewer : kLPrivUser; }
 
+// Starts the vehicle and trip forms: the title for a new record (no id) or an existing one, OK and
+// Cancel back to the list, the top links and the privilege script. Returns the record's id from
+// the request, cut to 259 bytes.
+std::string StartRecordForm(LWebFormPage& page, const char* addTitle, const char* editTitle, const char* list,
+                            const char* okCaption, const LWebTopLink* links) {
+  std::string id = std::string(page.Request().Param("id")).substr(0, 259);
+  page.SetTitle(id.empty() ? addTitle : editTitle);
+  page.SetDefaultOnOk(list);
+  page.SetDefaultOnCancel(list);
+  page.okCaption = okCaption;
+  LAddFormTopLinks(page, links);
+  page.AddScriptFormat(kPrivilegeScript, PrivilegeOf(page.Request()), okCaption);
+  return id;
+}
+
 // ---- Vehicles ----
 
 const LWebTopLink kVehicleListLinks[] = {{"main", "Main", false},
@@ -66,17 +81,13 @@ class VehicleListPage : public LWebPage {
     LAddEditDeleteColumns(table, viewer, mobile);
     std::vector<std::vector<std::string>> vehicles;
     ListVehicles(profile, vehicles);
-    LLongString address, erase;
     for (const std::vector<std::string>& vehicle : vehicles) {
       const char* name = vehicle[0].c_str();
       auto row = std::make_unique<LWebTableRow>();
-      address.Clear();
-      address.AppendFormat("vehicleprop?id=%U", name);
-      erase.Clear();
-      erase.AppendFormat("vehicledelete?id=%U", name);
-      LAddRecordNameCell(*row, viewer, address.c_str(), name, name);
+      const LRecordRowAddresses links("vehicleprop", "vehicledelete", name);
+      LAddRecordNameCell(*row, viewer, links.open.c_str(), name, name);
       if (!mobile) row->AddCellFormat("%H", vehicle[1].c_str());
-      LAddEditDeleteCells(*row, viewer, mobile, address.c_str(), "Edit Vehicle", erase.c_str(), "Delete Vehicle");
+      LAddEditDeleteCells(*row, viewer, mobile, links.open.c_str(), "Edit Vehicle", links.erase.c_str(), "Delete Vehicle");
       table.AddRow(std::move(row));
     }
     if (!viewer) LWriteAddButtonForm(m_request, "vehicleprop?onok=vehiclelist&oncancel=vehiclelist", "Add New Vehicle");
@@ -87,18 +98,12 @@ class VehicleListPage : public LWebPage {
 class VehiclePropPage : public LWebFormPage {
  public:
   explicit VehiclePropPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    m_id = std::string(m_request.Param("id")).substr(0, 259);
-    SetTitle(m_id.empty() ? "Add New Vehicle" : "Edit Vehicle");
-    SetDefaultOnOk("vehiclelist");
-    SetDefaultOnCancel("vehiclelist");
-    okCaption = "Save Changes";
     const LWebTopLink links[] = {{"main", "Main", false},
                                  {"vehiclelist", "Vehicles List", false},
                                  {"logoff", "Log Off", false},
                                  {"help/vehiclemainweb.html", "Help", true},
                                  {nullptr, nullptr, false}};
-    LAddFormTopLinks(*this, links);
-    AddScriptFormat(kPrivilegeScript, PrivilegeOf(m_request), okCaption);
+    m_id = StartRecordForm(*this, "Add New Vehicle", "Edit Vehicle", "vehiclelist", "Save Changes", links);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_exists = m_opened && !m_id.empty() && ReadVehicleValues(m_profile, m_id.c_str(), m_stored);
   }
@@ -257,18 +262,13 @@ constexpr const char kTripScript[] =
 class VehicleMileagePropPage : public LWebFormPage {
  public:
   explicit VehicleMileagePropPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    m_id = std::string(m_request.Param("id")).substr(0, 259);
-    SetTitle(m_id.empty() ? "Add New Vehicle Mileage" : "Edit Vehicle Mileage");
-    SetDefaultOnOk("vehiclemileagelist");
-    SetDefaultOnCancel("vehiclemileagelist");
-    okCaption = "Record";
     const LWebTopLink links[] = {{"main", "Main", false},
                                  {"vehiclemileagelist", "Vehicles Mileage List", false},
                                  {"logoff", "Log Off", false},
                                  {"help/vehiclemileagemainweb.html", "Help", true},
                                  {nullptr, nullptr, false}};
-    LAddFormTopLinks(*this, links);
-    AddScriptFormat(kPrivilegeScript, PrivilegeOf(m_request), okCaption);
+    m_id = StartRecordForm(*this, "Add New Vehicle Mileage", "Edit Vehicle Mileage", "vehiclemileagelist", "Record",
+                           links);
     AddScriptText(kTripScript);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_exists = m_opened && !m_id.empty() && ReadTripValues(m_profile, m_id.c_str(), m_stored);
@@ -477,14 +477,7 @@ class MileageReportsPage : public LWebFormPage {
     parameters.Set("profile", m_request.Session().GetValue("profile"));
     parameters.Set("periodStart", start.c_str());
     parameters.Set("periodEnd", end.c_str());
-    LWriteSessionForm(m_request.Session(), "periodReport", parameters);
-    // The download is made by the report redirect when this server has it.
-    if (!LWebPageIsServed(m_request, "reportredirect")) {
-      ShowFormError("Report downloads are not part of this version yet; the report's choices are kept.");
-      return false;
-    }
-    Redirect("reportredirect?download=generatereportperiod&redirect=reports&downloadTime=1&redirectTime=8000");
-    return true;
+    return LHandOverPeriodReport(*this, parameters);
   }
 
  private:

@@ -180,6 +180,27 @@ TEST(XmlWriter, ExactForms) {
   EXPECT_TRUE(none.IsEmpty());
 }
 
+// Both forms of the escape, at the ends of the text and between entities.
+TEST(XmlWriter, EscapedTextInBothForms) {
+  const struct {
+    const char* text;
+    const char* escaped;
+  } cases[] = {{"", ""},
+               {"plain /path's", "plain /path's"},
+               {"&", "&amp;"},
+               {"<<a>>", "&lt;&lt;a&gt;&gt;"},
+               {"\"x\" & y", "&quot;x&quot; &amp; y"}};
+  for (const auto& c : cases) {
+    std::string out = "[";
+    LXmlAppendEscaped(out, c.text);
+    EXPECT_EQ(out, std::string("[") + c.escaped) << c.text;
+    LStringLongTemplate<char> fixed;
+    fixed.AssignText("[");
+    LXmlAppendEscaped(fixed, c.text);
+    EXPECT_EQ(std::string(fixed.View()), std::string("[") + c.escaped) << c.text;
+  }
+}
+
 class XmlFileTest : public LTempFolderTest {
  protected:
   int Load(const std::string& path, LXmlElement& root, LStringShortTemplate<char>& error) {

@@ -80,6 +80,11 @@ TEST_F(BudgetMileagePagesTest, TheVehicleFormChecksNameAndDescriptionWithThePage
     }
     EXPECT_EQ(Records("Vehicles"), vehicles) << c.fields;
   }
+  ASSERT_TRUE(Has(Submit("/vehicleprop", "101=" + Encode("R&D van") + "&102=x&onok=vehiclelist", "Save Changes"),
+                  "window.location"));
+  const std::string list = BodyOf(Get("/vehiclelist", m_user));
+  for (const char* link : {"href=\"vehicleprop?id=R%26D%20van\"", "vehicledelete?id=R%26D%20van"})
+    EXPECT_TRUE(Has(list, link)) << link << "\n" << list;
 }
 
 TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromTheReadings) {
