@@ -249,28 +249,30 @@ int main(int argc, char** argv) {
   if (!g_renameSeconds[0].empty() || !g_renameSeconds[1].empty()) {
     // The floors: as many files of a trip's size changed in place, and the renamed vehicle's trip
     // files rewritten whole as the store must (see LBenchReplaceFiles), each with one syncfs; the
-    // latter plain and with the replaced files closed on 4 threads, twice each.
+    // latter plain and with the replaced files closed on 4 and on 16 threads (as many as a commit
+    // may close on), by turns, twice each.
     const double inPlace = LBenchBareFilesSeconds(g_mileage + "/../BareFiles", g_renamedTrips, 150, true);
     std::vector<std::string> trips;
     for (int t = 1; t <= g_renamedTrips; ++t) trips.push_back(g_mileage + "/Mileage/" + std::to_string(t) + ".dat");
-    std::vector<double> replaced[2];
-    for (int run = 0; run < 4; ++run) {
+    const int closers[] = {0, 4, 16};
+    std::vector<double> replaced[3];
+    for (int run = 0; run < 6; ++run) {
       LBenchSettleOnDisk(g_mileage);
       const auto start = std::chrono::steady_clock::now();
-      LBenchReplaceFiles(trips, std::vector<size_t>(trips.size(), 150), run % 2 ? 4 : 0);
-      replaced[run % 2].push_back(LBenchSecondsSince(start));
+      LBenchReplaceFiles(trips, std::vector<size_t>(trips.size(), 150), closers[run % 3]);
+      replaced[run % 3].push_back(LBenchSecondsSince(start));
     }
-    const double plain = LBenchMedian(replaced[0]), closing = LBenchMedian(replaced[1]);
-    const double floor = std::min(plain, closing);
-    printf("\nFloors of %d trip-sized files with one syncfs: changed in place %.3f s; rewritten whole through "
-           "mkstemp and rename %.3f s, the replaced files closed on 4 threads %.3f s (medians of 2)\n",
-           g_renamedTrips, inPlace, plain, closing);
+    double floor = 1e9;
+    for (const auto& seconds : replaced) floor = std::min(floor, LBenchMedian(seconds));
+    printf("\nFloors of %d trip-sized files with one syncfs (medians of 2): changed in place %.3f s; rewritten whole "
+           "through mkstemp and rename %.3f s, the replaced files closed on 4 threads %.3f s, on 16 threads %.3f s\n",
+           g_renamedTrips, inPlace, LBenchMedian(replaced[0]), LBenchMedian(replaced[1]), LBenchMedian(replaced[2]));
     for (int eachFile = 0; eachFile < 2; ++eachFile) {
       const double rename = LBenchMedian(g_renameSeconds[eachFile]);
       printf("Renaming a vehicle of %d trips (%s), median of %zu: %.3f s (target 2 s)   floor rewritten whole %.3f s   "
-             "ratio %.2fx   (in place: ratio %.2fx)\n",
+             "ratio %.2fx   (in place %.3f s: ratio %.2fx)\n",
              g_renamedTrips, eachFile ? "syncing each file" : "as committed", g_renameSeconds[eachFile].size(), rename,
-             floor, floor > 0 ? rename / floor : 0.0, inPlace > 0 ? rename / inPlace : 0.0);
+             floor, floor > 0 ? rename / floor : 0.0, inPlace, inPlace > 0 ? rename / inPlace : 0.0);
     }
   }
 
