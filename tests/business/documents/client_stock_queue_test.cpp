@@ -146,13 +146,13 @@ TEST_F(ClientStockQueueTest, NothingIsQueuedByARefusalOrOutsideClientMode) {
   EXPECT_EQ(Stock("WIDGET"), 9);
 }
 
-TEST_F(ClientStockQueueTest, ARecordingQueuesOneRecordAndBothFormsOfRecordAreRead) {
+TEST_F(ClientStockQueueTest, ARecordingQueuesOneRecordPerItemAndBothFormsOfRecordAreRead) {
   LInvoiceResult result;
   ASSERT_TRUE(RecordInvoice(m_profile,
                             Invoice({SalesLine("1", "WIDGET", "Widget", "10"), SalesLine("2", "GADGET", "Gadget", "5")}),
                             LAnswers(), result)
                   .IsSaved());
-  EXPECT_EQ(Count("SyncItems"), 1u);
+  EXPECT_EQ(Count("SyncItems"), 2u);
   EXPECT_EQ(TakeQueued(), (LQueued{{"WIDGET", -1}, {"GADGET", -2}}));
 
   using LChanges = std::vector<std::pair<std::string, double>>;
@@ -203,7 +203,7 @@ TEST_F(ClientStockQueueTest, AQueueNumberWhoseRecordExistsGivesWayToTheNextFreeO
   }
   LInvoiceResult result;
   ASSERT_TRUE(RecordInvoice(m_profile, Invoice({SalesLine("1", "GADGET", "Gadget", "5")}), LAnswers(), result).IsSaved());
-  EXPECT_EQ(Count("SyncItems"), 6u);
+  EXPECT_EQ(Count("SyncItems"), 7u);
   for (const char* key : {"1", "2", "66"})
     EXPECT_EQ(LTestReadFile(std::string(folder.c_str()) + "/" + key + ".dat"), "Name=BOLT&Qty=1") << key;
   EXPECT_EQ(TakeQueued(), (LQueued{{"BOLT", 3}, {"WIDGET", -4}, {"GADGET", 1}}));
