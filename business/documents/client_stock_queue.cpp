@@ -47,10 +47,6 @@ void WritePending(void*) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Queue numbers are taken from the counter in blocks, so that most recordings write their queue
 // records and not the counter as well: the block of each SyncItems table this process numbers in,
 // shared by its threads. The numbers of a block this process does not use are never used; two
@@ -67,27 +63,36 @@ std::vector<LQueueNumbers> g_numbers;
 
 // The first of count numbers for the queue records of syncTable, taken from this process's block or
 // a new one (at least count numbers) from the counter in misc. False when the counter could not be
-// changed.
+// changed. The counter is changed without holding the blocks' mutex: a store step keeps the
+// counter locked until it commits, and may want numbers for another business before then.
 bool TakeQueueNumbers(const char* syncTable, const char* misc, int64_t count, int64_t* first) {
-  std::lock_guard<std::mutex> hold(g_numbersMutex);
-  LQueueNumbers* numbers = nullptr;
-  for (LQueueNumbers& n : g_numbers)
-    if (n.table == syncTable) numbers = &n;
-  if (!numbers) {
+  auto blockOf = [syncTable]() -> LQueueNumbers& {
+    for (LQueueNumbers& n : g_numbers)
+      if (n.table == syncTable) return n;
     g_numbers.push_back(LQueueNumbers{syncTable});
-    numbers = &g_numbers.back();
+    return g_numbers.back();
+  };
+  {
+    std::lock_guard<std::mutex> hold(g_numbersMutex);
+    LQueueNumbers& numbers = blockOf();
+    if (numbers.end - numbers.next >= count) {
+      *first = numbers.next;
+      numbers.next += count;
+      return true;
+    }
   }
-  if (numbers->end - numbers->next < count) {
-    // On disk before the records that carry the numbers.
-    const int64_t block = std::max(count, kQueueNumberBlock);
-    int64_t end = 0;
+  // On disk before the records that carry the numbers.
+  const int64_t block = std::max(count, kQueueNumberBlock);
+  int64_t end = 0;
+  {
     LStoreStepEarlyScope early;
     if (!LAddToRecordInt64(misc, "SyncItems", "Number", block, 1, &end)) return false;
-    numbers->next = end - block;
-    numbers->end = end;
   }
-  *first = numbers->next;
-  numbers->next += count;
+  std::lock_guard<std::mutex> hold(g_numbersMutex);
+  LQueueNumbers& numbers = blockOf();  // what another thread left of its block meanwhile is given up
+  *first = end - block;
+  numbers.next = *first + count;
+  numbers.end = end;
   return true;
 }
 

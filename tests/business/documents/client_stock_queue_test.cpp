@@ -209,6 +209,25 @@ TEST_F(ClientStockQueueTest, AQueueNumberWhoseRecordExistsGivesWayToTheNextFreeO
   EXPECT_EQ(TakeQueued(), (LQueued{{"BOLT", 3}, {"WIDGET", -4}, {"GADGET", 1}}));
 }
 
+// Two processes recording at once take their queue numbers from one counter, a block at a time:
+// every recording's change is queued under a record of its own.
+TEST_F(ClientStockQueueTest, TwoProcessesRecordingAtOnceQueueEveryChange) {
+  LShortString items;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord item;
+  ASSERT_TRUE(item.Load(items.c_str(), "WIDGET"));
+  item.SetString("Quantity", "100");
+  ASSERT_TRUE(item.Commit());
+  constexpr int kEach = 24;
+  auto recorder = [&](const char* quantity) {
+    return std::vector<std::string>{LTestHelperPath("invoice_values_recorder"), m_business, "Acme", "WIDGET",
+                                    quantity, std::to_string(kEach)};
+  };
+  ASSERT_EQ(LTestRunAtOnce({recorder("1"), recorder("2")}, m_business + "/go"), (std::vector<int>{0, 0}));
+  EXPECT_EQ(Count("SyncItems"), size_t(2 * kEach));
+  EXPECT_EQ(TakeQueued(), (LQueued{{"WIDGET", -kEach * (1 + 2)}}));
+}
+
 // ---- Recurring orders take their items' prices when saved ---------------------------------------
 
 class RecurringOrderPricesTest : public LSalesDocumentsTest {};
