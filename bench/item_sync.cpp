@@ -153,9 +153,9 @@ void CountDiskWork() {
   calls.link = [](const char* from, const char* to) { return ++g_placed, g_realCalls.link(from, to); };
 }
 
-// The floor of a store step that makes files new files durable, as a commit does: each written to
-// a temporary file (mkstemp), all synced (fdatasync) on threads of their own at once, then renamed
-// into place, then one sync of the folder. Seconds.
+// The floor of a store step that makes that many new files durable, as a commit does: each
+// written to a temporary file (mkstemp), all synced (fdatasync) on threads of their own at once,
+// then renamed into place, then one sync of the folder. Seconds.
 double BareStepSeconds(const std::string& folder, int files) {
   static int named = 0;
   const std::string text(120, 'x');
