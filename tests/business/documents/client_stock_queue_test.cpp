@@ -15,6 +15,7 @@
 #include "foundation/store/record_file.h"
 #include "tests/business/documents/sales_documents_fixture.h"
 #include "tests/business/documents/stock_queue_peek.h"
+#include "tests/business/documents/two_invoice_recorders.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -212,18 +213,8 @@ TEST_F(ClientStockQueueTest, AQueueNumberWhoseRecordExistsGivesWayToTheNextFreeO
 // Two processes recording at once take their queue numbers from one counter, a block at a time:
 // every recording's change is queued under a record of its own.
 TEST_F(ClientStockQueueTest, TwoProcessesRecordingAtOnceQueueEveryChange) {
-  LShortString items;
-  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
-  LDataRecord item;
-  ASSERT_TRUE(item.Load(items.c_str(), "WIDGET"));
-  item.SetString("Quantity", "100");
-  ASSERT_TRUE(item.Commit());
   constexpr int kEach = 24;
-  auto recorder = [&](const char* quantity) {
-    return std::vector<std::string>{LTestHelperPath("invoice_values_recorder"), m_business, "Acme", "WIDGET",
-                                    quantity, std::to_string(kEach)};
-  };
-  ASSERT_EQ(LTestRunAtOnce({recorder("1"), recorder("2")}, m_business + "/go"), (std::vector<int>{0, 0}));
+  ASSERT_TRUE(LTestRecordInvoicesFromTwoProcesses(m_profile, m_business, kEach));
   EXPECT_EQ(Count("SyncItems"), size_t(2 * kEach));
   EXPECT_EQ(TakeQueued(), (LQueued{{"WIDGET", -kEach * (1 + 2)}}));
 }
