@@ -304,5 +304,6 @@ int main(int argc, char** argv) {
            files, few * 1e3, files + 5, more * 1e3, (more - few) * 1e3, (g_recording[1] - g_recording[0]) * 1e3,
            more > few ? (g_recording[1] - g_recording[0]) / (more - few) : 0.0);
   }
+  LBenchRemoveHome(g_home);
   return 0;
 }
