@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -227,6 +230,61 @@ inline double LBenchBareFilesSeconds(const std::string& folder, int files, size_
   }
   LBenchSettleOnDisk(folder);
   return LBenchSecondsSince(start);
+}
+
+// The floor of rewriting files whole as a store step must: for each of paths, a temporary file
+// made beside it (mkstemp), bytes[i] bytes written to it, closed and renamed over it; then one
+// syncfs makes them durable together. With closers, each replaced file is opened before its rename
+// and handed to that many threads that close it, as a commit leaves the replaced files to closing
+// threads: the last close frees the inode, which a disk that discards freed blocks makes slow. The
+// threads close while the files go on (keeping all open to the end would pass the limit of open
+// files; past 1,024 waiting the caller closes one itself, as a commit does) and are waited for
+// after the sync. No sync between a write and its rename, so the store's pattern cannot take less.
+// Untimed (the caller times it); ends the benchmark on a failure.
+inline void LBenchReplaceFiles(const std::vector<std::string>& paths, const std::vector<size_t>& bytes, int closers) {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::vector<int> replaced;
+  bool last = false;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < closers; ++t)
+    threads.emplace_back([&] {
+      for (;;) {
+        std::unique_lock<std::mutex> hold(mutex);
+        ready.wait(hold, [&] { return last || !replaced.empty(); });
+        if (replaced.empty()) return;
+        const int fd = replaced.back();
+        replaced.pop_back();
+        hold.unlock();
+        close(fd);
+      }
+    });
+  std::string text;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string temp = paths[i].substr(0, paths[i].rfind('/') + 1) + "floor.XXXXXX";
+    const int fd = mkstemp(temp.data());
+    text.assign(bytes[i], 'x');
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || close(fd) != 0) abort();
+    const int old = closers > 0 ? open(paths[i].c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if ((closers > 0 && old < 0) || rename(temp.c_str(), paths[i].c_str()) != 0) abort();
+    if (old >= 0) {
+      std::unique_lock<std::mutex> hold(mutex);
+      if (replaced.size() < 1024) {
+        replaced.push_back(old);
+        ready.notify_one();
+      } else {
+        hold.unlock();
+        close(old);  // the threads lag this far behind: as a commit, close it here
+      }
+    }
+  }
+  if (!paths.empty()) LBenchSettleOnDisk(paths.front().substr(0, paths.front().rfind('/')));
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    last = true;
+  }
+  ready.notify_all();
+  for (std::thread& thread : threads) thread.join();
 }
 
 // The CPU time this process has used so far, in milliseconds, its threads included and the waits

@@ -4,7 +4,7 @@
 // the budget as its periodic transactions; saving a budget of 500 accounts from the editor; the
 // three mileage reports over 100,000 trips of 50 vehicles; renaming a vehicle with 20,000 trips, its
 // store steps made durable by syncing the file system and, for the comparison, each file, beside
-// the bare floor of as many files changed in place.
+// the bare floors of as many files changed in place and rewritten whole through temporary files.
 // QM_BUDGET_BENCH_POSTINGS=N builds books of N postings instead (a quick run); QM_BUDGET_BENCH_TRIPS=N
 // makes N trips, a fifth of them the renamed vehicle's, and 0 leaves the mileage benchmarks out.
 #include <benchmark/benchmark.h>
@@ -247,14 +247,32 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (!g_renameSeconds[0].empty() || !g_renameSeconds[1].empty()) {
-    // The floor: as many files of a trip's size changed in place and made durable by one syncfs.
-    const double floor = LBenchBareFilesSeconds(g_mileage + "/../BareFiles", g_renamedTrips, 150, true);
+    // The floors: as many files of a trip's size changed in place, and the renamed vehicle's trip
+    // files rewritten whole as the store must (see LBenchReplaceFiles), each with one syncfs; the
+    // latter plain and with the replaced files closed on 4 and on 16 threads (as many as a commit
+    // may close on), by turns, twice each.
+    const double inPlace = LBenchBareFilesSeconds(g_mileage + "/../BareFiles", g_renamedTrips, 150, true);
+    std::vector<std::string> trips;
+    for (int t = 1; t <= g_renamedTrips; ++t) trips.push_back(g_mileage + "/Mileage/" + std::to_string(t) + ".dat");
+    const int closers[] = {0, 4, 16};
+    std::vector<double> replaced[3];
+    for (int run = 0; run < 6; ++run) {
+      LBenchSettleOnDisk(g_mileage);
+      const auto start = std::chrono::steady_clock::now();
+      LBenchReplaceFiles(trips, std::vector<size_t>(trips.size(), 150), closers[run % 3]);
+      replaced[run % 3].push_back(LBenchSecondsSince(start));
+    }
+    double floor = 1e9;
+    for (const auto& seconds : replaced) floor = std::min(floor, LBenchMedian(seconds));
+    printf("\nFloors of %d trip-sized files with one syncfs (medians of 2): changed in place %.3f s; rewritten whole "
+           "through mkstemp and rename %.3f s, the replaced files closed on 4 threads %.3f s, on 16 threads %.3f s\n",
+           g_renamedTrips, inPlace, LBenchMedian(replaced[0]), LBenchMedian(replaced[1]), LBenchMedian(replaced[2]));
     for (int eachFile = 0; eachFile < 2; ++eachFile) {
       const double rename = LBenchMedian(g_renameSeconds[eachFile]);
-      printf("\nRenaming a vehicle of %d trips (%s), median of %zu: %.3f s (target 2 s)   bare floor, %d files changed "
-             "in place with one syncfs: %.3f s   ratio %.1fx\n",
+      printf("Renaming a vehicle of %d trips (%s), median of %zu: %.3f s (target 2 s)   floor rewritten whole %.3f s   "
+             "ratio %.2fx   (in place %.3f s: ratio %.2fx)\n",
              g_renamedTrips, eachFile ? "syncing each file" : "as committed", g_renameSeconds[eachFile].size(), rename,
-             g_renamedTrips, floor, floor > 0 ? rename / floor : 0.0);
+             floor, floor > 0 ? rename / floor : 0.0, inPlace, inPlace > 0 ? rename / inPlace : 0.0);
     }
   }
 

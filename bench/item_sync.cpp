@@ -5,11 +5,16 @@
 //   - 1,000 and 10,000 queued changes sent in one cycle: the time per change of both (flat: ratio
 //     near 1), beside the floor of one loopback request to the same server alone;
 //   - what queueing adds to a recording: invoices of 5 stock lines recorded in client mode and
-//     outside it by turns, the medians compared (target: under 1 ms more).
+//     outside it by turns, the medians compared (target: under 1 ms more), with the files and folders
+//     each recording syncs, beside the bare floor of a step of as many new durable files and of five
+//     more.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +33,7 @@
 #include "contacts/item_sync.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_io.h"
 #include "foundation/store/step_files.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
@@ -41,6 +47,13 @@ int g_port = 0;
 double g_perChange[2] = {0, 0};  // seconds per change: 1,000 and 10,000 queued
 double g_floor = 0;               // seconds of one request alone
 double g_recording[2] = {0, 0};   // median seconds of a recording: outside client mode, in it
+// What the store did per recording, outside client mode and in it: files synced (fdatasync),
+// folders synced (fsync), files renamed or linked into place.
+struct DiskWork {
+  uint64_t fileSyncs = 0, folderSyncs = 0, placed = 0;
+} g_work[2];
+std::atomic<uint64_t> g_fileSyncs{0}, g_folderSyncs{0}, g_placed{0};
+LRecordFileCalls g_realCalls;
 std::vector<double> g_fullList;   // seconds of each application of the full list
 
 void SetOption(LProfile& profile, const char* field, const char* value) {
@@ -129,6 +142,46 @@ void BM_OneRequestAlone(benchmark::State& state) {
   g_floor = best;
 }
 
+// Counts the store's syncs and renames (see g_work) on their way to the system calls.
+void CountDiskWork() {
+  LRecordFileCalls& calls = LRecordFileCallTable();
+  g_realCalls = calls;
+  calls.fdatasync = [](int fd) { return ++g_fileSyncs, g_realCalls.fdatasync(fd); };
+  calls.fsync = [](int fd) { return ++g_folderSyncs, g_realCalls.fsync(fd); };
+  calls.rename = [](const char* from, const char* to) { return ++g_placed, g_realCalls.rename(from, to); };
+  calls.renameNoReplace = [](const char* from, const char* to) { return ++g_placed, g_realCalls.renameNoReplace(from, to); };
+  calls.link = [](const char* from, const char* to) { return ++g_placed, g_realCalls.link(from, to); };
+}
+
+// The floor of a store step that makes that many new files durable, as a commit does: each
+// written to a temporary file (mkstemp), all synced (fdatasync) on threads of their own at once,
+// then renamed into place, then one sync of the folder. Seconds.
+double BareStepSeconds(const std::string& folder, int files) {
+  static int named = 0;
+  const std::string text(120, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> temps(static_cast<size_t>(files), folder + "/step.XXXXXX");
+  std::vector<int> fds;
+  for (std::string& temp : temps) {
+    fds.push_back(mkstemp(temp.data()));
+    if (fds.back() < 0 || write(fds.back(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) abort();
+  }
+  std::vector<std::thread> syncs;
+  for (int fd : fds)
+    syncs.emplace_back([fd] {
+      if (fdatasync(fd) != 0) abort();
+    });
+  for (std::thread& sync : syncs) sync.join();
+  for (size_t i = 0; i < temps.size(); ++i) {
+    close(fds[i]);
+    if (rename(temps[i].c_str(), (folder + "/" + std::to_string(++named) + ".dat").c_str()) != 0) abort();
+  }
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || fsync(dir) != 0) abort();
+  close(dir);
+  return Seconds(start);
+}
+
 // Invoices of five stock lines recorded through RecordInvoice, in client mode and outside it by
 // turns (so both see the same disk and load): the median time of one recording of each.
 void BM_RecordInvoiceClientModeOffAndOn(benchmark::State& state) {
@@ -137,6 +190,7 @@ void BM_RecordInvoiceClientModeOffAndOn(benchmark::State& state) {
   LShortString today;
   LFormatDate(time(nullptr), today);
   std::vector<double> times[2];
+  DiskWork work[2];
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i) {
       const int client = i % 2;
@@ -147,16 +201,24 @@ void BM_RecordInvoiceClientModeOffAndOn(benchmark::State& state) {
       LBenchFillRecordingAnswers(&answers);
       LInvoiceResult result;
       const uint64_t queued = LClientStockRecordsWritten();
+      const uint64_t fileSyncs = g_fileSyncs, folderSyncs = g_folderSyncs, placed = g_placed;
       const auto start = std::chrono::steady_clock::now();
       const LOperationOutcome outcome = RecordInvoice(profile, values, answers, result);
       times[client].push_back(Seconds(start));
+      work[client].fileSyncs += g_fileSyncs - fileSyncs;
+      work[client].folderSyncs += g_folderSyncs - folderSyncs;
+      work[client].placed += g_placed - placed;
       if (!outcome.IsSaved() || (LClientStockRecordsWritten() != queued) != (client == 1)) {
         state.SkipWithError(outcome.IsSaved() ? "the queue did not follow client mode" : outcome.message.c_str());
         break;
       }
     }
   }
-  for (int client = 0; client < 2; ++client) g_recording[client] = LBenchMedian(times[client]);
+  for (int client = 0; client < 2; ++client) {
+    g_recording[client] = LBenchMedian(times[client]);
+    const uint64_t n = std::max<uint64_t>(1, times[client].size());
+    g_work[client] = {work[client].fileSyncs / n, work[client].folderSyncs / n, work[client].placed / n};
+  }
   state.counters["median_ms_outside_client_mode"] = g_recording[0] * 1e3;
   state.counters["median_ms_client_mode"] = g_recording[1] * 1e3;
   SetOption(profile, "ClientEnabled", "1");
@@ -202,10 +264,12 @@ int main(int argc, char** argv) {
     if (!profile.Open(g_business.c_str())) abort();
     SetOption(profile, "ServerPort", std::to_string(g_port).c_str());
   }
+  CountDiskWork();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_server.Stop();
+  LResetRecordFileCalls();
   // The floor: as many new files of an item's size made and made durable by one syncfs.
   const double floor = LBenchBareFilesSeconds(g_home + "/BareFiles", 100000, 120, false);
   const double full = LBenchMedian(g_fullList);
@@ -219,5 +283,27 @@ int main(int argc, char** argv) {
   printf("recording an invoice of 5 stock lines: %.3f ms outside client mode, %.3f ms queued (+%.3f ms; "
          "target under 1 ms)\n",
          g_recording[0] * 1e3, g_recording[1] * 1e3, (g_recording[1] - g_recording[0]) * 1e3);
+  if (g_recording[0] > 0) {
+    // The floor of what five more files cost a step of as many files as a recording syncs outside
+    // client mode, the two steps by turns.
+    const DiskWork& off = g_work[0];
+    const DiskWork& on = g_work[1];
+    printf("per recording, outside client mode / in it: %llu / %llu files synced, %llu / %llu folders synced, %llu / "
+           "%llu files renamed or linked into place\n",
+           static_cast<unsigned long long>(off.fileSyncs), static_cast<unsigned long long>(on.fileSyncs),
+           static_cast<unsigned long long>(off.folderSyncs), static_cast<unsigned long long>(on.folderSyncs),
+           static_cast<unsigned long long>(off.placed), static_cast<unsigned long long>(on.placed));
+    const std::string folder = g_home + "/BareStep";
+    mkdir(folder.c_str(), 0700);
+    const int files = static_cast<int>(off.fileSyncs);
+    std::vector<double> bare[2];
+    for (int i = 0; i < 200; ++i) bare[i % 2].push_back(BareStepSeconds(folder, files + 5 * (i % 2)));
+    const double few = LBenchMedian(bare[0]), more = LBenchMedian(bare[1]);
+    printf("bare floor of a step of %d new durable files: %.3f ms, of %d: %.3f ms (+%.3f ms for 5 files; ours "
+           "+%.3f ms, ratio %.2f)\n",
+           files, few * 1e3, files + 5, more * 1e3, (more - few) * 1e3, (g_recording[1] - g_recording[0]) * 1e3,
+           more > few ? (g_recording[1] - g_recording[0]) / (more - few) : 0.0);
+  }
+  LBenchRemoveHome(g_home);
   return 0;
 }

@@ -5,9 +5,11 @@
 // period with part-months at both ends) and a one-account enquiry over part-months. Timed as whole
 // processes, side by side with an independent journal tool on the same books written as a plain-
 // text journal: the same four figures, and the balance rebuild (from accounts without balances,
-// so every account is rewritten) against the tool's whole balance report. Medians and ratios are
-// printed at the end.
+// so every account is rewritten) against the tool's whole balance report and the bare floor of its
+// file work. Medians and ratios are printed at the end.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,10 +43,57 @@ void MakeBooks(int64_t postings) {
   g_books[postings] = LBenchMakeBooks(postings, [](const std::vector<std::string>& argv) { RunTool(argv); });
 }
 
-// Puts the accounts without balances back (not timed).
+// Puts the accounts without balances back and writes them to the disk, as a business's accounts
+// are before a rebuild (not timed).
 void ResetAccounts(const LBenchBooks& books) {
   RunTool({"/bin/rm", "-rf", books.folder + "/Accounts"});
   RunTool({"/bin/cp", "-a", books.folder + "/AccountsFresh", books.folder + "/Accounts"});
+  LBenchSettleOnDisk(books.folder);
+}
+
+// The paths of the files in folder, in name order.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> paths;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) abort();
+  while (const dirent* entry = readdir(dir))
+    if (entry->d_name[0] != '.') paths.push_back(folder + "/" + entry->d_name);
+  closedir(dir);
+  std::stable_sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// The floor of the balance rebuild once it has run: every day file read with bare read() calls,
+// and every account file rewritten whole with as many bytes as the rebuild left in it, as the store
+// must (LBenchReplaceFiles, plain and with the replaced files closed on 4 threads: the faster),
+// with one syncfs. Seconds; *files gets the number of account files.
+double RebuildFloorSeconds(const LBenchBooks& books, size_t* files) {
+  LShortString ledger;
+  if (!GetLedgerFolder(books.folder.c_str(), ledger)) abort();
+  const std::vector<std::string> days = FilesIn(ledger.c_str()), accounts = FilesIn(books.folder + "/Accounts");
+  std::vector<size_t> bytes;
+  for (const std::string& path : accounts) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) abort();
+    bytes.push_back(static_cast<size_t>(st.st_size));
+  }
+  *files = accounts.size();
+  double best = 1e9;
+  for (int closers : {0, 4}) {
+    LBenchSettleOnDisk(books.folder);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<char> buffer(1 << 16);
+    for (const std::string& day : days) {
+      const int fd = open(day.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) abort();
+      while (read(fd, buffer.data(), buffer.size()) > 0) {
+      }
+      close(fd);
+    }
+    LBenchReplaceFiles(accounts, bytes, closers);
+    best = std::min(best, LBenchSecondsSince(start));
+  }
+  return best;
 }
 
 void Engine(benchmark::State& state, int64_t postings, const char* from, const char* to, const char* filter) {
@@ -130,6 +179,8 @@ void PrintWholeProcesses(const char* self) {
     const int runs = postings > 100000 ? 3 : 5;
     printf("\n%lld postings:\n", static_cast<long long>(postings));
     printf("  %-32s %10s %10s %8s%s\n", "figure", "quillmere", "ledger", "ratio", hledgerTool ? "    hledger" : "");
+    std::vector<double> floors;
+    size_t accountFiles = 0;
     for (const Figure& figure : figures) {
       std::vector<double> ours, tool, tool2;
       for (int run = 0; run < runs; ++run) {
@@ -137,6 +188,8 @@ void PrintWholeProcesses(const char* self) {
         if (rebuild) ResetAccounts(books);
         ours.push_back(RunTool({self, "--child", figure.child, books.folder}));
         if (rebuild) CheckRebuilt(books);
+        // The floor overwrites the rebuilt accounts, which the next run puts back.
+        if (rebuild) floors.push_back(RebuildFloorSeconds(books, &accountFiles));
         std::vector<std::string> argv = {ledgerTool, "-f", books.journal};
         argv.insert(argv.end(), figure.toolArgs.begin(), figure.toolArgs.end());
         tool.push_back(access(ledgerTool, X_OK) == 0 ? RunTool(argv) : -1);
@@ -154,6 +207,15 @@ void PrintWholeProcesses(const char* self) {
       }
       if (hledgerTool) printf(" %10.3f", Median(tool2));
       printf("\n");
+      if (!floors.empty()) {
+        const double floor = Median(floors);
+        printf("  %-32s %10.3f %10s %7.1fx   (ours / floor %.2f; ledger / floor is the best ratio the disk allows)\n",
+               "floor of the rebuild", floor, "", theirs > 0 && floor > 0 ? theirs / floor : 0.0,
+               floor > 0 ? mine / floor : 0.0);
+        printf("  %-32s bare read() of every day file, %zu account files rewritten whole, one syncfs\n", "",
+               accountFiles);
+        floors.clear();
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,55 @@ void WritePending(void*) {
   }
 }
 
+// Queue numbers are taken from the counter in blocks, so that most recordings write their queue
+// records and not the counter as well: the block of each SyncItems table this process numbers in,
+// shared by its threads. The numbers of a block this process does not use are never used; two
+// processes never share a block, and a number whose record exists gives way to the next free one.
+constexpr int64_t kQueueNumberBlock = 64;
+
+struct LQueueNumbers {
+  std::string table;
+  int64_t next = 0, end = 0;  // [next, end) is this process's to use
+};
+
+std::mutex g_numbersMutex;
+std::vector<LQueueNumbers> g_numbers;
+
+// The first of count numbers for the queue records of syncTable, taken from this process's block or
+// a new one (at least count numbers) from the counter in misc. False when the counter could not be
+// changed. The counter is changed without holding the blocks' mutex: a store step keeps the
+// counter locked until it commits, and may want numbers for another business before then.
+bool TakeQueueNumbers(const char* syncTable, const char* misc, int64_t count, int64_t* first) {
+  auto blockOf = [syncTable]() -> LQueueNumbers& {
+    for (LQueueNumbers& n : g_numbers)
+      if (n.table == syncTable) return n;
+    g_numbers.push_back(LQueueNumbers{syncTable});
+    return g_numbers.back();
+  };
+  {
+    std::lock_guard<std::mutex> hold(g_numbersMutex);
+    LQueueNumbers& numbers = blockOf();
+    if (numbers.end - numbers.next >= count) {
+      *first = numbers.next;
+      numbers.next += count;
+      return true;
+    }
+  }
+  // On disk before the records that carry the numbers.
+  const int64_t block = std::max(count, kQueueNumberBlock);
+  int64_t end = 0;
+  {
+    LStoreStepEarlyScope early;
+    if (!LAddToRecordInt64(misc, "SyncItems", "Number", block, 1, &end)) return false;
+  }
+  std::lock_guard<std::mutex> hold(g_numbersMutex);
+  LQueueNumbers& numbers = blockOf();  // what another thread left of its block meanwhile is given up
+  *first = end - block;
+  numbers.next = *first + count;
+  numbers.end = end;
+  return true;
+}
+
 }  // namespace
 
 bool LSaveClientStockRecords(const LProfile& profile, const std::vector<std::pair<std::string, double>>& changes) {
@@ -54,22 +104,24 @@ bool LSaveClientStockRecords(const LProfile& profile, const std::vector<std::pai
       !profile.m_dataStore->OpenTable(misc, kMiscTable))
     return false;
   if (changes.empty()) return true;
-  // One record of them all under one number of the counter, on disk before the record.
-  int64_t next = 0;
-  {
-    LStoreStepEarlyScope early;
-    if (!LAddToRecordInt64(misc.c_str(), "SyncItems", "Number", 1, 1, &next)) return false;
-  }
+  int64_t number = 0;
+  if (!TakeQueueNumbers(syncTable.c_str(), misc.c_str(), static_cast<int64_t>(changes.size()), &number)) return false;
   const LNumberCounter counter{misc.c_str(), "SyncItems", "Number", 1, LNumberPrefix::kFixed, ""};
-  LDataRecord record;
-  LWriteClientStockChanges(record, changes);
-  LShortString key;
-  LFormatShortText(key, "%lld", static_cast<long long>(next - 1));
-  // A number whose record exists (one numbered before the counter) gives way to the next free one.
-  const bool saved = LCreateDocumentFile(syncTable.c_str(), key.c_str(), &record) ||
-                     LNumberNewDocument(counter, syncTable.c_str(), &record);
-  if (saved) ++t_written;
-  record.Reset();
+  bool saved = true;
+  for (const auto& [code, quantity] : changes) {
+    LDataRecord record;
+    record.SetString("Name", code.c_str());
+    record.SetDouble("Qty", quantity);
+    LShortString key;
+    LFormatShortText(key, "%lld", static_cast<long long>(number++));
+    // A number whose record exists (one numbered before the counter) gives way to the next free one.
+    if (LCreateDocumentFile(syncTable.c_str(), key.c_str(), &record) ||
+        LNumberNewDocument(counter, syncTable.c_str(), &record))
+      ++t_written;
+    else
+      saved = false;
+    record.Reset();
+  }
   return saved;
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "business/documents/client_stock_queue.h"
@@ -81,6 +82,15 @@ class ItemSyncTest : public LSalesDocumentsTest {
     record.Bind(folder.c_str(), "900");
     record.SetString("Name", code);
     record.SetDouble("Qty", qty);
+    ASSERT_TRUE(record.Commit());
+  }
+  // A queue record holding the changes of several items, {Count, Name1, Qty1, ...}.
+  void WriteRecordOfItems(const std::vector<std::pair<std::string, double>>& changes) {
+    LShortString folder;
+    ASSERT_TRUE(LOpenTable(folder, Data(), "SyncItems", "ID"));
+    LDataRecord record;
+    record.Bind(folder.c_str(), "901");
+    LWriteClientStockChanges(record, changes);
     ASSERT_TRUE(record.Commit());
   }
   std::string Cycle(bool woken = false) {
@@ -277,8 +287,8 @@ TEST_F(ItemSyncTest, ChangesRecordedByAnotherProcessDuringCyclesAreSentOnce) {
 TEST_F(ItemSyncTest, ACycleStoppedAtAnyCallLosesNoChange) {
   Control("quantity=ok\nsync=nonew");
   const std::map<std::string, double> queued{{"WIDGET", -3}, {"GADGET", 2}, {"BOLT", 7}};
-  // A record of one recording's three items, records of one item each, and one of the first form.
-  ASSERT_TRUE(LSaveClientStockRecords(m_profile, {{"WIDGET", -1}, {"GADGET", 1}, {"BOLT", 3}}));
+  // A record of three items' changes, records of one item each, and one written directly.
+  WriteRecordOfItems({{"WIDGET", -1}, {"GADGET", 1}, {"BOLT", 3}});
   ASSERT_TRUE(LSaveClientStockRecord(m_profile, "WIDGET", -2));
   ASSERT_TRUE(LSaveClientStockRecord(m_profile, "GADGET", 1));
   WriteFirstFormRecord("BOLT", 4);

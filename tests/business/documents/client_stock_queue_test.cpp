@@ -15,6 +15,7 @@
 #include "foundation/store/record_file.h"
 #include "tests/business/documents/sales_documents_fixture.h"
 #include "tests/business/documents/stock_queue_peek.h"
+#include "tests/business/documents/two_invoice_recorders.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -146,13 +147,13 @@ TEST_F(ClientStockQueueTest, NothingIsQueuedByARefusalOrOutsideClientMode) {
   EXPECT_EQ(Stock("WIDGET"), 9);
 }
 
-TEST_F(ClientStockQueueTest, ARecordingQueuesOneRecordAndBothFormsOfRecordAreRead) {
+TEST_F(ClientStockQueueTest, ARecordingQueuesOneRecordPerItemAndBothFormsOfRecordAreRead) {
   LInvoiceResult result;
   ASSERT_TRUE(RecordInvoice(m_profile,
                             Invoice({SalesLine("1", "WIDGET", "Widget", "10"), SalesLine("2", "GADGET", "Gadget", "5")}),
                             LAnswers(), result)
                   .IsSaved());
-  EXPECT_EQ(Count("SyncItems"), 1u);
+  EXPECT_EQ(Count("SyncItems"), 2u);
   EXPECT_EQ(TakeQueued(), (LQueued{{"WIDGET", -1}, {"GADGET", -2}}));
 
   using LChanges = std::vector<std::pair<std::string, double>>;
@@ -203,10 +204,19 @@ TEST_F(ClientStockQueueTest, AQueueNumberWhoseRecordExistsGivesWayToTheNextFreeO
   }
   LInvoiceResult result;
   ASSERT_TRUE(RecordInvoice(m_profile, Invoice({SalesLine("1", "GADGET", "Gadget", "5")}), LAnswers(), result).IsSaved());
-  EXPECT_EQ(Count("SyncItems"), 6u);
+  EXPECT_EQ(Count("SyncItems"), 7u);
   for (const char* key : {"1", "2", "66"})
     EXPECT_EQ(LTestReadFile(std::string(folder.c_str()) + "/" + key + ".dat"), "Name=BOLT&Qty=1") << key;
   EXPECT_EQ(TakeQueued(), (LQueued{{"BOLT", 3}, {"WIDGET", -4}, {"GADGET", 1}}));
+}
+
+// Two processes recording at once take their queue numbers from one counter, a block at a time:
+// every recording's change is queued under a record of its own.
+TEST_F(ClientStockQueueTest, TwoProcessesRecordingAtOnceQueueEveryChange) {
+  constexpr int kEach = 24;
+  ASSERT_TRUE(LTestRecordInvoicesFromTwoProcesses(m_profile, m_business, kEach));
+  EXPECT_EQ(Count("SyncItems"), size_t(2 * kEach));
+  EXPECT_EQ(TakeQueued(), (LQueued{{"WIDGET", -kEach * (1 + 2)}}));
 }
 
 // ---- Recurring orders take their items' prices when saved ---------------------------------------

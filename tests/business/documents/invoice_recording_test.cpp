@@ -24,6 +24,7 @@
 #include "foundation/store/record_file.h"
 #include "tests/business/documents/crash_checks.h"
 #include "tests/business/documents/invoice_lines.h"
+#include "tests/business/documents/two_invoice_recorders.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
 namespace {
@@ -805,18 +806,8 @@ TEST_F(InvoiceRecordingTest, PayNowPostsAReceiptAndMarksOnlyWhatWasOutput) {
 // ---- Two processes recording for one customer and one item.
 
 TEST_F(InvoiceRecordingTest, TwoProcessesRecordingAtOnceShareNoNumberAndLoseNoUpdate) {
-  LShortString items;
-  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
-  LDataRecord item;
-  ASSERT_TRUE(item.Load(items.c_str(), "WIDGET"));
-  item.SetString("Quantity", "100");
-  ASSERT_TRUE(item.Commit());
   constexpr int kEach = 24;
-  auto recorder = [&](const char* quantity) {
-    return std::vector<std::string>{LTestHelperPath("invoice_values_recorder"), m_business, "Acme", "WIDGET",
-                                    quantity, std::to_string(kEach)};
-  };
-  ASSERT_EQ(LTestRunAtOnce({recorder("1"), recorder("2")}, m_business + "/go"), (std::vector<int>{0, 0}));
+  ASSERT_TRUE(LTestRecordInvoicesFromTwoProcesses(m_profile, m_business, kEach));
   EXPECT_EQ(InvoiceCount(), size_t(2 * kEach));  // distinct numbers: no invoice file was shared
   EXPECT_EQ(Stock("WIDGET"), 100 - kEach * (1 + 2));
   // 1 x 10.00 + 0.83 tax and 2 x 10.00 + 1.65 tax.
