@@ -235,7 +235,7 @@ void ActBringBack(MainDialog& w, int) { w.BringToFront(); }
 void ActWakeSync(MainDialog& w, int) { w.RestartItemSync(); }
 void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
-void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", false, false, false, false); }
+void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", kLInvoiceWindowPlain); }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 

@@ -113,7 +113,7 @@ void BM_OpenA200LineInvoice(benchmark::State& state) {
       edit = Ms(edited);
       LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
     });
-    (void)ShowInvoiceWindow(nullptr, *g_profile, g_bigInvoice.c_str(), "", false, false, false, false);
+    (void)ShowInvoiceWindow(nullptr, *g_profile, g_bigInvoice.c_str(), "", kLInvoiceWindowPlain);
     state.SetIterationTime(opened / 1000);
   }
   LHeadlessDriver::Settle();
@@ -164,7 +164,7 @@ void BM_OpenA200LineInvoiceFirstGtkFrame(benchmark::State& state) {
     };
     backend.AddTimer(0, &soon);
     start = std::chrono::steady_clock::now();
-    (void)ShowInvoiceWindow(nullptr, *g_profile, g_bigInvoice.c_str(), "", false, false, false, false);
+    (void)ShowInvoiceWindow(nullptr, *g_profile, g_bigInvoice.c_str(), "", kLInvoiceWindowPlain);
     LPumpPendingEvents();
     state.SetIterationTime(framed / 1000);
   }
@@ -200,7 +200,7 @@ void BM_RecordFromTheWindowAgainstRecordInvoice(benchmark::State& state) {
           LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
         }
       });
-      (void)ShowInvoiceWindow(nullptr, *g_profile, "", "", false, false, false, false);
+      (void)ShowInvoiceWindow(nullptr, *g_profile, "", "", kLInvoiceWindowPlain);
       gathered.typedNumber.Clear();
       gathered.useNextNumber = true;
       LInvoiceResult result;

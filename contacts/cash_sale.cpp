@@ -138,7 +138,7 @@ LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& valu
   LCustomerPaymentValues payment;
   payment.customer = kCashSaleCustomer;
   payment.date = invoiceValues.date;
-  FormatMoneyText(business, total, payment.amount, "", business.CurrencyDigits(), false, false, false);
+  FormatMoneyText(business, total, payment.amount, "", business.CurrencyDigits(), kLMoneyTextPlain);
   payment.method = MethodText(values.method);
   if (values.method == LCashSaleMethod::kCheck) LTrimmedCopy(values.checkNumber.c_str(), payment.reference);
   payment.depositAccount = values.depositAccount;

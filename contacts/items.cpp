@@ -178,9 +178,9 @@ bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& 
   if (!code || !*code || !OpenItems(profile, folder) || !item.Load(folder.c_str(), code)) return false;
   values.item.code = item.Key();
   item.GetLongString("Description", "", values.item.description);
-  FormatMoneyText(profile, item.GetInt64("Value", 0), values.item.price, "", ItemPriceDigits(profile, item), false, false,
-                  false);
-  FormatMoneyText(profile, item.GetInt64("Cost", 0), values.item.cost, "", profile.CurrencyDigits(), false, false, false);
+  FormatMoneyText(profile, item.GetInt64("Value", 0), values.item.price, "", ItemPriceDigits(profile, item),
+                  kLMoneyTextPlain);
+  FormatMoneyText(profile, item.GetInt64("Cost", 0), values.item.cost, "", profile.CurrencyDigits(), kLMoneyTextPlain);
   values.item.taxChoice = item.GetInt("TaxRate", 0);
   GetItemPLAccount(item, profile, values.item.incomeAccount);
   GetItemExpenseAccount(item, profile, values.item.expenseAccount);

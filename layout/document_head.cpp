@@ -153,9 +153,11 @@ void ReadCustomerAdditionalInfo(const LProfile& business, const char* customer, 
 }
 
 DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document,
-                                   bool showItemCode, bool taxColumns, const LDataRecord& options,
-                                   const char* captionFormat, const char* number, const LTemplateRecord& style,
-                                   const int* fixedKinds, bool narrow) {
+                                   LItemRowsShape shape, const LDataRecord& options, const char* captionFormat,
+                                   const char* number, const LTemplateRecord& style, const int* fixedKinds) {
+  const bool showItemCode = (shape & kLItemRowsItemCode) != 0;
+  const bool taxColumns = (shape & kLItemRowsTaxColumns) != 0;
+  const bool narrow = (shape & kLItemRowsNarrow) != 0;
   int count = 0;
   if (fixedKinds) {
     while (count < kMaxItemColumns - 1 && fixedKinds[count] != kItemColumnEnd) {

@@ -96,10 +96,23 @@ int DrawPositionedAddresses(LLayoutPage page, const LDataRecord& options, int ce
 class LProfile;
 void ReadCustomerAdditionalInfo(const LProfile& business, const char* customer, LLongString& additional);
 
-// The item rows of a sales document: the columns its lines and the options call for (the tax
-// columns only with taxColumns), titled from Misc "Invoice", one row per line, widened to their
-// texts in the style; pages captioned by captionFormat with number (none when null). fixedKinds,
-// ended by kItemColumnEnd, gives the columns instead of the lines and options.
+// What the item rows of a sales document show, or-ed together: the item code column, the tax
+// columns the options ask for, and the compact table of small paper (no item code, unit price or
+// tax amount; discounts and tax names or rates as rows of their own, measured without the style).
+enum LItemRowsShape : uint32_t {
+  kLItemRowsPlain = 0,
+  kLItemRowsItemCode = 1u << 0,
+  kLItemRowsTaxColumns = 1u << 1,
+  kLItemRowsNarrow = 1u << 2,
+};
+constexpr LItemRowsShape operator|(LItemRowsShape a, LItemRowsShape b) {
+  return static_cast<LItemRowsShape>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+
+// The item rows of a sales document: the columns its lines, the options and shape call for,
+// titled from Misc "Invoice", one row per line, widened to their texts in the style; pages
+// captioned by captionFormat with number (none when null). fixedKinds, ended by kItemColumnEnd,
+// gives the columns instead of the lines and options.
 class LProfile;
 class LDocumentRecord;
 struct DocumentItemRows {
@@ -108,11 +121,9 @@ struct DocumentItemRows {
   LShortString titles[kMaxItemColumns];
   LReportTable table{nullptr, columns, true, true};
   bool smallFont = false;  // more than six columns
-  // narrow: the compact table of small paper (no item code, unit price or tax amount; discounts and
-  // tax names or rates as rows of their own), measured without the style.
-  DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document, bool showItemCode,
-                   bool taxColumns, const LDataRecord& options, const char* captionFormat, const char* number,
-                   const LTemplateRecord& style, const int* fixedKinds = nullptr, bool narrow = false);
+  DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document, LItemRowsShape shape,
+                   const LDataRecord& options, const char* captionFormat, const char* number,
+                   const LTemplateRecord& style, const int* fixedKinds = nullptr);
 };
 
 // The end of a document's last page: the footer border at footerY, the page caption (none on a

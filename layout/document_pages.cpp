@@ -188,8 +188,9 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   // body style.
   const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
   const char* caption = texts.caption;
-  DocumentItemRows rows(page, business, document, invoiceSettings.GetBool("ShowItemCode", true), true, options,
-                        caption, job.number, style, slip ? kPackingSlipColumns : nullptr);
+  const LItemRowsShape code = invoiceSettings.GetBool("ShowItemCode", true) ? kLItemRowsItemCode : kLItemRowsPlain;
+  DocumentItemRows rows(page, business, document, code | kLItemRowsTaxColumns, options, caption, job.number, style,
+                        slip ? kPackingSlipColumns : nullptr);
   LReportTable& items = rows.table;
   int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
   MeasureNotesFooter(business, page, settingsKey, document, margins, &footerHeight, &notesTextHeight,

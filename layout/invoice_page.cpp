@@ -153,8 +153,9 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
   const bool separate = settings.GetBool("DisplayCombinedTaxSeparately", true);
   const int taxCount = invoice.GetInt(separate ? "TaxAmountCount" : "TaxAmountCountCombined", 3);
-  DocumentItemRows rows(page, business, invoice, settings.GetBool("ShowItemCode", true), taxCount != 0, options,
-                        "Invoice #%s,", job.number, style);
+  const LItemRowsShape code = settings.GetBool("ShowItemCode", true) ? kLItemRowsItemCode : kLItemRowsPlain;
+  DocumentItemRows rows(page, business, invoice, code | (taxCount != 0 ? kLItemRowsTaxColumns : kLItemRowsPlain),
+                        options, "Invoice #%s,", job.number, style);
   LReportTable& items = rows.table;
   const bool smallFont = rows.smallFont;
   int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;

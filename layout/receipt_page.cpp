@@ -217,9 +217,10 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
       break;
     }
   }
-  DocumentItemRows rows(page, business, *columnsFrom,
-                        invoiceSettings.GetBool("ShowItemCode", true), true, options, nullptr, "", style,
-                        refund ? (small ? kSmallRefundColumns : kRefundColumns) : nullptr, small);
+  const LItemRowsShape code = invoiceSettings.GetBool("ShowItemCode", true) ? kLItemRowsItemCode : kLItemRowsPlain;
+  const LItemRowsShape paper = small ? kLItemRowsNarrow : kLItemRowsPlain;
+  DocumentItemRows rows(page, business, *columnsFrom, code | kLItemRowsTaxColumns | paper, options, nullptr, "", style,
+                        refund ? (small ? kSmallRefundColumns : kRefundColumns) : nullptr);
   LReportTable& items = rows.table;
   items.RemoveAllRows();
   if (refund) FillRefundColumnHeaders(rows.columns, rows.titles, rows.kinds, small);

@@ -233,8 +233,10 @@ std::vector<std::string> ItemCells(const LReportRow& row, const LDocumentRecord&
       case kItemColumnTaxAmount:
         // The print data's cell unless negatives take brackets or the receipt fills it for every line.
         if ((hasCode || receipt) && (receipt || s.options.GetBool("UseParenthesesForNegative", false))) {
+          const LMoneyTextStyle negatives =
+              s.options.GetBool("UseParenthesesForNegative", false) ? kLMoneyTextParentheses : kLMoneyTextPlain;
           FormatMoneyText(business, document.GetItemVATAmount(line), text, "", business.CurrencyDigits(),
-                          s.options.GetBool("UseParenthesesForNegative", false), true, true);
+                          negatives | kLMoneyTextSymbol | kLMoneyTextGroups);
           cell = text.c_str();
         }
         break;

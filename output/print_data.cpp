@@ -205,7 +205,8 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
         case kItemColumnUnitPrice: {
           int digits = document.GetItemUnitValueDigits(line);
           if (digits < 0) digits = business.CurrencyDigits();
-          if (unit != 0 || hasCode) FormatMoneyText(business, unit, text, " ", digits, false, true, true);
+          if (unit != 0 || hasCode) FormatMoneyText(business, unit, text, " ", digits,
+                                                    kLMoneyTextSymbol | kLMoneyTextGroups);
           break;
         }
         case kItemColumnDiscount:

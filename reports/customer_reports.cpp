@@ -522,7 +522,7 @@ void LInventoryReport::Generate(LWindow*) {
     LAddMoney(costSum, Saturate((costMicros + (costMicros >= 0 ? kMillion / 2 : -kMillion / 2)) / kMillion));
     LAddMoney(quantitySum, micros);
     FormatQuantity(business, micros, quantity);
-    FormatMoneyText(business, unitValue, value, "", digits, false, true, true);
+    FormatMoneyText(business, unitValue, value, "", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
     LFormatReportMoney(business, unitCost, cost);
     AddRow(kReportRowSummary, 0, 0, false, {item.Key(), description.c_str(), quantity.c_str(), value.c_str(), cost.c_str()});
     ++RowCount;

@@ -302,7 +302,7 @@ void LInvoiceItemDlg::FillFromItem(bool typed) {
   if (value != 0) {
     int digits = m_costMode ? item.GetInt("CostDigits", -1) : item.GetInt("ValueDigits", -1);
     if (digits < 0) digits = m_business->CurrencyDigits();
-    FormatMoneyText(*m_business, value, price, " ", digits, false, true, true);
+    FormatMoneyText(*m_business, value, price, " ", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
   }
   LSetControlText(this, kUnitValueInput, price.c_str());
   LCheckBoxSetState(this, kSaveItemCheck, false);

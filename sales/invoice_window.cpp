@@ -1234,14 +1234,14 @@ bool RunWindow(LWindow* parent, LProfile& profile, const LInvoiceWindowOpening& 
 }  // namespace
 
 bool ShowInvoiceWindow(LWindow* parent, LProfile& profile, const char* documentText, const char* presetCustomer,
-                       bool fromOrders, bool fromQuotes, bool copy, bool fromPreview) {
+                       LInvoiceWindowMode mode) {
   LInvoiceWindowOpening opening;
   opening.documentText = documentText ? documentText : "";
   opening.presetCustomer = presetCustomer ? presetCustomer : "";
-  opening.fromOrders = fromOrders;
-  opening.fromQuotes = fromQuotes;
-  opening.copy = copy;
-  opening.fromPreview = fromPreview;
+  opening.fromOrders = (mode & kLInvoiceWindowFromOrders) != 0;
+  opening.fromQuotes = (mode & kLInvoiceWindowFromQuotes) != 0;
+  opening.copy = (mode & kLInvoiceWindowCopy) != 0;
+  opening.fromPreview = (mode & kLInvoiceWindowFromPreview) != 0;
   return RunWindow(parent, profile, opening);
 }
 

@@ -210,10 +210,23 @@ const char* LInvoiceRecordCaption(int32_t method);
 // A stored record method (customer or business default, 4 and 5 exchanged) as the window's.
 int32_t LInvoiceMethodFromStored(int32_t stored, bool newDocument);
 
+// How ShowInvoiceWindow opens its document, or-ed together: filled from the customer's orders or
+// quotes, as a new copy of the document, and whether it was opened from a print preview.
+enum LInvoiceWindowMode : uint32_t {
+  kLInvoiceWindowPlain = 0,
+  kLInvoiceWindowFromOrders = 1u << 0,
+  kLInvoiceWindowFromQuotes = 1u << 1,
+  kLInvoiceWindowCopy = 1u << 2,
+  kLInvoiceWindowFromPreview = 1u << 3,
+};
+constexpr LInvoiceWindowMode operator|(LInvoiceWindowMode a, LInvoiceWindowMode b) {
+  return static_cast<LInvoiceWindowMode>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+
 // The opening operations. After OK the record method's follow-up runs: 4 the pay-now step for
 // the recorded invoice; the outputs the recording hands on (print, e-mail, PDF through the
 // installed output hooks; the print preview unless opened from one, with its printed mark).
 bool ShowInvoiceWindow(LWindow* parent, LProfile& profile, const char* documentText, const char* presetCustomer,
-                       bool fromOrders, bool fromQuotes, bool copy, bool fromPreview);
+                       LInvoiceWindowMode mode);
 bool ShowNewRecurringInvoiceWindow(LWindow* parent, LProfile& profile);
 bool ShowRecurringInvoiceWindow(LWindow* parent, LProfile& profile, const char* recurringNumber, bool fromPreview);

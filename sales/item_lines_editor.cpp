@@ -376,7 +376,7 @@ void LItemLinesEditor::SetLineCombinedTaxName(int row, const char* text) {
 void LItemLinesEditor::SetLineAmount(int row, int64_t amount) {
   if (!m_business) return;
   LShortString text;
-  FormatMoneyText(*m_business, amount, text, " ", m_business->CurrencyDigits(), false, true, true);
+  FormatMoneyText(*m_business, amount, text, " ", m_business->CurrencyDigits(), kLMoneyTextSymbol | kLMoneyTextGroups);
   SetCellText(row, kLinePrice, text.c_str());
   SetCellText(row, kLineTotal, text.c_str());
 }
@@ -384,7 +384,7 @@ void LItemLinesEditor::SetLineAmount(int row, int64_t amount) {
 void LItemLinesEditor::SetFixedDiscountAmount(int64_t amount) {
   if (!m_business || m_fixedPercentageLine < 0 || m_fixedPercentageLine >= GetLineCount()) return;
   LShortString text;
-  FormatMoneyText(*m_business, amount, text, " ", m_business->CurrencyDigits(), false, true, true);
+  FormatMoneyText(*m_business, amount, text, " ", m_business->CurrencyDigits(), kLMoneyTextSymbol | kLMoneyTextGroups);
   if (CellText(m_fixedPercentageLine, kLineTotal) != text.c_str())
     SetCellText(m_fixedPercentageLine, kLineTotal, text.c_str());
 }
@@ -427,7 +427,8 @@ int64_t RowAmount(const LItemLinesEditor& editor, int row) {
 void LItemLinesEditor::UpdateLineTotal(int row) {
   if (!m_business || row < 0 || row >= GetLineCount()) return;
   LShortString text;
-  FormatMoneyText(*m_business, RowAmount(*this, row), text, " ", m_business->CurrencyDigits(), false, true, true);
+  FormatMoneyText(*m_business, RowAmount(*this, row), text, " ", m_business->CurrencyDigits(),
+                  kLMoneyTextSymbol | kLMoneyTextGroups);
   SetCellText(row, kLineTotal, text.c_str());
 }
 
@@ -449,7 +450,7 @@ void LItemLinesEditor::RefreshFixedDiscount() {
   int64_t amount = 0;
   if (!PercentageOfAmount(GetLineDiscount(fixed), others, &amount)) return;
   LShortString text;
-  FormatMoneyText(*m_business, -amount, text, " ", m_business->CurrencyDigits(), false, true, true);
+  FormatMoneyText(*m_business, -amount, text, " ", m_business->CurrencyDigits(), kLMoneyTextSymbol | kLMoneyTextGroups);
   if (CellText(fixed, kLineTotal) != text.c_str()) SetLineAmount(fixed, -amount);
 }
 
@@ -478,7 +479,8 @@ void LItemLinesEditor::AddLine(const char* code, const char* description, const 
   int64_t total = 0;
   const int k = std::max(0, digits - m_business->CurrencyDigits());
   if (LLineAmountOf(quantity, value, discount, discount != 0, k, &total) != kTaxOk) total = 0;
-  FormatMoneyText(*m_business, total, totalText, " ", m_business->CurrencyDigits(), false, true, true);
+  FormatMoneyText(*m_business, total, totalText, " ", m_business->CurrencyDigits(),
+                  kLMoneyTextSymbol | kLMoneyTextGroups);
   const char* texts[kLineColumnCount] = {quantityText.c_str(), code,     description ? description : "",
                                          price,                discountText.c_str(), taxName ? taxName : "",
                                          totalText.c_str()};
@@ -492,7 +494,7 @@ void LItemLinesEditor::InitNewLine(int row) {
   SetCellText(row, kLineQuantity, text.c_str());
   FormatTaxPercentage(*m_business, text, 0);
   SetCellText(row, kLineDiscount, text.c_str());
-  FormatMoneyText(*m_business, 0, text, " ", m_business->CurrencyDigits(), false, true, true);
+  FormatMoneyText(*m_business, 0, text, " ", m_business->CurrencyDigits(), kLMoneyTextSymbol | kLMoneyTextGroups);
   SetCellText(row, kLinePrice, text.c_str());
   SetCellText(row, kLineTotal, text.c_str());
   LDataRecord tax;
@@ -738,10 +740,10 @@ void LItemLinesEditor::FillLineFromItem(int row, const char* code) {
   const int currency = m_business->CurrencyDigits();
   if (digits < 0) digits = currency;
   LShortString price;
-  FormatMoneyText(*m_business, value, price, " ", digits, false, true, true);
+  FormatMoneyText(*m_business, value, price, " ", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
   if (digits != currency) {
     const int64_t parsed = m_business->ParseMoney(price.c_str());
-    FormatMoneyText(*m_business, parsed, price, " ", currency, false, true, true);
+    FormatMoneyText(*m_business, parsed, price, " ", currency, kLMoneyTextSymbol | kLMoneyTextGroups);
   }
   SetCellText(row, kLinePrice, price.c_str());
   UpdateLineTotal(row);
@@ -802,7 +804,8 @@ bool LItemLinesEditor::OnCellEdited(int listId, int row, int column, const char*
                              "If you want to change the default currency, use the Regional page of the Settings window.");
       int digits = m_business->CurrencyDigits();
       const int64_t value = ParseMoneyText(*m_business, text, &digits);
-      if (value != 0 || !code.IsEmpty()) FormatMoneyText(*m_business, value, formatted, " ", digits, false, true, true);
+      if (value != 0 || !code.IsEmpty()) FormatMoneyText(*m_business, value, formatted, " ", digits,
+                                                         kLMoneyTextSymbol | kLMoneyTextGroups);
       SetCellText(row, column, formatted.c_str());
       break;
     }

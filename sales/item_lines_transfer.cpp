@@ -86,16 +86,17 @@ void LoadItemLines(LItemLinesEditor& editor, const LDocumentRecord& document) {
     int digits = document.GetItemUnitValueDigits(line);
     if (digits < 0) digits = currency;
     const int64_t value = document.GetItemUnitValue(line);
-    FormatMoneyText(*business, value, price, " ", digits, false, true, true);
+    FormatMoneyText(*business, value, price, " ", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
     if (digits > currency) {
       int64_t scale = 1;
       for (int i = currency; i < digits && scale <= INT64_MAX / 10; ++i) scale *= 10;
-      if (value % scale == 0) FormatMoneyText(*business, value / scale, price, " ", currency, false, true, true);
+      if (value % scale == 0) FormatMoneyText(*business, value / scale, price, " ", currency,
+                                              kLMoneyTextSymbol | kLMoneyTextGroups);
     } else if (digits < currency) {
       int64_t scaled = value;
       bool fits = true;
       for (int i = digits; i < currency && fits; ++i) fits = !__builtin_mul_overflow(scaled, 10, &scaled);
-      if (fits) FormatMoneyText(*business, scaled, price, " ", currency, false, true, true);
+      if (fits) FormatMoneyText(*business, scaled, price, " ", currency, kLMoneyTextSymbol | kLMoneyTextGroups);
     }
     const double discount = document.GetItemDiscount(line);
     if (discount > 0) discounted = true;

@@ -1441,7 +1441,7 @@ void AppendLinesFromRecord(LProfile& profile, const LDocumentRecord& invoice, LI
     FormatPlainDecimal(profile.m_regional, out.quantity, invoice.GetItemQty(line));
     int digits = invoice.GetItemUnitValueDigits(line);
     if (digits < 0) digits = profile.CurrencyDigits();
-    FormatMoneyText(profile, invoice.GetItemUnitValue(line), out.unitPrice, "", digits, false, false, false);
+    FormatMoneyText(profile, invoice.GetItemUnitValue(line), out.unitPrice, "", digits, kLMoneyTextPlain);
     FormatPlainDecimal(profile.m_regional, out.discount, invoice.GetItemDiscount(line));
     LShortString rate;
     const int index = invoice.GetItemTaxRate(line, rate);

@@ -235,12 +235,13 @@ bool IsEUCountryName(const char* name) {
 // ---- Money texts ---------------------------------------------------------------------------------
 
 void FormatMoneyText(const LRegionalSettings& settings, int64_t amount, LShortString& out, const char* suffix,
-                     int decimals, bool parentheses, bool withSymbol, bool withGroups) {
+                     int decimals, LMoneyTextStyle style) {
   // The business's own money writer, with the caller's digits, symbol and separator.
   LRegionalSettings options = settings;
   options.m_currencyDigits = Clamp(decimals, 0, LRegionalSettings::kMaxCurrencyDigits);
-  if (!withGroups) options.m_thousandsSymbol.Clear();
-  if (withSymbol) {
+  const bool parentheses = (style & kLMoneyTextParentheses) != 0;
+  if (!(style & kLMoneyTextGroups)) options.m_thousandsSymbol.Clear();
+  if (style & kLMoneyTextSymbol) {
     options.FormatMoney(amount, out, suffix ? suffix : "", parentheses);
   } else {
     options.FormatAmount(amount, out, suffix ? suffix : "", parentheses);
@@ -248,8 +249,8 @@ void FormatMoneyText(const LRegionalSettings& settings, int64_t amount, LShortSt
 }
 
 void FormatMoneyText(const LProfile& profile, int64_t amount, LShortString& out, const char* suffix, int decimals,
-                     bool parentheses, bool withSymbol, bool withGroups) {
-  FormatMoneyText(profile.m_regional, amount, out, suffix, decimals, parentheses, withSymbol, withGroups);
+                     LMoneyTextStyle style) {
+  FormatMoneyText(profile.m_regional, amount, out, suffix, decimals, style);
 }
 
 bool ParseMoneyTextChecked(const LRegionalSettings& settings, const char* text, int64_t* amount, int* decimalsUsed) {

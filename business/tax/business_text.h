@@ -29,14 +29,27 @@ void LowercaseText(LShortString& text);
 // True when name is exactly one of the 27 EU member names.
 bool IsEUCountryName(const char* name);
 
-// Writes amount (minor units of `decimals` digits) in the business's symbols: '-' or '(' ... ')'
-// for negatives, the currency symbol (by the currency order) only when withSymbol, groups of
-// three separated by the thousands symbol only when withGroups (at most two separators), no
-// decimal symbol when decimals is 0, and the suffix. Decimals are used within 0 to 18.
+// How FormatMoneyText writes an amount, or-ed together: negatives in parentheses instead of after
+// a '-', the currency symbol (by the currency order), digits in groups of three separated by the
+// thousands symbol.
+enum LMoneyTextStyle : uint32_t {
+  kLMoneyTextPlain = 0,
+  kLMoneyTextParentheses = 1u << 0,
+  kLMoneyTextSymbol = 1u << 1,
+  kLMoneyTextGroups = 1u << 2,
+};
+constexpr LMoneyTextStyle operator|(LMoneyTextStyle a, LMoneyTextStyle b) {
+  return static_cast<LMoneyTextStyle>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+
+// Writes amount (minor units of `decimals` digits) in the business's symbols as style asks: '-'
+// or '(' ... ')' for negatives, the currency symbol or none, groups of three (at most two
+// separators) or none, no decimal symbol when decimals is 0, and the suffix. Decimals are used
+// within 0 to 18.
 void FormatMoneyText(const LRegionalSettings& settings, int64_t amount, LShortString& out, const char* suffix,
-                     int decimals, bool parentheses, bool withSymbol, bool withGroups);
+                     int decimals, LMoneyTextStyle style);
 void FormatMoneyText(const LProfile& profile, int64_t amount, LShortString& out, const char* suffix, int decimals,
-                     bool parentheses, bool withSymbol, bool withGroups);
+                     LMoneyTextStyle style);
 
 // Reads a typed money or unit-value text: the currency symbol and every byte that is no digit,
 // '-' or decimal symbol are skipped; a '-' before the first digit makes it negative; up to five

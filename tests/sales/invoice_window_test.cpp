@@ -80,7 +80,8 @@ class InvoiceWindowTest : public LSalesDocumentsTest {
         LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
       }
     });
-    return ShowInvoiceWindow(nullptr, m_profile, document, "", false, false, false, fromPreview);
+    return ShowInvoiceWindow(nullptr, m_profile, document, "",
+                             fromPreview ? kLInvoiceWindowFromPreview : kLInvoiceWindowPlain);
   }
 
   static void Customer(W* w, const char* name) {

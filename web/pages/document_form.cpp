@@ -29,7 +29,7 @@ void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoice
     LShortString price;
     int digits = 0;
     const int64_t amount = ParseMoneyText(profile, line.unitPrice.c_str(), &digits);
-    FormatMoneyText(profile, amount, price, "", digits, false, true, true);
+    FormatMoneyText(profile, amount, price, "", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
     std::string description = line.description.c_str();
     description.erase(std::remove(description.begin(), description.end(), '\r'), description.end());
     page.SetItemRowFields(line.code.c_str(), description.c_str(), line.taxName.IsEmpty() ? "Default" : line.taxName.c_str(),

@@ -142,7 +142,8 @@ std::shared_ptr<const std::string> LItemCatalogue::ScriptEntries(const LProfile&
     const LCatalogueItem& item = items[i];
     int digits = purchase ? item.costDigits : item.valueDigits;
     if (digits < 0) digits = profile.CurrencyDigits();
-    FormatMoneyText(profile, purchase ? item.cost : item.value, price, "", digits, false, true, true);
+    FormatMoneyText(profile, purchase ? item.cost : item.value, price, "", digits,
+                    kLMoneyTextSymbol | kLMoneyTextGroups);
     out.Append(i ? ",\n[\"" : "\n[\"");
     AppendUrlEncoded(out, item.code.c_str(), 259);
     out.Append("\",\"");

@@ -335,7 +335,7 @@ bool LReadPostedItemRows(LProfile& profile, const LStringMap& params, LPostedIte
     line.discount = plain;
     // trunc(p x S / 100) in whole minor units, exact for any sum the lines can reach.
     const __int128 cut = __int128(std::llround(percentage * 1000000.0)) * sum / 100000000;
-    FormatMoneyText(profile, -int64_t(cut), line.unitPrice, "", profile.CurrencyDigits(), false, false, false);
+    FormatMoneyText(profile, -int64_t(cut), line.unitPrice, "", profile.CurrencyDigits(), kLMoneyTextPlain);
     line.taxName = "None";
     rows.fixedPercentageLine = int(rows.lines.size());
     rows.lines.push_back(std::move(line));

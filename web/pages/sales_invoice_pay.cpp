@@ -58,7 +58,7 @@ class InvoicePayPage : public LWebFormPage {
     if (LOpenSessionBusiness(m_request, profile) && FindInvoiceByNumber(&profile, &invoice, m_id.c_str())) {
       const int64_t due = InvoiceAmountDue(profile, invoice);
       LShortString text;
-      if (due != 0) FormatMoneyText(profile, due, text, "", profile.CurrencyDigits(), false, false, false);
+      if (due != 0) FormatMoneyText(profile, due, text, "", profile.CurrencyDigits(), kLMoneyTextPlain);
       SetFieldText(kAmount, text.c_str());
       invoice.Reset();
     }

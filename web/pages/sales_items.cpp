@@ -118,7 +118,7 @@ class ItemListPage : public LWebPage {
       const int digits = ItemPriceDigits(profile, item);
       const int64_t value = shown.value;
       LShortString text;
-      FormatMoneyText(profile, value, text, "", digits, false, true, true);
+      FormatMoneyText(profile, value, text, "", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
       row->AddCellFormatWithSortKey(NumberKey(AmountValue(value, digits)).c_str(), "%H", text.c_str());
       if (!mobile) {
         const int64_t cost = shown.cost;

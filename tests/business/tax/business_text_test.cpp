@@ -61,28 +61,29 @@ struct MoneyCase {
   const char* locale;
   int64_t amount;
   int decimals;
-  bool parentheses, symbol, groups;
+  LMoneyTextStyle style;
   const char* text;
 };
 
 TEST(MoneyText, RealLocalesWithOptions) {
   const MoneyCase cases[] = {
-      {"en_US.UTF-8", -123456, 2, true, true, true, "($1,234.56) USD"},
-      {"en_US.UTF-8", 123456789012, 2, false, true, true, "$1,234,567,890.12 USD"},
-      {"en_US.UTF-8", 123456, 0, false, false, false, "123456 USD"},
-      {"en_US.UTF-8", -5, 3, false, true, false, "-$0.005 USD"},
-      {"en_GB.UTF-8", 123456789, 2, false, true, true, "\u00a31,234,567.89 USD"},
-      {"de_DE.UTF-8", 123456789, 2, false, true, true, "1.234.567,89\u20ac USD"},
-      {"de_DE.UTF-8", 123456789, 4, true, false, false, "12345,6789 USD"},
-      {"fr_CA.UTF-8", -123456789, 2, true, true, true, "(1\u202f234\u202f567,89$) USD"},
-      {"en_IN.UTF-8", 1234567890, 2, false, true, true, "\u20b912,345,678.90 USD"},
+      {"en_US.UTF-8", -123456, 2, kLMoneyTextParentheses | kLMoneyTextSymbol | kLMoneyTextGroups, "($1,234.56) USD"},
+      {"en_US.UTF-8", 123456789012, 2, kLMoneyTextSymbol | kLMoneyTextGroups, "$1,234,567,890.12 USD"},
+      {"en_US.UTF-8", 123456, 0, kLMoneyTextPlain, "123456 USD"},
+      {"en_US.UTF-8", -5, 3, kLMoneyTextSymbol, "-$0.005 USD"},
+      {"en_GB.UTF-8", 123456789, 2, kLMoneyTextSymbol | kLMoneyTextGroups, "\u00a31,234,567.89 USD"},
+      {"de_DE.UTF-8", 123456789, 2, kLMoneyTextSymbol | kLMoneyTextGroups, "1.234.567,89\u20ac USD"},
+      {"de_DE.UTF-8", 123456789, 4, kLMoneyTextParentheses, "12345,6789 USD"},
+      {"fr_CA.UTF-8", -123456789, 2, kLMoneyTextParentheses | kLMoneyTextSymbol | kLMoneyTextGroups,
+       "(1\u202f234\u202f567,89$) USD"},
+      {"en_IN.UTF-8", 1234567890, 2, kLMoneyTextSymbol | kLMoneyTextGroups, "\u20b912,345,678.90 USD"},
       // The smallest int64 has a magnitude too.
-      {"en_US.UTF-8", INT64_MIN, 2, false, false, true, "-92,233,720,368,547,758.08 USD"},
+      {"en_US.UTF-8", INT64_MIN, 2, kLMoneyTextGroups, "-92,233,720,368,547,758.08 USD"},
   };
   for (const MoneyCase& c : cases) {
     LRegionalSettings settings = Locale(c.locale);
     LShortString out;
-    FormatMoneyText(settings, c.amount, out, " USD", c.decimals, c.parentheses, c.symbol, c.groups);
+    FormatMoneyText(settings, c.amount, out, " USD", c.decimals, c.style);
     EXPECT_STREQ(out.c_str(), c.text) << c.locale << " " << c.amount;
   }
 }
