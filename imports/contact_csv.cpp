@@ -256,12 +256,6 @@ int LItemCsvImportTarget::SaveRow(LWaitHandler&) {
 
 // ---- Exports -----------------------------------------------------------------------------------
 
-bool CsvByteOrderMarkWanted(const LProfile& profile) {
-  LDataRecord options;
-  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, "Options", options) &&
-         options.GetBool("CSVBOMIncluded", false);
-}
-
 namespace {
 
 // The contact columns both exports share: FirstName falls back to Contact.
@@ -285,7 +279,7 @@ bool ExportCustomersToCsv(const LProfile& profile, const std::vector<std::string
                           LShortString& error) {
   error.Clear();
   LCsvFileWriter writer;
-  if (!profile.m_customers || !writer.Open(path, CsvByteOrderMarkWanted(profile))) {
+  if (!profile.m_customers || !writer.Open(path, LCsvByteOrderMarkIncluded(profile))) {
     error.Assign(kCsvExportOpenError);
     return false;
   }
@@ -318,7 +312,7 @@ bool ExportSuppliersToCsv(const LProfile& profile, const std::vector<std::string
                           LShortString& error) {
   error.Clear();
   LCsvFileWriter writer;
-  if (!profile.m_suppliers || !writer.Open(path, CsvByteOrderMarkWanted(profile))) {
+  if (!profile.m_suppliers || !writer.Open(path, LCsvByteOrderMarkIncluded(profile))) {
     error.Assign(kCsvExportOpenError);
     return false;
   }

@@ -185,6 +185,59 @@ void LReadRegionalSettings(const LDataRecord& options, LRegionalSettings* settin
 
 // ---- Paper size and tax rate slots ---------------------------------------------------------------
 
+void LReadItemColumnTitles(const LDataRecord& invoice, LItemColumnTitles& out) {
+  invoice.GetString("QuantityColumnTitle", "Qty", out.quantity);
+  invoice.GetString("ItemcodeColumnTitle", "Item", out.itemCode);
+  invoice.GetString("DescriptionColumnTitle", "Description", out.description);
+  invoice.GetString("UnitPriceColumnTitle", "Unit Price", out.unitPrice);
+  invoice.GetString("DiscountColumnTitle", "Discount", out.discount);
+  invoice.GetString("SalesTaxNameColumnTitle", "Tax", out.taxName);
+  invoice.GetString("TotalColumnTitle", "Total", out.total);
+}
+
+void LReadItemColumnTitles(const LProfile& profile, LItemColumnTitles& out) {
+  LDataRecord invoice;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  LReadItemColumnTitles(invoice, out);
+}
+
+LTermsChoice LTermsChoiceOf(int64_t paymentTerms) {
+  if (paymentTerms == 0) return LTermsChoice::kNone;
+  return paymentTerms == 1 ? LTermsChoice::kCashOnDelivery : LTermsChoice::kPayInDays;
+}
+
+void LReadNewCustomerDefaults(const LProfile& profile, LNewCustomerDefaults& out) {
+  out = LNewCustomerDefaults();
+  LDataRecord invoice;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  out.taxExempt = LNewDocumentsTaxExempt(profile);
+  out.paymentTerms = invoice.GetInt("PaymentTerms", 2);
+  out.paymentTermsDays = invoice.GetInt("PaymentTermsDays", 30);
+}
+
+bool LNewDocumentsTaxExempt(const LProfile& profile) {
+  LDataRecord tax;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
+  return tax.GetInt("DefaultExempt", 0) == 1;
+}
+
+void LReadSalesTaxLabel(const LDataRecord& options, LShortString& out) {
+  options.GetString("SalesTaxLabel", "", out);
+  if (out.IsEmpty()) out = "Tax Rates";
+}
+
+void LReadSalesTaxLabel(const LProfile& profile, LShortString& out) {
+  LDataRecord options;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  LReadSalesTaxLabel(options, out);
+}
+
+bool LCsvByteOrderMarkIncluded(const LProfile& profile) {
+  LDataRecord options;
+  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options) &&
+         options.GetBool("CSVBOMIncluded", false);
+}
+
 int GetPaperSize(const LDataRecord& options) {
   int64_t code = LGetMiscInt(options, kMiscOptions, "PaperSize", 0, 0, 1000);
   return (code == 1 || code == 2 || code == 24 || code == 25) ? static_cast<int>(code) : 0;

@@ -65,6 +65,47 @@ bool LoadOptionsRecord(LDataRecord& record, const char* miscTable);
 // decimal symbol reads as "."), and the measurement units.
 void LReadRegionalSettings(const LDataRecord& options, LRegionalSettings* settings, int32_t* measurementUnits);
 
+// The column titles of item lines, the same for every document kind: the fields ...ColumnTitle of
+// the Misc record Invoice, each as stored, or its default when missing.
+struct LItemColumnTitles {
+  LShortString quantity;     // QuantityColumnTitle, "Qty"
+  LShortString itemCode;     // ItemcodeColumnTitle, "Item"
+  LShortString description;  // DescriptionColumnTitle, "Description"
+  LShortString unitPrice;    // UnitPriceColumnTitle, "Unit Price"
+  LShortString discount;     // DiscountColumnTitle, "Discount"
+  LShortString taxName;      // SalesTaxNameColumnTitle, "Tax"
+  LShortString total;        // TotalColumnTitle, "Total"
+};
+void LReadItemColumnTitles(const LDataRecord& invoice, LItemColumnTitles& out);
+// The same read from the business's Invoice record, without creating anything.
+void LReadItemColumnTitles(const LProfile& profile, LItemColumnTitles& out);
+
+// How a terms choice ("COD", "Pay in Days") shows a stored PaymentTerms: 0 chooses nothing, 1 cash
+// on delivery, any other value paying in days.
+enum class LTermsChoice { kNone, kCashOnDelivery, kPayInDays };
+LTermsChoice LTermsChoiceOf(int64_t paymentTerms);
+
+// What a new customer starts with: exempt from tax when DefaultExempt of Tax is 1, and the terms
+// of the Misc record Invoice (PaymentTerms, default 2; PaymentTermsDays, default 30), which the
+// last invoice recorded leaves there.
+struct LNewCustomerDefaults {
+  bool taxExempt = false;
+  int32_t paymentTerms = 2;
+  int32_t paymentTermsDays = 30;
+};
+void LReadNewCustomerDefaults(const LProfile& profile, LNewCustomerDefaults& out);
+
+// DefaultExempt of the Misc record Tax is 1: a new document starts exempt from tax.
+bool LNewDocumentsTaxExempt(const LProfile& profile);
+
+// The business's name for its sales tax (SalesTaxLabel of Options), "Tax Rates" when missing or
+// empty. The second reads it from an Options record the caller read.
+void LReadSalesTaxLabel(const LProfile& profile, LShortString& out);
+void LReadSalesTaxLabel(const LDataRecord& options, LShortString& out);
+
+// CSVBOMIncluded of Options is set (not 0): exported CSV files start with the UTF-8 byte-order mark.
+bool LCsvByteOrderMarkIncluded(const LProfile& profile);
+
 // The paper size code stored in Options (0 when missing or unknown).
 int GetPaperSize(const LDataRecord& options);
 // PaperSize = code when it is 1, 2, 24 or 25, otherwise 0.

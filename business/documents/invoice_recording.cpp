@@ -1528,9 +1528,7 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
 
 void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
   LFormatDate(now, values.date);
-  LDataRecord tax;
-  (void)ReadTax(profile, tax);
-  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+  values.taxExempt = LNewDocumentsTaxExempt(profile);
 }
 
 void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {

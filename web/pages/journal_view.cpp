@@ -747,11 +747,8 @@ void HandleJournalExport(LWebRequest& request) {
   JournalSelection selection;
   if (!ReadJournalRequest(request, profile, selection)) return;
   const AccountNames accounts = ReadAccounts(profile);
-  LDataRecord options;
   std::string text;
-  if (profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options) &&
-      LGetMiscInt(options, kMiscOptions, "CSVBOMIncluded", 0, 0, 1) == 1)
-    text = "\xEF\xBB\xBF";
+  if (LCsvByteOrderMarkIncluded(profile)) text = "\xEF\xBB\xBF";
   // Fields go through the spreadsheet form: the file is meant for a spreadsheet, and a stored
   // description must not become a formula there.
   LCsvRowWriter row;

@@ -38,13 +38,12 @@ const LWebTopLink kMobilePropLinks[] = {{"itemlist", "Items List", false},
                                         {"help/itemmainweb.html", "Help", true},
                                         {nullptr, nullptr, false}};
 
-// The captions of the item code and description columns (Misc record Invoice).
+// The captions of the item code and description columns (the business's item column titles).
 void ReadItemCaptions(const LProfile& profile, LShortString& code, LShortString& description) {
-  LShortString misc;
-  LDataRecord invoice;
-  if (LOpenMiscTable(profile, misc)) (void)invoice.Load(misc.c_str(), kMiscInvoice);
-  invoice.GetString("ItemcodeColumnTitle", "Item", code);
-  invoice.GetString("DescriptionColumnTitle", "Description", description);
+  LItemColumnTitles titles;
+  LReadItemColumnTitles(profile, titles);
+  code = titles.itemCode;
+  description = titles.description;
 }
 
 std::string NumberKey(double value) {
