@@ -161,6 +161,27 @@ bool LOpenMiscTable(const LProfile& profile, LShortString& out) {
   return profile.m_dataStore && profile.m_dataStore->OpenTable(out, kMiscTable);
 }
 
+bool LChangeMiscRecord(const LProfile& profile, const char* name, const std::function<void(LDataRecord&)>& change) {
+  LShortString misc;
+  if (!LOpenMiscTable(profile, misc)) return false;
+  LDataRecord record;
+  record.Get(misc.c_str(), name);
+  change(record);
+  return record.Commit();
+}
+
+void LReadStoredListFilter(const LProfile& profile, const char* prefix, LStoredListFilter& out) {
+  out = LStoredListFilter();
+  LDataRecord options;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  const std::string base = prefix ? prefix : "";
+  out.period = options.GetInt((base + "FilterPeriod").c_str(), 0);
+  options.GetString((base + "FilterDateStart").c_str(), "", out.start);
+  options.GetString((base + "FilterDateEnd").c_str(), "", out.end);
+  options.GetString((base + "FilterCustomer").c_str(), "", out.customer);
+  options.GetString((base + "FilterSupplier").c_str(), "", out.supplier);
+}
+
 bool LoadOptionsRecord(LDataRecord& record, const char* miscTable) {
   record.Get(miscTable, kMiscOptions);
   return record.FileKey()[0] != 0;
@@ -199,6 +220,13 @@ void LReadItemColumnTitles(const LProfile& profile, LItemColumnTitles& out) {
   LDataRecord invoice;
   if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
   LReadItemColumnTitles(invoice, out);
+}
+
+void LReadInvoiceClosingTexts(const LProfile& profile, LInvoiceClosingTexts& out) {
+  LDataRecord invoice;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  invoice.GetLongString("NotesText", "", out.notes);
+  invoice.GetLongString("FooterText", "", out.footer);
 }
 
 LTermsChoice LTermsChoiceOf(int64_t paymentTerms) {

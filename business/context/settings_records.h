@@ -12,6 +12,7 @@
 // by the record store's file locks.
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/formats/money.h"
 #include "foundation/store/data_record.h"
@@ -55,6 +56,25 @@ bool LReadMiscRecord(const LFileStoreDataStore& store, const char* name, LDataRe
 // saved. False when the context is closed or the folder could not be made.
 [[nodiscard]] bool LOpenMiscTable(const LProfile& profile, LShortString& out);
 
+// Reads the business's Misc record name (bound even when its file does not exist yet), lets change
+// set fields of it and saves it: only the fields change set are written, merged into the file as it
+// stands, so what others saved meanwhile stays. False when the business is closed or the save
+// failed.
+[[nodiscard]] bool LChangeMiscRecord(const LProfile& profile, const char* name,
+                                     const std::function<void(LDataRecord&)>& change);
+
+// A list's filter as the business remembers it in Options under the list's field prefix: prefix +
+// "FilterPeriod" (default 0), "FilterDateStart", "FilterDateEnd", "FilterCustomer" and
+// "FilterSupplier" ("" when missing).
+struct LStoredListFilter {
+  int32_t period = 0;
+  LShortString start;
+  LShortString end;
+  LShortString customer;
+  LShortString supplier;
+};
+void LReadStoredListFilter(const LProfile& profile, const char* prefix, LStoredListFilter& out);
+
 // Constructs record and reads Options into it (LDataRecord::Get: bound to "Options" even when the
 // file does not exist yet). miscTable is the caller's text and must outlive the binding. True when
 // the file was read.
@@ -79,6 +99,14 @@ struct LItemColumnTitles {
 void LReadItemColumnTitles(const LDataRecord& invoice, LItemColumnTitles& out);
 // The same read from the business's Invoice record, without creating anything.
 void LReadItemColumnTitles(const LProfile& profile, LItemColumnTitles& out);
+
+// The texts a new invoice starts with, whole: NotesText and FooterText of the Misc record Invoice,
+// "" when missing.
+struct LInvoiceClosingTexts {
+  LLongString notes;
+  LLongString footer;
+};
+void LReadInvoiceClosingTexts(const LProfile& profile, LInvoiceClosingTexts& out);
 
 // How a terms choice ("COD", "Pay in Days") shows a stored PaymentTerms: 0 chooses nothing, 1 cash
 // on delivery, any other value paying in days.

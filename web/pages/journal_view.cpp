@@ -661,12 +661,10 @@ bool StoreJournalFilter(LWebRequest& request, bool inOptions, int period, const 
   }
   if (!inOptions) return stored;
   LProfile profile;
-  LShortString misc;
-  if (!LOpenSessionBusiness(request, profile) || !LOpenMiscTable(profile, misc)) return false;
-  LDataRecord options;
-  options.Get(misc.c_str(), kMiscOptions);
-  SetJournalFilter(options, period, start, end);
-  return options.Commit() && stored;
+  if (!LOpenSessionBusiness(request, profile)) return false;
+  return LChangeMiscRecord(profile, kMiscOptions,
+                           [&](LDataRecord& options) { SetJournalFilter(options, period, start, end); }) &&
+         stored;
 }
 
 // The dates of a period code for the filter requests: code 0 takes the request's start and end
