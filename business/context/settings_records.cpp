@@ -1,5 +1,6 @@
-// Settings records: the table of defaults, reading Misc records, regional settings, paper size,
-// tax rate slots, then the default accounts and the account getters and setters.
+// Settings records: the table of defaults, reading and changing Misc records, regional settings,
+// the settings the pages and windows show, paper size, tax rate slots, then the default accounts
+// and the account getters and setters.
 
 #include "business/context/settings_records.h"
 
@@ -204,7 +205,7 @@ void LReadRegionalSettings(const LDataRecord& options, LRegionalSettings* settin
   }
 }
 
-// ---- Paper size and tax rate slots ---------------------------------------------------------------
+// ---- Settings as the pages and windows show them ----------------------------------------------
 
 void LReadItemColumnTitles(const LDataRecord& invoice, LItemColumnTitles& out) {
   invoice.GetString("QuantityColumnTitle", "Qty", out.quantity);
@@ -265,6 +266,8 @@ bool LCsvByteOrderMarkIncluded(const LProfile& profile) {
   return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options) &&
          options.GetBool("CSVBOMIncluded", false);
 }
+
+// ---- Paper size and tax rate slots ---------------------------------------------------------------
 
 int GetPaperSize(const LDataRecord& options) {
   int64_t code = LGetMiscInt(options, kMiscOptions, "PaperSize", 0, 0, 1000);

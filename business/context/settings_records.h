@@ -1,7 +1,8 @@
 #pragma once
 // A business's settings records: the records of its table "Misc", one per settings group, their
-// fields' defaults, the regional settings read from "Options", the paper size, the tax rate slots
-// of "Tax", and the ledger accounts for sales tax, freight and accounts payable with the nine
+// fields' defaults, the regional settings read from "Options", the settings that the pages and the
+// windows show (item column titles, what new documents start with, the sales tax label, the lists'
+// remembered filters), the paper size, the tax rate slots of "Tax", and the ledger accounts for sales tax, freight and accounts payable with the nine
 // default account kinds they fall back to.
 //
 // Every field is stored as text; a missing record, a missing field, an unreadable or corrupt
