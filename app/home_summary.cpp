@@ -178,7 +178,7 @@ bool LHomePage::Create(LWindow* window, LProfile* business, bool greatBritain, c
     LDataRecord options;
     LFileStoreDataStore store(business->DataFolder());
     (void)LReadMiscRecord(store, kMiscOptions, options);
-    options.GetString("SalesTaxLabel", "", taxLabel);
+    LReadSalesTaxLabel(options, taxLabel);
   }
   for (int i = 0; i < 6; ++i) {
     m_panels[i] = std::make_unique<LBlockDiagramPanel>();

@@ -256,12 +256,6 @@ int LItemCsvImportTarget::SaveRow(LWaitHandler&) {
 
 // ---- Exports -----------------------------------------------------------------------------------
 
-bool CsvByteOrderMarkWanted(const LProfile& profile) {
-  LDataRecord options;
-  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, "Options", options) &&
-         options.GetBool("CSVBOMIncluded", false);
-}
-
 namespace {
 
 // The contact columns both exports share: FirstName falls back to Contact.
@@ -280,7 +274,7 @@ bool ExportRecords(const LProfile& profile, const char* folder, std::initializer
                    WriteRecord writeRecord) {
   error.Clear();
   LCsvFileWriter writer;
-  if (!folder || !writer.Open(path, CsvByteOrderMarkWanted(profile))) {
+  if (!folder || !writer.Open(path, LCsvByteOrderMarkIncluded(profile))) {
     error.Assign(kCsvExportOpenError);
     return false;
   }

@@ -103,6 +103,3 @@ inline constexpr const char* kCsvExportTitle = "Export Complete";
 // keys are Suppliers record keys.
 [[nodiscard]] bool ExportSuppliersToCsv(const LProfile& profile, const std::vector<std::string>& keys,
                                         const char* path, LShortString& error);
-
-// True when the business's Options ask for the byte-order mark in CSV exports.
-bool CsvByteOrderMarkWanted(const LProfile& profile);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
@@ -203,7 +204,7 @@ bool ExportJournalToCsv(const LProfile& profile, const LJournalCsvFilter& filter
                         LShortString& error) {
   error.Clear();
   LCsvFileWriter writer;
-  if (!profile.IsOpen() || !writer.Open(path, CsvByteOrderMarkWanted(profile))) {
+  if (!profile.IsOpen() || !writer.Open(path, LCsvByteOrderMarkIncluded(profile))) {
     error.Assign(kCsvExportOpenError);
     return false;
   }

@@ -239,19 +239,10 @@ void LAllocationGrid::AccountChoices(LStringList& out) const {
 
 void LAllocationGrid::TaxChoices(LStringList& out) const {
   out.RemoveAll();
-  if (m_rateCount < 1) {
-    out.Add("None");
-    return;
-  }
-  out.Add("Default");
-  out.Add("None");
-  LDataRecord tax;
-  ReadMisc(m_business, kMiscTax, tax);
-  LShortString name;
-  for (int k = 1; k <= m_rateCount; ++k) {
-    ReadTaxName(tax, k, name);
-    out.Add(name.c_str());
-  }
+  // Without tracked taxes a row offers "None" alone.
+  LTaxSettings taxes;
+  if (m_rateCount >= 1) LReadTaxSettings(m_business, taxes);
+  for (const std::string& choice : LTaxChoiceTexts(taxes)) out.Add(choice.c_str());
 }
 
 std::vector<LCashRow> LAllocationGrid::ToCashRows() const {

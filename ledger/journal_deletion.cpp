@@ -104,7 +104,7 @@ LOperationOutcome DeleteJournalEntry(LProfile& business, const char* date, const
     return outcome;
   const std::string number = source;
   switch (kind) {
-    case LDocumentKind::kInvoice: DeleteInvoiceAndReapplyPayments(number.c_str(), &business); break;
+    case LDocumentKind::kInvoice: outcome = DeleteOneInvoice(business, number.c_str()); break;
     case LDocumentKind::kCreditNote: outcome = DeleteCreditNote(business, number.c_str()); break;
     case LDocumentKind::kCustomerPayment: outcome = ReverseAndDeletePayment(business, number.c_str(), false); break;
     case LDocumentKind::kRefund: outcome = ReverseAndDeletePayment(business, number.c_str(), true); break;

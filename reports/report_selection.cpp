@@ -79,8 +79,7 @@ void GetReportSelectionNames(const LProfile& business, LStringList& names) {
   LDataRecord options;
   LReadReportOptions(business, options);
   LShortString label, taxEntry;
-  options.GetString("SalesTaxLabel", "Tax Rates", label);
-  if (label.IsEmpty()) label = "Tax Rates";
+  LReadSalesTaxLabel(options, label);
   LFormatToBuffer(taxEntry.Buffer(), LShortString::kSize, "%s Report", label.c_str());
   for (int i = 0; i < kReportSelectionCount; ++i) names.Add(i == kSalesTaxReportNumber ? taxEntry.c_str() : kEntries[i].name);
 }

@@ -241,11 +241,7 @@ int LReportTable::ColumnCount() const {
 const LRegionalSettings& LReportTable::Settings() const { return Business ? Business->m_regional : DefaultSettings(); }
 
 bool LReportTable::WriteCsvFile(const char* path) const {
-  bool byteOrderMark = false;
-  if (Business && Business->m_dataStore) {
-    LDataRecord options;
-    if (LReadMiscRecord(*Business->m_dataStore, "Options", options)) byteOrderMark = options.GetBool("CSVBOMIncluded", false);
-  }
+  const bool byteOrderMark = Business && LCsvByteOrderMarkIncluded(*Business);
   LCsvFileWriter writer;
   if (!writer.Open(path, byteOrderMark)) return false;
   std::vector<const char*> fields;

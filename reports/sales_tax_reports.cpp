@@ -78,8 +78,7 @@ void ReadTaxSettings(const LProfile& business, TaxSettings& settings) {
   LReadReportOptions(business, options);
   LReadReportMisc(business, "Tax", tax);
   LReadReportMisc(business, "Invoice", invoice);
-  options.GetString("SalesTaxLabel", "Tax Rates", settings.label);
-  if (settings.label.IsEmpty()) settings.label = "Tax Rates";
+  LReadSalesTaxLabel(options, settings.label);
   settings.parentheses = options.GetBool("UseParenthesesForNegative", false);
   settings.trackTaxPaid = options.GetBool("TrackTaxPaid", IsCountryNotUSOrHK());
   settings.combinedSeparately = invoice.GetBool("DisplayCombinedTaxSeparately", true);
@@ -237,8 +236,7 @@ LSalesTaxReport::LSalesTaxReport(LProfile* business, const LReportPeriod& period
   if (business) {
     LDataRecord options;
     LReadReportOptions(*business, options);
-    options.GetString("SalesTaxLabel", "Tax Rates", label);
-    if (label.IsEmpty()) label = "Tax Rates";
+    LReadSalesTaxLabel(options, label);
   }
   LFormatToBuffer(Title.Buffer(), LShortString::kSize, cashBasis ? "%s Report - Cash" : "%s Report - Accrual",
                   label.c_str());

@@ -51,9 +51,8 @@ void SetLabelColor(LWindow* w, int id, bool red) {
   static_cast<LCocoaTextStaticImpl*>(control)->SetTextColor(rgb);
 }
 
-void SetLabel(LWindow* w, int id, const LDataRecord& settings, const char* field, const char* fallback) {
-  LShortString title, text;
-  settings.GetString(field, fallback, title);
+void SetLabel(LWindow* w, int id, const LShortString& title) {
+  LShortString text;
   LFormatShortText(text, "%s:", title.c_str());
   LSetControlText(w, id, text.c_str());
 }
@@ -164,13 +163,16 @@ void LInvoiceItemDlg::OnCreate() {
   LComboBoxSetText(this, kCodeCombo, m_itemCode.c_str());
   LSetControlTextLong(this, kDescriptionEdit, m_description);
 
-  LDataRecord settings;
-  if (m_business) ReadBusinessMisc(*m_business, kMiscInvoice, settings);
-  SetLabel(this, kQuantityLabel, settings, "QuantityColumnTitle", "Qty");
-  SetLabel(this, kCodeLabel, settings, "ItemcodeColumnTitle", "Item");
-  SetLabel(this, kDescriptionLabel, settings, "DescriptionColumnTitle", "Description");
-  SetLabel(this, kTaxLabel, settings, "SalesTaxNameColumnTitle", "Tax");
-  SetLabel(this, kUnitValueLabel, settings, "UnitPriceColumnTitle", "Unit Price");
+  LItemColumnTitles titles;
+  if (m_business)
+    LReadItemColumnTitles(*m_business, titles);
+  else
+    LReadItemColumnTitles(LDataRecord(), titles);
+  SetLabel(this, kQuantityLabel, titles.quantity);
+  SetLabel(this, kCodeLabel, titles.itemCode);
+  SetLabel(this, kDescriptionLabel, titles.description);
+  SetLabel(this, kTaxLabel, titles.taxName);
+  SetLabel(this, kUnitValueLabel, titles.unitPrice);
 
   if (m_taxHidden) {
     LShowControl(this, kTaxLabel, false);
@@ -189,7 +191,7 @@ void LInvoiceItemDlg::OnCreate() {
   } else {
     LFormatShortText(text, "%.2f%%", m_discount);
     LSetControlText(this, kDiscountInput, text.c_str());
-    SetLabel(this, kDiscountLabel, settings, "DiscountColumnTitle", "Discount");
+    SetLabel(this, kDiscountLabel, titles.discount);
   }
   SetTimer(kFillCodesTimer, 0);
   LDataRecord item;

@@ -28,15 +28,11 @@ bool ItemsFolder(const LProfile& business, LShortString& out) {
 
 // Sets one field of a Misc record (read, changed, written back).
 bool SetMiscField(const LProfile& business, const char* name, const char* field, const char* value) {
-  LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
-  LDataRecord record;
-  record.Get(misc.c_str(), name);
-  LShortString old;
-  record.GetString(field, "\x01", old);
-  if (old == value) return true;
-  record.SetString(field, value);
-  return record.Commit();
+  return LChangeMiscRecord(business, name, [&](LDataRecord& record) {
+    LShortString old;
+    record.GetString(field, "\x01", old);
+    if (!(old == value)) record.SetString(field, value);
+  });
 }
 
 }  // namespace

@@ -44,17 +44,16 @@ const LVExtCol kCellKinds[] = {{kLineQuantity, kLCellEditable}, {kLineDescriptio
                                {kLinePrice, kLCellEditable},    {kLineDiscount, kLCellEditable},
                                {kLineTax, kLCellPullDown},      {-1, 0}};
 
-// The column titles of the business's invoice settings, by data column (the total last).
+// The business's item column titles by data column (the total last).
 struct LColumnTitle {
   int column;
-  const char* field;
-  const char* fallback;
+  LShortString LItemColumnTitles::*title;
 };
 const LColumnTitle kColumnTitles[] = {
-    {kLineQuantity, "QuantityColumnTitle", "Qty"},         {kLineCode, "ItemcodeColumnTitle", "Item"},
-    {kLineDescription, "DescriptionColumnTitle", "Description"}, {kLinePrice, "UnitPriceColumnTitle", "Unit Price"},
-    {kLineDiscount, "DiscountColumnTitle", "Discount"},    {kLineTax, "SalesTaxNameColumnTitle", "Tax"},
-    {kLineTotal, "TotalColumnTitle", "Total"}};
+    {kLineQuantity, &LItemColumnTitles::quantity},  {kLineCode, &LItemColumnTitles::itemCode},
+    {kLineDescription, &LItemColumnTitles::description}, {kLinePrice, &LItemColumnTitles::unitPrice},
+    {kLineDiscount, &LItemColumnTitles::discount},  {kLineTax, &LItemColumnTitles::taxName},
+    {kLineTotal, &LItemColumnTitles::total}};
 
 void LineKey(LShortString& out, int row, const char* field) { LFormatShortText(out, "Item%d%s", row + 1, field); }
 
@@ -207,13 +206,14 @@ void LItemLinesEditor::OnTimer(int timerId) {
 }
 
 void LItemLinesEditor::LoadColumnTitles() {
-  LDataRecord settings;
-  if (m_business) ReadBusinessMisc(*m_business, kMiscInvoice, settings);
-  LShortString title;
+  LItemColumnTitles titles;
+  if (m_business)
+    LReadItemColumnTitles(*m_business, titles);
+  else
+    LReadItemColumnTitles(LDataRecord(), titles);
   for (const LColumnTitle& t : kColumnTitles) {
     if (t.column == kLineDiscount && m_hideDiscount) continue;
-    settings.GetString(t.field, t.fallback, title);
-    LListViewSetColumnTitle(this, kItemLinesList, t.column, title.c_str());
+    LListViewSetColumnTitle(this, kItemLinesList, t.column, (titles.*t.title).c_str());
   }
 }
 

@@ -1,5 +1,6 @@
-// Settings records: the table of defaults, reading Misc records, regional settings, paper size,
-// tax rate slots, then the default accounts and the account getters and setters.
+// Settings records: the table of defaults, reading and changing Misc records, regional settings,
+// the settings the pages and windows show, paper size, tax rate slots, then the default accounts
+// and the account getters and setters.
 
 #include "business/context/settings_records.h"
 
@@ -161,6 +162,27 @@ bool LOpenMiscTable(const LProfile& profile, LShortString& out) {
   return profile.m_dataStore && profile.m_dataStore->OpenTable(out, kMiscTable);
 }
 
+bool LChangeMiscRecord(const LProfile& profile, const char* name, const std::function<void(LDataRecord&)>& change) {
+  LShortString misc;
+  if (!LOpenMiscTable(profile, misc)) return false;
+  LDataRecord record;
+  record.Get(misc.c_str(), name);
+  change(record);
+  return record.Commit();
+}
+
+void LReadStoredListFilter(const LProfile& profile, const char* prefix, LStoredListFilter& out) {
+  out = LStoredListFilter();
+  LDataRecord options;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  const std::string base = prefix ? prefix : "";
+  out.period = options.GetInt((base + "FilterPeriod").c_str(), 0);
+  options.GetString((base + "FilterDateStart").c_str(), "", out.start);
+  options.GetString((base + "FilterDateEnd").c_str(), "", out.end);
+  options.GetString((base + "FilterCustomer").c_str(), "", out.customer);
+  options.GetString((base + "FilterSupplier").c_str(), "", out.supplier);
+}
+
 bool LoadOptionsRecord(LDataRecord& record, const char* miscTable) {
   record.Get(miscTable, kMiscOptions);
   return record.FileKey()[0] != 0;
@@ -181,6 +203,68 @@ void LReadRegionalSettings(const LDataRecord& options, LRegionalSettings* settin
   if (measurementUnits) {
     *measurementUnits = static_cast<int32_t>(LGetMiscInt(options, kMiscOptions, "MeasurementUnits", 1, 0, 1));
   }
+}
+
+// ---- Settings as the pages and windows show them ----------------------------------------------
+
+void LReadItemColumnTitles(const LDataRecord& invoice, LItemColumnTitles& out) {
+  invoice.GetString("QuantityColumnTitle", "Qty", out.quantity);
+  invoice.GetString("ItemcodeColumnTitle", "Item", out.itemCode);
+  invoice.GetString("DescriptionColumnTitle", "Description", out.description);
+  invoice.GetString("UnitPriceColumnTitle", "Unit Price", out.unitPrice);
+  invoice.GetString("DiscountColumnTitle", "Discount", out.discount);
+  invoice.GetString("SalesTaxNameColumnTitle", "Tax", out.taxName);
+  invoice.GetString("TotalColumnTitle", "Total", out.total);
+}
+
+void LReadItemColumnTitles(const LProfile& profile, LItemColumnTitles& out) {
+  LDataRecord invoice;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  LReadItemColumnTitles(invoice, out);
+}
+
+void LReadInvoiceClosingTexts(const LProfile& profile, LInvoiceClosingTexts& out) {
+  LDataRecord invoice;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  invoice.GetLongString("NotesText", "", out.notes);
+  invoice.GetLongString("FooterText", "", out.footer);
+}
+
+LTermsChoice LTermsChoiceOf(int64_t paymentTerms) {
+  if (paymentTerms == 0) return LTermsChoice::kNone;
+  return paymentTerms == 1 ? LTermsChoice::kCashOnDelivery : LTermsChoice::kPayInDays;
+}
+
+void LReadNewCustomerDefaults(const LProfile& profile, LNewCustomerDefaults& out) {
+  out = LNewCustomerDefaults();
+  LDataRecord invoice;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  out.taxExempt = LNewDocumentsTaxExempt(profile);
+  out.paymentTerms = invoice.GetInt("PaymentTerms", 2);
+  out.paymentTermsDays = invoice.GetInt("PaymentTermsDays", 30);
+}
+
+bool LNewDocumentsTaxExempt(const LProfile& profile) {
+  LDataRecord tax;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
+  return tax.GetInt("DefaultExempt", 0) == 1;
+}
+
+void LReadSalesTaxLabel(const LDataRecord& options, LShortString& out) {
+  options.GetString("SalesTaxLabel", "", out);
+  if (out.IsEmpty()) out = "Tax Rates";
+}
+
+void LReadSalesTaxLabel(const LProfile& profile, LShortString& out) {
+  LDataRecord options;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  LReadSalesTaxLabel(options, out);
+}
+
+bool LCsvByteOrderMarkIncluded(const LProfile& profile) {
+  LDataRecord options;
+  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options) &&
+         options.GetBool("CSVBOMIncluded", false);
 }
 
 // ---- Paper size and tax rate slots ---------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // A business's settings records: the records of its table "Misc", one per settings group, their
-// fields' defaults, the regional settings read from "Options", the paper size, the tax rate slots
-// of "Tax", and the ledger accounts for sales tax, freight and accounts payable with the nine
+// fields' defaults, the regional settings read from "Options", the settings that the pages and the
+// windows show (item column titles, what new documents start with, the sales tax label, the lists'
+// remembered filters), the paper size, the tax rate slots of "Tax", and the ledger accounts for sales tax, freight and accounts payable with the nine
 // default account kinds they fall back to.
 //
 // Every field is stored as text; a missing record, a missing field, an unreadable or corrupt
@@ -12,6 +13,7 @@
 // by the record store's file locks.
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/formats/money.h"
 #include "foundation/store/data_record.h"
@@ -55,6 +57,25 @@ bool LReadMiscRecord(const LFileStoreDataStore& store, const char* name, LDataRe
 // saved. False when the context is closed or the folder could not be made.
 [[nodiscard]] bool LOpenMiscTable(const LProfile& profile, LShortString& out);
 
+// Reads the business's Misc record name (bound even when its file does not exist yet), lets change
+// set fields of it and saves it: only the fields change set are written, merged into the file as it
+// stands, so what others saved meanwhile stays. False when the business is closed or the save
+// failed.
+[[nodiscard]] bool LChangeMiscRecord(const LProfile& profile, const char* name,
+                                     const std::function<void(LDataRecord&)>& change);
+
+// A list's filter as the business remembers it in Options under the list's field prefix: prefix +
+// "FilterPeriod" (default 0), "FilterDateStart", "FilterDateEnd", "FilterCustomer" and
+// "FilterSupplier" ("" when missing).
+struct LStoredListFilter {
+  int32_t period = 0;
+  LShortString start;
+  LShortString end;
+  LShortString customer;
+  LShortString supplier;
+};
+void LReadStoredListFilter(const LProfile& profile, const char* prefix, LStoredListFilter& out);
+
 // Constructs record and reads Options into it (LDataRecord::Get: bound to "Options" even when the
 // file does not exist yet). miscTable is the caller's text and must outlive the binding. True when
 // the file was read.
@@ -64,6 +85,55 @@ bool LoadOptionsRecord(LDataRecord& record, const char* miscTable);
 // currency symbol, order and digits, the decimal and thousands symbols (cut to 10 bytes; an empty
 // decimal symbol reads as "."), and the measurement units.
 void LReadRegionalSettings(const LDataRecord& options, LRegionalSettings* settings, int32_t* measurementUnits);
+
+// The column titles of item lines, the same for every document kind: the fields ...ColumnTitle of
+// the Misc record Invoice, each as stored, or its default when missing.
+struct LItemColumnTitles {
+  LShortString quantity;     // QuantityColumnTitle, "Qty"
+  LShortString itemCode;     // ItemcodeColumnTitle, "Item"
+  LShortString description;  // DescriptionColumnTitle, "Description"
+  LShortString unitPrice;    // UnitPriceColumnTitle, "Unit Price"
+  LShortString discount;     // DiscountColumnTitle, "Discount"
+  LShortString taxName;      // SalesTaxNameColumnTitle, "Tax"
+  LShortString total;        // TotalColumnTitle, "Total"
+};
+void LReadItemColumnTitles(const LDataRecord& invoice, LItemColumnTitles& out);
+// The same read from the business's Invoice record, without creating anything.
+void LReadItemColumnTitles(const LProfile& profile, LItemColumnTitles& out);
+
+// The texts a new invoice starts with, whole: NotesText and FooterText of the Misc record Invoice,
+// "" when missing.
+struct LInvoiceClosingTexts {
+  LLongString notes;
+  LLongString footer;
+};
+void LReadInvoiceClosingTexts(const LProfile& profile, LInvoiceClosingTexts& out);
+
+// How a terms choice ("COD", "Pay in Days") shows a stored PaymentTerms: 0 chooses nothing, 1 cash
+// on delivery, any other value paying in days.
+enum class LTermsChoice { kNone, kCashOnDelivery, kPayInDays };
+LTermsChoice LTermsChoiceOf(int64_t paymentTerms);
+
+// What a new customer starts with: exempt from tax when DefaultExempt of Tax is 1, and the terms
+// of the Misc record Invoice (PaymentTerms, default 2; PaymentTermsDays, default 30), which the
+// last invoice recorded leaves there.
+struct LNewCustomerDefaults {
+  bool taxExempt = false;
+  int32_t paymentTerms = 2;
+  int32_t paymentTermsDays = 30;
+};
+void LReadNewCustomerDefaults(const LProfile& profile, LNewCustomerDefaults& out);
+
+// DefaultExempt of the Misc record Tax is 1: a new document starts exempt from tax.
+bool LNewDocumentsTaxExempt(const LProfile& profile);
+
+// The business's name for its sales tax (SalesTaxLabel of Options), "Tax Rates" when missing or
+// empty. The second reads it from an Options record the caller read.
+void LReadSalesTaxLabel(const LProfile& profile, LShortString& out);
+void LReadSalesTaxLabel(const LDataRecord& options, LShortString& out);
+
+// CSVBOMIncluded of Options is set (not 0): exported CSV files start with the UTF-8 byte-order mark.
+bool LCsvByteOrderMarkIncluded(const LProfile& profile);
 
 // The paper size code stored in Options (0 when missing or unknown).
 int GetPaperSize(const LDataRecord& options);

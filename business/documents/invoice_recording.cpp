@@ -1528,9 +1528,7 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
 
 void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
   LFormatDate(now, values.date);
-  LDataRecord tax;
-  (void)ReadTax(profile, tax);
-  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+  values.taxExempt = LNewDocumentsTaxExempt(profile);
 }
 
 void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
@@ -1544,10 +1542,10 @@ void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values
 
 void FillInvoiceCommentDefaults(LProfile& profile, LInvoiceValues& values) {
   if (!values.commonNotes.IsEmpty() && !values.commonFootNotes.IsEmpty()) return;
-  LDataRecord settings;
-  (void)ReadMisc(profile, kMiscInvoice, settings);
-  if (values.commonNotes.IsEmpty()) settings.GetLongString("NotesText", "", values.commonNotes);
-  if (values.commonFootNotes.IsEmpty()) settings.GetLongString("FooterText", "", values.commonFootNotes);
+  LInvoiceClosingTexts texts;
+  LReadInvoiceClosingTexts(profile, texts);
+  if (values.commonNotes.IsEmpty()) values.commonNotes = texts.notes;
+  if (values.commonFootNotes.IsEmpty()) values.commonFootNotes = texts.footer;
 }
 
 void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values) {

@@ -117,13 +117,12 @@ LOperationOutcome TypedNumberTaken(LSalesDocumentKind kind) {
 
 void FillNewSalesDocumentDefaults(LProfile& profile, LTime now, LSalesDocumentValues& values) {
   LFormatDate(now, values.date);
-  LDataRecord settings, tax;
+  LDataRecord settings;
   (void)ReadMisc(profile, kMiscOrder, settings);
-  (void)ReadMisc(profile, kMiscTax, tax);
   const int terms = settings.GetInt("PaymentTerms", 2);
   values.paymentTerms = terms == 0 || terms == 1 ? 1 : 2;
   values.paymentTermsDays = settings.GetInt("PaymentTermsDays", 30);
-  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+  values.taxExempt = LNewDocumentsTaxExempt(profile);
 }
 
 LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,

@@ -298,6 +298,31 @@ int GetTaxChoiceIndex(const LProfile& business, const char* name) {
   return GetTaxChoiceIndex(tax, name);
 }
 
+void LReadTaxSettings(const LProfile& business, LTaxSettings& out) {
+  out = LTaxSettings();
+  LDataRecord tax, invoice;
+  if (business.m_dataStore) {
+    (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+    (void)LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoice);
+  }
+  out.defaultRate = tax.GetInt("DefaultRate", 0);
+  out.combinedShownSeparately = invoice.GetInt("DisplayCombinedTaxSeparately", 1);
+  const int count = ReadTaxSystem(tax);
+  for (int k = 1; k <= count; ++k) {
+    LTaxRateEntry& entry = out.rates.emplace_back();
+    ReadTaxName(tax, k, entry.name);
+    (void)ReadTaxRate(tax, k, &entry.rate);
+    ReadTaxCombined(tax, k, entry.combined);
+  }
+}
+
+std::vector<std::string> LTaxChoiceTexts(const LTaxSettings& settings) {
+  if (settings.rates.empty()) return {"None"};
+  std::vector<std::string> choices{"Default", "None"};
+  for (const LTaxRateEntry& entry : settings.rates) choices.emplace_back(entry.name.c_str());
+  return choices;
+}
+
 void FormatTaxPercentageWith(const char* decimalSymbol, LShortString& out, double percent) {
   char text[64];
   const bool whole = std::isfinite(percent) && percent == std::floor(percent);

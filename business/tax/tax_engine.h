@@ -12,6 +12,8 @@
 // Thread safety: stateless; any thread may call these functions on records and maps it owns.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/store/data_record.h"
 #include "foundation/text/map.h"
@@ -72,6 +74,23 @@ int GetTaxChoiceIndex(const LDataRecord& tax, const char* name);
 // The same, loading the business's Tax record itself (0 for everything but "None" when the
 // business is closed).
 int GetTaxChoiceIndex(const LProfile& business, const char* name);
+
+// The business's tax rates as the document and allocation forms offer them, read from its Misc
+// records Tax and Invoice without creating anything: a business without them has no rates.
+struct LTaxRateEntry {
+  LShortString name;      // ReadTaxName
+  LTaxRate rate;          // ReadTaxRate, zeros when its text is malformed
+  LShortString combined;  // ReadTaxCombined, "" for a plain rate
+};
+struct LTaxSettings {
+  int32_t defaultRate = 0;               // DefaultRate: the rate of the choice "Default"
+  int32_t combinedShownSeparately = 1;   // DisplayCombinedTaxSeparately of Invoice, default 1
+  std::vector<LTaxRateEntry> rates;      // rates 1 to TaxSystem
+};
+void LReadTaxSettings(const LProfile& business, LTaxSettings& out);
+// The texts of a line's tax choices in choice number order (GetTaxChoiceIndex reads them back):
+// "None" alone for a business without rates, else "Default", "None" and the rate names.
+std::vector<std::string> LTaxChoiceTexts(const LTaxSettings& settings);
 
 // The display text of a percentage: "8%", "7.25%", "7.125%" (at most three decimals, trailing
 // zeros removed), with the business's decimal symbol in place of '.'.

@@ -45,10 +45,7 @@ bool ChangeOptions(LWebRequest& request, Store store) {
     request.SendStatus("500 Internal Server Error", "The business cannot be opened.\n", true);
     return false;
   }
-  LDataRecord options;
-  options.Get(misc.c_str(), kMiscOptions);
-  store(options);
-  if (!options.Commit()) {
+  if (!LChangeMiscRecord(profile, kMiscOptions, store)) {
     request.SendStatus("500 Internal Server Error", "The filter could not be stored.\n", true);
     return false;
   }

@@ -229,20 +229,6 @@ int LAllocationAccountIndex(const std::vector<LAllocationAccount>& accounts, con
   return -1;
 }
 
-std::vector<std::string> LAllocationTaxChoices(LProfile& profile) {
-  LDataRecord tax;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
-  const int count = ReadTaxSystem(tax);
-  if (count < 1) return {"None"};
-  std::vector<std::string> choices{"Default", "None"};
-  LShortString name;
-  for (int k = 1; k <= count; ++k) {
-    ReadTaxName(tax, k, name);
-    choices.emplace_back(name.c_str());
-  }
-  return choices;
-}
-
 bool LIsFormSubmission(LWebRequest& request) { return *request.Param("submit") || *request.Param("submitdef"); }
 
 void LAddAllocationMoneyScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
@@ -262,30 +248,23 @@ void LAddAllocationMoneyScript(LWebFormPage& page, LProfile& profile, const std:
       "var szThousandsSymbol = \"%J\";\nvar iCurrencyOrder = %d;\nvar nCurrencySymbolLength = %d;\n",
       profile.DecimalSymbol(), profile.CurrencyDigits(), symbol, profile.ThousandsSymbol(), profile.CurrencyOrder(),
       int(strlen(symbol)));
-  LDataRecord tax, invoice;
-  if (profile.m_dataStore) {
-    (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
-    (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
-  }
-  const int count = ReadTaxSystem(tax);
+  LTaxSettings taxes;
+  LReadTaxSettings(profile, taxes);
+  const int count = int(taxes.rates.size());
   text.AppendFormat("var iTaxRatesCount = %d;\nvar bTaxInclusive = 1;\nvar defaultItemRate = %d;\nvar iSupplierTax = 0;\n",
-                    taxesCounted ? count : 0, tax.GetInt("DefaultRate", 0));
+                    taxesCounted ? count : 0, taxes.defaultRate);
   text.Append("var aItemTax = new Array(");
-  const std::vector<std::string> choices = LAllocationTaxChoices(profile);
+  const std::vector<std::string> choices = LTaxChoiceTexts(taxes);
   for (size_t i = 0; i < choices.size(); ++i) text.AppendFormat("%s\"%J\"", i ? ", " : "", choices[i].c_str());
   text.Append(");\nvar aTaxNames = new Array(\"\");\nvar aTaxRates = new Array(0);\nvar arCombined = new Array(\"\");\n");
-  LShortString name, combined;
   for (int k = 1; k <= count; ++k) {
-    LTaxRate rate;
-    (void)ReadTaxRate(tax, k, &rate);
-    ReadTaxName(tax, k, name);
-    ReadTaxCombined(tax, k, combined);
-    text.AppendFormat("aTaxNames[%d] = \"%J\";\naTaxRates[%d] = %f;\narCombined[%d] = \"%J\";\n", k, name.c_str(), k,
-                      rate.first, k, combined.c_str());
+    const LTaxRateEntry& entry = taxes.rates[size_t(k - 1)];
+    text.AppendFormat("aTaxNames[%d] = \"%J\";\naTaxRates[%d] = %f;\narCombined[%d] = \"%J\";\n", k,
+                      entry.name.c_str(), k, entry.rate.first, k, entry.combined.c_str());
   }
   page.AddScriptText(text.c_str());
   page.AddScriptText(kMoneyAndTaxScript);
-  page.AddScriptFormat("bDisplayCombinedTaxSeparately = %d;\n", invoice.GetInt("DisplayCombinedTaxSeparately", 1));
+  page.AddScriptFormat("bDisplayCombinedTaxSeparately = %d;\n", taxes.combinedShownSeparately);
 }
 
 void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
@@ -314,7 +293,9 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
   LWebRequest& request = page.Request();
   request.Printf("<tr><td colspan=2>&nbsp;</td></tr><tr><td colspan=2>%H</td></tr>", caption);
   const bool viewer = LIsWebViewer(request);
-  const std::vector<std::string> choices = grid.taxColumn ? LAllocationTaxChoices(profile) : std::vector<std::string>();
+  LTaxSettings taxes;
+  if (grid.taxColumn) LReadTaxSettings(profile, taxes);
+  const std::vector<std::string> choices = grid.taxColumn ? LTaxChoiceTexts(taxes) : std::vector<std::string>();
   request.Printf("<tr><td colspan=2><table class='hltbl allocation' width='100%%'><tr><th>Account</th><th>Amount</th>");
   if (grid.taxColumn) request.Printf("<th>Tax</th>");
   request.Printf("<th>CR/DR</th><th>%s</th>%s</tr>", viewer ? "" : "Delete", grid.taxColumn ? "<th class=taxchoice hidden></th>" : "");
@@ -367,9 +348,7 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
                    "</td></tr>",
                    grid.addControl, grid.addControl);
   if (grid.taxColumn) {
-    LDataRecord tax;
-    if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
-    for (int k = 1; k <= ReadTaxSystem(tax); ++k)
+    for (int k = 1; k <= int(taxes.rates.size()); ++k)
       request.Printf("<tr><td colspan=2 class=right><div id=tax%d style='display:none'></div></td></tr>", 1500 + k);
   }
   request.Printf("<tr><td colspan=2 class=right><input id=%d name=%d size=60 readonly class=readonly "

@@ -49,10 +49,6 @@ struct LAllocationRow {
   bool credit = false;
 };
 
-// The tax choices of a row: "Default", "None" and the name of every rate 1..TaxSystem; "None"
-// alone for a business without rates.
-std::vector<std::string> LAllocationTaxChoices(LProfile& profile);
-
 struct LAllocationGridOptions {
   int rowWidth = 3;         // 3, or 4 (a tax column, or the accounts payable page's fixed width)
   bool taxColumn = false;

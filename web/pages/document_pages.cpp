@@ -309,14 +309,10 @@ class InvoicePrintViewPage : public LWebPage {
     LLongString html, text;
     bool found = false;
     if (LOpenSessionBusiness(m_request, business)) {
-      LDataRecord invoice;
-      LShortString notes, footer;
-      if (business.m_dataStore && LReadMiscRecord(*business.m_dataStore, "Invoice", invoice)) {
-        invoice.GetString("NotesText", "", notes);
-        invoice.GetString("FooterText", "", footer);
-      }
-      std::string closing = notes.c_str();
-      if (!footer.IsEmpty()) closing += std::string("\n\n") + footer.c_str();
+      LInvoiceClosingTexts texts;
+      LReadInvoiceClosingTexts(business, texts);
+      std::string closing = texts.notes.c_str();
+      if (!texts.footer.IsEmpty()) closing += std::string("\n\n") + texts.footer.c_str();
       found = !key.empty() && BuildInvoiceHtml(business, key.c_str(), closing.c_str(), html, text, true);
     }
     m_request.SetKeepAlive(false);

@@ -301,8 +301,9 @@ std::string LEntryTotalsReply(LProfile& profile, const LStringMap& params) {
   LStringMap rows;
   const int count = std::clamp(static_cast<int>(strtol(LGetMapValue(params, "itemcount", "0"), nullptr, 10)), 0,
                                kLMaxItemRows);
-  std::vector<std::string> choices;
-  LItemTaxChoices(profile, choices);
+  LTaxSettings taxes;
+  LReadTaxSettings(profile, taxes);
+  const std::vector<std::string> choices = LTaxChoiceTexts(taxes);
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
     rows.Set(std::to_string(LItemRowId(i, 0)).c_str(), LGetMapValue(params, ("Qty" + n).c_str(), "0"));
@@ -329,12 +330,10 @@ std::string LEntryTotalsReply(LProfile& profile, const LStringMap& params) {
     if (line.code.IsEmpty()) line.code = "-";  // every posted line counts, with or without a code
   values.taxExempt = strtol(LGetMapValue(params, "cbtax", "0"), nullptr, 10) == 1;
   values.shippingCost = LGetMapValue(params, "sc", "");
-  LDataRecord tax;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
   const long shippingTax = strtol(LGetMapValue(params, "cbshtax", "0"), nullptr, 10);
-  LShortString shippingTaxName("None");
-  if (shippingTax >= 1 && shippingTax <= ReadTaxSystem(tax)) ReadTaxName(tax, int(shippingTax), shippingTaxName);
-  values.shippingTaxName = shippingTaxName;
+  values.shippingTaxName = "None";
+  if (shippingTax >= 1 && size_t(shippingTax) <= taxes.rates.size())
+    values.shippingTaxName = taxes.rates[size_t(shippingTax - 1)].name;
   values.date = "2000-01-01";
   values.method = LInvoiceRecordMethod::kRecurring;  // no %period% text to replace
 

@@ -17,15 +17,10 @@
 
 namespace {
 
-bool ReadMisc(LProfile& profile, const char* name, LDataRecord& record) {
-  record.Reset();
-  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, name, record);
-}
-
-std::string ItemTitle(const LDataRecord& invoice, const char* field, const char* fallback) {
-  LShortString title;
-  invoice.GetString(field, fallback, title);
-  return title.IsEmpty() ? fallback : title.c_str();
+// A column heading: the business's title, or the title's default when the business left it empty,
+// so that no heading stands blank over its cells.
+std::string HeadingOf(const LShortString& title, const LShortString& fallback) {
+  return title.IsEmpty() ? fallback.c_str() : title.c_str();
 }
 
 const char* DeleteQuestion(const char* page) {
@@ -45,24 +40,6 @@ void RowText(const LStringMap& params, int id, LShortString& out) {
 }
 
 }  // namespace
-
-void LItemTaxChoices(LProfile& profile, std::vector<std::string>& choices) {
-  choices.clear();
-  LDataRecord tax;
-  (void)ReadMisc(profile, kMiscTax, tax);
-  const int count = ReadTaxSystem(tax);
-  if (count < 1) {
-    choices.emplace_back("None");
-    return;
-  }
-  choices.emplace_back("Default");
-  choices.emplace_back("None");
-  LShortString name;
-  for (int k = 1; k <= count; ++k) {
-    ReadTaxName(tax, k, name);
-    choices.emplace_back(name.c_str());
-  }
-}
 
 // ---- Construction ----
 
@@ -89,18 +66,18 @@ LWebSessionFormPage::LWebSessionFormPage(LWebRequest& request, bool purchase)
     for (const LCatalogueItem& item : m_catalogue->items) m_itemCodes.push_back(item.code);
   }
   m_itemScript.Append("];\nvar aItemTax = [");
-  LItemTaxChoices(m_profile, m_taxChoices);
+  LTaxSettings taxes;
+  LReadTaxSettings(m_profile, taxes);
+  m_taxChoices = LTaxChoiceTexts(taxes);
   for (size_t i = 0; i < m_taxChoices.size(); ++i)
     m_itemScript.AppendFormat("%s\"%J\"", i ? "," : "", m_taxChoices[i].c_str());
-  LDataRecord tax;
-  (void)ReadMisc(m_profile, kMiscTax, tax);
   const char* symbol = m_profile.CurrencySymbol();
   m_itemScript.AppendFormat(
       "];\nvar iTaxRatesCount = %d;\nvar iDefaultTaxRate = 0;\n"
       "var cDecimalCharacter = \"%J\";\nvar iCurrencyDigits = %d;\nvar szCurrencySymbol = \"%J\";\n"
       "var szThousandsSymbol = \"%J\";\nvar iCurrencyOrder = %d;\nvar nCurrencySymbolLength = %d;\n"
       "var iNumberOfDigitsAfterDecimalPoint = %d;\nvar bSmallScreen = %s;\nvar szDeleteRowQuestion = \"%J\";\n",
-      ReadTaxSystem(tax), m_profile.DecimalSymbol(), currencyDigits, symbol, m_profile.ThousandsSymbol(),
+      int(taxes.rates.size()), m_profile.DecimalSymbol(), currencyDigits, symbol, m_profile.ThousandsSymbol(),
       m_profile.CurrencyOrder(), int(strlen(symbol)), m_profile.NumberDigits(), m_mobile ? "true" : "false",
       DeleteQuestion(request.PageName()));
   AddScriptText(m_itemScript.c_str());
@@ -118,8 +95,9 @@ void LWebSessionFormPage::WritePage() {
 // ---- The table ----
 
 int LWebSessionFormPage::WriteItemTableHeader(bool hideDiscount, bool readOnly) {
-  LDataRecord invoice;
-  (void)ReadMisc(m_profile, kMiscInvoice, invoice);
+  LItemColumnTitles titles, defaults;
+  LReadItemColumnTitles(m_profile, titles);
+  LReadItemColumnTitles(LDataRecord(), defaults);
   struct Column {
     std::string title;
     const char* width;
@@ -127,16 +105,16 @@ int LWebSessionFormPage::WriteItemTableHeader(bool hideDiscount, bool readOnly) 
     bool hidden;
   };
   std::vector<Column> columns = {
-      {ItemTitle(invoice, "QuantityColumnTitle", "Qty"), "20%", "center", false},
-      {ItemTitle(invoice, "ItemcodeColumnTitle", "Item"), "20%", "center", false},
-      {ItemTitle(invoice, "DescriptionColumnTitle", "Description"), "25%", "left", false},
-      {m_mobile ? "Value" : ItemTitle(invoice, "UnitPriceColumnTitle", "Unit Price"), "30%", "right", false},
-      {ItemTitle(invoice, "DiscountColumnTitle", "Discount"), "30%", "right", m_mobile || hideDiscount},
+      {HeadingOf(titles.quantity, defaults.quantity), "20%", "center", false},
+      {HeadingOf(titles.itemCode, defaults.itemCode), "20%", "center", false},
+      {HeadingOf(titles.description, defaults.description), "25%", "left", false},
+      {m_mobile ? "Value" : HeadingOf(titles.unitPrice, defaults.unitPrice), "30%", "right", false},
+      {HeadingOf(titles.discount, defaults.discount), "30%", "right", m_mobile || hideDiscount},
       // A phone's rows keep the tax cell, hidden: so does the header, so that every heading stands
       // over its cells.
-      {ItemTitle(invoice, "SalesTaxNameColumnTitle", "Tax"), "20%", "center", m_mobile},
+      {HeadingOf(titles.taxName, defaults.taxName), "20%", "center", m_mobile},
   };
-  columns.push_back({m_mobile ? "Total" : ItemTitle(invoice, "TotalColumnTitle", "Total"), "20%", "center", false});
+  columns.push_back({m_mobile ? "Total" : HeadingOf(titles.total, defaults.total), "20%", "center", false});
   const bool deleteColumn = !readOnly && !IsViewer();
   if (deleteColumn) columns.push_back({m_mobile ? "" : "Delete", "2%", "center", false});
   m_request.Printf(

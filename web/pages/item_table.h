@@ -67,10 +67,6 @@ struct LPostedItemRows {
 // True when the rows may be saved; otherwise message holds the text to show.
 [[nodiscard]] bool LCheckPostedItemRows(LProfile& profile, const LPostedItemRows& rows, LShortString& message);
 
-// The tax choices of the row drop-down: "None" alone without tax rates, else "Default", "None" and
-// the names of rates 1 to TaxSystem.
-void LItemTaxChoices(LProfile& profile, std::vector<std::string>& choices);
-
 class LWebSessionFormPage : public LWebFormPage {
  public:
   // Opens the session's business, reads the web account's privilege and the Items table, and adds
@@ -111,7 +107,7 @@ class LWebSessionFormPage : public LWebFormPage {
   int Privilege() const { return m_privilege; }
   bool IsViewer() const;
   LProfile& Business() { return m_profile; }
-  // The tax choices of the row drop-down (LItemTaxChoices), as read by the constructor.
+  // The tax choices of the row drop-down (LTaxChoiceTexts), as read by the constructor.
   const std::vector<std::string>& TaxChoices() const { return m_taxChoices; }
 
  protected:

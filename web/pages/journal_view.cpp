@@ -12,19 +12,16 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_deletion.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/record_rows.h"
-#include "contacts/bill_payment_entry.h"
-#include "contacts/credit_notes.h"
-#include "contacts/customer_payments.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "ledger/journal_deletion.h"
 #include "output/document_job.h"
 #include "reports/report_support.h"
 #include "web/actions/report_actions.h"
@@ -664,12 +661,10 @@ bool StoreJournalFilter(LWebRequest& request, bool inOptions, int period, const 
   }
   if (!inOptions) return stored;
   LProfile profile;
-  LShortString misc;
-  if (!LOpenSessionBusiness(request, profile) || !LOpenMiscTable(profile, misc)) return false;
-  LDataRecord options;
-  options.Get(misc.c_str(), kMiscOptions);
-  SetJournalFilter(options, period, start, end);
-  return options.Commit() && stored;
+  if (!LOpenSessionBusiness(request, profile)) return false;
+  return LChangeMiscRecord(profile, kMiscOptions,
+                           [&](LDataRecord& options) { SetJournalFilter(options, period, start, end); }) &&
+         stored;
 }
 
 // The dates of a period code for the filter requests: code 0 takes the request's start and end
@@ -750,11 +745,8 @@ void HandleJournalExport(LWebRequest& request) {
   JournalSelection selection;
   if (!ReadJournalRequest(request, profile, selection)) return;
   const AccountNames accounts = ReadAccounts(profile);
-  LDataRecord options;
   std::string text;
-  if (profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options) &&
-      LGetMiscInt(options, kMiscOptions, "CSVBOMIncluded", 0, 0, 1) == 1)
-    text = "\xEF\xBB\xBF";
+  if (LCsvByteOrderMarkIncluded(profile)) text = "\xEF\xBB\xBF";
   // Fields go through the spreadsheet form: the file is meant for a spreadsheet, and a stored
   // description must not become a formula there.
   LCsvRowWriter row;
@@ -791,48 +783,6 @@ void HandleJournalReport(LWebRequest& request) {
   LSendReportPdf(request, job, "Journal");
 }
 
-namespace {
-
-// The document that posted the transaction ref of a journal, deleted through its own delete,
-// which also takes its transaction out of the ledger. Not found: false.
-bool DeleteOwningDocument(LProfile& profile, const char* journal, const char* ref, LOperationOutcome& outcome) {
-  struct Owner {
-    const char* journal;
-    const char* table;
-    LOperationOutcome (*remove)(LProfile&, const char*);
-  };
-  static const Owner kOwners[] = {
-      {"Sales", "Invoices", [](LProfile& p, const char* n) { return DeleteOneInvoice(p, n); }},
-      {"Sales", "CreditNotes", [](LProfile& p, const char* n) { return DeleteCreditNote(p, n); }},
-      {"Receipts", "Payments", [](LProfile& p, const char* n) { return ReverseAndDeletePayment(p, n, false); }},
-      {"Purchases", "Bills",
-       [](LProfile& p, const char* n) {
-         DeleteBillAndReapplyPayments(n, &p);
-         return LOperationOutcome::Saved();
-       }},
-      {"Payments", "BillPayments", [](LProfile& p, const char* n) { return DeleteBillPayment(p, n); }},
-  };
-  LShortString folder, stored;
-  for (const Owner& owner : kOwners) {
-    if (strcasecmp(owner.journal, journal) != 0) continue;
-    if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, owner.table)) continue;
-    std::string number;
-    {
-      LDataTableScan scan(folder.c_str());
-      for (bool more = scan.Record().IsBound(); more && number.empty(); more = scan.Next()) {
-        scan.Record().GetString("JournalTxnRef", "", stored);
-        if (stored == ref) number = scan.Record().Key();
-      }
-    }
-    if (number.empty()) continue;
-    outcome = owner.remove(profile, number.c_str());
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void HandleJournalDelete(LWebRequest& request) {
   const char* type = *request.Param("type") ? request.Param("type") : "all";
   LLongString back, extra;
@@ -840,16 +790,17 @@ void HandleJournalDelete(LWebRequest& request) {
   extra.AppendFormat("type=%U&date=%U&journal=%U&ref=%U", type, request.Param("date"), request.Param("journal"),
                      request.Param("ref"));
   if (LConfirmDelete(request, "journaldelete", back.c_str(), extra.c_str())) return;
-  const std::string date = request.Param("date"), ref = request.Param("ref"), journal = request.Param("journal");
+  const std::string date = request.Param("date"), ref = request.Param("ref");
   // The date names a day file: only a real date is used.
   if (!LIsValidDateText(date.c_str()) || ref.empty())
     return LWriteMessagePage(request, back.c_str(), "The transaction to delete is not named correctly.");
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, back.c_str(), "The business cannot be opened.");
-  LOperationOutcome outcome = LOperationOutcome::Saved();
-  if (!DeleteOwningDocument(profile, journal.c_str(), ref.c_str(), outcome))
-    UnpostLedgerTransaction(profile, date.c_str(), ref.c_str());
+  // The confirmation page asked already: a transaction that a document posted goes with it.
+  LAnswers answers;
+  answers.Set(LQuestion::kDeleteWithDocument, true);
+  const LOperationOutcome outcome = DeleteJournalEntry(profile, date.c_str(), ref.c_str(), answers);
   if (outcome.kind == LOutcomeKind::kFailed)
     return LWriteMessagePage(request, back.c_str(), LSaveFailureText(profile, outcome.message.c_str()).c_str());
   request.SendRedirect(back.c_str());

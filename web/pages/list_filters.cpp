@@ -27,8 +27,6 @@
 
 namespace {
 
-std::string Field(const char* prefix, const char* name) { return std::string(prefix) + name; }
-
 // The keys of the readable records of a table in table order, as last read, with the change
 // stamp they were read at.
 struct KeptKeys {
@@ -274,33 +272,28 @@ LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const
   filter.party = party;
   const bool suppliers = party == LListParty::kSupplier;
   const char* partyParameter = suppliers ? "filtersupplier" : "filtercustomer";
-  LShortString misc;
-  LDataRecord options;
-  if (LOpenMiscTable(profile, misc)) (void)options.Load(misc.c_str(), kMiscOptions);
+  LStoredListFilter stored;
+  LReadStoredListFilter(profile, prefix, stored);
   const char* period = request.Param("filterperiod");
-  filter.period = *period ? atoi(period) : options.GetInt(Field(prefix, "FilterPeriod").c_str(), 0);
+  filter.period = *period ? atoi(period) : stored.period;
   const bool datesGiven =
       request.Params().FindValue("filterdatestart") && request.Params().FindValue("filterdateend");
   if (datesGiven) {
     filter.start = request.Param("filterdatestart");
     filter.end = request.Param("filterdateend");
   } else if (filter.period == 1) {
-    options.GetString(Field(prefix, "FilterDateStart").c_str(), "", filter.start);
-    options.GetString(Field(prefix, "FilterDateEnd").c_str(), "", filter.end);
+    filter.start = stored.start;
+    filter.end = stored.end;
     if (todayWhenUnset && (filter.start.IsEmpty() || filter.end.IsEmpty()))
       (void)GetFilterPeriodDates(1, filter.start, filter.end);
   } else if (filter.period != 0) {
     (void)GetFilterPeriodDates(filter.period, filter.start, filter.end);
   }
-  if (request.Params().FindValue(partyParameter)) {
+  if (request.Params().FindValue(partyParameter))
     filter.customer = request.Param(partyParameter);
-  } else {
-    LShortString stored;
-    options.GetString(Field(prefix, suppliers ? "FilterSupplier" : "FilterCustomer").c_str(), "", stored);
-    filter.customer = stored.c_str();
-  }
+  else
+    filter.customer = (suppliers ? stored.supplier : stored.customer).c_str();
   if (filter.customer == "All") filter.customer.clear();
-  options.Reset();
   return filter;
 }
 

@@ -232,12 +232,10 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   void NewDefaults(const LShortString& today, LPurchaseFormValues& values) {
     values = LPurchaseFormValues();
     values.date = today;
-    LDataRecord tax;
-    if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
     LCompanyDetails company;
     LReadCompanyDetails(m_profile, company);
     values.shippingAddress = company.shippingAddress.IsEmpty() ? company.address : company.shippingAddress;
-    values.taxExempt = tax.GetInt("DefaultExempt", 0) != 0;
+    values.taxExempt = LNewDocumentsTaxExempt(m_profile);
   }
 
   // A purchase order saved through the operation: as a draft into number (a draft), or recorded

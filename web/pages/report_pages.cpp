@@ -490,11 +490,10 @@ class ReportsPage : public LWebPage {
   std::string SalesTaxCaption() {
     LProfile profile;
     LShortString label;
-    if (LOpenSessionBusiness(m_request, profile) && profile.m_dataStore) {
-      LDataRecord options;
-      if (LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options)) options.GetString("SalesTaxLabel", "", label);
-    }
-    if (label.IsEmpty()) label.Assign("Tax Rates");
+    if (LOpenSessionBusiness(m_request, profile))
+      LReadSalesTaxLabel(profile, label);
+    else
+      LReadSalesTaxLabel(LDataRecord(), label);
     return std::string(label.c_str()) + " Report";
   }
 };

@@ -150,19 +150,22 @@ class CustomerPropPage : public LWebFormPage {
   }
   ~CustomerPropPage() override { m_stored.Reset(); }
 
+  // The terms drop-down shows stored terms as LTermsChoiceOf reads them.
+  void SelectTerms(int32_t paymentTerms) {
+    const LTermsChoice choice = LTermsChoiceOf(paymentTerms);
+    if (choice != LTermsChoice::kNone)
+      SetFieldSelectedText(4003, choice == LTermsChoice::kCashOnDelivery ? "COD" : "Pay in Days");
+  }
+
   void BuildForm() override {
     if (!m_exists) {
       SetFieldText(2014, "1");
       SetFieldSelectedText(4001, "Default");
-      LShortString misc;
-      LDataRecord tax, invoice;
-      if (m_opened && LOpenMiscTable(m_profile, misc)) {
-        (void)tax.Load(misc.c_str(), "Tax");
-        (void)invoice.Load(misc.c_str(), kMiscInvoice);
-      }
-      SetFieldText(4002, tax.GetInt("DefaultExempt", 0) == 1 ? "1" : "");
-      SetFieldSelectedText(4003, invoice.GetInt("PaymentTerms", 2) == 1 ? "COD" : "Pay in Days");
-      SetFieldInt(4004, invoice.GetInt("PaymentTermsDays", 30));
+      LNewCustomerDefaults defaults;
+      if (m_opened) LReadNewCustomerDefaults(m_profile, defaults);
+      SetFieldText(4002, defaults.taxExempt ? "1" : "");
+      SelectTerms(defaults.paymentTerms);
+      SetFieldInt(4004, defaults.paymentTermsDays);
       SetFieldText(4007, "Default");
       return;
     }
@@ -182,8 +185,7 @@ class CustomerPropPage : public LWebFormPage {
       if (kPreferredStored[i] == summary.preferredMethod) option = i;
     SetFieldSelectedText(4001, kPreferred[option]);
     SetFieldText(4002, summary.tax == 1 ? "1" : "");
-    const int terms = summary.paymentTerms;
-    if (terms != 0) SetFieldSelectedText(4003, terms == 1 ? "COD" : "Pay in Days");
+    SelectTerms(summary.paymentTerms);
     SetFieldInt(4004, summary.paymentTermsDays);
     SetFieldText(4007, summary.group.c_str());
     LShortString text;

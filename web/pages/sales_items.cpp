@@ -38,13 +38,12 @@ const LWebTopLink kMobilePropLinks[] = {{"itemlist", "Items List", false},
                                         {"help/itemmainweb.html", "Help", true},
                                         {nullptr, nullptr, false}};
 
-// The captions of the item code and description columns (Misc record Invoice).
+// The captions of the item code and description columns (the business's item column titles).
 void ReadItemCaptions(const LProfile& profile, LShortString& code, LShortString& description) {
-  LShortString misc;
-  LDataRecord invoice;
-  if (LOpenMiscTable(profile, misc)) (void)invoice.Load(misc.c_str(), kMiscInvoice);
-  invoice.GetString("ItemcodeColumnTitle", "Item", code);
-  invoice.GetString("DescriptionColumnTitle", "Description", description);
+  LItemColumnTitles titles;
+  LReadItemColumnTitles(profile, titles);
+  code = titles.itemCode;
+  description = titles.description;
 }
 
 std::string NumberKey(double value) {
@@ -173,9 +172,8 @@ class ItemPropPage : public LWebFormPage {
     topButtonRow = false;
     AddTopLinks(LIsMobileBrowser(m_request) ? kMobilePropLinks : kPropLinks);
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_dataStore->OpenTable(m_items, "Items");
-    LShortString misc;
-    if (m_opened && LOpenMiscTable(m_profile, misc)) (void)m_tax.Load(misc.c_str(), "Tax");
-    m_hasTaxRates = ReadTaxSystem(m_tax) >= 1;
+    if (m_opened) LReadTaxSettings(m_profile, m_taxes);
+    m_hasTaxRates = !m_taxes.rates.empty();
     AddScriptFormat("var nPrivileges = %d;", LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
     AddScriptFormat(
         "function doOnLoad() {var inputs = document.getElementsByTagName('input'); for (var i = 0; i < "
@@ -305,16 +303,9 @@ class ItemPropPage : public LWebFormPage {
   }
 
   void WriteTaxSelect() {
-    std::vector<LShortString> names;
-    const int rates = ReadTaxSystem(m_tax);
-    if (m_hasTaxRates) names.emplace_back("Default");
-    names.emplace_back("None");
-    for (int k = 1; k <= rates; ++k) {
-      names.emplace_back();
-      ReadTaxName(m_tax, k, names.back());
-    }
+    const std::vector<std::string> names = LTaxChoiceTexts(m_taxes);
     std::vector<const char*> options;
-    for (const LShortString& name : names) options.push_back(name.c_str());
+    for (const std::string& name : names) options.push_back(name.c_str());
     const int chosen = GetFieldInt(kTax);
     if (chosen >= 0 && chosen < static_cast<int>(options.size())) SetFieldSelectedText(kTax, options[chosen]);
     WriteSelect(kTax, "Tax:", options.data(), static_cast<int>(options.size()));
@@ -343,7 +334,7 @@ class ItemPropPage : public LWebFormPage {
   LProfile m_profile;
   LShortString m_items;
   bool m_opened = false;
-  LDataRecord m_tax;
+  LTaxSettings m_taxes;
   bool m_hasTaxRates = false;
 };
 

@@ -201,16 +201,14 @@ class VehicleMileageListPage : public LWebPage {
     }
     table.AddColumn("Odometer Total", 15, 2, true);
     LAddEditDeleteColumns(table, viewer, mobile);
-    LShortString trips;
-    LDataRecord trip;
+    LTripValues trip;
     LLongString address, erase;
-    // The readings come from the records: the list rows hold the trip's dates, not its odometer.
-    if (!LOpenTable(trips, profile.DataFolder(), kMileageTable, "ID")) return LWriteListTable(*this, table);
     std::vector<std::vector<std::string>> rows;
     ListTrips(profile, "", rows);
     for (const std::vector<std::string>& r : rows) {
       const char* key = r[0].c_str();
-      if (!trip.Load(trips.c_str(), key)) continue;
+      // The list rows hold the trip's dates and total; its readings come from the trip's reader.
+      if (!ReadTripValues(profile, key, trip)) continue;
       auto row = std::make_unique<LWebTableRow>();
       address.Clear();
       address.AppendFormat("vehiclemileageprop?id=%U", key);
@@ -220,13 +218,12 @@ class VehicleMileageListPage : public LWebPage {
       if (!mobile) {
         row->AddCellFormat("%H", r[2].c_str());
         row->AddCellFormat("%H", r[3].c_str());
-        for (const char* field : {"OdometerStart", "OdometerEnd"}) {
-          const std::string reading = std::to_string(trip.GetInt64(field, 0));
-          row->AddCellFormatWithSortKey(reading.c_str(), "%H", reading.c_str());
+        for (const LShortString* reading : {&trip.odometerStart, &trip.odometerEnd}) {
+          row->AddCellFormatWithSortKey(reading->c_str(), "%H", reading->c_str());
           row->AddNumericSortColumn(static_cast<int>(row->Cells().size()) - 1);
         }
       }
-      const std::string total = std::to_string(trip.GetInt64("OdometerTotal", 0));
+      const std::string& total = r[6];
       row->AddCellFormatWithSortKey(total.c_str(), "%H", total.c_str());
       row->AddNumericSortColumn(static_cast<int>(row->Cells().size()) - 1);
       LAddEditDeleteCells(*row, viewer, mobile, address.c_str(), "Edit Vehicle", erase.c_str(),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "business/context/profile.h"
+#include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
@@ -187,4 +188,77 @@ TEST_F(SettingsRecordsTest, DefaultAccountsAndTheirFallbacks) {
   LShortString number("x");
   EXPECT_FALSE(FindAccountByDescription(m_profile, "", number));
   EXPECT_STREQ(number, "");
+}
+
+// The readers of the settings the pages and windows show: each stored value as it is, its default
+// when missing, and the few stored values that read otherwise.
+TEST_F(SettingsRecordsTest, SettingsReadersGiveTheStoredValueOrTheDefault) {
+  LItemColumnTitles titles;
+  LNewCustomerDefaults customer;
+  LShortString label;
+  LTaxSettings taxes;
+  LReadItemColumnTitles(m_profile, titles);
+  LReadNewCustomerDefaults(m_profile, customer);
+  LReadSalesTaxLabel(m_profile, label);
+  LReadTaxSettings(m_profile, taxes);
+  EXPECT_STREQ(titles.quantity, "Qty");
+  EXPECT_STREQ(titles.itemCode, "Item");
+  EXPECT_STREQ(titles.total, "Total");
+  EXPECT_FALSE(customer.taxExempt);
+  EXPECT_EQ(customer.paymentTerms, 2);
+  EXPECT_EQ(customer.paymentTermsDays, 30);
+  EXPECT_STREQ(label, "Tax Rates");
+  EXPECT_FALSE(LCsvByteOrderMarkIncluded(m_profile));
+  EXPECT_TRUE(taxes.rates.empty());
+  EXPECT_EQ(taxes.combinedShownSeparately, 1);
+  EXPECT_EQ(LTaxChoiceTexts(taxes), std::vector<std::string>{"None"});
+  EXPECT_FALSE(LTestExists(m_business + "/Misc"));
+
+  WriteMisc(m_business, "Invoice",
+            "QuantityColumnTitle=Hrs&DescriptionColumnTitle=&PaymentTerms=0&PaymentTermsDays=14&"
+            "DisplayCombinedTaxSeparately=0");
+  WriteMisc(m_business, "Tax",
+            "DefaultExempt=1&TaxSystem=2&DefaultRate=2&TaxName1=GST&TaxRate1=5/0/0&TaxName2=HST&TaxRate2=13/0/0&"
+            "TaxCombined2=GST%2BPST");
+  WriteMisc(m_business, "Options", "SalesTaxLabel=&CSVBOMIncluded=2");
+  LReadItemColumnTitles(m_profile, titles);
+  LReadNewCustomerDefaults(m_profile, customer);
+  LReadSalesTaxLabel(m_profile, label);
+  LReadTaxSettings(m_profile, taxes);
+  EXPECT_STREQ(titles.quantity, "Hrs");
+  EXPECT_STREQ(titles.description, "") << "a title left empty stays empty";
+  EXPECT_STREQ(titles.unitPrice, "Unit Price");
+  EXPECT_TRUE(customer.taxExempt);
+  EXPECT_EQ(customer.paymentTerms, 0);
+  EXPECT_EQ(customer.paymentTermsDays, 14);
+  EXPECT_STREQ(label, "Tax Rates") << "an empty label reads as the default";
+  EXPECT_TRUE(LCsvByteOrderMarkIncluded(m_profile));
+  EXPECT_EQ(taxes.defaultRate, 2);
+  EXPECT_EQ(taxes.combinedShownSeparately, 0);
+  ASSERT_EQ(taxes.rates.size(), 2u);
+  EXPECT_STREQ(taxes.rates[1].name, "HST");
+  EXPECT_EQ(taxes.rates[1].rate.first, 13);
+  EXPECT_STREQ(taxes.rates[1].combined, "GST+PST");
+  EXPECT_EQ(LTaxChoiceTexts(taxes), (std::vector<std::string>{"Default", "None", "GST", "HST"}));
+  // GetTaxChoiceIndex reads each text back as its choice number.
+  LDataRecord tax;
+  ASSERT_TRUE(LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax));
+  const std::vector<std::string> choices = LTaxChoiceTexts(taxes);
+  for (size_t i = 0; i < choices.size(); ++i) EXPECT_EQ(GetTaxChoiceIndex(tax, choices[i].c_str()), int(i)) << choices[i];
+
+  WriteMisc(m_business, "Tax", "DefaultExempt=2");
+  WriteMisc(m_business, "Options", "SalesTaxLabel=VAT&CSVBOMIncluded=0");
+  LReadNewCustomerDefaults(m_profile, customer);
+  LReadSalesTaxLabel(m_profile, label);
+  EXPECT_FALSE(customer.taxExempt) << "only 1 starts new documents exempt";
+  EXPECT_STREQ(label, "VAT");
+  EXPECT_FALSE(LCsvByteOrderMarkIncluded(m_profile));
+
+  // A terms choice shows stored terms: 0 chooses nothing, 1 cash on delivery, any other paying in days.
+  const std::pair<int64_t, LTermsChoice> terms[] = {{0, LTermsChoice::kNone},
+                                                    {1, LTermsChoice::kCashOnDelivery},
+                                                    {2, LTermsChoice::kPayInDays},
+                                                    {7, LTermsChoice::kPayInDays},
+                                                    {-1, LTermsChoice::kPayInDays}};
+  for (const auto& [stored, choice] : terms) EXPECT_EQ(LTermsChoiceOf(stored), choice) << stored;
 }

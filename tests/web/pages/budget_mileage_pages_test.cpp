@@ -122,6 +122,9 @@ TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromThe
   LDataTableScan trips(mileage.c_str());
   ASSERT_TRUE(trips.Record().IsBound());
   EXPECT_EQ(trips.Record().GetInt64("OdometerTotal", 0), 150);
+  // The trip list shows the readings and the total as the trip's reader gives them.
+  const std::string list = BodyOf(Get("/vehiclemileagelist", m_user));
+  for (const char* reading : {">100<", ">250<", ">150<"}) EXPECT_TRUE(Has(list, reading)) << reading << "\n" << list;
   EXPECT_TRUE(LRecordExists(Table("Vehicles").c_str(), "Van"));
   EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), "Walk-in Joe"));
   // The notes' text box shows them as saved, line break and markup characters as characters.
