@@ -51,10 +51,11 @@ LDocumentKind FindDocument(LProfile& business, const char* journal, const char* 
     return LDocumentKind::kNone;
   }
   LDataRecord record;
-  if (strcmp(journal, "Receipts") == 0 && TableRecordNames(business, "Payments", source, reference, record) &&
-      !record.GetBool("IsRefund", false)) {
-    *caption = "customer payment";
-    return LDocumentKind::kCustomerPayment;
+  // A customer payment and a refund both post as receipts, the refund with its signs reversed.
+  if (strcmp(journal, "Receipts") == 0 && TableRecordNames(business, "Payments", source, reference, record)) {
+    const bool refund = record.GetBool("IsRefund", false);
+    *caption = refund ? "refund" : "customer payment";
+    return refund ? LDocumentKind::kRefund : LDocumentKind::kCustomerPayment;
   }
   if (strcmp(journal, "Purchases") == 0) {
     LBillRecord bill;

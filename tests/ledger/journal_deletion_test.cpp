@@ -7,6 +7,7 @@
 #include "business/documents/purchase_records.h"
 #include "business/ledger/ledger_entries.h"
 #include "tests/contacts/purchases_fixture.h"
+#include "tests/contacts/receipts_fixture.h"
 
 namespace {
 
@@ -75,6 +76,29 @@ TEST_F(JournalDeletionTest, ABillPaymentsEntryDeletesThePaymentAndGivesTheBillIt
   LBillRecord bill;
   ASSERT_TRUE(FindBill(m_profile, bill, number.c_str()));
   EXPECT_EQ(bill.GetInt64("AmountPaid", 0), 0);
+  ExpectBooksAgree();
+}
+
+class RefundJournalDeletionTest : public LReceiptsTest {};
+
+// A refund's entry found in the journal goes with the refund: the invoices take back what it
+// refunded, the customer's balance follows, and the receipt's own payment stays.
+TEST_F(RefundJournalDeletionTest, ARefundsEntryGoesWithTheRefundAndTheInvoicesTakeItBack) {
+  const std::string invoice = RecordInvoiceOf("Acme", "100.00");
+  Record(Pay("Acme", "100.00"));
+  const std::string refund = Record(Pay("Acme", "30.00", true));
+  ASSERT_EQ(Refunded(invoice), 3000);
+  const std::string reference = Text("Payments", refund.c_str(), "JournalTxnRef");
+  ASSERT_FALSE(Posted(reference).empty());
+  LAnswers answers;
+  answers.Set(LQuestion::kDeleteWithDocument, true);
+  ASSERT_TRUE(DeleteJournalEntry(m_profile, m_today.c_str(), reference.c_str(), answers).IsSaved());
+  EXPECT_FALSE(Exists("Payments", refund.c_str()));
+  EXPECT_TRUE(Posted(reference).empty());
+  EXPECT_EQ(Refunded(invoice), 0);
+  EXPECT_EQ(Paid(invoice), 10000);
+  EXPECT_EQ(Balance("Acme"), 0);
+  ExpectFiguresAgree();
   ExpectBooksAgree();
 }
 
