@@ -136,10 +136,6 @@ LOperationOutcome SpreadPayment(LProfile& business, const LBillPaymentValues& va
   return LOperationOutcome::Saved();
 }
 
-void ReadMisc(const LProfile& business, const char* name, LDataRecord& record) {
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);
-}
-
 // The cheque of a payment by cheque, and the void of a cheque a payment no longer pays by.
 void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldMethod, const char* chequeNumber,
                 const LBillPaymentValues& values) {
@@ -186,7 +182,7 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
   LShortString supplier, amount, payable, description, key;
   payment.GetString("Supplier", "", supplier);
   LDataRecord billSettings;
-  ReadMisc(business, kMiscBill, billSettings);
+  (void)LReadMiscRecord(business, kMiscBill, billSettings);
   GetAccountsPayableAccount(billSettings, business, description);
   (void)FindAccountByDescription(business, description.c_str(), payable);
   LChequeRecordValues cheque;

@@ -360,7 +360,7 @@ static LOperationOutcome SaveCustomerValues(LWaitHandler* waiter, LProfile& prof
     if (moved != 0) {
       LDataRecord invoiceOptions;
       LShortString description, number;
-      if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoiceOptions);
+      (void)LReadMiscRecord(profile, kMiscInvoice, invoiceOptions);
       GetCustomerReceivableAccount(invoiceOptions, profile, description);
       if (FindAccountByDescription(profile, description.c_str(), number) &&
           !AddToAccountOpeningBalance(profile, number.c_str(), moved))

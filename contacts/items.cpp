@@ -226,7 +226,7 @@ LOperationOutcome ValidateItemLines(const LProfile& profile, std::vector<LItemLi
   };
   while (!lines.empty() && isEmpty(lines.back())) lines.pop_back();
   LDataRecord options;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   const bool warnAboutQty = options.GetBool("WarnAboutQty", false);
   LShortString items;
   const bool haveItems = profile.m_dataStore && profile.m_dataStore->TablePath(items, "Items");

@@ -85,7 +85,7 @@ bool KeepSupplier(LProfile& business, const char* name, const LLongString& addre
 // Writes the lines into the document as the item-lines editor stores them.
 void StoreOrderLines(const LProfile& business, LDocumentRecord& order, const std::vector<LItemLineValues>& lines) {
   LDataRecord tax;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   LShortString field, code;
   int n = 0;
   for (const LItemLineValues& line : lines) {
@@ -130,7 +130,7 @@ LOperationOutcome SaveOrderValues(LProfile& business, LPurchaseOrderRecord& orde
   if (!KeepSupplier(business, values.supplier.c_str(), values.address, values.saveAsDraft ? 6 : values.exitAction))
     return LOperationOutcome::Failed("The supplier could not be saved.");
   LDataRecord tax;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   const int defaultRate = values.taxOption == 1 ? 0 : tax.GetInt("DefaultRate", 0);
   StoreOrderLines(business, order, values.lines);
   order.SetString("UseOldTaxRates", "0");
@@ -680,7 +680,7 @@ void ReadBillEntryValues(const LProfile& business, const LBillRecord& bill, bool
   bill.GetString("ReferenceText", "", out.reference);
 
   LDataRecord tax;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   const bool noDiscount = AreLineDiscountsIgnored(business);
   const bool exempt = bill.GetInt("TaxRate", 0) == 1;
   AddShippingLines(business, bill, tax, exempt, taxTracked, out);

@@ -136,7 +136,7 @@ LOperationOutcome BillEntryValuesOfForm(LProfile& business, const LPurchaseFormV
   out.date = form.date;
   DueDate(business, form.supplier.c_str(), form.date.c_str(), out.dueDate);
   LDataRecord billSettings;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscBill, billSettings);
+  (void)LReadMiscRecord(business, kMiscBill, billSettings);
   GetAccountsPayableAccount(billSettings, business, out.payableAccount);
   out.memo = form.notes;
   if (out.memo.IsEmpty()) out.memo.AppendFormat("Purchases; %s", form.supplier.c_str());
@@ -171,7 +171,7 @@ bool CalculateBillFormTotals(LProfile& business, const LPurchaseFormValues& form
   LBillAllocation allocation;
   if (!CalculateBillAllocation(business, values, allocation)) return false;
   LDataRecord tax;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   totals.total = allocation.allocated;
   totals.subtotal = allocation.allocated;
   for (size_t rate = 1; rate < allocation.taxes.size(); ++rate) {
@@ -204,7 +204,7 @@ static LOperationOutcome SaveBillDraftInSteps(LProfile& business, const LPurchas
     if (!AssignDraftNumber(&business, kDocumentBill, &draft)) return LOperationOutcome::Failed("No draft number could be had.");
   }
   LDataRecord tax;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   draft.SetString("Supplier", form.supplier.c_str());
   draft.SetString("Date", form.date.c_str());
   draft.SetInt("TaxRate", form.taxExempt ? 1 : 0);

@@ -222,7 +222,7 @@ LOperationOutcome SaveSupplier(LProfile& profile, const LSupplierPageValues& pag
     if (opening != change.m_previousOpening) {
       LDataRecord billOptions;
       LShortString description, number;
-      if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscBill, billOptions);
+      (void)LReadMiscRecord(profile, kMiscBill, billOptions);
       GetAccountsPayableAccount(billOptions, profile, description);
       if (FindAccountByDescription(profile, description.c_str(), number) &&
           !AddToAccountOpeningBalance(profile, number.c_str(), change.m_previousOpening - opening))

@@ -178,7 +178,7 @@ int LSupplierCsvImportTarget::SaveRow(LWaitHandler&) {
 LItemCsvImportTarget::LItemCsvImportTarget(LProfile& profile)
     : LCsvImportTarget("ItemsCSVImport", kLItemCsvFields), m_profile(profile) {
   LDataRecord tax;
-  if (m_profile.m_dataStore && LReadMiscRecord(*m_profile.m_dataStore, "Tax", tax)) {
+  if (LReadMiscRecord(m_profile, "Tax", tax)) {
     m_taxChoices = tax.GetInt("TaxSystem", 0) + 2;
   }
 }

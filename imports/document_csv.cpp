@@ -379,7 +379,7 @@ void LDocumentCsvImportTarget::Record(Document& document) {
 
 bool LDocumentCsvImportTarget::WarnAboutQty() const {
   LDataRecord options;
-  return m_profile.m_dataStore && LReadMiscRecord(*m_profile.m_dataStore, "Options", options) &&
+  return LReadMiscRecord(m_profile, "Options", options) &&
          options.GetBool("WarnAboutQty", false);
 }
 

@@ -65,7 +65,7 @@ void LAccountLineModel::TaxChoices(const char* number, LStringList& out) const {
                         m_business.m_dataStore->OpenTable(accounts, kAccountsTable) && account.Load(accounts, number) &&
                         account.GetBool("TaxIncluded", account.GetInt("Type", 0) == 5);
   LDataRecord tax;
-  if (m_business.m_dataStore) (void)LReadMiscRecord(*m_business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(m_business, kMiscTax, tax);
   const int count = ReadTaxSystem(tax);
   if (!included || count < 1) {
     out.Add("None");

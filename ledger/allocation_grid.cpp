@@ -21,10 +21,6 @@
 
 namespace {
 
-void ReadMisc(const LProfile& business, const char* name, LDataRecord& record) {
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);
-}
-
 bool LoadAccount(const LProfile& business, const char* number, LDataRecord& record) {
   LShortString accounts;
   return number && *number && business.m_dataStore && business.m_dataStore->OpenTable(accounts, kAccountsTable) &&
@@ -45,7 +41,7 @@ LAllocationGrid::LAllocationGrid(const LProfile& business, LGridKind kind) : m_b
   if (kind == LGridKind::kCashPayment && LTracksTaxPaid(business)) {
     m_tracking = true;
     LDataRecord tax;
-    ReadMisc(business, kMiscTax, tax);
+    (void)LReadMiscRecord(business, kMiscTax, tax);
     m_rateCount = ReadTaxSystem(tax);
   }
 }
@@ -100,7 +96,7 @@ void LAllocationGrid::AccountCell(const char* number, LShortString& out) const {
 
 size_t LAllocationGrid::AddRow() {
   LDataRecord options;
-  ReadMisc(m_business, kMiscOptions, options);
+  (void)LReadMiscRecord(m_business, kMiscOptions, options);
   LShortString number;
   switch (m_kind) {
     case LGridKind::kCashPayment: options.GetString("LastAccountPaymentApplied", "6110", number); break;
@@ -128,7 +124,7 @@ size_t LAllocationGrid::AddRow() {
     if (IsPayeeTaxable() && IsTaxIncluded(number)) {
       row.tax = m_rateCount < 1 ? "None" : "Default";
       LDataRecord tax;
-      ReadMisc(m_business, kMiscTax, tax);
+      (void)LReadMiscRecord(m_business, kMiscTax, tax);
       const int rate = tax.GetInt("DefaultRate", 0);
       int64_t taken = 0;
       if (m_rateCount >= 1 && row.amount != 0 && rate >= 1 && rate <= m_rateCount &&
@@ -172,7 +168,7 @@ LAllocationGrid::LChoice LAllocationGrid::ChooseAccount(size_t index, const char
       if (now && m_rateCount >= 1) {
         row.tax = "Default";
         LDataRecord tax;
-        ReadMisc(m_business, kMiscTax, tax);
+        (void)LReadMiscRecord(m_business, kMiscTax, tax);
         const int rate = tax.GetInt("DefaultRate", 0);
         int64_t taken = 0;
         if (row.amount != 0 && rate >= 1 && rate <= m_rateCount &&
@@ -198,7 +194,7 @@ void LAllocationGrid::ChooseTax(size_t index, const char* choice) {
   LGridRow& row = m_rows[index];
   if (row.tax == choice) return;
   LDataRecord tax;
-  ReadMisc(m_business, kMiscTax, tax);
+  (void)LReadMiscRecord(m_business, kMiscTax, tax);
   int64_t amount = row.amount;
   // The row's amount including tax stays what it was.
   if (const int old = LCashRowTaxRate(tax, row.tax)) {
@@ -303,7 +299,7 @@ void LAllocationGrid::TaxRows(std::vector<std::pair<LShortString, LShortString>>
   if (!Taxes()) return;
   const LCashTotals totals = Totals();
   LDataRecord tax;
-  ReadMisc(m_business, kMiscTax, tax);
+  (void)LReadMiscRecord(m_business, kMiscTax, tax);
   for (int k = 1; k <= totals.rateCount && out.size() < 5; ++k) {
     if (totals.taxes[k] == 0) continue;
     LShortString name, caption, amount;

@@ -79,7 +79,7 @@ void LStatementImportRows(const LBankStatement& statement, std::vector<LStatemen
 void LDefaultImportAllocation(const LProfile& business, bool payment, LShortString& account) {
   account.Clear();
   LDataRecord options;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
   options.GetString(kAllocationSetting, "", account);
   if (!account.IsEmpty() && AccountUsable(business, account.c_str())) return;
   GetDefaultAccount(options, business, payment ? 9 : 3, account);

@@ -49,7 +49,7 @@ LCheckListModel::LCheckListModel(LProfile& business) : m_business(business), m_c
     }
   }
   LDataRecord options;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
   LShortString stored;
   options.GetString(kSupplierSetting, "", stored);
   for (size_t i = 1; i < m_suppliers.size(); ++i)

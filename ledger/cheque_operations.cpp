@@ -22,7 +22,7 @@ namespace {
 
 void CompanyName(const LProfile& business, LShortString& out) {
   LDataRecord company;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, company);
+  (void)LReadMiscRecord(business, kMiscCompany, company);
   company.GetString("Name", "", out);
 }
 
@@ -40,7 +40,7 @@ bool MarkCheckPrinted(const LProfile& business, const char* checkNumber) {
 void BuildCheckEmailText(const LProfile& business, const char* checkNumber, const char* comment,
                          LShortString& subject, LLongString& body) {
   LDataRecord company;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, company);
+  (void)LReadMiscRecord(business, kMiscCompany, company);
   LShortString name;
   LLongString address, contact, block;
   company.GetString("Name", "", name);

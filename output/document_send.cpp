@@ -133,7 +133,7 @@ const LKindText& KindText(LDocumentOutputKind kind) {
 // Name, Address and Contact of Misc "Company".
 void ReadCompany(const LProfile& business, LShortString& name, LLongString& address, LLongString& contact) {
   LDataRecord company;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, company);
+  (void)LReadMiscRecord(business, kMiscCompany, company);
   company.GetString("Name", "", name);
   company.GetLongString("Address", "", address);
   company.GetLongString("Contact", "", contact);
@@ -487,7 +487,7 @@ void BuildReceiptHtmlEmailBody(LProfile& business, const char* number, const cha
   LHtmlEmailHead head;
   StartHtmlEmail(business, "Receipt", n, subject, head);
   LDataRecord receipt;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, "Receipt", receipt);
+  (void)LReadMiscRecord(business, "Receipt", receipt);
   LLongString notes, footer, joined;
   receipt.GetLongString("NotesText", "", notes);
   receipt.GetLongString("FooterText", "", footer);

@@ -463,7 +463,7 @@ bool SendCustomerStatement(LProfile& business, LWindow* owner, int destination, 
       LShortString company, name, address;
       if (LUseSpecialPdfFileNames()) {
         LDataRecord misc;
-        if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, misc);
+        (void)LReadMiscRecord(business, kMiscCompany, misc);
         misc.GetString("Name", "", company);
         LShortString text;
         LFormatShortText(text, "%s-Statement-%s", company.c_str(), job.customer.c_str());
@@ -501,7 +501,7 @@ bool SendCustomerStatement(LProfile& business, LWindow* owner, int destination, 
       LShortString proposed, folder;
       if (LUseSpecialPdfFileNames()) {
         LDataRecord misc;
-        if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, misc);
+        (void)LReadMiscRecord(business, kMiscCompany, misc);
         LShortString company, text;
         misc.GetString("Name", "", company);
         LFormatShortText(text, "%s-Statement-%s", company.c_str(), job.customer.c_str());

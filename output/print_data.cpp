@@ -44,10 +44,6 @@ constexpr LReportColumn kTotalsStandard[3] = {{"", 17, 0, 1, 0}, {"", 17, 0, 1, 
 constexpr LReportColumn kTotalsNarrow[3] = {{"", 8, 0, 1, 0}, {"", 12, 0, 1, 0}, kReportColumnsEnd};
 constexpr LReportColumn kRemittance[3] = {{"", 27, 0, 0, 0}, {"", 30, 0, 0, 1}, kReportColumnsEnd};
 
-void ReadMisc(const LProfile& business, const char* name, LDataRecord& record) {
-  if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, name, record);
-}
-
 void Numbered(LShortString& out, const char* format, int n) {
   char buffer[64];
   snprintf(buffer, sizeof buffer, format, n);
@@ -83,8 +79,8 @@ template <typename Row>
 void ForEachShownTax(const LDocumentRecord& document, const LProfile& business, Row row) {
   LDataRecord settings;
   LDataRecord tax;
-  ReadMisc(business, kMiscInvoice, settings);
-  ReadMisc(business, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   TaxKeys keys = ReadTaxKeys(document, settings);
   bool zeroRatedShown = IsCountryNotUSOrHK();
   LShortString key;
@@ -132,7 +128,7 @@ int BuildItemColumnList(int* columns, bool showItemCode, bool showDiscount, bool
 void FillItemColumnHeaders(LReportColumn* descriptors, LShortString* titles, const int* columns,
                            const LProfile& business, bool narrow) {
   LDataRecord settings;
-  ReadMisc(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(business, kMiscInvoice, settings);
   int i = 0;
   for (; i < kMaxItemColumns - 1 && columns[i] >= 0 && columns[i] < kItemColumnEnd; ++i) {
     const ColumnTemplate& t = kColumns[columns[i]];
@@ -300,7 +296,7 @@ bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business)
 
 void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile& business, bool showPaidAndBalance) {
   LDataRecord settings;
-  ReadMisc(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(business, kMiscInvoice, settings);
   LShortString title;
   int64_t discount = invoice.GetInt64("RecordDiscountAmount", 0);
   if (discount > 0) {
@@ -336,7 +332,7 @@ void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile&
 
 void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& business) {
   LDataRecord settings;
-  ReadMisc(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(business, kMiscInvoice, settings);
   LShortString title;
   const int64_t total = document.GetInt64("Total", 0);
   if (HasTaxRowsToShow(document, business)) {
@@ -370,7 +366,7 @@ void BuildRemittanceStub(LReportTable& table, LInvoiceRecord& invoice, const LDa
 
 void ReplaceInvoiceCommentPlaceholders(const LProfile& business, const LDocumentRecord& document, LLongString& text) {
   LDataRecord settings;
-  ReadMisc(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(business, kMiscInvoice, settings);
   if (settings.GetInt("InvoiceCommentsReplaceText", 0) == 0) return;
   LShortString money;
   business.FormatMoney(document.GetInt64("Total", 0), money, " ");

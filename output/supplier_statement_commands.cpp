@@ -80,7 +80,7 @@ bool EmailSupplierStatementCommand(const LSupplierStatementCommand& command) {
   LShortString fileName;
   if (LUseSpecialPdfFileNames()) {
     LDataRecord company;
-    if (command.business->m_dataStore) (void)LReadMiscRecord(*command.business->m_dataStore, kMiscCompany, company);
+    (void)LReadMiscRecord(*command.business, kMiscCompany, company);
     LShortString name, text;
     company.GetString("Name", "", name);
     LFormatShortText(text, "%s-Statement", name.c_str());

@@ -33,7 +33,7 @@ class LTablePageSource : public LPrintPageSource {
 // PaperSize of Misc "Options" as GetPaperSize reads it.
 int BusinessPaperSize(const LProfile& business) {
   LDataRecord options;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
   return GetPaperSize(options);
 }
 

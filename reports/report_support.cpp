@@ -178,12 +178,7 @@ LReportGenerationScope::~LReportGenerationScope() {
 
 // ---- Options ---------------------------------------------------------------------------------
 
-void LReadReportMisc(const LProfile& business, const char* name, LDataRecord& record) {
-  record.Reset();
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);
-}
-
-void LReadReportOptions(const LProfile& business, LDataRecord& options) { LReadReportMisc(business, "Options", options); }
+void LReadReportOptions(const LProfile& business, LDataRecord& options) { (void)LReadMiscRecord(business, "Options", options); }
 
 bool LReportUsesParentheses(const LProfile& business) {
   LDataRecord options;

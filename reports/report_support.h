@@ -154,7 +154,6 @@ bool LReportTableFolder(const LProfile& business, const char* table, LShortStrin
 
 // The business's Misc record Options, read unbound (defaults when missing).
 void LReadReportOptions(const LProfile& business, LDataRecord& options);
-void LReadReportMisc(const LProfile& business, const char* name, LDataRecord& record);
 // UseParenthesesForNegative of Options (default off).
 bool LReportUsesParentheses(const LProfile& business);
 

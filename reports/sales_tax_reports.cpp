@@ -76,8 +76,8 @@ struct TaxSettings {
 void ReadTaxSettings(const LProfile& business, TaxSettings& settings) {
   LDataRecord options, tax, invoice;
   LReadReportOptions(business, options);
-  LReadReportMisc(business, "Tax", tax);
-  LReadReportMisc(business, "Invoice", invoice);
+  (void)LReadMiscRecord(business, "Tax", tax);
+  (void)LReadMiscRecord(business, "Invoice", invoice);
   LReadSalesTaxLabel(options, settings.label);
   settings.parentheses = options.GetBool("UseParenthesesForNegative", false);
   settings.trackTaxPaid = options.GetBool("TrackTaxPaid", IsCountryNotUSOrHK());

@@ -67,7 +67,7 @@ LInvoiceItemDlg::~LInvoiceItemDlg() { KillAllTimers(); }
 int LInvoiceItemDlg::TaxSystem() const {
   if (!m_business) return 0;
   LDataRecord tax;
-  ReadBusinessTax(*m_business, tax);
+  (void)LReadMiscRecord(*m_business, kMiscTax, tax);
   return ReadTaxSystem(tax);
 }
 
@@ -137,7 +137,7 @@ void LInvoiceItemDlg::OnCreate() {
   // The tax list: "None" alone (and fixed) without tax rates; else Default, None and the rates by
   // name, each with its tax choice index.
   LDataRecord tax;
-  if (m_business) ReadBusinessTax(*m_business, tax);
+  if (m_business) (void)LReadMiscRecord(*m_business, kMiscTax, tax);
   const int rates = ReadTaxSystem(tax);
   if (rates < 1) {
     LPullDownSetItemData(this, kTaxPullDown, LPullDownAddItem(this, kTaxPullDown, "None"), 0);
@@ -289,7 +289,7 @@ void LInvoiceItemDlg::FillFromItem(bool typed) {
   if (found) item.GetLongString("Description", "", description);
   LSetControlTextLong(this, kDescriptionEdit, description);
   LDataRecord tax;
-  ReadBusinessTax(*m_business, tax);
+  (void)LReadMiscRecord(*m_business, kMiscTax, tax);
   LShortString taxName("Default");
   if (found) {
     const int choice = item.GetInt("TaxRate", 0);

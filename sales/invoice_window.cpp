@@ -110,10 +110,6 @@ void TableKeys(const LProfile& profile, const char* table, std::vector<std::stri
     keys.emplace_back(record.Key());
 }
 
-void ReadMisc(const LProfile& profile, const char* name, LDataRecord& record) {
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, name, record);
-}
-
 }  // namespace
 
 // ---- Record methods ----
@@ -170,7 +166,7 @@ void LInvoiceWindow::BuildControls() {
   LTabViewSetSelectCommand(this, kNotesTabs, kCmdNotesTabs);
 
   LDataRecord invoiceSettings;
-  ReadMisc(m_profile, kMiscInvoice, invoiceSettings);
+  (void)LReadMiscRecord(m_profile, kMiscInvoice, invoiceSettings);
   LShortString billTo, shipTo, salesperson;
   LGetMiscString(invoiceSettings, kMiscInvoice, "BillingAddressTitle", billTo);
   LGetMiscString(invoiceSettings, kMiscInvoice, "ShippingAddressTitle", shipTo);
@@ -258,7 +254,7 @@ void LInvoiceWindow::BuildControls() {
 
   // The item lines: the embedded editor, which posts the lines-changed command after every change.
   LDataRecord options;
-  ReadMisc(m_profile, kMiscOptions, options);
+  (void)LReadMiscRecord(m_profile, kMiscOptions, options);
   const bool hideDiscount = LGetMiscInt(options, kMiscOptions, "DontShowDiscountColumn", 1, 0, 1) != 0;
   m_editor = std::make_unique<LItemLinesEditor>(&m_profile, "invoice", hideDiscount, true, kCmdLinesChanged, false);
   m_editor->CreateAt(this, 400, 200);
@@ -327,7 +323,7 @@ void LInvoiceWindow::FillLists() {
 
 void LInvoiceWindow::FillShippingTaxList(const char* wanted) {
   LDataRecord tax;
-  ReadMisc(m_profile, "Tax", tax);
+  (void)LReadMiscRecord(m_profile, "Tax", tax);
   LPullDownDeleteAll(this, kShippingTax);
   (void)LPullDownAddItem(this, kShippingTax, "None");
   const int count = ReadTaxSystem(tax);
@@ -503,7 +499,7 @@ void LInvoiceWindow::OnCreate() {
     LEnableControl(this, kNumber, false);
   } else {
     LDataRecord misc;
-    ReadMisc(m_profile, kMiscInvoice, misc);
+    (void)LReadMiscRecord(m_profile, kMiscInvoice, misc);
     const int64_t next = LGetMiscInt(misc, kMiscInvoice, "Number", 10000, INT32_MIN, INT32_MAX);
     char number[32];
     snprintf(number, sizeof number, "%lld", static_cast<long long>(next < 0 ? 0 : next));
@@ -532,7 +528,7 @@ void LInvoiceWindow::OnCreate() {
       stored = customer.GetInt("PreferredMethod", -1);
     if (stored < 0) {
       LDataRecord invoiceSettings;
-      ReadMisc(m_profile, kMiscInvoice, invoiceSettings);
+      (void)LReadMiscRecord(m_profile, kMiscInvoice, invoiceSettings);
       stored = static_cast<int32_t>(LGetMiscInt(invoiceSettings, kMiscInvoice, "PreferredMethod", 4, 0, 1000));
     }
     SetRecordMethod(LInvoiceMethodFromStored(stored, m_newDocument));
@@ -883,7 +879,7 @@ void LInvoiceWindow::CheckNumber() {
 void LInvoiceWindow::ApplyTaxChoice() {
   const bool exempt = LPullDownGetSelection(this, kCustomerTax) == 1;
   LDataRecord tax;
-  ReadMisc(m_profile, "Tax", tax);
+  (void)LReadMiscRecord(m_profile, "Tax", tax);
   LShortString name("None");
   const int defaultRate = static_cast<int>(LGetMiscInt(tax, "Tax", "DefaultRate", 0, 0, 1000));
   if (!exempt && defaultRate > 0) {

@@ -14,12 +14,6 @@
 #include "business/tax/tax_engine.h"
 #include "foundation/store/table_scan.h"
 
-void ReadBusinessMisc(const LProfile& business, const char* name, LDataRecord& record) {
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);
-}
-
-void ReadBusinessTax(const LProfile& business, LDataRecord& tax) { ReadBusinessMisc(business, kMiscTax, tax); }
-
 namespace {
 
 bool ItemsFolder(const LProfile& business, LShortString& out) {
@@ -96,7 +90,7 @@ bool PercentageOfAmount(double percent, int64_t amount, int64_t* out) {
 
 int ReadDiscountType(const LProfile& business) {
   LDataRecord settings;
-  ReadBusinessMisc(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(business, kMiscInvoice, settings);
   return settings.GetInt("DiscountType", 0);
 }
 

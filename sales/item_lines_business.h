@@ -20,9 +20,6 @@ class LWindow;
 // The text colour of a line whose item would fall below its warning quantity: dark red.
 inline constexpr LRGBColor kStockWarningColor{0xBE00, 0, 0};
 
-// The business's Misc record name (empty, every field its default, when there is none).
-void ReadBusinessMisc(const LProfile& business, const char* name, LDataRecord& record);
-void ReadBusinessTax(const LProfile& business, LDataRecord& tax);
 // The Items record of code, read for looking only; false when there is none.
 [[nodiscard]] bool LoadItem(const LProfile& business, const char* code, LDataRecord& item);
 // Calls visit with each item (code and record) in code order (bytes) until it returns false.

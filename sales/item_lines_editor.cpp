@@ -130,7 +130,7 @@ void LItemLinesEditor::UpdateCommandStates() {
   LEnableControl(this, kItemLinesRemoveCommand, selected > 0);
   if (row >= 0 && CellText(row, kLineTax) == kSetupTaxes && m_business) {
     LDataRecord tax;
-    ReadBusinessTax(*m_business, tax);
+    (void)LReadMiscRecord(*m_business, kMiscTax, tax);
     const int rates = ReadTaxSystem(tax);
     if (rates > 0) {
       LListViewDropDownClear(this);
@@ -498,7 +498,7 @@ void LItemLinesEditor::InitNewLine(int row) {
   SetCellText(row, kLinePrice, text.c_str());
   SetCellText(row, kLineTotal, text.c_str());
   LDataRecord tax;
-  ReadBusinessTax(*m_business, tax);
+  (void)LReadMiscRecord(*m_business, kMiscTax, tax);
   const bool taxShown = !IsOpen() || !LListViewIsColumnHidden(this, kItemLinesList, kLineTax);
   SetCellText(row, kLineTax, ReadTaxSystem(tax) != 0 && taxShown ? "Default" : "None");
   PostChange();
@@ -659,7 +659,7 @@ void LItemLinesEditor::FillCellChoices(int listId, int column, int row) {
   if (row == m_fixedPercentageLine || !m_business) return;
   if (column == kLineTax) {
     LDataRecord tax;
-    ReadBusinessTax(*m_business, tax);
+    (void)LReadMiscRecord(*m_business, kMiscTax, tax);
     const int rates = ReadTaxSystem(tax);
     if (rates < 1) {
       LListViewDropDownAddItem(this, "None");
@@ -725,7 +725,7 @@ void LItemLinesEditor::FillLineFromItem(int row, const char* code) {
   item.GetLongString("Description", "", description);
   SetCellText(row, kLineDescription, description.c_str());
   LDataRecord tax;
-  ReadBusinessTax(*m_business, tax);
+  (void)LReadMiscRecord(*m_business, kMiscTax, tax);
   const int choice = item.GetInt("TaxRate", 0);
   LShortString taxName;
   if (choice == 1 || m_forcedTaxChoice != 0)
@@ -861,7 +861,7 @@ bool LItemLinesEditor::EditLine(int row, bool isNew) {
   if (!m_hideDiscount) dialog.m_discount = GetLineDiscount(row);
   dialog.m_taxHidden = IsOpen() && LListViewIsColumnHidden(this, kItemLinesList, kLineTax);
   LDataRecord tax;
-  ReadBusinessTax(*m_business, tax);
+  (void)LReadMiscRecord(*m_business, kMiscTax, tax);
   const std::string taxName = CellText(row, kLineTax);
   int choice = 0;
   if (taxName == "None") {

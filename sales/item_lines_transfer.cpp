@@ -53,7 +53,7 @@ void LoadItemLines(LItemLinesEditor& editor, const LDocumentRecord& document) {
   LProfile* business = editor.Business();
   if (!business) return;
   LDataRecord tax;
-  ReadBusinessTax(*business, tax);
+  (void)LReadMiscRecord(*business, kMiscTax, tax);
   const int currency = business->CurrencyDigits();
   const int first = editor.GetLineCount();
   bool discounted = false;
@@ -194,7 +194,7 @@ void ApplyTaxChoiceToLines(LItemLinesEditor& editor, int taxChoice) {
   LProfile* business = editor.Business();
   if (!business) return;
   LDataRecord tax;
-  ReadBusinessTax(*business, tax);
+  (void)LReadMiscRecord(*business, kMiscTax, tax);
   editor.SetForcedTax(taxChoice, taxChoice != 0);
   LShortString code, name;
   for (int row = 0; row < editor.GetLineCount(); ++row) {

@@ -233,7 +233,7 @@ void LProfile::SetOpenRepair(OpenRepair repair) { g_openRepair.store(repair); }
 
 void LProfile::LoadRegionalSettings() {
   LDataRecord options;
-  if (m_dataStore) (void)LReadMiscRecord(*m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(*this, kMiscOptions, options);
   LReadRegionalSettings(options, &m_regional, &m_measurementUnits);
   // A hook that loads the settings again itself does not run the hook a second time.
   static thread_local bool inHook = false;

@@ -92,7 +92,7 @@ void GetAccountWithFallback(const LDataRecord& record, const LProfile& profile, 
   LShortString number;
   if (!out.IsEmpty() && FindAccountByDescription(profile, out.c_str(), number)) return;
   LDataRecord options;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   GetDefaultAccount(options, profile, kind, number);
   GetAccountDescription(profile, number.c_str(), out);
 }
@@ -157,6 +157,12 @@ bool LReadMiscRecord(const LFileStoreDataStore& store, const char* name, LDataRe
   return false;
 }
 
+bool LReadMiscRecord(const LProfile& profile, const char* name, LDataRecord& record) {
+  if (profile.m_dataStore) return LReadMiscRecord(*profile.m_dataStore, name, record);
+  record.Reset();
+  return false;
+}
+
 bool LOpenMiscTable(const LProfile& profile, LShortString& out) {
   out.Clear();
   return profile.m_dataStore && profile.m_dataStore->OpenTable(out, kMiscTable);
@@ -174,7 +180,7 @@ bool LChangeMiscRecord(const LProfile& profile, const char* name, const std::fun
 void LReadStoredListFilter(const LProfile& profile, const char* prefix, LStoredListFilter& out) {
   out = LStoredListFilter();
   LDataRecord options;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   const std::string base = prefix ? prefix : "";
   out.period = options.GetInt((base + "FilterPeriod").c_str(), 0);
   options.GetString((base + "FilterDateStart").c_str(), "", out.start);
@@ -219,13 +225,13 @@ void LReadItemColumnTitles(const LDataRecord& invoice, LItemColumnTitles& out) {
 
 void LReadItemColumnTitles(const LProfile& profile, LItemColumnTitles& out) {
   LDataRecord invoice;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  (void)LReadMiscRecord(profile, kMiscInvoice, invoice);
   LReadItemColumnTitles(invoice, out);
 }
 
 void LReadInvoiceClosingTexts(const LProfile& profile, LInvoiceClosingTexts& out) {
   LDataRecord invoice;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  (void)LReadMiscRecord(profile, kMiscInvoice, invoice);
   invoice.GetLongString("NotesText", "", out.notes);
   invoice.GetLongString("FooterText", "", out.footer);
 }
@@ -238,7 +244,7 @@ LTermsChoice LTermsChoiceOf(int64_t paymentTerms) {
 void LReadNewCustomerDefaults(const LProfile& profile, LNewCustomerDefaults& out) {
   out = LNewCustomerDefaults();
   LDataRecord invoice;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  (void)LReadMiscRecord(profile, kMiscInvoice, invoice);
   out.taxExempt = LNewDocumentsTaxExempt(profile);
   out.paymentTerms = invoice.GetInt("PaymentTerms", 2);
   out.paymentTermsDays = invoice.GetInt("PaymentTermsDays", 30);
@@ -246,7 +252,7 @@ void LReadNewCustomerDefaults(const LProfile& profile, LNewCustomerDefaults& out
 
 bool LNewDocumentsTaxExempt(const LProfile& profile) {
   LDataRecord tax;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   return tax.GetInt("DefaultExempt", 0) == 1;
 }
 
@@ -257,13 +263,13 @@ void LReadSalesTaxLabel(const LDataRecord& options, LShortString& out) {
 
 void LReadSalesTaxLabel(const LProfile& profile, LShortString& out) {
   LDataRecord options;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   LReadSalesTaxLabel(options, out);
 }
 
 bool LCsvByteOrderMarkIncluded(const LProfile& profile) {
   LDataRecord options;
-  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options) &&
+  return LReadMiscRecord(profile, kMiscOptions, options) &&
          options.GetBool("CSVBOMIncluded", false);
 }
 

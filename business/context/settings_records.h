@@ -2,8 +2,8 @@
 // A business's settings records: the records of its table "Misc", one per settings group, their
 // fields' defaults, the regional settings read from "Options", the settings that the pages and the
 // windows show (item column titles, what new documents start with, the sales tax label, the lists'
-// remembered filters), the paper size, the tax rate slots of "Tax", and the ledger accounts for sales tax, freight and accounts payable with the nine
-// default account kinds they fall back to.
+// remembered filters), the paper size, the tax rate slots of "Tax", and the ledger accounts for
+// sales tax, freight and accounts payable with the nine default account kinds they fall back to.
 //
 // Every field is stored as text; a missing record, a missing field, an unreadable or corrupt
 // record file and a value that is out of range all read as the field's default. Readers here never
@@ -53,6 +53,8 @@ int64_t LGetMiscInt(const LDataRecord& record, const char* recordName, const cha
 // table folder: true when the file was read. On false the record is empty, so every field reads
 // as its default.
 bool LReadMiscRecord(const LFileStoreDataStore& store, const char* name, LDataRecord& record);
+// The same from the business's data store; false (the record empty) when the business is closed.
+bool LReadMiscRecord(const LProfile& profile, const char* name, LDataRecord& record);
 // Opens the business's Misc table into out (created when missing), for records that will be
 // saved. False when the context is closed or the folder could not be made.
 [[nodiscard]] bool LOpenMiscTable(const LProfile& profile, LShortString& out);

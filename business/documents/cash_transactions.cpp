@@ -38,10 +38,6 @@ void Trimmed(const char* text, LShortString& out) {
   out = copy.View();
 }
 
-void ReadMisc(const LProfile& business, const char* name, LDataRecord& record) {
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);
-}
-
 // Options fields saved at once, whatever the recording decides later.
 void SaveOptions(const LProfile& business, std::initializer_list<std::pair<const char*, const char*>> fields) {
   LShortString misc;
@@ -84,13 +80,13 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
 
 bool LTracksTaxPaid(const LProfile& business) {
   LDataRecord options;
-  ReadMisc(business, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
   return options.GetBool("TrackTaxPaid", IsCountryNotUSOrHK());
 }
 
 void LReadLastCashAccounts(const LProfile& business, LLastCashAccounts& out) {
   LDataRecord options;
-  ReadMisc(business, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
   options.GetString("LastAccountPayment", "Checking Account", out.payment);
   options.GetString("LastAccountReceipt", "Checking Account", out.receipt);
   options.GetString("LastAccountPaymentApplied", "6110", out.paymentApplied);
@@ -110,7 +106,7 @@ bool ComputeCashTotals(const LProfile& business, bool payment, int64_t total, co
   LDataRecord tax;
   const bool tracking = payment && LTracksTaxPaid(business);
   if (tracking) {
-    ReadMisc(business, kMiscTax, tax);
+    (void)LReadMiscRecord(business, kMiscTax, tax);
     out.rateCount = ReadTaxSystem(tax);
   }
   out.taxes.assign(out.rateCount + 1, 0);
@@ -127,7 +123,7 @@ bool ComputeCashTotals(const LProfile& business, bool payment, int64_t total, co
   }
   if (out.rateCount > 0) {
     LDataRecord invoice;
-    ReadMisc(business, kMiscInvoice, invoice);
+    (void)LReadMiscRecord(business, kMiscInvoice, invoice);
     int64_t unused = 0;
     const LTaxBooking booking =
         invoice.GetBool("DisplayCombinedTaxSeparately", true) ? LTaxBooking::kByComponent : LTaxBooking::kCombined;
@@ -299,7 +295,7 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
                   payment ? row.tax.c_str() : "", source);
   if (totals.rateCount > 0) {
     LDataRecord tax;
-    ReadMisc(business, kMiscTax, tax);
+    (void)LReadMiscRecord(business, kMiscTax, tax);
     for (int k = 1; k <= totals.rateCount; ++k) {
       if (totals.taxes[k] == 0) continue;
       LShortString description, number;

@@ -125,17 +125,6 @@ bool LSaveClientStockRecords(const LProfile& profile, const std::vector<std::pai
   return saved;
 }
 
-void LWriteClientStockChanges(LDataRecord& record, const std::vector<std::pair<std::string, double>>& changes) {
-  LShortString name;
-  record.SetInt("Count", static_cast<int>(changes.size()));
-  for (size_t i = 0; i < changes.size(); ++i) {
-    LFormatShortText(name, "Name%zu", i + 1);
-    record.SetString(name.c_str(), changes[i].first.c_str());
-    LFormatShortText(name, "Qty%zu", i + 1);
-    record.SetDouble(name.c_str(), changes[i].second);
-  }
-}
-
 void LReadClientStockChanges(const LDataRecord& record, std::vector<std::pair<std::string, double>>& changes) {
   changes.clear();
   if (!record.HasField("Count")) {

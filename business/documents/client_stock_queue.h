@@ -43,8 +43,6 @@ uint64_t LClientStockRecordsWritten();
 [[nodiscard]] bool LSaveClientStockRecords(const LProfile& profile,
                                            const std::vector<std::pair<std::string, double>>& changes);
 
-// The fields of a queue record holding changes (Count, Name<n>, Qty<n>), set in record.
-void LWriteClientStockChanges(LDataRecord& record, const std::vector<std::pair<std::string, double>>& changes);
 // The changes a queue record holds, of either form, in their order; none for a record without an
 // item code. A damaged Count reads no further than the record's fields.
 void LReadClientStockChanges(const LDataRecord& record, std::vector<std::pair<std::string, double>>& changes);

@@ -124,16 +124,6 @@ LMoneyRead ReadTypedMoney(const LProfile& profile, const char* text, int64_t* am
   return LMoneyRead::kOk;
 }
 
-bool ReadTax(const LProfile& profile, LDataRecord& tax) {
-  tax.Reset();
-  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
-}
-
-bool ReadMisc(const LProfile& profile, const char* name, LDataRecord& record) {
-  record.Reset();
-  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, name, record);
-}
-
 // The lines without the empty ones at the end (neither code nor description).
 size_t TrimmedLineCount(const std::vector<LInvoiceLine>& lines) {
   size_t count = lines.size();
@@ -207,7 +197,7 @@ double QuantityInLines(const LProfile& profile, const std::vector<LInvoiceLine>&
 LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
                                     const LDocumentRecord* stored, bool stockAware) {
   LDataRecord options;
-  (void)ReadMisc(profile, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   const bool warnAboutQty = stockAware && options.GetInt("WarnAboutQty", 0) != 0;
   const size_t count = TrimmedLineCount(lines);
   for (size_t i = 0; i < count; ++i) {
@@ -257,7 +247,7 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
 bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LDocumentRecord& invoice,
                     int defaultRate, int* badLine) {
   LDataRecord tax;
-  (void)ReadTax(profile, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   const size_t count = TrimmedLineCount(lines);
   LShortString field;
   for (size_t i = 0; i < count; ++i) {
@@ -395,8 +385,8 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
                         LOperationOutcome& outcome) {
   ShowDiscountColumnFor(profile, values.lines);
   LDataRecord tax, invoiceSettings;
-  (void)ReadTax(profile, tax);
-  (void)ReadMisc(profile, kMiscInvoice, invoiceSettings);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscInvoice, invoiceSettings);
   LShortString text;
   TrimInto(values.customer.c_str(), text);
   invoice.SetString("Customer", text.c_str());
@@ -487,7 +477,7 @@ void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoic
   int64_t shown = 0;
   LShortString field;
   LDataRecord tax;
-  (void)ReadTax(profile, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   // Outside the US and Hong Kong a zero-rated tax shows its row at 0.
   const bool zeroRows = IsCountryNotUSOrHK();
   const int count = invoice.GetInt("TaxAmountCount", 0);
@@ -521,7 +511,7 @@ bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amo
       !ReadTypedNumber(profile, line.discount.c_str(), &discount))
     return false;
   LDataRecord options;
-  (void)ReadMisc(profile, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   const bool hideDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0 && discount == 0;
   const int k = digits - profile.CurrencyDigits();
   return LLineAmountOf(quantity, price, discount, !hideDiscount, k > 0 ? k : 0, amount) == kTaxOk;
@@ -547,7 +537,7 @@ void TypedInvoiceNumber(const LProfile& profile, const LInvoiceValues& values, L
     return;
   }
   LDataRecord settings;
-  (void)ReadMisc(profile, kMiscInvoice, settings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, settings);
   LShortString prefix;
   settings.GetString("NumberPrefix", "", prefix);
   LFormatShortText(out, "%s%d", prefix.c_str(), int(strtol(typed.c_str(), nullptr, 10)));
@@ -568,7 +558,7 @@ bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& line
                         const LAnswers& answers, LOperationOutcome& outcome) {
   // The first line, in line order, whose item would fall below its warning quantity.
   LDataRecord options;
-  (void)ReadMisc(profile, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   if (options.GetInt("WarnAboutQty", 0) == 0) return false;
   const size_t count = TrimmedLineCount(lines);
   for (size_t i = 0; i < count; ++i) {
@@ -756,7 +746,7 @@ void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bo
         int digits = 0;
         (void)ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits);
         LDataRecord tax;
-        (void)ReadTax(profile, tax);
+        (void)LReadMiscRecord(profile, kMiscTax, tax);
         item.Bind(folder.c_str(), code.c_str());
         item.SetString("Description", line.description.c_str());
         item.SetInt64("Value", price);
@@ -798,7 +788,7 @@ bool CreateCustomer(LProfile& profile, const LInvoiceValues& values, const char*
   *failed = false;
   if (CustomerExists(profile, name)) return false;
   LDataRecord options;
-  (void)ReadMisc(profile, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   LDataRecord customer;
   customer.Bind(profile.m_customers->Folder(), name);
   LShortString text;
@@ -1433,7 +1423,7 @@ namespace {
 // The lines of a document appended to values, each tax shown by name as the line editor shows it.
 void AppendLinesFromRecord(LProfile& profile, const LDocumentRecord& invoice, LInvoiceValues& values) {
   LDataRecord tax;
-  (void)ReadTax(profile, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   for (int line = 0; line < invoice.GetItemCount(); ++line) {
     LInvoiceLine out;
     invoice.GetItemCode(line, out.code);
@@ -1534,7 +1524,7 @@ void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& val
 void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
   FillNewCreditNoteDefaults(profile, now, values);
   LDataRecord settings;
-  (void)ReadMisc(profile, kMiscInvoice, settings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, settings);
   values.paymentTerms = std::min(2, settings.GetInt("PaymentTerms", 2));
   values.paymentTermsDays = settings.GetInt("PaymentTermsDays", 30);
   GetDefaultAccountDescription(profile, kAccountDeposit, values.depositAccount);
@@ -1550,7 +1540,7 @@ void FillInvoiceCommentDefaults(LProfile& profile, LInvoiceValues& values) {
 
 void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values) {
   LDataRecord settings;
-  (void)ReadMisc(profile, kMiscInvoice, settings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, settings);
   auto merge = [&](const char* settingName, std::vector<LInvoiceCustomField>& fields) {
     LLongString names;
     settings.GetLongString(settingName, "", names);
@@ -1625,7 +1615,7 @@ bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const c
 bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LDocumentRecord& invoice) {
   if (invoice.IsDraft() || invoice.GetInt("TaxRate", 0) == 1) return false;
   LDataRecord tax;
-  (void)ReadTax(profile, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   return HaveInvoiceTaxRatesChanged(tax, invoice);
 }
 

@@ -45,11 +45,6 @@ void Trimmed(const char* text, LShortString& out) {
   out.Assign(copy.c_str());
 }
 
-bool ReadMisc(const LProfile& profile, const char* name, LDataRecord& record) {
-  record.Reset();
-  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, name, record);
-}
-
 bool CustomerExists(const LProfile& profile, const char* name) {
   return *name && profile.m_customers && LRecordExists(profile.m_customers->Folder(), name);
 }
@@ -93,7 +88,7 @@ bool AskCustomerRename(LProfile& profile, const LSalesDocumentValues& values, co
 // equal to the billing one is stored empty.
 void ShippingText(const LProfile& profile, const LSalesDocumentValues& values, LLongString& out) {
   LDataRecord invoiceSettings;
-  (void)ReadMisc(profile, kMiscInvoice, invoiceSettings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, invoiceSettings);
   out.Clear();
   if (invoiceSettings.GetInt("HideBillLabelSameAsShip", 1) == 0) {
     out.Assign(values.sameAsBilling ? values.address : values.shipToAddress);
@@ -118,7 +113,7 @@ LOperationOutcome TypedNumberTaken(LSalesDocumentKind kind) {
 void FillNewSalesDocumentDefaults(LProfile& profile, LTime now, LSalesDocumentValues& values) {
   LFormatDate(now, values.date);
   LDataRecord settings;
-  (void)ReadMisc(profile, kMiscOrder, settings);
+  (void)LReadMiscRecord(profile, kMiscOrder, settings);
   const int terms = settings.GetInt("PaymentTerms", 2);
   values.paymentTerms = terms == 0 || terms == 1 ? 1 : 2;
   values.paymentTermsDays = settings.GetInt("PaymentTermsDays", 30);
@@ -212,7 +207,7 @@ bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSa
   }
   document.SetString("UseOldTaxRates", "0");
   LDataRecord tax;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
   int badLine = 0;
   if (!StoreItemLines(profile, values.lines, document, defaultRate, &badLine)) {
@@ -283,7 +278,7 @@ bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LS
   }
   if (!exists) {
     LDataRecord options;
-    (void)ReadMisc(profile, kMiscOptions, options);
+    (void)LReadMiscRecord(profile, kMiscOptions, options);
     options.GetString("CountryCode", "", text);
     customer.SetString("CustomerCountryCode", text.c_str());
   }

@@ -382,7 +382,7 @@ bool LCheckImportDocuments(const LXmlElement& root, const LImportKind& kind, LPr
   documents.clear();
   reason.Clear();
   LDataRecord misc;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kind.miscRecord, misc);
+  (void)LReadMiscRecord(profile, kind.miscRecord, misc);
   LXmlChildIterator it;
   for (LXmlElement* element = it.First(root, kind.element); element; element = it.Next() ? it.Current() : nullptr) {
     documents.emplace_back();

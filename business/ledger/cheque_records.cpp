@@ -100,7 +100,7 @@ bool FindCheckByNumber(const LProfile& business, const char* checkNumber, LDataR
 
 std::string LNextChequeNumber(const LProfile& business, int64_t after) {
   LDataRecord options;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
   LShortString stored;
   options.GetString("RefNumberCheck", "1", stored);
   int64_t n = std::max<int64_t>(LParseInt64(stored.c_str()), after + 1);

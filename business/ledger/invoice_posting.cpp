@@ -179,7 +179,7 @@ class LInvoiceTransactionBuilder {
     if (__builtin_sub_overflow(shipping, tax, &freight)) return Overflow(error);
     if (freight == 0) return true;
     LDataRecord invoiceSettings;
-    if (m_business.m_dataStore) (void)LReadMiscRecord(*m_business.m_dataStore, kMiscInvoice, invoiceSettings);
+    (void)LReadMiscRecord(m_business, kMiscInvoice, invoiceSettings);
     LShortString description, account;
     GetFreightCollectedAccount(invoiceSettings, m_business, description);
     AccountNumberOf(m_business, description, account);
@@ -415,7 +415,7 @@ void CopyFields(LDataRecord& to, const LDataRecord& from, std::initializer_list<
 // The lines of an order or a quote, each tax rate stored as an explicit rate pair, and ItemCount.
 void CopyLines(LInvoiceRecord& invoice, const LDocumentRecord& source, const LProfile& business) {
   LDataRecord tax;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   const int count = source.GetItemCount();
   for (int line = 0; line < count; ++line) {
     char field[LDataField::kMaxNameLength + 1];

@@ -20,12 +20,8 @@ void GetBillPayableAccount(const LBillRecord& bill, const LProfile& business, LS
   bill.GetString("DepositAccount", "", out);
   if (!out.IsEmpty()) return;
   LDataRecord options;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
   GetDefaultAccount(options, business, kAccountPayable, out);
-}
-
-void ReadMisc(const LProfile& business, const char* name, LDataRecord& record) {
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);
 }
 
 // Removes the transaction a bill or bill payment names (JournalTxnRef on its Date).
@@ -63,7 +59,7 @@ bool BuildBillTransaction(const LProfile& business, const LBillRecord& bill, con
     transaction.AddLine(account.c_str(), description, bill.GetItemUnitValue(line), userName, taxName.c_str(), reference);
   }
   LDataRecord tax;
-  ReadMisc(business, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   const int rates = ReadTaxSystem(tax);
   for (int d = 1; d <= rates; ++d) {
     LFormatShortText(field, "TaxAmount%d", d);
@@ -132,7 +128,7 @@ bool PostBillPaymentTransaction(const LProfile& business, LDataRecord& payment, 
   payment.GetString("DepositAccount", "Checking Account", deposit);
   payment.GetLongString("Notes", "", notes);
   LDataRecord billSettings;
-  ReadMisc(business, kMiscBill, billSettings);
+  (void)LReadMiscRecord(business, kMiscBill, billSettings);
   GetAccountsPayableAccount(billSettings, business, payableDescription);
   if (!FindAccountByDescription(business, payableDescription.c_str(), payable)) {
     error = "There is no accounts payable account.";

@@ -106,14 +106,14 @@ void LReadLedgerAccountRow(const LDataRecord& account, LLedgerAccountRow& out) {
 void LReadCompanyName(const LProfile& profile, LShortString& out) {
   out.Clear();
   LDataRecord company;
-  if (profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company)) LReadCompanyName(company, out);
+  if (LReadMiscRecord(profile, kMiscCompany, company)) LReadCompanyName(company, out);
 }
 
 void LReadCompanyName(const LDataRecord& company, LShortString& out) { company.GetString("Name", "", out); }
 
 void LReadCompanyDetails(const LProfile& profile, LCompanyDetails& out) {
   LDataRecord company;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
+  (void)LReadMiscRecord(profile, kMiscCompany, company);
   LReadCompanyName(company, out.name);
   company.GetLongString("Address", "", out.address);
   company.GetLongString("ShippingAddress", "", out.shippingAddress);

@@ -31,12 +31,12 @@ __int128 Power10(int n) {
 
 void LoadTaxRecord(const LProfile& business, LDataRecord& tax) {
   tax.Reset();
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
 }
 
 bool ReadMiscFlag(const LProfile& business, const char* recordName, const char* field, bool defaultValue) {
   LDataRecord record;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, recordName, record);
+  (void)LReadMiscRecord(business, recordName, record);
   return LGetMiscInt(record, recordName, field, defaultValue ? 1 : 0, INT32_MIN, INT32_MAX) != 0;
 }
 

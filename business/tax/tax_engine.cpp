@@ -294,7 +294,7 @@ int GetTaxChoiceIndex(const LDataRecord& tax, const char* name) {
 
 int GetTaxChoiceIndex(const LProfile& business, const char* name) {
   LDataRecord tax;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   return GetTaxChoiceIndex(tax, name);
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "business/ledger/period_bounds.h"
 #include "business/ledger/printed_numbers.h"
 #include "foundation/files/file_ops.h"
@@ -217,7 +218,7 @@ int LTemplateReport::Evaluate(LWaitHandler* waitHandler) {
         if (field.name == "PERIODSTART" || field.name == "PERIODEND") {
           FormatPrintedDateForProfile(m_business, field.value.c_str(), field.result);
         } else if (field.name == "COMPANYNAME" || field.name == "COMPANYADDR") {
-          if (!companyRead) LReadReportMisc(m_business, "Company", company);
+          if (!companyRead) (void)LReadMiscRecord(m_business, "Company", company);
           companyRead = true;
           company.GetString(field.name == "COMPANYNAME" ? "Name" : "Address", "", field.result);
         }

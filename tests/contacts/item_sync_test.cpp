@@ -17,6 +17,7 @@
 #include "business/documents/client_stock_queue.h"
 #include "foundation/threads/wait_handler.h"
 #include "tests/business/documents/sales_documents_fixture.h"
+#include "tests/business/documents/stock_queue_peek.h"
 #include "tests/helpers/crash_at_call.h"
 #include "tests/support/net_peers.h"
 
@@ -90,7 +91,7 @@ class ItemSyncTest : public LSalesDocumentsTest {
     ASSERT_TRUE(LOpenTable(folder, Data(), "SyncItems", "ID"));
     LDataRecord record;
     record.Bind(folder.c_str(), "901");
-    LWriteClientStockChanges(record, changes);
+    LTestWriteCombinedStockRecord(record, changes);
     ASSERT_TRUE(record.Commit());
   }
   std::string Cycle(bool woken = false) {

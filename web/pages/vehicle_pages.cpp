@@ -202,7 +202,6 @@ class VehicleMileageListPage : public LWebPage {
     table.AddColumn("Odometer Total", 15, 2, true);
     LAddEditDeleteColumns(table, viewer, mobile);
     LTripValues trip;
-    LLongString address, erase;
     std::vector<std::vector<std::string>> rows;
     ListTrips(profile, "", rows);
     for (const std::vector<std::string>& r : rows) {
@@ -210,11 +209,8 @@ class VehicleMileageListPage : public LWebPage {
       // The list rows hold the trip's dates and total; its readings come from the trip's reader.
       if (!ReadTripValues(profile, key, trip)) continue;
       auto row = std::make_unique<LWebTableRow>();
-      address.Clear();
-      address.AppendFormat("vehiclemileageprop?id=%U", key);
-      erase.Clear();
-      erase.AppendFormat("vehiclemileagedelete?id=%U", key);
-      LAddRecordNameCell(*row, viewer, address.c_str(), r[1].c_str(), r[1].c_str());
+      const LRecordRowAddresses links("vehiclemileageprop", "vehiclemileagedelete", key);
+      LAddRecordNameCell(*row, viewer, links.open.c_str(), r[1].c_str(), r[1].c_str());
       if (!mobile) {
         row->AddCellFormat("%H", r[2].c_str());
         row->AddCellFormat("%H", r[3].c_str());
@@ -226,7 +222,7 @@ class VehicleMileageListPage : public LWebPage {
       const std::string& total = r[6];
       row->AddCellFormatWithSortKey(total.c_str(), "%H", total.c_str());
       row->AddNumericSortColumn(static_cast<int>(row->Cells().size()) - 1);
-      LAddEditDeleteCells(*row, viewer, mobile, address.c_str(), "Edit Vehicle", erase.c_str(),
+      LAddEditDeleteCells(*row, viewer, mobile, links.open.c_str(), "Edit Vehicle", links.erase.c_str(),
                           "Delete Vehicle Mileage");
       table.AddRow(std::move(row));
     }

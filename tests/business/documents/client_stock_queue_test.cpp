@@ -181,7 +181,7 @@ TEST_F(ClientStockQueueTest, ARecordingQueuesOneRecordPerItemAndBothFormsOfRecor
   }
   // Taking one item's change off keeps the others'; the last one leaves nothing to keep.
   LDataRecord record;
-  LWriteClientStockChanges(record, {{"WIDGET", 2}, {"GADGET", -1}, {"WIDGET", 1}});
+  LTestWriteCombinedStockRecord(record, {{"WIDGET", 2}, {"GADGET", -1}, {"WIDGET", 1}});
   EXPECT_TRUE(LTakeClientStockChange(record, "WIDGET"));
   LChanges left;
   LReadClientStockChanges(record, left);

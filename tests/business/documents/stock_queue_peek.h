@@ -12,6 +12,18 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/string.h"
 
+// Sets in record the fields of a queue record of the older form that holds several changes:
+// Count, then Name<n> and Qty<n> for each.
+inline void LTestWriteCombinedStockRecord(LDataRecord& record,
+                                          const std::vector<std::pair<std::string, double>>& changes) {
+  record.SetInt("Count", static_cast<int>(changes.size()));
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    record.SetString(("Name" + n).c_str(), changes[i].first.c_str());
+    record.SetDouble(("Qty" + n).c_str(), changes[i].second);
+  }
+}
+
 inline std::map<std::string, double> LTestTakeStockQueue(const char* dataFolder) {
   std::map<std::string, double> queued;
   LShortString folder;
