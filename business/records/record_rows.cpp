@@ -6,31 +6,24 @@
 #include "business/context/settings_records.h"
 #include "foundation/store/data_record.h"
 
-void LReadDocumentListFields(const LDataRecord& document, LDocumentListFields fields, LDocumentListRow& out) {
-  const struct {
-    LDocumentListFields field;
-    const char* name;
-    LShortString LDocumentListRow::*text;
-  } kTexts[] = {{kLDocumentListDate, "Date", &LDocumentListRow::date},
-                {kLDocumentListCustomer, "Customer", &LDocumentListRow::customer},
-                {kLDocumentListSupplier, "Supplier", &LDocumentListRow::supplier},
-                {kLDocumentListOrderNumber, "OrderNumber", &LDocumentListRow::orderNumber},
-                {kLDocumentListCustomerPO, "CustomerPO", &LDocumentListRow::customerPO},
-                {kLDocumentListQuoteNumber, "QuoteNumber", &LDocumentListRow::quoteNumber},
-                {kLDocumentListSalesPerson, "SalesPerson", &LDocumentListRow::salesPerson},
-                {kLDocumentListRecurStart, "RecurStart", &LDocumentListRow::recurStart},
-                {kLDocumentListRecurLast, "RecurLast", &LDocumentListRow::recurLast}};
-  for (const auto& text : kTexts) {
-    if (fields & text.field) document.GetString(text.name, "", out.*text.text);
-  }
-  if (fields & kLDocumentListRecurInterval) out.recurInterval = document.GetInt("RecurInterval", 2);
-  if (fields & kLDocumentListStatus) out.status = document.GetInt("Status", 0);
-  if (fields & kLDocumentListTotal) out.total = document.GetInt64("Total", 0);
-  if (fields & kLDocumentListDraftMark) out.draftMark = document.GetBool("IsDraft", false);
+void LReadDocumentListFilterFields(const LDataRecord& document, LDocumentListRow& out) {
+  document.GetString("Date", "", out.date);
+  document.GetString("Customer", "", out.customer);
 }
 
 void LReadDocumentListRow(const LDataRecord& document, LDocumentListRow& out) {
-  LReadDocumentListFields(document, kLDocumentListAllFields, out);
+  LReadDocumentListFilterFields(document, out);
+  document.GetString("Supplier", "", out.supplier);
+  document.GetString("OrderNumber", "", out.orderNumber);
+  document.GetString("CustomerPO", "", out.customerPO);
+  document.GetString("QuoteNumber", "", out.quoteNumber);
+  document.GetString("SalesPerson", "", out.salesPerson);
+  document.GetString("RecurStart", "", out.recurStart);
+  document.GetString("RecurLast", "", out.recurLast);
+  out.recurInterval = document.GetInt("RecurInterval", 2);
+  out.status = document.GetInt("Status", 0);
+  out.total = document.GetInt64("Total", 0);
+  out.draftMark = document.GetBool("IsDraft", false);
 }
 
 void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out) {

@@ -30,32 +30,9 @@ struct LDocumentListRow {
   int64_t total = 0;          // Total, default 0
   bool draftMark = false;     // IsDraft, default false: the mark of the kinds whose keys do not say
 };
-// The fields of LDocumentListRow, or-ed together, for a reader that needs only some of them.
-enum LDocumentListFields : uint32_t {
-  kLDocumentListNoFields = 0,
-  kLDocumentListDate = 1u << 0,
-  kLDocumentListCustomer = 1u << 1,
-  kLDocumentListSupplier = 1u << 2,
-  kLDocumentListOrderNumber = 1u << 3,
-  kLDocumentListCustomerPO = 1u << 4,
-  kLDocumentListQuoteNumber = 1u << 5,
-  kLDocumentListSalesPerson = 1u << 6,
-  kLDocumentListRecurStart = 1u << 7,
-  kLDocumentListRecurLast = 1u << 8,
-  kLDocumentListRecurInterval = 1u << 9,
-  kLDocumentListStatus = 1u << 10,
-  kLDocumentListTotal = 1u << 11,
-  kLDocumentListDraftMark = 1u << 12,
-  // What a list filters on.
-  kLDocumentListFilterFields = kLDocumentListDate | kLDocumentListCustomer,
-  kLDocumentListAllFields = (1u << 13) - 1,
-};
-constexpr LDocumentListFields operator|(LDocumentListFields a, LDocumentListFields b) {
-  return static_cast<LDocumentListFields>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
-}
 void LReadDocumentListRow(const LDataRecord& document, LDocumentListRow& out);
-// Only the fields asked for; the rest of out is left as it was.
-void LReadDocumentListFields(const LDataRecord& document, LDocumentListFields fields, LDocumentListRow& out);
+// Only the date and the customer of the row, what a list filters on; the rest is left as it was.
+void LReadDocumentListFilterFields(const LDataRecord& document, LDocumentListRow& out);
 
 // A customer payment (Payments) or a bill payment (BillPayments) as its list and its form show
 // it. Texts are as stored, "" when missing, but for the deposit account.

@@ -341,7 +341,7 @@ class SalesListPage : public LWebListPage {
       LDataTableScan scan(folder);
       LDocumentListRow row;
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-        LReadDocumentListFields(scan.Record(), kLDocumentListFilterFields, row);
+        LReadDocumentListFilterFields(scan.Record(), row);
         if (!LListFilterTakes(context.filter, scan.Record().Key(), row.date.c_str(), row.customer.c_str())) continue;
         keys.emplace_back(scan.Record().Key());
       }
@@ -449,8 +449,6 @@ class SalesListPage : public LWebListPage {
     };
     std::vector<Listed> listed;
     LInvoiceRecord document;
-    // Each row reads the fields its filter takes and those its sort cell takes, nothing more.
-    const LDocumentListFields sortFields = SortCellFields(context, column);
     LDocumentListRow row;
     for (const Table& table : tables) {
       for (const LDocumentFigures& entry : table.figures) {
@@ -459,9 +457,11 @@ class SalesListPage : public LWebListPage {
         document.SetKeys(entry.key.c_str(), entry.key.c_str());
         // A form's working draft is no draft a user sees.
         if (table.drafts && LIsWorkingDraft(document)) continue;
-        LReadDocumentListFields(document, kLDocumentListFilterFields, row);
+        LReadDocumentListFilterFields(document, row);
         if (!LListFilterTakes(context.filter, entry.key.c_str(), row.date.c_str(), row.customer.c_str())) continue;
-        if (sortFields) LReadDocumentListFields(document, sortFields, row);
+        // The date, number and customer columns sort on what the filter read; the others read the
+        // whole row.
+        if (column >= 2) LReadDocumentListRow(document, row);
         LWebTableCell cell = RowSortCell(context, column, document, row, table.drafts);
         const int64_t number = numeric ? LParseDigitsInText(cell.SortKey()) : 0;
         listed.push_back({&table, &entry.key, std::move(cell), number});
@@ -507,32 +507,8 @@ class SalesListPage : public LWebListPage {
     return true;
   }
 
-  // The fields of the list row that RowSortCell reads at column, beyond those a list filters on.
-  LDocumentListFields SortCellFields(const RowContext& context, int64_t column) const {
-    const bool invoices = m_kind.kind == kLDraftInvoice;
-    const int64_t customerColumn = CustomerColumn(context);
-    if (column <= 1) return kLDocumentListNoFields;
-    if (column < customerColumn)
-      return !invoices ? kLDocumentListQuoteNumber : column == 2 ? kLDocumentListOrderNumber : kLDocumentListCustomerPO;
-    switch (column - customerColumn) {
-      case 1:
-        return kLDocumentListSalesPerson;
-      case 2:
-        return kLDocumentListTotal;
-      default:
-        return kLDocumentListNoFields;
-    }
-  }
-
-  // The column of the customer in the rows of this list; the columns before it after the number
-  // are an invoice's order and customer's PO, an order's quote.
-  int64_t CustomerColumn(const RowContext& context) const {
-    return context.mobile ? 2 : m_kind.kind == kLDraftInvoice ? 4 : m_kind.kind == kLDraftOrder ? 3 : 2;
-  }
-
-  // The sort cell of the row of document (its figures will do), whose list row holds the fields a
-  // list filters on and those SortCellFields names, at column, one of SortableColumn's: the key the
-  // row builders give that cell.
+  // The sort cell of the row of document (its figures will do), whose list row is shown, at
+  // column, one of SortableColumn's: the key the row builders give that cell.
   LWebTableCell RowSortCell(RowContext& context, int64_t column, LInvoiceRecord& document, const LDocumentListRow& shown,
                             bool drafts) const {
     const bool invoices = m_kind.kind == kLDraftInvoice;
@@ -553,7 +529,7 @@ class SalesListPage : public LWebListPage {
     }
     // The columns after the number: an invoice's order and customer's PO, an order's quote; then
     // the customer, the salesperson and the amount; then an invoice's due and status.
-    const int64_t customerColumn = CustomerColumn(context);
+    const int64_t customerColumn = context.mobile ? 2 : invoices ? 4 : m_kind.kind == kLDraftOrder ? 3 : 2;
     if (column < customerColumn)
       return escapedField(!invoices ? shown.quoteNumber : column == 2 ? shown.orderNumber : shown.customerPO);
     switch (column - customerColumn) {
