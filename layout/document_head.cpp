@@ -143,6 +143,33 @@ int DrawPositionedAddresses(LLayoutPage page, const LDataRecord& options, int ce
   return rowBottom + page.Inches(0.1);
 }
 
+int DrawDocumentHeadGrid(LLayoutPage page, const DocumentPageStart& start, const CompanyBlocks& blocks, int y,
+                         const DocumentHeadBlocks& own) {
+  const bool addressPositioned = start.options.GetBool("AddressPositioningEnabled", false);
+  int rowBottom = y;
+  int titleHeight = 0;
+  const auto draw = [&](int kind, int x, int* by, int width) {
+    const int top = *by;
+    if (DrawCommonGridBlock(page, start.style, blocks, kind, x, by, width)) {
+      if (kind == kTextBlockTitle) titleHeight = *by - top;
+      return;
+    }
+    if (kind == kTextBlockDetails) {
+      own.details(x, by, width);
+    } else if (kind == kTextBlockBillTo && !addressPositioned) {
+      own.bill(x, by, width);
+    } else if (kind == kTextBlockShipTo && own.ship && !addressPositioned) {
+      (*own.ship)(x, by, width);
+    }
+  };
+  const int rowTop = DrawTextBlockGrid(page, start.margins, start.style, start.grid, draw, y, &rowBottom);
+  DrawPositionedCompanyInfo(page, blocks, start.style, start.options, start.cellWidth);
+  if (!addressPositioned) return rowTop;
+  return DrawPositionedAddresses(page, start.options, start.cellWidth, rowBottom,
+                                 own.placedBill ? *own.placedBill : own.bill, own.ship,
+                                 own.drop == LPlacedAddressDrop::kGridTitle ? titleHeight : 0);
+}
+
 void ReadCustomerAdditionalInfo(const LProfile& business, const char* customer, LLongString& additional) {
   additional.Assign("");
   if (!*customer || !business.m_customers) return;

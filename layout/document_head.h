@@ -92,6 +92,25 @@ using AddressDrawer = std::function<void(int x, int* y, int width)>;
 int DrawPositionedAddresses(LLayoutPage page, const LDataRecord& options, int cellWidth, int rowBottom,
                             const AddressDrawer& drawBill, const AddressDrawer* drawShip, int drop = 0);
 
+// The blocks of a page's header grid beyond the common ones: the details box, the bill-to block,
+// the ship-to block where the page has one, and the bill-to block as drawn at its fixed position
+// where that differs from the grid's. A packing slip's fixed addresses move down by the height of
+// the title the grid drew.
+enum class LPlacedAddressDrop { kNone, kGridTitle };
+struct DocumentHeadBlocks {
+  AddressDrawer details;
+  AddressDrawer bill;
+  const AddressDrawer* ship = nullptr;        // null: the page has no ship-to block
+  const AddressDrawer* placedBill = nullptr;  // null: bill
+  LPlacedAddressDrop drop = LPlacedAddressDrop::kNone;
+};
+
+// The header grid from y with the common blocks and the page's own, then the company information
+// at its fixed position and, when Options' AddressPositioningEnabled is set, the addresses at
+// theirs instead of in the grid. Returns the y the item table starts at.
+int DrawDocumentHeadGrid(LLayoutPage page, const DocumentPageStart& start, const CompanyBlocks& blocks, int y,
+                         const DocumentHeadBlocks& own);
+
 // The AdditionalInfo of the customer's record, empty when there is none.
 class LProfile;
 void ReadCustomerAdditionalInfo(const LProfile& business, const char* customer, LLongString& additional);

@@ -141,48 +141,31 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   if (!credit && shipInRow) {
     addrHeight = DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &mx, &my, cellWidth, addrHeight, true);
   }
-  auto drawBill = [&](int x, int* by, int width) {
-    DrawAddressHeader(page, billCaption, customer, address, additional, style, &x, by, width, addrHeight, false);
-  };
-  auto drawShip = [&](int x, int* by, int width) {
+  const AddressDrawer drawShip = [&](int x, int* by, int width) {
     DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &x, by, width, addrHeight, false);
   };
-
-  const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
+  DocumentHeadBlocks own;
+  own.details = [&](int x, int* by, int width) {
+    if constexpr (std::is_same_v<Record, LCreditNoteRecord>) {
+      DrawCreditNoteDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
+    } else if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
+      DrawPackingSlipDetails(page, document, options, invoiceSettings, style, isDraft, x, by, width);
+    } else if constexpr (std::is_same_v<Record, LQuoteRecord>) {
+      DrawQuoteDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
+    } else if constexpr (std::is_same_v<Record, LPurchaseOrderRecord>) {
+      DrawPurchaseOrderDetails(page, document, options, settings, style, isDraft, x, by, width);
+    } else {
+      DrawSalesOrderDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
+    }
+  };
+  own.bill = [&](int x, int* by, int width) {
+    DrawAddressHeader(page, billCaption, customer, address, additional, style, &x, by, width, addrHeight, false);
+  };
+  own.ship = credit ? nullptr : &drawShip;
+  // A packing slip's placed addresses move down by the title drawn in the grid.
+  own.drop = slip ? LPlacedAddressDrop::kGridTitle : LPlacedAddressDrop::kNone;
   const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, start.company, title, job.envelope);
-  int rowBottom = y;
-  int titleHeight = 0;
-  int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int blockKind, int x, int* by, int width) {
-    const int top = *by;
-    if (DrawCommonGridBlock(page, style, blocks, blockKind, x, by, width)) {
-      if (blockKind == kTextBlockTitle) titleHeight = *by - top;
-      return;
-    }
-    if (blockKind == kTextBlockDetails) {
-      if constexpr (std::is_same_v<Record, LCreditNoteRecord>) {
-        DrawCreditNoteDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
-      } else if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
-        DrawPackingSlipDetails(page, document, options, invoiceSettings, style, isDraft, x, by, width);
-      } else if constexpr (std::is_same_v<Record, LQuoteRecord>) {
-        DrawQuoteDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
-      } else if constexpr (std::is_same_v<Record, LPurchaseOrderRecord>) {
-        DrawPurchaseOrderDetails(page, document, options, settings, style, isDraft, x, by, width);
-      } else {
-        DrawSalesOrderDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
-      }
-    } else if (blockKind == kTextBlockBillTo && !addressPositioned) {
-      drawBill(x, by, width);
-    } else if (blockKind == kTextBlockShipTo && !credit && !addressPositioned) {
-      drawShip(x, by, width);
-    }
-  }, y, &rowBottom);
-  DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
-  if (addressPositioned) {
-    const AddressDrawer ship = drawShip;
-    // A packing slip's placed addresses move down by the title drawn in the grid.
-    rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom, drawBill, credit ? nullptr : &ship,
-                                     slip ? titleHeight : 0);
-  }
+  const int rowTop = DrawDocumentHeadGrid(page, start, blocks, y, own);
 
   // The item and totals tables: tax columns by the options alone, columns laid out in the default
   // body style.

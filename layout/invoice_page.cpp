@@ -116,38 +116,20 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   }
   const bool sameAddress = address.View() == shipAddress.View();
   const bool hideShip = sameAddress && settings.GetBool("HideBillLabelSameAsShip", true);
-  const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
 
-  auto drawBill = [&](int x, int* by, int width) {
-    DrawAddressHeader(page, billCaption, customer, address, additional, style, &x, by, width, billHeight, false);
-  };
-  auto drawShip = [&](int x, int* by, int width) {
+  const AddressDrawer drawShip = [&](int x, int* by, int width) {
     DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &x, by, width, shipHeight, false);
   };
+  DocumentHeadBlocks own;
+  own.details = [&](int x, int* by, int width) {
+    DrawInvoiceDetails(page, invoice, options, settings, style, isDraft, x, by, width);
+  };
+  own.bill = [&](int x, int* by, int width) {
+    DrawAddressHeader(page, billCaption, customer, address, additional, style, &x, by, width, billHeight, false);
+  };
+  own.ship = hideShip ? nullptr : &drawShip;
   const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, settings, start.company, title, job.envelope);
-  int rowBottom = y;
-  int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
-    if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
-    switch (kind) {
-      case kTextBlockDetails:
-        DrawInvoiceDetails(page, invoice, options, settings, style, isDraft, x, by, width);
-        break;
-      case kTextBlockBillTo:
-        if (!addressPositioned) drawBill(x, by, width);
-        break;
-      case kTextBlockShipTo:
-        if (!addressPositioned && !hideShip) drawShip(x, by, width);
-        break;
-      default:
-        break;
-    }
-  }, y, &rowBottom);
-
-  DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
-  if (addressPositioned) {
-    const AddressDrawer ship = drawShip;
-    rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom, drawBill, hideShip ? nullptr : &ship);
-  }
+  const int rowTop = DrawDocumentHeadGrid(page, start, blocks, y, own);
 
   // The item and totals tables.
   const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));

@@ -176,23 +176,16 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   if (small) {
     rowTop = DrawSmallReceiptHead(page, business, start, details, customer, referenceLine);
   } else {
+    DocumentHeadBlocks own;
+    own.details = [&](int x, int* by, int width) {
+      DrawDetailsBox(page, style, details, kDetailsReceiptColumns, x, by, width);
+    };
+    own.bill = [&](int x, int* by, int width) { drawCustomer(caption, x, by, width); };
+    const AddressDrawer placedBill = [&](int x, int* by, int width) { drawCustomer("", x, by, width); };
+    own.placedBill = &placedBill;
     const CompanyBlocks blocks =
         ReadCompanyBlocks(page, style, options, invoiceSettings, start.company, start.title, false);
-    const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
-    int rowBottom = y;
-    rowTop = DrawTextBlockGrid(page, margins, style, start.grid, [&](int kind, int x, int* by, int width) {
-      if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
-      if (kind == kTextBlockDetails) {
-        DrawDetailsBox(page, style, details, kDetailsReceiptColumns, x, by, width);
-      } else if (kind == kTextBlockBillTo && !addressPositioned) {
-        drawCustomer(caption, x, by, width);
-      }
-    }, y, &rowBottom);
-    DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
-    if (addressPositioned) {
-      rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom,
-                                       [&](int x, int* by, int width) { drawCustomer("", x, by, width); }, nullptr);
-    }
+    rowTop = DrawDocumentHeadGrid(page, start, blocks, y, own);
   }
 
   // The invoices: captioned item lines for a payment, one row each for a refund; their stored

@@ -296,32 +296,16 @@ void DrawStatementLayout(LLayoutPage page, const LStatementJob& job, const State
   shown.periodStart = party.start;
   shown.periodEnd = party.end;
 
-  const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
+  DocumentHeadBlocks own;
+  own.details = [&](int x, int* by, int width) {
+    DrawStatementDetails(page, shown, party.record, party.opening, options, settings, style, x, by, width);
+  };
+  own.bill = [&](int x, int* by, int width) {
+    DrawAddressHeader(page, "", name, party.address, party.extra, style, &x, by, width, addrHeight, false);
+  };
   const CompanyBlocks blocks =
       ReadCompanyBlocks(page, style, options, start.invoiceSettings, start.company, title, job.envelope);
-  int rowBottom = y;
-  int tableTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
-    if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
-    switch (kind) {
-      case kTextBlockDetails:
-        DrawStatementDetails(page, shown, party.record, party.opening, options, settings, style, x, by, width);
-        break;
-      case kTextBlockBillTo:
-        if (!addressPositioned) {
-          DrawAddressHeader(page, "", name, party.address, party.extra, style, &x, by, width, addrHeight, false);
-        }
-        break;
-      default:
-        break;
-    }
-  }, y, &rowBottom);
-  DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
-  if (addressPositioned) {
-    const AddressDrawer drawAddress = [&](int ax, int* ay, int width) {
-      DrawAddressHeader(page, "", name, party.address, party.extra, style, &ax, ay, width, addrHeight, false);
-    };
-    tableTop = DrawPositionedAddresses(page, options, cellWidth, tableTop - page.Inches(0.1), drawAddress, nullptr);
-  }
+  const int tableTop = DrawDocumentHeadGrid(page, start, blocks, y, own);
 
   const int commentsHeight = MeasureStatementComments(page, settings, margins, &style);
   const int footerSpace = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));

@@ -150,6 +150,37 @@ TEST_F(ReceiptPageTest, SmallReceiptIsTheCompactFormOnNarrowPaper) {
   }
 }
 
+TEST_F(ReceiptPageTest, PlacedCustomerBlockStandsAtItsPositionWithoutCaption) {
+  SetRecord(m_payments, "R7", {{"Customer", "Ann Baker"}, {"Amount", "6600"}, {"PayRefNumber", "CHQ-881"},
+                               {"InvoiceNumber", "1051,1052"}});
+  SetMisc("Options", {{"AddressPositioningEnabled", "1"}, {"CustomerAddressMarginLeft", "1.0"},
+                      {"CustomerAddressMarginTop", "6.0"}});
+  const std::string pdf = PathOf("placed.pdf");
+  {
+    LPdfPaintDevice device(pdf.c_str(), 18, 0, 72.0f);
+    ASSERT_TRUE(DrawReceiptPages(&device, Job("R7")));
+    ASSERT_TRUE(device.Close());
+  }
+  const std::string text = LTestPdfText(pdf);
+  EXPECT_EQ(std::string::npos, text.find("Bill To:")) << text;
+  const std::vector<LTestWord> words = LTestPdfWords(pdf);
+  auto find = [&](const char* word) {
+    for (const LTestWord& w : words) {
+      if (w.text == word) return w;
+    }
+    ADD_FAILURE() << word;
+    return LTestWord{};
+  };
+  // At 72 per inch: the block's left edge an inch in, its top six inches down; the reference line
+  // under the customer, the item lines under both.
+  const LTestWord ann = find("Ann");
+  EXPECT_NEAR(72, ann.xMin, 12);
+  EXPECT_GT(ann.yMin, 432);
+  const LTestWord reference = find("Reference");
+  EXPECT_GT(reference.yMin, ann.yMax);
+  EXPECT_GT(find("Oak").yMin, reference.yMax);
+}
+
 TEST_F(ReceiptPageTest, CanvasMatchesThePdfRaster) {
   SetRecord(m_payments, "R7", {{"Customer", "Ann Baker"}, {"Amount", "6600"}, {"InvoiceNumber", "1051,1052"}});
   for (int scale : {1, 2}) {
