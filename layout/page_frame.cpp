@@ -29,6 +29,19 @@ int ContextAlignment(int alignment) {
   return 0;
 }
 
+// The size of a text laid out unwrapped in the page's font, rounded up; zero for an empty text.
+struct UnwrappedSize {
+  int width = 0;
+  int height = 0;
+};
+UnwrappedSize MeasureUnwrapped(LLayoutPage page, const char* text) {
+  if (!text || !*text) return {};
+  float w = 0;
+  float h = 0;
+  page.Context().MeasureText(&w, &h, text, 0, 0, 0, 0, LDrawTextFormat());
+  return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
+}
+
 // Draws a text on as many lines as its own line breaks give, however wide: where it is wider than
 // the box it reaches out of it on the side away from its alignment.
 void DrawUnwrapped(LLayoutPage page, const char* text, int x, int y, int w, int h, int contextAlignment) {
@@ -146,13 +159,7 @@ int MeasureWrappedHeight(LLayoutPage page, const char* text, int width) {
   return static_cast<int>(std::ceil(h));
 }
 
-int MeasureLineWidth(LLayoutPage page, const char* text) {
-  if (!text || !*text) return 0;
-  float w = 0;
-  float h = 0;
-  page.Context().MeasureText(&w, &h, text, 0, 0, 0, 0, LDrawTextFormat());
-  return static_cast<int>(std::ceil(w));
-}
+int MeasureLineWidth(LLayoutPage page, const char* text) { return MeasureUnwrapped(page, text).width; }
 
 int MeasureWidestLine(LLayoutPage page, const std::vector<const char*>& texts, int64_t enough) {
   // Texts of printable ASCII alone are measured many at once, one to a line of a joined text: each
@@ -189,13 +196,7 @@ int MeasureWidestLine(LLayoutPage page, const std::vector<const char*>& texts, i
   return widest;
 }
 
-int MeasureLineHeight(LLayoutPage page, const char* text) {
-  if (!text || !*text) return 0;
-  float w = 0;
-  float h = 0;
-  page.Context().MeasureText(&w, &h, text, 0, 0, 0, 0, LDrawTextFormat());
-  return static_cast<int>(std::ceil(h));
-}
+int MeasureLineHeight(LLayoutPage page, const char* text) { return MeasureUnwrapped(page, text).height; }
 
 int BracketShift(LLayoutPage page, const char* text) {
   if (!text) return 0;
