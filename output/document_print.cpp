@@ -69,13 +69,22 @@ void LDocumentPrintSettings(int pageType, LPrintSettings* settings) {
   }
 }
 
+namespace {
+
+// Prints job's pages through draw, a composer of the installed table; false when it has none.
+template <typename Job, typename Draw>
+bool PrintComposed(LProfile& business, LWindow* owner, const Job& job, Draw draw) {
+  if (!draw) return false;
+  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
+               [draw, &job](LCanvasPageDevice* device) { (void)draw(device, job); });
+}
+
+}  // namespace
+
 bool PrintDocument(LDocumentOutputKind kind, LProfile& business, LWindow* owner, const LDocumentJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
   const int k = static_cast<int>(kind);
-  if (!table || k < 0 || k >= kDocumentOutputKindCount || !table->drawPage[k]) return false;
-  const LDocumentComposers::DrawPage draw = table->drawPage[k];
-  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
-               [draw, &job](LCanvasPageDevice* device) { (void)draw(device, job); });
+  return table && k >= 0 && k < kDocumentOutputKindCount && PrintComposed(business, owner, job, table->drawPage[k]);
 }
 
 #define QM_DOCUMENT_PRINT(Word, Kind)                                                     \
@@ -96,24 +105,15 @@ QM_DOCUMENT_PRINT(CustomerShippingLabel, kCustomerShippingLabel)
 
 bool PrintSupplierStatement(LProfile& business, LWindow* owner, const LSupplierStatementJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
-  if (!table || !table->drawSupplierStatementPage) return false;
-  auto draw = table->drawSupplierStatementPage;
-  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
-               [draw, &job](LCanvasPageDevice* device) { (void)draw(device, job); });
+  return table && PrintComposed(business, owner, job, table->drawSupplierStatementPage);
 }
 
 bool PrintCustomerStatement(LProfile& business, LWindow* owner, const LStatementJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
-  if (!table || !table->drawStatementPage) return false;
-  auto draw = table->drawStatementPage;
-  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
-               [draw, &job](LCanvasPageDevice* device) { draw(device, job); });
+  return table && PrintComposed(business, owner, job, table->drawStatementPage);
 }
 
 bool PrintInvoiceRecordsLog(LProfile& business, LWindow* owner, const LDocumentJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
-  if (!table || !table->drawInvoiceLogPage) return false;
-  auto draw = table->drawInvoiceLogPage;
-  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
-               [draw, &job](LCanvasPageDevice* device) { draw(device, job); });
+  return table && PrintComposed(business, owner, job, table->drawInvoiceLogPage);
 }
