@@ -70,41 +70,32 @@ struct LParty {
   }
 };
 
+// The document of number found through Find, and the name its field gives.
+template <typename Record, bool (*Find)(LProfile*, Record*, const char*)>
+void FindPartyName(LProfile& business, const char* number, const char* field, LParty& party) {
+  Record doc;
+  party.found = *number && Find(&business, &doc, number);
+  doc.GetString(field, "", party.name);
+}
+
+bool FindPurchaseOrderByNumber(LProfile* business, LPurchaseOrderRecord* order, const char* number) {
+  return FindPurchaseOrder(*business, *order, number);
+}
+
 void LoadParty(LDocumentOutputKind kind, LProfile& business, const char* number, LParty& party) {
   using K = LDocumentOutputKind;
   const char* n = number ? number : "";
   switch (kind) {
-    case K::kQuote: {
-      LQuoteRecord doc;
-      party.found = *n && FindQuoteByNumber(&business, &doc, n);
-      doc.GetString("Customer", "", party.name);
+    case K::kQuote: FindPartyName<LQuoteRecord, FindQuoteByNumber>(business, n, "Customer", party); break;
+    case K::kSalesOrder: FindPartyName<LOrderRecord, FindOrderByNumber>(business, n, "Customer", party); break;
+    case K::kCreditNote:
+      FindPartyName<LCreditNoteRecord, FindCreditNoteByNumber>(business, n, "Customer", party);
       break;
-    }
-    case K::kSalesOrder: {
-      LOrderRecord doc;
-      party.found = *n && FindOrderByNumber(&business, &doc, n);
-      doc.GetString("Customer", "", party.name);
-      break;
-    }
-    case K::kCreditNote: {
-      LCreditNoteRecord doc;
-      party.found = *n && FindCreditNoteByNumber(&business, &doc, n);
-      doc.GetString("Customer", "", party.name);
-      break;
-    }
-    case K::kPurchaseOrder: {
-      LPurchaseOrderRecord doc;
+    case K::kPurchaseOrder:
       party.supplier = true;
-      party.found = *n && FindPurchaseOrder(business, doc, n);
-      doc.GetString("Supplier", "", party.name);
+      FindPartyName<LPurchaseOrderRecord, FindPurchaseOrderByNumber>(business, n, "Supplier", party);
       break;
-    }
-    default: {
-      LInvoiceRecord doc;
-      party.found = *n && FindInvoiceByNumber(&business, &doc, n);
-      doc.GetString("Customer", "", party.name);
-      break;
-    }
+    default: FindPartyName<LInvoiceRecord, FindInvoiceByNumber>(business, n, "Customer", party); break;
   }
   if (party.name.IsEmpty()) return;
   if (party.supplier) {
