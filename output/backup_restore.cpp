@@ -163,10 +163,7 @@ LBackupOutcome LRunBackup(LWaitHandler* waitHandler, const char* source, const c
     waitHandler->SetStatusText("Copy folder...", 0);
   }
   std::string hidden = into + "/" + kHiddenBackupPrefix + "XXXXXX";
-  std::vector<char> name(hidden.begin(), hidden.end());
-  name.push_back('\0');
-  if (!mkdtemp(name.data())) return LBackupOutcome::kNotWritable;
-  hidden = name.data();
+  if (!mkdtemp(hidden.data())) return LBackupOutcome::kNotWritable;
   const int result = LCopyTreeChecked(waitHandler, from.c_str(), hidden.c_str(), LBackupLocks::kBusinesses, error);
   if (result != 0) {
     (void)LDeleteFolderTree(hidden.c_str());
@@ -229,13 +226,10 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
     waitHandler->SetStatusText("Copy folder...", 0);
   }
   std::string staging = program + "/" + kHiddenRestorePrefix + "XXXXXX";
-  std::vector<char> name(staging.begin(), staging.end());
-  name.push_back('\0');
-  if (!mkdtemp(name.data())) {
+  if (!mkdtemp(staging.data())) {
     if (error) *error = "The program's folder cannot be written: " + std::string(LFileFailureCause(errno)) + ".";
     return LBackupOutcome::kFailed;
   }
-  staging = name.data();
   auto giveUp = [&](int result) {
     (void)LDeleteFolderTree(staging.c_str());
     return Outcome(result);

@@ -56,14 +56,12 @@ class LSendFolder {
                                       caches.c_str());
       return false;
     }
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) {
+    if (!mkdtemp(pattern.data())) {
       LWaitHandler::FormatError(wait, "The caches folder %s cannot be written (%s). Nothing was sent.",
                                       caches.c_str(), strerror(errno));
       return false;
     }
-    m_folder = buffer.data();
+    m_folder = std::move(pattern);
     return true;
   }
   ~LSendFolder() {
