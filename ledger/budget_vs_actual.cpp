@@ -136,8 +136,7 @@ LBudgetVsActualReport::LBudgetVsActualReport(LProfile* business, const LDataReco
                                                        : "Balance Sheet Budget vs Actual";
   LReportPeriod period;
   if (LReadBudgetFiscalYear(budget).Bounds(&period.start, &period.end)) {
-    LFormatDate(period.start, m_from);
-    LFormatDate(period.end, m_to);
+    LFormatReportPeriodDates(period, m_from, m_to);
   }
   LSetReportPeriodSubtitle(*this, period);
 }

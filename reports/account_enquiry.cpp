@@ -121,8 +121,7 @@ int LAccountEnquiryReport::AddAccountRows(const LReportAccounts& accounts, const
 
   if (account && !account->deleted) {
     LShortString from, to;
-    LFormatDate(m_period.start, from);
-    LFormatDate(m_period.end, to);
+    LFormatReportPeriodDates(m_period, from, to);
     std::vector<EnquiryLine> lines;
     LLedgerReader reader;
     for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {

@@ -97,8 +97,7 @@ int64_t LCashFlowReport::AddClassificationRows(int classification) {
 bool LCashFlowReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
   if (m_businesses) return false;
   LShortString from, to;
-  LFormatDate(m_period.start, from);
-  LFormatDate(m_period.end, to);
+  LFormatReportPeriodDates(m_period, from, to);
   return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
 }
 

@@ -55,8 +55,7 @@ void LGeneralLedgerReport::Generate(LWindow*) {
   LProfile& business = *Business;
   LSetReportPeriodSubtitle(*this, m_period);
   LShortString from, to;
-  LFormatDate(m_period.start, from);
-  LFormatDate(m_period.end, to);
+  LFormatReportPeriodDates(m_period, from, to);
 
   // The lines of the period, by account; an index by number keeps each look-up short.
   std::unordered_map<std::string, size_t> indexOf;

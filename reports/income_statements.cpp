@@ -42,11 +42,6 @@ Profits ProfitsOf(const int64_t* totals) {
   return p;
 }
 
-void PeriodDates(const LReportPeriod& period, LShortString& from, LShortString& to) {
-  LFormatDate(period.start, from);
-  LFormatDate(period.end, to);
-}
-
 }  // namespace
 
 // ---- The statement ------------------------------------------------------------------------------
@@ -137,7 +132,7 @@ int64_t LIncomeStatementReport::AddSection(const char* parent, int level, const 
 bool LIncomeStatementReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
   if (m_businesses) return false;
   LShortString from, to;
-  PeriodDates(m_period, from, to);
+  LFormatReportPeriodDates(m_period, from, to);
   return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
 }
 
@@ -261,7 +256,7 @@ LIncomeStatementAnalysisReport::Totals LIncomeStatementAnalysisReport::AddSectio
 
 bool LIncomeStatementAnalysisReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
   LShortString from, to;
-  PeriodDates(m_period, from, to);
+  LFormatReportPeriodDates(m_period, from, to);
   return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
 }
 

@@ -237,6 +237,11 @@ void LSetReportPeriodSubtitle(LReportTable& table, const LReportPeriod& period) 
   LFormatToBuffer(table.Subtitle.Buffer(), LShortString::kSize, "Period: %s to %s", from.c_str(), to.c_str());
 }
 
+void LFormatReportPeriodDates(const LReportPeriod& period, LShortString& from, LShortString& to) {
+  LFormatDate(period.start, from);
+  LFormatDate(period.end, to);
+}
+
 void LSetReportTodaySubtitle(LReport& report, const char* format) {
   LShortString today;
   if (report.Business) LFormatReportDate(*report.Business, report.Now(), today);

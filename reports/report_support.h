@@ -169,6 +169,8 @@ void LFormatReportDate(const LProfile& business, LTime time, LShortString& out);
 void LFormatReportDateText(const LProfile& business, const char* dateText, LShortString& out);
 // "Period: %s to %s" of the period's printed dates into the table's Subtitle.
 void LSetReportPeriodSubtitle(LReportTable& table, const LReportPeriod& period);
+// The period's first and last day as stored dates, as the ledger reader and the journal view take them.
+void LFormatReportPeriodDates(const LReportPeriod& period, LShortString& from, LShortString& to);
 
 // The time of a stored date text at the given time of day ("12:00:00" for period tests). A date
 // that is empty or not a real calendar date (damaged: 2024-13-45, letters) gives 0, which lies

@@ -179,11 +179,6 @@ void SetSummary(LReport& report, const TaxSettings& settings, int64_t collected,
 
 bool IsJournal(const LShortString& journal, const char* name) { return strcmp(journal.c_str(), name) == 0; }
 
-void PeriodDates(const LReportPeriod& period, LShortString& from, LShortString& to) {
-  LFormatDate(period.start, from);
-  LFormatDate(period.end, to);
-}
-
 // A bill's references in the ledger: its number and its JournalTxnRef, ASCII case folded.
 void AddBillReferences(const LDataRecord& bill, std::unordered_set<std::string>& references) {
   references.insert(LFoldReportKey(bill.Key()));
@@ -259,7 +254,7 @@ void LSalesTaxAccrualReport::Generate(LWindow*) {
   int64_t collected = 0, paid = 0, sales = 0, purchases = 0;
   HeadMap paidByAccount;
   LShortString from, to;
-  PeriodDates(m_period, from, to);
+  LFormatReportPeriodDates(m_period, from, to);
   LLedgerReader reader;
   for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
@@ -329,7 +324,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   }
 
   LShortString from, to;
-  PeriodDates(m_period, from, to);
+  LFormatReportPeriodDates(m_period, from, to);
   LLedgerReader reader;
   for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();

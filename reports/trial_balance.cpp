@@ -93,8 +93,7 @@ void LTrialBalanceReport::Generate(LWindow*) {
 bool LTrialBalanceReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
   if (m_noDrillDown) return false;
   LShortString from, to;
-  LFormatDate(m_period.start, from);
-  LFormatDate(m_period.end, to);
+  LFormatReportPeriodDates(m_period, from, to);
   return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
 }
 
