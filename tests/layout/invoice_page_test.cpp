@@ -212,22 +212,15 @@ TEST_F(InvoicePageTest, PlacedCompanyAndAddresses) {
   WriteInvoice("3002", {{"Customer", "Ann Baker"}, {"Address", "3 Mill Road"}, {"Date", "2099-01-01"}}, Lines(1));
   std::string pdf = DrawPdf("3002");
   auto words = LTestPdfWords(pdf);
-  auto find = [&](const char* text) {
-    for (const auto& w : words) {
-      if (w.text == text) return w;
-    }
-    ADD_FAILURE() << text;
-    return LTestWord{};
-  };
   // At 72 per inch, with the block's 0.09 inch padding (6 units).
-  LTestWord harbour = find("Harbour");
+  LTestWord harbour = LTestFindWord(words, "Harbour");
   EXPECT_NEAR(72 + 6, harbour.xMin, 1.5);
   EXPECT_NEAR(288 + 6 + 4, harbour.yMin, 5);  // the glyphs start a little below the line top
-  LTestWord ann = find("Ann");
+  LTestWord ann = LTestFindWord(words, "Ann");
   EXPECT_NEAR(72 + 6, ann.xMin, 1.5);
   EXPECT_GT(ann.yMin, 432);
   // The item table starts below the placed address.
-  EXPECT_GT(find("Description").yMin, ann.yMax);
+  EXPECT_GT(LTestFindWord(words, "Description").yMin, ann.yMax);
 }
 
 TEST_F(InvoicePageTest, TextKeepsItsSizeAtAnyResolution) {

@@ -149,6 +149,15 @@ inline std::vector<LTestWord> LTestPdfWords(const std::string& path) {
   return words;
 }
 
+// The first word of the text, or (a failure) an empty one at the origin.
+inline LTestWord LTestFindWord(const std::vector<LTestWord>& words, const std::string& text) {
+  for (const LTestWord& w : words) {
+    if (w.text == text) return w;
+  }
+  ADD_FAILURE() << "no word " << text;
+  return LTestWord{};
+}
+
 // Grey pictures of pages: a canvas page and pdftoppm's raster of a PDF page, compared in blocks.
 struct Gray {
   int width = 0, height = 0;

@@ -164,21 +164,14 @@ TEST_F(ReceiptPageTest, PlacedCustomerBlockStandsAtItsPositionWithoutCaption) {
   const std::string text = LTestPdfText(pdf);
   EXPECT_EQ(std::string::npos, text.find("Bill To:")) << text;
   const std::vector<LTestWord> words = LTestPdfWords(pdf);
-  auto find = [&](const char* word) {
-    for (const LTestWord& w : words) {
-      if (w.text == word) return w;
-    }
-    ADD_FAILURE() << word;
-    return LTestWord{};
-  };
   // At 72 per inch: the block's left edge an inch in, its top six inches down; the reference line
   // under the customer, the item lines under both.
-  const LTestWord ann = find("Ann");
+  const LTestWord ann = LTestFindWord(words, "Ann");
   EXPECT_NEAR(72, ann.xMin, 12);
   EXPECT_GT(ann.yMin, 432);
-  const LTestWord reference = find("Reference");
+  const LTestWord reference = LTestFindWord(words, "Reference");
   EXPECT_GT(reference.yMin, ann.yMax);
-  EXPECT_GT(find("Oak").yMin, reference.yMax);
+  EXPECT_GT(LTestFindWord(words, "Oak").yMin, reference.yMax);
 }
 
 TEST_F(ReceiptPageTest, CanvasMatchesThePdfRaster) {

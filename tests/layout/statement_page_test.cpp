@@ -269,18 +269,11 @@ TEST_F(StatementTest, PlacedAddressStandsAtItsPositionAboveTheLines) {
   const std::string pdf = PathOf("placed.pdf");
   ASSERT_TRUE(WriteStatementPdfFile(Job("Acme Ltd", At(2026, 3, 1), At(2026, 3, 31, 23, 59, 59)), pdf.c_str()));
   const std::vector<LTestWord> words = LTestPdfWords(pdf);
-  auto find = [&](const char* text) {
-    for (const LTestWord& w : words) {
-      if (w.text == text) return w;
-    }
-    ADD_FAILURE() << text;
-    return LTestWord{};
-  };
   // At 72 per inch the address block starts an inch in and six inches down; the lines follow it.
-  const LTestWord dock = find("Dock");
+  const LTestWord dock = LTestFindWord(words, "Dock");
   EXPECT_GT(dock.yMin, 432);
-  EXPECT_LT(find("Hull").xMin, 72 + 24);
-  EXPECT_GT(find("INV-2").yMin, dock.yMax);
+  EXPECT_LT(LTestFindWord(words, "Hull").xMin, 72 + 24);
+  EXPECT_GT(LTestFindWord(words, "INV-2").yMin, dock.yMax);
 }
 
 TEST_F(StatementTest, LongStatementRunsOntoMorePages) {
