@@ -194,10 +194,9 @@ LOperationOutcome LReconcileModel::Finish(LReconcileFinish mode, LReconciliation
   }
 
   LShortString path, backup, accounts;
-  if (!GetReconcileFilePath(m_business.DataFolder(), path, m_account) ||
+  if (!GetReconcileFilePaths(m_business.DataFolder(), path, backup, m_account) ||
       !LOpenTable(accounts, m_business.DataFolder(), kAccountsTable, "ID"))
     return LOperationOutcome::Refused(kLedgerListControl, "Rows", "Unable to record bank statements.");
-  LFormatShortText(backup, "%s.bak", path.c_str());
   bool changed = false;
   const LOperationOutcome outcome = [&]() {
     // The step lock is held from the checks to the commit: another reconciliation of the
@@ -240,10 +239,9 @@ LOperationOutcome LReconcileModel::Finish(LReconcileFinish mode, LReconciliation
 
 LOperationOutcome LReconcileModel::Rollback() {
   LShortString path, backup, accounts;
-  if (!IsLoaded() || !GetReconcileFilePath(m_business.DataFolder(), path, m_account) ||
+  if (!IsLoaded() || !GetReconcileFilePaths(m_business.DataFolder(), path, backup, m_account) ||
       !LOpenTable(accounts, m_business.DataFolder(), kAccountsTable, "ID"))
     return LOperationOutcome::Refused(kRollbackControl, "Rollback", "Cannot rollback further.");
-  LFormatShortText(backup, "%s.bak", path.c_str());
   {
     LStoreQuietScope quiet(m_business.DataFolder());
     LRecordStoreStep step;

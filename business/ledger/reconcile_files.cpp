@@ -26,11 +26,6 @@ bool IsUsableAccount(const char* account) {
   return true;
 }
 
-bool BackupPath(const LShortString& path, LShortString& backup) {
-  LFormatShortText(backup, "%s.bak", path.c_str());
-  return backup.Length() == path.Length() + 4;
-}
-
 }  // namespace
 
 void LParseReconciledLineText(const char* text, LReconciledLine& line) {
@@ -69,9 +64,19 @@ bool GetReconcileFilePath(const char* dataFolder, LShortString& path, const char
   return true;
 }
 
+bool GetReconcileFilePaths(const char* dataFolder, LShortString& path, LShortString& backup, const char* account) {
+  backup.Clear();
+  if (!GetReconcileFilePath(dataFolder, path, account)) return false;
+  LFormatShortText(backup, "%s.bak", path.c_str());
+  if (backup.Length() == path.Length() + 4) return true;
+  path.Clear();
+  backup.Clear();
+  return false;
+}
+
 bool AppendReconciliation(const char* dataFolder, const char* account, const std::vector<LReconciledLine>& lines) {
   LShortString path, backup;
-  if (!GetReconcileFilePath(dataFolder, path, account) || !BackupPath(path, backup)) return false;
+  if (!GetReconcileFilePaths(dataFolder, path, backup, account)) return false;
   if (LFileExists(path)) {
     if (!LCopyFile(path, backup)) return false;
   } else {
@@ -86,7 +91,7 @@ bool AppendReconciliation(const char* dataFolder, const char* account, const std
 
 bool RollBackReconciliation(const char* dataFolder, const char* account) {
   LShortString path, backup;
-  if (!GetReconcileFilePath(dataFolder, path, account) || !BackupPath(path, backup) || !LFileExists(backup))
+  if (!GetReconcileFilePaths(dataFolder, path, backup, account) || !LFileExists(backup))
     return false;
   // rename replaces the file in one step; both lie in the same folder.
   return rename(backup, path) == 0;

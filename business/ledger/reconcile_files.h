@@ -32,6 +32,9 @@ void LParseReconciledLineText(const char* text, LReconciledLine& line);
 // The reconciliation file of an account (folder created, 0700, when missing). False, path
 // empty, for an empty or unusable account number.
 [[nodiscard]] bool GetReconcileFilePath(const char* dataFolder, LShortString& path, const char* account);
+// The same file and its ".bak" beside it. False as above, or when the backup's name would not fit.
+[[nodiscard]] bool GetReconcileFilePaths(const char* dataFolder, LShortString& path, LShortString& backup,
+                                         const char* account);
 
 // Records a reconciliation: copies the file to its ".bak" (an empty ".bak" when there is no
 // file), then appends one line per reconciled line in one checked write. False when the backup or

@@ -118,6 +118,27 @@ TEST_F(LLedgerTest, UnpostRemovesOnlyItsReferenceFromThatDayWithReconciliation) 
   EXPECT_EQ(ExpectLedgerInvariants(), 4u);
 }
 
+TEST_F(LLedgerTest, ReconcileBackupStandsBesideItsFileOrThePathsAreRefused) {
+  // Account numbers whose file's path ends from eight bytes short of the path limit up to it: the
+  // ".bak" is the file's name and four bytes more, never a cut name (at the limit, the file itself).
+  const std::string folder = std::string(Data()) + "/Reconcile/";
+  ASSERT_LT(folder.size(), 200u);
+  for (size_t room = 0; room <= 8; ++room) {
+    SCOPED_TRACE(room);
+    const std::string account(LShortString::kSize - 1 - room - folder.size() - 4, '7');
+    LShortString path, backup;
+    const bool named = GetReconcileFilePaths(Data(), path, backup, account.c_str());
+    EXPECT_EQ(room >= 4, named);
+    if (named) {
+      EXPECT_EQ(folder + account + ".csv", path.c_str());
+      EXPECT_EQ(folder + account + ".csv.bak", backup.c_str());
+    } else {
+      EXPECT_TRUE(path.IsEmpty() && backup.IsEmpty());
+      EXPECT_FALSE(AppendReconciliation(Data(), account.c_str(), {{"2024-03-07", "SLS1", 100}}));
+    }
+  }
+}
+
 TEST_F(LLedgerTest, ReaderVisitsFilesByNameRangeAndReportsWhatItCannotUse) {
   Post("2024-02-29", "GJ1", "1110", "4110", 1);
   Post("2024-03-01", "GJ2", "1110", "4110", 10);
