@@ -397,7 +397,13 @@ void WriteDetails(std::string& html, const std::vector<std::pair<std::string, st
   html += "</td></tr></table>";
 }
 
-void WriteRemittance(std::string& html, const std::vector<std::pair<std::string, std::string>>& rows) {
+// The remittance slip, when the invoice settings ask for one: the document's number under its
+// label, the customer, today's date and the amount to enclose.
+void WriteRemittance(std::string& html, const Settings& s, const std::string& numberLabel, const std::string& number,
+                     const std::string& customer, const std::string& amount) {
+  if (!s.invoice.GetBool("RemittanceSlip", false)) return;
+  const std::pair<std::string, std::string> rows[] = {
+      {numberLabel, number}, {"Customer Name:", customer}, {"Date:", Today(s.options)}, {"Amount Enclosed:", amount}};
   html += "<table width=\"100%\" style=\"border-top:1px solid #000;border-bottom:1px solid #000;margin-top:20px\">"
           "<tr><td colspan=\"2\" align=\"center\"><b>Detach and return with payment</b><br><b>REMITTANCE</b></td></tr>";
   for (const auto& row : rows) {
@@ -686,12 +692,7 @@ bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closin
   text += closingLines;
 
   // 8. Remittance.
-  if (s.invoice.GetBool("RemittanceSlip", false)) {
-    WriteRemittance(html, {{numberLabel, invoice.Key()},
-                           {"Customer Name:", customer},
-                           {"Date:", Today(s.options)},
-                           {"Amount Enclosed:", Money(business, SubtractPrintedAmounts(total, paid))}});
-  }
+  WriteRemittance(html, s, numberLabel, invoice.Key(), customer, Money(business, SubtractPrintedAmounts(total, paid)));
   html += kPageEnd;
   Finish(html, text, htmlOut, textOut);
   return true;
@@ -822,12 +823,7 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
   text += closingLines;
 
   // 7. Remittance.
-  if (s.invoice.GetBool("RemittanceSlip", false)) {
-    WriteRemittance(html, {{numberLabel, number},
-                           {"Customer Name:", customer},
-                           {"Date:", Today(s.options)},
-                           {"Amount Enclosed:", Money(business, amount)}});
-  }
+  WriteRemittance(html, s, numberLabel, number, customer, Money(business, amount));
   html += kPageEnd;
   Finish(html, text, htmlOut, textOut);
   return true;
