@@ -96,9 +96,7 @@ int64_t LCashFlowReport::AddClassificationRows(int classification) {
 
 bool LCashFlowReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
   if (m_businesses) return false;
-  LShortString from, to;
-  LFormatReportPeriodDates(m_period, from, to);
-  return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
+  return LOpenStatementAccountRow(*Business, cells, m_period, drillDown);
 }
 
 bool ShowCashFlowReport(LWindow* parent, LProfile* business, const LReportPeriod& period,

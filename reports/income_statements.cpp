@@ -131,9 +131,7 @@ int64_t LIncomeStatementReport::AddSection(const char* parent, int level, const 
 
 bool LIncomeStatementReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
   if (m_businesses) return false;
-  LShortString from, to;
-  LFormatReportPeriodDates(m_period, from, to);
-  return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
+  return LOpenStatementAccountRow(*Business, cells, m_period, drillDown);
 }
 
 bool ShowIncomeStatementReport(LWindow* parent, LProfile* business, const LReportPeriod& period,
@@ -255,9 +253,7 @@ LIncomeStatementAnalysisReport::Totals LIncomeStatementAnalysisReport::AddSectio
 }
 
 bool LIncomeStatementAnalysisReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
-  LShortString from, to;
-  LFormatReportPeriodDates(m_period, from, to);
-  return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
+  return LOpenStatementAccountRow(*Business, cells, m_period, drillDown);
 }
 
 bool ShowIncomeStatementAnalysisReport(LWindow* parent, LProfile* business, const LReportPeriod& period,

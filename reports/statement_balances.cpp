@@ -182,3 +182,10 @@ bool LOpenStatementAccountRow(const LProfile& business, const LStringList& cells
   if (drillDown) drillDown->OpenAccount(word.c_str(), from, to);
   return true;
 }
+
+bool LOpenStatementAccountRow(const LProfile& business, const LStringList& cells, const LReportPeriod& period,
+                              LReportDrillDown* drillDown) {
+  LShortString from, to;
+  LFormatReportPeriodDates(period, from, to);
+  return LOpenStatementAccountRow(business, cells, from.c_str(), to.c_str(), drillDown);
+}

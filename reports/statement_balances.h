@@ -125,3 +125,6 @@ void LSetStatementNotice(LReport& report, const std::string& notice);
 // from the first ledger day) to `to` (stored dates) and answers true; otherwise false.
 bool LOpenStatementAccountRow(const LProfile& business, const LStringList& cells, const char* from, const char* to,
                               LReportDrillDown* drillDown);
+// The same over the period's first and last day.
+bool LOpenStatementAccountRow(const LProfile& business, const LStringList& cells, const LReportPeriod& period,
+                              LReportDrillDown* drillDown);

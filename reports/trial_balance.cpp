@@ -92,9 +92,7 @@ void LTrialBalanceReport::Generate(LWindow*) {
 
 bool LTrialBalanceReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
   if (m_noDrillDown) return false;
-  LShortString from, to;
-  LFormatReportPeriodDates(m_period, from, to);
-  return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
+  return LOpenStatementAccountRow(*Business, cells, m_period, drillDown);
 }
 
 bool ShowTrialBalanceReport(LWindow* parent, LProfile* business, LTime start, LTime end, bool noDrillDown) {
