@@ -106,13 +106,7 @@ constexpr const char* kInvoiceOnlyFields[] = {
 bool BuildCreditNote(LProfile& business, const LCreditNoteValues& values, LCreditNoteRecord& note,
                      LOperationOutcome& outcome) {
   LInvoiceValues invoice;
-  invoice.customer = values.customer;
-  invoice.date = values.date;
-  invoice.salesPerson = values.salesPerson;
-  invoice.taxExempt = values.taxExempt;
-  invoice.address = values.address;
-  invoice.notes = values.notes;
-  invoice.internalNotes = values.internalNotes;
+  LCopyCreditNoteHead(values, invoice);
   invoice.depositAccount = values.depositAccount;
   invoice.sourceOrder = values.sourceOrder;
   invoice.lines = TrimmedLines(values.lines);
@@ -369,13 +363,7 @@ bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteVal
   ReadDocumentIntoValues(business, note, read);
   values = LCreditNoteValues();
   values.number = number;
-  values.customer = read.customer;
-  values.date = read.date;
-  values.salesPerson = read.salesPerson;
-  values.taxExempt = read.taxExempt;
-  values.address = read.address;
-  values.notes = read.notes;
-  values.internalNotes = read.internalNotes;
+  LCopyCreditNoteHead(read, values);
   values.depositAccount = read.depositAccount;
   values.lines = std::move(read.lines);
   return true;
