@@ -324,8 +324,7 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
   // held for posting from here, so the posting that follows the cheque is not refused for them.
   LBooksLock books;
   if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
-    return LOperationOutcome::Failed(
-        "The books are in use by a balance rebuild or an account number change. Try again when it has finished.");
+    return LOperationOutcome::Failed(kBooksInUseText);
   LRecordStoreStep step;
   LShortString recorded;
   if (!ExpandLedgerReference(business, journal, reference.c_str(), recorded))
