@@ -106,7 +106,7 @@ constexpr const char* kInvoiceOnlyFields[] = {
 bool BuildCreditNote(LProfile& business, const LCreditNoteValues& values, LCreditNoteRecord& note,
                      LOperationOutcome& outcome) {
   LInvoiceValues invoice;
-  LCopyCreditNoteHead(values, invoice);
+  LCopySalesDocumentHead(values, invoice);
   invoice.depositAccount = values.depositAccount;
   invoice.sourceOrder = values.sourceOrder;
   invoice.lines = TrimmedLines(values.lines);
@@ -363,7 +363,7 @@ bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteVal
   ReadDocumentIntoValues(business, note, read);
   values = LCreditNoteValues();
   values.number = number;
-  LCopyCreditNoteHead(read, values);
+  LCopySalesDocumentHead(read, values);
   values.depositAccount = read.depositAccount;
   values.lines = std::move(read.lines);
   return true;

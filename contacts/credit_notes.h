@@ -52,21 +52,6 @@ struct LCreditNoteValues {
   LFormBase formBase;
 };
 
-// Copies the header fields a credit note shares with an invoice from one kind's values to the
-// other's (LInvoiceValues and LCreditNoteValues, either way): the customer, date, salesperson, tax
-// choice, address, notes and private notes. The deposit account, the source order and the lines
-// are the caller's to take as it needs them.
-template <class From, class To>
-void LCopyCreditNoteHead(const From& from, To& to) {
-  to.customer = from.customer;
-  to.date = from.date;
-  to.salesPerson = from.salesPerson;
-  to.taxExempt = from.taxExempt;
-  to.address = from.address;
-  to.notes = from.notes;
-  to.internalNotes = from.internalNotes;
-}
-
 // The fields of the credit note form as its saves compare them: the header fields by their
 // labels, the item lines as one field.
 const std::vector<LFormField<LCreditNoteValues>>& CreditNoteFormFields();

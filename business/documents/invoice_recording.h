@@ -122,6 +122,21 @@ struct LInvoiceValues {
   LShortString workingDraftOf;
 };
 
+// Copies the header fields that the values of every sales document kind have (LInvoiceValues,
+// LSalesDocumentValues, LCreditNoteValues) from one kind's values to another's: the customer,
+// date, salesperson, tax choice, address, notes and private notes. What only some kinds have, and
+// the lines, are the caller's to take as it needs them.
+template <class From, class To>
+void LCopySalesDocumentHead(const From& from, To& to) {
+  to.customer = from.customer;
+  to.date = from.date;
+  to.salesPerson = from.salesPerson;
+  to.taxExempt = from.taxExempt;
+  to.address = from.address;
+  to.notes = from.notes;
+  to.internalNotes = from.internalNotes;
+}
+
 // The fields of a document form as its saves compare them: the header fields by their labels, the
 // custom fields and the item lines each as one field.
 const std::vector<LFormField<LInvoiceValues>>& DocumentFormFields();

@@ -832,20 +832,14 @@ static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocume
 namespace {
 
 void FromInvoiceValues(const LInvoiceValues& from, LSalesDocumentValues& to) {
-  to.customer = from.customer;
-  to.date = from.date;
+  LCopySalesDocumentHead(from, to);
   to.paymentTerms = from.paymentTerms;
   to.paymentTermsDays = from.paymentTermsDays;
-  to.salesPerson = from.salesPerson;
-  to.taxExempt = from.taxExempt;
-  to.address = from.address;
   to.sameAsBilling = from.sameAsBilling;
   to.shipToAddress = from.shipToAddress;
   to.shipBy = from.shipBy;
   to.trackingRef = from.trackingRef;
   to.customerPO = from.customerPO;
-  to.notes = from.notes;
-  to.internalNotes = from.internalNotes;
 }
 
 }  // namespace

@@ -511,7 +511,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   // A new draft holding values (no stock moves); its number, empty when it could not be saved.
   std::string MakeWorkingDraft(const LInvoiceValues& shown) {
     LCreditNoteValues values;
-    LCopyCreditNoteHead(shown, values);
+    LCopySalesDocumentHead(shown, values);
     values.lines = shown.lines;
     values.saveAsDraft = true;
     values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
