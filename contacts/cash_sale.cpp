@@ -36,14 +36,6 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* text, c
   return outcome;
 }
 
-size_t LineCount(const std::vector<LInvoiceLine>& lines) {
-  size_t n = lines.size();
-  while (n > 0 && lines[n - 1].code.IsEmpty() && lines[n - 1].description.IsEmpty() && lines[n - 1].quantity.IsEmpty() &&
-         lines[n - 1].unitPrice.IsEmpty())
-    --n;
-  return n;
-}
-
 // The invoice values of a sale: today, the cash-sale customer, cash on delivery.
 LInvoiceValues InvoiceValuesOf(const LCashSaleValues& values) {
   LInvoiceValues invoice;
@@ -56,7 +48,7 @@ LInvoiceValues InvoiceValuesOf(const LCashSaleValues& values) {
   invoice.notes = values.notes;
   invoice.internalNotes = values.internalNotes;
   invoice.depositAccount = values.depositAccount;
-  invoice.lines.assign(values.lines.begin(), values.lines.begin() + LineCount(values.lines));
+  invoice.lines.assign(values.lines.begin(), values.lines.begin() + LTypedLineCount(values.lines));
   invoice.useNextNumber = true;
   return invoice;
 }

@@ -50,15 +50,9 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
-bool IsBlankLine(const LInvoiceLine& line) {
-  return line.code.IsEmpty() && line.description.IsEmpty() && line.quantity.IsEmpty() && line.unitPrice.IsEmpty();
-}
-
 // The values' lines without the empty ones at the end, as the window's check removes them.
 std::vector<LInvoiceLine> TrimmedLines(const std::vector<LInvoiceLine>& lines) {
-  std::vector<LInvoiceLine> kept(lines);
-  while (!kept.empty() && IsBlankLine(kept.back())) kept.pop_back();
-  return kept;
+  return std::vector<LInvoiceLine>(lines.begin(), lines.begin() + LTypedLineCount(lines));
 }
 
 LOperationOutcome Validate(LProfile& business, const LCreditNoteValues& values, const LAnswers& answers) {

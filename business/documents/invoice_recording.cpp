@@ -124,18 +124,6 @@ LMoneyRead ReadTypedMoney(const LProfile& profile, const char* text, int64_t* am
   return LMoneyRead::kOk;
 }
 
-// The lines without the empty ones at the end (neither code nor description).
-size_t TrimmedLineCount(const std::vector<LInvoiceLine>& lines) {
-  size_t count = lines.size();
-  while (count > 0) {
-    LShortString code;
-    TrimInto(lines[count - 1].code.c_str(), code);
-    if (!code.IsEmpty() || !lines[count - 1].description.IsEmpty()) break;
-    --count;
-  }
-  return count;
-}
-
 // The tax choice of a line's tax name: "Default" and empty are 0, an unknown name is "None" (1).
 int LineTaxChoice(const LDataRecord& tax, const char* name) {
   if (!*name || strcmp(name, "Default") == 0) return 0;
@@ -192,6 +180,28 @@ double QuantityInLines(const LProfile& profile, const std::vector<LInvoiceLine>&
 
 }  // namespace
 
+size_t LTrimmedLineCount(const std::vector<LInvoiceLine>& lines) {
+  size_t count = lines.size();
+  while (count > 0) {
+    LShortString code;
+    TrimInto(lines[count - 1].code.c_str(), code);
+    if (!code.IsEmpty() || !lines[count - 1].description.IsEmpty()) break;
+    --count;
+  }
+  return count;
+}
+
+size_t LTypedLineCount(const std::vector<LInvoiceLine>& lines) {
+  size_t count = lines.size();
+  while (count > 0) {
+    const LInvoiceLine& line = lines[count - 1];
+    if (!line.code.IsEmpty() || !line.description.IsEmpty() || !line.quantity.IsEmpty() || !line.unitPrice.IsEmpty())
+      break;
+    --count;
+  }
+  return count;
+}
+
 // ---- Lines --------------------------------------------------------------------------------------
 
 LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
@@ -199,7 +209,7 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
   LDataRecord options;
   (void)LReadMiscRecord(profile, kMiscOptions, options);
   const bool warnAboutQty = stockAware && options.GetInt("WarnAboutQty", 0) != 0;
-  const size_t count = TrimmedLineCount(lines);
+  const size_t count = LTrimmedLineCount(lines);
   for (size_t i = 0; i < count; ++i) {
     const LInvoiceLine& line = lines[i];
     LShortString code;
@@ -248,7 +258,7 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
                     int defaultRate, int* badLine) {
   LDataRecord tax;
   (void)LReadMiscRecord(profile, kMiscTax, tax);
-  const size_t count = TrimmedLineCount(lines);
+  const size_t count = LTrimmedLineCount(lines);
   LShortString field;
   for (size_t i = 0; i < count; ++i) {
     const LInvoiceLine& line = lines[i];
@@ -560,7 +570,7 @@ bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& line
   LDataRecord options;
   (void)LReadMiscRecord(profile, kMiscOptions, options);
   if (options.GetInt("WarnAboutQty", 0) == 0) return false;
-  const size_t count = TrimmedLineCount(lines);
+  const size_t count = LTrimmedLineCount(lines);
   for (size_t i = 0; i < count; ++i) {
     LShortString code;
     TrimInto(lines[i].code.c_str(), code);
@@ -625,7 +635,7 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
   const bool haveStored = !values.newDocument && FindInvoiceByNumber(&profile, &stored, values.number.c_str());
   outcome = ValidateItemLines(profile, values.lines, haveStored ? &stored : nullptr);
   if (!outcome.IsSaved()) return outcome;
-  if (TrimmedLineCount(values.lines) == 0)
+  if (LTrimmedLineCount(values.lines) == 0)
     return Refuse(kInvoiceControlLines, "ItemLines", "A blank invoice cannot be saved. Fill in at least one line in the list.",
                   "Blank Invoice");
   int64_t shipping = 0;
@@ -735,7 +745,7 @@ void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bo
   if (ItemsTable(profile, items)) {
     LShortString folder;
     (void)profile.m_dataStore->OpenTable(folder, "Items");
-    for (size_t i = 0; i < TrimmedLineCount(lines); ++i) {
+    for (size_t i = 0; i < LTrimmedLineCount(lines); ++i) {
       const LInvoiceLine& line = lines[i];
       TrimInto(line.code.c_str(), code);
       if (code.IsEmpty() || code == kDiscountCode) continue;

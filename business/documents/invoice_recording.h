@@ -200,6 +200,13 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
 // the stock warning and the date question. kSaved when they all pass; nothing is written.
 LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers);
 
+// How many of lines stand before the empty lines at their end. For LTrimmedLineCount a line is
+// empty with neither a code (blanks around it do not count) nor a description, as the invoice,
+// order and quote checks and recordings take them; for LTypedLineCount when nothing is typed in
+// its code, description, quantity or unit price, as the credit note and cash sale windows drop them.
+size_t LTrimmedLineCount(const std::vector<LInvoiceLine>& lines);
+size_t LTypedLineCount(const std::vector<LInvoiceLine>& lines);
+
 // The checks of the lines alone, in line order: code length, quantity, description, discount and,
 // with WarnAboutQty and stockAware (documents that take stock), stock. stored (may be null) is
 // the invoice as it is on file: what it already holds of an item counts as available.

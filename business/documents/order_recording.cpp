@@ -51,18 +51,6 @@ bool CustomerExists(const LProfile& profile, const char* name) {
 
 const char* KindWord(LSalesDocumentKind kind) { return kind == LSalesDocumentKind::kOrder ? "order" : "quote"; }
 
-// The lines up to the last one with a code or a description.
-size_t LineCount(const std::vector<LInvoiceLine>& lines) {
-  size_t count = lines.size();
-  while (count > 0) {
-    LShortString code;
-    Trimmed(lines[count - 1].code.c_str(), code);
-    if (!code.IsEmpty() || !lines[count - 1].description.IsEmpty()) break;
-    --count;
-  }
-  return count;
-}
-
 // The rename question: the chosen customer is not empty, the box names another customer that does
 // not exist. Not calling again is "Do nothing".
 bool AskCustomerRename(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
@@ -155,7 +143,7 @@ LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind ki
   // Quotes take no stock: their lines are not held against it.
   LOperationOutcome outcome = ValidateItemLines(profile, values.lines, stored, order);
   if (!outcome.IsSaved()) return outcome;
-  if (LineCount(values.lines) == 0)
+  if (LTrimmedLineCount(values.lines) == 0)
     return LOperationOutcome::Refused(kSalesControlLines, "ItemLines",
                   order ? "A blank invoice cannot be saved. Fill in at least one line in the list."
                         : "A blank quote cannot be saved. Fill in at least one line in the list.",
