@@ -69,12 +69,6 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* message
   return LOperationOutcome::Refused(control, field, message, heading);
 }
 
-void TrimInto(const char* text, LShortString& out) {
-  LLongString copy(text);
-  LTrim(copy);
-  out.Assign(copy.c_str());
-}
-
 bool IsBlankText(const char* text) {
   for (; *text; ++text)
     if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
@@ -171,7 +165,7 @@ double QuantityInLines(const LProfile& profile, const std::vector<LInvoiceLine>&
   double sum = 0;
   for (const LInvoiceLine& line : lines) {
     LShortString lineCode;
-    TrimInto(line.code.c_str(), lineCode);
+    LTrimmedCopy(line.code.c_str(), lineCode);
     double quantity = 0;
     if (lineCode == code && ReadTypedNumber(profile, line.quantity.c_str(), &quantity)) sum += quantity;
   }
@@ -184,7 +178,7 @@ size_t LTrimmedLineCount(const std::vector<LInvoiceLine>& lines) {
   size_t count = lines.size();
   while (count > 0) {
     LShortString code;
-    TrimInto(lines[count - 1].code.c_str(), code);
+    LTrimmedCopy(lines[count - 1].code.c_str(), code);
     if (!code.IsEmpty() || !lines[count - 1].description.IsEmpty()) break;
     --count;
   }
@@ -213,7 +207,7 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
   for (size_t i = 0; i < count; ++i) {
     const LInvoiceLine& line = lines[i];
     LShortString code;
-    TrimInto(line.code.c_str(), code);
+    LTrimmedCopy(line.code.c_str(), code);
     double quantity = 0, discount = 0;
     int64_t price = 0;
     int digits = 0;
@@ -264,7 +258,7 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
     const LInvoiceLine& line = lines[i];
     const int n = int(i) + 1;
     LShortString code;
-    TrimInto(line.code.c_str(), code);
+    LTrimmedCopy(line.code.c_str(), code);
     double quantity = 0, discount = 0;
     int64_t price = 0;
     int digits = 0;
@@ -398,7 +392,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   (void)LReadMiscRecord(profile, kMiscTax, tax);
   (void)LReadMiscRecord(profile, kMiscInvoice, invoiceSettings);
   LShortString text;
-  TrimInto(values.customer.c_str(), text);
+  LTrimmedCopy(values.customer.c_str(), text);
   invoice.SetString("Customer", text.c_str());
   if (!values.sourceQuote.IsEmpty()) invoice.SetString("QuoteNumber", values.sourceQuote.c_str());
   if (!values.sourceOrder.IsEmpty()) invoice.SetString("OrderNumber", values.sourceOrder.c_str());
@@ -407,7 +401,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   invoice.SetString("Date", values.date.c_str());
   invoice.SetInt("PaymentTerms", values.paymentTerms);
   invoice.SetInt("PaymentTermsDays", values.paymentTermsDays);
-  TrimInto(values.salesPerson.c_str(), text);
+  LTrimmedCopy(values.salesPerson.c_str(), text);
   invoice.SetString("SalesPerson", text.c_str());
   invoice.SetInt("TaxRate", values.taxExempt ? 1 : 0);
   invoice.SetString("Address", values.address.c_str());
@@ -433,9 +427,9 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   invoice.SetString("ShippingAddress", shipTo.c_str());
   invoice.SetString("ShippingAddressRequired", values.sameAsBilling ? "0" : "1");
   invoice.SetString("ShipBy", values.shipBy.c_str());
-  TrimInto(values.trackingRef.c_str(), text);
+  LTrimmedCopy(values.trackingRef.c_str(), text);
   invoice.SetString("TrackingRef", text.c_str());
-  TrimInto(values.customerPO.c_str(), text);
+  LTrimmedCopy(values.customerPO.c_str(), text);
   invoice.SetString("CustomerPO", text.c_str());
   invoice.SetString("UseOldTaxRates", "0");
   const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
@@ -541,7 +535,7 @@ bool Pending(const LAnswers& answers, LQuestion question, LOperationOutcome& out
 // with typedIsKey the text itself.
 void TypedInvoiceNumber(const LProfile& profile, const LInvoiceValues& values, LShortString& out) {
   LShortString typed;
-  TrimInto(values.typedNumber.c_str(), typed);
+  LTrimmedCopy(values.typedNumber.c_str(), typed);
   if (values.typedIsKey) {
     out = typed;
     return;
@@ -573,7 +567,7 @@ bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& line
   const size_t count = LTrimmedLineCount(lines);
   for (size_t i = 0; i < count; ++i) {
     LShortString code;
-    TrimInto(lines[i].code.c_str(), code);
+    LTrimmedCopy(lines[i].code.c_str(), code);
     LManagedItem item;
     if (!ReadManagedItem(profile, code.c_str(), item) || !item.managed || !(item.warnQuantity > 0)) continue;
     const double before = stored ? stored->GetItemQty(int(i)) : 0.0;
@@ -612,14 +606,14 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
                     "Invalid Date");
   }
   LShortString customer;
-  TrimInto(values.customer.c_str(), customer);
+  LTrimmedCopy(values.customer.c_str(), customer);
   if (customer.IsEmpty())
     return Refuse(kInvoiceControlCustomer, "Customer", "Please enter the customer name.", "Customer Name Required");
   if (IsCustomerNameTooLong(profile, customer.c_str()))
     return Refuse(kInvoiceControlCustomer, "Customer", "Customer name is too long");
   if (values.newDocument && !values.useNextNumber) {
     LShortString typed;
-    TrimInto(values.typedNumber.c_str(), typed);
+    LTrimmedCopy(values.typedNumber.c_str(), typed);
     if (typed.IsEmpty()) return Refuse(kInvoiceControlNumber, "Number", "The invoice number cannot be blank.");
     const uint32_t value = uint32_t(strtoll(typed.c_str(), nullptr, 10));
     if (!values.typedIsKey && value > 2000000000u)
@@ -730,7 +724,7 @@ int StoredMethodCode(LInvoiceRecordMethod method) {
 
 void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
   LShortString folder, trimmed;
-  TrimInto(key, trimmed);
+  LTrimmedCopy(key, trimmed);
   if (trimmed.IsEmpty() || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
   if (LRecordExists(folder.c_str(), trimmed.c_str())) return;
   LDataRecord record;
@@ -747,7 +741,7 @@ void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bo
     (void)profile.m_dataStore->OpenTable(folder, "Items");
     for (size_t i = 0; i < LTrimmedLineCount(lines); ++i) {
       const LInvoiceLine& line = lines[i];
-      TrimInto(line.code.c_str(), code);
+      LTrimmedCopy(line.code.c_str(), code);
       if (code.IsEmpty() || code == kDiscountCode) continue;
       LDataRecord item;
       if (!LRecordExists(folder.c_str(), code.c_str())) {
@@ -802,7 +796,7 @@ bool CreateCustomer(LProfile& profile, const LInvoiceValues& values, const char*
   LDataRecord customer;
   customer.Bind(profile.m_customers->Folder(), name);
   LShortString text;
-  TrimInto(values.salesPerson.c_str(), text);
+  LTrimmedCopy(values.salesPerson.c_str(), text);
   customer.SetString("SalesPerson", text.c_str());
   options.GetString("CountryCode", "", text);
   customer.SetString("CustomerCountryCode", text.c_str());
@@ -822,7 +816,7 @@ bool CreateCustomer(LProfile& profile, const LInvoiceValues& values, const char*
 bool NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const char* number) {
   bool ok = true;
   LShortString customerName;
-  TrimInto(values.customer.c_str(), customerName);
+  LTrimmedCopy(values.customer.c_str(), customerName);
   if (CustomerExists(profile, customerName.c_str())) {
     LDataRecord customer;
     if (customer.Load(profile.m_customers->Folder(), customerName.c_str())) {
@@ -1217,7 +1211,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   LShortString error;
   if (!CheckInvoicePostingAccounts(profile, built, error)) return Refuse(0, "", error.c_str());
   LShortString customer;
-  TrimInto(values.customer.c_str(), customer);
+  LTrimmedCopy(values.customer.c_str(), customer);
   if (AskAboutOpenCredit(profile, customer.c_str(), built.GetInt64("Total", 0), answers, outcome)) return outcome;
 
   LInvoiceRecord stored;
@@ -1286,7 +1280,7 @@ static LOperationOutcome SaveInvoiceValuesAsDraft(LProfile& profile, const LInvo
                                                   LInvoiceResult& result) {
   if (!profile.IsOpen() || !profile.m_draftInvoices) return LOperationOutcome::Failed("The business is not open.");
   LShortString customer;
-  TrimInto(values.customer.c_str(), customer);
+  LTrimmedCopy(values.customer.c_str(), customer);
   if (!customer.IsEmpty() && IsCustomerNameTooLong(profile, customer.c_str()))
     return Refuse(kInvoiceControlCustomer, "Customer", "Customer name is too long");
   LInvoiceRecord built;
@@ -1576,7 +1570,7 @@ bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const c
   std::vector<LInvoiceLine> lines;
   for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
     LShortString number;
-    TrimInto(t.Field(), number);
+    LTrimmedCopy(t.Field(), number);
     LInvoiceRecord source;
     if (!(fromQuotes ? FillInvoiceFromQuote(source, profile, number.c_str())
                      : FillInvoiceFromOrder(source, profile, number.c_str())))
@@ -1695,7 +1689,7 @@ LOperationOutcome RecordInvoicePaymentWrites(LProfile& profile, const char* invo
   payment.SetInt64("Amount", amount);
   payment.SetString("PaymentMethod", values.cheque ? "Check" : "Cash");
   LShortString cheque;
-  if (values.cheque) TrimInto(values.chequeNumber.c_str(), cheque);
+  if (values.cheque) LTrimmedCopy(values.chequeNumber.c_str(), cheque);
   payment.SetString("PayRefNumber", cheque.c_str());
   payment.SetString("Customer", customer.c_str());
   payment.SetString("DepositAccount", account.c_str());
