@@ -19,6 +19,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/scanning.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* text, c
   return outcome;
 }
 
-size_t LineCount(const std::vector<LInvoiceLine>& lines) {
-  size_t n = lines.size();
-  while (n > 0 && lines[n - 1].code.IsEmpty() && lines[n - 1].description.IsEmpty() && lines[n - 1].quantity.IsEmpty() &&
-         lines[n - 1].unitPrice.IsEmpty())
-    --n;
-  return n;
-}
-
 // The invoice values of a sale: today, the cash-sale customer, cash on delivery.
 LInvoiceValues InvoiceValuesOf(const LCashSaleValues& values) {
   LInvoiceValues invoice;
@@ -56,7 +49,7 @@ LInvoiceValues InvoiceValuesOf(const LCashSaleValues& values) {
   invoice.notes = values.notes;
   invoice.internalNotes = values.internalNotes;
   invoice.depositAccount = values.depositAccount;
-  invoice.lines.assign(values.lines.begin(), values.lines.begin() + LineCount(values.lines));
+  invoice.lines.assign(values.lines.begin(), values.lines.begin() + LTypedLineCount(values.lines));
   invoice.useNextNumber = true;
   return invoice;
 }

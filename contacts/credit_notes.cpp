@@ -50,15 +50,9 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
-bool IsBlankLine(const LInvoiceLine& line) {
-  return line.code.IsEmpty() && line.description.IsEmpty() && line.quantity.IsEmpty() && line.unitPrice.IsEmpty();
-}
-
 // The values' lines without the empty ones at the end, as the window's check removes them.
 std::vector<LInvoiceLine> TrimmedLines(const std::vector<LInvoiceLine>& lines) {
-  std::vector<LInvoiceLine> kept(lines);
-  while (!kept.empty() && IsBlankLine(kept.back())) kept.pop_back();
-  return kept;
+  return std::vector<LInvoiceLine>(lines.begin(), lines.begin() + LTypedLineCount(lines));
 }
 
 LOperationOutcome Validate(LProfile& business, const LCreditNoteValues& values, const LAnswers& answers) {
@@ -106,13 +100,7 @@ constexpr const char* kInvoiceOnlyFields[] = {
 bool BuildCreditNote(LProfile& business, const LCreditNoteValues& values, LCreditNoteRecord& note,
                      LOperationOutcome& outcome) {
   LInvoiceValues invoice;
-  invoice.customer = values.customer;
-  invoice.date = values.date;
-  invoice.salesPerson = values.salesPerson;
-  invoice.taxExempt = values.taxExempt;
-  invoice.address = values.address;
-  invoice.notes = values.notes;
-  invoice.internalNotes = values.internalNotes;
+  LCopySalesDocumentHead(values, invoice);
   invoice.depositAccount = values.depositAccount;
   invoice.sourceOrder = values.sourceOrder;
   invoice.lines = TrimmedLines(values.lines);
@@ -369,13 +357,7 @@ bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteVal
   ReadDocumentIntoValues(business, note, read);
   values = LCreditNoteValues();
   values.number = number;
-  values.customer = read.customer;
-  values.date = read.date;
-  values.salesPerson = read.salesPerson;
-  values.taxExempt = read.taxExempt;
-  values.address = read.address;
-  values.notes = read.notes;
-  values.internalNotes = read.internalNotes;
+  LCopySalesDocumentHead(read, values);
   values.depositAccount = read.depositAccount;
   values.lines = std::move(read.lines);
   return true;

@@ -12,6 +12,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 
 namespace {
 

@@ -29,12 +29,6 @@ bool IsCustomerNameTooLong(const LProfile& profile, const char* name) {
   return LCheckRecordKey(folder, name) == LKeyCheck::kTooLong;
 }
 
-void LTrimmedCopy(const char* text, LShortString& out) {
-  LLongString copy(text ? text : "");
-  LTrim(copy);
-  out = copy.View();
-}
-
 bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b) {
   LShortString pa, pb;
   struct stat sa, sb;

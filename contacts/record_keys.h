@@ -39,8 +39,6 @@ bool IsCustomerNameTooLong(const LProfile& profile, const char* name);
 // system that ignores letter case).
 bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b);
 
-// Copies text with bytes 1 to 32 removed at both ends, at most 259 bytes.
-void LTrimmedCopy(const char* text, LShortString& out);
 // Sets the record's field to the trimmed text (a one-line box of a sheet).
 void LSetTrimmedField(LDataRecord& record, const char* field, const char* text);
 

@@ -7,6 +7,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
 
 const char* const kSalesPersonReferenceTables[] = {

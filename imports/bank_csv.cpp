@@ -68,26 +68,16 @@ int LBankCsvImportTarget::SetField(LWaitHandler&, int field, const char* text) {
   LShortString cell(text);
   LTrimSpaces(cell.Buffer());
   if (cell.IsEmpty()) return kCsvRowGoOn;
-  if (!m_business.ParseMoneyChecked(cell.c_str(), &amount) || amount > kLedgerMaxAmount || amount < -kLedgerMaxAmount) {
-    m_rowError.AssignText("The amount ");
-    m_rowError.Append(cell.c_str());
-    m_rowError.Append(" is not an amount the ledger can hold.");
-    return kCsvRowFailed;
-  }
+  if (!LCsvLedgerAmount(m_business, cell.c_str(), &amount, m_rowError)) return kCsvRowFailed;
   const int64_t before = m_amount;
   m_amount = field == 2 ? amount : field == 3 ? before + amount : before - amount;
-  if (m_amount > kLedgerMaxAmount || m_amount < -kLedgerMaxAmount) {
-    m_rowError.AssignText("The row's amount is beyond what the ledger can hold.");
-    return kCsvRowFailed;
-  }
+  if (m_amount > kLedgerMaxAmount || m_amount < -kLedgerMaxAmount)
+    return RefuseRow("The row's amount is beyond what the ledger can hold.");
   return kCsvRowGoOn;
 }
 
 int LBankCsvImportTarget::SaveRow(LWaitHandler&) {
-  if (m_badDate || m_date.IsEmpty()) {
-    m_rowError.AssignText("The row has no date that can be read.");
-    return kCsvRowFailed;
-  }
+  if (m_badDate || m_date.IsEmpty()) return RefuseRow("The row has no date that can be read.");
   m_statement.AddLine(m_date.c_str(), "", m_memo.c_str(), m_amount);
   return kCsvRowGoOn;
 }

@@ -98,10 +98,7 @@ int LCustomerCsvImportTarget::BeginRow(LWaitHandler&) {
 
 int LCustomerCsvImportTarget::SaveRow(LWaitHandler& waiter) {
   const LShortString& name = m_short[0];
-  if (name.IsEmpty()) {
-    m_rowError.AssignText("The row has no customer name.");
-    return kCsvRowFailed;
-  }
+  if (name.IsEmpty()) return RefuseRow("The row has no customer name.");
   LCustomerSheetValues values;
   LShortString key;
   if (m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()) &&
@@ -152,10 +149,7 @@ int LSupplierCsvImportTarget::BeginRow(LWaitHandler&) {
 
 int LSupplierCsvImportTarget::SaveRow(LWaitHandler&) {
   const LShortString& name = m_short[0];
-  if (name.IsEmpty()) {
-    m_rowError.AssignText("The row has no supplier name.");
-    return kCsvRowFailed;
-  }
+  if (name.IsEmpty()) return RefuseRow("The row has no supplier name.");
   LSupplierSheetValues values;
   LShortString key;
   if (FindSupplierKey(m_profile, name.c_str(), key) && ReadSupplierSheetValues(m_profile, key.c_str(), values)) {
@@ -196,10 +190,7 @@ int LItemCsvImportTarget::BeginRow(LWaitHandler&) {
 
 int LItemCsvImportTarget::SaveRow(LWaitHandler&) {
   const LShortString& code = m_cells[0];
-  if (code.IsEmpty()) {
-    m_rowError.AssignText("The row has no item code.");
-    return kCsvRowFailed;
-  }
+  if (code.IsEmpty()) return RefuseRow("The row has no item code.");
   LItemSheetValues values;
   LShortString key;
   LShortString items;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "business/context/profile.h"
+#include "business/ledger/ledger_files.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/import_file_reader.h"
 #include "foundation/store/record_file.h"
@@ -234,4 +236,13 @@ int LCsvWholeNumber(const char* text) {
     if (value > INT_MAX) value = INT_MAX;
   }
   return static_cast<int>(negative ? -value : value);
+}
+
+bool LCsvLedgerAmount(const LProfile& business, const char* cell, int64_t* amount, LLongString& reason) {
+  if (business.ParseMoneyChecked(cell, amount) && *amount <= kLedgerMaxAmount && *amount >= -kLedgerMaxAmount)
+    return true;
+  reason.AssignText("The amount ");
+  reason.Append(cell);
+  reason.Append(" is not an amount the ledger can hold.");
+  return false;
 }

@@ -19,6 +19,7 @@
 
 #include "foundation/text/string.h"
 
+class LProfile;
 class LWaitHandler;
 
 // One import field: its label on the matching page and whether it must be assigned a column.
@@ -104,6 +105,11 @@ class LCsvImportTarget {
   int CurrentRow() const { return m_currentRow; }
   // The reason of the row that fails next; a target writes it before it answers kCsvRowFailed.
   LLongString m_rowError;
+  // Makes reason the row's reason and answers kCsvRowFailed, for `return RefuseRow(...)`.
+  int RefuseRow(const char* reason) {
+    m_rowError.AssignText(reason);
+    return kCsvRowFailed;
+  }
   // For EndImport: a row that SaveRow had accepted failed after all (its document or transaction
   // could not be written). Moves it from the successful to the failed rows with its log line.
   void FailRow(int row, const char* reason);
@@ -136,3 +142,8 @@ const LLongString& LCsvRecordText(const LLongString& record, LLongString& conver
 // A whole-number field's text as the imports read counts and terms: optional blanks and sign, then
 // digits up to the first other byte; anything else gives 0. Saturates at the int range.
 int LCsvWholeNumber(const char* text);
+
+// A money cell of a ledger import read into *amount: an amount of the business's format within
+// the ledger's limit either way. False, reason saying "The amount ... is not an amount the ledger
+// can hold.", when it is not.
+[[nodiscard]] bool LCsvLedgerAmount(const LProfile& business, const char* cell, int64_t* amount, LLongString& reason);

@@ -168,10 +168,8 @@ bool LDocumentCsvImportTarget::TaxName(const std::string& rate, LShortString& na
 
 int LDocumentCsvImportTarget::SaveRow(LWaitHandler&) {
   const std::string& code = m_cells[kCode];
-  if (m_cells[kCustomer].empty() || m_cells[kDescription].empty()) {
-    m_rowError.AssignText(m_cells[kCustomer].empty() ? "The row has no customer." : "The row has no description.");
-    return kCsvRowFailed;
-  }
+  if (m_cells[kCustomer].empty() || m_cells[kDescription].empty())
+    return RefuseRow(m_cells[kCustomer].empty() ? "The row has no customer." : "The row has no description.");
   LShortString text;
   if (!code.empty()) {
     const char* table = nullptr;
@@ -180,13 +178,11 @@ int LDocumentCsvImportTarget::SaveRow(LWaitHandler&) {
     if (m_kind == LCsvDocumentKind::kQuote && m_profile.m_quotes) table = m_profile.m_quotes->Folder();
     if (IsReservedCode(code)) {
       LFormatShortText(text, "The code %s is kept for drafts and recurring documents.", code.c_str());
-      m_rowError.AssignText(text.c_str());
-      return kCsvRowFailed;
+      return RefuseRow(text.c_str());
     }
     if (!m_byCode.count(code) && table && LRecordExists(table, code.c_str())) {
       LFormatShortText(text, "%s %s is already on file; it was not changed.", KindName(m_kind), code.c_str());
-      m_rowError.AssignText(text.c_str());
-      return kCsvRowFailed;
+      return RefuseRow(text.c_str());
     }
   }
   // The date: the stored form, or a date as the user types one; today when there is none.
@@ -207,8 +203,7 @@ int LDocumentCsvImportTarget::SaveRow(LWaitHandler&) {
     }
     if (date.IsEmpty() || !LCanonicalLedgerDate(date.c_str(), checked)) {
       LFormatShortText(text, "The date, %s, could not be read.", m_cells[kDate].c_str());
-      m_rowError.AssignText(text.c_str());
-      return kCsvRowFailed;
+      return RefuseRow(text.c_str());
     }
   }
   m_cells[kDate] = date.c_str();
@@ -216,22 +211,19 @@ int LDocumentCsvImportTarget::SaveRow(LWaitHandler&) {
     int64_t amount = 0;
     if (!m_cells[money].empty() && !m_profile.ParseMoneyChecked(m_cells[money].c_str(), &amount)) {
       LFormatShortText(text, "The amount %s is not a number.", m_cells[money].c_str());
-      m_rowError.AssignText(text.c_str());
-      return kCsvRowFailed;
+      return RefuseRow(text.c_str());
     }
   }
   LInvoiceLine line;
   line.taxName = "Default";
   if (m_given[kItemTax] && !TaxName(m_cells[kItemTax], line.taxName)) {
     LFormatShortText(text, "The business has no tax rate of %s percent.", m_cells[kItemTax].c_str());
-    m_rowError.AssignText(text.c_str());
-    return kCsvRowFailed;
+    return RefuseRow(text.c_str());
   }
   LShortString shippingTax("None");
   if (m_given[kShippingTax] && !TaxName(m_cells[kShippingTax], shippingTax)) {
     LFormatShortText(text, "The business has no tax rate of %s percent.", m_cells[kShippingTax].c_str());
-    m_rowError.AssignText(text.c_str());
-    return kCsvRowFailed;
+    return RefuseRow(text.c_str());
   }
   m_cells[kShippingTax] = shippingTax.c_str();
   // A quantity below 1, or none, is 1.

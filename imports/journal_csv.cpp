@@ -81,11 +81,7 @@ int LJournalCsvImportTarget::SetField(LWaitHandler&, int field, const char* text
     cell.Clear();
   } else if (field == 6 || field == 7) {
     int64_t amount = 0;
-    if (!m_profile.ParseMoneyChecked(cell.c_str(), &amount) || amount > kLedgerMaxAmount ||
-        amount < -kLedgerMaxAmount) {
-      m_rowError.AssignText("The amount ");
-      m_rowError.Append(cell.c_str());
-      m_rowError.Append(" is not an amount the ledger can hold.");
+    if (!LCsvLedgerAmount(m_profile, cell.c_str(), &amount, m_rowError)) {
       m_badAmount = true;
       return kCsvRowFailed;
     }
@@ -95,14 +91,9 @@ int LJournalCsvImportTarget::SetField(LWaitHandler&, int field, const char* text
 }
 
 int LJournalCsvImportTarget::SaveRow(LWaitHandler&) {
-  if (m_debit == 0 && m_credit == 0) {
-    m_rowError.AssignText(kNoAmountText);
-    return kCsvRowFailed;
-  }
-  if (m_cells[2].IsEmpty() || m_cells[4].IsEmpty() || m_cells[3].IsEmpty() || m_cells[1].IsEmpty()) {
-    m_rowError.AssignText(kIncompleteText);
-    return kCsvRowFailed;
-  }
+  if (m_debit == 0 && m_credit == 0) return RefuseRow(kNoAmountText);
+  if (m_cells[2].IsEmpty() || m_cells[4].IsEmpty() || m_cells[3].IsEmpty() || m_cells[1].IsEmpty())
+    return RefuseRow(kIncompleteText);
   LShortString date;
   if (m_cells[0].IsEmpty()) {
     date = m_today;
@@ -110,8 +101,7 @@ int LJournalCsvImportTarget::SaveRow(LWaitHandler&) {
     LShortString text;
     LFormatShortText(text, "The date, %s, is not in a valid date format. Dates need to be in YYYY-MM-DD format.",
                      m_cells[0].c_str());
-    m_rowError.AssignText(text.c_str());
-    return kCsvRowFailed;
+    return RefuseRow(text.c_str());
   }
   const std::pair<std::string, std::string> key(date.c_str(), Upper(m_cells[2].c_str()));
   auto found = m_groupIndex.find(key);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "foundation/store/data_record.h"
+#include "foundation/text/flag_enum.h"
 #include "layout/item_table.h"
 #include "layout/page_frame.h"
 #include "output/print_data.h"
@@ -124,9 +125,8 @@ enum LItemRowsShape : uint32_t {
   kLItemRowsTaxColumns = 1u << 1,
   kLItemRowsNarrow = 1u << 2,
 };
-constexpr LItemRowsShape operator|(LItemRowsShape a, LItemRowsShape b) {
-  return static_cast<LItemRowsShape>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
-}
+template <>
+inline constexpr bool kLFlagEnum<LItemRowsShape> = true;
 
 // The item rows of a sales document: the columns its lines, the options and shape call for,
 // titled from Misc "Invoice", one row per line, widened to their texts in the style; pages

@@ -171,8 +171,7 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
   for (size_t first = 0; first < planned.size(); first += kBankImportRowsPerStep) {
     LBooksLock books;
     if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
-      return LOperationOutcome::Failed(
-          "The books are in use by a balance rebuild or an account number change. Try again when it has finished.");
+      return LOperationOutcome::Failed(kBooksInUseText);
     // The step lock is held from the look-up of the lines imported before to the commit, so a
     // line another process imports meanwhile is either on file already or waits for this step.
     LStoreQuietScope quiet(business.DataFolder());

@@ -121,8 +121,7 @@ LOperationOutcome VoidCheck(LProfile& business, const char* checkNumber, const c
 
   LBooksLock books;
   if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
-    return LOperationOutcome::Failed(
-        "The books are in use by a balance rebuild or an account number change. Try again when it has finished.");
+    return LOperationOutcome::Failed(kBooksInUseText);
   LRecordStoreStep step;
   // Under the step lock the cheque is read again: another process may have voided it meanwhile.
   LDataRecord current;

@@ -17,6 +17,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
+#include "foundation/text/scanning.h"
 #include "reports/report_support.h"
 
 namespace {

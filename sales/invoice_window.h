@@ -18,6 +18,7 @@
 #include "business/context/operation_outcome.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/ship_to.h"
+#include "foundation/text/flag_enum.h"
 #include "foundation/text/string.h"
 #include "sales/document_summary_panel.h"
 #include "ui/window/timer_owner.h"
@@ -219,9 +220,8 @@ enum LInvoiceWindowMode : uint32_t {
   kLInvoiceWindowCopy = 1u << 2,
   kLInvoiceWindowFromPreview = 1u << 3,
 };
-constexpr LInvoiceWindowMode operator|(LInvoiceWindowMode a, LInvoiceWindowMode b) {
-  return static_cast<LInvoiceWindowMode>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
-}
+template <>
+inline constexpr bool kLFlagEnum<LInvoiceWindowMode> = true;
 
 // The opening operations. After OK the record method's follow-up runs: 4 the pay-now step for
 // the recorded invoice; the outputs the recording hands on (print, e-mail, PDF through the

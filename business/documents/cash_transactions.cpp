@@ -32,12 +32,6 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
-void Trimmed(const char* text, LShortString& out) {
-  LLongString copy(text ? text : "");
-  LTrim(copy);
-  out = copy.View();
-}
-
 // Options fields saved at once, whatever the recording decides later.
 void SaveOptions(const LProfile& business, std::initializer_list<std::pair<const char*, const char*>> fields) {
   LShortString misc;
@@ -205,7 +199,7 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
   LDocumentReadScope reads(business);
   const bool payment = values.payment;
   LShortString amountText;
-  Trimmed(values.amount.c_str(), amountText);
+  LTrimmedCopy(values.amount.c_str(), amountText);
   int64_t amount = 0;
   const bool amountRead = amountText.IsEmpty() || business.ParseMoneyChecked(amountText.c_str(), &amount);
   // The operation computes the tax and the balance itself: no caller's figure decides.
@@ -218,7 +212,7 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
   LOperationOutcome outcome;
   if (!LCheckRecordDate(business, date.c_str(), kCashDateControl, "Date", answers, outcome)) return outcome;
   LShortString reference;
-  Trimmed(values.reference.c_str(), reference);
+  LTrimmedCopy(values.reference.c_str(), reference);
   reference.Truncate(kLedgerReferenceMaxBytes);
   if (reference.IsEmpty())
     return Refuse(kCashReferenceControl, "Reference", "You must enter a transaction reference number.");
@@ -242,8 +236,8 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
   for (const LCashRow& row : values.rows)
     if (row.account.IsEmpty()) return Refuse(kCashGridControl, "Rows", "Select account.");
   LShortString cheque, payee;
-  Trimmed(values.chequeNumber.c_str(), cheque);
-  Trimmed(values.payee.c_str(), payee);
+  LTrimmedCopy(values.chequeNumber.c_str(), cheque);
+  LTrimmedCopy(values.payee.c_str(), payee);
   const bool byCheque = payment && LIsChequeMethod(values.method.c_str());
   const bool editing = !values.editedCheque.IsEmpty();
   LDataRecord edited;
@@ -324,8 +318,7 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
   // held for posting from here, so the posting that follows the cheque is not refused for them.
   LBooksLock books;
   if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
-    return LOperationOutcome::Failed(
-        "The books are in use by a balance rebuild or an account number change. Try again when it has finished.");
+    return LOperationOutcome::Failed(kBooksInUseText);
   LRecordStoreStep step;
   LShortString recorded;
   if (!ExpandLedgerReference(business, journal, reference.c_str(), recorded))

@@ -69,12 +69,6 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* message
   return LOperationOutcome::Refused(control, field, message, heading);
 }
 
-void TrimInto(const char* text, LShortString& out) {
-  LLongString copy(text);
-  LTrim(copy);
-  out.Assign(copy.c_str());
-}
-
 bool IsBlankText(const char* text) {
   for (; *text; ++text)
     if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
@@ -124,18 +118,6 @@ LMoneyRead ReadTypedMoney(const LProfile& profile, const char* text, int64_t* am
   return LMoneyRead::kOk;
 }
 
-// The lines without the empty ones at the end (neither code nor description).
-size_t TrimmedLineCount(const std::vector<LInvoiceLine>& lines) {
-  size_t count = lines.size();
-  while (count > 0) {
-    LShortString code;
-    TrimInto(lines[count - 1].code.c_str(), code);
-    if (!code.IsEmpty() || !lines[count - 1].description.IsEmpty()) break;
-    --count;
-  }
-  return count;
-}
-
 // The tax choice of a line's tax name: "Default" and empty are 0, an unknown name is "None" (1).
 int LineTaxChoice(const LDataRecord& tax, const char* name) {
   if (!*name || strcmp(name, "Default") == 0) return 0;
@@ -183,7 +165,7 @@ double QuantityInLines(const LProfile& profile, const std::vector<LInvoiceLine>&
   double sum = 0;
   for (const LInvoiceLine& line : lines) {
     LShortString lineCode;
-    TrimInto(line.code.c_str(), lineCode);
+    LTrimmedCopy(line.code.c_str(), lineCode);
     double quantity = 0;
     if (lineCode == code && ReadTypedNumber(profile, line.quantity.c_str(), &quantity)) sum += quantity;
   }
@@ -192,6 +174,28 @@ double QuantityInLines(const LProfile& profile, const std::vector<LInvoiceLine>&
 
 }  // namespace
 
+size_t LTrimmedLineCount(const std::vector<LInvoiceLine>& lines) {
+  size_t count = lines.size();
+  while (count > 0) {
+    LShortString code;
+    LTrimmedCopy(lines[count - 1].code.c_str(), code);
+    if (!code.IsEmpty() || !lines[count - 1].description.IsEmpty()) break;
+    --count;
+  }
+  return count;
+}
+
+size_t LTypedLineCount(const std::vector<LInvoiceLine>& lines) {
+  size_t count = lines.size();
+  while (count > 0) {
+    const LInvoiceLine& line = lines[count - 1];
+    if (!line.code.IsEmpty() || !line.description.IsEmpty() || !line.quantity.IsEmpty() || !line.unitPrice.IsEmpty())
+      break;
+    --count;
+  }
+  return count;
+}
+
 // ---- Lines --------------------------------------------------------------------------------------
 
 LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
@@ -199,11 +203,11 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
   LDataRecord options;
   (void)LReadMiscRecord(profile, kMiscOptions, options);
   const bool warnAboutQty = stockAware && options.GetInt("WarnAboutQty", 0) != 0;
-  const size_t count = TrimmedLineCount(lines);
+  const size_t count = LTrimmedLineCount(lines);
   for (size_t i = 0; i < count; ++i) {
     const LInvoiceLine& line = lines[i];
     LShortString code;
-    TrimInto(line.code.c_str(), code);
+    LTrimmedCopy(line.code.c_str(), code);
     double quantity = 0, discount = 0;
     int64_t price = 0;
     int digits = 0;
@@ -248,13 +252,13 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
                     int defaultRate, int* badLine) {
   LDataRecord tax;
   (void)LReadMiscRecord(profile, kMiscTax, tax);
-  const size_t count = TrimmedLineCount(lines);
+  const size_t count = LTrimmedLineCount(lines);
   LShortString field;
   for (size_t i = 0; i < count; ++i) {
     const LInvoiceLine& line = lines[i];
     const int n = int(i) + 1;
     LShortString code;
-    TrimInto(line.code.c_str(), code);
+    LTrimmedCopy(line.code.c_str(), code);
     double quantity = 0, discount = 0;
     int64_t price = 0;
     int digits = 0;
@@ -388,7 +392,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   (void)LReadMiscRecord(profile, kMiscTax, tax);
   (void)LReadMiscRecord(profile, kMiscInvoice, invoiceSettings);
   LShortString text;
-  TrimInto(values.customer.c_str(), text);
+  LTrimmedCopy(values.customer.c_str(), text);
   invoice.SetString("Customer", text.c_str());
   if (!values.sourceQuote.IsEmpty()) invoice.SetString("QuoteNumber", values.sourceQuote.c_str());
   if (!values.sourceOrder.IsEmpty()) invoice.SetString("OrderNumber", values.sourceOrder.c_str());
@@ -397,7 +401,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   invoice.SetString("Date", values.date.c_str());
   invoice.SetInt("PaymentTerms", values.paymentTerms);
   invoice.SetInt("PaymentTermsDays", values.paymentTermsDays);
-  TrimInto(values.salesPerson.c_str(), text);
+  LTrimmedCopy(values.salesPerson.c_str(), text);
   invoice.SetString("SalesPerson", text.c_str());
   invoice.SetInt("TaxRate", values.taxExempt ? 1 : 0);
   invoice.SetString("Address", values.address.c_str());
@@ -423,9 +427,9 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   invoice.SetString("ShippingAddress", shipTo.c_str());
   invoice.SetString("ShippingAddressRequired", values.sameAsBilling ? "0" : "1");
   invoice.SetString("ShipBy", values.shipBy.c_str());
-  TrimInto(values.trackingRef.c_str(), text);
+  LTrimmedCopy(values.trackingRef.c_str(), text);
   invoice.SetString("TrackingRef", text.c_str());
-  TrimInto(values.customerPO.c_str(), text);
+  LTrimmedCopy(values.customerPO.c_str(), text);
   invoice.SetString("CustomerPO", text.c_str());
   invoice.SetString("UseOldTaxRates", "0");
   const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
@@ -531,7 +535,7 @@ bool Pending(const LAnswers& answers, LQuestion question, LOperationOutcome& out
 // with typedIsKey the text itself.
 void TypedInvoiceNumber(const LProfile& profile, const LInvoiceValues& values, LShortString& out) {
   LShortString typed;
-  TrimInto(values.typedNumber.c_str(), typed);
+  LTrimmedCopy(values.typedNumber.c_str(), typed);
   if (values.typedIsKey) {
     out = typed;
     return;
@@ -560,10 +564,10 @@ bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& line
   LDataRecord options;
   (void)LReadMiscRecord(profile, kMiscOptions, options);
   if (options.GetInt("WarnAboutQty", 0) == 0) return false;
-  const size_t count = TrimmedLineCount(lines);
+  const size_t count = LTrimmedLineCount(lines);
   for (size_t i = 0; i < count; ++i) {
     LShortString code;
-    TrimInto(lines[i].code.c_str(), code);
+    LTrimmedCopy(lines[i].code.c_str(), code);
     LManagedItem item;
     if (!ReadManagedItem(profile, code.c_str(), item) || !item.managed || !(item.warnQuantity > 0)) continue;
     const double before = stored ? stored->GetItemQty(int(i)) : 0.0;
@@ -602,14 +606,14 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
                     "Invalid Date");
   }
   LShortString customer;
-  TrimInto(values.customer.c_str(), customer);
+  LTrimmedCopy(values.customer.c_str(), customer);
   if (customer.IsEmpty())
     return Refuse(kInvoiceControlCustomer, "Customer", "Please enter the customer name.", "Customer Name Required");
   if (IsCustomerNameTooLong(profile, customer.c_str()))
     return Refuse(kInvoiceControlCustomer, "Customer", "Customer name is too long");
   if (values.newDocument && !values.useNextNumber) {
     LShortString typed;
-    TrimInto(values.typedNumber.c_str(), typed);
+    LTrimmedCopy(values.typedNumber.c_str(), typed);
     if (typed.IsEmpty()) return Refuse(kInvoiceControlNumber, "Number", "The invoice number cannot be blank.");
     const uint32_t value = uint32_t(strtoll(typed.c_str(), nullptr, 10));
     if (!values.typedIsKey && value > 2000000000u)
@@ -625,7 +629,7 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
   const bool haveStored = !values.newDocument && FindInvoiceByNumber(&profile, &stored, values.number.c_str());
   outcome = ValidateItemLines(profile, values.lines, haveStored ? &stored : nullptr);
   if (!outcome.IsSaved()) return outcome;
-  if (TrimmedLineCount(values.lines) == 0)
+  if (LTrimmedLineCount(values.lines) == 0)
     return Refuse(kInvoiceControlLines, "ItemLines", "A blank invoice cannot be saved. Fill in at least one line in the list.",
                   "Blank Invoice");
   int64_t shipping = 0;
@@ -720,7 +724,7 @@ int StoredMethodCode(LInvoiceRecordMethod method) {
 
 void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
   LShortString folder, trimmed;
-  TrimInto(key, trimmed);
+  LTrimmedCopy(key, trimmed);
   if (trimmed.IsEmpty() || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
   if (LRecordExists(folder.c_str(), trimmed.c_str())) return;
   LDataRecord record;
@@ -735,9 +739,9 @@ void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bo
   if (ItemsTable(profile, items)) {
     LShortString folder;
     (void)profile.m_dataStore->OpenTable(folder, "Items");
-    for (size_t i = 0; i < TrimmedLineCount(lines); ++i) {
+    for (size_t i = 0; i < LTrimmedLineCount(lines); ++i) {
       const LInvoiceLine& line = lines[i];
-      TrimInto(line.code.c_str(), code);
+      LTrimmedCopy(line.code.c_str(), code);
       if (code.IsEmpty() || code == kDiscountCode) continue;
       LDataRecord item;
       if (!LRecordExists(folder.c_str(), code.c_str())) {
@@ -792,7 +796,7 @@ bool CreateCustomer(LProfile& profile, const LInvoiceValues& values, const char*
   LDataRecord customer;
   customer.Bind(profile.m_customers->Folder(), name);
   LShortString text;
-  TrimInto(values.salesPerson.c_str(), text);
+  LTrimmedCopy(values.salesPerson.c_str(), text);
   customer.SetString("SalesPerson", text.c_str());
   options.GetString("CountryCode", "", text);
   customer.SetString("CustomerCountryCode", text.c_str());
@@ -812,7 +816,7 @@ bool CreateCustomer(LProfile& profile, const LInvoiceValues& values, const char*
 bool NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const char* number) {
   bool ok = true;
   LShortString customerName;
-  TrimInto(values.customer.c_str(), customerName);
+  LTrimmedCopy(values.customer.c_str(), customerName);
   if (CustomerExists(profile, customerName.c_str())) {
     LDataRecord customer;
     if (customer.Load(profile.m_customers->Folder(), customerName.c_str())) {
@@ -1207,7 +1211,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   LShortString error;
   if (!CheckInvoicePostingAccounts(profile, built, error)) return Refuse(0, "", error.c_str());
   LShortString customer;
-  TrimInto(values.customer.c_str(), customer);
+  LTrimmedCopy(values.customer.c_str(), customer);
   if (AskAboutOpenCredit(profile, customer.c_str(), built.GetInt64("Total", 0), answers, outcome)) return outcome;
 
   LInvoiceRecord stored;
@@ -1276,7 +1280,7 @@ static LOperationOutcome SaveInvoiceValuesAsDraft(LProfile& profile, const LInvo
                                                   LInvoiceResult& result) {
   if (!profile.IsOpen() || !profile.m_draftInvoices) return LOperationOutcome::Failed("The business is not open.");
   LShortString customer;
-  TrimInto(values.customer.c_str(), customer);
+  LTrimmedCopy(values.customer.c_str(), customer);
   if (!customer.IsEmpty() && IsCustomerNameTooLong(profile, customer.c_str()))
     return Refuse(kInvoiceControlCustomer, "Customer", "Customer name is too long");
   LInvoiceRecord built;
@@ -1566,7 +1570,7 @@ bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const c
   std::vector<LInvoiceLine> lines;
   for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
     LShortString number;
-    TrimInto(t.Field(), number);
+    LTrimmedCopy(t.Field(), number);
     LInvoiceRecord source;
     if (!(fromQuotes ? FillInvoiceFromQuote(source, profile, number.c_str())
                      : FillInvoiceFromOrder(source, profile, number.c_str())))
@@ -1685,7 +1689,7 @@ LOperationOutcome RecordInvoicePaymentWrites(LProfile& profile, const char* invo
   payment.SetInt64("Amount", amount);
   payment.SetString("PaymentMethod", values.cheque ? "Check" : "Cash");
   LShortString cheque;
-  if (values.cheque) TrimInto(values.chequeNumber.c_str(), cheque);
+  if (values.cheque) LTrimmedCopy(values.chequeNumber.c_str(), cheque);
   payment.SetString("PayRefNumber", cheque.c_str());
   payment.SetString("Customer", customer.c_str());
   payment.SetString("DepositAccount", account.c_str());

@@ -122,6 +122,21 @@ struct LInvoiceValues {
   LShortString workingDraftOf;
 };
 
+// Copies the header fields that the values of every sales document kind have (LInvoiceValues,
+// LSalesDocumentValues, LCreditNoteValues) from one kind's values to another's: the customer,
+// date, salesperson, tax choice, address, notes and private notes. What only some kinds have, and
+// the lines, are the caller's to take as it needs them.
+template <class From, class To>
+void LCopySalesDocumentHead(const From& from, To& to) {
+  to.customer = from.customer;
+  to.date = from.date;
+  to.salesPerson = from.salesPerson;
+  to.taxExempt = from.taxExempt;
+  to.address = from.address;
+  to.notes = from.notes;
+  to.internalNotes = from.internalNotes;
+}
+
 // The fields of a document form as its saves compare them: the header fields by their labels, the
 // custom fields and the item lines each as one field.
 const std::vector<LFormField<LInvoiceValues>>& DocumentFormFields();
@@ -184,6 +199,13 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
 // The checks of recording over the values (date, customer, number, lines, notes, shipping), with
 // the stock warning and the date question. kSaved when they all pass; nothing is written.
 LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers);
+
+// How many of lines stand before the empty lines at their end. For LTrimmedLineCount a line is
+// empty with neither a code (blanks around it do not count) nor a description, as the invoice,
+// order and quote checks and recordings take them; for LTypedLineCount when nothing is typed in
+// its code, description, quantity or unit price, as the credit note and cash sale windows drop them.
+size_t LTrimmedLineCount(const std::vector<LInvoiceLine>& lines);
+size_t LTypedLineCount(const std::vector<LInvoiceLine>& lines);
 
 // The checks of the lines alone, in line order: code length, quantity, description, discount and,
 // with WarnAboutQty and stockAware (documents that take stock), stock. stored (may be null) is

@@ -39,36 +39,18 @@
 
 namespace {
 
-void Trimmed(const char* text, LShortString& out) {
-  LLongString copy(text);
-  LTrim(copy);
-  out.Assign(copy.c_str());
-}
-
 bool CustomerExists(const LProfile& profile, const char* name) {
   return *name && profile.m_customers && LRecordExists(profile.m_customers->Folder(), name);
 }
 
 const char* KindWord(LSalesDocumentKind kind) { return kind == LSalesDocumentKind::kOrder ? "order" : "quote"; }
 
-// The lines up to the last one with a code or a description.
-size_t LineCount(const std::vector<LInvoiceLine>& lines) {
-  size_t count = lines.size();
-  while (count > 0) {
-    LShortString code;
-    Trimmed(lines[count - 1].code.c_str(), code);
-    if (!code.IsEmpty() || !lines[count - 1].description.IsEmpty()) break;
-    --count;
-  }
-  return count;
-}
-
 // The rename question: the chosen customer is not empty, the box names another customer that does
 // not exist. Not calling again is "Do nothing".
 bool AskCustomerRename(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                        LOperationOutcome& outcome) {
   LShortString name;
-  Trimmed(values.customer.c_str(), name);
+  LTrimmedCopy(values.customer.c_str(), name);
   const LShortString& chosen = values.chosenCustomer;
   if (chosen.IsEmpty() || chosen == name.c_str() || CustomerExists(profile, name.c_str())) return false;
   if (answers.IsYes(LQuestion::kInvoiceCustomerName) && !GetInvoiceCustomerRenameRunner()) {
@@ -136,13 +118,13 @@ LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind ki
                   "the specified date.",
                   "Invalid Date");
   LShortString customer, path;
-  Trimmed(values.customer.c_str(), customer);
+  LTrimmedCopy(values.customer.c_str(), customer);
   if (customer.IsEmpty())
     return LOperationOutcome::Refused(kSalesControlCustomer, "Customer", "Please enter the customer name.", "Customer Name Required");
   if (!profile.m_customers || !LGetRecordFilePath(path, profile.m_customers->Folder(), customer.c_str()))
     return LOperationOutcome::Refused(kSalesControlCustomer, "Customer", "Customer name is too long");
   LShortString typed;
-  Trimmed(values.typedNumber.c_str(), typed);
+  LTrimmedCopy(values.typedNumber.c_str(), typed);
   if (!typed.IsEmpty()) {
     const LTableHandle* recorded = order ? static_cast<const LTableHandle*>(profile.m_orders.get())
                                          : profile.m_quotes.get();
@@ -155,7 +137,7 @@ LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind ki
   // Quotes take no stock: their lines are not held against it.
   LOperationOutcome outcome = ValidateItemLines(profile, values.lines, stored, order);
   if (!outcome.IsSaved()) return outcome;
-  if (LineCount(values.lines) == 0)
+  if (LTrimmedLineCount(values.lines) == 0)
     return LOperationOutcome::Refused(kSalesControlLines, "ItemLines",
                   order ? "A blank invoice cannot be saved. Fill in at least one line in the list."
                         : "A blank quote cannot be saved. Fill in at least one line in the list.",
@@ -179,7 +161,7 @@ namespace {
 bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
                            LDocumentRecord& document, const char* recordedFolder, LOperationOutcome& outcome) {
   LShortString name, stored, text;
-  Trimmed(values.customer.c_str(), name);
+  LTrimmedCopy(values.customer.c_str(), name);
   document.GetString("Customer", "", stored);
   if (!stored.IsEmpty() && strcasecmp(stored.c_str(), name.c_str()) != 0 && *document.Key() && recordedFolder &&
       LRecordExists(recordedFolder, document.Key()))
@@ -190,7 +172,7 @@ bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSa
     document.SetInt("PaymentTerms", values.paymentTerms);
     document.SetInt("PaymentTermsDays", values.paymentTermsDays);
   }
-  Trimmed(values.salesPerson.c_str(), text);
+  LTrimmedCopy(values.salesPerson.c_str(), text);
   document.SetString("SalesPerson", text.c_str());
   document.SetInt("TaxRate", values.taxExempt ? 1 : 0);
   document.SetString("Address", values.address.c_str());
@@ -200,9 +182,9 @@ bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSa
   document.SetString("ShippingAddressRequired", values.sameAsBilling ? "0" : "1");
   if (kind == LSalesDocumentKind::kOrder) {
     document.SetString("ShipBy", values.shipBy.c_str());
-    Trimmed(values.trackingRef.c_str(), text);
+    LTrimmedCopy(values.trackingRef.c_str(), text);
     document.SetString("TrackingRef", text.c_str());
-    Trimmed(values.customerPO.c_str(), text);
+    LTrimmedCopy(values.customerPO.c_str(), text);
     document.SetString("CustomerPO", text.c_str());
   }
   document.SetString("UseOldTaxRates", "0");
@@ -261,7 +243,7 @@ bool WriteWindowToQuote(LProfile& profile, const LSalesDocumentValues& values, L
 
 bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values) {
   LShortString name, text;
-  Trimmed(values.customer.c_str(), name);
+  LTrimmedCopy(values.customer.c_str(), name);
   if (name.IsEmpty() || !profile.m_customers) return true;
   LDataRecord customer;
   const bool exists = customer.Load(profile.m_customers->Folder(), name.c_str());
@@ -271,7 +253,7 @@ bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LS
       customer.SetInt("PaymentTerms", values.paymentTerms);
       customer.SetInt("PaymentTermsDays", values.paymentTermsDays);
     }
-    Trimmed(values.salesPerson.c_str(), text);
+    LTrimmedCopy(values.salesPerson.c_str(), text);
     customer.SetString("SalesPerson", text.c_str());
   } else {
     customer.SetString("Active", "1");
@@ -309,7 +291,7 @@ namespace {
 void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
                             const LAnswers& answers, const char* oldQuoteLink) {
   LShortString name;
-  Trimmed(values.customer.c_str(), name);
+  LTrimmedCopy(values.customer.c_str(), name);
   const LShortString& chosen = values.chosenCustomer;
   const bool renamed = !chosen.IsEmpty() && !(chosen == name.c_str()) && !CustomerExists(profile, name.c_str()) &&
                        answers.IsYes(LQuestion::kInvoiceCustomerName);
@@ -423,7 +405,7 @@ LOperationOutcome RecordNewOrder(LProfile& profile, const LOrderRecord* draft, c
   if (!BuildOrder(profile, values, draft, built, outcome)) return outcome;
   built.SetDraft(false);
   LShortString number, typed;
-  Trimmed(values.typedNumber.c_str(), typed);
+  LTrimmedCopy(values.typedNumber.c_str(), typed);
   if (!RecordOrderFromFields(profile, built, number, typed.c_str())) {
     // A typed number that another process recorded since the checks.
     if (!typed.IsEmpty() && LRecordExists(profile.m_orders->Folder(), typed.c_str()))
@@ -458,7 +440,7 @@ LOperationOutcome SaveDraft(LProfile& profile, LSalesDocumentKind kind, const LT
   result = LSalesDocumentResult();
   if (!OpenContext(profile, kind)) return LOperationOutcome::Failed("The business is not open.");
   LShortString customer, path;
-  Trimmed(values.customer.c_str(), customer);
+  LTrimmedCopy(values.customer.c_str(), customer);
   if (!customer.IsEmpty() && !LGetRecordFilePath(path, profile.m_customers->Folder(), customer.c_str()))
     return LOperationOutcome::Refused(kSalesControlCustomer, "Customer", "Customer name is too long");
   LOperationOutcome outcome;
@@ -812,7 +794,7 @@ static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocume
     if (!WriteWindowToQuote(profile, values, built, outcome)) return outcome;
     built.SetDraft(false);
     LShortString typed;
-    Trimmed(values.typedNumber.c_str(), typed);
+    LTrimmedCopy(values.typedNumber.c_str(), typed);
     if (!AssignRecordedNumber(&profile, kDocumentQuote, &built, typed.c_str())) {
       if (!typed.IsEmpty() && LRecordExists(profile.m_quotes->Folder(), typed.c_str()))
         return TypedNumberTaken(LSalesDocumentKind::kQuote);
@@ -832,20 +814,14 @@ static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocume
 namespace {
 
 void FromInvoiceValues(const LInvoiceValues& from, LSalesDocumentValues& to) {
-  to.customer = from.customer;
-  to.date = from.date;
+  LCopySalesDocumentHead(from, to);
   to.paymentTerms = from.paymentTerms;
   to.paymentTermsDays = from.paymentTermsDays;
-  to.salesPerson = from.salesPerson;
-  to.taxExempt = from.taxExempt;
-  to.address = from.address;
   to.sameAsBilling = from.sameAsBilling;
   to.shipToAddress = from.shipToAddress;
   to.shipBy = from.shipBy;
   to.trackingRef = from.trackingRef;
   to.customerPO = from.customerPO;
-  to.notes = from.notes;
-  to.internalNotes = from.internalNotes;
 }
 
 }  // namespace
@@ -882,7 +858,7 @@ bool FillOrderValuesFromQuotes(LProfile& profile, const char* numbers, const cha
   std::vector<LInvoiceLine> lines;
   for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) {
     LShortString number;
-    Trimmed(t.Field(), number);
+    LTrimmedCopy(t.Field(), number);
     LQuoteRecord quote;
     if (!quote.Load(profile.m_quotes->Folder(), number.c_str())) break;
     LInvoiceValues read;

@@ -35,6 +35,10 @@ class LBooksLock {
   int m_fd = -1;
 };
 
+// The refusal of a posting that could not take the books in time: a user can try again later.
+inline constexpr const char* kBooksInUseText =
+    "The books are in use by a balance rebuild or an account number change. Try again when it has finished.";
+
 // The time-out of taking the books lock in milliseconds: 10000 unless changed (tests shorten it).
 int LGetBooksLockTimeout();
 void LSetBooksLockTimeout(int milliseconds);

@@ -302,7 +302,7 @@ bool ReplaceLedgerTransaction(const char* dataFolder, const char* oldDate, const
   {
     LBooksLock books;
     if (!books.Acquire(dataFolder, LBooksLock::kPosting) || !HoldBooksForStoreStep(dataFolder)) {
-      error = "The books are in use by a balance rebuild or an account number change. Try again when it has finished.";
+      error = kBooksInUseText;
       return false;
     }
   }

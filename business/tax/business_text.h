@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "business/context/operation_outcome.h"
+#include "foundation/text/flag_enum.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -38,9 +39,8 @@ enum LMoneyTextStyle : uint32_t {
   kLMoneyTextSymbol = 1u << 1,
   kLMoneyTextGroups = 1u << 2,
 };
-constexpr LMoneyTextStyle operator|(LMoneyTextStyle a, LMoneyTextStyle b) {
-  return static_cast<LMoneyTextStyle>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
-}
+template <>
+inline constexpr bool kLFlagEnum<LMoneyTextStyle> = true;
 
 // Writes amount (minor units of `decimals` digits) in the business's symbols as style asks: '-'
 // or '(' ... ')' for negatives, the currency symbol or none, groups of three (at most two

@@ -123,6 +123,12 @@ std::string LTrimmed(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
+void LTrimmedCopy(const char* text, LStringShortTemplate<char>& out) {
+  LStringLongTemplate<char> copy(text ? text : "");
+  LTrim(copy);
+  out = copy.View();
+}
+
 size_t LCopyUntilAny(const char* text, const char* delimiters, LStringShortTemplate<char>& out) {
   if (!text) {
     out.Clear();

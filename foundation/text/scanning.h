@@ -44,6 +44,8 @@ void LTrim(LStringLongTemplate<char>& text);
 void LTrimSpaces(LStringLongTemplate<char>& text);
 // A copy of text without bytes 1 to 32 at both ends.
 std::string LTrimmed(std::string_view text);
+// The same into out, cut to 259 bytes (never half a UTF-8 character); a null text gives "".
+void LTrimmedCopy(const char* text, LStringShortTemplate<char>& out);
 
 // Copies text up to the first byte of delimiters or the end into out, keeping at most 259 bytes
 // (never half a UTF-8 character); returns the offset of the delimiter or of the end.

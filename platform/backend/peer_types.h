@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/text/flag_enum.h"
+
 struct LPointRect {
   double x = 0, y = 0, width = 0, height = 0;
   bool operator==(const LPointRect&) const = default;
@@ -25,9 +27,8 @@ enum LScrollers : uint32_t {
   kLVerticalScroller = 1u << 1,
   kLBothScrollers = kLHorizontalScroller | kLVerticalScroller,
 };
-constexpr LScrollers operator|(LScrollers a, LScrollers b) {
-  return static_cast<LScrollers>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
-}
+template <>
+inline constexpr bool kLFlagEnum<LScrollers> = true;
 
 // Modifier bits of a key event, as the desktop names them.
 enum LKeyModifier : uint32_t {

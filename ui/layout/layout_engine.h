@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/text/flag_enum.h"
 #include "foundation/text/list.h"
 
 class LWindow;
@@ -39,9 +40,8 @@ enum LLayoutButtons : uint32_t {
   kLLayoutButtonCancel = 1u << 1,
   kLLayoutButtonHelp = 1u << 2,
 };
-constexpr LLayoutButtons operator|(LLayoutButtons a, LLayoutButtons b) {
-  return static_cast<LLayoutButtons>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
-}
+template <>
+inline constexpr bool kLFlagEnum<LLayoutButtons> = true;
 
 struct LGUILayoutGeometry {
   int minWidth = 0;

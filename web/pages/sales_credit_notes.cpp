@@ -511,13 +511,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   // A new draft holding values (no stock moves); its number, empty when it could not be saved.
   std::string MakeWorkingDraft(const LInvoiceValues& shown) {
     LCreditNoteValues values;
-    values.customer = shown.customer;
-    values.date = shown.date;
-    values.salesPerson = shown.salesPerson;
-    values.taxExempt = shown.taxExempt;
-    values.address = shown.address;
-    values.notes = shown.notes;
-    values.internalNotes = shown.internalNotes;
+    LCopySalesDocumentHead(shown, values);
     values.lines = shown.lines;
     values.saveAsDraft = true;
     values.workingDraftOf = LSessionDraftOwner(m_request).c_str();

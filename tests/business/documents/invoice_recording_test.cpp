@@ -892,4 +892,29 @@ TEST_F(InvoiceRecordingTest, ARecordingKilledAtAnyRenameLeavesWhatRecoveryAccept
   EXPECT_TRUE(finished);
 }
 
+// The lines before the empty ones at the end: for the sales documents' checks a line with neither
+// code nor description is empty, blanks in the code not counting; for the credit note and cash
+// sale windows only a line with nothing typed in code, description, quantity or price is.
+TEST(InvoiceLineCountTest, EachCountDropsOnlyTheEmptyLinesAtTheEndByItsOwnRule) {
+  struct Case {
+    const char* what;
+    std::vector<LInvoiceLine> lines;
+    size_t trimmed, typed;
+  };
+  const Case cases[] = {
+      {"no lines", {}, 0, 0},
+      {"blank lines after a described one",
+       {Line("1", "", "Nails", "2"), Line("", "", "", ""), Line("", "", "", "")}, 1, 1},
+      {"a code of blanks", {Line("1", "WIDGET", "", "2"), Line("", "  ", "", "")}, 1, 2},
+      {"a quantity and price alone", {Line("1", "WIDGET", "", ""), Line("2", "", "", "5")}, 1, 2},
+      {"an empty line between filled ones",
+       {Line("1", "A", "", ""), Line("", "", "", ""), Line("", "B", "", "")}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LTrimmedLineCount(c.lines), c.trimmed);
+    EXPECT_EQ(LTypedLineCount(c.lines), c.typed);
+  }
+}
+
 }  // namespace

@@ -74,6 +74,13 @@ TEST(Scanning, TrimCopyAndSearch) {
   EXPECT_EQ(word.Length(), 259u);
   EXPECT_EQ(LCopyUntilAny("key;rest", ",;", word), 3u);
   EXPECT_STREQ(word.c_str(), "key");
+  // A trimmed copy is trimmed before it is cut, and never cut inside a character.
+  LTrimmedCopy(("  " + longText).c_str(), word);
+  EXPECT_EQ(word.Length(), 259u);
+  LTrimmedCopy((" " + std::string(258, 'x') + "\xc3\xa9 \t").c_str(), word);
+  EXPECT_EQ(word.Length(), 258u);
+  LTrimmedCopy(nullptr, word);
+  EXPECT_STREQ(word.c_str(), "");
   LStringLongTemplate<char> out;
   EXPECT_EQ(LCopyUntilAnyGrowable(longText.c_str(), ",", out), 300u);
   EXPECT_EQ(out.Length(), 300u);
