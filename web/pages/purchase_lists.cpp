@@ -20,6 +20,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
+#include "business/tax/tax_engine.h"
 #include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -230,7 +231,7 @@ class PurchaseListPage : public LWebListPage {
     bool mobile;
     std::string onlySupplier;  // the bill payment list's "supplier": its rows only, any letter case
     LShortString company;
-    LDataRecord tax;
+    LTaxSettings taxes;  // for the edit links
   };
 
   void SetColumns(LWebTable& table, const RowContext& context) {
@@ -253,7 +254,7 @@ class PurchaseListPage : public LWebListPage {
     LShortString misc;
     if (!LOpenMiscTable(context.profile, misc)) return;
     LReadCompanyName(context.profile, context.company);
-    (void)context.tax.Load(misc.c_str(), "Tax");
+    LReadTaxSettings(context.profile, context.taxes);
   }
 
   // Whether the record of key, date and supplier is listed.
@@ -279,7 +280,7 @@ class PurchaseListPage : public LWebListPage {
       LLongString edit;
       LPurchaseOrderRecord order;
       order.CopyFields(stored);
-      if (!context.viewer && !drafts && HaveInvoiceTaxRatesChanged(context.tax, order))
+      if (!context.viewer && !drafts && HaveInvoiceTaxRatesChanged(context.taxes, order))
         edit.AppendFormat("ratechanged?class=porderprop&type=%U&id=%s", m_type.c_str(), id.c_str());
       else
         edit.AppendFormat("porderprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());

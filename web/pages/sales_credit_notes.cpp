@@ -21,6 +21,7 @@
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
+#include "business/tax/tax_engine.h"
 #include "contacts/credit_notes.h"
 #include "contacts/record_keys.h"
 #include "foundation/formats/date_time.h"
@@ -111,8 +112,7 @@ class CreditNoteListPage : public LWebListPage {
     }
     m_request.Printf("</td></tr></table>");
 
-    LShortString misc;
-    if (LOpenMiscTable(profile, misc)) (void)m_tax.Load(misc.c_str(), "Tax");
+    LReadTaxSettings(profile, m_taxes);
     if (m_type == "recorded" || m_type == "all") AddRows(profile, table, filter, profile.m_creditNotes->Folder());
     if (m_type == "draft" || m_type == "all") {
       // Working drafts whose session is gone (expired, or lost with a crash) go first.
@@ -150,7 +150,7 @@ class CreditNoteListPage : public LWebListPage {
     const std::string id = LEscapedKeyText(note.Key());
     const bool draft = strncmp(note.Key(), "DFT", 3) == 0;
     LLongString edit;
-    if (!m_viewer && !draft && HaveInvoiceTaxRatesChanged(m_tax, note))
+    if (!m_viewer && !draft && HaveInvoiceTaxRatesChanged(m_taxes, note))
       edit.AppendFormat("ratechanged?class=creditnoteprop&type=%U&id=%s", m_type.c_str(), id.c_str());
     else
       edit.AppendFormat("creditnoteprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
@@ -207,7 +207,7 @@ class CreditNoteListPage : public LWebListPage {
 
   std::string m_type;
   LWebNavEntry m_tabs[4];
-  LDataRecord m_tax;
+  LTaxSettings m_taxes;  // for the edit links
   bool m_viewer = false;
   bool m_mobile = false;
 };

@@ -21,6 +21,7 @@
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
 #include "business/recurring/recurrence_schedule.h"
+#include "business/tax/tax_engine.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
@@ -254,7 +255,7 @@ class SalesListPage : public LWebListPage {
     bool viewer;
     bool mobile;
     LShortString company;
-    LDataRecord tax;                                      // Misc Tax, for the edit links
+    LTaxSettings taxes;                                   // for the edit links
     std::unordered_map<std::string, std::string> emails;  // customer -> e-mail, read once each
     bool listed = false;  // the documents given to the row builders passed the filter already
   };
@@ -313,7 +314,7 @@ class SalesListPage : public LWebListPage {
     LShortString misc;
     if (!LOpenMiscTable(context.profile, misc)) return;
     LReadCompanyName(context.profile, context.company);
-    (void)context.tax.Load(misc.c_str(), "Tax");
+    LReadTaxSettings(context.profile, context.taxes);
   }
 
   static const std::string& CustomerEmail(RowContext& context, const char* customer) {
@@ -564,7 +565,7 @@ class SalesListPage : public LWebListPage {
 
   void EditAddress(const RowContext& context, const LDocumentRecord& document, const std::string& id, bool draft,
                    LLongString& edit) {
-    if (!context.viewer && !draft && HaveInvoiceTaxRatesChanged(context.tax, document))
+    if (!context.viewer && !draft && HaveInvoiceTaxRatesChanged(context.taxes, document))
       edit.AppendFormat("ratechanged?class=%s&type=%U&id=%s", m_kind.editPage, m_type.c_str(), id.c_str());
     else
       edit.AppendFormat("%s?type=%U&id=%s&oldrate=false", m_kind.editPage, m_type.c_str(), id.c_str());
