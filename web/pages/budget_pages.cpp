@@ -34,17 +34,15 @@ const LWebTopLink kListLinks[] = {{"main", "Main", false},
                                   {"help/budgetlistweb.html", "Help", true},
                                   {nullptr, nullptr, false}};
 
-class BudgetListPage : public LWebPage {
- public:
-  explicit BudgetListPage(LWebRequest& request) : LWebPage(request, "Budgets List") { AddTopLinks(kListLinks); }
+const LRecordListPage::Kind kBudgetRows = {"budgetprop", "budgetdelete", "Edit Budget", "Delete Budget",
+                                           "budgetnew?onok=budgetlist&oncancel=budgetlist", "Add New Budget"};
 
-  void WriteBody() override {
-    const bool viewer = LIsWebViewer(m_request);
-    const bool mobile = LIsMobileBrowser(m_request);
-    LProfile profile;
-    if (!LOpenListBusiness(m_request, profile)) return;
-    LWebTable table(m_request, 0, true);
-    table.SetSorted(true);
+class BudgetListPage : public LRecordListPage {
+ public:
+  explicit BudgetListPage(LWebRequest& request) : LRecordListPage(request, "Budgets List", kListLinks, kBudgetRows) {}
+
+ private:
+  void AddColumns(LWebTable& table, bool mobile) override {
     if (mobile) {
       table.AddColumn("Budget", 60, 0, true);
     } else {
@@ -52,27 +50,22 @@ class BudgetListPage : public LWebPage {
       table.AddColumn("Description", 15, 0, true);
       table.AddColumn("Last Used", 15, 0, true);
     }
-    LAddEditDeleteColumns(table, viewer, mobile);
+  }
+
+  void AddRecords(LProfile& profile, bool mobile) override {
     std::vector<LBudgetListRow> budgets;
     ListBudgets(profile, budgets);
     for (const LBudgetListRow& budget : budgets) {
-      auto row = std::make_unique<LWebTableRow>();
-      row->AddNumericSortColumn(0);
-      const char* key = budget.key.c_str();
-      const LRecordRowAddresses links("budgetprop", "budgetdelete", key);
       // Keys are a prefix and a number: the number orders them.
       const size_t digits = budget.key.find_first_of("0123456789");
       const std::string sortKey = digits == std::string::npos ? "0" : budget.key.substr(digits, 18);
-      LAddRecordNameCell(*row, viewer, links.open.c_str(), key, sortKey.c_str());
-      if (!mobile) {
-        row->AddCellFormat("%H", budget.description.c_str());
-        row->AddCellFormat("%H", budget.lastUsed.c_str());
-      }
-      LAddEditDeleteCells(*row, viewer, mobile, links.open.c_str(), "Edit Budget", links.erase.c_str(), "Delete Budget");
-      table.AddRow(std::move(row));
+      AddRecordRow(budget.key.c_str(), budget.key.c_str(), sortKey.c_str(), [&](LWebTableRow& row) {
+        row.AddNumericSortColumn(0);
+        if (mobile) return;
+        row.AddCellFormat("%H", budget.description.c_str());
+        row.AddCellFormat("%H", budget.lastUsed.c_str());
+      });
     }
-    if (!viewer) LWriteAddButtonForm(m_request, "budgetnew?onok=budgetlist&oncancel=budgetlist", "Add New Budget");
-    LWriteListTable(*this, table);
   }
 };
 

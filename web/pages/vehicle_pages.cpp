@@ -61,37 +61,33 @@ const LWebTopLink kVehicleListLinks[] = {{"main", "Main", false},
                                          {"help/vehicleslistweb.html", "Help", true},
                                          {nullptr, nullptr, false}};
 
-class VehicleListPage : public LWebPage {
- public:
-  explicit VehicleListPage(LWebRequest& request) : LWebPage(request, "Vehicles List") { AddTopLinks(kVehicleListLinks); }
+const LRecordListPage::Kind kVehicleRows = {"vehicleprop", "vehicledelete", "Edit Vehicle", "Delete Vehicle",
+                                            "vehicleprop?onok=vehiclelist&oncancel=vehiclelist", "Add New Vehicle"};
 
-  void WriteBody() override {
-    const bool viewer = LIsWebViewer(m_request);
-    const bool mobile = LIsMobileBrowser(m_request);
-    LProfile profile;
-    if (!LOpenListBusiness(m_request, profile)) return;
-    LWebTable table(m_request, 0, true);
-    table.SetSorted(true);
+class VehicleListPage : public LRecordListPage {
+ public:
+  explicit VehicleListPage(LWebRequest& request)
+      : LRecordListPage(request, "Vehicles List", kVehicleListLinks, kVehicleRows) {}
+
+ private:
+  void AddColumns(LWebTable& table, bool mobile) override {
     if (mobile) {
       table.AddColumn("Vehicle", 60, 0, true);
     } else {
       table.AddColumn("Vehicle", 30, 0, true);
       table.AddColumn("Description", 70, 0, true);
     }
-    LAddEditDeleteColumns(table, viewer, mobile);
+  }
+
+  void AddRecords(LProfile& profile, bool mobile) override {
     std::vector<std::vector<std::string>> vehicles;
     ListVehicles(profile, vehicles);
     for (const std::vector<std::string>& vehicle : vehicles) {
       const char* name = vehicle[0].c_str();
-      auto row = std::make_unique<LWebTableRow>();
-      const LRecordRowAddresses links("vehicleprop", "vehicledelete", name);
-      LAddRecordNameCell(*row, viewer, links.open.c_str(), name, name);
-      if (!mobile) row->AddCellFormat("%H", vehicle[1].c_str());
-      LAddEditDeleteCells(*row, viewer, mobile, links.open.c_str(), "Edit Vehicle", links.erase.c_str(), "Delete Vehicle");
-      table.AddRow(std::move(row));
+      AddRecordRow(name, name, name, [&](LWebTableRow& row) {
+        if (!mobile) row.AddCellFormat("%H", vehicle[1].c_str());
+      });
     }
-    if (!viewer) LWriteAddButtonForm(m_request, "vehicleprop?onok=vehiclelist&oncancel=vehiclelist", "Add New Vehicle");
-    LWriteListTable(*this, table);
   }
 };
 
@@ -179,19 +175,17 @@ const LWebTopLink kTripListLinks[] = {{"main", "Main", false},
                                       {"help/vehiclemileagelistweb.html", "Help", true},
                                       {nullptr, nullptr, false}};
 
-class VehicleMileageListPage : public LWebPage {
- public:
-  explicit VehicleMileageListPage(LWebRequest& request) : LWebPage(request, "Vehicle Mileage List") {
-    AddTopLinks(kTripListLinks);
-  }
+const LRecordListPage::Kind kTripRows = {
+    "vehiclemileageprop", "vehiclemileagedelete", "Edit Vehicle", "Delete Vehicle Mileage",
+    "vehiclemileageprop?onok=vehiclemileagelist&oncancel=vehiclemileagelist", "Add New Vehicle Mileage"};
 
-  void WriteBody() override {
-    const bool viewer = LIsWebViewer(m_request);
-    const bool mobile = LIsMobileBrowser(m_request);
-    LProfile profile;
-    if (!LOpenListBusiness(m_request, profile)) return;
-    LWebTable table(m_request, 0, true);
-    table.SetSorted(true);
+class VehicleMileageListPage : public LRecordListPage {
+ public:
+  explicit VehicleMileageListPage(LWebRequest& request)
+      : LRecordListPage(request, "Vehicle Mileage List", kTripListLinks, kTripRows) {}
+
+ private:
+  void AddColumns(LWebTable& table, bool mobile) override {
     table.AddColumn("Vehicle", 45, 0, true);
     if (!mobile) {
       table.AddColumn("Customer", 15, 0, true);
@@ -200,7 +194,9 @@ class VehicleMileageListPage : public LWebPage {
       table.AddColumn("Trip End", 15, 0, true);
     }
     table.AddColumn("Odometer Total", 15, 2, true);
-    LAddEditDeleteColumns(table, viewer, mobile);
+  }
+
+  void AddRecords(LProfile& profile, bool mobile) override {
     LTripValues trip;
     std::vector<std::vector<std::string>> rows;
     ListTrips(profile, "", rows);
@@ -208,28 +204,20 @@ class VehicleMileageListPage : public LWebPage {
       const char* key = r[0].c_str();
       // The list rows hold the trip's dates and total; its readings come from the trip's reader.
       if (!ReadTripValues(profile, key, trip)) continue;
-      auto row = std::make_unique<LWebTableRow>();
-      const LRecordRowAddresses links("vehiclemileageprop", "vehiclemileagedelete", key);
-      LAddRecordNameCell(*row, viewer, links.open.c_str(), r[1].c_str(), r[1].c_str());
-      if (!mobile) {
-        row->AddCellFormat("%H", r[2].c_str());
-        row->AddCellFormat("%H", r[3].c_str());
-        for (const LShortString* reading : {&trip.odometerStart, &trip.odometerEnd}) {
-          row->AddCellFormatWithSortKey(reading->c_str(), "%H", reading->c_str());
-          row->AddNumericSortColumn(static_cast<int>(row->Cells().size()) - 1);
+      AddRecordRow(key, r[1].c_str(), r[1].c_str(), [&](LWebTableRow& row) {
+        if (!mobile) {
+          row.AddCellFormat("%H", r[2].c_str());
+          row.AddCellFormat("%H", r[3].c_str());
+          for (const LShortString* reading : {&trip.odometerStart, &trip.odometerEnd}) {
+            row.AddCellFormatWithSortKey(reading->c_str(), "%H", reading->c_str());
+            row.AddNumericSortColumn(static_cast<int>(row.Cells().size()) - 1);
+          }
         }
-      }
-      const std::string& total = r[6];
-      row->AddCellFormatWithSortKey(total.c_str(), "%H", total.c_str());
-      row->AddNumericSortColumn(static_cast<int>(row->Cells().size()) - 1);
-      LAddEditDeleteCells(*row, viewer, mobile, links.open.c_str(), "Edit Vehicle", links.erase.c_str(),
-                          "Delete Vehicle Mileage");
-      table.AddRow(std::move(row));
+        const std::string& total = r[6];
+        row.AddCellFormatWithSortKey(total.c_str(), "%H", total.c_str());
+        row.AddNumericSortColumn(static_cast<int>(row.Cells().size()) - 1);
+      });
     }
-    if (!viewer)
-      LWriteAddButtonForm(m_request, "vehiclemileageprop?onok=vehiclemileagelist&oncancel=vehiclemileagelist",
-                          "Add New Vehicle Mileage");
-    LWriteListTable(*this, table);
   }
 };
 

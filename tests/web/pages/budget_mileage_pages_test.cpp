@@ -1,6 +1,7 @@
 // The vehicle, trip and budget forms through the real server: their checks with the pages' texts
-// as tables (a refused form writes nothing), a trip's total taken from its readings whatever the
-// form sent, and a budget created with its accounts so that showing it writes nothing.
+// as tables (a refused form writes nothing), the record lists for a user and a viewer, a trip's
+// total taken from its readings whatever the form sent, and a budget created with its accounts so
+// that showing it writes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,6 +86,38 @@ TEST_F(BudgetMileagePagesTest, TheVehicleFormChecksNameAndDescriptionWithThePage
   const std::string list = BodyOf(Get("/vehiclelist", m_user));
   for (const char* link : {"href=\"vehicleprop?id=R%26D%20van\"", "vehicledelete?id=R%26D%20van"})
     EXPECT_TRUE(Has(list, link)) << link << "\n" << list;
+}
+
+// The record lists give a user each record's name as a link, its edit and delete links and the
+// add button; a viewer gets the names alone.
+TEST_F(BudgetMileagePagesTest, TheRecordListsLinkTheirRecordsForUsersAndNotForViewers) {
+  ASSERT_TRUE(Has(Submit("/vehicleprop", "101=Van&102=Blue&onok=vehiclelist", "Save Changes"), "window.location"));
+  ASSERT_TRUE(Has(Submit("/budgetnew", "101=2024-07-01&rbg1=102&onok=budgetlist", "Create"), "budgetprop?id="));
+  const std::string budgets = Table("Budgets");
+  LDataTableScan scan(budgets.c_str());
+  ASSERT_TRUE(scan.Record().IsBound());
+  const std::string budget = scan.Record().Key();
+  MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
+  const std::string viewer = LogOn("viewer@example.com");
+  const struct {
+    const char* list;
+    std::string name, open, erase;
+    const char* add;
+  } lists[] = {
+      {"/vehiclelist", "Van", "vehicleprop?id=Van", "vehicledelete?id=Van", "Add New Vehicle"},
+      {"/budgetlist", budget, "budgetprop?id=" + budget, "budgetdelete?id=" + budget, "Add New Budget"},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.list);
+    const std::string shown = BodyOf(Get(l.list, m_user));
+    EXPECT_TRUE(Has(shown, "<a href=\"" + l.open + "\">" + l.name + "</a>")) << shown;
+    for (const std::string& part : {l.erase, std::string("i-edit"), std::string(l.add)})
+      EXPECT_TRUE(Has(shown, part)) << part << "\n" << shown;
+    const std::string seen = BodyOf(Get(l.list, viewer));
+    EXPECT_TRUE(Has(seen, l.name + "&nbsp;&nbsp;")) << seen;
+    for (const std::string& part : {l.open, l.erase, std::string("i-edit"), std::string(l.add)})
+      EXPECT_FALSE(Has(seen, part)) << part << "\n" << seen;
+  }
 }
 
 TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromTheReadings) {
