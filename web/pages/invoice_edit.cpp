@@ -444,10 +444,7 @@ void InvoicePropPage::AskToCreateItems(const LInvoiceValues& values, const char*
 }
 
 void InvoicePropPage::OnCancel() {
-  const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
-  if (working.empty() || working != m_request.Param("id")) return;
-  LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), true);
-  LClearSessionDraft(m_request);
+  LCancelSessionDraft(m_request, m_profile, kLDraftInvoice);
 }
 
 // ---- The tax-rate prompt ----

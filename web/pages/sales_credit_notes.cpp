@@ -470,10 +470,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   void OnCancel() override {
-    const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
-    if (working.empty() || working != m_request.Param("id")) return;
-    LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), true);
-    LClearSessionDraft(m_request);
+    LCancelSessionDraft(m_request, m_profile, kLDraftCreditNote);
   }
 
  private:

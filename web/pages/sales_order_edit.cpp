@@ -398,10 +398,7 @@ void SalesDocumentPropPage::TakeOverQuotes(const LSalesDocumentValues& values) {
 }
 
 void SalesDocumentPropPage::OnCancel() {
-  const std::string working = LSessionDraftOf(m_request, m_draftKind);
-  if (working.empty() || working != m_request.Param("id")) return;
-  LDeleteDraftOf(m_profile, m_draftKind, working.c_str(), true);
-  LClearSessionDraft(m_request);
+  LCancelSessionDraft(m_request, m_profile, m_draftKind);
 }
 
 // ---- The recurring schedule pages ----
