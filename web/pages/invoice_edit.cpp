@@ -342,10 +342,7 @@ void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
 }
 
 bool InvoicePropPage::Saved(const LOperationOutcome& outcome) {
-  if (outcome.kind == LOutcomeKind::kQuestion)
-    LAskPageQuestion(m_request, outcome);
-  else if (outcome.kind != LOutcomeKind::kCancelled && !outcome.IsSaved())
-    ShowOutcome(outcome);
+  if (!LAskedOrCancelled(m_request, outcome) && !outcome.IsSaved()) ShowOutcome(outcome);
   return outcome.IsSaved();
 }
 

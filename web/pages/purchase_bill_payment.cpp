@@ -176,11 +176,7 @@ class BillPaymentPropPage : public LWebFormPage {
       }
     }
     const LOperationOutcome outcome = SaveBillPayment(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
-    if (outcome.kind == LOutcomeKind::kQuestion) {
-      LAskPageQuestion(m_request, outcome);
-      return false;
-    }
-    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) {
       const int control = outcome.control == 106 ? kSupplier : outcome.control == 115 ? kAmount
                           : outcome.control == 103 ? kDate : outcome.control == 111 ? kAccount

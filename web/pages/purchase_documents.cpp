@@ -189,11 +189,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
       number = oldIsRecorded ? oldId.c_str() : working.c_str();
       outcome = SaveOrder(values, number, false);
     }
-    if (outcome.IsQuestion()) {
-      LAskPageQuestion(m_request, outcome);
-      return false;
-    }
-    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) {
       ShowOutcome(outcome);
       return false;

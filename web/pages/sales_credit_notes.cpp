@@ -449,11 +449,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     const LOperationOutcome outcome =
         pressed == kRecordAndApply ? RecordCreditNoteAndApply(m_profile, values, answers, GetFieldSelectedText(kInvoice))
                                    : RecordCreditNote(m_profile, values, answers);
-    if (outcome.kind == LOutcomeKind::kQuestion) {
-      LAskPageQuestion(m_request, outcome);
-      return false;
-    }
-    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) return ShowOutcome(outcome);
     // A new credit note takes the working draft's place: its number is released.
     LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), !reRecord && !fromDraft);

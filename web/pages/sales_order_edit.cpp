@@ -373,11 +373,7 @@ bool SalesDocumentPropPage::OnSubmit() {
   const LAnswers answers = LReadPageAnswers(m_request.Param("answers"));
   const LOperationOutcome outcome = IsOrder() ? RecordSalesOrder(m_profile, values, answers, result)
                                               : RecordQuote(m_profile, values, answers, result);
-  if (outcome.IsQuestion()) {
-    LAskPageQuestion(m_request, outcome);
-    return false;
-  }
-  if (outcome.kind == LOutcomeKind::kCancelled) return false;
+  if (LAskedOrCancelled(m_request, outcome)) return false;
   if (!outcome.IsSaved()) {
     ShowOutcomeAt(outcome, kSalesControlDate, kSalesControlCustomer, 0, 0, "The document could not be saved.");
     return false;

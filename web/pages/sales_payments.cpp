@@ -351,11 +351,7 @@ class PaymentPropPage : public LWebFormPage {
     }
     stored.Reset();
     const LOperationOutcome outcome = RecordPayment(profile, values, LReadPageAnswers(m_request.Param("answers")));
-    if (outcome.kind == LOutcomeKind::kQuestion) {
-      LAskPageQuestion(m_request, outcome);
-      return false;
-    }
-    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) {
       const int control = outcome.control == 107 ? kCustomer : outcome.control == 112 ? kAmount
                           : outcome.control == 104 ? kDate : outcome.control == 121 ? kAccount
