@@ -80,13 +80,6 @@ const LWebColumnSpec kPaymentMobileColumns[] = {{"Date", 25, 0, true, nullptr},
                                                 {"Amount", 12, 2, true, nullptr},
                                                 {nullptr, 0, 0, false, nullptr}};
 
-std::string LowerAscii(const char* text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 // A bill or bill payment as the lists filter it: its key, its day and supplier, and its figures
 // (the record file text of the fields the look-up table keeps).
 struct ListedFigures {
@@ -151,7 +144,7 @@ class PurchaseListPage : public LWebListPage {
     m_links[3] = {nullptr, nullptr, false};
     AddTopLinks(m_links);
     if (kind.list == PurchaseList::kOrders) {
-      m_type = LowerAscii(m_request.Param("type", "recorded"));
+      m_type = LLowerAscii(m_request.Param("type", "recorded"));
       if (m_type.empty()) m_type = "recorded";
       const bool mobile = LIsMobileBrowser(m_request);
       static const char* const kTypes[] = {"recorded", "draft", "all"};
@@ -295,7 +288,7 @@ class PurchaseListPage : public LWebListPage {
         if (drafts) row->SetGroup(1);
         row->AddCellFormat("%H", stored.Key());
       }
-      row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+      row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
       if (!context.mobile) {
         const int64_t total = shown.total;
         LShortString amount;
@@ -367,7 +360,7 @@ class PurchaseListPage : public LWebListPage {
       row->AddLinkCell(edit.c_str(), bill.Key());
     else
       row->AddCellFormat("%H", bill.Key());
-    row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+    row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
     if (!context.mobile) {
       const int64_t total = shown.total;
       LShortString text;
@@ -408,7 +401,7 @@ class PurchaseListPage : public LWebListPage {
       row->AddNumericSortColumn(0);
     }
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
-    row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+    row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
     if (!context.mobile) row->AddCellFormat("%H", method.c_str());
     row->AddCellFormatWithSortKey(std::to_string(amount).c_str(), "%H", amountText.c_str());
     if (!context.mobile) row->AddCellFormat("%H", bills.c_str());

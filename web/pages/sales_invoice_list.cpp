@@ -147,13 +147,6 @@ void AddConversionCell(LWebRequest& request, LWebTableRowBase& row, const char* 
   row.AddCell(text.c_str());
 }
 
-std::string LowerAscii(const char* text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 class SalesListPage : public LWebListPage {
  public:
   SalesListPage(LWebRequest& request, const SalesListKind& kind) : LWebListPage(request, ""), m_kind(kind) {
@@ -535,7 +528,7 @@ class SalesListPage : public LWebListPage {
       return escapedField(!invoices ? shown.quoteNumber : column == 2 ? shown.orderNumber : shown.customerPO);
     switch (column - customerColumn) {
       case 0:
-        return LWebTableCell(LowerAscii(shown.customer.c_str()).c_str(), "");
+        return LWebTableCell(LLowerAscii(shown.customer.c_str()).c_str(), "");
       case 1:
         return escapedField(shown.salesPerson);
       case 2:
@@ -594,7 +587,7 @@ class SalesListPage : public LWebListPage {
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
     AddNumberCell(context, *row, stored.Key(), draft, edit.c_str());
     if (!context.mobile && order) row->AddCellFormat("%H", shown.quoteNumber.c_str());
-    row->AddCellFormatWithSortKey(LowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
+    row->AddCellFormatWithSortKey(LLowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
     if (!context.mobile) {
       row->AddCellFormat("%H", shown.salesPerson.c_str());
       const int64_t total = shown.total;
@@ -663,7 +656,7 @@ class SalesListPage : public LWebListPage {
       row->AddCellFormat("%H", shown.orderNumber.c_str());
       row->AddCellFormat("%H", shown.customerPO.c_str());
     }
-    row->AddCellFormatWithSortKey(LowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
+    row->AddCellFormatWithSortKey(LLowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
     const int64_t total = shown.total;
     const int status = InvoicePaymentStatus(&context.profile, invoice);
     if (!context.mobile) {
