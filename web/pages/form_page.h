@@ -13,6 +13,8 @@
 
 #include "web/pages/web_page.h"
 
+class LFormBase;
+
 struct LWebSubmitButton {
   std::unique_ptr<LWebSubmitButton> next;
   LShortString caption;
@@ -62,6 +64,9 @@ class LWebFormPage : public LWebPage {
   void ShowFieldErrorScript(const char* idText, const char* message);
   void ShowFormError(const char* message);
   int InvalidField() const { return m_invalidField; }
+  // LReadPostedFormBase; when the posted base does not read, shows the refusal for the record's
+  // kind `what` ("vehicle") and returns false.
+  [[nodiscard]] bool ReadPostedFormBase(const char* key, const char* what, LFormBase& out);
 
   // ---- Field builders: each writes one table row of the form ----
   void WriteTextField(int id, const char* label, int maxLength, int size);
@@ -98,3 +103,7 @@ class LWebFormPage : public LWebPage {
   bool m_redirected = false;
   bool m_submitted = false;
 };
+
+// Reads the posted field "formbase" (what a form showed of the stored record of key, form_edits.h)
+// into out, left empty when the form carries none; false when it carries one that does not read.
+[[nodiscard]] bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out);

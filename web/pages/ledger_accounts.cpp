@@ -246,11 +246,7 @@ class AccountEditPage : public AccountFormPage {
     if (!m_exists) return true;  // an account that is gone stores nothing
     LAccountPropertiesInput input;
     ReadForm(input);
-    if (*m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), input.formBase)) {
-      ShowFormError(LFormBaseOutcome("account").message.c_str());
-      return false;
-    }
+    if (!ReadPostedFormBase(m_id.c_str(), "account", input.formBase)) return false;
     // The number typed is the user's answer: a new one renumbers the account.
     if (input.newNumber != input.number) input.numberChange = LAccountPropertiesInput::kNumberChangeYes;
     const LAccountFormOutcome outcome = SaveAccountProperties(m_profile, input);

@@ -191,11 +191,7 @@ class SupplierPropPage : public SupplierFormPage {
     if (!m_id.empty() && !m_exists) return true;            // a supplier that has gone stores nothing
     LSupplierSheetValues values;
     ReadSheet(values);
-    if (m_exists && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-      ShowFormError(LFormBaseOutcome("supplier").message.c_str());
-      return false;
-    }
+    if (m_exists && !ReadPostedFormBase(m_id.c_str(), "supplier", values.formBase)) return false;
     LShortString key(m_id.c_str());
     const LOperationOutcome outcome = SaveSupplierSheet(m_profile, values, LAnswers(), key);
     if (!outcome.IsSaved()) {

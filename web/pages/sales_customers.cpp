@@ -256,11 +256,7 @@ class CustomerPropPage : public LWebFormPage {
     if (!m_id.empty() && !m_exists) return true;            // a customer that has gone stores nothing
     LCustomerSheetValues values;
     if (!ReadSheet(values)) return false;
-    if (m_exists && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-      ShowFormError(LFormBaseOutcome("customer").message.c_str());
-      return false;
-    }
+    if (m_exists && !ReadPostedFormBase(m_id.c_str(), "customer", values.formBase)) return false;
     m_stored.Reset();
     LAnswers answers;
     answers.Set(LQuestion::kChangeCustomerName, true);

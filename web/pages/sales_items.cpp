@@ -259,11 +259,7 @@ class ItemPropPage : public LWebFormPage {
     if (!m_opened) return true;
     LItemSheetValues values;
     ReadSheet(values);
-    if (!m_id.empty() && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-      ShowFormError(LFormBaseOutcome("item").message.c_str());
-      return false;
-    }
+    if (!m_id.empty() && !ReadPostedFormBase(m_id.c_str(), "item", values.formBase)) return false;
     LShortString code(m_id.c_str());
     LOperationOutcome outcome = SaveItemSheet(m_profile, values, code);
     if (outcome.IsSaved()) return true;

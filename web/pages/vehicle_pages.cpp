@@ -142,11 +142,7 @@ class VehiclePropPage : public LWebFormPage {
     values.name = name.c_str();
     values.description = description.c_str();
     values.formerName = m_id.c_str();
-    if (m_exists && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-      ShowFormError(LFormBaseOutcome("vehicle").message.c_str());
-      return false;
-    }
+    if (m_exists && !ReadPostedFormBase(m_id.c_str(), "vehicle", values.formBase)) return false;
     if (name != m_id) {
       LVehicleValues other;
       if (ReadVehicleValues(m_profile, name.c_str(), other)) {
@@ -333,11 +329,7 @@ class VehicleMileagePropPage : public LWebFormPage {
     if (!m_id.empty()) {
       if (!m_exists) return Refuse(101, "Invalid record.");
       values.key = m_id.c_str();
-      if (*m_request.Param("formbase") &&
-          !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-        ShowFormError(LFormBaseOutcome("trip").message.c_str());
-        return false;
-      }
+      if (!ReadPostedFormBase(m_id.c_str(), "trip", values.formBase)) return false;
     }
     const LOperationOutcome outcome = SaveTrip(m_profile, values);
     if (!outcome.IsSaved())

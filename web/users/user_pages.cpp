@@ -189,11 +189,7 @@ class UserPropPage : public LWebFormPage {
     input.sessionFolder = LRequestSessionFolder(m_request);
     input.keepSessionPath = m_request.Session().FilePath();
     if (!m_key.empty() && !m_exists) return true;  // an id without a record stores nothing
-    if (m_exists && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_key.c_str(), input.formBase)) {
-      ShowFormError(LFormBaseOutcome("account").message.c_str());
-      return false;
-    }
+    if (m_exists && !ReadPostedFormBase(m_key.c_str(), "account", input.formBase)) return false;
     m_account.Reset();
     LWebAccountOutcome outcome = LSaveWebAccount(input);
     switch (outcome.error) {

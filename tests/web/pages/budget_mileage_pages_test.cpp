@@ -1,7 +1,7 @@
 // The vehicle, trip and budget forms through the real server: their checks with the pages' texts
-// as tables (a refused form writes nothing), the record lists for a user and a viewer, a trip's
-// total taken from its readings whatever the form sent, and a budget created with its accounts so
-// that showing it writes nothing.
+// as tables (a refused form writes nothing), the base a vehicle form saves with, the record lists
+// for a user and a viewer, a trip's total taken from its readings whatever the form sent, and a
+// budget created with its accounts so that showing it writes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +51,13 @@ class BudgetMileagePagesTest : public UsersFixture {
     return n;
   }
   static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  // The value of a form's hidden field.
+  static std::string ValueOf(const std::string& page, const std::string& name) {
+    size_t at = page.find("name='" + name + "' id='" + name + "' value='");
+    if (at == std::string::npos) return "";
+    at = page.find("value='", at) + 7;
+    return page.substr(at, page.find('\'', at) - at);
+  }
 
   LProfile profile;
   std::string m_user;
@@ -118,6 +125,27 @@ TEST_F(BudgetMileagePagesTest, TheRecordListsLinkTheirRecordsForUsersAndNotForVi
     for (const std::string& part : {l.open, l.erase, std::string("i-edit"), std::string(l.add)})
       EXPECT_FALSE(Has(seen, part)) << part << "\n" << seen;
   }
+}
+
+// A vehicle form posted with a base that does not read back for the vehicle (damaged, or made for
+// another vehicle's form) is refused with the form's text and changes nothing; its own base saves.
+TEST_F(BudgetMileagePagesTest, AVehicleFormSavesOnlyWithItsOwnBase) {
+  for (const char* fields : {"101=Van&102=Blue", "101=Car&102=Red"})
+    ASSERT_TRUE(Has(Submit("/vehicleprop", std::string(fields) + "&onok=vehiclelist", "Save Changes"), "window.location"));
+  const std::string vanBase = ValueOf(BodyOf(Get("/vehicleprop?id=Van", m_user)), "formbase");
+  const std::string carBase = ValueOf(BodyOf(Get("/vehicleprop?id=Car", m_user)), "formbase");
+  ASSERT_FALSE(vanBase.empty());
+  ASSERT_FALSE(carBase.empty());
+  for (const std::string& base : {std::string("damaged"), carBase}) {
+    const std::string reply =
+        Submit("/vehicleprop", "id=Van&101=Van&102=Green&formbase=" + Encode(base) + "&onok=vehiclelist", "Save Changes");
+    EXPECT_TRUE(Has(reply, "This vehicle form cannot be read back. Nothing was saved")) << reply;
+    EXPECT_FALSE(Has(BodyOf(Get("/vehiclelist", m_user)), "Green"));
+  }
+  const std::string saved =
+      Submit("/vehicleprop", "id=Van&101=Van&102=Green&formbase=" + Encode(vanBase) + "&onok=vehiclelist", "Save Changes");
+  EXPECT_TRUE(Has(saved, "window.location")) << saved;
+  EXPECT_TRUE(Has(BodyOf(Get("/vehiclelist", m_user)), "Green"));
 }
 
 TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromTheReadings) {
