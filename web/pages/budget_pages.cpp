@@ -29,10 +29,7 @@ constexpr int kFirstRowField = 400;
 constexpr int kRowFields = 20;
 int RowField(size_t row, int column) { return kFirstRowField + kRowFields * static_cast<int>(row) + column; }
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/budgetlistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/budgetlistweb.html");
 
 const LRecordListPage::Kind kBudgetRows = {"budgetprop", "budgetdelete", "Edit Budget", "Delete Budget",
                                            "budgetnew?onok=budgetlist&oncancel=budgetlist", "Add New Budget"};
@@ -76,11 +73,7 @@ class BudgetNewPage : public LWebFormPage {
     SetDefaultOnOk("budgetlist");
     SetDefaultOnCancel("budgetlist");
     okCaption = "Create";
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/budgetcreateweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/budgetcreateweb.html"));
   }
 
   void BuildForm() override {
@@ -167,11 +160,7 @@ class BudgetPropPage : public LWebFormPage {
     SetDefaultOnCancel("budgetlist");
     okCaption = "Save Changes";
     const bool mobile = LIsMobileBrowser(m_request);
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"budgetlist", "Budget List", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/budgetmainweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
+    const LStandardTopLinks links("budgetlist", "Budget List", "help/budgetmainweb.html");
     AddTopLinks(mobile ? links + 1 : links);
     m_viewer = LIsWebViewer(m_request);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
@@ -297,11 +286,7 @@ class BudgetReportsPage : public LWebFormPage {
     SetDefaultOnOk("generatereportperiod");
     SetDefaultOnCancel("reports");
     okCaption = "Generate";
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/budgetreportweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/budgetreportweb.html"));
     AddScriptText(kBudgetReportScript);
     if (LOpenSessionBusiness(m_request, m_profile)) ListBudgets(m_profile, m_budgets);
   }

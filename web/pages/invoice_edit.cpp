@@ -82,11 +82,7 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(reque
                   "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
                   kLNoFixedDiscountRow, 236, *id ? 0 : 1, m_oldRates ? "false" : "true");
   AddScriptText(kLQuestionScript);
-  static const LWebTopLink links[] = {{"main", "Main", false},
-                                      {"invoicelist", "Invoices List", false},
-                                      {"logoff", "Log Off", false},
-                                      {"help/invoicemainweb.html", "Help", true},
-                                      {nullptr, nullptr, false}};
+  static constexpr LStandardTopLinks links("invoicelist", "Invoices List", "help/invoicemainweb.html");
   AddTopLinks(m_mobile ? links + 1 : links);
 }
 

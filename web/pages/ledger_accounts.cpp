@@ -21,10 +21,7 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/accountlistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/accountlistweb.html");
 
 const char* const kClassifications[] = {"---  Select Classification ---", "Operating", "Investing", "Financing"};
 const char* const kIncomeSubClasses[] = {"Operating Income (Sales)", "Non-Operating Income"};
@@ -116,12 +113,7 @@ class AccountFormPage : public LWebFormPage {
     dialogCaption = title;
     SetDefaultOnOk("acclist");
     SetDefaultOnCancel("acclist");
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"acclist", "Accounts List", false},
-                                 {"logoff", "Log Off", false},
-                                 {help, "Help", true},
-                                 {nullptr, nullptr, false}};
-    LAddFormTopLinks(*this, links);
+    LAddFormTopLinks(*this, LStandardTopLinks("acclist", "Accounts List", help));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
   }
 

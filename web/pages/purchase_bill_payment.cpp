@@ -28,11 +28,7 @@ namespace {
 constexpr int kDate = 1001, kAmount = 1002, kMethod = 1003, kBills = 1004, kSupplier = 1005, kAccount = 1007;
 constexpr int kReference = 1008;
 
-const LWebTopLink kFormLinks[] = {{"main", "Main", false},
-                                  {"billpaymentlist", "Payments List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/billpayment.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kFormLinks("billpaymentlist", "Payments List", "help/billpayment.html");
 
 // The look-ups fill the amount: the supplier's balance, or what is still owed on the bills.
 const char kFormScript[] =

@@ -138,11 +138,7 @@ class PurchaseListPage : public LWebListPage {
  public:
   PurchaseListPage(LWebRequest& request, const PurchaseListKind& kind) : LWebListPage(request, ""), m_kind(kind) {
     SetTitle(kind.title);
-    m_links[0] = {"main", "Main", false};
-    m_links[1] = {"logoff", "Log Off", false};
-    m_links[2] = {kind.help, "Help", true};
-    m_links[3] = {nullptr, nullptr, false};
-    AddTopLinks(m_links);
+    AddTopLinks(LStandardTopLinks(kind.help));
     if (kind.list == PurchaseList::kOrders) {
       m_type = LLowerAscii(m_request.Param("type", "recorded"));
       if (m_type.empty()) m_type = "recorded";
@@ -415,7 +411,6 @@ class PurchaseListPage : public LWebListPage {
 
   const PurchaseListKind& m_kind;
   std::string m_type;
-  LWebTopLink m_links[4]{};
   std::string m_addresses[3];
   LWebNavEntry m_nav[4]{};
 };

@@ -19,20 +19,12 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/supplierslist.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/supplierslist.html");
 
 // The top links of the two forms; the help page differs.
 void AddSupplierTopLinks(LWebPage& page, const char* help) {
   const bool mobile = LIsMobileBrowser(page.Request());
-  const LWebTopLink links[] = {{"main", "Main", false},
-                               {"supplierlist", mobile ? "Suppliers" : "Suppliers List", false},
-                               {"logoff", "Log Off", false},
-                               {help, "Help", true},
-                               {nullptr, nullptr, false}};
-  LAddFormTopLinks(page, links);
+  LAddFormTopLinks(page, LStandardTopLinks("supplierlist", mobile ? "Suppliers" : "Suppliers List", help));
 }
 
 // A viewer's forms keep "Save Changes" disabled.

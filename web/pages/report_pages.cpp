@@ -103,9 +103,7 @@ class ReportFormPage : public LWebFormPage {
     SetDefaultOnOk("reports");
     SetDefaultOnCancel("reports");
     okCaption = "Generate";
-    const LWebTopLink links[] = {{"main", "Main", false}, {"logoff", "Log Off", false}, {help, "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks(help));
     AddScriptText(kReportFormScript);
     if (dateScript) AddScriptFormat(kDateScriptFormat, dateScript);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
@@ -445,11 +443,7 @@ constexpr const char kMenuScript[] =
 class ReportsPage : public LWebPage {
  public:
   explicit ReportsPage(LWebRequest& request) : LWebPage(request, "Reports") {
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/tasks_reports.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/tasks_reports.html"));
   }
   bool Authenticate() override {
     if (!LWebPage::Authenticate()) return false;
@@ -529,11 +523,7 @@ class ConsolidatedReportPage : public LWebFormPage {
     SetDefaultOnCancel("reports");
     okCaption = "Generate";
     topButtonRow = false;
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/consreports.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/consreports.html"));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     if (m_opened) {
       std::vector<LConsolidationBusiness> all;

@@ -52,10 +52,7 @@ std::string ListAddress(const char* type) {
 
 // ---- The list ----
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/creditnoteslistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/creditnoteslistweb.html");
 
 const LWebColumnSpec kDesktopColumns[] = {
     {"Date", 12, 0, true, nullptr},       {"Credit Note", 8, 0, true, nullptr}, {"Invoice", 8, 0, true, nullptr},
@@ -231,11 +228,7 @@ const char kInvoiceScript[] =
     "if (!v) return; window.location = 'creditnoteprop?type=' + encodeURIComponent(document.getElementsByName('type')[0].value) + "
     "'&id=' + encodeURIComponent(document.getElementsByName('id')[0].value) + '&invoiceid=' + encodeURIComponent(v);}\n";
 
-const LWebTopLink kEditLinks[] = {{"main", "Main", false},
-                                  {"creditnotelist", "Credit Notes List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/creditnotemainweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kEditLinks("creditnotelist", "Credit Notes List", "help/creditnotemainweb.html");
 
 class CreditNotePropPage : public LWebSessionFormPage {
  public:

@@ -23,15 +23,8 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/customerslistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
-const LWebTopLink kPropLinks[] = {{"main", "Main", false},
-                                  {"customerlist", "Customers List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/customersmainweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/customerslistweb.html");
+constexpr LStandardTopLinks kPropLinks("customerlist", "Customers List", "help/customersmainweb.html");
 const LWebTopLink kMobilePropLinks[] = {{"customerlist", "Customers", false},
                                         {"logoff", "Log Off", false},
                                         {"help/customersmainweb.html", "Help", true},

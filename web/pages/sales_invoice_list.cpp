@@ -151,11 +151,7 @@ class SalesListPage : public LWebListPage {
  public:
   SalesListPage(LWebRequest& request, const SalesListKind& kind) : LWebListPage(request, ""), m_kind(kind) {
     SetTitle(kind.title);
-    m_links[0] = {"main", "Main", false};
-    m_links[1] = {"logoff", "Log Off", false};
-    m_links[2] = {kind.help, "Help", true};
-    m_links[3] = {nullptr, nullptr, false};
-    AddTopLinks(m_links);
+    AddTopLinks(LStandardTopLinks(kind.help));
     m_type = m_request.Param("type", "recorded");
     if (m_type.empty()) m_type = "recorded";
     const bool mobile = LIsMobileBrowser(m_request);
@@ -850,7 +846,6 @@ class SalesListPage : public LWebListPage {
 
   const SalesListKind& m_kind;
   std::string m_type;
-  LWebTopLink m_links[4]{};
   std::string m_addresses[4];
   LWebNavEntry m_nav[5]{};
 };

@@ -24,15 +24,8 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/itemslistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
-const LWebTopLink kPropLinks[] = {{"main", "Main", false},
-                                  {"itemlist", "Items List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/itemmainweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/itemslistweb.html");
+constexpr LStandardTopLinks kPropLinks("itemlist", "Items List", "help/itemmainweb.html");
 const LWebTopLink kMobilePropLinks[] = {{"itemlist", "Items List", false},
                                         {"logoff", "Log Off", false},
                                         {"help/itemmainweb.html", "Help", true},

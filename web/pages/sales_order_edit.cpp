@@ -84,11 +84,8 @@ SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LSalesDocumen
                   "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
                   kLNoFixedDiscountRow, 236, Privilege(), m_oldRates ? "false" : "true");
   AddScriptText(kLQuestionScript);
-  const LWebTopLink links[] = {{"main", "Main", false},
-                               {list, IsOrder() ? "Orders List" : "Quotes List", false},
-                               {"logoff", "Log Off", false},
-                               {IsOrder() ? "help/ordermainweb.html" : "help/quotemainweb.html", "Help", true},
-                               {nullptr, nullptr, false}};
+  const LStandardTopLinks links(list, IsOrder() ? "Orders List" : "Quotes List",
+                                IsOrder() ? "help/ordermainweb.html" : "help/quotemainweb.html");
   AddTopLinks(m_mobile ? links + 1 : links);
 }
 

@@ -44,10 +44,7 @@ bool OpenPayments(LProfile& profile, LShortString& folder) {
 
 // ---- The list ----
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/paymentslistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/paymentslistweb.html");
 
 const LWebColumnSpec kDesktopColumns[] = {
     {"ID", 10, 0, true, nullptr},       {"Date", 10, 0, true, nullptr},   {"Customer", 14, 0, true, nullptr},
@@ -184,11 +181,7 @@ class PaymentListPage : public LWebListPage {
 constexpr int kDate = 1001, kAmount = 1002, kMethod = 1003, kInvoices = 1004, kCustomer = 1005, kAccount = 1007;
 constexpr int kReference = 1008;
 
-const LWebTopLink kFormLinks[] = {{"main", "Main", false},
-                                  {"paymentlist", "Payments List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/paymentmainweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kFormLinks("paymentlist", "Payments List", "help/paymentmainweb.html");
 
 // The look-ups fill the amount: the customer's balance, or what is still owed on the invoices.
 const char kFormScript[] =

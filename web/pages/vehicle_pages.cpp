@@ -56,10 +56,7 @@ std::string StartRecordForm(LWebFormPage& page, const char* addTitle, const char
 
 // ---- Vehicles ----
 
-const LWebTopLink kVehicleListLinks[] = {{"main", "Main", false},
-                                         {"logoff", "Log Off", false},
-                                         {"help/vehicleslistweb.html", "Help", true},
-                                         {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kVehicleListLinks("help/vehicleslistweb.html");
 
 const LRecordListPage::Kind kVehicleRows = {"vehicleprop", "vehicledelete", "Edit Vehicle", "Delete Vehicle",
                                             "vehicleprop?onok=vehiclelist&oncancel=vehiclelist", "Add New Vehicle"};
@@ -94,11 +91,7 @@ class VehicleListPage : public LRecordListPage {
 class VehiclePropPage : public LWebFormPage {
  public:
   explicit VehiclePropPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"vehiclelist", "Vehicles List", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/vehiclemainweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
+    const LStandardTopLinks links("vehiclelist", "Vehicles List", "help/vehiclemainweb.html");
     m_id = StartRecordForm(*this, "Add New Vehicle", "Edit Vehicle", "vehiclelist", "Save Changes", links);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_exists = m_opened && !m_id.empty() && ReadVehicleValues(m_profile, m_id.c_str(), m_stored);
@@ -166,10 +159,7 @@ class VehiclePropPage : public LWebFormPage {
 
 // ---- Trips ----
 
-const LWebTopLink kTripListLinks[] = {{"main", "Main", false},
-                                      {"logoff", "Log Off", false},
-                                      {"help/vehiclemileagelistweb.html", "Help", true},
-                                      {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kTripListLinks("help/vehiclemileagelistweb.html");
 
 const LRecordListPage::Kind kTripRows = {
     "vehiclemileageprop", "vehiclemileagedelete", "Edit Vehicle", "Delete Vehicle Mileage",
@@ -239,11 +229,7 @@ constexpr const char kTripScript[] =
 class VehicleMileagePropPage : public LWebFormPage {
  public:
   explicit VehicleMileagePropPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"vehiclemileagelist", "Vehicles Mileage List", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/vehiclemileagemainweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
+    const LStandardTopLinks links("vehiclemileagelist", "Vehicles Mileage List", "help/vehiclemileagemainweb.html");
     m_id = StartRecordForm(*this, "Add New Vehicle Mileage", "Edit Vehicle Mileage", "vehiclemileagelist", "Record",
                            links);
     AddScriptText(kTripScript);
@@ -380,11 +366,7 @@ class MileageReportsPage : public LWebFormPage {
     SetDefaultOnOk("generatereportperiod");
     SetDefaultOnCancel("reports");
     okCaption = "Generate";
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/mileagereport.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/mileagereport.html"));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
   }
 

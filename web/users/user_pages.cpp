@@ -18,15 +18,8 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/quillmereweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
-const LWebTopLink kPropLinks[] = {{"main", "Main", false},
-                                  {"userlist", "User List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/useraccount.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/quillmereweb.html");
+constexpr LStandardTopLinks kPropLinks("userlist", "User List", "help/useraccount.html");
 
 std::string EncodedKey(const char* key) {
   LShortString out;

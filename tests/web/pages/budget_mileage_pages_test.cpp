@@ -1,7 +1,7 @@
 // The vehicle, trip and budget forms through the real server: their checks with the pages' texts
-// as tables (a refused form writes nothing), the base a vehicle form saves with, the record lists
-// for a user and a viewer, a trip's total taken from its readings whatever the form sent, and a
-// budget created with its accounts so that showing it writes nothing.
+// as tables (a refused form writes nothing), the pages' top bar, the base a vehicle form saves
+// with, the record lists for a user and a viewer, a trip's total taken from its readings whatever
+// the form sent, and a budget created with its accounts so that showing it writes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,6 +124,24 @@ TEST_F(BudgetMileagePagesTest, TheRecordListsLinkTheirRecordsForUsersAndNotForVi
     EXPECT_TRUE(Has(seen, l.name + "&nbsp;&nbsp;")) << seen;
     for (const std::string& part : {l.open, l.erase, std::string("i-edit"), std::string(l.add)})
       EXPECT_FALSE(Has(seen, part)) << part << "\n" << seen;
+  }
+}
+
+// The top bar of the pages leads to the main page, then to the page's list when it has one.
+TEST_F(BudgetMileagePagesTest, TheTopBarLeadsToMainAndToThePagesList) {
+  const std::string main = "<a href='main' class=toptext>Main</a>";
+  const struct {
+    const char* page;
+    std::string links;
+  } pages[] = {
+      {"/vehicleprop", main + "<a href='vehiclelist' class=toptext>Vehicles List</a>"},
+      {"/vehiclemileageprop", main + "<a href='vehiclemileagelist' class=toptext>Vehicles Mileage List</a>"},
+      {"/vehiclelist", main + "</"},
+      {"/budgetnew", main + "</"},
+  };
+  for (const auto& p : pages) {
+    const std::string shown = BodyOf(Get(p.page, m_user));
+    EXPECT_TRUE(Has(shown, p.links)) << p.page << "\n" << shown;
   }
 }
 
