@@ -8,6 +8,7 @@
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
+#include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
 
 LWebFormPage::LWebFormPage(LWebRequest& request, int width) : LWebPage(request, ""), formWidth(width) {
@@ -381,5 +382,19 @@ bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase&
 bool LWebFormPage::ReadPostedFormBase(const char* key, const char* what, LFormBase& out) {
   if (LReadPostedFormBase(m_request, key, out)) return true;
   ShowFormError(LFormBaseOutcome(what).message.c_str());
+  return false;
+}
+
+bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
+                      const std::vector<std::pair<int, int>>& controls) {
+  if (outcome.IsSaved()) return true;
+  for (const auto& [control, field] : controls) {
+    if (outcome.control == control) {
+      page.SetFieldError(field, outcome.message.c_str());
+      return false;
+    }
+  }
+  page.ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(profile, outcome.message.c_str()).c_str()
+                                                           : outcome.message.c_str());
   return false;
 }

@@ -9,11 +9,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "web/pages/web_page.h"
 
 class LFormBase;
+class LProfile;
+struct LOperationOutcome;
 
 struct LWebSubmitButton {
   std::unique_ptr<LWebSubmitButton> next;
@@ -107,3 +110,9 @@ class LWebFormPage : public LWebPage {
 // Reads the posted field "formbase" (what a form showed of the stored record of key, form_edits.h)
 // into out, left empty when the form carries none; false when it carries one that does not read.
 [[nodiscard]] bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out);
+
+// Shows an operation's outcome that is not saved: at the page's field for the operation's
+// control ({control, field} pairs), else as the form's error, a failed write with its cause.
+// True only for a saved outcome.
+bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
+                      const std::vector<std::pair<int, int>>& controls = {});

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "business/context/operation_outcome.h"
 #include "business/context/profile.h"
 #include "web/actions/report_actions.h"
 #include "web/pages/form_page.h"
@@ -54,20 +53,6 @@ void LRecordListPage::AddRecordRow(const char* key, const char* name, const char
     row->AddImageLinkCell(erase.c_str(), "trash.svg", m_kind.deleteTitle);
   }
   m_table->AddRow(std::move(row));
-}
-
-bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
-                      const std::vector<std::pair<int, int>>& controls) {
-  if (outcome.IsSaved()) return true;
-  for (const auto& [control, field] : controls) {
-    if (outcome.control == control) {
-      page.SetFieldError(field, outcome.message.c_str());
-      return false;
-    }
-  }
-  page.ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(profile, outcome.message.c_str()).c_str()
-                                                           : outcome.message.c_str());
-  return false;
 }
 
 bool LHandOverPeriodReport(LWebFormPage& page, const LStringMap& parameters) {

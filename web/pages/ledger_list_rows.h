@@ -1,19 +1,15 @@
 #pragma once
 // What the budget and mileage pages share: the list page of one kind of record (its name a link
 // for users who may edit, plain text for a viewer; edit and delete links and an add button for
-// users who are not viewers), the refusal of a save shown on a form, and the hand-over of a
-// period report's choices to the download page.
+// users who are not viewers), and the hand-over of a period report's choices to the download page.
 //
 // Thread safety: all run on the connection thread of their request.
 
 #include <functional>
-#include <utility>
-#include <vector>
 
 #include "foundation/text/string.h"
 #include "web/pages/web_page.h"
 
-struct LOperationOutcome;
 class LProfile;
 class LStringMap;
 class LWebFormPage;
@@ -55,12 +51,6 @@ class LRecordListPage : public LWebPage {
   bool m_viewer = false;
   bool m_mobile = false;
 };
-
-// Shows an operation's outcome that is not saved: at the page's field for the operation's
-// control ({control, field} pairs), else as the form's error, a failed write with its cause.
-// True only for a saved outcome.
-bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
-                      const std::vector<std::pair<int, int>>& controls = {});
 
 // Stores a report form's parameters as the session's periodReport and sends the browser through
 // the download page of "generatereportperiod" back to the report menu. Where this server has no

@@ -257,18 +257,9 @@ class CustomerPropPage : public LWebFormPage {
     LShortString name(m_id.c_str());
     LBlockingWaitHandler waiter;
     LOperationOutcome outcome = SaveCustomer(&waiter, m_profile, values, answers, name);
-    if (outcome.IsSaved()) return true;
-    static const std::pair<int, int> kControls[] = {{17601, 2001}, {17621, 2007}, {17623, 2008}, {18611, 4004},
-                                                    {18613, 4005}, {18617, 4007}, {19600, 5001}};
-    for (const auto& [window, web] : kControls) {
-      if (outcome.control == window) {
-        SetFieldError(web, outcome.message.c_str());
-        return false;
-      }
-    }
-    ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(m_profile, outcome.message.c_str()).c_str()
-                                                        : outcome.message.c_str());
-    return false;
+    return LShowFormOutcome(*this, m_profile, outcome,
+                            {{17601, 2001}, {17621, 2007}, {17623, 2008}, {18611, 4004}, {18613, 4005}, {18617, 4007},
+                             {19600, 5001}});
   }
 
  private:

@@ -255,19 +255,9 @@ class ItemPropPage : public LWebFormPage {
     if (!m_id.empty() && !ReadPostedFormBase(m_id.c_str(), "item", values.formBase)) return false;
     LShortString code(m_id.c_str());
     LOperationOutcome outcome = SaveItemSheet(m_profile, values, code);
-    if (outcome.IsSaved()) return true;
-    static const std::pair<int, int> kControls[] = {{8601, kCode},     {8603, kDescription}, {8606, kPrice},
-                                                    {8608, kCost},     {8612, kIncome},      {8614, kExpense},
-                                                    {9602, kQuantity}, {9604, kIdeal},       {9606, kWarning}};
-    for (const auto& [window, web] : kControls) {
-      if (outcome.control == window) {
-        SetFieldError(web, outcome.message.c_str());
-        return false;
-      }
-    }
-    ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(m_profile, outcome.message.c_str()).c_str()
-                                                        : outcome.message.c_str());
-    return false;
+    return LShowFormOutcome(*this, m_profile, outcome,
+                            {{8601, kCode}, {8603, kDescription}, {8606, kPrice}, {8608, kCost}, {8612, kIncome},
+                             {8614, kExpense}, {9602, kQuantity}, {9604, kIdeal}, {9606, kWarning}});
   }
 
  private:
