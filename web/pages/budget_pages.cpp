@@ -31,24 +31,26 @@ int RowField(size_t row, int column) { return kFirstRowField + kRowFields * stat
 
 constexpr LStandardTopLinks kListLinks("help/budgetlistweb.html");
 
-const LRecordListPage::Kind kBudgetRows = {"budgetprop", "budgetdelete", "Edit Budget", "Delete Budget",
-                                           "budgetnew?onok=budgetlist&oncancel=budgetlist", "Add New Budget"};
+const LWebColumnSpec kBudgetColumns[] = {{"Budget", 45, 0, true, nullptr},
+                                         {"Description", 15, 0, true, nullptr},
+                                         {"Last Used", 15, 0, true, nullptr},
+                                         {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kBudgetMobileColumns[] = {{"Budget", 60, 0, true, nullptr}, {nullptr, 0, 0, false, nullptr}};
+const LRecordListPage::Kind kBudgetRows = {
+    .columns = kBudgetColumns,
+    .mobileColumns = kBudgetMobileColumns,
+    .openPage = "budgetprop",
+    .deletePage = "budgetdelete",
+    .editTitle = "Edit Budget",
+    .deleteTitle = "Delete Budget",
+    .addAddress = "budgetnew?onok=budgetlist&oncancel=budgetlist",
+    .addCaption = "Add New Budget"};
 
 class BudgetListPage : public LRecordListPage {
  public:
   explicit BudgetListPage(LWebRequest& request) : LRecordListPage(request, "Budgets List", kListLinks, kBudgetRows) {}
 
  private:
-  void AddColumns(LWebTable& table, bool mobile) override {
-    if (mobile) {
-      table.AddColumn("Budget", 60, 0, true);
-    } else {
-      table.AddColumn("Budget", 45, 0, true);
-      table.AddColumn("Description", 15, 0, true);
-      table.AddColumn("Last Used", 15, 0, true);
-    }
-  }
-
   void AddRecords(LProfile& profile, bool mobile) override {
     std::vector<LBudgetListRow> budgets;
     ListBudgets(profile, budgets);

@@ -26,7 +26,7 @@ void LRecordListPage::WriteBody() {
   if (!LOpenListBusiness(m_request, profile)) return;
   LWebTable table(m_request, 0, true);
   table.SetSorted(true);
-  AddColumns(table, m_mobile);
+  table.SetColumns(m_mobile ? m_kind.mobileColumns : m_kind.columns);
   if (!m_viewer) {
     if (!m_mobile) table.AddColumn("Edit", 2, 1, false);
     table.AddColumn(m_mobile ? "" : "Delete", 2, 1, false);

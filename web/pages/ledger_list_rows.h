@@ -13,10 +13,11 @@
 class LProfile;
 class LStringMap;
 class LWebFormPage;
+struct LWebColumnSpec;
 class LWebTable;
 class LWebTableRow;
 
-// The list of the records of one kind (budgets, vehicles, trips): a sorted table of the page's
+// The list of the records of one kind (budgets, vehicles, trips): a sorted table of the kind's
 // columns, the first the record's name, then the edit column (not on a phone) and the delete
 // column ("Delete", empty on a phone) for users who are not viewers, who also get the add button
 // below. A business that cannot be opened shows that instead.
@@ -24,6 +25,8 @@ class LRecordListPage : public LWebPage {
  public:
   // What tells one record list from another.
   struct Kind {
+    const LWebColumnSpec* columns;        // the page's columns, the name column first
+    const LWebColumnSpec* mobileColumns;  // the same on a phone
     const char* openPage;     // "<openPage>?id=<key>" opens the record (the key URL-encoded)
     const char* deletePage;   // "<deletePage>?id=<key>" asks to delete it
     const char* editTitle;    // the tool tips of the edit and delete links
@@ -36,8 +39,6 @@ class LRecordListPage : public LWebPage {
   void WriteBody() final;
 
  protected:
-  // The page's columns, the name column first; the edit and delete columns follow them.
-  virtual void AddColumns(LWebTable& table, bool mobile) = 0;
   // Lists the records, each through AddRecordRow.
   virtual void AddRecords(LProfile& profile, bool mobile) = 0;
   // The row of the record of key: its name (sorted by sortKey, cut to the longest sort key), the

@@ -58,8 +58,19 @@ std::string StartRecordForm(LWebFormPage& page, const char* addTitle, const char
 
 constexpr LStandardTopLinks kVehicleListLinks("help/vehicleslistweb.html");
 
-const LRecordListPage::Kind kVehicleRows = {"vehicleprop", "vehicledelete", "Edit Vehicle", "Delete Vehicle",
-                                            "vehicleprop?onok=vehiclelist&oncancel=vehiclelist", "Add New Vehicle"};
+const LWebColumnSpec kVehicleColumns[] = {{"Vehicle", 30, 0, true, nullptr},
+                                          {"Description", 70, 0, true, nullptr},
+                                          {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kVehicleMobileColumns[] = {{"Vehicle", 60, 0, true, nullptr}, {nullptr, 0, 0, false, nullptr}};
+const LRecordListPage::Kind kVehicleRows = {
+    .columns = kVehicleColumns,
+    .mobileColumns = kVehicleMobileColumns,
+    .openPage = "vehicleprop",
+    .deletePage = "vehicledelete",
+    .editTitle = "Edit Vehicle",
+    .deleteTitle = "Delete Vehicle",
+    .addAddress = "vehicleprop?onok=vehiclelist&oncancel=vehiclelist",
+    .addCaption = "Add New Vehicle"};
 
 class VehicleListPage : public LRecordListPage {
  public:
@@ -67,15 +78,6 @@ class VehicleListPage : public LRecordListPage {
       : LRecordListPage(request, "Vehicles List", kVehicleListLinks, kVehicleRows) {}
 
  private:
-  void AddColumns(LWebTable& table, bool mobile) override {
-    if (mobile) {
-      table.AddColumn("Vehicle", 60, 0, true);
-    } else {
-      table.AddColumn("Vehicle", 30, 0, true);
-      table.AddColumn("Description", 70, 0, true);
-    }
-  }
-
   void AddRecords(LProfile& profile, bool mobile) override {
     std::vector<std::vector<std::string>> vehicles;
     ListVehicles(profile, vehicles);
@@ -161,9 +163,25 @@ class VehiclePropPage : public LWebFormPage {
 
 constexpr LStandardTopLinks kTripListLinks("help/vehiclemileagelistweb.html");
 
+const LWebColumnSpec kTripColumns[] = {{"Vehicle", 45, 0, true, nullptr},
+                                       {"Customer", 15, 0, true, nullptr},
+                                       {"Job Code", 15, 0, true, nullptr},
+                                       {"Trip Start", 15, 0, true, nullptr},
+                                       {"Trip End", 15, 0, true, nullptr},
+                                       {"Odometer Total", 15, 2, true, nullptr},
+                                       {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kTripMobileColumns[] = {{"Vehicle", 45, 0, true, nullptr},
+                                             {"Odometer Total", 15, 2, true, nullptr},
+                                             {nullptr, 0, 0, false, nullptr}};
 const LRecordListPage::Kind kTripRows = {
-    "vehiclemileageprop", "vehiclemileagedelete", "Edit Vehicle", "Delete Vehicle Mileage",
-    "vehiclemileageprop?onok=vehiclemileagelist&oncancel=vehiclemileagelist", "Add New Vehicle Mileage"};
+    .columns = kTripColumns,
+    .mobileColumns = kTripMobileColumns,
+    .openPage = "vehiclemileageprop",
+    .deletePage = "vehiclemileagedelete",
+    .editTitle = "Edit Vehicle",
+    .deleteTitle = "Delete Vehicle Mileage",
+    .addAddress = "vehiclemileageprop?onok=vehiclemileagelist&oncancel=vehiclemileagelist",
+    .addCaption = "Add New Vehicle Mileage"};
 
 class VehicleMileageListPage : public LRecordListPage {
  public:
@@ -171,17 +189,6 @@ class VehicleMileageListPage : public LRecordListPage {
       : LRecordListPage(request, "Vehicle Mileage List", kTripListLinks, kTripRows) {}
 
  private:
-  void AddColumns(LWebTable& table, bool mobile) override {
-    table.AddColumn("Vehicle", 45, 0, true);
-    if (!mobile) {
-      table.AddColumn("Customer", 15, 0, true);
-      table.AddColumn("Job Code", 15, 0, true);
-      table.AddColumn("Trip Start", 15, 0, true);
-      table.AddColumn("Trip End", 15, 0, true);
-    }
-    table.AddColumn("Odometer Total", 15, 2, true);
-  }
-
   void AddRecords(LProfile& profile, bool mobile) override {
     LTripValues trip;
     std::vector<std::vector<std::string>> rows;
@@ -229,7 +236,8 @@ constexpr const char kTripScript[] =
 class VehicleMileagePropPage : public LWebFormPage {
  public:
   explicit VehicleMileagePropPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    const LStandardTopLinks links("vehiclemileagelist", "Vehicles Mileage List", "help/vehiclemileagemainweb.html");
+    const LStandardTopLinks links("vehiclemileagelist", "Vehicles Mileage List",
+                                  "help/vehiclemileagemainweb.html");
     m_id = StartRecordForm(*this, "Add New Vehicle Mileage", "Edit Vehicle Mileage", "vehiclemileagelist", "Record",
                            links);
     AddScriptText(kTripScript);

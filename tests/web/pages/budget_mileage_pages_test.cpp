@@ -96,7 +96,7 @@ TEST_F(BudgetMileagePagesTest, TheVehicleFormChecksNameAndDescriptionWithThePage
 }
 
 // The record lists give a user each record's name as a link, its edit and delete links and the
-// add button; a viewer gets the names alone.
+// add button; a viewer gets the names alone, a phone the name and the delete link.
 TEST_F(BudgetMileagePagesTest, TheRecordListsLinkTheirRecordsForUsersAndNotForViewers) {
   ASSERT_TRUE(Has(Submit("/vehicleprop", "101=Van&102=Blue&onok=vehiclelist", "Save Changes"), "window.location"));
   ASSERT_TRUE(Has(Submit("/budgetnew", "101=2024-07-01&rbg1=102&onok=budgetlist", "Create"), "budgetprop?id="));
@@ -124,6 +124,10 @@ TEST_F(BudgetMileagePagesTest, TheRecordListsLinkTheirRecordsForUsersAndNotForVi
     EXPECT_TRUE(Has(seen, l.name + "&nbsp;&nbsp;")) << seen;
     for (const std::string& part : {l.open, l.erase, std::string("i-edit"), std::string(l.add)})
       EXPECT_FALSE(Has(seen, part)) << part << "\n" << seen;
+    // On a phone: the name and the delete link, without the description and the edit link.
+    const std::string phone = BodyOf(Get(l.list, m_user + "User-Agent: iPhone\r\n"));
+    EXPECT_TRUE(Has(phone, l.erase)) << phone;
+    for (const char* part : {"Description", "i-edit"}) EXPECT_FALSE(Has(phone, part)) << part << "\n" << phone;
   }
 }
 
