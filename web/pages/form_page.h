@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "web/pages/web_page.h"
 
-class LFormBase;
 class LProfile;
 struct LOperationOutcome;
 
@@ -107,8 +107,17 @@ class LWebFormPage : public LWebPage {
   bool m_submitted = false;
 };
 
-// Reads the posted field "formbase" (what a form showed of the stored record of key, form_edits.h)
-// into out, left empty when the form carries none; false when it carries one that does not read.
+// The text of the hidden field "formbase" of a form that edits the stored record of key: what it
+// shows of every field of fields, as the record held it and as the form shows it (LRememberForm).
+template <class Values>
+std::string LFormBaseText(const std::vector<LFormField<Values>>& fields, const char* key, const Values& stored,
+                          const Values& shown) {
+  LFormBase base;
+  LRememberForm(fields, key, stored, shown, base);
+  return base.Text();
+}
+// Reads that field back for the stored record of key into out, left empty when the form carries
+// none; false when it carries one that does not read.
 [[nodiscard]] bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out);
 
 // Shows an operation's outcome that is not saved: at the page's field for the operation's

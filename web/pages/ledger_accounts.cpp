@@ -192,9 +192,7 @@ class AccountEditPage : public AccountFormPage {
     SetFieldInt(1011, DefaultKindOf(m_id.c_str()));
     LAccountPropertiesInput shown;
     ReadForm(shown);
-    LFormBase base;
-    LRememberForm(LAccountPropertiesFields(), m_id.c_str(), m_stored, shown, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(LAccountPropertiesFields(), m_id.c_str(), m_stored, shown);
   }
 
   void WriteBody() override {

@@ -138,9 +138,7 @@ class SupplierPropPage : public SupplierFormPage {
     SetFieldText(2013, page.taxExempt ? "1" : "");
     LSupplierSheetValues shown;
     ReadSheet(shown);
-    LFormBase base;
-    LRememberForm(SupplierFormFields(), m_id.c_str(), m_stored, shown, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(SupplierFormFields(), m_id.c_str(), m_stored, shown);
   }
 
   void WriteBody() override {

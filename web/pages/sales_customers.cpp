@@ -188,11 +188,8 @@ class CustomerPropPage : public LWebFormPage {
     SetFieldText(5002, text.c_str());
     // What the sheet shows of the customer, read back as a submission of it unchanged reads it.
     LCustomerSheetValues stored, shown;
-    if (ReadCustomerSheetValues(m_profile, m_id.c_str(), stored) && ReadSheet(shown)) {
-      LFormBase base;
-      LRememberForm(CustomerFormFields(), m_id.c_str(), stored, shown, base);
-      m_formBase = base.Text();
-    }
+    if (ReadCustomerSheetValues(m_profile, m_id.c_str(), stored) && ReadSheet(shown))
+      m_formBase = LFormBaseText(CustomerFormFields(), m_id.c_str(), stored, shown);
   }
 
   void WriteBody() override {

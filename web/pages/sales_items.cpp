@@ -210,9 +210,7 @@ class ItemPropPage : public LWebFormPage {
     // What the form shows of the item, read back as a submission of it unchanged reads it.
     LItemSheetValues shown;
     ReadSheet(shown);
-    LFormBase base;
-    LRememberForm(ItemFormFields(), m_id.c_str(), stored, shown, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(ItemFormFields(), m_id.c_str(), stored, shown);
   }
 
   void WriteBody() override {

@@ -103,9 +103,7 @@ class VehiclePropPage : public LWebFormPage {
     if (!m_exists) return;
     SetFieldText(101, m_stored.name.c_str());
     SetFieldText(102, m_stored.description.c_str());
-    LFormBase base;
-    LRememberForm(VehicleFormFields(), m_id.c_str(), m_stored, m_stored, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(VehicleFormFields(), m_id.c_str(), m_stored, m_stored);
   }
 
   void WriteBody() override {
@@ -258,9 +256,7 @@ class VehicleMileagePropPage : public LWebFormPage {
           {107, t.odometerEnd.c_str()}, {109, t.notes.c_str()}})
       SetFieldText(id, text);
     SetFieldText(108, std::to_string(LTripTotal(t.odometerStart.c_str(), t.odometerEnd.c_str())).c_str());
-    LFormBase base;
-    LRememberForm(TripFormFields(), m_id.c_str(), m_stored, m_stored, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(TripFormFields(), m_id.c_str(), m_stored, m_stored);
   }
 
   void WriteBody() override {

@@ -109,11 +109,8 @@ class UserPropPage : public LWebFormPage {
       SetRadioChecked(privilege == 1 ? 301 : privilege == 3 ? 303 : 302, true);
       // The form shows the account as it reads it; the check boxes submit what they show.
       LWebAccountFormValues shown;
-      if (LReadWebAccountForm(m_key.c_str(), BusinessNames(), shown)) {
-        LFormBase base;
-        LRememberForm(LWebAccountFormFields(), m_key.c_str(), shown, shown, base);
-        m_formBase = base.Text();
-      }
+      if (LReadWebAccountForm(m_key.c_str(), BusinessNames(), shown))
+        m_formBase = LFormBaseText(LWebAccountFormFields(), m_key.c_str(), shown, shown);
     } else {
       SetFieldText(200, "1");
       SetRadioChecked(302, true);
