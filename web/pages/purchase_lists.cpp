@@ -143,15 +143,10 @@ class PurchaseListPage : public LWebListPage {
       m_type = LLowerAscii(m_request.Param("type", "recorded"));
       if (m_type.empty()) m_type = "recorded";
       const bool mobile = LIsMobileBrowser(m_request);
-      static const char* const kTypes[] = {"recorded", "draft", "all"};
       static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
       static const char* const kMobileCaptions[] = {"Recorded", "Draft", "All"};
-      for (int i = 0; i < 3; ++i) {
-        m_addresses[i] = std::string("porderlist?type=") + kTypes[i];
-        m_nav[i] = {m_addresses[i].c_str(), mobile ? kMobileCaptions[i] : kCaptions[i], m_type == kTypes[i]};
-      }
-      m_nav[3] = {nullptr, nullptr, false};
-      SetTabs(m_nav);
+      m_views.Set("porderlist", m_type, mobile ? kMobileCaptions : kCaptions);
+      SetTabs(m_views.Entries());
     } else if (kind.list == PurchaseList::kBills) {
       m_type = m_request.Param("type", "Recorded");
       if (m_type.empty()) m_type = "Recorded";
@@ -411,8 +406,7 @@ class PurchaseListPage : public LWebListPage {
 
   const PurchaseListKind& m_kind;
   std::string m_type;
-  std::string m_addresses[3];
-  LWebNavEntry m_nav[4]{};
+  LDocumentViewTabs m_views;
 };
 
 }  // namespace

@@ -71,13 +71,9 @@ class CreditNoteListPage : public LWebListPage {
     AddTopLinks(kListLinks);
     m_type = m_request.Param("type", "recorded");
     if (m_type.empty()) m_type = "recorded";
-    static const char* const kTypes[] = {"recorded", "draft", "all"};
     static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
-    static const char* const kAddresses[] = {"creditnotelist?type=recorded", "creditnotelist?type=draft",
-                                             "creditnotelist?type=all"};
-    for (int i = 0; i < 3; ++i) m_tabs[i] = {kAddresses[i], kCaptions[i], m_type == kTypes[i]};
-    m_tabs[3] = {nullptr, nullptr, false};
-    SetTabs(m_tabs);
+    m_views.Set("creditnotelist", m_type, kCaptions);
+    SetTabs(m_views.Entries());
     LAddListFilterScript(*this, "creditnotelist", false);
   }
 
@@ -203,7 +199,7 @@ class CreditNoteListPage : public LWebListPage {
   }
 
   std::string m_type;
-  LWebNavEntry m_tabs[4];
+  LDocumentViewTabs m_views;
   LTaxSettings m_taxes;  // for the edit links
   bool m_viewer = false;
   bool m_mobile = false;

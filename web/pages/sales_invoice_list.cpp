@@ -155,16 +155,11 @@ class SalesListPage : public LWebListPage {
     m_type = m_request.Param("type", "recorded");
     if (m_type.empty()) m_type = "recorded";
     const bool mobile = LIsMobileBrowser(m_request);
-    static const char* const kTypes[] = {"recorded", "draft", "all", "recurring"};
     const char* const desktopCaptions[] = {"Display Recorded", "Display Draft", kind.allCaption, "Display Recurring"};
     static const char* const kMobileCaptions[] = {"Recorded", "Draft", "All", "Recur"};
-    const int tabs = kind.runPage ? 4 : 3;
-    for (int i = 0; i < tabs; ++i) {
-      m_addresses[i] = std::string(kind.page) + "?type=" + kTypes[i];
-      m_nav[i] = {m_addresses[i].c_str(), mobile ? kMobileCaptions[i] : desktopCaptions[i], m_type == kTypes[i]};
-    }
-    m_nav[tabs] = {nullptr, nullptr, false};
-    SetTabs(m_nav);
+    // Only the lists with a recurring run have the recurring view.
+    m_views.Set(kind.page, m_type, std::span(mobile ? kMobileCaptions : desktopCaptions, kind.runPage ? 4 : 3));
+    SetTabs(m_views.Entries());
     LAddListFilterScript(*this, kind.page, true);
     AddScriptFormat("var runPage = '%V';\n", kind.runPage ? kind.runPage : "");
     AddScriptText(kRecurringScript);
@@ -846,8 +841,7 @@ class SalesListPage : public LWebListPage {
 
   const SalesListKind& m_kind;
   std::string m_type;
-  std::string m_addresses[4];
-  LWebNavEntry m_nav[5]{};
+  LDocumentViewTabs m_views;
 };
 
 }  // namespace
