@@ -27,11 +27,11 @@ class LRecordListPage : public LWebPage {
   struct Kind {
     const LWebColumnSpec* columns;        // the page's columns, the name column first
     const LWebColumnSpec* mobileColumns;  // the same on a phone
-    const char* openPage;     // "<openPage>?id=<key>" opens the record (the key URL-encoded)
-    const char* deletePage;   // "<deletePage>?id=<key>" asks to delete it
-    const char* editTitle;    // the tool tips of the edit and delete links
+    const char* openPage;                 // "<openPage>?id=<key>" opens the record (the key URL-encoded)
+    const char* deletePage;               // "<deletePage>?id=<key>" asks to delete it
+    const char* editTitle;                // the tool tips of the edit and delete links
     const char* deleteTitle;
-    const char* addAddress;   // the add button's address and caption
+    const char* addAddress;               // the add button's address and caption
     const char* addCaption;
   };
   LRecordListPage(LWebRequest& request, const char* title, const LWebTopLink* links, const Kind& kind);
