@@ -539,20 +539,14 @@ class CustomStatementPage : public LWebFormPage {
   std::string m_id, m_address;
 };
 
-void HandleRecordEmailInfo(LWebRequest& request) { LServeWebPage<RecordEmailInfoPage>(request); }
-void HandleShipLabelInstructions(LWebRequest& request) { LServeWebPage<ShipLabelInstructionsPage>(request); }
-void HandleInvoicePrintView(LWebRequest& request) { LServeWebPage<InvoicePrintViewPage>(request); }
-void HandleInvoiceLog(LWebRequest& request) { LServeWebPage<InvoiceLogPage>(request); }
-void HandleCustomStatement(LWebRequest& request) { LServeWebPage<CustomStatementPage>(request); }
-
 // The e-mail form's answer sends: a data change, refused to viewers. The other forms only hand a
 // download over through the session, so viewers may use them.
 constexpr LSalesPageEntry kDocumentPages[] = {
-    {"recordemailinfo", HandleRecordEmailInfo, kLSalesForm},
-    {"shiplabelinstructions", HandleShipLabelInstructions, kLSalesPage},
-    {"invoiceprintview", HandleInvoicePrintView, kLSalesPage},
-    {"invoicelog", HandleInvoiceLog, kLSalesPage},
-    {"customstatement", HandleCustomStatement, kLSalesPage | kLPageChangesIfAdmitted},
+    {"recordemailinfo", LServeWebPage<RecordEmailInfoPage>, kLSalesForm},
+    {"shiplabelinstructions", LServeWebPage<ShipLabelInstructionsPage>, kLSalesPage},
+    {"invoiceprintview", LServeWebPage<InvoicePrintViewPage>, kLSalesPage},
+    {"invoicelog", LServeWebPage<InvoiceLogPage>, kLSalesPage},
+    {"customstatement", LServeWebPage<CustomStatementPage>, kLSalesPage | kLPageChangesIfAdmitted},
 };
 
 }  // namespace

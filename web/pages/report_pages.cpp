@@ -694,23 +694,16 @@ class ConsolidatedReportPage : public LWebFormPage {
   std::vector<LConsolidationBusiness> m_businesses;
 };
 
-void HandleReports(LWebRequest& request) { LServeWebPage<ReportsPage>(request); }
-void HandleReportPeriod(LWebRequest& request) { LServeWebPage<ReportPeriodPage>(request); }
-void HandleReportDate(LWebRequest& request) { LServeWebPage<ReportDatePage>(request); }
-void HandleReportDateF(LWebRequest& request) { LServeWebPage<ReportDateFPage>(request); }
-void HandleReportPeriod1(LWebRequest& request) { LServeWebPage<ReportPeriod1Page>(request); }
-void HandleConsolidatedReport(LWebRequest& request) { LServeWebPage<ConsolidatedReportPage>(request); }
-
 // Reports only read the books: the forms store nothing but session values, so they are pages of a
 // logged-on session, open to viewers. The consolidated page checks the form token itself before
 // it stores a rate.
 constexpr LSalesPageEntry kReportPages[] = {
-    {"reports", HandleReports, kLSalesPage},
-    {"reportperiod", HandleReportPeriod, kLSalesPage},
-    {"reportdate", HandleReportDate, kLSalesPage},
-    {"reportdatef", HandleReportDateF, kLSalesPage},
-    {"reportperiod1", HandleReportPeriod1, kLSalesPage},
-    {"consolreport", HandleConsolidatedReport, kLSalesPage | kLPageChangesIfAdmitted},
+    {"reports", LServeWebPage<ReportsPage>, kLSalesPage},
+    {"reportperiod", LServeWebPage<ReportPeriodPage>, kLSalesPage},
+    {"reportdate", LServeWebPage<ReportDatePage>, kLSalesPage},
+    {"reportdatef", LServeWebPage<ReportDateFPage>, kLSalesPage},
+    {"reportperiod1", LServeWebPage<ReportPeriod1Page>, kLSalesPage},
+    {"consolreport", LServeWebPage<ConsolidatedReportPage>, kLSalesPage | kLPageChangesIfAdmitted},
 };
 
 }  // namespace
