@@ -1618,18 +1618,17 @@ bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const c
 
 bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LDocumentRecord& invoice) {
   if (invoice.IsDraft() || invoice.GetInt("TaxRate", 0) == 1) return false;
-  LDataRecord tax;
-  (void)LReadMiscRecord(profile, kMiscTax, tax);
-  return HaveInvoiceTaxRatesChanged(tax, invoice);
+  LTaxSettings taxes;
+  LReadTaxSettings(profile, taxes);
+  return HaveInvoiceTaxRatesChanged(taxes, invoice);
 }
 
-bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LDocumentRecord& invoice) {
+bool HaveInvoiceTaxRatesChanged(const LTaxSettings& taxes, const LDocumentRecord& invoice) {
   if (invoice.IsDraft() || invoice.GetInt("TaxRate", 0) == 1) return false;
-  const int defaultRate = tax.GetInt("DefaultRate", 0);
   auto differs = [&](const char* name, double first, double second, bool compound, bool* flagsDiffer) {
     LTaxRate current;
-    const int k = FindTaxIndexByName(tax, name);
-    if (k > 0) (void)ReadTaxRate(tax, k, &current);
+    const int k = FindTaxIndexByName(taxes, name);
+    if (k > 0) current = taxes.rates[static_cast<size_t>(k - 1)].rate;
     constexpr double kEpsilon = 2.220446049250313e-16;
     if (std::fabs(first - current.first) > kEpsilon || std::fabs(second - current.second) > kEpsilon) return true;
     if (compound != current.compound) *flagsDiffer = true;
@@ -1645,10 +1644,10 @@ bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LDocumentRecord& i
     invoice.GetItemTaxName(line, name);
     if (name.IsEmpty() || name == "Default") {
       name = defaultName;
-      if (FindTaxIndexByName(tax, name.c_str()) != defaultRate) return true;
+      if (FindTaxIndexByName(taxes, name.c_str()) != taxes.defaultRate) return true;
     }
     if (name == "None") continue;
-    if (invoice.IsTaxInclusive() != (tax.GetInt("TaxInclusive", 0) != 0)) return true;
+    if (invoice.IsTaxInclusive() != (taxes.taxInclusive != 0)) return true;
     if (differs(name.c_str(), first, second, compound, &flagsDiffer)) return true;
   }
   invoice.GetShippingTaxName(name);

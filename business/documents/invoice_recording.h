@@ -34,6 +34,7 @@ class LProfile;
 class LDataRecord;
 class LInvoiceRecord;
 class LDocumentRecord;
+struct LTaxSettings;
 
 // The record methods of the invoice window's record button.
 enum class LInvoiceRecordMethod : int32_t {
@@ -317,8 +318,8 @@ void ReadDocumentIntoValues(LProfile& profile, const LDocumentRecord& document, 
 // True when the rates stored on a recorded document (invoice, sales order, quote) differ from the
 // business's current rates; false for drafts and exempt documents.
 bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LDocumentRecord& invoice);
-// The same against the business's Misc record Tax read once by the caller (a list of many invoices).
-bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LDocumentRecord& invoice);
+// The same against the business's tax settings read once by the caller (a list of many invoices).
+bool HaveInvoiceTaxRatesChanged(const LTaxSettings& taxes, const LDocumentRecord& invoice);
 
 // Saves values as a draft (a new draft number when values.number names none). kSaved with the
 // draft number.

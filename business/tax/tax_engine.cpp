@@ -307,6 +307,7 @@ void LReadTaxSettings(const LProfile& business, LTaxSettings& out) {
   }
   out.defaultRate = tax.GetInt("DefaultRate", 0);
   out.combinedShownSeparately = invoice.GetInt("DisplayCombinedTaxSeparately", 1);
+  out.taxInclusive = tax.GetInt("TaxInclusive", 0);
   const int count = ReadTaxSystem(tax);
   for (int k = 1; k <= count; ++k) {
     LTaxRateEntry& entry = out.rates.emplace_back();
@@ -314,6 +315,12 @@ void LReadTaxSettings(const LProfile& business, LTaxSettings& out) {
     (void)ReadTaxRate(tax, k, &entry.rate);
     ReadTaxCombined(tax, k, entry.combined);
   }
+}
+
+int FindTaxIndexByName(const LTaxSettings& settings, const char* name) {
+  for (size_t k = 0; k < settings.rates.size(); ++k)
+    if (strcmp(settings.rates[k].name.c_str(), name) == 0) return static_cast<int>(k + 1);
+  return 0;
 }
 
 std::vector<std::string> LTaxChoiceTexts(const LTaxSettings& settings) {

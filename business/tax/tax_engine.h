@@ -85,9 +85,12 @@ struct LTaxRateEntry {
 struct LTaxSettings {
   int32_t defaultRate = 0;               // DefaultRate: the rate of the choice "Default"
   int32_t combinedShownSeparately = 1;   // DisplayCombinedTaxSeparately of Invoice, default 1
+  int32_t taxInclusive = 0;              // TaxInclusive: not 0 when prices hold their tax
   std::vector<LTaxRateEntry> rates;      // rates 1 to TaxSystem
 };
 void LReadTaxSettings(const LProfile& business, LTaxSettings& out);
+// The first k in 1..rates.size() whose name equals name exactly; 0 when none.
+int FindTaxIndexByName(const LTaxSettings& settings, const char* name);
 // The texts of a line's tax choices in choice number order (GetTaxChoiceIndex reads them back):
 // "None" alone for a business without rates, else "Default", "None" and the rate names.
 std::vector<std::string> LTaxChoiceTexts(const LTaxSettings& settings);

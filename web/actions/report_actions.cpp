@@ -415,10 +415,8 @@ class ReportRedirectPage : public LWebPage {
   int m_redirectTime = 8000;
 };
 
-void HandleReportRedirect(LWebRequest& request) { LServeWebPage<ReportRedirectPage>(request); }
-
 constexpr LSalesPageEntry kReportActions[] = {
-    {"reportredirect", HandleReportRedirect, kLSalesPage},
+    {"reportredirect", LServeWebPage<ReportRedirectPage>, kLSalesPage},
     {"generatereportperiod", HandleGenerateReportPeriod, kLSalesPage},
     {"generatereportdate", HandleGenerateReportDate, kLSalesPage},
     {"generatereport", HandleGenerateReport, kLSalesPage},

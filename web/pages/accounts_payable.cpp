@@ -29,11 +29,7 @@ namespace {
 constexpr int kDate = 1001, kPayable = 1002, kAmount = 1003, kMemo = 1005, kAdd = 1006, kBalance = 1009;
 constexpr int kSupplier = 1012, kAddress = 1015, kDueDate = 1016, kReference = 1017;
 
-const LWebTopLink kLinks[] = {{"main", "Main", false},
-                              {"billlist", "Accounts Payable List", false},
-                              {"logoff", "Log Off", false},
-                              {"help/newaccpayableweb.html", "Help", true},
-                              {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kLinks("billlist", "Accounts Payable List", "help/newaccpayableweb.html");
 
 class AccountsPayablePage : public LWebFormPage {
  public:

@@ -392,11 +392,7 @@ bool LAllocationRowAmount(const LProfile& profile, const LAllocationRow& row, in
 bool LAnswerOperationOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
                              const LOutcomeFieldControl* fields, const char* failedText) {
   if (outcome.IsSaved()) return true;
-  if (outcome.kind == LOutcomeKind::kQuestion) {
-    LAskPageQuestion(page.Request(), outcome);
-    return false;
-  }
-  if (outcome.kind == LOutcomeKind::kCancelled) return false;
+  if (LAskedOrCancelled(page.Request(), outcome)) return false;
   for (const LOutcomeFieldControl* f = fields; f && f->field; ++f) {
     if (strcmp(f->field, outcome.field) != 0) continue;
     page.SetFieldError(f->control, outcome.message.c_str());

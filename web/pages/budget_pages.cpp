@@ -29,50 +29,42 @@ constexpr int kFirstRowField = 400;
 constexpr int kRowFields = 20;
 int RowField(size_t row, int column) { return kFirstRowField + kRowFields * static_cast<int>(row) + column; }
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/budgetlistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/budgetlistweb.html");
 
-class BudgetListPage : public LWebPage {
+const LWebColumnSpec kBudgetColumns[] = {{"Budget", 45, 0, true, nullptr},
+                                         {"Description", 15, 0, true, nullptr},
+                                         {"Last Used", 15, 0, true, nullptr},
+                                         {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kBudgetMobileColumns[] = {{"Budget", 60, 0, true, nullptr}, {nullptr, 0, 0, false, nullptr}};
+const LRecordListPage::Kind kBudgetRows = {
+    .columns = kBudgetColumns,
+    .mobileColumns = kBudgetMobileColumns,
+    .openPage = "budgetprop",
+    .deletePage = "budgetdelete",
+    .editTitle = "Edit Budget",
+    .deleteTitle = "Delete Budget",
+    .addAddress = "budgetnew?onok=budgetlist&oncancel=budgetlist",
+    .addCaption = "Add New Budget"};
+
+class BudgetListPage : public LRecordListPage {
  public:
-  explicit BudgetListPage(LWebRequest& request) : LWebPage(request, "Budgets List") { AddTopLinks(kListLinks); }
+  explicit BudgetListPage(LWebRequest& request) : LRecordListPage(request, "Budgets List", kListLinks, kBudgetRows) {}
 
-  void WriteBody() override {
-    const bool viewer = LIsWebViewer(m_request);
-    const bool mobile = LIsMobileBrowser(m_request);
-    LProfile profile;
-    if (!LOpenListBusiness(m_request, profile)) return;
-    LWebTable table(m_request, 0, true);
-    table.SetSorted(true);
-    if (mobile) {
-      table.AddColumn("Budget", 60, 0, true);
-    } else {
-      table.AddColumn("Budget", 45, 0, true);
-      table.AddColumn("Description", 15, 0, true);
-      table.AddColumn("Last Used", 15, 0, true);
-    }
-    LAddEditDeleteColumns(table, viewer, mobile);
+ private:
+  void AddRecords(LProfile& profile, bool mobile) override {
     std::vector<LBudgetListRow> budgets;
     ListBudgets(profile, budgets);
     for (const LBudgetListRow& budget : budgets) {
-      auto row = std::make_unique<LWebTableRow>();
-      row->AddNumericSortColumn(0);
-      const char* key = budget.key.c_str();
-      const LRecordRowAddresses links("budgetprop", "budgetdelete", key);
       // Keys are a prefix and a number: the number orders them.
       const size_t digits = budget.key.find_first_of("0123456789");
       const std::string sortKey = digits == std::string::npos ? "0" : budget.key.substr(digits, 18);
-      LAddRecordNameCell(*row, viewer, links.open.c_str(), key, sortKey.c_str());
-      if (!mobile) {
-        row->AddCellFormat("%H", budget.description.c_str());
-        row->AddCellFormat("%H", budget.lastUsed.c_str());
-      }
-      LAddEditDeleteCells(*row, viewer, mobile, links.open.c_str(), "Edit Budget", links.erase.c_str(), "Delete Budget");
-      table.AddRow(std::move(row));
+      AddRecordRow(budget.key.c_str(), budget.key.c_str(), sortKey.c_str(), [&](LWebTableRow& row) {
+        row.AddNumericSortColumn(0);
+        if (mobile) return;
+        row.AddCellFormat("%H", budget.description.c_str());
+        row.AddCellFormat("%H", budget.lastUsed.c_str());
+      });
     }
-    if (!viewer) LWriteAddButtonForm(m_request, "budgetnew?onok=budgetlist&oncancel=budgetlist", "Add New Budget");
-    LWriteListTable(*this, table);
   }
 };
 
@@ -83,11 +75,7 @@ class BudgetNewPage : public LWebFormPage {
     SetDefaultOnOk("budgetlist");
     SetDefaultOnCancel("budgetlist");
     okCaption = "Create";
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/budgetcreateweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/budgetcreateweb.html"));
   }
 
   void BuildForm() override {
@@ -174,11 +162,7 @@ class BudgetPropPage : public LWebFormPage {
     SetDefaultOnCancel("budgetlist");
     okCaption = "Save Changes";
     const bool mobile = LIsMobileBrowser(m_request);
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"budgetlist", "Budget List", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/budgetmainweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
+    const LStandardTopLinks links("budgetlist", "Budget List", "help/budgetmainweb.html");
     AddTopLinks(mobile ? links + 1 : links);
     m_viewer = LIsWebViewer(m_request);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
@@ -304,11 +288,7 @@ class BudgetReportsPage : public LWebFormPage {
     SetDefaultOnOk("generatereportperiod");
     SetDefaultOnCancel("reports");
     okCaption = "Generate";
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/budgetreportweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/budgetreportweb.html"));
     AddScriptText(kBudgetReportScript);
     if (LOpenSessionBusiness(m_request, m_profile)) ListBudgets(m_profile, m_budgets);
   }

@@ -41,15 +41,8 @@ constexpr int kDate = 1001, kAccount = 1002, kAmount = 1003, kReference = 1004, 
 constexpr int kBalance = 1009, kPayee = 1012;
 constexpr const char kCreateCheck[] = "Record and Create Check";
 
-const LWebTopLink kPaymentLinks[] = {{"main", "Main", false},
-                                     {"checklist", "Check List", false},
-                                     {"logoff", "Log Off", false},
-                                     {"help/webcashtxn.html", "Help", true},
-                                     {nullptr, nullptr, false}};
-const LWebTopLink kReceiptLinks[] = {{"main", "Main", false},
-                                     {"logoff", "Log Off", false},
-                                     {"help/recmoney.html", "Help", true},
-                                     {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kPaymentLinks("checklist", "Check List", "help/webcashtxn.html");
+constexpr LStandardTopLinks kReceiptLinks("help/recmoney.html");
 
 class CashTransactionPage : public LWebFormPage {
  public:
@@ -286,10 +279,7 @@ class CashTransactionPage : public LWebFormPage {
   LAllocationGridOptions m_spec;
 };
 
-const LWebTopLink kCheckListLinks[] = {{"main", "Main", false},
-                                       {"logoff", "Log Off", false},
-                                       {"help/checklistweb.html", "Help", true},
-                                       {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kCheckListLinks("help/checklistweb.html");
 
 class CheckListPage : public LWebPage {
  public:

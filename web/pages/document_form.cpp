@@ -178,12 +178,6 @@ std::string LKeepFormBase(LWebRequest& request, const LFormBase& base) {
 
 std::string LKeptFormBase(const LWebRequest& request) { return request.Session().GetValue("formbase"); }
 
-bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out) {
-  out = LFormBase();
-  const char* text = request.Param("formbase");
-  return !*text || LFormBase::FromText(text, key, out);
-}
-
 void LDocumentFormPage::ReadText(int id, LLongString& out) const {
   out.Assign(GetFieldText(id));
   LConvertLineEndsToCrLf(out);

@@ -54,11 +54,9 @@ void LShowWorkingDraftFailure(LWebSessionFormPage& page);
 // working-draft values (the session value "formbase", which goes with them), so that the form
 // opened again on the same working draft carries it too, and returns its text for the hidden
 // field "formbase"; LKeptFormBase is that text (empty when none is kept). LReadPostedFormBase
-// reads the posted field for the stored document key into out (left empty when the form carries
-// none); false when it carries one that does not read.
+// (form_page.h) reads it back.
 std::string LKeepFormBase(LWebRequest& request, const LFormBase& base);
 std::string LKeptFormBase(const LWebRequest& request);
-[[nodiscard]] bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out);
 
 // The header fields every document page writes under the same control IDs.
 inline constexpr int kLDocCustomerContainer = 107, kLDocCustomerSelect = 108, kLDocCustomerInput = 109;

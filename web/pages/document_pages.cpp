@@ -97,11 +97,7 @@ class RecordEmailInfoPage : public LWebFormPage {
     SetTitle("Enter Email Details");
     dialogCaption = "Enter Email Details";
     topButtonRow = false;
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/recordemailinfo.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/recordemailinfo.html"));
   }
 
   void BuildForm() override {
@@ -245,12 +241,7 @@ class ShipLabelInstructionsPage : public LWebFormPage {
     SetTitle("Shipping Instructions");
     dialogCaption = "Shipping Instructions";
     topButtonRow = false;
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"invoicelist", "Invoice List", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/shiplabel.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("invoicelist", "Invoice List", "help/shiplabel.html"));
   }
 
   void WriteBody() override {
@@ -380,12 +371,7 @@ class InvoiceLogPage : public LWebFormPage {
     okCaption = "Save log";
     topButtonRow = false;
     if (!LIsMobileBrowser(request)) SetSideWidth(6);
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"invoicelist", "Invoices List", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/recordslogweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("invoicelist", "Invoices List", "help/recordslogweb.html"));
     validationScript.Append("if (document.getElementById('8000').value.replace(/^\\s+|\\s+$/g, '') == '') return false;");
   }
 
@@ -441,11 +427,7 @@ class CustomStatementPage : public LWebFormPage {
     dialogCaption = "Customer Statement";
     okCaption = "Generate";
     topButtonRow = false;
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/customstatementperiodweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/customstatementperiodweb.html"));
     LLongString question;
     question.AppendFormat("A statement in PDF format will be sent to %s via email.", m_id.c_str());
     AddConfirmSubmitButton("Send Email", "customerlist", question.c_str());
@@ -557,20 +539,14 @@ class CustomStatementPage : public LWebFormPage {
   std::string m_id, m_address;
 };
 
-void HandleRecordEmailInfo(LWebRequest& request) { LServeWebPage<RecordEmailInfoPage>(request); }
-void HandleShipLabelInstructions(LWebRequest& request) { LServeWebPage<ShipLabelInstructionsPage>(request); }
-void HandleInvoicePrintView(LWebRequest& request) { LServeWebPage<InvoicePrintViewPage>(request); }
-void HandleInvoiceLog(LWebRequest& request) { LServeWebPage<InvoiceLogPage>(request); }
-void HandleCustomStatement(LWebRequest& request) { LServeWebPage<CustomStatementPage>(request); }
-
 // The e-mail form's answer sends: a data change, refused to viewers. The other forms only hand a
 // download over through the session, so viewers may use them.
 constexpr LSalesPageEntry kDocumentPages[] = {
-    {"recordemailinfo", HandleRecordEmailInfo, kLSalesForm},
-    {"shiplabelinstructions", HandleShipLabelInstructions, kLSalesPage},
-    {"invoiceprintview", HandleInvoicePrintView, kLSalesPage},
-    {"invoicelog", HandleInvoiceLog, kLSalesPage},
-    {"customstatement", HandleCustomStatement, kLSalesPage | kLPageChangesIfAdmitted},
+    {"recordemailinfo", LServeWebPage<RecordEmailInfoPage>, kLSalesForm},
+    {"shiplabelinstructions", LServeWebPage<ShipLabelInstructionsPage>, kLSalesPage},
+    {"invoiceprintview", LServeWebPage<InvoicePrintViewPage>, kLSalesPage},
+    {"invoicelog", LServeWebPage<InvoiceLogPage>, kLSalesPage},
+    {"customstatement", LServeWebPage<CustomStatementPage>, kLSalesPage | kLPageChangesIfAdmitted},
 };
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#include "business/context/form_edits.h"
+#include "business/context/operation_outcome.h"
+#include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
 
 LWebFormPage::LWebFormPage(LWebRequest& request, int width) : LWebPage(request, ""), formWidth(width) {
@@ -368,4 +371,30 @@ void LWebFormPage::WriteTextArea(int id, const char* label, int rows, int cols) 
       "<tr><td class=top><label for=%d>%H</label></td><td><textarea name=%d id=%d rows=%d cols=%d title='%A'>\n%A"
       "</textarea></td></tr>",
       id, label, id, id, rows, cols, GetFieldTitle(id), GetFieldText(id));
+}
+
+bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out) {
+  out = LFormBase();
+  const char* text = request.Param("formbase");
+  return !*text || LFormBase::FromText(text, key, out);
+}
+
+bool LWebFormPage::ReadPostedFormBase(const char* key, const char* what, LFormBase& out) {
+  if (LReadPostedFormBase(m_request, key, out)) return true;
+  ShowFormError(LFormBaseOutcome(what).message.c_str());
+  return false;
+}
+
+bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
+                      const std::vector<std::pair<int, int>>& controls) {
+  if (outcome.IsSaved()) return true;
+  for (const auto& [control, field] : controls) {
+    if (outcome.control == control) {
+      page.SetFieldError(field, outcome.message.c_str());
+      return false;
+    }
+  }
+  page.ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(profile, outcome.message.c_str()).c_str()
+                                                           : outcome.message.c_str());
+  return false;
 }

@@ -9,9 +9,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "web/pages/web_page.h"
+
+class LProfile;
+struct LOperationOutcome;
 
 struct LWebSubmitButton {
   std::unique_ptr<LWebSubmitButton> next;
@@ -62,6 +67,9 @@ class LWebFormPage : public LWebPage {
   void ShowFieldErrorScript(const char* idText, const char* message);
   void ShowFormError(const char* message);
   int InvalidField() const { return m_invalidField; }
+  // LReadPostedFormBase; when the posted base does not read, shows the refusal for the record's
+  // kind `what` ("vehicle") and returns false.
+  [[nodiscard]] bool ReadPostedFormBase(const char* key, const char* what, LFormBase& out);
 
   // ---- Field builders: each writes one table row of the form ----
   void WriteTextField(int id, const char* label, int maxLength, int size);
@@ -98,3 +106,22 @@ class LWebFormPage : public LWebPage {
   bool m_redirected = false;
   bool m_submitted = false;
 };
+
+// The text of the hidden field "formbase" of a form that edits the stored record of key: what it
+// shows of every field of fields, as the record held it and as the form shows it (LRememberForm).
+template <class Values>
+std::string LFormBaseText(const std::vector<LFormField<Values>>& fields, const char* key, const Values& stored,
+                          const Values& shown) {
+  LFormBase base;
+  LRememberForm(fields, key, stored, shown, base);
+  return base.Text();
+}
+// Reads that field back for the stored record of key into out, left empty when the form carries
+// none; false when it carries one that does not read.
+[[nodiscard]] bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out);
+
+// Shows an operation's outcome that is not saved: at the page's field for the operation's
+// control ({control, field} pairs), else as the form's error, a failed write with its cause.
+// True only for a saved outcome.
+bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
+                      const std::vector<std::pair<int, int>>& controls = {});

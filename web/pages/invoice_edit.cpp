@@ -82,11 +82,7 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(reque
                   "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
                   kLNoFixedDiscountRow, 236, *id ? 0 : 1, m_oldRates ? "false" : "true");
   AddScriptText(kLQuestionScript);
-  static const LWebTopLink links[] = {{"main", "Main", false},
-                                      {"invoicelist", "Invoices List", false},
-                                      {"logoff", "Log Off", false},
-                                      {"help/invoicemainweb.html", "Help", true},
-                                      {nullptr, nullptr, false}};
+  static constexpr LStandardTopLinks links("invoicelist", "Invoices List", "help/invoicemainweb.html");
   AddTopLinks(m_mobile ? links + 1 : links);
 }
 
@@ -342,10 +338,7 @@ void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
 }
 
 bool InvoicePropPage::Saved(const LOperationOutcome& outcome) {
-  if (outcome.kind == LOutcomeKind::kQuestion)
-    LAskPageQuestion(m_request, outcome);
-  else if (outcome.kind != LOutcomeKind::kCancelled && !outcome.IsSaved())
-    ShowOutcome(outcome);
+  if (!LAskedOrCancelled(m_request, outcome) && !outcome.IsSaved()) ShowOutcome(outcome);
   return outcome.IsSaved();
 }
 
@@ -444,10 +437,7 @@ void InvoicePropPage::AskToCreateItems(const LInvoiceValues& values, const char*
 }
 
 void InvoicePropPage::OnCancel() {
-  const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
-  if (working.empty() || working != m_request.Param("id")) return;
-  LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), true);
-  LClearSessionDraft(m_request);
+  LCancelSessionDraft(m_request, m_profile, kLDraftInvoice);
 }
 
 // ---- The tax-rate prompt ----

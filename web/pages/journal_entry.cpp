@@ -27,16 +27,9 @@ constexpr int kDate = 1001, kJournal = 1002, kReference = 1003, kMemo = 1004, kA
 const char* const kJournals[] = {"Payments", "Receipts", "Sales", "Purchases", "General"};
 const char* const kJournalVariables[] = {"Payment", "Receipt", "Sales", "Purchases", "GenJournal"};
 
-const LWebTopLink kLinks[] = {{"main", "Main", false},
-                              {"viewjournal", "Journal List", false},
-                              {"logoff", "Log Off", false},
-                              {"help/journalentryweb.html", "Help", true},
-                              {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kLinks("viewjournal", "Journal List", "help/journalentryweb.html");
 // The same without the journal list, while it is not served.
-const LWebTopLink kLinksWithoutList[] = {{"main", "Main", false},
-                                         {"logoff", "Log Off", false},
-                                         {"help/journalentryweb.html", "Help", true},
-                                         {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kLinksWithoutList("help/journalentryweb.html");
 
 // A new journal proposes its own reference and memo; an existing entry is warned about first.
 constexpr const char kJournalScript[] =

@@ -321,10 +321,7 @@ constexpr const char kFilterScript[] =
     "encodeURIComponent(document.getElementById('104').value), function(r) {if (r.status == 200) UpdateDateInfo(r.responseText);"
     "doUpdate();});}\n";
 
-const LWebTopLink kViewLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/journallistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kViewLinks("help/journallistweb.html");
 
 class JournalViewPage : public LWebListPage {
  public:
@@ -477,10 +474,7 @@ class JournalViewPage : public LWebListPage {
   LWebNavEntry m_tabs[7] = {};
 };
 
-const LWebTopLink kPeriodLinks[] = {{"main", "Main", false},
-                                    {"logoff", "Log Off", false},
-                                    {"help/selectjournalperiodweb.html", "Help", true},
-                                    {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kPeriodLinks("help/selectjournalperiodweb.html");
 
 // journalperiod: chooses the journal and the period, remembers them for the user and opens the view.
 class JournalPeriodPage : public LWebFormPage {

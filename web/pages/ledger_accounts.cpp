@@ -21,10 +21,7 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/accountlistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/accountlistweb.html");
 
 const char* const kClassifications[] = {"---  Select Classification ---", "Operating", "Investing", "Financing"};
 const char* const kIncomeSubClasses[] = {"Operating Income (Sales)", "Non-Operating Income"};
@@ -116,12 +113,7 @@ class AccountFormPage : public LWebFormPage {
     dialogCaption = title;
     SetDefaultOnOk("acclist");
     SetDefaultOnCancel("acclist");
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"acclist", "Accounts List", false},
-                                 {"logoff", "Log Off", false},
-                                 {help, "Help", true},
-                                 {nullptr, nullptr, false}};
-    LAddFormTopLinks(*this, links);
+    LAddFormTopLinks(*this, LStandardTopLinks("acclist", "Accounts List", help));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
   }
 
@@ -200,9 +192,7 @@ class AccountEditPage : public AccountFormPage {
     SetFieldInt(1011, DefaultKindOf(m_id.c_str()));
     LAccountPropertiesInput shown;
     ReadForm(shown);
-    LFormBase base;
-    LRememberForm(LAccountPropertiesFields(), m_id.c_str(), m_stored, shown, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(LAccountPropertiesFields(), m_id.c_str(), m_stored, shown);
   }
 
   void WriteBody() override {
@@ -246,11 +236,7 @@ class AccountEditPage : public AccountFormPage {
     if (!m_exists) return true;  // an account that is gone stores nothing
     LAccountPropertiesInput input;
     ReadForm(input);
-    if (*m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), input.formBase)) {
-      ShowFormError(LFormBaseOutcome("account").message.c_str());
-      return false;
-    }
+    if (!ReadPostedFormBase(m_id.c_str(), "account", input.formBase)) return false;
     // The number typed is the user's answer: a new one renumbers the account.
     if (input.newNumber != input.number) input.numberChange = LAccountPropertiesInput::kNumberChangeYes;
     const LAccountFormOutcome outcome = SaveAccountProperties(m_profile, input);

@@ -1,51 +1,58 @@
 #include "web/pages/ledger_list_rows.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
-#include "business/context/operation_outcome.h"
+#include "business/context/profile.h"
 #include "web/actions/report_actions.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
 #include "web/server/form_fields.h"
 #include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
 
-LRecordRowAddresses::LRecordRowAddresses(const char* openPage, const char* deletePage, const char* key) {
-  open.AppendFormat("%s?id=%U", openPage, key);
-  erase.AppendFormat("%s?id=%U", deletePage, key);
+LRecordListPage::LRecordListPage(LWebRequest& request, const char* title, const LWebTopLink* links, const Kind& kind)
+    : LWebPage(request, title), m_kind(kind) {
+  AddTopLinks(links);
 }
 
-void LAddEditDeleteColumns(LWebTable& table, bool viewer, bool mobile) {
-  if (viewer) return;
-  if (!mobile) table.AddColumn("Edit", 2, 1, false);
-  table.AddColumn(mobile ? "" : "Delete", 2, 1, false);
-}
-
-void LAddRecordNameCell(LWebTableRow& row, bool viewer, const char* address, const char* name, const char* sortKey) {
-  const std::string key = std::string(sortKey).substr(0, LWebTableRowBase::kMaxKeyBytes);
-  if (viewer) row.AddCellFormatWithSortKey(key.c_str(), "%H&nbsp;&nbsp;", name);
-  else row.AddCellFormatWithSortKey(key.c_str(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address, name);
-}
-
-void LAddEditDeleteCells(LWebTableRow& row, bool viewer, bool mobile, const char* editAddress, const char* editTitle,
-                         const char* deleteAddress, const char* deleteTitle) {
-  if (viewer) return;
-  if (!mobile) row.AddImageLinkCell(editAddress, "edit.svg", editTitle);
-  row.AddImageLinkCell(deleteAddress, "trash.svg", deleteTitle);
-}
-
-bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
-                      const std::vector<std::pair<int, int>>& controls) {
-  if (outcome.IsSaved()) return true;
-  for (const auto& [control, field] : controls) {
-    if (outcome.control == control) {
-      page.SetFieldError(field, outcome.message.c_str());
-      return false;
-    }
+void LRecordListPage::WriteBody() {
+  m_viewer = LIsWebViewer(m_request);
+  m_mobile = LIsMobileBrowser(m_request);
+  LProfile profile;
+  if (!LOpenListBusiness(m_request, profile)) return;
+  LWebTable table(m_request, 0, true);
+  table.SetSorted(true);
+  table.SetColumns(m_mobile ? m_kind.mobileColumns : m_kind.columns);
+  if (!m_viewer) {
+    if (!m_mobile) table.AddColumn("Edit", 2, 1, false);
+    table.AddColumn(m_mobile ? "" : "Delete", 2, 1, false);
   }
-  page.ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(profile, outcome.message.c_str()).c_str()
-                                                           : outcome.message.c_str());
-  return false;
+  m_table = &table;
+  AddRecords(profile, m_mobile);
+  m_table = nullptr;
+  if (!m_viewer) LWriteAddButtonForm(m_request, m_kind.addAddress, m_kind.addCaption);
+  LWriteListTable(*this, table);
+}
+
+void LRecordListPage::AddRecordRow(const char* key, const char* name, const char* sortKey,
+                                   const std::function<void(LWebTableRow&)>& addCells) {
+  LLongString open, erase;
+  open.AppendFormat("%s?id=%U", m_kind.openPage, key);
+  erase.AppendFormat("%s?id=%U", m_kind.deletePage, key);
+  auto row = std::make_unique<LWebTableRow>();
+  const std::string shortKey = std::string(sortKey).substr(0, LWebTableRowBase::kMaxKeyBytes);
+  if (m_viewer) row->AddCellFormatWithSortKey(shortKey.c_str(), "%H&nbsp;&nbsp;", name);
+  else row->AddCellFormatWithSortKey(shortKey.c_str(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", open.c_str(), name);
+  addCells(*row);
+  if (!m_viewer) {
+    if (!m_mobile) row->AddImageLinkCell(open.c_str(), "edit.svg", m_kind.editTitle);
+    row->AddImageLinkCell(erase.c_str(), "trash.svg", m_kind.deleteTitle);
+  }
+  m_table->AddRow(std::move(row));
 }
 
 bool LHandOverPeriodReport(LWebFormPage& page, const LStringMap& parameters) {

@@ -1,46 +1,57 @@
 #pragma once
-// What the budget and mileage pages share: the addresses and cells of a list row that opens a
-// record (a link for users who may edit, plain text for a viewer), the edit and delete columns the
-// lists give users who are not viewers, the refusal of a save shown on a form, and the hand-over of
-// a period report's choices to the download page.
+// What the budget and mileage pages share: the list page of one kind of record (its name a link
+// for users who may edit, plain text for a viewer; edit and delete links and an add button for
+// users who are not viewers), and the hand-over of a period report's choices to the download page.
 //
 // Thread safety: all run on the connection thread of their request.
 
-#include <utility>
-#include <vector>
+#include <functional>
 
 #include "foundation/text/string.h"
+#include "web/pages/web_page.h"
 
-struct LOperationOutcome;
 class LProfile;
 class LStringMap;
 class LWebFormPage;
+struct LWebColumnSpec;
 class LWebTable;
 class LWebTableRow;
 
-// The addresses of a listed record: "<openPage>?id=<key>" opens it, "<deletePage>?id=<key>" asks
-// to delete it (the key URL-encoded).
-struct LRecordRowAddresses {
-  LRecordRowAddresses(const char* openPage, const char* deletePage, const char* key);
-  LLongString open, erase;
+// The list of the records of one kind (budgets, vehicles, trips): a sorted table of the kind's
+// columns, the first the record's name, then the edit column (not on a phone) and the delete
+// column ("Delete", empty on a phone) for users who are not viewers, who also get the add button
+// below. A business that cannot be opened shows that instead.
+class LRecordListPage : public LWebPage {
+ public:
+  // What tells one record list from another.
+  struct Kind {
+    const LWebColumnSpec* columns;        // the page's columns, the name column first
+    const LWebColumnSpec* mobileColumns;  // the same on a phone
+    const char* openPage;                 // "<openPage>?id=<key>" opens the record (the key URL-encoded)
+    const char* deletePage;               // "<deletePage>?id=<key>" asks to delete it
+    const char* editTitle;                // the tool tips of the edit and delete links
+    const char* deleteTitle;
+    const char* addAddress;               // the add button's address and caption
+    const char* addCaption;
+  };
+  LRecordListPage(LWebRequest& request, const char* title, const LWebTopLink* links, const Kind& kind);
+
+  void WriteBody() final;
+
+ protected:
+  // Lists the records, each through AddRecordRow.
+  virtual void AddRecords(LProfile& profile, bool mobile) = 0;
+  // The row of the record of key: its name (sorted by sortKey, cut to the longest sort key), the
+  // cells addCells adds, then the edit and delete cells.
+  void AddRecordRow(const char* key, const char* name, const char* sortKey,
+                    const std::function<void(LWebTableRow&)>& addCells);
+
+ private:
+  const Kind& m_kind;
+  LWebTable* m_table = nullptr;  // the table WriteBody fills
+  bool m_viewer = false;
+  bool m_mobile = false;
 };
-
-// The "Edit" column (not on a phone) and the delete column ("Delete", empty on a phone), for
-// users who are not viewers.
-void LAddEditDeleteColumns(LWebTable& table, bool viewer, bool mobile);
-// The record's name: a link to address with "&nbsp;&nbsp;" after it, or the text alone for a
-// viewer; sorted by sortKey.
-void LAddRecordNameCell(LWebTableRow& row, bool viewer, const char* address, const char* name, const char* sortKey);
-// The cells of LAddEditDeleteColumns: the edit image link to editAddress, the trash image link to
-// deleteAddress.
-void LAddEditDeleteCells(LWebTableRow& row, bool viewer, bool mobile, const char* editAddress, const char* editTitle,
-                         const char* deleteAddress, const char* deleteTitle);
-
-// Shows an operation's outcome that is not saved: at the page's field for the operation's
-// control ({control, field} pairs), else as the form's error, a failed write with its cause.
-// True only for a saved outcome.
-bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
-                      const std::vector<std::pair<int, int>>& controls = {});
 
 // Stores a report form's parameters as the session's periodReport and sends the browser through
 // the download page of "generatereportperiod" back to the report menu. Where this server has no

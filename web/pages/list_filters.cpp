@@ -146,11 +146,7 @@ class ListPeriodPage : public LWebFormPage {
     SetDefaultOnCancel("main");
     okCaption = form.okCaption;
     AddScriptFormat(kPeriodScript, kFormPeriod, kFormStart, kFormEnd);
-    m_links[0] = {"main", "Main", false};
-    m_links[1] = {"logoff", "Log Off", false};
-    m_links[2] = {form.help, "Help", true};
-    m_links[3] = {nullptr, nullptr, false};
-    AddTopLinks(m_links);
+    AddTopLinks(LStandardTopLinks(form.help));
     topButtonRow = false;
   }
 
@@ -258,7 +254,6 @@ class ListPeriodPage : public LWebFormPage {
   }
 
   const LListPeriodForm& m_form;
-  LWebTopLink m_links[4];
   LShortString m_start;
   LShortString m_end;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "foundation/text/scanning.h"
 #include "web/server/web_request.h"
@@ -462,4 +463,14 @@ void LWebListPage::WriteDateButtonsEnableScript(const char* buttonName, bool ena
       "<script type=\"text/javascript\" nonce='%s'>\nvar dateButton = document.getElementsByName(\"%V\");\nfor (var "
       "i = 0; i < dateButton.length; i++) dateButton[i].disabled = %s;\n</script>\n",
       m_request.ScriptNonce(), buttonName, enabled ? "false" : "true");
+}
+
+void LDocumentViewTabs::Set(const char* page, const std::string& type, std::span<const char* const> captions) {
+  static const char* const kTypes[] = {"recorded", "draft", "all", "recurring"};
+  const size_t count = std::min(captions.size(), std::size(kTypes));
+  for (size_t i = 0; i < count; ++i) {
+    m_addresses[i] = std::string(page) + "?type=" + kTypes[i];
+    m_entries[i] = {m_addresses[i].c_str(), captions[i], type == kTypes[i]};
+  }
+  m_entries[count] = {nullptr, nullptr, false};
 }

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,20 @@ struct LWebNavEntry {
   const char* address;
   const char* caption;
   bool active;
+};
+
+// The tabs of a document list's views, each the list page with its "type": "recorded", "draft",
+// "all" and, with a fourth caption, "recurring"; the tab of the shown type is active. It keeps the
+// addresses its entries point to.
+class LDocumentViewTabs {
+ public:
+  // captions: one for each view, in that order (three or four).
+  void Set(const char* page, const std::string& type, std::span<const char* const> captions);
+  const LWebNavEntry* Entries() const { return m_entries; }
+
+ private:
+  std::string m_addresses[4];
+  LWebNavEntry m_entries[5]{};
 };
 
 class LWebListPage : public LWebPage {

@@ -44,6 +44,11 @@ void LAskPageQuestion(LWebRequest& request, const LOperationOutcome& outcome) {
                              outcome.noButton.c_str());
 }
 
+bool LAskedOrCancelled(LWebRequest& request, const LOperationOutcome& outcome) {
+  if (outcome.kind == LOutcomeKind::kQuestion) LAskPageQuestion(request, outcome);
+  return outcome.kind == LOutcomeKind::kQuestion || outcome.kind == LOutcomeKind::kCancelled;
+}
+
 void LWriteActionQuestionPage(LWebRequest& request, const char* page, const char* back,
                               const LOperationOutcome& outcome) {
   const std::string before = request.Param("answers");

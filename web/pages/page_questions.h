@@ -17,6 +17,9 @@ LAnswers LReadPageAnswers(const char* text);
 extern const char kLQuestionScript[];
 // The reply script of a form submission that asks the outcome's question.
 void LAskPageQuestion(LWebRequest& request, const LOperationOutcome& outcome);
+// The outcomes a form submission answers without a message of its own: a question (asked through
+// LAskPageQuestion) and a cancel. True for those two; the form then stays as it is.
+[[nodiscard]] bool LAskedOrCancelled(LWebRequest& request, const LOperationOutcome& outcome);
 
 // A page asking the outcome's question for the action "page": each answer button posts the
 // request's "type" and "id", the answers so far with this one added, and the form token; Cancel

@@ -28,11 +28,7 @@ namespace {
 constexpr int kDate = 1001, kAmount = 1002, kMethod = 1003, kBills = 1004, kSupplier = 1005, kAccount = 1007;
 constexpr int kReference = 1008;
 
-const LWebTopLink kFormLinks[] = {{"main", "Main", false},
-                                  {"billpaymentlist", "Payments List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/billpayment.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kFormLinks("billpaymentlist", "Payments List", "help/billpayment.html");
 
 // The look-ups fill the amount: the supplier's balance, or what is still owed on the bills.
 const char kFormScript[] =
@@ -176,11 +172,7 @@ class BillPaymentPropPage : public LWebFormPage {
       }
     }
     const LOperationOutcome outcome = SaveBillPayment(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
-    if (outcome.kind == LOutcomeKind::kQuestion) {
-      LAskPageQuestion(m_request, outcome);
-      return false;
-    }
-    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) {
       const int control = outcome.control == 106 ? kSupplier : outcome.control == 115 ? kAmount
                           : outcome.control == 103 ? kDate : outcome.control == 111 ? kAccount

@@ -189,11 +189,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
       number = oldIsRecorded ? oldId.c_str() : working.c_str();
       outcome = SaveOrder(values, number, false);
     }
-    if (outcome.IsQuestion()) {
-      LAskPageQuestion(m_request, outcome);
-      return false;
-    }
-    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) {
       ShowOutcome(outcome);
       return false;
@@ -206,10 +202,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   }
 
   void OnCancel() override {
-    const std::string working = LSessionDraftOf(m_request, m_draftKind);
-    if (working.empty() || working != m_request.Param("id")) return;
-    LDeleteDraftOf(m_profile, m_draftKind, working.c_str(), true);
-    LClearSessionDraft(m_request);
+    LCancelSessionDraft(m_request, m_profile, m_draftKind);
   }
 
  private:

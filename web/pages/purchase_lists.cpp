@@ -20,6 +20,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
+#include "business/tax/tax_engine.h"
 #include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -79,13 +80,6 @@ const LWebColumnSpec kPaymentMobileColumns[] = {{"Date", 25, 0, true, nullptr},
                                                 {"Amount", 12, 2, true, nullptr},
                                                 {nullptr, 0, 0, false, nullptr}};
 
-std::string LowerAscii(const char* text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 // A bill or bill payment as the lists filter it: its key, its day and supplier, and its figures
 // (the record file text of the fields the look-up table keeps).
 struct ListedFigures {
@@ -144,24 +138,15 @@ class PurchaseListPage : public LWebListPage {
  public:
   PurchaseListPage(LWebRequest& request, const PurchaseListKind& kind) : LWebListPage(request, ""), m_kind(kind) {
     SetTitle(kind.title);
-    m_links[0] = {"main", "Main", false};
-    m_links[1] = {"logoff", "Log Off", false};
-    m_links[2] = {kind.help, "Help", true};
-    m_links[3] = {nullptr, nullptr, false};
-    AddTopLinks(m_links);
+    AddTopLinks(LStandardTopLinks(kind.help));
     if (kind.list == PurchaseList::kOrders) {
-      m_type = LowerAscii(m_request.Param("type", "recorded"));
+      m_type = LLowerAscii(m_request.Param("type", "recorded"));
       if (m_type.empty()) m_type = "recorded";
       const bool mobile = LIsMobileBrowser(m_request);
-      static const char* const kTypes[] = {"recorded", "draft", "all"};
       static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
       static const char* const kMobileCaptions[] = {"Recorded", "Draft", "All"};
-      for (int i = 0; i < 3; ++i) {
-        m_addresses[i] = std::string("porderlist?type=") + kTypes[i];
-        m_nav[i] = {m_addresses[i].c_str(), mobile ? kMobileCaptions[i] : kCaptions[i], m_type == kTypes[i]};
-      }
-      m_nav[3] = {nullptr, nullptr, false};
-      SetTabs(m_nav);
+      m_views.Set("porderlist", m_type, mobile ? kMobileCaptions : kCaptions);
+      SetTabs(m_views.Entries());
     } else if (kind.list == PurchaseList::kBills) {
       m_type = m_request.Param("type", "Recorded");
       if (m_type.empty()) m_type = "Recorded";
@@ -230,7 +215,7 @@ class PurchaseListPage : public LWebListPage {
     bool mobile;
     std::string onlySupplier;  // the bill payment list's "supplier": its rows only, any letter case
     LShortString company;
-    LDataRecord tax;
+    LTaxSettings taxes;  // for the edit links
   };
 
   void SetColumns(LWebTable& table, const RowContext& context) {
@@ -253,7 +238,7 @@ class PurchaseListPage : public LWebListPage {
     LShortString misc;
     if (!LOpenMiscTable(context.profile, misc)) return;
     LReadCompanyName(context.profile, context.company);
-    (void)context.tax.Load(misc.c_str(), "Tax");
+    LReadTaxSettings(context.profile, context.taxes);
   }
 
   // Whether the record of key, date and supplier is listed.
@@ -279,7 +264,7 @@ class PurchaseListPage : public LWebListPage {
       LLongString edit;
       LPurchaseOrderRecord order;
       order.CopyFields(stored);
-      if (!context.viewer && !drafts && HaveInvoiceTaxRatesChanged(context.tax, order))
+      if (!context.viewer && !drafts && HaveInvoiceTaxRatesChanged(context.taxes, order))
         edit.AppendFormat("ratechanged?class=porderprop&type=%U&id=%s", m_type.c_str(), id.c_str());
       else
         edit.AppendFormat("porderprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
@@ -294,7 +279,7 @@ class PurchaseListPage : public LWebListPage {
         if (drafts) row->SetGroup(1);
         row->AddCellFormat("%H", stored.Key());
       }
-      row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+      row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
       if (!context.mobile) {
         const int64_t total = shown.total;
         LShortString amount;
@@ -366,7 +351,7 @@ class PurchaseListPage : public LWebListPage {
       row->AddLinkCell(edit.c_str(), bill.Key());
     else
       row->AddCellFormat("%H", bill.Key());
-    row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+    row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
     if (!context.mobile) {
       const int64_t total = shown.total;
       LShortString text;
@@ -407,7 +392,7 @@ class PurchaseListPage : public LWebListPage {
       row->AddNumericSortColumn(0);
     }
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
-    row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+    row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
     if (!context.mobile) row->AddCellFormat("%H", method.c_str());
     row->AddCellFormatWithSortKey(std::to_string(amount).c_str(), "%H", amountText.c_str());
     if (!context.mobile) row->AddCellFormat("%H", bills.c_str());
@@ -421,9 +406,7 @@ class PurchaseListPage : public LWebListPage {
 
   const PurchaseListKind& m_kind;
   std::string m_type;
-  LWebTopLink m_links[4]{};
-  std::string m_addresses[3];
-  LWebNavEntry m_nav[4]{};
+  LDocumentViewTabs m_views;
 };
 
 }  // namespace

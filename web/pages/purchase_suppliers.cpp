@@ -19,20 +19,12 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/supplierslist.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/supplierslist.html");
 
 // The top links of the two forms; the help page differs.
 void AddSupplierTopLinks(LWebPage& page, const char* help) {
   const bool mobile = LIsMobileBrowser(page.Request());
-  const LWebTopLink links[] = {{"main", "Main", false},
-                               {"supplierlist", mobile ? "Suppliers" : "Suppliers List", false},
-                               {"logoff", "Log Off", false},
-                               {help, "Help", true},
-                               {nullptr, nullptr, false}};
-  LAddFormTopLinks(page, links);
+  LAddFormTopLinks(page, LStandardTopLinks("supplierlist", mobile ? "Suppliers" : "Suppliers List", help));
 }
 
 // A viewer's forms keep "Save Changes" disabled.
@@ -118,19 +110,6 @@ class SupplierFormPage : public LWebFormPage {
   void WriteFormLink(const char* address, const char* caption) {
     m_request.Printf("<tr><td></td><td><a href=\"%A\">%H</a></td></tr>", address, caption);
   }
-  // Shows the outcome of a save that was not done at the page's control for the sheet's control.
-  bool ShowRefusal(const LOperationOutcome& outcome, const std::pair<int, int>* controls, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      if (outcome.control == controls[i].first) {
-        SetFieldError(controls[i].second, outcome.message.c_str());
-        return false;
-      }
-    }
-    ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(m_profile, outcome.message.c_str()).c_str()
-                                                        : outcome.message.c_str());
-    return false;
-  }
-
   std::string m_id;
   LProfile m_profile;
   LSupplierSheetValues m_stored;
@@ -159,9 +138,7 @@ class SupplierPropPage : public SupplierFormPage {
     SetFieldText(2013, page.taxExempt ? "1" : "");
     LSupplierSheetValues shown;
     ReadSheet(shown);
-    LFormBase base;
-    LRememberForm(SupplierFormFields(), m_id.c_str(), m_stored, shown, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(SupplierFormFields(), m_id.c_str(), m_stored, shown);
   }
 
   void WriteBody() override {
@@ -191,17 +168,10 @@ class SupplierPropPage : public SupplierFormPage {
     if (!m_id.empty() && !m_exists) return true;            // a supplier that has gone stores nothing
     LSupplierSheetValues values;
     ReadSheet(values);
-    if (m_exists && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-      ShowFormError(LFormBaseOutcome("supplier").message.c_str());
-      return false;
-    }
+    if (m_exists && !ReadPostedFormBase(m_id.c_str(), "supplier", values.formBase)) return false;
     LShortString key(m_id.c_str());
     const LOperationOutcome outcome = SaveSupplierSheet(m_profile, values, LAnswers(), key);
-    if (!outcome.IsSaved()) {
-      static const std::pair<int, int> kControls[] = {{12601, 2001}, {12617, 2008}};
-      return ShowRefusal(outcome, kControls, 2);
-    }
+    if (!outcome.IsSaved()) return LShowFormOutcome(*this, m_profile, outcome, {{12601, 2001}, {12617, 2008}});
     m_request.Session().SetValue("id", key.c_str());
     return true;
   }
@@ -275,9 +245,7 @@ class SupplierInfoPage : public SupplierFormPage {
     answers.Set(LQuestion::kSupplierBalanceUpdate, true);
     LShortString key(m_id.c_str());
     const LOperationOutcome outcome = SaveSupplier(m_profile, values.page, values.info, answers, key);
-    if (outcome.IsSaved()) return true;
-    static const std::pair<int, int> kControls[] = {{13600, 2001}};
-    return ShowRefusal(outcome, kControls, 1);
+    return LShowFormOutcome(*this, m_profile, outcome, {{13600, 2001}});
   }
 };
 

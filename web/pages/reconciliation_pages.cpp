@@ -158,10 +158,7 @@ void AddMoneyScript(LWebFormPage& page, LProfile& profile, bool withAccounts) {
   LAddAllocationMoneyScript(page, profile, withAccounts ? LAllocationAccounts(profile) : none, false);
 }
 
-const LWebTopLink kStartLinks[] = {{"main", "Main", false},
-                                   {"logoff", "Log Off", false},
-                                   {"help/loadbankstatementweb.html", "Help", true},
-                                   {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kStartLinks("help/loadbankstatementweb.html");
 
 constexpr const char kStartScript[] =
     "function doChangeAccount() {var s = document.getElementById('1001'); if (!s || s.selectedIndex < 0) return;"
@@ -598,10 +595,7 @@ constexpr int kRowWidth = 11;
 // The most ledger rows a posted reconciliation may name.
 constexpr int64_t kMaxPostedRows = 200000;
 
-const LWebTopLink kReconLinks[] = {{"main", "Main", false},
-                                   {"logoff", "Log Off", false},
-                                   {"help/reconcileweb.html", "Help", true},
-                                   {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kReconLinks("help/reconcileweb.html");
 
 constexpr const char kReconScript[] =
     "function reconPost(url, body, done) {var r = new XMLHttpRequest(); r.open('POST', url, true);"

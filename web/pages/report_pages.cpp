@@ -103,9 +103,7 @@ class ReportFormPage : public LWebFormPage {
     SetDefaultOnOk("reports");
     SetDefaultOnCancel("reports");
     okCaption = "Generate";
-    const LWebTopLink links[] = {{"main", "Main", false}, {"logoff", "Log Off", false}, {help, "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks(help));
     AddScriptText(kReportFormScript);
     if (dateScript) AddScriptFormat(kDateScriptFormat, dateScript);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
@@ -445,11 +443,7 @@ constexpr const char kMenuScript[] =
 class ReportsPage : public LWebPage {
  public:
   explicit ReportsPage(LWebRequest& request) : LWebPage(request, "Reports") {
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/tasks_reports.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/tasks_reports.html"));
   }
   bool Authenticate() override {
     if (!LWebPage::Authenticate()) return false;
@@ -529,11 +523,7 @@ class ConsolidatedReportPage : public LWebFormPage {
     SetDefaultOnCancel("reports");
     okCaption = "Generate";
     topButtonRow = false;
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/consreports.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/consreports.html"));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     if (m_opened) {
       std::vector<LConsolidationBusiness> all;
@@ -704,23 +694,16 @@ class ConsolidatedReportPage : public LWebFormPage {
   std::vector<LConsolidationBusiness> m_businesses;
 };
 
-void HandleReports(LWebRequest& request) { LServeWebPage<ReportsPage>(request); }
-void HandleReportPeriod(LWebRequest& request) { LServeWebPage<ReportPeriodPage>(request); }
-void HandleReportDate(LWebRequest& request) { LServeWebPage<ReportDatePage>(request); }
-void HandleReportDateF(LWebRequest& request) { LServeWebPage<ReportDateFPage>(request); }
-void HandleReportPeriod1(LWebRequest& request) { LServeWebPage<ReportPeriod1Page>(request); }
-void HandleConsolidatedReport(LWebRequest& request) { LServeWebPage<ConsolidatedReportPage>(request); }
-
 // Reports only read the books: the forms store nothing but session values, so they are pages of a
 // logged-on session, open to viewers. The consolidated page checks the form token itself before
 // it stores a rate.
 constexpr LSalesPageEntry kReportPages[] = {
-    {"reports", HandleReports, kLSalesPage},
-    {"reportperiod", HandleReportPeriod, kLSalesPage},
-    {"reportdate", HandleReportDate, kLSalesPage},
-    {"reportdatef", HandleReportDateF, kLSalesPage},
-    {"reportperiod1", HandleReportPeriod1, kLSalesPage},
-    {"consolreport", HandleConsolidatedReport, kLSalesPage | kLPageChangesIfAdmitted},
+    {"reports", LServeWebPage<ReportsPage>, kLSalesPage},
+    {"reportperiod", LServeWebPage<ReportPeriodPage>, kLSalesPage},
+    {"reportdate", LServeWebPage<ReportDatePage>, kLSalesPage},
+    {"reportdatef", LServeWebPage<ReportDateFPage>, kLSalesPage},
+    {"reportperiod1", LServeWebPage<ReportPeriod1Page>, kLSalesPage},
+    {"consolreport", LServeWebPage<ConsolidatedReportPage>, kLSalesPage | kLPageChangesIfAdmitted},
 };
 
 }  // namespace

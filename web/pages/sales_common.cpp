@@ -10,6 +10,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 #include "web/pages/list_page.h"
 #include "web/server/web_request.h"
 
@@ -31,6 +32,12 @@ std::string LEscapedKeyText(const char* key) {
   LShortString out;
   LAppendEscapedKey(out, key ? key : "");
   return out.c_str();
+}
+
+std::string LLowerAscii(const char* text) {
+  std::string lower(text);
+  LToLower(lower.data());
+  return lower;
 }
 
 void LAddFormTopLinks(LWebPage& page, const LWebTopLink* links) {

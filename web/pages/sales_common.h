@@ -24,6 +24,8 @@ class LWebTable;
 
 // A record key as page addresses carry it: escaped as record file names escape keys.
 std::string LEscapedKeyText(const char* key);
+// The text with its ASCII letters in lower case: the lists sort names by it.
+std::string LLowerAscii(const char* text);
 
 // The captions of the period codes 0 "All" to 7 "Last Month", ended by null.
 extern const char* const kLListPeriodCaptions[];

@@ -21,6 +21,7 @@
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
+#include "business/tax/tax_engine.h"
 #include "contacts/credit_notes.h"
 #include "contacts/record_keys.h"
 #include "foundation/formats/date_time.h"
@@ -51,10 +52,7 @@ std::string ListAddress(const char* type) {
 
 // ---- The list ----
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/creditnoteslistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/creditnoteslistweb.html");
 
 const LWebColumnSpec kDesktopColumns[] = {
     {"Date", 12, 0, true, nullptr},       {"Credit Note", 8, 0, true, nullptr}, {"Invoice", 8, 0, true, nullptr},
@@ -73,13 +71,9 @@ class CreditNoteListPage : public LWebListPage {
     AddTopLinks(kListLinks);
     m_type = m_request.Param("type", "recorded");
     if (m_type.empty()) m_type = "recorded";
-    static const char* const kTypes[] = {"recorded", "draft", "all"};
     static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
-    static const char* const kAddresses[] = {"creditnotelist?type=recorded", "creditnotelist?type=draft",
-                                             "creditnotelist?type=all"};
-    for (int i = 0; i < 3; ++i) m_tabs[i] = {kAddresses[i], kCaptions[i], m_type == kTypes[i]};
-    m_tabs[3] = {nullptr, nullptr, false};
-    SetTabs(m_tabs);
+    m_views.Set("creditnotelist", m_type, kCaptions);
+    SetTabs(m_views.Entries());
     LAddListFilterScript(*this, "creditnotelist", false);
   }
 
@@ -111,8 +105,7 @@ class CreditNoteListPage : public LWebListPage {
     }
     m_request.Printf("</td></tr></table>");
 
-    LShortString misc;
-    if (LOpenMiscTable(profile, misc)) (void)m_tax.Load(misc.c_str(), "Tax");
+    LReadTaxSettings(profile, m_taxes);
     if (m_type == "recorded" || m_type == "all") AddRows(profile, table, filter, profile.m_creditNotes->Folder());
     if (m_type == "draft" || m_type == "all") {
       // Working drafts whose session is gone (expired, or lost with a crash) go first.
@@ -150,7 +143,7 @@ class CreditNoteListPage : public LWebListPage {
     const std::string id = LEscapedKeyText(note.Key());
     const bool draft = strncmp(note.Key(), "DFT", 3) == 0;
     LLongString edit;
-    if (!m_viewer && !draft && HaveInvoiceTaxRatesChanged(m_tax, note))
+    if (!m_viewer && !draft && HaveInvoiceTaxRatesChanged(m_taxes, note))
       edit.AppendFormat("ratechanged?class=creditnoteprop&type=%U&id=%s", m_type.c_str(), id.c_str());
     else
       edit.AppendFormat("creditnoteprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
@@ -206,8 +199,8 @@ class CreditNoteListPage : public LWebListPage {
   }
 
   std::string m_type;
-  LWebNavEntry m_tabs[4];
-  LDataRecord m_tax;
+  LDocumentViewTabs m_views;
+  LTaxSettings m_taxes;  // for the edit links
   bool m_viewer = false;
   bool m_mobile = false;
 };
@@ -231,11 +224,7 @@ const char kInvoiceScript[] =
     "if (!v) return; window.location = 'creditnoteprop?type=' + encodeURIComponent(document.getElementsByName('type')[0].value) + "
     "'&id=' + encodeURIComponent(document.getElementsByName('id')[0].value) + '&invoiceid=' + encodeURIComponent(v);}\n";
 
-const LWebTopLink kEditLinks[] = {{"main", "Main", false},
-                                  {"creditnotelist", "Credit Notes List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/creditnotemainweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kEditLinks("creditnotelist", "Credit Notes List", "help/creditnotemainweb.html");
 
 class CreditNotePropPage : public LWebSessionFormPage {
  public:
@@ -449,11 +438,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     const LOperationOutcome outcome =
         pressed == kRecordAndApply ? RecordCreditNoteAndApply(m_profile, values, answers, GetFieldSelectedText(kInvoice))
                                    : RecordCreditNote(m_profile, values, answers);
-    if (outcome.kind == LOutcomeKind::kQuestion) {
-      LAskPageQuestion(m_request, outcome);
-      return false;
-    }
-    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) return ShowOutcome(outcome);
     // A new credit note takes the working draft's place: its number is released.
     LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), !reRecord && !fromDraft);
@@ -470,10 +455,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   void OnCancel() override {
-    const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
-    if (working.empty() || working != m_request.Param("id")) return;
-    LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), true);
-    LClearSessionDraft(m_request);
+    LCancelSessionDraft(m_request, m_profile, kLDraftCreditNote);
   }
 
  private:

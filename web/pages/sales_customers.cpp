@@ -23,15 +23,8 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/customerslistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
-const LWebTopLink kPropLinks[] = {{"main", "Main", false},
-                                  {"customerlist", "Customers List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/customersmainweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/customerslistweb.html");
+constexpr LStandardTopLinks kPropLinks("customerlist", "Customers List", "help/customersmainweb.html");
 const LWebTopLink kMobilePropLinks[] = {{"customerlist", "Customers", false},
                                         {"logoff", "Log Off", false},
                                         {"help/customersmainweb.html", "Help", true},
@@ -195,11 +188,8 @@ class CustomerPropPage : public LWebFormPage {
     SetFieldText(5002, text.c_str());
     // What the sheet shows of the customer, read back as a submission of it unchanged reads it.
     LCustomerSheetValues stored, shown;
-    if (ReadCustomerSheetValues(m_profile, m_id.c_str(), stored) && ReadSheet(shown)) {
-      LFormBase base;
-      LRememberForm(CustomerFormFields(), m_id.c_str(), stored, shown, base);
-      m_formBase = base.Text();
-    }
+    if (ReadCustomerSheetValues(m_profile, m_id.c_str(), stored) && ReadSheet(shown))
+      m_formBase = LFormBaseText(CustomerFormFields(), m_id.c_str(), stored, shown);
   }
 
   void WriteBody() override {
@@ -256,11 +246,7 @@ class CustomerPropPage : public LWebFormPage {
     if (!m_id.empty() && !m_exists) return true;            // a customer that has gone stores nothing
     LCustomerSheetValues values;
     if (!ReadSheet(values)) return false;
-    if (m_exists && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-      ShowFormError(LFormBaseOutcome("customer").message.c_str());
-      return false;
-    }
+    if (m_exists && !ReadPostedFormBase(m_id.c_str(), "customer", values.formBase)) return false;
     m_stored.Reset();
     LAnswers answers;
     answers.Set(LQuestion::kChangeCustomerName, true);
@@ -268,18 +254,9 @@ class CustomerPropPage : public LWebFormPage {
     LShortString name(m_id.c_str());
     LBlockingWaitHandler waiter;
     LOperationOutcome outcome = SaveCustomer(&waiter, m_profile, values, answers, name);
-    if (outcome.IsSaved()) return true;
-    static const std::pair<int, int> kControls[] = {{17601, 2001}, {17621, 2007}, {17623, 2008}, {18611, 4004},
-                                                    {18613, 4005}, {18617, 4007}, {19600, 5001}};
-    for (const auto& [window, web] : kControls) {
-      if (outcome.control == window) {
-        SetFieldError(web, outcome.message.c_str());
-        return false;
-      }
-    }
-    ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(m_profile, outcome.message.c_str()).c_str()
-                                                        : outcome.message.c_str());
-    return false;
+    return LShowFormOutcome(*this, m_profile, outcome,
+                            {{17601, 2001}, {17621, 2007}, {17623, 2008}, {18611, 4004}, {18613, 4005}, {18617, 4007},
+                             {19600, 5001}});
   }
 
  private:

@@ -21,6 +21,7 @@
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
 #include "business/recurring/recurrence_schedule.h"
+#include "business/tax/tax_engine.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
@@ -146,35 +147,19 @@ void AddConversionCell(LWebRequest& request, LWebTableRowBase& row, const char* 
   row.AddCell(text.c_str());
 }
 
-std::string LowerAscii(const char* text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 class SalesListPage : public LWebListPage {
  public:
   SalesListPage(LWebRequest& request, const SalesListKind& kind) : LWebListPage(request, ""), m_kind(kind) {
     SetTitle(kind.title);
-    m_links[0] = {"main", "Main", false};
-    m_links[1] = {"logoff", "Log Off", false};
-    m_links[2] = {kind.help, "Help", true};
-    m_links[3] = {nullptr, nullptr, false};
-    AddTopLinks(m_links);
+    AddTopLinks(LStandardTopLinks(kind.help));
     m_type = m_request.Param("type", "recorded");
     if (m_type.empty()) m_type = "recorded";
     const bool mobile = LIsMobileBrowser(m_request);
-    static const char* const kTypes[] = {"recorded", "draft", "all", "recurring"};
     const char* const desktopCaptions[] = {"Display Recorded", "Display Draft", kind.allCaption, "Display Recurring"};
     static const char* const kMobileCaptions[] = {"Recorded", "Draft", "All", "Recur"};
-    const int tabs = kind.runPage ? 4 : 3;
-    for (int i = 0; i < tabs; ++i) {
-      m_addresses[i] = std::string(kind.page) + "?type=" + kTypes[i];
-      m_nav[i] = {m_addresses[i].c_str(), mobile ? kMobileCaptions[i] : desktopCaptions[i], m_type == kTypes[i]};
-    }
-    m_nav[tabs] = {nullptr, nullptr, false};
-    SetTabs(m_nav);
+    // Only the lists with a recurring run have the recurring view.
+    m_views.Set(kind.page, m_type, std::span(mobile ? kMobileCaptions : desktopCaptions, kind.runPage ? 4 : 3));
+    SetTabs(m_views.Entries());
     LAddListFilterScript(*this, kind.page, true);
     AddScriptFormat("var runPage = '%V';\n", kind.runPage ? kind.runPage : "");
     AddScriptText(kRecurringScript);
@@ -254,7 +239,7 @@ class SalesListPage : public LWebListPage {
     bool viewer;
     bool mobile;
     LShortString company;
-    LDataRecord tax;                                      // Misc Tax, for the edit links
+    LTaxSettings taxes;                                   // for the edit links
     std::unordered_map<std::string, std::string> emails;  // customer -> e-mail, read once each
     bool listed = false;  // the documents given to the row builders passed the filter already
   };
@@ -313,7 +298,7 @@ class SalesListPage : public LWebListPage {
     LShortString misc;
     if (!LOpenMiscTable(context.profile, misc)) return;
     LReadCompanyName(context.profile, context.company);
-    (void)context.tax.Load(misc.c_str(), "Tax");
+    LReadTaxSettings(context.profile, context.taxes);
   }
 
   static const std::string& CustomerEmail(RowContext& context, const char* customer) {
@@ -534,7 +519,7 @@ class SalesListPage : public LWebListPage {
       return escapedField(!invoices ? shown.quoteNumber : column == 2 ? shown.orderNumber : shown.customerPO);
     switch (column - customerColumn) {
       case 0:
-        return LWebTableCell(LowerAscii(shown.customer.c_str()).c_str(), "");
+        return LWebTableCell(LLowerAscii(shown.customer.c_str()).c_str(), "");
       case 1:
         return escapedField(shown.salesPerson);
       case 2:
@@ -564,7 +549,7 @@ class SalesListPage : public LWebListPage {
 
   void EditAddress(const RowContext& context, const LDocumentRecord& document, const std::string& id, bool draft,
                    LLongString& edit) {
-    if (!context.viewer && !draft && HaveInvoiceTaxRatesChanged(context.tax, document))
+    if (!context.viewer && !draft && HaveInvoiceTaxRatesChanged(context.taxes, document))
       edit.AppendFormat("ratechanged?class=%s&type=%U&id=%s", m_kind.editPage, m_type.c_str(), id.c_str());
     else
       edit.AppendFormat("%s?type=%U&id=%s&oldrate=false", m_kind.editPage, m_type.c_str(), id.c_str());
@@ -593,7 +578,7 @@ class SalesListPage : public LWebListPage {
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
     AddNumberCell(context, *row, stored.Key(), draft, edit.c_str());
     if (!context.mobile && order) row->AddCellFormat("%H", shown.quoteNumber.c_str());
-    row->AddCellFormatWithSortKey(LowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
+    row->AddCellFormatWithSortKey(LLowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
     if (!context.mobile) {
       row->AddCellFormat("%H", shown.salesPerson.c_str());
       const int64_t total = shown.total;
@@ -662,7 +647,7 @@ class SalesListPage : public LWebListPage {
       row->AddCellFormat("%H", shown.orderNumber.c_str());
       row->AddCellFormat("%H", shown.customerPO.c_str());
     }
-    row->AddCellFormatWithSortKey(LowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
+    row->AddCellFormatWithSortKey(LLowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
     const int64_t total = shown.total;
     const int status = InvoicePaymentStatus(&context.profile, invoice);
     if (!context.mobile) {
@@ -856,9 +841,7 @@ class SalesListPage : public LWebListPage {
 
   const SalesListKind& m_kind;
   std::string m_type;
-  LWebTopLink m_links[4]{};
-  std::string m_addresses[4];
-  LWebNavEntry m_nav[5]{};
+  LDocumentViewTabs m_views;
 };
 
 }  // namespace

@@ -23,11 +23,7 @@ constexpr int kCheque = 2002;
 constexpr int kChequeNumber = 2101;
 constexpr const char kKeyField[] = "paykey";
 
-const LWebTopLink kLinks[] = {{"main", "Main", false},
-                              {"invoicelist", "Invoices List", false},
-                              {"logoff", "Log Off", false},
-                              {"help/invoicepaynow.html", "Help", true},
-                              {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kLinks("invoicelist", "Invoices List", "help/invoicepaynow.html");
 const LWebTopLink kMobileLinks[] = {{"invoicelist", "Invoices List", false},
                                     {"logoff", "Log Off", false},
                                     {"help/invoicepaynow.html", "Help", true},

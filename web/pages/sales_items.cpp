@@ -24,15 +24,8 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/itemslistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
-const LWebTopLink kPropLinks[] = {{"main", "Main", false},
-                                  {"itemlist", "Items List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/itemmainweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/itemslistweb.html");
+constexpr LStandardTopLinks kPropLinks("itemlist", "Items List", "help/itemmainweb.html");
 const LWebTopLink kMobilePropLinks[] = {{"itemlist", "Items List", false},
                                         {"logoff", "Log Off", false},
                                         {"help/itemmainweb.html", "Help", true},
@@ -217,9 +210,7 @@ class ItemPropPage : public LWebFormPage {
     // What the form shows of the item, read back as a submission of it unchanged reads it.
     LItemSheetValues shown;
     ReadSheet(shown);
-    LFormBase base;
-    LRememberForm(ItemFormFields(), m_id.c_str(), stored, shown, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(ItemFormFields(), m_id.c_str(), stored, shown);
   }
 
   void WriteBody() override {
@@ -259,26 +250,12 @@ class ItemPropPage : public LWebFormPage {
     if (!m_opened) return true;
     LItemSheetValues values;
     ReadSheet(values);
-    if (!m_id.empty() && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-      ShowFormError(LFormBaseOutcome("item").message.c_str());
-      return false;
-    }
+    if (!m_id.empty() && !ReadPostedFormBase(m_id.c_str(), "item", values.formBase)) return false;
     LShortString code(m_id.c_str());
     LOperationOutcome outcome = SaveItemSheet(m_profile, values, code);
-    if (outcome.IsSaved()) return true;
-    static const std::pair<int, int> kControls[] = {{8601, kCode},     {8603, kDescription}, {8606, kPrice},
-                                                    {8608, kCost},     {8612, kIncome},      {8614, kExpense},
-                                                    {9602, kQuantity}, {9604, kIdeal},       {9606, kWarning}};
-    for (const auto& [window, web] : kControls) {
-      if (outcome.control == window) {
-        SetFieldError(web, outcome.message.c_str());
-        return false;
-      }
-    }
-    ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(m_profile, outcome.message.c_str()).c_str()
-                                                        : outcome.message.c_str());
-    return false;
+    return LShowFormOutcome(*this, m_profile, outcome,
+                            {{8601, kCode}, {8603, kDescription}, {8606, kPrice}, {8608, kCost}, {8612, kIncome},
+                             {8614, kExpense}, {9602, kQuantity}, {9604, kIdeal}, {9606, kWarning}});
   }
 
  private:

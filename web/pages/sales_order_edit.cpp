@@ -84,11 +84,8 @@ SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LSalesDocumen
                   "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
                   kLNoFixedDiscountRow, 236, Privilege(), m_oldRates ? "false" : "true");
   AddScriptText(kLQuestionScript);
-  const LWebTopLink links[] = {{"main", "Main", false},
-                               {list, IsOrder() ? "Orders List" : "Quotes List", false},
-                               {"logoff", "Log Off", false},
-                               {IsOrder() ? "help/ordermainweb.html" : "help/quotemainweb.html", "Help", true},
-                               {nullptr, nullptr, false}};
+  const LStandardTopLinks links(list, IsOrder() ? "Orders List" : "Quotes List",
+                                IsOrder() ? "help/ordermainweb.html" : "help/quotemainweb.html");
   AddTopLinks(m_mobile ? links + 1 : links);
 }
 
@@ -373,11 +370,7 @@ bool SalesDocumentPropPage::OnSubmit() {
   const LAnswers answers = LReadPageAnswers(m_request.Param("answers"));
   const LOperationOutcome outcome = IsOrder() ? RecordSalesOrder(m_profile, values, answers, result)
                                               : RecordQuote(m_profile, values, answers, result);
-  if (outcome.IsQuestion()) {
-    LAskPageQuestion(m_request, outcome);
-    return false;
-  }
-  if (outcome.kind == LOutcomeKind::kCancelled) return false;
+  if (LAskedOrCancelled(m_request, outcome)) return false;
   if (!outcome.IsSaved()) {
     ShowOutcomeAt(outcome, kSalesControlDate, kSalesControlCustomer, 0, 0, "The document could not be saved.");
     return false;
@@ -398,10 +391,7 @@ void SalesDocumentPropPage::TakeOverQuotes(const LSalesDocumentValues& values) {
 }
 
 void SalesDocumentPropPage::OnCancel() {
-  const std::string working = LSessionDraftOf(m_request, m_draftKind);
-  if (working.empty() || working != m_request.Param("id")) return;
-  LDeleteDraftOf(m_profile, m_draftKind, working.c_str(), true);
-  LClearSessionDraft(m_request);
+  LCancelSessionDraft(m_request, m_profile, m_draftKind);
 }
 
 // ---- The recurring schedule pages ----

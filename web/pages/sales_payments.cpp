@@ -44,10 +44,7 @@ bool OpenPayments(LProfile& profile, LShortString& folder) {
 
 // ---- The list ----
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/paymentslistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/paymentslistweb.html");
 
 const LWebColumnSpec kDesktopColumns[] = {
     {"ID", 10, 0, true, nullptr},       {"Date", 10, 0, true, nullptr},   {"Customer", 14, 0, true, nullptr},
@@ -184,11 +181,7 @@ class PaymentListPage : public LWebListPage {
 constexpr int kDate = 1001, kAmount = 1002, kMethod = 1003, kInvoices = 1004, kCustomer = 1005, kAccount = 1007;
 constexpr int kReference = 1008;
 
-const LWebTopLink kFormLinks[] = {{"main", "Main", false},
-                                  {"paymentlist", "Payments List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/paymentmainweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kFormLinks("paymentlist", "Payments List", "help/paymentmainweb.html");
 
 // The look-ups fill the amount: the customer's balance, or what is still owed on the invoices.
 const char kFormScript[] =
@@ -351,11 +344,7 @@ class PaymentPropPage : public LWebFormPage {
     }
     stored.Reset();
     const LOperationOutcome outcome = RecordPayment(profile, values, LReadPageAnswers(m_request.Param("answers")));
-    if (outcome.kind == LOutcomeKind::kQuestion) {
-      LAskPageQuestion(m_request, outcome);
-      return false;
-    }
-    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) {
       const int control = outcome.control == 107 ? kCustomer : outcome.control == 112 ? kAmount
                           : outcome.control == 104 ? kDate : outcome.control == 121 ? kAccount

@@ -135,6 +135,13 @@ void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool releas
   if (LDeleteRecord(table, number) && release) ReleaseDraftNumber(&profile, kind);
 }
 
+void LCancelSessionDraft(LWebRequest& request, LProfile& profile, int kind) {
+  const std::string working = LSessionDraftOf(request, kind);
+  if (working.empty() || working != request.Param("id")) return;
+  LDeleteDraftOf(profile, kind, working.c_str(), true);
+  LClearSessionDraft(request);
+}
+
 void LInstallSessionDraftExpiry() { LSetWebSessionExpiryHandler(DiscardExpiredSessionDraft); }
 
 void LLeaveSessionDraft(LWebRequest& request) {

@@ -41,6 +41,9 @@ void LDiscardSessionDraft(LWebRequest& request, int kind);
 // Deletes the draft number of kind from its drafts table when it is there; with release the draft
 // counter of the kind is stepped back once it was deleted.
 void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool release);
+// A document form of kind cancelled: when the form showed the session's working draft (the
+// request's "id"), the draft is deleted with its number stepped back and the values are removed.
+void LCancelSessionDraft(LWebRequest& request, LProfile& profile, int kind);
 
 // LDiscardSessionDraft for every kind, in the order of the kinds (at log-off).
 void LDiscardSessionDrafts(LWebRequest& request);

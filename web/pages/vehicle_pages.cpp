@@ -56,53 +56,44 @@ std::string StartRecordForm(LWebFormPage& page, const char* addTitle, const char
 
 // ---- Vehicles ----
 
-const LWebTopLink kVehicleListLinks[] = {{"main", "Main", false},
-                                         {"logoff", "Log Off", false},
-                                         {"help/vehicleslistweb.html", "Help", true},
-                                         {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kVehicleListLinks("help/vehicleslistweb.html");
 
-class VehicleListPage : public LWebPage {
+const LWebColumnSpec kVehicleColumns[] = {{"Vehicle", 30, 0, true, nullptr},
+                                          {"Description", 70, 0, true, nullptr},
+                                          {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kVehicleMobileColumns[] = {{"Vehicle", 60, 0, true, nullptr}, {nullptr, 0, 0, false, nullptr}};
+const LRecordListPage::Kind kVehicleRows = {
+    .columns = kVehicleColumns,
+    .mobileColumns = kVehicleMobileColumns,
+    .openPage = "vehicleprop",
+    .deletePage = "vehicledelete",
+    .editTitle = "Edit Vehicle",
+    .deleteTitle = "Delete Vehicle",
+    .addAddress = "vehicleprop?onok=vehiclelist&oncancel=vehiclelist",
+    .addCaption = "Add New Vehicle"};
+
+class VehicleListPage : public LRecordListPage {
  public:
-  explicit VehicleListPage(LWebRequest& request) : LWebPage(request, "Vehicles List") { AddTopLinks(kVehicleListLinks); }
+  explicit VehicleListPage(LWebRequest& request)
+      : LRecordListPage(request, "Vehicles List", kVehicleListLinks, kVehicleRows) {}
 
-  void WriteBody() override {
-    const bool viewer = LIsWebViewer(m_request);
-    const bool mobile = LIsMobileBrowser(m_request);
-    LProfile profile;
-    if (!LOpenListBusiness(m_request, profile)) return;
-    LWebTable table(m_request, 0, true);
-    table.SetSorted(true);
-    if (mobile) {
-      table.AddColumn("Vehicle", 60, 0, true);
-    } else {
-      table.AddColumn("Vehicle", 30, 0, true);
-      table.AddColumn("Description", 70, 0, true);
-    }
-    LAddEditDeleteColumns(table, viewer, mobile);
+ private:
+  void AddRecords(LProfile& profile, bool mobile) override {
     std::vector<std::vector<std::string>> vehicles;
     ListVehicles(profile, vehicles);
     for (const std::vector<std::string>& vehicle : vehicles) {
       const char* name = vehicle[0].c_str();
-      auto row = std::make_unique<LWebTableRow>();
-      const LRecordRowAddresses links("vehicleprop", "vehicledelete", name);
-      LAddRecordNameCell(*row, viewer, links.open.c_str(), name, name);
-      if (!mobile) row->AddCellFormat("%H", vehicle[1].c_str());
-      LAddEditDeleteCells(*row, viewer, mobile, links.open.c_str(), "Edit Vehicle", links.erase.c_str(), "Delete Vehicle");
-      table.AddRow(std::move(row));
+      AddRecordRow(name, name, name, [&](LWebTableRow& row) {
+        if (!mobile) row.AddCellFormat("%H", vehicle[1].c_str());
+      });
     }
-    if (!viewer) LWriteAddButtonForm(m_request, "vehicleprop?onok=vehiclelist&oncancel=vehiclelist", "Add New Vehicle");
-    LWriteListTable(*this, table);
   }
 };
 
 class VehiclePropPage : public LWebFormPage {
  public:
   explicit VehiclePropPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"vehiclelist", "Vehicles List", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/vehiclemainweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
+    const LStandardTopLinks links("vehiclelist", "Vehicles List", "help/vehiclemainweb.html");
     m_id = StartRecordForm(*this, "Add New Vehicle", "Edit Vehicle", "vehiclelist", "Save Changes", links);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_exists = m_opened && !m_id.empty() && ReadVehicleValues(m_profile, m_id.c_str(), m_stored);
@@ -112,9 +103,7 @@ class VehiclePropPage : public LWebFormPage {
     if (!m_exists) return;
     SetFieldText(101, m_stored.name.c_str());
     SetFieldText(102, m_stored.description.c_str());
-    LFormBase base;
-    LRememberForm(VehicleFormFields(), m_id.c_str(), m_stored, m_stored, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(VehicleFormFields(), m_id.c_str(), m_stored, m_stored);
   }
 
   void WriteBody() override {
@@ -146,11 +135,7 @@ class VehiclePropPage : public LWebFormPage {
     values.name = name.c_str();
     values.description = description.c_str();
     values.formerName = m_id.c_str();
-    if (m_exists && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-      ShowFormError(LFormBaseOutcome("vehicle").message.c_str());
-      return false;
-    }
+    if (m_exists && !ReadPostedFormBase(m_id.c_str(), "vehicle", values.formBase)) return false;
     if (name != m_id) {
       LVehicleValues other;
       if (ReadVehicleValues(m_profile, name.c_str(), other)) {
@@ -174,33 +159,35 @@ class VehiclePropPage : public LWebFormPage {
 
 // ---- Trips ----
 
-const LWebTopLink kTripListLinks[] = {{"main", "Main", false},
-                                      {"logoff", "Log Off", false},
-                                      {"help/vehiclemileagelistweb.html", "Help", true},
-                                      {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kTripListLinks("help/vehiclemileagelistweb.html");
 
-class VehicleMileageListPage : public LWebPage {
+const LWebColumnSpec kTripColumns[] = {{"Vehicle", 45, 0, true, nullptr},
+                                       {"Customer", 15, 0, true, nullptr},
+                                       {"Job Code", 15, 0, true, nullptr},
+                                       {"Trip Start", 15, 0, true, nullptr},
+                                       {"Trip End", 15, 0, true, nullptr},
+                                       {"Odometer Total", 15, 2, true, nullptr},
+                                       {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kTripMobileColumns[] = {{"Vehicle", 45, 0, true, nullptr},
+                                             {"Odometer Total", 15, 2, true, nullptr},
+                                             {nullptr, 0, 0, false, nullptr}};
+const LRecordListPage::Kind kTripRows = {
+    .columns = kTripColumns,
+    .mobileColumns = kTripMobileColumns,
+    .openPage = "vehiclemileageprop",
+    .deletePage = "vehiclemileagedelete",
+    .editTitle = "Edit Vehicle",
+    .deleteTitle = "Delete Vehicle Mileage",
+    .addAddress = "vehiclemileageprop?onok=vehiclemileagelist&oncancel=vehiclemileagelist",
+    .addCaption = "Add New Vehicle Mileage"};
+
+class VehicleMileageListPage : public LRecordListPage {
  public:
-  explicit VehicleMileageListPage(LWebRequest& request) : LWebPage(request, "Vehicle Mileage List") {
-    AddTopLinks(kTripListLinks);
-  }
+  explicit VehicleMileageListPage(LWebRequest& request)
+      : LRecordListPage(request, "Vehicle Mileage List", kTripListLinks, kTripRows) {}
 
-  void WriteBody() override {
-    const bool viewer = LIsWebViewer(m_request);
-    const bool mobile = LIsMobileBrowser(m_request);
-    LProfile profile;
-    if (!LOpenListBusiness(m_request, profile)) return;
-    LWebTable table(m_request, 0, true);
-    table.SetSorted(true);
-    table.AddColumn("Vehicle", 45, 0, true);
-    if (!mobile) {
-      table.AddColumn("Customer", 15, 0, true);
-      table.AddColumn("Job Code", 15, 0, true);
-      table.AddColumn("Trip Start", 15, 0, true);
-      table.AddColumn("Trip End", 15, 0, true);
-    }
-    table.AddColumn("Odometer Total", 15, 2, true);
-    LAddEditDeleteColumns(table, viewer, mobile);
+ private:
+  void AddRecords(LProfile& profile, bool mobile) override {
     LTripValues trip;
     std::vector<std::vector<std::string>> rows;
     ListTrips(profile, "", rows);
@@ -208,28 +195,20 @@ class VehicleMileageListPage : public LWebPage {
       const char* key = r[0].c_str();
       // The list rows hold the trip's dates and total; its readings come from the trip's reader.
       if (!ReadTripValues(profile, key, trip)) continue;
-      auto row = std::make_unique<LWebTableRow>();
-      const LRecordRowAddresses links("vehiclemileageprop", "vehiclemileagedelete", key);
-      LAddRecordNameCell(*row, viewer, links.open.c_str(), r[1].c_str(), r[1].c_str());
-      if (!mobile) {
-        row->AddCellFormat("%H", r[2].c_str());
-        row->AddCellFormat("%H", r[3].c_str());
-        for (const LShortString* reading : {&trip.odometerStart, &trip.odometerEnd}) {
-          row->AddCellFormatWithSortKey(reading->c_str(), "%H", reading->c_str());
-          row->AddNumericSortColumn(static_cast<int>(row->Cells().size()) - 1);
+      AddRecordRow(key, r[1].c_str(), r[1].c_str(), [&](LWebTableRow& row) {
+        if (!mobile) {
+          row.AddCellFormat("%H", r[2].c_str());
+          row.AddCellFormat("%H", r[3].c_str());
+          for (const LShortString* reading : {&trip.odometerStart, &trip.odometerEnd}) {
+            row.AddCellFormatWithSortKey(reading->c_str(), "%H", reading->c_str());
+            row.AddNumericSortColumn(static_cast<int>(row.Cells().size()) - 1);
+          }
         }
-      }
-      const std::string& total = r[6];
-      row->AddCellFormatWithSortKey(total.c_str(), "%H", total.c_str());
-      row->AddNumericSortColumn(static_cast<int>(row->Cells().size()) - 1);
-      LAddEditDeleteCells(*row, viewer, mobile, links.open.c_str(), "Edit Vehicle", links.erase.c_str(),
-                          "Delete Vehicle Mileage");
-      table.AddRow(std::move(row));
+        const std::string& total = r[6];
+        row.AddCellFormatWithSortKey(total.c_str(), "%H", total.c_str());
+        row.AddNumericSortColumn(static_cast<int>(row.Cells().size()) - 1);
+      });
     }
-    if (!viewer)
-      LWriteAddButtonForm(m_request, "vehiclemileageprop?onok=vehiclemileagelist&oncancel=vehiclemileagelist",
-                          "Add New Vehicle Mileage");
-    LWriteListTable(*this, table);
   }
 };
 
@@ -255,11 +234,8 @@ constexpr const char kTripScript[] =
 class VehicleMileagePropPage : public LWebFormPage {
  public:
   explicit VehicleMileagePropPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"vehiclemileagelist", "Vehicles Mileage List", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/vehiclemileagemainweb.html", "Help", true},
-                                 {nullptr, nullptr, false}};
+    const LStandardTopLinks links("vehiclemileagelist", "Vehicles Mileage List",
+                                  "help/vehiclemileagemainweb.html");
     m_id = StartRecordForm(*this, "Add New Vehicle Mileage", "Edit Vehicle Mileage", "vehiclemileagelist", "Record",
                            links);
     AddScriptText(kTripScript);
@@ -280,9 +256,7 @@ class VehicleMileagePropPage : public LWebFormPage {
           {107, t.odometerEnd.c_str()}, {109, t.notes.c_str()}})
       SetFieldText(id, text);
     SetFieldText(108, std::to_string(LTripTotal(t.odometerStart.c_str(), t.odometerEnd.c_str())).c_str());
-    LFormBase base;
-    LRememberForm(TripFormFields(), m_id.c_str(), m_stored, m_stored, base);
-    m_formBase = base.Text();
+    m_formBase = LFormBaseText(TripFormFields(), m_id.c_str(), m_stored, m_stored);
   }
 
   void WriteBody() override {
@@ -345,11 +319,7 @@ class VehicleMileagePropPage : public LWebFormPage {
     if (!m_id.empty()) {
       if (!m_exists) return Refuse(101, "Invalid record.");
       values.key = m_id.c_str();
-      if (*m_request.Param("formbase") &&
-          !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
-        ShowFormError(LFormBaseOutcome("trip").message.c_str());
-        return false;
-      }
+      if (!ReadPostedFormBase(m_id.c_str(), "trip", values.formBase)) return false;
     }
     const LOperationOutcome outcome = SaveTrip(m_profile, values);
     if (!outcome.IsSaved())
@@ -400,11 +370,7 @@ class MileageReportsPage : public LWebFormPage {
     SetDefaultOnOk("generatereportperiod");
     SetDefaultOnCancel("reports");
     okCaption = "Generate";
-    const LWebTopLink links[] = {{"main", "Main", false},
-                                 {"logoff", "Log Off", false},
-                                 {"help/mileagereport.html", "Help", true},
-                                 {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    AddTopLinks(LStandardTopLinks("help/mileagereport.html"));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
   }
 

@@ -68,6 +68,24 @@ struct LWebTopLink {
   bool newWindow;
 };
 
+// The top links most pages show: "Main", the page's list when it names one, "Log Off" and the
+// page's help page, opened in a new window. It is the table AddTopLinks takes.
+class LStandardTopLinks {
+ public:
+  constexpr explicit LStandardTopLinks(const char* help) : LStandardTopLinks(nullptr, nullptr, help) {}
+  constexpr LStandardTopLinks(const char* list, const char* listCaption, const char* help) {
+    int n = 0;
+    m_links[n++] = {"main", "Main", false};
+    if (list) m_links[n++] = {list, listCaption, false};
+    m_links[n++] = {"logoff", "Log Off", false};
+    m_links[n++] = {help, "Help", true};
+  }
+  constexpr operator const LWebTopLink*() const { return m_links; }
+
+ private:
+  LWebTopLink m_links[5] = {};  // ended by the entries left empty
+};
+
 class LWebPage : public LWebPageBase {
  public:
   LWebPage(LWebRequest& request, const char* title);

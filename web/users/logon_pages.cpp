@@ -35,15 +35,9 @@ constexpr int kProfileField = 104;
 constexpr int kFieldMax = 259;
 
 const LWebTopLink kLogonLinks[] = {{"help/login.html", "Help", true}, {nullptr, nullptr, false}};
-const LWebTopLink kPasswordLinks[] = {{"main", "Main", false},
-                                      {"logoff", "Log Off", false},
-                                      {"help/password.html", "Help", true},
-                                      {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kPasswordLinks("help/password.html");
 const LWebTopLink kLostPasswordLinks[] = {{"help/password.html", "Help", true}, {nullptr, nullptr, false}};
-const LWebTopLink kChooseLinks[] = {{"main", "Main", false},
-                                    {"logoff", "Log Off", false},
-                                    {"help/webmultibiz.html", "Help", true},
-                                    {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kChooseLinks("help/webmultibiz.html");
 const LWebTopLink kMainLinks[] = {{"logoff", "Log Off", false}, {"help/index.html", "Help", true}, {nullptr, nullptr, false}};
 
 std::string Trimmed(const char* text) {

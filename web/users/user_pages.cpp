@@ -18,15 +18,8 @@
 
 namespace {
 
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/quillmereweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
-const LWebTopLink kPropLinks[] = {{"main", "Main", false},
-                                  {"userlist", "User List", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/useraccount.html", "Help", true},
-                                  {nullptr, nullptr, false}};
+constexpr LStandardTopLinks kListLinks("help/quillmereweb.html");
+constexpr LStandardTopLinks kPropLinks("userlist", "User List", "help/useraccount.html");
 
 std::string EncodedKey(const char* key) {
   LShortString out;
@@ -116,11 +109,8 @@ class UserPropPage : public LWebFormPage {
       SetRadioChecked(privilege == 1 ? 301 : privilege == 3 ? 303 : 302, true);
       // The form shows the account as it reads it; the check boxes submit what they show.
       LWebAccountFormValues shown;
-      if (LReadWebAccountForm(m_key.c_str(), BusinessNames(), shown)) {
-        LFormBase base;
-        LRememberForm(LWebAccountFormFields(), m_key.c_str(), shown, shown, base);
-        m_formBase = base.Text();
-      }
+      if (LReadWebAccountForm(m_key.c_str(), BusinessNames(), shown))
+        m_formBase = LFormBaseText(LWebAccountFormFields(), m_key.c_str(), shown, shown);
     } else {
       SetFieldText(200, "1");
       SetRadioChecked(302, true);
@@ -189,11 +179,7 @@ class UserPropPage : public LWebFormPage {
     input.sessionFolder = LRequestSessionFolder(m_request);
     input.keepSessionPath = m_request.Session().FilePath();
     if (!m_key.empty() && !m_exists) return true;  // an id without a record stores nothing
-    if (m_exists && *m_request.Param("formbase") &&
-        !LFormBase::FromText(m_request.Param("formbase"), m_key.c_str(), input.formBase)) {
-      ShowFormError(LFormBaseOutcome("account").message.c_str());
-      return false;
-    }
+    if (m_exists && !ReadPostedFormBase(m_key.c_str(), "account", input.formBase)) return false;
     m_account.Reset();
     LWebAccountOutcome outcome = LSaveWebAccount(input);
     switch (outcome.error) {

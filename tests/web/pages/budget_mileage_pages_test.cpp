@@ -1,6 +1,7 @@
 // The vehicle, trip and budget forms through the real server: their checks with the pages' texts
-// as tables (a refused form writes nothing), a trip's total taken from its readings whatever the
-// form sent, and a budget created with its accounts so that showing it writes nothing.
+// as tables (a refused form writes nothing), the pages' top bar, the base a vehicle form saves
+// with, the record lists for a user and a viewer, a trip's total taken from its readings whatever
+// the form sent, and a budget created with its accounts so that showing it writes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +51,13 @@ class BudgetMileagePagesTest : public UsersFixture {
     return n;
   }
   static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  // The value of a form's hidden field.
+  static std::string ValueOf(const std::string& page, const std::string& name) {
+    size_t at = page.find("name='" + name + "' id='" + name + "' value='");
+    if (at == std::string::npos) return "";
+    at = page.find("value='", at) + 7;
+    return page.substr(at, page.find('\'', at) - at);
+  }
 
   LProfile profile;
   std::string m_user;
@@ -85,6 +93,81 @@ TEST_F(BudgetMileagePagesTest, TheVehicleFormChecksNameAndDescriptionWithThePage
   const std::string list = BodyOf(Get("/vehiclelist", m_user));
   for (const char* link : {"href=\"vehicleprop?id=R%26D%20van\"", "vehicledelete?id=R%26D%20van"})
     EXPECT_TRUE(Has(list, link)) << link << "\n" << list;
+}
+
+// The record lists give a user each record's name as a link, its edit and delete links and the
+// add button; a viewer gets the names alone, a phone the name and the delete link.
+TEST_F(BudgetMileagePagesTest, TheRecordListsLinkTheirRecordsForUsersAndNotForViewers) {
+  ASSERT_TRUE(Has(Submit("/vehicleprop", "101=Van&102=Blue&onok=vehiclelist", "Save Changes"), "window.location"));
+  ASSERT_TRUE(Has(Submit("/budgetnew", "101=2024-07-01&rbg1=102&onok=budgetlist", "Create"), "budgetprop?id="));
+  const std::string budgets = Table("Budgets");
+  LDataTableScan scan(budgets.c_str());
+  ASSERT_TRUE(scan.Record().IsBound());
+  const std::string budget = scan.Record().Key();
+  MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
+  const std::string viewer = LogOn("viewer@example.com");
+  const struct {
+    const char* list;
+    std::string name, open, erase;
+    const char* add;
+  } lists[] = {
+      {"/vehiclelist", "Van", "vehicleprop?id=Van", "vehicledelete?id=Van", "Add New Vehicle"},
+      {"/budgetlist", budget, "budgetprop?id=" + budget, "budgetdelete?id=" + budget, "Add New Budget"},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.list);
+    const std::string shown = BodyOf(Get(l.list, m_user));
+    EXPECT_TRUE(Has(shown, "<a href=\"" + l.open + "\">" + l.name + "</a>")) << shown;
+    for (const std::string& part : {l.erase, std::string("i-edit"), std::string(l.add)})
+      EXPECT_TRUE(Has(shown, part)) << part << "\n" << shown;
+    const std::string seen = BodyOf(Get(l.list, viewer));
+    EXPECT_TRUE(Has(seen, l.name + "&nbsp;&nbsp;")) << seen;
+    for (const std::string& part : {l.open, l.erase, std::string("i-edit"), std::string(l.add)})
+      EXPECT_FALSE(Has(seen, part)) << part << "\n" << seen;
+    // On a phone: the name and the delete link, without the description and the edit link.
+    const std::string phone = BodyOf(Get(l.list, m_user + "User-Agent: iPhone\r\n"));
+    EXPECT_TRUE(Has(phone, l.erase)) << phone;
+    for (const char* part : {"Description", "i-edit"}) EXPECT_FALSE(Has(phone, part)) << part << "\n" << phone;
+  }
+}
+
+// The top bar of the pages leads to the main page, then to the page's list when it has one.
+TEST_F(BudgetMileagePagesTest, TheTopBarLeadsToMainAndToThePagesList) {
+  const std::string main = "<a href='main' class=toptext>Main</a>";
+  const struct {
+    const char* page;
+    std::string links;
+  } pages[] = {
+      {"/vehicleprop", main + "<a href='vehiclelist' class=toptext>Vehicles List</a>"},
+      {"/vehiclemileageprop", main + "<a href='vehiclemileagelist' class=toptext>Vehicles Mileage List</a>"},
+      {"/vehiclelist", main + "</"},
+      {"/budgetnew", main + "</"},
+  };
+  for (const auto& p : pages) {
+    const std::string shown = BodyOf(Get(p.page, m_user));
+    EXPECT_TRUE(Has(shown, p.links)) << p.page << "\n" << shown;
+  }
+}
+
+// A vehicle form posted with a base that does not read back for the vehicle (damaged, or made for
+// another vehicle's form) is refused with the form's text and changes nothing; its own base saves.
+TEST_F(BudgetMileagePagesTest, AVehicleFormSavesOnlyWithItsOwnBase) {
+  for (const char* fields : {"101=Van&102=Blue", "101=Car&102=Red"})
+    ASSERT_TRUE(Has(Submit("/vehicleprop", std::string(fields) + "&onok=vehiclelist", "Save Changes"), "window.location"));
+  const std::string vanBase = ValueOf(BodyOf(Get("/vehicleprop?id=Van", m_user)), "formbase");
+  const std::string carBase = ValueOf(BodyOf(Get("/vehicleprop?id=Car", m_user)), "formbase");
+  ASSERT_FALSE(vanBase.empty());
+  ASSERT_FALSE(carBase.empty());
+  for (const std::string& base : {std::string("damaged"), carBase}) {
+    const std::string reply =
+        Submit("/vehicleprop", "id=Van&101=Van&102=Green&formbase=" + Encode(base) + "&onok=vehiclelist", "Save Changes");
+    EXPECT_TRUE(Has(reply, "This vehicle form cannot be read back. Nothing was saved")) << reply;
+    EXPECT_FALSE(Has(BodyOf(Get("/vehiclelist", m_user)), "Green"));
+  }
+  const std::string saved =
+      Submit("/vehicleprop", "id=Van&101=Van&102=Green&formbase=" + Encode(vanBase) + "&onok=vehiclelist", "Save Changes");
+  EXPECT_TRUE(Has(saved, "window.location")) << saved;
+  EXPECT_TRUE(Has(BodyOf(Get("/vehiclelist", m_user)), "Green"));
 }
 
 TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromTheReadings) {

@@ -235,6 +235,42 @@ TEST_F(SalesPagesTest, AnInvoiceDeleteThatCouldNotBeDoneSaysSo) {
   EXPECT_FALSE(LRecordExists(profile.m_invoices->Folder(), number.c_str()));
 }
 
+// The document lists' view tabs: the views of each list, the shown one active, with the short
+// captions on a phone where the list has them.
+TEST_F(SalesPagesTest, TheDocumentListsOfferTheirViewsAsTabs) {
+  StartServer();
+  const std::string user = LogOn("user@example.com"), phone = user + "User-Agent: iPhone\r\n";
+  auto tab = [](const char* address, const char* caption, bool active) {
+    return std::string(active ? "<li class=activetab>" : "<li class=inactivetab>") + "<a href=\"" + address +
+           "\" class=" + (active ? "active aria-current=page>" : "inactive>") + caption + "</a></li>";
+  };
+  const struct {
+    const char* page;
+    std::string headers;
+    std::string tabs;
+  } lists[] = {
+      {"/invoicelist?type=recurring", user,
+       tab("invoicelist?type=recorded", "Display Recorded", false) +
+           tab("invoicelist?type=draft", "Display Draft", false) +
+           tab("invoicelist?type=all", "Display Recorded and Draft", false) +
+           tab("invoicelist?type=recurring", "Display Recurring", true) + "</ul>"},
+      {"/quotelist", phone,
+       tab("quotelist?type=recorded", "Recorded", true) + tab("quotelist?type=draft", "Draft", false) +
+           tab("quotelist?type=all", "All", false) + "</ul>"},
+      {"/porderlist?type=DRAFT", phone,
+       tab("porderlist?type=recorded", "Recorded", false) + tab("porderlist?type=draft", "Draft", true) +
+           tab("porderlist?type=all", "All", false) + "</ul>"},
+      {"/creditnotelist?type=all", phone,
+       tab("creditnotelist?type=recorded", "Display Recorded", false) +
+           tab("creditnotelist?type=draft", "Display Draft", false) +
+           tab("creditnotelist?type=all", "Display All", true) + "</ul>"},
+  };
+  for (const auto& l : lists) {
+    const std::string shown = BodyOf(Get(l.page, l.headers));
+    EXPECT_NE(shown.find("<ul id=navtable>" + l.tabs), std::string::npos) << l.page << "\n" << shown;
+  }
+}
+
 TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscapedStoredText) {
   AddCustomer("<b>Bold</b> & Co");
   const std::string october = Record("Acme", "10.00", "2026-10-31");
