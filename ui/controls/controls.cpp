@@ -260,7 +260,6 @@ LPixelRect Placeholder(LWindow* window, double widthPoints, double heightPoints)
           static_cast<int>(heightPoints * s)};
 }
 
-int RoundHalfUp(double v) { return static_cast<int>(v + 0.5); }
 }  // namespace
 
 LCocoaView* LCreateTextInputWithFlags(LWindow* window, int id, const LEditFlags& flags,
@@ -318,7 +317,7 @@ void LStartRadioGroup(LWindow* window) {
 LCocoaView* LCreateLayoutStaticText(LWindow* window, int id, const char* text) {
   if (!window) return nullptr;
   return LCreateStaticText(window, id, text,
-                           Placeholder(window, 8, RoundHalfUp(1.23 * window->m_charHeightPoints)));
+                           Placeholder(window, 8, LRoundHalfUp(1.23 * window->m_charHeightPoints)));
 }
 
 LCocoaView* LCreateLayoutTextInput(LWindow* window, int id, const LEditFlags& flags) {

@@ -26,8 +26,6 @@ LPixelRect PlaceholderPixels(LWindow* window, double width, double height) {
   return {0, static_cast<int>(-300 * s), static_cast<int>(width * s), static_cast<int>(height * s)};
 }
 
-int RoundHalfUp(double v) { return static_cast<int>(v + 0.5); }
-
 }  // namespace
 
 // ---- Edit views ----
@@ -96,7 +94,7 @@ int ViewAlignment(int alignment) { return alignment == 2 ? 1 : alignment == 1 ? 
 
 LCocoaHyperLinkImpl* LCreateLayoutHyperlink(LWindow* window, int id, const char* text) {
   if (!window) return nullptr;
-  return PlaceLink(window, id, text, "", {0, -300, 8, double(RoundHalfUp(1.23 * window->m_charHeightPoints))});
+  return PlaceLink(window, id, text, "", {0, -300, 8, double(LRoundHalfUp(1.23 * window->m_charHeightPoints))});
 }
 
 LCocoaHyperLinkImpl* LCreateHyperlink(LWindow* window, int id, const char* text, const char* url,
@@ -116,7 +114,7 @@ LCocoaHyperLinkImpl* LCreateHyperlinkAligned(LWindow* window, int id, const char
 LCocoaHyperLinkImpl* LCreateHyperlinkLine(LWindow* window, int id, const char* text, const char* url,
                                           int alignment, int x, int y, int width) {
   if (!window) return nullptr;
-  int height = RoundHalfUp(1.23 * window->m_charHeightPixels);
+  int height = LRoundHalfUp(1.23 * window->m_charHeightPixels);
   return LCreateHyperlinkAligned(window, id, text, url, alignment, {x, y, width, height});
 }
 

@@ -28,6 +28,10 @@ constexpr int kLCmdHelp = 0x61686C70;    // 'ahlp'
 constexpr int kLCmdReady = 0x77726479;   // 'wrdy'
 constexpr int kLCmdToggleToolBar = 9500;
 
+// A measure in pixels or points rounded half up, as the windows place and size their controls (a
+// negative measure rounds toward zero).
+inline int LRoundHalfUp(double v) { return static_cast<int>(v + 0.5); }
+
 // ---- The modal menu lock ----
 // One process-wide count of modal levels (modal dialog runs, message boxes). While the main menu
 // exists (its enabler is installed), the first level disables all its items and the end of the
