@@ -5,6 +5,7 @@
 #include "platform/cocoa/edit_view.h"
 #include "platform/cocoa/hyperlink.h"
 #include "platform/cocoa/scroll_view.h"
+#include "ui/controls/controls.h"
 #include "ui/window/window.h"
 #include "ui/window/window_services.h"
 
@@ -20,11 +21,6 @@ class LEditScrollView : public LCustomCocoaScrollView {
     LCustomCocoaScrollView::FrameDidChange();
   }
 };
-
-LPixelRect PlaceholderPixels(LWindow* window, double width, double height) {
-  double s = window->GetBackingScaleFactor();
-  return {0, static_cast<int>(-300 * s), static_cast<int>(width * s), static_cast<int>(height * s)};
-}
 
 }  // namespace
 
@@ -52,7 +48,7 @@ LCustomCocoaScrollView* LCreateEditView(LWindow* window, int id, const LEditFlag
 
 LCustomCocoaScrollView* LCreateLayoutEditView(LWindow* window, int id, const LEditFlags& flags) {
   if (!window) return nullptr;
-  return LCreateEditView(window, id, flags, PlaceholderPixels(window, 500, 30));
+  return LCreateEditView(window, id, flags, LLayoutPlaceholder(window, 500, 30));
 }
 
 LCustomCocoaScrollView* LCreateLayoutMultilineEdit(LWindow* window, int id) {
