@@ -177,9 +177,4 @@ void LPropertySheet::OnCommand(int command, int extraDetail) {
   }
 }
 
-void LPropertySheet::OnHelp() {
-  if (LPropertyPage* page = PageAt(CurrentTab()))
-    page->OnHelp();
-  else
-    LOpenHelpTopic("index");
-}
+void LPropertySheet::OnHelp() { LOpenPageHelp(PageAt(CurrentTab())); }

@@ -239,6 +239,10 @@ class LMacWindow : public LWindow {
                          LCocoaView* ownerView);
 };
 
+// The help of a window of pages: the help of the page shown (its OnHelp), or the topic "index"
+// when page is null.
+void LOpenPageHelp(LMacWindow* page);
+
 class LDialogBase : public LMacWindow {
  public:
   LDialogBase();

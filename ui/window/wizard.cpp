@@ -481,12 +481,7 @@ void LWizard::OnCommand(int command, int extraDetail) {
   if (IsOpen() && IsVisible()) UpdateCommandStates();
 }
 
-void LWizard::OnHelp() {
-  if (LWizardPage* page = CurrentPage())
-    page->OnHelp();
-  else
-    LOpenHelpTopic("index");
-}
+void LWizard::OnHelp() { LOpenPageHelp(CurrentPage()); }
 
 void LWizard::OnDestroy() {
   for (LWizardPage* p : m_pages) {
