@@ -19,6 +19,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/tool_window.h"
+#include "ui/window/window.h"
 
 const char kLLicenceTerms[] =
     "QUILLMERE ACCOUNTING SOFTWARE\r\nEND-USER LICENSE AGREEMENT\r\n\r\n"
@@ -46,8 +47,6 @@ const char kLLicenceTerms[] =
     "enforced, the rest stays in force.\r\n";
 
 namespace {
-
-int Round(double v) { return static_cast<int>(v + 0.5); }
 
 bool StartsWithNoCase(const char* text, const char* prefix) { return strncasecmp(text, prefix, strlen(prefix)) == 0; }
 
@@ -85,12 +84,12 @@ void LGetDistributorAddress(LLongString& out) {
 }
 
 int LAboutBox::N(double units, bool horizontal) const {
-  return Round(units * (horizontal ? m_charWidthPixels : m_charHeightPixels));
+  return LRoundHalfUp(units * (horizontal ? m_charWidthPixels : m_charHeightPixels));
 }
 
 bool LAboutBox::DoModal(LCocoaView* ownerView) {
   LDialogTemplate t;
-  LDialogTemplate::Set(&t, "About Quillmere", Round(42.5 * 8), 15 * 17, nullptr, true);
+  LDialogTemplate::Set(&t, "About Quillmere", LRoundHalfUp(42.5 * 8), 15 * 17, nullptr, true);
   return LDialogBase::DoModal(ownerView, t);
 }
 
@@ -103,7 +102,7 @@ void LAboutBox::OnCreate() {
   LTabViewAddTabs(this, kLAboutTabs, kTabs);
   LTabViewSetSelectCommand(this, kLAboutTabs, kLAboutTabs);
 
-  const int icon = Round(64 * s);
+  const int icon = LRoundHalfUp(64 * s);
   int y = N(1.2, false) + 3 * gap;  // clear of the tab strip
   if (auto* image = static_cast<LCocoaImageControlImpl*>(LCreateImageControl(this, kLAboutIcon, {(d - icon) / 2, y, icon, icon})))
     image->SetImage("331", 64, 64);
@@ -125,7 +124,7 @@ void LAboutBox::OnCreate() {
   LGetDistributorName(name);
   m_text.Assign("Distributed by ");
   m_text.Append(name.c_str());
-  const int line08 = Round(0.8 * m_charHeightPixels * 1.23);
+  const int line08 = LRoundHalfUp(0.8 * m_charHeightPixels * 1.23);
   centredText(kLAboutVersion, "Version 13.00", y, line08);
   LGuiFontInitFromView(&font, LFindControl(m_view, kLAboutVersion), nullptr, 0, 0, 0, 0.8, 0);
   LSetControlFont(this, kLAboutVersion, font);

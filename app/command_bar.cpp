@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/main_window.h"
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
 #include "platform/backend/backend.h"
@@ -15,9 +16,7 @@ namespace {
 
 LCommandBarMenuSource g_menuSource = nullptr;
 
-constexpr int kPref = (static_cast<int>('p') << 24) | (static_cast<int>('r') << 16) | (static_cast<int>('e') << 8) | 'f';
-
-#define QM_SETTINGS_BUTTON {0, kPref, 360, "Settings", "Adjust settings and Settings"}
+#define QM_SETTINGS_BUTTON {0, kLCmdPreferences, 360, "Settings", "Adjust settings and Settings"}
 #define QM_JOURNAL_BUTTON {0, 3201, 419, "Journal", "View Journal"}
 #define QM_REPORTS_BUTTON {16, 103, 377, "Reports", "View Reports"}
 #define QM_VIEW_BUTTON {16, 3000, 378, "View", "View lists of invoices, customers, items, payments, etc."}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/main_window.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
 #include "foundation/text/string.h"
@@ -13,8 +14,6 @@
 #include "ui/window/window.h"
 
 namespace {
-
-constexpr int kPref = (static_cast<int>('p') << 24) | (static_cast<int>('r') << 16) | (static_cast<int>('e') << 8) | 'f';
 
 int N(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 LGuiColorAlpha Rgb16(int r, int g, int b) {
@@ -48,7 +47,7 @@ const LExplorerBarLinkRow kAccountsLinks[] = {{0, 4043, "View tutorials"},
                                               {5, 3302, "Income Statement"},
                                               {5, 3301, "Balance Sheet"},
                                               {6, 4000, "Chart Of Accounts"},
-                                              {6, kPref, "Settings"},
+                                              {6, kLCmdPreferences, "Settings"},
                                               {7, 3019, "Mileage List"},
                                               {7, 3018, "Vehicle List"},
                                               {0, 0, nullptr}};

@@ -36,13 +36,12 @@
 #include "platform/cocoa/window_manager.h"
 #include "ui/controls/controls.h"
 #include "ui/window/message_box.h"
+#include "ui/window/window.h"
 #include "ui/window/window_services.h"
 
 namespace {
 
 LMainWindow* g_mainWindow = nullptr;
-
-int R(double v) { return static_cast<int>(v + 0.5); }
 
 constexpr uint32_t kHelpKey = kLKeyCommand | kLKeyShift | '/';
 
@@ -135,13 +134,13 @@ bool LMainWindow::CreateMainWindow(bool show) {
   QueueCommand(kLCmdStartupCommandLine);
   // Placement: without a stored size the default follows the screen, else 100 by 40 units.
   float cw = m_charWidthPixels, ch = m_charHeightPixels;
-  int defaultWidth = R(100 * cw), defaultHeight = R(40 * ch);
+  int defaultWidth = LRoundHalfUp(100 * cw), defaultHeight = LRoundHalfUp(40 * ch);
   if (LGetSettingInt("MainWindow", "Width", -1) < 0 && LGetSettingInt("MainWindow", "Height", -1) < 0 && !screen.IsEmpty()) {
-    defaultWidth = R(static_cast<int>(screen.Width() / 8.0) * cw);
-    defaultHeight = R(static_cast<int>(screen.Height() / 17.0) * ch);
+    defaultWidth = LRoundHalfUp(static_cast<int>(screen.Width() / 8.0) * cw);
+    defaultHeight = LRoundHalfUp(static_cast<int>(screen.Height() / 17.0) * ch);
   }
   if (m_manager) m_manager->SetResizableHandler(this);
-  RestorePlacement("MainWindow", defaultWidth, defaultHeight, R(80 * cw), R(36 * ch), false);
+  RestorePlacement("MainWindow", defaultWidth, defaultHeight, LRoundHalfUp(80 * cw), LRoundHalfUp(36 * ch), false);
   AttachKeyHandler();
   OpenTopLevel(kLPlaceAsIs, false);
   if (!m_platformWindow) return false;

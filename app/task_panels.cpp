@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/explorer_bar.h"
+#include "app/main_window.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/ledger_files.h"
@@ -28,8 +29,6 @@
 #include "ui/window/window.h"
 
 namespace {
-
-constexpr int kPref = (static_cast<int>('p') << 24) | (static_cast<int>('r') << 16) | (static_cast<int>('e') << 8) | 'f';
 
 struct Group {
   LRGBColor fill, hover, dimmed;
@@ -68,7 +67,7 @@ const BlockRow kPanel400[] = {
     {"Chart Of Accounts", "View or print the Chart Of Accounts", 4000, 49.23f, 22.31f, 7.69f, 6.92f, &kLedger},
     {"Reconcile Accounts", "Reconcile bank accounts", 3212, 40.77f, 31.54f, 7.69f, 6.92f, &kBanking},
     {"Transfer Between Accounts", "Transfer a balance between banking or credit accounts.", 3214, 49.23f, 31.54f, 7.69f, 6.92f, &kBanking},
-    {"Configure Quillmere (Settings)", "Adjust settings and Settings", kPref, 60, 2.31f, 16.15f, 7.69f, &kNeutral},
+    {"Configure Quillmere (Settings)", "Adjust settings and Settings", kLCmdPreferences, 60, 2.31f, 16.15f, 7.69f, &kNeutral},
 };
 const float kArrows400[][4] = {{5.77f, 20, 5.77f, 22.31f},     {15, 22.31f, 15, 20},          {10.385f, 20, 10.385f, 31.54f},
                                {5.77f, 29.23f, 5.77f, 31.54f}, {15, 29.23f, 15, 31.54f},      {29.615f, 20, 29.615f, 31.54f},
@@ -408,7 +407,7 @@ bool LApplyToDoList(LExplorerBar& bar, int tab, const LToDoFacts& f) {
     allDone = allDone && f.paymentEntered && f.webAccessSetUp && f.tutorialsDone;
   }
   link(1042, f.optionsViewed);
-  link(kPref, f.optionsViewed);
+  link(kLCmdPreferences, f.optionsViewed);
   link(4031, f.backupRecent);
   allDone = allDone && f.optionsViewed && f.backupRecent;
   changed |= bar.ShowTopic(0, allDone);

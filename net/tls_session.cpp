@@ -104,6 +104,21 @@ LTlsIo ReadWith(int (*take)(SSL*, void*, int), LTlsSession* session, void* buffe
   return MapIoResult(session->ssl, rc, error);
 }
 
+// A session over ssl, set up for its side (SSL_set_connect_state or SSL_set_accept_state).
+LTlsSession* NewSession(SSL* ssl, void (*side)(SSL*)) {
+  side(ssl);
+  LTlsSession* session = new LTlsSession;
+  session->ssl = ssl;
+  return session;
+}
+
+// No session: frees ssl, when there is one, and says that the set-up failed.
+LTlsSession* RefuseSetUp(SSL* ssl, LNetError* error) {
+  if (ssl) SSL_free(ssl);
+  *error = LNetError::kTlsSetupFailed;
+  return nullptr;
+}
+
 }  // namespace
 
 bool LTlsSetExtraTrustFile(const char* pemPath) {
@@ -126,10 +141,7 @@ LTlsSession* LTlsCreate(int fd, const char* peerName, LNetError* error) {
   }
   IgnoreSigpipe();
   SSL_CTX* ctx = AcquireContext();
-  if (!ctx) {
-    *error = LNetError::kTlsSetupFailed;
-    return nullptr;
-  }
+  if (!ctx) return RefuseSetUp(nullptr, error);
   ERR_clear_error();
   SSL* ssl = SSL_new(ctx);
   SSL_CTX_free(ctx);  // the session keeps its own reference
@@ -142,15 +154,8 @@ LTlsSession* LTlsCreate(int fd, const char* peerName, LNetError* error) {
       ok = SSL_set1_host(ssl, peerName) == 1 && SSL_set_tlsext_host_name(ssl, peerName) == 1;
     }
   }
-  if (!ok) {
-    if (ssl) SSL_free(ssl);
-    *error = LNetError::kTlsSetupFailed;
-    return nullptr;
-  }
-  SSL_set_connect_state(ssl);
-  LTlsSession* session = new LTlsSession;
-  session->ssl = ssl;
-  return session;
+  if (!ok) return RefuseSetUp(ssl, error);
+  return NewSession(ssl, SSL_set_connect_state);
 }
 
 LTlsIo LTlsHandshake(LTlsSession* session, LNetError* error, char* detail, size_t detailSize) {
@@ -269,13 +274,6 @@ LTlsSession* LTlsAccept(LTlsServerContext* context, int fd, LNetError* error) {
   *error = LNetError::kNone;
   ERR_clear_error();
   SSL* ssl = context ? SSL_new(context->ctx) : nullptr;
-  if (!ssl || SSL_set_fd(ssl, fd) != 1) {
-    if (ssl) SSL_free(ssl);
-    *error = LNetError::kTlsSetupFailed;
-    return nullptr;
-  }
-  SSL_set_accept_state(ssl);
-  LTlsSession* session = new LTlsSession;
-  session->ssl = ssl;
-  return session;
+  if (!ssl || SSL_set_fd(ssl, fd) != 1) return RefuseSetUp(ssl, error);
+  return NewSession(ssl, SSL_set_accept_state);
 }

@@ -451,6 +451,27 @@ namespace {
 
 bool IsSmallBlank(char c) { return c >= 1 && c <= 32; }
 
+// Reads an object or an array: steps p past the first opening character, then reads items with
+// item(), which returns false at a character that starts none of its items, skipping the blanks
+// and commas between them, until the closing character (taken) or something else (left at p).
+template <typename Item>
+void ReadItems(const char*& p, char opening, char closing, Item item) {
+  while (*p && *p != opening) ++p;
+  if (!*p) return;
+  ++p;
+  for (;;) {
+    while (IsSmallBlank(*p)) ++p;
+    if (*p == ',') {
+      ++p;
+    } else if (*p == closing) {
+      ++p;
+      return;
+    } else if (!item()) {
+      return;
+    }
+  }
+}
+
 
 }  // namespace
 
@@ -505,50 +526,29 @@ void LJsonTextReader::ReadMember(LJsonTextMember& member, const char*& p, int de
 }
 
 void LJsonTextReader::ReadObject(LJsonTextObject& object, const char*& p, int depth) {
-  while (*p && *p != '{') ++p;
-  if (!*p) return;
-  ++p;
-  for (;;) {
-    while (IsSmallBlank(*p)) ++p;
-    if (*p == '"') {
-      auto* member = new LJsonTextMember;
-      object.members.PushBack(member);
-      ReadMember(*member, p, depth);
-    } else if (*p == ',') {
-      ++p;
-    } else if (*p == '}') {
-      ++p;
-      return;
-    } else {
-      return;
-    }
-  }
+  ReadItems(p, '{', '}', [&] {
+    if (*p != '"') return false;
+    auto* member = new LJsonTextMember;
+    object.members.PushBack(member);
+    ReadMember(*member, p, depth);
+    return true;
+  });
 }
 
 void LJsonTextReader::ReadArray(LJsonTextArray& array, const char*& p, int depth) {
-  while (*p && *p != '[') ++p;
-  if (!*p) return;
-  ++p;
-  for (;;) {
-    while (IsSmallBlank(*p)) ++p;
+  ReadItems(p, '[', ']', [&] {
     if (*p == '"') {
       auto* item = new LJsonTextMember;
       array.strings.PushBack(item);
       ReadName(item->name, p);
-    } else if (*p == '{') {
-      if (depth + 1 > kLJsonMaxDepth) return;
-      auto* item = new LJsonTextObject;
-      array.objects.PushBack(item);
-      ReadObject(*item, p, depth + 1);
-    } else if (*p == ',') {
-      ++p;
-    } else if (*p == ']') {
-      ++p;
-      return;
-    } else {
-      return;
+      return true;
     }
-  }
+    if (*p != '{' || depth + 1 > kLJsonMaxDepth) return false;
+    auto* item = new LJsonTextObject;
+    array.objects.PushBack(item);
+    ReadObject(*item, p, depth + 1);
+    return true;
+  });
 }
 
 void LJsonTextObject::Parse(const char*& position) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "foundation/text/unicode.h"
@@ -21,6 +22,25 @@ const char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2
 char32_t FromCp1252(unsigned char c) {
   if (c >= 0x80 && c < 0xA0) return kCp1252High[c - 0x80];
   return c;
+}
+
+// The control words that stand for one character of the text.
+struct SymbolWord {
+  std::string_view word;
+  char32_t character;
+};
+constexpr SymbolWord kSymbolWords[] = {
+    {"par", '\n'},        {"line", '\n'},        {"page", '\n'},        {"sect", '\n'},
+    {"row", '\n'},        {"tab", '\t'},         {"cell", '\t'},        {"emdash", 0x2014},
+    {"endash", 0x2013},   {"bullet", 0x2022},    {"lquote", 0x2018},    {"rquote", 0x2019},
+    {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+};
+
+// The character a control word stands for, 0 for the other words.
+char32_t SymbolOf(std::string_view word) {
+  for (const SymbolWord& symbol : kSymbolWords)
+    if (symbol.word == word) return symbol.character;
+  return 0;
 }
 
 enum Destination {
@@ -373,24 +393,8 @@ class RtfReader {
       Unicode(value);
     } else if (w == "uc") {
       s.uc = value < 0 ? 0 : value > 10 ? 10 : static_cast<int>(value);
-    } else if (w == "par" || w == "line" || w == "page" || w == "sect" || w == "row") {
-      Character('\n');
-    } else if (w == "tab" || w == "cell") {
-      Character('\t');
-    } else if (w == "emdash") {
-      Character(0x2014);
-    } else if (w == "endash") {
-      Character(0x2013);
-    } else if (w == "bullet") {
-      Character(0x2022);
-    } else if (w == "lquote") {
-      Character(0x2018);
-    } else if (w == "rquote") {
-      Character(0x2019);
-    } else if (w == "ldblquote") {
-      Character(0x201C);
-    } else if (w == "rdblquote") {
-      Character(0x201D);
+    } else if (const char32_t symbol = SymbolOf(w)) {
+      Character(symbol);
     } else if (w == "b") {
       a.bold = on;
     } else if (w == "i") {

@@ -30,6 +30,25 @@ bool StoreShadow(const char* section, const char* key, const char* plain) {
   return ok;
 }
 
+void ReadStored(const char* section, const char* name, LStringShortTemplate<char>* out) {
+  LGetSettingForUser(LSettingsUser::kCurrent, section, name, "", out);
+}
+void ReadStored(const char* section, const char* name, LStringLongTemplate<char>* out) {
+  LGetSettingLongForUser(LSettingsUser::kCurrent, section, name, "", out);
+}
+
+// Reads the stored, enciphered text of the setting into out and installs the key that deciphers
+// it; false, with out empty, when the setting is missing or empty.
+template <typename Text>
+bool ReadShadow(const char* section, const char* key, Text* out) {
+  LShortString shadow;
+  LMakeShadowSettingKey(key ? key : "", shadow);
+  ReadStored(section, shadow.c_str(), out);
+  if (out->IsEmpty()) return false;
+  InstallConfiguredKey();
+  return true;
+}
+
 }  // namespace
 
 bool LSetEncipheredSetting(const char* section, const char* key, const char* plain) {
@@ -41,19 +60,9 @@ bool LSetEncipheredSettingText(const char* section, const char* key, const LStri
 }
 
 void LGetEncipheredSetting(const char* section, const char* key, LStringShortTemplate<char>* out) {
-  LShortString shadow;
-  LMakeShadowSettingKey(key ? key : "", shadow);
-  LGetSettingForUser(LSettingsUser::kCurrent, section, shadow.c_str(), "", out);
-  if (out->IsEmpty()) return;
-  InstallConfiguredKey();
-  LDecipherSettingValue(*out);
+  if (ReadShadow(section, key, out)) LDecipherSettingValue(*out);
 }
 
 void LGetEncipheredSettingText(const char* section, const char* key, LStringLongTemplate<char>* out) {
-  LShortString shadow;
-  LMakeShadowSettingKey(key ? key : "", shadow);
-  LGetSettingLongForUser(LSettingsUser::kCurrent, section, shadow.c_str(), "", out);
-  if (out->IsEmpty()) return;
-  InstallConfiguredKey();
-  if (!LDecipherSettingValueText(*out)) out->Clear();
+  if (ReadShadow(section, key, out) && !LDecipherSettingValueText(*out)) out->Clear();
 }

@@ -28,6 +28,18 @@ bool ReadValue(const char* domain, const std::string& key, std::string* value) {
   return LPrefsCopyValue(domain, key, value);
 }
 
+void Put(LStringShortTemplate<char>* out, std::string_view text) { out->Assign(text); }
+void Put(LStringLongTemplate<char>* out, std::string_view text) { out->AssignText(text); }
+
+// The key's value in out, or the default (null: empty) and false when the key has none.
+template <typename Text>
+bool ReadOrDefault(const char* section, const char* key, const char* defaultText, Text* out) {
+  std::string value;
+  const bool found = ReadValue(kLSettingsDomain, LMakeSettingKey(section, key), &value);
+  Put(out, found ? std::string_view(value) : std::string_view(defaultText ? defaultText : ""));
+  return found;
+}
+
 }  // namespace
 
 std::string LMakeSettingKey(const char* section, const char* key) {
@@ -40,13 +52,7 @@ std::string LMakeSettingKey(const char* section, const char* key) {
 
 bool LGetSettingForUser(LSettingsUser, const char* section, const char* key, const char* defaultText,
                         LStringShortTemplate<char>* out) {
-  std::string value;
-  if (!ReadValue(kLSettingsDomain, LMakeSettingKey(section, key), &value)) {
-    out->Assign(defaultText ? defaultText : "");
-    return false;
-  }
-  out->Assign(std::string_view(value));
-  return true;
+  return ReadOrDefault(section, key, defaultText, out);
 }
 
 bool LGetSetting(const char* section, const char* key, const char* defaultText, LStringShortTemplate<char>* out) {
@@ -55,13 +61,7 @@ bool LGetSetting(const char* section, const char* key, const char* defaultText, 
 
 bool LGetSettingLongForUser(LSettingsUser, const char* section, const char* key, const char* defaultText,
                             LStringLongTemplate<char>* out) {
-  std::string value;
-  if (!ReadValue(kLSettingsDomain, LMakeSettingKey(section, key), &value)) {
-    out->AssignText(defaultText ? defaultText : "");
-    return false;
-  }
-  out->AssignText(std::string_view(value));
-  return true;
+  return ReadOrDefault(section, key, defaultText, out);
 }
 
 int LGetSettingInt(const char* section, const char* key, int defaultValue) {

@@ -33,6 +33,26 @@ size_t CutAtCharacter(const char* text, size_t limit) {
   return lead;
 }
 
+// What a step of a wait that did not end it asks of the loop in WaitInSteps.
+constexpr int kStepPassed = -1;    // the step's time is spent: count it
+constexpr int kAskIdleAgain = -2;  // standard input stirred: ask Idle again before counting
+
+// The loop of the console handler's waits: Idle before every step (1 when it cancels), then a
+// step that polls for at most kLongestWaitMs and returns the wait's result (0 or more) when it
+// ends the wait. When ms (negative: no end) runs out, the wait returns timedOut.
+template <typename Step>
+int WaitInSteps(LConsoleWaitHandler& handler, int64_t ms, int timedOut, Step step) {
+  int64_t left = ms;
+  for (;;) {
+    if (handler.Idle()) return 1;
+    const int result = step(static_cast<int>(left < 0 ? kLongestWaitMs : std::min(left, kLongestWaitMs)));
+    if (result == kAskIdleAgain) continue;
+    if (result >= 0) return result;
+    if (left >= 0 && left <= kLongestWaitMs) return timedOut;
+    if (left >= 0) left -= kLongestWaitMs;
+  }
+}
+
 }  // namespace
 
 // ---- Registry ----
@@ -94,48 +114,35 @@ bool LConsoleWaitHandler::Idle() {
 }
 
 int LConsoleWaitHandler::Sleep(unsigned ms) {
-  int64_t left = ms == UINT_MAX ? -1 : static_cast<int64_t>(ms);
-  for (;;) {
-    if (Idle()) return 1;
-    const int64_t step = left < 0 ? kLongestWaitMs : std::min(left, kLongestWaitMs);
-    // The step waits on standard input, so a cancel ends it at once (the next Idle sees it).
+  // Each step waits on standard input, so a cancel ends it at once (the next Idle sees it).
+  return WaitInSteps(*this, ms == UINT_MAX ? -1 : static_cast<int64_t>(ms), 0, [this](int step) {
     struct pollfd entry = {m_input, POLLIN, 0};
-    if (LPollRetrying(&entry, 1, static_cast<int>(step)) != 0) continue;
-    if (left >= 0 && left <= kLongestWaitMs) return 0;
-    if (left >= 0) left -= kLongestWaitMs;
-  }
+    return LPollRetrying(&entry, 1, step) != 0 ? kAskIdleAgain : kStepPassed;
+  });
 }
 
 int LConsoleWaitHandler::WaitForDescriptor(int fd, int timeoutMs) {
-  int64_t left = timeoutMs;
-  for (;;) {
-    if (Idle()) return 1;
-    const int64_t step = left < 0 ? kLongestWaitMs : std::min(left, kLongestWaitMs);
+  return WaitInSteps(*this, timeoutMs, 2, [this, fd](int step) {
     struct pollfd entries[2] = {{fd, POLLIN, 0}, {m_input, POLLIN, 0}};
-    if (LPollRetrying(entries, 2, static_cast<int>(step)) > 0) {
+    if (LPollRetrying(entries, 2, step) > 0) {
       if (LPollEntryReadable(entries[0])) return 0;
-      if (entries[0].revents & POLLNVAL) return 2;  // no such descriptor
-      if (entries[1].revents) continue;            // cancelled: the next Idle says so
+      if (entries[0].revents & POLLNVAL) return 2;   // no such descriptor
+      if (entries[1].revents) return kAskIdleAgain;  // cancelled: the next Idle says so
     }
-    if (left >= 0 && left <= kLongestWaitMs) return 2;
-    if (left >= 0) left -= kLongestWaitMs;
-  }
+    return kStepPassed;
+  });
 }
 
 int LConsoleWaitHandler::WaitForDescriptors(LDescriptorSet& set, int timeoutMs) {
-  int64_t left = timeoutMs;
-  for (;;) {
-    if (Idle()) return 1;
+  return WaitInSteps(*this, timeoutMs, 2, [&set](int step) {
     if (set.count == 0 || set.count > LDescriptorSet::kMaxEntries) return 2;
-    const int64_t step = left < 0 ? kLongestWaitMs : std::min(left, kLongestWaitMs);
     for (uint64_t i = 0; i < set.count; ++i) set.entries[i].revents = 0;
-    if (LPollRetrying(set.entries, set.count, static_cast<int>(step)) > 0) {
+    if (LPollRetrying(set.entries, set.count, step) > 0) {
       for (uint64_t i = 0; i < set.count; ++i)
         if (set.IsReady(i)) return 0;
     }
-    if (left >= 0 && left <= kLongestWaitMs) return 2;
-    if (left >= 0) left -= kLongestWaitMs;
-  }
+    return kStepPassed;
+  });
 }
 
 void LConsoleWaitHandler::ReportError(const char* text) { WriteText(0x80, text); }

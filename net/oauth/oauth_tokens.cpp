@@ -86,6 +86,24 @@ void ReadConfig(const char* section, const char* defaultAuthorize, const char* d
   c->usePkce = LGetSettingInt(section, "UsePkce", 1) != 0;
 }
 
+// Posts a token request form to the provider's token address; a request that fails (2) is
+// reported. Returns PostTokenForm's result.
+int RequestTokens(LWaitHandler* wait, const LOAuthProviderConfig& config, const LLongString& form,
+                  LLongString* reply) {
+  const int rc = PostTokenForm(wait, config.tokenAddress.c_str(), form, reply);
+  if (rc == 2) wait->ReportError("Couldn't request access token.");
+  return rc;
+}
+
+// Stores a reply's tokens under section (a null refresh token keeps the stored one): 0, or 2
+// with the failure reported.
+int StoreReplyTokens(LWaitHandler* wait, const char* section, const LLongString& access, int64_t expiry,
+                     const LLongString* refresh) {
+  if (StoreTokens(section, access, expiry, refresh)) return 0;
+  wait->ReportError("Couldn't store the access token.");
+  return 2;
+}
+
 // Signs in through the browser and exchanges the code; stores the tokens on success.
 int SignIn(LWaitHandler* wait, const LOAuthProviderConfig& config, const char* scope, bool needRefresh,
            LShortString* grantedScope) {
@@ -115,11 +133,8 @@ int SignIn(LWaitHandler* wait, const LOAuthProviderConfig& config, const char* s
   if (!grant.verifier.IsEmpty()) LAppendFormField(form, "code_verifier", grant.verifier.c_str());
   LAppendFormField(form, "grant_type", "authorization_code");
   LLongString reply;
-  rc = PostTokenForm(wait, config.tokenAddress.c_str(), form, &reply);
-  if (rc != 0) {
-    if (rc == 2) wait->ReportError("Couldn't request access token.");
-    return rc;
-  }
+  rc = RequestTokens(wait, config, form, &reply);
+  if (rc != 0) return rc;
   LLongString access, refresh;
   int64_t expiry = 0;
   bool google = config.provider == LOAuthProvider::kGoogle;
@@ -129,11 +144,7 @@ int SignIn(LWaitHandler* wait, const LOAuthProviderConfig& config, const char* s
     return 2;
   }
   if (wait->Idle()) return 1;
-  if (!StoreTokens(config.tokenSection, access, expiry, &refresh)) {
-    wait->ReportError("Couldn't store the access token.");
-    return 2;
-  }
-  return 0;
+  return StoreReplyTokens(wait, config.tokenSection, access, expiry, &refresh);
 }
 
 }  // namespace
@@ -235,11 +246,8 @@ int LRefreshMicrosoftToken(LWaitHandler* wait, const char* scope) {
   LAppendFormField(form, "scope", scope);
   LAppendFormField(form, "refresh_token", oldRefresh.c_str());
   LAppendFormField(form, "grant_type", "refresh_token");
-  int rc = PostTokenForm(wait, config.tokenAddress.c_str(), form, &reply);
-  if (rc != 0) {
-    if (rc == 2) wait->ReportError("Couldn't request access token.");
-    return rc;
-  }
+  int rc = RequestTokens(wait, config, form, &reply);
+  if (rc != 0) return rc;
   LLongString access, refresh;
   int64_t expiry = 0;
   if (LParseOAuthTokenResponse(wait, &access, &expiry, &refresh, reply.c_str()) != 0) {
@@ -247,11 +255,7 @@ int LRefreshMicrosoftToken(LWaitHandler* wait, const char* scope) {
     return 2;
   }
   // A reply without a new refresh token leaves the old one in force.
-  if (!StoreTokens(kLMicrosoftAuthSection, access, expiry, refresh.IsEmpty() ? nullptr : &refresh)) {
-    wait->ReportError("Couldn't store the access token.");
-    return 2;
-  }
-  return 0;
+  return StoreReplyTokens(wait, kLMicrosoftAuthSection, access, expiry, refresh.IsEmpty() ? nullptr : &refresh);
 }
 
 int LRefreshGoogleToken(LWaitHandler* wait, const char* section, const char* scope) {
@@ -268,11 +272,7 @@ int LRefreshGoogleToken(LWaitHandler* wait, const char* section, const char* sco
   if (!config.clientSecret.IsEmpty()) LAppendFormField(form, "client_secret", config.clientSecret.c_str());
   LAppendFormField(form, "grant_type", "refresh_token");
   wait->SetStatusText("Retrieving Access Token...", 0);
-  int rc = PostTokenForm(wait, config.tokenAddress.c_str(), form, &reply);
-  if (rc != 0) {
-    if (rc == 2) wait->ReportError("Couldn't request access token.");
-    return 2;
-  }
+  if (RequestTokens(wait, config, form, &reply) != 0) return 2;
   if (wait->Idle()) return 1;
   LLongString access, refresh;
   LShortString granted;
@@ -297,11 +297,7 @@ int LRefreshGoogleToken(LWaitHandler* wait, const char* section, const char* sco
       }
     }
   }
-  if (!StoreTokens(section, access, expiry, refresh.IsEmpty() ? nullptr : &refresh)) {
-    wait->ReportError("Couldn't store the access token.");
-    return 2;
-  }
-  return 0;
+  return StoreReplyTokens(wait, section, access, expiry, refresh.IsEmpty() ? nullptr : &refresh);
 }
 
 int LSignInMicrosoft(LWaitHandler* wait, const char* scope) {

@@ -1,10 +1,10 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <cstring>
 #include <string>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/text_wrap.h"
 #include "platform/backend/window_peer.h"
 
 namespace {
@@ -35,29 +35,7 @@ int LTextMetrics::CountSystemTextLines(const char* utf8, double widthPoints) {
     return w;
   };
   int lines = 0;
-  const char* p = utf8;
-  while (true) {
-    const char* nl = strchr(p, '\n');
-    std::string para(p, nl ? static_cast<size_t>(nl - p) : strlen(p));
-    ++lines;
-    std::string line;
-    size_t pos = 0;
-    while (pos <= para.size()) {
-      size_t end = para.find(' ', pos);
-      if (end == std::string::npos) end = para.size();
-      std::string word = para.substr(pos, end - pos);
-      std::string candidate = line.empty() ? word : line + " " + word;
-      if (!line.empty() && width(candidate) > widthPoints) {
-        ++lines;
-        line = word;
-      } else {
-        line = candidate;
-      }
-      pos = end + 1;
-    }
-    if (!nl) break;
-    p = nl + 1;
-  }
+  LWrapAtBlanks(utf8, widthPoints, width, [&lines](const std::string&) { ++lines; });
   return lines;
 }
 

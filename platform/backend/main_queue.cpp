@@ -40,6 +40,8 @@ bool LMainQueue::Post(LMainTask* task) {
 }
 
 void LMainQueue::ClearWake() {
+  if (!m_wakePending) return;
+  m_wakePending = false;
   if (m_eventFd < 0) return;
   uint64_t value;
   ssize_t n = read(m_eventFd, &value, sizeof value);
@@ -60,10 +62,7 @@ int LMainQueue::RunPending() {
       m_localTail = m_tail;
       m_head = m_tail = nullptr;
     }
-    if (m_wakePending) {
-      m_wakePending = false;
-      ClearWake();
-    }
+    ClearWake();
   }
   int count = 0;
   while (LMainTask* task = m_localHead) {
@@ -88,10 +87,7 @@ void LMainQueue::Shutdown() {
     m_shutDown = true;
     batch = m_head;
     m_head = m_tail = nullptr;
-    if (m_wakePending) {
-      m_wakePending = false;
-      ClearWake();
-    }
+    ClearWake();
   }
   // Tasks the main thread had taken but not yet run go first.
   if (m_localHead) {

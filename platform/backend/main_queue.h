@@ -49,6 +49,7 @@ class LMainQueue {
   int WakeDescriptor() const { return m_eventFd; }
 
  private:
+  // Takes back the wake of the batch just taken, when one was written. Called under m_mutex.
   void ClearWake();
 
   std::mutex m_mutex;

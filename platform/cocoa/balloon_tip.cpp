@@ -5,6 +5,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/menu_peer.h"
+#include "platform/backend/text_wrap.h"
 #include "platform/backend/view_peer.h"
 #include "platform/cocoa/event_monitor.h"
 #include "platform/cocoa/screens.h"
@@ -51,30 +52,12 @@ void LCocoaTooltipView::Measure() {
     widest = std::max(widest, w);
     height += h;
   };
-  size_t start = 0;
-  while (start <= m_text.size()) {
-    size_t end = m_text.find('\n', start);
-    if (end == std::string::npos) end = m_text.size();
-    std::string paragraph = m_text.substr(start, end - start), line;
-    size_t pos = 0;
-    while (pos <= paragraph.size()) {
-      size_t blank = paragraph.find(' ', pos);
-      if (blank == std::string::npos) blank = paragraph.size();
-      std::string word = paragraph.substr(pos, blank - pos);
-      std::string candidate = line.empty() ? word : line + " " + word;
-      double w, h;
-      MeasureLine(candidate, &w, &h);
-      if (!line.empty() && w > m_maxTextWidthPts) {
-        addLine(line);
-        line = word;
-      } else {
-        line = candidate;
-      }
-      pos = blank + 1;
-    }
-    addLine(line);
-    start = end + 1;
-  }
+  auto width = [this](const std::string& candidate) {
+    double w, h;
+    MeasureLine(candidate, &w, &h);
+    return w;
+  };
+  LWrapAtBlanks(m_text, m_maxTextWidthPts, width, addLine);
   m_textSize = {0, 0, std::min<double>(widest, std::max<double>(m_maxTextWidthPts, widest)), height};
 }
 

@@ -235,25 +235,7 @@ void LCocoaButtonImpl::SetDefaultButton(bool isDefault) {
 void LCocoaRadioButtonGroupImpl::SetEnabled(bool enabled) {
   if (enabled == m_enabled) return;
   m_enabled = enabled;
-  if (!enabled) {
-    m_disabledChildren.clear();
-    for (LCocoaView* v : Subviews()) {
-      LCocoaControl* c = v->AsControl();
-      if (!c) continue;
-      if (c->IsEnabled())
-        c->SetEnabled(false);
-      else
-        m_disabledChildren.push_back(v);
-    }
-  } else {
-    for (LCocoaView* v : Subviews()) {
-      LCocoaControl* c = v->AsControl();
-      if (c && std::find(m_disabledChildren.begin(), m_disabledChildren.end(), v) ==
-                   m_disabledChildren.end())
-        c->SetEnabled(true);
-    }
-    m_disabledChildren.clear();
-  }
+  PassEnabledToSubviews(enabled, LEnabledSubviews::kControls, m_disabledChildren);
   SetNeedsDisplay();
 }
 

@@ -71,14 +71,20 @@ void LNotifyMessageDispatcher::SetReceiver(Receiver* receiver) {
   m_receiver = receiver;
 }
 
-// ---- Data form ----
+// ---- The receivers' shared part ----
 
-LQueuedNotifyDataHandlerImpl::LQueuedNotifyDataHandlerImpl(LQueuedNotifyDataHandler* handler)
-    : m_interface(handler), m_dispatcher(new LNotifyMessageDispatcher) {
+LNotifyReceiverObject::LNotifyReceiverObject() : m_dispatcher(new LNotifyMessageDispatcher) {
   m_dispatcher->SetReceiver(this);
 }
 
-LQueuedNotifyDataHandlerImpl::~LQueuedNotifyDataHandlerImpl() { m_dispatcher->Release(); }
+LNotifyReceiverObject::~LNotifyReceiverObject() { m_dispatcher->Release(); }
+
+void LNotifyReceiverObject::DestroyNotify() {
+  m_dispatcher->DrainMessages();
+  m_dispatcher->SetReceiver(nullptr);
+}
+
+// ---- Data form ----
 
 void LQueuedNotifyDataHandlerImpl::PostNotifyData(LNotifyDataObject* object) {
   m_dispatcher->DispatchData(object);
@@ -90,13 +96,6 @@ void LQueuedNotifyDataHandlerImpl::InvokeEvNotify(LNotifyDataObject* object) {
     m_interface->OnNotifyData(object->code, object->data, object->intData);
   else
     m_interface->OnNotifyData(object->code, nullptr, object->intData);
-}
-
-void LQueuedNotifyDataHandlerImpl::DestroyNotify() {
-  // The dispatcher stays until this object goes, so a worker still holding this object can post
-  // into it; with no receiver those posts are dropped.
-  m_dispatcher->DrainMessages();
-  m_dispatcher->SetReceiver(nullptr);
 }
 
 LQueuedNotifyDataHandler::LQueuedNotifyDataHandler() : impl(new LQueuedNotifyDataHandlerImpl(this)) {}
@@ -133,24 +132,12 @@ void LPostNotifyData(LQueuedNotifyDataHandler* const* handlerField, uint32_t id,
 
 // ---- Data-less form ----
 
-LThreadQueuedNotifyImpl::LThreadQueuedNotifyImpl(LThreadQueuedNotify* notify)
-    : m_interface(notify), m_dispatcher(new LNotifyMessageDispatcher) {
-  m_dispatcher->SetReceiver(this);
-}
-
-LThreadQueuedNotifyImpl::~LThreadQueuedNotifyImpl() { m_dispatcher->Release(); }
-
 void LThreadQueuedNotifyImpl::PostNotify() {
   m_dispatcher->DispatchData(new LNotifyDataObject(0, nullptr, 0));
 }
 
 void LThreadQueuedNotifyImpl::InvokeEvNotify(LNotifyDataObject*) {
   if (m_interface) m_interface->OnNotify();
-}
-
-void LThreadQueuedNotifyImpl::DestroyNotify() {
-  m_dispatcher->DrainMessages();
-  m_dispatcher->SetReceiver(nullptr);
 }
 
 LThreadQueuedNotify::LThreadQueuedNotify() : impl(new LThreadQueuedNotifyImpl(this)) {}

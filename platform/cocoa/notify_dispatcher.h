@@ -69,36 +69,47 @@ class LNotifyMessageDispatcher : public LCocoaObject {
   std::atomic<bool> m_draining{false};
 };
 
-class LQueuedNotifyDataHandlerImpl : public LCocoaObject, public LNotifyMessageDispatcher::Receiver {
+// What the platform parts of both notification forms share: a reference-counted receiver with a
+// dispatcher of its own, which delivers to it on the main thread.
+class LNotifyReceiverObject : public LCocoaObject, public LNotifyMessageDispatcher::Receiver {
  public:
-  explicit LQueuedNotifyDataHandlerImpl(LQueuedNotifyDataHandler* handler);
-  void PostNotifyData(LNotifyDataObject* object);
-  void InvokeEvNotify(LNotifyDataObject* object) override;
+  // Delivers what is queued and takes no more. The dispatcher stays until this object goes, so
+  // a worker still holding this object can post into it; with no receiver those posts are dropped.
   void DestroyNotify();
-  void SetInterface(LQueuedNotifyDataHandler* handler) { m_interface = handler; }
 
  protected:
-  ~LQueuedNotifyDataHandlerImpl() override;
+  LNotifyReceiverObject();
+  ~LNotifyReceiverObject() override;
 
- private:
-  LQueuedNotifyDataHandler* m_interface;
   LNotifyMessageDispatcher* m_dispatcher;
 };
 
-class LThreadQueuedNotifyImpl : public LCocoaObject, public LNotifyMessageDispatcher::Receiver {
+class LQueuedNotifyDataHandlerImpl : public LNotifyReceiverObject {
  public:
-  explicit LThreadQueuedNotifyImpl(LThreadQueuedNotify* notify);
+  explicit LQueuedNotifyDataHandlerImpl(LQueuedNotifyDataHandler* handler) : m_interface(handler) {}
+  void PostNotifyData(LNotifyDataObject* object);
+  void InvokeEvNotify(LNotifyDataObject* object) override;
+  void SetInterface(LQueuedNotifyDataHandler* handler) { m_interface = handler; }
+
+ protected:
+  ~LQueuedNotifyDataHandlerImpl() override = default;
+
+ private:
+  LQueuedNotifyDataHandler* m_interface;
+};
+
+class LThreadQueuedNotifyImpl : public LNotifyReceiverObject {
+ public:
+  explicit LThreadQueuedNotifyImpl(LThreadQueuedNotify* notify) : m_interface(notify) {}
   void PostNotify();
   void InvokeEvNotify(LNotifyDataObject* object) override;
-  void DestroyNotify();
   void SetInterface(LThreadQueuedNotify* notify) { m_interface = notify; }
 
  protected:
-  ~LThreadQueuedNotifyImpl() override;
+  ~LThreadQueuedNotifyImpl() override = default;
 
  private:
   LThreadQueuedNotify* m_interface;
-  LNotifyMessageDispatcher* m_dispatcher;
 };
 
 // The receiving interface, embedded by value in its owner.

@@ -101,6 +101,28 @@ void LCocoaView::SetNeedsDisplay() {
   if (m_peer) m_peer->SetNeedsDisplay();
 }
 
+void LCocoaView::PassEnabledToSubviews(bool enabled, LEnabledSubviews which,
+                                       std::vector<LCocoaView*>& keptDisabled) {
+  auto passes = [which](LCocoaView* v) {
+    return which == LEnabledSubviews::kControls ? v->AsControl() != nullptr : v->AnswersEnabled();
+  };
+  if (!enabled) {
+    keptDisabled.clear();
+    for (LCocoaView* v : m_subviews) {
+      if (!passes(v)) continue;
+      if (v->IsEnabled())
+        v->SetEnabled(false);
+      else
+        keptDisabled.push_back(v);
+    }
+  } else {
+    for (LCocoaView* v : m_subviews)
+      if (passes(v) && std::find(keptDisabled.begin(), keptDisabled.end(), v) == keptDisabled.end())
+        v->SetEnabled(true);
+    keptDisabled.clear();
+  }
+}
+
 // ---- Event keys ----
 
 void LCocoaView::SetCommandIdForKey(int command, const void* key) {

@@ -160,6 +160,12 @@ class LCocoaView : public LCocoaObject {
   LCocoaView(const LPointRect& frame, LViewPeer* peer) : m_frame(frame), m_peer(peer) {}
   ~LCocoaView() override;
 
+  // Which subviews a container view passes its enabled state on to.
+  enum class LEnabledSubviews { kControls, kAnswering };
+  // A container's SetEnabled: disabling disables those subviews and keeps in keptDisabled the ones
+  // that were disabled already; enabling enables all but those again and empties the list.
+  void PassEnabledToSubviews(bool enabled, LEnabledSubviews which, std::vector<LCocoaView*>& keptDisabled);
+
  private:
   void PostCommandInternal(LCocoaView* sender, int command, int64_t notifyCode);
 

@@ -340,22 +340,7 @@ LCocoaWindowContentView::~LCocoaWindowContentView() {
 void LCocoaWindowContentView::SetEnabled(bool enabled) {
   if (enabled == m_enabled) return;
   m_enabled = enabled;
-  if (!enabled) {
-    m_disabledChildren.clear();
-    for (LCocoaView* v : Subviews()) {
-      if (!v->AnswersEnabled()) continue;
-      if (v->IsEnabled())
-        v->SetEnabled(false);
-      else
-        m_disabledChildren.push_back(v);
-    }
-  } else {
-    for (LCocoaView* v : Subviews())
-      if (v->AnswersEnabled() &&
-          std::find(m_disabledChildren.begin(), m_disabledChildren.end(), v) == m_disabledChildren.end())
-        v->SetEnabled(true);
-    m_disabledChildren.clear();
-  }
+  PassEnabledToSubviews(enabled, LEnabledSubviews::kAnswering, m_disabledChildren);
   SetNeedsDisplay();
 }
 

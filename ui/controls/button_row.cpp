@@ -7,7 +7,6 @@
 #include "ui/window/window.h"
 
 namespace {
-int Round(double v) { return static_cast<int>(v + 0.5); }
 // Room the bezel of a push button takes beside its text, in points.
 constexpr double kButtonPaddingPoints = 24;
 constexpr double kMinimumButtonPoints = 96;
@@ -43,12 +42,12 @@ void PlaceRow(LWindow* window, int left, int top, int clientWidth, int clientHei
   if (!window || !window->m_view) return;
   double cw = window->m_charWidthPixels, ch = window->m_charHeightPixels;
   double s = window->GetBackingScaleFactor();
-  int margin = Round(2 * cw);
-  int rowHeight = Round(1.23 * ch);
-  int y = top + clientHeight - rowHeight - Round(0.94 * ch);
+  int margin = LRoundHalfUp(2 * cw);
+  int rowHeight = LRoundHalfUp(1.23 * ch);
+  int y = top + clientHeight - rowHeight - LRoundHalfUp(0.94 * ch);
   if (LFindControl(window->m_view, kLSeparatorId)) {
     LPixelRect rect{margin, y - static_cast<int>(ch), clientWidth - 2 * margin, static_cast<int>(2 * s)};
-    if (extraId > 0) rect = {margin, y - Round(ch), clientWidth - 2 * margin, Round(ch)};
+    if (extraId > 0) rect = {margin, y - LRoundHalfUp(ch), clientWidth - 2 * margin, LRoundHalfUp(ch)};
     LSetControlRect(window, kLSeparatorId, rect);
   }
   if (LFindControl(window->m_view, kLCmdHelp))
@@ -58,7 +57,7 @@ void PlaceRow(LWindow* window, int left, int top, int clientWidth, int clientHei
     if (!LFindControl(window->m_view, id)) continue;
     int w = RowButtonWidth(window, id);
     LSetControlRect(window, id, {right - w, y, w, rowHeight});
-    right -= w + Round(1.25 * cw);
+    right -= w + LRoundHalfUp(1.25 * cw);
   }
   if (extraId <= 0) return;
   auto* extra = dynamic_cast<LCocoaButtonImpl*>(LFindControlOf(window, extraId));

@@ -22,7 +22,6 @@ LCocoaCommandLinkButton* CommandLinkView(LWindow* window, int id) {
   return v && LAssociatedData::GetDataForObject(v, &kLCommandLinkKey) ? static_cast<LCocoaCommandLinkButton*>(v)
                                                                        : nullptr;
 }
-int R(double v) { return static_cast<int>(v + 0.5); }
 }  // namespace
 
 void LCommandLinkButton::SetTexts(LWindow* window, int id, const char* mainText, const char* note) {
@@ -42,12 +41,12 @@ void LCommandLinkButton::SetTexts(LWindow* window, int id, const char* mainText,
 LCommandLinkButton::Metrics LCommandLinkButton::Measure() {
   Metrics k;
   double u = m_owner->m_charWidthPixels, v = m_owner->m_charHeightPixels;
-  k.m = R(0.25 * u);
-  k.p = R(1.25 * u);
-  k.a = R(1.2 * u);
-  k.i = R(1.5 * u);
-  k.limit = R(62 * u);
-  k.g = R(0.59 * v);
+  k.m = LRoundHalfUp(0.25 * u);
+  k.p = LRoundHalfUp(1.25 * u);
+  k.a = LRoundHalfUp(1.2 * u);
+  k.i = LRoundHalfUp(1.5 * u);
+  k.limit = LRoundHalfUp(62 * u);
+  k.g = LRoundHalfUp(0.59 * v);
   LDrawTextFormat one, wrap;
   wrap.wrap = 1;
   float w = 0, h = 0;
@@ -72,7 +71,8 @@ void LCommandLinkButton::GetIdealSize(int* width, int* height) {
 
 void LCommandLinkButton::IdealSize(double u, double v, float w1, float h1, float wn, float hn, int* width,
                                    int* height) {
-  int m = R(0.25 * u), p = R(1.25 * u), a = R(1.2 * u), i = R(1.5 * u), limit = R(62 * u), g = R(0.59 * v);
+  int m = LRoundHalfUp(0.25 * u), p = LRoundHalfUp(1.25 * u), a = LRoundHalfUp(1.2 * u), i = LRoundHalfUp(1.5 * u),
+      limit = LRoundHalfUp(62 * u), g = LRoundHalfUp(0.59 * v);
   float wrap = std::min<float>(i + wn, limit);
   *width = static_cast<int>(std::max(wrap, w1)) + 2 * (m + a + p);
   *height = static_cast<int>(h1 + hn) + 2 * m + 3 * g;

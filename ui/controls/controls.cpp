@@ -253,14 +253,6 @@ LCocoaProgressBarImpl* BarOf(LWindow* window, int id) {
   return c && c->Kind() == kLControlProgressBar ? static_cast<LCocoaProgressBarImpl*>(c) : nullptr;
 }
 
-// The placeholder above the visible area where layout controls wait for their rectangles.
-LPixelRect Placeholder(LWindow* window, double widthPoints, double heightPoints) {
-  double s = window->GetBackingScaleFactor();
-  return {0, static_cast<int>(-300 * s), static_cast<int>(widthPoints * s),
-          static_cast<int>(heightPoints * s)};
-}
-
-int RoundHalfUp(double v) { return static_cast<int>(v + 0.5); }
 }  // namespace
 
 LCocoaView* LCreateTextInputWithFlags(LWindow* window, int id, const LEditFlags& flags,
@@ -315,30 +307,35 @@ void LStartRadioGroup(LWindow* window) {
   content->SetCurrentRadioButtonGroup(group);
 }
 
+LPixelRect LLayoutPlaceholder(LWindow* window, double widthPoints, double heightPoints) {
+  double s = window->GetBackingScaleFactor();
+  return {0, static_cast<int>(-300 * s), static_cast<int>(widthPoints * s), static_cast<int>(heightPoints * s)};
+}
+
 LCocoaView* LCreateLayoutStaticText(LWindow* window, int id, const char* text) {
   if (!window) return nullptr;
   return LCreateStaticText(window, id, text,
-                           Placeholder(window, 8, RoundHalfUp(1.23 * window->m_charHeightPoints)));
+                           LLayoutPlaceholder(window, 8, LRoundHalfUp(1.23 * window->m_charHeightPoints)));
 }
 
 LCocoaView* LCreateLayoutTextInput(LWindow* window, int id, const LEditFlags& flags) {
   if (!window) return nullptr;
-  return LCreateTextInputWithFlags(window, id, flags, Placeholder(window, 500, 21));
+  return LCreateTextInputWithFlags(window, id, flags, LLayoutPlaceholder(window, 500, 21));
 }
 
 LCocoaView* LCreateLayoutButton(LWindow* window, int id, const char* text) {
   if (!window) return nullptr;
-  return LCreateButton(window, id, text, Placeholder(window, 500, 30));
+  return LCreateButton(window, id, text, LLayoutPlaceholder(window, 500, 30));
 }
 
 LCocoaView* LCreateLayoutCheckBox(LWindow* window, int id, const char* text) {
   if (!window) return nullptr;
-  return LCreateCheckBox(window, id, text, Placeholder(window, 500, 30));
+  return LCreateCheckBox(window, id, text, LLayoutPlaceholder(window, 500, 30));
 }
 
 LCocoaView* LCreateLayoutRadioButton(LWindow* window, int id, const char* text) {
   if (!window) return nullptr;
-  return LCreateRadioButton(window, id, text, Placeholder(window, 500, 30));
+  return LCreateRadioButton(window, id, text, LLayoutPlaceholder(window, 500, 30));
 }
 
 LCocoaView* LCreateLayoutGroupBox(LWindow* window, int id, const char* title) {
@@ -347,12 +344,12 @@ LCocoaView* LCreateLayoutGroupBox(LWindow* window, int id, const char* title) {
 
 LCocoaView* LCreateLayoutSeparator(LWindow* window, int id) {
   if (!window) return nullptr;
-  return LCreateSeparator(window, id, Placeholder(window, 500, 30));
+  return LCreateSeparator(window, id, LLayoutPlaceholder(window, 500, 30));
 }
 
 LCocoaView* LCreateLayoutProgressBar(LWindow* window, int id) {
   if (!window) return nullptr;
-  return LCreateProgressBar(window, id, Placeholder(window, 500, 16));
+  return LCreateProgressBar(window, id, LLayoutPlaceholder(window, 500, 16));
 }
 
 void LCreateStandardButtons(LWindow* window, bool withHelp) {

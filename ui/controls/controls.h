@@ -68,6 +68,8 @@ void LStartRadioGroup(LWindow* window);
 
 // Creators for the layout pass: each control waits at a placeholder frame above the visible area
 // until the layout gives it its rectangle.
+// The placeholder frame, in pixels, of a control of the size in points.
+LPixelRect LLayoutPlaceholder(LWindow* window, double widthPoints, double heightPoints);
 LCocoaView* LCreateLayoutStaticText(LWindow* window, int id, const char* text);
 LCocoaView* LCreateLayoutTextInput(LWindow* window, int id, const LEditFlags& flags);
 LCocoaView* LCreateLayoutButton(LWindow* window, int id, const char* text);

@@ -5,6 +5,7 @@
 #include "platform/cocoa/edit_view.h"
 #include "platform/cocoa/hyperlink.h"
 #include "platform/cocoa/scroll_view.h"
+#include "ui/controls/controls.h"
 #include "ui/window/window.h"
 #include "ui/window/window_services.h"
 
@@ -20,13 +21,6 @@ class LEditScrollView : public LCustomCocoaScrollView {
     LCustomCocoaScrollView::FrameDidChange();
   }
 };
-
-LPixelRect PlaceholderPixels(LWindow* window, double width, double height) {
-  double s = window->GetBackingScaleFactor();
-  return {0, static_cast<int>(-300 * s), static_cast<int>(width * s), static_cast<int>(height * s)};
-}
-
-int RoundHalfUp(double v) { return static_cast<int>(v + 0.5); }
 
 }  // namespace
 
@@ -54,7 +48,7 @@ LCustomCocoaScrollView* LCreateEditView(LWindow* window, int id, const LEditFlag
 
 LCustomCocoaScrollView* LCreateLayoutEditView(LWindow* window, int id, const LEditFlags& flags) {
   if (!window) return nullptr;
-  return LCreateEditView(window, id, flags, PlaceholderPixels(window, 500, 30));
+  return LCreateEditView(window, id, flags, LLayoutPlaceholder(window, 500, 30));
 }
 
 LCustomCocoaScrollView* LCreateLayoutMultilineEdit(LWindow* window, int id) {
@@ -96,7 +90,7 @@ int ViewAlignment(int alignment) { return alignment == 2 ? 1 : alignment == 1 ? 
 
 LCocoaHyperLinkImpl* LCreateLayoutHyperlink(LWindow* window, int id, const char* text) {
   if (!window) return nullptr;
-  return PlaceLink(window, id, text, "", {0, -300, 8, double(RoundHalfUp(1.23 * window->m_charHeightPoints))});
+  return PlaceLink(window, id, text, "", {0, -300, 8, double(LRoundHalfUp(1.23 * window->m_charHeightPoints))});
 }
 
 LCocoaHyperLinkImpl* LCreateHyperlink(LWindow* window, int id, const char* text, const char* url,
@@ -116,7 +110,7 @@ LCocoaHyperLinkImpl* LCreateHyperlinkAligned(LWindow* window, int id, const char
 LCocoaHyperLinkImpl* LCreateHyperlinkLine(LWindow* window, int id, const char* text, const char* url,
                                           int alignment, int x, int y, int width) {
   if (!window) return nullptr;
-  int height = RoundHalfUp(1.23 * window->m_charHeightPixels);
+  int height = LRoundHalfUp(1.23 * window->m_charHeightPixels);
   return LCreateHyperlinkAligned(window, id, text, url, alignment, {x, y, width, height});
 }
 

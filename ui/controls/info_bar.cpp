@@ -15,7 +15,6 @@
 
 namespace {
 constexpr double kSystemFontSize = 13;
-int R(double v) { return static_cast<int>(v + 0.5); }
 
 
 // The painter's colours: 0 lines and enabled outlines, 1 disabled outlines, 3 captions, 4
@@ -32,7 +31,7 @@ bool LInfoBar::Create() {
   return true;
 }
 
-int LInfoBar::BarHeight() const { return m_owner ? R(2.375 * m_owner->m_charHeightPixels) : 0; }
+int LInfoBar::BarHeight() const { return m_owner ? LRoundHalfUp(2.375 * m_owner->m_charHeightPixels) : 0; }
 
 void LInfoBar::Show(const char* message, const char* caption1, int command1, const char* caption2, int command2,
                     const char* caption3, int command3, int closeCommand) {
@@ -87,8 +86,8 @@ void LInfoBar::Layout() {
                       static_cast<float>(kSystemFontSize * m_owner->GetBackingScaleFactor()));
   double cw = m_owner->m_charWidthPixels, ch = m_owner->m_charHeightPixels;
   int width = m_pixelWidth;
-  int height = R(2.375 * ch);
-  int c2 = R(2 * cw);
+  int height = LRoundHalfUp(2.375 * ch);
+  int c2 = LRoundHalfUp(2 * cw);
   // The close box: an X of 8 units, its right edge 2 character widths from the bar's end.
   double unit = static_cast<int>(1.5 * cw) / 6.0;
   m_closeSize = static_cast<int>(8 * unit);
@@ -101,15 +100,15 @@ void LInfoBar::Layout() {
   for (int i = 0; i < kButtons; ++i) {
     if (m_buttons[i].caption.empty()) continue;
     int caption = static_cast<int>(std::ceil(LMeasureTextWidth(m_font, m_buttons[i].caption.c_str())));
-    widths[i] = std::max(R(15 * cw), caption + 2 * c2);
-    buttonsTotal += widths[i] + R(1.25 * cw);
+    widths[i] = std::max(LRoundHalfUp(15 * cw), caption + 2 * c2);
+    buttonsTotal += widths[i] + LRoundHalfUp(1.25 * cw);
     ++count;
   }
   if (count) buttonsTotal += c2;
 
   int available = std::max(1, m_closeBox.left - buttonsTotal - c2);
   int messageWidth = static_cast<int>(std::ceil(LMeasureTextWidth(m_font, m_message.c_str())));
-  int messageHeight = R(ch);
+  int messageHeight = LRoundHalfUp(ch);
   m_messageWraps = messageWidth > available;
   if (m_messageWraps) {
     LDrawTextFormat format;
@@ -124,11 +123,11 @@ void LInfoBar::Layout() {
   int x = std::max(0, (m_closeBox.left - group) / 2);
   m_messageBox = {x, (height - messageHeight) / 2, x + messageWidth, (height - messageHeight) / 2 + messageHeight};
   x += messageWidth + c2;
-  int buttonHeight = R(1.23 * ch);
+  int buttonHeight = LRoundHalfUp(1.23 * ch);
   for (int i = 0; i < kButtons; ++i) {
     m_buttons[i].box = Box{};
     if (m_buttons[i].caption.empty()) continue;
-    x += R(1.25 * cw);
+    x += LRoundHalfUp(1.25 * cw);
     int top = (height - buttonHeight) / 2;
     m_buttons[i].box = {x, top, x + widths[i], top + buttonHeight};
     x += widths[i];

@@ -20,7 +20,6 @@
 namespace {
 const char kLItemGridKey = 0;
 constexpr double kSystemFontSize = 13;
-int R(double v) { return static_cast<int>(v + 0.5); }
 }  // namespace
 
 LItemGrid::LItemGrid(LWindow* window, int32_t options, int32_t reserved)
@@ -44,7 +43,7 @@ void LItemGrid::MakeFonts() {
   float w = 0, h = 0;
   LMeasureText(m_itemFont, "Y\ny", 0, 0, 0, 0, format, &w, &h);
   m_twoLineHeight = static_cast<int>(std::ceil(h));
-  if (m_twoLineHeight <= 0 && m_owner) m_twoLineHeight = R(1.5 * m_owner->m_charHeightPixels);
+  if (m_twoLineHeight <= 0 && m_owner) m_twoLineHeight = LRoundHalfUp(1.5 * m_owner->m_charHeightPixels);
 }
 
 void LItemGrid::AttachWindow(LWindow* window, int id) {
@@ -277,10 +276,10 @@ int LItemGrid::Layout(LPaintContext* context) {
   double s = Scale();
   int width = VisibleWidth();
   int columns = Columns();
-  const int g7 = R(7 * s), g18 = R(18 * s), p4 = R(4 * s), p2 = R(2 * s);
+  const int g7 = LRoundHalfUp(7 * s), g18 = LRoundHalfUp(18 * s), p4 = LRoundHalfUp(4 * s), p2 = LRoundHalfUp(2 * s);
   const int ox = (m_cellWidth - m_imageWidth) / 2;
   const int tw = std::max(1, m_cellWidth - 2 * p2 - 2 * p4);
-  const int slack = R(m_cellHeight - (m_imageHeight + 6 * s + m_twoLineHeight));
+  const int slack = LRoundHalfUp(m_cellHeight - (m_imageHeight + 6 * s + m_twoLineHeight));
   const LGuiColorAlpha highlight = m_enabled ? LMakeColorAlpha(56, 117, 215) : LMakeColorAlpha(200, 200, 200);
   if (context) {
     context->FillRect(LGuiSolidBrush(LGuiColorAlpha{m_background, 255}), 0, 0, std::max(width, m_pixelWidth),
@@ -295,7 +294,7 @@ int LItemGrid::Layout(LPaintContext* context) {
     if (ItemCount() == 0 && !m_emptyText.empty()) {
       context->m_font.CreateFont("", false, false, 0, static_cast<float>(kSystemFontSize * 1.1 * s));
       context->m_textColor = LMakeColorAlpha(128, 128, 128);
-      int textWidth = std::max(1, width - R(20 * s));
+      int textWidth = std::max(1, width - LRoundHalfUp(20 * s));
       context->DrawText(m_emptyText.c_str(), (width - textWidth) / 2, 30, textWidth, 10000, 1, 0, 1, 0);
       return 0;
     }
@@ -336,9 +335,9 @@ int LItemGrid::Layout(LPaintContext* context) {
       int textWidth = static_cast<int>(std::ceil(wt)), textHeight = static_cast<int>(std::ceil(ht));
       item.cutShort = textHeight >= m_twoLineHeight && m_twoLineHeight > 0;
       if (m_twoLineHeight > 0) textHeight = std::min(textHeight, m_twoLineHeight);
-      int ih = R(textHeight + m_imageHeight + 6 * s);
+      int ih = LRoundHalfUp(textHeight + m_imageHeight + 6 * s);
       rowHeight = std::max(rowHeight, ih);
-      int ty = R(y + m_imageHeight + 6 * s);
+      int ty = LRoundHalfUp(y + m_imageHeight + 6 * s);
       item.cell = {x, y - p4, x + m_cellWidth, y + ih};
       item.picture = {x + ox, y, x + ox + m_imageWidth, y + m_imageHeight};
       item.caption = {x, ty, x + textWidth, ty + textHeight};

@@ -14,7 +14,6 @@
 namespace {
 const char kLStatusBarKey = 0;
 constexpr double kSystemFontSize = 13;
-int R(double v) { return static_cast<int>(v + 0.5); }
 
 }  // namespace
 
@@ -161,21 +160,21 @@ void LStatusBarPainter::OnPaint(LPaintContext& context) {
   for (int i = 0; i < bar.m_count; ++i) {
     const LStatusBarPart& part = bar.m_parts[i];
     int partWidth = static_cast<int>(part.width);
-    int content = x + R(1.25 * cw);
+    int content = x + LRoundHalfUp(1.25 * cw);
     if (LFindControl(window->m_view, kLStatusBarIndicatorId)) content += static_cast<int>(12 * s);
     const LGuiCocoaImage& picture = part.link && !bar.m_linkImage.IsEmpty() ? bar.m_linkImage : part.image;
     int textX = content;
     if (!picture.IsEmpty()) {
       int side = static_cast<int>(16 * s);
       int iw = picture.Width() > 0 ? picture.Width() : 1;
-      context.DrawImage(picture, content, R(0.42 * ch), static_cast<double>(side) / iw);
-      textX += side + R(0.7 * cw);
+      context.DrawImage(picture, content, LRoundHalfUp(0.42 * ch), static_cast<double>(side) / iw);
+      textX += side + LRoundHalfUp(0.7 * cw);
     }
-    int box = partWidth - R(1.25 * cw) - (textX - content);
+    int box = partWidth - LRoundHalfUp(1.25 * cw) - (textX - content);
     if (box > 0 && !part.text.empty()) {
       bool asLink = part.link && bar.m_linkImage.IsEmpty();
       context.m_textColor = asLink ? LMakeColorAlpha(20, 80, 200) : LMakeColorAlpha(38, 38, 38);
-      int top = std::max(1, (h - R(ch)) / 2);
+      int top = std::max(1, (h - LRoundHalfUp(ch)) / 2);
       context.DrawText(part.text.c_str(), textX, top, box, h - top, 0, 0, 0, 3);
       if (asLink) {
         float tw = 0, th = 0;

@@ -68,6 +68,22 @@ void RememberBox(LWindow* w, int id, bool on, const char* caption) {
   }
 }
 
+// The rows that open the address and number prompts: the prompt (102), the field (103) and the
+// remember box (104) under it, width points wide.
+void AddressRows(LWindow* w, const char* prompt, const char* rememberLabel, int width) {
+  Text(w, 102, prompt, 18, 14, width);
+  Input(w, 103, 18, 40, width);
+  LCreateCheckBox(w, 104, rememberLabel, Px(w, 18, 72, width, 21));
+}
+
+// Fills the address rows of an email prompt: the field's tip, the address (null: none) and the
+// remember box.
+void FillEmailAddressRows(LWindow* w, const LShortString* address, bool remember, const char* rememberCaption) {
+  Tip(w, 103, "Multiple email addresses are separated with a comma");
+  if (address) LSetControlText(w, 103, address->c_str());
+  RememberBox(w, 104, remember, rememberCaption);
+}
+
 // The trimmed text of a control, at most 259 bytes.
 void Trimmed(LWindow* w, int id, LShortString& out) {
   char buffer[LShortString::kSize] = {};
@@ -109,17 +125,13 @@ class EmailAddressDlg : public LDialogBase {
       : m_address(address), m_remember(remember), m_comment(comment), m_caption(caption) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    Text(w, 102, "Please enter the address(es) you want to send to:", 18, 14, 604);
-    Input(w, 103, 18, 40, 604);
-    LCreateCheckBox(w, 104, "Remember this email address", Px(w, 18, 72, 604, 21));
+    AddressRows(w, "Please enter the address(es) you want to send to:", "Remember this email address", 604);
     Text(w, 106, "You may enter a comment to be included in the email:", 18, 114, 604);
     Comment(w, 107, 18, 140, 604, 102);
     Buttons(w, 268, 408, 522, "Send");
   }
   void OnCreate() override {
-    Tip(this, 103, "Multiple email addresses are separated with a comma");
-    if (m_address) LSetControlText(this, 103, m_address->c_str());
-    RememberBox(this, 104, *m_remember, m_caption);
+    FillEmailAddressRows(this, m_address, *m_remember, m_caption);
     LSetControlPrompt(this, 107, "[Optional text for email]");
   }
   bool OnOK() override {
@@ -144,9 +156,7 @@ class FaxNumberDlg : public LDialogBase {
       : m_number(number), m_remember(remember), m_caption(caption) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    Text(w, 102, "Please enter the number you want to fax to:", 18, 14, 444);
-    Input(w, 103, 18, 40, 444);
-    LCreateCheckBox(w, 104, "Remember this fax number", Px(w, 18, 72, 444, 21));
+    AddressRows(w, "Please enter the number you want to fax to:", "Remember this fax number", 444);
     Buttons(w, 114, 248, 362, "OK");
   }
   void OnCreate() override {
@@ -192,9 +202,8 @@ class EmailDetailsDlg : public LDialogBase {
       : m_mode(mode), m_address(address), m_comment(comment), m_remember(remember), m_rememberText(rememberText) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    Text(w, 102, "Please enter the email address(es) to which you want the invoice sent:", 18, 14, 604);
-    Input(w, 103, 18, 40, 604);
-    LCreateCheckBox(w, 104, "Save this email address for this customer.", Px(w, 18, 72, 604, 21));
+    AddressRows(w, "Please enter the email address(es) to which you want the invoice sent:",
+                "Save this email address for this customer.", 604);
     LCreateGroupBox(w, 106, "", Px(w, 18, 98, 604, 92));
     LCreateRadioButton(w, 108, "Attach invoice as a pdf to the email.", Px(w, 30, 124, 578, 21));
     LCreateRadioButton(w, 109, "Include the invoice in the body of the email.", Px(w, 30, 150, 578, 21));
@@ -203,9 +212,7 @@ class EmailDetailsDlg : public LDialogBase {
     Buttons(w, 320, 408, 522, "Send");
   }
   void OnCreate() override {
-    Tip(this, 103, "Multiple email addresses are separated with a comma");
-    if (m_address) LSetControlText(this, 103, m_address->c_str());
-    RememberBox(this, 104, m_remember, m_rememberText);
+    FillEmailAddressRows(this, m_address, m_remember, m_rememberText);
     LSetControlPrompt(this, 112, "[Optional text for email]");
     LSetButtonText(this, kLCmdOK, "Send");
     LRadioButtonSetState(this, 108, true);

@@ -6,9 +6,9 @@
 #include "platform/cocoa/controls.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/controls.h"
+#include "ui/window/window.h"
 
 namespace {
-int Round(double v) { return static_cast<int>(v + 0.5); }
 constexpr int kMaxContentWidth = 100000;
 }  // namespace
 
@@ -41,14 +41,14 @@ int LChoiceDialog::DoModal() {
 void LChoiceDialog::OnCreate() {
   double cw = m_charWidthPixels, ch = m_charHeightPixels;
   double s = GetBackingScaleFactor();
-  int margin = Round(2 * cw);
-  int gap = Round(0.59 * ch);
+  int margin = LRoundHalfUp(2 * cw);
+  int gap = LRoundHalfUp(0.59 * ch);
   if (m_platformWindow) m_platformWindow->SetTitle(m_title.c_str());
 
   LCreateLayoutStaticText(this, kHeadingId, m_heading.c_str());
   // Each choice is a large push button: its text and, on a second line, its note.
   std::vector<int> widths, heights;
-  int contentWidth = Round(50 * cw) + 2 * margin;
+  int contentWidth = LRoundHalfUp(50 * cw) + 2 * margin;
   m_defaultButton = kFirstChoiceId;
   for (int i = 0; i < m_rowCount; ++i) {
     const LChoiceRow& row = m_rows[i];
@@ -63,7 +63,7 @@ void LChoiceDialog::OnCreate() {
     }
     LCreateLayoutButton(this, kFirstChoiceId + i, caption.c_str());
     int w = textWidth + static_cast<int>(48 * s);
-    int h = lines * Round(1.23 * ch) + Round(0.94 * ch);
+    int h = lines * LRoundHalfUp(1.23 * ch) + LRoundHalfUp(0.94 * ch);
     widths.push_back(w);
     heights.push_back(h);
     contentWidth = std::max(contentWidth, w);
@@ -72,11 +72,11 @@ void LChoiceDialog::OnCreate() {
   if (m_showCancel) {
     LCreateLayoutSeparator(this, kLSeparatorId);
     LCreateLayoutButton(this, kLCmdCancel, "Cancel");
-    contentWidth = std::max(contentWidth, LGetCancelButtonWidth(this) + Round(1.25 * cw));
+    contentWidth = std::max(contentWidth, LGetCancelButtonWidth(this) + LRoundHalfUp(1.25 * cw));
   }
   contentWidth = std::min(contentWidth, kMaxContentWidth);
 
-  int y = Round(0.94 * ch);
+  int y = LRoundHalfUp(0.94 * ch);
   int headingHeight = LMeasureTextHeight(this, m_heading.c_str(), contentWidth);
   LSetControlRect(this, kHeadingId, {margin, y, contentWidth, headingHeight});
   y += headingHeight + 2 * gap;
@@ -90,10 +90,10 @@ void LChoiceDialog::OnCreate() {
     LSetControlRect(this, kFirstChoiceId + i, {margin, y, contentWidth, heights[i]});
     y += heights[i] + (i + 1 < m_rowCount ? gap : 0);
   }
-  if (m_showCancel) y += gap + 1 + Round(1.23 * ch);
+  if (m_showCancel) y += gap + 1 + LRoundHalfUp(1.23 * ch);
 
-  int clientWidth = contentWidth + 2 * margin + 2 * Round(1.25 * cw);
-  int clientHeight = y + Round(0.94 * ch) + GetBottomMargin();
+  int clientWidth = contentWidth + 2 * margin + 2 * LRoundHalfUp(1.25 * cw);
+  int clientHeight = y + LRoundHalfUp(0.94 * ch) + GetBottomMargin();
   if (m_platformWindow) {
     LPointRect f = m_platformWindow->Frame();
     m_platformWindow->SetFrame({f.x, f.y, clientWidth / s, clientHeight / s});

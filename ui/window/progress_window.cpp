@@ -26,8 +26,6 @@ namespace {
 // second and a Cancel that answers at once, rare enough that small steps are not slowed down.
 constexpr std::chrono::milliseconds kIdleTurn{5};
 
-int Round(double v) { return static_cast<int>(v + 0.5); }
-
 // 0 readable (also at the end or on an error), 2 not, -1 for a descriptor that is not open.
 int PollNow(struct pollfd* entries, unsigned long count) {
   for (unsigned long i = 0; i < count; ++i) entries[i].revents = 0;
@@ -207,9 +205,10 @@ class LProgressSession final : public LModalWaitHandler {
 void LProgressDialog::OnCreate() {
   const double cw = m_charWidthPixels, ch = m_charHeightPixels;
   const double scale = GetBackingScaleFactor();
-  const int width = Round(55 * cw), height = Round(7.5 * ch);
-  const int left = Round(2 * cw), top = Round(0.94 * ch), row = Round(1.23 * ch), gap = Round(0.59 * ch);
-  const int icon = Round(64 * scale), indent = Round(1.25 * cw);
+  const int width = LRoundHalfUp(55 * cw), height = LRoundHalfUp(7.5 * ch);
+  const int left = LRoundHalfUp(2 * cw), top = LRoundHalfUp(0.94 * ch), row = LRoundHalfUp(1.23 * ch),
+            gap = LRoundHalfUp(0.59 * ch);
+  const int icon = LRoundHalfUp(64 * scale), indent = LRoundHalfUp(1.25 * cw);
   if (m_platformWindow) {
     LPointRect f = m_platformWindow->Frame();
     m_platformWindow->SetFrame({f.x, f.y, width / scale, height / scale});
@@ -221,7 +220,7 @@ void LProgressDialog::OnCreate() {
     image->SetImage("331", 64, 64);  // the application icon
   LCreateStaticText(this, kLProgressStatusId, "", {x, top, textWidth, row});
   LCreateStaticText(this, kLProgressStatus2Id, "", {x, top + row, textWidth, row});
-  LCreateProgressBar(this, kLProgressBarId, {x, top + 2 * row + gap, textWidth, Round(0.35 * ch)});
+  LCreateProgressBar(this, kLProgressBarId, {x, top + 2 * row + gap, textWidth, LRoundHalfUp(0.35 * ch)});
   LCreateButton(this, kLCmdCancel, "Cancel", {0, 0, 1, 1});
   LPlaceBottomButtonRow(this, 0, 0, width, height);
   static const char kNotice[] = "Quillmere by Varnholt Software";

@@ -10,6 +10,7 @@
 #include "platform/cocoa/window.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/controls.h"
+#include "ui/window/window.h"
 #include "ui/window/window_services.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr int kTabSelecting = 27500;
 constexpr int kTabSelected = 27501;
 constexpr int kTabViewId = 27502;
 
-int R(double v) { return static_cast<int>(v + 0.5); }
 }  // namespace
 
 // ---- LPropertyPage ----
@@ -116,7 +116,7 @@ void LPropertySheet::LayoutForPage() {
   if (!m_tabView || !m_platformWindow) return;
   double s = GetBackingScaleFactor();
   float cw = m_charWidthPixels, ch = m_charHeightPixels;
-  int g = R(0.94 * ch);
+  int g = LRoundHalfUp(0.94 * ch);
   int strip = 0;
   for (int i = 0; i < m_tabView->Count(); ++i)
     strip += static_cast<int>(LMeasureLabelText(this, m_tabView->GetTabLabel(i)) + 24 * s);
@@ -125,7 +125,7 @@ void LPropertySheet::LayoutForPage() {
   int contentW = std::max(strip, pageW);
   int contentH = pageH + 4 * g;
   int inset = static_cast<int>(14 * s);
-  int margin = R(2 * cw);
+  int margin = LRoundHalfUp(2 * cw);
   int tabX = margin - inset / 2, tabY = g / 2;
   m_tabView->SetFrame({tabX / s, tabY / s, (contentW + inset) / s, contentH / s});
   if (page) {
@@ -134,7 +134,7 @@ void LPropertySheet::LayoutForPage() {
     page->SetRect(inset / 2, top, contentW, pageH);
   }
   int clientW = contentW + 2 * margin;
-  int clientH = contentH + R(1.23 * ch) + 2 * g;
+  int clientH = contentH + LRoundHalfUp(1.23 * ch) + 2 * g;
   SetClientSize(clientW, clientH);
   LPlaceBottomButtonRow(this, 0, 0, clientW, clientH);
 }
@@ -177,9 +177,4 @@ void LPropertySheet::OnCommand(int command, int extraDetail) {
   }
 }
 
-void LPropertySheet::OnHelp() {
-  if (LPropertyPage* page = PageAt(CurrentTab()))
-    page->OnHelp();
-  else
-    LOpenHelpTopic("index");
-}
+void LPropertySheet::OnHelp() { LOpenPageHelp(PageAt(CurrentTab())); }

@@ -260,10 +260,8 @@ bool LSettingsDialog::CanClose() {
 }
 
 void LSettingsDialog::OnHelp() {
-  if (m_currentPage < m_pages.size() && m_pages[m_currentPage]->IsCreated())
-    m_pages[m_currentPage]->OnHelp();
-  else
-    LOpenHelpTopic("index");
+  const bool shown = m_currentPage < m_pages.size() && m_pages[m_currentPage]->IsCreated();
+  LOpenPageHelp(shown ? m_pages[m_currentPage] : nullptr);
 }
 
 void LSettingsDialog::OnDestroy() {

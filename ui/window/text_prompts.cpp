@@ -8,23 +8,22 @@
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/history.h"
+#include "ui/window/window.h"
 
 namespace {
-
-int Round(double v) { return static_cast<int>(v + 0.5); }
 
 // The rows both dialogs share: a top margin, the label, then the input at least 1.23 character
 // heights high, each between margins of two character widths.
 void LabelAndInputRows(LWindow* w, LGUILayoutRootTableTemplate<LWindow>& root, int labelId, int inputId) {
   const double cw = w->m_charWidthPixels, ch = w->m_charHeightPixels;
-  const int margin = Round(2 * cw), row = Round(1.23 * ch);
+  const int margin = LRoundHalfUp(2 * cw), row = LRoundHalfUp(1.23 * ch);
   root.BeginForWindow(w);
   root.BeginRow();
-  root.Add(new LGUILayoutControlElement(-1, margin, Round(0.94 * ch)));
+  root.Add(new LGUILayoutControlElement(-1, margin, LRoundHalfUp(0.94 * ch)));
   for (int id : {labelId, inputId}) {
     root.BeginRow();
     root.Add(new LGUILayoutControlElement(-1, margin, row));
-    root.Add(new LGUILayoutControlElement(id, Round(30 * cw), row, 100, 0));
+    root.Add(new LGUILayoutControlElement(id, LRoundHalfUp(30 * cw), row, 100, 0));
     root.Add(new LGUILayoutControlElement(-1, margin, row));
   }
   root.Finish(w);

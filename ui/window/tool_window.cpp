@@ -20,10 +20,10 @@
 #include "ui/controls/controls.h"
 #include "ui/window/embedded_window.h"
 #include "ui/window/message_box.h"
+#include "ui/window/window.h"
 #include "ui/window/window_services.h"
 
 namespace {
-int R(double v) { return static_cast<int>(v + 0.5); }
 constexpr uint32_t kEscapeKey = 53u << 24;
 constexpr uint32_t kCloseKey = kLKeyCommand | 'W';
 constexpr const char* kVersion = "13.00";
@@ -44,8 +44,8 @@ bool LToolbarWindow::DoModal(LCocoaView* ownerView, const char* name, int width,
   LGlobalPixelRect area = LScreenPixelVisibleFrame(screen);
   int areaWidth = area.IsEmpty() ? 1 << 20 : area.Width(), areaHeight = area.IsEmpty() ? 1 << 20 : area.Height();
   float cw = m_charWidthPixels, ch = m_charHeightPixels;
-  int w = std::min(R(std::max(width, 1) * cw), areaWidth);
-  int h = std::min(R((std::max(height, 0) + 10) * ch), areaHeight);
+  int w = std::min(LRoundHalfUp(std::max(width, 1) * cw), areaWidth);
+  int h = std::min(LRoundHalfUp((std::max(height, 0) + 10) * ch), areaHeight);
   CreateCocoaWindow(w, h, kLStyleTitled | kLStyleClosable | kLStyleResizable, false, nullptr);
   if (!m_platformWindow) return false;
 
@@ -58,8 +58,8 @@ bool LToolbarWindow::DoModal(LCocoaView* ownerView, const char* name, int width,
 
   cw = m_charWidthPixels;
   ch = m_charHeightPixels;
-  m_minimumWidth = std::min(R(std::max(minimumWidth, 0) * cw), areaWidth);
-  m_minimumHeight = std::min(R((std::max(minimumHeight, 0) + 10) * ch), areaHeight);
+  m_minimumWidth = std::min(LRoundHalfUp(std::max(minimumWidth, 0) * cw), areaWidth);
+  m_minimumHeight = std::min(LRoundHalfUp((std::max(minimumHeight, 0) + 10) * ch), areaHeight);
   if (m_manager) m_manager->SetResizableHandler(this);
   RestorePlacement(m_windowName.c_str(), w, h, m_minimumWidth, m_minimumHeight, false);
   AttachKeyHandler();

@@ -12,10 +12,10 @@
 #include "ui/controls/button_row.h"
 #include "ui/controls/control_fonts.h"
 #include "ui/controls/controls.h"
+#include "ui/window/window.h"
 #include "graphics/font.h"
 
 namespace {
-int R(double v) { return static_cast<int>(v + 0.5); }
 
 constexpr char kHeading[] = "Finish signing in in your browser";
 constexpr char kWaiting[] =
@@ -273,19 +273,20 @@ void LWebBrowserDialog::OnCommand(int command, int extraDetail) {
 
 void LWebBrowserDialog::OnSize(int, int, int width, int height) {
   float cw = m_charWidthPixels, ch = m_charHeightPixels;
-  int m = R(2 * cw), t = R(0.94 * ch), row = R(1.23 * ch);
+  int m = LRoundHalfUp(2 * cw), t = LRoundHalfUp(0.94 * ch), row = LRoundHalfUp(1.23 * ch);
   int inner = std::max(0, width - 2 * m);
   int y = t;
   LSetControlRect(this, kLWebBrowserHeading, {m, y, inner, row});
-  y += row + R(0.59 * ch);
+  y += row + LRoundHalfUp(0.59 * ch);
   int statusH = std::max(row, LGetStaticTextHeight(this, kLWebBrowserStatus, inner));
   LSetControlRect(this, kLWebBrowserStatus, {m, y, inner, statusH});
-  y += statusH + R(0.59 * ch);
+  y += statusH + LRoundHalfUp(0.59 * ch);
   LSetControlRect(this, kLWebViewControl, {m, y, inner, row});
   // Open Again beside Cancel at the bottom right.
   int by = height - t - row;
   int cancelW = LGetCancelButtonWidth(this);
-  int againW = std::max(LGetButtonControlWidth(this, kLWebBrowserOpenAgain), R(12 * cw));
+  int againW = std::max(LGetButtonControlWidth(this, kLWebBrowserOpenAgain), LRoundHalfUp(12 * cw));
   LSetControlRect(this, kLCmdCancel, {width - m - cancelW, by, cancelW, row});
-  LSetControlRect(this, kLWebBrowserOpenAgain, {width - m - cancelW - R(1.25 * cw) - againW, by, againW, row});
+  LSetControlRect(this, kLWebBrowserOpenAgain,
+                  {width - m - cancelW - LRoundHalfUp(1.25 * cw) - againW, by, againW, row});
 }

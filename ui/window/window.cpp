@@ -15,6 +15,7 @@
 #include "ui/controls/button_row.h"
 #include "ui/window/menus.h"
 #include "ui/window/placement.h"
+#include "ui/window/window_services.h"
 #include "platform/cocoa/balloon_tip.h"
 #include "ui/controls/controls.h"
 
@@ -396,6 +397,13 @@ bool LWindow::GetControlRect(int id, int* x, int* y, int* width, int* height) co
 }
 
 // ---- LMacWindow ----
+
+void LOpenPageHelp(LMacWindow* page) {
+  if (page)
+    page->OnHelp();
+  else
+    LOpenHelpTopic("index");
+}
 
 void LMacWindow::OnCommand(int command, int extraDetail) {
   switch (command) {

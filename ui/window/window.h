@@ -28,6 +28,10 @@ constexpr int kLCmdHelp = 0x61686C70;    // 'ahlp'
 constexpr int kLCmdReady = 0x77726479;   // 'wrdy'
 constexpr int kLCmdToggleToolBar = 9500;
 
+// A measure in pixels or points rounded half up, as the windows place and size their controls (a
+// negative measure rounds toward zero).
+inline int LRoundHalfUp(double v) { return static_cast<int>(v + 0.5); }
+
 // ---- The modal menu lock ----
 // One process-wide count of modal levels (modal dialog runs, message boxes). While the main menu
 // exists (its enabler is installed), the first level disables all its items and the end of the
@@ -234,6 +238,10 @@ class LMacWindow : public LWindow {
   void CreateCocoaWindow(int widthPixels, int heightPixels, uint32_t styleMask, bool panel,
                          LCocoaView* ownerView);
 };
+
+// The help of a window of pages: the help of the page shown (its OnHelp), or the topic "index"
+// when page is null.
+void LOpenPageHelp(LMacWindow* page);
 
 class LDialogBase : public LMacWindow {
  public:

@@ -16,9 +16,9 @@
 #include "ui/controls/control_fonts.h"
 #include "ui/controls/controls.h"
 #include "ui/window/message_box.h"
+#include "ui/window/window.h"
 
 namespace {
-int R(double v) { return static_cast<int>(v + 0.5); }
 constexpr int kTabViewId = 27600;
 constexpr int kTaskTimer = 100;
 }  // namespace
@@ -271,14 +271,14 @@ void LWizard::AddPageSized(LWizardPage* page, const char* title, const char* sub
   m_largestHeight = std::max(m_largestHeight, page->m_sizedHeight);
 }
 
-int LWizard::HeaderHeight() const { return R(3.13 * m_charHeightPixels); }
+int LWizard::HeaderHeight() const { return LRoundHalfUp(3.13 * m_charHeightPixels); }
 
 bool LWizard::DoModal(LCocoaView* ownerView, const char* title) {
   if (!m_platformWindow) return false;
   LCopyUtf8Truncated(m_title, title ? title : "", sizeof m_title);
   float cw = m_charWidthPixels, ch = m_charHeightPixels;
-  m_clientWidth = 2 * R(2 * cw) + m_largestWidth;
-  m_clientHeight = R(1.23 * ch) + m_largestHeight + HeaderHeight() + 6 * R(0.94 * ch);
+  m_clientWidth = 2 * LRoundHalfUp(2 * cw) + m_largestWidth;
+  m_clientHeight = LRoundHalfUp(1.23 * ch) + m_largestHeight + HeaderHeight() + 6 * LRoundHalfUp(0.94 * ch);
   SetClientSize(m_clientWidth, m_clientHeight);
   return RunModal(LWindowOfView(ownerView), kLPlaceCentred);
 }
@@ -300,24 +300,25 @@ void LWizard::OnCreate() {
   if (m_platformWindow) m_platformWindow->SetTitle(m_title);
   double s = GetBackingScaleFactor();
   float cw = m_charWidthPixels, ch = m_charHeightPixels;
-  int g = R(0.94 * ch), header = HeaderHeight();
-  int tabX = R(2 * cw), tabY = g;
+  int g = LRoundHalfUp(0.94 * ch), header = HeaderHeight();
+  int tabX = LRoundHalfUp(2 * cw), tabY = g;
   int tabH = header + m_largestHeight + g;
   if (m_tabView) m_tabView->SetFrame({tabX / s, tabY / s, m_largestWidth / s, tabH / s});
 
   // The header over the page: the bold title and the smaller subtitle.
   // Each as wide as the page from its indent to the wizard's right margin.
-  int titleX = R(2.5 * cw), subtitleX = R(5 * cw);
+  int titleX = LRoundHalfUp(2.5 * cw), subtitleX = LRoundHalfUp(5 * cw);
   LCreateStaticText(this, kLWizardTitle, "",
-                    {tabX + titleX, tabY + R(0.5 * ch), m_largestWidth - titleX, R(1.17 * ch)});
+                    {tabX + titleX, tabY + LRoundHalfUp(0.5 * ch), m_largestWidth - titleX, LRoundHalfUp(1.17 * ch)});
   LCreateStaticText(this, kLWizardSubtitle, "",
-                    {tabX + subtitleX, tabY + R(1.67 * ch), m_largestWidth - subtitleX, R(1.17 * ch)});
+                    {tabX + subtitleX, tabY + LRoundHalfUp(1.67 * ch), m_largestWidth - subtitleX,
+                     LRoundHalfUp(1.17 * ch)});
   LGuiFont bold, small;
   LGuiFontSetSystemFont(&bold, m_view, 0, kLGuiFontBold);
   LGuiFontSetSystemFont(&small, m_view, -static_cast<int>(2 * s), kLGuiFontPlain);
   LSetControlFont(this, kLWizardTitle, bold);
   LSetControlFont(this, kLWizardSubtitle, small);
-  int sepH = std::max(1, R(0.11 * ch));
+  int sepH = std::max(1, LRoundHalfUp(0.11 * ch));
   LCreateSeparator(this, kLWizardHeaderSeparator, {0, header + g, m_clientWidth, sepH});
   LCreateSeparator(this, kLWizardButtonSeparator, {0, tabH + 3 * g, m_clientWidth, sepH});
 
@@ -340,22 +341,22 @@ void LWizard::PlaceButtons() {
   GetClientSize(&W, &H);
   float cw = m_charWidthPixels, ch = m_charHeightPixels;
   double s = GetBackingScaleFactor();
-  int r = R(1.23 * ch), t = R(0.94 * ch), m = R(2 * cw), gap = R(1.25 * cw);
+  int r = LRoundHalfUp(1.23 * ch), t = LRoundHalfUp(0.94 * ch), m = LRoundHalfUp(2 * cw), gap = LRoundHalfUp(1.25 * cw);
   int y = H - r - t;
   LSetControlRect(this, kLCmdHelp, {m, y, r, r});
   int nextW = std::max({LGetButtonControlWidth(this, kLCmdOK), LGetButtonControlWidth(this, kLCmdWizardFinish),
-                        R(12 * cw)});
+                        LRoundHalfUp(12 * cw)});
   int right = W - m;
   LSetControlRect(this, kLCmdOK, {right - nextW, y, nextW, r});
   LSetControlRect(this, kLCmdWizardFinish, {right - nextW, y, nextW, r});
-  int backW = std::max(LGetButtonControlWidth(this, kLCmdWizardBack), R(12 * cw));
+  int backW = std::max(LGetButtonControlWidth(this, kLCmdWizardBack), LRoundHalfUp(12 * cw));
   int backRight = right - nextW - gap;
   LSetControlRect(this, kLCmdWizardBack, {backRight - backW, y, backW, r});
   int cancelW = std::max(LGetButtonControlWidth(this, kLCmdCancel), static_cast<int>(96 * s));
   int cancelRight = backRight - backW - gap;
   LSetControlRect(this, kLCmdCancel, {cancelRight - cancelW, y, cancelW, r});
   if (LFindControl(m_view, kLWizardButtonSeparator)) {
-    int sepH = std::max(1, R(0.11 * ch));
+    int sepH = std::max(1, LRoundHalfUp(0.11 * ch));
     LSetControlRect(this, kLWizardButtonSeparator, {0, y - t, W, sepH});
   }
 }
@@ -386,7 +387,8 @@ void LWizard::SelectPage(int index) {
     int top = HeaderHeight() + static_cast<int>(16 * s);
     int w = 0, h = 0;
     page->GetPageSize(&w, &h);
-    page->m_item->SetFrame({0, 0, m_largestWidth / s, (HeaderHeight() + m_largestHeight + R(0.94 * m_charHeightPixels)) / s});
+    const int itemHeight = HeaderHeight() + m_largestHeight + LRoundHalfUp(0.94 * m_charHeightPixels);
+    page->m_item->SetFrame({0, 0, m_largestWidth / s, itemHeight / s});
     page->SetRect(0, top, std::max(w, m_largestWidth), std::max(h, m_largestHeight - static_cast<int>(16 * s)));
   }
   m_current = index;
@@ -479,12 +481,7 @@ void LWizard::OnCommand(int command, int extraDetail) {
   if (IsOpen() && IsVisible()) UpdateCommandStates();
 }
 
-void LWizard::OnHelp() {
-  if (LWizardPage* page = CurrentPage())
-    page->OnHelp();
-  else
-    LOpenHelpTopic("index");
-}
+void LWizard::OnHelp() { LOpenPageHelp(CurrentPage()); }
 
 void LWizard::OnDestroy() {
   for (LWizardPage* p : m_pages) {

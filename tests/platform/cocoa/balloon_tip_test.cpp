@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -62,6 +63,30 @@ TEST_F(BalloonTipTest, ALongMessageWrapsAt290PointsAndTheBalloonAddsItsMarginAnd
   EXPECT_EQ(view.GetSizeWithArrow(kLArrowRight).width, 273 + 10 + 7);
   LCocoaTooltipView plain("Plain", false);
   EXPECT_EQ(plain.GetSize(), (LPointRect{0, 0, 35 + 4, 14 + 4}));
+}
+
+TEST_F(BalloonTipTest, TheTipsLinesAndTheTextMetricsLineCountWrapByOneRule) {
+  // 7 points a character: 70 points hold 10.
+  struct Case {
+    const char* text;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"one two three", "one two\nthree"},
+      {"ten chars! x", "ten chars!\nx"},                 // a line exactly as wide as the width fits
+      {"a unbreakable_word b", "a\nunbreakable_word\nb"},  // a wider word stands alone
+      {"one\n\ntwo", "one\n\ntwo"},                       // every line end starts a paragraph
+      {"tail\n", "tail\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LCocoaTooltipView view("", true);
+    view.m_maxTextWidthPts = 70;
+    view.SetText(c.text);
+    EXPECT_EQ(view.Lines(), c.lines);
+    const std::string lines = c.lines;
+    EXPECT_EQ(metrics.CountSystemTextLines(c.text, 70), 1 + std::count(lines.begin(), lines.end(), '\n'));
+  }
 }
 
 TEST_F(BalloonTipTest, AtAControlTheTipGoesBelowElseAboveElseToTheSide) {

@@ -14,6 +14,7 @@
 #include "tests/support/headless_fixture.h"
 #include "tests/ui/window/settings_pages.h"
 #include "ui/window/property_sheet.h"
+#include "ui/window/window_services.h"
 
 namespace {
 
@@ -101,6 +102,32 @@ TEST_F(WizardTest, NextAndBackPassOverDisabledPagesAndNextAfterTheLastEndsWithOK
   });
   EXPECT_TRUE(wizard.DoModal(nullptr, "Set Up"));
   EXPECT_EQ(pages[3]->okAsked, 1);
+}
+
+TEST_F(WizardTest, HelpOpensTheHelpOfThePageShownOrTheIndexBeforeAnyShows) {
+  static std::vector<std::string> opened;
+  opened.clear();
+  LSetHelpTopicOpener([](const char* topic) { opened.push_back(topic); });
+  class OwnHelpPage : public TestWizardPage {
+   public:
+    using TestWizardPage::TestWizardPage;
+    void OnHelp() override { LOpenHelpTopic("ownhelp"); }
+  };
+  LWizard wizard;
+  wizard.OnHelp();
+  OwnHelpPage own("P1");
+  TestWizardPage plain("P2");
+  wizard.AddPage(&own, TestPageTemplate("P1"), "P1", "Step subtitle", true);
+  wizard.AddPage(&plain, TestPageTemplate("P2"), "P2", "Step subtitle", false);
+  Backend()->ScriptModalStep([&] {
+    wizard.OnHelp();
+    Click(wizard, kLCmdOK);
+    wizard.OnHelp();
+    Click(wizard, kLCmdCancel);
+  });
+  wizard.DoModal(nullptr, "Set Up");
+  LSetHelpTopicOpener(nullptr);
+  EXPECT_EQ(opened, (std::vector<std::string>{"index", "ownhelp", "index"}));
 }
 
 TEST_F(WizardTest, FinishChecksOnlyTheCurrentPageAndCancelEndsWithoutOK) {
