@@ -46,7 +46,7 @@ namespace {
 // What the ledger says of one account: its lines' sum per month index and in all.
 struct LAccountSums {
   std::map<int32_t, int64_t> months;  // in month order, filled from byMonth once all is read
-  std::unordered_map<int32_t, int64_t> byMonth;  // while reading: day files come in no order
+  std::unordered_map<int32_t, int64_t> byMonth;  // while reading (each reader has its own)
   int64_t total = 0;
   bool used = false;
   // The month the last line went to: the lines of one day file share a month (a hash map's
@@ -214,17 +214,18 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     return kAccountJobFailed;
   }
 
-  // The accounts that exist, in table order.
+  // The accounts that exist, in table order: their keys only, since the batch reads each account
+  // when it stages it.
   std::vector<std::string> keys;
-  {
-    LDataTableScan scan(accounts);
-    for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
-  }
+  LListRecordKeys(accounts, keys);
   // Read the whole ledger; nothing is written yet. The day files are shared among a few readers,
   // one on this thread, the others on threads of their own, each summing into its own part.
   waiter.SetStatusText("Recalculating balances....", 0);
   std::vector<std::string> files;
   LListLedgerDayFiles(data, "", "", files);
+  // In date order, so each reader meets the months one after another and an account's month
+  // changes only at a month's end, not with nearly every file as in the folder's order.
+  std::stable_sort(files.begin(), files.end());
   std::vector<LRebuildPart> parts(ReaderCount(files.size()));
   for (LRebuildPart& part : parts) {
     // Found by views of the keys, without a copy per line; the keys outlive the maps.
@@ -284,7 +285,8 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     switch (batch.Stage(key.c_str(), changes.back())) {
       case LRecordBatch::kStaged:
       case LRecordBatch::kUnchanged:
-      case LRecordBatch::kMissing:  // deleted meanwhile: nothing to rebuild
+      case LRecordBatch::kMissing:     // deleted meanwhile: nothing to rebuild
+      case LRecordBatch::kNotARecord:  // no account: table scans pass such a file over
         break;
       case LRecordBatch::kDeclined:
       case LRecordBatch::kFailed:
