@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -46,7 +47,7 @@ namespace {
 // What the ledger says of one account: its lines' sum per month index and in all.
 struct LAccountSums {
   std::map<int32_t, int64_t> months;  // in month order, filled from byMonth once all is read
-  std::unordered_map<int32_t, int64_t> byMonth;  // while reading: day files come in no order
+  std::unordered_map<int32_t, int64_t> byMonth;  // while reading (each reader has its own)
   int64_t total = 0;
   bool used = false;
   // The month the last line went to: the lines of one day file share a month (a hash map's
@@ -79,10 +80,14 @@ class LRebuiltBalancesChange : public LRecordChange {
     if (__builtin_add_overflow(opening, m_sums ? m_sums->total : 0, &total)) return false;
     record.SetInt64("TotalBalance", total);
     if (!m_sums || m_sums->months.empty()) return true;
-    LShortString name;
-    for (const auto& [index, amount] : m_sums->months) {
-      LFormatShortText(name, "Balance%d", index);
-      record.SetInt64(name, amount);
+    // Every account gets a field per month of its lines: names and amounts are written straight
+    // into small buffers, as SetInt64 and the text formatter would write them.
+    char name[32] = "Balance";
+    char amount[24];
+    for (const auto& [index, sum] : m_sums->months) {
+      *std::to_chars(name + 7, name + sizeof name - 1, index).ptr = 0;
+      const char* end = std::to_chars(amount, amount + sizeof amount, sum).ptr;
+      record.SetString(name, std::string_view(amount, static_cast<size_t>(end - amount)));
     }
     record.SetInt64("BalanceFirst", m_sums->months.begin()->first);
     if (m_sums->used && !record.GetBool("IsAccountUsed", false)) record.SetString("IsAccountUsed", "1");
@@ -214,17 +219,18 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     return kAccountJobFailed;
   }
 
-  // The accounts that exist, in table order.
+  // The accounts that exist, in table order: their keys only, since the batch reads each account
+  // when it stages it.
   std::vector<std::string> keys;
-  {
-    LDataTableScan scan(accounts);
-    for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
-  }
+  LListRecordKeys(accounts, keys);
   // Read the whole ledger; nothing is written yet. The day files are shared among a few readers,
   // one on this thread, the others on threads of their own, each summing into its own part.
   waiter.SetStatusText("Recalculating balances....", 0);
   std::vector<std::string> files;
   LListLedgerDayFiles(data, "", "", files);
+  // In date order, so each reader meets the months one after another and an account's month
+  // changes only at a month's end, not with nearly every file as in the folder's order.
+  std::stable_sort(files.begin(), files.end());
   std::vector<LRebuildPart> parts(ReaderCount(files.size()));
   for (LRebuildPart& part : parts) {
     // Found by views of the keys, without a copy per line; the keys outlive the maps.
@@ -284,7 +290,8 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     switch (batch.Stage(key.c_str(), changes.back())) {
       case LRecordBatch::kStaged:
       case LRecordBatch::kUnchanged:
-      case LRecordBatch::kMissing:  // deleted meanwhile: nothing to rebuild
+      case LRecordBatch::kMissing:     // deleted meanwhile: nothing to rebuild
+      case LRecordBatch::kNotARecord:  // no account: table scans pass such a file over
         break;
       case LRecordBatch::kDeclined:
       case LRecordBatch::kFailed:

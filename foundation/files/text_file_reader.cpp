@@ -93,8 +93,11 @@ bool LTextFileReader::ReadLine(char* out, size_t n) {
     if (!line.cut && line.stored + 1 < n) {
       const char* start = m_buffer + m_bufferPosition;
       const size_t room = std::min<uint64_t>(m_bufferLength - m_bufferPosition, n - 1 - line.stored);
-      size_t run = 0;
-      while (run < room && start[run] != '\n' && start[run] != '\r' && start[run] != 0) ++run;
+      // Up to the first line end or NUL byte, each found by a whole-buffer search.
+      size_t run = room;
+      if (const void* at = memchr(start, '\n', run)) run = static_cast<size_t>(static_cast<const char*>(at) - start);
+      if (const void* at = memchr(start, '\r', run)) run = static_cast<size_t>(static_cast<const char*>(at) - start);
+      if (const void* at = memchr(start, 0, run)) run = static_cast<size_t>(static_cast<const char*>(at) - start);
       if (run > 0) {
         memcpy(out + line.stored, start, run);
         line.stored += run;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,20 +115,28 @@ void CloseFd(int fd) {
 }
 
 // True when fd is still the file at path: a writer that replaced or removed it while we waited for
-// the lock makes this false, and the caller starts again on the new file.
-bool IsSameFile(int fd, const char* path) {
+// the lock makes this false, and the caller starts again on the new file. The status of fd goes to
+// *status when given (for ReadAll, which then needs no fstat of its own).
+bool IsSameFile(int fd, const char* path, struct stat* status = nullptr) {
   struct stat open {}, named {};
   const LRecordFileCalls& calls = LRecordFileCallTable();
   if (calls.fstat(fd, &open) != 0 || calls.stat(path, &named) != 0) return false;
+  if (status) *status = open;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino && open.st_nlink > 0;
 }
 
-// Reads the whole file behind fd into out: one read of its fstat size, repeated only for the rest
-// of a short read. False on a read error or a file too large to be a record.
-bool ReadAll(int fd, LLongString& out) {
+// Reads the whole file behind fd into out: one read of its size (from *status when the caller has
+// just taken it with the lock held, else from an fstat), repeated only for the rest of a short read.
+// False on a read error or a file too large to be a record.
+bool ReadAll(int fd, LLongString& out, const struct stat* known = nullptr) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   struct stat status {};
-  uint64_t size = calls.fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
+  if (known) {
+    status = *known;
+  } else if (calls.fstat(fd, &status) != 0) {
+    status.st_size = 0;
+  }
+  uint64_t size = status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
   if (size > kMaxRecordFileSize) return false;
   out.Reserve(size + 1);
   out.SetLength(0);
@@ -430,6 +439,9 @@ void CloseReplacedFile(int fd) { LCloseReplacedFile(fd); }
 // changes may read other records while they hold one.
 thread_local int t_lockedSaves = 0;
 
+// The record locks that the batches of this thread hold from their Stage to their Commit.
+thread_local size_t t_batchLocks = 0;
+
 // The step lock an LStoreQuietScope of this thread holds (-1 for none), and its business folder.
 thread_local int t_quietLock = -1;
 thread_local std::string t_quietBusiness;
@@ -446,7 +458,7 @@ class LLockedSaveScope {
 // then never wait for the turnstile itself.
 bool HoldsRecordLocks() {
   // A held step lock is waited for by steps that may stand in the turnstile meanwhile.
-  if (t_lockedSaves > 0 || t_quietLock >= 0) return true;
+  if (t_lockedSaves > 0 || t_quietLock >= 0 || t_batchLocks > 0) return true;
   if (t_step.depth == 0) return false;
   if (t_step.stepLock >= 0 || t_step.committing || !t_step.holds.empty()) return true;
   // Kept creations hold no lock until the commit.
@@ -959,13 +971,14 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
         CloseFd(fd);
         return 0;
       }
-      if (!IsSameFile(fd, path.c_str())) {
+      struct stat status {};
+      if (!IsSameFile(fd, path.c_str(), &status)) {
         CloseFd(fd);
         continue;
       }
       fresh = std::make_unique<LStepEntry>();
       fresh->fd = fd;
-      if (!ReadAll(fd, fresh->disk)) return 0;
+      if (!ReadAll(fd, fresh->disk, &status)) return 0;
       fresh->text = fresh->disk;
     }
     if (!fresh) return 0;
@@ -1030,13 +1043,14 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
       CloseFd(fd);
       return false;
     }
-    if (!IsSameFile(fd, entry.path.c_str())) {
+    struct stat status {};
+    if (!IsSameFile(fd, entry.path.c_str(), &status)) {
       CloseFd(fd);
       continue;
     }
     LLongString disk, text;
     LTempRecordFile merged;
-    bool ok = ReadAll(fd, disk) && MergeDisk(kept, disk);
+    bool ok = ReadAll(fd, disk, &status) && MergeDisk(kept, disk);
     if (ok) {
       LAppendRecordText(text, kept);
       ok = merged.Write(entry.folderCopy.c_str(), text.View()) &&
@@ -1550,13 +1564,14 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
       CloseFd(fd);
       return false;
     }
-    if (!IsSameFile(fd, path.c_str())) {
+    struct stat status {};
+    if (!IsSameFile(fd, path.c_str(), &status)) {
       CloseFd(fd);
       continue;
     }
     LLockedSaveScope locked;
     LLongString disk;
-    if (!ReadAll(fd, disk) || !MergeDisk(*record, disk)) {
+    if (!ReadAll(fd, disk, &status) || !MergeDisk(*record, disk)) {
       CloseFd(fd);
       return false;
     }
@@ -1710,9 +1725,17 @@ void LSweepStaleTempRecordFiles(const char* tableFolder) {
 
 namespace {
 
-// A batch keeps this many temporary files open (and locked); the files staged past it are closed
-// once written and opened again for their sync, so a batch never runs into the open-file limit.
-constexpr size_t kMaxOpenBatchFiles = 256;
+// A batch keeps at most this many descriptors open at once, its temporary files and the record
+// files it holds locked together: a quarter of the process's soft open-file limit, between 64 and
+// 4096, so that the other threads of the process keep room. Past it, a temporary file is closed
+// once written and opened again for its sync, and a record is read under a shared lock that is
+// let go at once, to be locked and read again at the commit.
+size_t BatchFileBudget() {
+  rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 64;
+  const rlim_t soft = limit.rlim_cur == RLIM_INFINITY ? 16384 : limit.rlim_cur;
+  return std::clamp<size_t>(static_cast<size_t>(soft / 4), 64, 4096);
+}
 
 }  // namespace
 
@@ -1723,13 +1746,46 @@ struct LRecordBatch::Staged {
   LLongString disk;  // the file's text the staged text was made from
   LRecordChange* change = nullptr;
   LTempRecordFile temp;
+  int fd = -1;  // the record file, locked exclusively from Stage on; -1 when it is not held
   bool synced = false;
 };
 
-LRecordBatch::LRecordBatch(const char* tableFolder) : m_tableFolder(tableFolder) {}
+LRecordBatch::LRecordBatch(const char* tableFolder) : m_tableFolder(tableFolder), m_fileBudget(BatchFileBudget()) {}
 
 LRecordBatch::~LRecordBatch() {
+  ReleaseHeldRecords();
   for (Staged& s : m_staged) s.temp.Remove();
+}
+
+void LRecordBatch::Hold(Staged& staged, int fd) {
+  staged.fd = fd;
+  ++m_heldRecords;
+  ++m_openFiles;
+  ++t_batchLocks;
+}
+
+int LRecordBatch::Unhold(Staged& staged) {
+  const int fd = staged.fd;
+  if (fd < 0) return -1;
+  staged.fd = -1;
+  --m_heldRecords;
+  --m_openFiles;
+  --t_batchLocks;
+  return fd;
+}
+
+void LRecordBatch::ReleaseHeldRecords() {
+  if (m_heldRecords == 0) return;
+  for (Staged& s : m_staged) CloseFd(Unhold(s));
+}
+
+int LRecordBatch::LockWithoutHolding(int fd, int operation, const char* path) {
+  if (fd < 0) return -1;
+  if (flock(fd, operation | LOCK_NB) == 0) return 0;
+  // Whoever holds this lock may wait for one the batch holds: the batch lets go of them all
+  // before it waits, so it never waits while holding (they are read again at the commit).
+  ReleaseHeldRecords();
+  return LockRecordFile(fd, operation, path);
 }
 
 namespace {
@@ -1749,19 +1805,41 @@ bool ApplyToText(const LLongString& disk, LRecordChange& change, LLongString& ou
 
 LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& change) {
   if (!FlushStep()) return kFailed;
+
   const LRecordFileCalls& calls = LRecordFileCallTable();
   auto staged = std::make_unique<Staged>();
   if (!LGetRecordFilePath(staged->path, m_tableFolder, key)) return kFailed;
   int fd = calls.open(staged->path.c_str(), O_RDONLY, 0);
   if (fd < 0) return errno == ENOENT ? kMissing : kFailed;
-  const bool read = LockRecordFile(fd, LOCK_SH, staged->path.c_str()) == 0 && ReadAll(fd, staged->disk);
-  CloseFd(fd);
-  if (!read || !LIsWellFormedUrlEncoding(staged->disk.View())) return kFailed;
+  // Held under its exclusive lock from here to the commit while there is room for it and for its
+  // temporary file, so that the commit need not lock and read it again; else read under a shared
+  // lock as any reader.
+  const bool hold = m_openFiles + 2 <= m_fileBudget;
+  if (LockWithoutHolding(fd, hold ? LOCK_EX : LOCK_SH, staged->path.c_str()) != 0) {
+    CloseFd(fd);
+    return kFailed;
+  }
+  if (hold) Hold(*staged, fd);
+  const bool read = ReadAll(fd, staged->disk);
+  if (!hold) CloseFd(fd);
+  if (!read || !LIsWellFormedUrlEncoding(staged->disk.View())) {
+    CloseFd(Unhold(*staged));
+    return read ? kNotARecord : kFailed;
+  }
   LLongString text;
-  if (!ApplyToText(staged->disk, change, text)) return kDeclined;
-  if (text.View() == staged->disk.View()) return kUnchanged;
-  if (!staged->temp.Write(m_tableFolder, text.View(), LTempRecordFile::kStartSync)) return kFailed;
-  if (m_openFiles >= kMaxOpenBatchFiles) {
+  StageResult unstaged = kStaged;
+  if (!ApplyToText(staged->disk, change, text)) {
+    unstaged = kDeclined;
+  } else if (text.View() == staged->disk.View()) {
+    unstaged = kUnchanged;
+  } else if (!staged->temp.Write(m_tableFolder, text.View(), LTempRecordFile::kStartSync)) {
+    unstaged = kFailed;
+  }
+  if (unstaged != kStaged) {
+    CloseFd(Unhold(*staged));
+    return unstaged;
+  }
+  if (m_openFiles >= m_fileBudget) {
     staged->temp.CloseKeepingFile();
   } else {
     ++m_openFiles;
@@ -1778,6 +1856,7 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
 bool LRecordBatch::Commit(uint64_t* failed) {
   LScopedRecordsChange scoped(m_tableFolder);
   if (!FlushStep()) {
+    ReleaseHeldRecords();
     if (failed) *failed = m_count;
     return false;
   }
@@ -1794,6 +1873,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   // Each file by itself, even for thousands of files: a sync of the whole file system would wait
   // for whatever other programs wrote to it, which on a busy disk costs more than these syncs.
   if (!SyncTempFiles(files)) {
+    ReleaseHeldRecords();
     for (Staged* s = m_staged.First(); s; s = s->next) s->temp.Remove();
     return false;
   }
@@ -1803,22 +1883,35 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   for (Staged* s = m_staged.First(); s; s = s->next) {
     bool done = false, gone = false;
     for (int attempt = 0; attempt < kMaxReplacedRetries && !done && !gone; ++attempt) {
-      int fd = calls.open(s->path.c_str(), O_RDWR, 0);
-      if (fd < 0) {
-        gone = errno == ENOENT;  // deleted since it was staged: it stays deleted
-        break;
+      // A record held since Stage is locked already (and read to its end once); the others are
+      // opened and locked now.
+      if (s->fd >= 0) {
+        if (lseek(s->fd, 0, SEEK_SET) != 0) {
+          CloseFd(Unhold(*s));
+          continue;
+        }
+      } else {
+        const int fd = calls.open(s->path.c_str(), O_RDWR, 0);
+        if (fd < 0) {
+          gone = errno == ENOENT;  // deleted since it was staged: it stays deleted
+          break;
+        }
+        if (LockWithoutHolding(fd, LOCK_EX, s->path.c_str()) != 0) {
+          CloseFd(fd);
+          break;
+        }
+        Hold(*s, fd);
       }
-      if (LockRecordFile(fd, LOCK_EX, s->path.c_str()) != 0) {
-        CloseFd(fd);
-        break;
-      }
-      if (!IsSameFile(fd, s->path.c_str())) {
-        CloseFd(fd);
+      // Even a held record is checked: a file replaced before Stage took its lock, or changed by
+      // a program that takes no lock, is read again here.
+      struct stat status {};
+      if (!IsSameFile(s->fd, s->path.c_str(), &status)) {
+        CloseFd(Unhold(*s));
         continue;
       }
       LLockedSaveScope locked;
       LLongString disk;
-      if (ReadAll(fd, disk)) {
+      if (ReadAll(s->fd, disk, &status)) {
         if (disk.View() == s->disk.View()) {
           done = calls.rename(s->temp.Path(), s->path.c_str()) == 0;
         } else {
@@ -1835,6 +1928,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
           }
         }
       }
+      const int fd = Unhold(*s);
       if (done) {
         CloseReplacedFile(fd);
       } else {

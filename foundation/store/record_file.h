@@ -130,12 +130,19 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record);
 // result to a temporary file of the folder whose write-back starts at once; Commit first syncs
 // every temporary file, and only when all of them are on disk replaces each record by its file,
 // under the record's exclusive lock, then syncs the folder. So nothing is replaced until
-// everything is written. A record changed by another writer between Stage and Commit is read
-// again under its lock and the change applied anew, so no other writer's change is lost.
+// everything is written.
+//
+// Stage takes the record's exclusive lock and keeps it until Commit, as long as the batch's
+// descriptors stay within a share of the process's open-file limit, so other writers of a staged
+// record wait for the commit. The batch never waits for a lock while it holds any: when a
+// record's lock is taken, it first lets go of those it holds. A record that was let go, or never
+// held, is locked and read again at the commit, and so is a held one (a program that writes
+// without the lock may have changed it): a record changed by another writer between Stage and
+// Commit gets the change applied anew to what is there, so no other writer's change is lost.
 //
 // A batch belongs to one thread. The changes given to Stage must live until Commit or the
-// batch's destruction; a batch destroyed without Commit removes its temporary files and changes
-// nothing.
+// batch's destruction; a batch destroyed without Commit removes its temporary files, lets go of
+// its locks and changes nothing.
 class LRecordBatch {
  public:
   explicit LRecordBatch(const char* tableFolder);
@@ -143,10 +150,12 @@ class LRecordBatch {
   LRecordBatch& operator=(const LRecordBatch&) = delete;
   ~LRecordBatch();
 
-  enum StageResult { kStaged, kUnchanged, kMissing, kDeclined, kFailed };
+  enum StageResult { kStaged, kUnchanged, kMissing, kNotARecord, kDeclined, kFailed };
   // Reads key's record and stages change for it. kUnchanged when the change leaves the file as it
-  // is (nothing will be written for it); kMissing when the record has no file; kDeclined when the
-  // change declined; kFailed when the record could not be read or the temporary file not written.
+  // is (nothing will be written for it); kMissing when the record has no file; kNotARecord when its
+  // file is not a whole record file (one that table scans pass over); kDeclined when the change
+  // declined; kFailed when the record could not be locked or read or the temporary file not
+  // written.
   [[nodiscard]] StageResult Stage(const char* key, LRecordChange& change);
 
   // Replaces the staged records. False, with nothing replaced, when a temporary file could not be
@@ -157,11 +166,22 @@ class LRecordBatch {
 
  private:
   struct Staged;
+  // Records staged's locked descriptor fd as held; Unhold hands it back (-1 when none is held).
+  void Hold(Staged& staged, int fd);
+  int Unhold(Staged& staged);
+  // Closes the descriptors of every record held, letting go of their locks.
+  void ReleaseHeldRecords();
+  // Takes fd's lock (LOCK_SH or LOCK_EX): at once when it is free, else, after letting go of the
+  // records held, in turn within the lock time-out. 0 when held.
+  int LockWithoutHolding(int fd, int operation, const char* path);
+
   const char* m_tableFolder;
   LList<Staged> m_staged;     // in the order they were staged
   Staged* m_last = nullptr;   // the last of them, where the next one goes
   size_t m_count = 0;
-  size_t m_openFiles = 0;
+  size_t m_openFiles = 0;     // temporary files and held records open
+  size_t m_heldRecords = 0;
+  size_t m_fileBudget;        // the most descriptors the batch keeps open
 };
 
 // One durable step of many saves on this thread, such as everything a few recorded documents

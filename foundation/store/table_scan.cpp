@@ -83,6 +83,18 @@ LDataTableScan::LDataTableScan(const char* tableFolder) {
 
 LDataTableScan::~LDataTableScan() { delete m_iterator; }
 
+void LListRecordKeys(const char* tableFolder, std::vector<std::string>& keys) {
+  keys.clear();
+  LSweepStaleTempRecordFiles(tableFolder);
+  LDirectoryScanner scanner;
+  LShortString key;
+  for (bool more = scanner.FindFirstIn(tableFolder, "*.dat"); more; more = scanner.FindNext())
+    if (LRecordKeyOfFileName(scanner.GetName(), key)) keys.emplace_back(key.c_str());
+  std::vector<std::string> kept;
+  LListKeptNewRecords(tableFolder, kept);
+  keys.insert(keys.end(), kept.begin(), kept.end());
+}
+
 bool IsTableEmpty(const char* tableFolder) {
   LDataRecord record;
   LDataRecordIterator iterator(tableFolder, &record);

@@ -75,5 +75,12 @@ class LDataTableScan {
   LDataRecord m_record;
 };
 
+// The keys of the records of tableFolder in the order a scan meets them (the record files in
+// directory order, then the new records that the open store step of this thread keeps for the
+// table), without reading them: a file that a scan would pass over as unreadable or not a whole
+// record is listed as well. Removes the folder's stale temporary files as a scan does. keys is
+// emptied first.
+void LListRecordKeys(const char* tableFolder, std::vector<std::string>& keys);
+
 // True when no record of the table can be loaded (also for a missing folder).
 bool IsTableEmpty(const char* tableFolder);

@@ -107,6 +107,19 @@ TEST_F(LAccountJobsTest, RebuildKeepsOnlyTheMonthsWithLinesAndTotalsFromOpening)
   ExpectLedgerInvariants();
 }
 
+// A file among the accounts that is not a whole record is no account: the rebuild passes over it,
+// as table scans do, rebuilds the others and leaves that file as it is.
+TEST_F(LAccountJobsTest, AnAccountFileThatIsNoWholeRecordIsPassedOver) {
+  Post("2024-01-10", "GJ1", "1110", "4110", 1000);
+  WriteAccount("1999", "Description=Broken&TotalBalance=%Z");
+  LTestJobWaiter waiter;
+  EXPECT_EQ(Rebuild(waiter), kAccountJobDone);
+  EXPECT_TRUE(waiter.m_errors.empty());
+  EXPECT_EQ(Field("1110", "TotalBalance"), 1000);
+  EXPECT_EQ(Field("4110", "TotalBalance"), -1000);
+  EXPECT_EQ(LTestReadFile(Accounts() + "/1999.dat"), "Description=Broken&TotalBalance=%Z");
+}
+
 // Posting counts a line dated after today in its month and the total; so does the rebuild, or the
 // two would disagree and removing that transaction later would take off what was never added.
 TEST_F(LAccountJobsTest, RebuildCountsLinesDatedAfterTodayAsPostingDid) {

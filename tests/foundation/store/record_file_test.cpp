@@ -766,6 +766,61 @@ TEST_F(RecordFile, ALargeBatchKeepsItsPromises) {
   }
 }
 
+// A batch holds the records it staged under their locks until its commit: a writer of one of them
+// waits for the commit, and both changes are kept. A batch that meets a lock another writer holds
+// lets go of its own before it waits, so that a writer waiting in turn for one of them can finish:
+// neither waits for the other until a time-out, and no change is lost.
+TEST_F(RecordFile, ABatchHoldsItsStagedRecordsAndNeverWaitsWhileHoldingThem) {
+  LSetField two("Total", "2");
+  auto save = [this](const char* key, const char* name) {
+    LDataRecord record;
+    if (!record.Load(Table(), key)) return false;
+    record.SetString(name, "x");
+    return record.Commit();
+  };
+  Write("a.dat", "Total=1");
+  Write("bad.dat", "Total=%Z");
+  {
+    LRecordBatch batch(Table());
+    ASSERT_EQ(batch.Stage("a", two), LRecordBatch::kStaged);
+    EXPECT_EQ(batch.Stage("bad", two), LRecordBatch::kNotARecord);
+    bool saved = true;
+    std::thread([&] { saved = save("a", "Early"); }).join();
+    EXPECT_FALSE(saved);  // held: a writer that waits only the short time-out gives up
+    LSetRecordLockTimeout(10000);
+    std::thread writer([&] { saved = save("a", "Note"); });
+    EXPECT_TRUE(batch.Commit());
+    writer.join();
+    EXPECT_TRUE(saved);
+  }
+  EXPECT_EQ(Read("a.dat"), "Total=2&Note=x");
+  EXPECT_EQ(Read("bad.dat"), "Total=%Z");
+  ASSERT_EQ(unlink(FileOf("bad.dat").c_str()), 0);
+
+  // A step of another thread holds b and then wants a, which the batch holds; the batch stages b.
+  Write("a.dat", "Total=1");
+  Write("b.dat", "Total=1");
+  LRecordBatch batch(Table());
+  ASSERT_EQ(batch.Stage("a", two), LRecordBatch::kStaged);
+  std::atomic<bool> holdsB{false};
+  bool stepped = false;
+  std::thread other([&] {
+    LRecordStoreStep step;
+    bool ok = save("b", "Other");
+    holdsB = true;
+    ok = save("a", "Other") && ok;
+    stepped = step.Commit() && ok;
+  });
+  while (!holdsB) std::this_thread::yield();
+  EXPECT_EQ(batch.Stage("b", two), LRecordBatch::kStaged);
+  EXPECT_TRUE(batch.Commit());
+  other.join();
+  EXPECT_TRUE(stepped);
+  EXPECT_EQ(Read("a.dat"), "Total=2&Other=x");
+  EXPECT_EQ(Read("b.dat"), "Total=2&Other=x");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
 }  // namespace
 
 // ---- Store steps ----------------------------------------------------------------------------------
