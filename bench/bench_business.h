@@ -287,6 +287,38 @@ inline void LBenchReplaceFiles(const std::vector<std::string>& paths, const std:
   for (std::thread& thread : threads) thread.join();
 }
 
+// The same replacement in the order the store makes it durable: every temporary file written
+// (mkstemp beside its file, kept open), then each made durable by itself (fdatasync) on
+// syncThreads threads, and only then each renamed over its file; last one fsync of the folder.
+// This is the least a batch of the store can take, which syncs file by file so as never to wait
+// for what other programs wrote to the file system. Untimed; ends the benchmark on a failure.
+inline void LBenchReplaceFilesSyncingEach(const std::vector<std::string>& paths, const std::vector<size_t>& bytes,
+                                          size_t syncThreads) {
+  std::vector<std::string> temps;
+  std::vector<int> fds;
+  std::string text;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    temps.push_back(paths[i].substr(0, paths[i].rfind('/') + 1) + "floor.XXXXXX");
+    const int fd = mkstemp(temps.back().data());
+    text.assign(bytes[i], 'x');
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) abort();
+    fds.push_back(fd);
+  }
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < syncThreads; ++t)
+    threads.emplace_back([&fds, t, syncThreads] {
+      for (size_t i = t; i < fds.size(); i += syncThreads)
+        if (fdatasync(fds[i]) != 0) abort();
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (close(fds[i]) != 0 || rename(temps[i].c_str(), paths[i].c_str()) != 0) abort();
+  if (paths.empty()) return;
+  const int folder = open(paths.front().substr(0, paths.front().rfind('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || fsync(folder) != 0) abort();
+  close(folder);
+}
+
 // The CPU time this process has used so far, in milliseconds, its threads included and the waits
 // for the disk not: user and system time together, and the user time alone in *user (the system
 // time is mostly the file system's work for the syncs).

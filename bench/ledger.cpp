@@ -66,8 +66,10 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 // The floor of the balance rebuild once it has run: every day file read with bare read() calls,
 // and every account file rewritten whole with as many bytes as the rebuild left in it, as the store
 // must (LBenchReplaceFiles, plain and with the replaced files closed on 4 threads: the faster),
-// with one syncfs. Seconds; *files gets the number of account files.
-double RebuildFloorSeconds(const LBenchBooks& books, size_t* files) {
+// with one syncfs; with syncEach, each account file synced by itself before its rename, as the
+// store's batch does (LBenchReplaceFilesSyncingEach, on the batch's 8 sync threads). Seconds;
+// *files gets the number of account files.
+double RebuildFloorSeconds(const LBenchBooks& books, bool syncEach, size_t* files) {
   LShortString ledger;
   if (!GetLedgerFolder(books.folder.c_str(), ledger)) abort();
   const std::vector<std::string> days = FilesIn(ledger.c_str()), accounts = FilesIn(books.folder + "/Accounts");
@@ -79,7 +81,7 @@ double RebuildFloorSeconds(const LBenchBooks& books, size_t* files) {
   }
   *files = accounts.size();
   double best = 1e9;
-  for (int closers : {0, 4}) {
+  for (int closers : syncEach ? std::vector<int>{0} : std::vector<int>{0, 4}) {
     LBenchSettleOnDisk(books.folder);
     const auto start = std::chrono::steady_clock::now();
     std::vector<char> buffer(1 << 16);
@@ -90,7 +92,11 @@ double RebuildFloorSeconds(const LBenchBooks& books, size_t* files) {
       }
       close(fd);
     }
-    LBenchReplaceFiles(accounts, bytes, closers);
+    if (syncEach) {
+      LBenchReplaceFilesSyncingEach(accounts, bytes, 8);
+    } else {
+      LBenchReplaceFiles(accounts, bytes, closers);
+    }
     best = std::min(best, LBenchSecondsSince(start));
   }
   return best;
@@ -179,7 +185,7 @@ void PrintWholeProcesses(const char* self) {
     const int runs = postings > 100000 ? 3 : 5;
     printf("\n%lld postings:\n", static_cast<long long>(postings));
     printf("  %-32s %10s %10s %8s%s\n", "figure", "quillmere", "ledger", "ratio", hledgerTool ? "    hledger" : "");
-    std::vector<double> floors;
+    std::vector<double> floors, syncedFloors;
     size_t accountFiles = 0;
     for (const Figure& figure : figures) {
       std::vector<double> ours, tool, tool2;
@@ -189,7 +195,8 @@ void PrintWholeProcesses(const char* self) {
         ours.push_back(RunTool({self, "--child", figure.child, books.folder}));
         if (rebuild) CheckRebuilt(books);
         // The floor overwrites the rebuilt accounts, which the next run puts back.
-        if (rebuild) floors.push_back(RebuildFloorSeconds(books, &accountFiles));
+        if (rebuild) floors.push_back(RebuildFloorSeconds(books, false, &accountFiles));
+        if (rebuild) syncedFloors.push_back(RebuildFloorSeconds(books, true, &accountFiles));
         std::vector<std::string> argv = {ledgerTool, "-f", books.journal};
         argv.insert(argv.end(), figure.toolArgs.begin(), figure.toolArgs.end());
         tool.push_back(access(ledgerTool, X_OK) == 0 ? RunTool(argv) : -1);
@@ -214,7 +221,12 @@ void PrintWholeProcesses(const char* self) {
                floor > 0 ? mine / floor : 0.0);
         printf("  %-32s bare read() of every day file, %zu account files rewritten whole, one syncfs\n", "",
                accountFiles);
+        const double synced = Median(syncedFloors);
+        printf("  %-32s %10.3f %10s %7.1fx   (ours / floor %.2f)\n", "floor, a sync per file", synced, "",
+               theirs > 0 && synced > 0 ? theirs / synced : 0.0, synced > 0 ? mine / synced : 0.0);
+        printf("  %-32s the same, each account file synced by itself before its rename, as the store does\n", "");
         floors.clear();
+        syncedFloors.clear();
       }
     }
   }
