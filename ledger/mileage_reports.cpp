@@ -98,9 +98,7 @@ void LVehicleMileageSummaryReport::Generate(LWindow*) {
     LAddMoney(total, sum);
     ++RowCount;
   }
-  LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {"Total", Count(total).c_str()});
-  row->SetCellFormat(1, kReportCellLineAbove);
-  row->SetCellFormat(0, kTotalLabelFormat);
+  AddTotalRow({"Total", Count(total).c_str()})->SetCellFormat(0, kTotalLabelFormat);
   Summary(*this, "Vehicles:", total);
 }
 
@@ -140,10 +138,7 @@ void LDetailedMileageReport::Generate(LWindow*) {
     LAddMoney(grand, sum);
     ++RowCount;
   }
-  if (!trips.empty()) {
-    LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {"Grand Total:", "", "", Count(grand).c_str()});
-    row->SetCellFormat(3, kReportCellLineAbove);
-  }
+  if (!trips.empty()) AddTotalRow({"Grand Total:", "", "", Count(grand).c_str()});
   Summary(*this, "Vehicles:", grand);
 }
 

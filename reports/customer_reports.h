@@ -34,24 +34,20 @@ class LCustomersReport : public LSortedReport {
   void Generate(LWindow* parent) override;
 };
 
-class LCustomerSalesReport : public LSortedReport {
+class LCustomerSalesReport : public LPeriodSortedReport {
  public:
   LCustomerSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending,
                        const LStringList& customers);
   void Generate(LWindow* parent) override;
 
  private:
-  const LReportPeriod& m_period;
   const LStringList& m_customers;
 };
 
-class LSalespersonReport : public LSortedReport {
+class LSalespersonReport : public LPeriodSortedReport {
  public:
   LSalespersonReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
-
- private:
-  const LReportPeriod& m_period;
 };
 
 // One aggregated item of the item sales and items per customer reports.
@@ -63,23 +59,19 @@ struct LItemSalesEntry {
   int64_t soldValue = 0;       // minor units, after discount
 };
 
-class LItemSalesReport : public LSortedReport {
+class LItemSalesReport : public LPeriodSortedReport {
  public:
   LItemSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
-
- private:
-  const LReportPeriod& m_period;
 };
 
-class LItemsPerCustomerReport : public LSortedReport {
+class LItemsPerCustomerReport : public LPeriodSortedReport {
  public:
   LItemsPerCustomerReport(LProfile* business, const LReportPeriod& period, const LShortString& customer, int sortColumn,
                           bool ascending);
   void Generate(LWindow* parent) override;
 
  private:
-  const LReportPeriod& m_period;
   const LShortString& m_customer;
 };
 

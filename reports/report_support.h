@@ -247,5 +247,26 @@ class LSortedReport : public LReport {
   bool m_ascending;
 };
 
+// The base of the sorted reports over a period, which the caller holds and may change between
+// generations: the title and the period's subtitle are set on construction, and each generation
+// starts through BeginPeriodGeneration.
+class LPeriodSortedReport : public LSortedReport {
+ public:
+  LPeriodSortedReport(LProfile* business, const LReportColumn* columns, const char* title,
+                      const LReportPeriod& period, int sortColumn, bool ascending)
+      : LSortedReport(business, columns, sortColumn, ascending), m_period(period) {
+    Title = title;
+    LSetReportPeriodSubtitle(*this, period);
+  }
+
+ protected:
+  // No rows counted yet, and the subtitle of the period as it is now.
+  void BeginPeriodGeneration() {
+    RowCount = 0;
+    LSetReportPeriodSubtitle(*this, m_period);
+  }
+  const LReportPeriod& m_period;
+};
+
 // format with today's printed date (the report's Now) into the report's Subtitle.
 void LSetReportTodaySubtitle(LReport& report, const char* format);
