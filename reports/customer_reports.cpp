@@ -187,9 +187,8 @@ int LRecordFieldCount(const LDataRecord& record) {
 // ---- A/R aging -------------------------------------------------------------------------------
 
 LARAgingReport::LARAgingReport(LProfile* business, int sortColumn, bool ascending, const LStringList& customers)
-    : LSortedReport(business, kAgingColumns, sortColumn, ascending), m_customers(customers) {
-  Title = "A/R Aging Report";
-}
+    : LDatedSortedReport(business, kAgingColumns, "A/R Aging Report", "Date: %s", sortColumn, ascending),
+      m_customers(customers) {}
 
 namespace {
 
@@ -221,8 +220,7 @@ int64_t GetUnappliedCreditTotal(LReport& report, const char* customer) {
 }
 
 void LARAgingReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportTodaySubtitle(*this, "Date: %s");
+  BeginDatedGeneration();
   LProfile& business = *Business;
   bool parentheses = LReportUsesParentheses(business);
   LTime now = Now();
@@ -300,13 +298,10 @@ void LARAgingReport::Generate(LWindow*) {
 // ---- Customers -------------------------------------------------------------------------------
 
 LCustomersReport::LCustomersReport(LProfile* business, int sortColumn, bool ascending)
-    : LSortedReport(business, kCustomerColumns, sortColumn, ascending) {
-  Title = "Customers Report";
-}
+    : LDatedSortedReport(business, kCustomerColumns, "Customers Report", "Date: %s", sortColumn, ascending) {}
 
 void LCustomersReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportTodaySubtitle(*this, "Date: %s");
+  BeginDatedGeneration();
   LProfile& business = *Business;
   LLongString address;
   LShortString balance, oldestDue, lastInvoice, phone;
@@ -470,13 +465,11 @@ void LItemsPerCustomerReport::Generate(LWindow*) {
 // ---- Inventory -------------------------------------------------------------------------------
 
 LInventoryReport::LInventoryReport(LProfile* business, int sortColumn, bool ascending, bool managedItemsOnly)
-    : LSortedReport(business, kInventoryColumns, sortColumn, ascending), m_managedItemsOnly(managedItemsOnly) {
-  Title = "Inventory Report";
-}
+    : LDatedSortedReport(business, kInventoryColumns, "Inventory Report", "Date: %s", sortColumn, ascending),
+      m_managedItemsOnly(managedItemsOnly) {}
 
 void LInventoryReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportTodaySubtitle(*this, "Date: %s");
+  BeginDatedGeneration();
   LProfile& business = *Business;
   int currencyDigits = business.CurrencyDigits();
   LShortString folder;

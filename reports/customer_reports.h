@@ -15,7 +15,7 @@
 
 class LProfile;
 
-class LARAgingReport : public LSortedReport {
+class LARAgingReport : public LDatedSortedReport {
  public:
   LARAgingReport(LProfile* business, int sortColumn, bool ascending, const LStringList& customers);
   void Generate(LWindow* parent) override;
@@ -28,7 +28,7 @@ class LARAgingReport : public LSortedReport {
 // has applied to invoices (the sum of its InvoiceAmounts).
 int64_t GetUnappliedCreditTotal(LReport& report, const char* customer);
 
-class LCustomersReport : public LSortedReport {
+class LCustomersReport : public LDatedSortedReport {
  public:
   LCustomersReport(LProfile* business, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
@@ -75,7 +75,7 @@ class LItemsPerCustomerReport : public LPeriodSortedReport {
   const LShortString& m_customer;
 };
 
-class LInventoryReport : public LSortedReport {
+class LInventoryReport : public LDatedSortedReport {
  public:
   LInventoryReport(LProfile* business, int sortColumn, bool ascending, bool managedItemsOnly);
   void Generate(LWindow* parent) override;

@@ -270,3 +270,25 @@ class LPeriodSortedReport : public LSortedReport {
 
 // format with today's printed date (the report's Now) into the report's Subtitle.
 void LSetReportTodaySubtitle(LReport& report, const char* format);
+
+// The base of the sorted reports as at today: the title on construction, and each generation
+// starts through BeginDatedGeneration, which writes today's printed date into the subtitle by
+// subtitleFormat (a constant with one %s, kept, not copied).
+class LDatedSortedReport : public LSortedReport {
+ public:
+  LDatedSortedReport(LProfile* business, const LReportColumn* columns, const char* title, const char* subtitleFormat,
+                     int sortColumn, bool ascending)
+      : LSortedReport(business, columns, sortColumn, ascending), m_subtitleFormat(subtitleFormat) {
+    Title = title;
+  }
+
+ protected:
+  // No rows counted yet, and the subtitle of today as it is now.
+  void BeginDatedGeneration() {
+    RowCount = 0;
+    LSetReportTodaySubtitle(*this, m_subtitleFormat);
+  }
+
+ private:
+  const char* m_subtitleFormat;
+};

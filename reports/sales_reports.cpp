@@ -93,13 +93,11 @@ void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int6
 // ---- Unpaid accounts -------------------------------------------------------------------------
 
 LUnpaidAccountsReport::LUnpaidAccountsReport(LProfile* business, int sortColumn, bool ascending)
-    : LSortedReport(business, kUnpaidColumns, sortColumn, ascending) {
-  Title = "Unpaid Accounts Report";
-}
+    : LDatedSortedReport(business, kUnpaidColumns, "Unpaid Accounts Report", "Unpaid accounts as at %s", sortColumn,
+                         ascending) {}
 
 void LUnpaidAccountsReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportTodaySubtitle(*this, "Unpaid accounts as at %s");
+  BeginDatedGeneration();
   LProfile& business = *Business;
   LTime now = Now();
   int64_t sum = 0;

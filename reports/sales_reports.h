@@ -9,7 +9,7 @@
 class LProfile;
 
 // Customers whose Balance is above 0, with the days since their oldest due date.
-class LUnpaidAccountsReport : public LSortedReport {
+class LUnpaidAccountsReport : public LDatedSortedReport {
  public:
   LUnpaidAccountsReport(LProfile* business, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
