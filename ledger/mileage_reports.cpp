@@ -78,15 +78,10 @@ void Summary(LReport& report, const char* groups, int64_t total) {
 // ---- The summary.
 
 LVehicleMileageSummaryReport::LVehicleMileageSummaryReport(LProfile* business, const LReportPeriod& period)
-    : LReport(business, kSummaryColumns, true, true), m_period(period) {
-  Title = "Vehicle Mileage Summary";
-  KeyColumn = 0;
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kSummaryColumns, "Vehicle Mileage Summary", period, 0, true) {}
 
 void LVehicleMileageSummaryReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportPeriodSubtitle(*this, m_period);
+  BeginPeriodGeneration();
   if (!Business) return;
   std::map<std::string, int64_t> byVehicle;
   for (const Trip& trip : TripsIn(*Business, m_period)) LAddMoney(byVehicle[trip.vehicle], trip.total);
@@ -98,24 +93,17 @@ void LVehicleMileageSummaryReport::Generate(LWindow*) {
     LAddMoney(total, sum);
     ++RowCount;
   }
-  LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {"Total", Count(total).c_str()});
-  row->SetCellFormat(1, kReportCellLineAbove);
-  row->SetCellFormat(0, kTotalLabelFormat);
+  AddTotalRow({"Total", Count(total).c_str()})->SetCellFormat(0, kTotalLabelFormat);
   Summary(*this, "Vehicles:", total);
 }
 
 // ---- The detailed report.
 
 LDetailedMileageReport::LDetailedMileageReport(LProfile* business, const LReportPeriod& period)
-    : LReport(business, kDetailedColumns, true, true), m_period(period) {
-  Title = "Detailed Mileage Report";
-  KeyColumn = 0;
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kDetailedColumns, "Detailed Mileage Report", period, 0, true) {}
 
 void LDetailedMileageReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportPeriodSubtitle(*this, m_period);
+  BeginPeriodGeneration();
   if (!Business) return;
   const std::vector<std::string> names = VehicleNames(*Business);
   std::vector<Trip> trips = TripsIn(*Business, m_period);
@@ -140,25 +128,17 @@ void LDetailedMileageReport::Generate(LWindow*) {
     LAddMoney(grand, sum);
     ++RowCount;
   }
-  if (!trips.empty()) {
-    LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {"Grand Total:", "", "", Count(grand).c_str()});
-    row->SetCellFormat(3, kReportCellLineAbove);
-  }
+  if (!trips.empty()) AddTotalRow({"Grand Total:", "", "", Count(grand).c_str()});
   Summary(*this, "Vehicles:", grand);
 }
 
 // ---- The customer report.
 
 LMileageCustomerReport::LMileageCustomerReport(LProfile* business, const LReportPeriod& period)
-    : LReport(business, kCustomerColumns, true, true), m_period(period) {
-  Title = "Vehicle Mileage Customer Report";
-  KeyColumn = 0;
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kCustomerColumns, "Vehicle Mileage Customer Report", period, 0, true) {}
 
 void LMileageCustomerReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportPeriodSubtitle(*this, m_period);
+  BeginPeriodGeneration();
   if (!Business) return;
   // (customer, job code) -> distance, in byte order: trips without a customer come first.
   std::map<std::pair<std::string, std::string>, int64_t> nodes;

@@ -7,40 +7,31 @@
 // Each report reads the trips once, in key order, from the summaries the trip table keeps
 // (LReadTripSummaries), and the vehicles in key order.
 //
+// Each keys its rows on the first column and lists them in that order without sorting; opening a
+// row asks for the report again.
+//
 // Thread safety: a report belongs to its thread, as every report.
 
 #include "business/context/operation_outcome.h"
 #include "reports/report_support.h"
 
-class LVehicleMileageSummaryReport : public LReport {
+class LVehicleMileageSummaryReport : public LPeriodSortedReport {
  public:
   // The period is the caller's and is read again at every generation.
   LVehicleMileageSummaryReport(LProfile* business, const LReportPeriod& period);
   void Generate(LWindow* parent) override;
-  bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return true; }
-
- private:
-  const LReportPeriod& m_period;
 };
 
-class LDetailedMileageReport : public LReport {
+class LDetailedMileageReport : public LPeriodSortedReport {
  public:
   LDetailedMileageReport(LProfile* business, const LReportPeriod& period);
   void Generate(LWindow* parent) override;
-  bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return true; }
-
- private:
-  const LReportPeriod& m_period;
 };
 
-class LMileageCustomerReport : public LReport {
+class LMileageCustomerReport : public LPeriodSortedReport {
  public:
   LMileageCustomerReport(LProfile* business, const LReportPeriod& period);
   void Generate(LWindow* parent) override;
-  bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return true; }
-
- private:
-  const LReportPeriod& m_period;
 };
 
 // The dialog's period choice: its items by index ("Select Period", "Today", "This Month", "Last

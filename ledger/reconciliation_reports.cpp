@@ -83,9 +83,7 @@ void LReconciliationPeriodReport::Generate(LWindow*) {
     for (int i = 0; i < 3; ++i) AddRow(kReportRowData, 0, 0, false, {"", "", "", "", ""});
   AddRow(kReportRowData, 0, 0, false, {});
   const std::string in = Money(business, deposits), out = Money(business, payments);
-  LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", in.c_str(), out.c_str()});
-  total->SetCellFormat(3, kReportCellLineAbove);
-  total->SetCellFormat(4, kReportCellLineAbove);
+  AddTotalRow({"Total", "", "", in.c_str(), out.c_str()});
   AddRow(kReportRowData, 0, 0, false, {});
   const std::string balance = Money(business, deposits - payments, LReportUsesParentheses(business));
   LReportRow* reconciled = AddRow(kReportRowTotal, 0, 0, false, {"", "", "Reconciled Balance", balance.c_str(), ""});

@@ -102,7 +102,7 @@ void LAccountEnquiryReport::Generate(LWindow*) {
   RowCount = AddAccountRows(accounts, account, m_account.c_str(), runningTotal, parentheses, listed);
   LShortString total;
   LFormatReportMoney(business, runningTotal, total, parentheses);
-  AddRow(kReportRowTotal, 0, 0, false, {"", "Total", "", total.c_str()})->SetCellFormat(3, kReportCellLineAbove);
+  AddTotalRow({"", "Total", "", total.c_str()});
 }
 
 int LAccountEnquiryReport::AddAccountRows(const LReportAccounts& accounts, const LReportAccount* account,

@@ -187,9 +187,8 @@ int LRecordFieldCount(const LDataRecord& record) {
 // ---- A/R aging -------------------------------------------------------------------------------
 
 LARAgingReport::LARAgingReport(LProfile* business, int sortColumn, bool ascending, const LStringList& customers)
-    : LSortedReport(business, kAgingColumns, sortColumn, ascending), m_customers(customers) {
-  Title = "A/R Aging Report";
-}
+    : LDatedSortedReport(business, kAgingColumns, "A/R Aging Report", "Date: %s", sortColumn, ascending),
+      m_customers(customers) {}
 
 namespace {
 
@@ -221,8 +220,7 @@ int64_t GetUnappliedCreditTotal(LReport& report, const char* customer) {
 }
 
 void LARAgingReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportTodaySubtitle(*this, "Date: %s");
+  BeginDatedGeneration();
   LProfile& business = *Business;
   bool parentheses = LReportUsesParentheses(business);
   LTime now = Now();
@@ -292,23 +290,18 @@ void LARAgingReport::Generate(LWindow*) {
   }
   SortDataRows();
   for (int i = 0; i < 6; ++i) LFormatReportMoney(business, sums[i], cells[i + 1], parentheses);
-  LReportRow* total = AddRow(kReportRowTotal, 0, 0, false,
-                             {"Total:", cells[1].c_str(), cells[2].c_str(), cells[3].c_str(), cells[4].c_str(),
-                              cells[5].c_str(), cells[6].c_str()});
-  for (int i = 1; i <= 6; ++i) total->SetCellFormat(i, kReportCellLineAbove);
+  AddTotalRow({"Total:", cells[1].c_str(), cells[2].c_str(), cells[3].c_str(), cells[4].c_str(), cells[5].c_str(),
+               cells[6].c_str()});
   LSetReportCountSummary(*this, "Number of Customers:", "Total Amount Due:", cells[6].c_str());
 }
 
 // ---- Customers -------------------------------------------------------------------------------
 
 LCustomersReport::LCustomersReport(LProfile* business, int sortColumn, bool ascending)
-    : LSortedReport(business, kCustomerColumns, sortColumn, ascending) {
-  Title = "Customers Report";
-}
+    : LDatedSortedReport(business, kCustomerColumns, "Customers Report", "Date: %s", sortColumn, ascending) {}
 
 void LCustomersReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportTodaySubtitle(*this, "Date: %s");
+  BeginDatedGeneration();
   LProfile& business = *Business;
   LLongString address;
   LShortString balance, oldestDue, lastInvoice, phone;
@@ -333,14 +326,11 @@ void LCustomersReport::Generate(LWindow*) {
 
 LCustomerSalesReport::LCustomerSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn,
                                            bool ascending, const LStringList& customers)
-    : LSortedReport(business, kCustomerSalesColumns, sortColumn, ascending), m_period(period), m_customers(customers) {
-  Title = "Customer Sales Report";
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kCustomerSalesColumns, "Customer Sales Report", period, sortColumn, ascending),
+      m_customers(customers) {}
 
 void LCustomerSalesReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportPeriodSubtitle(*this, m_period);
+  BeginPeriodGeneration();
   LProfile& business = *Business;
   LKeyedTotals entries;
   LShortString customer;
@@ -365,23 +355,17 @@ void LCustomerSalesReport::Generate(LWindow*) {
   SortDataRows();
   LFormatReportMoney(business, invoiced, first);
   LFormatReportMoney(business, paid, second);
-  LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", first.c_str(), second.c_str()});
-  total->SetCellFormat(1, kReportCellLineAbove);
-  total->SetCellFormat(2, kReportCellLineAbove);
+  AddTotalRow({"Total", first.c_str(), second.c_str()});
   LSetReportCountSummary(*this, "Number of Customers:", "Total Amount Paid:", second.c_str());
 }
 
 // ---- Salesperson -----------------------------------------------------------------------------
 
 LSalespersonReport::LSalespersonReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending)
-    : LSortedReport(business, kSalespersonColumns, sortColumn, ascending), m_period(period) {
-  Title = "Salesperson Report";
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kSalespersonColumns, "Salesperson Report", period, sortColumn, ascending) {}
 
 void LSalespersonReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportPeriodSubtitle(*this, m_period);
+  BeginPeriodGeneration();
   LProfile& business = *Business;
   LKeyedTotals entries;
   LShortString person;
@@ -406,23 +390,17 @@ void LSalespersonReport::Generate(LWindow*) {
   }
   SortDataRows();
   LFormatReportMoney(business, sum, amount);
-  LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", "100%", amount.c_str()});
-  total->SetCellFormat(1, kReportCellLineAbove);
-  total->SetCellFormat(2, kReportCellLineAbove);
+  AddTotalRow({"Total", "100%", amount.c_str()});
   LSetReportCountSummary(*this, "Number of People:", "Total Sales:", amount.c_str());
 }
 
 // ---- Item sales ------------------------------------------------------------------------------
 
 LItemSalesReport::LItemSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending)
-    : LSortedReport(business, kItemSalesColumns, sortColumn, ascending), m_period(period) {
-  Title = "Item Sales Report";
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kItemSalesColumns, "Item Sales Report", period, sortColumn, ascending) {}
 
 void LItemSalesReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportPeriodSubtitle(*this, m_period);
+  BeginPeriodGeneration();
   LProfile& business = *Business;
   int currencyDigits = business.CurrencyDigits();
   ItemEntries items;
@@ -453,9 +431,7 @@ void LItemSalesReport::Generate(LWindow*) {
   SortDataRows();
   LFormatReportMoney(business, valueSum, value);
   LFormatReportMoney(business, soldSum, sold);
-  LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", value.c_str(), sold.c_str()});
-  total->SetCellFormat(3, kReportCellLineAbove);
-  total->SetCellFormat(4, kReportCellLineAbove);
+  AddTotalRow({"Total", "", "", value.c_str(), sold.c_str()});
   LSetReportCountSummary(*this, "Number of Items:", "Total Sales:", value.c_str());
 }
 
@@ -463,14 +439,12 @@ void LItemSalesReport::Generate(LWindow*) {
 
 LItemsPerCustomerReport::LItemsPerCustomerReport(LProfile* business, const LReportPeriod& period,
                                                  const LShortString& customer, int sortColumn, bool ascending)
-    : LSortedReport(business, kItemsPerCustomerColumns, sortColumn, ascending), m_period(period), m_customer(customer) {
-  Title = "Items per Customer Report";
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kItemsPerCustomerColumns, "Items per Customer Report", period, sortColumn,
+                          ascending),
+      m_customer(customer) {}
 
 void LItemsPerCustomerReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportPeriodSubtitle(*this, m_period);
+  BeginPeriodGeneration();
   LProfile& business = *Business;
   ItemEntries items;
   ForEachInvoiceLine(business, m_period, &m_customer,
@@ -491,13 +465,11 @@ void LItemsPerCustomerReport::Generate(LWindow*) {
 // ---- Inventory -------------------------------------------------------------------------------
 
 LInventoryReport::LInventoryReport(LProfile* business, int sortColumn, bool ascending, bool managedItemsOnly)
-    : LSortedReport(business, kInventoryColumns, sortColumn, ascending), m_managedItemsOnly(managedItemsOnly) {
-  Title = "Inventory Report";
-}
+    : LDatedSortedReport(business, kInventoryColumns, "Inventory Report", "Date: %s", sortColumn, ascending),
+      m_managedItemsOnly(managedItemsOnly) {}
 
 void LInventoryReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportTodaySubtitle(*this, "Date: %s");
+  BeginDatedGeneration();
   LProfile& business = *Business;
   int currencyDigits = business.CurrencyDigits();
   LShortString folder;
@@ -531,10 +503,7 @@ void LInventoryReport::Generate(LWindow*) {
   FormatQuantity(business, quantitySum, quantity);
   LFormatReportMoney(business, valueSum, value);
   LFormatReportMoney(business, costSum, cost);
-  LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", "", quantity.c_str(), value.c_str(), cost.c_str()});
-  total->SetCellFormat(4, kReportCellLineAbove);
-  total->SetCellFormat(2, kReportCellLineAbove);
-  total->SetCellFormat(3, kReportCellLineAbove);
+  AddTotalRow({"Total", "", quantity.c_str(), value.c_str(), cost.c_str()});
   SummaryLabel1 = "Total Quantity:";
   SummaryValue1 = quantity;
 }

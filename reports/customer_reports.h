@@ -15,7 +15,7 @@
 
 class LProfile;
 
-class LARAgingReport : public LSortedReport {
+class LARAgingReport : public LDatedSortedReport {
  public:
   LARAgingReport(LProfile* business, int sortColumn, bool ascending, const LStringList& customers);
   void Generate(LWindow* parent) override;
@@ -28,30 +28,26 @@ class LARAgingReport : public LSortedReport {
 // has applied to invoices (the sum of its InvoiceAmounts).
 int64_t GetUnappliedCreditTotal(LReport& report, const char* customer);
 
-class LCustomersReport : public LSortedReport {
+class LCustomersReport : public LDatedSortedReport {
  public:
   LCustomersReport(LProfile* business, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
 };
 
-class LCustomerSalesReport : public LSortedReport {
+class LCustomerSalesReport : public LPeriodSortedReport {
  public:
   LCustomerSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending,
                        const LStringList& customers);
   void Generate(LWindow* parent) override;
 
  private:
-  const LReportPeriod& m_period;
   const LStringList& m_customers;
 };
 
-class LSalespersonReport : public LSortedReport {
+class LSalespersonReport : public LPeriodSortedReport {
  public:
   LSalespersonReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
-
- private:
-  const LReportPeriod& m_period;
 };
 
 // One aggregated item of the item sales and items per customer reports.
@@ -63,27 +59,23 @@ struct LItemSalesEntry {
   int64_t soldValue = 0;       // minor units, after discount
 };
 
-class LItemSalesReport : public LSortedReport {
+class LItemSalesReport : public LPeriodSortedReport {
  public:
   LItemSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
-
- private:
-  const LReportPeriod& m_period;
 };
 
-class LItemsPerCustomerReport : public LSortedReport {
+class LItemsPerCustomerReport : public LPeriodSortedReport {
  public:
   LItemsPerCustomerReport(LProfile* business, const LReportPeriod& period, const LShortString& customer, int sortColumn,
                           bool ascending);
   void Generate(LWindow* parent) override;
 
  private:
-  const LReportPeriod& m_period;
   const LShortString& m_customer;
 };
 
-class LInventoryReport : public LSortedReport {
+class LInventoryReport : public LDatedSortedReport {
  public:
   LInventoryReport(LProfile* business, int sortColumn, bool ascending, bool managedItemsOnly);
   void Generate(LWindow* parent) override;

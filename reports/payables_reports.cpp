@@ -66,14 +66,10 @@ std::unordered_map<std::string, BillPaymentFacts> ReadBillPaymentFacts(const LPr
 
 LAccountsPayableReport::LAccountsPayableReport(LProfile* business, const LReportPeriod& period, int sortColumn,
                                                bool ascending)
-    : LSortedReport(business, kPayableColumns, sortColumn, ascending), m_period(period) {
-  Title = "Accounts Payable Report";
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kPayableColumns, "Accounts Payable Report", period, sortColumn, ascending) {}
 
 void LAccountsPayableReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportPeriodSubtitle(*this, m_period);
+  BeginPeriodGeneration();
   LProfile& business = *Business;
   bool parentheses = LReportUsesParentheses(business);
   std::unordered_map<std::string, BillPaymentFacts> payments = ReadBillPaymentFacts(business);
@@ -107,22 +103,19 @@ void LAccountsPayableReport::Generate(LWindow*) {
   }
   SortDataRows();
   LFormatReportMoney(business, sum, amount, parentheses);
-  AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", "", amount.c_str()})->SetCellFormat(5, kReportCellLineAbove);
+  AddTotalRow({"Total", "", "", "", "", amount.c_str()});
   LSetReportCountSummary(*this, "Number:", "Total Amount:", amount.c_str());
 }
 
 // ---- Payments of accounts payable ------------------------------------------------------------
 
 LBillPaymentsReport::LBillPaymentsReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending)
-    : LSortedReport(business, kBillPaymentColumns, sortColumn, ascending), m_period(period) {
-  Title = "Payments of Accounts Payable";
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kBillPaymentColumns, "Payments of Accounts Payable", period, sortColumn,
+                          ascending) {}
 
 void LBillPaymentsReport::Generate(LWindow*) {
-  RowCount = 0;
+  BeginPeriodGeneration();
   m_methods.Clear();
-  LSetReportPeriodSubtitle(*this, m_period);
   LProfile& business = *Business;
   bool parentheses = LReportUsesParentheses(business);
   LShortString folder;
@@ -145,5 +138,5 @@ void LBillPaymentsReport::Generate(LWindow*) {
     LAddMoney(sum, amount);
   }
   SortDataRows();
-  LFinishPaymentReport(*this, m_methods, sum, 4, parentheses);
+  LFinishPaymentReport(*this, m_methods, sum, parentheses);
 }

@@ -5,21 +5,17 @@
 
 #include "reports/report_support.h"
 
-class LAccountsPayableReport : public LSortedReport {
+class LAccountsPayableReport : public LPeriodSortedReport {
  public:
   LAccountsPayableReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
-
- private:
-  const LReportPeriod& m_period;
 };
 
-class LBillPaymentsReport : public LSortedReport {
+class LBillPaymentsReport : public LPeriodSortedReport {
  public:
   LBillPaymentsReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
 
  private:
-  const LReportPeriod& m_period;
   LKeyedTotals m_methods;
 };

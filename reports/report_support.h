@@ -247,5 +247,48 @@ class LSortedReport : public LReport {
   bool m_ascending;
 };
 
+// The base of the sorted reports over a period, which the caller holds and may change between
+// generations: the title and the period's subtitle are set on construction, and each generation
+// starts through BeginPeriodGeneration.
+class LPeriodSortedReport : public LSortedReport {
+ public:
+  LPeriodSortedReport(LProfile* business, const LReportColumn* columns, const char* title,
+                      const LReportPeriod& period, int sortColumn, bool ascending)
+      : LSortedReport(business, columns, sortColumn, ascending), m_period(period) {
+    Title = title;
+    LSetReportPeriodSubtitle(*this, period);
+  }
+
+ protected:
+  // No rows counted yet, and the subtitle of the period as it is now.
+  void BeginPeriodGeneration() {
+    RowCount = 0;
+    LSetReportPeriodSubtitle(*this, m_period);
+  }
+  const LReportPeriod& m_period;
+};
+
 // format with today's printed date (the report's Now) into the report's Subtitle.
 void LSetReportTodaySubtitle(LReport& report, const char* format);
+
+// The base of the sorted reports as at today: the title on construction, and each generation
+// starts through BeginDatedGeneration, which writes today's printed date into the subtitle by
+// subtitleFormat (a constant with one %s, kept, not copied).
+class LDatedSortedReport : public LSortedReport {
+ public:
+  LDatedSortedReport(LProfile* business, const LReportColumn* columns, const char* title, const char* subtitleFormat,
+                     int sortColumn, bool ascending)
+      : LSortedReport(business, columns, sortColumn, ascending), m_subtitleFormat(subtitleFormat) {
+    Title = title;
+  }
+
+ protected:
+  // No rows counted yet, and the subtitle of today as it is now.
+  void BeginDatedGeneration() {
+    RowCount = 0;
+    LSetReportTodaySubtitle(*this, m_subtitleFormat);
+  }
+
+ private:
+  const char* m_subtitleFormat;
+};

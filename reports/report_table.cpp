@@ -169,6 +169,17 @@ LReportRow* LReportTable::AddRow(int32_t kind, int32_t indent, int32_t trailingI
   return m_rows.back().get();
 }
 
+LReportRow* LReportTable::AddTotalRow(std::initializer_list<const char*> texts) {
+  LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, texts);
+  bool labelSeen = false;
+  for (int position = 0; position < row->CellCount(); ++position) {
+    if (*row->CellText(position) == '\0') continue;
+    if (labelSeen) row->SetCellFormat(position, kReportCellLineAbove);
+    labelSeen = true;
+  }
+  return row;
+}
+
 void LReportTable::RemoveAllRows() { m_rows.clear(); }
 
 bool LReportTable::SortRows() {

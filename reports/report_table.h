@@ -162,6 +162,10 @@ class LReportTable {
                      std::initializer_list<const char*> texts) {
     return AddRow(kind, indent, trailingIndent, ruleBelow, std::span<const char* const>(texts.begin(), texts.size()));
   }
+  // Appends a total row (kReportRowTotal, no indent, no rule below) with one cell per text and a
+  // line above each of its figures: every cell with text after the first cell with text, which
+  // is the row's label.
+  LReportRow* AddTotalRow(std::initializer_list<const char*> texts);
   // Frees every row; RowCount is not touched.
   void RemoveAllRows();
 

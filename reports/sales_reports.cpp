@@ -77,8 +77,7 @@ int64_t LDocumentTaxTotal(const LDataRecord& document) {
   return tax;
 }
 
-void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int64_t total, int amountColumn,
-                          bool parentheses) {
+void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int64_t total, bool parentheses) {
   const LProfile& business = *table.Business;
   table.AddRow(kReportRowSummary, 0, 0, false, {"", "", "", "", ""});
   LShortString amount;
@@ -87,21 +86,18 @@ void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int6
     table.AddRow(kReportRowSummary, 0, 0, false, {"Subtotal", "", method.key.c_str(), "", amount.c_str()});
   }
   LFormatReportMoney(business, total, amount, parentheses);
-  table.AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", amount.c_str()})
-      ->SetCellFormat(amountColumn, kReportCellLineAbove);
+  table.AddTotalRow({"Total", "", "", "", amount.c_str()});
   LSetReportCountSummary(table, "Number of Payments:", "Total Payments:", amount.c_str());
 }
 
 // ---- Unpaid accounts -------------------------------------------------------------------------
 
 LUnpaidAccountsReport::LUnpaidAccountsReport(LProfile* business, int sortColumn, bool ascending)
-    : LSortedReport(business, kUnpaidColumns, sortColumn, ascending) {
-  Title = "Unpaid Accounts Report";
-}
+    : LDatedSortedReport(business, kUnpaidColumns, "Unpaid Accounts Report", "Unpaid accounts as at %s", sortColumn,
+                         ascending) {}
 
 void LUnpaidAccountsReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportTodaySubtitle(*this, "Unpaid accounts as at %s");
+  BeginDatedGeneration();
   LProfile& business = *Business;
   LTime now = Now();
   int64_t sum = 0;
@@ -134,15 +130,16 @@ void LUnpaidAccountsReport::Generate(LWindow*) {
 
 LSalesDocumentReport::LSalesDocumentReport(LProfile* business, Kind kind, const LReportPeriod& period, int sortColumn,
                                            bool ascending, const LStringList& customers)
-    : LSortedReport(business, ColumnsOf(kind), sortColumn, ascending), m_kind(kind), m_period(period), m_customers(customers) {
-  Title = kind == kInvoices ? "Invoices Report" : (kind == kOrders ? "Orders Report" : "Quotes Report");
+    : LPeriodSortedReport(business, ColumnsOf(kind),
+                          kind == kInvoices ? "Invoices Report" : (kind == kOrders ? "Orders Report" : "Quotes Report"),
+                          period, sortColumn, ascending),
+      m_kind(kind),
+      m_customers(customers) {
   Landscape = kind == kInvoices;
-  LSetReportPeriodSubtitle(*this, period);
 }
 
 void LSalesDocumentReport::Generate(LWindow*) {
-  RowCount = 0;
-  LSetReportPeriodSubtitle(*this, m_period);
+  BeginPeriodGeneration();
   LProfile& business = *Business;
   bool parentheses = LReportUsesParentheses(business);
   const char* folder = nullptr;
@@ -185,11 +182,9 @@ void LSalesDocumentReport::Generate(LWindow*) {
   LFormatReportMoney(business, totalSum, amount, parentheses);
   if (m_kind == kInvoices) {
     LFormatReportMoney(business, taxSum, tax, parentheses);
-    LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", "", "", tax.c_str(), amount.c_str()});
-    row->SetCellFormat(6, kReportCellLineAbove);
-    row->SetCellFormat(7, kReportCellLineAbove);
+    AddTotalRow({"Total", "", "", "", "", "", tax.c_str(), amount.c_str()});
   } else {
-    AddRow(kReportRowTotal, 0, 0, false, {"Total", "", "", "", "", amount.c_str()})->SetCellFormat(5, kReportCellLineAbove);
+    AddTotalRow({"Total", "", "", "", "", amount.c_str()});
   }
   LSetReportCountSummary(*this,
                          m_kind == kInvoices ? "Number of Invoices:"
@@ -201,15 +196,12 @@ void LSalesDocumentReport::Generate(LWindow*) {
 
 LSalesInvoicePaymentReport::LSalesInvoicePaymentReport(LProfile* business, const LReportPeriod& period, int sortColumn,
                                                        bool ascending, const LStringList& customers)
-    : LSortedReport(business, kPaymentColumns, sortColumn, ascending), m_period(period), m_customers(customers) {
-  Title = "Sales Invoice Payment Report";
-  LSetReportPeriodSubtitle(*this, period);
-}
+    : LPeriodSortedReport(business, kPaymentColumns, "Sales Invoice Payment Report", period, sortColumn, ascending),
+      m_customers(customers) {}
 
 void LSalesInvoicePaymentReport::Generate(LWindow*) {
-  RowCount = 0;
+  BeginPeriodGeneration();
   m_methods.Clear();
-  LSetReportPeriodSubtitle(*this, m_period);
   LProfile& business = *Business;
   LShortString folder;
   LReportTableFolder(business, "Payments", folder);
@@ -237,5 +229,5 @@ void LSalesInvoicePaymentReport::Generate(LWindow*) {
     LAddMoney(sum, amount);
   }
   SortDataRows();
-  LFinishPaymentReport(*this, m_methods, sum, 4, false);
+  LFinishPaymentReport(*this, m_methods, sum, false);
 }

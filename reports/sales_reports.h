@@ -9,7 +9,7 @@
 class LProfile;
 
 // Customers whose Balance is above 0, with the days since their oldest due date.
-class LUnpaidAccountsReport : public LSortedReport {
+class LUnpaidAccountsReport : public LDatedSortedReport {
  public:
   LUnpaidAccountsReport(LProfile* business, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
@@ -17,7 +17,7 @@ class LUnpaidAccountsReport : public LSortedReport {
 
 // Shared by the invoices, orders and quotes reports: the recorded documents of one table dated in
 // the period whose Customer is one of the chosen names.
-class LSalesDocumentReport : public LSortedReport {
+class LSalesDocumentReport : public LPeriodSortedReport {
  public:
   enum Kind { kInvoices, kOrders, kQuotes };
   LSalesDocumentReport(LProfile* business, Kind kind, const LReportPeriod& period, int sortColumn, bool ascending,
@@ -26,7 +26,6 @@ class LSalesDocumentReport : public LSortedReport {
 
  private:
   Kind m_kind;
-  const LReportPeriod& m_period;
   const LStringList& m_customers;
 };
 
@@ -52,14 +51,13 @@ class LQuotesReport : public LSalesDocumentReport {
 };
 
 // Customer payments (refunds negative) dated in the period, with a subtotal per payment method.
-class LSalesInvoicePaymentReport : public LSortedReport {
+class LSalesInvoicePaymentReport : public LPeriodSortedReport {
  public:
   LSalesInvoicePaymentReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending,
                              const LStringList& customers);
   void Generate(LWindow* parent) override;
 
  private:
-  const LReportPeriod& m_period;
   const LStringList& m_customers;
   LKeyedTotals m_methods;
 };
@@ -70,7 +68,6 @@ const char* LInvoiceStatusText(int status);
 // read, whatever a damaged count says).
 int64_t LDocumentTaxTotal(const LDataRecord& document);
 // What follows the sorted data rows of the payment reports: a blank row, one "Subtotal" row per
-// method (the method in the third column), and the total row with its amount in the given column
-// (format 8); then the summary of the number of payments (RowCount) and their total.
-void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int64_t total, int amountColumn,
-                          bool parentheses);
+// method (the method in the third column), and the total row with its amount in the fifth column,
+// a line above it; then the summary of the number of payments (RowCount) and their total.
+void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int64_t total, bool parentheses);

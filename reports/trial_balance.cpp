@@ -84,9 +84,7 @@ void LTrialBalanceReport::Generate(LWindow*) {
   AddRow(kReportRowData, 0, 0, false, {"", "", "", ""});
   LFormatReportMoney(business, debitSum, debit);
   LFormatReportMoney(business, creditSum, credit);
-  LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"", "Total", debit.c_str(), credit.c_str()});
-  total->SetCellFormat(2, kReportCellLineAbove);
-  total->SetCellFormat(3, kReportCellLineAbove);
+  AddTotalRow({"", "Total", debit.c_str(), credit.c_str()});
   RowCount = debitSum != 0 || creditSum != 0 ? 1 : 0;
 }
 

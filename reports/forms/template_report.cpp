@@ -220,19 +220,21 @@ void LTemplateReport::FormatMoney(int64_t amount, LShortString& out) const { m_b
 
 // ---- Validators -----------------------------------------------------------------------------------
 
+// Puts text into message and answers false, as a validator refuses a value.
+static bool Refuse(LShortString& message, const char* text) {
+  message = text;
+  return false;
+}
+
 bool LTemplateReport::ValidateAmountValue(const char* value, LShortString& message) const {
   message.Clear();
   if (IsValidAmountText(m_business, value ? value : "")) return true;
-  message = "Please enter a valid amount.";
-  return false;
+  return Refuse(message, "Please enter a valid amount.");
 }
 
 bool LTemplateReport::ValidateExpression(LShortString& value, LShortString& message) const {
   message.Clear();
-  if (value.IsEmpty()) {
-    message = "Expression value cannot be empty";
-    return false;
-  }
+  if (value.IsEmpty()) return Refuse(message, "Expression value cannot be empty");
   std::string text = value.c_str();
   for (const char* symbol : {m_business.CurrencySymbol(), m_business.ThousandsSymbol()}) {
     if (!symbol || !*symbol) continue;
@@ -256,18 +258,12 @@ bool LTemplateReport::ValidateExpression(LShortString& value, LShortString& mess
 
 bool LTemplateReport::ValidateAccountValue(const char* value, LShortString& message) const {
   message.Clear();
-  if (!value || !*value) {
-    message = "Field value cannot be empty.";
-    return false;
-  }
+  if (!value || !*value) return Refuse(message, "Field value cannot be empty.");
   const std::vector<std::string> parts = LSplitFieldValue(value);
   const std::string& account = parts[0];
   const std::string start = parts.size() > 1 ? parts[1] : "";
   const std::string end = parts.size() > 2 ? parts[2] : "";
-  if (account.empty()) {
-    message = "Invalid format! Account number cannot be empty.";
-    return false;
-  }
+  if (account.empty()) return Refuse(message, "Invalid format! Account number cannot be empty.");
   bool known = false;
   for (const char* word : kTypeWords) known = known || account == word;
   if (!known && m_evaluationAccounts) {
@@ -280,19 +276,13 @@ bool LTemplateReport::ValidateAccountValue(const char* value, LShortString& mess
     known = LReportTableFolder(m_business, "Accounts", folder) &&
             LReadReportRecord(folder.c_str(), account.c_str(), record) && !record.GetBool("Deleted", false);
   }
-  if (!known) {
-    message = "Invalid account. Please re-enter account details.";
-    return false;
-  }
+  if (!known) return Refuse(message, "Invalid account. Please re-enter account details.");
   if (!start.empty() && start != "PERIODSTART" && !LIsValidDateText(start.c_str())) {
     LFormatToBuffer(message.Buffer(), LShortString::kSize,
                     "Invalid format! Please enter %s or start date in YYYY-MM-DD format.", "PERIODSTART");
     return false;
   }
-  if (start.empty() && end.empty()) {
-    message = "Invalid format! Both start date and end date cannot be empty.";
-    return false;
-  }
+  if (start.empty() && end.empty()) return Refuse(message, "Invalid format! Both start date and end date cannot be empty.");
   if (!end.empty() && end != "PERIODEND" && !LIsValidDateText(end.c_str())) {
     LFormatToBuffer(message.Buffer(), LShortString::kSize,
                     "Invalid format! Please enter %s or end date in YYYY-MM-DD format.", "PERIODEND");
@@ -303,17 +293,11 @@ bool LTemplateReport::ValidateAccountValue(const char* value, LShortString& mess
 
 bool LTemplateReport::ValidateComparisonValue(const char* value, LShortString& message) const {
   message.Clear();
-  if (!value || !*value) {
-    message = "Field value cannot be empty.";
-    return false;
-  }
+  if (!value || !*value) return Refuse(message, "Field value cannot be empty.");
   std::vector<std::string> parts = LSplitFieldValue(value);
   parts.resize(std::max<size_t>(parts.size(), 5));
   for (size_t i = 0; i < 5; ++i) {
-    if (parts[i].empty()) {
-      message = "Invalid format! All expressions must contain value.";
-      return false;
-    }
+    if (parts[i].empty()) return Refuse(message, "Invalid format! All expressions must contain value.");
   }
   const std::string& op = parts[1];
   if (op != "==" && op != "!=" && op != ">" && op != "<" && op != ">=" && op != "<=") {
@@ -330,14 +314,10 @@ bool LTemplateReport::ValidateComparisonValue(const char* value, LShortString& m
 
 bool LTemplateReport::ValidateTrueFalseValue(const char* value, LShortString& message) const {
   message.Clear();
-  if (!value || !*value) {
-    message = "Field value cannot be empty.";
-    return false;
-  }
+  if (!value || !*value) return Refuse(message, "Field value cannot be empty.");
   const std::string state = LSplitFieldValue(value)[0];
   if (state == "0" || state == "1") return true;
-  message = "Invalid format! Please re-enter. E.g., 1:Yes";
-  return false;
+  return Refuse(message, "Invalid format! Please re-enter. E.g., 1:Yes");
 }
 
 // The interval of a rounding value in hundredths, or -1 when it is none of the allowed ones. It is
@@ -355,10 +335,7 @@ static int64_t ReadRoundingInterval(const std::string& text, char separator) {
 
 bool LTemplateReport::ValidateRoundingValue(const char* value, LShortString& message) const {
   message.Clear();
-  if (!value || !*value) {
-    message = "Field value cannot be empty.";
-    return false;
-  }
+  if (!value || !*value) return Refuse(message, "Field value cannot be empty.");
   std::vector<std::string> parts = LSplitFieldValue(value);
   parts.resize(std::max<size_t>(parts.size(), 3));
   const std::string& rule = parts[0];

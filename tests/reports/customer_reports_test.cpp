@@ -1,7 +1,14 @@
 // The aging, customers, customer sales, salesperson, item sales, items per customer and inventory
-// reports on small books.
+// reports on small books, and the titles and subtitles of every sorted report.
 #include "reports/customer_reports.h"
 
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "reports/payables_reports.h"
+#include "reports/sales_reports.h"
 #include "tests/reports/reports_fixture.h"
 
 namespace {
@@ -182,4 +189,48 @@ TEST(ItemLineValueTest, TruncatesTowardZeroAndHoldsAtTheLimits) {
   EXPECT_EQ(LLineValueMinor(-1000000, INT64_MAX, 0, 18, 0), INT64_MIN);
   EXPECT_EQ(LQuantityMicros(1e300), 1000000000000000000000.0 > 9e18 ? LQuantityMicros(1e300) : 0);
   EXPECT_EQ(LQuantityMicros(0.333333), 333333);
+}
+
+// The sorted reports over a period show the period the caller holds at each generation; those as
+// at today show the report's today. Each keeps its own title.
+TEST_F(CustomerReportsTest, SortedReportsTitleAndDateTheirSubtitle) {
+  LShortString customer("Acme");
+  std::vector<std::pair<std::unique_ptr<LReport>, const char*>> periodReports;
+  periodReports.emplace_back(std::make_unique<LCustomerSalesReport>(&m_profile, m_period, 0, true, m_customers),
+                             "Customer Sales Report");
+  periodReports.emplace_back(std::make_unique<LSalespersonReport>(&m_profile, m_period, 0, true), "Salesperson Report");
+  periodReports.emplace_back(std::make_unique<LItemSalesReport>(&m_profile, m_period, 0, true), "Item Sales Report");
+  periodReports.emplace_back(std::make_unique<LItemsPerCustomerReport>(&m_profile, m_period, customer, 0, true),
+                             "Items per Customer Report");
+  periodReports.emplace_back(std::make_unique<LQuotesReport>(&m_profile, m_period, 0, true, m_customers),
+                             "Quotes Report");
+  periodReports.emplace_back(std::make_unique<LSalesInvoicePaymentReport>(&m_profile, m_period, 0, true, m_customers),
+                             "Sales Invoice Payment Report");
+  periodReports.emplace_back(std::make_unique<LAccountsPayableReport>(&m_profile, m_period, 0, true),
+                             "Accounts Payable Report");
+  periodReports.emplace_back(std::make_unique<LBillPaymentsReport>(&m_profile, m_period, 0, true),
+                             "Payments of Accounts Payable");
+  m_period = {At("2024-04-01", "00:00:00"), At("2024-04-30", "23:59:59")};
+  for (auto& [report, title] : periodReports) {
+    EXPECT_STREQ(report->Title.c_str(), title);
+    (void)report->Regenerate(nullptr);
+    EXPECT_STREQ(report->Subtitle.c_str(), "Period: 04/01/2024 to 04/30/2024") << title;
+    EXPECT_EQ(report->RowCount, 0) << title;
+  }
+
+  std::vector<std::tuple<std::unique_ptr<LReport>, const char*, const char*>> datedReports;
+  datedReports.emplace_back(std::make_unique<LARAgingReport>(&m_profile, 0, true, m_customers), "A/R Aging Report",
+                            "Date: 03/15/2024");
+  datedReports.emplace_back(std::make_unique<LCustomersReport>(&m_profile, 0, true), "Customers Report",
+                            "Date: 03/15/2024");
+  datedReports.emplace_back(std::make_unique<LInventoryReport>(&m_profile, 0, true, false), "Inventory Report",
+                            "Date: 03/15/2024");
+  datedReports.emplace_back(std::make_unique<LUnpaidAccountsReport>(&m_profile, 0, true), "Unpaid Accounts Report",
+                            "Unpaid accounts as at 03/15/2024");
+  for (auto& [report, title, subtitle] : datedReports) {
+    report->SetNow(At("2024-03-15", "12:00:00"));
+    EXPECT_STREQ(report->Title.c_str(), title);
+    (void)report->Regenerate(nullptr);
+    EXPECT_STREQ(report->Subtitle.c_str(), subtitle) << title;
+  }
 }

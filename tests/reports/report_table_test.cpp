@@ -74,6 +74,18 @@ TEST(ReportTableTest, RowsTakeTheirCellsKeyTextAndFormats) {
   EXPECT_FALSE(table.SortRows());
 }
 
+// A total row lines its figures only: not its label, not the empty cells before or between them.
+TEST(ReportTableTest, TotalRowLinesTheFiguresAfterItsLabel) {
+  LTestTable table(-1);
+  LReportRow* total = table.AddTotalRow({"", "Total", "", "$5.00", nullptr, "100%"});
+  EXPECT_EQ(total->kind, kReportRowTotal);
+  EXPECT_EQ(total->indent, 0);
+  EXPECT_FALSE(total->ruleBelow);
+  std::vector<int32_t> formats;
+  for (int i = 0; i < total->CellCount(); ++i) formats.push_back(total->CellFormat(i));
+  EXPECT_EQ(formats, (std::vector<int32_t>{0, 0, 0, kReportCellLineAbove, 0, kReportCellLineAbove}));
+}
+
 // Each case: the key texts in the order added, and the order after an ascending sort.
 struct SortCase {
   const char* name;

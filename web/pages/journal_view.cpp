@@ -619,10 +619,7 @@ class LJournalViewReport : public LReport {
     AddRow(kReportRowData, 0, 0, false, {"", "", "", "", "", "", "", "", ""});
     profile.FormatMoney(debits, debit);
     profile.FormatMoney(credits, credit);
-    LReportRow* total =
-        AddRow(kReportRowTotal, 0, 0, false, {"", "", "", "", "", "Grand Total:", debit.c_str(), credit.c_str(), ""});
-    total->SetCellFormat(6, kReportCellLineAbove);
-    total->SetCellFormat(7, kReportCellLineAbove);
+    AddTotalRow({"", "", "", "", "", "Grand Total:", debit.c_str(), credit.c_str(), ""});
   }
   bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return false; }
 
