@@ -57,7 +57,7 @@ class BillPaymentPropPage : public LWebFormPage {
     SetDefaultOnOk("billpaymentlist");
     SetDefaultOnCancel("billpaymentlist");
     LAddFormTopLinks(*this, kFormLinks);
-    AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptFormat("var nPrivileges = %d;\n", LWebScriptPrivilege(m_request));
     AddScriptText(kFormScript);
     AddScriptText(kLQuestionScript);
     m_id = m_request.Param("id");

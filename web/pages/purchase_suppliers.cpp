@@ -95,7 +95,7 @@ class SupplierFormPage : public LWebFormPage {
     SetDefaultOnCancel("supplierlist");
     okCaption = "Save Changes";
     AddSupplierTopLinks(*this, help);
-    AddScriptFormat(kPrivilegeScript, LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptFormat(kPrivilegeScript, LWebScriptPrivilege(m_request));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_exists = m_opened && !m_id.empty() && ReadSupplierSheetValues(m_profile, m_id.c_str(), m_stored);
   }

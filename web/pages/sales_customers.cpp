@@ -139,7 +139,7 @@ class CustomerPropPage : public LWebFormPage {
     }
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_exists = m_opened && !m_id.empty() && m_stored.Load(m_profile.m_customers->Folder(), m_id.c_str());
-    AddScriptFormat(kTabScript, LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptFormat(kTabScript, LWebScriptPrivilege(m_request));
   }
   ~CustomerPropPage() override { m_stored.Reset(); }
 

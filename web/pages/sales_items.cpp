@@ -167,7 +167,7 @@ class ItemPropPage : public LWebFormPage {
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_dataStore->OpenTable(m_items, "Items");
     if (m_opened) LReadTaxSettings(m_profile, m_taxes);
     m_hasTaxRates = !m_taxes.rates.empty();
-    AddScriptFormat("var nPrivileges = %d;", LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptFormat("var nPrivileges = %d;", LWebScriptPrivilege(m_request));
     AddScriptFormat(
         "function doOnLoad() {var inputs = document.getElementsByTagName('input'); for (var i = 0; i < "
         "inputs.length; i++) {if (inputs[i].value == 'Save Changes') inputs[i].disabled = (nPrivileges == 3);}"

@@ -37,8 +37,6 @@ constexpr const char kPrivilegeScript[] =
     "i++) {if (inputs[i].value == '%J') inputs[i].disabled = (nPrivileges == 3);} if (window.EvOnLoad) EvOnLoad();}\n"
     "window.onload = doOnLoad;";
 
-int PrivilegeOf(const LWebRequest& request) { return LIsWebViewer(request) ? kLPrivViewer : kLPrivUser; }
-
 // Starts the vehicle and trip forms: the title for a new record (no id) or an existing one, OK and
 // Cancel back to the list, the top links and the privilege script. Returns the record's id from
 // the request, cut to 259 bytes.
@@ -50,7 +48,7 @@ std::string StartRecordForm(LWebFormPage& page, const char* addTitle, const char
   page.SetDefaultOnCancel(list);
   page.okCaption = okCaption;
   LAddFormTopLinks(page, links);
-  page.AddScriptFormat(kPrivilegeScript, PrivilegeOf(page.Request()), okCaption);
+  page.AddScriptFormat(kPrivilegeScript, LWebScriptPrivilege(page.Request()), okCaption);
   return id;
 }
 
