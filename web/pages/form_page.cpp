@@ -8,6 +8,7 @@
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
+#include "foundation/formats/date_time.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
 
@@ -235,6 +236,13 @@ std::string LWebFormPage::GetFieldTextTrimmed(int id) const {
   size_t first = value.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+bool LWebFormPage::ReadDateField(int id, const char* refusal, std::string& date) {
+  date = GetFieldTextTrimmed(id);
+  if (!date.empty() && LIsValidDateText(date.c_str())) return true;
+  SetFieldError(id, refusal);
+  return false;
 }
 
 int LWebFormPage::GetFieldInt(int id) const { return m_request.ParamInt(IdText(id).c_str(), 0); }

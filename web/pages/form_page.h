@@ -62,6 +62,10 @@ class LWebFormPage : public LWebPage {
   void SetFieldTitle(int id, const char* title);
   const char* GetFieldTitle(int id) const;
 
+  // Reads field id, trimmed, into date. When it is empty or no valid date, sets refusal as the
+  // field's error and returns false.
+  [[nodiscard]] bool ReadDateField(int id, const char* refusal, std::string& date);
+
   // ---- Errors ----
   void SetFieldError(int id, const char* message);
   void ShowFieldErrorScript(const char* idText, const char* message);

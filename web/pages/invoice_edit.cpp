@@ -320,11 +320,8 @@ bool InvoicePropPage::ValidateForm() {
     SetFieldError(kShipping, "Enter a proper currency value. For description only (non charge items) enter 0.");
     return false;
   }
-  const std::string date = GetFieldTextTrimmed(kDate);
-  if (date.empty() || !LIsValidDateText(date.c_str())) {
-    SetFieldError(kDate, "Please enter a valid invoice date.");
-    return false;
-  }
+  std::string date;
+  if (!ReadDateField(kDate, "Please enter a valid invoice date.", date)) return false;
   if (GetFieldTextTrimmed(kCustomerInput).empty()) {
     SetFieldError(kCustomerContainer, "Please enter the customer name.");
     return false;

@@ -126,11 +126,8 @@ class BillPaymentPropPage : public LWebFormPage {
       ShowFormError("The business cannot be opened.");
       return false;
     }
-    const std::string date = GetFieldTextTrimmed(kDate);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(kDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.");
-      return false;
-    }
+    std::string date;
+    if (!ReadDateField(kDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.", date)) return false;
     const std::string amountText = GetFieldTextTrimmed(kAmount);
     int64_t amount = 0;
     if (!LParseTypedAmount(m_profile, amountText.c_str(), &amount) || amount == 0) {

@@ -286,11 +286,9 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   }
 
   bool ValidateForm() {
-    const std::string date = GetFieldTextTrimmed(kDate);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(kDate, m_bill ? "Please enter a valid bill date." : "Please enter a valid porder date.");
+    std::string date;
+    if (!ReadDateField(kDate, m_bill ? "Please enter a valid bill date." : "Please enter a valid porder date.", date))
       return false;
-    }
     if (GetFieldTextTrimmed(kSupplierInput).empty()) {
       SetFieldError(kSupplierContainer, "Please enter the supplier name.");
       return false;

@@ -337,11 +337,8 @@ class ReportDatePage : public ReportFormPage {
   }
 
   bool OnSubmit() override {
-    const std::string date = GetFieldTextTrimmed(1002);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(1002, "Please enter a valid date.");
-      return false;
-    }
+    std::string date;
+    if (!ReadDateField(1002, "Please enter a valid date.", date)) return false;
     // The period-end page makes the balance sheet alone, as the as-at page does.
     const int report = m_periodEnd ? 9 : m_report;
     LStringMap parameters;

@@ -502,11 +502,8 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   bool ValidateForm(bool applying) {
-    const std::string date = GetFieldTextTrimmed(kDate);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(kDate, "Please enter a valid credit note date.");
-      return false;
-    }
+    std::string date;
+    if (!ReadDateField(kDate, "Please enter a valid credit note date.", date)) return false;
     const std::string customer = GetFieldTextTrimmed(kCustomerInput);
     if (customer.empty()) {
       SetFieldError(kCustomerContainer, "Please enter the customer name.");

@@ -478,11 +478,8 @@ class RecurringSchedulePage : public LWebFormPage {
       ShowFormError(m_invoices ? kInvoiceScheduleOutOfDate : kOrderOutOfDate);
       return false;
     }
-    const std::string start = GetFieldTextTrimmed(m_ids.start);
-    if (start.empty() || !LIsValidDateText(start.c_str())) {
-      SetFieldError(m_ids.start, "Please enter a valid recurring start date.");
-      return false;
-    }
+    std::string start;
+    if (!ReadDateField(m_ids.start, "Please enter a valid recurring start date.", start)) return false;
     LProfile profile;
     if (!LOpenSessionBusiness(m_request, profile)) {
       ShowFormError("The business cannot be opened.");

@@ -295,11 +295,8 @@ class PaymentPropPage : public LWebFormPage {
       ShowFormError("The business cannot be opened.");
       return false;
     }
-    const std::string date = GetFieldTextTrimmed(kDate);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(kDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.");
-      return false;
-    }
+    std::string date;
+    if (!ReadDateField(kDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.", date)) return false;
     const std::string amountText = GetFieldTextTrimmed(kAmount);
     int64_t amount = 0;
     if (!LParseTypedAmount(profile, amountText.c_str(), &amount) || amount == 0) {
