@@ -41,8 +41,7 @@ class AccountsPayablePage : public LWebFormPage {
     const std::string type = *m_request.Param("type") ? m_request.Param("type") : "all";
     LLongString list;
     list.AppendFormat("billlist?type=%U", type.c_str());
-    SetDefaultOnOk(list.c_str());
-    SetDefaultOnCancel(list.c_str());
+    SetDefaultTargets(list.c_str(), list.c_str());
     LAddFormTopLinks(*this, kLinks);
     AddScriptText(kLQuestionScript);
     m_id = m_request.Param("id");

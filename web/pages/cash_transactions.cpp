@@ -54,8 +54,7 @@ class CashTransactionPage : public LWebFormPage {
     okCaption = "Record";
     topButtonRow = false;
     if (m_payment) AddSubmitButton(kCreateCheck, "checklist");
-    SetDefaultOnOk(m_payment ? "cashtxn?payment=1" : "cashtxn?payment=0");
-    SetDefaultOnCancel("main");
+    SetDefaultTargets(m_payment ? "cashtxn?payment=1" : "cashtxn?payment=0", "main");
     LAddFormTopLinks(*this, m_payment ? kPaymentLinks : kReceiptLinks);
     AddScriptText(kLQuestionScript);
     m_id = m_request.Param("id");

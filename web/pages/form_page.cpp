@@ -31,6 +31,20 @@ void LWebFormPage::SetDefaultOnCancel(const char* target) {
   if (!m_request.Params().FindValue("oncancel")) m_request.Params().Set("oncancel", target);
 }
 
+void LWebFormPage::SetDefaultTargets(const char* onOk, const char* onCancel) {
+  SetDefaultOnOk(onOk);
+  SetDefaultOnCancel(onCancel);
+}
+
+void LWebFormPage::SetDocumentTargets(const char* listTarget, const char* listType) {
+  SetDefaultOnOk(listTarget);
+  const char* back = m_request.Param("cncl");
+  if (*back)
+    m_request.Params().Set("oncancel", (std::string(back) + "?type=" + listType).c_str());
+  else
+    SetDefaultOnCancel(listTarget);
+}
+
 void LWebFormPage::AddSubmitButton(const char* caption, const char* target, const char* attributes) {
   auto button = std::make_unique<LWebSubmitButton>();
   button->caption = caption;

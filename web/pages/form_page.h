@@ -43,8 +43,15 @@ class LWebFormPage : public LWebPage {
   virtual void WriteButtonRow(const char* position);
 
   void WriteForm();
+  // The return targets of OK and of Cancel, each unless the request names its own ("onok",
+  // "oncancel").
   void SetDefaultOnOk(const char* target);
   void SetDefaultOnCancel(const char* target);
+  void SetDefaultTargets(const char* onOk, const char* onCancel);
+  // The targets of a document form opened from its list: OK returns to listTarget unless the
+  // request names its own; Cancel to the page the request names as "cncl", opened on the list view
+  // listType, or else as OK does.
+  void SetDocumentTargets(const char* listTarget, const char* listType);
   void AddSubmitButton(const char* caption, const char* target, const char* attributes = "");
   void AddConfirmSubmitButton(const char* caption, const char* target, const char* question);
 

@@ -58,8 +58,8 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(reque
   m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
   m_conversion = *request.Param("orderid") || *request.Param("quoteid") || *request.Param("fromdraftid");
   m_fromOrder = *request.Param("orderid") != 0;
-  const char* type = request.Param("type", "recorded");
-  m_listTarget = std::string("invoicelist?type=") + (*type ? type : "recorded");
+  const char* type = LDocumentListType(request);
+  m_listTarget = std::string("invoicelist?type=") + type;
   const bool viewer = IsViewer();
   // Added in reverse order of their display.
   if (!viewer)
@@ -70,13 +70,7 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(reque
   if (!*id || IsDraftNumber(m_profile, id) || strncmp(id, "DFT", 3) == 0)
     AddSubmitButton("Save as Draft", m_listTarget.c_str());
   if (!viewer) AddSubmitButton("Record and Pay", m_listTarget.c_str());
-  SetDefaultOnOk(m_listTarget.c_str());
-  if (*request.Param("cncl")) {
-    std::string cancel = std::string(request.Param("cncl")) + "?type=" + (*type ? type : "recorded");
-    request.Params().Set("oncancel", cancel.c_str());
-  } else {
-    SetDefaultOnCancel(m_listTarget.c_str());
-  }
+  SetDocumentTargets(m_listTarget.c_str(), type);
   SetTitle(*id ? "Edit Invoice" : "Add New Invoice");
   AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar bNewInvoice = %d;\n"
                   "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
@@ -359,8 +353,7 @@ bool InvoicePropPage::OnSubmit() {
   const std::string oldId = m_request.Session().GetValue("oldid");
   if (!ReadFormBase(oldId.c_str(), values.formBase)) return false;
   LInvoiceResult result;
-  const char* type = m_request.Param("type", "recorded");
-  if (!*type) type = "recorded";
+  const char* type = LDocumentListType(m_request);
   if (draft) {
     values.number = IsDraftNumber(m_profile, oldId.c_str()) ? oldId.c_str() : working.c_str();
     const LOperationOutcome outcome = SaveInvoiceAsDraft(m_profile, values, result);
@@ -446,8 +439,7 @@ void HandleRateChanged(LWebRequest& request) {
   bool known = false;
   for (const char* p : kPages) known = known || strcmp(p, page) == 0;
   if (!known) page = "main";
-  const char* type = request.Param("type", "recorded");
-  if (!*type) type = "recorded";
+  const char* type = LDocumentListType(request);
   LLongString yes, no;
   yes.AppendFormat("%s?type=%U&id=%U&oldrate=true", page, type, request.Param("id"));
   no.AppendFormat("%s?type=%U&id=%U&oldrate=false", page, type, request.Param("id"));

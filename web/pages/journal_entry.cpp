@@ -74,8 +74,7 @@ class JournalEntryPage : public LWebFormPage {
     dialogCaption = "Journal Entry";
     okCaption = "Record";
     topButtonRow = false;
-    SetDefaultOnOk("journalentry");
-    SetDefaultOnCancel("main");
+    SetDefaultTargets("journalentry", "main");
     LAddFormTopLinks(*this, LWebPageIsServed(m_request, "viewjournal") ? kLinks : kLinksWithoutList);
     AddScriptText(kLQuestionScript);
     m_reference = m_request.Param("txnref");

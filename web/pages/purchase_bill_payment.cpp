@@ -54,8 +54,7 @@ class BillPaymentPropPage : public LWebFormPage {
     dialogCaption = "Payment";
     okCaption = "Record";
     topButtonRow = false;
-    SetDefaultOnOk("billpaymentlist");
-    SetDefaultOnCancel("billpaymentlist");
+    SetDefaultTargets("billpaymentlist", "billpaymentlist");
     LAddFormTopLinks(*this, kFormLinks);
     AddScriptFormat("var nPrivileges = %d;\n", LWebScriptPrivilege(m_request));
     AddScriptText(kFormScript);

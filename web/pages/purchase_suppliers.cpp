@@ -91,8 +91,7 @@ class SupplierFormPage : public LWebFormPage {
       m_request.Params().Set("id", m_id.c_str());
     }
     SetTitle(m_id.empty() ? "Add New Supplier" : "Edit Supplier");
-    SetDefaultOnOk("supplierlist");
-    SetDefaultOnCancel("supplierlist");
+    SetDefaultTargets("supplierlist", "supplierlist");
     okCaption = "Save Changes";
     AddSupplierTopLinks(*this, help);
     AddScriptFormat(kPrivilegeScript, LWebScriptPrivilege(m_request));

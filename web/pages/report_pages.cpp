@@ -100,8 +100,7 @@ class ReportFormPage : public LWebFormPage {
  public:
   ReportFormPage(LWebRequest& request, const char* help, const char* dateScript) : LWebFormPage(request, 0) {
     SetTitle("Reports");
-    SetDefaultOnOk("reports");
-    SetDefaultOnCancel("reports");
+    SetDefaultTargets("reports", "reports");
     okCaption = "Generate";
     AddTopLinks(LStandardTopLinks(help));
     AddScriptText(kReportFormScript);
@@ -516,8 +515,7 @@ class ConsolidatedReportPage : public LWebFormPage {
  public:
   explicit ConsolidatedReportPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetTitle("Consolidated Reports");
-    SetDefaultOnOk("reports");
-    SetDefaultOnCancel("reports");
+    SetDefaultTargets("reports", "reports");
     okCaption = "Generate";
     topButtonRow = false;
     AddTopLinks(LStandardTopLinks("help/consreports.html"));

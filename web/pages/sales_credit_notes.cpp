@@ -69,8 +69,7 @@ class CreditNoteListPage : public LWebListPage {
  public:
   explicit CreditNoteListPage(LWebRequest& request) : LWebListPage(request, "Credit Notes List") {
     AddTopLinks(kListLinks);
-    m_type = m_request.Param("type", "recorded");
-    if (m_type.empty()) m_type = "recorded";
+    m_type = LDocumentListType(m_request);
     static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
     m_views.Set("creditnotelist", m_type, kCaptions);
     SetTabs(m_views.Entries());
@@ -231,8 +230,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   explicit CreditNotePropPage(LWebRequest& request) : LWebSessionFormPage(request, false) {
     okCaption = "Record";
     m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
-    m_type = request.Param("type", "recorded");
-    if (m_type.empty()) m_type = "recorded";
+    m_type = LDocumentListType(request);
     m_listTarget = ListAddress(m_type.c_str());
     // Added in reverse order of their display.
     if (!IsViewer()) {
@@ -241,13 +239,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
                              "A credit note in PDF format will be sent to the customer via email");
     }
     AddSubmitButton(kSaveAsDraft, m_listTarget.c_str());
-    SetDefaultOnOk(m_listTarget.c_str());
-    if (*request.Param("cncl")) {
-      std::string cancel = std::string(request.Param("cncl")) + "?type=" + m_type;
-      request.Params().Set("oncancel", cancel.c_str());
-    } else {
-      SetDefaultOnCancel(m_listTarget.c_str());
-    }
+    SetDocumentTargets(m_listTarget.c_str(), m_type.c_str());
     SetTitle(*request.Param("id") ? "Edit Credit Note" : "Add New Credit Note");
     if (!m_mobile) SetSideWidth(6);
     AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar nPrivileges = %d;\n"

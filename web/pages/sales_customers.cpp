@@ -126,8 +126,7 @@ class CustomerPropPage : public LWebFormPage {
   explicit CustomerPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
     m_id = m_request.Param("id");
     SetTitle(m_id.empty() ? "Add New Customer" : "Edit Customer");
-    SetDefaultOnOk("customerlist");
-    SetDefaultOnCancel("customerlist");
+    SetDefaultTargets("customerlist", "customerlist");
     okCaption = "Save Changes";
     topButtonRow = false;
     const bool mobile = LIsMobileBrowser(m_request);

@@ -36,8 +36,7 @@ class InvoicePayPage : public LWebFormPage {
     std::string type = *m_request.Param("type") ? m_request.Param("type") : "all";
     LLongString list;
     list.AppendFormat("invoicelist?type=%U", type.c_str());
-    SetDefaultOnOk(list.c_str());
-    SetDefaultOnCancel(list.c_str());
+    SetDefaultTargets(list.c_str(), list.c_str());
     SetTitle("Choose Payment Method");
     okCaption = "Receive";
     topButtonRow = false;

@@ -159,8 +159,7 @@ class ItemPropPage : public LWebFormPage {
   explicit ItemPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
     m_id = m_request.Param("id");
     SetTitle(m_id.empty() ? "Add New Item" : "Edit Item");
-    SetDefaultOnOk("itemlist");
-    SetDefaultOnCancel("itemlist");
+    SetDefaultTargets("itemlist", "itemlist");
     okCaption = "Save Changes";
     topButtonRow = false;
     AddTopLinks(LIsMobileBrowser(m_request) ? kMobilePropLinks : kPropLinks);

@@ -59,19 +59,13 @@ SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LSalesDocumen
     : LDocumentFormPage(request, kind == LSalesDocumentKind::kOrder ? kLDraftOrder : kLDraftQuote), m_kind(kind) {
   okCaption = "Record";
   m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
-  const char* type = request.Param("type", "recorded");
+  const char* type = LDocumentListType(request);
   const char* list = IsOrder() ? "orderlist" : "quotelist";
-  m_listTarget = std::string(list) + "?type=" + (*type ? type : "recorded");
+  m_listTarget = std::string(list) + "?type=" + type;
   // Added in reverse order of their display.
   if (IsOrder() && !m_mobile) AddSubmitButton("Save as Recurring", m_listTarget.c_str());
   AddSubmitButton("Save as Draft", m_listTarget.c_str());
-  SetDefaultOnOk(m_listTarget.c_str());
-  if (*request.Param("cncl")) {
-    std::string cancel = std::string(request.Param("cncl")) + "?type=" + (*type ? type : "recorded");
-    request.Params().Set("oncancel", cancel.c_str());
-  } else {
-    SetDefaultOnCancel(m_listTarget.c_str());
-  }
+  SetDocumentTargets(m_listTarget.c_str(), type);
   const char* id = request.Param("id");
   if (IsOrder()) {
     LLongString caption;

@@ -203,8 +203,7 @@ class PaymentPropPage : public LWebFormPage {
   explicit PaymentPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetTitle("Payment");
     okCaption = "Record";
-    SetDefaultOnOk("paymentlist");
-    SetDefaultOnCancel("paymentlist");
+    SetDefaultTargets("paymentlist", "paymentlist");
     AddTopLinks(kFormLinks);
     m_id = m_request.Param("id");
   }

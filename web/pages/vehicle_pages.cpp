@@ -44,8 +44,7 @@ std::string StartRecordForm(LWebFormPage& page, const char* addTitle, const char
                             const char* okCaption, const LWebTopLink* links) {
   std::string id = std::string(page.Request().Param("id")).substr(0, 259);
   page.SetTitle(id.empty() ? addTitle : editTitle);
-  page.SetDefaultOnOk(list);
-  page.SetDefaultOnCancel(list);
+  page.SetDefaultTargets(list, list);
   page.okCaption = okCaption;
   LAddFormTopLinks(page, links);
   page.AddScriptFormat(kPrivilegeScript, LWebScriptPrivilege(page.Request()), okCaption);
@@ -365,8 +364,7 @@ class MileageReportsPage : public LWebFormPage {
  public:
   explicit MileageReportsPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetTitle("Mileage Reports");
-    SetDefaultOnOk("generatereportperiod");
-    SetDefaultOnCancel("reports");
+    SetDefaultTargets("generatereportperiod", "reports");
     okCaption = "Generate";
     AddTopLinks(LStandardTopLinks("help/mileagereport.html"));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
