@@ -55,7 +55,6 @@ bool IsRecordedNumber(LProfile& profile, const char* number) {
 
 InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(request, kLDraftInvoice) {
   okCaption = "Record";
-  m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
   m_conversion = *request.Param("orderid") || *request.Param("quoteid") || *request.Param("fromdraftid");
   m_fromOrder = *request.Param("orderid") != 0;
   const char* type = LDocumentListType(request);

@@ -44,7 +44,6 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   PurchaseDocumentPage(LWebRequest& request, bool bill)
       : LDocumentFormPage(request, bill ? kLDraftBill : kLDraftPurchaseOrder, true), m_bill(bill) {
     okCaption = "Record";
-    m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
     const char* list = bill ? "billlist" : "porderlist";
     const char* type = LDocumentListType(request);
     // Until the purchase lists are served the forms return to the supplier list.
@@ -309,7 +308,6 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   }
 
   bool m_bill;
-  bool m_oldRates = false;
   std::string m_listTarget;
 };
 

@@ -229,7 +229,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
  public:
   explicit CreditNotePropPage(LWebRequest& request) : LWebSessionFormPage(request, false) {
     okCaption = "Record";
-    m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
     m_type = LDocumentListType(request);
     m_listTarget = ListAddress(m_type.c_str());
     // Added in reverse order of their display.
@@ -555,7 +554,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LOfferNewItems(*this, "creditnoteitemssave", m_type.c_str(), next, number);
   }
 
-  bool m_oldRates = false;
   std::string m_type;
   std::string m_listTarget;
   std::string m_formBase;

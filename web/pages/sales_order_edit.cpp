@@ -58,7 +58,6 @@ LInvoiceValues TotalsValues(const LSalesDocumentValues& document) {
 SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LSalesDocumentKind kind)
     : LDocumentFormPage(request, kind == LSalesDocumentKind::kOrder ? kLDraftOrder : kLDraftQuote), m_kind(kind) {
   okCaption = "Record";
-  m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
   const char* type = LDocumentListType(request);
   const char* list = IsOrder() ? "orderlist" : "quotelist";
   m_listTarget = std::string(list) + "?type=" + type;
