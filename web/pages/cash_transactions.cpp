@@ -49,10 +49,7 @@ class CashTransactionPage : public LWebFormPage {
   explicit CashTransactionPage(LWebRequest& request) : LWebFormPage(request, 0) {
     const char* mode = m_request.Param("payment");
     m_payment = !*mode || strcmp(mode, "1") == 0;
-    SetTitle(m_payment ? "Payments and Purchases" : "Receipts and Deposits");
-    dialogCaption = Title();
-    okCaption = "Record";
-    topButtonRow = false;
+    SetRecordingDialog(m_payment ? "Payments and Purchases" : "Receipts and Deposits");
     if (m_payment) AddSubmitButton(kCreateCheck, "checklist");
     SetDefaultTargets(m_payment ? "cashtxn?payment=1" : "cashtxn?payment=0", "main");
     LAddFormTopLinks(*this, m_payment ? kPaymentLinks : kReceiptLinks);

@@ -45,6 +45,13 @@ void LWebFormPage::SetDocumentTargets(const char* listTarget, const char* listTy
     SetDefaultOnCancel(listTarget);
 }
 
+void LWebFormPage::SetRecordingDialog(const char* title) {
+  SetTitle(title);
+  dialogCaption = title;
+  okCaption = "Record";
+  topButtonRow = false;
+}
+
 void LWebFormPage::AddSubmitButton(const char* caption, const char* target, const char* attributes) {
   auto button = std::make_unique<LWebSubmitButton>();
   button->caption = caption;

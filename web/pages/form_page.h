@@ -52,6 +52,9 @@ class LWebFormPage : public LWebPage {
   // request names its own; Cancel to the page the request names as "cncl", opened on the list view
   // listType, or else as OK does.
   void SetDocumentTargets(const char* listTarget, const char* listType);
+  // A dialog that records a transaction: title as the page's title and the dialog's caption, OK
+  // captioned "Record", the buttons only below the fields.
+  void SetRecordingDialog(const char* title);
   void AddSubmitButton(const char* caption, const char* target, const char* attributes = "");
   void AddConfirmSubmitButton(const char* caption, const char* target, const char* question);
 

@@ -50,10 +50,7 @@ const char kFormScript[] =
 class BillPaymentPropPage : public LWebFormPage {
  public:
   explicit BillPaymentPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Payment");
-    dialogCaption = "Payment";
-    okCaption = "Record";
-    topButtonRow = false;
+    SetRecordingDialog("Payment");
     SetDefaultTargets("billpaymentlist", "billpaymentlist");
     LAddFormTopLinks(*this, kFormLinks);
     AddScriptFormat("var nPrivileges = %d;\n", LWebScriptPrivilege(m_request));
