@@ -282,10 +282,7 @@ constexpr const char kBudgetReportScript[] =
 class BudgetReportsPage : public LWebFormPage {
  public:
   explicit BudgetReportsPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Budget Reports");
-    SetDefaultTargets("generatereportperiod", "reports");
-    okCaption = "Generate";
-    AddTopLinks(LStandardTopLinks("help/budgetreportweb.html"));
+    SetReportForm("Budget Reports", "generatereportperiod", "help/budgetreportweb.html");
     AddScriptText(kBudgetReportScript);
     if (LOpenSessionBusiness(m_request, m_profile)) ListBudgets(m_profile, m_budgets);
   }

@@ -52,6 +52,13 @@ void LWebFormPage::SetRecordingDialog(const char* title) {
   topButtonRow = false;
 }
 
+void LWebFormPage::SetReportForm(const char* title, const char* onOk, const char* help) {
+  SetTitle(title);
+  SetDefaultTargets(onOk, "reports");
+  okCaption = "Generate";
+  AddTopLinks(LStandardTopLinks(help));
+}
+
 void LWebFormPage::AddSubmitButton(const char* caption, const char* target, const char* attributes) {
   auto button = std::make_unique<LWebSubmitButton>();
   button->caption = caption;

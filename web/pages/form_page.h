@@ -55,6 +55,9 @@ class LWebFormPage : public LWebPage {
   // A dialog that records a transaction: title as the page's title and the dialog's caption, OK
   // captioned "Record", the buttons only below the fields.
   void SetRecordingDialog(const char* title);
+  // A form that asks for a report's parameters: its title, OK captioned "Generate" and going to
+  // onOk, Cancel back to the report menu, and the standard top links with the help page help.
+  void SetReportForm(const char* title, const char* onOk, const char* help);
   void AddSubmitButton(const char* caption, const char* target, const char* attributes = "");
   void AddConfirmSubmitButton(const char* caption, const char* target, const char* question);
 

@@ -99,10 +99,7 @@ const SortColumns* SortColumnsOf(int report) {
 class ReportFormPage : public LWebFormPage {
  public:
   ReportFormPage(LWebRequest& request, const char* help, const char* dateScript) : LWebFormPage(request, 0) {
-    SetTitle("Reports");
-    SetDefaultTargets("reports", "reports");
-    okCaption = "Generate";
-    AddTopLinks(LStandardTopLinks(help));
+    SetReportForm("Reports", "reports", help);
     AddScriptText(kReportFormScript);
     if (dateScript) AddScriptFormat(kDateScriptFormat, dateScript);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
@@ -514,11 +511,8 @@ const char* const kConsolidatedReports[] = {"Balance Sheet", "Income Statement",
 class ConsolidatedReportPage : public LWebFormPage {
  public:
   explicit ConsolidatedReportPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Consolidated Reports");
-    SetDefaultTargets("reports", "reports");
-    okCaption = "Generate";
+    SetReportForm("Consolidated Reports", "reports", "help/consreports.html");
     topButtonRow = false;
-    AddTopLinks(LStandardTopLinks("help/consreports.html"));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     if (m_opened) {
       std::vector<LConsolidationBusiness> all;

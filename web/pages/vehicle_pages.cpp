@@ -363,10 +363,7 @@ constexpr std::pair<int, int> kMileageReportTypes[] = {{200, 24}, {201, 25}, {20
 class MileageReportsPage : public LWebFormPage {
  public:
   explicit MileageReportsPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Mileage Reports");
-    SetDefaultTargets("generatereportperiod", "reports");
-    okCaption = "Generate";
-    AddTopLinks(LStandardTopLinks("help/mileagereport.html"));
+    SetReportForm("Mileage Reports", "generatereportperiod", "help/mileagereport.html");
     m_opened = LOpenSessionBusiness(m_request, m_profile);
   }
 
