@@ -189,12 +189,7 @@ void InvoicePropPage::WriteBody() {
                    GetFieldText(kOrderNumber));
   m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" onchange=\"doChangeDate();\"></td></tr>",
                    GetFieldText(kDate));
-  static const char* const kTermsChoices[] = {"COD", "Pay in Days"};
-  m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
-  WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
-  m_request.Printf("</select></td></tr>");
-  m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" onblur=\"doChangeDays();\"></td></tr>",
-                   GetFieldText(kDays));
+  WriteTermsRows();
   m_request.Printf("<tr><td>Deposit Account:</td><td><select name=1007 id=1007>");
   WriteSelectOptions(LCashAccountNames(m_profile), GetFieldText(kDepositAccount));
   m_request.Printf("</select></td></tr>");

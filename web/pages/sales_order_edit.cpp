@@ -226,12 +226,7 @@ void SalesDocumentPropPage::WriteBody() {
       WriteSelectOptions(quotes, GetFieldText(kQuoteNumber));
       m_request.Printf("</select></td></tr>");
     }
-    static const char* const kTermsChoices[] = {"COD", "Pay in Days"};
-    m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
-    WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
-    m_request.Printf("</select></td></tr>");
-    m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" onblur=\"doChangeDays();\"></td></tr>",
-                     GetFieldText(kDays));
+    WriteTermsRows();
     WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
     WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   }
