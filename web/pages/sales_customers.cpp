@@ -25,10 +25,8 @@ namespace {
 
 constexpr LStandardTopLinks kListLinks("help/customerslistweb.html");
 constexpr LStandardTopLinks kPropLinks("customerlist", "Customers List", "help/customersmainweb.html");
-const LWebTopLink kMobilePropLinks[] = {{"customerlist", "Customers", false},
-                                        {"logoff", "Log Off", false},
-                                        {"help/customersmainweb.html", "Help", true},
-                                        {nullptr, nullptr, false}};
+constexpr auto kMobilePropLinks =
+    LStandardTopLinks::WithoutMain("customerlist", "Customers", "help/customersmainweb.html");
 
 class CustomerListPage : public LWebPage {
  public:

@@ -24,10 +24,7 @@ constexpr int kChequeNumber = 2101;
 constexpr const char kKeyField[] = "paykey";
 
 constexpr LStandardTopLinks kLinks("invoicelist", "Invoices List", "help/invoicepaynow.html");
-const LWebTopLink kMobileLinks[] = {{"invoicelist", "Invoices List", false},
-                                    {"logoff", "Log Off", false},
-                                    {"help/invoicepaynow.html", "Help", true},
-                                    {nullptr, nullptr, false}};
+constexpr auto kMobileLinks = LStandardTopLinks::WithoutMain("invoicelist", "Invoices List", "help/invoicepaynow.html");
 
 class InvoicePayPage : public LWebFormPage {
  public:

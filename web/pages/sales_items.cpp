@@ -26,10 +26,7 @@ namespace {
 
 constexpr LStandardTopLinks kListLinks("help/itemslistweb.html");
 constexpr LStandardTopLinks kPropLinks("itemlist", "Items List", "help/itemmainweb.html");
-const LWebTopLink kMobilePropLinks[] = {{"itemlist", "Items List", false},
-                                        {"logoff", "Log Off", false},
-                                        {"help/itemmainweb.html", "Help", true},
-                                        {nullptr, nullptr, false}};
+constexpr auto kMobilePropLinks = LStandardTopLinks::WithoutMain("itemlist", "Items List", "help/itemmainweb.html");
 
 // The captions of the item code and description columns (the business's item column titles).
 void ReadItemCaptions(const LProfile& profile, LShortString& code, LShortString& description) {
