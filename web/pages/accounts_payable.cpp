@@ -34,15 +34,11 @@ constexpr LStandardTopLinks kLinks("billlist", "Accounts Payable List", "help/ne
 class AccountsPayablePage : public LWebFormPage {
  public:
   explicit AccountsPayablePage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Accounts Payable");
-    dialogCaption = "Accounts Payable";
-    okCaption = "Record";
-    topButtonRow = false;
+    SetRecordingDialog("Accounts Payable");
     const std::string type = *m_request.Param("type") ? m_request.Param("type") : "all";
     LLongString list;
     list.AppendFormat("billlist?type=%U", type.c_str());
-    SetDefaultOnOk(list.c_str());
-    SetDefaultOnCancel(list.c_str());
+    SetDefaultTargets(list.c_str(), list.c_str());
     LAddFormTopLinks(*this, kLinks);
     AddScriptText(kLQuestionScript);
     m_id = m_request.Param("id");

@@ -235,7 +235,7 @@ void LAddAllocationMoneyScript(LWebFormPage& page, LProfile& profile, const std:
                                bool taxesCounted) {
   LWebRequest& request = page.Request();
   LLongString text;
-  text.AppendFormat("var nPriviligies = %d;\nvar aAccounts = new Array();\n", LIsWebViewer(request) ? kLPrivViewer : kLPrivUser);
+  text.AppendFormat("var nPriviligies = %d;\nvar aAccounts = new Array();\n", LWebScriptPrivilege(request));
   for (size_t i = 0; i < accounts.size(); ++i) {
     const LAllocationAccount& a = accounts[i];
     text.AppendFormat("aAccounts[%d] = new Array(\"%J\", \"%J\", \"%J\", %d, %d);\n", int(i), a.number.c_str(),

@@ -72,8 +72,7 @@ class BudgetNewPage : public LWebFormPage {
  public:
   explicit BudgetNewPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetTitle("Create Budget");
-    SetDefaultOnOk("budgetlist");
-    SetDefaultOnCancel("budgetlist");
+    SetDefaultTargets("budgetlist", "budgetlist");
     okCaption = "Create";
     AddTopLinks(LStandardTopLinks("help/budgetcreateweb.html"));
   }
@@ -158,8 +157,7 @@ class BudgetPropPage : public LWebFormPage {
   explicit BudgetPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
     m_id = std::string(m_request.Param("id")).substr(0, 259);
     SetTitle("Edit Budget");
-    SetDefaultOnOk("budgetlist");
-    SetDefaultOnCancel("budgetlist");
+    SetDefaultTargets("budgetlist", "budgetlist");
     okCaption = "Save Changes";
     const bool mobile = LIsMobileBrowser(m_request);
     const LStandardTopLinks links("budgetlist", "Budget List", "help/budgetmainweb.html");
@@ -284,11 +282,7 @@ constexpr const char kBudgetReportScript[] =
 class BudgetReportsPage : public LWebFormPage {
  public:
   explicit BudgetReportsPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Budget Reports");
-    SetDefaultOnOk("generatereportperiod");
-    SetDefaultOnCancel("reports");
-    okCaption = "Generate";
-    AddTopLinks(LStandardTopLinks("help/budgetreportweb.html"));
+    SetReportForm("Budget Reports", "generatereportperiod", "help/budgetreportweb.html");
     AddScriptText(kBudgetReportScript);
     if (LOpenSessionBusiness(m_request, m_profile)) ListBudgets(m_profile, m_budgets);
   }

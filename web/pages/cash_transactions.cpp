@@ -49,13 +49,9 @@ class CashTransactionPage : public LWebFormPage {
   explicit CashTransactionPage(LWebRequest& request) : LWebFormPage(request, 0) {
     const char* mode = m_request.Param("payment");
     m_payment = !*mode || strcmp(mode, "1") == 0;
-    SetTitle(m_payment ? "Payments and Purchases" : "Receipts and Deposits");
-    dialogCaption = Title();
-    okCaption = "Record";
-    topButtonRow = false;
+    SetRecordingDialog(m_payment ? "Payments and Purchases" : "Receipts and Deposits");
     if (m_payment) AddSubmitButton(kCreateCheck, "checklist");
-    SetDefaultOnOk(m_payment ? "cashtxn?payment=1" : "cashtxn?payment=0");
-    SetDefaultOnCancel("main");
+    SetDefaultTargets(m_payment ? "cashtxn?payment=1" : "cashtxn?payment=0", "main");
     LAddFormTopLinks(*this, m_payment ? kPaymentLinks : kReceiptLinks);
     AddScriptText(kLQuestionScript);
     m_id = m_request.Param("id");

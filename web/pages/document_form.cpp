@@ -183,6 +183,15 @@ void LDocumentFormPage::ReadText(int id, LLongString& out) const {
   LConvertLineEndsToCrLf(out);
 }
 
+void LDocumentFormPage::WriteTermsRows() {
+  static const char* const kTermsChoices[] = {"COD", "Pay in Days"};
+  m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
+  WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kLDocTerms));
+  m_request.Printf("</select></td></tr>");
+  m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" onblur=\"doChangeDays();\"></td></tr>",
+                   GetFieldText(kLDocDays));
+}
+
 void LDocumentFormPage::ShowOutcomeAt(const LOperationOutcome& outcome, int dateControl, int customerControl,
                                       int extraControl, int extraField, const char* fallback) {
   std::string message = outcome.message.c_str();

@@ -81,6 +81,9 @@ class LDocumentFormPage : public LWebSessionFormPage {
   void WriteFormStart(bool oldRates);
   // A text area's text with every line end CR LF.
   void ReadText(int id, LLongString& out) const;
+  // The rows of the payment terms: a "Terms:" select of COD or Pay in Days (kLDocTerms) and the
+  // "Days:" field (kLDocDays), each telling the page's script of a change.
+  void WriteTermsRows();
   // The fields the invoice form and the sales order and quote forms share, set from a document's
   // values (LInvoiceValues or LSalesDocumentValues): customer, date, salesperson, tax, addresses,
   // terms, shipping details and notes.

@@ -92,8 +92,7 @@ class RecordEmailInfoPage : public LWebFormPage {
     }
     LLongString back;
     back.AppendFormat("%s?type=%U", page, list.c_str());
-    SetDefaultOnOk(back.c_str());
-    SetDefaultOnCancel(back.c_str());
+    SetDefaultTargets(back.c_str(), back.c_str());
     SetTitle("Enter Email Details");
     dialogCaption = "Enter Email Details";
     topButtonRow = false;
@@ -360,12 +359,10 @@ class InvoiceLogPage : public LWebFormPage {
  public:
   explicit InvoiceLogPage(LWebRequest& request) : LWebFormPage(request, 0) {
     m_id = request.Param("id");
-    m_type = request.Param("type", "recorded");
-    if (m_type.empty()) m_type = "recorded";
+    m_type = LDocumentListType(request);
     LLongString back;
     back.AppendFormat("invoicelist?type=%U", m_type.c_str());
-    SetDefaultOnOk(back.c_str());
-    SetDefaultOnCancel(*request.Param("cncl") ? request.Param("cncl") : back.c_str());
+    SetDefaultTargets(back.c_str(), *request.Param("cncl") ? request.Param("cncl") : back.c_str());
     SetTitle("Invoice Records Log");
     dialogCaption = "Invoice Records Log";
     okCaption = "Save log";
@@ -421,8 +418,7 @@ class CustomStatementPage : public LWebFormPage {
  public:
   explicit CustomStatementPage(LWebRequest& request) : LWebFormPage(request, 0) {
     m_id = request.Param("id");
-    SetDefaultOnOk("customerlist");
-    SetDefaultOnCancel("customerlist");
+    SetDefaultTargets("customerlist", "customerlist");
     SetTitle("Customer Statement");
     dialogCaption = "Customer Statement";
     okCaption = "Generate";

@@ -8,6 +8,7 @@
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
+#include "foundation/formats/date_time.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
 
@@ -28,6 +29,34 @@ void LWebFormPage::SetDefaultOnOk(const char* target) {
 
 void LWebFormPage::SetDefaultOnCancel(const char* target) {
   if (!m_request.Params().FindValue("oncancel")) m_request.Params().Set("oncancel", target);
+}
+
+void LWebFormPage::SetDefaultTargets(const char* onOk, const char* onCancel) {
+  SetDefaultOnOk(onOk);
+  SetDefaultOnCancel(onCancel);
+}
+
+void LWebFormPage::SetDocumentTargets(const char* listTarget, const char* listType) {
+  SetDefaultOnOk(listTarget);
+  const char* back = m_request.Param("cncl");
+  if (*back)
+    m_request.Params().Set("oncancel", (std::string(back) + "?type=" + listType).c_str());
+  else
+    SetDefaultOnCancel(listTarget);
+}
+
+void LWebFormPage::SetRecordingDialog(const char* title) {
+  SetTitle(title);
+  dialogCaption = title;
+  okCaption = "Record";
+  topButtonRow = false;
+}
+
+void LWebFormPage::SetReportForm(const char* title, const char* onOk, const char* help) {
+  SetTitle(title);
+  SetDefaultTargets(onOk, "reports");
+  okCaption = "Generate";
+  AddTopLinks(LStandardTopLinks(help));
 }
 
 void LWebFormPage::AddSubmitButton(const char* caption, const char* target, const char* attributes) {
@@ -235,6 +264,13 @@ std::string LWebFormPage::GetFieldTextTrimmed(int id) const {
   size_t first = value.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+bool LWebFormPage::ReadDateField(int id, const char* refusal, std::string& date) {
+  date = GetFieldTextTrimmed(id);
+  if (!date.empty() && LIsValidDateText(date.c_str())) return true;
+  SetFieldError(id, refusal);
+  return false;
 }
 
 int LWebFormPage::GetFieldInt(int id) const { return m_request.ParamInt(IdText(id).c_str(), 0); }

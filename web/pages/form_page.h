@@ -43,8 +43,21 @@ class LWebFormPage : public LWebPage {
   virtual void WriteButtonRow(const char* position);
 
   void WriteForm();
+  // The return targets of OK and of Cancel, each unless the request names its own ("onok",
+  // "oncancel").
   void SetDefaultOnOk(const char* target);
   void SetDefaultOnCancel(const char* target);
+  void SetDefaultTargets(const char* onOk, const char* onCancel);
+  // The targets of a document form opened from its list: OK returns to listTarget unless the
+  // request names its own; Cancel to the page the request names as "cncl", opened on the list view
+  // listType, or else as OK does.
+  void SetDocumentTargets(const char* listTarget, const char* listType);
+  // A dialog that records a transaction: title as the page's title and the dialog's caption, OK
+  // captioned "Record", the buttons only below the fields.
+  void SetRecordingDialog(const char* title);
+  // A form that asks for a report's parameters: its title, OK captioned "Generate" and going to
+  // onOk, Cancel back to the report menu, and the standard top links with the help page help.
+  void SetReportForm(const char* title, const char* onOk, const char* help);
   void AddSubmitButton(const char* caption, const char* target, const char* attributes = "");
   void AddConfirmSubmitButton(const char* caption, const char* target, const char* question);
 
@@ -61,6 +74,10 @@ class LWebFormPage : public LWebPage {
   bool IsRadioChecked(int id) const;
   void SetFieldTitle(int id, const char* title);
   const char* GetFieldTitle(int id) const;
+
+  // Reads field id, trimmed, into date. When it is empty or no valid date, sets refusal as the
+  // field's error and returns false.
+  [[nodiscard]] bool ReadDateField(int id, const char* refusal, std::string& date);
 
   // ---- Errors ----
   void SetFieldError(int id, const char* message);

@@ -55,11 +55,10 @@ bool IsRecordedNumber(LProfile& profile, const char* number) {
 
 InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(request, kLDraftInvoice) {
   okCaption = "Record";
-  m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
   m_conversion = *request.Param("orderid") || *request.Param("quoteid") || *request.Param("fromdraftid");
   m_fromOrder = *request.Param("orderid") != 0;
-  const char* type = request.Param("type", "recorded");
-  m_listTarget = std::string("invoicelist?type=") + (*type ? type : "recorded");
+  const char* type = LDocumentListType(request);
+  m_listTarget = std::string("invoicelist?type=") + type;
   const bool viewer = IsViewer();
   // Added in reverse order of their display.
   if (!viewer)
@@ -70,13 +69,7 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(reque
   if (!*id || IsDraftNumber(m_profile, id) || strncmp(id, "DFT", 3) == 0)
     AddSubmitButton("Save as Draft", m_listTarget.c_str());
   if (!viewer) AddSubmitButton("Record and Pay", m_listTarget.c_str());
-  SetDefaultOnOk(m_listTarget.c_str());
-  if (*request.Param("cncl")) {
-    std::string cancel = std::string(request.Param("cncl")) + "?type=" + (*type ? type : "recorded");
-    request.Params().Set("oncancel", cancel.c_str());
-  } else {
-    SetDefaultOnCancel(m_listTarget.c_str());
-  }
+  SetDocumentTargets(m_listTarget.c_str(), type);
   SetTitle(*id ? "Edit Invoice" : "Add New Invoice");
   AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar bNewInvoice = %d;\n"
                   "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
@@ -196,12 +189,7 @@ void InvoicePropPage::WriteBody() {
                    GetFieldText(kOrderNumber));
   m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" onchange=\"doChangeDate();\"></td></tr>",
                    GetFieldText(kDate));
-  static const char* const kTermsChoices[] = {"COD", "Pay in Days"};
-  m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
-  WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
-  m_request.Printf("</select></td></tr>");
-  m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" onblur=\"doChangeDays();\"></td></tr>",
-                   GetFieldText(kDays));
+  WriteTermsRows();
   m_request.Printf("<tr><td>Deposit Account:</td><td><select name=1007 id=1007>");
   WriteSelectOptions(LCashAccountNames(m_profile), GetFieldText(kDepositAccount));
   m_request.Printf("</select></td></tr>");
@@ -320,11 +308,8 @@ bool InvoicePropPage::ValidateForm() {
     SetFieldError(kShipping, "Enter a proper currency value. For description only (non charge items) enter 0.");
     return false;
   }
-  const std::string date = GetFieldTextTrimmed(kDate);
-  if (date.empty() || !LIsValidDateText(date.c_str())) {
-    SetFieldError(kDate, "Please enter a valid invoice date.");
-    return false;
-  }
+  std::string date;
+  if (!ReadDateField(kDate, "Please enter a valid invoice date.", date)) return false;
   if (GetFieldTextTrimmed(kCustomerInput).empty()) {
     SetFieldError(kCustomerContainer, "Please enter the customer name.");
     return false;
@@ -362,8 +347,7 @@ bool InvoicePropPage::OnSubmit() {
   const std::string oldId = m_request.Session().GetValue("oldid");
   if (!ReadFormBase(oldId.c_str(), values.formBase)) return false;
   LInvoiceResult result;
-  const char* type = m_request.Param("type", "recorded");
-  if (!*type) type = "recorded";
+  const char* type = LDocumentListType(m_request);
   if (draft) {
     values.number = IsDraftNumber(m_profile, oldId.c_str()) ? oldId.c_str() : working.c_str();
     const LOperationOutcome outcome = SaveInvoiceAsDraft(m_profile, values, result);
@@ -449,8 +433,7 @@ void HandleRateChanged(LWebRequest& request) {
   bool known = false;
   for (const char* p : kPages) known = known || strcmp(p, page) == 0;
   if (!known) page = "main";
-  const char* type = request.Param("type", "recorded");
-  if (!*type) type = "recorded";
+  const char* type = LDocumentListType(request);
   LLongString yes, no;
   yes.AppendFormat("%s?type=%U&id=%U&oldrate=true", page, type, request.Param("id"));
   no.AppendFormat("%s?type=%U&id=%U&oldrate=false", page, type, request.Param("id"));

@@ -57,7 +57,6 @@ class InvoicePropPage : public LDocumentFormPage {
   // whether to add them and then goes to next.
   void AskToCreateItems(const LInvoiceValues& values, const char* type, const char* next, const char* number);
 
-  bool m_oldRates = false;
   bool m_conversion = false;
   bool m_fromOrder = false;
   std::string m_listTarget;

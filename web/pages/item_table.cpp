@@ -44,7 +44,11 @@ void RowText(const LStringMap& params, int id, LShortString& out) {
 // ---- Construction ----
 
 LWebSessionFormPage::LWebSessionFormPage(LWebRequest& request, bool purchase)
-    : LWebFormPage(request, 0), m_purchase(purchase), m_mobile(LIsMobileBrowser(request)), m_itemScript(1 << 16) {
+    : LWebFormPage(request, 0),
+      m_purchase(purchase),
+      m_mobile(LIsMobileBrowser(request)),
+      m_oldRates(strncmp(request.Param("oldrate"), "true", 4) == 0),
+      m_itemScript(1 << 16) {
   m_businessOpen = m_profile.Open(request.Session().GetValue("profile"));
   {
     LShortString table;

@@ -120,6 +120,9 @@ class LWebSessionFormPage : public LWebFormPage {
   bool m_businessOpen = false;
   bool m_purchase = false;
   bool m_mobile = false;
+  // The request's "oldrate" is "true": the user chose to see the document with the tax rates it was
+  // saved with, rather than the rates of today.
+  const bool m_oldRates;
   int m_privilege = 0;
   // Item codes (record keys) of the catalogue, in table order.
   std::vector<std::string> m_itemCodes;

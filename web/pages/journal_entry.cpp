@@ -70,12 +70,8 @@ std::vector<LJournalEntryLine> LinesOfText(const std::string& text) {
 class JournalEntryPage : public LWebFormPage {
  public:
   explicit JournalEntryPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Journal Entry");
-    dialogCaption = "Journal Entry";
-    okCaption = "Record";
-    topButtonRow = false;
-    SetDefaultOnOk("journalentry");
-    SetDefaultOnCancel("main");
+    SetRecordingDialog("Journal Entry");
+    SetDefaultTargets("journalentry", "main");
     LAddFormTopLinks(*this, LWebPageIsServed(m_request, "viewjournal") ? kLinks : kLinksWithoutList);
     AddScriptText(kLQuestionScript);
     m_reference = m_request.Param("txnref");

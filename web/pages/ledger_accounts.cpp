@@ -111,8 +111,7 @@ class AccountFormPage : public LWebFormPage {
   AccountFormPage(LWebRequest& request, const char* title, const char* help) : LWebFormPage(request, 0) {
     SetTitle(title);
     dialogCaption = title;
-    SetDefaultOnOk("acclist");
-    SetDefaultOnCancel("acclist");
+    SetDefaultTargets("acclist", "acclist");
     LAddFormTopLinks(*this, LStandardTopLinks("acclist", "Accounts List", help));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
   }

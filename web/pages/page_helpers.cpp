@@ -19,6 +19,11 @@ void LSetDefaultReturnTargets(LWebRequest& request, const char* onOk, const char
   if (!*request.Param("oncancel")) request.Params().Set("oncancel", onCancel);
 }
 
+const char* LDocumentListType(const LWebRequest& request) {
+  const char* type = request.Param("type");
+  return *type ? type : "recorded";
+}
+
 void LWriteSessionExpiredPage(LWebRequest& request) {
   request.WritePageHeader("", "", "", "");
   request.Printf("<p class=notice>Your session is expired. Please <a href=\"logon\"><b>Click Here</b></a> to relogin.</p>");

@@ -19,6 +19,9 @@ class LProfile;
 class LWebRequest;
 
 void LSetDefaultReturnTargets(LWebRequest& request, const char* onOk, const char* onCancel);
+// The view of a document list that a list or form request names in its "type" field: "recorded"
+// when it names none.
+const char* LDocumentListType(const LWebRequest& request);
 void LWriteSessionExpiredPage(LWebRequest& request);
 
 void LWriteConfirmPageHeader(LWebRequest& request);

@@ -50,14 +50,10 @@ const char kFormScript[] =
 class BillPaymentPropPage : public LWebFormPage {
  public:
   explicit BillPaymentPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Payment");
-    dialogCaption = "Payment";
-    okCaption = "Record";
-    topButtonRow = false;
-    SetDefaultOnOk("billpaymentlist");
-    SetDefaultOnCancel("billpaymentlist");
+    SetRecordingDialog("Payment");
+    SetDefaultTargets("billpaymentlist", "billpaymentlist");
     LAddFormTopLinks(*this, kFormLinks);
-    AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptFormat("var nPrivileges = %d;\n", LWebScriptPrivilege(m_request));
     AddScriptText(kFormScript);
     AddScriptText(kLQuestionScript);
     m_id = m_request.Param("id");
@@ -126,11 +122,8 @@ class BillPaymentPropPage : public LWebFormPage {
       ShowFormError("The business cannot be opened.");
       return false;
     }
-    const std::string date = GetFieldTextTrimmed(kDate);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(kDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.");
-      return false;
-    }
+    std::string date;
+    if (!ReadDateField(kDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.", date)) return false;
     const std::string amountText = GetFieldTextTrimmed(kAmount);
     int64_t amount = 0;
     if (!LParseTypedAmount(m_profile, amountText.c_str(), &amount) || amount == 0) {

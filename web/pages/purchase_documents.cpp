@@ -44,11 +44,10 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   PurchaseDocumentPage(LWebRequest& request, bool bill)
       : LDocumentFormPage(request, bill ? kLDraftBill : kLDraftPurchaseOrder, true), m_bill(bill) {
     okCaption = "Record";
-    m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
     const char* list = bill ? "billlist" : "porderlist";
-    const char* type = request.Param("type", "recorded");
+    const char* type = LDocumentListType(request);
     // Until the purchase lists are served the forms return to the supplier list.
-    m_listTarget = LWebPageIsServed(request, list) ? std::string(list) + "?type=" + (*type ? type : "recorded")
+    m_listTarget = LWebPageIsServed(request, list) ? std::string(list) + "?type=" + type
                                                    : std::string("supplierlist");
     // The home page's links name the purchase lists as onok and oncancel: until they are served,
     // the form returns to the supplier list instead of the main page.
@@ -56,11 +55,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
       if (*request.Param(target) && !LWebPageIsServed(request, request.Param(target)))
         request.Params().Set(target, m_listTarget.c_str());
     AddSubmitButton("Save as Draft", m_listTarget.c_str());
-    SetDefaultOnOk(m_listTarget.c_str());
-    if (*request.Param("cncl"))
-      request.Params().Set("oncancel", (std::string(request.Param("cncl")) + "?type=" + (*type ? type : "recorded")).c_str());
-    else
-      SetDefaultOnCancel(m_listTarget.c_str());
+    SetDocumentTargets(m_listTarget.c_str(), type);
     const bool editing = *request.Param("id") != 0;
     if (bill)
       SetTitle(editing ? "Edit Accounts Payable" : "Enter a new Accounts Payable");
@@ -286,11 +281,9 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   }
 
   bool ValidateForm() {
-    const std::string date = GetFieldTextTrimmed(kDate);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(kDate, m_bill ? "Please enter a valid bill date." : "Please enter a valid porder date.");
+    std::string date;
+    if (!ReadDateField(kDate, m_bill ? "Please enter a valid bill date." : "Please enter a valid porder date.", date))
       return false;
-    }
     if (GetFieldTextTrimmed(kSupplierInput).empty()) {
       SetFieldError(kSupplierContainer, "Please enter the supplier name.");
       return false;
@@ -315,7 +308,6 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   }
 
   bool m_bill;
-  bool m_oldRates = false;
   std::string m_listTarget;
 };
 

@@ -91,11 +91,10 @@ class SupplierFormPage : public LWebFormPage {
       m_request.Params().Set("id", m_id.c_str());
     }
     SetTitle(m_id.empty() ? "Add New Supplier" : "Edit Supplier");
-    SetDefaultOnOk("supplierlist");
-    SetDefaultOnCancel("supplierlist");
+    SetDefaultTargets("supplierlist", "supplierlist");
     okCaption = "Save Changes";
     AddSupplierTopLinks(*this, help);
-    AddScriptFormat(kPrivilegeScript, LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptFormat(kPrivilegeScript, LWebScriptPrivilege(m_request));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_exists = m_opened && !m_id.empty() && ReadSupplierSheetValues(m_profile, m_id.c_str(), m_stored);
   }

@@ -719,8 +719,7 @@ class ReconcilePage : public LWebFormPage {
   explicit ReconcilePage(LWebRequest& request) : LWebFormPage(request, 100), m_model(m_profile) {
     SetTitle("Reconcile Account");
     okCaption = "Reconcile";
-    SetDefaultOnOk("main");
-    SetDefaultOnCancel("main");
+    SetDefaultTargets("main", "main");
     AddTopLinks(kReconLinks);
     topButtonRow = false;
     centred = false;

@@ -99,11 +99,7 @@ const SortColumns* SortColumnsOf(int report) {
 class ReportFormPage : public LWebFormPage {
  public:
   ReportFormPage(LWebRequest& request, const char* help, const char* dateScript) : LWebFormPage(request, 0) {
-    SetTitle("Reports");
-    SetDefaultOnOk("reports");
-    SetDefaultOnCancel("reports");
-    okCaption = "Generate";
-    AddTopLinks(LStandardTopLinks(help));
+    SetReportForm("Reports", "reports", help);
     AddScriptText(kReportFormScript);
     if (dateScript) AddScriptFormat(kDateScriptFormat, dateScript);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
@@ -337,11 +333,8 @@ class ReportDatePage : public ReportFormPage {
   }
 
   bool OnSubmit() override {
-    const std::string date = GetFieldTextTrimmed(1002);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(1002, "Please enter a valid date.");
-      return false;
-    }
+    std::string date;
+    if (!ReadDateField(1002, "Please enter a valid date.", date)) return false;
     // The period-end page makes the balance sheet alone, as the as-at page does.
     const int report = m_periodEnd ? 9 : m_report;
     LStringMap parameters;
@@ -518,12 +511,8 @@ const char* const kConsolidatedReports[] = {"Balance Sheet", "Income Statement",
 class ConsolidatedReportPage : public LWebFormPage {
  public:
   explicit ConsolidatedReportPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Consolidated Reports");
-    SetDefaultOnOk("reports");
-    SetDefaultOnCancel("reports");
-    okCaption = "Generate";
+    SetReportForm("Consolidated Reports", "reports", "help/consreports.html");
     topButtonRow = false;
-    AddTopLinks(LStandardTopLinks("help/consreports.html"));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     if (m_opened) {
       std::vector<LConsolidationBusiness> all;

@@ -69,8 +69,7 @@ class CreditNoteListPage : public LWebListPage {
  public:
   explicit CreditNoteListPage(LWebRequest& request) : LWebListPage(request, "Credit Notes List") {
     AddTopLinks(kListLinks);
-    m_type = m_request.Param("type", "recorded");
-    if (m_type.empty()) m_type = "recorded";
+    m_type = LDocumentListType(m_request);
     static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
     m_views.Set("creditnotelist", m_type, kCaptions);
     SetTabs(m_views.Entries());
@@ -230,9 +229,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
  public:
   explicit CreditNotePropPage(LWebRequest& request) : LWebSessionFormPage(request, false) {
     okCaption = "Record";
-    m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
-    m_type = request.Param("type", "recorded");
-    if (m_type.empty()) m_type = "recorded";
+    m_type = LDocumentListType(request);
     m_listTarget = ListAddress(m_type.c_str());
     // Added in reverse order of their display.
     if (!IsViewer()) {
@@ -241,13 +238,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
                              "A credit note in PDF format will be sent to the customer via email");
     }
     AddSubmitButton(kSaveAsDraft, m_listTarget.c_str());
-    SetDefaultOnOk(m_listTarget.c_str());
-    if (*request.Param("cncl")) {
-      std::string cancel = std::string(request.Param("cncl")) + "?type=" + m_type;
-      request.Params().Set("oncancel", cancel.c_str());
-    } else {
-      SetDefaultOnCancel(m_listTarget.c_str());
-    }
+    SetDocumentTargets(m_listTarget.c_str(), m_type.c_str());
     SetTitle(*request.Param("id") ? "Edit Credit Note" : "Add New Credit Note");
     if (!m_mobile) SetSideWidth(6);
     AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar nPrivileges = %d;\n"
@@ -502,11 +493,8 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   bool ValidateForm(bool applying) {
-    const std::string date = GetFieldTextTrimmed(kDate);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(kDate, "Please enter a valid credit note date.");
-      return false;
-    }
+    std::string date;
+    if (!ReadDateField(kDate, "Please enter a valid credit note date.", date)) return false;
     const std::string customer = GetFieldTextTrimmed(kCustomerInput);
     if (customer.empty()) {
       SetFieldError(kCustomerContainer, "Please enter the customer name.");
@@ -566,7 +554,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LOfferNewItems(*this, "creditnoteitemssave", m_type.c_str(), next, number);
   }
 
-  bool m_oldRates = false;
   std::string m_type;
   std::string m_listTarget;
   std::string m_formBase;

@@ -25,10 +25,8 @@ namespace {
 
 constexpr LStandardTopLinks kListLinks("help/customerslistweb.html");
 constexpr LStandardTopLinks kPropLinks("customerlist", "Customers List", "help/customersmainweb.html");
-const LWebTopLink kMobilePropLinks[] = {{"customerlist", "Customers", false},
-                                        {"logoff", "Log Off", false},
-                                        {"help/customersmainweb.html", "Help", true},
-                                        {nullptr, nullptr, false}};
+constexpr auto kMobilePropLinks =
+    LStandardTopLinks::WithoutMain("customerlist", "Customers", "help/customersmainweb.html");
 
 class CustomerListPage : public LWebPage {
  public:
@@ -126,8 +124,7 @@ class CustomerPropPage : public LWebFormPage {
   explicit CustomerPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
     m_id = m_request.Param("id");
     SetTitle(m_id.empty() ? "Add New Customer" : "Edit Customer");
-    SetDefaultOnOk("customerlist");
-    SetDefaultOnCancel("customerlist");
+    SetDefaultTargets("customerlist", "customerlist");
     okCaption = "Save Changes";
     topButtonRow = false;
     const bool mobile = LIsMobileBrowser(m_request);
@@ -139,7 +136,7 @@ class CustomerPropPage : public LWebFormPage {
     }
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_exists = m_opened && !m_id.empty() && m_stored.Load(m_profile.m_customers->Folder(), m_id.c_str());
-    AddScriptFormat(kTabScript, LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptFormat(kTabScript, LWebScriptPrivilege(m_request));
   }
   ~CustomerPropPage() override { m_stored.Reset(); }
 

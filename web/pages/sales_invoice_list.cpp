@@ -32,6 +32,7 @@
 #include "web/pages/form_page.h"
 #include "web/pages/list_filters.h"
 #include "web/pages/list_page.h"
+#include "web/pages/page_helpers.h"
 #include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
 #include "web/server/web_server.h"
@@ -152,8 +153,7 @@ class SalesListPage : public LWebListPage {
   SalesListPage(LWebRequest& request, const SalesListKind& kind) : LWebListPage(request, ""), m_kind(kind) {
     SetTitle(kind.title);
     AddTopLinks(LStandardTopLinks(kind.help));
-    m_type = m_request.Param("type", "recorded");
-    if (m_type.empty()) m_type = "recorded";
+    m_type = LDocumentListType(m_request);
     const bool mobile = LIsMobileBrowser(m_request);
     const char* const desktopCaptions[] = {"Display Recorded", "Display Draft", kind.allCaption, "Display Recurring"};
     static const char* const kMobileCaptions[] = {"Recorded", "Draft", "All", "Recur"};

@@ -24,10 +24,7 @@ constexpr int kChequeNumber = 2101;
 constexpr const char kKeyField[] = "paykey";
 
 constexpr LStandardTopLinks kLinks("invoicelist", "Invoices List", "help/invoicepaynow.html");
-const LWebTopLink kMobileLinks[] = {{"invoicelist", "Invoices List", false},
-                                    {"logoff", "Log Off", false},
-                                    {"help/invoicepaynow.html", "Help", true},
-                                    {nullptr, nullptr, false}};
+constexpr auto kMobileLinks = LStandardTopLinks::WithoutMain("invoicelist", "Invoices List", "help/invoicepaynow.html");
 
 class InvoicePayPage : public LWebFormPage {
  public:
@@ -36,8 +33,7 @@ class InvoicePayPage : public LWebFormPage {
     std::string type = *m_request.Param("type") ? m_request.Param("type") : "all";
     LLongString list;
     list.AppendFormat("invoicelist?type=%U", type.c_str());
-    SetDefaultOnOk(list.c_str());
-    SetDefaultOnCancel(list.c_str());
+    SetDefaultTargets(list.c_str(), list.c_str());
     SetTitle("Choose Payment Method");
     okCaption = "Receive";
     topButtonRow = false;

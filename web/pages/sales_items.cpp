@@ -26,10 +26,7 @@ namespace {
 
 constexpr LStandardTopLinks kListLinks("help/itemslistweb.html");
 constexpr LStandardTopLinks kPropLinks("itemlist", "Items List", "help/itemmainweb.html");
-const LWebTopLink kMobilePropLinks[] = {{"itemlist", "Items List", false},
-                                        {"logoff", "Log Off", false},
-                                        {"help/itemmainweb.html", "Help", true},
-                                        {nullptr, nullptr, false}};
+constexpr auto kMobilePropLinks = LStandardTopLinks::WithoutMain("itemlist", "Items List", "help/itemmainweb.html");
 
 // The captions of the item code and description columns (the business's item column titles).
 void ReadItemCaptions(const LProfile& profile, LShortString& code, LShortString& description) {
@@ -159,15 +156,14 @@ class ItemPropPage : public LWebFormPage {
   explicit ItemPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
     m_id = m_request.Param("id");
     SetTitle(m_id.empty() ? "Add New Item" : "Edit Item");
-    SetDefaultOnOk("itemlist");
-    SetDefaultOnCancel("itemlist");
+    SetDefaultTargets("itemlist", "itemlist");
     okCaption = "Save Changes";
     topButtonRow = false;
     AddTopLinks(LIsMobileBrowser(m_request) ? kMobilePropLinks : kPropLinks);
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_dataStore->OpenTable(m_items, "Items");
     if (m_opened) LReadTaxSettings(m_profile, m_taxes);
     m_hasTaxRates = !m_taxes.rates.empty();
-    AddScriptFormat("var nPrivileges = %d;", LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptFormat("var nPrivileges = %d;", LWebScriptPrivilege(m_request));
     AddScriptFormat(
         "function doOnLoad() {var inputs = document.getElementsByTagName('input'); for (var i = 0; i < "
         "inputs.length; i++) {if (inputs[i].value == 'Save Changes') inputs[i].disabled = (nPrivileges == 3);}"

@@ -58,20 +58,13 @@ LInvoiceValues TotalsValues(const LSalesDocumentValues& document) {
 SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LSalesDocumentKind kind)
     : LDocumentFormPage(request, kind == LSalesDocumentKind::kOrder ? kLDraftOrder : kLDraftQuote), m_kind(kind) {
   okCaption = "Record";
-  m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
-  const char* type = request.Param("type", "recorded");
+  const char* type = LDocumentListType(request);
   const char* list = IsOrder() ? "orderlist" : "quotelist";
-  m_listTarget = std::string(list) + "?type=" + (*type ? type : "recorded");
+  m_listTarget = std::string(list) + "?type=" + type;
   // Added in reverse order of their display.
   if (IsOrder() && !m_mobile) AddSubmitButton("Save as Recurring", m_listTarget.c_str());
   AddSubmitButton("Save as Draft", m_listTarget.c_str());
-  SetDefaultOnOk(m_listTarget.c_str());
-  if (*request.Param("cncl")) {
-    std::string cancel = std::string(request.Param("cncl")) + "?type=" + (*type ? type : "recorded");
-    request.Params().Set("oncancel", cancel.c_str());
-  } else {
-    SetDefaultOnCancel(m_listTarget.c_str());
-  }
+  SetDocumentTargets(m_listTarget.c_str(), type);
   const char* id = request.Param("id");
   if (IsOrder()) {
     LLongString caption;
@@ -233,12 +226,7 @@ void SalesDocumentPropPage::WriteBody() {
       WriteSelectOptions(quotes, GetFieldText(kQuoteNumber));
       m_request.Printf("</select></td></tr>");
     }
-    static const char* const kTermsChoices[] = {"COD", "Pay in Days"};
-    m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
-    WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
-    m_request.Printf("</select></td></tr>");
-    m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" onblur=\"doChangeDays();\"></td></tr>",
-                     GetFieldText(kDays));
+    WriteTermsRows();
     WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
     WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   }
@@ -478,11 +466,8 @@ class RecurringSchedulePage : public LWebFormPage {
       ShowFormError(m_invoices ? kInvoiceScheduleOutOfDate : kOrderOutOfDate);
       return false;
     }
-    const std::string start = GetFieldTextTrimmed(m_ids.start);
-    if (start.empty() || !LIsValidDateText(start.c_str())) {
-      SetFieldError(m_ids.start, "Please enter a valid recurring start date.");
-      return false;
-    }
+    std::string start;
+    if (!ReadDateField(m_ids.start, "Please enter a valid recurring start date.", start)) return false;
     LProfile profile;
     if (!LOpenSessionBusiness(m_request, profile)) {
       ShowFormError("The business cannot be opened.");

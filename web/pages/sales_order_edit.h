@@ -49,7 +49,6 @@ class SalesDocumentPropPage : public LDocumentFormPage {
   void TakeOverQuotes(const LSalesDocumentValues& values);
 
   LSalesDocumentKind m_kind;
-  bool m_oldRates = false;
   std::string m_listTarget;
 };
 

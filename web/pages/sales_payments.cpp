@@ -203,8 +203,7 @@ class PaymentPropPage : public LWebFormPage {
   explicit PaymentPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetTitle("Payment");
     okCaption = "Record";
-    SetDefaultOnOk("paymentlist");
-    SetDefaultOnCancel("paymentlist");
+    SetDefaultTargets("paymentlist", "paymentlist");
     AddTopLinks(kFormLinks);
     m_id = m_request.Param("id");
   }
@@ -295,11 +294,8 @@ class PaymentPropPage : public LWebFormPage {
       ShowFormError("The business cannot be opened.");
       return false;
     }
-    const std::string date = GetFieldTextTrimmed(kDate);
-    if (date.empty() || !LIsValidDateText(date.c_str())) {
-      SetFieldError(kDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.");
-      return false;
-    }
+    std::string date;
+    if (!ReadDateField(kDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.", date)) return false;
     const std::string amountText = GetFieldTextTrimmed(kAmount);
     int64_t amount = 0;
     if (!LParseTypedAmount(profile, amountText.c_str(), &amount) || amount == 0) {

@@ -37,8 +37,6 @@ constexpr const char kPrivilegeScript[] =
     "i++) {if (inputs[i].value == '%J') inputs[i].disabled = (nPrivileges == 3);} if (window.EvOnLoad) EvOnLoad();}\n"
     "window.onload = doOnLoad;";
 
-int PrivilegeOf(const LWebRequest& request) { return LIsWebViewer(request) ? kLPrivViewer : kLPrivUser; }
-
 // Starts the vehicle and trip forms: the title for a new record (no id) or an existing one, OK and
 // Cancel back to the list, the top links and the privilege script. Returns the record's id from
 // the request, cut to 259 bytes.
@@ -46,11 +44,10 @@ std::string StartRecordForm(LWebFormPage& page, const char* addTitle, const char
                             const char* okCaption, const LWebTopLink* links) {
   std::string id = std::string(page.Request().Param("id")).substr(0, 259);
   page.SetTitle(id.empty() ? addTitle : editTitle);
-  page.SetDefaultOnOk(list);
-  page.SetDefaultOnCancel(list);
+  page.SetDefaultTargets(list, list);
   page.okCaption = okCaption;
   LAddFormTopLinks(page, links);
-  page.AddScriptFormat(kPrivilegeScript, PrivilegeOf(page.Request()), okCaption);
+  page.AddScriptFormat(kPrivilegeScript, LWebScriptPrivilege(page.Request()), okCaption);
   return id;
 }
 
@@ -366,11 +363,7 @@ constexpr std::pair<int, int> kMileageReportTypes[] = {{200, 24}, {201, 25}, {20
 class MileageReportsPage : public LWebFormPage {
  public:
   explicit MileageReportsPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Mileage Reports");
-    SetDefaultOnOk("generatereportperiod");
-    SetDefaultOnCancel("reports");
-    okCaption = "Generate";
-    AddTopLinks(LStandardTopLinks("help/mileagereport.html"));
+    SetReportForm("Mileage Reports", "generatereportperiod", "help/mileagereport.html");
     m_opened = LOpenSessionBusiness(m_request, m_profile);
   }
 

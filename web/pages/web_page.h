@@ -73,16 +73,24 @@ struct LWebTopLink {
 class LStandardTopLinks {
  public:
   constexpr explicit LStandardTopLinks(const char* help) : LStandardTopLinks(nullptr, nullptr, help) {}
-  constexpr LStandardTopLinks(const char* list, const char* listCaption, const char* help) {
-    int n = 0;
-    m_links[n++] = {"main", "Main", false};
-    if (list) m_links[n++] = {list, listCaption, false};
-    m_links[n++] = {"logoff", "Log Off", false};
-    m_links[n++] = {help, "Help", true};
+  constexpr LStandardTopLinks(const char* list, const char* listCaption, const char* help)
+      : LStandardTopLinks(Main::kShown, list, listCaption, help) {}
+  // The links of a form on a phone: the same without "Main".
+  static constexpr LStandardTopLinks WithoutMain(const char* list, const char* listCaption, const char* help) {
+    return LStandardTopLinks(Main::kLeftOut, list, listCaption, help);
   }
   constexpr operator const LWebTopLink*() const { return m_links; }
 
  private:
+  enum class Main { kShown, kLeftOut };
+  constexpr LStandardTopLinks(Main main, const char* list, const char* listCaption, const char* help) {
+    int n = 0;
+    if (main == Main::kShown) m_links[n++] = {"main", "Main", false};
+    if (list) m_links[n++] = {list, listCaption, false};
+    m_links[n++] = {"logoff", "Log Off", false};
+    m_links[n++] = {help, "Help", true};
+  }
+
   LWebTopLink m_links[5] = {};  // ended by the entries left empty
 };
 

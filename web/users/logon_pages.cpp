@@ -255,8 +255,7 @@ class ChangePasswordPage : public LWebFormPage {
   explicit ChangePasswordPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetTitle("Change Password");
     AddTopLinks(kPasswordLinks);
-    SetDefaultOnOk("changepasswordchanged");
-    SetDefaultOnCancel("main");
+    SetDefaultTargets("changepasswordchanged", "main");
     focusControl = 101;
   }
   void WriteBody() override {
@@ -324,8 +323,7 @@ class LostPasswordPage : public LWebFormPage {
   explicit LostPasswordPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetTitle("Reset Password");
     AddTopLinks(kLostPasswordLinks);
-    SetDefaultOnOk("lostpasswordsent");
-    SetDefaultOnCancel("logon");
+    SetDefaultTargets("lostpasswordsent", "logon");
     focusControl = 101;
   }
   bool Authenticate() override { return true; }
@@ -361,8 +359,7 @@ class ResetPasswordPage : public LWebFormPage {
   explicit ResetPasswordPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetTitle("Reset Password");
     AddTopLinks(kLostPasswordLinks);
-    SetDefaultOnOk("logon");
-    SetDefaultOnCancel("logon");
+    SetDefaultTargets("logon", "logon");
     focusControl = 102;
   }
   bool Authenticate() override { return true; }
@@ -572,8 +569,7 @@ class ChooseProfilePage : public LWebFormPage {
   explicit ChooseProfilePage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetTitle("Select Company Profile");
     AddTopLinks(kChooseLinks);
-    SetDefaultOnOk("main");
-    SetDefaultOnCancel("main");
+    SetDefaultTargets("main", "main");
   }
   void WriteBody() override {
     LShortString table, last;

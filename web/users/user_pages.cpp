@@ -91,8 +91,7 @@ class UserPropPage : public LWebFormPage {
     m_key = m_request.Param("id");
     SetTitle(m_key.empty() ? "Add New User" : "Edit User Details");
     AddTopLinks(kPropLinks);
-    SetDefaultOnOk("userlist");
-    SetDefaultOnCancel("userlist");
+    SetDefaultTargets("userlist", "userlist");
     LShortString table;
     m_exists = !m_key.empty() && LOpenWebAccountsTable(table) && m_account.Load(table.c_str(), m_key.c_str());
     m_businesses = LListWebBusinesses();

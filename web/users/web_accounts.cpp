@@ -412,6 +412,8 @@ bool LIsWebViewer(const LWebRequest& request) {
   return LWebAccountPrivilege(account) == kLPrivViewer;
 }
 
+int LWebScriptPrivilege(const LWebRequest& request) { return LIsWebViewer(request) ? kLPrivViewer : kLPrivUser; }
+
 bool LWebAccountMayOpenBusiness(const LWebRequest& request, const char* folder) {
   LShortString table;
   LDataRecord account;

@@ -112,6 +112,9 @@ int LWebAccountPrivilege(const LDataRecord& account);
 bool LIsWebUserAdministrator(const LWebRequest& request);
 // True when the request's session belongs to a viewer (or to no usable account).
 bool LIsWebViewer(const LWebRequest& request);
+// The privilege a page's script is given (its nPrivileges): kLPrivViewer for a viewer, as
+// LIsWebViewer says, else kLPrivUser.
+int LWebScriptPrivilege(const LWebRequest& request);
 // True when the session's account is enabled and may open the business of folder (an
 // administrator may open every business of the installation). Writes nothing.
 bool LWebAccountMayOpenBusiness(const LWebRequest& request, const char* folder);

@@ -214,6 +214,22 @@ TEST_F(PagesTest, ConfirmationAsksWithAPostFormAndActsOnTheAnswer) {
   EXPECT_EQ(BodyOf(Post("/delete", "id=INV7&confirmed=yes&list=open&csrftoken=" + token)), "deleted INV7 open");
 }
 
+// The standard top links in their order, with the list only when one is named and "Main" left
+// out for a phone's form.
+TEST(TopLinks, TheStandardTablesNameMainTheListLogOffAndHelpInOrder) {
+  auto entries = [](const LWebTopLink* links) {
+    std::string out;
+    for (; links->caption; ++links)
+      out += std::string(links->address) + "|" + links->caption + (links->newWindow ? "+ " : " ");
+    return out;
+  };
+  EXPECT_EQ(entries(LStandardTopLinks("help/a.html")), "main|Main logoff|Log Off help/a.html|Help+ ");
+  EXPECT_EQ(entries(LStandardTopLinks("itemlist", "Items List", "help/b.html")),
+            "main|Main itemlist|Items List logoff|Log Off help/b.html|Help+ ");
+  EXPECT_EQ(entries(LStandardTopLinks::WithoutMain("itemlist", "Items", "help/b.html")),
+            "itemlist|Items logoff|Log Off help/b.html|Help+ ");
+}
+
 TEST(LineEnds, LoneLineFeedsBecomeCrLf) {
   struct Case {
     const char* in;

@@ -271,6 +271,32 @@ TEST_F(SalesPagesTest, TheDocumentListsOfferTheirViewsAsTabs) {
   }
 }
 
+// A document form returns to its list on the view it was opened from; Cancel goes back to the page
+// that opened it ("cncl") on that view, and a target the request names itself stands for OK.
+TEST_F(SalesPagesTest, TheDocumentFormsReturnToTheListViewTheyCameFrom) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const struct {
+    const char* page;
+    const char* onOk;
+    const char* onCancel;
+  } forms[] = {
+      {"/orderprop?type=draft&cncl=customerlist", "orderlist?type=draft", "customerlist?type=draft"},
+      {"/orderprop", "orderlist?type=recorded", "orderlist?type=recorded"},
+      {"/quoteprop?type=&onok=main", "main", "quotelist?type=recorded"},
+      {"/creditnoteprop?type=all&cncl=customerlist&oncancel=main", "creditnotelist?type=all",
+       "customerlist?type=all"},
+      {"/porderprop?type=draft&cncl=supplierlist", "porderlist?type=draft", "supplierlist?type=draft"},
+  };
+  for (const auto& f : forms) {
+    const std::string shown = BodyOf(Get(f.page, user));
+    EXPECT_NE(shown.find(std::string("<input type=hidden name=onok value='") + f.onOk + "'><input type=hidden "
+                         "name=oncancel value='" + f.onCancel + "'>"),
+              std::string::npos)
+        << f.page << "\n" << shown;
+  }
+}
+
 TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscapedStoredText) {
   AddCustomer("<b>Bold</b> & Co");
   const std::string october = Record("Acme", "10.00", "2026-10-31");
