@@ -98,7 +98,7 @@ bool AskRate(LTerminalQuestions& ask, const LProfile& business, int number, LTax
   // A new rate is proposed the accounts of the last rate, which fall back to the default accounts.
   LShortString payable, paid;
   LDataRecord tax;
-  (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   const int proposedFrom = current ? number : static_cast<int>(rows.size());
   GetTaxPayableAccount(tax, business, proposedFrom, payable);
   GetTaxPaidAccount(tax, business, proposedFrom, paid);

@@ -320,7 +320,7 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
   // invoice holds both; lists read them instead of the payments.
   LDataRecord options;
   const bool amountsKept = business.m_dataStore &&
-                           LReadMiscRecord(*business.m_dataStore, kMiscOptions, options) &&
+                           LReadMiscRecord(business, kMiscOptions, options) &&
                            options.GetInt("InvoiceAmountsKept", 0) == 1;
   if (business.m_invoices) {
     LDataTableScan scan(business.m_invoices->Folder());

@@ -427,7 +427,7 @@ void AddressCountryCode(const LProfile& profile, const char* address, LShortStri
   if (MatchCountryName(trimmed.c_str(), country)) out = LCountryNameToCode(country.c_str());
   if (out.IsEmpty() && profile.m_dataStore) {
     LDataRecord options;
-    (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+    (void)LReadMiscRecord(profile, kMiscOptions, options);
     options.GetString("CountryCode", "", out);
   }
 }

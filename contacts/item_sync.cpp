@@ -285,7 +285,7 @@ class CycleLock {
 void LReadItemSyncSettings(const LProfile& business, LItemSyncSettings& settings) {
   settings = LItemSyncSettings();
   LDataRecord options;
-  if (!business.m_dataStore || !LReadMiscRecord(*business.m_dataStore, kMiscOptions, options)) return;
+  if (!LReadMiscRecord(business, kMiscOptions, options)) return;
   options.GetString("ServerAddress", "", settings.address);
   settings.port = options.GetInt("ServerPort", 0) & 0xFFFF;
   options.GetString("ClientAuthKey", "", settings.key);

@@ -293,9 +293,9 @@ void AddOrMergeAllocationLine(const LProfile& business, LBillEntryValues& values
 bool CalculateBillAllocation(const LProfile& business, const LBillEntryValues& values, LBillAllocation& out) {
   LDataRecord tax, options, invoice;
   if (business.m_dataStore) {
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoice);
+    (void)LReadMiscRecord(business, kMiscTax, tax);
+    (void)LReadMiscRecord(business, kMiscOptions, options);
+    (void)LReadMiscRecord(business, kMiscInvoice, invoice);
   }
   const int rates = ReadTaxSystem(tax);
   out.taxes.assign(static_cast<size_t>(rates) + 1, 0);
@@ -332,8 +332,8 @@ void AddLinkedOrderLines(LProfile& business, LBillEntryValues& values) {
   if (values.linkedOrders.empty() || !business.m_pOrders) return;
   LDataRecord tax, options;
   if (business.m_dataStore) {
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+    (void)LReadMiscRecord(business, kMiscTax, tax);
+    (void)LReadMiscRecord(business, kMiscOptions, options);
   }
   int64_t sum = 0;
   LShortString field, description, account;
@@ -455,8 +455,8 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
     return LOperationOutcome::Refused(0, "Number", "The bill does not exist.");
 
   LDataRecord options, tax;
-  (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-  (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   LShortString oldSupplier;
   const int64_t oldTotal = editing ? bill.GetInt64("Total", 0) : 0;
   LBillRecord old;  // the stored bill's fields, for taking its transaction out

@@ -152,7 +152,7 @@ bool LDocumentCsvImportTarget::TaxName(const std::string& rate, LShortString& na
     return true;
   }
   LDataRecord tax;
-  if (!m_profile.m_dataStore || !LReadMiscRecord(*m_profile.m_dataStore, "Tax", tax)) return false;
+  if (!LReadMiscRecord(m_profile, "Tax", tax)) return false;
   for (int k = 1; k <= ReadTaxSystem(tax); ++k) {
     LTaxRate stored;
     LShortString combined;
@@ -421,7 +421,7 @@ void LDocumentCsvImportTarget::AnswerStockWarning(bool deleteDocuments) {
 void LDocumentCsvImportTarget::NoteLowStock(const Document& document) {
   LDataRecord options;
   LShortString items;
-  if (!m_profile.m_dataStore || !LReadMiscRecord(*m_profile.m_dataStore, "Options", options) ||
+  if (!LReadMiscRecord(m_profile, "Options", options) ||
       !options.GetBool("WarnAboutQty", false) || !m_profile.m_dataStore->OpenTable(items, "Items"))
     return;
   for (const LInvoiceLine& line : document.lines) {

@@ -181,9 +181,9 @@ LCheckResult ComposeCheck(LLayoutPage page, const LCheckJob& job) {
   if (!job.business || !job.business->IsOpen()) return LCheckResult::kNoBusiness;
   LProfile& business = *job.business;
   LDataRecord settings, options, invoiceSettings, check;
-  LReadMiscRecord(*business.m_dataStore, "Check", settings);
-  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
+  LReadMiscRecord(business, "Check", settings);
+  LReadMiscRecord(business, kMiscOptions, options);
+  LReadMiscRecord(business, kMiscInvoice, invoiceSettings);
   const bool found = FindCheckByNumber(business, job.number, check);
   const int64_t total = check.GetInt64("Total", 0);
 

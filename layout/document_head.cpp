@@ -36,9 +36,9 @@ void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settings
   page.BeginPage();
   SetStrokeColor(page, LRGBColor());
   if (business.m_dataStore) {
-    LReadMiscRecord(*business.m_dataStore, kMiscOptions, start->options);
-    LReadMiscRecord(*business.m_dataStore, kMiscInvoice, start->invoiceSettings);
-    LReadMiscRecord(*business.m_dataStore, settingsKey, start->settings);
+    LReadMiscRecord(business, kMiscOptions, start->options);
+    LReadMiscRecord(business, kMiscInvoice, start->invoiceSettings);
+    LReadMiscRecord(business, settingsKey, start->settings);
   }
   LoadDocumentStyle(business, templateName, pageType, &start->style);
   if (!plain) DrawTemplateImages(start->style, 1, page);

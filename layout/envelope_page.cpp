@@ -38,7 +38,7 @@ void DrawEnvelopeReturnAddress(LLayoutPage page, LProfile& business) {
   LShortString miscFolder;
   LDataRecord company, invoiceSettings;
   LoadCompanyRecord(business, miscFolder, company);
-  if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
+  (void)LReadMiscRecord(business, kMiscInvoice, invoiceSettings);
   LShortString name;
   LLongString address;
   company.GetString("Name", "", name);

@@ -396,7 +396,7 @@ int DrawMeasuredText(LLayoutPage page, const char* text, int x, int y, int width
 
 int GetStyledContentWidth(LLayoutPage page, const LProfile& business) {
   LDataRecord options;
-  if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
   LTemplateRecord style;
   LoadDocumentStyle(business, nullptr, 0, &style);
   DocumentPageMargins margins;

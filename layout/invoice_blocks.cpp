@@ -54,7 +54,7 @@ void BlockText(const LProfile& business, const LDocumentRecord& document, const 
 }
 
 void ReadSettings(const LProfile& business, const char* key, LDataRecord& settings) {
-  if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, key, settings);
+  (void)LReadMiscRecord(business, key, settings);
 }
 
 // Flows a text from *y in font and colour at the alignment, turning pages without a style where

@@ -361,7 +361,7 @@ DocumentJob MakeReceiptJob(LProfile& business, const char* number) {
   job.business = &business;
   job.number = number;
   LDataRecord settings;
-  if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, kMiscReceipt, settings);
+  (void)LReadMiscRecord(business, kMiscReceipt, settings);
   job.envelope = settings.GetBool("SmallReceipt", false);
   return job;
 }

@@ -116,7 +116,7 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
   data->opening = customer.GetInt64("OpeningBalance", 0);
   CustomerMatch matches(business, job.customer);
   LDataRecord options;
-  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  LReadMiscRecord(business, kMiscOptions, options);
 
   LShortString date, name, text;
   // Places a record: before the period it moves the opening balance, inside it it becomes a line.

@@ -110,7 +110,7 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
     return exactOnly ? of == name : strcasecmp(of.c_str(), name.c_str()) == 0;
   };
   LDataRecord options;
-  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  LReadMiscRecord(business, kMiscOptions, options);
   const bool parentheses = options.GetBool("UseParenthesesForNegative", false);
   auto money = [&](int64_t amount) {
     LShortString text;
@@ -197,7 +197,7 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
   rows.AddRow(kReportRowStatementTotal, 0, 0, false, {"", "Total Payments", "", paid.c_str()});
   if (data->opening != 0) {
     LDataRecord settings;
-    LReadMiscRecord(*business.m_dataStore, "Statement", settings);
+    LReadMiscRecord(business, "Statement", settings);
     LShortString title;
     settings.GetString("StatementOpeningBalanceTitle", "Starting Balance:", title);
     const std::string opening = money(data->opening);

@@ -105,7 +105,7 @@ std::vector<LTaxRateRow> ListTaxRates(const LProfile& business, int* defaultRate
   if (defaultRate) *defaultRate = 0;
   if (!business.IsOpen()) return rows;
   LDataRecord tax;
-  (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscTax, tax);
   const int count = ReadTaxSystem(tax);
   LShortString field, zero;
   for (int k = 1; k <= count; ++k) {

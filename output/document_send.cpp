@@ -141,7 +141,7 @@ void ReadTitle(const LProfile& business, const char* record, const char* fallbac
   title = fallback;
   if (!record || !business.m_dataStore) return;
   LDataRecord misc;
-  (void)LReadMiscRecord(*business.m_dataStore, record, misc);
+  (void)LReadMiscRecord(business, record, misc);
   misc.GetString("Title", fallback, title);
   if (title.IsEmpty()) title = fallback;
 }

@@ -110,7 +110,7 @@ struct Colors {
 
 Colors ReadColors(const LProfile& business) {
   LTemplateRecord style;
-  if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, "InvoiceStyle", style);
+  (void)LReadMiscRecord(business, "InvoiceStyle", style);
   style.LoadColors();
   const bool global = style.GetBool("UseGlobalTextAttributes", false);
   LDocumentTextStyle t;
@@ -139,9 +139,9 @@ struct Settings {
 
 void ReadSettings(const LProfile& business, Settings& s) {
   if (!business.m_dataStore) return;
-  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, s.invoice);
-  LReadMiscRecord(*business.m_dataStore, kMiscOptions, s.options);
-  LReadMiscRecord(*business.m_dataStore, kMiscReceipt, s.receipt);
+  LReadMiscRecord(business, kMiscInvoice, s.invoice);
+  LReadMiscRecord(business, kMiscOptions, s.options);
+  LReadMiscRecord(business, kMiscReceipt, s.receipt);
 }
 
 std::string Money(const LProfile& business, int64_t amount) {

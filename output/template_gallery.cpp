@@ -186,7 +186,7 @@ void LTemplateThumbnailThread::Run() {
     LInvoiceRecord sample;
     if (business.m_tempInvoices->Add(&sample, key.c_str())) {
       LDataRecord options;
-      if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+      (void)LReadMiscRecord(business, kMiscOptions, options);
       LShortString today;
       LFormatDate(time(nullptr), today);
       sample.SetString("Date", today.c_str());

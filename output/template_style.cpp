@@ -272,7 +272,7 @@ void LoadDocumentStyle(const LProfile& business, const char* templateName, int p
   }
   if (!found) {
     style->Reset();
-    if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, "InvoiceStyle", *style);
+    (void)LReadMiscRecord(business, "InvoiceStyle", *style);
   }
   style->LoadColors();
   style->LoadImages();

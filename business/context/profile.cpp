@@ -245,7 +245,7 @@ void LProfile::LoadRegionalSettings() {
   // Only the first-time set-up writes regional fields; later openings keep those just read.
   if (options.GetInt("Init", 0) != 0) return;
   LDataRecord updated;
-  (void)LReadMiscRecord(*m_dataStore, kMiscOptions, updated);
+  (void)LReadMiscRecord(*this, kMiscOptions, updated);
   LReadRegionalSettings(updated, &m_regional, &m_measurementUnits);
 }
 

@@ -217,7 +217,7 @@ bool KeepInvoicePaymentAmounts(LProfile& profile) {
   LShortString misc;
   if (!LOpenMiscTable(profile, misc)) return false;
   LDataRecord options;
-  if (LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options) && options.GetInt(kAmountsKeptMark, 0) == 1) {
+  if (LReadMiscRecord(profile, kMiscOptions, options) && options.GetInt(kAmountsKeptMark, 0) == 1) {
     std::lock_guard<std::mutex> guard(g_keptMutex);
     KeptBusinesses().insert(business);
     return true;

@@ -152,7 +152,7 @@ std::vector<LOutcomeChoice> RecordOptionChoices(LRecordOptionDocument document) 
 
 bool IsRecordOptionFirstUse(LProfile& profile, LRecordOptionDocument document) {
   LDataRecord settings;
-  if (!profile.m_dataStore || !LReadMiscRecord(*profile.m_dataStore, MiscName(document), settings)) return true;
+  if (!LReadMiscRecord(profile, MiscName(document), settings)) return true;
   return settings.GetBool("FirstTimeUse", true);
 }
 

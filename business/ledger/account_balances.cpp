@@ -778,7 +778,7 @@ bool CreateOrRestoreAccount(const char* dataFolder, const char* number, const ch
 bool AreDefaultAccountsMissing(const LProfile& business) {
   if (!business.IsOpen()) return true;
   LDataRecord options;
-  (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(business, kMiscOptions, options);
   LShortString accounts;
   if (!LJoinPathIfFits(accounts, business.DataFolder(), kAccountsTable)) return true;
   for (int kind = kAccountDeposit; kind <= kAccountExpense; ++kind) {

@@ -80,14 +80,12 @@ class LRebuiltBalancesChange : public LRecordChange {
     if (__builtin_add_overflow(opening, m_sums ? m_sums->total : 0, &total)) return false;
     record.SetInt64("TotalBalance", total);
     if (!m_sums || m_sums->months.empty()) return true;
-    // Every account gets a field per month of its lines: names and amounts are written straight
-    // into small buffers, as SetInt64 and the text formatter would write them.
+    // A field per month of the account's lines, "Balance<index>"; the name is made in place, since
+    // every account of a rebuild makes dozens of them.
     char name[32] = "Balance";
-    char amount[24];
     for (const auto& [index, sum] : m_sums->months) {
       *std::to_chars(name + 7, name + sizeof name - 1, index).ptr = 0;
-      const char* end = std::to_chars(amount, amount + sizeof amount, sum).ptr;
-      record.SetString(name, std::string_view(amount, static_cast<size_t>(end - amount)));
+      record.SetInt64(name, sum);
     }
     record.SetInt64("BalanceFirst", m_sums->months.begin()->first);
     if (m_sums->used && !record.GetBool("IsAccountUsed", false)) record.SetString("IsAccountUsed", "1");

@@ -135,7 +135,7 @@ LAccountFormOutcome Accept() {
 
 int NumberOfDigits(const LProfile& business) {
   LDataRecord company;
-  (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, company);
+  (void)LReadMiscRecord(business, kMiscCompany, company);
   return static_cast<int>(LGetMiscInt(company, kMiscCompany, "NumberOfDigits", 4, 1, 25));
 }
 
@@ -341,7 +341,7 @@ bool ImportChartOfAccounts(const LProfile& business, const char* sourceFolder) {
   LProfile primary;
   if (!primary.Open(sourceFolder)) return false;
   LDataRecord sourceOptions, options;
-  (void)LReadMiscRecord(*primary.m_dataStore, kMiscOptions, sourceOptions);
+  (void)LReadMiscRecord(primary, kMiscOptions, sourceOptions);
   LoadOptionsRecord(options, misc.c_str());
   LShortString number;
   for (int kind = 1; kind <= 9; ++kind) {
@@ -567,8 +567,8 @@ bool LIsAccountOpeningBalanceOffered(const LProfile& business, const LDataRecord
   account.GetString("Description", "", description);
   LDataRecord invoice, bill;
   if (business.m_dataStore) {
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoice);
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscBill, bill);
+    (void)LReadMiscRecord(business, kMiscInvoice, invoice);
+    (void)LReadMiscRecord(business, kMiscBill, bill);
   }
   GetCustomerReceivableAccount(invoice, business, receivable);
   GetAccountsPayableAccount(bill, business, payable);

@@ -10,7 +10,7 @@ void ReadClosedToDate(const LProfile& business, bool* enabled, LShortString& dat
   *enabled = false;
   date.Clear();
   LDataRecord company;
-  if (!business.IsOpen() || !LReadMiscRecord(*business.m_dataStore, kMiscCompany, company)) return;
+  if (!business.IsOpen() || !LReadMiscRecord(business, kMiscCompany, company)) return;
   *enabled = company.GetBool("ClosedToDateEnabled", false);
   company.GetString("ClosedToDate", "", date);
 }

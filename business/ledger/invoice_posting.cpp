@@ -45,8 +45,8 @@ class LInvoiceTransactionBuilder {
       : m_business(business), m_invoice(invoice), m_transaction(transaction), m_userName(userName ? userName : ""),
         m_creditNote(creditNote) {
     if (business.m_dataStore) {
-      (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, m_options);
-      (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, m_tax);
+      (void)LReadMiscRecord(business, kMiscOptions, m_options);
+      (void)LReadMiscRecord(business, kMiscTax, m_tax);
     }
     LShortString customer;
     invoice.GetString("Customer", "", customer);
@@ -192,7 +192,7 @@ class LInvoiceTransactionBuilder {
   void ReceivableAccount(LShortString& account) {
     LDataRecord invoiceSettings;
     if (m_business.m_dataStore)
-      (void)LReadMiscRecord(*m_business.m_dataStore, m_creditNote ? kMiscCreditNote : kMiscInvoice, invoiceSettings);
+      (void)LReadMiscRecord(m_business, m_creditNote ? kMiscCreditNote : kMiscInvoice, invoiceSettings);
     LShortString description;
     GetCustomerReceivableAccount(invoiceSettings, m_business, description);
     AccountNumberOf(m_business, description, account);

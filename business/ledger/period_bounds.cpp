@@ -198,7 +198,7 @@ bool GetPreviousFiscalYearRange(LPeriod* period, LTime time, LFiscalYearEnd fisc
 
 LFiscalYearEnd ReadFiscalYearEnd(const LProfile& profile) {
   LDataRecord company;
-  if (profile.IsOpen()) (void)LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
+  if (profile.IsOpen()) (void)LReadMiscRecord(profile, kMiscCompany, company);
   LFiscalYearEnd fiscal;
   fiscal.m_month = static_cast<int>(LGetMiscInt(company, kMiscCompany, "FiscalYearEnd", 12, 1, 12));
   fiscal.m_day = static_cast<int>(LGetMiscInt(company, kMiscCompany, "FiscalYearEndDay", 30, 1, 31));

@@ -337,7 +337,7 @@ void FormatPrintedDate(const LDataRecord& options, const char* dateText, LShortS
 namespace {
 // The business's Options record, read without binding and without creating anything.
 void ReadOptions(const LProfile& profile, LDataRecord& options) {
-  if (profile.IsOpen()) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  if (profile.IsOpen()) (void)LReadMiscRecord(profile, kMiscOptions, options);
 }
 }  // namespace
 

@@ -17,7 +17,7 @@ void ReceivableAccountNumber(const LProfile& profile, LShortString& number) {
   number.Clear();
   LDataRecord invoiceSettings;
   if (!profile.m_dataStore) return;
-  (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoiceSettings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, invoiceSettings);
   LShortString description;
   GetCustomerReceivableAccount(invoiceSettings, profile, description);
   if (!description.IsEmpty()) (void)FindAccountByDescription(profile, description.c_str(), number);
@@ -30,7 +30,7 @@ void GetPaymentDepositAccount(const LProfile& profile, const LInvoiceRecord& inv
   invoice.GetString("DepositAccount", "", description);
   if (!description.IsEmpty() && FindAccountByDescription(profile, description.c_str(), number)) return;
   LDataRecord options;
-  if (profile.m_dataStore) LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   GetDefaultAccount(options, profile, kAccountDeposit, number);
   GetAccountDescription(profile, number.c_str(), description);
 }

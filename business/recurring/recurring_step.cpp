@@ -135,7 +135,7 @@ void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, L
 
 int LGetBusinessPaperSize(const LProfile& profile) {
   LDataRecord options;
-  if (profile.m_dataStore) LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   return GetPaperSize(options);
 }
 
@@ -149,7 +149,7 @@ void LStartRecurringDocumentJob(LProfile& profile, const LDataRecord& recurring,
 
 bool LIsStockClientEnabled(const LProfile& profile) {
   LDataRecord options;
-  if (profile.m_dataStore) LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   return options.GetBool("ClientEnabled", false);
 }
 
@@ -159,7 +159,7 @@ void LRecurringAttachmentName(const LProfile& profile, const char* invoiceNumber
   LGetSetting("Settings", "UseSpecialPDFFileNames", "", &special);
   if (special.c_str()[0] == '0') return;
   LDataRecord company;
-  if (profile.m_dataStore) LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
+  (void)LReadMiscRecord(profile, kMiscCompany, company);
   LShortString name, full;
   company.GetString("Name", "", name);
   if (invoiceNumber) {

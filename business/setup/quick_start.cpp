@@ -95,7 +95,7 @@ int LProposedProvinceIndex() {
 
 std::string LStoredMiscText(const LProfile& business, const char* record, const char* field) {
   LDataRecord misc;
-  if (business.IsOpen()) (void)LReadMiscRecord(*business.m_dataStore, record, misc);
+  if (business.IsOpen()) (void)LReadMiscRecord(business, record, misc);
   LShortString text;
   misc.GetString(field, "", text);
   return text.c_str();
@@ -107,7 +107,7 @@ const char* LProvinceCode(int index) { return index >= 0 && index < kProvinceCou
 bool IsBusinessSetUp(const LProfile& business) {
   if (!business.IsOpen()) return false;
   LDataRecord company;
-  (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, company);
+  (void)LReadMiscRecord(business, kMiscCompany, company);
   LShortString name;
   company.GetString("Name", "", name);
   return !name.IsEmpty() || company.GetBool("AccountsUpdated", false);
@@ -116,7 +116,7 @@ bool IsBusinessSetUp(const LProfile& business) {
 bool IsCurrencyPageNeeded(const LProfile& business) {
   if (!business.IsOpen()) return false;
   LDataRecord options;
-  if (!LReadMiscRecord(*business.m_dataStore, kMiscOptions, options)) return true;
+  if (!LReadMiscRecord(business, kMiscOptions, options)) return true;
   LShortString symbol;
   options.GetString("CurrencySymbol", "", symbol);
   return symbol.IsEmpty();

@@ -149,16 +149,9 @@ const char kCurrencyCodes[] =
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
-// Reads a Misc record of an open business; on false the record is empty (fields read as defaults).
-bool ReadMisc(const LProfile& profile, const char* name, LDataRecord& record) {
-  if (!profile.IsOpen()) return false;
-  return LReadMiscRecord(*profile.m_dataStore, name, record);
-}
-
-
 bool ProhibitsFuture(const LProfile& profile) {
   LDataRecord options;
-  (void)ReadMisc(profile, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   return LGetMiscInt(options, kMiscOptions, "ProhibitTransactionsInFuture", 0, INT32_MIN, INT32_MAX) != 0;
 }
 
@@ -333,7 +326,7 @@ int64_t ParseMoneyText(const LProfile& profile, const char* text, int* decimalsU
 bool IsBeforeClosedDate(const LProfile& profile, int64_t time) {
   if (time <= 0) return false;
   LDataRecord company;
-  (void)ReadMisc(profile, kMiscCompany, company);
+  (void)LReadMiscRecord(profile, kMiscCompany, company);
   if (company.GetInt("ClosedToDateEnabled", 0) == 0) return false;
   LShortString closed;
   company.GetString("ClosedToDate", "", closed);
@@ -481,7 +474,7 @@ void BuildCompanyContactBlock(const char* companyName, const LLongString& addres
 bool DocumentPdfExists(const LProfile& profile, const char* documentNumber, const char* folder, const char* kindText) {
   if (!folder || !*folder) return false;
   LDataRecord company;
-  (void)ReadMisc(profile, kMiscCompany, company);
+  (void)LReadMiscRecord(profile, kMiscCompany, company);
   LShortString companyName;
   company.GetString("Name", "", companyName);
   LShortString title;

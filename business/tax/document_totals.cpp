@@ -128,8 +128,8 @@ struct LLineSums {
 LTaxError SumDocumentLines(const LProfile& profile, const LDocumentRecord& document, LLineSums& sums) {
   LDataRecord options;
   if (profile.m_dataStore) {
-    (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
-    (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, sums.tax);
+    (void)LReadMiscRecord(profile, kMiscOptions, options);
+    (void)LReadMiscRecord(profile, kMiscTax, sums.tax);
   }
   const bool ignoreDiscounts = options.GetInt("DontShowDiscountColumn", 1) != 0;
   sums.taxRate = document.GetInt("TaxRate", 0);

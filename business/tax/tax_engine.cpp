@@ -301,10 +301,8 @@ int GetTaxChoiceIndex(const LProfile& business, const char* name) {
 void LReadTaxSettings(const LProfile& business, LTaxSettings& out) {
   out = LTaxSettings();
   LDataRecord tax, invoice;
-  if (business.m_dataStore) {
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoice);
-  }
+  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(business, kMiscInvoice, invoice);
   out.defaultRate = tax.GetInt("DefaultRate", 0);
   out.combinedShownSeparately = invoice.GetInt("DisplayCombinedTaxSeparately", 1);
   out.taxInclusive = tax.GetInt("TaxInclusive", 0);

@@ -2,6 +2,7 @@
 // typed field operations. Reading and saving files is in record_file.cpp.
 #include "foundation/store/data_record.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -221,9 +222,11 @@ void LDataRecord::SetInt(const char* name, int value) {
 }
 
 void LDataRecord::SetInt64(const char* name, int64_t value) {
+  // Decimal digits with a leading '-' for negatives, as "%lld" writes them; a rebuild of the
+  // balances sets thousands of these.
   char text[24];
-  size_t n = LFormatToBuffer(text, sizeof text, "%lld", static_cast<long long>(value));
-  SetString(name, std::string_view(text, n));
+  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  SetString(name, std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 void LDataRecord::SetDouble(const char* name, double value) {

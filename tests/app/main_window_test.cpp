@@ -509,7 +509,7 @@ TEST_F(MainWindowTest, TheSiblingImportTakesAChosenFolderWhenItsOwnIsMissing) {
   auto companyName = [](const LProfile& business) {
     LDataRecord company;
     LShortString name;
-    if (LReadMiscRecord(*business.m_dataStore, kMiscCompany, company)) company.GetString("Name", "", name);
+    if (LReadMiscRecord(business, kMiscCompany, company)) company.GetString("Name", "", name);
     return std::string(name.c_str());
   };
   MainDialog window;

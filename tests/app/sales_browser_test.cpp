@@ -341,7 +341,7 @@ TEST_F(SalesBrowserTest, ChromiumSavesANewItemAndStartsAnInvoiceWithTheBusinessD
   ASSERT_TRUE(RecordInvoicePayment(profile, result.number.c_str(), payNow, paid).IsSaved());
   const auto linked = [&] {
     LDataRecord stored;
-    (void)LReadMiscRecord(*profile.m_dataStore, "Options", stored);
+    (void)LReadMiscRecord(profile, "Options", stored);
     std::string text;
     for (int kind = 1; kind <= 9; ++kind) {
       LShortString number;

@@ -571,7 +571,7 @@ TEST_F(DocumentPreviewTest, ALogoIsCheckedCopiedUnderTheBusinesssNameAndLeavesOt
     EXPECT_FALSE(error.IsEmpty());
   }
   LDataRecord company;
-  ASSERT_TRUE(LReadMiscRecord(*m_profile.m_dataStore, kMiscCompany, company));
+  ASSERT_TRUE(LReadMiscRecord(m_profile, kMiscCompany, company));
   EXPECT_EQ(company.GetInt("LogoImage", 0), 0) << "a refused file changed the record";
 
   // Another business's logo (named by file name alone) lies in the images folder.
@@ -584,7 +584,7 @@ TEST_F(DocumentPreviewTest, ALogoIsCheckedCopiedUnderTheBusinesssNameAndLeavesOt
   SetMisc("Company", {{"LogoJpeg", other}});
   ASSERT_TRUE(LSetCompanyLogo(m_profile, png.c_str(), error)) << error.c_str();
   ASSERT_TRUE(LSetCompanyLogo(m_profile, jpeg.c_str(), error)) << error.c_str();
-  ASSERT_TRUE(LReadMiscRecord(*m_profile.m_dataStore, kMiscCompany, company));
+  ASSERT_TRUE(LReadMiscRecord(m_profile, kMiscCompany, company));
   LShortString logo;
   company.GetString("LogoJpeg", "", logo);
   EXPECT_EQ(std::string(logo.c_str()).rfind(images + "/Logo-", 0), 0u) << logo.c_str();

@@ -31,7 +31,7 @@ class SettingsRecordsTest : public LBusinessTest {
   }
   std::string ReadOptions(const char* field) {
     LDataRecord options;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
+    (void)LReadMiscRecord(m_profile, kMiscOptions, options);
     LShortString out;
     options.GetString(field, "<none>", out);
     return out.c_str();
@@ -56,14 +56,14 @@ TEST_F(SettingsRecordsTest, FieldDefaults) {
 
   // Missing and corrupt records read as their defaults; reading creates no table folder.
   LDataRecord invoice;
-  EXPECT_FALSE(LReadMiscRecord(*m_profile.m_dataStore, kMiscInvoice, invoice));
+  EXPECT_FALSE(LReadMiscRecord(m_profile, kMiscInvoice, invoice));
   EXPECT_EQ(LGetMiscInt(invoice, kMiscInvoice, "Number", 0, 1, INT32_MAX), 10000);
   EXPECT_FALSE(LTestExists(m_business + "/Misc"));
   WriteMisc(m_business, "Invoice", "Number=%G1&DraftNumber=7");
-  EXPECT_FALSE(LReadMiscRecord(*m_profile.m_dataStore, kMiscInvoice, invoice));
+  EXPECT_FALSE(LReadMiscRecord(m_profile, kMiscInvoice, invoice));
   EXPECT_EQ(LGetMiscInt(invoice, kMiscInvoice, "DraftNumber", 0, 1, INT32_MAX), 1);
   WriteMisc(m_business, "Invoice", "Number=12abc&DraftNumber=7&RecurringNumber=0");
-  EXPECT_TRUE(LReadMiscRecord(*m_profile.m_dataStore, kMiscInvoice, invoice));
+  EXPECT_TRUE(LReadMiscRecord(m_profile, kMiscInvoice, invoice));
   EXPECT_EQ(LGetMiscInt(invoice, kMiscInvoice, "Number", 0, 1, INT32_MAX), 10000);
   EXPECT_EQ(LGetMiscInt(invoice, kMiscInvoice, "DraftNumber", 0, 1, INT32_MAX), 7);
   EXPECT_EQ(LGetMiscInt(invoice, kMiscInvoice, "RecurringNumber", 0, 1, INT32_MAX), 1);
@@ -242,7 +242,7 @@ TEST_F(SettingsRecordsTest, SettingsReadersGiveTheStoredValueOrTheDefault) {
   EXPECT_EQ(LTaxChoiceTexts(taxes), (std::vector<std::string>{"Default", "None", "GST", "HST"}));
   // GetTaxChoiceIndex reads each text back as its choice number.
   LDataRecord tax;
-  ASSERT_TRUE(LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax));
+  ASSERT_TRUE(LReadMiscRecord(m_profile, kMiscTax, tax));
   const std::vector<std::string> choices = LTaxChoiceTexts(taxes);
   for (size_t i = 0; i < choices.size(); ++i) EXPECT_EQ(GetTaxChoiceIndex(tax, choices[i].c_str()), int(i)) << choices[i];
 

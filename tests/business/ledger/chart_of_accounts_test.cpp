@@ -47,7 +47,7 @@ class ChartOfAccountsTest : public LBusinessTest {
   }
   std::string DefaultOf(int kind) {
     LDataRecord options;
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
+    (void)LReadMiscRecord(m_profile, kMiscOptions, options);
     LShortString number;
     GetDefaultAccount(options, m_profile, kind, number);
     return number.c_str();
@@ -313,7 +313,7 @@ TEST_F(ChartOfAccountsTest, LinkedAccountsAreAllRequiredAndCreatedWhenMissing) {
   // One number in both sales tax rows is the default of the later row only.
   EXPECT_EQ(DefaultOf(kAccountSalesTaxPaid), "2410");
   LDataRecord options;
-  (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(m_profile, kMiscOptions, options);
   LShortString collected;
   options.GetString("DefAccount5Number", "<none>", collected);
   EXPECT_STREQ(collected.c_str(), "");
@@ -330,7 +330,7 @@ TEST_F(ChartOfAccountsTest, DeletingTwiceRemovesForGoodAndClearsTheDefaultKind) 
   EXPECT_EQ(DeleteAccount(m_profile, "4210"), LAccountDeletion::kRemoved);
   EXPECT_EQ(DeleteAccount(m_profile, "4210"), LAccountDeletion::kMissing);
   LDataRecord options;
-  (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
+  (void)LReadMiscRecord(m_profile, kMiscOptions, options);
   LShortString held;
   options.GetString("DefAccount4Number", "<none>", held);
   EXPECT_STREQ(held.c_str(), "");

@@ -71,7 +71,7 @@ class LineAmountsTest : public LBusinessTest {
     tax.SetInt("TaxInclusive", inclusive ? 1 : 0);
     ASSERT_TRUE(tax.Commit());
     m_tax.Reset();
-    ASSERT_TRUE(LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, m_tax));
+    ASSERT_TRUE(LReadMiscRecord(m_profile, kMiscTax, m_tax));
   }
   void Line(LDocumentRecord& doc, int line, double qty, int64_t unit, const char* taxName, const char* rate = "") {
     const std::string n = std::to_string(line + 1);
