@@ -48,15 +48,16 @@ bool DeleteDraftSource(const char* drafts, const char* number) {
 }
 
 // Ends a template's save inside its store step: the draft it came from goes with it, and a failed
-// save takes back what the step kept of the template, so that no half of it is left.
-bool FinishTemplateSave(bool saved, LDataRecord& stored, const char* recurring, const char* key, bool draft,
-                        const char* drafts, const char* previewed, LRecordStoreStep& step) {
+// save drops the step, so that no half of it is left.
+bool FinishTemplateSave(bool saved, LDataRecord& stored, bool draft, const char* drafts, const char* previewed,
+                        LRecordStoreStep& step) {
   if (saved && draft) saved = DeleteDraftSource(drafts, previewed);
   if (!saved) {
     stored.AttachStorage(nullptr);
-    (void)LDeleteRecord(recurring, key);
+    step.Abandon();
+    return false;
   }
-  return step.Commit() && saved;
+  return step.Commit();
 }
 
 // The same calendar day, compared at noon so that a change of daylight saving does not count.
@@ -144,7 +145,7 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
       saved = CalculateInvoiceTotals(*business, stored, &totalled) == kTaxOk && totalled && stored.Commit();
       // The orders an unrecorded invoice came from are open again: no recorded invoice covers them.
       if (saved && !orders.IsEmpty() && !recorded) saved = SetOrdersStatus(*business, orders.c_str(), 0);
-      saved = FinishTemplateSave(saved, stored, recurring, templateNumber.c_str(), draft, drafts, previewed, step);
+      saved = FinishTemplateSave(saved, stored, draft, drafts, previewed, step);
     }
     if (!saved) {
       Tell(this, "The recurring invoice could not be saved.");
@@ -221,7 +222,7 @@ void LDocumentPreviewWindow::SetOrderAsRecurring() {
       // A template is no draft, whatever the draft it came from said.
       if (stored.HasField("IsDraft")) stored.SetDraft(false);
       saved = stored.Commit();
-      saved = FinishTemplateSave(saved, stored, recurring, templateNumber.c_str(), draft, drafts, previewed, step);
+      saved = FinishTemplateSave(saved, stored, draft, drafts, previewed, step);
     }
     if (!saved) {
       Tell(this, "The recurring order could not be saved.");

@@ -160,13 +160,15 @@ struct LOperationOutcome {
 
 // Runs operation (a callable returning an LOperationOutcome) in one store step: everything it
 // writes is journalled and made visible together at its end (see LRecordStoreStep), so a crash
-// leaves all of it or none. A saved outcome whose step could not be made durable becomes
+// leaves all of it or none. Only a saved outcome commits; any other drops what the operation kept.
+// A saved outcome whose step could not be made durable becomes
 // LOperationOutcome::NotDurable(notDurable).
 template <typename Operation>
 LOperationOutcome LInOneStoreStep(const char* notDurable, Operation operation) {
   LRecordStoreStep step;
   LOperationOutcome outcome = operation();
-  if (!step.Commit() && outcome.IsSaved()) return LOperationOutcome::NotDurable(notDurable);
+  if (!outcome.IsSaved()) return outcome;
+  if (!step.Commit()) return LOperationOutcome::NotDurable(notDurable);
   return outcome;
 }
 

@@ -47,6 +47,9 @@ void WritePending(void*) {
   }
 }
 
+// A dropped step's moves are never sent.
+void ForgetPending(void*) { t_pending.queues.clear(); }
+
 // Queue numbers are taken from the counter in blocks, so that most recordings write their queue
 // records and not the counter as well: the block of each SyncItems table this process numbers in,
 // shared by its threads. The numbers of a block this process does not use are never used; two
@@ -187,7 +190,7 @@ uint64_t LClientStockRecordsWritten() { return t_written; }
 
 void LQueueClientStockMove(const LProfile& profile, const char* code, double change) {
   if (!code || !*code || change == 0) return;
-  if (!LRunBeforeStoreStepCommit(WritePending, nullptr)) {
+  if (!LRunBeforeStoreStepCommit(WritePending, nullptr, ForgetPending)) {
     if (!LSaveClientStockRecord(profile, code, change))
       LLogErrorFormat("The stock change of %s could not be queued for the stock server", code);
     return;

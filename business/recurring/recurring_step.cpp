@@ -86,10 +86,7 @@ LRecurringRun LRunDueStep(const char* tableFolder, LDocumentRecord& recurring, L
   // The document of the date and the template's RecurLast are made durable together.
   LRecordStoreStep step;
   const LRecurringMade result = maker.Make(recurring, runDate.c_str());
-  if (result == LRecurringMade::kFailed) {
-    (void)step.Commit();
-    return LRecurringRun::kFailed;
-  }
+  if (result == LRecurringMade::kFailed) return LRecurringRun::kFailed;
   recurring.SetString(kRecurLast, runDate.c_str());
   const bool made = result == LRecurringMade::kMade;
   const bool advanced = recurring.Commit();

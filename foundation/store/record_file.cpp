@@ -291,6 +291,8 @@ struct LStepState {
   int earlyDepth = 0;
   uint64_t saves = 0;
   bool failed = false;      // a commit forced within the open step failed
+  bool doomed = false;      // a nested step was dropped: the whole step drops
+  uint64_t changes = 0;     // kept changes so far, for a nested step to see whether it kept any
   bool committing = false;  // reads see what is on disk, for the look-up tables' bookkeeping
   int stepLock = -1;        // the business's step lock, held until the outermost step commits
   std::string stepBusiness;  // the folder of the business whose step lock is held
@@ -300,12 +302,19 @@ struct LStepState {
   // thousands of saves finds a record's kept text at once.
   std::unordered_map<std::string, LStepEntry*> latest;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
-  std::vector<std::pair<void (*)(void*), void*>> beforeCommit;  // run by the outermost Commit
+  // Run by the outermost Commit; the third is called instead when the step is dropped.
+  struct BeforeCommit {
+    void (*run)(void*);
+    void* data;
+    void (*dropped)(void*);
+  };
+  std::vector<BeforeCommit> beforeCommit;
 };
 
 thread_local LStepState t_step;
 
 void AddStepEntry(std::unique_ptr<LStepEntry> entry) {
+  ++t_step.changes;
   if (entry->kind != LStepEntry::kAppend) t_step.latest[entry->path.c_str()] = entry.get();
   t_step.entries.push_back(std::move(entry));
 }
@@ -493,7 +502,7 @@ int LockRecordFile(int fd, int operation, const char* path) {
 // unless this thread holds locks a waiter may wait for (then it waits for the lock only). -1 when
 // a wait timed out or the file cannot be opened (errno tells which).
 int LockStepLockFile(const char* turnstile, bool mayQueue) {
-  int fd = open(turnstile, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLFileMode);
+  int fd = LRecordFileCallTable().open(turnstile, O_RDWR | O_CREAT | O_NOFOLLOW, kLFileMode);
   if (fd < 0) return -1;
   if ((mayQueue && !LPassTurnstile(turnstile, LGetRecordLockTimeout())) ||
       LLockFileInTurn(fd, LOCK_EX, turnstile, mayQueue ? LTurnstileWait::kQueue : LTurnstileWait::kIfFree,
@@ -535,7 +544,13 @@ void ReleaseStepLock() {
 
 // Before a change that a step does not keep: commits what it keeps, so the change comes after it.
 bool FlushStep() {
-  if (t_step.depth == 0 || t_step.entries.empty() || t_step.committing) return true;
+  if (t_step.depth == 0 || t_step.committing) return true;
+  // A step that drops commits nothing on its way.
+  if (t_step.doomed) {
+    t_step.failed = true;
+    return false;
+  }
+  if (t_step.entries.empty()) return true;
   if (CommitStep()) return true;
   t_step.failed = true;
   return false;
@@ -932,7 +947,8 @@ bool ApplyChange(LDataRecord& record, LRecordChange* change, LFieldSnapshot& sna
 }
 
 // A save kept by the open store step: 1 when kept (the record as after a save), 0 when it failed
-// (nothing kept), -1 when it is not one a step keeps (no key, a key change).
+// (nothing kept), -1 when it is not one a step keeps (no key, a key change), -2 when it is made at
+// once without committing what the step keeps (a new counter of an early scope).
 int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) {
   const LShortString& key = LRecordFileAccess::Key(record);
   const LShortString& fileKey = LRecordFileAccess::FileKey(record);
@@ -960,8 +976,10 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
       if (fd < 0) {
         if (errno != ENOENT) return 0;
         // A read-modify-write of a record without a file (a counter's first use) is made at once
-        // by exclusive creation: kept, it would hold no lock against another writer's.
-        if (change && !change->OnlyCreates()) return -1;
+        // by exclusive creation: kept, it would hold no lock against another writer's. A counter
+        // of an early scope is on disk before the step's records anyway, and stays when the step
+        // drops: it is made without committing what the step keeps.
+        if (change && !change->OnlyCreates()) return t_step.earlyDepth > 0 ? -2 : -1;
         fresh = std::make_unique<LStepEntry>();
         fresh->kind = LStepEntry::kCreate;
         fresh->onlyCreates = change != nullptr;
@@ -991,6 +1009,7 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
   LAppendRecordText(text, record);
   entry->text = text;
   FinishSave(record, key.c_str());
+  ++t_step.changes;
   const uint64_t save = ++t_step.saves;
   entry->lastSave = save;
   if (t_step.earlyDepth > 0) entry->early = true;
@@ -1078,7 +1097,7 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
 // put back.
 bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
   if (entry.kind == LStepEntry::kAppend) {
-    const bool cut = appendedFd >= 0 && ftruncate(appendedFd, entry.appendedAt) == 0;
+    const bool cut = appendedFd >= 0 && LRecordFileCallTable().ftruncate(appendedFd, entry.appendedAt) == 0;
     LNoteTableChange(entry.folderCopy.c_str());
     return cut;
   }
@@ -1241,7 +1260,8 @@ bool CommitStep() {
     if (entry.kind != LStepEntry::kAppend) continue;
     int fd = appendedFd(entry.path.c_str());
     if (fd < 0) {
-      fd = LOpenLockedFile(entry.path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600, LOCK_EX, LGetRecordLockTimeout());
+      fd = LOpenLockedFile(calls, entry.path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600, LOCK_EX,
+                           LGetRecordLockTimeout());
       struct stat st {};
       ok = fd >= 0 && calls.fstat(fd, &st) == 0;
       error = errno;
@@ -1339,7 +1359,7 @@ bool CommitStep() {
       ok = fd >= 0 && calls.fstat(fd, &st) == 0 && st.st_size == entry.appendedAt;
       if (ok && !WriteAll(fd, entry.text.View())) {
         // A failed append leaves nothing of itself.
-        if (ftruncate(fd, st.st_size) == 0) (void)calls.fdatasync(fd);
+        if (calls.ftruncate(fd, st.st_size) == 0) (void)calls.fdatasync(fd);
         ok = false;
       }
       if (fd >= 0) LNoteTableChange(entry.folderCopy.c_str());
@@ -1499,7 +1519,7 @@ bool LDataRecord::SaveToTableWithChange(const char* tableFolder, LDataRecord* re
   if (t_step.depth > 0 && !t_step.committing) {
     const int kept = StageInStep(tableFolder, *record, change);
     if (kept >= 0) return kept == 1;
-    if (!FlushStep()) return false;
+    if (kept == -1 && !FlushStep()) return false;
   }
   const LShortString& oldKey = record->m_fileKey.IsEmpty() ? record->m_key : record->m_fileKey;
   LTableIndexKeeper keeper(tableFolder, oldKey.c_str());
@@ -1676,11 +1696,12 @@ bool RemoveIfStale(const char* path, time_t now) {
   struct stat named {};
   if (lstat(path, &named) != 0 || !S_ISREG(named.st_mode)) return false;
   if (now - named.st_mtime < kLStaleTempRecordAgeSeconds) return false;
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  int fd = calls.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
   if (fd < 0) return false;
   bool removed = false;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && IsSameFile(fd, path)) removed = unlink(path) == 0;
-  close(fd);
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && IsSameFile(fd, path)) removed = calls.unlink(path) == 0;
+  calls.close(fd);
   return removed;
 }
 
@@ -1988,6 +2009,7 @@ bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
   // A file whose rewrite the step keeps (and holds locked) gets the bytes at the end of its text.
   if (LStepEntry* rewrite = LatestStaged(path); rewrite && rewrite->plainFile) {
     rewrite->text.Append(bytes);
+    ++t_step.changes;
     return true;
   }
   auto entry = std::make_unique<LStepEntry>();
@@ -2065,6 +2087,7 @@ bool LStepFileRewrite::Keep(std::string_view text) {
   }
   if (LStepEntry* kept = LatestStaged(path)) {
     kept->text.AssignText(text);
+    ++t_step.changes;
     Release();
     return true;
   }
@@ -2142,6 +2165,20 @@ void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out)
   }
 }
 
+void LListKeptRecords(const char* tableFolder, std::vector<std::pair<std::string, const LLongString*>>& out) {
+  out.clear();
+  if (!LIsStoreStepOpen() || !tableFolder || t_step.latest.empty()) return;
+  LShortString probe, folder, entryFolder;
+  if (!LGetRecordFilePath(probe, tableFolder, "x")) return;
+  LGetFolderPath(folder, probe.c_str());
+  for (const auto& [path, entry] : t_step.latest) {
+    if (entry->plainFile || entry->kind == LStepEntry::kAppend) continue;
+    LGetFolderPath(entryFolder, path.c_str());
+    if (!(entryFolder == folder.c_str())) continue;
+    out.emplace_back(entry->key.c_str(), entry->kind == LStepEntry::kDelete ? nullptr : &entry->text);
+  }
+}
+
 bool LHoldUntilStoreStepCommit(LStoreStepHold* hold) {
   std::unique_ptr<LStoreStepHold> owned(hold);
   if (!LIsStoreStepOpen()) return false;
@@ -2149,21 +2186,85 @@ bool LHoldUntilStoreStepCommit(LStoreStepHold* hold) {
   return true;
 }
 
+namespace {
+
+// Drops what the open step keeps (see LRecordStoreStep): the counters saved in an early scope are
+// committed, everything else is let go. The step is empty afterwards.
+void DropStep() {
+  LStepState& step = t_step;
+  // Reads served from a read scope forget the texts that the dropped saves left there.
+  LScopedRecordsChange scoped(nullptr);
+  std::vector<LStepState::BeforeCommit> pending = std::move(step.beforeCommit);
+  step.beforeCommit.clear();
+  for (const auto& work : pending)
+    if (work.dropped) work.dropped(work.data);
+  // The counters stay: a number handed out is used up, whether or not what carried it is written.
+  std::vector<std::unique_ptr<LStepEntry>> counters;
+  for (auto& entry : step.entries)
+    if (entry->early && !entry->plainFile && entry->kind == LStepEntry::kReplace) counters.push_back(std::move(entry));
+  ClearStepEntries(step);  // lets go of every other lock the step holds
+  step.holds.clear();
+  if (!counters.empty()) {
+    for (auto& entry : counters) AddStepEntry(std::move(entry));
+    const std::string failure = step.failure;
+    if (!CommitStep())
+      LLogErrorFormat("The counters of a dropped store step could not be written (%s)", LStoreStepFailure());
+    step.failure = failure;
+  }
+  ClearStepEntries(step);
+  step.holds.clear();
+}
+
+}  // namespace
+
 LRecordStoreStep::LRecordStoreStep() {
-  m_outer = t_step.depth == 0;
-  if (m_outer) t_step.failed = false;
+  // A step opened by the work of a commit (the look-up tables' bookkeeping) keeps nothing: saves
+  // during a commit go to disk at once.
+  m_inert = t_step.committing;
+  m_outer = !m_inert && t_step.depth == 0;
+  if (m_outer) {
+    t_step.failed = false;
+    t_step.doomed = false;
+  }
+  m_changesAtStart = t_step.changes;
   ++t_step.depth;
 }
 
 LRecordStoreStep::~LRecordStoreStep() {
-  if (m_outer) (void)Commit();
+  Abandon();
   --t_step.depth;
 }
 
+void LRecordStoreStep::Abandon() {
+  if (m_inert) return;
+  if (!m_outer) {
+    if (!m_ended && t_step.changes != m_changesAtStart) t_step.doomed = true;
+    m_ended = true;
+    return;
+  }
+  const bool kept = !t_step.entries.empty() || !t_step.holds.empty() || !t_step.beforeCommit.empty();
+  if (kept) DropStep();
+  ReleaseStepLock();
+  t_step.failed = false;
+  t_step.doomed = false;
+}
+
 bool LRecordStoreStep::Commit() {
-  if (!m_outer) return !t_step.failed;
+  if (m_inert) return true;
+  if (!m_outer) {
+    m_ended = true;
+    return !t_step.failed && !t_step.doomed;
+  }
+  if (t_step.doomed) {
+    DropStep();
+    ReleaseStepLock();
+    t_step.failed = false;
+    t_step.doomed = false;
+    t_step.failure = "Part of the change failed; nothing of it was written.";
+    return false;
+  }
   // What they save is staged in this step: a function may add another, which runs as well.
-  for (size_t i = 0; i < t_step.beforeCommit.size(); ++i) t_step.beforeCommit[i].first(t_step.beforeCommit[i].second);
+  for (size_t i = 0; i < t_step.beforeCommit.size(); ++i) t_step.beforeCommit[i].run(t_step.beforeCommit[i].data);
   t_step.beforeCommit.clear();
   const bool committed = CommitStep();
   ReleaseStepLock();
@@ -2174,11 +2275,11 @@ bool LRecordStoreStep::Commit() {
 
 bool LFlushRecordStoreStep() { return FlushStep(); }
 
-bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data) {
+bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data, void (*dropped)(void*)) {
   if (t_step.depth == 0 || t_step.committing) return false;
   for (const auto& pending : t_step.beforeCommit)
-    if (pending.first == run && pending.second == data) return true;
-  t_step.beforeCommit.emplace_back(run, data);
+    if (pending.run == run && pending.data == data) return true;
+  t_step.beforeCommit.push_back({run, data, dropped});
   return true;
 }
 

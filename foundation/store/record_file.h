@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/store/data_record.h"
@@ -209,36 +210,62 @@ class LRecordBatch {
 // A new record whose key another writer created between its save and the commit is merged into
 // that writer's file (the step's fields win), as a later save of the same record would be; one
 // saved with a change that only creates (LRecordChange::OnlyCreates) fails instead. A locked change
-// of a record that has no file (a counter's first use) is not kept: it first commits what the step
-// holds and creates the record at once, exclusively.
+// of a record that has no file (a counter's first use) is not kept: it creates the record at once,
+// exclusively, and outside an LStoreStepEarlyScope first commits what the step holds.
 //
 // A deletion is kept too: the record file is locked, and removed in its place at the commit.
 // Every other kind of change on the thread (a numbered record, a key change, a batch) first
 // commits what the step holds, so that what it writes comes after it, on disk too.
 //
-// Steps nest: only the outermost one commits. A step belongs to its thread; saves made after its
-// Commit are kept again, and the destructor commits what is kept then. Other threads and processes
-// that want a record the step holds wait for its lock until the step is committed, so keep a step
-// to the saves of a few actions. Before its first record lock the outermost step takes the step
-// lock of the record's business and holds it until its Commit, so the steps of one business run
-// one after another (a commit forced on the way cannot let another step take the locks in between
-// and wait for one this step still needs); a step waits for it in turn, after any process that
-// queued for a record this thread held in its previous step.
+// A step is committed only by its Commit. A step that ends without it, or is abandoned, drops what
+// it keeps: its locks and holds are let go, the work registered to run before its commit is not
+// run, and the records, day files and appended files stay as they were, but for two kinds of
+// change that are on disk already: what a commit forced on the way made visible (the step keeps
+// going after it), and the counters saved in an LStoreStepEarlyScope, which are committed as the
+// drop lets go of the rest, so that every number a counter handed out, to this step or to a block
+// of numbers a process keeps, stays used up. A dropped step leaves no journal behind.
+//
+// Steps nest: only the outermost one commits. A nested step's Commit only reports how the step is
+// doing; a nested step that is dropped after keeping something drops the whole outer step: the
+// outer Commit then drops what the step keeps and reports failure, and no commit is forced on the
+// way meanwhile (a change that would need one fails). A nested step that kept nothing (a refusal
+// before any write) leaves the outer step as it is, so that a batch of operations in one step can
+// pass over an operation that refused. Savepoints that drop only a nested step's saves would have
+// to undo merges into records the outer step already keeps and the sums that work before the
+// commit gathers; an operation is either wholly there or wholly absent either way.
+//
+// A step belongs to its thread; saves made after its Commit are kept again, and are dropped unless
+// Commit is called again. Other threads and processes that want a record the step holds wait for
+// its lock until the step is committed or dropped, so keep a step to the saves of a few actions.
+// Before its first record lock the outermost step takes the step lock of the record's business and
+// holds it until its Commit, so the steps of one business run one after another (a commit forced
+// on the way cannot let another step take the locks in between and wait for one this step still
+// needs); a step waits for it in turn, after any process that queued for a record this thread held
+// in its previous step.
 class LRecordStoreStep {
  public:
   LRecordStoreStep();
   LRecordStoreStep(const LRecordStoreStep&) = delete;
   LRecordStoreStep& operator=(const LRecordStoreStep&) = delete;
+  // Drops what the step keeps unless Commit was called since its last save (see above).
   ~LRecordStoreStep();
 
   // Makes what the step holds durable. False when a kept text could not be written or synced
   // (then nothing of it replaced its record), or a rename, link, append or sync failed; false as
-  // well when a commit forced earlier in the step (since its last Commit) failed. A nested step's
-  // Commit commits nothing and only reports that.
+  // well when a commit forced earlier in the step (since its last Commit) failed, or a nested step
+  // was dropped (then nothing the step kept is written). LStoreStepFailure then says why. A nested
+  // step's Commit commits nothing and only reports that.
   [[nodiscard]] bool Commit();
+
+  // Drops what the step keeps now (see above); the step stays open, and saves made after it are
+  // kept again. A nested step's Abandon drops the whole outer step once it kept something.
+  void Abandon();
 
  private:
   bool m_outer = false;
+  bool m_inert = false;       // opened while a commit ran: saves then go to disk at once
+  bool m_ended = false;       // a nested step committed or abandoned
+  uint64_t m_changesAtStart = 0;
 };
 
 // Within this scope, the records that the open store step of this thread keeps are made visible
@@ -259,7 +286,9 @@ bool LIsStoreStepOpen();
 // called once, just before the outermost step open on this thread commits, so that what it saves
 // belongs to the step (asking again with the same run and data changes nothing). False, with
 // nothing kept, when no step is open (the caller then does the work at once).
-bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data);
+// When the step is dropped instead, dropped(data) is called in place of run (when given), so that
+// what run would have written is forgotten.
+bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data, void (*dropped)(void*) = nullptr);
 
 // Within this scope no store step of the business commits, in any process: the scope takes the
 // business's step lock (in turn, within the record lock time-out) and holds it, completing a
@@ -284,6 +313,12 @@ class LStoreQuietScope {
 // The keys of the new records that the open store step of this thread keeps for tableFolder and
 // that have no file yet (table scans yield them after the files); out is emptied first.
 void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out);
+
+// The records of tableFolder that the open store step of this thread keeps a change of: each key
+// with the text the step gives it, or null for one it deletes (valid until the step changes
+// again); out is emptied first. For readers of what is on disk, such as the look-up tables, to see
+// what this thread sees.
+void LListKeptRecords(const char* tableFolder, std::vector<std::pair<std::string, const LLongString*>>& out);
 
 // Keeps an append of bytes to the file at path (made with mode 0600 when missing) in the open
 // store step of this thread: at the commit it is written, in its place among the saves, under the

@@ -25,6 +25,8 @@
 #include "foundation/os/file_write.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_io.h"
+#include "foundation/store/step_journal.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 
@@ -100,15 +102,18 @@ bool FillNewEpoch(CounterLayout* counter, const std::string& place) {
 // Creates the counter file whole (a temporary file linked into place), so no process ever maps
 // a counter file that is still being written. A file made meanwhile by another process counts.
 bool CreateCounterFile(const char* folder, const std::string& path) {
+  const LRecordFileCalls& calls = LRecordFileCallTable();
   std::string temp = PathIn(folder, kTempPattern);
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  int fd = calls.mkstemp(temp.data());
   if (fd < 0) return false;
   CounterLayout initial{};
   memcpy(initial.magic, kCounterMagic, sizeof kCounterMagic);
-  bool ok = FillNewEpoch(&initial, PlaceOf(folder)) && write(fd, &initial, sizeof initial) == static_cast<ssize_t>(sizeof initial);
-  if (close(fd) != 0) ok = false;
-  if (ok && link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) ok = false;
-  unlink(temp.c_str());
+  // Synced before it is linked: a counter file cut by a power loss would never be made again.
+  bool ok = FillNewEpoch(&initial, PlaceOf(folder)) && LWriteAll(fd, &initial, sizeof initial, calls.write) &&
+            calls.fdatasync(fd) == 0;
+  if (calls.close(fd) != 0) ok = false;
+  if (ok && calls.link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) ok = false;
+  calls.unlink(temp.c_str());
   return ok;
 }
 
@@ -131,7 +136,7 @@ int LockIndex(const char* folder, int operation);
 // Maps the counter file of folder at path; the first process that maps it in another place than
 // the one it was made for renews the epoch (see PlaceOf).
 CounterLayout* MapCounterFile(const char* folder, const std::string& path, CounterMapping& mapping) {
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = LRecordFileCallTable().open(path.c_str(), O_RDWR, 0);
   if (fd < 0) return nullptr;
   struct stat status {};
   void* base = MAP_FAILED;
@@ -201,7 +206,7 @@ bool LockWithin(int fd, int operation) {
 // Opens the counter file and locks it: the table's index lock. -1 when it cannot be had.
 int LockIndex(const char* folder, int operation) {
   const std::string path = PathIn(folder, kCounterName);
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = LRecordFileCallTable().open(path.c_str(), O_RDWR, 0);
   if (fd < 0) return -1;
   if (!LockWithin(fd, operation)) {
     close(fd);
@@ -375,7 +380,7 @@ bool ParseStamp(std::string_view line, std::string& epoch, uint64_t& count, uint
 // True when the look-up file ends with the stamp of epoch and count: the table is current. check
 // is then that stamp's check, from which the next group's continues.
 bool LookupStampIs(const char* folder, const std::string& epoch, uint64_t count, uint64_t& check) {
-  int fd = open(PathIn(folder, kLookupName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = LRecordFileCallTable().open(PathIn(folder, kLookupName).c_str(), O_RDONLY, 0);
   if (fd < 0) return false;
   struct stat status {};
   char tail[128];
@@ -525,7 +530,7 @@ bool ApplyGroups(LookupCopy& copy, std::string_view text, uint64_t& consumed) {
 // open in the copy (the caller closes it). True when the copy is then current against the counter.
 bool Refresh(LookupCopy& copy, const char* folder, const CounterLayout* counter) {
   copy.CloseFile();
-  copy.fd = open(PathIn(folder, kLookupName).c_str(), O_RDONLY | O_CLOEXEC);
+  copy.fd = LRecordFileCallTable().open(PathIn(folder, kLookupName).c_str(), O_RDONLY, 0);
   struct stat status {};
   if (copy.fd < 0 || fstat(copy.fd, &status) != 0) {
     copy.Clear();
@@ -691,17 +696,20 @@ bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::st
   text.replace(0, kCheckedHeader, header);
   const uint64_t check = AppendStamp(text, {}, headerCheck, epoch, count);
 
+  const LRecordFileCalls& calls = LRecordFileCallTable();
   std::string temp = PathIn(folder, kTempPattern);
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  int fd = calls.mkstemp(temp.data());
   if (fd < 0) return false;
   struct stat status {};
-  bool ok = LWriteAll(fd, text.data(), text.size()) && fstat(fd, &status) == 0 &&
-            LCommitTempFile(fd, temp.c_str(), PathIn(folder, kLookupName).c_str());
+  // Synced before the rename, and the folder after it: a crash leaves the old file or the new one.
+  bool ok = LWriteAll(fd, text.data(), text.size(), calls.write) && calls.fstat(fd, &status) == 0 &&
+            calls.fsync(fd) == 0 && calls.rename(temp.c_str(), PathIn(folder, kLookupName).c_str()) == 0;
   if (!ok) {
-    close(fd);
-    unlink(temp.c_str());
+    calls.close(fd);
+    calls.unlink(temp.c_str());
     return false;
   }
+  (void)LSyncStoreFolder(folder);  // a look-up file lost with its folder entry is only rebuilt
   copy.Clear();
   copy.fd = fd;
   copy.loaded = true;
@@ -809,6 +817,32 @@ void ApplyTail(const LookupCopy& copy, const TermMatch& match, std::vector<std::
               found.end());
 }
 
+// Brings found up to what the open store step of this thread keeps of the table, which the look-up
+// file cannot know before the commit: this thread finds its own kept records as it reads them.
+void ApplyKeptRecords(const char* tableFolder, LTableIndexTerms terms, const TermMatch& match,
+                      std::vector<std::pair<std::string, std::string>>& found) {
+  std::vector<std::pair<std::string, const LLongString*>> kept;
+  LListKeptRecords(tableFolder, kept);
+  if (kept.empty()) return;
+  std::vector<std::string> keptTerms;
+  std::string written;
+  for (const auto& [key, text] : kept) {
+    found.erase(std::remove_if(found.begin(), found.end(), [&key](const auto& entry) { return entry.second == key; }),
+                found.end());
+    LDataRecord record;
+    if (!text || !LParseRecordText(text->View(), &record)) continue;
+    keptTerms.clear();
+    terms(record, keptTerms);
+    for (const std::string& term : keptTerms) {
+      written.clear();
+      AppendEscaped(written, term);
+      if (match.Order(written) == 0) found.emplace_back(term, key);
+    }
+  }
+  std::sort(found.begin(), found.end(), EntryBefore);
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+}
+
 // The entries of the wanted terms of tableFolder (see LFindIndexedKeys for when it answers).
 bool FindEntries(const char* tableFolder, const TermMatch& match, std::vector<std::pair<std::string, std::string>>& found) {
   found.clear();
@@ -825,6 +859,7 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, std::vector<st
     if (copy.loaded && copy.fd >= 0 && copy.IsCurrent(counter) && !WorthCompacting(copy) &&
         SearchBase(copy, match, found)) {
       ApplyTail(copy, match, found);
+      ApplyKeptRecords(tableFolder, terms, match, found);
       return true;
     }
     found.clear();
@@ -862,6 +897,7 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, std::vector<st
     return false;
   }
   ApplyTail(copy, match, found);
+  ApplyKeptRecords(tableFolder, terms, match, found);
   return true;
 }
 
@@ -1016,10 +1052,11 @@ void LTableIndexChanges::Finish() {
   const std::string group = text;
   (void)AppendStamp(text, group, m_check, EpochOf(counter), m_countBefore + m_told);
   // A write that fails part-way leaves a last line that is no stamp: the next reader rebuilds.
-  int fd = open(PathIn(m_folder.c_str(), kLookupName).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  int fd = calls.open(PathIn(m_folder.c_str(), kLookupName).c_str(), O_WRONLY | O_APPEND, 0);
   if (fd < 0) return;
-  (void)LWriteAll(fd, text.data(), text.size());
-  close(fd);
+  (void)LWriteAll(fd, text.data(), text.size(), calls.write);
+  calls.close(fd);
 }
 
 LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder, const char* oldKey) : m_changes(tableFolder) {
