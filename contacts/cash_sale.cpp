@@ -7,7 +7,6 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
-#include "business/documents/document_deletion.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/document_record.h"
@@ -110,22 +109,21 @@ LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& valu
   LShortString error;
   if (!CheckInvoicePostingAccounts(business, built, error)) return Refuse(0, "", error.c_str());
 
-  // ---- Everything is checked: the invoice, then its payment; a payment that cannot be recorded
-  // takes the invoice (and a customer made for it) back.
-  bool created = false;
+  // ---- Everything is checked: the invoice, then its payment, in one store step; a payment that
+  // cannot be recorded drops it, with the invoice and a customer made for it.
+  LRecordStoreStep step;
   if (!LRecordExists(business.m_customers->Folder(), kCashSaleCustomer)) {
     LDataRecord customer;
     customer.Bind(business.m_customers->Folder(), kCashSaleCustomer);
     customer.SetString("Active", "1");
     customer.SetInt64(kCustomerBalance, 0);
     if (!customer.Commit()) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
-    created = true;
   }
   LAnswers invoiceAnswers = answers;
   invoiceAnswers.Set(LQuestion::kInvoiceApplyCredit, false);
   invoiceAnswers.Set(LQuestion::kInvoiceApplyPayments, false);
   LInvoiceResult recorded;
-  outcome = RecordBuiltInvoice(business, built, "", invoiceAnswers, recorded, &created, values.userName.c_str());
+  outcome = RecordBuiltInvoice(business, built, "", invoiceAnswers, recorded, values.userName.c_str());
   if (!outcome.IsSaved()) return outcome;
 
   LCustomerPaymentValues payment;
@@ -139,12 +137,12 @@ LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& valu
   payment.userName = values.userName;
   const LOperationOutcome paid = total > 0 ? RecordPayment(business, payment, answers) : LOperationOutcome::Saved();
   if (!paid.IsSaved()) {
-    (void)DeleteInvoice(&business, recorded.number.c_str());
-    if (created) (void)LDeleteRecord(business.m_customers->Folder(), kCashSaleCustomer);
+    step.Abandon();
     if (paid.IsRefused()) return LOperationOutcome::Failed(paid.message.c_str());
     return paid;
   }
   EnsureNamedRecord(business, "SalesPerson", invoiceValues.salesPerson.c_str());
+  if (!step.Commit()) return LOperationOutcome::NotDurable("The sale could not be written to disk.");
   result.invoice = recorded.number;
   result.payment = payment.number;
   result.total = total;

@@ -472,16 +472,6 @@ bool ApplyPlan(LProfile& business, const char* payments, const char* key, const 
   return batch.Commit();
 }
 
-// Takes a new record that failed part-way out again: its shares, its transaction and its file.
-void UndoNewPayment(LProfile& business, const char* payments, const char* key, bool refund) {
-  LDataRecord payment;
-  if (!payment.Load(payments, key)) return;
-  (void)UnapplyPaymentFromInvoices(payment, business, refund);
-  (void)RemovePaymentTransaction(business, payment);
-  payment.Reset();
-  (void)LDeleteRecord(payments, key);
-}
-
 LOperationOutcome RecordNew(LProfile& business, LCustomerPaymentValues& values, const char* payments,
                             const char* customer, int64_t amount, const std::vector<LPlannedShare>& plan) {
   LShortString number, error;
@@ -494,10 +484,8 @@ LOperationOutcome RecordNew(LProfile& business, LCustomerPaymentValues& values, 
     payment.AttachStorage(nullptr);  // dropped unsaved
     return LOperationOutcome::Failed(error.IsEmpty() ? "The payment could not be posted." : error.c_str());
   }
+  // A failure from here on returns, and the payment's store step drops what it kept.
   if (!payment.Commit()) {
-    LShortString reference;
-    payment.GetString("JournalTxnRef", "", reference);
-    (void)UnpostLedgerTransaction(business, values.date.c_str(), reference.c_str());
     payment.AttachStorage(nullptr);
     return LOperationOutcome::Failed("The payment could not be saved. Nothing was recorded.");
   }
@@ -506,10 +494,8 @@ LOperationOutcome RecordNew(LProfile& business, LCustomerPaymentValues& values, 
   bool ok = ApplyPlan(business, payments, number.c_str(), plan, values.refund, &shortfall);
   // An invoice that another payment settled meanwhile took less: the rest goes to the others.
   if (ok && shortfall && !values.refund) ok = SpreadRest(business, payments, number.c_str(), customer, false);
-  if (!ok || AddToCustomerBalance(business, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved) {
-    UndoNewPayment(business, payments, number.c_str(), values.refund);
+  if (!ok || AddToCustomerBalance(business, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved)
     return LOperationOutcome::Failed("The payment could not be saved. Nothing was recorded.");
-  }
   values.number = number;
   NoteRecorded(business, values, customer, plan);
   return LOperationOutcome::Saved();
@@ -527,24 +513,18 @@ LOperationOutcome RecordAgain(LProfile& business, LCustomerPaymentValues& values
   const bool changed = otherCustomer || oldAmount != amount;
   const char* key = values.number.c_str();
 
-  // The new receipt replaces the old one under the same reference; when it cannot be posted the
-  // old one goes back and nothing else has changed.
+  // The new receipt replaces the old one under the same reference. A failure returns, and the
+  // payment's store step drops what it kept: the old receipt stays as it was.
   if (!reference.IsEmpty() && !UnpostLedgerTransaction(business, oldDate.c_str(), reference.c_str()) &&
       !LedgerHoldsNoLineOf(business, oldDate.c_str(), reference.c_str()))
     return LOperationOutcome::Failed("The payment's transaction could not be taken out of the ledger.");
   LDataRecord payment;
   if (!payment.Load(payments, key)) return LOperationOutcome::Failed("The payment could not be read.");
-  LDataRecord before;
-  before.CopyFields(payment);
   WriteFields(payment, values, customer, amount);
   if (!PostReceiptToLedger(business, payment, values.userName.c_str(), error)) {
     payment.AttachStorage(nullptr);
-    LShortString ignored;
-    if (!reference.IsEmpty()) (void)PostReceiptToLedger(business, before, values.userName.c_str(), ignored);
     return LOperationOutcome::Failed(error.IsEmpty() ? "The payment could not be posted." : error.c_str());
   }
-  LOperationOutcome failed = LOperationOutcome::Failed("");
-  failed.changed.Add((std::string("Payments/") + key).c_str());
   if (changed) {
     // The old customer gets the old amount back and the old invoices their shares.
     (void)AddToCustomerBalance(business, oldCustomer.c_str(), -BalanceEffect(values.refund, oldAmount));
@@ -556,21 +536,16 @@ LOperationOutcome RecordAgain(LProfile& business, LCustomerPaymentValues& values
     }
   }
   if (!payment.Commit()) {
-    failed.message.AssignText("The payment could not be saved.");
-    return failed;
+    payment.AttachStorage(nullptr);
+    return LOperationOutcome::Failed("The payment could not be saved. Nothing was recorded.");
   }
   payment.Reset();
   bool shortfall = false;
   bool ok = ApplyPlan(business, payments, key, plan, values.refund, &shortfall);
   if (ok && shortfall && !values.refund) ok = SpreadRest(business, payments, key, customer, false);
-  if (!ok) {
-    failed.message.AssignText("The payment's invoices could not all be saved.");
-    return failed;
-  }
-  if (changed && AddToCustomerBalance(business, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved) {
-    failed.message.AssignText("The customer's balance could not be changed.");
-    return failed;
-  }
+  if (!ok) return LOperationOutcome::Failed("The payment's invoices could not all be saved. Nothing was recorded.");
+  if (changed && AddToCustomerBalance(business, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved)
+    return LOperationOutcome::Failed("The customer's balance could not be changed. Nothing was recorded.");
   if (otherCustomer) UpdateCustomerOldestDue(&business, oldCustomer.c_str());
   NoteRecorded(business, values, customer, plan);
   return LOperationOutcome::Saved();
@@ -582,11 +557,7 @@ LOperationOutcome RecordAgain(LProfile& business, LCustomerPaymentValues& values
 // (the invoices' AmountPaid and the payment's own lists) are never interleaved with another's.
 template <typename Writes>
 LOperationOutcome InOneStep(Writes writes) {
-  LRecordStoreStep step;
-  const LOperationOutcome outcome = writes();
-  if (!step.Commit() && outcome.IsSaved())
-    return LOperationOutcome::NotDurable("The payment could not be written to disk.");
-  return outcome;
+  return LInOneStoreStep("The payment could not be written to disk.", writes);
 }
 
 // The writes of ReverseAndDeletePayment once the payment is read.

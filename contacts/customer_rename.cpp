@@ -95,6 +95,9 @@ LOperationOutcome Finish(LProfile& profile, const char* from, const char* to, in
                          LReferenceRewrite& rewrite) {
   const char* folder = profile.m_customers->Folder();
   if (LRecordExists(folder, from)) {
+    // The mark, the Balance carried over and the old record's deletion are one step: a failure
+    // drops it whole, and the rename is finished when it is run again.
+    LRecordStoreStep step;
     LMarkRenamedChange mark(folder, from, to);
     if (!LChangeRecordLocked(folder, from, mark)) {
       LOperationOutcome outcome = LOperationOutcome::Failed("The customer record could not be saved.");
@@ -112,7 +115,7 @@ LOperationOutcome Finish(LProfile& profile, const char* from, const char* to, in
         return outcome;
       }
     }
-    if (!LDeleteRecord(folder, from)) {
+    if (!LDeleteRecord(folder, from) || !step.Commit()) {
       LOperationOutcome outcome = LOperationOutcome::Failed("The old customer record could not be removed.");
       outcome.changed = rewrite.changed;
       return outcome;
@@ -170,6 +173,8 @@ LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const 
     if (waiter && waiter->Idle()) return LOperationOutcome::Cancelled();
     LDataRecord old;
     if (!old.Load(folder, oldName)) return LOperationOutcome::Failed("The customer record could not be read.");
+    // The copy and the redirection to it are made durable together, or neither is.
+    LRecordStoreStep step;
     LDataRecord copy;
     copy.Bind(folder, newName);
     copy.CopyFields(old);
@@ -178,10 +183,9 @@ LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const 
     old.Reset();
     if (!copy.Commit()) return LOperationOutcome::Failed("The renamed customer record could not be saved.");
     copy.Reset();
-    if (!RecordCustomerRename(profile, oldName, newName)) {
-      (void)LDeleteRecord(folder, newName);
+    if (!RecordCustomerRename(profile, oldName, newName))
       return LOperationOutcome::Failed("The customer rename could not be recorded.");
-    }
+    if (!step.Commit()) return LOperationOutcome::Failed("The renamed customer record could not be written to disk.");
     LShortString changed("Customers/");
     changed.Append(newName);
     rewrite.changed.Add(changed.c_str());

@@ -191,7 +191,8 @@ bool RenameVehicleInMileage(LProfile& profile, const char* oldName, const char* 
       moved = LChangeRecordLocked(folder.c_str(), keys[i].c_str(), change) || change.declined;
       if (change.applied && moved) ++changed;
     }
-    if (!step.Commit() || !moved) return false;
+    // A trip that could not be moved drops its batch: each batch is moved wholly or not at all.
+    if (!moved || !step.Commit()) return false;
   }
   if (stamped && changed > 0) KeepMovedTrips(folder.c_str(), epoch, countBefore, *trips, oldName, newName, changed);
   return true;
@@ -239,11 +240,14 @@ LOperationOutcome RenameVehicle(LProfile& profile, const char* oldName, const ch
       if (f->IsLive() && strcmp(f->m_name, kVehicleRenamingFrom) != 0) create.fields.emplace_back(f->m_name, f->m_value.c_str());
     create.fields.emplace_back(kVehicleRenamingFrom, oldName);
     record.Reset();
+    // The new vehicle and the end of an old redirection of its name are one step.
+    LRecordStoreStep step;
     if (!LChangeRecordLocked(vehicles.c_str(), newName, create)) {
       if (create.existed) return LOperationOutcome::Refused(102, "Vehicle", kDuplicateVehicle);
       return LOperationOutcome::Failed(kVehicleNotDurable);
     }
-    (void)LDeleteRecord(renames.c_str(), newName);
+    if ((!LDeleteRecord(renames.c_str(), newName) && LRecordExists(renames.c_str(), newName)) || !step.Commit())
+      return LOperationOutcome::Failed(kVehicleNotDurable);
   }
   const char* partly =
       "The vehicle's trips could not all be moved to its new name. Both vehicles are kept: rename it again to finish, "
@@ -256,9 +260,9 @@ LOperationOutcome RenameVehicle(LProfile& profile, const char* oldName, const ch
     LDataRecord redirect;
     redirect.Bind(renames.c_str(), oldName);
     redirect.SetString(kRenamedTo, newName);
-    const bool kept = redirect.Commit();
-    (void)LDeleteRecord(vehicles.c_str(), oldName);
-    if (!step.Commit() || !kept) return LOperationOutcome::Failed(partly);
+    if (!redirect.Commit() || (!LDeleteRecord(vehicles.c_str(), oldName) && LRecordExists(vehicles.c_str(), oldName)) ||
+        !step.Commit())
+      return LOperationOutcome::Failed(partly);
   }
   // Trips saved under the old name while the first pass ran.
   if (!RenameVehicleInMileage(profile, oldName, newName)) return LOperationOutcome::Failed(partly);

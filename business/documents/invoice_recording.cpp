@@ -851,42 +851,8 @@ bool NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const 
   return ok;
 }
 
-// The steps of one recording that have been carried out, so a failure can take them back.
-struct LRecordingSteps {
-  LShortString number;
-  LShortString customer;
-  int64_t total = 0;
-  bool recorded = false;
-  bool stockTaken = false;
-  bool posted = false;
-  bool applied = false;
-  bool customerCreated = false;
-};
-
-// Takes back what steps records, newest first, and deletes the recorded invoice: the business is
-// then as before the recording, but for the number's counter step.
-void UndoRecording(LProfile& profile, const LRecordingSteps& steps) {
-  if (steps.recorded) {
-    LInvoiceRecord invoice;
-    if (invoice.Load(profile.m_invoices->Folder(), steps.number.c_str())) {
-      if (steps.applied) {
-        (void)DetachInvoiceFromCreditNotes(profile, invoice);
-        (void)DetachInvoiceFromPayments(profile, invoice);
-      }
-      if (steps.posted) (void)UnpostInvoiceTransaction(profile, invoice);
-      if (steps.stockTaken) (void)AdjustItemStock(profile, invoice, 1);
-      invoice.Reset();
-    }
-    (void)AddToCustomerBalance(profile, steps.customer.c_str(), -steps.total);
-    (void)LDeleteRecord(profile.m_invoices->Folder(), steps.number.c_str());
-    UpdateCustomerOldestDue(&profile, steps.customer.c_str());
-    UpdateCustomerLastInvoice(&profile, steps.customer.c_str());
-  }
-  if (steps.customerCreated) (void)LDeleteRecord(profile.m_customers->Folder(), steps.customer.c_str());
-}
-
-LOperationOutcome Failed(LProfile& profile, const LRecordingSteps& steps, const char* what) {
-  UndoRecording(profile, steps);
+// The refusal of a recording that failed part-way: its store step drops what it kept.
+LOperationOutcome Failed(const char* what) {
   char text[LShortString::kSize * 2];
   LFormatToBuffer(text, sizeof text, "%s Nothing was recorded; the invoice number may have been used up.", what);
   return LOperationOutcome::Failed(text);
@@ -897,55 +863,44 @@ LOperationOutcome Failed(LProfile& profile, const LRecordingSteps& steps, const 
 // The recording of an invoice whose record is built and checked: the answers for the credit
 // notes and payments are in answers.
 LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& built, const char* typed,
-                                     const LAnswers& answers, LInvoiceResult& result, bool* customerCreated,
-                                     const char* userName) {
-  LRecordingSteps steps;
-  built.GetString("Customer", "", steps.customer);
-  steps.total = built.GetInt64("Total", 0);
-  steps.customerCreated = customerCreated && *customerCreated;
-  if (!RecordInvoiceFromFields(profile, built, steps.number, typed ? typed : ""))
-    return Failed(profile, steps, "The invoice could not be recorded.");
-  steps.recorded = true;
+                                     const LAnswers& answers, LInvoiceResult& result, const char* userName) {
+  // Wholly or not at all: a failure returns before the commit, and the step drops what the
+  // recording kept (the caller's step with it, when there is one).
+  LRecordStoreStep step;
+  LShortString number;
+  if (!RecordInvoiceFromFields(profile, built, number, typed ? typed : ""))
+    return Failed("The invoice could not be recorded.");
   // The invoice as recorded, read once for its stock and its posting (stock changes no invoice).
   LInvoiceRecord invoice;
-  if (!invoice.Load(profile.m_invoices->Folder(), steps.number.c_str()) || !AdjustItemStock(profile, invoice, -1))
-    return Failed(profile, steps, "The stock of the invoice's items could not be changed.");
-  steps.stockTaken = true;
+  if (!invoice.Load(profile.m_invoices->Folder(), number.c_str()) || !AdjustItemStock(profile, invoice, -1))
+    return Failed("The stock of the invoice's items could not be changed.");
   LShortString error;
   if (!PostInvoiceTransaction(profile, invoice, PostingUser(userName), error)) {
-    LShortString reference, date;
-    invoice.GetString("JournalTxnRef", "", reference);
-    invoice.GetString("Date", "", date);
-    // Lines that reached the ledger under a new reference go again with the rest.
-    if (!reference.IsEmpty()) (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
     invoice.AttachStorage(nullptr);  // dropped unsaved
-    return Failed(profile, steps, error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
+    return Failed(error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
   }
   if (!invoice.Commit()) {
-    LShortString reference, date;
-    invoice.GetString("JournalTxnRef", "", reference);
-    invoice.GetString("Date", "", date);
-    (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
-    invoice.AttachStorage(nullptr);  // dropped unsaved
-    return Failed(profile, steps, "The invoice's ledger reference could not be saved.");
+    invoice.AttachStorage(nullptr);
+    return Failed("The invoice's ledger reference could not be saved.");
   }
-  steps.posted = true;
   if (answers.IsYes(LQuestion::kInvoiceApplyCredit)) {
     bool ok = true;
-    steps.applied = true;
     result.creditApplied = ApplyCreditNotesToInvoice(profile, invoice, &ok);
-    if (!ok) return Failed(profile, steps, "A credit note could not be applied to the invoice.");
+    if (!ok) return Failed("A credit note could not be applied to the invoice.");
   }
   if (answers.IsYes(LQuestion::kInvoiceApplyPayments) && InvoiceAmountDue(profile, invoice) > 0) {
     bool ok = true;
-    steps.applied = true;
     result.paymentsApplied = ApplyPaymentsToInvoice(profile, invoice, &ok);
-    if (!ok) return Failed(profile, steps, "A payment could not be applied to the invoice.");
+    if (!ok) return Failed("A payment could not be applied to the invoice.");
   }
   invoice.SetDraft(false);
-  if (!invoice.Commit()) return Failed(profile, steps, "The recorded invoice could not be saved.");
-  result.number = steps.number;
-  result.total = steps.total;
+  if (!invoice.Commit()) {
+    invoice.AttachStorage(nullptr);
+    return Failed("The recorded invoice could not be saved.");
+  }
+  if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
+  result.number = number;
+  result.total = built.GetInt64("Total", 0);
   return LOperationOutcome::Saved();
 }
 
@@ -1028,8 +983,8 @@ void OverlayFields(LDataRecord& to, const LDataRecord& from) {
 // Records an invoice that is already recorded again with new values: its stock effect and ledger
 // transaction are taken back, the values written over it (the customer's Balance moved by the
 // change of Total), then stock and posting are made again under its number and an overpayment is
-// trimmed. A failure after the invoice was taken back puts the old invoice, its stock and its
-// posting back.
+// trimmed. Runs in the recording's store step: a failure returns before its commit, and the step
+// drops everything, leaving the old invoice, its stock and its posting as they were.
 LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, const LInvoiceRecord& built,
                                   const LInvoiceValues& values, const LAnswers& answers, LInvoiceResult& result) {
   const LShortString number(stored.Key());
@@ -1051,24 +1006,13 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
       if (failed) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
     }
   }
-  LInvoiceRecord before;
-  before.CopyFields(stored);
   if (!AdjustItemStock(profile, stored, 1))
     return LOperationOutcome::Failed("The stock of the invoice's items could not be changed. Nothing was recorded.");
-  const bool wasPosted = UnpostInvoiceTransaction(profile, stored);
-  // Puts the invoice as it was back: its fields and Total (moving the Balance back), its stock and
-  // its posting.
+  (void)UnpostInvoiceTransaction(profile, stored);
+  // A failure from here on returns before the commit: the recording's store step drops what it
+  // kept, and the invoice, its stock and its posting stay as they were.
   auto restore = [&](const char* what) {
     stored.AttachStorage(nullptr);  // what was written over it is dropped unsaved
-    LInvoiceRecord again;
-    if (again.Load(profile.m_invoices->Folder(), number.c_str())) {
-      OverlayFields(again, before);
-      (void)CalculateInvoiceTotals(profile, again);
-      (void)again.Commit();
-    }
-    (void)AdjustItemStock(profile, before, -1);
-    LShortString error;
-    if (wasPosted) (void)PostInvoiceByNumber(profile, number.c_str(), PostingUser(values.userName.c_str()), error);
     char text[LShortString::kSize * 2];
     LFormatToBuffer(text, sizeof text, "%s The invoice was left as it was.", what);
     return LOperationOutcome::Failed(text);
@@ -1086,10 +1030,8 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
     return restore("The invoice could not be saved.");
   if (!AdjustItemStock(profile, stored, -1)) return restore("The stock of the invoice's items could not be changed.");
   LShortString error;
-  if (!PostInvoiceByNumber(profile, number.c_str(), PostingUser(values.userName.c_str()), error)) {
-    (void)AdjustItemStock(profile, stored, 1);
+  if (!PostInvoiceByNumber(profile, number.c_str(), PostingUser(values.userName.c_str()), error))
     return restore(error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
-  }
   LInvoiceRecord invoice;
   if (!invoice.Load(profile.m_invoices->Folder(), number.c_str()))
     return LOperationOutcome::Failed("The recorded invoice could not be read.");
@@ -1222,10 +1164,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
     // Recorded again in one store step, with its follow-up bookkeeping: wholly or not at all.
     LRecordStoreStep step;
     outcome = RerecordInvoice(profile, stored, built, values, answers, result);
-    if (!outcome.IsSaved()) {
-      if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
-      return outcome;
-    }
+    if (!outcome.IsSaved()) return outcome;
     outcome.stockQueued = LClientStockChangesPending(profile);
     const bool noted = NoteInvoiceRecorded(profile, values, result.number.c_str());
     if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
@@ -1242,9 +1181,9 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   // them meanwhile waits in turn for them.
   LRecordStoreStep step;
   bool failed = false;
-  bool created = CreateCustomer(profile, values, customer.c_str(), &failed);
+  (void)CreateCustomer(profile, values, customer.c_str(), &failed);
   if (failed) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
-  outcome = RecordBuiltInvoice(profile, built, typed.c_str(), answers, result, &created, values.userName.c_str());
+  outcome = RecordBuiltInvoice(profile, built, typed.c_str(), answers, result, values.userName.c_str());
   if (!outcome.IsSaved()) return outcome;
   // The sales order took its stock when it was recorded; the invoice has taken it now.
   LOrderRecord order;
@@ -1699,12 +1638,8 @@ LOperationOutcome RecordInvoicePaymentWrites(LProfile& profile, const char* invo
   }
   if (!payment.Commit() || (amount > 0 && ApplyPaymentToInvoice(payment, invoice, amount, profile, false) != amount) ||
       !ApplyPaymentToCustomerBalance(profile, payment, true)) {
-    (void)RemovePaymentFromInvoice(payment, invoice, profile, false);
-    LShortString reference;
-    payment.GetString("JournalTxnRef", "", reference);
-    (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
-    payment.Reset();
-    (void)LDeleteRecord(payments.c_str(), number.c_str());
+    // The store step drops what the payment kept.
+    payment.AttachStorage(nullptr);
     return LOperationOutcome::Failed("The payment could not be saved. Nothing was recorded.");
   }
   LShortString misc;

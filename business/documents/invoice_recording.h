@@ -190,12 +190,12 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
 
 // The writing half of RecordInvoice for an invoice already built and checked (the XML import
 // builds its own): number (typed when not empty, else the next), customer Balance, stock,
-// posting, then the credit notes and payments when answers says yes to them; all or nothing.
-// customerCreated (may be null) says the customer was made for this invoice, so a failure
-// deletes it again. userName is carried by the posting ("" for the desktop login name).
+// posting, then the credit notes and payments when answers says yes to them; all or nothing: in
+// a store step of its own, nested in the caller's when there is one, which a failure drops whole
+// (a customer the caller made for the invoice in that step goes with it). userName is carried by
+// the posting ("" for the desktop login name).
 LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& built, const char* typed,
-                                     const LAnswers& answers, LInvoiceResult& result, bool* customerCreated,
-                                     const char* userName = "");
+                                     const LAnswers& answers, LInvoiceResult& result, const char* userName = "");
 
 // The checks of recording over the values (date, customer, number, lines, notes, shipping), with
 // the stock warning and the date question. kSaved when they all pass; nothing is written.

@@ -92,7 +92,7 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
   answers.Set(LQuestion::kInvoiceApplyPayments, false);
   LInvoiceResult result;
   const LOperationOutcome outcome = RecordBuiltInvoice(
-      profile, static_cast<LInvoiceRecord&>(*document.record), "", answers, result, nullptr);
+      profile, static_cast<LInvoiceRecord&>(*document.record), "", answers, result);
   number = result.number;
   if (outcome.IsSaved()) return true;
   reason.Assign(outcome.message.c_str());
