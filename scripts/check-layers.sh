@@ -18,8 +18,14 @@
 # folder of the program that the table does not name fails too: a new layer takes its place here,
 # and in CMakeLists.txt, before its first file. Tests and benchmarks may include any layer.
 #
+# The record store and the ledger make their system calls through the store's call table
+# (LRecordFileCalls, foundation/store/record_io.h), so that tests can fail any of them: a file
+# under foundation/store or business/ledger (but the table's own record_io.cpp) that calls open,
+# write, rename, link, unlink, fsync, fdatasync or ftruncate itself, or a file helper that makes
+# them without the table, fails too.
+#
 # Usage: scripts/check-layers.sh [REPOSITORY] (default: the repository of this script). Prints
-# one line per include against the order and exits 1 when there is any.
+# one line per include against the order, and per direct call, and exits 1 when there is any.
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
@@ -63,6 +69,19 @@ not_code='^(bench|build|cmake|resources|scripts|tests|node_modules)/'
 
 sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.inc' | grep -Ev "$not_code" || true)
 [ -n "$sources" ] || { echo "check-layers: no sources found in $PWD" >&2; exit 1; }
+
+# Direct system calls of the store and the ledger (comments aside).
+store_sources=$(printf '%s\n' "$sources" | grep -E '^(foundation/store|business/ledger)/' | grep -v '^foundation/store/record_io\.cpp$' || true)
+direct_calls=0
+if [ -n "$store_sources" ]; then
+  calls='(^|[^A-Za-z0-9_.>])(::)?(open|openat|write|pwrite|rename|renameat2?|link|linkat|unlink|unlinkat|fsync|fdatasync|ftruncate|mkostemp|mkstemp)[[:space:]]*\('
+  helpers='\b(LCopyFile|LCommitTempFile|LReplaceFileWith|LSyncFolderOf|LCreateTempFileBeside|LTextFileRewriter|LCreateReplacementFile)\b|\b(LOpenLockedFile|LAppendToFile)\((\s*)[^cL]'
+  found=$(printf '%s\n' "$store_sources" | tr '\n' '\0' | xargs -0 grep -HnE "$calls|$helpers" | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
+  if [ -n "$found" ]; then
+    printf '%s\n' "$found" | sed 's/$/  <- a system call outside the record store'"'"'s call table/'
+    direct_calls=1
+  fi
+fi
 
 # "file:line:#include "path"" for every include of a folder path, then "file" for every source,
 # so that a file with no include is still placed.
@@ -115,4 +134,5 @@ sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.
     }
   }
   END { exit bad ? 1 : 0 }
-'
+' || exit 1
+exit "$direct_calls"

@@ -27,13 +27,14 @@
 #include "business/ledger/books_lock.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
+#include "business/ledger/ledger_file_rewrite.h"
 #include "business/ledger/reconcile_files.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
-#include "foundation/files/text_file_rewriter.h"
+#include "foundation/store/record_io.h"
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -340,25 +341,22 @@ void NoteFailedFile(LChangeAccountNumberArgs& args, const char* path, const char
 // Rewrites one day file with the account field of every matching line replaced. A file without
 // such a line is left as it is. False when the file could not be locked or rewritten.
 bool RenumberDayFile(const char* path, const char* oldNumber, const char* newNumber) {
-  LTextFileRewriter rewriter;
-  if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) return false;
-  bool changed = false;
   LCsvRowWriter row;
   std::vector<std::string> fields;
-  for (; rewriter.HasLine(); rewriter.NextLine()) {
-    fields.clear();
-    for (LCsvFieldTokenizer t(rewriter.Reader()); !t.AtEnd(); t.Next()) fields.emplace_back(t.Field());
-    if (fields.size() < 4 || fields[3] != oldNumber) {
-      rewriter.KeepLine();
-      continue;
-    }
-    fields[3] = newNumber;
-    row.Clear();
-    for (const std::string& field : fields) row.AddField(field.c_str());
-    rewriter.WriteRow(row);
-    changed = true;
-  }
-  return !changed || rewriter.Commit();
+  return EditLedgerFileLines(
+      path,
+      [&](const char* line, std::string& replacement) {
+        fields.clear();
+        for (LCsvFieldTokenizer t(line); !t.AtEnd(); t.Next()) fields.emplace_back(t.Field());
+        if (fields.size() < 4 || fields[3] != oldNumber) return false;
+        fields[3] = newNumber;
+        row.Clear();
+        for (const std::string& field : fields) row.AddField(field.c_str());
+        (void)row.EndRow(-1);
+        replacement.assign(row.Row(), row.Length());
+        return true;
+      },
+      false);
 }
 
 // Moves the reconciliation file of the old number to the new number while holding its lock, so no
@@ -368,19 +366,19 @@ const char* MoveReconcileFile(const char* data, const char* oldNumber, const cha
   if (!GetReconcileFilePath(data, oldPath, oldNumber) || !GetReconcileFilePath(data, newPath, newNumber))
     return "no reconciliation file path for";
   if (!LFileExists(oldPath)) return "";
-  int fd = LOpenLockedFile(oldPath, O_RDWR, 0600, LOCK_EX, kLedgerWriteTimeoutMs);
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  int fd = LOpenLockedFile(calls, oldPath, O_RDWR, 0600, LOCK_EX, kLedgerWriteTimeoutMs);
   if (fd < 0) return "could not lock the reconciliation file";
   const char* why = "";
-  if (renameat2(AT_FDCWD, oldPath, AT_FDCWD, newPath, RENAME_NOREPLACE) != 0) {
+  if (calls.renameNoReplace(oldPath, newPath) != 0) {
     if (errno == EEXIST) {
       why = "left the reconciliation file because the new number has one already:";
-    } else if (errno == EXDEV && !LFileExists(newPath) && LCopyFile(oldPath, newPath)) {
-      if (unlink(oldPath) != 0) why = "copied but could not delete the reconciliation file";
     } else {
+      // Both files lie in the business's Reconcile folder: a rename there only fails on a fault.
       why = "could not move the reconciliation file";
     }
   }
-  close(fd);
+  calls.close(fd);
   return why;
 }
 

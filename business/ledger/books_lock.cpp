@@ -7,6 +7,7 @@
 
 #include "foundation/files/file_lock.h"
 #include "foundation/files/path.h"
+#include "foundation/store/record_io.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ bool LBooksLock::Acquire(const char* dataFolder, Mode mode, int timeoutMs) {
   if (timeoutMs < 0) timeoutMs = LGetBooksLockTimeout();
   LShortString path;
   if (!dataFolder || !*dataFolder || !LJoinPathIfFits(path, dataFolder, "Books.lock")) return false;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  int fd = calls.open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   bool held = false;
   if (mode == kPosting) {
@@ -41,7 +43,7 @@ bool LBooksLock::Acquire(const char* dataFolder, Mode mode, int timeoutMs) {
            LLockFileByte(fd, kBooksByte, LByteLock::kExclusive, timeoutMs) == 0;
   }
   if (!held) {
-    close(fd);  // releases whatever was taken
+    calls.close(fd);  // releases whatever was taken
     return false;
   }
   m_fd = fd;
@@ -50,6 +52,6 @@ bool LBooksLock::Acquire(const char* dataFolder, Mode mode, int timeoutMs) {
 
 void LBooksLock::Release() {
   if (m_fd < 0) return;
-  close(m_fd);
+  LRecordFileCallTable().close(m_fd);
   m_fd = -1;
 }

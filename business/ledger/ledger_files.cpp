@@ -20,10 +20,10 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
-#include "foundation/files/text_file_rewriter.h"
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_io.h"
 #include "foundation/store/step_files.h"
 #include "foundation/text/format.h"
 
@@ -150,7 +150,7 @@ bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransacti
   if (HoldBooksForStoreStep(dataFolder) && LKeepAppendInStoreStep(path, text.View())) return true;
   // Otherwise the step's saves reach the disk before these lines.
   if (!LFlushRecordStoreStep()) return false;
-  return LAppendToFile(path, text.c_str(), text.Length(), kLedgerWriteTimeoutMs);
+  return LAppendToFile(LRecordFileCallTable(), path, text.c_str(), text.Length(), kLedgerWriteTimeoutMs);
 }
 
 namespace {
@@ -302,45 +302,40 @@ bool PostNewLedgerTransaction(const LProfile& business, const LLedgerTransaction
   return PostTransaction(business.DataFolder(), transaction, error, true, taken);
 }
 
-bool RewriteLedgerFileLines(const char* path, const std::function<bool(const char* line)>& drop, bool mustDrop) {
-  int dropped = 0;
+bool EditLedgerFileLines(const char* path, const std::function<bool(const char* line, std::string& replacement)>& edit,
+                         bool mustChange) {
+  // Outside a store step the rewrite is a step of its own.
+  std::unique_ptr<LRecordStoreStep> own;
+  if (!LIsStoreStepOpen()) own = std::make_unique<LRecordStoreStep>();
   LStepFileRewrite kept;
-  const LStepFileRewrite::Opened opened = kept.Open(path, LStepFileRewrite::Missing::kRefuse);
-  if (opened == LStepFileRewrite::Opened::kOpened) {
-    const std::string_view text = kept.Text();
-    std::string next, line;
-    next.reserve(text.size());
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      end = end == std::string_view::npos ? text.size() : end + 1;
-      const std::string_view raw = text.substr(at, end - at);
-      at = end;
-      line.assign(raw);
-      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-      if (line.empty()) continue;
-      if (drop(line.c_str())) {
-        ++dropped;
-        continue;
-      }
-      next.append(raw);
-      if (next.back() != '\n') next.push_back('\n');
-    }
-    return (dropped > 0 || !mustDrop) && kept.Keep(next);
+  if (kept.Open(path, LStepFileRewrite::Missing::kRefuse) != LStepFileRewrite::Opened::kOpened) return false;
+  int changed = 0;
+  const std::string_view text = kept.Text();
+  std::string next, line, replacement;
+  next.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view raw = text.substr(at, end - at);
+    at = end;
+    line.assign(raw);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.empty()) continue;
+    replacement.clear();
+    const bool edited = edit(line.c_str(), replacement);
+    if (edited) ++changed;
+    const std::string_view out = edited ? std::string_view(replacement) : raw;
+    if (out.empty()) continue;
+    next.append(out);
+    if (next.back() != '\n') next.push_back('\n');
   }
-  if (opened != LStepFileRewrite::Opened::kNoStep) return false;
-  if (!LFileExists(path)) return false;
-  LTextFileRewriter rewriter;
-  if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) return false;
-  for (; rewriter.HasLine(); rewriter.NextLine()) {
-    if (drop(rewriter.GetLine())) {
-      ++dropped;
-      rewriter.SkipLine();
-    } else {
-      rewriter.KeepLine();
-    }
-  }
-  if (dropped == 0 && mustDrop) return false;
-  return rewriter.Commit();
+  if (changed == 0 && mustChange) return false;
+  return kept.Keep(next) && (!own || own->Commit());
+}
+
+bool RewriteLedgerFileLines(const char* path, const std::function<bool(const char* line)>& drop, bool mustDrop) {
+  return EditLedgerFileLines(
+      path, [&drop](const char* line, std::string&) { return drop(line); }, mustDrop);
 }
 
 bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction& transaction, const char* date,

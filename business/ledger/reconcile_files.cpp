@@ -15,6 +15,8 @@
 #include "foundation/files/text_file_io.h"
 #include "foundation/files/text_file_reader.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_io.h"
+#include "foundation/store/step_files.h"
 #include "foundation/text/format.h"
 
 namespace {
@@ -77,16 +79,16 @@ bool GetReconcileFilePaths(const char* dataFolder, LShortString& path, LShortStr
 bool AppendReconciliation(const char* dataFolder, const char* account, const std::vector<LReconciledLine>& lines) {
   LShortString path, backup;
   if (!GetReconcileFilePaths(dataFolder, path, backup, account)) return false;
-  if (LFileExists(path)) {
-    if (!LCopyFile(path, backup)) return false;
-  } else {
-    int fd = open(backup, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    close(fd);
-  }
-  std::string text;
+  // The backup and the longer file are one store step: a crash leaves both old or both new.
+  LRecordStoreStep step;
+  LStepFileRewrite file, copy;
+  if (file.Open(path, LStepFileRewrite::Missing::kCreate) != LStepFileRewrite::Opened::kOpened ||
+      copy.Open(backup, LStepFileRewrite::Missing::kCreate) != LStepFileRewrite::Opened::kOpened)
+    return false;
+  std::string text(file.Text());
+  if (!copy.Keep(text)) return false;
   for (const LReconciledLine& line : lines) LAppendReconciledLineText(line, text);
-  return LAppendToFile(path, text.data(), text.size(), kLedgerWriteTimeoutMs);
+  return file.Keep(text) && step.Commit();
 }
 
 bool RollBackReconciliation(const char* dataFolder, const char* account) {
@@ -94,7 +96,7 @@ bool RollBackReconciliation(const char* dataFolder, const char* account) {
   if (!GetReconcileFilePaths(dataFolder, path, backup, account) || !LFileExists(backup))
     return false;
   // rename replaces the file in one step; both lie in the same folder.
-  return rename(backup, path) == 0;
+  return LRecordFileCallTable().rename(backup, path) == 0;
 }
 
 bool ReadReconciledLines(const char* dataFolder, const char* account, std::vector<LReconciledLine>& lines) {

@@ -22,15 +22,20 @@
 // ---- Locked open -----------------------------------------------------------------------------
 
 int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperation, int timeoutMs) {
+  return LOpenLockedFile(LSystemFileCalls(), path, openFlags, mode, lockOperation, timeoutMs);
+}
+
+int LOpenLockedFile(const LRecordFileCalls& calls, const char* path, int openFlags, mode_t mode, int lockOperation,
+                    int timeoutMs) {
   if (!path || !*path) return -1;
   int64_t deadline = timeoutMs < 0 ? 0 : LMonotonicMs() + timeoutMs;
   for (;;) {
     // Non-blocking, so that a pipe at the path cannot hold the open; it is refused below.
-    int fd = open(path, openFlags | O_CLOEXEC | O_NONBLOCK, mode);
+    int fd = calls.open(path, openFlags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) return -1;
     int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      close(fd);
+      calls.close(fd);
       return -1;
     }
     int remaining = -1;
@@ -39,23 +44,38 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
       remaining = left > 0 ? static_cast<int>(left) : 0;
     }
     if (LLockFile(fd, lockOperation | LOCK_NB, remaining) != 0) {
-      close(fd);
+      calls.close(fd);
       return -1;
     }
     // The lock is ours; make sure it is on the file that the path names now. A rewrite that
     // renamed a new file over the path while we waited leaves us holding the old one.
     struct stat held, named;
-    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      close(fd);  // a folder or a device is no text file
+    if (calls.fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      calls.close(fd);  // a folder or a device is no text file
       return -1;
     }
-    if (stat(path, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) return fd;
-    close(fd);
+    if (calls.stat(path, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) return fd;
+    calls.close(fd);
     if (timeoutMs >= 0 && LMonotonicMs() >= deadline) return -1;
   }
 }
 
 // ---- Appending and writing -------------------------------------------------------------------
+
+namespace {
+
+// Syncs the folder that holds path through calls, as LSyncFolderOf does through the system's.
+bool SyncFolderOf(const LRecordFileCalls& calls, const char* path) {
+  LShortString folder;
+  LGetFolderPath(folder, path);
+  const int fd = calls.open(folder.IsEmpty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return false;
+  const bool ok = calls.fsync(fd) == 0;
+  calls.close(fd);
+  return ok;
+}
+
+}  // namespace
 
 bool LWriteText(int fd, const char* text, uint64_t length) {
   if (fd == -1) return length == 0;
@@ -65,22 +85,27 @@ bool LWriteText(int fd, const char* text, uint64_t length) {
 bool LWriteText(int fd, const char* text) { return LWriteText(fd, text ? text : "", text ? strlen(text) : 0); }
 
 bool LAppendToFile(const char* path, const void* bytes, uint64_t length, int timeoutMs) {
-  int fd = LOpenLockedFile(path, O_WRONLY | O_CREAT | O_APPEND, 0600, LOCK_EX, timeoutMs);
+  return LAppendToFile(LSystemFileCalls(), path, bytes, length, timeoutMs);
+}
+
+bool LAppendToFile(const LRecordFileCalls& calls, const char* path, const void* bytes, uint64_t length,
+                   int timeoutMs) {
+  int fd = LOpenLockedFile(calls, path, O_WRONLY | O_CREAT | O_APPEND, 0600, LOCK_EX, timeoutMs);
   if (fd < 0) return length == 0;
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
+  if (calls.fstat(fd, &st) != 0) {
+    calls.close(fd);
     return false;
   }
-  bool ok = LWriteText(fd, static_cast<const char*>(bytes), length) && fdatasync(fd) == 0;
+  bool ok = LWriteAll(fd, bytes, length, calls.write) && calls.fdatasync(fd) == 0;
   if (!ok) {
     // Take back whatever part of the row reached the file: a failed append leaves nothing.
-    if (ftruncate(fd, st.st_size) == 0) (void)fdatasync(fd);
+    if (calls.ftruncate(fd, st.st_size) == 0) (void)calls.fdatasync(fd);
   } else if (st.st_size == 0 && length > 0) {
     // A file this append may have created is only durable once its folder entry is.
-    ok = LSyncFolderOf(path);
+    ok = SyncFolderOf(calls, path);
   }
-  close(fd);
+  calls.close(fd);
   // Counted also after a failure: a reader may have seen the bytes before they were cut off.
   if (length > 0) LNoteFileChange(path);
   return ok;

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "foundation/os/file_write.h"
+#include "foundation/store/record_io.h"
 #include "foundation/text/string.h"
 
 // Opens path with the open flags (O_CLOEXEC is added; O_CREAT uses the mode) and takes the flock
@@ -27,6 +28,9 @@
 // opened without waiting for a writer). The returned descriptor is the file at path at the moment
 // the lock was granted, never a file that a rename had already replaced.
 [[nodiscard]] int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperation, int timeoutMs);
+// The same through the given system calls (the record store's files go through its call table).
+[[nodiscard]] int LOpenLockedFile(const LRecordFileCalls& calls, const char* path, int openFlags, mode_t mode,
+                                  int lockOperation, int timeoutMs);
 
 // Appends length bytes to the file at path, creating it (0600) when missing, under an exclusive
 // lock taken within timeoutMs, with one write, and syncs the data to disk. True only when every
@@ -35,6 +39,8 @@
 // true only for a length of 0. Every append that wrote counts a change of the file's folder
 // (LNoteFileChange).
 [[nodiscard]] bool LAppendToFile(const char* path, const void* bytes, uint64_t length, int timeoutMs);
+[[nodiscard]] bool LAppendToFile(const LRecordFileCalls& calls, const char* path, const void* bytes, uint64_t length,
+                                 int timeoutMs);
 
 // Writes length bytes to fd (retrying after interrupted or short writes). True when every byte
 // was written; with fd -1, true only for an empty text.

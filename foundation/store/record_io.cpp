@@ -34,10 +34,11 @@ int RealRenameNoReplace(const char* from, const char* to) {
 }
 int RealRename(const char* from, const char* to) { return ::rename(from, to); }
 int RealUnlink(const char* path) { return ::unlink(path); }
+int RealFtruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 
 constexpr LRecordFileCalls kRealCalls = {
-    RealOpen,    RealClose, RealRead,            RealWrite,  RealFstat,  RealStat,   RealFdatasync, RealFsync,
-    RealSyncfs,  RealMkstemp, RealLink,          RealRenameNoReplace, RealRename, RealUnlink,
+    RealOpen,   RealClose,   RealRead, RealWrite,           RealFstat,  RealStat,   RealFdatasync, RealFsync,
+    RealSyncfs, RealMkstemp, RealLink, RealRenameNoReplace, RealRename, RealUnlink, RealFtruncate,
 };
 
 LRecordFileCalls g_calls = kRealCalls;
@@ -47,6 +48,8 @@ LRecordFileCalls g_calls = kRealCalls;
 LRecordFileCalls& LRecordFileCallTable() { return g_calls; }
 
 void LResetRecordFileCalls() { g_calls = kRealCalls; }
+
+const LRecordFileCalls& LSystemFileCalls() { return kRealCalls; }
 
 namespace {
 

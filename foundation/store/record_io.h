@@ -1,7 +1,10 @@
 #pragma once
-// The system calls through which the record store reads and writes record files. Product code
-// never changes this table; tests replace single entries to make a chosen call fail (a full disk,
-// a folder without write access, a failed sync) and restore it afterwards.
+// The system calls through which the record store reads and writes its files: the record files,
+// the look-up tables, the step journal, the business's lock files, and the ledger's day files and
+// reconciliation files. No file under foundation/store or business/ledger makes one of them
+// itself (scripts/check-layers.sh fails on it). Product code never changes this table; tests
+// replace single entries to make a chosen call fail (a full disk, a folder without write access,
+// a failed sync, a kill) and restore it afterwards.
 //
 // Thread safety: the table is read by every record operation without a lock. Replace entries only
 // while no other thread works on records (tests do it between operations).
@@ -30,6 +33,7 @@ struct LRecordFileCalls {
   int (*renameNoReplace)(const char* from, const char* to);
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* path);
+  int (*ftruncate)(int fd, off_t length);
 };
 
 // The table in use; entries may be replaced by tests.
@@ -37,3 +41,7 @@ LRecordFileCalls& LRecordFileCallTable();
 
 // Puts every entry back to the real system call.
 void LResetRecordFileCalls();
+
+// The real system calls, never replaced: for the file helpers that serve the record store through
+// its table and every other file of the program directly.
+const LRecordFileCalls& LSystemFileCalls();

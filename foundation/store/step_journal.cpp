@@ -306,7 +306,7 @@ bool LStepJournalFile::Sync(std::string& why) {
   if (m_fd >= 0 && LRecordFileCallTable().fdatasync(m_fd) == 0) return true;
   const int error = m_fd >= 0 ? errno : EBADF;
   // A journal that is not whole on disk must not be completed by anyone.
-  if (m_fd >= 0) (void)ftruncate(m_fd, 0);
+  if (m_fd >= 0) (void)LRecordFileCallTable().ftruncate(m_fd, 0);
   why = LStoreWriteFailure(error);
   return false;
 }
@@ -335,20 +335,20 @@ bool LStepJournalFile::WriteUnsynced(const char* businessFolder, std::string_vie
   }
   bool ok = WriteAllAt(m_fd, text, 0);
   int error = errno;
-  if (ok && ftruncate(m_fd, static_cast<off_t>(text.size())) != 0) {
+  if (ok && calls.ftruncate(m_fd, static_cast<off_t>(text.size())) != 0) {
     ok = false;
     error = errno;
   }
   if (!ok) {
     // A journal that is not whole on disk must not be completed by anyone.
-    (void)ftruncate(m_fd, 0);
+    (void)LRecordFileCallTable().ftruncate(m_fd, 0);
     why = LStoreWriteFailure(error);
   }
   return ok;
 }
 
 void LStepJournalFile::Clear() {
-  if (m_fd >= 0) (void)ftruncate(m_fd, 0);
+  if (m_fd >= 0) (void)LRecordFileCallTable().ftruncate(m_fd, 0);
 }
 
 // ---- Repair -----------------------------------------------------------------------------------
@@ -614,7 +614,7 @@ LStepJournalRepair LRepairStepJournalLocked(const char* businessFolder) {
   // Everything it names is durable: the journal may go. As after a commit, emptying it is not
   // synced: should it come back after a power loss, completing it again finds every file as it
   // leaves it, and the next step's journal is written over it durably anyway.
-  const bool cleared = ftruncate(fd, 0) == 0;
+  const bool cleared = calls.ftruncate(fd, 0) == 0;
   calls.close(fd);
   LLogFormat("A store step that was cut off in %s was completed (%d entries%s)", businessFolder,
              static_cast<int>(entries.size()), conflicts ? ", some kept newer texts" : "");

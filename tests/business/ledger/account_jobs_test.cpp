@@ -291,9 +291,9 @@ TEST_F(LAccountJobsTest, RenumberingChangesOnlyTheAccountFieldAndMovesTheReconci
   EXPECT_EQ(Renumber("1110", "1115"), kAccountJobDone);
   EXPECT_EQ(LTestReadFile(DayFile("2024-03-07")),
             "\"2024-03-07\",\"GJ1\",\"General\",\"1115\",\"\",\"debit\",\"+123.45\",\"Tax=&UserName=clerk\",\"\"\r\n"
-            "\"2024-03-07\",\"GJ1\",\"General\",\"4110\",\"\",\"credit\",\"-123.45\",\"Tax=&UserName=clerk\",\"\"\n"
-            "\"2024-03-07\",\"GJ2\",\"General\",\"6110\",\"\",\"debit\",\"+0.10\",\"Tax=&UserName=clerk\",\"\"\n"
-            "\"2024-03-07\",\"GJ2\",\"General\",\"2100\",\"\",\"credit\",\"-0.10\",\"Tax=&UserName=clerk\",\"\"\n");
+            "\"2024-03-07\",\"GJ1\",\"General\",\"4110\",\"\",\"credit\",\"-123.45\",\"Tax=&UserName=clerk\",\"\"\r\n"
+            "\"2024-03-07\",\"GJ2\",\"General\",\"6110\",\"\",\"debit\",\"+0.10\",\"Tax=&UserName=clerk\",\"\"\r\n"
+            "\"2024-03-07\",\"GJ2\",\"General\",\"2100\",\"\",\"credit\",\"-0.10\",\"Tax=&UserName=clerk\",\"\"\r\n");
   EXPECT_NE(LTestReadFile(DayFile("2024-04-02")).find("\"1115\",\"\",\"credit\""), std::string::npos);
   // A file without the account is not rewritten at all.
   EXPECT_EQ(LTestReadFile(DayFile("2024-04-03")).find("\r\n"), std::string::npos);

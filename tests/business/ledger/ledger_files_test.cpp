@@ -107,8 +107,8 @@ TEST_F(LLedgerTest, UnpostRemovesOnlyItsReferenceFromThatDayWithReconciliation) 
   std::string text = LTestReadFile(DayFile(m_business, "2024-03-07"));
   EXPECT_EQ(text.find("SLS10004"), std::string::npos);
   EXPECT_EQ(text,
-            "\"2024-03-07\",\"SLS10005\",\"Sales\",\"1200\",\"\",\"debit\",\"+7.00\",\"Tax=&UserName=clerk\",\"\"\n"
-            "\"2024-03-07\",\"SLS10005\",\"Sales\",\"4110\",\"\",\"credit\",\"-7.00\",\"Tax=&UserName=clerk\",\"\"\n");
+            "\"2024-03-07\",\"SLS10005\",\"Sales\",\"1200\",\"\",\"debit\",\"+7.00\",\"Tax=&UserName=clerk\",\"\"\r\n"
+            "\"2024-03-07\",\"SLS10005\",\"Sales\",\"4110\",\"\",\"credit\",\"-7.00\",\"Tax=&UserName=clerk\",\"\"\r\n");
   EXPECT_EQ(Field("1200", "TotalBalance"), 1600);
   EXPECT_EQ(Field("1200", "Balance24290"), 1600);
   EXPECT_EQ(Field("4110", "Balance24290"), -1600);
