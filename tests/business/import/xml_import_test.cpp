@@ -355,6 +355,8 @@ TEST_F(XmlImportTest, ARejectedFileChangesNothing) {
            invoice("<customer>&x;</customer>", item),
        "Ln 1, Col 82: Entity declarations in <!DOCTYPE> are refused"},
       {"billion laughs", billionLaughs, "Ln 1, Col 137: Entity declarations in <!DOCTYPE> are refused"},
+      {"undeclared entity", invoice("<customer>&passwd;Acme</customer>", item),
+       "Ln 1, Col 28: The entity \"&passwd;\" is not known"},
       {"nested too deep", invoice(customer, item + deep), "Ln 1, Col 890: Elements are nested more than 256 levels deep."},
       {"wrong root", "<invoices>" + invoice(customer, item) + "</invoices>",
        "the file should hold <invoice> elements, but its top element is <invoices>"},
