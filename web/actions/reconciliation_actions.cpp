@@ -178,6 +178,26 @@ bool LoadStatementLine(LWebRequest& request, LProfile& profile, LReconcileModel&
   return true;
 }
 
+// A statement line is posted once, whatever the page sends: refused when a ledger entry matches
+// it or it was recorded before (in this session or any other, or imported); otherwise its record
+// in BankLines is claimed for the posting that follows, which settles it. False after the reply.
+bool ClaimStatementLine(LWebRequest& request, const LProfile& profile, const LReconcileModel& model, size_t index,
+                        const std::string& sessionKey) {
+  const LReconcileStatementRow& line = model.StatementRows()[index];
+  if (LIsStatementRowRecorded(request, sessionKey) || line.ticked || line.recorded) {
+    ReplyError(request, kRecordedAlreadyText);
+    return false;
+  }
+  switch (LClaimStatementLine(profile, line.lineKey.c_str(), model.Account(), line.date.c_str(), line.id.c_str(),
+                              line.description.c_str(), line.amount)) {
+    case LStatementLineClaim::kClaimed: return true;
+    case LStatementLineClaim::kRecorded: ReplyError(request, kRecordedAlreadyText); return false;
+    case LStatementLineClaim::kFailed: break;
+  }
+  ReplyError(request, "The record of the statement line could not be saved. Nothing was recorded.");
+  return false;
+}
+
 }  // namespace
 
 void HandleChangeAccount(LWebRequest& request) {
@@ -215,19 +235,8 @@ void HandleRecordStatementTransaction(LWebRequest& request) {
   if (strcmp(request.Param("Account"), model.AccountDescription()) != 0)
     return ReplyError(request, "The account of this page is no longer the one being reconciled.");
   const std::string key = LStatementRowKey(model, index);
-  const LReconcileStatementRow& line = model.StatementRows()[index];
-  // A line is posted once, whatever the page sends: not when a ledger entry matches it, nor
-  // when it was recorded before, in this session or any other, or imported.
-  if (LIsStatementRowRecorded(request, key) || line.ticked || line.recorded)
-    return ReplyError(request, kRecordedAlreadyText);
-  const LShortString lineKey = line.lineKey;
-  switch (LClaimStatementLine(profile, lineKey.c_str(), model.Account(), line.date.c_str(), line.id.c_str(),
-                              line.description.c_str(), line.amount)) {
-    case LStatementLineClaim::kClaimed: break;
-    case LStatementLineClaim::kRecorded: return ReplyError(request, kRecordedAlreadyText);
-    case LStatementLineClaim::kFailed:
-      return ReplyError(request, "The record of the statement line could not be saved. Nothing was recorded.");
-  }
+  const LShortString lineKey = model.StatementRows()[index].lineKey;
+  if (!ClaimStatementLine(request, profile, model, index, key)) return;
   LLedgerTransaction posted;
   if (!RecordFromPage(request, profile, posted, lineKey.c_str()))
     return LSettleStatementLine(profile, lineKey.c_str(), nullptr);
@@ -245,18 +254,8 @@ void HandleRecordRememberedFee(LWebRequest& request) {
   size_t index = 0;
   if (!LoadStatementLine(request, profile, model, "row", &index)) return;
   const std::string key = LStatementRowKey(model, index);
-  if (LIsStatementRowRecorded(request, key) || model.StatementRows()[index].ticked)
-    return ReplyError(request, kRecordedAlreadyText);
-  const LReconcileStatementRow& line = model.StatementRows()[index];
-  const LShortString lineKey = line.lineKey;
-  if (line.recorded) return ReplyError(request, kRecordedAlreadyText);
-  switch (LClaimStatementLine(profile, lineKey.c_str(), model.Account(), line.date.c_str(), line.id.c_str(),
-                              line.description.c_str(), line.amount)) {
-    case LStatementLineClaim::kClaimed: break;
-    case LStatementLineClaim::kRecorded: return ReplyError(request, kRecordedAlreadyText);
-    case LStatementLineClaim::kFailed:
-      return ReplyError(request, "The record of the statement line could not be saved. Nothing was recorded.");
-  }
+  const LShortString lineKey = model.StatementRows()[index].lineKey;
+  if (!ClaimStatementLine(request, profile, model, index, key)) return;
   const LOperationOutcome outcome = model.RecordRememberedFee(index, request.Session().GetValue("user"));
   if (!outcome.IsSaved()) {
     LSettleStatementLine(profile, lineKey.c_str(), nullptr);
