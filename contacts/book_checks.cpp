@@ -22,6 +22,7 @@
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
 #include "contacts/customer_balances.h"
+#include "contacts/customer_rename.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
@@ -189,18 +190,51 @@ void CheckPosting(const char* kind, LDataRecord& document, const LLedgerFigures&
         {"The posting " + ref + " of the " + what + " has no line of its Total " + Amount(total) + ".", false});
 }
 
-// Customer Balance = OpeningBalance + invoices - payments + refunds - credit notes.
+// Customer Balance = OpeningBalance + invoices - payments + refunds - credit notes. A customer
+// whose rename is under way (the new record names the old one in RenamingFrom, and both are there)
+// counts as one with the old record: the documents of both names give the old record's Balance
+// and what the new one gained since its copy (Balance less RenameBase), which the rename's finish
+// carries over.
 void CheckCustomers(LProfile& business, const std::unordered_map<std::string, int64_t>& moved,
                     std::vector<LBookProblem>& problems) {
   if (!business.m_customers) return;
-  LDataTableScan scan(business.m_customers->Folder());
-  for (LDataRecord& customer = scan.Record(); customer.IsBound(); scan.Next()) {
-    auto it = moved.find(customer.Key());
-    const int64_t expected = customer.GetInt64("OpeningBalance", 0) + (it == moved.end() ? 0 : it->second);
-    const int64_t balance = customer.GetInt64(kCustomerBalance, 0);
+  struct Customer {
+    int64_t opening = 0, balance = 0, base = 0;
+    std::string renamingFrom;
+  };
+  std::map<std::string, Customer> customers;
+  {
+    LDataTableScan scan(business.m_customers->Folder());
+    for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+      Customer& c = customers[record.Key()];
+      c.opening = record.GetInt64("OpeningBalance", 0);
+      c.balance = record.GetInt64(kCustomerBalance, 0);
+      c.base = record.GetInt64(kCustomerRenameBase, 0);
+      LShortString from;
+      record.GetString(kCustomerRenamingFrom, "", from);
+      c.renamingFrom = from.c_str();
+    }
+  }
+  auto movedTo = [&moved](const std::string& name) {
+    const auto it = moved.find(name);
+    return it == moved.end() ? int64_t{0} : it->second;
+  };
+  std::set<std::string> paired;
+  for (const auto& [name, c] : customers)
+    if (!c.renamingFrom.empty() && c.renamingFrom != name && customers.count(c.renamingFrom)) paired.insert(c.renamingFrom);
+  for (const auto& [name, c] : customers) {
+    if (paired.count(name)) continue;  // checked with the record it is being renamed to
+    int64_t expected = c.opening + movedTo(name), balance = c.balance;
+    std::string who = name;
+    if (!c.renamingFrom.empty() && paired.count(c.renamingFrom)) {
+      const Customer& old = customers[c.renamingFrom];
+      expected = old.opening + movedTo(c.renamingFrom) + movedTo(name);
+      balance = old.balance + c.balance - c.base;
+      who = c.renamingFrom + " (being renamed " + name + ")";
+    }
     if (balance != expected)
-      problems.push_back({"The balance of customer " + std::string(customer.Key()) + " is " + Amount(balance) +
-                              ", the documents give " + Amount(expected) + ".",
+      problems.push_back({"The balance of customer " + who + " is " + Amount(balance) + ", the documents give " +
+                              Amount(expected) + ".",
                           true});
   }
 }

@@ -203,8 +203,10 @@ int64_t RemovePaymentFromInvoice(LDataRecord& payment, LInvoiceRecord& invoice, 
 int64_t ApplyPaymentToInvoice(LDataRecord& payment, LInvoiceRecord& invoice, int64_t amount, LProfile& business,
                               bool refund) {
   (void)RemovePaymentFromInvoice(payment, invoice, business, refund);
-  if (!PutEntryIn(payment, invoice, amount, business)) return 0;
-  (void)AddToInvoiceAmount(invoice, business, refund, amount);
+  // A share whose invoice total could not follow is reported as none, and the caller's store step
+  // drops the lists it changed.
+  if (!PutEntryIn(payment, invoice, amount, business) || !AddToInvoiceAmount(invoice, business, refund, amount))
+    return 0;
   (void)TrimInvoiceOverpayment(&business, invoice);
   return amount;
 }
@@ -271,8 +273,9 @@ int64_t RemoveCreditNoteFromInvoice(LCreditNoteRecord& creditNote, LInvoiceRecor
 int64_t ApplyCreditNoteToInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, int64_t amount,
                                  LProfile& business) {
   (void)RemoveCreditNoteFromInvoice(creditNote, invoice, business);
-  if (!PutEntryIn(creditNote, invoice, amount, business)) return 0;
-  (void)AddToInvoiceAmount(invoice, business, InvoiceAmountRefunded(&business, invoice) != 0, amount);
+  if (!PutEntryIn(creditNote, invoice, amount, business) ||
+      !AddToInvoiceAmount(invoice, business, InvoiceAmountRefunded(&business, invoice) != 0, amount))
+    return 0;
 
   int64_t excess = 0;
   if (__builtin_sub_overflow(InvoiceAmountPaid(&business, invoice), invoice.GetInt64("Total", 0), &excess) || excess <= 0)

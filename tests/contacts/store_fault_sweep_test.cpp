@@ -1,0 +1,288 @@
+// Operations run with each store call failing in turn (tests/helpers/store_faults.h): an error, a
+// short write, a full disk and a read-only file system in this process, and a kill and a power
+// loss in a forked child. After every run a new process opens the business and its -checkbooks
+// finds the books whole, and the operation's document is wholly there or wholly absent.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "business/documents/document_conversion.h"
+#include "business/documents/order_recording.h"
+#include "business/import/import_ui.h"
+#include "business/import/xml_import.h"
+#include "contacts/credit_notes.h"
+#include "contacts/customer_rename.h"
+#include "foundation/store/table_scan.h"
+#include "tests/contacts/receipts_fixture.h"
+#include "tests/helpers/store_faults.h"
+
+namespace {
+
+class LQuietUi : public LImportUi {
+ public:
+  void ShowImportMessage(const char*, const char*) override {}
+  void ShowInvoice(LProfile&, const char*) override {}
+  void ShowOrder(LProfile&, const char*) override {}
+};
+
+const std::vector<LStoreFault> kEveryKind = {LStoreFault::kError,    LStoreFault::kShortWrite, LStoreFault::kNoSpace,
+                                             LStoreFault::kReadOnly, LStoreFault::kKill,       LStoreFault::kPowerLoss};
+
+class StoreFaultSweepTest : public LReceiptsTest {
+ protected:
+  void SetUp() override {
+    LReceiptsTest::SetUp();
+    Write("Items", "WIDGET", "Description=Widget&Value=1000&ManageInventory=1&Quantity=10");
+    m_invoices = {RecordInvoiceOf("Acme", "100.00"), RecordInvoiceOf("Acme", "50.00")};
+    LCreditNoteValues note;
+    note.customer = "Acme";
+    note.date = m_today.c_str();
+    note.lines = {Line("1", "10.00")};
+    note.userName = "clerk";
+    ASSERT_TRUE(RecordCreditNote(m_profile, note, {}).IsSaved());
+    m_note = note.number.c_str();
+    LSalesDocumentValues quote;
+    quote.customer = "Acme";
+    quote.chosenCustomer = "Acme";
+    quote.date = m_today.c_str();
+    quote.lines = {Line("1", "12.50", "Sales Tax", "WIDGET", "Widget")};
+    LSalesDocumentResult made;
+    ASSERT_TRUE(RecordQuote(m_profile, quote, LAnswers(), made).IsSaved());
+    m_quote = made.number.c_str();
+    m_pristine = PathOf("pristine");
+    std::filesystem::copy(m_business, m_pristine, std::filesystem::copy_options::recursive);
+    m_program = LTestHelperPath("../app/quillmere");
+  }
+
+  void Restore() {
+    std::filesystem::remove_all(m_business);
+    std::filesystem::copy(m_pristine, m_business, std::filesystem::copy_options::recursive);
+  }
+
+  size_t Count(const char* table) {
+    const std::string folder = m_business + "/" + table;
+    size_t count = 0;
+    LDataRecord record;
+    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) ++count;
+    return count;
+  }
+
+  int64_t PaidOnAll() {
+    int64_t paid = 0;
+    for (const auto& [key, text] : Snapshot("Invoices")) paid += Paid(key);
+    return paid;
+  }
+
+  static LAnswers Yes() {
+    LAnswers answers;
+    answers.Set(LQuestion::kInvoiceApplyCredit, true);
+    answers.Set(LQuestion::kInvoiceApplyPayments, false);
+    answers.Set(LQuestion::kRecordOldDate, true);
+    answers.Set(LQuestion::kInvoiceStockWarning, true);
+    return answers;
+  }
+
+  // Sweeps operation over each kind of fault; whole() checks the document after a run and says
+  // whether it is there. A run that meets no fault must leave it there; some faulted run must
+  // leave it absent. With mostRuns above 0 every so many calls are failed that a kind takes about
+  // that many runs; 0 fails every call in turn.
+  void Sweep(const char* what, const std::vector<LStoreFault>& kinds, const std::function<void()>& operation,
+             const std::function<bool()>& whole) {
+    for (const LStoreFault fault : kinds) {
+      long stride = 1;
+      if (m_mostRuns > 0) {
+        Restore();
+        stride = std::max(1L, LCountStoreCalls(fault, operation) / m_mostRuns);
+      }
+      int absent = 0;
+      const long runs = LSweepStoreFaults(
+          fault, [&] { Restore(); }, operation,
+          [&](long n, bool hit) {
+            const std::string when = std::string(what) + " with " + LStoreFaultName(fault) + " at call " + std::to_string(n);
+            SCOPED_TRACE(when);
+            std::string said;
+            EXPECT_EQ(LTestRun({m_program, "-checkbooks", m_business}, &said), 0) << said;
+            EXPECT_EQ(LTestReadFile(m_business + "/Records.journal"), "");
+            const bool there = whole();
+            if (!hit) {
+              EXPECT_TRUE(there) << "the run that met no fault";
+            }
+            if (!there) ++absent;
+          },
+          stride);
+      EXPECT_GT(runs, 1) << what << ": " << LStoreFaultName(fault) << " was never met";
+      if (m_mostRuns == 0) {
+        EXPECT_GT(absent, 0) << what << ": no run with " << LStoreFaultName(fault) << " left it absent";
+      }
+    }
+  }
+
+  // The operations of the sweeps, as the windows and pages make them.
+  void RecordInvoiceWithCredit() {
+    LInvoiceValues values;
+    values.customer = "Acme";
+    values.date = m_today.c_str();
+    values.useNextNumber = true;
+    values.lines = {Line("2", "10.00", "Sales Tax", "WIDGET", "Widget")};
+    values.userName = "clerk";
+    LInvoiceResult result;
+    (void)RecordInvoice(m_profile, values, Yes(), result);
+  }
+  void RecordPaymentOf(const char* amount, bool refund) {
+    LCustomerPaymentValues values;
+    values.customer = "Acme";
+    values.date = m_today.c_str();
+    values.amount = amount;
+    values.method = "Cash";
+    values.depositAccount = "Checking Account";
+    values.userName = "clerk";
+    values.refund = refund;
+    (void)RecordPayment(m_profile, values, {});
+  }
+
+  // ---- The operations and what each leaves.
+
+  // The invoice, its stock, tax and posting and the credit note applied to it go together.
+  void SweepInvoice() {
+    Sweep("an invoice", kEveryKind, [&] { RecordInvoiceWithCredit(); }, [&] {
+      const bool there = Count("Invoices") == 3;
+      EXPECT_TRUE(there || Count("Invoices") == 2);
+      EXPECT_EQ(Text("Items", "WIDGET", "Quantity"), there ? "8.000000" : "10");
+      EXPECT_EQ(PaidOnAll(), there ? 1000 : 0);  // the credit note's 10.00 on the new invoice
+      return there;
+    });
+  }
+
+  void SweepPaymentAndRefund() {
+    Sweep("a payment", kEveryKind, [&] { RecordPaymentOf("120.00", false); }, [&] {
+      const bool there = Count("Payments") == 1;
+      EXPECT_EQ(Paid(m_invoices[0]) + Paid(m_invoices[1]), there ? 12000 : 0);
+      return there;
+    });
+    Restore();
+    RecordPaymentOf("120.00", false);
+    std::filesystem::remove_all(m_pristine);
+    std::filesystem::copy(m_business, m_pristine, std::filesystem::copy_options::recursive);
+    Sweep("a refund", kEveryKind, [&] { RecordPaymentOf("20.00", true); }, [&] {
+      const bool there = Count("Payments") == 2;
+      EXPECT_EQ(Refunded(m_invoices[0]) + Refunded(m_invoices[1]), there ? 2000 : 0);
+      return there;
+    });
+  }
+
+  void SweepCreditNoteAndQuote() {
+    Sweep("a credit note applied", kEveryKind,
+          [&] {
+            (void)ApplyCreditNote(m_profile, m_note.c_str(),
+                                  {{LShortString(m_invoices[1].c_str()), LShortString("10.00")}});
+          },
+          [&] {
+            const bool there = Paid(m_invoices[1]) == 1000;
+            EXPECT_TRUE(there || Paid(m_invoices[1]) == 0);
+            return there;
+          });
+    Sweep("a quote converted to an order", kEveryKind,
+          [&] {
+            LSalesDocumentResult made;
+            (void)ConvertQuotesToOrder(m_profile, m_quote.c_str(), "", m_today.c_str(), Yes(), made);
+          },
+          [&] {
+            const bool there = Count("Orders") == 1;
+            EXPECT_EQ(Text("Quotes", m_quote.c_str(), "Status"), there ? "1" : "");
+            return there;
+          });
+    Sweep("a quote converted to an invoice", kEveryKind,
+          [&] {
+            LInvoiceResult result;
+            (void)ConvertQuotesToInvoice(m_profile, m_quote.c_str(), "", m_today.c_str(), Yes(), result);
+          },
+          [&] {
+            const bool there = Count("Invoices") == 3;
+            EXPECT_EQ(Text("Quotes", m_quote.c_str(), "Status"), there ? "2" : "");
+            return there;
+          });
+  }
+
+  // A rename that stops part-way is finished by running it again: after any fault the books hold,
+  // the customer is under the old name or the new one, and running it again finishes it.
+  void SweepCustomerRename() {
+    Sweep("a customer rename", kEveryKind, [&] { (void)RenameCustomer(nullptr, m_profile, "Acme", "Acme Ltd"); }, [&] {
+      const std::string customers = m_business + "/Customers";
+      const bool there = !LRecordExists(customers.c_str(), "Acme");
+      EXPECT_TRUE(there || LRecordExists(customers.c_str(), "Acme"));
+      EXPECT_TRUE(RenameCustomer(nullptr, m_profile, "Acme", "Acme Ltd").IsSaved());
+      EXPECT_FALSE(LRecordExists(customers.c_str(), "Acme"));
+      return there;
+    });
+  }
+
+  // Each imported invoice is a step of its own: a fault leaves a whole prefix of them.
+  void SweepImport() {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    for (int i = 0; i < 32; ++i)
+      xml += "<invoice><customer>Acme</customer><date>" + m_today + "</date><items><item><itemcode>WIDGET</itemcode>"
+             "<itemqty>1</itemqty><itemunitvalue>10</itemunitvalue></item></items></invoice>\n";
+    const std::string path = PathOf("invoices.xml");
+    LTestWriteFile(path, xml);
+    Sweep("an import of 32 invoices", kEveryKind,
+          [&] {
+            LQuietUi ui;
+            (void)ImportInvoicesFromXml(path.c_str(), m_profile, ui);
+          },
+          [&] {
+            const size_t imported = Count("Invoices") - 2;
+            EXPECT_EQ(Text("Items", "WIDGET", "Quantity"),
+                      imported == 0 ? "10" : std::to_string(10 - static_cast<int>(imported)) + ".000000");
+            return imported == 32;
+          });
+  }
+
+  std::vector<std::string> m_invoices;
+  std::string m_note, m_quote, m_pristine, m_program;
+  long m_mostRuns = 3;  // the sweeps of the headless suite; those at every call set 0
+
+  // The sweeps at every call take many minutes: they run when QM_STORE_SWEEPS is "every", as CI
+  // runs them once (see scripts/browser_tests.sh).
+  bool EveryCall() {
+    const char* sweeps = getenv("QM_STORE_SWEEPS");
+    if (!sweeps || strcmp(sweeps, "every") != 0) return false;
+    m_mostRuns = 0;
+    return true;
+  }
+};
+
+// A few calls of each kind, in the headless suite.
+TEST_F(StoreFaultSweepTest, AnInvoiceWithStockTaxAndACreditIsWhollyThereOrAbsent) { SweepInvoice(); }
+TEST_F(StoreFaultSweepTest, APaymentOverSeveralInvoicesAndARefundAreWhollyThereOrAbsent) { SweepPaymentAndRefund(); }
+TEST_F(StoreFaultSweepTest, ACreditNoteAppliedAndAQuoteConvertedAreWhollyThereOrAbsent) { SweepCreditNoteAndQuote(); }
+TEST_F(StoreFaultSweepTest, ACustomerRenameLeavesWholeBooksAndIsFinishedByRunningItAgain) { SweepCustomerRename(); }
+TEST_F(StoreFaultSweepTest, AnImportOf32InvoicesLeavesWholeInvoicesOnly) { SweepImport(); }
+
+// Every call in turn, for each kind: the long sweeps.
+TEST_F(StoreFaultSweepTest, AnInvoiceFailedAtEveryCall) {
+  if (!EveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";
+  SweepInvoice();
+}
+TEST_F(StoreFaultSweepTest, APaymentAndARefundFailedAtEveryCall) {
+  if (!EveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";
+  SweepPaymentAndRefund();
+}
+TEST_F(StoreFaultSweepTest, ACreditNoteAndAQuoteFailedAtEveryCall) {
+  if (!EveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";
+  SweepCreditNoteAndQuote();
+}
+TEST_F(StoreFaultSweepTest, ACustomerRenameFailedAtEveryCall) {
+  if (!EveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";
+  SweepCustomerRename();
+}
+TEST_F(StoreFaultSweepTest, AnImportFailedAtEveryCall) {
+  if (!EveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";
+  m_mostRuns = 100;  // of its thousand calls and more, every tenth or so
+  SweepImport();
+}
+
+}  // namespace
