@@ -16,6 +16,10 @@ done
 
 # GTK's own settings (the colour chooser's custom colours) stay in memory, not the machine's store.
 export GTK_THEME=Adwaita G_DEBUG=fatal-warnings NO_AT_BRIDGE=1 QM_REQUIRE_DISPLAY=1 GSETTINGS_BACKEND=memory
+# The test command keeps the GTK tests' screenshots in one folder (QM_GTK_SCREENSHOT_DIR).
+[ -n "${QM_GTK_SCREENSHOT_DIR:-}" ] && export QM_SCREENSHOT_DIR="$QM_GTK_SCREENSHOT_DIR"
+# The caches of GTK and the font libraries live as long as the process: LeakSanitizer is told so.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/tests/support/lsan_gtk.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/qm-display.XXXXXX")
 xvfb_pid=
@@ -29,24 +33,31 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-# Xvfb writes the number of the display it took to the pipe once it accepts clients.
+# Xvfb writes the number of the display it took to the pipe once it accepts clients. The X servers
+# started by this script take their numbers one at a time: two servers looking for a free number at
+# the same moment can each take the other's half-written lock file for a stale one and remove it.
 mkfifo "$runtime/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 &
+exec 9>/tmp/.qm-xvfb-start.lock
+flock 9
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" 9>&- >"$runtime/xvfb.log" 2>&1 &
 xvfb_pid=$!
 if ! read -r display_number <"$runtime/display" || [ -z "$display_number" ]; then
   echo "xvfb-run-tests.sh: Xvfb did not start:" >&2
   cat "$runtime/xvfb.log" >&2
   exit 1
 fi
+flock -u 9
+exec 9>&-
 export DISPLAY=":${display_number}"
 unset WAYLAND_DISPLAY
 
 # The window manager is up once it names itself on the display.
-openbox --sm-disable >/dev/null 2>&1 &
+openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
 wm_pid=$!
 until wmctrl -m >/dev/null 2>&1; do
   if ! kill -0 "$wm_pid" 2>/dev/null; then
-    echo "xvfb-run-tests.sh: openbox did not start" >&2
+    echo "xvfb-run-tests.sh: openbox did not start on $DISPLAY:" >&2
+    cat "$runtime/openbox.log" >&2
     exit 1
   fi
   sleep 0.05
