@@ -3,6 +3,7 @@
 #include "layout/report_table_layout.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string_view>
 
@@ -17,6 +18,7 @@ const char kEllipsis[] = "\xE2\x80\xA6";
 struct ReportFonts {
   LGuiFont base, text, bold, heading;
   float baseLine = 0, textLine = 0, boldLine = 0, headingLine = 0;
+  float baseBlank = 0, textBlank = 0, boldBlank = 0;  // the width of " "
   float unit = 0;  // a column width of one character: a tenth of "1234567890" in the base font
 
   explicit ReportFonts(LLayoutPage page) {
@@ -26,16 +28,18 @@ struct ReportFonts {
     MakePageFont(&heading, page, "Helvetica", 700, false, kReportBasePoints - 1);
     LPaintContext& context = page.Context();
     LGuiFont saved = context.m_font;
-    auto measure = [&](const LGuiFont& font, float* line) {
+    auto measure = [&](const LGuiFont& font, float* line, float* blank) {
       context.m_font.Assign(font);
-      float w = 0;
+      float w = 0, h = 0;
       context.MeasureText(&w, line, "0", 0, 0, 0, 0, LDrawTextFormat());
       *line = std::max(*line, 1.0f);
+      context.MeasureText(blank, &h, " ", 0, 0, 0, 0, LDrawTextFormat());
     };
-    measure(text, &textLine);
-    measure(bold, &boldLine);
-    measure(heading, &headingLine);
-    measure(base, &baseLine);
+    float headingBlank = 0;
+    measure(text, &textLine, &textBlank);
+    measure(bold, &boldLine, &boldBlank);
+    measure(heading, &headingLine, &headingBlank);
+    measure(base, &baseLine, &baseBlank);
     float digits = 0, h = 0;
     context.MeasureText(&digits, &h, "1234567890", 0, 0, 0, 0, LDrawTextFormat());
     unit = std::max(digits / 10, 1.0f);
@@ -51,6 +55,11 @@ struct ReportFonts {
     if (kind == kReportRowBase) return baseLine;
     return textLine;
   }
+  float BlankOf(int kind) const {
+    if (kind == kReportRowTotal) return boldBlank;
+    if (kind == kReportRowBase) return baseBlank;
+    return textBlank;
+  }
 };
 
 float Width(LLayoutPage page, const char* text) {
@@ -59,11 +68,21 @@ float Width(LLayoutPage page, const char* text) {
   return w;
 }
 
+// Whether the text takes one line when wrapped at width, which is how its lines are drawn: a line
+// measured here is drawn from the same layout, without being laid out again.
+bool Fits(LLayoutPage page, const char* text, float width, float lineHeight) {
+  float w = 0, h = 0;
+  LDrawTextFormat format;
+  format.wrap = 1;
+  page.Context().MeasureText(&w, &h, text, 0, 0, std::max(width, 1.0f), FLT_MAX, format);
+  return w <= width && h < 1.5f * lineHeight;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The longest beginning of the word (whole UTF-8 characters) that fits the width with "…" after it;
 // "…" alone when not even one character does.
-std::string CutWord(LLayoutPage page, std::string_view word, float width) {
+std::string CutWord(LLayoutPage page, std::string_view word, float width, float lineHeight) {
   std::vector<size_t> ends;  // byte lengths of the beginnings, one character longer each
   for (size_t i = 1; i <= word.size(); ++i) {
     if (i == word.size() || (static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) ends.push_back(i);
@@ -74,7 +93,7 @@ std::string CutWord(LLayoutPage page, std::string_view word, float width) {
     const size_t mid = (lo + hi + 1) / 2;
     candidate.assign(word.substr(0, ends[mid - 1]));
     candidate += kEllipsis;
-    if (Width(page, candidate.c_str()) <= width) {
+    if (Fits(page, candidate.c_str(), width, lineHeight)) {
       lo = mid;
     } else {
       hi = mid - 1;
@@ -86,9 +105,10 @@ std::string CutWord(LLayoutPage page, std::string_view word, float width) {
 }
 
 // The lines of one paragraph (a text without line breaks).
-void BreakParagraph(LLayoutPage page, std::string_view paragraph, float width, std::vector<std::string>* lines) {
+void BreakParagraph(LLayoutPage page, std::string_view paragraph, float width, float lineHeight,
+                    std::vector<std::string>* lines) {
   std::string whole(paragraph);
-  if (Width(page, whole.c_str()) <= width) {
+  if (Fits(page, whole.c_str(), width, lineHeight)) {
     lines->push_back(std::move(whole));
     return;
   }
@@ -113,13 +133,13 @@ void BreakParagraph(LLayoutPage page, std::string_view paragraph, float width, s
       candidate += lead;
     }
     candidate += word;
-    if (Width(page, candidate.c_str()) <= width) {
+    if (Fits(page, candidate.c_str(), width, lineHeight)) {
       line.swap(candidate);
     } else {
       if (!line.empty()) lines->push_back(std::move(line));
       line.assign(word);
-      if (Width(page, line.c_str()) > width) {
-        lines->push_back(CutWord(page, word, width));
+      if (!Fits(page, line.c_str(), width, lineHeight)) {
+        lines->push_back(CutWord(page, word, width, lineHeight));
         line.clear();
       }
     }
@@ -218,20 +238,17 @@ int ContextAlignment(int alignment) {
 // One line of a cell, already broken to fit between x and x + w.
 void DrawLine(LLayoutPage page, const std::string& line, float x, float y, float w, float h, int alignment) {
   if (line.empty() || w <= 0) return;
-  // Unwrapped and cut at the box, as it was measured: the layout measured last is drawn again.
-  // Whole units down the page, so that every device puts the lines on the same pixel rows.
-  page.Context().DrawFormattedText(line.c_str(), ContextAlignment(alignment), 0, 0, 1, x, std::round(y), w, h + 1,
+  // Wrapped at the width as it was measured, so the layout measured last is drawn again; whole
+  // units down the page, so that every device puts the lines on the same pixel rows.
+  page.Context().DrawFormattedText(line.c_str(), ContextAlignment(alignment), 0, 1, 0, x, std::round(y), w, h + 1,
                                    false);
 }
 
-}  // namespace
-
-void LayoutReportColumns(LLayoutPage page, const LReportTable& table, int left, int room, LColumnExtent* extents) {
-  ReportFonts fonts(page);
-  LayoutColumns(page, table, fonts, left, room, extents);
-}
-
-void BreakReportText(LLayoutPage page, const char* text, float width, std::vector<std::string>* lines) {
+// The lines the text takes in width in the page's current font, lineHeight high each: broken at
+// its own line breaks and, within a line, after the last blank that keeps it inside the width; a
+// word wider than the width alone is cut and ends in an ellipsis. A text without anything to draw
+// gives no line.
+void BreakText(LLayoutPage page, const char* text, float width, float lineHeight, std::vector<std::string>* lines) {
   lines->clear();
   if (!text || !*text) return;
   std::string_view all(text);
@@ -245,12 +262,15 @@ void BreakReportText(LLayoutPage page, const char* text, float width, std::vecto
     if (blank) {
       lines->emplace_back();
     } else {
-      BreakParagraph(page, paragraph, width, lines);
+      BreakParagraph(page, paragraph, width, lineHeight, lines);
     }
     at = end + 1;
   }
   while (!lines->empty() && lines->back().empty()) lines->pop_back();
 }
+
+}  // namespace
+
 
 void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, const DocumentPageMargins& margins,
                      uint64_t* pageCounter) {
@@ -271,7 +291,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
   if (headings) {
     context.m_font.Assign(fonts.heading);
     for (int j = 0; j < n; ++j) {
-      BreakReportText(page, table.Columns[j].title, textWidth(j), &headingLines[static_cast<size_t>(j)]);
+      BreakText(page, table.Columns[j].title, textWidth(j), fonts.headingLine, &headingLines[static_cast<size_t>(j)]);
       headingCount = std::max(headingCount, headingLines[static_cast<size_t>(j)].size());
     }
   }
@@ -287,6 +307,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
   float partTop = y;
   bool fresh = true;    // no row on this page yet
   bool spaced = false;  // the row above has a gap under it
+  const LGuiFont* current = nullptr;  // the rows' font when it is the context's
   auto hline = [&](float at) {
     const int yy = static_cast<int>(std::lround(at));
     context.DrawLine(tableLeft, yy, tableRight, yy);
@@ -294,6 +315,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
   auto startPart = [&] {
     partTop = y;
     fresh = true;
+    current = nullptr;  // the page caption and the headings set fonts of their own
     if (!headings) return;
     if (table.ShowRules) hline(y);
     y += gap;
@@ -341,10 +363,12 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
   for (const auto& rowPointer : table.Rows()) {
     const LReportRow& row = *rowPointer;
     if (row.kind == kReportRowHidden) continue;
-    context.m_font.Assign(fonts.ForKind(row.kind));
+    const LGuiFont& font = fonts.ForKind(row.kind);
+    if (&font != current) context.m_font.Assign(font);
+    current = &font;
     const float lineHeight = fonts.LineOf(row.kind);
     // Indents: three blanks a level before the first cell and after the last column's.
-    const float blank = Width(page, " ");
+    const float blank = fonts.BlankOf(row.kind);
     size_t lineCount = 1;
     bool under = row.ruleBelow;
     for (int k = 0; k < n; ++k) {
@@ -359,7 +383,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
       if (k == n - 1) width -= std::min(width / 2, 3 * blank * std::clamp(row.trailingIndent, 0, 100));
       lefts[static_cast<size_t>(k)] = left;
       widths[static_cast<size_t>(k)] = width;
-      BreakReportText(page, row.CellText(k), width, &cells[static_cast<size_t>(k)]);
+      BreakText(page, row.CellText(k), width, lineHeight, &cells[static_cast<size_t>(k)]);
       lineCount = std::max(lineCount, cells[static_cast<size_t>(k)].size());
       under = under || (row.CellFormat(k) & (kReportCellLineUnder | kReportCellDoubleLineUnder));
     }

@@ -18,24 +18,12 @@
 // Thread rule: runs on the thread that draws the page; keeps no state between calls.
 
 #include <cstdint>
-#include <string>
-#include <vector>
-
 #include "layout/item_table.h"
 #include "layout/page_frame.h"
 #include "reports/report_table.h"
 
 // The point size of a report's base font.
 inline constexpr double kReportBasePoints = 10;
-
-// Places the table's columns (at most kMaxColumnExtents) from left across room device units.
-void LayoutReportColumns(LLayoutPage page, const LReportTable& table, int left, int room, LColumnExtent* extents);
-
-// The lines the text takes in width device units in the page's current font: broken at its own
-// line breaks and, within a line, after the last blank that keeps it inside the width; a word that
-// is wider than the width alone is cut and ends in "…". A text without anything to draw gives no
-// line.
-void BreakReportText(LLayoutPage page, const char* text, float width, std::vector<std::string>* lines);
 
 // Draws the table from *y down (see above); on return *y is below the last row and *pageCounter
 // has advanced by the pages the table ended.
