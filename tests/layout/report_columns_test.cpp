@@ -17,6 +17,7 @@
 #include "reports/report_selection.h"
 #include "reports/report_table.h"
 #include "tests/layout/layout_fixture.h"
+#include "tests/support/web_client.h"
 
 namespace {
 
@@ -27,20 +28,6 @@ const char kLongName[] = "Wolfeschlegelsteinhausenbergerdorff&Sons-International
 const char kEllipsis[] = "\xE2\x80\xA6";
 
 std::string CustomerName(int c) { return c == 0 ? kLongName : "Customer " + std::to_string(c); }
-
-std::string Encoded(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (isalnum(c) || c == '-' || c == '.') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[4];
-      snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 // The words of a text as pdftotext splits them: at blanks and line breaks.
 void AddWords(std::set<std::string>* words, const std::string& text) {
@@ -79,9 +66,9 @@ class ReportColumnsTest : public LLayoutTest {
       const int total = 1000 + number * 7919 % 900000;
       const int paid = number % 3 == 0 ? total : (number % 3 == 1 ? 0 : total / 2);
       LTestWriteFile(std::string(folder) + "/" + std::to_string(number) + ".dat",
-                     "Customer=" + Encoded(CustomerName(c)) + "&Date=" + date + "&Total=" + std::to_string(total) +
+                     "Customer=" + LTestUrlEncode(CustomerName(c)) + "&Date=" + date + "&Total=" + std::to_string(total) +
                          "&AmountPaid=" + std::to_string(paid) + "&SubTotal=" + std::to_string(total) +
-                         "&DueDate=" + date + "&SalesPerson=" + Encoded(number % 5 ? "Ann Baker" : "") +
+                         "&DueDate=" + date + "&SalesPerson=" + LTestUrlEncode(number % 5 ? "Ann Baker" : "") +
                          "&Status=0");
     };
     int number = 10000;
