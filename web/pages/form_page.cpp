@@ -20,8 +20,9 @@
 LWebFormPage::LWebFormPage(LWebRequest& request, int width) : LWebPage(request, ""), formWidth(width) {
   AddScriptFormat(
       "function CmSubmit() {window.onbeforeunload = null;DisableSubmits(true);SimpleAjaxCall('%V', "
-      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), HandleAjaxJSReturn, function() { "
-      "DisableSubmits(false); }, function() { DisableSubmits(false); }, 1200000);return false;}",
+      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), HandleAjaxJSReturn, function(status, "
+      "req) { DisableSubmits(false); LFormSubmitFailed(status, req); }, function() { DisableSubmits(false); "
+      "LFormSubmitFailed(0, null); }, 1200000);return false;}",
       request.PageName());
   AddScriptText(
       "function DisableSubmits(bDisable) {submits = document.getElementsByName('submit');for (i = 0; i < "
