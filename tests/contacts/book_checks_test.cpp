@@ -26,15 +26,9 @@ class BookChecksTest : public LReceiptsTest {
     payment.shares = {{LShortString(m_first.c_str()), LShortString("100.00")},
                       {LShortString(m_second.c_str()), LShortString("20.00")}};
     Record(payment);
-    LCreditNoteValues note;
-    note.customer = "Acme";
-    note.date = m_today.c_str();
-    note.lines = {Line("1", "10.00")};
-    note.userName = "clerk";
-    ASSERT_TRUE(RecordCreditNote(m_profile, note, {}).IsSaved());
+    const std::string note = RecordCreditNoteOf("Acme", "10.00");
     ASSERT_TRUE(
-        ApplyCreditNote(m_profile, note.number.c_str(), {{LShortString(m_third.c_str()), LShortString("10.00")}})
-            .IsSaved());
+        ApplyCreditNote(m_profile, note.c_str(), {{LShortString(m_third.c_str()), LShortString("10.00")}}).IsSaved());
   }
 
   std::vector<LBookProblem> Problems() {

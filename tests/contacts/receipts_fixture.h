@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "business/documents/invoice_recording.h"
+#include "contacts/credit_notes.h"
 #include "contacts/customer_payments.h"
 #include "foundation/files/csv.h"
 #include "tests/business/documents/invoice_lines.h"
@@ -82,6 +83,18 @@ class LReceiptsTest : public LContactsTest {
     const LOperationOutcome outcome = RecordInvoice(m_profile, values, answers, result);
     EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
     return result.number.c_str();
+  }
+
+  // Records a credit note of one untaxed line of amount for the customer, today; returns its number.
+  std::string RecordCreditNoteOf(const char* customer, const char* amount) {
+    LCreditNoteValues note;
+    note.customer = customer;
+    note.date = m_today.c_str();
+    note.lines = {Line("1", amount)};
+    note.userName = "clerk";
+    const LOperationOutcome outcome = RecordCreditNote(m_profile, note, {});
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return note.number.c_str();
   }
 
   LCustomerPaymentValues Pay(const char* customer, const char* amount, bool refund = false) {

@@ -16,7 +16,7 @@
 #include "contacts/credit_notes.h"
 #include "contacts/purchase_entry.h"
 #include "foundation/store/table_scan.h"
-#include "tests/contacts/receipts_fixture.h"
+#include "tests/contacts/recorded_sales_fixture.h"
 #include "tests/helpers/crash_at_call.h"
 
 namespace {
@@ -24,41 +24,12 @@ namespace {
 // Runs far beyond this many points are sampled evenly, so that the import stays bounded.
 constexpr long kMostPointsPerRecording = 60;
 
-class RecordingCrashPointsTest : public LReceiptsTest {
+class RecordingCrashPointsTest : public LRecordedSalesTest {
  protected:
   void SetUp() override {
-    LReceiptsTest::SetUp();
-    Write("Items", "WIDGET", "Description=Widget&Value=1000&ManageInventory=1&Quantity=10");
-    m_invoices = {RecordInvoiceOf("Acme", "100.00"), RecordInvoiceOf("Acme", "50.00")};
-    LCreditNoteValues note;
-    note.customer = "Acme";
-    note.date = m_today.c_str();
-    note.lines = {Line("1", "10.00")};
-    note.userName = "clerk";
-    ASSERT_TRUE(RecordCreditNote(m_profile, note, {}).IsSaved());
-    m_note = note.number.c_str();
-    LSalesDocumentValues quote;
-    quote.customer = "Acme";
-    quote.chosenCustomer = "Acme";
-    quote.date = m_today.c_str();
-    quote.lines = {Line("1", "12.50", "Sales Tax", "WIDGET", "Widget")};
-    LSalesDocumentResult made;
-    ASSERT_TRUE(RecordQuote(m_profile, quote, LAnswers(), made).IsSaved());
-    m_quote = made.number.c_str();
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    for (int i = 0; i < 32; ++i)
-      xml += "<invoice><customer>Acme</customer><date>" + m_today + "</date><items><item><itemcode>WIDGET</itemcode>"
-             "<itemqty>1</itemqty><itemunitvalue>10</itemunitvalue></item></items></invoice>\n";
-    m_xml = PathOf("invoices.xml");
-    LTestWriteFile(m_xml, xml);
-    m_pristine = PathOf("pristine");
-    ASSERT_EQ(LTestRun({"cp", "-a", m_business, m_pristine}), 0);
+    LRecordedSalesTest::SetUp();
+    KeepAsPristine();
     ExpectWhole("as set up");
-  }
-
-  void Restore() {
-    LTestRemoveTree(m_business);
-    ASSERT_EQ(LTestRun({"cp", "-a", m_pristine, m_business}), 0);
   }
 
   // Opens the business in a profile of its own (completing a left journal) and checks its books.
@@ -69,14 +40,6 @@ class RecordingCrashPointsTest : public LReceiptsTest {
     if (!LCheckBooks(business, problems))
       for (const LBookProblem& p : problems) ADD_FAILURE() << when << ": " << p.text;
     EXPECT_EQ(LTestReadFile(m_business + "/Records.journal"), "") << when;
-  }
-
-  size_t Count(const char* table) {
-    const std::string folder = m_business + "/" + table;
-    size_t count = 0;
-    LDataRecord record;
-    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) ++count;
-    return count;
   }
 
   // Runs the recording once unstopped to count its points, then stopped at each (sampled when
@@ -110,8 +73,6 @@ class RecordingCrashPointsTest : public LReceiptsTest {
     EXPECT_GT(there, 0);
   }
 
-  std::vector<std::string> m_invoices;
-  std::string m_note, m_quote, m_xml, m_pristine;
 };
 
 TEST_F(RecordingCrashPointsTest, AnInvoiceWithStockAndTaxIsWhollyThereOrWhollyAbsent) {
@@ -228,8 +189,7 @@ TEST_F(RecordingCrashPointsTest, ADeletedOrderOrQuoteGoesWithWhatHangsOnIt) {
   }
   ASSERT_TRUE(recorded.IsSaved()) << recorded.message.c_str();
   const std::string purchaseNumber = purchase.number.c_str();
-  LTestRemoveTree(m_pristine);
-  ASSERT_EQ(LTestRun({"cp", "-a", m_business, m_pristine}), 0);
+  KeepAsPristine();
 
   struct Case {
     const char* kind;

@@ -11,64 +11,25 @@
 #include <vector>
 
 #include "business/documents/document_conversion.h"
-#include "business/documents/order_recording.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import.h"
 #include "contacts/credit_notes.h"
 #include "contacts/customer_rename.h"
 #include "foundation/store/table_scan.h"
-#include "tests/contacts/receipts_fixture.h"
+#include "tests/contacts/recorded_sales_fixture.h"
 #include "tests/helpers/store_faults.h"
 
 namespace {
 
-class LQuietUi : public LImportUi {
- public:
-  void ShowImportMessage(const char*, const char*) override {}
-  void ShowInvoice(LProfile&, const char*) override {}
-  void ShowOrder(LProfile&, const char*) override {}
-};
-
 const std::vector<LStoreFault> kEveryKind = {LStoreFault::kError,    LStoreFault::kShortWrite, LStoreFault::kNoSpace,
                                              LStoreFault::kReadOnly, LStoreFault::kKill,       LStoreFault::kPowerLoss};
 
-class StoreFaultSweepTest : public LReceiptsTest {
+class StoreFaultSweepTest : public LRecordedSalesTest {
  protected:
   void SetUp() override {
-    LReceiptsTest::SetUp();
-    Write("Items", "WIDGET", "Description=Widget&Value=1000&ManageInventory=1&Quantity=10");
-    m_invoices = {RecordInvoiceOf("Acme", "100.00"), RecordInvoiceOf("Acme", "50.00")};
-    LCreditNoteValues note;
-    note.customer = "Acme";
-    note.date = m_today.c_str();
-    note.lines = {Line("1", "10.00")};
-    note.userName = "clerk";
-    ASSERT_TRUE(RecordCreditNote(m_profile, note, {}).IsSaved());
-    m_note = note.number.c_str();
-    LSalesDocumentValues quote;
-    quote.customer = "Acme";
-    quote.chosenCustomer = "Acme";
-    quote.date = m_today.c_str();
-    quote.lines = {Line("1", "12.50", "Sales Tax", "WIDGET", "Widget")};
-    LSalesDocumentResult made;
-    ASSERT_TRUE(RecordQuote(m_profile, quote, LAnswers(), made).IsSaved());
-    m_quote = made.number.c_str();
-    m_pristine = PathOf("pristine");
-    std::filesystem::copy(m_business, m_pristine, std::filesystem::copy_options::recursive);
+    LRecordedSalesTest::SetUp();
+    KeepAsPristine();
     m_program = LTestHelperPath("../app/quillmere");
-  }
-
-  void Restore() {
-    std::filesystem::remove_all(m_business);
-    std::filesystem::copy(m_pristine, m_business, std::filesystem::copy_options::recursive);
-  }
-
-  size_t Count(const char* table) {
-    const std::string folder = m_business + "/" + table;
-    size_t count = 0;
-    LDataRecord record;
-    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) ++count;
-    return count;
   }
 
   int64_t PaidOnAll() {
@@ -133,14 +94,7 @@ class StoreFaultSweepTest : public LReceiptsTest {
     (void)RecordInvoice(m_profile, values, Yes(), result);
   }
   void RecordPaymentOf(const char* amount, bool refund) {
-    LCustomerPaymentValues values;
-    values.customer = "Acme";
-    values.date = m_today.c_str();
-    values.amount = amount;
-    values.method = "Cash";
-    values.depositAccount = "Checking Account";
-    values.userName = "clerk";
-    values.refund = refund;
+    LCustomerPaymentValues values = Pay("Acme", amount, refund);
     (void)RecordPayment(m_profile, values, {});
   }
 
@@ -165,8 +119,7 @@ class StoreFaultSweepTest : public LReceiptsTest {
     });
     Restore();
     RecordPaymentOf("120.00", false);
-    std::filesystem::remove_all(m_pristine);
-    std::filesystem::copy(m_business, m_pristine, std::filesystem::copy_options::recursive);
+    KeepAsPristine();
     Sweep("a refund", kEveryKind, [&] { RecordPaymentOf("20.00", true); }, [&] {
       const bool there = Count("Payments") == 2;
       EXPECT_EQ(Refunded(m_invoices[0]) + Refunded(m_invoices[1]), there ? 2000 : 0);
@@ -222,16 +175,10 @@ class StoreFaultSweepTest : public LReceiptsTest {
 
   // Each imported invoice is a step of its own: a fault leaves a whole prefix of them.
   void SweepImport() {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    for (int i = 0; i < 32; ++i)
-      xml += "<invoice><customer>Acme</customer><date>" + m_today + "</date><items><item><itemcode>WIDGET</itemcode>"
-             "<itemqty>1</itemqty><itemunitvalue>10</itemunitvalue></item></items></invoice>\n";
-    const std::string path = PathOf("invoices.xml");
-    LTestWriteFile(path, xml);
     Sweep("an import of 32 invoices", kEveryKind,
           [&] {
-            LQuietUi ui;
-            (void)ImportInvoicesFromXml(path.c_str(), m_profile, ui);
+            LLoggingImportUi ui;
+            (void)ImportInvoicesFromXml(m_xml.c_str(), m_profile, ui);
           },
           [&] {
             const size_t imported = Count("Invoices") - 2;
@@ -241,8 +188,7 @@ class StoreFaultSweepTest : public LReceiptsTest {
           });
   }
 
-  std::vector<std::string> m_invoices;
-  std::string m_note, m_quote, m_pristine, m_program;
+  std::string m_program;
   long m_mostRuns = 3;  // the sweeps of the headless suite; those at every call set 0
 
   // The sweeps at every call take many minutes: they run when QM_STORE_SWEEPS is "every", as CI

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -168,6 +169,10 @@ inline int Unlink(const char* path) { return Fails("unlink", path) ? -1 : Curren
 inline int Ftruncate(int fd, off_t length) {
   return Fails("ftruncate", PathOf(fd).c_str()) ? -1 : Current().real.ftruncate(fd, length);
 }
+
+inline bool IsRename(const char* call) { return strcmp(call, "rename") == 0; }
+inline bool IsWrite(const char* call) { return strcmp(call, "write") == 0; }
+inline bool IsCreation(const char* call) { return strcmp(call, "open") == 0 || strcmp(call, "mkstemp") == 0; }
 
 }  // namespace store_faults
 

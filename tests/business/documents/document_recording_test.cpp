@@ -20,6 +20,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/record_io.h"
 #include "foundation/store/table_scan.h"
+#include "tests/helpers/store_faults.h"
 #include "tests/business/context/business_fixture.h"
 #include "tests/business/tax/job_test_support.h"
 
@@ -632,18 +633,9 @@ TEST_F(InvoiceTotalsTest, UnknownRateChoicesAndMalformedRateTextsChangeNothing) 
 
 namespace {
 
-int FailCustomerRenames(const char* from, const char* to) {
-  if (strstr(to, "/Customers/")) {
-    errno = EIO;
-    return -1;
-  }
-  return rename(from, to);
-}
-
-// While it lives, every save of a customer record fails.
+// While it lives, every save of a customer record fails (its rename into place).
 struct LCustomerSavesFail {
-  LCustomerSavesFail() { LRecordFileCallTable().rename = FailCustomerRenames; }
-  ~LCustomerSavesFail() { LResetRecordFileCalls(); }
+  LStoreFaultScope fault{LStoreFault::kReadOnly, 1, {"/Customers/", store_faults::IsRename}};
 };
 
 TEST_F(InvoiceTotalsTest, ACustomerThatCannotBeSavedLeavesTheInvoiceAndTheDraftAsTheyWere) {

@@ -12,16 +12,9 @@
 #include "foundation/store/record_io.h"
 #include "tests/business/context/business_fixture.h"
 #include "tests/business/tax/job_test_support.h"
+#include "tests/helpers/store_faults.h"
 
 namespace {
-
-int FailPaymentRenames(const char* from, const char* to) {
-  if (strstr(to, "/Payments/")) {
-    errno = EIO;
-    return -1;
-  }
-  return rename(from, to);
-}
 
 class CurrencyRescaleTest : public LBusinessTest {
  protected:
@@ -148,10 +141,12 @@ TEST_F(CurrencyRescaleTest, ARecordThatCannotBeSavedUndoesTheRecordsWrittenBefor
   const auto before = LTestSnapshotRecords(m_business);
   // Saves into Payments fail: the payment's save fails after items, customers, invoices, quotes,
   // orders and credit notes were written.
-  LRecordFileCallTable().rename = FailPaymentRenames;
   LTestJobWaiter waiter;
-  int result = Run(waiter, 2, 3);
-  LResetRecordFileCalls();
+  int result = 0;
+  {
+    LStoreFaultScope fault(LStoreFault::kReadOnly, 1, {"/Payments/", store_faults::IsRename});
+    result = Run(waiter, 2, 3);
+  }
   EXPECT_EQ(result, 2);
   EXPECT_EQ(waiter.m_errors.size(), 1u);
   EXPECT_EQ(LTestSnapshotRecords(m_business), before);

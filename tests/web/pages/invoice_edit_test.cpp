@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include <memory>
 #include <string>
 
 #include "foundation/files/directory_scanner.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_io.h"
+#include "tests/helpers/store_faults.h"
 #include "tests/web/pages/item_table_fixture.h"
 #include "web/pages/sales_order_edit.h"
 
@@ -55,24 +57,6 @@ class InvoiceEditTest : public ItemTableTest {
   }
 };
 
-// The record store's calls made to fail as a full disk (every write) or a folder that cannot be
-// written (every file made or opened for writing).
-LRecordFileCalls g_real;
-int g_error = 0;
-ssize_t FailingWrite(int, const void*, size_t) {
-  errno = g_error;
-  return -1;
-}
-int FailingOpen(const char* path, int flags, mode_t mode) {
-  if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) == 0) return g_real.open(path, flags, mode);
-  errno = g_error;
-  return -1;
-}
-int FailingMkstemp(char*) {
-  errno = g_error;
-  return -1;
-}
-
 // A business on a full disk or in a folder that cannot be written: the invoice form says so when
 // it opens (its working copy could not be saved) and again at Record, instead of calling itself
 // out of date; an item's save says it too. Nothing is stored, and once the disk has room the form
@@ -84,14 +68,11 @@ TEST_F(InvoiceEditTest, AFullDiskOrAFolderThatCannotBeWrittenIsNamedOnThePage) {
   } cases[] = {{ENOSPC, "The disk holding the business is full."}, {EROFS, "The business folder cannot be written."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
-    g_real = LRecordFileCallTable();
-    g_error = c.error;
-    if (c.error == ENOSPC) {
-      LRecordFileCallTable().write = FailingWrite;
-    } else {
-      LRecordFileCallTable().open = FailingOpen;
-      LRecordFileCallTable().mkstemp = FailingMkstemp;
-    }
+    // A full disk fails every write; a folder that cannot be written every file made or opened
+    // for writing.
+    auto fault = std::make_unique<LStoreFaultScope>(
+        c.error == ENOSPC ? LStoreFault::kNoSpace : LStoreFault::kReadOnly, 1,
+        store_faults::Target{"", c.error == ENOSPC ? store_faults::IsWrite : store_faults::IsCreation});
     // The page is one well-formed reply that carries the message.
     const std::string reply = Get("/invoiceprop", cookie);
     EXPECT_EQ(reply.substr(0, 17), "HTTP/1.1 200 OK\r\n") << reply.substr(0, 400);
@@ -106,7 +87,7 @@ TEST_F(InvoiceEditTest, AFullDiskOrAFolderThatCannotBeWrittenIsNamedOnThePage) {
                                          "submit=Save+Changes&csrftoken=" + token,
                                          cookie));
     EXPECT_NE(item.find(c.said), std::string::npos) << item.substr(0, 2000);
-    LResetRecordFileCalls();
+    fault.reset();
     EXPECT_EQ(Count("Invoices"), 0);
     EXPECT_EQ(Count("InvoicesDrafts"), 0);
   }
