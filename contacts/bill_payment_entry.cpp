@@ -22,7 +22,7 @@
 #include "business/tax/business_text.h"
 #include "contacts/items.h"
 #include "contacts/purchase_entry.h"
-#include "contacts/record_keys.h"
+#include "business/records/record_keys.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"

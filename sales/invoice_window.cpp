@@ -22,7 +22,7 @@
 #include "business/records/document_record.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/customers.h"
-#include "contacts/record_keys.h"
+#include "business/records/record_keys.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/os/login_name.h"
 #include "foundation/store/data_record.h"

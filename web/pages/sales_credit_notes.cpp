@@ -23,7 +23,7 @@
 #include "business/records/record_rows.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/credit_notes.h"
-#include "contacts/record_keys.h"
+#include "business/records/record_keys.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"

@@ -1,4 +1,4 @@
-#include "contacts/record_keys.h"
+#include "business/records/record_keys.h"
 
 #include <sys/stat.h>
 
