@@ -16,6 +16,7 @@
 #include "business/documents/document_amounts.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/invoice_payment_list.h"
+#include "business/documents/item_lines.h"
 #include "business/documents/item_stock.h"
 #include "business/documents/payment_links.h"
 #include "business/documents/working_drafts.h"

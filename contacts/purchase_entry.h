@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "business/context/operation_outcome.h"
+#include "business/documents/item_lines.h"
 #include "business/tax/business_text.h"
-#include "contacts/items.h"
 #include "foundation/text/string.h"
 
 class LBillRecord;

@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/item_lines.h"
 #include "business/documents/purchase_records.h"
 #include "business/documents/supplier_balance.h"
 #include "business/documents/working_drafts.h"

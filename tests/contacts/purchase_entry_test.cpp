@@ -4,6 +4,7 @@
 
 #include "business/documents/document_deletion.h"
 #include "business/documents/purchase_records.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "tests/contacts/purchases_fixture.h"
 
 namespace {
