@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "contacts/credit_notes.h"
+#include "business/documents/credit_notes.h"
 #include "foundation/store/data_record.h"
 #include "tests/contacts/receipts_fixture.h"
 

@@ -22,7 +22,7 @@
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
 #include "business/tax/tax_engine.h"
-#include "contacts/credit_notes.h"
+#include "business/documents/credit_notes.h"
 #include "business/records/record_keys.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"

@@ -18,7 +18,7 @@
 
 #include "business/context/operation_outcome.h"
 #include "business/documents/invoice_recording.h"
-#include "contacts/purchase_entry.h"
+#include "business/documents/purchase_entry.h"
 #include "foundation/text/string.h"
 
 class LProfile;

@@ -1,7 +1,7 @@
 // Credit notes. In this order: the checks; the record built from the values and its totals;
 // recording (new credit notes, drafts, credit notes recorded again); applying credit and taking it
 // off; deleting.
-#include "contacts/credit_notes.h"
+#include "business/documents/credit_notes.h"
 
 #include <strings.h>
 
@@ -19,6 +19,7 @@
 #include "business/documents/item_lines.h"
 #include "business/documents/item_stock.h"
 #include "business/documents/payment_links.h"
+#include "business/documents/purchase_entry.h"
 #include "business/documents/working_drafts.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
@@ -28,7 +29,6 @@
 #include "business/records/record_keys.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
-#include "contacts/purchase_entry.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"

@@ -1,7 +1,7 @@
 // Customer payments and refunds. In this order: the checks; the locked change of one invoice share;
 // the spreading of the amount over the customer's invoices; recording (new records, then records
 // recorded again); the credit-note offer; reversing and deleting.
-#include "contacts/customer_payments.h"
+#include "business/documents/customer_payments.h"
 
 #include <strings.h>
 
@@ -13,12 +13,14 @@
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/credit_notes.h"
 #include "business/documents/customer_balance.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/payment_links.h"
+#include "business/documents/purchase_entry.h"
 #include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/ledger_files.h"
 #include "business/records/document_lookup.h"
@@ -26,8 +28,6 @@
 #include "business/records/document_record.h"
 #include "business/records/record_keys.h"
 #include "business/recurring/receipt_posting.h"
-#include "contacts/credit_notes.h"
-#include "contacts/purchase_entry.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"

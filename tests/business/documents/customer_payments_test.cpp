@@ -1,11 +1,11 @@
-#include "contacts/customer_payments.h"
+#include "business/documents/customer_payments.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "contacts/credit_notes.h"
+#include "business/documents/credit_notes.h"
 #include "foundation/store/record_file.h"
 #include "tests/contacts/receipts_fixture.h"
 

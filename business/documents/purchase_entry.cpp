@@ -1,6 +1,6 @@
 // The purchase order's OK (checks, supplier bookkeeping, lines, recording, stock), then the bill's
 // allocation, its linked orders and its Record.
-#include "contacts/purchase_entry.h"
+#include "business/documents/purchase_entry.h"
 
 #include <strings.h>
 

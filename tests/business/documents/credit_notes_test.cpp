@@ -1,4 +1,4 @@
-#include "contacts/credit_notes.h"
+#include "business/documents/credit_notes.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "contacts/cash_sale.h"
+#include "business/documents/cash_sale.h"
 
 #include <map>
 #include <string>

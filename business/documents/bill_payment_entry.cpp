@@ -1,6 +1,6 @@
 // The bill payment's checks, the spreading of its amount over the supplier's bills, then its
 // recording: the record, the bills, the Balance, the posting and the cheque.
-#include "contacts/bill_payment_entry.h"
+#include "business/documents/bill_payment_entry.h"
 
 #include <strings.h>
 
@@ -21,7 +21,7 @@
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/purchase_posting.h"
 #include "business/tax/business_text.h"
-#include "contacts/purchase_entry.h"
+#include "business/documents/purchase_entry.h"
 #include "business/records/record_keys.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"

@@ -1,4 +1,4 @@
-#include "contacts/purchase_entry.h"
+#include "business/documents/purchase_entry.h"
 
 #include <string>
 

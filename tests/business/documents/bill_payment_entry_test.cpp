@@ -1,4 +1,4 @@
-#include "contacts/bill_payment_entry.h"
+#include "business/documents/bill_payment_entry.h"
 
 #include <map>
 #include <string>

@@ -1,22 +1,22 @@
 // The quick cash sale: its checks, the invoice built from the lines, then the invoice and its
 // payment recorded as one unit.
-#include "contacts/cash_sale.h"
+#include "business/documents/cash_sale.h"
 
 #include <ctime>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/customer_payments.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/item_lines.h"
+#include "business/documents/purchase_entry.h"
 #include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/document_record.h"
 #include "business/records/record_keys.h"
 #include "business/tax/business_text.h"
-#include "contacts/customer_payments.h"
-#include "contacts/purchase_entry.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"

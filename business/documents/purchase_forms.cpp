@@ -1,6 +1,6 @@
 // Purchase orders and bills of the item-row forms: reading stored ones, the order's values, the
 // bill's allocation lines, totals, recording and drafts.
-#include "contacts/purchase_forms.h"
+#include "business/documents/purchase_forms.h"
 
 #include <cmath>
 #include <string>
