@@ -48,7 +48,7 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
-#include "sales/invoice_window.h"
+#include "sales/windows/invoice_window.h"
 #include "foundation/log/program_log.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"

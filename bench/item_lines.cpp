@@ -14,7 +14,7 @@
 #include "foundation/store/data_record.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/headless_driver.h"
-#include "sales/item_lines_editor.h"
+#include "sales/windows/item_lines_editor.h"
 #include "tests/support/recording_window.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The OK of the document windows: the first-use choice and its rows, then the three windows in
 // turn (invoice, sales order, quote), each mapping its method to the operation and follow-up.
-#include "business/documents/window_ok.h"
+#include "sales/windows/window_ok.h"
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"

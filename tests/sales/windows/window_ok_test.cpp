@@ -1,4 +1,4 @@
-#include "business/documents/window_ok.h"
+#include "sales/windows/window_ok.h"
 
 #include <gtest/gtest.h>
 

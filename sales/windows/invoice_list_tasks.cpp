@@ -1,6 +1,6 @@
 // The delete task of the invoice list.
 
-#include "sales/invoice_list_tasks.h"
+#include "sales/windows/invoice_list_tasks.h"
 
 #include "business/documents/document_deletion.h"
 #include "platform/cocoa/window_object.h"

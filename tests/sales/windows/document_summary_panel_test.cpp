@@ -1,6 +1,6 @@
 // The totals panel in a headless window: rows by number, the centred block, wrapped captions,
 // and the grey face of a disabled panel, read from its painted pixels.
-#include "sales/document_summary_panel.h"
+#include "sales/windows/document_summary_panel.h"
 
 #include <gtest/gtest.h>
 

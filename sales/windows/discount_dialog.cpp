@@ -1,5 +1,5 @@
 // The apply-discount dialog: its controls, their states, and the check of the flat amount.
-#include "sales/discount_dialog.h"
+#include "sales/windows/discount_dialog.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,10 +9,10 @@
 
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/popup_button.h"
-#include "sales/discount_dialog.h"
-#include "sales/invoice_item_dialog.h"
 #include "sales/item_lines_business.h"
-#include "tests/sales/item_lines_fixture.h"
+#include "sales/windows/discount_dialog.h"
+#include "sales/windows/invoice_item_dialog.h"
+#include "tests/sales/windows/item_lines_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/up_down.h"
 

@@ -1,6 +1,6 @@
 // The invoice item dialog: the controls at their places, the fill from an item, the stock
 // labels, the "Save changes to this item" check, and the checks of OK.
-#include "sales/invoice_item_dialog.h"
+#include "sales/windows/invoice_item_dialog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // the shipping cost and number checks, the record button's states and menu, recording through
 // InvoiceWindowOK with questions answered in message boxes and refusals at their control, the
 // pay-now follow-up, the draft question on Cancel, and the login name the postings carry.
-#include "sales/invoice_window.h"
-#include "sales/invoice_list_tasks.h"
-#include "sales/item_lines_editor.h"
+#include "sales/windows/invoice_window.h"
+#include "sales/windows/invoice_list_tasks.h"
+#include "sales/windows/item_lines_editor.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "business/documents/window_ok.h"
+#include "sales/windows/window_ok.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/tax/business_text.h"

@@ -2,7 +2,7 @@
 // the commands and command states, recording through InvoiceWindowOK with its questions, and the
 // opening operations with the follow-ups after OK.
 
-#include "sales/invoice_window.h"
+#include "sales/windows/invoice_window.h"
 
 #include <strings.h>
 
@@ -16,7 +16,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/document_amounts.h"
-#include "business/documents/window_ok.h"
+#include "sales/windows/window_ok.h"
 #include "business/recurring/invoice_log.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
@@ -35,7 +35,7 @@
 #include "preview/pay_now_dialog.h"
 #include "preview/preview_launchers.h"
 #include "foundation/formats/numbers.h"
-#include "sales/item_lines_editor.h"
+#include "sales/windows/item_lines_editor.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"

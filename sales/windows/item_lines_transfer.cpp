@@ -15,7 +15,7 @@
 #include "business/tax/tax_engine.h"
 #include "foundation/text/format.h"
 #include "sales/item_lines_business.h"
-#include "sales/item_lines_editor.h"
+#include "sales/windows/item_lines_editor.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 
