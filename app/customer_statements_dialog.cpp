@@ -12,7 +12,7 @@
 #include "output/document_job.h"
 #include "output/document_sending.h"
 #include "platform/backend/peer_types.h"
-#include "preview/preview_launchers.h"
+#include "preview/windows/preview_launchers.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"

@@ -22,8 +22,8 @@
 #include "platform/cocoa/headless_driver.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/window.h"
-#include "preview/document_preview.h"
-#include "preview/preview_launchers.h"
+#include "preview/windows/document_preview.h"
+#include "preview/windows/preview_launchers.h"
 
 namespace {
 

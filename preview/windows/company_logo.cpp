@@ -1,7 +1,7 @@
 // Setting the company logo: checking the image, copying it into the images folder and naming the
 // copy in the company record.
 
-#include "preview/company_logo.h"
+#include "preview/windows/company_logo.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The invoice records log dialog, placed from its table of controls (points from the content's top
 // left).
 
-#include "preview/invoice_records_log.h"
+#include "preview/windows/invoice_records_log.h"
 
 #include <cstring>
 

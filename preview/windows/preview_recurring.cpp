@@ -22,8 +22,8 @@
 #include "business/tax/tax_engine.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
-#include "preview/document_preview.h"
-#include "preview/recurring_schedule_dialog.h"
+#include "preview/windows/document_preview.h"
+#include "preview/windows/recurring_schedule_dialog.h"
 #include "ui/window/message_box.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // draft state, the status text and paging, the keys, the print panel's paper, Save PDF's name and
 // remembered folder, e-mail to a real SMTP server on loopback read back with python's email
 // package and pdftotext, the fax prompt, and the company logo.
-#include "preview/document_preview.h"
+#include "preview/windows/document_preview.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,8 +29,8 @@
 #include "graphics/preview_device.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/window.h"
-#include "preview/company_logo.h"
-#include "preview/preview_launchers.h"
+#include "preview/windows/company_logo.h"
+#include "preview/windows/preview_launchers.h"
 #include "reports/report_table.h"
 #include "tests/layout/layout_fixture.h"
 #include "tests/net/mail/mail_peers.h"

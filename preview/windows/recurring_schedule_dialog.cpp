@@ -1,7 +1,7 @@
 // The recurring schedule dialogs, placed from their table of controls (points from the content's
 // top left at any backing scale), and the edit of a stored template through them.
 
-#include "preview/recurring_schedule_dialog.h"
+#include "preview/windows/recurring_schedule_dialog.h"
 
 #include <algorithm>
 #include <ctime>

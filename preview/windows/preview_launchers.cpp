@@ -1,6 +1,6 @@
 // The launchers: each kind's page painter, page type and sends handed to the preview window.
 
-#include "preview/preview_launchers.h"
+#include "preview/windows/preview_launchers.h"
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -10,7 +10,7 @@
 #include "layout/supplier_statement_page.h"
 #include "layout/page_source.h"
 #include "output/document_send.h"
-#include "preview/document_preview.h"
+#include "preview/windows/document_preview.h"
 #include "ui/controls/list_view.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The preview launchers: each shows the print preview of one document kind over its caller's job
-// (LDocumentPreviewWindow, preview/document_preview.h), modally over the owner window, and
+// (LDocumentPreviewWindow, preview/windows/document_preview.h), modally over the owner window, and
 // answers whether the document was printed from it. Every preview keeps its placement under
 // "PrintPreview".
 //

@@ -1,6 +1,6 @@
 // The pay-now dialog, placed from its table of controls (points from the content's top left).
 
-#include "preview/pay_now_dialog.h"
+#include "preview/windows/pay_now_dialog.h"
 
 #include "business/context/profile.h"
 #include "ui/controls/controls.h"

@@ -1,6 +1,6 @@
 // The recurring invoice and order list windows.
 
-#include "preview/recurring_lists.h"
+#include "preview/windows/recurring_lists.h"
 
 #include <cstring>
 #include <ctime>
@@ -16,9 +16,9 @@
 #include "business/recurring/recurring_options.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
-#include "preview/invoice_records_log.h"
-#include "preview/preview_launchers.h"
-#include "preview/recurring_schedule_dialog.h"
+#include "preview/windows/invoice_records_log.h"
+#include "preview/windows/preview_launchers.h"
+#include "preview/windows/recurring_schedule_dialog.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/list_view.h"
 #include "ui/controls/list_view.h"

@@ -1,7 +1,7 @@
 // The document preview window: its tool bars and their rules, its commands, and sending,
 // saving and printing from it.
 
-#include "preview/document_preview.h"
+#include "preview/windows/document_preview.h"
 
 #include <cstring>
 
@@ -22,8 +22,8 @@
 #include "output/document_output.h"
 #include "output/document_sending.h"
 #include "platform/cocoa/key_values.h"
-#include "preview/company_logo.h"
-#include "preview/pay_now_dialog.h"
+#include "preview/windows/company_logo.h"
+#include "preview/windows/pay_now_dialog.h"
 #include "ui/mail/mail_dialogs.h"
 #include "ui/window/message_box.h"
 
