@@ -5,7 +5,7 @@
 #include "app/launch_agent.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/os/standard_folders.h"
-#include "output/backup_restore.h"
+#include "output/windows/backup_restore.h"
 
 namespace {
 

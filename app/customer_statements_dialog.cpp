@@ -10,7 +10,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "output/document_job.h"
-#include "output/document_sending.h"
+#include "output/windows/document_sending.h"
 #include "platform/backend/peer_types.h"
 #include "preview/windows/preview_launchers.h"
 #include "ui/controls/controls.h"

@@ -27,7 +27,7 @@
 #include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
 #include "layout/document_composers.h"
-#include "output/document_sending_services.h"
+#include "output/windows/document_sending_services.h"
 #include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"

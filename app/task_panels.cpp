@@ -23,7 +23,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/kept_records.h"
 #include "foundation/store/table_scan.h"
-#include "output/auto_statements.h"
+#include "output/windows/auto_statements.h"
 #include "ui/controls/block_diagram.h"
 #include "web/users/web_accounts.h"
 #include "ui/window/window.h"

@@ -9,7 +9,7 @@
 #include "output/document_job.h"
 #include "foundation/text/format.h"
 #include "output/document_send.h"
-#include "output/document_sending.h"
+#include "output/windows/document_sending.h"
 #include "ui/window/print_preview.h"
 
 bool LCheckPdfOutput::Print(const LProfile& business, const char* checkNumber) {

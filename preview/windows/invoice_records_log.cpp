@@ -11,7 +11,7 @@
 #include "foundation/os/standard_folders.h"
 #include "foundation/text/string.h"
 #include "output/document_print.h"
-#include "output/document_sending.h"
+#include "output/windows/document_sending.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/file_panels.h"

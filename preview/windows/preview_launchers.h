@@ -8,7 +8,7 @@
 // (no Print item, Ctrl+P does nothing: the Options sheet's samples), the kind name (null: none),
 // and optionsDisabled and editDisabled for the Invoice Layout and Edit items.
 //
-// The nine document kinds draw through the composer table (output/document_output.h), which the
+// The nine document kinds draw through the composer table (output/windows/document_output.h), which the
 // program installs at start-up.
 //
 // Main thread only.
@@ -16,7 +16,7 @@
 #include "layout/check_page.h"
 #include "layout/report_pages.h"
 #include "output/document_job.h"
-#include "output/document_output.h"
+#include "output/windows/document_output.h"
 
 class LProfile;
 class LWindow;

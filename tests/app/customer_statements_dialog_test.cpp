@@ -15,7 +15,7 @@
 #include "foundation/settings/settings_store.h"
 #include "layout/document_composers.h"
 #include "net/tls_session.h"
-#include "output/document_output.h"
+#include "output/windows/document_output.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_list_peer.h"
 #include "platform/cocoa/headless_driver.h"

@@ -21,7 +21,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/os/standard_folders.h"
 #include "foundation/threads/wait_handler.h"
-#include "output/backup_restore.h"
+#include "output/windows/backup_restore.h"
 #include "platform/cocoa/window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"

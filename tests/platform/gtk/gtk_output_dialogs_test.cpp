@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "output/backup_restore.h"
-#include "output/edi_export.h"
+#include "output/windows/backup_restore.h"
+#include "output/windows/edi_export.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"

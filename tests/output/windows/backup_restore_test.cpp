@@ -3,7 +3,7 @@
 // hledger; backups taken while a second process records invoices; a restore killed with SIGKILL
 // at each of its steps; bad destinations and backups, full disks among them; the "Back Up Data"
 // dialog and the restore's questions.
-#include "output/backup_restore.h"
+#include "output/windows/backup_restore.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 // The document output sets: every kind saved as a PDF into a folder and through Save As, read back
 // by pdfinfo, pdftotext and qpdf; the safe file names of hostile numbers; the answers and files
 // after a missing document, an unwritable folder, a locked target and the packing slip's question.
-#include "output/document_output.h"
+#include "output/windows/document_output.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>

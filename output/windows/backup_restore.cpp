@@ -1,6 +1,6 @@
 // Backup and restore: path checks and the write test, the backup and restore runs, their tasks,
 // then the "Back Up Data" dialog and the restore's questions.
-#include "output/backup_restore.h"
+#include "output/windows/backup_restore.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // Sending one document by number: the party and its address, the prompts, the texts, the run of
 // the send with or without a progress window, the questions and texts after a failure.
 
-#include "output/document_sending.h"
+#include "output/windows/document_sending.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,7 +1,7 @@
 // EDI X12 invoice export: the element cleaning and segment writer first, then the filling of the
 // record from an invoice and the file export, then the details dialog and the invoice list's
 // command.
-#include "output/edi_export.h"
+#include "output/windows/edi_export.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -15,7 +15,7 @@
 
 #include "foundation/text/string.h"
 #include "output/document_job.h"
-#include "output/document_output.h"
+#include "output/windows/document_output.h"
 
 class LProfile;
 class LWindow;

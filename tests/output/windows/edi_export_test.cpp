@@ -3,7 +3,7 @@
 // separators and line breaks in their texts, terms 0 and 2 and three currency digits; hostile
 // identifiers refused at the dialog's fields; the invoice list's command with its panels and its
 // one overwrite question; a missing invoice, a vanished folder and a full disk.
-#include "output/edi_export.h"
+#include "output/windows/edi_export.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

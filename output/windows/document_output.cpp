@@ -1,7 +1,7 @@
 // Document output sets: the composer table, the safe PDF names, Save As PDF and PDF to a folder,
 // then each kind's operations under its own name.
 
-#include "output/document_output.h"
+#include "output/windows/document_output.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // The supplier list's statement commands: the supplier found, the prompts, the period, the send.
 
-#include "output/supplier_statement_commands.h"
+#include "output/windows/supplier_statement_commands.h"
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -11,10 +11,10 @@
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
-#include "output/document_output.h"
 #include "output/document_print.h"
 #include "output/document_send.h"
-#include "output/document_sending.h"
+#include "output/windows/document_output.h"
+#include "output/windows/document_sending.h"
 #include "ui/mail/mail_dialogs.h"
 
 namespace {

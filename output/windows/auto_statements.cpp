@@ -1,7 +1,7 @@
 // Automatic customer statements: the due check with its cached customer scan, the run, the e-mail
 // of one statement.
 
-#include "output/auto_statements.h"
+#include "output/windows/auto_statements.h"
 
 #include <sys/stat.h>
 

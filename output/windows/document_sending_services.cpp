@@ -1,5 +1,5 @@
 // The recurring runs' output and the invoice record methods' output, through the document sends.
-#include "output/document_sending_services.h"
+#include "output/windows/document_sending_services.h"
 
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
@@ -8,7 +8,7 @@
 #include "foundation/threads/wait_handler.h"
 #include "output/document_print.h"
 #include "output/document_send.h"
-#include "output/document_sending.h"
+#include "output/windows/document_sending.h"
 #include "ui/window/message_box.h"
 
 namespace {
