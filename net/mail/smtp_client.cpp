@@ -333,11 +333,25 @@ int OpenSession(LSmtpSession& session, LWaitHandler* wait, const char* to, bool 
                                   "name and password were not sent.",
                                   session.ServerName(), code, text.c_str());
         return 2;
+      } else {
+        // "Use TLS" means encrypted or not at all: the message is not sent in clear.
+        LWaitHandler::FormatError(wait,
+                                  "The mail server \"%s\" refused to start an encrypted connection (%d %s), and the "
+                                  "Email Settings ask for TLS, so nothing was sent.",
+                                  session.ServerName(), code, text.c_str());
+        return 2;
       }
     } else if (credentials) {
       LWaitHandler::FormatError(wait,
                                 "The mail server \"%s\" does not offer an encrypted connection (STARTTLS), so the user "
                                 "name and password were not sent. Please check your Email Settings.",
+                                session.ServerName());
+      return 2;
+    } else {
+      LWaitHandler::FormatError(wait,
+                                "The mail server \"%s\" does not offer an encrypted connection (STARTTLS), and the "
+                                "Email Settings ask for TLS, so nothing was sent. Turn off \"Use TLS\" only for a "
+                                "server you trust on your own network.",
                                 session.ServerName());
       return 2;
     }

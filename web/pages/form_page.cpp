@@ -4,7 +4,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
@@ -144,8 +146,15 @@ void LWebFormPage::WriteForm() {
     IncludeScriptFile("postfile.js");
   }
   WriteFormExtras();
-  if (!m_formError.IsEmpty())
-    m_request.Printf("<div id=errorTag class=formerror role=alert>%H</div>", m_formError.c_str());
+  if (!m_formError.IsEmpty()) {
+    m_request.Printf("<div id=errorTag class=formerror role=alert>");
+    const std::string text = m_formError.c_str();
+    for (size_t start = 0, end = 0; start <= text.size(); start = end + 1) {
+      end = std::min(text.find('\n', start), text.size());
+      m_request.Printf(start ? "<br>%H" : "%H", text.substr(start, end - start).c_str());
+    }
+    m_request.Printf("</div>");
+  }
   if (centred) m_request.Printf("<div class=centerwrapper>");
   if (mobile)
     m_request.Printf("<div id=dialogcontainer>");
@@ -315,7 +324,12 @@ void LWebFormPage::SetFieldError(int id, const char* message) {
 
 void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message) {
   m_fieldError.AssignText(message);
-  if (strchr(message, '\n') || strchr(message, '"')) return;
+  // While the page itself is being built its reply has not begun: the message goes into the page
+  // (WriteForm) instead of a script line, which would stand before the status line.
+  if (!m_submitted) {
+    if (m_formError.IsEmpty()) m_formError.AssignText(message);
+    return;
+  }
   // The message stands right after its field, tied to it for screen readers; the previous one goes.
   m_request.PrintfShortTimeout(
       "var et = document.getElementById('errorTag'); if (et) et.innerHTML = '';\n"
@@ -336,7 +350,7 @@ void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message)
 
 void LWebFormPage::ShowFormError(const char* message) {
   m_formError.AssignText(message);
-  if (strchr(message, '\n')) return;
+  if (!m_submitted) return;  // shown by WriteForm, as above
   m_request.PrintfShortTimeout(
       "var it = document.getElementById('invalidTag');\n"
       "if (it) { var r = it.parentNode.parentNode; r.parentNode.removeChild(r); }\n"

@@ -178,6 +178,26 @@ TEST_F(SmtpClientTest, NoStartTlsOfferedSendsNoPassword) {
   }
 }
 
+// "Use TLS" without a user name, against aiosmtpd that offers no STARTTLS: the message is not sent
+// in clear, and the reason names the server and the setting. Without "Use TLS" it goes.
+TEST_F(SmtpClientTest, UseTlsWithoutStartTlsOfferedSendsNothing) {
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(ServerFolder("srv"), {}));
+  LSmtpJob job = Job("127.0.0.1:" + std::to_string(server.Port()));
+  job.useTls = true;
+  LRecordingWaitHandler wait;
+  EXPECT_EQ(LSmtpSendMessage(&wait, job), 2);
+  EXPECT_NE(wait.AllErrors().find("does not offer an encrypted connection (STARTTLS), and the Email Settings ask for TLS"),
+            std::string::npos)
+      << wait.AllErrors();
+  EXPECT_EQ(server.Commands().find("MAIL FROM"), std::string::npos) << server.Commands();
+  EXPECT_EQ(server.MessageCount(), 0);
+  job.useTls = false;
+  LRecordingWaitHandler plain;
+  EXPECT_EQ(LSmtpSendMessage(&plain, job), 0) << plain.AllErrors();
+  EXPECT_TRUE(server.WaitForMessages(1, 10000));
+}
+
 TEST_F(SmtpClientTest, RefusedRecipientStopsTheMessage) {
   LTestSmtpServer server;
   ASSERT_TRUE(server.Start(ServerFolder("srv"), {"--refuse", "bad@example.com"}));

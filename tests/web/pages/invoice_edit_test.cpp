@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <string>
 
@@ -89,6 +92,9 @@ TEST_F(InvoiceEditTest, AFullDiskOrAFolderThatCannotBeWrittenIsNamedOnThePage) {
       LRecordFileCallTable().open = FailingOpen;
       LRecordFileCallTable().mkstemp = FailingMkstemp;
     }
+    // The page is one well-formed reply that carries the message.
+    const std::string reply = Get("/invoiceprop", cookie);
+    EXPECT_EQ(reply.substr(0, 17), "HTTP/1.1 200 OK\r\n") << reply.substr(0, 400);
     std::string page;
     EXPECT_EQ(Open("", &page), "");
     EXPECT_NE(page.find(c.said), std::string::npos) << page.substr(0, 2000);
@@ -105,6 +111,42 @@ TEST_F(InvoiceEditTest, AFullDiskOrAFolderThatCannotBeWrittenIsNamedOnThePage) {
     EXPECT_EQ(Count("InvoicesDrafts"), 0);
   }
   EXPECT_NE(Open(), "");
+}
+
+// The business folder on a real tmpfs that is full: the form's reply, read from a raw socket, is
+// one response that starts with its status line and says the disk is full, and so is Record's.
+TEST_F(InvoiceEditTest, OnAFullTmpfsThePageIsOneWellFormedReplyThatSaysSo) {
+  const std::string kept = business + ".kept";
+  ASSERT_EQ(rename(business.c_str(), kept.c_str()), 0);
+  ASSERT_EQ(mkdir(business.c_str(), 0700), 0);
+  if (mount("tmpfs", business.c_str(), "tmpfs", 0, "size=2m,mode=0700") != 0) {
+    const int error = errno;
+    rmdir(business.c_str());
+    ASSERT_EQ(rename(kept.c_str(), business.c_str()), 0);
+    GTEST_SKIP() << "a tmpfs cannot be mounted here: " << strerror(error);
+  }
+  ASSERT_EQ(LTestRun({"cp", "-a", kept + "/.", business}), 0);
+  {
+    // Fill what is left of it.
+    const int fd = open((business + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+  }
+  const std::string reply = LTestExchange(port, "GET /invoiceprop HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie +
+                                                    "Connection: close\r\n\r\n");
+  const std::string recorded = Press(Header("") + "&" + WidgetRows());
+  umount2(business.c_str(), MNT_DETACH);
+  rmdir(business.c_str());
+  ASSERT_EQ(rename(kept.c_str(), business.c_str()), 0);
+  EXPECT_EQ(reply.substr(0, 17), "HTTP/1.1 200 OK\r\n") << reply.substr(0, 400);
+  EXPECT_EQ(reply.find("getElementById('invalidTag')"), std::string::npos) << reply.substr(0, 400);
+  EXPECT_NE(BodyOf(reply).find("The disk holding the business is full."), std::string::npos) << BodyOf(reply).substr(0, 2000);
+  EXPECT_NE(recorded.find("The disk holding the business is full."), std::string::npos) << recorded.substr(0, 2000);
+  EXPECT_EQ(recorded.find("out of date"), std::string::npos) << recorded;
+  EXPECT_EQ(Count("Invoices"), 0);
 }
 
 TEST_F(InvoiceEditTest, AFormOpenedFromAnotherSiteAsksFirstAndKeepsTheWorkingDraft) {
