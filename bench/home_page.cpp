@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "app/command_bar.h"
-#include "app/home_summary.h"
-#include "app/main_dialog.h"
-#include "app/task_panels.h"
+#include "app/desktop/command_bar.h"
+#include "app/desktop/home_summary.h"
+#include "app/desktop/main_dialog.h"
+#include "app/desktop/task_panels.h"
 #include "bench/bench_business.h"
 #include "bench/target_reporter.h"
 #include "business/context/profile.h"

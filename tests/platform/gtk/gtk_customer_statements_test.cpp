@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/customer_statements_dialog.h"
+#include "app/desktop/customer_statements_dialog.h"
 #include "business/context/profile.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/about_box.h"
-#include "app/main_dialog.h"
-#include "app/notifications.h"
-#include "app/report_launchers.h"
+#include "app/desktop/about_box.h"
+#include "app/desktop/main_dialog.h"
+#include "app/desktop/notifications.h"
+#include "app/desktop/report_launchers.h"
 #include "foundation/settings/shared_settings.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/run_later.h"
