@@ -51,7 +51,7 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/files/path.h"
 #include "graphics/resources.h"
-#include "platform/cocoa/color_chooser.h"
+#include "platform/views/color_chooser.h"
 #include "reports/forms/installed_forms.h"
 
 namespace {

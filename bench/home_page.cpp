@@ -40,8 +40,8 @@
 #include "foundation/threads/wait_handler.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/event_performer.h"
-#include "platform/cocoa/headless_driver.h"
+#include "platform/views/event_performer.h"
+#include "platform/backend/headless/headless_driver.h"
 #include "platform/gtk/gtk_backend.h"
 #include "ui/window/window.h"
 // Last: Xlib's macros (ScreenCount among them) would rename the declarations of the headers above.

@@ -17,7 +17,7 @@
 #include "foundation/files/path.h"
 #include "foundation/log/program_log.h"
 #include "foundation/text/format.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/message_box.h"

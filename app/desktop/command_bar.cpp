@@ -8,7 +8,7 @@
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
 #include "platform/backend/backend.h"
-#include "platform/cocoa/key_values.h"
+#include "platform/views/key_values.h"
 #include "ui/controls/paint_controls.h"
 #include "ui/window/window.h"
 

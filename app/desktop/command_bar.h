@@ -20,7 +20,7 @@
 #include "graphics/color.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
-#include "platform/cocoa/paint_control.h"
+#include "platform/views/paint_control.h"
 #include "ui/controls/controls.h"
 #include "ui/window/menus.h"
 #include "ui/window/timer_owner.h"

@@ -23,8 +23,8 @@
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "platform/backend/backend.h"
-#include "platform/cocoa/event_performer.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/views/event_performer.h"
 #include "ui/window/message_box.h"
 
 namespace {

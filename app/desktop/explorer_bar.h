@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "graphics/font.h"
-#include "platform/cocoa/paint_control.h"
-#include "platform/cocoa/scroll_view.h"
+#include "platform/views/paint_control.h"
+#include "platform/views/scroll_view.h"
 #include "ui/controls/controls.h"
 
 class LWindow;

@@ -23,7 +23,7 @@
 #include "app/desktop/item_sync_thread.h"
 #include "app/service/main_queue.h"
 #include "app/desktop/main_window.h"
-#include "platform/cocoa/event_performer.h"
+#include "platform/views/event_performer.h"
 #include "business/context/profile.h"
 #include "foundation/threads/progress_task.h"
 #include "ui/window/timer_owner.h"

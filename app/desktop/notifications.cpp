@@ -8,7 +8,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/text/unicode.h"
 #include "platform/backend/backend.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/run_later.h"
 
 namespace {
 

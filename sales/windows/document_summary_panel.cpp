@@ -9,7 +9,7 @@
 
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
-#include "platform/cocoa/view.h"
+#include "platform/views/view.h"
 #include "ui/controls/paint_controls.h"
 #include "ui/window/window.h"
 

@@ -8,7 +8,7 @@
 
 #include "foundation/text/string.h"
 #include "graphics/font.h"
-#include "platform/cocoa/paint_control.h"
+#include "platform/views/paint_control.h"
 
 class LWindow;
 struct LPixelRect;

@@ -17,7 +17,7 @@
 #include "foundation/formats/numbers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "sales/item_lines_business.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"

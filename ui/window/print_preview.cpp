@@ -9,7 +9,7 @@
 #include "graphics/paint_context.h"
 #include "graphics/preview_device.h"
 #include "graphics/print.h"
-#include "platform/cocoa/key_values.h"
+#include "platform/views/key_values.h"
 #include "ui/controls/paint_controls.h"
 
 namespace {

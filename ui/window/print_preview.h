@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "graphics/image.h"
-#include "platform/cocoa/paint_control.h"
-#include "platform/cocoa/scroll_view.h"
+#include "platform/views/paint_control.h"
+#include "platform/views/scroll_view.h"
 #include "ui/window/timer_owner.h"
 #include "ui/window/tool_window.h"
 

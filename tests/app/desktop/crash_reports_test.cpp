@@ -17,7 +17,7 @@
 #include "app/desktop/main_window.h"
 #include "foundation/settings/settings_store.h"
 #include "net/tls_session.h"
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "ui/controls/controls.h"
 #include "ui/window/progress_window.h"
 #include "tests/support/headless_fixture.h"

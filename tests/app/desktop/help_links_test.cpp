@@ -12,7 +12,7 @@
 #include "app/desktop/main_dialog.h"
 #include "foundation/settings/settings_store.h"
 #include "graphics/resources.h"
-#include "platform/cocoa/menu.h"
+#include "platform/views/menu.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/url_opener_peer.h"

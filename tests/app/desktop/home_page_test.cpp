@@ -24,7 +24,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
-#include "platform/cocoa/key_values.h"
+#include "platform/views/key_values.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"

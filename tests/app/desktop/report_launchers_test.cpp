@@ -13,7 +13,7 @@
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
-#include "platform/cocoa/menu.h"
+#include "platform/views/menu.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/window/menus.h"

@@ -35,7 +35,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/threads/wait_handler.h"
 #include "output/backup_copy.h"
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/journal_oracle.h"

@@ -18,7 +18,7 @@
 
 #include "foundation/settings/settings_store.h"
 #include "foundation/files/file_ops.h"
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "ui/controls/controls.h"
 #include "tests/layout/layout_fixture.h"
 #include "tests/support/headless_fixture.h"

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "graphics/paint_device.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/run_later.h"
 #include "business/context/profile.h"
 #include "foundation/store/data_record.h"
-#include "platform/cocoa/associated_data.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/window.h"
 #include "preview/windows/document_preview.h"
 #include "preview/windows/invoice_records_log.h"
 #include "preview/windows/pay_now_dialog.h"

@@ -12,7 +12,7 @@
 #include "business/context/profile.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/run_later.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/item_lines_editor.h"
 #include "tests/business/documents/invoice_lines.h"

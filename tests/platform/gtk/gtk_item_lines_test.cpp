@@ -11,7 +11,7 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/run_later.h"
 #include "sales/windows/discount_dialog.h"
 #include "sales/windows/invoice_item_dialog.h"
 #include "sales/windows/item_lines_editor.h"

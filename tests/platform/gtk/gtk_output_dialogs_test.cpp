@@ -9,8 +9,8 @@
 
 #include "output/windows/backup_restore.h"
 #include "output/windows/edi_export.h"
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/controls.h"
+#include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"

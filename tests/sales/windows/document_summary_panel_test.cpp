@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cocoa/paint_control.h"
-#include "platform/cocoa/headless_driver.h"
+#include "platform/views/paint_control.h"
+#include "platform/backend/headless/headless_driver.h"
 #include "tests/support/headless_window_fixture.h"
 #include "ui/controls/controls.h"
 

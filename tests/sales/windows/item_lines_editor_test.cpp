@@ -16,8 +16,8 @@
 #include "sales/windows/invoice_item_dialog.h"
 #include "sales/item_lines_business.h"
 #include "tests/sales/windows/item_lines_fixture.h"
-#include "platform/cocoa/menu.h"
-#include "platform/cocoa/popup_button.h"
+#include "platform/views/menu.h"
+#include "platform/views/popup_button.h"
 #include "ui/controls/choice_controls.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "platform/backend/headless/headless_list_peer.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/window.h"
 #include "sales/windows/item_lines_editor.h"
 #include "tests/support/headless_window_fixture.h"
 #include "tests/support/temp_folder.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/popup_button.h"
+#include "platform/views/controls.h"
+#include "platform/views/popup_button.h"
 #include "sales/item_lines_business.h"
 #include "sales/windows/discount_dialog.h"
 #include "sales/windows/invoice_item_dialog.h"
