@@ -14,6 +14,7 @@
 
 #include "app/commands/checkbooks_command.h"
 #include "app/desktop/crash_reports.h"
+#include "app/desktop/desktop_services.h"
 #include "app/service/engine_proxy.h"
 #include "app/desktop/item_sync_thread.h"
 #include "app/service/launch_agent.h"
@@ -31,8 +32,6 @@
 #include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
-#include "ui/window/print_panel.h"
-#include "ui/window/progress_window.h"
 #include "app/service/service_messages.h"
 #include "app/install/installer_setup.h"
 #include "app/desktop/single_instance.h"
@@ -51,7 +50,6 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/files/path.h"
 #include "graphics/resources.h"
-#include "platform/views/color_chooser.h"
 #include "reports/forms/installed_forms.h"
 
 namespace {
@@ -166,7 +164,7 @@ int RunDesktopApplication() {
   }
   LRegisterAgentHooks();
   // The drawing layer asks the view layer for scales, fonts and the colour chooser of its views.
-  LInstallCocoaViewMetrics(true);
+  LInstallDesktopViewMetrics();
   std::vector<std::string> own(args.items, args.items + args.count);
   if (answering) {
     LPipeMainQueue queue;
@@ -324,8 +322,7 @@ void LInstallProgramServices() {
   LInstallRecurringRunRecorders();
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();
-  LInstallPrintPanel();
-  LInstallProgressWindow();
+  LInstallDesktopServices();
   LRegisterDocumentComposers();
   LInstallDocumentSending();
 }

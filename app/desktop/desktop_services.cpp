@@ -1,0 +1,12 @@
+#include "app/desktop/desktop_services.h"
+
+#include "platform/views/color_chooser.h"
+#include "ui/window/print_panel.h"
+#include "ui/window/progress_window.h"
+
+void LInstallDesktopServices() {
+  LInstallPrintPanel();
+  LInstallProgressWindow();
+}
+
+void LInstallDesktopViewMetrics() { LInstallCocoaViewMetrics(true); }
