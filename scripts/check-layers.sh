@@ -67,6 +67,8 @@ sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.
       if (c >= 3) { library[f[3]] = f[1]; links[f[3]] = "" }
       for (j = 4; j <= c; ++j) links[f[3]] = links[f[3]] " " f[j]
     }
+    split(kind["display"], d, " ")
+    widgets = d[1]
     for (lib in links) {
       k = split(links[lib], l, " ")
       for (j = 1; j <= k; ++j) {
@@ -99,10 +101,17 @@ sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.
       bad = 1
       next
     }
-    if (inside(target, kind["display"]) && !inside(file, kind["display"]) && !inside(file, kind["windows"])) {
-      print file ":" line ": includes \"" target "\" of a display layer, outside the window rooms"
-      bad = 1
-      next
+    if (inside(target, kind["display"]) && !inside(file, kind["display"])) {
+      if (!inside(file, kind["windows"])) {
+        print file ":" line ": includes \"" target "\" of a display layer, outside the window rooms"
+        bad = 1
+        next
+      }
+      if (!inside(target, widgets)) {
+        print file ":" line ": a window room includes \"" target "\"; its windows reach the display through " widgets "/ only"
+        bad = 1
+        next
+      }
     }
     if (from == to) next
     a = rank[from]; b = rank[to]

@@ -12,12 +12,11 @@
 #include "app/desktop/notifications.h"
 #include "foundation/settings/shared_settings.h"
 #include "graphics/font.h"
-#include "platform/views/controls.h"
-#include "platform/views/window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_fonts.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/views.h"
 #include "ui/window/tool_window.h"
 #include "ui/window/window.h"
 

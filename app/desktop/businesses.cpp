@@ -17,10 +17,10 @@
 #include "foundation/files/path.h"
 #include "foundation/log/program_log.h"
 #include "foundation/text/format.h"
-#include "platform/views/window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/message_box.h"
+#include "ui/window/window.h"
 #include "web/users/web_accounts.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "app/desktop/main_window.h"
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
-#include "platform/backend/backend.h"
-#include "platform/views/key_values.h"
 #include "ui/controls/paint_controls.h"
+#include "ui/window/keys.h"
+#include "ui/window/run_loop.h"
 #include "ui/window/window.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "graphics/color.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
-#include "platform/views/paint_control.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/views.h"
 #include "ui/window/menus.h"
 #include "ui/window/timer_owner.h"
 

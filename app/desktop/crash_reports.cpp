@@ -22,10 +22,9 @@
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
-#include "platform/backend/backend.h"
-#include "platform/gtk/gtk_backend.h"
-#include "platform/views/event_performer.h"
+#include "ui/window/desktop_backend.h"
 #include "ui/window/message_box.h"
+#include "ui/window/run_loop.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "foundation/store/table_scan.h"
 #include "output/document_job.h"
 #include "output/windows/document_sending.h"
-#include "platform/backend/peer_types.h"
 #include "preview/windows/preview_launchers.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
+#include "ui/controls/views.h"
 
 namespace {
 

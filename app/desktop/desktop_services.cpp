@@ -1,6 +1,6 @@
 #include "app/desktop/desktop_services.h"
 
-#include "platform/views/color_chooser.h"
+#include "ui/controls/views.h"
 #include "ui/window/print_panel.h"
 #include "ui/window/progress_window.h"
 

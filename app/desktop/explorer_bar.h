@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "graphics/font.h"
-#include "platform/views/paint_control.h"
-#include "platform/views/scroll_view.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/views.h"
 
 class LWindow;
 

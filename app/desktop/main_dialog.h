@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "app/service/engine_proxy.h"
 #include "app/desktop/home_summary.h"
 #include "app/desktop/item_sync_thread.h"
-#include "app/service/main_queue.h"
 #include "app/desktop/main_window.h"
-#include "platform/views/event_performer.h"
+#include "app/service/engine_proxy.h"
+#include "app/service/main_queue.h"
 #include "business/context/profile.h"
 #include "foundation/threads/progress_task.h"
+#include "ui/window/run_loop.h"
 #include "ui/window/timer_owner.h"
 
 // The main menu table (82 rows) and the main shortcut table (18 entries).

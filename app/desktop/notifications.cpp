@@ -7,8 +7,7 @@
 #include "app/desktop/main_window.h"
 #include "foundation/log/program_log.h"
 #include "foundation/text/unicode.h"
-#include "platform/backend/backend.h"
-#include "platform/views/run_later.h"
+#include "ui/window/run_loop.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend/notification_peer.h"
-#include "platform/backend/window_peer.h"
+#include "ui/window/desktop_backend.h"
+#include "ui/window/run_loop.h"
 
 class LMainWindow;
 

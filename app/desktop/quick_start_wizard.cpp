@@ -15,13 +15,12 @@
 #include "foundation/formats/money.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
-#include "platform/views/edit_flags.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
-#include "platform/views/popup_button.h"
-#include "platform/views/run_later.h"
+#include "ui/controls/views.h"
 #include "ui/window/message_box.h"
+#include "ui/window/run_loop.h"
 #include "ui/window/window_services.h"
 
 namespace {

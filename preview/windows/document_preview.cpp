@@ -21,10 +21,10 @@
 #include "foundation/store/record_file.h"
 #include "output/windows/document_output.h"
 #include "output/windows/document_sending.h"
-#include "platform/views/key_values.h"
 #include "preview/windows/company_logo.h"
 #include "preview/windows/pay_now_dialog.h"
 #include "ui/mail/mail_dialogs.h"
+#include "ui/window/keys.h"
 #include "ui/window/message_box.h"
 
 namespace {

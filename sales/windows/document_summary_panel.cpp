@@ -9,8 +9,8 @@
 
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
-#include "platform/views/view.h"
 #include "ui/controls/paint_controls.h"
+#include "ui/controls/views.h"
 #include "ui/window/window.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "foundation/text/string.h"
 #include "graphics/font.h"
-#include "platform/views/paint_control.h"
+#include "ui/controls/views.h"
 
 class LWindow;
 struct LPixelRect;

@@ -17,11 +17,11 @@
 #include "foundation/formats/numbers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
-#include "platform/views/controls.h"
 #include "sales/item_lines_business.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/views.h"
 #include "ui/window/window_services.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "sales/windows/invoice_list_tasks.h"
 
 #include "business/documents/document_deletion.h"
-#include "platform/views/window_object.h"
+#include "ui/window/window.h"
 
 bool LDeleteInvoicesTask::Work() {
   result = 0;

@@ -22,7 +22,7 @@
 #include "business/records/document_record.h"
 #include "foundation/text/string.h"
 #include "foundation/text/string_map.h"
-#include "platform/views/list_view.h"
+#include "ui/controls/list_view.h"
 #include "ui/window/embedded_window.h"
 #include "ui/window/timer_owner.h"
 
