@@ -1,10 +1,9 @@
-// Document output sets: the composer table, the safe PDF names, Save As PDF and PDF to a folder,
-// then each kind's operations under its own name.
+// Document output sets: Save As PDF and PDF to a folder, then each kind's operations under its own
+// name.
 
 #include "output/windows/document_output.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,13 +18,6 @@
 #include "ui/window/window.h"
 
 namespace {
-
-std::atomic<const LDocumentComposers*> g_composers{nullptr};
-
-// The longest file name the file systems we write to take, and what the PDF's replacement file
-// adds to the target's name while it is written beside it ("." before, ".XXXXXX" after).
-constexpr size_t kMaxFileNameBytes = 255;
-constexpr size_t kReplacementBytes = 8;
 
 using PdfWriter = std::function<bool(const char* path)>;
 
@@ -67,7 +59,7 @@ bool ToFolder(LWindow* owner, const char* name, const char* number, const char* 
 
 PdfWriter WriterOf(LDocumentOutputKind kind, const LDocumentJob& job) {
   return [kind, &job](const char* path) {
-    const LDocumentComposers* table = g_composers.load();
+    const LDocumentComposers* table = LGetDocumentComposers();
     const int k = static_cast<int>(kind);
     if (!table || k < 0 || k >= kDocumentOutputKindCount || !table->writePdf[k]) return false;
     return table->writePdf[k](job, path);
@@ -76,37 +68,12 @@ PdfWriter WriterOf(LDocumentOutputKind kind, const LDocumentJob& job) {
 
 PdfWriter SupplierStatementWriter(const LSupplierStatementJob& job) {
   return [&job](const char* path) {
-    const LDocumentComposers* table = g_composers.load();
+    const LDocumentComposers* table = LGetDocumentComposers();
     return table && table->writeSupplierStatementPdf && table->writeSupplierStatementPdf(job, path);
   };
 }
 
 }  // namespace
-
-void LSetDocumentComposers(const LDocumentComposers* composers) { g_composers.store(composers); }
-const LDocumentComposers* LGetDocumentComposers() { return g_composers.load(); }
-
-bool LMakeDocumentPdfPath(LShortString& out, const char* folder, const char* name, const char* number) {
-  out.Clear();
-  LShortString base;
-  if (!LJoinPathIfFits(base, folder ? folder : "", "")) return false;
-  std::string text = std::string(name ? name : "") + " " + (number ? number : "");
-  LShortString safe;
-  if (!LMakeSafeFileName(text.c_str(), safe)) return false;
-  // Blanks at either end of a file name only hide it in a list.
-  std::string_view kept = safe.View();
-  while (!kept.empty() && kept.front() == ' ') kept.remove_prefix(1);
-  while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
-  static constexpr char kSuffix[] = ".pdf";
-  const size_t fixed = sizeof kSuffix - 1 + kReplacementBytes;
-  if (base.Length() + fixed >= LShortString::kMaxLength) return false;
-  const size_t room = std::min(kMaxFileNameBytes, LShortString::kMaxLength - base.Length()) - fixed;
-  const size_t keep = LUtf8CutLength(kept.data(), kept.size(), room);
-  if (keep == 0) return false;
-  std::string file(kept.data(), keep);
-  file += kSuffix;
-  return LJoinPathIfFits(out, folder ? folder : "", file.c_str());
-}
 
 bool SaveDocumentAsPdf(LDocumentOutputKind kind, LWindow* owner, const LDocumentJob& job, const char* name,
                        LShortString& initialFolder) {
@@ -139,7 +106,7 @@ QM_DOCUMENT_PDF_OPERATIONS(CustomerShippingLabel, kCustomerShippingLabel)
 
 bool SaveStatementAsPdf(LWindow* owner, const LStatementJob& job, const char* proposed, LShortString& folder) {
   return SaveAs(owner, proposed, "", folder, [&job](const char* path) {
-    const LDocumentComposers* table = g_composers.load();
+    const LDocumentComposers* table = LGetDocumentComposers();
     return table && table->writeStatementPdf && table->writeStatementPdf(job, path);
   });
 }
