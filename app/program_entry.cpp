@@ -28,7 +28,6 @@
 #include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
 #include "layout/document_composers.h"
-#include "output/windows/document_sending_services.h"
 #include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
@@ -322,9 +321,8 @@ void LInstallProgramServices() {
   LInstallRecurringRunRecorders();
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();
-  LInstallDesktopServices();
   LRegisterDocumentComposers();
-  LInstallDocumentSending();
+  LInstallDesktopServices();
 }
 
 int LRunProgramRole() {
