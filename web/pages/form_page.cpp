@@ -10,15 +10,19 @@
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
+#include "business/context/profile.h"
+#include "business/ledger/printed_numbers.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/text/scanning.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
 
 LWebFormPage::LWebFormPage(LWebRequest& request, int width) : LWebPage(request, ""), formWidth(width) {
   AddScriptFormat(
       "function CmSubmit() {window.onbeforeunload = null;DisableSubmits(true);SimpleAjaxCall('%V', "
-      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), HandleAjaxJSReturn, function() { "
-      "DisableSubmits(false); }, function() { DisableSubmits(false); }, 1200000);return false;}",
+      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), HandleAjaxJSReturn, function(status, "
+      "req) { DisableSubmits(false); LFormSubmitFailed(status, req); }, function() { DisableSubmits(false); "
+      "LFormSubmitFailed(0, null); }, 1200000);return false;}",
       request.PageName());
   AddScriptText(
       "function DisableSubmits(bDisable) {submits = document.getElementsByName('submit');for (i = 0; i < "
@@ -153,6 +157,8 @@ void LWebFormPage::WriteForm() {
       end = std::min(text.find('\n', start), text.size());
       m_request.Printf(start ? "<br>%H" : "%H", text.substr(start, end - start).c_str());
     }
+    if (!m_formErrorLink.IsEmpty())
+      m_request.Printf(" <a href='%A'>%H</a>", m_formErrorLink.c_str(), m_formErrorLinkText.c_str());
     m_request.Printf("</div>");
   }
   if (centred) m_request.Printf("<div class=centerwrapper>");
@@ -348,8 +354,11 @@ void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message)
       message, idText);
 }
 
-void LWebFormPage::ShowFormError(const char* message) {
+void LWebFormPage::ShowFormError(const char* message, const char* linkText, const char* href) {
   m_formError.AssignText(message);
+  const bool link = linkText && *linkText && href && *href;
+  m_formErrorLinkText.Assign(link ? linkText : "");
+  m_formErrorLink.AssignText(link ? LSafeReturnTarget(m_request, href) : "");
   if (!m_submitted) return;  // shown by WriteForm, as above
   m_request.PrintfShortTimeout(
       "var it = document.getElementById('invalidTag');\n"
@@ -363,6 +372,11 @@ void LWebFormPage::ShowFormError(const char* message) {
       "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
       "inner.appendChild(document.createElement('br')); inner.appendChild(document.createTextNode(parts[i])); }\n",
       message);
+  if (!m_formErrorLink.IsEmpty())
+    m_request.PrintfShortTimeout(
+        "inner.appendChild(document.createTextNode(' ')); var link = document.createElement('a');\n"
+        "link.href = \"%V\"; link.textContent = \"%V\"; inner.appendChild(link);\n",
+        m_formErrorLink.c_str(), m_formErrorLinkText.c_str());
 }
 
 // ---- Field builders ----
@@ -447,4 +461,48 @@ bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperat
   page.ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(profile, outcome.message.c_str()).c_str()
                                                            : outcome.message.c_str());
   return false;
+}
+
+void LSetBoundField(LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
+                    const std::string& text) {
+  switch (binding) {
+    case LFormBinding::kChoice:
+      if (byPosition)
+        page.SetFieldText(id, text.c_str());
+      else
+        page.SetFieldSelectedText(id, text.c_str());
+      return;
+    case LFormBinding::kCheck: page.SetFieldText(id, text == "1" ? "1" : ""); return;
+    case LFormBinding::kQuantity: {
+      std::string shown = text;
+      const size_t point = shown.find('.');
+      if (point != std::string::npos) shown.replace(point, 1, profile.m_regional.m_decimalSymbol.c_str());
+      page.SetFieldText(id, shown.c_str());
+      return;
+    }
+    default: page.SetFieldText(id, text.c_str()); return;
+  }
+}
+
+std::string LReadBoundField(const LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id,
+                            bool byPosition) {
+  switch (binding) {
+    case LFormBinding::kTrimmedText:
+    case LFormBinding::kDate: return std::string(LTrimmedView(page.GetFieldText(id), LBlanks::kSpacesAndTabs));
+    case LFormBinding::kQuantity: {
+      char text[40];
+      snprintf(text, sizeof text, "%.17g", ParseDecimalNumber(profile, page.GetFieldText(id)));
+      return text;
+    }
+    case LFormBinding::kChoice:
+      return byPosition ? std::to_string(page.GetFieldInt(id)) : std::string(page.GetFieldSelectedText(id));
+    case LFormBinding::kCheck: return *page.GetFieldText(id) ? "1" : "0";
+    case LFormBinding::kMultiLine: {
+      LLongString text;
+      text.Assign(page.GetFieldText(id));
+      LConvertLineEndsToCrLf(text);
+      return text.c_str();
+    }
+    default: return page.GetFieldText(id);
+  }
 }
