@@ -13,9 +13,9 @@
 
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
+#include "business/documents/customer_payments.h"
 #include "business/documents/invoice_recording.h"
-#include "contacts/customer_payments.h"
-#include "contacts/purchase_entry.h"
+#include "business/documents/purchase_entry.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 

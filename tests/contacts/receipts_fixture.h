@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/credit_notes.h"
+#include "business/documents/customer_payments.h"
 #include "business/documents/invoice_recording.h"
-#include "contacts/credit_notes.h"
-#include "contacts/customer_payments.h"
 #include "foundation/files/csv.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/contacts/contacts_fixture.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/credit_notes.h"
 #include "business/documents/document_conversion.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import.h"
-#include "contacts/credit_notes.h"
 #include "contacts/customer_rename.h"
 #include "foundation/store/table_scan.h"
 #include "tests/contacts/recorded_sales_fixture.h"
