@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_business.h"
+#include "bench/bench_invoices.h"
 #include "business/context/profile.h"
 #include "business/documents/customer_payments.h"
 #include "business/documents/invoice_recording.h"
@@ -45,25 +46,13 @@ void MakeBook() {
 
 LAnswers NoQuestions() {
   LAnswers answers;
-  answers.Set(LQuestion::kInvoiceApplyCredit, false);
-  answers.Set(LQuestion::kInvoiceApplyPayments, false);
+  LBenchFillRecordingAnswers(&answers);
   return answers;
 }
 
 LInvoiceValues Invoice(int i) {
   LInvoiceValues values;
-  values.customer = LBenchKey("C", i % kCustomers).c_str();
-  values.date = g_today.c_str();
-  values.useNextNumber = true;
-  for (int l = 0; l < kLines; ++l) {
-    LInvoiceLine line;
-    line.quantity = "2";
-    line.code = LBenchKey("I", (i * kLines + l) % kItems).c_str();
-    line.description.AssignText("Item");
-    line.unitPrice = "10.00";
-    line.taxName = "Default";
-    values.lines.push_back(line);
-  }
+  LBenchFillStockInvoice(&values, LBenchKey("C", i % kCustomers), g_today.c_str(), kLines, "2", i * kLines, kItems);
   return values;
 }
 
