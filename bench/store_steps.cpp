@@ -102,7 +102,10 @@ void BM_RecordInvoicePaymentAndBill(benchmark::State& state) {
         LInvoiceResult result;
         return RecordInvoice(profile, Invoice(i), NoQuestions(), result).IsSaved();
       });
-      const double payment = TimeMs([&] { return RecordPayment(profile, Payment(i), {}).IsSaved(); });
+      const double payment = TimeMs([&] {
+        LCustomerPaymentValues values = Payment(i);
+        return RecordPayment(profile, values, {}).IsSaved();
+      });
       const double bill = TimeMs([&] {
         LBillEntryValues values = Bill();
         return RecordBill(profile, values, {}).IsSaved();
