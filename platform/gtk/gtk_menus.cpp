@@ -64,7 +64,7 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
     m_item = separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label("");
     g_object_ref_sink(m_item);
     if (!separator) {
-      gtk_menu_item_set_use_underline(GTK_MENU_ITEM(m_item), FALSE);
+      gtk_menu_item_set_use_underline(GTK_MENU_ITEM(m_item), TRUE);
       m_activate = g_signal_connect(m_item, "activate", G_CALLBACK(OnActivate), this);
     }
     gtk_widget_show(m_item);
@@ -77,8 +77,9 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
     gtk_widget_destroy(m_item);
     g_object_unref(m_item);
   }
-  void SetTitle(const char* utf8) override {
+  void SetTitle(const char* utf8, int mnemonic) override {
     m_title = utf8 ? utf8 : "";
+    m_mnemonic = mnemonic >= 0 && static_cast<size_t>(mnemonic) < m_title.size() ? mnemonic : -1;
     ShowLabel();
   }
   void SetEnabled(bool enabled) override { gtk_widget_set_sensitive(m_item, enabled); }
@@ -102,7 +103,13 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
   // unchecked items keep no room for an indicator.
   void ShowLabel() {
     if (GTK_IS_SEPARATOR_MENU_ITEM(m_item)) return;
-    std::string label = m_checked ? "\u2713 " + m_title : m_title;
+    // GTK's label underlines the letter after a '_', so the title's own underscores are doubled.
+    std::string label = m_checked ? "\u2713 " : "";
+    for (size_t i = 0; i < m_title.size(); ++i) {
+      if (static_cast<int>(i) == m_mnemonic) label += '_';
+      label += m_title[i];
+      if (m_title[i] == '_') label += '_';
+    }
     gtk_menu_item_set_label(GTK_MENU_ITEM(m_item), label.c_str());
   }
   static void OnActivate(GtkMenuItem*, gpointer self) {
@@ -114,6 +121,7 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
   GtkWidget* m_item;
   gulong m_activate = 0;
   bool m_checked = false;
+  int m_mnemonic = -1;
   std::string m_title;
 };
 
