@@ -16,6 +16,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
 #include "business/documents/supplier_balance.h"
+#include "business/ledger/bank_statement.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_files.h"
@@ -59,6 +60,8 @@ struct LLedgerFigures {
   std::map<std::string, std::vector<std::string>> datesOf;                  // reference -> dates
   std::map<std::pair<std::string, int32_t>, int64_t> byMonth;               // (account, month index)
   std::map<std::string, int64_t> byAccount;
+  // (account, statement line key) -> the transactions (date, reference) that post the line
+  std::map<std::pair<std::string, std::string>, std::set<std::pair<std::string, std::string>>> statementLines;
 };
 
 void ReadLedger(LProfile& business, LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
@@ -73,6 +76,8 @@ void ReadLedger(LProfile& business, LLedgerFigures& figures, std::vector<LBookPr
     transaction.sum += line.amount;
     transaction.journal = line.journal.c_str();
     transaction.amounts.push_back(line.amount);
+    if (const char* key = line.extras.FindValue(kLedgerStatementLineExtra); key && *key)
+      figures.statementLines[{line.account.c_str(), key}].insert({date, reference});
     int year = 0, month = 0;
     LShortString canonical;
     if (!LCanonicalLedgerDate(line.date, canonical, &year, &month) || !(canonical == date.c_str())) {
@@ -89,6 +94,17 @@ void ReadLedger(LProfile& business, LLedgerFigures& figures, std::vector<LBookPr
   if (reader.SkippedFileCount() > 0)
     problems.push_back(
         {std::to_string(reader.SkippedFileCount()) + " day files of the ledger could not be read.", false});
+  for (const auto& [line, postings] : figures.statementLines) {
+    if (postings.size() < 2) continue;
+    std::string text = "A bank statement line of account " + line.first + " is posted " +
+                       std::to_string(postings.size()) + " times:";
+    const char* separator = " ";
+    for (const auto& [date, reference] : postings) {
+      text += separator + reference + " of " + date;
+      separator = ", ";
+    }
+    problems.push_back({text + ".", false});
+  }
   for (const auto& [key, transaction] : figures.transactions) {
     if (transaction.sum != 0)
       problems.push_back({"Transaction " + key.second + " of " + key.first + " does not balance: its lines sum to " +

@@ -18,7 +18,9 @@
 //    once the business is marked as keeping them (Options InvoiceAmountsKept), every recorded
 //    invoice holds both fields;
 //  - every supplier's Balance is OpeningBalance + bills - bill payments (rebuildable);
-//  - no invoice number is at or past the invoice counter (a number handed out twice).
+//  - no invoice number is at or past the invoice counter (a number handed out twice);
+//  - no bank statement line is posted by two transactions (the cash lines that post one carry
+//    its key in their extras).
 // Not checked (nothing on file says what they must be): stock quantities against the documents
 // that moved them (no opening quantity is kept) and gaps in the document numbers (deleted
 // documents leave them, and no deletion is kept).

@@ -39,21 +39,8 @@ bool AccountUsable(const LProfile& business, const char* number) {
          !record.GetBool("Deleted", false) && !record.GetBool("Header", false);
 }
 
-// The key of a line's record in BankLines: a digest of what identifies it.
 void LineKey(const char* account, const LStatementImportRow& row, int ordinal, LShortString& key) {
-  std::string identity = std::string(account) + '\n';
-  if (!row.id.IsEmpty()) {
-    identity += "F\n";
-    identity += row.id.c_str();
-  } else {
-    LShortString amount;
-    FormatLedgerAmount(row.amount, amount);
-    identity.append("C\n").append(row.date.c_str()).append("\n").append(amount.c_str()).append("\n");
-    identity.append(row.description.c_str()).append("\n").append(std::to_string(ordinal));
-  }
-  char digest[33];
-  LMd5String(identity.data(), static_cast<int>(identity.size()), digest);
-  key.Assign(digest);
+  LStatementLineKey(account, row.date.c_str(), row.id.c_str(), row.description.c_str(), row.amount, ordinal, key);
 }
 
 void RowName(const LProfile& business, const LStatementImportRow& row, std::string& out) {
@@ -63,6 +50,58 @@ void RowName(const LProfile& business, const LStatementImportRow& row, std::stri
 }
 
 }  // namespace
+
+void LStatementLineKey(const char* account, const char* date, const char* id, const char* description, int64_t amount,
+                       int ordinal, LShortString& key) {
+  std::string identity = std::string(account) + '\n';
+  if (id && *id) {
+    identity += "F\n";
+    identity += id;
+  } else {
+    LShortString text;
+    FormatLedgerAmount(amount, text);
+    identity.append("C\n").append(date).append("\n").append(text.c_str()).append("\n");
+    identity.append(description).append("\n").append(std::to_string(ordinal));
+  }
+  char digest[33];
+  LMd5String(identity.data(), static_cast<int>(identity.size()), digest);
+  key.Assign(digest);
+}
+
+LStatementLineClaim LClaimStatementLine(const LProfile& business, const char* key, const char* account,
+                                        const char* date, const char* id, const char* description, int64_t amount) {
+  LShortString bankLines;
+  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID")) return LStatementLineClaim::kFailed;
+  // In a store step of its own, as an import's step looks lines up and creates them: the two
+  // run one after the other, so a line is claimed by one of them only.
+  LBooksLock books;
+  if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting)) return LStatementLineClaim::kFailed;
+  LStoreQuietScope quiet(business.DataFolder());
+  LRecordStoreStep step;
+  if (LRecordExists(bankLines, key)) return LStatementLineClaim::kRecorded;
+  LDataRecord line;
+  line.SetString("Account", account);
+  line.SetString("Date", date);
+  line.SetInt64("Amount", amount);
+  line.SetString("FITID", id);
+  line.SetString("Description", description);
+  if (!LCreateDocumentFile(bankLines, key, &line))
+    return LRecordExists(bankLines, key) ? LStatementLineClaim::kRecorded : LStatementLineClaim::kFailed;
+  return step.Commit() ? LStatementLineClaim::kClaimed : LStatementLineClaim::kFailed;
+}
+
+void LSettleStatementLine(const LProfile& business, const char* key, const char* reference) {
+  LShortString bankLines;
+  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID")) return;
+  if (!reference) {
+    (void)LDeleteRecord(bankLines, key);
+    return;
+  }
+  LDataRecord line;
+  if (!line.Load(bankLines, key)) return;
+  line.SetString("Reference", reference);
+  (void)line.Commit();
+}
 
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows) {
   rows.clear();
@@ -193,6 +232,7 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
       LLedgerTransaction txn(plan.date, reference, payment ? "Payments" : "Receipts");
       LLedgerLine* cash = txn.AddLine(account, row.description.c_str(), row.amount, userName, "", "");
       if (!row.id.IsEmpty()) cash->extras.Set("FITID", row.id.c_str());
+      cash->extras.Set(kLedgerStatementLineExtra, plan.key.c_str());
       txn.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
       LDataRecord line;
       line.SetString("Account", account.c_str());

@@ -42,6 +42,23 @@ struct LStatementImportRow {
   LShortString allocation;   // account number of the other side; empty: LDefaultImportAllocation
 };
 
+// The key of a statement line's record in BankLines: a digest of the cash account and what
+// identifies the line (its FITID; without one its date, amount, description and ordinal, the
+// count of equal lines up to it in the file's list order, from 1).
+void LStatementLineKey(const char* account, const char* date, const char* id, const char* description, int64_t amount,
+                       int ordinal, LShortString& key);
+
+// A statement line recorded one at a time (from the reconciliation page) takes its BankLines
+// record first, exclusively, so that neither another page nor an import posts it again; then the
+// recording settles it: with the posted reference, or, when nothing was posted, by removing the
+// claim again. A process killed between the two leaves the line claimed without a reference:
+// the line then counts as recorded (never posted twice) and may be entered by hand.
+enum class LStatementLineClaim { kClaimed, kRecorded, kFailed };
+LStatementLineClaim LClaimStatementLine(const LProfile& business, const char* key, const char* account,
+                                        const char* date, const char* id, const char* description, int64_t amount);
+// reference null: nothing was posted, the claim is removed.
+void LSettleStatementLine(const LProfile& business, const char* key, const char* reference);
+
 // The rows of a statement in its list order, all ticked.
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows);
 

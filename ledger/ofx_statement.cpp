@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kUnableToOpen = "Unable to open the OFX file.";
 constexpr const char* kWrongFile = "The file is empty or it is wrong OFX file";
 constexpr const char* kErrorReading = "Error reading the OFX file.";
+constexpr const char* kNoTransactions = "The file holds no bank transactions that can be read.";
 constexpr const char* kNoSemicolon =
     "Strings starting with an ampersand (&) must end with a semicolon (;). Either replace the '&' with '&amp;' or "
     "add a ';' at the end of the control string.";
@@ -148,6 +149,9 @@ class LOfxParser {
   void FlushText();
   void StartTag();
   void EndTag();
+  // A CDATA section of the XML form: its bytes up to "]]>" are the element's text as they stand
+  // (no markup, no entities inside).
+  void CharacterData();
   // Closes the open elements down to depth open ones, handing over those the document watches.
   void CloseTo(size_t depth);
   // Hands the element, the newest node with its subtree after it, to the document's watcher
@@ -338,6 +342,22 @@ void LOfxParser::FlushText() {
   m_pending.clear();
 }
 
+void LOfxParser::CharacterData() {
+  m_pos += 9;  // "<![CDATA["
+  for (;;) {
+    if (AtEnd()) {
+      Error("A CDATA section does not end with ']]>'");
+      return;
+    }
+    if (m_text[m_pos] == ']' && Have(3) && m_text.compare(m_pos, 3, "]]>") == 0) {
+      m_pos += 3;
+      return;
+    }
+    const char c = m_text[m_pos++];
+    if (m_pending.size() < kTextMaxBytes) m_pending.push_back(c);
+  }
+}
+
 void LOfxParser::EndTag() {
   ++m_pos;  // the '/'
   std::string& name = m_name;
@@ -465,6 +485,8 @@ void LOfxParser::Run() {
       std::string decoded;
       Entity(decoded);
       if (m_pending.size() < kTextMaxBytes) m_pending += decoded;
+    } else if (c == '<' && Have(9) && m_text.compare(m_pos, 9, "<![CDATA[") == 0) {
+      CharacterData();
     } else if (c == '<') {
       FlushText();
       if (Have(2) && m_text[m_pos + 1] == '/') {
@@ -937,6 +959,9 @@ void ParseStatement(int currencyDigits, LBankStatement& statement, LShortString&
     return;
   }
   CheckIdentifiers(statement, error);
+  // A file without a statement, or with one the reader cannot follow, is no statement of no
+  // lines: the user is told rather than shown an empty list.
+  if (error.IsEmpty() && statement.lines.IsEmpty()) error.Assign(kNoTransactions);
 }
 
 void ReadStatement(int currencyDigits, std::string_view bytes, LBankStatement& statement, LShortString& error) {

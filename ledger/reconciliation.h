@@ -58,6 +58,8 @@ struct LReconcileStatementRow {
   LReconcileColour colour = LReconcileColour::kBlack;
   bool remembered = false;    // a remembered fee posting is offered for it
   bool recorded = false;      // a transaction was recorded for it (by hand or from a remembered fee)
+  LShortString id;            // the bank's FITID; empty from a CSV statement
+  LShortString lineKey;       // its key in BankLines (LStatementLineKey), which a recording claims
 };
 
 // The reconciliation being finished, and the input of its report.

@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
+#include "ledger/bank_import.h"
 #include "ledger/reconciliation.h"
 
 namespace {
@@ -87,11 +90,22 @@ bool LReconcileModel::LoadStatement(const LBankStatement& statement) {
     byAmount[m_ledger[i].amount].push_back(i);
     days[i] = DayNumber(m_ledger[i].date);
   }
+  std::map<std::tuple<std::string, int64_t, std::string>, int> seen;
+  LShortString bankLines;
+  const bool haveBankLines = LOpenTable(bankLines, m_business.DataFolder(), kBankLinesTable, "ID");
   for (const LBankStatementLine* line = statement.lines.First(); line; line = line->next) {
     LReconcileStatementRow row;
     row.date = line->date;
     row.description.Assign(line->description.View());
     row.amount = line->amount;
+    row.id = line->id;
+    // The key the import gives the same line, so the two never post it twice.
+    LLongString description;
+    description.AssignText(line->description.View());
+    const int ordinal = ++seen[{line->date, line->amount, description.c_str()}];
+    LStatementLineKey(m_account.c_str(), line->date.c_str(), line->id.c_str(), description.c_str(), line->amount,
+                      ordinal, row.lineKey);
+    row.recorded = haveBankLines && LRecordExists(bankLines, row.lineKey);
     const int64_t day = DayNumber(line->date.c_str());
     // Earlier lines take their partners first; a ledger row is matched once.
     static const std::vector<size_t> kNone;

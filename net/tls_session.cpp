@@ -240,7 +240,13 @@ LTlsServerContext* LTlsCreateServerContext(const char* chainPath, const char* ke
   IgnoreSigpipe();
   ERR_clear_error();
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-  bool ok = ctx && SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1 && chainPath && *chainPath && keyPath &&
+  // Under TLS 1.2 only forward-secret key exchange with an AEAD cipher is offered (no CBC, no static
+  // RSA); TLS 1.3 keeps the library's own suites, which are all of that kind.
+  static const char kTls12Ciphers[] =
+      "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+      "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+  bool ok = ctx && SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1 &&
+            SSL_CTX_set_cipher_list(ctx, kTls12Ciphers) == 1 && chainPath && *chainPath && keyPath &&
             *keyPath && SSL_CTX_use_certificate_chain_file(ctx, chainPath) == 1 &&
             SSL_CTX_use_PrivateKey_file(ctx, keyPath, SSL_FILETYPE_PEM) == 1 && SSL_CTX_check_private_key(ctx) == 1;
   if (!ok) {

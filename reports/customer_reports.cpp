@@ -78,6 +78,14 @@ int64_t Saturate(__int128 value) {
   return static_cast<int64_t>(value);
 }
 
+// The calendar days from one stored date to a later one (negative when it is earlier): both read
+// at noon, so a change to or from summer time cannot move the count.
+int64_t WholeDaysBetween(const char* from, const char* to) {
+  const LTime start = LReportDateTime(from, "12:00:00"), end = LReportDateTime(to, "12:00:00");
+  const LTime difference = end - start;
+  return difference >= 0 ? (difference + kDay / 2) / kDay : -((kDay / 2 - difference) / kDay);
+}
+
 int ClampDigits(int digits) { return digits < 0 ? 0 : (digits > 18 ? 18 : digits); }
 
 
@@ -223,7 +231,8 @@ void LARAgingReport::Generate(LWindow*) {
   BeginDatedGeneration();
   LProfile& business = *Business;
   bool parentheses = LReportUsesParentheses(business);
-  LTime now = Now();
+  LShortString reportDate;
+  LFormatDate(Now(), reportDate);
   // Sums per customer: current, total due, then the four bands.
   struct Aging {
     std::string name;
@@ -241,21 +250,20 @@ void LARAgingReport::Generate(LWindow*) {
     int64_t due = invoice.GetInt64("Total", 0);
     LSubtractMoney(due, InvoiceAmountPaid(&business, invoice));
     invoice.GetString("Date", "", date);
-    LTime invoiceTime = LReportDateTime(date.c_str(), "00:00:00");
     int64_t termsDays = invoice.GetInt("PaymentTerms", 2) == 1 ? 1 : invoice.GetInt64("PaymentTermsDays", 30);
     if (termsDays < 0) termsDays = 0;
     if (termsDays > 100000) termsDays = 100000;
-    LTime terms = termsDays * kDay;
-    LTime age = now - invoiceTime;
-    LTime overdue = age - terms;
+    // Whole days between the due date and the report date: due today is not yet overdue, and
+    // each band holds exactly the days of its caption.
+    const int64_t overdue = WholeDaysBetween(date.c_str(), reportDate.c_str()) - termsDays;
     int64_t amounts[6] = {0, due, 0, 0, 0, 0};
-    if (terms > age) {
+    if (overdue <= 0) {
       amounts[0] = due;
-    } else if (overdue <= 31 * kDay) {
+    } else if (overdue <= 31) {
       amounts[2] = due;
-    } else if (overdue <= 60 * kDay) {
+    } else if (overdue <= 60) {
       amounts[3] = due;
-    } else if (overdue <= 90 * kDay) {
+    } else if (overdue <= 90) {
       amounts[4] = due;
     } else {
       amounts[5] = due;
@@ -503,7 +511,13 @@ void LInventoryReport::Generate(LWindow*) {
   FormatQuantity(business, quantitySum, quantity);
   LFormatReportMoney(business, valueSum, value);
   LFormatReportMoney(business, costSum, cost);
-  AddTotalRow({"Total", "", quantity.c_str(), value.c_str(), cost.c_str()});
+  // The price columns hold unit prices: the stock's value and cost are no sum of them, so the
+  // total row leaves them empty and the two figures have summary lines of their own.
+  AddTotalRow({"Total", "", quantity.c_str(), "", ""});
   SummaryLabel1 = "Total Quantity:";
   SummaryValue1 = quantity;
+  SummaryLabel2 = "Stock Value:";
+  SummaryValue2 = value;
+  SummaryLabel3 = "Stock Cost:";
+  SummaryValue3 = cost;
 }

@@ -29,7 +29,7 @@ const LReportColumn kTaxColumns[] = {
 };
 
 const char* const kLabels[4][5] = {
-    {"VAT/Sales Tax colled from invoices", "VAT/Sales Tax reclaimed in this period on purchases or inputs",
+    {"VAT/Sales Tax collected from invoices", "VAT/Sales Tax reclaimed in this period on purchases or inputs",
      "Net VAT/Sales Tax to be paid or reclaimed", "Total Sales(Tax-Exclusive)", "Total Purchases(Tax-Exclusive)"},
     {"Total GST & HST collected or collectable", "GST/HST Paid or payable", "Net GST/HST collected/paid + adjustments",
      "Total sales and other revenue(ex-tax)", "Total purchases(ex-tax)"},

@@ -81,10 +81,11 @@ void LTrialBalanceReport::Generate(LWindow*) {
     LAddMoney(creditSum, creditShown);
   }
   LSetStatementNotice(*this, during.Notice());
-  AddRow(kReportRowData, 0, 0, false, {"", "", "", ""});
+  // Both rows have a cell under every column, as the CSV file's header promises.
+  AddRow(kReportRowData, 0, 0, false, {"", "", "", "", ""});
   LFormatReportMoney(business, debitSum, debit);
   LFormatReportMoney(business, creditSum, credit);
-  AddTotalRow({"", "Total", debit.c_str(), credit.c_str()});
+  AddTotalRow({"", "Total", debit.c_str(), credit.c_str(), ""});
   RowCount = debitSum != 0 || creditSum != 0 ? 1 : 0;
 }
 

@@ -299,17 +299,18 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
   invoice.SetInt("ItemCount", int(count));
   invoice.SetString("IsTaxInclusive", tax.GetInt("TaxInclusive", 0) != 0 ? "1" : "0");
   // The tax figures of each line, now that every line is in place.
-  const bool ignoreDiscounts = AreLineDiscountsIgnored(profile);
+  // The rows' taxes are what the totals are made of, the fixed-percentage discount included.
+  std::vector<int64_t> lineTaxes;
+  if (CalculateLineTaxes(invoice, profile, tax, AreLineDiscountsIgnored(profile), lineTaxes) != kTaxOk)
+    lineTaxes.assign(count, 0);
   for (size_t i = 0; i < count; ++i) {
     const int n = int(i) + 1;
     LShortString percentage;
     FormatLineTaxPercentage(invoice, profile, int(i), percentage);
     LFormatShortText(field, "Item%dVATPercentage", n);
     invoice.SetString(field.c_str(), percentage.c_str());
-    int64_t lineTax = 0;
-    if (CalculateLineTax(invoice, profile, int(i), tax, ignoreDiscounts, &lineTax) != kTaxOk) lineTax = 0;
     LFormatShortText(field, "Item%dVATAmount", n);
-    invoice.SetInt64(field.c_str(), lineTax);
+    invoice.SetInt64(field.c_str(), i < lineTaxes.size() ? lineTaxes[i] : 0);
   }
   return true;
 }

@@ -302,6 +302,12 @@ class LDocumentReader {
       if (!ReadDigits(rate->GetText(), &percent)) return Fail("'itemtaxrate' should be numeric");
       if (percent > 4) return Fail("'itemtaxrate' should have value between 0 and 4");
       m_document->SetItemTaxRates(line, false, double(percent), 0.0);
+      // The totals gather a document's tax by the lines' tax names, and a line without one is
+      // taxed under the default tax: the name keeps the line's own rate apart from the others.
+      LShortString name;
+      LineTaxNameOf(int(percent), name);
+      LFormatShortText(field, "Item%dTaxName", line + 1);
+      m_document->SetString(field.c_str(), name.c_str());
     }
 
     const LXmlElement* value = item.FindChild("itemunitvalue");
@@ -317,6 +323,29 @@ class LDocumentReader {
 
     if (!record.code.IsEmpty()) m_out.items.push_back(std::move(record));
     return true;
+  }
+
+  // The tax name of a line with an explicit whole percentage: "None" for 0, the name of the
+  // business's plain rate of that percentage when it has one (its tax account then takes the
+  // tax), else the percentage itself ("4%"), a tax of its own on the document.
+  void LineTaxNameOf(int percent, LShortString& out) {
+    out = "None";
+    if (percent == 0) return;
+    if (!m_taxLoaded) {
+      (void)LReadMiscRecord(m_profile, kMiscTax, m_tax);
+      m_taxLoaded = true;
+    }
+    const int rates = ReadTaxSystem(m_tax);
+    for (int k = 1; k <= rates; ++k) {
+      LTaxRate rate;
+      LShortString combined;
+      ReadTaxCombined(m_tax, k, combined);
+      if (::ReadTaxRate(m_tax, k, &rate) != kTaxOk || !combined.IsEmpty()) continue;
+      if (rate.first != double(percent) || rate.second != 0.0) continue;
+      ReadTaxName(m_tax, k, out);
+      if (!out.IsEmpty() && FindTaxIndexByName(m_tax, out.c_str()) == k) return;
+    }
+    LFormatShortText(out, "%d%%", percent);
   }
 
   // The totals of the document, on the unbound record: nothing is written.
@@ -356,6 +385,8 @@ class LDocumentReader {
   LShortString& m_reason;
   LDocumentRecord* m_document = nullptr;
   LDataRecord m_customer;
+  LDataRecord m_tax;
+  bool m_taxLoaded = false;
 };
 
 }  // namespace

@@ -25,6 +25,10 @@ struct LBankStatementLine {
   int64_t amount = 0;        // minor units: deposits positive, payments and charges negative
 };
 
+// The extra of a cash account's ledger line that posts a statement line: the line's key in the
+// table of recorded statement lines, so a line posted twice can be found in the ledger itself.
+inline constexpr const char* kLedgerStatementLineExtra = "BankLine";
+
 // The longest description a line keeps, in bytes (the lists show and post it as one cell).
 inline constexpr size_t kBankDescriptionMaxBytes = 259;
 

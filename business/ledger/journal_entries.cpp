@@ -9,6 +9,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/bank_statement.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/reconcile_files.h"
@@ -181,8 +182,11 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
   if (automatic) entry.m_reference = "N";  // a stand-in while the lines are checked
   LShortString memo;
   memo = values.memo.View();
-  for (const LJournalEntryLine& line : values.lines)
-    entry.AddLine(line.account.c_str(), memo.c_str(), line.amount, values.userName.c_str(), "", source);
+  for (const LJournalEntryLine& line : values.lines) {
+    LLedgerLine* added = entry.AddLine(line.account.c_str(), memo.c_str(), line.amount, values.userName.c_str(), "", source);
+    if (&line == &values.lines.front() && !values.statementLine.IsEmpty())
+      added->extras.Set(kLedgerStatementLineExtra, values.statementLine.c_str());
+  }
   LShortString error;
   if (!LCheckLedgerTransaction(business.DataFolder(), entry, error))
     return Refuse(kJournalGridControl, "Lines", error.c_str());

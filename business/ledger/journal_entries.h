@@ -49,6 +49,9 @@ struct LJournalEntryValues {
   LLongString memo;              // the description of every line
   std::vector<LJournalEntryLine> lines;
   LShortString userName;         // the person recording (the web user on the web)
+  // For an entry that posts a bank statement line: the line's key, kept in the extras of the
+  // first line (the cash account's) as kLedgerStatementLineExtra. Empty for every other entry.
+  LShortString statementLine;
   // The stored lines as the entry was opened (LoadJournalEntry): when the transaction on file no
   // longer has them, another process changed it meanwhile and the edit is refused.
   std::vector<LJournalEntryLine> opened;

@@ -251,16 +251,11 @@ LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& busi
   return CalculateLineTax(document, business, line, taxRecord, AreLineDiscountsIgnored(business), tax);
 }
 
-LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
-                           const LDataRecord& taxRecord, bool ignore, int64_t* tax) {
-  if (document.GetInt("TaxRate", 0) != 0) {
-    *tax = 0;
-    return kTaxOk;
-  }
-  int64_t amount = 0;
-  if (LTaxError error = CalculateLineAmount(document, line, ignore,
-                                            LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
-    return error;
+namespace {
+
+// The rate a line is taxed at: its rate choice, its own rates, or the rate its tax name (else the
+// default rate) names.
+LTaxError LineTaxRate(const LDocumentRecord& document, const LDataRecord& taxRecord, int line, LTaxRate* out) {
   LTaxRate rate;
   const int choice = document.ParseItemTaxRate(line, &rate.first, &rate.second, &rate.compound);
   if (choice >= 1) {
@@ -276,7 +271,80 @@ LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& busi
     const int j = number >= 1 ? number - 1 : taxRecord.GetInt("DefaultRate", 0);
     if (LTaxError error = ReadTaxRate(taxRecord, j, &rate)) return error;
   }
+  *out = rate;
+  return kTaxOk;
+}
+
+}  // namespace
+
+LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
+                           const LDataRecord& taxRecord, bool ignore, int64_t* tax) {
+  if (document.GetInt("TaxRate", 0) != 0) {
+    *tax = 0;
+    return kTaxOk;
+  }
+  int64_t amount = 0;
+  if (LTaxError error = CalculateLineAmount(document, line, ignore,
+                                            LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
+    return error;
+  LTaxRate rate;
+  if (LTaxError error = LineTaxRate(document, taxRecord, line, &rate)) return error;
   return CalculateTaxOnAmount(amount, taxRecord.GetInt("TaxInclusive", 0) != 0, rate, tax);
+}
+
+LTaxError CalculateLineTaxes(const LDocumentRecord& document, const LProfile& business, const LDataRecord& taxRecord,
+                             bool ignoreDiscounts, std::vector<int64_t>& taxes) {
+  const int count = document.GetItemCount();
+  taxes.assign(count > 0 ? size_t(count) : 0, 0);
+  if (document.GetInt("TaxRate", 0) != 0) return kTaxOk;
+  const bool inclusive = taxRecord.GetInt("TaxInclusive", 0) != 0;
+  const int fixed = document.GetFixedPercentageDiscountItem();
+  int64_t fixedUnits = 0;
+  if (fixed >= 0 && !ToUnits(document.GetItemDiscount(fixed), &fixedUnits)) return kTaxOverflow;
+  struct Group {
+    LTaxRate rate;
+    int64_t amount = 0;  // the lines' amounts after the fixed-percentage discount
+    int64_t taxes = 0;   // the lines' own taxes
+    int last = -1;
+  };
+  std::vector<Group> groups;
+  for (int line = 0; line < count; ++line) {
+    if (line == fixed) continue;
+    int64_t amount = 0;
+    if (LTaxError error = CalculateLineAmount(document, line, ignoreDiscounts,
+                                              LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
+      return error;
+    // The fixed-percentage discount's cut, truncated as the totals cut each taxed line.
+    if (fixed >= 0) {
+      const __int128 cut = __int128(fixedUnits) * amount / kTaxHundredPercent;
+      if (cut > INT64_MAX || cut < -INT64_MAX || __builtin_sub_overflow(amount, int64_t(cut), &amount))
+        return kTaxOverflow;
+    }
+    LTaxRate rate;
+    if (LTaxError error = LineTaxRate(document, taxRecord, line, &rate)) return error;
+    int64_t tax = 0;
+    if (LTaxError error = CalculateTaxOnAmount(amount, inclusive, rate, &tax)) return error;
+    taxes[size_t(line)] = tax;
+    Group* group = nullptr;
+    for (Group& g : groups)
+      if (g.rate.first == rate.first && g.rate.second == rate.second && g.rate.compound == rate.compound) group = &g;
+    if (!group) {
+      groups.emplace_back();
+      group = &groups.back();
+      group->rate = rate;
+    }
+    if (__builtin_add_overflow(group->amount, amount, &group->amount) ||
+        __builtin_add_overflow(group->taxes, tax, &group->taxes))
+      return kTaxOverflow;
+    group->last = line;
+  }
+  // The totals tax each rate's sum once: the rounding difference goes to the rate's last line.
+  for (const Group& group : groups) {
+    int64_t total = 0;
+    if (LTaxError error = CalculateTaxOnAmount(group.amount, inclusive, group.rate, &total)) return error;
+    taxes[size_t(group.last)] += total - group.taxes;
+  }
+  return kTaxOk;
 }
 
 void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& business, int line, LShortString& out) {

@@ -12,6 +12,7 @@
 // Thread safety: stateless; records and maps belong to the calling thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "business/tax/tax_engine.h"
 
@@ -58,6 +59,14 @@ bool HasLineDiscount(const LDocumentRecord& document);
 // Misc record Tax and whether discounts are ignored (DontShowDiscountColumn of Options, default on).
 [[nodiscard]] LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
                                          const LDataRecord& taxRecord, bool ignoreDiscounts, int64_t* tax);
+// The tax of every line as the document's rows show and store it: each line's amount less its
+// share of the fixed-percentage discount (the discount line itself has none), taxed at the
+// line's rate; the lines of one rate add up to that rate's tax on their sum (the rounding
+// difference goes to the rate's last line), as the totals compute it. All zero for a document
+// without tax.
+[[nodiscard]] LTaxError CalculateLineTaxes(const LDocumentRecord& document, const LProfile& business,
+                                           const LDataRecord& taxRecord, bool ignoreDiscounts,
+                                           std::vector<int64_t>& taxes);
 // DontShowDiscountColumn of the business's Options (true when missing): line discounts are then
 // ignored.
 bool AreLineDiscountsIgnored(const LProfile& business);

@@ -273,7 +273,10 @@ void LXmlReader::ReadEntity(LStringLongTemplate<char>& out) {
       for (size_t i = 2; i < n; ++i) {
         char d = name[i];
         int v = (d >= '0' && d <= '9') ? d - '0' : (d >= 'a' && d <= 'f') ? d - 'a' + 10 : (d >= 'A' && d <= 'F') ? d - 'A' + 10 : -1;
-        if (v < 0) continue;  // non-digits in a hexadecimal code are skipped
+        if (v < 0) {
+          digits = false;
+          break;
+        }
         code = code * 16 + uint64_t(v);
         if (code > 0x10FFFF) code = 0x110000;
         digits = true;
@@ -297,7 +300,10 @@ void LXmlReader::ReadEntity(LStringLongTemplate<char>& out) {
       return;
     }
   }
-  Accumulate(out, '&');  // any other name gives the ampersand alone
+  // Any other name is an entity the document never declared (this reader takes no declarations):
+  // the document is not well formed, and guessing at its text would change it silently.
+  Error("The entity \"&%s;\" is not known: write a '&' as &amp;.", name);
+  Stop();
 }
 
 int LXmlReader::ReadName(LStringShortTemplate<char>& name) {

@@ -3,7 +3,8 @@
 // tree of LXmlElement nodes and reports the first syntax error with its line and column, and a
 // writer that turns a tree back into indented XML.
 //
-// Safe forms: the reader expands only the five predefined entities and character references; it
+// Safe forms: the reader expands only the five predefined entities and character references (any
+// other reference stops the parse with an error); it
 // never fetches anything named by the document, and a document type that declares entities is
 // refused (error, parsing stops), so neither external entities nor growing entity expansions can
 // be used against it. Elements nested deeper than kLXmlMaxDepth stop the parse with an error, so a

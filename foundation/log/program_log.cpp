@@ -14,6 +14,7 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/files/file_lock.h"
 #include "foundation/files/file_ops.h"
+#include "foundation/text/unicode.h"
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/text/format.h"
@@ -30,15 +31,21 @@ int64_t SystemClock() {
   return static_cast<int64_t>(tv.tv_sec) * 1000000 + tv.tv_usec;
 }
 
-// The message as it goes into a line: bytes 0-31 and 127 written as \xHH.
+// The message as it goes into a line: bytes 0-31 and 127, and every byte that is not part of a
+// well-formed UTF-8 character, written as \xHH, so the file stays text whatever a peer sent.
 void AppendEscapedMessage(LLongString& out, const char* message) {
   static const char kHex[] = "0123456789ABCDEF";
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(message); *p; ++p) {
-    if (*p < 0x20 || *p == 0x7F) {
-      const char escaped[] = {'\\', 'x', kHex[*p >> 4], kHex[*p & 15], 0};
+  for (const char* p = message; *p;) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    char32_t point = 0;
+    const int length = c < 0x80 ? 1 : LDecodeUtf8Char(p, &point);
+    if (c < 0x20 || c == 0x7F || length == 0) {
+      const char escaped[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15], 0};
       out.Append(escaped);
+      ++p;
     } else {
-      out.AppendChar(static_cast<char>(*p));
+      out.Append(std::string_view(p, size_t(length)));
+      p += length;
     }
   }
 }

@@ -5,8 +5,9 @@
 // is open (a second instance that holds it makes this one give up after 500 ms and write nowhere),
 // and written one whole line per write call.
 //
-// Control bytes of a message (bytes 0-31 and 127) are written as \xHH, so text that comes from
-// outside (a peer's request line, a file name) can never start a line of its own in the file.
+// Control bytes of a message (bytes 0-31 and 127) and bytes that form no UTF-8 character are
+// written as \xHH, so text that comes from outside (a peer's request line, a file name) can never
+// start a line of its own in the file, and the file stays UTF-8 text.
 //
 // Upper layers reach in through two hooks, registered at start-up: the error hook receives every
 // error line (level 1), the broadcast hook every line while the service's main loop runs.

@@ -13,12 +13,14 @@
 
 #include "foundation/files/file_lock.h"
 #include "foundation/formats/email_address.h"
+#include "foundation/os/secrets.h"
 #include "foundation/files/path.h"
 #include "foundation/settings/base64.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/mail/email_list.h"
+#include "net/mail/smtp_client.h"
 #include "net/socket_ops.h"
 #include "net/socket_stream.h"
 
@@ -221,9 +223,28 @@ void LMimeFileNameParameter(LStringLongTemplate<char>& out, const char* paramete
 const char* LMimeContentType(const char* path) {
   LShortString extension;
   LGetFileExtension(extension, path ? path : "");
+  if (strcasecmp(extension, ".pdf") == 0) return "application/pdf";
   if (strcasecmp(extension, ".wav") == 0) return "audio/wav";
   if (strcasecmp(extension, ".mp3") == 0) return "audio/mpeg";
   return "application/octet-stream";
+}
+
+void LMimeMakeMessageId(LStringShortTemplate<char>& out, const char* sender) {
+  const char* at = sender ? strrchr(sender, '@') : nullptr;
+  LShortString domain;
+  if (at && LIsHostNameText(at + 1)) domain = at + 1;
+  if (domain.IsEmpty()) LGetHeloHostName(&domain);
+  unsigned char bytes[16] = {};
+  if (!LRandomBytes(bytes, sizeof bytes)) {
+    // Without the kernel's random source the time and the process keep the value unique enough.
+    const uint64_t mix = static_cast<uint64_t>(LMonotonicMs()) ^ (static_cast<uint64_t>(getpid()) << 40);
+    memcpy(bytes, &mix, sizeof mix);
+  }
+  char hex[33];
+  for (size_t i = 0; i < sizeof bytes; ++i) LFormatToBuffer(hex + 2 * i, 3, "%02x", bytes[i]);
+  char text[LStringShortTemplate<char>::kSize];
+  LFormatToBuffer(text, sizeof text, "<%lld.%s@%s>", static_cast<long long>(time(nullptr)), hex, domain.c_str());
+  out = text;
 }
 
 void LMimeChooseBoundary(LStringShortTemplate<char>& out, const char* prefix, const char* body) {
@@ -302,15 +323,52 @@ int LSmtpSendBodyLines(LWaitHandler* wait, LMailSink& sink, const char* text) {
   return 0;
 }
 
-int LSmtpSendTextPart(LWaitHandler* wait, LMailSink& sink, const char* text) {
+void LMimeQuotedPrintable(std::string& out, const char* text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out.clear();
+  size_t column = 0;
+  auto put = [&](const char* piece, size_t length) {
+    if (column + length > 75) {
+      out += "=\r\n";
+      column = 0;
+    }
+    out.append(piece, length);
+    column += length;
+  };
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
+    const unsigned char c = *p;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && p[1] == '\n') ++p;
+      out += "\r\n";
+      column = 0;
+      continue;
+    }
+    const bool lineEnds = p[1] == 0 || p[1] == '\r' || p[1] == '\n';
+    if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !lineEnds)) {
+      const char plain = static_cast<char>(c);
+      put(&plain, 1);
+    } else {
+      const char encoded[3] = {'=', kHex[c >> 4], kHex[c & 15]};
+      put(encoded, 3);
+    }
+  }
+}
+
+int LSmtpSendTextPart(LWaitHandler* wait, LMailSink& sink, const char* text, bool sevenBit, const char* subtype) {
   if (!text) text = "";
-  int rc = sink.WriteLine(wait, "Content-Type: text/plain; charset=\"utf-8\"");
+  LShortString type;
+  LFormatShortText(type, "Content-Type: text/%s; charset=\"utf-8\"", subtype);
+  int rc = sink.WriteLine(wait, type.c_str());
   bool eightBit = false;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && !eightBit; ++p) eightBit = *p >= 0x80;
-  if (rc == 0 && eightBit) rc = sink.WriteLine(wait, "Content-Transfer-Encoding: 8bit");
+  if (rc == 0 && eightBit)
+    rc = sink.WriteLine(wait, sevenBit ? "Content-Transfer-Encoding: quoted-printable" : "Content-Transfer-Encoding: 8bit");
   if (rc == 0) rc = sink.EndLine(wait);
-  if (rc == 0) rc = LSmtpSendBodyLines(wait, sink, text);
-  return rc;
+  if (rc != 0) return rc;
+  if (!eightBit || !sevenBit) return LSmtpSendBodyLines(wait, sink, text);
+  std::string encoded;
+  LMimeQuotedPrintable(encoded, text);
+  return LSmtpSendBodyLines(wait, sink, encoded.c_str());
 }
 
 int LSmtpSendBase64(LWaitHandler* wait, LMailSink& sink, const void* bytes, size_t count) {
@@ -416,13 +474,16 @@ int LSmtpSendMimeMessage(LWaitHandler* wait, const LMimeContent& content, LMailS
   headers.AppendFormat("MIME-Version: 1.0%sFrom: %s%s", lineEnd, sender, lineEnd);
   // Replies go to the sender, the user's own address.
   if (sender && *sender) headers.AppendFormat("Reply-To: %s%s", sender, lineEnd);
-  headers.AppendFormat("To: %s%sSubject: %s%sDate: %s%sX-Mailer: Quillmere %s%s", to.c_str(), lineEnd, subject.c_str(),
-                       lineEnd, date.c_str(), lineEnd, makerAddress.c_str(), lineEnd);
+  LShortString messageId;
+  LMimeMakeMessageId(messageId, sender);
+  headers.AppendFormat("To: %s%sSubject: %s%sDate: %s%sMessage-ID: %s%sX-Mailer: Quillmere %s%s", to.c_str(), lineEnd,
+                       subject.c_str(), lineEnd, date.c_str(), lineEnd, messageId.c_str(), lineEnd,
+                       makerAddress.c_str(), lineEnd);
   int rc = sink.Write(wait, headers.c_str(), headers.Length());
   if (rc != 0) return rc;
   const char* htmlBody = content.htmlBody ? content.htmlBody : "";
   uint64_t count = content.attachments ? content.attachmentCount : 0;
-  if (count == 0 && !*htmlBody) return LSmtpSendTextPart(wait, sink, content.body);
+  if (count == 0 && !*htmlBody) return LSmtpSendTextPart(wait, sink, content.body, content.sevenBit);
 
   LShortString mixed;
   LMimeChooseBoundary(mixed, "gc0p4Jq0M2Yt08jU534c", content.body);
@@ -436,20 +497,12 @@ int LSmtpSendMimeMessage(LWaitHandler* wait, const LMimeContent& content, LMailS
     line.Format("Content-Type: multipart/alternative; boundary=\"%s\"%s%s--%s", alternative.c_str(), lineEnd, lineEnd,
                 alternative.c_str());
     rc = sink.WriteLine(wait, line);
-    if (rc == 0) rc = LSmtpSendTextPart(wait, sink, content.body);
+    if (rc == 0) rc = LSmtpSendTextPart(wait, sink, content.body, content.sevenBit);
     if (rc == 0) {
-      line.Format("%s--%s%sContent-Type: text/html; charset=\"utf-8\"%s", lineEnd, alternative.c_str(), lineEnd, lineEnd);
-      rc = sink.Write(wait, line);
+      line.Format("%s--%s", lineEnd, alternative.c_str());
+      rc = sink.WriteLine(wait, line);
     }
-    if (rc == 0) {
-      bool eightBit = false;
-      for (const unsigned char* p = reinterpret_cast<const unsigned char*>(htmlBody); *p && !eightBit; ++p) {
-        eightBit = *p >= 0x80;
-      }
-      if (eightBit) rc = sink.WriteLine(wait, "Content-Transfer-Encoding: 8bit");
-    }
-    if (rc == 0) rc = sink.EndLine(wait);
-    if (rc == 0) rc = LSmtpSendBodyLines(wait, sink, htmlBody);
+    if (rc == 0) rc = LSmtpSendTextPart(wait, sink, htmlBody, content.sevenBit, "html");
     if (rc == 0) {
       line.Format("%s--%s--", lineEnd, alternative.c_str());
       rc = sink.WriteLine(wait, line);
@@ -457,7 +510,7 @@ int LSmtpSendMimeMessage(LWaitHandler* wait, const LMimeContent& content, LMailS
     if (rc != 0) return rc;
     wait->SetProgress(0.25);
   } else {
-    rc = LSmtpSendTextPart(wait, sink, content.body);
+    rc = LSmtpSendTextPart(wait, sink, content.body, content.sevenBit);
     if (rc != 0) return rc;
   }
   wait->SetProgress(0.3);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/text/string.h"
 
@@ -74,6 +75,9 @@ struct LMimeContent {
   const char* htmlBody = "";
   const char* const* attachments = nullptr;
   uint64_t attachmentCount = 0;
+  // The transport takes 7-bit text only (an SMTP server that offers no 8BITMIME): text parts
+  // with bytes of 0x80 and above go quoted-printable instead of 8bit.
+  bool sevenBit = false;
 };
 
 // True when text may stand in a header line: no CR, LF or other control byte (a tab is allowed).
@@ -100,7 +104,8 @@ void LMimeEncodeWord(LStringLongTemplate<char>& out, const char* text, const cha
 // name*=utf-8''%XX... Replaces out.
 void LMimeFileNameParameter(LStringLongTemplate<char>& out, const char* parameter, const char* fileName);
 
-// "audio/wav", "audio/mpeg" or "application/octet-stream" by the extension (any case).
+// "application/pdf", "audio/wav", "audio/mpeg" or "application/octet-stream" by the extension
+// (any case).
 const char* LMimeContentType(const char* path);
 
 // The boundary prefix followed by the first number 0 to 99 whose boundary text does not occur in
@@ -110,13 +115,22 @@ void LMimeChooseBoundary(LStringShortTemplate<char>& out, const char* prefix, co
 // The Date header value of now: "Tue, 15 Dec 2026 04:11:15 +0100" (local time).
 void LMimeFormatDate(LStringShortTemplate<char>& out);
 
+// A new Message-ID header value, "<time.random@domain>": 16 random bytes in hex, and the domain
+// of the sender's address (the machine's name when it has none that can stand there).
+void LMimeMakeMessageId(LStringShortTemplate<char>& out, const char* sender);
+
 // Writes the whole message (headers and body) with sender in the From header. Progress and status
 // line 1 as the message goes; the attachments' share of progress is 0.3 to 0.9.
 [[nodiscard]] int LSmtpSendMimeMessage(LWaitHandler* wait, const LMimeContent& content, LMailSink& sink,
                                        const char* sender);
-// "Content-Type: text/plain; charset="utf-8"" (with an 8bit transfer encoding when the text holds
-// bytes of 0x80 and above), an empty line, then the text as data lines.
-[[nodiscard]] int LSmtpSendTextPart(LWaitHandler* wait, LMailSink& sink, const char* text);
+// "Content-Type: text/SUBTYPE; charset="utf-8"" (with a transfer encoding when the text holds
+// bytes of 0x80 and above: 8bit, or quoted-printable when sevenBit), an empty line, then the text
+// as data lines.
+[[nodiscard]] int LSmtpSendTextPart(LWaitHandler* wait, LMailSink& sink, const char* text, bool sevenBit = false,
+                                    const char* subtype = "plain");
+// The quoted-printable form of text (RFC 2045): every line end CR LF, lines of at most 76
+// characters with soft breaks, blanks before a line end encoded. Replaces out.
+void LMimeQuotedPrintable(std::string& out, const char* text);
 // Data lines: the text cut at every CR LF, bare LF or bare CR, each line written with the sink's
 // line end; lines over 700 bytes broken after their last blank among bytes 2 to 700 (else at 700);
 // a line or piece that begins with "." doubled when the sink stuffs dots. A last line without a

@@ -47,9 +47,10 @@ bool LIsOAuthSmtpHost(const char* host) {
 }
 
 int LSmtpReadEhloReply(LWaitHandler* wait, LSocketStream* stream, bool* startTls, int* code,
-                       LStringShortTemplate<char>* text, int timeoutMs) {
+                       LStringShortTemplate<char>* text, int timeoutMs, bool* eightBitMime) {
   *code = 0;
   if (startTls) *startTls = false;
+  if (eightBitMime) *eightBitMime = false;
   if (text) text->Clear();
   for (int lines = 0; lines < 256; ++lines) {
     LShortString line;
@@ -57,6 +58,7 @@ int LSmtpReadEhloReply(LWaitHandler* wait, LSocketStream* stream, bool* startTls
     if (rc != 0) return rc;
     const char* s = line.c_str();
     if (startTls && strstr(s, "STARTTLS")) *startTls = true;
+    if (eightBitMime && line.Length() > 4 && strncasecmp(s + 4, "8BITMIME", 8) == 0) *eightBitMime = true;
     size_t length = line.Length();
     if (text) {
       const char* words = length > 4 ? s + 4 : "";
@@ -146,8 +148,10 @@ class LSmtpSession {
     int rc = m_stream.SendAll(m_wait, text.data(), text.size(), m_timeouts.commandMs);
     return rc == 0 ? 0 : TransferFailed(rc, step);
   }
-  int Reply(int* code, LShortString* text, const char* step, bool* startTls = nullptr, int timeoutMs = 0) {
-    int rc = LSmtpReadEhloReply(m_wait, &m_stream, startTls, code, text, timeoutMs ? timeoutMs : m_timeouts.replyMs);
+  int Reply(int* code, LShortString* text, const char* step, bool* startTls = nullptr, int timeoutMs = 0,
+            bool* eightBitMime = nullptr) {
+    int rc = LSmtpReadEhloReply(m_wait, &m_stream, startTls, code, text, timeoutMs ? timeoutMs : m_timeouts.replyMs,
+                                eightBitMime);
     return rc == 0 ? 0 : TransferFailed(rc, step);
   }
   int Command(const char* line, int* code, LShortString* text, const char* step) {
@@ -155,16 +159,23 @@ class LSmtpSession {
     return rc == 0 ? Reply(code, text, step) : rc;
   }
 
-  // EHLO or HELO with the machine's name; the reply's code and STARTTLS offer.
-  int Hello(bool extended, int* code, LShortString* text, bool* startTls) {
+  // EHLO with the machine's name, then HELO when the server does not know EHLO (500, 502); the
+  // reply's code and STARTTLS offer. Whether the server takes 8-bit message text (8BITMIME) is
+  // kept for the message: without it the text goes in a 7-bit transfer encoding.
+  int Hello(int* code, LShortString* text, bool* startTls) {
     LShortString name;
     LGetHeloHostName(&name);
-    std::string line = extended ? "EHLO " : "HELO ";
-    line += name.c_str();
-    int rc = Send(line.c_str(), "greeting it");
-    if (rc != 0) return rc;
-    return Reply(code, text, "greeting it", startTls, m_timeouts.ehloReplyMs);
+    for (const char* verb : {"EHLO ", "HELO "}) {
+      std::string line = verb;
+      line += name.c_str();
+      int rc = Send(line.c_str(), "greeting it");
+      if (rc != 0) return rc;
+      rc = Reply(code, text, "greeting it", startTls, m_timeouts.ehloReplyMs, &m_eightBitMime);
+      if (rc != 0 || (*code != 500 && *code != 502)) return rc;
+    }
+    return 0;
   }
+  bool EightBitMime() const { return m_eightBitMime; }
 
   // Upgrades to TLS after a 220 to STARTTLS; 2 (reported) when the handshake fails.
   int StartTls() {
@@ -190,6 +201,7 @@ class LSmtpSession {
   const LSmtpTimeouts& m_timeouts;
   LShortString m_serverName;
   LSocketStream m_stream;
+  bool m_eightBitMime = false;
 };
 
 void AppendBase64Line(std::string& line, const void* bytes, size_t count) {
@@ -223,7 +235,7 @@ int SendSecretLine(LSmtpSession& session, LWaitHandler* wait, std::string& line,
 
 // Authentication of an account session over TLS. 0 goes on to the envelope.
 int Authenticate(LSmtpSession& session, LWaitHandler* wait, const char* host, const char* userName,
-                 const char* password, bool test, bool extended) {
+                 const char* password, bool test) {
   int code = 0;
   LShortString text;
   if (LIsOAuthSmtpHost(host)) {
@@ -256,7 +268,7 @@ int Authenticate(LSmtpSession& session, LWaitHandler* wait, const char* host, co
   if (rc != 0) return rc;
   if (code == 503 && !test) {
     bool offered = false;
-    rc = session.Hello(extended, &code, &text, &offered);
+    rc = session.Hello(&code, &text, &offered);
     if (rc != 0) return rc;
     if (code == 250) {
       rc = session.Command("AUTH LOGIN", &code, &text, "signing in");
@@ -295,9 +307,8 @@ int OpenSession(LSmtpSession& session, LWaitHandler* wait, const char* to, bool 
     return 2;
   }
   bool wantTls = !implicitTls && (useTls || credentials);
-  bool extended = *userName != 0 || wantTls || credentials;
   bool offered = false;
-  rc = session.Hello(extended, &code, &text, &offered);
+  rc = session.Hello(&code, &text, &offered);
   if (rc != 0) return rc;
   if (code != 250) {
     if (test) {
@@ -321,7 +332,7 @@ int OpenSession(LSmtpSession& session, LWaitHandler* wait, const char* to, bool 
         rc = session.StartTls();
         if (rc != 0) return rc;
         bool again = false;
-        rc = session.Hello(extended, &code, &text, &again);
+        rc = session.Hello(&code, &text, &again);
         if (rc != 0) return rc;
         if (code != 250) {
           LWaitHandler::FormatError(wait, "Mail host server error (HELO not accepted): %d %s", code, text.c_str());
@@ -333,6 +344,13 @@ int OpenSession(LSmtpSession& session, LWaitHandler* wait, const char* to, bool 
                                   "name and password were not sent.",
                                   session.ServerName(), code, text.c_str());
         return 2;
+      } else {
+        // "Use TLS" means encrypted or not at all: the message is not sent in clear.
+        LWaitHandler::FormatError(wait,
+                                  "The mail server \"%s\" refused to start an encrypted connection (%d %s), and the "
+                                  "Email Settings ask for TLS, so nothing was sent.",
+                                  session.ServerName(), code, text.c_str());
+        return 2;
       }
     } else if (credentials) {
       LWaitHandler::FormatError(wait,
@@ -340,11 +358,18 @@ int OpenSession(LSmtpSession& session, LWaitHandler* wait, const char* to, bool 
                                 "name and password were not sent. Please check your Email Settings.",
                                 session.ServerName());
       return 2;
+    } else {
+      LWaitHandler::FormatError(wait,
+                                "The mail server \"%s\" does not offer an encrypted connection (STARTTLS), and the "
+                                "Email Settings ask for TLS, so nothing was sent. Turn off \"Use TLS\" only for a "
+                                "server you trust on your own network.",
+                                session.ServerName());
+      return 2;
     }
   }
   if (!credentials) return 0;
   if (!session.Stream().IsTls()) return 2;  // unreachable: every path above ends or encrypts
-  return Authenticate(session, wait, host, userName, password, test, extended);
+  return Authenticate(session, wait, host, userName, password, test);
 }
 
 int ReportConnectFailure(LWaitHandler* wait, int rc, const char* format, const char* a, const char* b) {
@@ -407,6 +432,7 @@ int Deliver(LWaitHandler* wait, const LSmtpJob& job, LSmtpSession& session, bool
   std::string line = "MAIL FROM:<";
   line += job.from;
   line += ">";
+  if (session.EightBitMime()) line += " BODY=8BITMIME";
   int rc = session.Command(line.c_str(), &code, &text, "giving the sender");
   if (rc != 0) return rc;
   if (code != 250) {
@@ -448,7 +474,9 @@ int Deliver(LWaitHandler* wait, const LSmtpJob& job, LSmtpSession& session, bool
     return 2;
   }
   LStreamMailSink sink(&session.Stream(), job.timeouts.dataMs);
-  rc = LSmtpSendMimeMessage(wait, ContentOf(job), sink, job.from);
+  LMimeContent content = ContentOf(job);
+  content.sevenBit = !session.EightBitMime();
+  rc = LSmtpSendMimeMessage(wait, content, sink, job.from);
   if (rc == 0) rc = sink.Write(wait, "\r\n.\r\n", 5);
   if (rc == 0) rc = sink.Flush(wait);
   if (rc != 0 || wait->Idle()) {

@@ -82,9 +82,10 @@ LSmtpOAuthTokens* LGetSmtpOAuthTokens();
 // fails with 2.
 [[nodiscard]] int LSmtpReadReply(LWaitHandler* wait, LSocketStream* stream, int* code,
                                  LStringShortTemplate<char>* text, int timeoutMs = 60000);
-// The same, also telling whether the reply offers STARTTLS.
+// The same, also telling whether the reply offers STARTTLS, and (eightBitMime not null) 8BITMIME.
 [[nodiscard]] int LSmtpReadEhloReply(LWaitHandler* wait, LSocketStream* stream, bool* startTls, int* code,
-                                     LStringShortTemplate<char>* text, int timeoutMs = 40000);
+                                     LStringShortTemplate<char>* text, int timeoutMs = 40000,
+                                     bool* eightBitMime = nullptr);
 // The name given in EHLO/HELO: the DNS name of the machine's private IPv4 address, else the
 // canonical name of its host name, else "127.0.0.1". Only host-name characters ever appear.
 void LGetHeloHostName(LStringShortTemplate<char>* out);

@@ -16,6 +16,7 @@
 #include "foundation/files/data_folders.h"
 #include "tests/app/program_fixture.h"
 #include "tests/support/net_peers.h"
+#include "tests/support/web_client.h"
 
 namespace {
 
@@ -243,6 +244,25 @@ TEST_F(ServiceTest, ASecondServiceAndAnOutOfRangePortAreRefusedWithAMessage) {
   EXPECT_NE(out.find("the port 0 is refused"), std::string::npos) << out;
 }
 
+// A request whose path holds bytes that form no UTF-8 character is logged with those bytes escaped,
+// in a line that says what was refused and why.
+TEST_F(ServiceTest, ARefusedPathIsLoggedAsTextThatSaysWhy) {
+  const uint16_t port = LTestFreePort();
+  StartService(port);
+  const std::string reply =
+      LTestExchange(port, "GET /caf\xC3\xA9/../\xFF\xFE%C0%AF HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(reply.substr(0, 22), "HTTP/1.1 404 Not Found") << reply;
+  m_service.Signal(SIGTERM);
+  EXPECT_EQ(m_service.Wait(), 0);
+  const std::string logs = ServiceLogs();
+  EXPECT_NE(logs.find("Refused a request from 127.0.0.1 for \"caf\xC3\xA9/../\\xFF\\xFE\\xC0\\xAF\": the path climbs "
+                      "out of the web folder"),
+            std::string::npos)
+      << logs;
+  EXPECT_EQ(logs.find("gsza"), std::string::npos);
+  EXPECT_EQ(logs.find('\xFF'), std::string::npos);
+}
+
 // Public access is served over TLS 1.2 or later with the chain and key the settings name.
 TEST_F(ServiceTest, TheSecureListenerServesTlsWithTheConfiguredCertificate) {
   ASSERT_TRUE(LTestMakeCertificates(Folder()));
@@ -260,6 +280,29 @@ TEST_F(ServiceTest, TheSecureListenerServesTlsWithTheConfiguredCertificate) {
   EXPECT_EQ(Fetch(url + "hello.html", {"--cacert", PathOf("ca.pem")}), std::string(kHello) + "\n200");
   EXPECT_EQ(Fetch(url, {"--cacert", PathOf("ca.pem"), "--tlsv1.0", "--tls-max", "1.1"}).substr(0, 4), "\n000");
   EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(plainPort) + "/hello.html").substr(0, 15), "<!DOCTYPE html>");
+  // Under TLS 1.2 only forward-secret AEAD suites are offered: a client that asks for CBC or for a
+  // static RSA key exchange gets no session.
+  const std::string secure = "127.0.0.1:" + std::to_string(securePort);
+  struct Offer {
+    const char* cipher;
+    bool accepted;
+  } offers[] = {
+      {"ECDHE-ECDSA-AES128-GCM-SHA256", true},  {"ECDHE-ECDSA-AES256-GCM-SHA384", true},
+      {"ECDHE-ECDSA-CHACHA20-POLY1305", true},  {"ECDHE-ECDSA-AES128-SHA256", false},
+      {"ECDHE-ECDSA-AES256-SHA", false},        {"AES256-GCM-SHA384", false},
+      {"AES128-SHA", false},                    {"DHE-RSA-AES128-GCM-SHA256", false},
+  };
+  for (const Offer& offer : offers) {
+    std::string out;
+    const int status = LTestRun({"openssl", "s_client", "-connect", secure, "-tls1_2", "-cipher", offer.cipher,
+                                 "-servername", "localhost"},
+                                &out, "Q\n");
+    EXPECT_EQ(status == 0 && out.find(std::string("Cipher is ") + offer.cipher) != std::string::npos, offer.accepted)
+        << offer.cipher << "\n" << out;
+  }
+  std::string tls13;
+  EXPECT_EQ(LTestRun({"openssl", "s_client", "-connect", secure, "-tls1_3", "-servername", "localhost"}, &tls13, "Q\n"), 0);
+  EXPECT_NE(tls13.find("TLSv1.3"), std::string::npos) << tls13;
   m_service.Signal(SIGTERM);
   ASSERT_EQ(m_service.Wait(), 0);
 

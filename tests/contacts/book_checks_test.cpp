@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "business/ledger/journal_entries.h"
 #include "contacts/credit_notes.h"
 #include "foundation/store/data_record.h"
 #include "tests/contacts/receipts_fixture.h"
@@ -94,6 +95,22 @@ TEST_F(BookChecksTest, EachBrokenInvariantIsNamedAndTheRebuildableOnesAreRebuilt
        "The AmountPaid of invoice " + m_second + " is 30.00, its payments and credit notes give 20.00.", false},
       {"a number past its counter", [&] { SetField("Misc", "Invoice", "Number", m_third.c_str()); },
        "Invoice " + m_third + " is at or past the invoice counter", false},
+      {"a statement line posted twice",
+       [&] {
+         for (const char* reference : {"FEE1", "FEE2"}) {
+           LJournalEntryValues entry;
+           entry.date = m_today.c_str();
+           entry.journal = "Payments";
+           entry.reference = reference;
+           entry.memo.AssignText("Monthly fee");
+           entry.lines = {{"1120", -450}, {"1210", 450}};
+           entry.statementLine = "4f1c";  // both name one line of the bank's statement
+           LJournalEntryResult result;
+           ASSERT_TRUE(RecordJournalEntry(m_profile, entry, {}, result).IsSaved());
+         }
+       },
+       "A bank statement line of account 1120 is posted 2 times: FEE1 of " + m_today + ", FEE2 of " + m_today + ".",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

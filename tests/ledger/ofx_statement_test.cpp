@@ -245,6 +245,23 @@ TEST_F(OfxStatementTest, DatesAreRealDatesAndZonesMoveThemToLocalTime) {
 }
 
 // Outside input: every hostile file gives a clear message and no crash, fast.
+constexpr char kNoTransactions[] = "The file holds no bank transactions that can be read.";
+
+// CDATA sections of the XML form hold text as it stands, markup characters included; ofxdump reads
+// the same lines.
+TEST_F(OfxStatementTest, CdataSectionsKeepTheirText) {
+  const auto lines = Read(Xml({{"20240310", "-54.20", "C1", "<![CDATA[EFTPOS WDL HANDYWAY ALDI STORE]]>", ""},
+                               {"20240311", "-3.00", "C2", "<![CDATA[A <B> & C]]>", "<![CDATA[]]>"},
+                               {"20240312", "-1.00", "C3", "Tea &amp; <![CDATA[cake]]>", "<![CDATA[x]]]]>"}}));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2].description, "EFTPOS WDL HANDYWAY ALDI STORE");
+  EXPECT_EQ(lines[1].description, "A <B> & C");
+  EXPECT_EQ(lines[0].description, "Tea & cake; x]]");
+  std::string error;
+  (void)Read(Xml({{"20240310", "-1.00", "C1", "<![CDATA[never closed", ""}}), &error);
+  EXPECT_NE(error.find("A CDATA section does not end with ']]>'"), std::string::npos) << error;
+}
+
 TEST_F(OfxStatementTest, HostileFilesGiveAMessage) {
   const std::string good = Sgml({{"20240302", "-45.00", "A1", "SHOP", ""}});
   std::string deep = "<OFX>";
@@ -282,8 +299,14 @@ TEST_F(OfxStatementTest, HostileFilesGiveAMessage) {
       {"unknown XML encoding", Xml({}, "CREDITCARDMSGSRSV1", "UTF-16"),
        "The OFX file is written in the character set UTF-16"},
       {"UTF-8 that is not", Xml({{"20240302", "-1", "A1", "\xff\xfe", ""}}), "The OFX file says it is UTF-8"},
-      {"nested OFX", nested, ""},
-      {"stray end tags", "<OFX></A></B></C></OFX>", ""},
+      {"nested OFX", nested, kNoTransactions},
+      {"stray end tags", "<OFX></A></B></C></OFX>", kNoTransactions},
+      {"a statement without lines", Sgml({}), kNoTransactions},
+      {"sign-on only", good.substr(0, good.find("<BANKMSGSRSV1>")) + "</OFX>\r\n", kNoTransactions},
+      {"no transaction list", good.substr(0, good.find("<BANKTRANLIST>")) + "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>",
+       kNoTransactions},
+      {"an investment statement", Sgml({{"20240302", "-1", "A1", "X", ""}}).replace(
+                                      good.find("BANKMSGSRSV1"), 12, "INVSTMTMSGSRSV1"), kNoTransactions},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -442,6 +465,9 @@ TEST_F(OfxStatementTest, OfxdumpReadsWhatWeRead) {
                                             {"20240311", "12.00", "C2", "REFUND &amp; CREDIT", ""}},
                                            "BANKMSGSRSV1")),
                       2);
+  ExpectOfxdumpAgrees(Write("cdata.ofx", Xml({{"20240312", "-54.20", "C3", "<![CDATA[EFTPOS WDL HANDYWAY ALDI STORE]]>", ""}},
+                                             "BANKMSGSRSV1")),
+                      1);
   if (zone) setenv("TZ", saved.c_str(), 1);
   else unsetenv("TZ");
   tzset();

@@ -54,25 +54,27 @@ TEST_F(CustomerReportsTest, AgingPutsEachInvoiceInOneBandAndTakesCreditsFromCurr
   EXPECT_STREQ(report.SummaryValue1.c_str(), "2");
   EXPECT_STREQ(report.SummaryValue2.c_str(), "$280.01");
 
-  // The band edges, one invoice at a time.
+  // The band edges, one invoice at a time: whole days past the due date (30 days after the
+  // invoice), whatever the time of day the report is made at.
   struct Edge {
-    LTime age;
+    int daysOverdue;
     int column;
-  } edges[] = {{30 * kDay - 1, 1}, {30 * kDay, 2},           {30 * kDay + 31 * kDay, 2}, {30 * kDay + 31 * kDay + 1, 3},
-               {30 * kDay + 60 * kDay + 1, 4}, {30 * kDay + 90 * kDay, 4}, {30 * kDay + 90 * kDay + 1, 5}};
-  for (const Edge& edge : edges) {
-    LReportsTest::TearDown();
-    LReportsTest::SetUp();
-    LShortString date, timeText;
-    LFormatDateTime(now - edge.age, date, timeText);
-    Put("Invoices", "1", {{"Date", date.c_str()}, {"Customer", "Acme"}, {"Total", "100"}, {"AmountPaid", "0"}});
-    // The report reads the date at midnight: move "now" so that the age is exact.
-    LARAgingReport one(&m_profile, 0, true, m_customers);
-    one.SetNow(At(date.c_str(), "00:00:00") + edge.age);
-    ASSERT_TRUE(one.Regenerate(nullptr));
-    for (int column = 1; column <= 5; ++column) {
-      EXPECT_EQ(one.RowAt(0)->CellText(column), std::string(column == edge.column ? "$1.00" : "$0.00"))
-          << edge.age << " column " << column;
+  } edges[] = {{-1, 1}, {0, 1}, {1, 2}, {31, 2}, {32, 3}, {60, 3}, {61, 4}, {90, 4}, {91, 5}};
+  for (const char* clock : {"00:00:00", "23:59:59"}) {
+    for (const Edge& edge : edges) {
+      LReportsTest::TearDown();
+      LReportsTest::SetUp();
+      const LTime reportTime = At("2024-03-31", clock);
+      LShortString date;
+      LFormatDate(At("2024-03-31", "12:00:00") - (30 + edge.daysOverdue) * kDay, date);
+      Put("Invoices", "1", {{"Date", date.c_str()}, {"Customer", "Acme"}, {"Total", "100"}, {"AmountPaid", "0"}});
+      LARAgingReport one(&m_profile, 0, true, m_customers);
+      one.SetNow(reportTime);
+      ASSERT_TRUE(one.Regenerate(nullptr));
+      for (int column = 1; column <= 5; ++column) {
+        EXPECT_EQ(one.RowAt(0)->CellText(column), std::string(column == edge.column ? "$1.00" : "$0.00"))
+            << edge.daysOverdue << " days overdue at " << clock << ", column " << column;
+      }
     }
   }
 }
@@ -174,12 +176,19 @@ TEST_F(CustomerReportsTest, InventoryValuesStockPerItemAndCanKeepToManagedItems)
   // Stock value: 25.00 + 3.702 (in cents 370); cost: 8.325 rounds to 8.33, plus 1.50.
   EXPECT_EQ(Cells(all), (LTestRows{{"A", "Rope", "2.5", "$10.00", "$3.33"},
                                    {"B", "Nails", "3", "$1.234", "$0.50"},
-                                   {"Total", "", "5.5", "$28.70", "$9.83"}}));
+                                   {"Total", "", "5.5", "", ""}}));
+  // The stock's value and cost are no sums of the unit prices: they are summary lines.
   EXPECT_STREQ(all.SummaryLabel1.c_str(), "Total Quantity:");
   EXPECT_STREQ(all.SummaryValue1.c_str(), "5.5");
+  EXPECT_STREQ(all.SummaryLabel2.c_str(), "Stock Value:");
+  EXPECT_STREQ(all.SummaryValue2.c_str(), "$28.70");
+  EXPECT_STREQ(all.SummaryLabel3.c_str(), "Stock Cost:");
+  EXPECT_STREQ(all.SummaryValue3.c_str(), "$9.83");
   LInventoryReport managed(&m_profile, 0, true, true);
   ASSERT_TRUE(managed.Regenerate(nullptr));
-  EXPECT_EQ(Cells(managed), (LTestRows{{"A", "Rope", "2.5", "$10.00", "$3.33"}, {"Total", "", "2.5", "$25.00", "$8.33"}}));
+  EXPECT_EQ(Cells(managed), (LTestRows{{"A", "Rope", "2.5", "$10.00", "$3.33"}, {"Total", "", "2.5", "", ""}}));
+  EXPECT_STREQ(managed.SummaryValue2.c_str(), "$25.00");
+  EXPECT_STREQ(managed.SummaryValue3.c_str(), "$8.33");
 }
 
 TEST(ItemLineValueTest, TruncatesTowardZeroAndHoldsAtTheLimits) {

@@ -154,8 +154,8 @@ TEST_F(LedgerReportsTest, TrialBalanceMovementsAndBalances) {
   EXPECT_EQ(Cells(report), (LTestRows{{"1110 Bank", "$5.00", "", "$20.00", "-$15.00"},
                                       {"2200 Loan", "$200.00", "", "$50.00", "$250.00"},
                                       {"6110 Rent", "", "$70.00", "", "$70.00"},
-                                      {"", "", "", ""},
-                                      {"", "Total", "$70.00", "$70.00"}}));
+                                      {"", "", "", "", ""},
+                                      {"", "Total", "$70.00", "$70.00", ""}}));
   LStringList cells;
   cells.Add("2200 Loan");
   LReportDrillDown drill;
@@ -258,7 +258,7 @@ TEST_F(SalesTaxTest, CashBasisCountsInvoicesAndBillsAsTheyArePaid) {
   LSalesTaxCashReport report(&m_profile, period, 0);
   ASSERT_TRUE(report.Regenerate(nullptr));
   EXPECT_STREQ(report.Title.c_str(), "GST Report - Cash");
-  EXPECT_EQ(Cells(report), (LTestRows{{"VAT/Sales Tax colled from invoices", "$7.00"},
+  EXPECT_EQ(Cells(report), (LTestRows{{"VAT/Sales Tax collected from invoices", "$7.00"},
                                       {"GST", "$5.00"},
                                       {"2200", "$2.00"},
                                       {"GST collected from invoices", "$5.00"},

@@ -7,6 +7,7 @@ Reads the record files (name=value pairs joined by '&', percent-escaped) of Invo
 CreditNotes, Bills and BillPayments and prints one "name value" line per figure, amounts in minor
 units, for the test to compare with the generated reports. Every customer is chosen.
 """
+import datetime
 import os
 import sys
 import time
@@ -133,20 +134,19 @@ def main():
             continue
         due = total - paid
         date = inv.get('Date', '')
-        invoice_time = local_time(date, 0) if date else 0
+        invoice_day = datetime.date.fromisoformat(date) if date else datetime.date(1970, 1, 1)
         days = 1 if number(inv.get('PaymentTerms'), 2) == 1 else number(inv.get('PaymentTermsDays'), 30)
-        terms = days * 86400
-        age = now - invoice_time
-        overdue = age - terms
+        # whole calendar days past the due date at the report's local date
+        overdue = (datetime.date.fromtimestamp(now) - invoice_day).days - days
         sums = aging.setdefault(name.lower(), [name, 0, 0, 0, 0, 0, 0])  # current, bands 1-4, total
         sums[6] += due
-        if terms > age:
+        if overdue <= 0:
             sums[1] += due
-        elif overdue <= 31 * 86400:
+        elif overdue <= 31:
             sums[2] += due
-        elif overdue <= 60 * 86400:
+        elif overdue <= 60:
             sums[3] += due
-        elif overdue <= 90 * 86400:
+        elif overdue <= 90:
             sums[4] += due
         else:
             sums[5] += due

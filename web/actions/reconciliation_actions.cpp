@@ -31,6 +31,8 @@
 
 namespace {
 
+constexpr char kRecordedAlreadyText[] = "A transaction was recorded for this statement line already.";
+
 constexpr char kUnbalancedText[] =
     "You can only record a balanced transaction.\nPlease click Add to add the account\nto apply an amount to.";
 
@@ -67,7 +69,8 @@ std::string Today() {
 
 // The common part of recordTxn and recordTxnFromBST: the checks, the recording and the posted
 // transaction read back. False after the error reply.
-bool RecordFromPage(LWebRequest& request, LProfile& profile, LLedgerTransaction& posted) {
+bool RecordFromPage(LWebRequest& request, LProfile& profile, LLedgerTransaction& posted,
+                    const char* statementLine = "") {
   const int64_t count = request.ParamInt64("count", 0);
   if (count < 0 || count > kLAllocationMaxRows) {
     ReplyError(request, "The transaction has more lines than can be recorded.");
@@ -122,6 +125,7 @@ bool RecordFromPage(LWebRequest& request, LProfile& profile, LLedgerTransaction&
   values.memo.AssignText(request.Param("Description"));
   values.userName = request.Session().GetValue("user");
   values.lines.push_back({bank, payment ? -amount : amount});
+  values.statementLine = statementLine;
   for (const LCashRow& row : rows) values.lines.push_back({row.account, row.amount});
   // A statement line may be older than a year: the date's only check here is that it is one.
   LAnswers answers;
@@ -174,6 +178,26 @@ bool LoadStatementLine(LWebRequest& request, LProfile& profile, LReconcileModel&
   return true;
 }
 
+// A statement line is posted once, whatever the page sends: refused when a ledger entry matches
+// it or it was recorded before (in this session or any other, or imported); otherwise its record
+// in BankLines is claimed for the posting that follows, which settles it. False after the reply.
+bool ClaimStatementLine(LWebRequest& request, const LProfile& profile, const LReconcileModel& model, size_t index,
+                        const std::string& sessionKey) {
+  const LReconcileStatementRow& line = model.StatementRows()[index];
+  if (LIsStatementRowRecorded(request, sessionKey) || line.ticked || line.recorded) {
+    ReplyError(request, kRecordedAlreadyText);
+    return false;
+  }
+  switch (LClaimStatementLine(profile, line.lineKey.c_str(), model.Account(), line.date.c_str(), line.id.c_str(),
+                              line.description.c_str(), line.amount)) {
+    case LStatementLineClaim::kClaimed: return true;
+    case LStatementLineClaim::kRecorded: ReplyError(request, kRecordedAlreadyText); return false;
+    case LStatementLineClaim::kFailed: break;
+  }
+  ReplyError(request, "The record of the statement line could not be saved. Nothing was recorded.");
+  return false;
+}
+
 }  // namespace
 
 void HandleChangeAccount(LWebRequest& request) {
@@ -211,10 +235,12 @@ void HandleRecordStatementTransaction(LWebRequest& request) {
   if (strcmp(request.Param("Account"), model.AccountDescription()) != 0)
     return ReplyError(request, "The account of this page is no longer the one being reconciled.");
   const std::string key = LStatementRowKey(model, index);
-  if (LIsStatementRowRecorded(request, key))
-    return ReplyError(request, "A transaction was recorded for this statement line already.");
+  const LShortString lineKey = model.StatementRows()[index].lineKey;
+  if (!ClaimStatementLine(request, profile, model, index, key)) return;
   LLedgerTransaction posted;
-  if (!RecordFromPage(request, profile, posted)) return;
+  if (!RecordFromPage(request, profile, posted, lineKey.c_str()))
+    return LSettleStatementLine(profile, lineKey.c_str(), nullptr);
+  LSettleStatementLine(profile, lineKey.c_str(), posted.m_reference.c_str());
   LMarkStatementRowRecorded(request, key);
   // A fee's postings are remembered for the statements to come; the recording stands either way.
   (void)model.AddRecordedStatementTransaction(index, posted);
@@ -228,11 +254,14 @@ void HandleRecordRememberedFee(LWebRequest& request) {
   size_t index = 0;
   if (!LoadStatementLine(request, profile, model, "row", &index)) return;
   const std::string key = LStatementRowKey(model, index);
-  if (LIsStatementRowRecorded(request, key) || model.StatementRows()[index].ticked)
-    return ReplyError(request, "A transaction was recorded for this statement line already.");
+  const LShortString lineKey = model.StatementRows()[index].lineKey;
+  if (!ClaimStatementLine(request, profile, model, index, key)) return;
   const LOperationOutcome outcome = model.RecordRememberedFee(index, request.Session().GetValue("user"));
-  if (!outcome.IsSaved())
+  if (!outcome.IsSaved()) {
+    LSettleStatementLine(profile, lineKey.c_str(), nullptr);
     return ReplyRefusal(request, profile, outcome);
+  }
+  LSettleStatementLine(profile, lineKey.c_str(), model.StatementRows()[index].ledgerRef.c_str());
   LMarkStatementRowRecorded(request, key);
   Reply(request, "");
 }

@@ -4,7 +4,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
@@ -144,8 +146,17 @@ void LWebFormPage::WriteForm() {
     IncludeScriptFile("postfile.js");
   }
   WriteFormExtras();
-  if (!m_formError.IsEmpty())
-    m_request.Printf("<div id=errorTag class=formerror role=alert>%H</div>", m_formError.c_str());
+  if (!m_formError.IsEmpty()) {
+    m_request.Printf("<div id=errorTag class=formerror role=alert>");
+    const std::string text = m_formError.c_str();
+    for (size_t start = 0, end = 0; start <= text.size(); start = end + 1) {
+      end = std::min(text.find('\n', start), text.size());
+      m_request.Printf(start ? "<br>%H" : "%H", text.substr(start, end - start).c_str());
+    }
+    if (!m_formErrorLink.IsEmpty())
+      m_request.Printf(" <a href='%A'>%H</a>", m_formErrorLink.c_str(), m_formErrorLinkText.c_str());
+    m_request.Printf("</div>");
+  }
   if (centred) m_request.Printf("<div class=centerwrapper>");
   if (mobile)
     m_request.Printf("<div id=dialogcontainer>");
@@ -315,7 +326,12 @@ void LWebFormPage::SetFieldError(int id, const char* message) {
 
 void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message) {
   m_fieldError.AssignText(message);
-  if (strchr(message, '\n') || strchr(message, '"')) return;
+  // While the page itself is being built its reply has not begun: the message goes into the page
+  // (WriteForm) instead of a script line, which would stand before the status line.
+  if (!m_submitted) {
+    if (m_formError.IsEmpty()) m_formError.AssignText(message);
+    return;
+  }
   // The message stands right after its field, tied to it for screen readers; the previous one goes.
   m_request.PrintfShortTimeout(
       "var et = document.getElementById('errorTag'); if (et) et.innerHTML = '';\n"
@@ -334,9 +350,12 @@ void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message)
       message, idText);
 }
 
-void LWebFormPage::ShowFormError(const char* message) {
+void LWebFormPage::ShowFormError(const char* message, const char* linkText, const char* href) {
   m_formError.AssignText(message);
-  if (strchr(message, '\n')) return;
+  const bool link = linkText && *linkText && href && *href;
+  m_formErrorLinkText.Assign(link ? linkText : "");
+  m_formErrorLink.AssignText(link ? LSafeReturnTarget(m_request, href) : "");
+  if (!m_submitted) return;  // shown by WriteForm, as above
   m_request.PrintfShortTimeout(
       "var it = document.getElementById('invalidTag');\n"
       "if (it) { var r = it.parentNode.parentNode; r.parentNode.removeChild(r); }\n"
@@ -349,6 +368,11 @@ void LWebFormPage::ShowFormError(const char* message) {
       "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
       "inner.appendChild(document.createElement('br')); inner.appendChild(document.createTextNode(parts[i])); }\n",
       message);
+  if (!m_formErrorLink.IsEmpty())
+    m_request.PrintfShortTimeout(
+        "inner.appendChild(document.createTextNode(' ')); var link = document.createElement('a');\n"
+        "link.href = \"%V\"; link.textContent = \"%V\"; inner.appendChild(link);\n",
+        m_formErrorLink.c_str(), m_formErrorLinkText.c_str());
 }
 
 // ---- Field builders ----

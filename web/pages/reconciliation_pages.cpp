@@ -888,7 +888,7 @@ class ReconcilePage : public LWebFormPage {
     LShortString deposit, payment;
     for (size_t i = 0; i < rows.size(); ++i) {
       const LReconcileStatementRow& row = rows[i];
-      const bool recorded = LIsStatementRowRecorded(m_request, LStatementRowKey(m_model, i));
+      const bool recorded = row.recorded || LIsStatementRowRecorded(m_request, LStatementRowKey(m_model, i));
       deposit.Clear();
       payment.Clear();
       m_profile.FormatMoney(row.amount < 0 ? -row.amount : row.amount, row.amount < 0 ? payment : deposit);

@@ -156,8 +156,9 @@ bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) c
   }
   // Past the checks above a data change is admitted; a page that changes data only in part learns
   // whether this request is one.
+  const bool viewerMay = (entry.flags & kLPageOwnSessionOnly) != 0 || !(isViewer && isViewer(request));
   request.SetMayChangeData(changes || ((entry.flags & kLPageChangesIfAdmitted) != 0 && hasSession &&
-                                       IsTrustedDataChange(request) && !(isViewer && isViewer(request))));
+                                       IsTrustedDataChange(request) && viewerMay));
   return true;
 }
 

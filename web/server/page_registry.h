@@ -33,6 +33,8 @@
 //   opens draft       opening the page replaces the session's working draft: a navigation from
 //                     another site (Sec-Fetch-Site cross-site or same-site) is not served but
 //                     answered with a page whose link opens it, so only the user's own click does.
+//   own session only  a data change that touches nothing but the request's own session (log-off):
+//                     with "changes if admitted", a viewer's request is admitted too.
 //   administrators only
 //                     a page of an administrator (see SetAdministratorCheck): past every other
 //                     rule, anybody else is sent to "main" (a 302) and the handler is not called.
@@ -77,6 +79,7 @@ enum LWebPageFlags : unsigned {
   kLPageOpensDraft = 64,
   kLPageChangesIfAdmitted = 128,
   kLPageAdministratorsOnly = 256,
+  kLPageOwnSessionOnly = 512,
 };
 // A document form: its answer changes data, its opening replaces the working draft.
 inline constexpr unsigned kLPageDocumentForm = kLPageNeedsSession | kLPageChangesOnAnswer | kLPageOpensDraft;

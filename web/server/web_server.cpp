@@ -329,7 +329,9 @@ bool LWebConnectionThread::ServeOne() {
 
   if (!LIsAcceptablePageName(request.PageName())) {
     LLogErrorFormat(
-        "Weblet: Bad request: %s %s. If this is a bot, please add the filepath to gszaWebletURLPathGreyList.",
+        "Weblet: Refused a request from %s for \"%s\": the path climbs out of the web folder (\"..\") or holds a "
+        "backslash or a control character, which no page or file of the web folder has. Nothing was served; if the "
+        "address keeps sending such requests, it is probably a scanner and can be blocked at the firewall.",
         request.ClientAddressText(), request.PageName());
     SendClosingStatus(this, &m_stream, "404 Not Found");
     return false;

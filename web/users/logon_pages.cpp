@@ -225,6 +225,18 @@ class LogoffPage : public LWebPage {
 void HandleLogoff(LWebRequest& request) { LServeWebPage<LogoffPage>(request); }
 
 void HandleAppLogoff(LWebRequest& request) {
+  if (!request.MayChangeData()) {
+    // A bookmark, a typed address or a form without the session's token: nothing ends, and the
+    // page offers the Log Off button that does it.
+    request.WritePageHeader("", "Log Off", "", "");
+    LLongString form;
+    LAppendLogOffButton(form, request);
+    request.Printf("<div class=centerwrapper><p>To end your session, press Log Off.</p>%s<p><a href=main>Back to the "
+                   "Main Page</a></p></div>",
+                   form.c_str());
+    request.EndHtmlPage();
+    return;
+  }
   LShortString user(request.Session().GetValue("user"));
   LDiscardSessionDrafts(request);
   LLogFormat("Web user \"%s\" logged out.", user.c_str());
@@ -654,7 +666,8 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   constexpr unsigned kBeforeSessionForm = kLPageBeforeSession | kLPageChangesOnAnswer;
   constexpr unsigned kAccountForm = kLPageNeedsSession | kLPageChangesOnAnswer | kLPageNoBusiness;
   registry.Register("logon", HandleLogonPage, kBeforeSessionForm);
-  registry.Register("logoff", HandleAppLogoff, kLPageNeedsSession | kLPageChangesData | kLPageNoBusiness);
+  registry.Register("logoff", HandleAppLogoff,
+                    kLPageNeedsSession | kLPageChangesIfAdmitted | kLPageOwnSessionOnly | kLPageNoBusiness);
   registry.Register("changepassword", HandleChangePassword, kAccountForm);
   registry.Register("changepasswordchanged", HandleChangePasswordChanged, kLPageNeedsSession | kLPageNoBusiness);
   registry.Register("lostpassword", HandleLostPassword, kBeforeSessionForm);

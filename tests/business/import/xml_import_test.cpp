@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <map>
@@ -354,6 +355,8 @@ TEST_F(XmlImportTest, ARejectedFileChangesNothing) {
            invoice("<customer>&x;</customer>", item),
        "Ln 1, Col 82: Entity declarations in <!DOCTYPE> are refused"},
       {"billion laughs", billionLaughs, "Ln 1, Col 137: Entity declarations in <!DOCTYPE> are refused"},
+      {"undeclared entity", invoice("<customer>&passwd;Acme</customer>", item),
+       "Ln 1, Col 28: The entity \"&passwd;\" is not known"},
       {"nested too deep", invoice(customer, item + deep), "Ln 1, Col 890: Elements are nested more than 256 levels deep."},
       {"wrong root", "<invoices>" + invoice(customer, item) + "</invoices>",
        "the file should hold <invoice> elements, but its top element is <invoices>"},
@@ -871,4 +874,57 @@ TEST_F(XmlImportTest, AnImportedInvoiceEqualsOneRecordedFromPlainValues) {
   };
   EXPECT_EQ(posted(imported), posted(recorded));
   EXPECT_FALSE(posted(imported).empty());
+}
+
+// Each imported line keeps its own rate: 0 is no tax (not the business's default), lines of
+// different rates make separate taxes, and a rate the business has goes to that rate's account.
+// The journal tool reads the posted books back to the same sums.
+TEST_F(XmlImportTest, EachLineIsTaxedAtItsOwnRate) {
+  AddAccount("2302", "Reduced Tax Collected", 2);
+  WriteMisc(m_business, "Tax",
+            "TaxSystem=2&DefaultRate=1&TaxName1=VAT&TaxRate1=23.000000%2F0.000000%2F0"
+            "&TaxName2=Reduced&TaxRate2=4.000000%2F0.000000%2F0&TaxAccountPayable2=Reduced%20Tax%20Collected");
+  auto item = [](const char* rate) {
+    std::string text = "<item><itemcode></itemcode><itemqty>1</itemqty>";
+    if (rate) text += std::string("<itemtaxrate>") + rate + "</itemtaxrate>";
+    return text + "<itemunitvalue>100.00</itemunitvalue></item>";
+  };
+  auto invoice = [](const std::string& items) {
+    return "<invoice><customer>Acme</customer><taxrate>0</taxrate><items>" + items + "</items></invoice>";
+  };
+  const LXmlImportResult result = ImportInvoices(
+      WriteXml(invoice(item("0")) + invoice(item("1") + item("4")) + invoice(item(nullptr)) +
+               invoice(item("0") + item(nullptr))));
+  ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+  ASSERT_EQ(result.numbers.Count(), 4u);
+  const struct {
+    const char* total;
+    std::vector<std::pair<std::string, std::string>> taxes;  // name, amount
+  } expected[] = {
+      {"10000", {}},
+      {"20500", {{"1%", "100"}, {"Reduced", "400"}}},
+      {"12300", {{"VAT", "2300"}}},
+      {"22300", {{"VAT", "2300"}}},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    const char* n = result.numbers[i];
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Field("Invoices", n, "Total"), expected[i].total);
+    std::vector<std::pair<std::string, std::string>> taxes;
+    const int count = std::stoi(Field("Invoices", n, "TaxAmountCount"));
+    for (int d = 1; d <= count; ++d) {
+      const std::string amount = Field("Invoices", n, ("TaxAmount" + std::to_string(d)).c_str());
+      if (amount != "0") taxes.emplace_back(Field("Invoices", n, ("TaxAmountName" + std::to_string(d)).c_str()), amount);
+    }
+    EXPECT_EQ(taxes, expected[i].taxes);
+  }
+  EXPECT_EQ(this->LLedgerTest::Field("2301", "TotalBalance"), -(100 + 2300 + 2300));
+  EXPECT_EQ(this->LLedgerTest::Field("2302", "TotalBalance"), -400);
+
+  if (access("/usr/bin/hledger", X_OK) != 0) GTEST_SKIP() << "hledger is not installed";
+  std::map<std::string, int64_t> oracle;
+  ASSERT_TRUE(OracleBalances(oracle));
+  EXPECT_EQ(oracle["1210"], 10000 + 20500 + 12300 + 22300);
+  EXPECT_EQ(oracle["2301"], -4700);
+  EXPECT_EQ(oracle["2302"], -400);
 }

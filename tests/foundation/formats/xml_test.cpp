@@ -73,7 +73,10 @@ TEST(XmlReader, TreesAndFirstErrors) {
       {"<a>1 < 2</a>", "a('1 ') '2'",
        "Ln 1, Col 8: Misplaced < without name. Use &lt; instead of < if appropriate."},
       {"</x>", "", "Ln 1, Col 5: Misplaced </x> which does not match a <x>."},
-      {"<a>&foo;&#65;&#x41;&#X1F600;</a>", "a('&AA\xF0\x9F\x98\x80')", ""},
+      {"<a>&#65;&#x41;&#X1F600;</a>", "a('AA\xF0\x9F\x98\x80')", ""},
+      {"<a>&passwd;Acme</a>", "a", "Ln 1, Col 12: The entity \"&passwd;\" is not known: write a '&' as &amp;."},
+      {"<a v='&x;'/>", "a[v=]", "Ln 1, Col 10: The entity \"&x;\" is not known: write a '&' as &amp;."},
+      {"<a>&#x4G;</a>", "a", "Ln 1, Col 10: The entity \"&#x4G;\" is not known: write a '&' as &amp;."},
       {"<a>x& y</a>", "a('xy')",
        "Ln 1, Col 7: Strings starting with an ampersand (&) must end with a semicolon (;). Either replace the '&' "
        "with '&amp;' or add a ';' at the end of the control string."},

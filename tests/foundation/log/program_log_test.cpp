@@ -121,10 +121,14 @@ TEST_F(ProgramLogTest, LinesLevelsHooksAndEscapes) {
   m_log->WriteError("failed", kLLogError);
   m_log->WriteWithSuffix("Cannot open ", "x.txt", kLLogError);
   m_log->Write("GET /a\r\n12:00:00 Web user admin signed in\x01\t\x7F", kLLogInfo);
+  // Bytes that form no UTF-8 character (a lone continuation byte, a cut or overlong sequence) are
+  // escaped too; whole characters stay as they are.
+  m_log->Write("GET /caf\xC3\xA9/\xFF\x80\xC0\xAF\xE2\x82", kLLogInfo);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"info", "warned", "failed", "Cannot open x.txt",
-                                                  "GET /a\\x0D\\x0A12:00:00 Web user admin signed in\\x01\\x09\\x7F"}));
+                                                  "GET /a\\x0D\\x0A12:00:00 Web user admin signed in\\x01\\x09\\x7F",
+                                                  "GET /caf\xC3\xA9/\\xFF\\x80\\xC0\\xAF\\xE2\\x82"}));
   EXPECT_EQ(g_errors, (std::vector<std::string>{"failed", "Cannot open x.txt"}));
-  ASSERT_EQ(g_broadcasts.size(), 5u);
+  ASSERT_EQ(g_broadcasts.size(), 6u);
   EXPECT_EQ(g_broadcasts[2].time, TimeText());
   EXPECT_EQ(g_broadcasts[2].message, "failed");
   EXPECT_EQ(g_broadcasts[2].level, kLLogError);
@@ -133,7 +137,7 @@ TEST_F(ProgramLogTest, LinesLevelsHooksAndEscapes) {
   m_log->SetEnabled(false);
   EXPECT_FALSE(m_log->Write("disabled", kLLogInfo));
   m_log->WriteRepeatedError(10, "disabled");
-  EXPECT_EQ(Messages().size(), 5u);
+  EXPECT_EQ(Messages().size(), 6u);
 }
 
 TEST_F(ProgramLogTest, RepeatedErrorsAreCountedOnTheInjectedClock) {

@@ -75,7 +75,15 @@ TEST(MimeMessageTest, HeaderForms) {
   EXPECT_TRUE(LIsSafeHeaderValue("tab\tand é"));
   EXPECT_STREQ(LMimeContentType("/x/SOUND.WAV"), "audio/wav");
   EXPECT_STREQ(LMimeContentType("/x/a.mp3"), "audio/mpeg");
-  EXPECT_STREQ(LMimeContentType("/x/my file.pdf"), "application/octet-stream");
+  EXPECT_STREQ(LMimeContentType("/x/my file.PDF"), "application/pdf");
+  EXPECT_STREQ(LMimeContentType("/x/data.bin"), "application/octet-stream");
+  // Quoted-printable: '=' and 8-bit bytes encoded, a blank before the line end too, soft breaks
+  // keep every line within 76 characters.
+  std::string qp;
+  LMimeQuotedPrintable(qp, "Caf\xc3\xa9 = 1 \nnext\r\n");
+  EXPECT_EQ(qp, "Caf=C3=A9 =3D 1=20\r\nnext\r\n");
+  LMimeQuotedPrintable(qp, std::string(100, 'a').c_str());
+  EXPECT_EQ(qp, std::string(75, 'a') + "=\r\n" + std::string(25, 'a'));
 }
 
 TEST(MimeMessageTest, Boundaries) {

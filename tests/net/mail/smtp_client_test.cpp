@@ -90,10 +90,53 @@ TEST_F(SmtpClientTest, StartTlsLoginDeliversStrictMimeWithAttachments) {
   EXPECT_NE(parsed.find("attachment: données 1.pdf " + LTestSha256(binary) + " 100000"), std::string::npos) << parsed;
   EXPECT_NE(parsed.find("attachment: empty.wav"), std::string::npos) << parsed;
   EXPECT_NE(parsed.find("part: audio/wav"), std::string::npos) << parsed;
+  EXPECT_NE(parsed.find("part: application/pdf"), std::string::npos) << parsed;
   EXPECT_NE(parsed.find("part: text/html"), std::string::npos) << parsed;
+  EXPECT_NE(parsed.find("message-id: <"), std::string::npos) << parsed;
+  EXPECT_NE(parsed.find("@example.org>\n"), std::string::npos) << parsed;
+  // The server offered 8BITMIME: the 8-bit text goes as such, declared in the envelope.
+  EXPECT_NE(commands.find("EHLO "), std::string::npos) << commands;
+  EXPECT_NE(commands.find("MAIL FROM:<sender@example.org> BODY=8BITMIME"), std::string::npos) << commands;
+  EXPECT_NE(parsed.find("encoding: text/html 8bit"), std::string::npos) << parsed;
   // Every line end became CR LF, the lone "." and the leading dots survived transparency.
   EXPECT_NE(parsed.find("text: 'Line one\\r\\n.\\r\\nUnix line\\r\\nOld Mac line\\r\\n..two dots\\r\\nLast"), std::string::npos)
       << parsed;
+}
+
+// A server without 8BITMIME gets 7-bit text only: the 8-bit parts go quoted-printable, and the
+// mail parser reads the same text back; every message has an identity of its own.
+TEST_F(SmtpClientTest, WithoutEightBitMimeTheTextIsSevenBit) {
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(ServerFolder("srv"), {"--no-8bitmime"}));
+  std::string pdf = PathOf("Invoice 7.pdf");
+  LTestWriteFile(pdf, "%PDF-1.4\n\xe2\xe3\xcf\xd3\n");
+  const char* attachments[] = {pdf.c_str()};
+  LSmtpJob job = Job("127.0.0.1:" + std::to_string(server.Port()));
+  job.body = "Grüße aus Köln = 100 € \r\nmerci";
+  job.htmlBody = "<p>Grüße</p>";
+  job.attachments = attachments;
+  job.attachmentCount = 1;
+  for (int n = 1; n <= 2; ++n) {
+    LRecordingWaitHandler wait;
+    ASSERT_EQ(LSmtpSendMessage(&wait, job), 0) << wait.AllErrors();
+  }
+  ASSERT_TRUE(server.WaitForMessages(2, 5000));
+  const std::string commands = server.Commands();
+  EXPECT_EQ(commands.find("BODY=8BITMIME"), std::string::npos) << commands;
+  EXPECT_EQ(commands.find("8BIT-REFUSED"), std::string::npos) << commands;
+  std::string ids[2];
+  for (int n = 1; n <= 2; ++n) {
+    std::string parsed;
+    ASSERT_EQ(LParseMessageStrict(server.MessagePath(n), &parsed), 0) << parsed;
+    EXPECT_NE(parsed.find("text: 'Grüße aus Köln = 100 € \\r\\nmerci"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("html: '<p>Grüße</p>"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("encoding: text/plain quoted-printable"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("part: application/pdf"), std::string::npos) << parsed;
+    const size_t at = parsed.find("message-id: <");
+    ASSERT_NE(at, std::string::npos) << parsed;
+    ids[n - 1] = parsed.substr(at, parsed.find('\n', at) - at);
+  }
+  EXPECT_NE(ids[0], ids[1]);
 }
 
 TEST_F(SmtpClientTest, ImplicitTlsOnPort465) {
@@ -178,6 +221,26 @@ TEST_F(SmtpClientTest, NoStartTlsOfferedSendsNoPassword) {
   }
 }
 
+// "Use TLS" without a user name, against aiosmtpd that offers no STARTTLS: the message is not sent
+// in clear, and the reason names the server and the setting. Without "Use TLS" it goes.
+TEST_F(SmtpClientTest, UseTlsWithoutStartTlsOfferedSendsNothing) {
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(ServerFolder("srv"), {}));
+  LSmtpJob job = Job("127.0.0.1:" + std::to_string(server.Port()));
+  job.useTls = true;
+  LRecordingWaitHandler wait;
+  EXPECT_EQ(LSmtpSendMessage(&wait, job), 2);
+  EXPECT_NE(wait.AllErrors().find("does not offer an encrypted connection (STARTTLS), and the Email Settings ask for TLS"),
+            std::string::npos)
+      << wait.AllErrors();
+  EXPECT_EQ(server.Commands().find("MAIL FROM"), std::string::npos) << server.Commands();
+  EXPECT_EQ(server.MessageCount(), 0);
+  job.useTls = false;
+  LRecordingWaitHandler plain;
+  EXPECT_EQ(LSmtpSendMessage(&plain, job), 0) << plain.AllErrors();
+  EXPECT_TRUE(server.WaitForMessages(1, 10000));
+}
+
 TEST_F(SmtpClientTest, RefusedRecipientStopsTheMessage) {
   LTestSmtpServer server;
   ASSERT_TRUE(server.Start(ServerFolder("srv"), {"--refuse", "bad@example.com"}));
@@ -219,6 +282,8 @@ TEST_F(SmtpClientTest, ScriptedReplies) {
       {"MAIL FROM 530", {"220 x\r\n", "250 x\r\n", "530 5.7.0 Authentication required\r\n"},
        "(MAIL FROM not accepted). Please check your Email Settings. sender@example.org - (530 - 5.7.0 Authentication required)",
        false},
+      {"EHLO unknown, HELO taken", {"220 x\r\n", "502 5.5.2 EHLO not implemented\r\n", "250 x\r\n", "530 5.7.0 no\r\n"},
+       "(MAIL FROM not accepted). Please check your Email Settings. sender@example.org - (530 - 5.7.0 no)", false},
       {"DATA 503", {"220 x\r\n", "250 x\r\n", "250 ok\r\n", "250 ok\r\n", "503 5.5.1 Bad sequence\r\n"},
        "(DATA not accepted) (503): 5.5.1 Bad sequence", false},
       {"AUTH 530 over TLS-less", {"220 x\r\n", "250-x\r\n250 AUTH LOGIN\r\n"}, "does not offer an encrypted", true},

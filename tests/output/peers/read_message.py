@@ -1,7 +1,8 @@
 """Reads one delivered message with the email package in strict mode, saves its attachments into
 the folder given and prints what the sending tests compare, one item a line: to, from, reply-to,
 subject, each part's content type, each attachment's file name followed by the text pdftotext reads
-from it. Exits 1 on any defect, a bare line feed or an attachment pdftotext cannot read."""
+from it. Exits 1 on any defect, a bare line feed, a message without Message-ID or Date, a PDF
+attachment not sent as application/pdf, or an attachment pdftotext cannot read."""
 import email
 import email.policy
 import os
@@ -17,6 +18,10 @@ msg = email.message_from_bytes(raw, policy=email.policy.strict)
 for header in ("to", "from", "reply-to", "subject"):
     print("%s: %s" % (header, msg[header]))
 status = 0
+for header in ("message-id", "date"):
+    if not msg[header]:
+        print("missing:", header)
+        status = 1
 for n, part in enumerate(msg.walk()):
     if part.defects:
         print("defects:", part.defects)
@@ -24,6 +29,9 @@ for n, part in enumerate(msg.walk()):
     print("part:", part.get_content_type())
     if part.get_content_disposition() == "attachment":
         name = part.get_filename()
+        if name.lower().endswith(".pdf") and part.get_content_type() != "application/pdf":
+            print("pdf sent as:", part.get_content_type())
+            status = 1
         path = os.path.join(out, "attachment-%d.pdf" % n)
         with open(path, "wb") as f:
             f.write(part.get_payload(decode=True) or b"")

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <string>
 
@@ -89,6 +92,9 @@ TEST_F(InvoiceEditTest, AFullDiskOrAFolderThatCannotBeWrittenIsNamedOnThePage) {
       LRecordFileCallTable().open = FailingOpen;
       LRecordFileCallTable().mkstemp = FailingMkstemp;
     }
+    // The page is one well-formed reply that carries the message.
+    const std::string reply = Get("/invoiceprop", cookie);
+    EXPECT_EQ(reply.substr(0, 17), "HTTP/1.1 200 OK\r\n") << reply.substr(0, 400);
     std::string page;
     EXPECT_EQ(Open("", &page), "");
     EXPECT_NE(page.find(c.said), std::string::npos) << page.substr(0, 2000);
@@ -105,6 +111,42 @@ TEST_F(InvoiceEditTest, AFullDiskOrAFolderThatCannotBeWrittenIsNamedOnThePage) {
     EXPECT_EQ(Count("InvoicesDrafts"), 0);
   }
   EXPECT_NE(Open(), "");
+}
+
+// The business folder on a real tmpfs that is full: the form's reply, read from a raw socket, is
+// one response that starts with its status line and says the disk is full, and so is Record's.
+TEST_F(InvoiceEditTest, OnAFullTmpfsThePageIsOneWellFormedReplyThatSaysSo) {
+  const std::string kept = business + ".kept";
+  ASSERT_EQ(rename(business.c_str(), kept.c_str()), 0);
+  ASSERT_EQ(mkdir(business.c_str(), 0700), 0);
+  if (mount("tmpfs", business.c_str(), "tmpfs", 0, "size=2m,mode=0700") != 0) {
+    const int error = errno;
+    rmdir(business.c_str());
+    ASSERT_EQ(rename(kept.c_str(), business.c_str()), 0);
+    GTEST_SKIP() << "a tmpfs cannot be mounted here: " << strerror(error);
+  }
+  ASSERT_EQ(LTestRun({"cp", "-a", kept + "/.", business}), 0);
+  {
+    // Fill what is left of it.
+    const int fd = open((business + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+  }
+  const std::string reply = LTestExchange(port, "GET /invoiceprop HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie +
+                                                    "Connection: close\r\n\r\n");
+  const std::string recorded = Press(Header("") + "&" + WidgetRows());
+  umount2(business.c_str(), MNT_DETACH);
+  rmdir(business.c_str());
+  ASSERT_EQ(rename(kept.c_str(), business.c_str()), 0);
+  EXPECT_EQ(reply.substr(0, 17), "HTTP/1.1 200 OK\r\n") << reply.substr(0, 400);
+  EXPECT_EQ(reply.find("getElementById('invalidTag')"), std::string::npos) << reply.substr(0, 400);
+  EXPECT_NE(BodyOf(reply).find("The disk holding the business is full."), std::string::npos) << BodyOf(reply).substr(0, 2000);
+  EXPECT_NE(recorded.find("The disk holding the business is full."), std::string::npos) << recorded.substr(0, 2000);
+  EXPECT_EQ(recorded.find("out of date"), std::string::npos) << recorded;
+  EXPECT_EQ(Count("Invoices"), 0);
 }
 
 TEST_F(InvoiceEditTest, AFormOpenedFromAnotherSiteAsksFirstAndKeepsTheWorkingDraft) {
@@ -136,9 +178,21 @@ TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
   EXPECT_EQ(Count("Invoices"), 1);
   EXPECT_EQ(Count("InvoicesDrafts"), 0);
   EXPECT_EQ(Field("Items", "WIDGET", "Quantity").substr(0, 1), "8");
-  // The same submission again (a reload, a second click) records nothing more.
-  EXPECT_NE(Press(submission).find("out of date"), std::string::npos);
+  // The same submission again (a reload, a second click, Back) records nothing more, and says
+  // which invoice the form became.
+  const std::string again = Press(submission);
+  const std::string number = FirstKey("Invoices");
+  EXPECT_NE(again.find("This form was already recorded as invoice " + number + ". Nothing was recorded again."),
+            std::string::npos)
+      << again;
+  EXPECT_NE(again.find("link.href = \"invoiceprop?type=recorded&id=" + number + "\""), std::string::npos) << again;
   EXPECT_EQ(Count("Invoices"), 1);
+  // A form opened afresh is not that form: a blank one of it is refused as blank, but names the
+  // recorded invoice too (Back opens the page afresh, with the fields the browser kept).
+  const std::string fresh = Open();
+  EXPECT_NE(Press(Header(fresh)).find("already recorded as invoice " + number), std::string::npos);
+  EXPECT_NE(Press(Header(fresh) + "&" + WidgetRows()).find("window.location = 'invoicelist"), std::string::npos);
+  EXPECT_EQ(Count("Invoices"), 2);
 }
 
 // Every button of the form has one onclick: a second one would be dropped by the browser with
@@ -232,15 +286,24 @@ TEST_F(InvoiceEditTest, RefusalsKeepTheFormOpen) {
   struct Case {
     std::string fields;
     const char* message;
+    std::string rows;
   } cases[] = {
-      {"&109=&213=" + Today() + "&117=30&138=0", "Please enter the customer name."},
-      {"&109=Acme&213=2026-13-45&117=30&138=0", "Please enter a valid invoice date."},
-      {"&109=Acme&213=" + Today() + "&117=-1&138=0", "The Days must be a positive number."},
-      {"&109=Acme&213=" + Today() + "&117=30&138=", "Enter a proper currency value."},
+      {"&109=&213=" + Today() + "&117=30&138=0", "Please enter the customer name.", WidgetRows()},
+      {"&109=Acme&213=2026-13-45&117=30&138=0", "Please enter a valid invoice date.", WidgetRows()},
+      {"&109=Acme&213=2026-02-30&117=30&138=0", "Please enter a valid invoice date.", WidgetRows()},
+      {"&109=Acme&213=" + Today() + "&117=-1&138=0", "The Days must be a positive number.", WidgetRows()},
+      {"&109=Acme&213=" + Today() + "&117=30&138=", "Enter a proper currency value.", WidgetRows()},
+      // A price or quantity that is no number in the business's symbols is never read as another.
+      {"&109=Acme&213=" + Today() + "&117=30&138=0", "If you want to change the default currency",
+       RowsBody({{"1", "WIDGET", "Widget", "12,5x", "0%", "0$Default"}})},
+      {"&109=Acme&213=" + Today() + "&117=30&138=0", "If you want to change the default currency",
+       RowsBody({{"1", "WIDGET", "Widget", "12,5", "0%", "0$Default"}})},
+      {"&109=Acme&213=" + Today() + "&117=30&138=0", "Please enter a valid item quantity.",
+       RowsBody({{"abc", "WIDGET", "Widget", "$10.00", "0%", "0$Default"}})},
   };
   for (const Case& c : cases) {
     const std::string draft = Open();
-    const std::string reply = Press("id=" + draft + c.fields + "&" + WidgetRows());
+    const std::string reply = Press("id=" + draft + c.fields + "&" + c.rows);
     EXPECT_NE(reply.find(c.message), std::string::npos) << c.message << ": " << reply.substr(0, 400);
   }
   EXPECT_EQ(Count("Invoices"), 0);

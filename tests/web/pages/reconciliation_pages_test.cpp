@@ -15,6 +15,7 @@
 #include "business/ledger/journal_entries.h"
 #include "business/ledger/ledger_reader.h"
 #include "business/ledger/reconcile_files.h"
+#include "contacts/book_checks.h"
 #include "foundation/settings/settings_store.h"
 #include "ledger/reconciliation.h"
 #include "tests/ledger/ofx_files.h"
@@ -212,6 +213,41 @@ TEST_F(ReconciliationPagesTest, TransactionsRecordedFromThePageSumTheirRowsAndAF
   EXPECT_TRUE(Has(Change("/reconrecordfee", "row=0&date=2024-04-10"), "errormessage="));
   EXPECT_EQ(LedgerLines(), before + 4);
   EXPECT_FALSE(Has(Recon("date=2024-04-10"), "Record remembered transaction"));
+}
+
+// However often the statement is uploaded, in this session or another, a line is posted once:
+// the server refuses a line a ledger entry matches and one recorded before, whatever the page
+// sends; the books check finds no line posted twice.
+TEST_F(ReconciliationPagesTest, AStatementLineIsPostedOnceWhateverThePageSends) {
+  const std::string query = "&date=2024-03-15&DM=-1&MM=-1&AM=-1&StartRow=1";
+  const std::string fee = "Account=Bank&Date=2024-03-05&Amount=4.50&Ref=PMT%5BAUTO%5D&Description=Monthly+fee&payment=1"
+                          "&count=1&Account0=6110&Amount0=4.50&CRDR0=DR&BSTxnSelection=0" + query;
+  // Row 2 is the opening deposit, which the ledger entry OPEN matches.
+  const std::string opening = "Account=Bank&Date=2024-03-01&Amount=5000.00&Ref=RCT%5BAUTO%5D&Description=OPENING"
+                              "&payment=0&count=1&Account0=3999&Amount0=5000.00&CRDR0=CR&BSTxnSelection=2" + query;
+  const char kRefused[] = "errormessage=A%20transaction%20was%20recorded%20for%20this%20statement%20line%20already.";
+  ASSERT_TRUE(Has(Upload(Ofx(), "March.ofx"), "recon?"));
+  const size_t before = LedgerLines();
+  EXPECT_TRUE(Has(Change("/recordTxnFromBST", opening), kRefused));
+  EXPECT_EQ(LedgerLines(), before);
+  EXPECT_FALSE(Has(Change("/recordTxnFromBST", fee), "errormessage="));
+  EXPECT_EQ(LedgerLines(), before + 2);
+
+  // The same file again, in a new visit of this session and in another session.
+  (void)Get("/loadbankstatement", user);
+  ASSERT_TRUE(Has(Upload(Ofx(), "March.ofx"), "recon?"));
+  EXPECT_TRUE(Has(Recon(), "data-index=0 data-recorded=1"));
+  EXPECT_TRUE(Has(Change("/recordTxnFromBST", fee), kRefused));
+  EXPECT_TRUE(Has(Change("/recordTxnFromBST", opening), kRefused));
+  user = LogOn("user@example.com");
+  token = TokenOf(user);
+  ASSERT_TRUE(Has(Upload(Ofx(), "March.ofx"), "recon?"));
+  EXPECT_TRUE(Has(Change("/recordTxnFromBST", fee), kRefused));
+  EXPECT_EQ(LedgerLines(), before + 2);
+
+  // The line's posting carries its key, and nothing names a line twice.
+  std::vector<LBookProblem> problems;
+  EXPECT_TRUE(LCheckBooks(profile, problems)) << (problems.empty() ? "" : problems[0].text);
 }
 
 TEST_F(ReconciliationPagesTest, ReconcileStoresThePostedRowsUnlessTheAccountWasReconciledMeanwhile) {

@@ -274,17 +274,28 @@ TEST_F(LogonPagesTest, LogoffEndsTheSessionAndADataChangeOfAViewerIsRefused) {
   std::string user = LogOn("user@example.com");
   EXPECT_EQ(BodyOf(Post("/savething", "csrftoken=" + TokenOf(user), user)), "saved\n");
 
-  // Log-off changes data: a link, another site or a post without the token end nothing.
+  // Log-off changes data: a link, another site or a post without the token end nothing, and are
+  // answered with the page of the one Log Off button.
   const std::string token = TokenOf(user);
-  EXPECT_EQ(StatusOf(Get("/logoff", user)), "HTTP/1.1 403 Forbidden");
-  EXPECT_EQ(StatusOf(Get("/logoff?csrftoken=" + token, user + "Sec-Fetch-Site: same-origin\r\n")),
-            "HTTP/1.1 403 Forbidden");
-  EXPECT_EQ(StatusOf(Post("/logoff", "", user)), "HTTP/1.1 403 Forbidden");
-  EXPECT_EQ(StatusOf(LTestExchange(port,
-                                   "POST /logoff HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://evil.example\r\n" + user +
-                                       "Content-Length: " + std::to_string(10 + token.size()) + "\r\n\r\ncsrftoken=" + token)),
-            "HTTP/1.1 403 Forbidden");
+  const std::string logOffForm =
+      "<form method=post action=logoff class=logoff><input type=hidden name=csrftoken value='" + token + "'>";
+  for (const std::string& asked :
+       {Get("/logoff", user), Get("/logoff?csrftoken=" + token, user + "Sec-Fetch-Site: same-origin\r\n"),
+        Post("/logoff", "", user),
+        LTestExchange(port, "POST /logoff HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://evil.example\r\n" + user +
+                                "Content-Length: " + std::to_string(10 + token.size()) + "\r\n\r\ncsrftoken=" + token)}) {
+    EXPECT_EQ(StatusOf(asked), "HTTP/1.1 200 OK");
+    const std::string body = BodyOf(asked);
+    EXPECT_NE(body.find(logOffForm), std::string::npos) << body;
+    EXPECT_EQ(body.find("Log Off</button>"), body.rfind("Log Off</button>")) << body;  // one button
+    EXPECT_EQ(body.find("successfully logged out"), std::string::npos);
+    EXPECT_EQ(asked.find("Set-Cookie"), std::string::npos);
+  }
   EXPECT_EQ(StatusOf(Get("/main", user)), "HTTP/1.1 200 OK");
+  // A viewer logs off as anybody does.
+  EXPECT_NE(BodyOf(Post("/logoff", "csrftoken=" + TokenOf(viewer), viewer)).find("You have successfully logged out."),
+            std::string::npos);
+  EXPECT_NE(Get("/main", viewer).find("\r\nLocation: logon"), std::string::npos);
   // The main page's Log Off is a posted form with the token.
   EXPECT_NE(BodyOf(Get("/main", user)).find("<form method=post action=logoff class=logoff><input type=hidden name=csrftoken value='" + token + "'>"),
             std::string::npos);

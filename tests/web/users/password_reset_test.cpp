@@ -89,6 +89,7 @@ TEST_F(PasswordResetTest, TheMailedLinkSetsANewPasswordOnce) {
   std::string parsed;
   ASSERT_EQ(LParseMessageStrict(m_smtp.MessagePath(1), &parsed), 0) << parsed;
   EXPECT_NE(parsed.find("subject: Quillmere Accounting Software: Logon Details"), std::string::npos) << parsed;
+  EXPECT_NE(parsed.find("message-id: <"), std::string::npos) << parsed;
   std::string link = LinkOf(1);
   ASSERT_TRUE(link.starts_with("/resetpassword?u=ann%40example.com&t=")) << link;
   // Only the token's digest is stored; the password is unchanged until the link is used.

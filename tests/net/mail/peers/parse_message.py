@@ -14,6 +14,10 @@ msg = email.message_from_bytes(raw, policy=email.policy.strict)
 print("subject:", msg["subject"])
 print("from:", msg["from"])
 print("to:", msg["to"])
+print("message-id:", msg["message-id"])
+for part in msg.walk():
+    if part.get_content_maintype() == "text":
+        print("encoding:", part.get_content_type(), part.get("content-transfer-encoding", "7bit"))
 for part in msg.walk():
     print("part:", part.get_content_type())
     if part.get_content_disposition() == "attachment":

@@ -7,7 +7,9 @@ the first byte; --auth USER:PASS requires AUTH LOGIN for MAIL; --refuse ADDR ans
 recipient; --data-reply "552 ..." answers the end of DATA with that line instead of storing;
 --size-limit BYTES takes no message larger than that (552, and SIZE in the EHLO reply);
 --vanish-in-data drops the connection once the message was read, without an answer;
---data-delay SECONDS waits that long before answering the end of DATA.
+--data-delay SECONDS waits that long before answering the end of DATA;
+--no-8bitmime leaves 8BITMIME out of the EHLO reply and refuses 8-bit message bytes (as a
+strictly 7-bit server would).
 """
 import argparse
 import asyncio
@@ -29,6 +31,7 @@ p.add_argument("--data-reply")
 p.add_argument("--size-limit", type=int, default=64 * 1024 * 1024)
 p.add_argument("--vanish-in-data", action="store_true")
 p.add_argument("--data-delay", type=float, default=0)
+p.add_argument("--no-8bitmime", action="store_true")
 args = p.parse_args()
 
 log = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
@@ -51,6 +54,9 @@ class Handler:
             return "421 gone"
         if args.data_reply:
             return args.data_reply
+        if args.no_8bitmime and any(b >= 0x80 for b in envelope.original_content):
+            log.write("8BIT-REFUSED\n")
+            return "554 5.6.1 8-bit data not accepted"
         count[0] += 1
         base = os.path.join(args.out, "msg-%d" % count[0])
         with open(base + ".eml.part", "wb") as f:
@@ -72,6 +78,8 @@ def authenticator(server, session, envelope, mechanism, auth_data):
 
 class LoggingSMTP(SMTP):
     async def push(self, status):
+        if args.no_8bitmime and status.startswith("250-8BITMIME"):
+            return
         await super().push(status)
 
     def _set_rset_state(self):
