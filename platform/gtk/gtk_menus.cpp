@@ -7,6 +7,7 @@
 #include "platform/backend/menu_peer.h"
 #include "platform/backend/window_peer.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_paint_view.h"
 
 GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
 
@@ -169,11 +170,16 @@ void LGtkBackend::PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x, doub
   int ox = 0, oy = 0;
   gdk_window_get_origin(g, &ox, &oy);
   GdkRectangle at{static_cast<int>(x) - ox, static_cast<int>(y) - oy, 1, 1};
-  // A menu pops up for an event: a press at the point stands in for the one that asked for it.
+  // A menu pops up for an event: the last press stands in for the one that asked for it, so the
+  // release of that click leaves the menu open and a press held and released over an item
+  // chooses it.
   GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
   trigger->button.window = GDK_WINDOW(g_object_ref(g));
-  trigger->button.time = GDK_CURRENT_TIME;
-  trigger->button.button = 3;
+  uint32_t pressTime = 0;
+  unsigned pressButton = 1;
+  LGtkLastButtonPress(&pressTime, &pressButton);
+  trigger->button.time = pressTime;
+  trigger->button.button = pressButton;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(g));
   gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
   bool done = false;

@@ -170,6 +170,7 @@ class LHeadlessBackend : public LBackend {
   // An alert as it was shown, kept for the test to read.
   struct ShownAlert {
     int style = 1;
+    std::string title;
     std::string messageText;
     std::string informativeText;
     std::vector<std::string> buttons;
