@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/cocoa/edit_view.h"
+#include "platform/views/edit_view.h"
 #include "platform/gtk/gtk_text_views.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
