@@ -80,9 +80,49 @@ if (mode === 'invoice') {
   await page.waitForFunction((was) => document.activeElement && document.activeElement.id != was, focused, { timeout: 5000 })
       .then(() => check(/invoiceprop/.test(page.url()), 'Enter moves to the next cell', page.url()),
             () => check(false, 'Enter moves to the next cell', page.url()));
+  // A price or quantity that is no number in the business's symbols is refused at its field and
+  // keeps its text; its line counts as nothing, and the totals follow the lines shown.
+  const enter = async (id, text) => {
+    await page.locator(`[id="${id}"]`).fill(text);
+    await page.locator(`[id="${id}"]`).press('Tab');
+  };
+  const message = (id) => page.locator(`[id="${id}"] + .fielderror[role=alert]`).textContent({ timeout: 3000 }).catch(() => null);
+  const totalBecomes = (text, what) => page.waitForFunction((t) => document.getElementById('textt').innerText == t, text, { timeout: 5000 })
+      .then(() => check(true, what), async () => check(false, what, await page.locator('#textt').innerText()));
+  for (const [id, typed, said] of [['403', '12,5x', 'Please enter a proper "UnitValue".'],
+                                   ['403', '12,5', 'Please enter a proper "UnitValue".'],
+                                   ['400', 'abc', 'Please enter a valid item quantity.']]) {
+    await enter(id, typed);
+    check(await message(id) === said, `"${typed}" is refused at its field`, await message(id));
+    check(await page.locator(`[id="${id}"]`).inputValue() === typed, `"${typed}" keeps its text`);
+    check(await page.locator('[id="406"]').inputValue() === '$0.00', `the line of "${typed}" counts as nothing`,
+          await page.locator('[id="406"]').inputValue());
+    await totalBecomes('Total:$0.00', `the totals follow the line of "${typed}"`);
+    await enter(id, id === '403' ? '$10.00' : '1');
+    check(await message(id) === null, `the message of "${typed}" goes with a proper number`, await message(id));
+    await totalBecomes('Total:$10.83', `the totals follow the mended line of "${typed}"`);
+  }
+  // An impossible date is refused at its field as soon as it is typed.
+  const date = await page.locator('[id="213"]').inputValue();
+  await enter('213', '2026-02-30');
+  check(await message('213') === 'Please enter a valid "date".', 'an impossible date is refused at its field', await message('213'));
+  await enter('213', date);
+  check(await message('213') === null, 'a real date takes the message away', await message('213'));
   // The list page is another page's; only the way there is looked at.
   await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit' }), page.click('input[name=submit][value=Record]')]);
   check(/invoicelist/.test(page.url()), 'recorded and gone to the list', page.url());
+  // Back to the recorded form and Record again: nothing is recorded twice, and the page says which
+  // invoice the form became, with a link to it.
+  await page.goBack();
+  await page.click('input[name=submit][value=Record]');
+  const again = page.locator('#errorTag');
+  await again.waitFor({ timeout: 5000 }).catch(() => {});
+  const said = await again.innerText().catch(() => '');
+  const recordedNumber = (said.match(/already recorded as invoice (\S+)\./) || [])[1];
+  check(!!recordedNumber && said.indexOf('Nothing was recorded again.') > 0, 'Record again says the form was already recorded', said);
+  const href = await again.locator('a').getAttribute('href').catch(() => null);
+  check(href === `invoiceprop?type=recorded&id=${recordedNumber}`, 'with a link to the invoice', href);
+  console.log(`AGAIN ${recordedNumber}`);
   await browser.close();
   process.exit(failures ? 1 : 0);
 }

@@ -153,6 +153,8 @@ void LWebFormPage::WriteForm() {
       end = std::min(text.find('\n', start), text.size());
       m_request.Printf(start ? "<br>%H" : "%H", text.substr(start, end - start).c_str());
     }
+    if (!m_formErrorLink.IsEmpty())
+      m_request.Printf(" <a href='%A'>%H</a>", m_formErrorLink.c_str(), m_formErrorLinkText.c_str());
     m_request.Printf("</div>");
   }
   if (centred) m_request.Printf("<div class=centerwrapper>");
@@ -348,8 +350,11 @@ void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message)
       message, idText);
 }
 
-void LWebFormPage::ShowFormError(const char* message) {
+void LWebFormPage::ShowFormError(const char* message, const char* linkText, const char* href) {
   m_formError.AssignText(message);
+  const bool link = linkText && *linkText && href && *href;
+  m_formErrorLinkText.Assign(link ? linkText : "");
+  m_formErrorLink.AssignText(link ? LSafeReturnTarget(m_request, href) : "");
   if (!m_submitted) return;  // shown by WriteForm, as above
   m_request.PrintfShortTimeout(
       "var it = document.getElementById('invalidTag');\n"
@@ -363,6 +368,11 @@ void LWebFormPage::ShowFormError(const char* message) {
       "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
       "inner.appendChild(document.createElement('br')); inner.appendChild(document.createTextNode(parts[i])); }\n",
       message);
+  if (!m_formErrorLink.IsEmpty())
+    m_request.PrintfShortTimeout(
+        "inner.appendChild(document.createTextNode(' ')); var link = document.createElement('a');\n"
+        "link.href = \"%V\"; link.textContent = \"%V\"; inner.appendChild(link);\n",
+        m_formErrorLink.c_str(), m_formErrorLinkText.c_str());
 }
 
 // ---- Field builders ----

@@ -333,9 +333,18 @@ TEST_F(ItemTableTest, ChromiumRecordsAnInvoiceFromTheInvoicePage) {
   SetRecord("Customers", "Acme", {{"FullAddress", "1 Main St\r\nSpringfield"}});
   // The invoice list is another page's; here it only has to answer.
   pages.Register("invoicelist", [](LWebRequest& r) { r.SendStatus("200 OK", "the list", false); }, kLPageNeedsSession);
-  ExpectShownTotalRecorded(RunBrowser(Url(""), "invoice"), business);
+  const std::string out = RunBrowser(Url(""), "invoice");
+  ExpectShownTotalRecorded(out, business);
+  // Record again after Back recorded nothing and named the invoice; the form opened again by Back
+  // holds its own working draft.
   EXPECT_EQ(Count("Invoices"), 1);
-  EXPECT_EQ(Count("InvoicesDrafts"), 0);
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
+  LDataRecord invoice;
+  LDataRecordIterator scan(folder.c_str(), &invoice);
+  ASSERT_TRUE(invoice.IsBound());
+  EXPECT_NE(out.find(std::string("AGAIN ") + invoice.Key() + "\n"), std::string::npos) << out;
+  EXPECT_EQ(Count("InvoicesDrafts"), 1);
 }
 
 }  // namespace
