@@ -6,7 +6,8 @@
 //
 // MODE "load" (for the benchmark) opens PATH five times and prints "DCL" and the median time to
 // DOMContentLoaded in milliseconds; EMAIL "-" skips the logon (a peer serving a plain file).
-// MODE "plain" (default) works in the business's "." decimals and records the invoice, printing
+// MODE "expired" ends the session (PATH: the session folder) while an invoice is typed and logs on
+// again in place. MODE "plain" (default) works in the business's "." decimals and records the invoice, printing
 // "SHOWN " and the total line it showed; MODE "comma" expects "," as decimal point and "." for
 // thousands. Prints "PASS ..." or "FAIL ..." lines and exits 0 only when nothing failed.
 import { chromium } from 'playwright-core';
@@ -52,6 +53,53 @@ if (mode === 'load') {
   times.sort((a, b) => a - b);
   console.log(`DCL ${times[Math.floor(times.length / 2)].toFixed(1)}`);
   check(await page.locator('table.hltbl').count() > 0, 'the page has its item table');
+  await browser.close();
+  process.exit(failures ? 1 : 0);
+}
+
+if (mode === 'expired') {
+  // The session ends while an invoice is typed (PATH is the service's session folder, whose files
+  // are removed as the clean-up removes those of expired sessions). Record then says so, offers a
+  // logon in place, keeps what was typed, and after the logon records the invoice once.
+  await page.goto(base + '/invoiceprop');
+  await page.locator('[id="109"]').fill('Acme');
+  await page.locator('[id="109"]').dispatchEvent('change');
+  await page.click('[id="148"]');
+  await page.locator('[id="401"]').fill('WIDGET');
+  await page.locator('[id="401"]').press('Tab');
+  await page.locator('[id="400"]').fill('3');
+  await page.locator('[id="400"]').press('Tab');
+  await page.locator('[id="155"]').fill('Typed before the session ended');
+  const { readdirSync, unlinkSync } = await import('node:fs');
+  for (const name of readdirSync(path)) if (name.endsWith('.sess')) unlinkSync(`${path}/${name}`);
+  await page.click('input[name=submit][value=Record]');
+  const ended = page.locator('#sessionEnded');
+  await ended.waitFor({ timeout: 10000 }).catch(() => {});
+  check((await ended.innerText().catch(() => '')).startsWith('Your session has ended, so this form was not saved.'),
+        'Record says the session ended', await page.locator('body').innerText());
+  const kept = [await page.locator('[id="109"]').inputValue(), await page.locator('[id="401"]').inputValue(),
+                await page.locator('[id="400"]').inputValue(), await page.locator('[id="155"]').inputValue()];
+  check(kept.join('|') === 'Acme|WIDGET|3|Typed before the session ended', 'what was typed is kept', kept.join('|'));
+  check(await page.evaluate(() => document.activeElement && document.activeElement.id) === 'relogonemail',
+        'the logon in place has the focus');
+  await page.screenshot({ path: `${outDir}/session-ended.png`, fullPage: true });
+  // A wrong password says so and logs nobody on.
+  await page.locator('#relogonemail').fill(email);
+  await page.locator('#relogonpassword').fill('not the password');
+  await page.click('#relogon');
+  await page.waitForFunction(() => /Logon failed/.test(document.getElementById('relogonstatus').textContent), null, { timeout: 10000 })
+      .then(() => check(true, 'a wrong password is refused in place'),
+            async () => check(false, 'a wrong password is refused in place', await page.locator('#sessionEnded').innerText()));
+  await page.locator('#relogonpassword').fill(password);
+  await page.locator('#relogonpassword').press('Enter');
+  await page.waitForFunction(() => /logged on again/.test(document.getElementById('sessionEnded').textContent), null, { timeout: 10000 })
+      .then(() => check(true, 'logged on again in place'),
+            async () => check(false, 'logged on again in place', await page.locator('#sessionEnded').innerText()));
+  const still = [await page.locator('[id="401"]').inputValue(), await page.locator('[id="400"]').inputValue(),
+                 await page.locator('[id="155"]').inputValue()];
+  check(still.join('|') === 'WIDGET|3|Typed before the session ended', 'the form is as typed after the logon', still.join('|'));
+  await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit' }), page.click('input[name=submit][value=Record]')]);
+  check(/invoicelist/.test(page.url()), 'recorded after the logon', page.url());
   await browser.close();
   process.exit(failures ? 1 : 0);
 }
