@@ -286,6 +286,8 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
   bool titled = false;
   for (int j = 0; j < n; ++j) titled = titled || *table.Columns[j].title;
   const bool headings = titled && table.ShowColumnHeadings;
+  // The frame of each page's part of the table, also round a table whose columns have no titles.
+  const bool rules = table.ShowRules && table.ShowColumnHeadings;
   std::vector<std::vector<std::string>> headingLines(static_cast<size_t>(n));
   size_t headingCount = 0;
   if (headings) {
@@ -316,8 +318,8 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
     partTop = y;
     fresh = true;
     current = nullptr;  // the page caption and the headings set fonts of their own
+    if (rules) hline(y);
     if (!headings) return;
-    if (table.ShowRules) hline(y);
     y += gap;
     context.m_font.Assign(fonts.heading);
     for (int j = 0; j < n; ++j) {
@@ -332,7 +334,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
     y += gap;
   };
   auto endPart = [&] {
-    if (!table.ShowRules || n == 0) return;
+    if (!rules || n == 0) return;
     const int a = static_cast<int>(std::lround(partTop));
     const int b = static_cast<int>(std::lround(y));
     hline(y);
