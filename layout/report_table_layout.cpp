@@ -166,12 +166,16 @@ void LayoutColumns(LLayoutPage page, const LReportTable& table, const ReportFont
   double stretching = 0;
   for (int j = 0; j < n; ++j) {
     const LReportColumn& column = table.Columns[j];
-    // The longest word of the heading.
+    // The longest word of the heading, a unit more than its width so that placing the column on
+    // whole units never leaves the word too little room.
     std::string_view title = column.title;
     for (size_t at = 0; at < title.size();) {
       size_t end = at;
       while (end < title.size() && !IsBlank(title[end]) && title[end] != '\n') ++end;
-      if (end > at) least[j] = std::max<double>(least[j], Width(page, std::string(title.substr(at, end - at)).c_str()));
+      if (end > at) {
+        const float word = Width(page, std::string(title.substr(at, end - at)).c_str());
+        least[j] = std::max<double>(least[j], std::ceil(word) + 1);
+      }
       at = end + 1;
     }
     const double characters = std::clamp<double>(column.width, 0, 10000);
