@@ -1,16 +1,10 @@
-// The standard headers most of the layers' sources include, precompiled once per layer when the
-// build is configured with QM_PCH=ON. No header of the project belongs here: a source must still
-// say what it includes, which a build with QM_PCH=OFF (the default) checks.
+// The standard C++ headers most of the layers' sources include, precompiled once per layer when
+// the build is configured with QM_PCH=ON. Only the C++ library's own headers belong here, no C
+// header, whose names would land in the global namespace of every source, and no header of the
+// project: a source must still say what it includes, which a build with QM_PCH=OFF (the default,
+// and CI's optimised build) checks.
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cmath>
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,8 +14,3 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
