@@ -38,9 +38,8 @@ trap 'exit 143' TERM INT
 # server holds its lock and socket; it writes the number to the pipe once it accepts clients, and
 # the display must then answer. -noreset: an X server resets itself when its last client leaves,
 # and a client that connects meanwhile (the window manager after the probe) is turned away. The
-# servers of this script start one at a time: two servers
-# looking at one number at the same moment can each take the other's half-written lock file for a
-# stale one and remove it.
+# servers of this script start one at a time: two servers looking at one number at the same moment
+# can each take the other's half-written lock file for a stale one and remove it.
 mkfifo "$runtime/display"
 exec 9>/tmp/.qm-xvfb-start.lock
 flock 9
