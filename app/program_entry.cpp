@@ -33,6 +33,7 @@
 #include "net/oauth/smtp_token_source.h"
 #include "app/service/service_messages.h"
 #include "app/install/installer_setup.h"
+#include "app/install/process_utils.h"
 #include "app/desktop/single_instance.h"
 #include "app/service/web_access_settings.h"
 #include "app/service/web_access_setup.h"
@@ -53,7 +54,6 @@
 
 namespace {
 
-LProgramArguments g_arguments;
 bool g_installerLaunch = false;
 uint32_t g_relatedMask = 0;
 
@@ -285,19 +285,6 @@ int RunWindowRole(const char* what) {
 
 }  // namespace
 
-const LProgramArguments& LGetProgramArguments() { return g_arguments; }
-
-void CopyCommandLine(int argc, char** argv) {
-  g_arguments.items = new const char*[static_cast<size_t>(argc < 1 ? 1 : argc) + 1];
-  int count = 0;
-  for (int i = 0; i < argc; ++i) {
-    if (i == 1 && strncmp(argv[i], "-psn", 4) == 0) continue;
-    g_arguments.items[count++] = argv[i];
-  }
-  g_arguments.items[count] = nullptr;
-  g_arguments.count = count;
-}
-
 void InitProcess(int argc, char** argv) {
   LOsSetUpProcess("quillmere");
   CopyCommandLine(argc, argv);
@@ -327,8 +314,8 @@ void LInstallProgramServices() {
 
 int LRunProgramRole() {
   LUpdateInstalledVersion();
-  const int count = g_arguments.count;
-  const char* const* items = g_arguments.items;
+  const int count = LGetProgramArguments().count;
+  const char* const* items = LGetProgramArguments().items;
   const char* first = count >= 2 ? items[1] : "";
   // Every role leaves a crash report; the desktop application's also starts the report dialog.
   LInstallCrashReporting(!IsTerminalRole(first));

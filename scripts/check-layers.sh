@@ -29,11 +29,12 @@ sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.
 {
   printf '%s\n' "$sources" | tr '\n' '\0' | xargs -0 grep -Hn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' || true
 } | awk -v layers="$layers" -v sources="$sources" -v table="$table" '
-  function place(path,    best, n, p) {
+  function place(path,    best, n, p, stem) {
     best = ""
+    stem = path; sub(/\.[^.\/]*$/, "", stem)
     for (p in rank) {
       n = length(p)
-      if ((path == p || substr(path, 1, n + 1) == p "/") && n > length(best)) best = p
+      if ((path == p || stem == p || substr(path, 1, n + 1) == p "/") && n > length(best)) best = p
     }
     return best
   }

@@ -28,7 +28,6 @@
 #include "app/desktop/prior_version_import.h"
 #include "app/desktop/quick_start_wizard.h"
 #include "app/desktop/single_instance.h"
-#include "app/program_entry.h"
 #include "app/service/launch_agent.h"
 #include "app/service/service_messages.h"
 #include "app/service/web_access_settings.h"

@@ -20,7 +20,7 @@
 #include "app/desktop/about_box.h"
 #include "app/desktop/notifications.h"
 #include "app/desktop/single_instance.h"
-#include "app/program_entry.h"
+#include "app/install/process_utils.h"
 #include "app/service/launch_agent.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/path.h"

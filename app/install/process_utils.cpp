@@ -15,6 +15,25 @@
 #include "foundation/os/desktop_actions.h"
 #include "foundation/text/scanning.h"
 
+namespace {
+
+LProgramArguments g_arguments;
+
+}  // namespace
+
+const LProgramArguments& LGetProgramArguments() { return g_arguments; }
+
+void CopyCommandLine(int argc, char** argv) {
+  g_arguments.items = new const char*[static_cast<size_t>(argc < 1 ? 1 : argc) + 1];
+  int count = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (i == 1 && strncmp(argv[i], "-psn", 4) == 0) continue;
+    g_arguments.items[count++] = argv[i];
+  }
+  g_arguments.items[count] = nullptr;
+  g_arguments.count = count;
+}
+
 bool FindProgramPath(LShortString& out, const char* name) {
   out.Clear();
   if (!name || !*name) return false;

@@ -1,10 +1,19 @@
 #pragma once
-// Process utilities of the program entry: the locale set once from the user's environment, the
-// program look-up along PATH, and the reading of a version text.
+// Process utilities of the program entry: the program argument list, the locale set once from the
+// user's environment, the program look-up along PATH, and the reading of a version text.
 
 #include <cstdint>
 
 #include "foundation/text/string.h"
+
+// The process-wide copy of the command line: the platform's arguments without a "-psn" entry at
+// index 1, ending in a null entry. Written once by CopyCommandLine.
+struct LProgramArguments {
+  int count = 0;
+  const char** items = nullptr;
+};
+const LProgramArguments& LGetProgramArguments();
+void CopyCommandLine(int argc, char** argv);
 
 // A name that begins with "/" is copied unchanged; otherwise the first executable file of that
 // name in the folders of PATH, found without a shell. Empty when there is none; false then.

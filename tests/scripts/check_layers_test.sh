@@ -29,6 +29,8 @@ put ui/window/window.h platform/views/view.h
 put sales/item_lines.h business/documents/invoice_recording.h
 put sales/windows/invoice_window.cpp ui/window/window.h sales/item_lines.h business/documents/invoice_recording.h
 put app/desktop/main_window.cpp ui/window/window.h sales/windows/invoice_window.h
+put app/program_entry.cpp app/desktop/main_window.h
+put app/desktop/main_window.h
 put sales/windows/invoice_window.h
 
 failures=0
@@ -54,6 +56,7 @@ cases=(
   "business includes a layer above|business/documents/cash_sale.cpp|sales/item_lines.h|does not stand below it"
   "sub-folder includes a later one|business/context/settings.cpp|business/documents/invoice_recording.h|does not stand below it"
   "layer includes its own windows|sales/item_lines.cpp|sales/windows/invoice_window.h|does not stand below it"
+  "desktop includes the entry above it|app/desktop/main_window.cpp|app/program_entry.h|does not stand below it"
   "two layers of one rank|contacts/items.cpp|preview/windows/document_preview.h|does not stand below it"
   "include of no layer|contacts/items.cpp|nowhere/thing.h|which is in no layer"
   "folder with no row|newroom/thing.cpp||has no place in the layer table"
