@@ -25,8 +25,10 @@
 #include "app/taxrates_command.h"
 #include "business/documents/recurring_runs.h"
 #include "business/setup/new_business.h"
+#include "contacts/book_checks.h"
 #include "contacts/customer_rename.h"
 #include "layout/document_composers.h"
+#include "output/backup_restore.h"
 #include "output/document_sending_services.h"
 #include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
@@ -321,6 +323,8 @@ void LUpdateInstalledVersion() {
 void LInstallProgramServices() {
   LInstallMailServices();
   LInstallSmtpOAuthTokenSource();
+  // A restore refuses a backup whose books are damaged.
+  LSetRestoreBooksCheck(LCheckBooksOfCopy);
   LInstallRecurringRunRecorders();
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();

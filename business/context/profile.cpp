@@ -183,6 +183,22 @@ bool LProfile::Open(const char* folder) {
   return true;
 }
 
+bool LProfile::OpenCopyForChecking(const char* folder) {
+  LRegisterDocumentIndexes();
+  CloseTables();
+  m_dataFolder.Clear();
+  LShortString resolved;
+  if (!folder || !ResolvePath(folder, resolved) || !IsFolder(resolved.c_str())) return false;
+  m_dataFolder = resolved;
+  (void)LRepairStepJournal(m_dataFolder.c_str());
+  if (OpenRepair repair = g_openRepair.load()) repair(m_dataFolder.c_str());
+  if (!OpenTables()) {
+    m_dataFolder.Clear();
+    return false;
+  }
+  return true;
+}
+
 bool LProfile::OpenTables() {
   CloseTables();
   if (m_dataFolder.IsEmpty()) return false;
