@@ -1,9 +1,11 @@
-// Benchmarks of the report, quote and supplier statement composers: reports of six columns of 200
-// pages (3,600 rows) and of 10,000 rows, and a 2,000-line quote written as PDF files, each beside the office
-// suite's headless converter turning the same rows, as CSV, into a PDF (medians of three runs of
-// each and their ratio); a custom report text of a megabyte, in lines and as one unbroken run;
-// and the statement of a supplier with 500 rows in a book of 50,000 bills,
-// gathered through the bills look-up table beside a scan of every bill.
+// Benchmarks of the report, quote and supplier statement composers: the invoices report's eight
+// columns over 2,389 and 12,000 rows written as the web download's landscape Letter PDF (target:
+// 12,000 rows within 1.5 s), each beside the same rows printed to PDF by headless Chromium from the
+// report's own HTML and by the office suite's headless converter from the report's own CSV
+// (medians of three runs, page counts of all three); a 2,000-line quote written as PDF beside the
+// converter on its lines as CSV; a custom report text of a megabyte, in lines and as one unbroken
+// run; and the statement of a supplier with 500 rows in a book of 50,000 bills, gathered through
+// the bills look-up table beside a scan of every bill.
 #include <benchmark/benchmark.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -25,6 +27,7 @@
 #include "layout/document_pages.h"
 #include "layout/report_pages.h"
 #include "layout/supplier_statement_page.h"
+#include "reports/report_html.h"
 #include "reports/report_table.h"
 
 namespace {
@@ -33,8 +36,8 @@ std::string g_home;
 std::string g_business;
 LProfile g_profile;
 
-constexpr int kReportRows = 10000;     // 200 pages of 50 rows as the office suite prints them
-constexpr int kReportPageRows = 3600;  // 200 of this composer's pages (18 rows each)
+constexpr int kReportRows = 12000;
+constexpr int kReportQuarterRows = 2389;  // ten weeks of a book of 50,000 invoices
 constexpr int kQuoteLines = 2000;
 constexpr int kBills = 50000;
 constexpr int kBillPayments = 2000;
@@ -56,27 +59,39 @@ int PdfPages(const std::string& path) {
   return pages;
 }
 
-// The median of three runs of the office suite's headless converter on the CSV (0 when it is not
-// installed or fails).
-double OfficeSeconds(const std::string& csv) {
-  if (access("/usr/bin/soffice", X_OK) != 0) return 0;
-  const std::string out = g_home + "/office";
-  mkdir(out.c_str(), 0700);
-  const std::string profile = "-env:UserInstallation=file://" + g_home + "/office-profile";
+// The median of three runs of the command (0 when its program is not installed or it fails).
+double PeerSeconds(const std::vector<std::string>& argv) {
+  if (access(argv[0].c_str(), X_OK) != 0) return 0;
   std::vector<double> runs;
   for (int i = 0; i < 3; ++i) {
-    const double s = LBenchRunSeconds(
-        {"/usr/bin/soffice", profile, "--headless", "--convert-to", "pdf", "--outdir", out, csv});
+    const double s = LBenchRunSeconds(argv);
     if (s < 0) return 0;
     runs.push_back(s);
   }
   return Median(runs);
 }
 
-const LReportColumn kReportColumns[] = {
-    {"Date", 10, 0, kReportAlignLeft, 0},     {"Invoice", 8, 0, kReportAlignLeft, 0},
-    {"Customer", 22, 0, kReportAlignLeft, 1}, {"Item", 10, 0, kReportAlignLeft, 0},
-    {"Total", 11, 0, kReportAlignRight, 0},   {"Balance", 11, 0, kReportAlignRight, 0},
+// The office suite's headless converter on the CSV; the PDF lands in g_home/office.
+double OfficeSeconds(const std::string& csv) {
+  const std::string out = g_home + "/office";
+  mkdir(out.c_str(), 0700);
+  const std::string profile = "-env:UserInstallation=file://" + g_home + "/office-profile";
+  return PeerSeconds({"/usr/bin/soffice", profile, "--headless", "--convert-to", "pdf", "--outdir", out, csv});
+}
+
+// Headless Chromium printing the HTML file to pdf.
+double ChromiumSeconds(const std::string& html, const std::string& pdf) {
+  return PeerSeconds({"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                      "--disable-background-networking", "--user-data-dir=" + g_home + "/chromium-profile",
+                      "--no-pdf-header-footer", "--print-to-pdf=" + pdf, "file://" + html});
+}
+
+// The invoices report's column table.
+const LReportColumn kInvoiceColumns[] = {
+    {"Date", 11, 0, kReportAlignLeft, 0},     {"Invoice", 7, 0, kReportAlignLeft, 0},
+    {"Customer", 7, 0, kReportAlignLeft, 1},  {"Salesperson", 11, 0, kReportAlignLeft, 1},
+    {"Status", 10, 0, kReportAlignLeft, 0},   {"Shipping", 9, 0, kReportAlignLeft, 0},
+    {"Tax", 12, 0, kReportAlignRight, 0},     {"Amount", 10, 0, kReportAlignRight, 1},
     kReportColumnsEnd,
 };
 
@@ -100,16 +115,6 @@ void Setup() {
   }
   LBenchWriteFile(g_business + "/Quotes/Q1.dat", quote);
   LBenchWriteFile(g_home + "/quote.csv", csv);
-  // The reports' rows as CSV.
-  for (int rows : {kReportPageRows, kReportRows}) {
-    csv = "Date,Invoice,Customer,Item,Total,Balance\n";
-    for (int i = 1; i <= rows; ++i) {
-      snprintf(text, sizeof text, "03/05/2099,%d,Customer %d of the harbour,PB22,$%d.%02d,$%d.%02d\n", 1000 + i,
-               i % 700, i % 9000, i % 100, i % 9000, i % 100);
-      csv += text;
-    }
-    LBenchWriteFile(g_home + "/report" + std::to_string(rows) + ".csv", csv);
-  }
   // The suppliers; "Timber Mills" has 400 of the bills (March 2026) and 100 of the payments.
   char path[512], body[256];
   for (int s = 0; s < kSuppliers; ++s) {
@@ -138,18 +143,24 @@ void Setup() {
 
 void BM_ReportPagesToPdf(benchmark::State& state) {
   Setup();
-  LReportTable report(&g_profile, kReportColumns, true, true);
+  LBenchWriteFile(g_business + "/Misc/Options.dat", "PaperSize=1");  // Letter
+  LReportTable report(&g_profile, kInvoiceColumns, true, true);
   report.Title = "Invoices Report";
   report.SubtitleLabel = "Period:";
-  report.Subtitle = "01/01/2099 to 12/31/2099";
-  char number[32], customer[64], amount[32];
+  report.Subtitle = "01/01/2022 to 03/11/2022";
+  report.Landscape = true;
+  static const char* const statuses[] = {"Paid", "Not Paid", "Partially Paid"};
+  char date[16], number[32], customer[64], amount[32];
   const int rowCount = static_cast<int>(state.range(0));
-  for (int i = 1; i <= rowCount; ++i) {
-    snprintf(number, sizeof number, "%d", 1000 + i);
-    snprintf(customer, sizeof customer, "Customer %d of the harbour", i % 700);
-    snprintf(amount, sizeof amount, "$%d.%02d", i % 9000, i % 100);
-    report.AddRow(kReportRowData, 0, 0, false, {"03/05/2099", number, customer, "PB22", amount, amount});
+  for (int i = 0; i < rowCount; ++i) {
+    snprintf(date, sizeof date, "2022-%02d-%02d", 1 + i * 12 / rowCount, 1 + i % 28);
+    snprintf(number, sizeof number, "%d", 10000 + i);
+    snprintf(customer, sizeof customer, "Customer %d", 1 + i % 200);
+    snprintf(amount, sizeof amount, "$%d.%02d", 10 + i * 7919 % 9000, i % 100);
+    report.AddRow(kReportRowData, 0, 0, false,
+                  {date, number, customer, i % 5 ? "Ann Baker" : "", statuses[i % 3], "$0.00", "$0.00", amount});
   }
+  report.AddTotalRow({"Total", "", "", "", "", "", "$0.00", "$12,345,678.00"});
   LReportPrintJob job;
   job.business = &g_profile;
   job.report = &report;
@@ -157,17 +168,31 @@ void BM_ReportPagesToPdf(benchmark::State& state) {
   std::vector<double> runs;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!WriteReportPdfFile(job, path.c_str())) state.SkipWithError("the PDF was not written");
+    if (!WriteBrowserReportPdfFile(job, path.c_str())) state.SkipWithError("the PDF was not written");
     runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   const double ours = Median(runs);
-  const double office = OfficeSeconds(g_home + "/report" + std::to_string(rowCount) + ".csv");
   state.counters["median_s"] = ours;
-  state.counters["office_median_s"] = office;
-  state.counters["ratio"] = office > 0 && ours > 0 ? office / ours : 0;
   state.counters["pages"] = PdfPages(path);
+
+  // The peers on the report's own CSV and HTML.
+  const std::string stem = g_home + "/invoices" + std::to_string(rowCount);
+  if (!report.WriteCsvFile((stem + ".csv").c_str())) state.SkipWithError("the CSV was not written");
+  LLongString html;
+  html.Append("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>");
+  WriteReportHtml(report, html);
+  html.Append("</body></html>");
+  LBenchWriteFile(stem + ".html", html.c_str());
+  const double office = OfficeSeconds(stem + ".csv");
+  const double chromium = ChromiumSeconds(stem + ".html", stem + "-chromium.pdf");
+  state.counters["office_median_s"] = office;
+  state.counters["office_pages"] = office > 0 ? PdfPages(g_home + "/office/invoices" + std::to_string(rowCount) + ".pdf") : 0;
+  state.counters["chromium_median_s"] = chromium;
+  state.counters["chromium_pages"] = chromium > 0 ? PdfPages(stem + "-chromium.pdf") : 0;
+  state.counters["ours_per_chromium"] = chromium > 0 ? ours / chromium : 0;
+  unlink((g_business + "/Misc/Options.dat").c_str());
 }
-BENCHMARK(BM_ReportPagesToPdf)->Arg(kReportPageRows)->Arg(kReportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportPagesToPdf)->Arg(kReportQuarterRows)->Arg(kReportRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_QuoteToPdf(benchmark::State& state) {
   Setup();

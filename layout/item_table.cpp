@@ -469,11 +469,3 @@ void FitColumnsToWidth(const LReportTable& table, LColumnExtent* extents, int ro
     }
   }
 }
-
-void DrawReportTable(LLayoutPage page, const LReportTable& table, int* y, const DocumentPageMargins& margins,
-                     uint64_t* pageCounter) {
-  LColumnExtent extents[kMaxColumnExtents];
-  LayoutItemColumns(page, table, margins.side, margins.side, extents, nullptr, false);
-  FitColumnsToWidth(table, extents, margins.contentWidth);
-  DrawItemTable(page, table, y, margins, extents, pageCounter, 0, 0, table.ShowRules, nullptr, false);
-}

@@ -43,16 +43,9 @@ void DrawItemTable(LLayoutPage page, const LReportTable& table, int* y, const Do
 // paper and lose its last columns: the whole table is narrowed in proportion instead, and the
 // cells wrap within their narrower columns. Nothing changes for a table that fits.
 void FitColumnsToWidth(const LReportTable& table, LColumnExtent* extents, int room);
-// A report page's table: laid out between the side margins and drawn without a style.
-void DrawReportTable(LLayoutPage page, const LReportTable& table, int* y, const DocumentPageMargins& margins,
-                     uint64_t* pageCounter);
 
 inline void DrawItemTableOnPage(LPdfPaintDevice* d, const LReportTable& t, int* y, const DocumentPageMargins& m,
                                 const LColumnExtent* e, uint64_t* c, int totals, int footer, bool frame,
                                 const LTemplateRecord* s, bool small) {
   DrawItemTable(d, t, y, m, e, c, totals, footer, frame, s, small);
-}
-inline void DrawReportTableOnPage(LPdfPaintDevice* d, const LReportTable& t, int* y, const DocumentPageMargins& m,
-                                  uint64_t* c) {
-  DrawReportTable(d, t, y, m, c);
 }

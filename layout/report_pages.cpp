@@ -10,9 +10,9 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "layout/header_blocks.h"
-#include "layout/item_table.h"
 #include "layout/page_frame.h"
 #include "layout/page_numbers.h"
+#include "layout/report_table_layout.h"
 #include "output/template_style.h"
 #include "reports/report_table.h"
 
@@ -128,12 +128,8 @@ void ComposeReport(LLayoutPage page, const LReportPrintJob& job) {
   // Every page of a report carries its number, a report of one page too.
   uint64_t pageCounter = 1;
   if (job.report) {
-    LGuiFont body;
-    MakePageFont(&body, page, "Helvetica", 400, false, 14);
-    SelectFont(page, body);
     DrawReportTable(page, *job.report, &y, margins, &pageCounter);
     DrawPageNumber(page, *job.report, &pageCounter, margins, nullptr);
-    RestoreFont(page);
   }
   page.EndPage(nullptr);
 }

@@ -1,5 +1,5 @@
-# The CTest patterns of two groups of tests, sourced by the test command and CI. The tests that drive a
-# real browser run alone, since a browser starved of CPU by the rest of the suite can miss its time-outs.
+# The CTest patterns of two groups of tests, for a developer who runs a part of the suite (ctest -R or
+# -E "$browser"). The tests that drive a real browser, each against its own service:
 # shellcheck disable=SC2034
 browser='^((OAuthTest|SignInWindowTest|VatClientTest|SalesBrowserTest|CreditsBrowserTest|PurchasesBrowserTest|FormEditsBrowserTest|WebLookBrowserTest|LedgerBrowserTest|BudgetsMileageBrowserTest|ReportsBrowserTest|ReconciliationBrowserTest)\.|(Pages|Setup|ItemTable|ReportPeers|HostileHtml)Test\.Chromium)'
 # The sweeps that stop a process at every write of a recording and check what recovery finds. They

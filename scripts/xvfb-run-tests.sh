@@ -1,32 +1,70 @@
 #!/usr/bin/env bash
-# Runs a command on a private X display: Xvfb with the openbox window manager, both started here
-# and stopped when the command ends. GTK runs with the Adwaita theme, and any GTK or GLib warning
-# ends the program (G_DEBUG=fatal-warnings), so a critical warning fails the test that caused it.
+# Runs a command on an X display of its own: an Xvfb server on the first free display number (the
+# server picks it and holds its lock, so two runs started at once never share one), the openbox
+# window manager on it and a session bus of its own (dbus-run-session), all started here and
+# stopped when the command ends. GTK runs with the Adwaita theme, and any GTK or GLib warning ends
+# the program (G_DEBUG=fatal-warnings), so a critical warning fails the test that caused it.
+#
+# Every GTK test is run through this script by CTest, one display per test, so the GTK tests run
+# in parallel like the others. A GoogleTest listing (--gtest_list_tests, which CTest asks for when
+# it looks for the tests of a program) needs no display and runs as it is.
 # Usage: xvfb-run-tests.sh COMMAND [ARGS...]
 set -euo pipefail
-display_number=${QM_XVFB_DISPLAY:-$((90 + RANDOM % 400))}
-while [ -e "/tmp/.X11-unix/X${display_number}" ] || [ -e "/tmp/.X${display_number}-lock" ]; do
-  display_number=$((display_number + 1))
+for arg in "$@"; do
+  [ "$arg" = --gtest_list_tests ] && exec "$@"
 done
-Xvfb ":${display_number}" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-cleanup() {
-  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-export DISPLAY=":${display_number}"
-for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.1
-done
+
 # GTK's own settings (the colour chooser's custom colours) stay in memory, not the machine's store.
 export GTK_THEME=Adwaita G_DEBUG=fatal-warnings NO_AT_BRIDGE=1 QM_REQUIRE_DISPLAY=1 GSETTINGS_BACKEND=memory
-"$@"
+# The test command keeps the GTK tests' screenshots in one folder (QM_GTK_SCREENSHOT_DIR).
+[ -n "${QM_GTK_SCREENSHOT_DIR:-}" ] && export QM_SCREENSHOT_DIR="$QM_GTK_SCREENSHOT_DIR"
+# The caches of GTK and the font libraries live as long as the process: LeakSanitizer is told so.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/tests/support/lsan_gtk.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/qm-display.XXXXXX")
+xvfb_pid=
+wm_pid=
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+# Xvfb writes the number of the display it took to the pipe once it accepts clients. The X servers
+# started by this script take their numbers one at a time: two servers looking for a free number at
+# the same moment can each take the other's half-written lock file for a stale one and remove it.
+mkfifo "$runtime/display"
+exec 9>/tmp/.qm-xvfb-start.lock
+flock 9
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" 9>&- >"$runtime/xvfb.log" 2>&1 &
+xvfb_pid=$!
+if ! read -r display_number <"$runtime/display" || [ -z "$display_number" ]; then
+  echo "xvfb-run-tests.sh: Xvfb did not start:" >&2
+  cat "$runtime/xvfb.log" >&2
+  exit 1
+fi
+flock -u 9
+exec 9>&-
+export DISPLAY=":${display_number}"
+unset WAYLAND_DISPLAY
+
+# The window manager is up once it names itself on the display.
+openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
+wm_pid=$!
+until wmctrl -m >/dev/null 2>&1; do
+  if ! kill -0 "$wm_pid" 2>/dev/null; then
+    echo "xvfb-run-tests.sh: openbox did not start on $DISPLAY:" >&2
+    cat "$runtime/openbox.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+
+# The notification tests put a mock notification server on the bus, which only a private bus allows.
+export QM_PRIVATE_SESSION_BUS=1
+status=0
+dbus-run-session -- "$@" || status=$?
+exit "$status"

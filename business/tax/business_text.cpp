@@ -246,7 +246,12 @@ void FormatMoneyText(const LProfile& profile, int64_t amount, LShortString& out,
   FormatMoneyText(profile.m_regional, amount, out, suffix, decimals, style);
 }
 
-bool ParseMoneyTextChecked(const LRegionalSettings& settings, const char* text, int64_t* amount, int* decimalsUsed) {
+namespace {
+
+// The money reader of both entry points; strict refuses what the lenient read skips (characters
+// that are no part of an amount, thousands symbols out of their groups, parentheses).
+bool ReadMoneyText(const LRegionalSettings& settings, const char* text, int64_t* amount, int* decimalsUsed,
+                   bool strict) {
   constexpr int kMostFractionDigits = 5;
   const int currencyDigits = Clamp(settings.m_currencyDigits, 0, LRegionalSettings::kMaxCurrencyDigits);
   *amount = 0;
@@ -254,6 +259,13 @@ bool ParseMoneyTextChecked(const LRegionalSettings& settings, const char* text, 
   std::string_view input(text ? text : "");
   std::string_view symbol = settings.m_currencySymbol.View();
   const char decimalByte = settings.m_decimalSymbol.IsEmpty() ? 0 : settings.m_decimalSymbol.c_str()[0];
+  std::string_view thousands = settings.m_thousandsSymbol.View();
+  if (!thousands.empty() && thousands[0] == decimalByte) thousands = std::string_view();
+  int groupDigits = 0;   // digits of the whole part since its last thousands symbol
+  int separators = 0;    // thousands symbols read
+  // The group before the decimal symbol or the end: three digits once a thousands symbol stood.
+  auto groupsEnd = [&]() { return separators == 0 || groupDigits == 3; };
+  bool opened = false, closed = false;
 
   unsigned __int128 units = 0;
   int unitDigits = 0;
@@ -269,11 +281,26 @@ bool ParseMoneyTextChecked(const LRegionalSettings& settings, const char* text, 
       i += symbol.size() - 1;
       continue;
     }
+    if (!thousands.empty() && input.substr(i, thousands.size()) == thousands) {
+      // A blank thousands symbol next to no digit is a blank.
+      const bool betweenDigits = anyDigit && !inFraction && i + thousands.size() < input.size() &&
+                                 input[i + thousands.size()] >= '0' && input[i + thousands.size()] <= '9';
+      if (strict && (betweenDigits || static_cast<unsigned char>(thousands[0]) > 32)) {
+        if (!betweenDigits || groupDigits == 0 || groupDigits > 3 || (separators > 0 && groupDigits < 2)) return false;
+        ++separators;
+        groupDigits = 0;
+      }
+      i += thousands.size() - 1;
+      continue;
+    }
     char c = input[i];
-    if (static_cast<unsigned char>(c) > 32) anyContent = true;
+    if (static_cast<unsigned char>(c) <= 32) continue;
+    anyContent = true;
+    if (closed) return false;  // nothing but blanks and the symbol after ')'
     if (c >= '0' && c <= '9') {
       anyDigit = true;
       if (!inFraction) {
+        ++groupDigits;
         // Leading zeros count for nothing; 15 significant digits are past the cap already.
         if (unitDigits > 0 || c != '0') {
           if (unitDigits < 15) units = units * 10 + static_cast<unsigned>(c - '0');
@@ -285,14 +312,25 @@ bool ParseMoneyTextChecked(const LRegionalSettings& settings, const char* text, 
       } else {
         break;  // the scan ends after the fifth fraction digit
       }
-    } else if (c == '-') {
-      if (anyDigit) return false;
-      negative = true;
+    } else if (c == '-' || (strict && c == '+')) {
+      if (anyDigit || (strict && negative)) return false;
+      negative = c == '-';
+    } else if (!strict && c != decimalByte) {
+      continue;  // the lenient read skips any other character
+    } else if (c == '(') {
+      if (anyDigit || opened || negative) return false;
+      opened = negative = true;
+    } else if (c == ')') {
+      if (!opened || !anyDigit) return false;
+      closed = true;
     } else if (decimalByte && c == decimalByte) {
-      if (inFraction) return false;
+      if (inFraction || !groupsEnd()) return false;
       inFraction = true;
+    } else {
+      return false;
     }
   }
+  if (opened != closed || (!inFraction && !groupsEnd())) return false;
   if (!anyDigit) return !anyContent;
   const unsigned __int128 cap = static_cast<unsigned __int128>(LRegionalSettings::kMoneyCap);
   if (unitDigits > 14) units = cap;
@@ -309,10 +347,16 @@ bool ParseMoneyTextChecked(const LRegionalSettings& settings, const char* text, 
   return true;
 }
 
+}  // namespace
+
+bool ParseMoneyTextChecked(const LRegionalSettings& settings, const char* text, int64_t* amount, int* decimalsUsed) {
+  return ReadMoneyText(settings, text, amount, decimalsUsed, true);
+}
+
 int64_t ParseMoneyText(const LRegionalSettings& settings, const char* text, int* decimalsUsed) {
   int64_t amount = 0;
   int used = 0;
-  if (!ParseMoneyTextChecked(settings, text, &amount, &used)) amount = 0;
+  if (!ReadMoneyText(settings, text, &amount, &used, false)) amount = 0;
   if (decimalsUsed) *decimalsUsed = used;
   return amount;
 }

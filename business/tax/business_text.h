@@ -51,15 +51,21 @@ void FormatMoneyText(const LRegionalSettings& settings, int64_t amount, LShortSt
 void FormatMoneyText(const LProfile& profile, int64_t amount, LShortString& out, const char* suffix, int decimals,
                      LMoneyTextStyle style);
 
-// Reads a typed money or unit-value text: the currency symbol and every byte that is no digit,
-// '-' or decimal symbol are skipped; a '-' before the first digit makes it negative; up to five
-// fraction digits are read. The result is scaled by 10^decimalsUsed, decimalsUsed being the
-// larger of the fraction digits read and the currency digits, and capped at 10^13 either way.
-// False, with *amount 0 and *decimalsUsed the currency digits, for text that is no amount: a
-// '-' after a digit, a second decimal symbol, or non-blank text without digits.
+// Reads a typed money or unit-value text: blanks, the currency symbol and the thousands symbols
+// (which must stand in the whole part between groups of digits: one to three before the first,
+// two or three between two, three after the last) are skipped; a '-' or '+'
+// before the first digit gives the sign, and so does a '(' before it closed by a ')' after it; up
+// to five fraction digits are read. The result is scaled by 10^decimalsUsed, decimalsUsed being
+// the larger of the fraction digits read and the currency digits, and capped at 10^13 either way.
+// False, with *amount 0 and *decimalsUsed the currency digits, for text that is no amount: any
+// other character ("12,5x"), thousands symbols out of their groups ("12,5" where ',' groups
+// thousands), a sign after a digit, a second decimal symbol, or non-blank text without digits.
 [[nodiscard]] bool ParseMoneyTextChecked(const LRegionalSettings& settings, const char* text, int64_t* amount,
                                          int* decimalsUsed);
-// ParseMoneyTextChecked's amount, 0 for text that is no amount.
+// The lenient read of a text shown back as it is read (a desktop cell formatted as the user types):
+// ParseMoneyTextChecked's rules, but characters that are no part of an amount are skipped and the
+// thousands symbols are not checked ("EUR 3" is 3.00). 0 for text that is no amount even so.
+// Whatever is stored or recorded is checked with ParseMoneyTextChecked.
 int64_t ParseMoneyText(const LRegionalSettings& settings, const char* text, int* decimalsUsed);
 int64_t ParseMoneyText(const LProfile& profile, const char* text, int* decimalsUsed);
 

@@ -6,7 +6,8 @@
 //
 // MODE "load" (for the benchmark) opens PATH five times and prints "DCL" and the median time to
 // DOMContentLoaded in milliseconds; EMAIL "-" skips the logon (a peer serving a plain file).
-// MODE "plain" (default) works in the business's "." decimals and records the invoice, printing
+// MODE "expired" ends the session (PATH: the session folder) while an invoice is typed and logs on
+// again in place. MODE "plain" (default) works in the business's "." decimals and records the invoice, printing
 // "SHOWN " and the total line it showed; MODE "comma" expects "," as decimal point and "." for
 // thousands. Prints "PASS ..." or "FAIL ..." lines and exits 0 only when nothing failed.
 import { chromium } from 'playwright-core';
@@ -56,6 +57,53 @@ if (mode === 'load') {
   process.exit(failures ? 1 : 0);
 }
 
+if (mode === 'expired') {
+  // The session ends while an invoice is typed (PATH is the service's session folder, whose files
+  // are removed as the clean-up removes those of expired sessions). Record then says so, offers a
+  // logon in place, keeps what was typed, and after the logon records the invoice once.
+  await page.goto(base + '/invoiceprop');
+  await page.locator('[id="109"]').fill('Acme');
+  await page.locator('[id="109"]').dispatchEvent('change');
+  await page.click('[id="148"]');
+  await page.locator('[id="401"]').fill('WIDGET');
+  await page.locator('[id="401"]').press('Tab');
+  await page.locator('[id="400"]').fill('3');
+  await page.locator('[id="400"]').press('Tab');
+  await page.locator('[id="155"]').fill('Typed before the session ended');
+  const { readdirSync, unlinkSync } = await import('node:fs');
+  for (const name of readdirSync(path)) if (name.endsWith('.sess')) unlinkSync(`${path}/${name}`);
+  await page.click('input[name=submit][value=Record]');
+  const ended = page.locator('#sessionEnded');
+  await ended.waitFor({ timeout: 10000 }).catch(() => {});
+  check((await ended.innerText().catch(() => '')).startsWith('Your session has ended, so this form was not saved.'),
+        'Record says the session ended', await page.locator('body').innerText());
+  const kept = [await page.locator('[id="109"]').inputValue(), await page.locator('[id="401"]').inputValue(),
+                await page.locator('[id="400"]').inputValue(), await page.locator('[id="155"]').inputValue()];
+  check(kept.join('|') === 'Acme|WIDGET|3|Typed before the session ended', 'what was typed is kept', kept.join('|'));
+  check(await page.evaluate(() => document.activeElement && document.activeElement.id) === 'relogonemail',
+        'the logon in place has the focus');
+  await page.screenshot({ path: `${outDir}/session-ended.png`, fullPage: true });
+  // A wrong password says so and logs nobody on.
+  await page.locator('#relogonemail').fill(email);
+  await page.locator('#relogonpassword').fill('not the password');
+  await page.click('#relogon');
+  await page.waitForFunction(() => /Logon failed/.test(document.getElementById('relogonstatus').textContent), null, { timeout: 10000 })
+      .then(() => check(true, 'a wrong password is refused in place'),
+            async () => check(false, 'a wrong password is refused in place', await page.locator('#sessionEnded').innerText()));
+  await page.locator('#relogonpassword').fill(password);
+  await page.locator('#relogonpassword').press('Enter');
+  await page.waitForFunction(() => /logged on again/.test(document.getElementById('sessionEnded').textContent), null, { timeout: 10000 })
+      .then(() => check(true, 'logged on again in place'),
+            async () => check(false, 'logged on again in place', await page.locator('#sessionEnded').innerText()));
+  const still = [await page.locator('[id="401"]').inputValue(), await page.locator('[id="400"]').inputValue(),
+                 await page.locator('[id="155"]').inputValue()];
+  check(still.join('|') === 'WIDGET|3|Typed before the session ended', 'the form is as typed after the logon', still.join('|'));
+  await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit' }), page.click('input[name=submit][value=Record]')]);
+  check(/invoicelist/.test(page.url()), 'recorded after the logon', page.url());
+  await browser.close();
+  process.exit(failures ? 1 : 0);
+}
+
 if (mode === 'invoice') {
   // The invoice page: the customer's look-up fills the address, an item row, the totals, Record.
   await page.goto(base + '/invoiceprop');
@@ -80,9 +128,49 @@ if (mode === 'invoice') {
   await page.waitForFunction((was) => document.activeElement && document.activeElement.id != was, focused, { timeout: 5000 })
       .then(() => check(/invoiceprop/.test(page.url()), 'Enter moves to the next cell', page.url()),
             () => check(false, 'Enter moves to the next cell', page.url()));
+  // A price or quantity that is no number in the business's symbols is refused at its field and
+  // keeps its text; its line counts as nothing, and the totals follow the lines shown.
+  const enter = async (id, text) => {
+    await page.locator(`[id="${id}"]`).fill(text);
+    await page.locator(`[id="${id}"]`).press('Tab');
+  };
+  const message = (id) => page.locator(`[id="${id}"] + .fielderror[role=alert]`).textContent({ timeout: 3000 }).catch(() => null);
+  const totalBecomes = (text, what) => page.waitForFunction((t) => document.getElementById('textt').innerText == t, text, { timeout: 5000 })
+      .then(() => check(true, what), async () => check(false, what, await page.locator('#textt').innerText()));
+  for (const [id, typed, said] of [['403', '12,5x', 'Please enter a proper "UnitValue".'],
+                                   ['403', '12,5', 'Please enter a proper "UnitValue".'],
+                                   ['400', 'abc', 'Please enter a valid item quantity.']]) {
+    await enter(id, typed);
+    check(await message(id) === said, `"${typed}" is refused at its field`, await message(id));
+    check(await page.locator(`[id="${id}"]`).inputValue() === typed, `"${typed}" keeps its text`);
+    check(await page.locator('[id="406"]').inputValue() === '$0.00', `the line of "${typed}" counts as nothing`,
+          await page.locator('[id="406"]').inputValue());
+    await totalBecomes('Total:$0.00', `the totals follow the line of "${typed}"`);
+    await enter(id, id === '403' ? '$10.00' : '1');
+    check(await message(id) === null, `the message of "${typed}" goes with a proper number`, await message(id));
+    await totalBecomes('Total:$10.83', `the totals follow the mended line of "${typed}"`);
+  }
+  // An impossible date is refused at its field as soon as it is typed.
+  const date = await page.locator('[id="213"]').inputValue();
+  await enter('213', '2026-02-30');
+  check(await message('213') === 'Please enter a valid "date".', 'an impossible date is refused at its field', await message('213'));
+  await enter('213', date);
+  check(await message('213') === null, 'a real date takes the message away', await message('213'));
   // The list page is another page's; only the way there is looked at.
   await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit' }), page.click('input[name=submit][value=Record]')]);
   check(/invoicelist/.test(page.url()), 'recorded and gone to the list', page.url());
+  // Back to the recorded form and Record again: nothing is recorded twice, and the page says which
+  // invoice the form became, with a link to it.
+  await page.goBack();
+  await page.click('input[name=submit][value=Record]');
+  const again = page.locator('#errorTag');
+  await again.waitFor({ timeout: 5000 }).catch(() => {});
+  const said = await again.innerText().catch(() => '');
+  const recordedNumber = (said.match(/already recorded as invoice (\S+)\./) || [])[1];
+  check(!!recordedNumber && said.indexOf('Nothing was recorded again.') > 0, 'Record again says the form was already recorded', said);
+  const href = await again.locator('a').getAttribute('href').catch(() => null);
+  check(href === `invoiceprop?type=recorded&id=${recordedNumber}`, 'with a link to the invoice', href);
+  console.log(`AGAIN ${recordedNumber}`);
   await browser.close();
   process.exit(failures ? 1 : 0);
 }

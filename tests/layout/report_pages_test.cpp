@@ -278,7 +278,10 @@ TEST_F(ReportPagesTest, TheCanvasPagesAreThePdfsPages) {
   Gray raster = Rasterise(pdf, 1, 72, PathOf("canvas-ref"));
   ASSERT_GT(raster.width, 0);
   double ink = 0;
-  EXPECT_LT(BlockDifference(canvas, raster, 8, &ink), 0.02);
+  // At the best shift of up to a pixel: the PDF's pages begin translated by half a unit.
+  double differing = 1;
+  for (int d = 0; d < 4; ++d) differing = std::min(differing, BlockDifference(canvas, raster, 8, &ink, d % 2, d / 2));
+  EXPECT_LT(differing, 0.02);
   EXPECT_GT(ink, 0.02) << "the canvas page is blank";
 }
 

@@ -115,9 +115,30 @@ void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, co
   page.Redirect(target.c_str());
 }
 
+void LNoteRecordedForm(LWebRequest& request, const char* workingDraft, const char* text, const char* link) {
+  request.Session().SetValue("recordedform", workingDraft);
+  request.Session().SetValue("recordedpage", request.PageName());
+  request.Session().SetValue("recordedtext", text);
+  request.Session().SetValue("recordedlink", link);
+}
+
+bool LShowAlreadyRecorded(LWebFormPage& page, bool blank) {
+  LWebRequest& request = page.Request();
+  const std::string form = request.Session().GetValue("recordedform");
+  const bool same = !form.empty() && form == request.Param("id");
+  if (!same && !(blank && strcmp(request.Session().GetValue("recordedpage"), request.PageName()) == 0)) return false;
+  const std::string text = request.Session().GetValue("recordedtext");
+  if (text.empty()) return false;
+  page.ShowFormError(("This form was already recorded as " + text + ". Nothing was recorded again.").c_str(),
+                     ("Open " + text).c_str(), request.Session().GetValue("recordedlink"));
+  return true;
+}
+
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate) {
   LWebRequest& request = page.Request();
   const std::string id = request.Param("id");
+  if (page.IsBusinessOpen() && !id.empty() && id != LSessionDraftOf(request, kind) && LShowAlreadyRecorded(page, false))
+    return false;
   if (!page.IsBusinessOpen() || id.empty() || id != LSessionDraftOf(request, kind)) {
     // A form whose working draft could not be saved is not out of date: say why it failed.
     const std::string cause = page.IsBusinessOpen() ? LBusinessWriteFailure(page.Business()) : "";

@@ -17,8 +17,9 @@
 LWebFormPage::LWebFormPage(LWebRequest& request, int width) : LWebPage(request, ""), formWidth(width) {
   AddScriptFormat(
       "function CmSubmit() {window.onbeforeunload = null;DisableSubmits(true);SimpleAjaxCall('%V', "
-      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), HandleAjaxJSReturn, function() { "
-      "DisableSubmits(false); }, function() { DisableSubmits(false); }, 1200000);return false;}",
+      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), HandleAjaxJSReturn, function(status, "
+      "req) { DisableSubmits(false); LFormSubmitFailed(status, req); }, function() { DisableSubmits(false); "
+      "LFormSubmitFailed(0, null); }, 1200000);return false;}",
       request.PageName());
   AddScriptText(
       "function DisableSubmits(bDisable) {submits = document.getElementsByName('submit');for (i = 0; i < "
@@ -153,6 +154,8 @@ void LWebFormPage::WriteForm() {
       end = std::min(text.find('\n', start), text.size());
       m_request.Printf(start ? "<br>%H" : "%H", text.substr(start, end - start).c_str());
     }
+    if (!m_formErrorLink.IsEmpty())
+      m_request.Printf(" <a href='%A'>%H</a>", m_formErrorLink.c_str(), m_formErrorLinkText.c_str());
     m_request.Printf("</div>");
   }
   if (centred) m_request.Printf("<div class=centerwrapper>");
@@ -348,8 +351,11 @@ void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message)
       message, idText);
 }
 
-void LWebFormPage::ShowFormError(const char* message) {
+void LWebFormPage::ShowFormError(const char* message, const char* linkText, const char* href) {
   m_formError.AssignText(message);
+  const bool link = linkText && *linkText && href && *href;
+  m_formErrorLinkText.Assign(link ? linkText : "");
+  m_formErrorLink.AssignText(link ? LSafeReturnTarget(m_request, href) : "");
   if (!m_submitted) return;  // shown by WriteForm, as above
   m_request.PrintfShortTimeout(
       "var it = document.getElementById('invalidTag');\n"
@@ -363,6 +369,11 @@ void LWebFormPage::ShowFormError(const char* message) {
       "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
       "inner.appendChild(document.createElement('br')); inner.appendChild(document.createTextNode(parts[i])); }\n",
       message);
+  if (!m_formErrorLink.IsEmpty())
+    m_request.PrintfShortTimeout(
+        "inner.appendChild(document.createTextNode(' ')); var link = document.createElement('a');\n"
+        "link.href = \"%V\"; link.textContent = \"%V\"; inner.appendChild(link);\n",
+        m_formErrorLink.c_str(), m_formErrorLinkText.c_str());
 }
 
 // ---- Field builders ----

@@ -82,7 +82,8 @@ class LWebFormPage : public LWebPage {
   // ---- Errors ----
   void SetFieldError(int id, const char* message);
   void ShowFieldErrorScript(const char* idText, const char* message);
-  void ShowFormError(const char* message);
+  // The form's error; with a link, the text linkText leading to href (a page of this site) after it.
+  void ShowFormError(const char* message, const char* linkText = nullptr, const char* href = nullptr);
   int InvalidField() const { return m_invalidField; }
   // LReadPostedFormBase; when the posted base does not read, shows the refusal for the record's
   // kind `what` ("vehicle") and returns false.
@@ -118,6 +119,8 @@ class LWebFormPage : public LWebPage {
   std::unique_ptr<LWebSubmitButton> m_buttons;
   LStringMap m_titles;
   LLongString m_formError;
+  LShortString m_formErrorLinkText;
+  LLongString m_formErrorLink;
   int m_invalidField = kNoInvalidField;
   LLongString m_fieldError;
   bool m_redirected = false;

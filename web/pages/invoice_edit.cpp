@@ -392,6 +392,10 @@ bool InvoicePropPage::OnSubmit() {
   if (IsDraftNumber(m_profile, oldId.c_str())) LDeleteDraftOf(m_profile, kLDraftInvoice, oldId.c_str(), false);
   LClearSessionDraft(m_request);
   LNoteSavedDocument(m_request, "invoicelist", result.number.c_str());
+  LLongString recorded;
+  recorded.AppendFormat("invoiceprop?type=recorded&id=%U", result.number.c_str());
+  LNoteRecordedForm(m_request, working.c_str(), (std::string("invoice ") + result.number.c_str()).c_str(),
+                    recorded.c_str());
   LLongString next;
   if (pressed == "Record and Pay") {
     next.AppendFormat("invoicepay?id=%U", result.number.c_str());

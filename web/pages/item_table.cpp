@@ -3,6 +3,8 @@
 // fields, then the posted rows read into lines, their checks and the filling of one row.
 #include "web/pages/item_table.h"
 
+#include "web/pages/document_form.h"
+
 
 #include <cmath>
 #include <cstring>
@@ -340,6 +342,9 @@ bool LCheckPostedItemRows(LProfile& profile, const LPostedItemRows& rows, LShort
 
 bool LWebSessionFormPage::ValidateItemRows(LPostedItemRows& rows) {
   LShortString message;
+  if (LReadPostedItemRows(m_profile, m_request.Params(), rows, message) && !rows.filled &&
+      LShowAlreadyRecorded(*this, true))
+    return false;
   if (!LReadPostedItemRows(m_profile, m_request.Params(), rows, message) ||
       !LCheckPostedItemRows(m_profile, rows, message)) {
     // The form error is one line.

@@ -1,5 +1,7 @@
 // Asynchronous requests of the pages: SimpleAjaxCall posts URL-encoded parameters to a page,
-// GetParams and GetArg collect form values, HandleAjaxJSReturn runs a script reply.
+// GetParams and GetArg collect form values, HandleAjaxJSReturn runs a script reply, and
+// LFormSubmitFailed says on the form why a submission got no answer, offering a logon in place
+// when the session ended.
 function SimpleAjaxCall(url, parameters, onSuccess, onError, onTimeout, timeoutMs) {
   var req = new XMLHttpRequest();
   var finished = false;
@@ -11,7 +13,7 @@ function SimpleAjaxCall(url, parameters, onSuccess, onError, onTimeout, timeoutM
     finished = true;
     if (timer) clearTimeout(timer);
     if (req.status == 200) { if (onSuccess) onSuccess(req.responseText); }
-    else if (onError) onError(req.status);
+    else if (onError) onError(req.status, req);
   };
   if (timeoutMs) {
     timer = setTimeout(function() {
@@ -46,4 +48,119 @@ function GetParams(formId) {
 
 function HandleAjaxJSReturn(text) {
   if (text) (new Function(text))();
+}
+
+// ---- A submission that got no answer ----
+
+// The message box above the form (made when missing), emptied.
+function LFormMessageBox(id) {
+  var box = document.getElementById(id);
+  if (!box) {
+    box = document.createElement('div');
+    box.id = id;
+    box.className = 'formerror';
+    box.setAttribute('role', 'alert');
+    var form = document.getElementById('dialogform');
+    var at = document.getElementById('dialogcontainer') || form;
+    if (at && at.parentNode) at.parentNode.insertBefore(box, at); else document.body.insertBefore(box, document.body.firstChild);
+  }
+  box.textContent = '';
+  box.hidden = false;
+  return box;
+}
+
+function LAppendText(parent, tag, text) {
+  var e = document.createElement(tag);
+  e.textContent = text;
+  parent.appendChild(e);
+  return e;
+}
+
+// Called with the status (0 when nothing answered) and the request of a failed form submission.
+function LFormSubmitFailed(status, req) {
+  if (req && req.getResponseHeader('X-Session-Ended')) { LOfferLogonInPlace(); return; }
+  var box = LFormMessageBox('errorTag');
+  box.textContent = status ?
+      'The server refused the form (' + status + '); nothing was saved. Reload the page to go on.' :
+      'The server did not answer; the form may not have been saved. Check your connection, then look at the list before you try again.';
+  box.scrollIntoView({block: 'nearest'});
+}
+
+// The token that every form of the page carries, replaced by the new session's.
+function LSetFormTokens(token) {
+  var fields = document.getElementsByName('csrftoken');
+  for (var i = 0; i < fields.length; i++) fields[i].value = token;
+}
+
+// The session ended while the form was open: the form stays as it is, and a logon form above it
+// logs on again in place. Then the page's own form is opened again in the new session (its
+// working draft and token) behind the scenes, and its fields are left as the user typed them.
+function LOfferLogonInPlace() {
+  var box = LFormMessageBox('sessionEnded');
+  LAppendText(box, 'p', 'Your session has ended, so this form was not saved. What you typed is still here: log on again, ' +
+                        'then press the button again.');
+  var fields = document.createElement('div');
+  fields.className = 'inlinelogon';
+  box.appendChild(fields);
+  var email = document.createElement('input');
+  email.type = 'email';
+  email.id = 'relogonemail';
+  email.autocomplete = 'username';
+  var password = document.createElement('input');
+  password.type = 'password';
+  password.id = 'relogonpassword';
+  password.autocomplete = 'current-password';
+  var labelEmail = LAppendText(fields, 'label', 'Email:');
+  labelEmail.htmlFor = email.id;
+  fields.appendChild(email);
+  var labelPassword = LAppendText(fields, 'label', 'Password:');
+  labelPassword.htmlFor = password.id;
+  fields.appendChild(password);
+  var button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'relogon';
+  button.textContent = 'Log On';
+  fields.appendChild(button);
+  var other = LAppendText(box, 'p', '');
+  var tab = LAppendText(other, 'a', 'Or log on in a new tab');
+  tab.href = 'logon';
+  tab.target = '_blank';
+  tab.rel = 'noopener';
+  var said = LAppendText(box, 'p', '');
+  said.id = 'relogonstatus';
+  var logOn = function() { LLogOnInPlace(email.value, password.value, said, box); };
+  button.addEventListener('click', logOn);
+  password.addEventListener('keydown', function(e) { if (e.key == 'Enter') { e.preventDefault(); logOn(); } });
+  box.scrollIntoView({block: 'nearest'});
+  email.focus();
+}
+
+function LLogOnInPlace(email, password, said, box) {
+  said.textContent = 'Logging on...';
+  var failed = function(text) { said.textContent = text; };
+  fetch('logon', {credentials: 'same-origin'}).then(function(r) { return r.text(); }).then(function(page) {
+    var token = (page.match(/name=csrftoken value='([^']*)'/) || [])[1] || '';
+    var body = '101=' + encodeURIComponent(email) + '&102=' + encodeURIComponent(password) +
+               '&submit=' + encodeURIComponent('  Login  ') + '&csrftoken=' + encodeURIComponent(token);
+    return fetch('logon', {method: 'POST', credentials: 'same-origin', body: body,
+                           headers: {'Content-Type': 'application/x-www-form-urlencoded'}});
+  }).then(function(r) {
+    if (r.status == 429) throw new Error('Too many logon attempts: wait a minute, then try again.');
+    return fetch(window.location.href, {credentials: 'same-origin'});
+  }).then(function(r) {
+    if (/\/(logon|chooseprofile)$/.test(new URL(r.url).pathname))
+      throw new Error('Logon failed. Please check the email address and the password.');
+    return r.text();
+  }).then(function(page) {
+    var opened = new DOMParser().parseFromString(page, 'text/html');
+    var token = opened.querySelector('#dialogform input[name=csrftoken]');
+    var id = opened.querySelector('#dialogform input[name=id]');
+    var here = document.querySelector('#dialogform input[name=id]');
+    if (!token) throw new Error('The form could not be opened again: log on in a new tab, then reload this page.');
+    LSetFormTokens(token.value);
+    if (id && here) here.value = id.value;
+    box.textContent = '';
+    LAppendText(box, 'p', 'You are logged on again. Press the button again to save the form.');
+    box.className = 'formnotice';
+  }).catch(function(e) { failed(e && e.message ? e.message : 'Logon failed.'); });
 }

@@ -217,16 +217,38 @@ function LFormatMoney(amount, digits, withSymbol) {
 function LLocaleFormatCurrencyToText(amount, digits) { return LFormatMoney(amount, digits, true); }
 function LLocaleFormatCurrencyToTextNoCurrencySymbol(amount, digits) { return LFormatMoney(amount, digits, false); }
 
-function IsNumber(text) {
-  text = String(text);
-  for (var i = 0; i < text.length; i++) {
-    var c = text.charAt(i);
-    if (!((c >= '0' && c <= '9') || c == cDecimalCharacter || c == szThousandsSymbol)) return false;
-  }
-  return true;
+// The numbers the server reads, in the business's symbols: thousands symbols only between groups
+// of the whole part (one to three digits before the first, three after the last; a money text may
+// have groups of two between, as some countries write), one decimal symbol, digits; a money text
+// may carry the currency symbol once, a sign before its digits or parentheses around them.
+// Anything else ("12,5x", "12,5" where ',' groups thousands) is no number.
+function LEscapeRe(text) { return String(text).replace(/[.*+?^${}()|[\]\\]/g, '\\$&'); }
+function LNumberRe(money) {
+  var t = szThousandsSymbol && szThousandsSymbol != cDecimalCharacter ? LEscapeRe(szThousandsSymbol) : '';
+  var d = LEscapeRe(cDecimalCharacter);
+  var whole = t ? '(?:\\d{1,3}(?:' + t + '\\d{' + (money ? '2,3' : '3') + '})*' + t + '\\d{3}|\\d+)' : '\\d+';
+  var number = '(?:' + whole + '(?:' + d + '\\d*)?|' + d + '\\d+)';
+  return new RegExp(money ? '^(?:[-+]? *' + number + '|\\( *' + number + ' *\\))$' : '^' + number + '$');
 }
-
-function IsCurrency(text) { return /[0-9]/.test(LRemoveAll(text, szCurrencySymbol)); }
+function IsNumber(text) {
+  text = trimAll(text);
+  return text === '' || LNumberRe(false).test(text);
+}
+function IsCurrency(text) {
+  text = String(text);
+  var at = szCurrencySymbol ? text.indexOf(szCurrencySymbol) : -1;
+  if (at >= 0) text = text.substring(0, at) + text.substring(at + szCurrencySymbol.length);
+  text = trimAll(text);
+  return LNumberRe(true).test(text);
+}
+// A date as the form stores it (year-month-day) that the calendar has.
+function LIsCalendarDate(text) {
+  var m = /^ *(\d{4})-(\d{1,2})-(\d{1,2}) *$/.exec(String(text));
+  if (!m) return false;
+  var y = Number(m[1]), mo = Number(m[2]), d = Number(m[3]);
+  var date = new Date(Date.UTC(y, mo - 1, d));
+  return y >= 1970 && y <= 2999 && date.getUTCMonth() == mo - 1 && date.getUTCDate() == d;
+}
 
 function trimAll(text) { return String(text).replace(/^ +| +$/g, ''); }
 
@@ -294,14 +316,21 @@ function calcLineTotal(qty, unitValue, discount, digits) {
 }
 
 // The line total of a row from its fields; false (after the message) when the discount is wrong.
+// A quantity or price that is no number is refused beside its field and keeps its text; the line
+// then counts as nothing, here and in the totals the server sends, so the totals follow the lines.
 function LUpdateLineTotal(row, checkDiscount) {
   var qtyField = LCellField(row, 0);
   var qtyText = qtyField.value;
-  if (qtyText === '' || !IsNumber(qtyText)) qtyField.value = LCellField(row, 1).value === '' ? '' : '0';
-  var qty = IsNumber(qtyText) ? LLocaleFormatTextToFloat(qtyText || '0') : 0;
-  var priceText = LCellField(row, 3).value;
-  if (!IsCurrency(priceText === '' ? '0' : priceText)) return false;
-  var money = LParseMoney(priceText);
+  if (qtyText === '') qtyField.value = LCellField(row, 1).value === '' ? '' : '0';
+  var qtyOk = IsNumber(qtyText);
+  LFieldMessage(qtyField, qtyOk ? '' : 'Please enter a valid item quantity.');
+  var qty = qtyOk ? LLocaleFormatTextToFloat(qtyText || '0') : 0;
+  var priceField = LCellField(row, 3);
+  var priceText = priceField.value;
+  var priceOk = IsCurrency(priceText === '' ? '0' : priceText);
+  if (!priceOk) LFieldMessage(priceField, 'Please enter a proper "UnitValue".');
+  else if (priceField.qmMessage && priceField.qmMessage.textContent == 'Please enter a proper "UnitValue".') LFieldMessage(priceField, '');
+  var money = priceOk ? LParseMoney(priceText) : {amount: 0, digits: 0};
   var discount = 0;
   var discountText = LCellField(row, 4).value;
   if (LDiscountShown() && discountText !== '' && !LIsFixedDiscountRow(row)) {
@@ -355,18 +384,18 @@ function doItemChangeDescr(obj) { LItemChanged(obj, 'description'); }
 
 function doUnitValueChange(obj) {
   var row = LRowOf(obj);
-  var qtyText = LCellField(row, 0).value;
-  if (!IsNumber(qtyText)) return;
   var priceField = LCellField(row, 3);
   var money = LParseMoney(priceField.value);
   LFieldMessage(priceField, '');
+  if (priceField.value !== '' && !IsCurrency(priceField.value)) {
+    LUpdateLineTotal(row, false);
+    testInput();
+    generateRequestTax();
+    return;
+  }
   if (LCellField(row, 1).value == szDiscountText && money.amount > 0 && !LIsFixedDiscountRow(row)) {
     LFieldMessage(priceField, 'Please enter a proper value. Discount should be negative');
     priceField.value = '';
-    return;
-  }
-  if (money.amount != 0 && !IsCurrency(priceField.value)) {
-    LFieldMessage(priceField, 'Please enter a proper "UnitValue".');
     return;
   }
   // An empty price stays empty: the user may be about to type it.
@@ -528,9 +557,13 @@ function cbTaxSelChange(url, custid) {
     var row = table.rows[i];
     var qty = LCellField(row, 0).value;
     if (qty == '-1') { if (iDiscountFixed != iNoDiscountFixedItem && i < iDiscountFixed) deletedAbove++; continue; }
-    var money = LParseMoney(LCellField(row, 3).value);
+    var priceText = LCellField(row, 3).value;
+    var money = LParseMoney(priceText);
+    // A price that is no number goes as typed: the server counts its line as nothing.
+    var price = IsCurrency(priceText === '' ? '0' : priceText) ?
+        LLocaleFormatCurrencyToTextNoCurrencySymbol(money.amount, money.digits) : priceText;
     body += '&Qty' + c + '=' + encodeURIComponent(qty) +
-            '&UnitValue' + c + '=' + encodeURIComponent(LLocaleFormatCurrencyToTextNoCurrencySymbol(money.amount, money.digits)) +
+            '&UnitValue' + c + '=' + encodeURIComponent(price) +
             '&Discount' + c + '=' + encodeURIComponent(LCellField(row, 4).value) +
             '&TaxIndex' + c + '=' + LCellField(row, 5).selectedIndex;
     c++;
@@ -771,8 +804,9 @@ function qzcomboItemDescriptionMatchesShow(obj) { LCatalogue(); LShowItemChoices
 
 function doChangeDate() {
   var field = LFieldByName('213');
-  LFieldMessage(field, field.value === '' ? 'Please enter a valid "date".' : '');
-  if (field.value !== '') testInput();
+  var ok = LIsCalendarDate(field.value);
+  LFieldMessage(field, ok ? '' : 'Please enter a valid "date".');
+  if (ok) testInput();
 }
 function doChangePaymentTerms() {
   LFieldByName('117').disabled = LFieldByName('115').selectedIndex != 1;

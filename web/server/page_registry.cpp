@@ -136,6 +136,14 @@ bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) c
     hasAccess = m_hasAccess;
   }
   if (changes && !IsTrustedDataChange(request, beforeSession)) {
+    // A submission of this site's own form whose session has ended (it expired, or the user was
+    // logged off elsewhere) is told so, for the page to offer a logon without losing the form.
+    if (!hasSession && !beforeSession && request.Method() == kLHttpPost && IsSameOriginRequest(request) &&
+        request.Param(LWebSession::kCsrfValue, nullptr)) {
+      request.AddReplyHeader("X-Session-Ended: 1");
+      request.SendStatus("403 Forbidden", "Your session has ended. Log on again; nothing was saved.\n", false);
+      return false;
+    }
     request.SendStatus("403 Forbidden", "Forbidden\n", false);
     return false;
   }

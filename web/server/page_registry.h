@@ -10,7 +10,9 @@
 //                     read their own body); the request must come from this site's own pages
 //                     (Sec-Fetch-Site: same-origin, or an Origin equal to the scheme and Host of
 //                     the request); a viewer (see SetViewerCheck) is refused. Anything else is
-//                     answered "403 Forbidden" and the handler is not called.
+//                     answered "403 Forbidden" and the handler is not called; a same-origin POST
+//                     with a form token but no live session (it ended while the form was open)
+//                     carries "X-Session-Ended: 1" and says so, for the page's script.
 //   refuses viewers   a viewer is answered "403 Forbidden", whatever the request.
 //   changes on answer a page that shows something first (a question, a form) and changes data
 //                     only when it is answered: a request carrying an answer (a "confirmed" or

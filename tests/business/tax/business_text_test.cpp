@@ -112,7 +112,22 @@ TEST(MoneyText, ParsingScalesByTheDigitsRead) {
       {"en_US.UTF-8", "12-3", false, 0, 2},
       {"en_US.UTF-8", "1.2.3", false, 0, 2},
       {"en_US.UTF-8", "abc", false, 0, 2},
-      {"en_US.UTF-8", "7.5%/x", true, 750, 2},
+      {"en_US.UTF-8", "7.5%/x", false, 0, 2},
+      // Any character that is no part of an amount refuses the text, and so do thousands symbols
+      // out of their groups: "12,5x" is never 125.00.
+      {"en_US.UTF-8", "12,5x", false, 0, 2},
+      {"en_US.UTF-8", "12,5", false, 0, 2},
+      {"en_US.UTF-8", "1,2,345", false, 0, 2},
+      {"en_US.UTF-8", "1234,567", false, 0, 2},
+      {"en_US.UTF-8", "1.234,5", false, 0, 2},
+      {"de_DE.UTF-8", "12.5", false, 0, 2},
+      {"de_DE.UTF-8", "12,5x", false, 0, 2},
+      {"de_DE.UTF-8", "12,5", true, 1250, 2},
+      {"en_US.UTF-8", "$ 1,234.50 ", true, 123450, 2},
+      {"en_US.UTF-8", "+3", true, 300, 2},
+      {"en_US.UTF-8", "($11.17)", true, -1117, 2},
+      {"en_US.UTF-8", "(11.17", false, 0, 2},
+      {"en_US.UTF-8", "-(11.17)", false, 0, 2},
   };
   for (const ParseCase& c : cases) {
     LRegionalSettings settings = Locale(c.locale);

@@ -328,7 +328,9 @@ TEST_F(GtkDesktopTest, MultipleBusinessesAddsABusinessThroughQuickStartAndDelete
   EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", wizard, "type", "--delay", "20", "Harbour Cafe"}), 0);
   for (int page = 0; page < 6 && !WaitForNoWindow("Quillmere Quick Start Wizard", 1500); ++page) {
     if (page == 1) Screenshot(wizard, "desktop-add-business-wizard");
-    Keys(wizard, {"Return"});
+    // On a slow machine the last page's Return can close the wizard while the next one is sent:
+    // then xdotool finds no window, and the wizard has finished.
+    if (LTestRun({"xdotool", "windowactivate", "--sync", wizard, "key", "--clearmodifiers", "Return"}) != 0) break;
   }
   ASSERT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
   EXPECT_EQ(CompanyField(multi + "/1", "Name"), "Harbour Cafe");

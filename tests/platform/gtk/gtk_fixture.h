@@ -31,6 +31,10 @@ struct ServerCursor {
   bool operator==(const ServerCursor&) const = default;
 };
 ServerCursor CursorShownByTheServer();
+// Whether the X window with the id is mapped with all its ancestors, so its picture can be read;
+// whether the pointer is over it (both defined in gtk_image_test.cpp).
+bool LXWindowViewable(uint64_t xid);
+bool LPointerInside(uint64_t xid);
 
 constexpr int64_t kPatienceMs = 10000;  // how long a real screen may take; not a measurement
 
@@ -104,6 +108,10 @@ class GtkTest : public ::testing::Test {
     std::string scale = backend->Screen(0).scale > 1 ? "-2x" : "";
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + scale + ".png";
     LPumpPendingEvents();
+    // A dialog can be shown in the model before the window manager has mapped its window.
+    if (xid != "root") {
+      EXPECT_TRUE(WaitFor([&] { return LXWindowViewable(std::stoull(xid)); })) << path;
+    }
     EXPECT_EQ(Run({"import", "-window", xid, path}), 0) << path;
     return path;
   }

@@ -97,7 +97,7 @@ struct NotifyCall {
 class GtkNotificationsTest : public GtkTest {
  protected:
   void SetUp() override {
-    if (!getenv("QM_PRIVATE_SESSION_BUS")) GTEST_SKIP() << "runs on its own bus (dbus-run-session), as its own test";
+    if (!getenv("QM_PRIVATE_SESSION_BUS")) GTEST_SKIP() << "needs a session bus of its own (scripts/xvfb-run-tests.sh)";
     GtkTest::SetUp();
     if (HasFatalFailure()) return;
     m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);

@@ -109,11 +109,15 @@ TEST_F(GtkImageTest, TheServerShowsTheResourceCursorOverTheProgramsWindows) {
                                     "rectangle 0,0 23,11", "-fill", "blue", "-draw", "rectangle 0,12 23,23"},
                               6, 9));
   OpenWindow(100, 100, 200, 120);
-  ASSERT_EQ(LTestRun({"xdotool", "mousemove", "--window", std::to_string(Xid()), "50", "50"}), 0);
   LSetWaitCursor();
   ASSERT_TRUE(backend->HasCursor(kLWaitCursorId));
   ServerCursor shown;
+  // The window manager may still move the window after it is mapped: the pointer is put back over
+  // it until the server shows the window's cursor.
   ASSERT_TRUE(WaitFor([&] {
+    if (!LPointerInside(Xid())) {
+      EXPECT_EQ(LTestRun({"xdotool", "mousemove", "--window", std::to_string(Xid()), "50", "50"}), 0);
+    }
     shown = CursorShownByTheServer();
     return shown.width == 24 && shown.hotX == 6;
   })) << shown.width << " " << shown.hotX;
@@ -209,6 +213,24 @@ TEST_F(GtkImageTest, ABitmapDrawnInAWindowLooksLikeThePeersComposite) {
 uint64_t XidOf(GtkWidget* widget) { return gdk_x11_window_get_xid(gtk_widget_get_window(widget)); }
 GdkWindow* GdkWindowOf(uint64_t xid) {
   return xid ? gdk_x11_window_lookup_for_display(gdk_display_get_default(), static_cast<Window>(xid)) : nullptr;
+}
+
+bool LXWindowViewable(uint64_t xid) {
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, static_cast<Window>(xid), &attributes) && attributes.map_state == IsViewable;
+}
+
+bool LPointerInside(uint64_t xid) {
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  Window root, child;
+  int rootX, rootY, x, y;
+  unsigned int mask;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, static_cast<Window>(xid), &attributes) ||
+      !XQueryPointer(display, static_cast<Window>(xid), &root, &child, &rootX, &rootY, &x, &y, &mask))
+    return false;
+  return x >= 0 && y >= 0 && x < attributes.width && y < attributes.height;
 }
 
 ServerCursor CursorShownByTheServer() {

@@ -471,7 +471,10 @@ TEST_F(GtkListViewTest, RowImagesShowBeforeTheTextsOfTheRowsGivenThem) {
   int right = -1;
   ASSERT_TRUE(WaitFor([&] { return inRow(Shot("gtk-list-images"), 0, &right) > 0; }));
   LTestPicture shot = Shot("gtk-list-images");
-  const int whole = int(16 * s) * int(16 * s);
+  // At scale 2 the picture of one scale is enlarged smoothly: its outermost screen pixels blend with
+  // the row's background.
+  const int side = s > 1 ? int(16 * s) - 2 : 16;
+  const int whole = side * side;
   EXPECT_GE(inRow(shot, 0, &right), whole);
   // The picture stands before the text, which starts right of it.
   auto [textLeft, unused] = ShownRowsToWindowPixels(0, 0);

@@ -51,12 +51,14 @@ class SocketTask : public LProgressTask {
     shot = m_test->ScreenshotFor(shown, "gtk-progress-window");
     // A real click on Cancel, 200 ms into a ten-second sleep.
     LCocoaView* cancel = LFindControl(shown->m_view, kLCmdCancel);
+    // The frame is in points, xdotool places the pointer in the screen's pixels.
     const LPointRect& f = cancel->Frame();
+    const double s = LGetBackend()->Screen(0).scale;
     pid_t clicker = Start({"sh", "-c",
                            "sleep 0.2; xdotool mousemove --window " +
                                std::to_string(shown->m_platformWindow->Peer()->NativeId()) + " " +
-                               std::to_string(int(f.x + f.width / 2)) + " " + std::to_string(int(f.y + f.height / 2)) +
-                               " click 1"});
+                               std::to_string(int((f.x + f.width / 2) * s)) + " " +
+                               std::to_string(int((f.y + f.height / 2) * s)) + " click 1"});
     const int64_t sleepStart = backend->NowMs();
     slept = Sleep(10000);
     sleptMs = backend->NowMs() - sleepStart;

@@ -178,9 +178,21 @@ TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
   EXPECT_EQ(Count("Invoices"), 1);
   EXPECT_EQ(Count("InvoicesDrafts"), 0);
   EXPECT_EQ(Field("Items", "WIDGET", "Quantity").substr(0, 1), "8");
-  // The same submission again (a reload, a second click) records nothing more.
-  EXPECT_NE(Press(submission).find("out of date"), std::string::npos);
+  // The same submission again (a reload, a second click, Back) records nothing more, and says
+  // which invoice the form became.
+  const std::string again = Press(submission);
+  const std::string number = FirstKey("Invoices");
+  EXPECT_NE(again.find("This form was already recorded as invoice " + number + ". Nothing was recorded again."),
+            std::string::npos)
+      << again;
+  EXPECT_NE(again.find("link.href = \"invoiceprop?type=recorded&id=" + number + "\""), std::string::npos) << again;
   EXPECT_EQ(Count("Invoices"), 1);
+  // A form opened afresh is not that form: a blank one of it is refused as blank, but names the
+  // recorded invoice too (Back opens the page afresh, with the fields the browser kept).
+  const std::string fresh = Open();
+  EXPECT_NE(Press(Header(fresh)).find("already recorded as invoice " + number), std::string::npos);
+  EXPECT_NE(Press(Header(fresh) + "&" + WidgetRows()).find("window.location = 'invoicelist"), std::string::npos);
+  EXPECT_EQ(Count("Invoices"), 2);
 }
 
 // Every button of the form has one onclick: a second one would be dropped by the browser with
@@ -274,15 +286,24 @@ TEST_F(InvoiceEditTest, RefusalsKeepTheFormOpen) {
   struct Case {
     std::string fields;
     const char* message;
+    std::string rows;
   } cases[] = {
-      {"&109=&213=" + Today() + "&117=30&138=0", "Please enter the customer name."},
-      {"&109=Acme&213=2026-13-45&117=30&138=0", "Please enter a valid invoice date."},
-      {"&109=Acme&213=" + Today() + "&117=-1&138=0", "The Days must be a positive number."},
-      {"&109=Acme&213=" + Today() + "&117=30&138=", "Enter a proper currency value."},
+      {"&109=&213=" + Today() + "&117=30&138=0", "Please enter the customer name.", WidgetRows()},
+      {"&109=Acme&213=2026-13-45&117=30&138=0", "Please enter a valid invoice date.", WidgetRows()},
+      {"&109=Acme&213=2026-02-30&117=30&138=0", "Please enter a valid invoice date.", WidgetRows()},
+      {"&109=Acme&213=" + Today() + "&117=-1&138=0", "The Days must be a positive number.", WidgetRows()},
+      {"&109=Acme&213=" + Today() + "&117=30&138=", "Enter a proper currency value.", WidgetRows()},
+      // A price or quantity that is no number in the business's symbols is never read as another.
+      {"&109=Acme&213=" + Today() + "&117=30&138=0", "If you want to change the default currency",
+       RowsBody({{"1", "WIDGET", "Widget", "12,5x", "0%", "0$Default"}})},
+      {"&109=Acme&213=" + Today() + "&117=30&138=0", "If you want to change the default currency",
+       RowsBody({{"1", "WIDGET", "Widget", "12,5", "0%", "0$Default"}})},
+      {"&109=Acme&213=" + Today() + "&117=30&138=0", "Please enter a valid item quantity.",
+       RowsBody({{"abc", "WIDGET", "Widget", "$10.00", "0%", "0$Default"}})},
   };
   for (const Case& c : cases) {
     const std::string draft = Open();
-    const std::string reply = Press("id=" + draft + c.fields + "&" + WidgetRows());
+    const std::string reply = Press("id=" + draft + c.fields + "&" + c.rows);
     EXPECT_NE(reply.find(c.message), std::string::npos) << c.message << ": " << reply.substr(0, 400);
   }
   EXPECT_EQ(Count("Invoices"), 0);

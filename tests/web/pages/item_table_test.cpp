@@ -18,6 +18,7 @@
 #include "web/install/web_root_install.h"
 #include "web/pages/item_requests.h"
 #include "web/pages/item_table.h"
+#include "web/pages/session_drafts.h"
 
 namespace {
 
@@ -278,13 +279,13 @@ TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
 // ---- In Chromium ----
 
 // Runs tests/browser/itemtable.mjs in a mode; its output, failing unless every check passed.
-std::string RunBrowser(const std::string& base, const char* mode) {
+std::string RunBrowser(const std::string& base, const char* mode, const std::string& path = "/") {
   const char* dir = getenv("QM_SCREENSHOT_DIR");
   std::vector<std::string> argv = {"node", std::string(QM_SOURCE_DIR) + "/tests/browser/itemtable.mjs", base,
                                    "ann@example.com", "secret1-long",
                                    std::string(dir && *dir ? dir : std::string(QM_HELPER_DIR) + "/../screenshots") +
                                        "/itemtable",
-                                   mode};
+                                   mode, path};
   std::string out;
   EXPECT_EQ(LTestRun(argv, &out), 0) << out;
   EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
@@ -333,8 +334,42 @@ TEST_F(ItemTableTest, ChromiumRecordsAnInvoiceFromTheInvoicePage) {
   SetRecord("Customers", "Acme", {{"FullAddress", "1 Main St\r\nSpringfield"}});
   // The invoice list is another page's; here it only has to answer.
   pages.Register("invoicelist", [](LWebRequest& r) { r.SendStatus("200 OK", "the list", false); }, kLPageNeedsSession);
-  ExpectShownTotalRecorded(RunBrowser(Url(""), "invoice"), business);
+  const std::string out = RunBrowser(Url(""), "invoice");
+  ExpectShownTotalRecorded(out, business);
+  // Record again after Back recorded nothing and named the invoice; the form opened again by Back
+  // holds its own working draft.
   EXPECT_EQ(Count("Invoices"), 1);
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
+  LDataRecord invoice;
+  LDataRecordIterator scan(folder.c_str(), &invoice);
+  ASSERT_TRUE(invoice.IsBound());
+  EXPECT_NE(out.find(std::string("AGAIN ") + invoice.Key() + "\n"), std::string::npos) << out;
+  EXPECT_EQ(Count("InvoicesDrafts"), 1);
+}
+
+// The session ends while an invoice is typed: Record says so and offers a logon in place, the
+// form keeps what was typed, and after the logon the invoice is recorded once, as typed.
+TEST_F(ItemTableTest, ChromiumKeepsAFormWhoseSessionEndedAndRecordsItOnceAfterALogonInPlace) {
+  pages.Register("invoicelist", [](LWebRequest& r) { r.SendStatus("200 OK", "the list", false); }, kLPageNeedsSession);
+  RunBrowser(Url(""), "expired", PathOf("SessionData"));
+  ASSERT_EQ(Count("Invoices"), 1);
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
+  LDataRecord invoice;
+  LDataRecordIterator scan(folder.c_str(), &invoice);
+  ASSERT_TRUE(invoice.IsBound());
+  const auto lines = LineFields("Invoices", invoice.Key());
+  EXPECT_EQ(lines.at("Item1Code"), "WIDGET");
+  EXPECT_EQ(lines.at("Item1Qty"), "3.000000");
+  LLongString notes;
+  invoice.GetLongString("Notes", "", notes);
+  EXPECT_EQ(std::string(notes.c_str()), "Typed before the session ended");
+  // The working draft of the session that ended is the only one left, and the sweep of drafts
+  // whose session is gone takes it; the form opened again used its own.
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(business.c_str()));
+  EXPECT_EQ(LSweepAbandonedWorkingDrafts(profile, PathOf("SessionData").c_str()), 1);
   EXPECT_EQ(Count("InvoicesDrafts"), 0);
 }
 
