@@ -198,6 +198,11 @@ class LProfile {
   std::unique_ptr<LFileStoreDataStore> m_dataStore;
   // The business's folder (resolved path); empty while closed.
   LShortString m_dataFolder;
+
+ private:
+  // Open and OpenCopyForChecking up to the regional settings: folder as a business of the Shared
+  // data folder (business) or as any folder.
+  bool OpenAt(const char* folder, bool business);
 };
 
 // Resolves folder (null or empty: the default business) to a business folder: true, with the
