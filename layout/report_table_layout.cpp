@@ -371,6 +371,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
     const float blank = fonts.BlankOf(row.kind);
     size_t lineCount = 1;
     bool under = row.ruleBelow;
+    bool over = false;
     for (int k = 0; k < n; ++k) {
       float left = extents[k].textLeft;
       float width = textWidth(k);
@@ -386,8 +387,10 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
       BreakText(page, row.CellText(k), width, lineHeight, &cells[static_cast<size_t>(k)]);
       lineCount = std::max(lineCount, cells[static_cast<size_t>(k)].size());
       under = under || (row.CellFormat(k) & (kReportCellLineUnder | kReportCellDoubleLineUnder));
+      over = over || (row.CellFormat(k) & kReportCellLineAbove);
     }
     const float below = under ? 2.0f * rule : 0.0f;  // room for the lines under the row
+    if (over && !fresh) y += rule;                   // and for those above it
     // A row of several lines stands apart from its neighbours.
     const bool apart = lineCount > 1;
     if (apart && !fresh && !spaced) y += gap;
@@ -418,7 +421,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
         const int format = row.CellFormat(k);
         const int x1 = extents[k].textLeft, x2 = extents[k].textRight;
         if ((format & kReportCellLineAbove) && from == 0) {
-          const int yy = static_cast<int>(std::lround(y));
+          const int yy = static_cast<int>(std::lround(y - rule / 2.0f));
           context.DrawLine(x1, yy, x2, yy);
         }
         if (!last) continue;
