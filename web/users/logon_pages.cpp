@@ -56,6 +56,8 @@ LWebLogonPage::LWebLogonPage(LWebRequest& request) : LWebFormPage(request, 0) {
   AddTopLinks(kLogonLinks);
   okCaption = "  Login  ";
   cancelCaption = nullptr;
+  // One Login button, below the fields: the first Tab stop of the form is the email field.
+  topButtonRow = false;
   focusControl = kEmailField;
   SetDefaultOnOk("main");
 }
@@ -306,8 +308,8 @@ class ChangePasswordPage : public LWebFormPage {
 
 class MessagePage : public LWebPage {
  public:
-  MessagePage(LWebRequest& request, const char* body, bool needsLogon)
-      : LWebPage(request, ""), m_body(body), m_needsLogon(needsLogon) {}
+  MessagePage(LWebRequest& request, const char* title, const char* body, bool needsLogon)
+      : LWebPage(request, title), m_body(body), m_needsLogon(needsLogon) {}
   bool Authenticate() override { return !m_needsLogon || LWebPage::Authenticate(); }
   void WriteBody() override { m_request.Printf("%s", m_body); }
 
@@ -321,7 +323,7 @@ class MessagePage : public LWebPage {
 void HandleChangePassword(LWebRequest& request) { LServeWebPage<ChangePasswordPage>(request); }
 
 void HandleChangePasswordChanged(LWebRequest& request) {
-  MessagePage page(request, "<center>Your password has been changed.<p>Click <a href='main'>here</a> to return.</center>",
+  MessagePage page(request, "Password Changed", "<center>Your password has been changed.<p>Click <a href='main'>here</a> to return.</center>",
                    true);
   page.Serve();
 }
@@ -399,7 +401,7 @@ class ResetPasswordPage : public LWebFormPage {
 void HandleLostPassword(LWebRequest& request) { LServeWebPage<LostPasswordPage>(request); }
 
 void HandleLostPasswordSent(LWebRequest& request) {
-  MessagePage page(request,
+  MessagePage page(request, "Password Link Sent",
                    "<center>If this address belongs to an account, a link to choose a new password has been sent to "
                    "it.<p>Click <a href=\"logon\">here</a> to log on when you have chosen your password.</center>",
                    false);
@@ -525,7 +527,7 @@ const Action kActions[] = {
 
 class MainPage : public LWebPage {
  public:
-  explicit MainPage(LWebRequest& request) : LWebPage(request, "") { AddTopLinks(kMainLinks); }
+  explicit MainPage(LWebRequest& request) : LWebPage(request, "Main Page") { AddTopLinks(kMainLinks); }
   bool Authenticate() override {
     LShortString table;
     LDataRecord account;

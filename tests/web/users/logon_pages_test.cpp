@@ -33,6 +33,12 @@ TEST_F(LogonPagesTest, LogonAnswersAndTheCookieItSets) {
   MakeAccount("off@example.com", kLPrivUser, {"Main Books"}, "Main Books");
   SetField("off@example.com", "Enabled", "0");
   StartServer();
+  // One Login button, after the fields, so that the email field is the form's first Tab stop.
+  const std::string form = BodyOf(Get("/logon"));
+  const size_t login = form.find("type=submit name=submit value='  Login  '");
+  EXPECT_NE(login, std::string::npos) << form;
+  EXPECT_EQ(login, form.rfind("type=submit name=submit value='  Login  '")) << form;
+  EXPECT_LT(form.find("type=password"), login) << form;
   const std::string failed = "Login failed. Please check you have the right password.";
   struct Case {
     std::string email, password, message;
