@@ -39,6 +39,7 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/form_fields.h"
 #include "ui/controls/list_view.h"
 #include "ui/controls/up_down.h"
 #include "ui/window/choice_dialog.h"
@@ -355,59 +356,19 @@ void LInvoiceWindow::FillCustomerList() {
   SetFieldText(this, kCustomer, typed);
 }
 
-void LInvoiceWindow::ShowDate(const char* date) {
-  int y = 0, m = 0, d = 0;
-  if (sscanf(date, "%d-%d-%d", &y, &m, &d) != 3) return;
-  struct tm parts = {};
-  parts.tm_year = y - 1900;
-  parts.tm_mon = m - 1;
-  parts.tm_mday = d;
-  parts.tm_hour = 12;
-  LDatePickerSetTime(this, kDate, timegm(&parts));
-}
-
-void LInvoiceWindow::ReadDate(LShortString& date) {
-  const time_t seconds = static_cast<time_t>(LDatePickerGetTime(this, kDate));
-  struct tm parts = {};
-  gmtime_r(&seconds, &parts);
-  char text[32];
-  snprintf(text, sizeof text, "%.4d-%.2d-%.2d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-  date = text;
-}
-
 void LInvoiceWindow::FillFromValues(const LInvoiceValues& values) {
-  SetFieldText(this, kCustomer, values.customer.c_str());
   m_chosenCustomer = values.customer;
-  LSetControlTextLong(this, kBillTo, values.address);
-  LSetControlText(this, kCustomerPO, values.customerPO.c_str());
-  LPullDownSelect(this, kCustomerTax, values.taxExempt ? 1 : 0);
-  ShowDate(values.date.c_str());
-  LPullDownSelect(this, kTerms, values.paymentTerms == 1 ? 0 : 1);
-  LUpDownSetValue(this, kTermsDays, values.paymentTermsDays);
-  SetFieldText(this, kSalesperson, values.salesPerson.c_str());
-  LCheckBoxSetState(this, kSameAsBilling, values.sameAsBilling);
-  LSetControlTextLong(this, kShipTo, values.shipToAddress);
-  SetFieldText(this, kShipBy, values.shipBy.c_str());
-  LSetControlText(this, kTracking, values.trackingRef.c_str());
-  LShortString shipping;
-  int64_t cost = 0;
-  if (!values.shippingCost.IsEmpty() && m_profile.ParseMoneyChecked(values.shippingCost.c_str(), &cost)) {
-    m_profile.FormatMoney(cost, shipping, " ");
-  } else {
-    m_profile.FormatMoney(0, shipping, " ");
-  }
-  LSetControlText(this, kShippingCost, shipping.c_str());
+  // The lists first: the table's choices select among their items.
   FillShippingTaxList(values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
-  LSetControlTextLong(this, kNotes, values.notes);
-  LSetControlTextLong(this, kInternalNotes, values.internalNotes);
-  if (!values.commonNotes.IsEmpty()) LSetControlTextLong(this, kNoteComment, values.commonNotes);
-  if (!values.commonFootNotes.IsEmpty()) LSetControlTextLong(this, kFootComment, values.commonFootNotes);
   if (!values.depositAccount.IsEmpty()) {
-    const int found = LPullDownFindItem(this, kDeposit, values.depositAccount.c_str());
-    LPullDownSelect(this, kDeposit, found >= 0 ? found : LPullDownAddItem(this, kDeposit, values.depositAccount.c_str()));
+    if (LPullDownFindItem(this, kDeposit, values.depositAccount.c_str()) < 0)
+      (void)LPullDownAddItem(this, kDeposit, values.depositAccount.c_str());
   } else {
     LPullDownSelect(this, kDeposit, LPullDownGetCount(this, kDeposit) > 1 ? 1 : 0);
   }
+  LFillFormFields(this, m_profile, DocumentFormFields(), values);
+  if (!values.commonNotes.IsEmpty()) LSetControlTextLong(this, kNoteComment, values.commonNotes);
+  if (!values.commonFootNotes.IsEmpty()) LSetControlTextLong(this, kFootComment, values.commonFootNotes);
   // The custom fields: the first of each list shows.
   LPullDownDeleteAll(this, kTopCustomName);
   for (const LInvoiceCustomField& field : values.customTop) (void)LPullDownAddItem(this, kTopCustomName, field.name.c_str());
@@ -583,32 +544,9 @@ void LInvoiceWindow::GatherValues(LInvoiceValues& values) {
   values.method = static_cast<LInvoiceRecordMethod>(m_recordMethod);
   // The postings name the user by the login name of the account database.
   values.userName = LOsAccountLoginName();
-  char text[260] = {};
-  LShortString trimmed;
-  Trim(FieldText(this, kCustomer, text, sizeof text), trimmed);
-  values.customer = trimmed;
-  ReadDate(values.date);
-  values.paymentTerms = LPullDownGetSelection(this, kTerms) == 0 ? 1 : 2;
-  values.paymentTermsDays = LUpDownGetValue(this, kTermsDays);
-  Trim(FieldText(this, kSalesperson, text, sizeof text), trimmed);
-  values.salesPerson = trimmed;
-  values.taxExempt = LPullDownGetSelection(this, kCustomerTax) == 1;
-  (void)LGetControlTextLong(this, kBillTo, &values.address);
-  values.sameAsBilling = LCheckBoxGetState(this, kSameAsBilling);
-  (void)LGetControlTextLong(this, kShipTo, &values.shipToAddress);
-  values.shippingCost = FieldText(this, kShippingCost, text, sizeof text);
-  values.shippingTaxName = LPullDownGetSelectedText(this, kShippingTax, text);
-  Trim(FieldText(this, kShipBy, text, sizeof text), trimmed);
-  values.shipBy = trimmed;
-  Trim(FieldText(this, kTracking, text, sizeof text), trimmed);
-  values.trackingRef = trimmed;
-  Trim(FieldText(this, kCustomerPO, text, sizeof text), trimmed);
-  values.customerPO = trimmed;
-  (void)LGetControlTextLong(this, kNotes, &values.notes);
-  (void)LGetControlTextLong(this, kInternalNotes, &values.internalNotes);
+  LGatherFormFields(this, m_profile, DocumentFormFields(), values);
   (void)LGetControlTextLong(this, kNoteComment, &values.commonNotes);
   (void)LGetControlTextLong(this, kFootComment, &values.commonFootNotes);
-  values.depositAccount = LPullDownGetSelectedText(this, kDeposit, text);
   values.customTop = m_loaded.customTop;
   values.customBottom = m_loaded.customBottom;
   values.sourceQuote = m_loaded.sourceQuote;

@@ -180,9 +180,6 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   bool AskQuestion(const LOperationOutcome& outcome, LAnswers& answers);
   // Shows a refusal's text at its control (the item list for 0 or 143).
   void ShowRefusal(int control, const char* message, const char* title);
-  // The date control as a stored date, and back.
-  void ReadDate(LShortString& date);
-  void ShowDate(const char* date);
 
   LProfile& m_profile;
   LInvoiceWindowOpening m_opening;

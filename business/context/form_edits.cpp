@@ -4,7 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "foundation/files/file_lock.h"
 #include "foundation/files/path.h"
@@ -184,4 +187,35 @@ void LFormEditLock::Release() {
   if (m_fd < 0) return;
   close(m_fd);
   m_fd = -1;
+}
+
+template <class T>
+static void ReadWhole(std::string_view text, T& value) {
+  // strtod so that "2.5" reads as 2 and "1e3" as 1000, as the number texts of a page read.
+  const std::string copy(text);
+  const double number = strtod(copy.c_str(), nullptr);
+  value = number != number ? 0 : static_cast<T>(std::clamp<double>(number, double(std::numeric_limits<T>::min()),
+                                                                    double(std::numeric_limits<T>::max())));
+}
+
+void LReadFormText(std::string_view text, int32_t& value) { ReadWhole(text, value); }
+void LReadFormText(std::string_view text, int64_t& value) { ReadWhole(text, value); }
+
+std::vector<std::string> LFormLayoutFaults(const LFormTableLayout& layout) {
+  std::vector<LFormSpan> spans = layout.spans;
+  std::stable_sort(spans.begin(), spans.end(), [](const LFormSpan& a, const LFormSpan& b) { return a.offset < b.offset; });
+  std::vector<std::string> faults;
+  auto roundUp = [](size_t at, size_t align) { return (at + align - 1) / align * align; };
+  size_t at = 0;
+  for (const LFormSpan& span : spans) {
+    // A gap is padding only when it is what the next member's alignment leaves.
+    if (span.offset > at && span.offset != roundUp(at, span.align))
+      faults.push_back("no field holds the bytes at " + std::to_string(at));
+    if (span.offset < at) faults.push_back("two fields hold the member at " + std::to_string(span.offset));
+    at = std::max(at, span.offset + span.size);
+  }
+  if (roundUp(at, layout.align) != layout.size) faults.push_back("no field holds the bytes at " + std::to_string(at));
+  if (spans.size() != layout.members)
+    faults.push_back(std::to_string(layout.members) + " members, " + std::to_string(spans.size()) + " held");
+  return faults;
 }

@@ -20,6 +20,7 @@
 //
 // Thread safety: values belong to their thread; the lock is per object, as LBooksLock.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,13 +69,75 @@ class LFormBase {
 // The text a form field is compared by: line ends made LF.
 std::string LFormText(std::string_view text);
 
+// How a form control shows a member of the values, and so how a web page reads and writes it and
+// a window gathers and fills it (the page's and the window's binders do each kind one way). The
+// control's text of each kind, which the field's show and read convert:
+//   kText        a one-line text as typed;
+//   kTrimmedText a one-line text, read without the blanks (spaces and tabs) at its ends;
+//   kMoney       an amount as a money text in the business's symbols (a window shows it formatted);
+//   kQuantity    a number, as decimal digits with a '.' (a page reads the business's symbols, a
+//                window an up-down control's value or a text);
+//   kDate        "YYYY-MM-DD" (a window shows it in a date picker);
+//   kChoice      the chosen item's text, or with byPosition its place in a fixed list ("0", "1");
+//   kCheck       "1" or "0";
+//   kMultiLine   a text of lines (a page sends every line end as CR LF).
+enum class LFormBinding : uint8_t { kText, kTrimmedText, kMoney, kQuantity, kDate, kChoice, kCheck, kMultiLine };
+
+// Where a member lies in its values, for the check that a field table covers every member.
+struct LFormSpan {
+  size_t offset = 0;
+  size_t size = 0;
+  size_t align = 1;
+};
+
+// The span of member in Values (default constructible).
+template <class Values, class T>
+LFormSpan LFormSpanOf(T Values::*member) {
+  static const Values probe{};
+  const char* base = reinterpret_cast<const char*>(&probe);
+  return {size_t(reinterpret_cast<const char*>(&(probe.*member)) - base), sizeof(T), alignof(T)};
+}
+
+// One control of a form field: its binding, the control ID (the window's, and the one a refusal
+// names) and the page's field when that has another ID (-1: the page has none), the member's text
+// as the control shows it and the member read back from the control's text.
+template <class Values>
+struct LFormControl {
+  LFormBinding binding = LFormBinding::kText;
+  int control = 0;
+  int webControl = 0;
+  bool byPosition = false;
+  std::function<void(const Values&, std::string&)> show;
+  std::function<void(Values&, std::string_view)> read;
+  // The member's text for the digests, and its copy from one values to another.
+  std::function<void(const Values&, std::string&)> append;
+  std::function<void(Values&, const Values&)> take;
+  LFormSpan span;
+
+  int WebControl() const { return webControl ? webControl : control; }
+  // The control on the page (-1) or in the window (0) left out.
+  LFormControl& OnPage(int id) {
+    webControl = id;
+    return *this;
+  }
+};
+
 // One field of an operation's values as forms edit it: its name as a refusal says it, its text
-// (for the digests) and the copy of it from one values to another.
+// (for the digests), the copy of it from one values to another, and the controls that show it (a
+// field group such as the terms with their days has more than one; a field with none, such as a
+// document's item lines, is read and shown by the form itself). spans are the members the field
+// holds.
 template <class Values>
 struct LFormField {
+  LFormField(const char* name_, std::function<void(const Values&, std::string&)> text_,
+             std::function<void(Values&, const Values&)> take_, std::vector<LFormSpan> spans_ = {})
+      : name(name_), text(std::move(text_)), take(std::move(take_)), spans(std::move(spans_)) {}
+
   const char* name;
   std::function<void(const Values&, std::string&)> text;
   std::function<void(Values&, const Values&)> take;
+  std::vector<LFormSpan> spans;
+  std::vector<LFormControl<Values>> controls;
 };
 
 // A field that is one member of the values (a text, a number or a flag).
@@ -83,6 +146,14 @@ inline void LAppendFormText(std::string& out, const LLongString& value) { out +=
 inline void LAppendFormText(std::string& out, bool value) { out += value ? "1" : "0"; }
 inline void LAppendFormText(std::string& out, int32_t value) { out += std::to_string(value); }
 inline void LAppendFormText(std::string& out, int64_t value) { out += std::to_string(value); }
+
+// A member read back from its control's text: a text as it is, a flag from "1", a number from its
+// decimal digits (cut towards zero; no digits read as 0).
+inline void LReadFormText(std::string_view text, LShortString& value) { value = text; }
+inline void LReadFormText(std::string_view text, LLongString& value) { value.AssignText(text); }
+inline void LReadFormText(std::string_view text, bool& value) { value = text == "1"; }
+void LReadFormText(std::string_view text, int32_t& value);
+void LReadFormText(std::string_view text, int64_t& value);
 
 // A field that is one member of the values at path, such as
 // QM_FORM_FIELD(LCustomerSheetValues, "Phone", customer.phone).
@@ -101,8 +172,119 @@ LFormField<Values> LFormMembers(const char* name, Members Values::*... members) 
             out.clear();
             ((LAppendFormText(out, values.*members), out += '\x1f'), ...);
           },
-          [=](Values& to, const Values& from) { ((to.*members = from.*members), ...); }};
+          [=](Values& to, const Values& from) { ((to.*members = from.*members), ...); },
+          {LFormSpanOf(members)...}};
 }
+
+// The control of member with binding, shown by its own text (LAppendFormText, LReadFormText).
+template <class Values, class T>
+LFormControl<Values> LFormBind(LFormBinding binding, int control, T Values::*member) {
+  LFormControl<Values> bound;
+  bound.binding = binding;
+  bound.control = control;
+  bound.show = [member](const Values& values, std::string& out) {
+    out.clear();
+    LAppendFormText(out, values.*member);
+  };
+  bound.read = [member](Values& values, std::string_view text) { LReadFormText(text, values.*member); };
+  bound.append = [member](const Values& values, std::string& out) { LAppendFormText(out, values.*member); };
+  bound.take = [member](Values& to, const Values& from) { to.*member = from.*member; };
+  bound.span = LFormSpanOf(member);
+  return bound;
+}
+
+// A choice of a fixed list for a number member: the item at place k stands for choices[k]; a
+// value the list lacks shows as the item at place fallback.
+template <class Values>
+LFormControl<Values> LFormChoiceOf(int control, int32_t Values::*member, std::vector<int32_t> choices, int fallback) {
+  LFormControl<Values> bound = LFormBind(LFormBinding::kChoice, control, member);
+  bound.byPosition = true;
+  bound.show = [member, choices, fallback](const Values& values, std::string& out) {
+    int place = fallback;
+    for (size_t k = 0; k < choices.size(); ++k)
+      if (choices[k] == values.*member) place = int(k);
+    out = std::to_string(place);
+  };
+  bound.read = [member, choices, fallback](Values& values, std::string_view text) {
+    int32_t place = 0;
+    LReadFormText(text, place);
+    values.*member = choices[size_t(place >= 0 && size_t(place) < choices.size() ? place : fallback)];
+  };
+  return bound;
+}
+
+// A choice of a fixed list for a flag: the item at place 1 is set.
+template <class Values>
+LFormControl<Values> LFormChoiceOf(int control, bool Values::*member) {
+  LFormControl<Values> bound = LFormBind(LFormBinding::kChoice, control, member);
+  bound.byPosition = true;
+  return bound;
+}
+
+// A field shown by controls, compared and copied as their members together (each member's text
+// closed as LFormMembers closes it, so that both make the same digests).
+template <class Values>
+LFormField<Values> LFormBound(const char* name, std::vector<LFormControl<Values>> controls) {
+  std::vector<LFormSpan> spans;
+  for (const LFormControl<Values>& control : controls) spans.push_back(control.span);
+  LFormField<Values> field(
+      name,
+      [controls](const Values& values, std::string& out) {
+        out.clear();
+        for (const LFormControl<Values>& control : controls) {
+          control.append(values, out);
+          out += '\x1f';
+        }
+      },
+      [controls](Values& to, const Values& from) {
+        for (const LFormControl<Values>& control : controls) control.take(to, from);
+      },
+      std::move(spans));
+  field.controls = std::move(controls);
+  return field;
+}
+
+// How many members an aggregate type has: the most initializers its braces take.
+namespace lform_detail {
+struct AnyMember {
+  template <class T>
+  operator T() const;
+};
+template <class T, class... Taken>
+constexpr size_t AggregateMembers() {
+  if constexpr (requires { T{Taken{}..., AnyMember{}}; })
+    return AggregateMembers<T, Taken..., AnyMember>();
+  else
+    return sizeof...(Taken);
+}
+}  // namespace lform_detail
+
+// What a form table says of its values type, for the check that it covers every member: the
+// type's size, alignment and number of members, and the spans of the table's fields and of the
+// members the form does not show (notShown: keys, the record method, what the form takes from
+// elsewhere).
+struct LFormTableLayout {
+  const char* values = "";
+  size_t size = 0;
+  size_t align = 1;
+  size_t members = 0;
+  std::vector<LFormSpan> spans;
+};
+
+template <class Values>
+LFormTableLayout LFormLayoutOf(const char* name, const std::vector<LFormField<Values>>& fields,
+                               std::vector<LFormSpan> notShown) {
+  LFormTableLayout layout{name, sizeof(Values), alignof(Values), lform_detail::AggregateMembers<Values>(),
+                          std::move(notShown)};
+  for (const LFormField<Values>& field : fields)
+    layout.spans.insert(layout.spans.end(), field.spans.begin(), field.spans.end());
+  return layout;
+}
+
+// What is wrong with a layout: a member that no span covers (bytes that are no padding, or fewer
+// spans than members) or that two spans cover. Empty when the table and its list of members not
+// shown cover every member of the type once.
+std::vector<std::string> LFormLayoutFaults(const LFormTableLayout& layout);
 
 // Remembers every field of fields for the record key: as stored (the record when the form opened)
 // and as shown.

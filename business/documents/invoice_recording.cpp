@@ -1157,33 +1157,61 @@ void LAppendLinesFormText(std::string& out, const std::vector<LInvoiceLine>& lin
 
 const std::vector<LFormField<LInvoiceValues>>& DocumentFormFields() {
   using V = LInvoiceValues;
-  static const std::vector<LFormField<V>> fields = {
-      LFormMembers("Customer", &V::customer),
-      LFormMembers("Date", &V::date),
-      LFormMembers("Terms", &V::paymentTerms, &V::paymentTermsDays),
-      LFormMembers("Salesperson", &V::salesPerson),
-      LFormMembers("Tax", &V::taxExempt),
-      LFormMembers("Bill To", &V::address),
-      LFormMembers("Ship To", &V::sameAsBilling, &V::shipToAddress),
-      LFormMembers("Shipping Costs", &V::shippingCost),
-      LFormMembers("Shipping Tax", &V::shippingTaxName),
-      LFormMembers("Ship By", &V::shipBy),
-      LFormMembers("Tracking Ref No.", &V::trackingRef),
-      LFormMembers("Customer PO No.", &V::customerPO),
-      LFormMembers("Comments", &V::notes),
-      LFormMembers("Private Comments", &V::internalNotes),
-      LFormMembers("Deposit Account", &V::depositAccount),
-      {"Custom Fields", [](const V& v, std::string& out) { AppendCustomTexts(out, v.customTop); },
-       [](V& to, const V& from) { to.customTop = from.customTop; }},
-      {"Footer Custom Fields", [](const V& v, std::string& out) { AppendCustomTexts(out, v.customBottom); },
-       [](V& to, const V& from) { to.customBottom = from.customBottom; }},
-      {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, v.fixedPercentageLine); },
-       [](V& to, const V& from) {
-         to.lines = from.lines;
-         to.fixedPercentageLine = from.fixedPercentageLine;
-       }},
-  };
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = [] {
+    // The shipping tax shows "None" for none.
+    LFormControl<V> shippingTax = LFormBind(B::kChoice, kInvoiceControlShippingTax, &V::shippingTaxName).OnPage(215);
+    shippingTax.show = [](const V& v, std::string& out) {
+      out = v.shippingTaxName.IsEmpty() ? "None" : v.shippingTaxName.c_str();
+    };
+    shippingTax.read = [](V& v, std::string_view text) {
+      v.shippingTaxName = text.empty() ? std::string_view("None") : text;
+    };
+    return std::vector<LFormField<V>>{
+        LFormBound<V>("Customer", {LFormBind(B::kTrimmedText, kInvoiceControlCustomer, &V::customer).OnPage(109)}),
+        LFormBound<V>("Date", {LFormBind(B::kDate, kInvoiceControlDate, &V::date)}),
+        LFormBound<V>("Terms", {LFormChoiceOf(115, &V::paymentTerms, {1, 2}, 1),
+                                LFormBind(B::kQuantity, 117, &V::paymentTermsDays)}),
+        LFormBound<V>("Salesperson", {LFormBind(B::kTrimmedText, 120, &V::salesPerson)}),
+        LFormBound<V>("Tax", {LFormChoiceOf(123, &V::taxExempt)}),
+        LFormBound<V>("Bill To", {LFormBind(B::kMultiLine, 130, &V::address)}),
+        // The page has no check box: an empty Ship To, or the Bill To, is the same as billing.
+        LFormBound<V>("Ship To", {LFormBind(B::kCheck, 134, &V::sameAsBilling).OnPage(-1),
+                                  LFormBind(B::kMultiLine, kInvoiceControlShipTo, &V::shipToAddress)}),
+        LFormBound<V>("Shipping Costs", {LFormBind(B::kMoney, kInvoiceControlShipping, &V::shippingCost)}),
+        LFormBound<V>("Shipping Tax", {shippingTax}),
+        LFormBound<V>("Ship By", {LFormBind(B::kTrimmedText, 137, &V::shipBy)}),
+        LFormBound<V>("Tracking Ref No.", {LFormBind(B::kTrimmedText, 140, &V::trackingRef)}),
+        LFormBound<V>("Customer PO No.", {LFormBind(B::kTrimmedText, 131, &V::customerPO).OnPage(150)}),
+        LFormBound<V>("Comments", {LFormBind(B::kMultiLine, kInvoiceControlNotes, &V::notes).OnPage(155)}),
+        LFormBound<V>("Private Comments", {LFormBind(B::kMultiLine, 156, &V::internalNotes)}),
+        LFormBound<V>("Deposit Account",
+                      {LFormBind(B::kChoice, kInvoiceControlDeposit, &V::depositAccount).OnPage(1007)}),
+        // The custom fields and the item lines are shown and read by each form itself.
+        {"Custom Fields", [](const V& v, std::string& out) { AppendCustomTexts(out, v.customTop); },
+         [](V& to, const V& from) { to.customTop = from.customTop; }, {LFormSpanOf(&V::customTop)}},
+        {"Footer Custom Fields", [](const V& v, std::string& out) { AppendCustomTexts(out, v.customBottom); },
+         [](V& to, const V& from) { to.customBottom = from.customBottom; }, {LFormSpanOf(&V::customBottom)}},
+        {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, v.fixedPercentageLine); },
+         [](V& to, const V& from) {
+           to.lines = from.lines;
+           to.fixedPercentageLine = from.fixedPercentageLine;
+         },
+         {LFormSpanOf(&V::lines), LFormSpanOf(&V::fixedPercentageLine)}},
+    };
+  }();
   return fields;
+}
+
+LFormTableLayout InvoiceFormLayout() {
+  using V = LInvoiceValues;
+  return LFormLayoutOf<V>(
+      "LInvoiceValues", DocumentFormFields(),
+      {LFormSpanOf(&V::number), LFormSpanOf(&V::newDocument), LFormSpanOf(&V::typedNumber),
+       LFormSpanOf(&V::useNextNumber), LFormSpanOf(&V::typedIsKey), LFormSpanOf(&V::method), LFormSpanOf(&V::userName),
+       LFormSpanOf(&V::commonNotes), LFormSpanOf(&V::commonFootNotes), LFormSpanOf(&V::sourceQuote),
+       LFormSpanOf(&V::sourceOrder), LFormSpanOf(&V::skipWarnings), LFormSpanOf(&V::formBase),
+       LFormSpanOf(&V::workingDraftOf)});
 }
 
 static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,

@@ -140,7 +140,13 @@ void LCopySalesDocumentHead(const From& from, To& to) {
 
 // The fields of a document form as its saves compare them: the header fields by their labels, the
 // custom fields and the item lines each as one field.
+// Each field names the invoice window's control and the invoice page's field that show it
+// (LFormControl), so that the page, the window and the merge go by one table.
 const std::vector<LFormField<LInvoiceValues>>& DocumentFormFields();
+// The table's layout against LInvoiceValues: what the forms do not show are the document's keys,
+// the record method, the user, the texts the window keeps apart (the common notes), the source
+// documents and what the save itself sets.
+LFormTableLayout InvoiceFormLayout();
 // The text item lines are compared by as one form field (with the index of the percentage discount
 // line, -1 for none), for every document's field table.
 void LAppendLinesFormText(std::string& out, const std::vector<LInvoiceLine>& lines, int fixedPercentageLine);
@@ -161,6 +167,7 @@ inline constexpr int32_t kInvoiceControlShipping = 138;
 inline constexpr int32_t kInvoiceControlNotes = 154;
 inline constexpr int32_t kInvoiceControlShipTo = 136;
 inline constexpr int32_t kInvoiceControlDeposit = 171;
+inline constexpr int32_t kInvoiceControlShippingTax = 139;
 
 // The schedule of a recurring template as a schedule form gives it.
 struct LRecurringScheduleValues {

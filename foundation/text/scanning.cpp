@@ -27,7 +27,7 @@ namespace {
 
 constexpr int64_t kInt64Max = INT64_MAX;
 
-bool IsControlOrBlank(unsigned char c) { return c >= 1 && c <= 32; }
+bool IsControlOrBlank(unsigned char c) { return LIsBlank(c, LBlanks::kControlsAndSpaces); }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -107,9 +107,23 @@ void TrimGrowable(LStringLongTemplate<char>& text, Drop drop) {
   text.SetLength(kept.size());
 }
 
-bool IsBlank(unsigned char c) { return c == ' '; }
+bool IsBlank(unsigned char c) { return LIsBlank(c, LBlanks::kSpaces); }
 
 }  // namespace
+
+bool LIsBlank(unsigned char c, LBlanks blanks) {
+  switch (blanks) {
+    case LBlanks::kSpaces: return c == ' ';
+    case LBlanks::kSpacesAndTabs: return c == ' ' || c == '\t';
+    case LBlanks::kWhiteSpace: return c == ' ' || (c >= '\t' && c <= '\r');
+    case LBlanks::kControlsAndSpaces: return c >= 1 && c <= 32;
+  }
+  return false;
+}
+
+std::string_view LTrimmedView(std::string_view text, LBlanks blanks) {
+  return TrimmedView(text, [blanks](unsigned char c) { return LIsBlank(c, blanks); });
+}
 
 char* LTrim(char* text) { return TrimInPlace(text, IsControlOrBlank); }
 char* LTrimSpaces(char* text) { return TrimInPlace(text, IsBlank); }

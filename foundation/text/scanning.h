@@ -37,7 +37,18 @@ inline int LHexDigitValue(char c) {
 
 // ---- Cutting and scanning -------------------------------------------------------------------------
 
-// Remove bytes 1 to 32 (LTrim) or blanks only (LTrimSpaces) at both ends, in place; return text.
+// The bytes that count as blank where a text is trimmed or scanned.
+enum class LBlanks : uint8_t {
+  kSpaces,             // ' ' alone
+  kSpacesAndTabs,      // ' ' and '\t': what a typed one-line field or a header line pads with
+  kWhiteSpace,         // ' ', '\t', '\n', '\r', '\v', '\f'
+  kControlsAndSpaces,  // bytes 1 to 32
+};
+bool LIsBlank(unsigned char c, LBlanks blanks);
+// The part of text without the blanks of that kind at both ends.
+std::string_view LTrimmedView(std::string_view text, LBlanks blanks);
+
+// Remove bytes 1 to 32 (LTrim) or spaces only (LTrimSpaces) at both ends, in place; return text.
 char* LTrim(char* text);
 char* LTrimSpaces(char* text);
 void LTrim(LStringLongTemplate<char>& text);

@@ -10,7 +10,10 @@
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
+#include "business/context/profile.h"
+#include "business/ledger/printed_numbers.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/text/scanning.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
 
@@ -458,4 +461,48 @@ bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperat
   page.ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(profile, outcome.message.c_str()).c_str()
                                                            : outcome.message.c_str());
   return false;
+}
+
+void LSetBoundField(LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
+                    const std::string& text) {
+  switch (binding) {
+    case LFormBinding::kChoice:
+      if (byPosition)
+        page.SetFieldText(id, text.c_str());
+      else
+        page.SetFieldSelectedText(id, text.c_str());
+      return;
+    case LFormBinding::kCheck: page.SetFieldText(id, text == "1" ? "1" : ""); return;
+    case LFormBinding::kQuantity: {
+      std::string shown = text;
+      const size_t point = shown.find('.');
+      if (point != std::string::npos) shown.replace(point, 1, profile.m_regional.m_decimalSymbol.c_str());
+      page.SetFieldText(id, shown.c_str());
+      return;
+    }
+    default: page.SetFieldText(id, text.c_str()); return;
+  }
+}
+
+std::string LReadBoundField(const LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id,
+                            bool byPosition) {
+  switch (binding) {
+    case LFormBinding::kTrimmedText:
+    case LFormBinding::kDate: return std::string(LTrimmedView(page.GetFieldText(id), LBlanks::kSpacesAndTabs));
+    case LFormBinding::kQuantity: {
+      char text[40];
+      snprintf(text, sizeof text, "%.17g", ParseDecimalNumber(profile, page.GetFieldText(id)));
+      return text;
+    }
+    case LFormBinding::kChoice:
+      return byPosition ? std::to_string(page.GetFieldInt(id)) : std::string(page.GetFieldSelectedText(id));
+    case LFormBinding::kCheck: return *page.GetFieldText(id) ? "1" : "0";
+    case LFormBinding::kMultiLine: {
+      LLongString text;
+      text.Assign(page.GetFieldText(id));
+      LConvertLineEndsToCrLf(text);
+      return text.c_str();
+    }
+    default: return page.GetFieldText(id);
+  }
 }

@@ -136,6 +136,37 @@ std::string LFormBaseText(const std::vector<LFormField<Values>>& fields, const c
   LRememberForm(fields, key, stored, shown, base);
   return base.Text();
 }
+// The page's field id of a control bound as binding (form_edits.h), set from the control's text,
+// and that text read back: a quantity in the business's symbols, a multi-line text with every
+// line end CR LF, a choice by its place or its text, a check box set when it sends anything.
+void LSetBoundField(LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
+                    const std::string& text);
+std::string LReadBoundField(const LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id,
+                            bool byPosition);
+
+// Sets the page's fields of every control of fields that the page has from values, and reads
+// them back into values: the page's read and write of a form by its field table.
+template <class Values>
+void LWriteFormFields(LWebFormPage& page, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
+                      const Values& values) {
+  std::string text;
+  for (const LFormField<Values>& field : fields)
+    for (const LFormControl<Values>& control : field.controls) {
+      if (control.WebControl() <= 0) continue;
+      control.show(values, text);
+      LSetBoundField(page, profile, control.binding, control.WebControl(), control.byPosition, text);
+    }
+}
+template <class Values>
+void LReadFormFields(const LWebFormPage& page, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
+                     Values& values) {
+  for (const LFormField<Values>& field : fields)
+    for (const LFormControl<Values>& control : field.controls) {
+      if (control.WebControl() <= 0) continue;
+      control.read(values, LReadBoundField(page, profile, control.binding, control.WebControl(), control.byPosition));
+    }
+}
+
 // Reads that field back for the stored record of key into out, left empty when the form carries
 // none; false when it carries one that does not read.
 [[nodiscard]] bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out);

@@ -150,11 +150,10 @@ void InvoicePropPage::BuildForm() {
 }
 
 void InvoicePropPage::SetFieldsFromValues(const LInvoiceValues& values) {
-  SetSalesHeaderFields(values);
+  LWriteFormFields(*this, m_profile, DocumentFormFields(), values);
+  SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
+  if (values.sameAsBilling) SetFieldText(kShipTo, "");
   SetFieldText(kOrderNumber, values.sourceOrder.c_str());
-  SetFieldText(kShipping, values.shippingCost.c_str());
-  SetFieldSelectedText(kShippingTax, values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
-  SetFieldSelectedText(kDepositAccount, values.depositAccount.c_str());
   LSetItemRowsFromLines(*this, values.lines, values.fixedPercentageLine);
   if (!values.customTop.empty()) SetFieldText(kCustomTopValue, values.customTop[0].value.c_str());
   if (!values.customBottom.empty()) SetFieldText(kCustomBottomValue, values.customBottom[0].value.c_str());
@@ -281,15 +280,8 @@ void InvoicePropPage::ReadWorkingDraftFields(LInvoiceValues& values) {
 // ---- Submit ----
 
 void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues& values) {
-  ReadSalesHeaderFields(values);
-  values.paymentTerms = GetFieldInt(kTerms) + 1;
-  values.paymentTermsDays = static_cast<int>(ParseDecimalNumber(m_profile, GetFieldText(kDays)));
-  values.shippingCost = GetFieldText(kShipping);
-  values.shippingTaxName = *GetFieldSelectedText(kShippingTax) ? GetFieldSelectedText(kShippingTax) : "None";
-  values.shipBy = GetFieldTextTrimmed(kShipBy).c_str();
-  values.trackingRef = GetFieldTextTrimmed(kTracking).c_str();
-  values.customerPO = GetFieldTextTrimmed(kCustomerPO).c_str();
-  values.depositAccount = GetFieldSelectedText(kDepositAccount);
+  LReadFormFields(*this, m_profile, DocumentFormFields(), values);
+  values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
   values.userName = m_request.Session().GetValue("user");
   values.sourceOrder = m_request.Session().GetValue("fromorder");
   if (values.sourceOrder.IsEmpty()) values.sourceOrder = GetFieldText(kOrderNumber);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
+
+#include "tests/support/form_sheet.h"
 
 namespace {
 
@@ -81,6 +85,84 @@ TEST(FormEdits, AMergeKeepsOtherSavesAndNamesTheFieldsBothChanged) {
   EXPECT_STREQ(LFormConflictOutcome(both, "invoice").message.c_str(),
                "Another user changed the Items and Comments of this invoice since you opened it. Nothing was saved: "
                "open the invoice again to see their changes.");
+}
+
+// One row per binding kind of a bound table: a field changed by another save alone is taken over,
+// a field changed by this form alone is kept, and a field both changed differently is named.
+TEST(FormEdits, EveryBindingKindMergesAndConflictsByItsField) {
+  using S = LTestSheet;
+  const struct {
+    const char* field;
+    std::function<void(S&, int)> set;  // the member to its variant 1 or 2
+  } kinds[] = {
+      {"Name", [](S& s, int v) { s.name = v == 1 ? "Ann" : "Bea"; }},
+      {"Code", [](S& s, int v) { s.code = v == 1 ? "W1" : "W2"; }},
+      {"Price", [](S& s, int v) { s.price = v == 1 ? "1.00" : "2.00"; }},
+      {"Date", [](S& s, int v) { s.date = v == 1 ? "2026-01-01" : "2026-02-02"; }},
+      {"Terms", [](S& s, int v) { s.terms = v == 1 ? 1 : 2, s.days = v == 1 ? 0 : 14; }},
+      {"Terms", [](S& s, int v) { s.days = v == 1 ? 7 : 21; }},
+      {"Account", [](S& s, int v) { s.account = v == 1 ? "Bank" : "Cash"; }},
+      // A flag has one other value: both saves set it, which is no conflict.
+      {"Active", [](S& s, int) { s.active = true; }},
+      {"Notes", [](S& s, int v) { s.notes = v == 1 ? "one\nline" : "two"; }},
+  };
+  S opened;
+  opened.name = "Acme";
+  opened.code = "W0";
+  opened.price = "0.50";
+  opened.date = "2025-12-31";
+  opened.terms = 2;
+  opened.days = 30;
+  opened.account = "Till";
+  opened.active = false;
+  opened.notes = "none";
+  LFormBase base;
+  LRememberForm(LTestSheetFields(), "K", opened, opened, base);
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.field);
+    S stored = opened, edited = opened;
+    kind.set(stored, 1);
+    edited.key = "mine";  // not on the form: never merged
+    S merged = edited;
+    LFormConflict conflict = LMergeFormEdits(LTestSheetFields(), base, stored, merged);
+    EXPECT_TRUE(conflict.IsEmpty());
+    std::string want, got;
+    for (const auto& field : LTestSheetFields()) {
+      field.text(stored, want);
+      field.text(merged, got);
+      EXPECT_EQ(got, want) << field.name;
+    }
+    EXPECT_STREQ(merged.key.c_str(), "mine");
+
+    S mine = opened;
+    kind.set(mine, 2);
+    merged = mine;
+    conflict = LMergeFormEdits(LTestSheetFields(), base, opened, merged);
+    EXPECT_TRUE(conflict.IsEmpty());
+    EXPECT_EQ(conflict.changed, 1);
+
+    merged = mine;
+    conflict = LMergeFormEdits(LTestSheetFields(), base, stored, merged);
+    std::string theirs, ours;
+    for (const auto& field : LTestSheetFields())
+      if (std::string(field.name) == kind.field) field.text(stored, theirs), field.text(mine, ours);
+    EXPECT_EQ(conflict.fields, theirs == ours ? std::vector<std::string>{} : std::vector<std::string>{kind.field});
+  }
+}
+
+// A table's layout against its values type: complete when every member is covered once (the
+// padding between members is no member); a member left out or counted twice is found.
+TEST(FormEdits, ALayoutFindsAMemberTheTableLeavesOutOrCountsTwice) {
+  using S = LTestSheet;
+  EXPECT_TRUE(LFormLayoutFaults(LFormLayoutOf<S>("LTestSheet", LTestSheetFields(), {LFormSpanOf(&S::key)})).empty());
+  EXPECT_FALSE(LFormLayoutFaults(LFormLayoutOf<S>("LTestSheet", LTestSheetFields(), {})).empty());
+  std::vector<LFormField<S>> withoutActive;
+  for (const auto& field : LTestSheetFields())
+    if (std::string(field.name) != "Active") withoutActive.push_back(field);
+  EXPECT_FALSE(LFormLayoutFaults(LFormLayoutOf<S>("LTestSheet", withoutActive, {LFormSpanOf(&S::key)})).empty());
+  EXPECT_FALSE(LFormLayoutFaults(
+                   LFormLayoutOf<S>("LTestSheet", LTestSheetFields(), {LFormSpanOf(&S::key), LFormSpanOf(&S::days)}))
+                   .empty());
 }
 
 }  // namespace

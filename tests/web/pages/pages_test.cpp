@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "business/context/profile.h"
+#include "tests/support/form_sheet.h"
 #include "tests/web/pages/test_pages.h"
 #include "tests/web/server/web_server_fixture.h"
 #include "web/install/web_root_install.h"
@@ -45,6 +47,55 @@ class NameForm : public LWebFormPage {
   }
 };
 
+// A form of every binding kind read and written by its field table, in a business whose decimal
+// symbol is a comma: the page shows each field's value as "id=value;"; a submission answers with
+// the values it read as the form error, members in table order with line ends as [CR] and [LF].
+LProfile& CommaBusiness() {
+  static LProfile* profile = [] {
+    auto* p = new LProfile;
+    p->m_regional.m_decimalSymbol = ",";
+    p->m_regional.m_thousandsSymbol = ".";
+    return p;
+  }();
+  return *profile;
+}
+
+class SheetForm : public LWebFormPage {
+ public:
+  explicit SheetForm(LWebRequest& r) : LWebFormPage(r, 0) {}
+  void BuildForm() override {
+    LTestSheet sheet;
+    sheet.name = " Acme ";
+    sheet.code = "W1";
+    sheet.price = "1,50";
+    sheet.date = "2026-03-07";
+    sheet.terms = 1;
+    sheet.days = 45;
+    sheet.account = "Till";
+    sheet.active = true;
+    sheet.notes = "one\ntwo";
+    LWriteFormFields(*this, CommaBusiness(), LTestSheetFields(), sheet);
+  }
+  void WriteBody() override {
+    for (int id : {kLTestNameOnPage, kLTestName, kLTestCode, kLTestPrice, kLTestDate, kLTestTerms, kLTestDays,
+                   kLTestAccount, kLTestActive, kLTestNotes})
+      m_request.Printf("%d=%H;", id, GetFieldText(id));
+  }
+  bool OnSubmit() override {
+    LTestSheet sheet;
+    sheet.active = true;  // an unchecked box sends nothing
+    LReadFormFields(*this, CommaBusiness(), LTestSheetFields(), sheet);
+    std::string read;
+    for (const char* text : {sheet.name.c_str(), sheet.code.c_str(), sheet.price.c_str(), sheet.date.c_str()})
+      read += std::string(text) + "|";
+    read += std::to_string(sheet.terms) + "|" + std::to_string(sheet.days) + "|" + sheet.account.c_str() + "|" +
+            (sheet.active ? "1" : "0") + "|";
+    for (const char* p = sheet.notes.c_str(); *p; ++p) read += *p == '\r' ? "[CR]" : *p == '\n' ? "[LF]" : std::string(1, *p);
+    ShowFormError(read.c_str());
+    return false;
+  }
+};
+
 // The form of NameForm without a logon, which submits itself once loaded: for a browser that has
 // no session.
 class OpenNameForm : public NameForm {
@@ -68,6 +119,7 @@ class PagesTest : public WebServerFixture {
     }, kLPageNoFlags);
     pages.Register("side", [](LWebRequest& r) { SidePage(r).Serve(); }, kLPageNoFlags);
     pages.Register("namepage", [](LWebRequest& r) { NameForm(r).Serve(); }, kLPageNoFlags);
+    pages.Register("sheetform", [](LWebRequest& r) { SheetForm(r).Serve(); }, kLPageNoFlags);
     pages.Register("delete", [](LWebRequest& r) {
       if (LConfirmDelete(r, "delete", "list?x=1", "list=open&page=2")) return;
       r.SendStatus("200 OK", (std::string("deleted ") + r.Param("id") + " " + r.Param("list")).c_str(), false);
@@ -197,6 +249,31 @@ TEST_F(PagesTest, FormSubmissionsAnswerWithScript) {
   EXPECT_NE(reply.find("getElementById('101')"), std::string::npos);
   EXPECT_TRUE(reply.ends_with("DisableSubmits(false);\n")) << reply;
   EXPECT_EQ(reply.find("window.location"), std::string::npos);
+}
+
+// Every binding kind written into the page's field and read back from what the browser posts.
+TEST_F(PagesTest, AFieldTableWritesAndReadsEveryBindingKind) {
+  StartServer();
+  LogOn();
+  const std::string body = BodyOf(Get("/sheetform", cookie));
+  for (const char* shown : {"201= Acme ;", "101=;", "102=W1;", "103=1,50;", "104=2026-03-07;", "105=0;", "106=45;",
+                            "110=$Till;", "108=1;", "109=one<br>two;"})
+    EXPECT_NE(body.find(shown), std::string::npos) << shown << "\n" << body;
+  const struct {
+    const char* posted;
+    const char* read;
+  } cases[] = {
+      // As a browser sends the form: selects as "place$text", a text box's line ends as CR LF.
+      {"201=+Bea+&102=%09W2++&103=12%2C5x&104=+2026-03-10+&105=1%24Pay+in+Days&106=2%2C5&110=1%24Cash&108=on&"
+       "109=a%0D%0Ab",
+       " Bea |W2|12,5x|2026-03-10|2|2|Cash|1|a[CR][LF]b"},
+      // An unchecked box and empty fields; a place outside the list is the list's default.
+      {"201=&102=&103=&104=&105=9%24X&106=&110=&109=a%0Ab", "||||2|0||0|a[CR][LF]b"},
+  };
+  for (const auto& c : cases) {
+    const std::string reply = BodyOf(Post("/sheetform", std::string(c.posted) + "&submit=++OK++"));
+    EXPECT_NE(reply.find(c.read), std::string::npos) << c.read << "\n" << reply;
+  }
 }
 
 TEST_F(PagesTest, ConfirmationAsksWithAPostFormAndActsOnTheAnswer) {
