@@ -1,5 +1,6 @@
 // The reply writer: sending, the page header and end, redirects, the escaped text of text areas,
 // small status replies, and the mobile-browser test.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -113,6 +114,14 @@ void LAppendHtmlHead(LLongString& out, const char* title, const char* style) {
   out.Append("</head><body>");
 }
 
+namespace {
+
+std::atomic<LSectionLinksWriter> g_sectionLinks{nullptr};
+
+}  // namespace
+
+void LSetSectionLinksWriter(LSectionLinksWriter writer) { g_sectionLinks.store(writer); }
+
 void LAppendTopBar(LLongString& out, const LWebRequest& request, const char* user) {
   out.AppendFormat("<header class=topbar><a class=product href=main title='Click to go to the Main Page'>%H</a>",
                    kProductName);
@@ -123,6 +132,9 @@ void LAppendTopBar(LLongString& out, const LWebRequest& request, const char* use
     if (request.Session().IsValid()) LAppendLogOffButton(out, request);
   }
   out.Append("</header>");
+  const LSectionLinksWriter sections = g_sectionLinks.load();
+  if (sections && user && *user && request.Session().IsValid() && *request.Session().GetValue("business"))
+    sections(out, request);
 }
 
 void LAppendLogOffButton(LLongString& out, const LWebRequest& request) {

@@ -494,6 +494,30 @@ const Tile kTiles[] = {
      {12, 12, 10}},
 };
 
+// The tiles' column of the session's privilege: kept by the main page ("navcolumn"), else asked.
+int TileColumn(const LWebRequest& request) {
+  const char* kept = request.Session().GetValue("navcolumn");
+  if (*kept >= '0' && *kept <= '2' && kept[1] == 0) return *kept - '0';
+  if (strcmp(request.Session().GetValue("administrator"), "1") == 0) return 0;
+  return LIsWebViewer(request) ? 2 : 1;
+}
+
+// The main page's tiles as the section links above every page: the same links in the same order
+// for the same privilege, the current one marked.
+void WriteSectionLinks(LLongString& out, const LWebRequest& request) {
+  const int column = TileColumn(request);
+  out.Append("<nav class='sections noprint' aria-label='Sections'><ul>");
+  for (int place = 1; place <= 12; ++place) {
+    for (const Tile& tile : kTiles) {
+      if (tile.place[column] != place || !LWebPageIsServed(request, tile.address)) continue;
+      const char* caption = column == 1 && tile.userCaption ? tile.userCaption : tile.caption;
+      const bool here = strcmp(request.PageName(), tile.address) == 0;
+      out.AppendFormat("<li><a href='%A'%s>%H</a></li>", tile.address, here ? " aria-current=page" : "", caption);
+    }
+  }
+  out.Append("</ul></nav>");
+}
+
 struct Action {
   const char* address;
   const char* caption;
@@ -538,6 +562,8 @@ class MainPage : public LWebPage {
     if (strcmp(m_request.Session().GetValue("administrator"), administrator ? "1" : "0") != 0)
       m_request.Session().SetValue("administrator", administrator ? "1" : "0");
     m_privilege = LWebAccountPrivilege(account);
+    const char* column = m_privilege == kLPrivAdministrator ? "0" : m_privilege == kLPrivUser ? "1" : "2";
+    if (strcmp(m_request.Session().GetValue("navcolumn"), column) != 0) m_request.Session().SetValue("navcolumn", column);
     return true;
   }
   void WriteBody() override {
@@ -686,6 +712,7 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   registry.Register("searchinvoices", HandleSearchInvoices, kLPageNeedsSession);
   registry.Register("runrecurringinvoice", HandleRunRecurringInvoice, kLPageNeedsSession | kLPageChangesData);
   registry.Register("runrecurringorder", HandleRunRecurringOrder, kLPageNeedsSession | kLPageChangesData);
+  LSetSectionLinksWriter(WriteSectionLinks);
   registry.SetViewerCheck([](const LWebRequest& request) { return LIsWebViewer(request); });
   registry.SetAdministratorCheck([](const LWebRequest& request) { return LIsWebUserAdministrator(request); });
   registry.SetAccessCheck([](LWebRequest& request) { return LCheckWebUserAccess(request); });
