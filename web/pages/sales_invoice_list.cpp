@@ -528,7 +528,7 @@ class SalesListPage : public LWebListPage {
         return LWebTableCell(draft ? "0" : std::to_string(InvoiceAmountDue(context.profile, document)).c_str(), "");
       default: {
         const int status = InvoicePaymentStatus(&context.profile, document);
-        escaped.AppendFormat("%H", status >= 0 && status <= 3 ? kPaymentStatus[status] : "Unknown");
+        escaped.AppendFormat("%H", StatusText(draft, status, document).c_str());
         return LWebTableCell(escaped.c_str());
       }
     }
