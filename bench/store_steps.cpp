@@ -111,7 +111,7 @@ void BM_RecordInvoicePaymentAndBill(benchmark::State& state) {
         return RecordBill(profile, values, {}).IsSaved();
       });
       if (invoice < 0 || payment < 0 || bill < 0) {
-        state.SkipWithError("a recording was refused");
+        state.SkipWithError(invoice < 0 ? "the invoice was refused" : payment < 0 ? "the payment was refused" : "the bill was refused");
         return;
       }
       invoices.push_back(invoice);
