@@ -17,6 +17,7 @@
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/store/data_record.h"
+#include "business/records/customer_renames.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -31,9 +32,7 @@ size_t LEscapedKeyLength(const char* name);
 // '\\', kTooLong when the name's record file in tableFolder would not fit a path; else kOk.
 LKeyCheck LCheckRecordKey(const char* tableFolder, const char* name);
 
-// True when the Customers folder path plus the escaped name is longer than 260 bytes, or when the
-// name's record file path does not fit at all (the store would refuse the key).
-bool IsCustomerNameTooLong(const LProfile& profile, const char* name);
+// IsCustomerNameTooLong: business/records/customer_renames.h.
 
 // True when the record files of keys a and b in tableFolder both exist and are one file (a file
 // system that ignores letter case).
