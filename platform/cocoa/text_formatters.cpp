@@ -1,4 +1,5 @@
 #include "platform/cocoa/text_formatters.h"
+#include "foundation/text/scanning.h"
 
 #include <cstdint>
 
@@ -17,12 +18,11 @@ bool LCocoaTextFieldFormatter::IsPartialStringValid(const char* utf8, std::strin
 }
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 }  // namespace
 
 bool LScanWholeNumber(const char* text, int64_t* value) {
   const char* p = text ? text : "";
-  while (IsBlank(*p)) ++p;
+  while (LIsBlank(*p, LBlanks::kWhiteSpace)) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if (*p < '0' || *p > '9') return false;
@@ -31,7 +31,7 @@ bool LScanWholeNumber(const char* text, int64_t* value) {
   int64_t v = 0;
   for (; *p >= '0' && *p <= '9'; ++p)
     v = v >= kSaturation / 10 ? kSaturation : v * 10 + (*p - '0');
-  while (IsBlank(*p)) ++p;
+  while (LIsBlank(*p, LBlanks::kWhiteSpace)) ++p;
   if (*p) return false;
   if (value) *value = negative ? -v : v;
   return true;
