@@ -60,6 +60,11 @@ constexpr int kLines = 20;
 constexpr int kSubmits = 150;
 constexpr int kGathers = 4000;
 
+[[noreturn]] void Fail(const char* what) {
+  fprintf(stderr, "bench_form_fields: %s\n", what);
+  exit(1);
+}
+
 double Median(std::vector<double> values) {
   std::stable_sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -71,11 +76,11 @@ double Ms(std::chrono::steady_clock::time_point since) {
 
 void Record(const char* table, const std::string& key, const std::vector<std::pair<const char*, std::string>>& fields) {
   LShortString folder;
-  if (!LOpenTable(folder, LGetSharedFolderCached(), table, "ID")) exit(1);
+  if (!LOpenTable(folder, LGetSharedFolderCached(), table, "ID")) Fail("a table could not be opened");
   LDataRecord record;
   record.Get(folder.c_str(), key.c_str());
   for (const auto& [name, value] : fields) record.SetString(name, value.c_str());
-  if (!record.Commit()) exit(1);
+  if (!record.Commit()) Fail("a record could not be written");
 }
 
 std::vector<LInvoiceLine> Lines() {
@@ -120,14 +125,16 @@ double PageSubmitMs() {
   LWebAccountInput account;
   account.displayName = "Bench";
   account.email = "bench@example.com";
-  account.password = account.passwordAgain = "secret1";
+  account.password = account.passwordAgain = "quill-bench-2026";
   account.profiles = {"Bench Books"};
   const LWebAccountOutcome saved = LSaveWebAccount(account);
-  if (!saved.ok()) exit(1);
+  if (!saved.ok()) Fail("the web account could not be saved");
   Record("WebAccounts", saved.key, {{"LastUsedProfiles", "Bench Books"}});
   LWebPageRegistry pages;
   LRegisterWebUserPages(pages);
   LRegisterInvoiceEditPages(pages);
+  // The list a recorded invoice returns to.
+  pages.Register("invoicelist", [](LWebRequest& r) { r.SendStatus("200 OK", "", false); }, kLPageNeedsSession);
   const std::string home = getenv("HOME");
   LWebServerSettings settings;
   settings.address = htonl(INADDR_LOOPBACK);
@@ -142,11 +149,11 @@ double PageSubmitMs() {
   settings.limits.rates.loggedOnShort = 100000000;
   settings.limits.rates.loggedOnLong = 1000000000;
   LWebServer server(settings);
-  if (!server.Start()) exit(1);
+  if (!server.Start()) Fail("the server did not start");
   const uint16_t port = server.Port();
-  const std::string logon = LTestSubmitLogon(port, "101=bench%40example.com&102=secret1");
+  const std::string logon = LTestSubmitLogon(port, "101=bench%40example.com&102=quill-bench-2026");
   const size_t at = logon.find("quillmere_sess=");
-  if (at == std::string::npos) exit(1);
+  if (at == std::string::npos) Fail("no logon");
   const std::string cookie = logon.substr(at, logon.find(';', at) - at);
   LShortString today;
   LFormatDate(time(nullptr), today);
@@ -162,6 +169,10 @@ double PageSubmitMs() {
   for (int i = 0; i <= kSubmits; ++i) {
     const std::string opened = LTestExchange(
         port, "GET /invoiceprop HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + cookie + "\r\n\r\n", 20000);
+    if (Between(opened, "name='id' id='id' value='", "'").empty()) {
+      fprintf(stderr, "the invoice page did not open:\n%.1500s\n", opened.c_str());
+      exit(1);
+    }
     const std::string body = "id=" + Between(opened, "name='id' id='id' value='", "'") + "&109=Acme&213=" + today.c_str() +
                              "&115=1%24Pay+in+Days&117=30&120=Ann&130=Main+Street%0D%0AKinsale&138=%245.00&215=1%24VAT"
                              "&137=Post&140=T1&150=PO7&155=Thanks&156=Private&123=0%24Default" +
@@ -200,7 +211,7 @@ double WindowGatherUs() {
   answers.Set(LQuestion::kInvoiceApplyCredit, false);
   answers.Set(LQuestion::kInvoiceApplyPayments, false);
   LInvoiceResult result;
-  if (!RecordInvoice(profile, values, answers, result).IsSaved()) exit(1);
+  if (!RecordInvoice(profile, values, answers, result).IsSaved()) Fail("the invoice was not recorded");
   LHeadlessBackend backend;
   LInstallBackend(&backend);
   std::vector<double> us;
@@ -208,14 +219,14 @@ double WindowGatherUs() {
     LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
     auto* w = window ? dynamic_cast<LInvoiceWindow*>(static_cast<LWindow*>(LWindowOfContentView(window->ContentView())))
                      : nullptr;
-    if (!w) exit(1);
+    if (!w) Fail("no invoice window");
     LInvoiceValues gathered;
     for (int batch = 0; batch < 40; ++batch) {
       const auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < kGathers / 40; ++i) w->GatherValues(gathered);
       us.push_back(Ms(start) * 1000 / (kGathers / 40));
     }
-    if (gathered.lines.size() != size_t(kLines)) exit(1);
+    if (gathered.lines.size() != size_t(kLines)) Fail("the window gathered other lines");
     LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
   });
   (void)ShowInvoiceWindow(nullptr, profile, result.number.c_str(), "", kLInvoiceWindowPlain);
