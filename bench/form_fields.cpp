@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/bench_web.h"
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
 #include "foundation/files/data_folders.h"
@@ -65,10 +66,7 @@ constexpr int kGathers = 4000;
   exit(1);
 }
 
-double Median(std::vector<double> values) {
-  std::stable_sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
+double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 
 double Ms(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
@@ -135,19 +133,7 @@ double PageSubmitMs() {
   LRegisterInvoiceEditPages(pages);
   // The list a recorded invoice returns to.
   pages.Register("invoicelist", [](LWebRequest& r) { r.SendStatus("200 OK", "", false); }, kLPageNeedsSession);
-  const std::string home = getenv("HOME");
-  LWebServerSettings settings;
-  settings.address = htonl(INADDR_LOOPBACK);
-  settings.port = 0;
-  settings.webRoot = home + "/www";
-  settings.sessionFolder = home + "/sessions";
-  settings.pages = &pages;
-  settings.limits.maxPerAddress = 4096;
-  settings.limits.maxConnections = 4096;
-  settings.limits.rates.connectionShort = settings.limits.rates.sessionShort = 100000000;
-  settings.limits.rates.connectionLong = settings.limits.rates.sessionLong = 1000000000;
-  settings.limits.rates.loggedOnShort = 100000000;
-  settings.limits.rates.loggedOnLong = 1000000000;
+  LWebServerSettings settings = LBenchSessionServerSettings(getenv("HOME"), &pages);
   LWebServer server(settings);
   if (!server.Start()) Fail("the server did not start");
   const uint16_t port = server.Port();
@@ -167,8 +153,7 @@ double PageSubmitMs() {
   }
   std::vector<double> ms;
   for (int i = 0; i <= kSubmits; ++i) {
-    const std::string opened = LTestExchange(
-        port, "GET /invoiceprop HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + cookie + "\r\n\r\n", 20000);
+    const std::string opened = LTestExchange(port, LBenchGet("/invoiceprop", cookie), 20000);
     if (Between(opened, "name='id' id='id' value='", "'").empty()) {
       fprintf(stderr, "the invoice page did not open:\n%.1500s\n", opened.c_str());
       exit(1);
@@ -178,11 +163,7 @@ double PageSubmitMs() {
                              "&137=Post&140=T1&150=PO7&155=Thanks&156=Private&123=0%24Default" +
                              rows + "&submit=Record&csrftoken=" + Between(opened, "name=csrftoken value='", "'");
     const auto start = std::chrono::steady_clock::now();
-    const std::string reply = LTestExchange(
-        port, "POST /invoiceprop HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nOrigin: http://127.0.0.1\r\nCookie: " +
-                  cookie + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                  std::to_string(body.size()) + "\r\n\r\n" + body,
-        20000);
+    const std::string reply = LTestExchange(port, LBenchPost("/invoiceprop", body, cookie), 20000);
     if (i > 0) ms.push_back(Ms(start));
     if (reply.find("invoicelist") == std::string::npos) {
       fprintf(stderr, "the invoice was not recorded:\n%.2000s\n", reply.c_str());
