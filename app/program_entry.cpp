@@ -12,33 +12,32 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/checkbooks_command.h"
-#include "app/crash_reports.h"
-#include "app/engine_proxy.h"
-#include "app/item_sync_thread.h"
-#include "app/launch_agent.h"
-#include "app/main_dialog.h"
-#include "app/main_queue.h"
-#include "app/public_access.h"
-#include "app/server_engine.h"
-#include "app/setup_terminal.h"
-#include "app/taxrates_command.h"
+#include "app/commands/checkbooks_command.h"
+#include "app/desktop/crash_reports.h"
+#include "app/desktop/desktop_services.h"
+#include "app/service/engine_proxy.h"
+#include "app/desktop/item_sync_thread.h"
+#include "app/service/launch_agent.h"
+#include "app/desktop/main_dialog.h"
+#include "app/service/main_queue.h"
+#include "app/service/public_access.h"
+#include "app/service/server_engine.h"
+#include "app/commands/setup_terminal.h"
+#include "app/commands/taxrates_command.h"
 #include "business/documents/recurring_runs.h"
 #include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
 #include "layout/document_composers.h"
-#include "output/document_sending_services.h"
 #include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
-#include "ui/window/print_panel.h"
-#include "ui/window/progress_window.h"
-#include "app/service_messages.h"
-#include "app/installer_setup.h"
-#include "app/single_instance.h"
-#include "app/web_access_settings.h"
-#include "app/web_access_setup.h"
-#include "app/webuser_command.h"
+#include "app/service/service_messages.h"
+#include "app/install/installer_setup.h"
+#include "app/install/process_utils.h"
+#include "app/desktop/single_instance.h"
+#include "app/service/web_access_settings.h"
+#include "app/service/web_access_setup.h"
+#include "app/commands/webuser_command.h"
 #include "business/context/profile.h"
 #include "business/documents/purchase_records.h"
 #include "foundation/log/program_log.h"
@@ -51,12 +50,10 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/files/path.h"
 #include "graphics/resources.h"
-#include "platform/cocoa/color_chooser.h"
 #include "reports/forms/installed_forms.h"
 
 namespace {
 
-LProgramArguments g_arguments;
 bool g_installerLaunch = false;
 uint32_t g_relatedMask = 0;
 
@@ -166,7 +163,7 @@ int RunDesktopApplication() {
   }
   LRegisterAgentHooks();
   // The drawing layer asks the view layer for scales, fonts and the colour chooser of its views.
-  LInstallCocoaViewMetrics(true);
+  LInstallDesktopViewMetrics();
   std::vector<std::string> own(args.items, args.items + args.count);
   if (answering) {
     LPipeMainQueue queue;
@@ -288,19 +285,6 @@ int RunWindowRole(const char* what) {
 
 }  // namespace
 
-const LProgramArguments& LGetProgramArguments() { return g_arguments; }
-
-void CopyCommandLine(int argc, char** argv) {
-  g_arguments.items = new const char*[static_cast<size_t>(argc < 1 ? 1 : argc) + 1];
-  int count = 0;
-  for (int i = 0; i < argc; ++i) {
-    if (i == 1 && strncmp(argv[i], "-psn", 4) == 0) continue;
-    g_arguments.items[count++] = argv[i];
-  }
-  g_arguments.items[count] = nullptr;
-  g_arguments.count = count;
-}
-
 void InitProcess(int argc, char** argv) {
   LOsSetUpProcess("quillmere");
   CopyCommandLine(argc, argv);
@@ -324,16 +308,14 @@ void LInstallProgramServices() {
   LInstallRecurringRunRecorders();
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();
-  LInstallPrintPanel();
-  LInstallProgressWindow();
   LRegisterDocumentComposers();
-  LInstallDocumentSending();
+  LInstallDesktopServices();
 }
 
 int LRunProgramRole() {
   LUpdateInstalledVersion();
-  const int count = g_arguments.count;
-  const char* const* items = g_arguments.items;
+  const int count = LGetProgramArguments().count;
+  const char* const* items = LGetProgramArguments().items;
   const char* first = count >= 2 ? items[1] : "";
   // Every role leaves a crash report; the desktop application's also starts the report dialog.
   LInstallCrashReporting(!IsTerminalRole(first));

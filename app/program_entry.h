@@ -1,19 +1,10 @@
 #pragma once
-// The program's entry: process set-up, the program argument list, the installed-version
-// bookkeeping, and the choice of the role from the first argument (the background service, its
+// The program's entry: process set-up (the program argument list is app/install/process_utils.h),
+// the installed-version bookkeeping, and the choice of the role from the first argument (the background service, its
 // set-up, helper roles, the terminal forms of the web access switch, of the set-up and of the web
 // accounts, and the desktop application with its single-instance channel). Runs on the main thread before any other thread starts.
 
 #include <cstdint>
-
-// The process-wide copy of the command line: the platform's arguments without a "-psn" entry at
-// index 1, ending in a null entry. Written once by CopyCommandLine.
-struct LProgramArguments {
-  int count = 0;
-  const char** items = nullptr;
-};
-const LProgramArguments& LGetProgramArguments();
-void CopyCommandLine(int argc, char** argv);
 
 // Process set-up (umask 077, locale, open-file limit, thread name) and CopyCommandLine.
 void InitProcess(int argc, char** argv);

@@ -7,9 +7,9 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/event_performer.h"
-#include "platform/cocoa/headless_driver.h"
+#include "platform/backend/headless/headless_driver.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/views/event_performer.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 

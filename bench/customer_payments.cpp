@@ -11,7 +11,7 @@
 
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
-#include "contacts/customer_payments.h"
+#include "business/documents/customer_payments.h"
 #include "foundation/formats/date_time.h"
 
 namespace {

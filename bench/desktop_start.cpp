@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_dialog.h"
+#include "app/desktop/main_dialog.h"
 #include "bench/bench_business.h"
 #include "bench/ledger_books.h"
 #include "bench/target_reporter.h"

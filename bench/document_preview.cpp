@@ -18,12 +18,12 @@
 #include "layout/document_composers.h"
 #include "layout/invoice_page.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/associated_data.h"
-#include "platform/cocoa/headless_driver.h"
-#include "platform/cocoa/key_values.h"
-#include "platform/cocoa/window.h"
-#include "preview/document_preview.h"
-#include "preview/preview_launchers.h"
+#include "platform/backend/headless/headless_driver.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/key_values.h"
+#include "platform/views/window.h"
+#include "preview/windows/document_preview.h"
+#include "preview/windows/preview_launchers.h"
 
 namespace {
 

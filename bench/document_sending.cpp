@@ -24,7 +24,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
 #include "layout/document_composers.h"
-#include "output/auto_statements.h"
+#include "output/windows/auto_statements.h"
 #include "output/document_send.h"
 
 namespace {

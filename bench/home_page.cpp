@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "app/command_bar.h"
-#include "app/home_summary.h"
-#include "app/main_dialog.h"
-#include "app/task_panels.h"
+#include "app/desktop/command_bar.h"
+#include "app/desktop/home_summary.h"
+#include "app/desktop/main_dialog.h"
+#include "app/desktop/task_panels.h"
 #include "bench/bench_business.h"
 #include "bench/target_reporter.h"
 #include "business/context/profile.h"
@@ -40,8 +40,8 @@
 #include "foundation/threads/wait_handler.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/event_performer.h"
-#include "platform/cocoa/headless_driver.h"
+#include "platform/views/event_performer.h"
+#include "platform/backend/headless/headless_driver.h"
 #include "platform/gtk/gtk_backend.h"
 #include "ui/window/window.h"
 // Last: Xlib's macros (ScreenCount among them) would rename the declarations of the headers above.

@@ -13,8 +13,8 @@
 #include "business/documents/invoice_recording.h"
 #include "foundation/store/data_record.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/headless_driver.h"
-#include "sales/item_lines_editor.h"
+#include "platform/backend/headless/headless_driver.h"
+#include "sales/windows/item_lines_editor.h"
 #include "tests/support/recording_window.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "foundation/formats/date_time.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/event_performer.h"
-#include "platform/cocoa/headless_driver.h"
+#include "platform/backend/headless/headless_driver.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_list_view.h"
+#include "platform/views/event_performer.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/window.h"
 

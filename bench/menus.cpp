@@ -12,8 +12,8 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/key_values.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/views/key_values.h"
 #include "tests/support/recording_window.h"
 #include "ui/window/menus.h"
 

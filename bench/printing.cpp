@@ -15,7 +15,7 @@
 #include "bench/bench_business.h"
 #include "graphics/print.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/headless_driver.h"
+#include "platform/backend/headless/headless_driver.h"
 #include "tests/graphics/report_page.h"
 #include "tests/support/ipp_printer.h"
 #include "ui/window/print_preview.h"

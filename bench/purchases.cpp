@@ -10,7 +10,7 @@
 
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
-#include "contacts/bill_payment_entry.h"
+#include "business/documents/bill_payment_entry.h"
 
 namespace {
 

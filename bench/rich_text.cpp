@@ -16,10 +16,10 @@
 
 #include "foundation/formats/rtf.h"
 #include "platform/backend/backend.h"
-#include "platform/cocoa/edit_view.h"
-#include "platform/cocoa/event_performer.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_text_views.h"
+#include "platform/views/edit_view.h"
+#include "platform/views/event_performer.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/window.h"
 

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/engine_proxy.h"
-#include "app/local_channel.h"
-#include "app/service_messages.h"
+#include "app/service/engine_proxy.h"
+#include "app/service/local_channel.h"
+#include "app/service/service_messages.h"
 #include "foundation/settings/settings_store.h"
 
 extern char** environ;

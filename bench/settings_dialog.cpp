@@ -14,9 +14,9 @@
 
 #include "bench/target_reporter.h"
 #include "platform/backend/backend.h"
-#include "platform/cocoa/event_performer.h"
-#include "platform/cocoa/window.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/views/event_performer.h"
+#include "platform/views/window.h"
 #include "tests/ui/window/settings_pages.h"
 
 namespace {

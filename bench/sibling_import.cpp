@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sibling_import.h"
+#include "app/install/sibling_import.h"
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
 #include "foundation/files/folder_tree.h"

@@ -14,9 +14,9 @@
 #include "foundation/threads/thread.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/event_performer.h"
-#include "platform/cocoa/notify_dispatcher.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/views/event_performer.h"
+#include "platform/views/notify_dispatcher.h"
 #include "ui/layout/layout_engine.h"
 #include "ui/window/window.h"
 

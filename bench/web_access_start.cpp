@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/engine_proxy.h"
-#include "app/launch_agent.h"
+#include "app/service/engine_proxy.h"
+#include "app/service/launch_agent.h"
 #include "foundation/settings/settings_store.h"
 
 extern char** environ;

@@ -1,8 +1,68 @@
-# qm_add_layer(NAME DIR [DEPS...]): one library per top-level folder (static, or shared with
-# QM_SHARED_LAYERS), made of every .cpp below DIR. Product code is built without exceptions.
-# Headers are included by their path from the repository root ("foundation/text/string.h").
+# The layer table (cmake/layers.txt, which says what its rows mean) read into global properties:
+# QM_LAYERS, the libraries bottom first, and for each library NAME the properties QM_LAYER_DIR_NAME
+# and QM_LAYER_LINKS_NAME. The table's own format errors are the layer check's to report.
+function(qm_read_layer_table)
+  set(table "${PROJECT_SOURCE_DIR}/cmake/layers.txt")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
+  file(STRINGS "${table}" rows)
+  set(libraries "")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "#.*" "" row "${row}")
+    string(STRIP "${row}" row)
+    if(NOT row MATCHES "^[0-9]")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+    list(LENGTH fields count)
+    if(count LESS 3)
+      continue()
+    endif()
+    list(GET fields 1 dir)
+    list(GET fields 2 name)
+    set(links "")
+    if(count GREATER 3)
+      list(SUBLIST fields 3 -1 links)
+    endif()
+    list(APPEND libraries ${name})
+    set_property(GLOBAL PROPERTY QM_LAYER_DIR_${name} "${dir}")
+    set_property(GLOBAL PROPERTY QM_LAYER_LINKS_${name} "${links}")
+  endforeach()
+  set_property(GLOBAL PROPERTY QM_LAYERS "${libraries}")
+endfunction()
+
+# qm_layer_links(NAME OUT): the libraries that the table links library NAME to.
+function(qm_layer_links name out)
+  get_property(links GLOBAL PROPERTY QM_LAYER_LINKS_${name})
+  set(${out} "${links}" PARENT_SCOPE)
+endfunction()
+
+# qm_add_layers(): every library of the table, bottom first, except those whose folder has a
+# CMakeLists.txt of its own (which call qm_add_layer themselves).
+function(qm_add_layers)
+  get_property(libraries GLOBAL PROPERTY QM_LAYERS)
+  foreach(name IN LISTS libraries)
+    get_property(dir GLOBAL PROPERTY QM_LAYER_DIR_${name})
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      qm_layer_links(${name} links)
+      qm_add_layer(${name} ${dir} ${links})
+    endif()
+  endforeach()
+endfunction()
+
+# qm_add_layer(NAME DIR [DEPS...]): one library (static, or shared with QM_SHARED_LAYERS), made of
+# every .cpp below DIR except those below the folder of another library of the table. Product code
+# is built without exceptions. Headers are included by their path from the repository root
+# ("foundation/text/string.h").
 function(qm_add_layer name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+  get_property(libraries GLOBAL PROPERTY QM_LAYERS)
+  foreach(other IN LISTS libraries)
+    get_property(other_dir GLOBAL PROPERTY QM_LAYER_DIR_${other})
+    string(FIND "${other_dir}" "${dir}/" at)
+    if(at EQUAL 0)
+      list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${other_dir}/")
+    endif()
+  endforeach()
   if(sources)
     add_library(${name} ${QM_LAYER_KIND} ${sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "business/context/profile.h"
-#include "contacts/record_keys.h"
+#include "business/records/record_keys.h"
 #include "contacts/reference_rewrite.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/store/data_record.h"

@@ -11,7 +11,7 @@
 #include "business/documents/customer_balance.h"
 #include "business/documents/invoice_recording.h"
 #include "business/records/customer_renames.h"
-#include "contacts/record_keys.h"
+#include "business/records/record_keys.h"
 #include "contacts/reference_rewrite.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"

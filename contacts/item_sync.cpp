@@ -18,7 +18,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/client_stock_queue.h"
 #include "business/documents/customer_balance.h"
-#include "contacts/record_keys.h"
+#include "business/records/record_keys.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/file_lock.h"

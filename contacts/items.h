@@ -1,7 +1,7 @@
 #pragma once
 // Items: the values of the item window's two pages and the operation that checks and saves them,
-// the item look-ups the documents share, and the checks and item creation that documents run over
-// their lines before they are recorded.
+// and the item look-ups the documents share. The checks and item creation that documents run over
+// their lines before they are recorded are business/documents/item_lines.h.
 //
 // Outcomes name the window's controls: 8601 code, 8603 description, 8606 price, 8608 cost, 8612
 // income account, 8614 expense account, 9602 / 9604 / 9606 the quantities; 143 the lines list.
@@ -14,15 +14,12 @@
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
-#include "business/documents/invoice_recording.h"
+#include "business/documents/item_lines.h"
 #include "business/records/document_lookup.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
 class LProfile;
-
-// The pull-down item that opens the add-account dialog instead of naming an account.
-inline constexpr const char* kCreateAccountItem = "-- Create a new account --";
 
 struct LItemPageValues {
   LShortString code;
@@ -65,18 +62,6 @@ bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& 
 LOperationOutcome SaveItemSheet(LProfile& profile, const LItemSheetValues& values, LShortString& code);
 // The decimals an item's selling price is shown with: its ValueDigits, at least the currency's.
 int ItemPriceDigits(const LProfile& profile, const LDataRecord& item);
-
-// True when some Items record's key equals code ignoring ASCII case.
-bool ItemCodeExists(const LProfile& profile, const char* code);
-
-// A document's item lines are LInvoiceLine and are checked by ValidateItemLines, for sales and
-// purchases alike (business/documents/invoice_recording.h).
-
-// Creates an Items record for each line whose code is new (in any letter case), is not "Discount"
-// and whose description is not empty: Description, the price as Value (Cost when purchase), the
-// line's tax choice as TaxRate, "General Sales" as income account and today as LastUsed. Codes that cannot be record
-// keys are left out. Failed when a record could not be saved (the items before it stay).
-LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bool purchase);
 
 // Gives the line quantities of the invoice number back to the stock of its managed items.
 void ReturnInvoiceStock(LProfile& profile, const char* number);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "business/context/profile.h"
-#include "contacts/record_keys.h"
+#include "business/records/record_keys.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"

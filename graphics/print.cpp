@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "foundation/os/file_write.h"
 #include "foundation/threads/poll_wait.h"
 #include "foundation/formats/paper_size.h"
+#include "graphics/paint_device.h"
 
 namespace {
 
@@ -209,6 +211,24 @@ int LPaperIndexOfSize(double widthMm, double heightMm) {
     if (std::fabs(pw - widthMm) <= 1.0 && std::fabs(ph - heightMm) <= 1.0) return i;
   }
   return kPaperSizeInvalid;
+}
+
+void LPrintPaperOfPageType(int pageType, int* paperIndex, int* orientation) {
+  switch (pageType) {
+    case 4: case 6: case 12: case 13: case 14: case 17: case 19: case 21: case 23:
+      *orientation = 1;
+      break;
+    default:
+      *orientation = 0;
+  }
+  // The paper of the page type itself, so a Letter document starts the panel on Letter.
+  double width = 0;
+  double height = 0;
+  *paperIndex = 5;
+  if (LGetPageTypePageSizeMm(pageType, &width, &height)) {
+    int index = LPaperIndexOfSize(std::min(width, height), std::max(width, height));
+    if (index != 0) *paperIndex = index;
+  }
 }
 
 void LClampPageRange(int allowedFirst, int allowedLast, int* first, int* last) {

@@ -56,6 +56,10 @@ const char* LPaperIndexPwgName(int paperIndex);
 int LPaperIndexOfPwgName(const char* pwgName);
 // The index of the paper of the table within 1 mm of the size (portrait); 0 when none is.
 int LPaperIndexOfSize(double widthMm, double heightMm);
+// The paper index and orientation a document of a page type prints on: landscape for the types 4,
+// 6, 12, 13, 14, 17, 19, 21 and 23; the page type's own paper (Letter for 1 and 3 to 6, Legal for
+// 2 ...), A4 for a type without one.
+void LPrintPaperOfPageType(int pageType, int* paperIndex, int* orientation);
 
 // The chosen page range clamped to the allowed one: a first page at or below the allowed first
 // gives the allowed first, one above the allowed last gives the allowed last; a last page at or

@@ -10,7 +10,7 @@
 #include "layout/shipping_label.h"
 #include "layout/statement_page.h"
 #include "layout/supplier_statement_page.h"
-#include "output/document_output.h"
+#include "output/document_kinds.h"
 
 namespace {
 

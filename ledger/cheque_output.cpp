@@ -9,8 +9,7 @@
 #include "output/document_job.h"
 #include "foundation/text/format.h"
 #include "output/document_send.h"
-#include "output/document_sending.h"
-#include "ui/window/print_preview.h"
+#include "output/windows/document_sending.h"
 
 bool LCheckPdfOutput::Print(const LProfile& business, const char* checkNumber) {
   if (!business.IsOpen()) {
@@ -29,7 +28,7 @@ bool LCheckPdfOutput::Print(const LProfile& business, const char* checkNumber) {
   LDocumentJob pageJob;
   pageJob.business = job.business;
   LPrintSettings settings;
-  LPreviewPrintPaper(GetDocumentPageType(pageJob), &settings.m_paperIndex, &settings.m_orientation);
+  LPrintPaperOfPageType(GetDocumentPageType(pageJob), &settings.m_paperIndex, &settings.m_orientation);
   LCheckPagePainter source(job);
   const bool printed = LPrintDocumentPages(nullptr, &settings, &source);
   m_last = printed ? LCheckResult::kDrawn : LCheckResult::kNotWritten;

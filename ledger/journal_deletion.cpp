@@ -11,9 +11,9 @@
 #include "business/documents/purchase_records.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
-#include "contacts/bill_payment_entry.h"
-#include "contacts/credit_notes.h"
-#include "contacts/customer_payments.h"
+#include "business/documents/bill_payment_entry.h"
+#include "business/documents/credit_notes.h"
+#include "business/documents/customer_payments.h"
 #include "foundation/store/data_record.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "business/context/profile.h"
 #include "business/records/customer_renames.h"
-#include "contacts/record_keys.h"
+#include "business/records/record_keys.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"

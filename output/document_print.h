@@ -1,12 +1,12 @@
 #pragma once
 // Printing every document kind through the print panel, on the paper and orientation of the
 // job's page type (GetDocumentPageType). The pages are drawn by the kind's page painter from the
-// composer table (output/document_output.h).
+// composer table (output/document_kinds.h).
 //
 // Main thread only: the print panel is modal and the job is waited for on the calling thread.
 
 #include "output/document_job.h"
-#include "output/document_output.h"
+#include "output/document_kinds.h"
 
 class LProfile;
 class LWindow;

@@ -17,7 +17,7 @@
 
 #include "foundation/text/string.h"
 #include "output/document_job.h"
-#include "output/document_output.h"
+#include "output/document_kinds.h"
 
 class LProfile;
 class LWaitHandler;
@@ -58,7 +58,7 @@ using LDocumentPdfWriter = bool (*)(const void* job, const char* path, int pageT
 // False when the folder leaves no room.
 [[nodiscard]] bool LMakeSendPdfName(const char* folder, const char* base, const char* defaultSuffix, LShortString& out);
 
-// Every kind's e-mail and fax through the composer table (output/document_output.h).
+// Every kind's e-mail and fax through the composer table (output/document_kinds.h).
 [[nodiscard]] int EmailDocumentAsPdf(LDocumentOutputKind kind, LWaitHandler* wait, const LDocumentEmailJob& job);
 [[nodiscard]] int FaxDocument(LDocumentOutputKind kind, LWaitHandler* wait, const LDocumentFaxJob& job);
 

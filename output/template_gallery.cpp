@@ -24,7 +24,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "graphics/paint_device.h"
-#include "output/document_output.h"
+#include "output/document_kinds.h"
 #include "output/template_style.h"
 
 namespace {

@@ -1,22 +1,12 @@
 #!/usr/bin/env bash
-# Fails when a source file of the program includes a header of a layer that does not stand below
-# its own. The order is the table below, bottom first; it follows the layer list of the
-# architecture notes, with the stand-ins for the operating system (foundation/os) at the bottom of
-# foundation and net under business, whose VAT client uses it. Of the output layers the report
-# table stands lowest, then the print data that reads its rows, then the page composers.
-# The ledger's models stand above contacts: a journal entry that a document owns leaves only
-# with that document, through the document's own deletion. The sales windows stand above contacts
-# and the print preview, whose customer look-ups and previews they open.
+# Fails when a source file of the program includes a header against the layer table
+# (cmake/layers.txt, which says what its rows mean): a header of a layer that does not stand below
+# the file's own, or of a display layer from outside the display layers and the window rooms. It
+# also fails when the table itself links a library to one that does not stand below it, and when a
+# folder of the program has no place in the table.
 #
-#   rank         a layer may include the layers of a lower rank; two layers of one rank stand
-#                beside each other and include neither the other.
-#   rank.sub     a sub-folder of a layer: inside that layer it may include the sub-folders of a
-#                lower sub rank; seen from other layers it is the layer's own rank.
-#
-# A file belongs to the longest path of the table that holds it. Only includes written with a
-# folder ("foundation/text/string.h") are checked; a bare name is the file's own folder's. A
-# folder of the program that the table does not name fails too: a new layer takes its place here,
-# and in CMakeLists.txt, before its first file. Tests and benchmarks may include any layer.
+# Only includes written with a folder ("foundation/text/string.h") are checked; a bare name is the
+# file's own folder's. Tests and benchmarks may include any layer.
 #
 # Usage: scripts/check-layers.sh [REPOSITORY] (default: the repository of this script). Prints
 # one line per include against the order and exits 1 when there is any.
@@ -24,39 +14,9 @@ set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 
-layers='
-1    foundation/os
-2    foundation
-3    net
-4    business
-4.1  business/context
-4.2  business/records
-4.3  business/tax
-4.4  business/ledger
-4.5  business/recurring
-4.6  business/documents
-4.7  business/import
-4.8  business/setup
-4.9  business/vat
-4    graphics
-5    platform/backend
-6    platform/gtk
-6    platform/cocoa
-7    ui
-8    reports
-9    output
-10   layout
-11   contacts
-12   sales
-11   purchases
-12   ledger
-12   imports
-11   preview
-11   options
-11   maker
-13   web
-14   app
-'
+table=cmake/layers.txt
+[ -f "$table" ] || { echo "check-layers: no layer table $PWD/$table" >&2; exit 1; }
+layers=$(sed -e 's/#.*//' "$table")
 
 # Folders that hold no program code.
 not_code='^(bench|build|cmake|resources|scripts|tests|node_modules)/'
@@ -68,27 +28,64 @@ sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.
 # so that a file with no include is still placed.
 {
   printf '%s\n' "$sources" | tr '\n' '\0' | xargs -0 grep -Hn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' || true
-} | awk -v layers="$layers" -v sources="$sources" '
-  function place(path,    best, n, p) {
+} | awk -v layers="$layers" -v sources="$sources" -v table="$table" '
+  function place(path,    best, n, p, stem) {
     best = ""
+    stem = path; sub(/\.[^.\/]*$/, "", stem)
     for (p in rank) {
       n = length(p)
-      if ((path == p || substr(path, 1, n + 1) == p "/") && n > length(best)) best = p
+      if ((path == p || stem == p || substr(path, 1, n + 1) == p "/") && n > length(best)) best = p
     }
     return best
   }
   function major(r) { sub(/\..*/, "", r); return r + 0 }
-  function minor(r) { return index(r, ".") ? substr(r, index(r, ".") + 1) + 0 : -1 }
+  function minor(r) { return index(r, ".") ? substr(r, index(r, ".") + 1) + 0 : 0 }
   function top(p) { sub(/\/.*/, "", p); return p }
+  # Whether path lies in one of the folders (or is one of the files) of a list of patterns.
+  function inside(path, patterns,    i, k, pats, re) {
+    k = split(patterns, pats, " ")
+    for (i = 1; i <= k; ++i) {
+      re = pats[i]; gsub(/\./, "\\.", re); gsub(/\*/, "[^/]+", re)
+      if (path ~ ("^" re "(/|$)")) return 1
+    }
+    return 0
+  }
   BEGIN {
     n = split(layers, rows, "\n")
     for (i = 1; i <= n; ++i) {
-      if (split(rows[i], f, " ") == 2) rank[f[2]] = f[1]
+      c = split(rows[i], f, " ")
+      if (c == 0) continue
+      if (f[1] == "display" || f[1] == "windows") {
+        for (j = 2; j <= c; ++j) kind[f[1]] = kind[f[1]] " " f[j]
+        continue
+      }
+      if (f[1] !~ /^[0-9]+(\.[0-9]+)?$/) {
+        print table ": a row that is neither a layer nor a rule: " rows[i]
+        bad = 1
+        continue
+      }
+      rank[f[2]] = f[1]
+      if (c >= 3) { library[f[3]] = f[1]; links[f[3]] = "" }
+      for (j = 4; j <= c; ++j) links[f[3]] = links[f[3]] " " f[j]
+    }
+    split(kind["display"], d, " ")
+    widgets = d[1]
+    for (lib in links) {
+      k = split(links[lib], l, " ")
+      for (j = 1; j <= k; ++j) {
+        if (!(l[j] in library)) {
+          print table ": " lib " links " l[j] ", which is no library of the table"
+          bad = 1
+        } else if (major(library[l[j]]) >= major(library[lib])) {
+          print table ": " lib " (" library[lib] ") links " l[j] " (" library[l[j]] "), which does not stand below it"
+          bad = 1
+        }
+      }
     }
     m = split(sources, files, "\n")
     for (i = 1; i <= m; ++i) {
       if (files[i] != "" && place(files[i]) == "") {
-        print files[i] ": its folder has no place in the layer order (scripts/check-layers.sh)"
+        print files[i] ": its folder has no place in the layer table (" table ")"
         bad = 1
       }
     }
@@ -105,10 +102,22 @@ sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.
       bad = 1
       next
     }
+    if (inside(target, kind["display"]) && !inside(file, kind["display"])) {
+      if (!inside(file, kind["windows"])) {
+        print file ":" line ": includes \"" target "\" of a display layer, outside the window rooms"
+        bad = 1
+        next
+      }
+      if (!inside(target, widgets)) {
+        print file ":" line ": a window room includes \"" target "\"; its windows reach the display through " widgets "/ only"
+        bad = 1
+        next
+      }
+    }
     if (from == to) next
     a = rank[from]; b = rank[to]
     if (major(a) != major(b)) ok = major(b) < major(a)
-    else ok = top(from) == top(to) && minor(a) >= 0 && minor(b) >= 0 && minor(b) < minor(a)
+    else ok = top(from) == top(to) && minor(b) < minor(a)
     if (!ok) {
       print file ":" line ": " from " (" a ") includes \"" target "\" of " to " (" b "), which does not stand below it"
       bad = 1

@@ -26,6 +26,10 @@ class LProfile;
 inline constexpr const char kHistoricalBalancing[] = "Historical Balancing";
 inline constexpr const char kHistoricalBalancingNumber[] = "3999";
 
+// The pull-down item of an account choice that opens the add-account dialog instead of naming an
+// account.
+inline constexpr const char* kCreateAccountItem = "-- Create a new account --";
+
 // ---- The standard accounts ----
 
 enum LCountryRule : int { kCountryAny = 0, kCountryOnly = 1, kCountryNot = 2 };

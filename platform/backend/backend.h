@@ -1,5 +1,5 @@
 #pragma once
-// The backend: the one door through which the view layer (platform/cocoa) reaches a screen. The
+// The backend: the one door through which the view layer (platform/views) reaches a screen. The
 // view layer's objects hold all state and behaviour; a backend only shows them and reports what
 // the user did. Two backends implement it: the headless backend (platform/backend/headless),
 // which runs on a virtual clock with scripted input, and the GTK 3 backend (platform/gtk).

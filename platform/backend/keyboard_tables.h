@@ -1,6 +1,6 @@
 #pragma once
 // Built-in keyboard layout tables in the key numbers of the key-value scheme (the numbering of the
-// physical keys that shortcut tables use; see platform/cocoa/key_values.h), and the Linux input
+// physical keys that shortcut tables use; see platform/views/key_values.h), and the Linux input
 // (evdev) code of each of those keys, with which a backend reads the desktop's own layout.
 
 #include "platform/backend/peer_types.h"

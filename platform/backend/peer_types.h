@@ -50,7 +50,7 @@ struct LKeyEventData {
 };
 
 // The character table of the current keyboard layout: for each key number of the key-value
-// scheme (see platform/cocoa/key_values.h), the character it types without and with Shift.
+// scheme (see platform/views/key_values.h), the character it types without and with Shift.
 struct LKeyboardLayoutTable {
   static constexpr int kKeys = 128;
   uint16_t plain[kKeys] = {};

@@ -677,7 +677,7 @@ namespace {
 
 // The cursor every toplevel window shows (null: the arrow); windows realized later take it too.
 GdkCursor* g_shownCursor = nullptr;
-// The program's mouse monitor (platform/cocoa/event_monitor.h), or null.
+// The program's mouse monitor (platform/views/event_monitor.h), or null.
 LMouseMonitorClient* g_mouseMonitor = nullptr;
 
 void OnRealizeShowCursor(GtkWidget* widget, gpointer) {

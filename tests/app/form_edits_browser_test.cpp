@@ -15,7 +15,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "business/documents/working_drafts.h"
-#include "contacts/credit_notes.h"
+#include "business/documents/credit_notes.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"

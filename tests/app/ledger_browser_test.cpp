@@ -15,9 +15,9 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/purchase_entry.h"
 #include "business/ledger/ledger_reader.h"
 #include "business/setup/new_business.h"
-#include "contacts/purchase_entry.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "tests/app/service_browser_fixture.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/install/process_utils.h"
 #include "foundation/settings/settings_store.h"
 #include "net/mail/smtp_client.h"
 #include "tests/app/program_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/credit_notes.h"
 #include "business/ledger/journal_entries.h"
-#include "contacts/credit_notes.h"
 #include "foundation/store/data_record.h"
 #include "tests/contacts/receipts_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "business/records/customer_renames.h"
+#include "business/records/record_keys.h"
 #include "contacts/customer_rename.h"
-#include "contacts/record_keys.h"
 #include "tests/contacts/contacts_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "business/ledger/chart_of_accounts.h"
 #include "business/records/document_record.h"
 #include "business/tax/tax_engine.h"
 #include "tests/contacts/contacts_fixture.h"

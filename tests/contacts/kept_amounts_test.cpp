@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/credit_notes.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/document_deletion.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import.h"
 #include "contacts/book_checks.h"
-#include "contacts/credit_notes.h"
 #include "foundation/store/data_record.h"
 #include "tests/contacts/receipts_fixture.h"
 

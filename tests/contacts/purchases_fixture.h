@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "contacts/bill_payment_entry.h"
-#include "contacts/purchase_entry.h"
+#include "business/documents/bill_payment_entry.h"
+#include "business/documents/purchase_entry.h"
 #include "foundation/files/csv.h"
 #include "tests/contacts/contacts_fixture.h"
 #include "tests/support/journal_oracle.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/customer_payments.h"
 #include "business/documents/invoice_recording.h"
-#include "contacts/customer_payments.h"
 #include "foundation/files/csv.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/contacts/contacts_fixture.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/credit_notes.h"
 #include "business/documents/order_recording.h"
+#include "business/documents/purchase_entry.h"
 #include "contacts/book_checks.h"
-#include "contacts/credit_notes.h"
-#include "contacts/purchase_entry.h"
 #include "foundation/store/table_scan.h"
 #include "tests/contacts/receipts_fixture.h"
 #include "tests/helpers/crash_at_call.h"

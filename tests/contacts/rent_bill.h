@@ -7,7 +7,7 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "contacts/purchase_entry.h"
+#include "business/documents/purchase_entry.h"
 
 // The bill's number, or empty with a test failure when it was not recorded.
 inline std::string LTestRecordRentBill(LProfile& profile, const char* supplier, const char* amount, const char* date,

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "contacts/bill_payment_entry.h"
+#include "business/documents/bill_payment_entry.h"
 
 int main(int argc, char** argv) {
   if (argc != 6) return 2;

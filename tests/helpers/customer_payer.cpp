@@ -12,7 +12,7 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "contacts/customer_payments.h"
+#include "business/documents/customer_payments.h"
 #include "foundation/formats/date_time.h"
 
 int main(int argc, char** argv) {

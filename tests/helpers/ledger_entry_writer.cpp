@@ -26,8 +26,8 @@
 
 #include "business/context/profile.h"
 #include "business/documents/cash_transactions.h"
+#include "business/documents/purchase_entry.h"
 #include "business/ledger/journal_entries.h"
-#include "contacts/purchase_entry.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"

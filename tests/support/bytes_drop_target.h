@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cocoa/associated_data.h"
-#include "platform/cocoa/drag_drop.h"
-#include "platform/cocoa/paint_control.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/drag_drop.h"
+#include "platform/views/paint_control.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/paint_controls.h"
 

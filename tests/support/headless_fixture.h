@@ -6,8 +6,8 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/headless/headless_driver.h"
 #include "platform/backend/window_peer.h"
-#include "platform/cocoa/headless_driver.h"
 
 class HeadlessTest : public ::testing::Test {
  protected:

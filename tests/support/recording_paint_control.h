@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/paint_context.h"
-#include "platform/cocoa/paint_control.h"
+#include "platform/views/paint_control.h"
 
 class RecordingPaintControl : public LPaintControl {
  public:

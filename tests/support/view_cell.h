@@ -3,7 +3,7 @@
 // way the window layer's control cells place their controls, but finding the view anywhere in the
 // content view's tree.
 
-#include "platform/cocoa/view.h"
+#include "platform/views/view.h"
 #include "ui/controls/control_cell.h"
 #include "ui/window/window.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 

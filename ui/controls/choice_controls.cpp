@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/cocoa/combo_box.h"
-#include "platform/cocoa/popup_button.h"
-#include "platform/cocoa/tab_view.h"
+#include "platform/views/combo_box.h"
+#include "platform/views/popup_button.h"
+#include "platform/views/tab_view.h"
 #include "ui/window/window.h"
 
 namespace {

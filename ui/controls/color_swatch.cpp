@@ -4,10 +4,10 @@
 
 #include "graphics/font.h"
 #include "graphics/paint_context.h"
-#include "platform/cocoa/color_chooser.h"
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/cursor.h"
-#include "platform/cocoa/view.h"
+#include "platform/views/color_chooser.h"
+#include "platform/views/controls.h"
+#include "platform/views/cursor.h"
+#include "platform/views/view.h"
 #include "ui/controls/controls.h"
 #include "ui/window/link_mouse_handler.h"
 

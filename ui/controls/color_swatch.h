@@ -7,7 +7,7 @@
 // Main thread only.
 
 #include "graphics/color.h"
-#include "platform/cocoa/paint_control.h"
+#include "platform/views/paint_control.h"
 
 class LCocoaView;
 

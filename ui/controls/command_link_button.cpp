@@ -8,7 +8,7 @@
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
 #include "graphics/vector_shape.h"
-#include "platform/cocoa/associated_data.h"
+#include "platform/views/associated_data.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 

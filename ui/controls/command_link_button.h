@@ -9,7 +9,7 @@
 #include <string>
 
 #include "graphics/font.h"
-#include "platform/cocoa/paint_control.h"
+#include "platform/views/paint_control.h"
 
 class LWindow;
 

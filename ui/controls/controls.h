@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cocoa/edit_flags.h"
+#include "platform/views/edit_flags.h"
 
 class LWindow;
 class LCocoaView;

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "platform/cocoa/date_picker.h"
+#include "platform/views/date_picker.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 

@@ -12,7 +12,7 @@ class LCocoaView;
 class LWindow;
 struct LPointRect;
 
-// Options: kLDatePickerOptionTime asks for the time of day as well (platform/cocoa/date_picker.h
+// Options: kLDatePickerOptionTime asks for the time of day as well (platform/views/date_picker.h
 // says which elements each option word gives). The field with a stepper, at the frame in points.
 LCocoaView* LCreateDatePickerAt(LWindow* window, int id, uint32_t options, const LPointRect& frame);
 // At aligned points of the pixel position, w pixels wide and 24 points high.

@@ -2,9 +2,9 @@
 #include "ui/controls/edit_controls.h"
 
 #include "platform/backend/view_peer.h"
-#include "platform/cocoa/edit_view.h"
-#include "platform/cocoa/hyperlink.h"
-#include "platform/cocoa/scroll_view.h"
+#include "platform/views/edit_view.h"
+#include "platform/views/hyperlink.h"
+#include "platform/views/scroll_view.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 #include "ui/window/window_services.h"

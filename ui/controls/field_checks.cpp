@@ -8,7 +8,7 @@
 
 #include "business/ledger/printed_numbers.h"
 #include "foundation/formats/money.h"
-#include "platform/cocoa/text_formatters.h"
+#include "platform/views/text_formatters.h"
 #include "foundation/os/locale.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"

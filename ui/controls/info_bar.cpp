@@ -8,7 +8,7 @@
 #include "foundation/text/string.h"
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
-#include "platform/cocoa/window_manager.h"
+#include "platform/views/window_manager.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/paint_controls.h"
 #include "ui/window/window.h"

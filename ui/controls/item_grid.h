@@ -16,9 +16,9 @@
 #include "graphics/color.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
-#include "platform/cocoa/drag_drop.h"
-#include "platform/cocoa/paint_control.h"
-#include "platform/cocoa/scroll_view.h"
+#include "platform/views/drag_drop.h"
+#include "platform/views/paint_control.h"
+#include "platform/views/scroll_view.h"
 #include "ui/window/timer_owner.h"
 
 class LWindow;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
-#include "platform/cocoa/balloon_tip.h"
-#include "platform/cocoa/combo_box.h"
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/popup_button.h"
-#include "platform/cocoa/tree_view.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/balloon_tip.h"
+#include "platform/views/combo_box.h"
+#include "platform/views/controls.h"
+#include "platform/views/popup_button.h"
+#include "platform/views/tree_view.h"
+#include "platform/views/window.h"
 #include "ui/controls/history.h"
 #include "ui/window/window.h"
 

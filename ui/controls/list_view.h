@@ -15,7 +15,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "graphics/color.h"
-#include "platform/cocoa/list_view.h"
+#include "platform/views/list_view.h"
 #include "ui/controls/controls.h"
 
 class LWindow;

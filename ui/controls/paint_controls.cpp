@@ -1,7 +1,7 @@
 #include "ui/controls/paint_controls.h"
 
-#include "platform/cocoa/paint_control.h"
-#include "platform/cocoa/scroll_view.h"
+#include "platform/views/paint_control.h"
+#include "platform/views/scroll_view.h"
 #include "ui/window/window.h"
 
 namespace {

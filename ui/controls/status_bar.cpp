@@ -5,8 +5,8 @@
 
 #include "foundation/text/string.h"
 #include "graphics/paint_context.h"
-#include "platform/cocoa/associated_data.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/paint_controls.h"
 #include "ui/window/window.h"

@@ -13,7 +13,7 @@
 
 #include "graphics/font.h"
 #include "graphics/image.h"
-#include "platform/cocoa/paint_control.h"
+#include "platform/views/paint_control.h"
 
 class LWindow;
 class LStatusBar;

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/cocoa/edit_flags.h"
-#include "platform/cocoa/up_down.h"
+#include "platform/views/edit_flags.h"
+#include "platform/views/up_down.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/cocoa/view.h"
+#include "platform/views/view.h"
 #include "ui/controls/button_row.h"
 #include "ui/window/window.h"
 

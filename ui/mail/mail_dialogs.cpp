@@ -15,7 +15,7 @@
 #include "net/mail/email_settings.h"
 #include "net/mail/smtp_client.h"
 #include "net/oauth/oauth_tokens.h"
-#include "platform/cocoa/edit_flags.h"
+#include "platform/views/edit_flags.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"

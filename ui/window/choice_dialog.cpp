@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"

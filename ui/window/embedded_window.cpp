@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/cocoa/associated_data.h"
-#include "platform/cocoa/background_painter.h"
-#include "platform/cocoa/mouse_dispatch.h"
-#include "platform/cocoa/notify_dispatcher.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/background_painter.h"
+#include "platform/views/mouse_dispatch.h"
+#include "platform/views/notify_dispatcher.h"
+#include "platform/views/window.h"
 
 LEmbeddedWindow::LEmbeddedWindow(LScrollers scrollers) : m_scrollers(scrollers) {
   m_horizontalScroller = (scrollers & kLHorizontalScroller) != 0;

@@ -10,7 +10,7 @@
 //
 // Main thread only.
 
-#include "platform/cocoa/scroll_view.h"
+#include "platform/views/scroll_view.h"
 #include "ui/window/window.h"
 
 class LEmbeddedWindow : public LDialogBase {

@@ -10,7 +10,7 @@
 
 #include "graphics/color.h"
 #include "graphics/image.h"
-#include "platform/cocoa/paint_control.h"
+#include "platform/views/paint_control.h"
 
 // A new image from source through a colour matrix whose red, green and blue rows are all
 // (red weight, green weight, blue weight) and whose alpha row is (0, 0, 0, alpha factor): each

@@ -1,6 +1,6 @@
 #include "ui/window/link_mouse_handler.h"
 
-#include "platform/cocoa/cursor.h"
+#include "platform/views/cursor.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/cocoa/event_handlers.h"
+#include "platform/views/event_handlers.h"
 
 class LWindow;
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "platform/backend/backend.h"
-#include "platform/cocoa/event_monitor.h"
-#include "platform/cocoa/screens.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/event_monitor.h"
+#include "platform/views/screens.h"
+#include "platform/views/window.h"
 #include "ui/controls/controls.h"
 
 namespace {

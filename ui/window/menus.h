@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/cocoa/menu.h"
+#include "platform/views/menu.h"
 #include "ui/window/window.h"
 
 // One row of a menu table: command 1 or more with a title is an item, -2 or less with a title an

@@ -4,7 +4,7 @@
 #include "foundation/text/unicode.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/window_peer.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/window.h"
 #include "ui/window/window.h"
 
 void LSetMessageBoxText(char (&field)[260], const char* text) {

@@ -10,7 +10,7 @@
 
 #include "foundation/settings/settings_store.h"
 #include "platform/backend/backend.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/window.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 

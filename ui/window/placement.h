@@ -1,11 +1,11 @@
 #pragma once
-// Screen queries of the window layer in global screen pixels (platform/cocoa/screens.h) and the
+// Screen queries of the window layer in global screen pixels (platform/views/screens.h) and the
 // sizing edge of a resize. The placement operations themselves are LWindow members
 // (ui/window/window.h) defined in placement.cpp.
 //
 // Main thread only.
 
-#include "platform/cocoa/screens.h"
+#include "platform/views/screens.h"
 
 class LCocoaView;
 

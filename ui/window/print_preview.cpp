@@ -9,7 +9,7 @@
 #include "graphics/paint_context.h"
 #include "graphics/preview_device.h"
 #include "graphics/print.h"
-#include "platform/cocoa/key_values.h"
+#include "platform/views/key_values.h"
 #include "ui/controls/paint_controls.h"
 
 namespace {
@@ -266,24 +266,6 @@ void LPrintPreviewWindow::PreviousPage() {
   }
 }
 
-void LPreviewPrintPaper(int pageType, int* paperIndex, int* orientation) {
-  switch (pageType) {
-    case 4: case 6: case 12: case 13: case 14: case 17: case 19: case 21: case 23:
-      *orientation = 1;
-      break;
-    default:
-      *orientation = 0;
-  }
-  // The paper of the page type itself, so a Letter document starts the panel on Letter.
-  double width = 0;
-  double height = 0;
-  *paperIndex = 5;
-  if (LGetPageTypePageSizeMm(pageType, &width, &height)) {
-    int index = LPaperIndexOfSize(std::min(width, height), std::max(width, height));
-    if (index != 0) *paperIndex = index;
-  }
-}
-
 bool LPrintPreviewWindow::Print() {
   if (m_withoutPrint || !m_source) return false;
   // The source draws for the printer next: the preview's recording of it ends first.
@@ -294,7 +276,7 @@ bool LPrintPreviewWindow::Print() {
     UpdateStatus();
   }
   LPrintSettings settings;
-  LPreviewPrintPaper(m_pageType, &settings.m_paperIndex, &settings.m_orientation);
+  LPrintPaperOfPageType(m_pageType, &settings.m_paperIndex, &settings.m_orientation);
   return LPrintDocumentPages(this, &settings, m_source);
 }
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "graphics/image.h"
-#include "platform/cocoa/paint_control.h"
-#include "platform/cocoa/scroll_view.h"
+#include "platform/views/paint_control.h"
+#include "platform/views/scroll_view.h"
 #include "ui/window/timer_owner.h"
 #include "ui/window/tool_window.h"
 
@@ -120,7 +120,3 @@ class LPrintPreviewWindow : public LToolbarWindow, public LTimerOwner {
   void PagesComplete();
 };
 
-// The paper index and orientation a page type prints on from the preview: landscape for the
-// types 4, 6, 12, 13, 14, 17, 19, 21 and 23; the page type's own paper (Letter for 1 and 3 to 6,
-// Legal for 2 ...), A4 for a type without one.
-void LPreviewPrintPaper(int pageType, int* paperIndex, int* orientation);

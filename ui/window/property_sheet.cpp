@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "foundation/text/unicode.h"
-#include "platform/cocoa/tab_view.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/tab_view.h"
+#include "platform/views/window.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"

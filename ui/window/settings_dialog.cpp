@@ -7,7 +7,7 @@
 
 #include "foundation/text/format.h"
 #include "foundation/text/unicode.h"
-#include "platform/cocoa/tree_view.h"
+#include "platform/views/tree_view.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"

@@ -3,7 +3,7 @@
 
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/string.h"
-#include "platform/cocoa/key_values.h"
+#include "platform/views/key_values.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cocoa/toolbar.h"
+#include "platform/views/toolbar.h"
 
 class LWindow;
 struct LShortcutRow;

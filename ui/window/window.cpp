@@ -7,16 +7,16 @@
 
 #include "foundation/text/unicode.h"
 #include "platform/backend/backend.h"
-#include "platform/cocoa/associated_data.h"
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/event_performer.h"
-#include "platform/cocoa/mouse_dispatch.h"
-#include "platform/cocoa/toolbar.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/controls.h"
+#include "platform/views/event_performer.h"
+#include "platform/views/mouse_dispatch.h"
+#include "platform/views/toolbar.h"
 #include "ui/controls/button_row.h"
 #include "ui/window/menus.h"
 #include "ui/window/placement.h"
 #include "ui/window/window_services.h"
-#include "platform/cocoa/balloon_tip.h"
+#include "platform/views/balloon_tip.h"
 #include "ui/controls/controls.h"
 
 // ---- The modal menu lock and templates ----

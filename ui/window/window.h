@@ -14,9 +14,9 @@
 #include <string>
 
 #include "foundation/text/list.h"
-#include "platform/cocoa/window.h"
-#include "platform/cocoa/window_manager.h"
-#include "platform/cocoa/window_object.h"
+#include "platform/views/window.h"
+#include "platform/views/window_manager.h"
+#include "platform/views/window_object.h"
 #include "ui/layout/layout_engine.h"
 
 class LCocoaTooltipImpl;

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "business/context/profile.h"
+#include "business/documents/credit_notes.h"
+#include "business/documents/customer_payments.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/order_recording.h"
-#include "contacts/credit_notes.h"
-#include "contacts/customer_payments.h"
 #include "contacts/customers.h"
 #include "contacts/items.h"
 #include "web/pages/page_helpers.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/item_lines.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
-#include "contacts/items.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/sales_common.h"
 #include "web/pages/web_page.h"

@@ -6,11 +6,11 @@
 
 #include "business/context/operation_outcome.h"
 #include "business/context/profile.h"
+#include "business/documents/bill_payment_entry.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/purchase_records.h"
 #include "business/ledger/cheque_records.h"
 #include "business/ledger/journal_entries.h"
-#include "contacts/bill_payment_entry.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "business/context/settings_records.h"
+#include "business/documents/item_lines.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
-#include "contacts/items.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/bill_payment_entry.h"
 #include "business/documents/cash_transactions.h"
+#include "business/documents/purchase_entry.h"
 #include "business/documents/supplier_balance.h"
 #include "business/records/record_rows.h"
-#include "contacts/bill_payment_entry.h"
-#include "contacts/purchase_entry.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/settings/settings_store.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "business/context/settings_records.h"
+#include "business/documents/purchase_entry.h"
+#include "business/documents/purchase_forms.h"
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
-#include "contacts/purchase_entry.h"
-#include "contacts/purchase_forms.h"
 #include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"

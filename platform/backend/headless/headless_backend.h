@@ -4,7 +4,7 @@
 // - Time is virtual: NowMs starts at 0 and moves only when the loop is idle, jumping straight to
 //   the next timer or to the end of a timed wait. Nothing sleeps for real, except an untimed wait
 //   with nothing scheduled, which blocks on the main queue's eventfd for work from real threads.
-// - Input is scripted: the driver (platform/cocoa/headless_driver.h) queues events; the loop hands
+// - Input is scripted: the driver (platform/backend/headless/headless_driver.h) queues events; the loop hands
 //   them to the window peers' clients one per turn, as a screen would.
 // - A modal loop that runs out of work takes the next scripted step; when there is none, the
 //   window was not expected: the unscripted-modal handler reports it and the loop ends with

@@ -11,7 +11,7 @@
 #include "tests/platform/gtk/atspi_child.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "platform/cocoa/date_picker.h"
+#include "platform/views/date_picker.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/window/window.h"

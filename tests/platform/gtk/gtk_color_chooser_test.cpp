@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/font.h"
-#include "platform/cocoa/color_chooser.h"
+#include "platform/views/color_chooser.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 
 namespace {

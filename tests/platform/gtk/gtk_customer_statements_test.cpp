@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "app/customer_statements_dialog.h"
+#include "app/desktop/customer_statements_dialog.h"
 #include "business/context/profile.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/list_view.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/cocoa/date_picker.h"
+#include "platform/views/date_picker.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/date_picker.h"
 

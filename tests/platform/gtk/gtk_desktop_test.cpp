@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/engine_proxy.h"
-#include "app/launch_agent.h"
-#include "app/service_messages.h"
+#include "app/service/engine_proxy.h"
+#include "app/service/launch_agent.h"
+#include "app/service/service_messages.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "foundation/files/data_folders.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/controls.h"
+#include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/payment_dialog.h"
 #include "ui/window/choice_dialog.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cocoa/drag_drop.h"
-#include "platform/cocoa/view_base.h"
+#include "platform/views/drag_drop.h"
+#include "platform/views/view_base.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/recording_paint_control.h"
 #include "tests/support/temp_folder.h"

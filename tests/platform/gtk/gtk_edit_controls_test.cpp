@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/backend/toolbar_peer.h"
-#include "platform/cocoa/edit_view.h"
-#include "platform/cocoa/hyperlink.h"
 #include "platform/gtk/gtk_text_views.h"
+#include "platform/views/edit_view.h"
+#include "platform/views/hyperlink.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/tool_bar.h"

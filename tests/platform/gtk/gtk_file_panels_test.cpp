@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/backend/file_panel_peer.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/window/file_panels.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/cocoa/event_performer.h"
+#include "platform/views/event_performer.h"
 #include "platform/gtk/gtk_backend.h"
 #include "graphics/bitmap.h"
 #include "graphics/image_decode.h"

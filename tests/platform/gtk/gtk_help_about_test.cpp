@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/about_box.h"
-#include "app/main_dialog.h"
-#include "app/notifications.h"
-#include "app/report_launchers.h"
+#include "app/desktop/about_box.h"
+#include "app/desktop/main_dialog.h"
+#include "app/desktop/notifications.h"
+#include "app/desktop/report_launchers.h"
 #include "foundation/settings/shared_settings.h"
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/run_later.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/controls.h"
+#include "platform/views/run_later.h"
+#include "platform/views/window.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/window/menus.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/home_summary.h"
+#include "app/desktop/home_summary.h"
 #include "business/context/profile.h"
 #include "business/ledger/account_balances.h"
 #include "foundation/files/data_folders.h"

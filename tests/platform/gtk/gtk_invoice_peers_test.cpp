@@ -16,11 +16,11 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/window_ok.h"
 #include "business/records/document_record.h"
 #include "business/setup/new_business.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
+#include "sales/windows/window_ok.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/platform/gtk/x_windows.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "foundation/settings/settings_store.h"
-#include "platform/cocoa/associated_data.h"
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/controls.h"
+#include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/mail/mail_dialogs.h"

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "platform/cocoa/balloon_tip.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/balloon_tip.h"
+#include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/window/menus.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "output/backup_restore.h"
-#include "output/edi_export.h"
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/run_later.h"
+#include "output/windows/backup_restore.h"
+#include "output/windows/edi_export.h"
+#include "platform/views/controls.h"
+#include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"

@@ -5,7 +5,7 @@
 #include <gtk/gtkunixprint.h>
 #include <gtest/gtest.h>
 
-#include "platform/cocoa/run_later.h"
+#include "platform/views/run_later.h"
 #include "tests/support/ipp_printer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/platform/gtk/gtk_fixture.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/paint_device.h"
-#include "platform/cocoa/run_later.h"
+#include "platform/views/run_later.h"
 #include "tests/graphics/report_page.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/window/print_preview.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cocoa/run_later.h"
-#include "platform/cocoa/tree_view.h"
+#include "platform/views/run_later.h"
+#include "platform/views/tree_view.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/ui/window/settings_pages.h"
 #include "ui/window/web_browser_dialog.h"

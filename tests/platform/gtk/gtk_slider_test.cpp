@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/cocoa/balloon_tip.h"
-#include "platform/cocoa/slider.h"
+#include "platform/views/balloon_tip.h"
+#include "platform/views/slider.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 
 namespace {

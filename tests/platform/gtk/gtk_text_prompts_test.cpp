@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cocoa/run_later.h"
+#include "platform/views/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cocoa/run_later.h"
-#include "platform/cocoa/scroll_view.h"
-#include "platform/cocoa/toolbar.h"
+#include "platform/views/run_later.h"
+#include "platform/views/scroll_view.h"
+#include "platform/views/toolbar.h"
 #include "platform/gtk/gtk_text_views.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/sample_tool_window.h"

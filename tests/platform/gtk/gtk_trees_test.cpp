@@ -9,9 +9,9 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/icon.h"
-#include "platform/cocoa/popup_button.h"
-#include "platform/cocoa/tree_view.h"
 #include "platform/gtk/gtk_list_view.h"
+#include "platform/views/popup_button.h"
+#include "platform/views/tree_view.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/choice_controls.h"
 

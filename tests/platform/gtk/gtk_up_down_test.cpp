@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/cocoa/balloon_tip.h"
-#include "platform/cocoa/edit_flags.h"
-#include "platform/cocoa/up_down.h"
+#include "platform/views/balloon_tip.h"
+#include "platform/views/edit_flags.h"
+#include "platform/views/up_down.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/up_down.h"

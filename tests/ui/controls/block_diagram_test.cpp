@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/cocoa/balloon_tip.h"
+#include "platform/views/balloon_tip.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/command_link_button.h"

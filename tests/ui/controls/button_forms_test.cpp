@@ -11,7 +11,7 @@
 #include "graphics/resources.h"
 #include "tests/support/temp_folder.h"
 
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/button_row.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/backend/headless/headless_list_peer.h"
-#include "platform/cocoa/combo_box.h"
-#include "platform/cocoa/popup_button.h"
-#include "platform/cocoa/tab_view.h"
+#include "platform/views/combo_box.h"
+#include "platform/views/popup_button.h"
+#include "platform/views/tab_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/headless_window_fixture.h"
 #include "tests/support/recording_window.h"

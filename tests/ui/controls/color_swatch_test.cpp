@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cocoa/headless_driver.h"
+#include "platform/backend/headless/headless_driver.h"
 #include "tests/support/headless_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/paint_controls.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "graphics/font.h"
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/controls.h"

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 

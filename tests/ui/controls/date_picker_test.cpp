@@ -9,8 +9,8 @@
 
 #include "graphics/font.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/date_picker.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/date_picker.h"
+#include "platform/views/window.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/control_fonts.h"

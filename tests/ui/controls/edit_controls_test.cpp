@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "foundation/text/string.h"
-#include "platform/cocoa/edit_view.h"
-#include "platform/cocoa/hyperlink.h"
-#include "platform/cocoa/scroll_view.h"
+#include "platform/views/edit_view.h"
+#include "platform/views/hyperlink.h"
+#include "platform/views/scroll_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/temp_folder.h"

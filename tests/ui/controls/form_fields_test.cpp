@@ -9,7 +9,7 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "platform/cocoa/edit_flags.h"
+#include "platform/views/edit_flags.h"
 #include "tests/support/form_sheet.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
-#include "platform/cocoa/balloon_tip.h"
-#include "platform/cocoa/scroll_view.h"
+#include "platform/views/balloon_tip.h"
+#include "platform/views/scroll_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/cocoa/drag_drop.h"
+#include "platform/views/drag_drop.h"
 #include "tests/support/bytes_drop_target.h"
 #include "ui/controls/paint_controls.h"
 #include "ui/controls/controls.h"

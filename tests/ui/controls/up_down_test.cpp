@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cocoa/balloon_tip.h"
-#include "platform/cocoa/edit_flags.h"
-#include "platform/cocoa/up_down.h"
-#include "platform/cocoa/window.h"
+#include "platform/views/balloon_tip.h"
+#include "platform/views/edit_flags.h"
+#include "platform/views/up_down.h"
+#include "platform/views/window.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/controls.h"

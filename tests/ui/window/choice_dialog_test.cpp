@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/key_values.h"
+#include "platform/views/controls.h"
+#include "platform/views/key_values.h"
 #include "tests/support/headless_fixture.h"
 #include "ui/controls/controls.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cocoa/balloon_tip.h"
-#include "platform/cocoa/controls.h"
-#include "platform/cocoa/key_values.h"
+#include "platform/views/balloon_tip.h"
+#include "platform/views/controls.h"
+#include "platform/views/key_values.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/payment_dialog.h"
 #include "tests/support/recording_window.h"

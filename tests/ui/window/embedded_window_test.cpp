@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/cocoa/associated_data.h"
-#include "platform/cocoa/background_painter.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/background_painter.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/control_cell.h"

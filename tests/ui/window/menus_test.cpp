@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cocoa/key_values.h"
+#include "platform/views/key_values.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings/settings_store.h"
-#include "platform/cocoa/event_performer.h"
+#include "platform/views/event_performer.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 

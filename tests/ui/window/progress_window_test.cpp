@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/cocoa/controls.h"
+#include "platform/views/controls.h"
 #include "tests/support/headless_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/window/message_box.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/settings/settings_store.h"
-#include "platform/cocoa/tree_view.h"
+#include "platform/views/tree_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/ui/window/settings_pages.h"
 #include "ui/controls/button_row.h"

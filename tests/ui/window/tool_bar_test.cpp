@@ -12,7 +12,7 @@
 
 #include "foundation/settings/settings_store.h"
 #include "graphics/resources.h"
-#include "platform/cocoa/menu.h"
+#include "platform/views/menu.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/settings/settings_store.h"
-#include "platform/cocoa/key_values.h"
+#include "platform/views/key_values.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_tool_window.h"

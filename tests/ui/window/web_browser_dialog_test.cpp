@@ -14,7 +14,7 @@
 
 #include "foundation/settings/settings_store.h"
 #include "net/oauth/oauth_support.h"
-#include "platform/cocoa/event_performer.h"
+#include "platform/views/event_performer.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/oauth_browser.h"
 #include "tests/support/oauth_vat_peer.h"

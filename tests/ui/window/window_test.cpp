@@ -5,8 +5,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "platform/cocoa/associated_data.h"
-#include "platform/cocoa/key_values.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/key_values.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/view_cell.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cocoa/tab_view.h"
+#include "platform/views/tab_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/ui/window/settings_pages.h"
 #include "ui/window/property_sheet.h"

@@ -12,7 +12,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "contacts/purchase_entry.h"
+#include "business/documents/purchase_entry.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/ledger/ledger_fixture.h"

@@ -22,7 +22,7 @@
 #include "foundation/settings/shared_settings.h"
 #include "foundation/store/data_record.h"
 #include "layout/document_composers.h"
-#include "output/document_output.h"
+#include "output/windows/document_output.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/net/mail/mail_peers.h"
 #include "tests/support/temp_folder.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/customer_payments.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_record.h"
-#include "contacts/customer_payments.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/settings/settings_store.h"
 #include "tests/business/documents/invoice_lines.h"

@@ -1,0 +1,14 @@
+#include "app/desktop/desktop_services.h"
+
+#include "output/windows/document_sending_services.h"
+#include "ui/controls/views.h"
+#include "ui/window/print_panel.h"
+#include "ui/window/progress_window.h"
+
+void LInstallDesktopServices() {
+  LInstallPrintPanel();
+  LInstallProgressWindow();
+  LInstallDocumentSending();
+}
+
+void LInstallDesktopViewMetrics() { LInstallCocoaViewMetrics(true); }

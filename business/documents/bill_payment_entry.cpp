@@ -1,0 +1,368 @@
+// The bill payment's checks, the spreading of its amount over the supplier's bills, then its
+// recording: the record, the bills, the Balance, the posting and the cheque.
+#include "business/documents/bill_payment_entry.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/bill_links.h"
+#include "business/documents/supplier_balance.h"
+#include "business/documents/customer_balance.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/documents/purchase_records.h"
+#include "business/documents/supplier_balance.h"
+#include "business/ledger/chart_of_accounts.h"
+#include "business/ledger/cheque_records.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/purchase_posting.h"
+#include "business/tax/business_text.h"
+#include "business/documents/purchase_entry.h"
+#include "business/records/record_keys.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/path.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+constexpr int32_t kSupplierControl = 106;
+constexpr int32_t kDateControl = 103;
+constexpr int32_t kAccountControl = 111;
+constexpr int32_t kAmountControl = 115;
+constexpr int32_t kChequeControl = 120;
+constexpr int32_t kBillsControl = 128;
+
+LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+  return LOperationOutcome::Refused(control, field, text);
+}
+
+// The checks of the dialog's OK that need no bill list, in their order.
+LOperationOutcome CheckValues(LProfile& business, const LBillPaymentValues& values, const LAnswers& answers,
+                              int64_t* amount) {
+  LShortString supplier, key;
+  LTrimmedCopy(values.supplier.c_str(), supplier);
+  if (supplier.IsEmpty()) return Refuse(kSupplierControl, "Supplier", "Please enter the supplier.");
+  if (!FindSupplierKey(business, supplier.c_str(), key))
+    return Refuse(kSupplierControl, "Supplier",
+                  "The supplier was not found. Use the select button next to the supplier to find one.");
+  LShortString amountText;
+  LTrimmedCopy(values.amount.c_str(), amountText);
+  if (!LParseTypedAmount(business, amountText.c_str(), amount) || *amount == 0)
+    return Refuse(kAmountControl, "Amount", "Please enter the amount being paid.");
+  // Refused before anything is written: the posting, which comes last, would refuse it.
+  if (*amount > kLedgerMaxAmount || *amount < -kLedgerMaxAmount)
+    return Refuse(kAmountControl, "Amount", "The amount is too large for the ledger.");
+  if (!LIsValidDateText(values.date.c_str())) return Refuse(kDateControl, "Date", "Please enter a valid date.");
+  LOperationOutcome outcome;
+  if (!LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
+  if (LIsChequeMethod(values.method.c_str())) {
+    LShortString cheque;
+    LTrimmedCopy(values.chequeNumber.c_str(), cheque);
+    const bool word = LUsesChequeWord();
+    if (cheque.IsEmpty())
+      return Refuse(kChequeControl, "CheckNumber",
+                    word ? "The cheque number cannot be blank." : "The check number cannot be blank.");
+    if (values.number.IsEmpty() && business.m_checks && LCheckRecordKey(business.m_checks->Folder(), cheque.c_str()) ==
+                                                            LKeyCheck::kOk &&
+        LRecordExists(business.m_checks->Folder(), cheque.c_str()))
+      return Refuse(kChequeControl, "CheckNumber",
+                    word ? "A cheque with this number already exists. Please enter a different number."
+                         : "A check with this number already exists. Please enter a different number.");
+  }
+  LShortString accountNumber;
+  if (values.account.IsEmpty() || values.account == kCreateAccountItem ||
+      !FindAccountByDescription(business, values.account.c_str(), accountNumber))
+    return Refuse(kAccountControl, "DepositAccount", "Please select the account for the payment");
+  return LOperationOutcome::Saved();
+}
+
+// Builds the list of the supplier's bills with what the payment applies to each: a stored payment
+// keeps its amounts unless its supplier or amount changed; typed shares take priority.
+LOperationOutcome SpreadPayment(LProfile& business, const LBillPaymentValues& values, const LDataRecord* stored,
+                                int64_t amount, LBillPaymentList& list) {
+  LShortString supplier;
+  LTrimmedCopy(values.supplier.c_str(), supplier);
+  LShortString storedSupplier;
+  if (stored) stored->GetString("Supplier", "", storedSupplier);
+  const bool sameSupplier = stored && strcasecmp(storedSupplier.c_str(), supplier.c_str()) == 0;
+  if (sameSupplier) {
+    list.LoadPayment(*stored);
+    if (stored->GetInt64("Amount", 0) != amount) {
+      list.AllocateInOrder(amount);
+      list.BuildEditOrder();
+    }
+  } else if (!stored && !values.presetBills.IsEmpty()) {
+    list.LoadSupplier(supplier.c_str());
+    list.AddNumbers(values.presetBills.c_str());
+    list.BuildEditOrder();
+    for (LBillPaymentEntry* e = list.First(); e; e = e->next)
+      if (LCsvListContains(values.presetBills.c_str(), e->number.c_str()))
+        list.SetApplied(e->number.c_str(), std::max<int64_t>(0, e->total - e->paid));
+    list.LimitToAmount(amount);
+  } else {
+    list.LoadSupplier(supplier.c_str());
+    list.AllocateInOrder(amount);
+    list.BuildEditOrder();
+  }
+  for (const LBillPaymentShare& share : values.shares) {
+    int64_t b = 0;
+    if (!LParseTypedAmount(business, share.amount.c_str(), &b))
+      return Refuse(kBillsControl, "BillAmounts", "Please enter a valid amount.");
+    if (b < 0) return Refuse(kBillsControl, "BillAmounts", "You cannot apply a negative bill payment to a bill.");
+    LBillPaymentEntry* entry = list.Find(share.bill.c_str());
+    if (!entry) return Refuse(kBillsControl, "BillNumber", "The bill is not one of the supplier's bills.");
+    if (entry->total < b)
+      return Refuse(kBillsControl, "BillAmounts",
+                    "You cannot apply an amount to a bill which is greater than its original amount.");
+    if (amount < b)
+      return Refuse(kBillsControl, "BillAmounts",
+                    "You cannot apply an amount to a bill which is greater than the total billpayment received.");
+    // What other payments already paid on the bill stays theirs.
+    if (b > entry->total - entry->paid + entry->preselected)
+      return Refuse(kBillsControl, "BillAmounts",
+                    "You cannot apply an amount to a bill which is greater than what is due on it.");
+    list.SetApplied(share.bill.c_str(), b);
+    list.LimitToAmount(amount);
+  }
+  return LOperationOutcome::Saved();
+}
+
+// The cheque of a payment by cheque, and the void of a cheque a payment no longer pays by.
+void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldMethod, const char* chequeNumber,
+                const LBillPaymentValues& values) {
+  if (!business.m_checks) return;
+  const char* checks = business.m_checks->Folder();
+  LShortString reference;
+  payment.GetString("JournalTxnRef", "", reference);
+  const bool wasCheque = *oldMethod && LIsChequeMethod(oldMethod);
+  const bool isCheque = LIsChequeMethod(values.method.c_str());
+  if (wasCheque && !isCheque) {
+    LDataTableScan scan(checks);
+    LShortString number, status;
+    for (; scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("CheckNumber", "", number);
+      if (scan.Record().GetInt("Status", 0) != 2 && strcasecmp(number.c_str(), reference.c_str()) == 0) {
+        (void)SetExistingRecordText(checks, scan.Record().Key(), "Status", "2");
+        break;
+      }
+    }
+  }
+  if (!isCheque) return;
+  LShortString chequeText;
+  LTrimmedCopy(chequeNumber, chequeText);
+  if (LCheckRecordKey(checks, chequeText.c_str()) != LKeyCheck::kOk) return;
+  const bool fresh = (!wasCheque && !values.number.IsEmpty()) || !LRecordExists(checks, chequeText.c_str());
+  // A fresh cheque's CheckNumber is the payment's reference, made distinct from every other cheque's.
+  LShortString checkNumber(reference.c_str());
+  if (fresh) {
+    for (int n = 1; n < 10000; ++n) {
+      bool taken = false;
+      LDataTableScan scan(checks);
+      LShortString other;
+      for (; scan.Record().IsBound() && !taken; scan.Next()) {
+        scan.Record().GetString("CheckNumber", "", other);
+        taken = strcasecmp(other.c_str(), checkNumber.c_str()) == 0;
+      }
+      if (!taken) break;
+      LFormatShortText(checkNumber, "%s-%d", reference.c_str(), n);
+    }
+  } else {
+    LDataRecord existing;
+    if (existing.Load(checks, chequeText.c_str())) existing.GetString("CheckNumber", reference.c_str(), checkNumber);
+  }
+  LShortString supplier, amount, payable, description, key;
+  payment.GetString("Supplier", "", supplier);
+  LDataRecord billSettings;
+  (void)LReadMiscRecord(business, kMiscBill, billSettings);
+  GetAccountsPayableAccount(billSettings, business, description);
+  (void)FindAccountByDescription(business, description.c_str(), payable);
+  LChequeRecordValues cheque;
+  cheque.number = chequeText;
+  cheque.billPaymentRef = payment.Key();
+  cheque.checkNumber = checkNumber;
+  cheque.journalTxnRef = reference;
+  payment.GetString("Date", "", cheque.date);
+  cheque.payee = supplier;
+  LDataRecord supplierRecord;
+  if (FindSupplierKey(business, supplier.c_str(), key) && supplierRecord.Load(business.m_suppliers->Folder(), key.c_str()))
+    supplierRecord.GetLongString("FullAddress", "", cheque.address);
+  supplierRecord.Reset();
+  cheque.referenceNumber = values.reference;
+  cheque.notes.Assign(values.memo);
+  cheque.total = payment.GetInt64("Amount", 0);
+  cheque.account = values.account;
+  LChequeAllocation allocation;
+  allocation.code = payable;
+  allocation.description.Assign(values.memo);
+  allocation.unitValue = cheque.total;
+  cheque.allocations.push_back(allocation);
+  (void)WriteChequeRecord(business, cheque, fresh && !LRecordExists(checks, chequeText.c_str()) ? LChequeWrite::kCreate
+                                                                                                 : LChequeWrite::kUpdate);
+}
+
+}  // namespace
+
+LOperationOutcome PreviewBillPayment(LProfile& business, const LBillPaymentValues& values, LBillPaymentPreview& out) {
+  out = LBillPaymentPreview();
+  LShortString payments;
+  if (!business.IsOpen() || !business.m_dataStore->OpenTable(payments, "BillPayments"))
+    return LOperationOutcome::Failed("The business is not open.");
+  int64_t amount = 0;
+  if (!LParseTypedAmount(business, values.amount.c_str(), &amount))
+    return Refuse(kAmountControl, "Amount", "Please enter the amount being paid.");
+  LDataRecord stored;
+  const bool haveStored = !values.number.IsEmpty() && stored.Load(payments.c_str(), values.number.c_str());
+  LDataRecord lists;
+  if (haveStored) lists.CopyFields(stored);
+  stored.Reset();
+  LBillPaymentList list(&business);
+  LOperationOutcome outcome = SpreadPayment(business, values, haveStored ? &lists : nullptr, amount, list);
+  if (!outcome.IsSaved()) return outcome;
+  out.unapplied = amount;
+  for (const LBillPaymentEntry* e = list.First(); e; e = e->next) {
+    out.rows.push_back({e->number, e->total, e->total - e->paid + e->preselected, e->applied});
+    if (e->applied > 0) out.unapplied -= e->applied;
+  }
+  if (out.unapplied < 0) out.unapplied = 0;
+  return outcome;
+}
+
+static LOperationOutcome SaveBillPaymentInSteps(LProfile& business, LBillPaymentValues& values,
+                                                const LAnswers& answers) {
+  LShortString payments;
+  if (!business.IsOpen() || !business.m_suppliers || !business.m_dataStore->OpenTable(payments, "BillPayments"))
+    return LOperationOutcome::Failed("The business is not open.");
+  int64_t amount = 0;
+  LOperationOutcome outcome = CheckValues(business, values, answers, &amount);
+  if (!outcome.IsSaved()) return outcome;
+  LDataRecord stored;
+  if (!values.number.IsEmpty() && !stored.Load(payments.c_str(), values.number.c_str()))
+    return Refuse(0, "Number", "The bill payment does not exist.");
+  LDataRecord storedLists;
+  if (!values.number.IsEmpty()) storedLists.CopyFields(stored);
+  stored.Reset();
+  LBillPaymentList list(&business);
+  outcome = SpreadPayment(business, values, values.number.IsEmpty() ? nullptr : &storedLists, amount, list);
+  if (!outcome.IsSaved()) return outcome;
+
+  LShortString supplier;
+  LTrimmedCopy(values.supplier.c_str(), supplier);
+  // ---- Everything is checked; from here on the records change.
+  bool charge = true;
+  LShortString oldMethod;
+  if (!values.number.IsEmpty()) {
+    LShortString oldSupplier;
+    storedLists.GetString("Supplier", "", oldSupplier);
+    storedLists.GetString("BillPaymentMethod", "", oldMethod);
+    const int64_t oldAmount = storedLists.GetInt64("Amount", 0);
+    charge = strcasecmp(oldSupplier.c_str(), supplier.c_str()) != 0 || oldAmount != amount;
+    if (strcasecmp(oldSupplier.c_str(), supplier.c_str()) != 0) {
+      // The old supplier's bills give back what this payment paid on them before anything moves
+      // to the new supplier.
+      ReleaseBillPaymentApplications(business, values.number.c_str());
+      UpdateSupplierOldestDue(business, oldSupplier.c_str());
+    }
+    if (charge) (void)AddToSupplierBalance(business, oldSupplier.c_str(), oldAmount);
+    (void)RemoveBillPaymentTransaction(business, storedLists);
+  }
+  LDataRecord payment;
+  if (values.number.IsEmpty()) {
+    payment.CreateIn(payments.c_str());
+  } else if (!payment.Load(payments.c_str(), values.number.c_str())) {
+    return LOperationOutcome::Failed("The bill payment could not be read.");
+  }
+  LShortString reference;
+  LTrimmedCopy(values.reference.c_str(), reference);
+  payment.SetString("Date", values.date.c_str());
+  payment.SetInt64("Amount", amount);
+  payment.SetString("BillPaymentMethod", values.method.c_str());
+  payment.SetString("Supplier", supplier.c_str());
+  payment.SetString("PayRefNumber", reference.c_str());
+  if (!values.memo.IsEmpty()) payment.SetString("Notes", values.memo.View());
+  payment.SetString("DepositAccount", values.account.c_str());
+  if (!payment.HasField("BillAmounts")) {
+    payment.SetString("BillNumber", "");
+    payment.SetString("BillAmounts", "");
+  }
+  if (!payment.Commit()) return LOperationOutcome::Failed("The bill payment could not be saved.");
+  values.number = payment.Key();
+  payment.Reset();
+
+  LOperationOutcome failed = LOperationOutcome::Failed("");
+  failed.changed.Add((std::string("BillPayments/") + values.number.c_str()).c_str());
+  bool shortfall = false;
+  for (const LBillPaymentEntry* e = list.First(); e; e = e->next) {
+    if (e->applied == e->preselected) continue;
+    if (e->applied > 0) {
+      shortfall = ApplyBillPaymentToBill(business, values.number.c_str(), e->number.c_str(), e->applied) < e->applied ||
+                  shortfall;
+    } else {
+      (void)RemoveBillPaymentFromBill(business, values.number.c_str(), e->number.c_str());
+    }
+  }
+  if (charge && AddToSupplierBalance(business, supplier.c_str(), -amount) != LBalanceMove::kMoved) {
+    failed.message.AssignText("The supplier's balance could not be changed.");
+    return failed;
+  }
+  if (!payment.Load(payments.c_str(), values.number.c_str())) {
+    failed.message.AssignText("The bill payment could not be read back.");
+    return failed;
+  }
+  // A bill that another payment settled meanwhile took less: the rest goes to the other open bills.
+  if (shortfall) {
+    ReapplyBillPaymentToOpenBills(&payment, &business);
+    (void)payment.Load(payments.c_str(), values.number.c_str());
+  }
+  UpdateSupplierOldestDue(business, supplier.c_str());
+  LShortString misc;
+  if (LOpenMiscTable(business, misc)) {
+    LDataRecord options;
+    options.Get(misc.c_str(), kMiscOptions);
+    options.SetString("LastAccountReceipt", values.account.c_str());
+    (void)options.Commit();
+  }
+  LShortString error;
+  if (!PostBillPaymentTransaction(business, payment, values.userName.c_str(), error) || !payment.Commit()) {
+    failed.message.AssignText(error.IsEmpty() ? "The bill payment could not be saved." : error.c_str());
+    return failed;
+  }
+  KeepCheque(business, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values);
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome DeleteBillPayment(LProfile& business, const char* number) {
+  LShortString payments;
+  if (!business.IsOpen() || !business.m_dataStore->OpenTable(payments, "BillPayments"))
+    return LOperationOutcome::Failed("The business is not open.");
+  LDataRecord payment;
+  if (!number || !*number || !payment.Load(payments.c_str(), number))
+    return Refuse(0, "Number", "The bill payment does not exist.");
+  LShortString supplier, reference, date;
+  payment.GetString("Supplier", "", supplier);
+  payment.GetString("JournalTxnRef", "", reference);
+  payment.GetString("Date", "", date);
+  // The transaction leaves the ledger first; a payment whose lines cannot be taken out stays whole.
+  if (!reference.IsEmpty() && !RemoveBillPaymentTransaction(business, payment) &&
+      !LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+    return LOperationOutcome::Failed("The bill payment's transaction could not be taken out of the ledger.");
+  ReleaseBillPaymentApplications(business, number);
+  (void)AddToSupplierBalance(business, supplier.c_str(), payment.GetInt64("Amount", 0));
+  payment.Reset();
+  if (!LDeleteRecord(payments.c_str(), number)) return LOperationOutcome::Failed("The bill payment could not be deleted.");
+  UpdateSupplierOldestDue(business, supplier.c_str());
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values, const LAnswers& answers) {
+  return LInOneStoreStep("The bill payment could not be written to disk.",
+                         [&] { return SaveBillPaymentInSteps(business, values, answers); });
+}

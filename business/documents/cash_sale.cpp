@@ -1,0 +1,153 @@
+// The quick cash sale: its checks, the invoice built from the lines, then the invoice and its
+// payment recorded as one unit.
+#include "business/documents/cash_sale.h"
+
+#include <ctime>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/customer_balance.h"
+#include "business/documents/customer_payments.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/item_lines.h"
+#include "business/documents/purchase_entry.h"
+#include "business/ledger/chart_of_accounts.h"
+#include "business/ledger/invoice_posting.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/records/document_record.h"
+#include "business/records/record_keys.h"
+#include "business/tax/business_text.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+constexpr int32_t kNotesControl = 155;
+constexpr int32_t kInternalNotesControl = 157;
+constexpr int32_t kLinesControl = 143;
+constexpr int32_t kAccountControl = 160;
+constexpr int32_t kCashControl = 106;
+constexpr int32_t kCheckControl = 102;
+constexpr size_t kNotesLimit = 1024;
+
+LOperationOutcome Refuse(int32_t control, const char* field, const char* text, const char* title = "") {
+  LOperationOutcome outcome = LOperationOutcome::Refused(control, field, text);
+  if (*title) outcome.title = title;  // a fresh outcome has no title
+  return outcome;
+}
+
+// The invoice values of a sale: today, the cash-sale customer, cash on delivery.
+LInvoiceValues InvoiceValuesOf(const LCashSaleValues& values) {
+  LInvoiceValues invoice;
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  invoice.customer = kCashSaleCustomer;
+  invoice.date = today;
+  invoice.paymentTerms = 0;
+  LTrimmedCopy(values.salesPerson.c_str(), invoice.salesPerson);
+  invoice.notes = values.notes;
+  invoice.internalNotes = values.internalNotes;
+  invoice.depositAccount = values.depositAccount;
+  invoice.lines.assign(values.lines.begin(), values.lines.begin() + LTypedLineCount(values.lines));
+  invoice.useNextNumber = true;
+  return invoice;
+}
+
+const char* MethodText(LCashSaleMethod method) {
+  switch (method) {
+    case LCashSaleMethod::kCreditCard: return "Credit Card";
+    case LCashSaleMethod::kCheck: return "Check";
+    case LCashSaleMethod::kCash: break;
+  }
+  return "Cash";
+}
+
+}  // namespace
+
+bool CashSaleTotal(LProfile& business, const LCashSaleValues& values, int64_t* total, LOperationOutcome& outcome) {
+  *total = 0;
+  LInvoiceRecord built;
+  if (!BuildInvoiceRecord(business, InvoiceValuesOf(values), built, outcome)) return false;
+  *total = built.GetInt64("Total", 0);
+  return true;
+}
+
+LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& values, const LAnswers& answers,
+                                 LCashSaleResult& result) {
+  result = LCashSaleResult();
+  if (!business.IsOpen() || !business.m_customers || !business.m_invoices)
+    return LOperationOutcome::Failed("The business is not open.");
+  if (values.notes.Length() > kNotesLimit) return Refuse(kNotesControl, "Notes", "Notes text is too long.");
+  if (values.internalNotes.Length() > kNotesLimit)
+    return Refuse(kInternalNotesControl, "NotesIternal", "Notes text is too long.");
+  const LInvoiceValues invoiceValues = InvoiceValuesOf(values);
+  LOperationOutcome outcome = ValidateItemLines(business, invoiceValues.lines, nullptr);
+  if (!outcome.IsSaved()) return outcome;
+  if (invoiceValues.lines.empty())
+    return Refuse(kLinesControl, "Lines", "A blank invoice cannot be saved. Fill in at least one line in the list.",
+                  "Blank Invoice");
+  LShortString account;
+  if (values.depositAccount.IsEmpty() || values.depositAccount == kCreateAccountItem ||
+      !FindAccountByDescription(business, values.depositAccount.c_str(), account))
+    return Refuse(kAccountControl, "DepositAccount", "Please select the account to receive the payment");
+  LInvoiceRecord built;
+  if (!BuildInvoiceRecord(business, invoiceValues, built, outcome)) return outcome;
+  const int64_t total = built.GetInt64("Total", 0);
+  if (values.method == LCashSaleMethod::kCash) {
+    int64_t cash = 0;
+    if (!IsValidAmountText(business, values.cashGiven.c_str()) ||
+        !LParseTypedAmount(business, values.cashGiven.c_str(), &cash))
+      return Refuse(kCashControl, "Cash", "Enter a proper currency value.");
+    if (cash < total) return Refuse(kCashControl, "Cash", "The invoice should be paid in full.");
+    result.change = cash - total;
+  } else if (values.method == LCashSaleMethod::kCheck) {
+    LShortString check;
+    LTrimmedCopy(values.checkNumber.c_str(), check);
+    if (check.IsEmpty())
+      return Refuse(kCheckControl, "CheckNumber", "Please enter a check number.", "Check number required");
+  }
+  LShortString error;
+  if (!CheckInvoicePostingAccounts(business, built, error)) return Refuse(0, "", error.c_str());
+
+  // ---- Everything is checked: the invoice, then its payment; a payment that cannot be recorded
+  // takes the invoice (and a customer made for it) back.
+  bool created = false;
+  if (!LRecordExists(business.m_customers->Folder(), kCashSaleCustomer)) {
+    LDataRecord customer;
+    customer.Bind(business.m_customers->Folder(), kCashSaleCustomer);
+    customer.SetString("Active", "1");
+    customer.SetInt64(kCustomerBalance, 0);
+    if (!customer.Commit()) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
+    created = true;
+  }
+  LAnswers invoiceAnswers = answers;
+  invoiceAnswers.Set(LQuestion::kInvoiceApplyCredit, false);
+  invoiceAnswers.Set(LQuestion::kInvoiceApplyPayments, false);
+  LInvoiceResult recorded;
+  outcome = RecordBuiltInvoice(business, built, "", invoiceAnswers, recorded, &created, values.userName.c_str());
+  if (!outcome.IsSaved()) return outcome;
+
+  LCustomerPaymentValues payment;
+  payment.customer = kCashSaleCustomer;
+  payment.date = invoiceValues.date;
+  FormatMoneyText(business, total, payment.amount, "", business.CurrencyDigits(), kLMoneyTextPlain);
+  payment.method = MethodText(values.method);
+  if (values.method == LCashSaleMethod::kCheck) LTrimmedCopy(values.checkNumber.c_str(), payment.reference);
+  payment.depositAccount = values.depositAccount;
+  payment.presetInvoices = recorded.number;
+  payment.userName = values.userName;
+  const LOperationOutcome paid = total > 0 ? RecordPayment(business, payment, answers) : LOperationOutcome::Saved();
+  if (!paid.IsSaved()) {
+    (void)DeleteInvoice(&business, recorded.number.c_str());
+    if (created) (void)LDeleteRecord(business.m_customers->Folder(), kCashSaleCustomer);
+    if (paid.IsRefused()) return LOperationOutcome::Failed(paid.message.c_str());
+    return paid;
+  }
+  EnsureNamedRecord(business, "SalesPerson", invoiceValues.salesPerson.c_str());
+  result.invoice = recorded.number;
+  result.payment = payment.number;
+  result.total = total;
+  return LOperationOutcome::Saved();
+}

@@ -1,0 +1,536 @@
+// Credit notes. In this order: the checks; the record built from the values and its totals;
+// recording (new credit notes, drafts, credit notes recorded again); applying credit and taking it
+// off; deleting.
+#include "business/documents/credit_notes.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "business/context/document_index.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/documents/item_lines.h"
+#include "business/documents/item_stock.h"
+#include "business/documents/payment_links.h"
+#include "business/documents/purchase_entry.h"
+#include "business/documents/working_drafts.h"
+#include "business/ledger/invoice_posting.h"
+#include "business/ledger/ledger_files.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
+#include "business/records/record_keys.h"
+#include "business/tax/document_totals.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/path.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+constexpr int32_t kDateControl = 213;
+constexpr int32_t kCustomerControl = 108;
+constexpr int32_t kLinesControl = 143;
+constexpr int32_t kNotesControl = 154;
+constexpr int32_t kInvoicesControl = 119;
+constexpr int32_t kCreditNoteControl = 105;
+constexpr size_t kNotesLimit = 1024;
+
+LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+  return LOperationOutcome::Refused(control, field, text);
+}
+
+// The values' lines without the empty ones at the end, as the window's check removes them.
+std::vector<LInvoiceLine> TrimmedLines(const std::vector<LInvoiceLine>& lines) {
+  return std::vector<LInvoiceLine>(lines.begin(), lines.begin() + LTypedLineCount(lines));
+}
+
+LOperationOutcome Validate(LProfile& business, const LCreditNoteValues& values, const LAnswers& answers) {
+  if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
+    LOperationOutcome outcome = Refuse(kDateControl, "Date", "Please enter a valid Credit Note Date.");
+    outcome.title = "Date Required";
+    return outcome;
+  }
+  LOperationOutcome outcome;
+  if (!values.saveAsDraft && !LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome))
+    return outcome;
+  LShortString customer;
+  LTrimmedCopy(values.customer.c_str(), customer);
+  if (customer.IsEmpty() && !values.saveAsDraft) {
+    outcome = Refuse(kCustomerControl, "Customer", "Please enter the customer name.");
+    outcome.title = "Customer Name Required";
+    return outcome;
+  }
+  if (!customer.IsEmpty() && IsCustomerNameTooLong(business, customer.c_str()))
+    return Refuse(kCustomerControl, "Customer", "Customer name is too long");
+  if (values.saveAsDraft) return LOperationOutcome::Saved();
+  const std::vector<LInvoiceLine> lines = TrimmedLines(values.lines);
+  outcome = ValidateItemLines(business, lines, nullptr);
+  if (!outcome.IsSaved()) return outcome;
+  if (lines.empty()) {
+    outcome = Refuse(kLinesControl, "Lines", "A blank Credit Note cannot be saved. Fill in at least one line in the list.");
+    outcome.title = "Blank Credit Note";
+    return outcome;
+  }
+  if (values.notes.Length() > kNotesLimit) return Refuse(kNotesControl, "Notes", "Notes text is too long.");
+  return LOperationOutcome::Saved();
+}
+
+// ---- The record ----------------------------------------------------------------------------------
+
+// The invoice-only fields that the shared builder writes and a credit note does not carry.
+constexpr const char* kInvoiceOnlyFields[] = {
+    "PaymentTerms", "PaymentTermsDays", "ShippingCosts", "ShippingTaxName", "ShippingTaxRate",
+    "ShippingCombinedTaxName", "ShippingAddress", "ShippingAddressRequired", "ShipBy", "TrackingRef",
+    "CustomerPO", "CustomFieldsTopCount", "CustomFieldsBottomCount", "CommonNotes", "CommonFootNotes",
+    "QuoteNumber"};
+
+// The unbound credit note of values: header, default tax, lines and totals, through the invoice
+// builder (one set of line and tax rules for every sales document).
+bool BuildCreditNote(LProfile& business, const LCreditNoteValues& values, LCreditNoteRecord& note,
+                     LOperationOutcome& outcome) {
+  LInvoiceValues invoice;
+  LCopySalesDocumentHead(values, invoice);
+  invoice.depositAccount = values.depositAccount;
+  invoice.sourceOrder = values.sourceOrder;
+  invoice.lines = TrimmedLines(values.lines);
+  LInvoiceRecord built;
+  if (!BuildInvoiceRecord(business, invoice, built, outcome)) return false;
+  note.CopyFields(built);
+  for (const char* field : kInvoiceOnlyFields) note.DeleteField(field);
+  note.SetString("UseOldTaxRates", "0");
+  note.SetString("DepositAccount", values.depositAccount.IsEmpty() ? "Checking Account" : values.depositAccount.c_str());
+  int64_t total = 0;
+  if (CalculateDocumentTaxLists(business, note, false, &total) != kTaxOk) {
+    outcome = Refuse(kLinesControl, "Lines", "The tax of a line cannot be computed.");
+    return false;
+  }
+  note.SetInt64("Total", total);
+  return true;
+}
+
+const char* CreditNotesFolder(const LProfile& business) {
+  return business.m_creditNotes ? business.m_creditNotes->Folder() : nullptr;
+}
+
+// A customer named by a credit note that has none gets a record, as the window's save makes one.
+bool EnsureCustomer(LProfile& business, const LCreditNoteValues& values, const char* name, bool* created) {
+  *created = false;
+  if (LRecordExists(business.m_customers->Folder(), name)) {
+    (void)SetExistingRecordText(business.m_customers->Folder(), name, kCustomerActive, "1");
+    return true;
+  }
+  LDataRecord customer;
+  customer.Bind(business.m_customers->Folder(), name);
+  if (!values.address.IsEmpty()) customer.SetString("FullAddress", values.address.View());
+  customer.SetString("SalesPerson", values.salesPerson.c_str());
+  customer.SetString("Active", "1");
+  customer.SetInt64(kCustomerBalance, 0);
+  *created = customer.Commit();
+  return *created;
+}
+
+LOperationOutcome SaveDraft(LProfile& business, LCreditNoteValues& values, const LCreditNoteRecord& built) {
+  if (!business.m_draftCreditNotes) return LOperationOutcome::Failed("The business is not open.");
+  const char* drafts = business.m_draftCreditNotes->Folder();
+  LCreditNoteRecord draft;
+  if (!values.number.IsEmpty() && draft.Load(drafts, values.number.c_str())) {
+    draft.CopyFields(built);
+    draft.SetDraft(true);
+    if (!values.workingDraftOf.IsEmpty()) draft.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
+    if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
+    return LOperationOutcome::Saved();
+  }
+  // A recorded credit note saved as a draft becomes a new draft; the recorded one stays.
+  LCreditNoteRecord fresh;
+  fresh.CopyFields(built);
+  fresh.SetDraft(true);
+  if (!values.workingDraftOf.IsEmpty()) fresh.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
+  if (!AssignDraftNumber(&business, kDocumentCreditNote, &fresh))
+    return LOperationOutcome::Failed("The draft could not be saved.");
+  values.number = fresh.Key();
+  if (!values.sourceInvoice.IsEmpty()) (void)AdjustItemStock(business, fresh, +1);
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome RecordNew(LProfile& business, LCreditNoteValues& values, LCreditNoteRecord& built,
+                            const char* customer) {
+  const char* notes = CreditNotesFolder(business);
+  bool created = false;
+  if (!EnsureCustomer(business, values, customer, &created))
+    return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
+  auto undoCustomer = [&] {
+    if (created) (void)LDeleteRecord(business.m_customers->Folder(), customer);
+  };
+  built.SetDraft(false);
+  if (!AssignRecordedNumber(&business, kDocumentCreditNote, &built, nullptr)) {
+    undoCustomer();
+    return LOperationOutcome::Failed("The credit note could not be numbered. Nothing was recorded.");
+  }
+  const LShortString number(built.Key());
+  LShortString error;
+  auto undoNote = [&](const char* what) {
+    built.Reset();
+    (void)LDeleteRecord(notes, number.c_str());
+    undoCustomer();
+    LOperationOutcome failed = LOperationOutcome::Failed(what);
+    return failed;
+  };
+  if (!PostCreditNoteTransaction(business, built, values.userName.c_str(), error))
+    return undoNote(error.IsEmpty() ? "The credit note could not be posted. Nothing was recorded." : error.c_str());
+  const int64_t total = built.GetInt64("Total", 0);
+  if (!built.Commit() || AddToCustomerBalance(business, customer, -total) != LBalanceMove::kMoved) {
+    (void)UnpostInvoiceTransaction(business, built);
+    return undoNote("The credit note could not be saved. Nothing was recorded.");
+  }
+  // The draft the window held is replaced by the recorded credit note.
+  const bool wasDraft = !values.number.IsEmpty() && business.m_draftCreditNotes &&
+                        LRecordExists(business.m_draftCreditNotes->Folder(), values.number.c_str());
+  if (wasDraft && LDeleteRecord(business.m_draftCreditNotes->Folder(), values.number.c_str()))
+    ReleaseDraftNumber(&business, kDocumentCreditNote);
+  // The credited goods come back to stock, except where a draft made from the invoice gave them
+  // back when it was saved.
+  if (values.sourceInvoice.IsEmpty() || !wasDraft) (void)AdjustItemStock(business, built, +1);
+  if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(business, values.sourceOrder.c_str(), 1);
+  EnsureNamedRecord(business, "SalesPerson", values.salesPerson.c_str());
+  values.number = number;
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome RecordAgain(LProfile& business, LCreditNoteValues& values, LCreditNoteRecord& stored,
+                              const LCreditNoteRecord& built, const char* customer) {
+  LShortString oldCustomer, error;
+  stored.GetString("Customer", "", oldCustomer);
+  const int64_t oldTotal = stored.GetInt64("Total", 0), newTotal = built.GetInt64("Total", 0);
+  LCreditNoteRecord before;
+  before.CopyFields(stored);
+  if (!UnpostInvoiceTransaction(business, stored)) {
+    LShortString reference, date;
+    stored.GetString("JournalTxnRef", "", reference);
+    stored.GetString("Date", "", date);
+    if (!LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+      return LOperationOutcome::Failed("The credit note's transaction could not be taken out of the ledger.");
+  }
+  // The values replace the record's fields; its applications and reference stay.
+  for (const LDataField* field = built.FirstField(); field; field = field->m_next)
+    if (field->IsLive()) stored.SetString(field->m_name, field->m_value.c_str());
+  if (!PostCreditNoteTransaction(business, stored, values.userName.c_str(), error)) {
+    stored.AttachStorage(nullptr);
+    LShortString ignored;
+    (void)PostCreditNoteTransaction(business, before, values.userName.c_str(), ignored);
+    return LOperationOutcome::Failed(error.IsEmpty() ? "The credit note could not be posted." : error.c_str());
+  }
+  if (!stored.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");
+  // The old lines' goods leave stock again and the new lines' come back.
+  (void)AdjustItemStock(business, before, -1);
+  (void)AdjustItemStock(business, built, +1);
+  bool created = false;
+  (void)EnsureCustomer(business, values, customer, &created);
+  if (strcasecmp(oldCustomer.c_str(), customer) != 0) {
+    (void)AddToCustomerBalance(business, oldCustomer.c_str(), oldTotal);
+    (void)AddToCustomerBalance(business, customer, -newTotal);
+  } else if (oldTotal != newTotal) {
+    (void)AddToCustomerBalance(business, customer, oldTotal - newTotal);
+  }
+  return LOperationOutcome::Saved();
+}
+
+// Sets the credit note's application to the invoice to amount (0 takes it off), through the one
+// application routine of the payment links. Returns what is now applied.
+int64_t SetApplication(LProfile& business, LCreditNoteRecord& note, const char* invoiceNumber, int64_t amount) {
+  LInvoiceRecord invoice;
+  if (!business.m_invoices || !invoice.Load(business.m_invoices->Folder(), invoiceNumber)) return 0;
+  if (amount == 0) {
+    (void)RemoveCreditNoteFromInvoice(note, invoice, business);
+    return 0;
+  }
+  return ApplyCreditNoteToInvoice(note, invoice, amount, business);
+}
+
+int64_t AppliedTo(LProfile& business, LCreditNoteRecord& note, const char* invoice) {
+  LLongString numbers, amounts;
+  note.GetInvoiceNumbers(numbers);
+  CreditNoteInvoiceAmounts(&business, note, amounts);
+  return AmountInLists(numbers, amounts, invoice);
+}
+
+// Spreads the credit left over the list in order. Only what is newly applied to an invoice comes
+// off what is left; an invoice already holding part of this credit keeps that part on top.
+int64_t SpreadOverList(LProfile& business, LCreditNoteRecord& note, const LInvoicePaymentList& list) {
+  int64_t left = CreditNoteUnapplied(business, note);
+  int64_t applied = 0;
+  for (const LInvoicePaymentEntry* e = list.First(); e && left > 0; e = e->next) {
+    const bool refundCase = e->refunded > 0;
+    const int64_t room = refundCase ? e->refunded : e->total - e->paid;
+    const int64_t part = std::min(left, room);
+    if (part <= 0 || !LRecordExists(business.m_invoices->Folder(), e->number.c_str())) continue;
+    const int64_t already = AppliedTo(business, note, e->number.c_str());
+    const int64_t wanted = refundCase ? already - part : already + part;
+    if (SetApplication(business, note, e->number.c_str(), wanted) != wanted) continue;
+    left -= part;
+    applied += part;
+  }
+  return applied;
+}
+
+bool LoadRecorded(LProfile& business, const char* number, LCreditNoteRecord& note) {
+  const char* folder = CreditNotesFolder(business);
+  return folder && number && *number && note.Load(folder, number);
+}
+
+}  // namespace
+
+int64_t CreditNoteUnapplied(LProfile& business, LCreditNoteRecord& creditNote) {
+  LLongString amounts;
+  CreditNoteInvoiceAmounts(&business, creditNote, amounts);
+  return creditNote.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
+}
+
+static LOperationOutcome RecordCreditNoteInSteps(LProfile& business, LCreditNoteValues& values,
+                                                 const LAnswers& answers) {
+  if (!business.IsOpen() || !business.m_creditNotes || !business.m_customers)
+    return LOperationOutcome::Failed("The business is not open.");
+  LOperationOutcome outcome = Validate(business, values, answers);
+  if (!outcome.IsSaved()) return outcome;
+  LCreditNoteRecord built;
+  if (!BuildCreditNote(business, values, built, outcome)) return outcome;
+  if (values.saveAsDraft) return SaveDraft(business, values, built);
+  LShortString error, customer;
+  if (!CheckInvoicePostingAccounts(business, built, error, true)) return Refuse(0, "", error.c_str());
+  LTrimmedCopy(values.customer.c_str(), customer);
+  LCreditNoteRecord stored;
+  if (LoadRecorded(business, values.number.c_str(), stored))
+    return RecordAgain(business, values, stored, built, customer.c_str());
+  return RecordNew(business, values, built, customer.c_str());
+}
+
+LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers) {
+  auto record = [&](LCreditNoteValues& recorded) {
+    return LInOneStoreStep("The credit note could not be written to disk.",
+                           [&] { return RecordCreditNoteInSteps(business, recorded, answers); });
+  };
+  if (!values.formBase.IsFor(values.number.c_str())) return record(values);
+  // The form-edit lock is taken before the store step's.
+  const bool draft = business.m_draftCreditNotes && LRecordExists(business.m_draftCreditNotes->Folder(), values.number.c_str());
+  return LSaveFormEdits(
+      business.DataFolder(), CreditNoteFormFields(), values.formBase, draft ? "draft credit note" : "credit note", values,
+      [&](LCreditNoteValues& stored) { return LoadCreditNoteValues(business, values.number.c_str(), stored); },
+      [&](LCreditNoteValues& merged) {
+        merged.formBase = LFormBase();
+        const LOperationOutcome outcome = record(merged);
+        values.number = merged.number;
+        return outcome;
+      });
+}
+
+const std::vector<LFormField<LCreditNoteValues>>& CreditNoteFormFields() {
+  using V = LCreditNoteValues;
+  static const std::vector<LFormField<V>> fields = {
+      LFormMembers("Customer", &V::customer),
+      LFormMembers("Date", &V::date),
+      LFormMembers("Salesperson", &V::salesPerson),
+      LFormMembers("Tax", &V::taxExempt),
+      LFormMembers("Customer Address", &V::address),
+      LFormMembers("Comments", &V::notes),
+      LFormMembers("Private Comments", &V::internalNotes),
+      LFormMembers("Deposit Account", &V::depositAccount),
+      {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, -1); },
+       [](V& to, const V& from) { to.lines = from.lines; }},
+  };
+  return fields;
+}
+
+bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteValues& values) {
+  LCreditNoteRecord note;
+  if (!number || !*number || !FindCreditNoteByNumber(&business, &note, number)) return false;
+  LInvoiceValues read;
+  ReadDocumentIntoValues(business, note, read);
+  values = LCreditNoteValues();
+  values.number = number;
+  LCopySalesDocumentHead(read, values);
+  values.depositAccount = read.depositAccount;
+  values.lines = std::move(read.lines);
+  return true;
+}
+
+LOperationOutcome RecordCreditNoteAndApply(LProfile& business, LCreditNoteValues& values, const LAnswers& answers,
+                                           const char* invoiceNumber) {
+  return LInOneStoreStep("The credit note could not be written to disk.", [&] {
+    LOperationOutcome outcome = RecordCreditNoteInSteps(business, values, answers);
+    if (!outcome.IsSaved() || values.saveAsDraft || !invoiceNumber || !*invoiceNumber) return outcome;
+    LCreditNoteRecord note;
+    LInvoiceRecord invoice;
+    if (!FindInvoiceByNumber(&business, &invoice, invoiceNumber) || invoice.IsDraft() ||
+        !LoadRecorded(business, values.number.c_str(), note))
+      return outcome;
+    const int64_t amount = std::min(CreditNoteUnapplied(business, note), InvoiceAmountDue(business, invoice));
+    if (amount > 0 && ApplyCreditNoteToInvoice(note, invoice, amount, business) != amount)
+      return LOperationOutcome::Failed("The credit note was recorded, but it could not be applied to the invoice.");
+    return outcome;
+  });
+}
+
+namespace {
+
+// The recorded credit note number, its customer and the customer's invoices; false when the
+// business holds no such recorded note.
+bool LoadNoteWithInvoices(LProfile& business, const char* number, LCreditNoteRecord& note, LShortString& customer,
+                          LInvoicePaymentList& list) {
+  if (!business.IsOpen() || !LoadRecorded(business, number, note)) return false;
+  note.GetString("Customer", "", customer);
+  list.LoadForCustomer(customer.c_str());
+  return true;
+}
+
+}  // namespace
+
+static LOperationOutcome ApplyCreditNoteInSteps(LProfile& business, const char* number,
+                                                const std::vector<LCreditApplication>& applications) {
+  LCreditNoteRecord note;
+  LShortString customer;
+  LInvoicePaymentList list(&business);
+  if (!LoadNoteWithInvoices(business, number, note, customer, list))
+    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+  const int64_t credit = CreditNoteUnapplied(business, note);
+  struct Planned {
+    LShortString invoice;
+    int64_t amount;
+  };
+  std::vector<Planned> plan;
+  int64_t newly = 0;
+  for (const LCreditApplication& a : applications) {
+    int64_t amount = 0;
+    if (!LParseTypedAmount(business, a.amount.c_str(), &amount))
+      return Refuse(kInvoicesControl, "Applied", "Please enter a valid amount.");
+    LShortString invoice;
+    LTrimmedCopy(a.invoice.c_str(), invoice);
+    const LInvoicePaymentEntry* e = list.Find(invoice.c_str());
+    if (!e) return Refuse(kInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
+    if (amount <= 0) {
+      if (amount < 0) return Refuse(kInvoicesControl, "Applied", "You cannot apply a negative payment to an invoice.");
+      continue;  // left at 0: an earlier application stays
+    }
+    const int64_t already = AppliedTo(business, note, invoice.c_str());
+    if (amount > e->total)
+      return Refuse(kInvoicesControl, "Applied",
+                    "You cannot apply an amount to an invoice which is greater than its original amount.");
+    if (amount - already > e->total - e->paid)
+      return Refuse(kInvoicesControl, "Applied", "You cannot apply an amount to a paid invoice.");
+    newly += amount - already;
+    if (newly > credit)
+      return Refuse(kInvoicesControl, "Applied",
+                    "You cannot apply an amount to an invoice which is greater than the total payment received.");
+    plan.push_back({invoice, amount});
+  }
+  for (const Planned& p : plan) {
+    if (SetApplication(business, note, p.invoice.c_str(), p.amount) != p.amount)
+      return LOperationOutcome::Failed("The credit note could not be applied to every invoice.");
+  }
+  UpdateCustomerOldestDue(&business, customer.c_str());
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome ApplyCreditNote(LProfile& business, const char* number,
+                                  const std::vector<LCreditApplication>& applications) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return ApplyCreditNoteInSteps(business, number, applications); });
+}
+
+static LOperationOutcome SpreadCreditNoteInSteps(LProfile& business, const char* number, int64_t* applied) {
+  if (applied) *applied = 0;
+  LCreditNoteRecord note;
+  LShortString customer;
+  LInvoicePaymentList list(&business);
+  if (!LoadNoteWithInvoices(business, number, note, customer, list))
+    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+  const int64_t done = SpreadOverList(business, note, list);
+  if (applied) *applied = done;
+  UpdateCustomerOldestDue(&business, customer.c_str());
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome SpreadCreditNote(LProfile& business, const char* number, int64_t* applied) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return SpreadCreditNoteInSteps(business, number, applied); });
+}
+
+static LOperationOutcome TakeCreditNoteOffInSteps(LProfile& business, const char* number, const char* invoice) {
+  LCreditNoteRecord note;
+  if (!business.IsOpen() || !LoadRecorded(business, number, note))
+    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+  if (!invoice || AppliedTo(business, note, invoice) == 0)
+    return Refuse(kInvoicesControl, "Invoice", "The credit note is not applied to this invoice.");
+  (void)SetApplication(business, note, invoice, 0);
+  LShortString customer;
+  note.GetString("Customer", "", customer);
+  UpdateCustomerOldestDue(&business, customer.c_str());
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome TakeCreditNoteOff(LProfile& business, const char* number, const char* invoice) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return TakeCreditNoteOffInSteps(business, number, invoice); });
+}
+
+int64_t ApplyCustomerCreditNotes(LProfile& business, const char* customer) {
+  int64_t applied = 0;
+  ForEachCustomerCreditNote(business, customer, [&](LCreditNoteRecord& note) {
+    if (CreditNoteUnapplied(business, note) <= 0) return;
+    LInvoicePaymentList list(&business);
+    list.LoadForCustomer(customer);
+    applied += SpreadOverList(business, note, list);
+  });
+  if (applied != 0) UpdateCustomerOldestDue(&business, customer);
+  return applied;
+}
+
+void TakeCustomerCreditNotesOff(LProfile& business, const char* customer, LInvoiceRecord& invoice) {
+  ForEachCustomerCreditNote(business, customer, [&](LCreditNoteRecord& note) {
+    if (AppliedTo(business, note, invoice.Key()) != 0) (void)RemoveCreditNoteFromInvoice(note, invoice, business);
+  });
+}
+
+static LOperationOutcome DeleteCreditNoteInSteps(LProfile& business, const char* number) {
+  if (!business.IsOpen() || !number || !*number) return Refuse(0, "Number", "The credit note does not exist.");
+  bool found = false;
+  if (business.m_draftCreditNotes && LRecordExists(business.m_draftCreditNotes->Folder(), number)) {
+    found = LDeleteRecord(business.m_draftCreditNotes->Folder(), number);
+  }
+  LCreditNoteRecord note;
+  if (LoadRecorded(business, number, note)) {
+    LShortString reference, date, customer;
+    note.GetString("JournalTxnRef", "", reference);
+    note.GetString("Date", "", date);
+    note.GetString("Customer", "", customer);
+    if (!reference.IsEmpty() && !UnpostInvoiceTransaction(business, note) &&
+        !LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+      return LOperationOutcome::Failed("The credit note's transaction could not be taken out of the ledger.");
+    (void)AddToCustomerBalance(business, customer.c_str(), note.GetInt64("Total", 0));
+    LLongString numbers;
+    note.GetInvoiceNumbers(numbers);
+    for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) (void)SetApplication(business, note, t.Field(), 0);
+    // The goods it brought back leave stock again.
+    (void)AdjustItemStock(business, note, -1);
+    note.Reset();
+    found = LDeleteRecord(CreditNotesFolder(business), number) || found;
+    UpdateCustomerOldestDue(&business, customer.c_str());
+  }
+  if (business.m_tempCreditNotes && business.m_tempCreditNotes->Remove(number)) found = true;
+  return found ? LOperationOutcome::Saved() : Refuse(0, "Number", "The credit note does not exist.");
+}
+
+LOperationOutcome DeleteCreditNote(LProfile& business, const char* number) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return DeleteCreditNoteInSteps(business, number); });
+}

@@ -1,0 +1,787 @@
+// Customer payments and refunds. In this order: the checks; the locked change of one invoice share;
+// the spreading of the amount over the customer's invoices; recording (new records, then records
+// recorded again); the credit-note offer; reversing and deleting.
+#include "business/documents/customer_payments.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "business/context/document_index.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/credit_notes.h"
+#include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/documents/invoice_recording.h"
+#include "business/documents/payment_links.h"
+#include "business/documents/purchase_entry.h"
+#include "business/ledger/chart_of_accounts.h"
+#include "business/ledger/ledger_files.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
+#include "business/records/record_keys.h"
+#include "business/recurring/receipt_posting.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/path.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/formats/money.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+constexpr int32_t kCustomerControl = 107;
+constexpr int32_t kAmountControl = 112;
+constexpr int32_t kDateControl = 104;
+constexpr int32_t kAccountControl = 121;
+constexpr int32_t kInvoicesControl = 129;
+
+constexpr const char* kAmountPaid = "AmountPaid";
+constexpr const char* kAmountRefunded = "AmountRefunded";
+
+LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+  return LOperationOutcome::Refused(control, field, text);
+}
+
+bool OpenPayments(const LProfile& business, LShortString& folder) {
+  return business.m_dataStore && business.m_dataStore->OpenTable(folder, "Payments");
+}
+
+// What a stored record of the other kind, or none, means for a key: a new record.
+bool LoadStored(const LProfile& business, const LCustomerPaymentValues& values, LDataRecord& stored) {
+  LShortString payments;
+  if (values.number.IsEmpty() || !OpenPayments(business, payments)) return false;
+  LDataRecord record;
+  if (!record.Load(payments.c_str(), values.number.c_str()) || record.GetBool("IsRefund", false) != values.refund)
+    return false;
+  stored.CopyFields(record);
+  return true;
+}
+
+// The checks of the window's OK, in their order. *amount is the typed amount.
+LOperationOutcome CheckValues(LProfile& business, const LCustomerPaymentValues& values, const LDataRecord* stored,
+                              const LAnswers& answers, int64_t* amount) {
+  LShortString customer;
+  LTrimmedCopy(values.customer.c_str(), customer);
+  if (customer.IsEmpty())
+    return Refuse(kCustomerControl, "Customer",
+                  values.refund ? "Please enter the customer being refunded."
+                                : "Please enter the customer who made the payment.");
+  LDataRecord record;
+  if (!record.Load(business.m_customers->Folder(), customer.c_str()))
+    return Refuse(kCustomerControl, "Customer",
+                  "Cannot find this customer. Please use the select option to find the customer.");
+  if (!LParseTypedAmount(business, values.amount.c_str(), amount) || *amount >= LRegionalSettings::kMoneyCap ||
+      *amount <= -LRegionalSettings::kMoneyCap)
+    return Refuse(kAmountControl, "Amount", "Please enter a valid amount.");
+  if (*amount == 0)
+    return Refuse(kAmountControl, "Amount",
+                  values.refund ? "Please enter the amount being refunded." : "Please enter the amount being paid.");
+  if (*amount < 0) return Refuse(kAmountControl, "Amount", "Please enter a non-negative amount.");
+  const int64_t balance = record.GetInt64("Balance", 0);
+  if (values.refund && balance < 0) {
+    // The customer's credit, plus what this refund took of it when it was recorded before.
+    const int64_t before = stored ? stored->GetInt64("Amount", 0) : 0;
+    int64_t limit = 0;
+    if (!__builtin_sub_overflow(before, balance, &limit) && limit < *amount) {
+      LShortString money;
+      char text[LShortString::kSize * 2];
+      business.FormatMoney(limit, money);
+      LFormatToBuffer(text, sizeof text,
+                      stored ? "Please enter the refund amount not greater than the customer's original balance (%s)."
+                             : "Please enter the refund amount not greater than the customer's balance (%s).",
+                      money.c_str());
+      return Refuse(kAmountControl, "Amount", text);
+    }
+  }
+  if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str()))
+    return Refuse(kDateControl, "Date", "Please enter a valid date.");
+  LOperationOutcome outcome;
+  if (!LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
+  LShortString number;
+  if (values.depositAccount.IsEmpty() || values.depositAccount == kCreateAccountItem ||
+      !FindAccountByDescription(business, values.depositAccount.c_str(), number))
+    return Refuse(kAccountControl, "DepositAccount", "Please select the account to receive the payment");
+  return LOperationOutcome::Saved();
+}
+
+// ---- One share ------------------------------------------------------------------------------------
+
+// Moves AmountPaid (AmountRefunded for a refund) of an invoice while its file is held. A rise is
+// granted only up to what the invoice can take at that moment: for a payment what is still owed
+// (Total less what was paid and not refunded), for a refund what was paid and not yet refunded.
+class LInvoiceShareMove : public LRecordChange {
+ public:
+  LInvoiceShareMove(const char* folder, const char* key, bool refund, int64_t delta)
+      : m_folder(folder), m_key(key), m_refund(refund), m_delta(delta) {}
+  bool Apply(LDataRecord& record) override {
+    int64_t paid = 0, refunded = 0, total = 0;
+    if (!LRecordExists(m_folder, m_key) || !record.ReadInt64ForChange(kAmountPaid, 0, &paid) ||
+        !record.ReadInt64ForChange(kAmountRefunded, 0, &refunded) || !record.ReadInt64ForChange("Total", 0, &total))
+      return false;
+    if (refunded < 0) refunded = 0;  // -1 is the old mark of a missing amount
+    int64_t room = 0;
+    if (m_delta > 0) {
+      int64_t net = 0;
+      if (__builtin_sub_overflow(paid, refunded, &net)) return false;
+      if (m_refund) {
+        room = net;
+      } else if (__builtin_sub_overflow(total, net, &room)) {
+        return false;
+      }
+      m_moved = std::min(m_delta, std::max<int64_t>(0, room));
+    } else {
+      m_moved = m_delta;
+    }
+    if (m_moved == 0) return false;  // nothing to write
+    int64_t& field = m_refund ? refunded : paid;
+    if (__builtin_add_overflow(field, m_moved, &field)) return false;
+    record.SetInt64(m_refund ? kAmountRefunded : kAmountPaid, field);
+    return true;
+  }
+  int64_t m_moved = 0;
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  bool m_refund;
+  int64_t m_delta;
+};
+
+// An invoice whose AmountPaid or AmountRefunded is missing gets both computed from the payments
+// and saved, so that the locked moves start from the sums before this payment.
+void PrepareInvoice(LProfile& business, const char* number) {
+  LInvoiceRecord invoice;
+  if (!invoice.Load(business.m_invoices->Folder(), number)) return;
+  if (invoice.HasField(kAmountPaid) && invoice.GetInt64(kAmountRefunded, -1) != -1) return;
+  FillMissingPaymentAmounts(&business, invoice);
+  (void)invoice.Commit();
+}
+
+// Changes of one payment's shares: each invoice grants a rise (LInvoiceShareMove) or takes a cut at
+// once, under its own lock; the payment's lists are then written once, with every share. When
+// that write fails, every invoice gets back what it moved, so the business is as before.
+class LShareBatch {
+ public:
+  LShareBatch(LProfile& business, const char* payments, const char* key, bool refund)
+      : m_business(business), m_payments(payments), m_key(key), m_refund(refund) {}
+
+  // Reads the payment's shares. False when it cannot be read.
+  bool Load() {
+    LDataRecord payment;
+    if (!payment.Load(m_payments, m_key)) return false;
+    LLongString numbers, amounts;
+    GetPaymentInvoiceNumbers(&payment, numbers, &m_business);
+    GetPaymentInvoiceAmounts(&payment, amounts, &m_business);
+    LCsvFieldTokenizer n(numbers), a(amounts);
+    for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
+      const int64_t amount = LParseInt64(a.Field());
+      // The first entry of a number with an amount counts, as every reader takes it.
+      if (amount != 0 && !Share(n.Field())) Add(n.Field(), amount);
+    }
+    return true;
+  }
+
+  int64_t ShareOf(const char* invoice) const {
+    const Entry* e = Share(invoice);
+    return e ? e->amount : 0;
+  }
+
+  // Makes the payment's share of the invoice wanted, as far as the invoice grants a rise. Returns
+  // the share it will have.
+  int64_t Set(const char* invoice, int64_t wanted) {
+    const char* invoices = m_business.m_invoices->Folder();
+    const int64_t current = ShareOf(invoice);
+    if (wanted < 0) wanted = 0;
+    if (wanted == current || !LRecordExists(invoices, invoice)) return current;
+    PrepareInvoice(m_business, invoice);
+    LInvoiceShareMove move(invoices, invoice, m_refund, wanted - current);
+    if (!LChangeRecordLocked(invoices, invoice, move) || move.m_moved == 0) return current;
+    m_moves.push_back({invoice, move.m_moved});
+    Entry* e = Share(invoice);
+    if (!e) e = Add(invoice, 0);
+    e->amount = current + move.m_moved;
+    return e->amount;
+  }
+
+  // Writes the payment's lists. False when it could not be saved: the moves are then given back.
+  bool Commit() {
+    if (m_moves.empty()) return true;
+    LDataRecord payment;
+    bool saved = payment.Load(m_payments, m_key);
+    if (saved) {
+      LLongString numbers, amounts;
+      LShortString text;
+      for (const Entry& e : m_shares) {
+        if (e.amount == 0) continue;
+        LFormatShortText(text, "%lld", static_cast<long long>(e.amount));
+        LAppendCommaListItem(numbers, e.invoice.c_str());
+        LAppendCsvField(amounts, text.c_str());
+      }
+      payment.SetString("InvoiceNumber", numbers.View());
+      payment.SetString("InvoiceAmounts", amounts.View());
+      saved = payment.Commit();
+    }
+    if (!saved) {
+      const char* field = m_refund ? kAmountRefunded : kAmountPaid;
+      for (const Move& m : m_moves)
+        (void)AddToExistingRecordInt64(m_business.m_invoices->Folder(), m.invoice.c_str(), field, -m.moved);
+    }
+    m_moves.clear();
+    return saved;
+  }
+
+ private:
+  struct Entry {
+    std::string invoice;
+    int64_t amount;
+  };
+  struct Move {
+    std::string invoice;
+    int64_t moved;
+  };
+  const Entry* Share(const char* invoice) const {
+    auto it = m_index.find(invoice);
+    return it == m_index.end() ? nullptr : &m_shares[it->second];
+  }
+  Entry* Share(const char* invoice) {
+    auto it = m_index.find(invoice);
+    return it == m_index.end() ? nullptr : &m_shares[it->second];
+  }
+  Entry* Add(const char* invoice, int64_t amount) {
+    m_index.emplace(invoice, m_shares.size());
+    m_shares.push_back({invoice, amount});
+    return &m_shares.back();
+  }
+
+  LProfile& m_business;
+  const char* m_payments;
+  const char* m_key;
+  bool m_refund;
+  std::vector<Entry> m_shares;  // in list order
+  std::vector<Move> m_moves;
+  std::unordered_map<std::string, size_t> m_index;  // invoice -> place in m_shares
+};
+
+// ---- Spreading -------------------------------------------------------------------------------------
+
+// The invoices of the window's list with the share the payment would apply to each.
+struct LPlannedShare {
+  LShortString invoice;
+  int64_t total = 0;
+  int64_t due = 0;
+  int64_t share = 0;
+  int64_t atLoad = 0;  // what the stored payment applied when the list was loaded
+  LTime dueDate = 0;
+  bool openAtLoad = false;  // not paid in full when the list was loaded
+};
+
+// What a refund can still take back from an entry: what was paid less what was refunded.
+int64_t RefundRoom(const LInvoicePaymentEntry& e) { return std::max<int64_t>(0, e.paid - e.refunded); }
+
+// Builds the list as the window shows it and spreads the amount: a stored payment of the same
+// customer keeps its shares unless its amount changed; preset invoices take what they owe; typed
+// shares take priority. Refunds are spread only over what each invoice can still give back.
+LOperationOutcome PlanShares(LProfile& business, const LCustomerPaymentValues& values, const LDataRecord* stored,
+                             int64_t amount, std::vector<LPlannedShare>& plan) {
+  plan.clear();
+  LShortString customer, storedCustomer;
+  LTrimmedCopy(values.customer.c_str(), customer);
+  if (stored) stored->GetString("Customer", "", storedCustomer);
+  const bool sameCustomer = stored && strcasecmp(storedCustomer.c_str(), customer.c_str()) == 0;
+  LInvoicePaymentList list(&business);
+  LDataRecord lists;
+  if (sameCustomer) {
+    lists.CopyFields(*stored);
+    list.LoadForPayment(&lists);
+  } else {
+    list.LoadForCustomer(customer.c_str());
+  }
+  const bool keep = sameCustomer && stored->GetInt64("Amount", 0) == amount;
+  if (values.refund) {
+    if (!keep) {
+      int64_t left = amount;
+      for (LInvoicePaymentEntry* e = list.First(); e; e = e->next) {
+        e->refundApplied = std::min(left, RefundRoom(*e) + e->preselected);
+        left -= e->refundApplied;
+      }
+    } else {
+      for (LInvoicePaymentEntry* e = list.First(); e; e = e->next) e->refundApplied = e->preselected;
+    }
+  } else if (!keep) {
+    if (!values.presetInvoices.IsEmpty() && !stored) {
+      for (LCsvFieldTokenizer t(values.presetInvoices); !t.AtEnd(); t.Next())
+        if (*t.Field() && !list.Find(t.Field()))
+          return Refuse(kInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
+      for (LInvoicePaymentEntry* e = list.First(); e; e = e->next) e->applied = 0;
+      for (LInvoicePaymentEntry* e = list.First(); e; e = e->next)
+        if (LCsvListContains(values.presetInvoices.c_str(), e->number.c_str()))
+          list.SetAppliedAmount(e->number.c_str(), std::max<int64_t>(0, e->total - e->paid));
+      list.ClampInEditOrder(amount, false);
+    } else {
+      // What this payment applied before counts as still owed to it.
+      for (LInvoicePaymentEntry* e = list.First(); e; e = e->next) e->paid -= e->preselected;
+      list.Distribute(amount, false);
+      for (LInvoicePaymentEntry* e = list.First(); e; e = e->next) e->paid += e->preselected;
+      list.BuildEditOrder();
+    }
+  }
+  for (const LCustomerPaymentShare& typed : values.shares) {
+    int64_t b = 0;
+    if (!LParseTypedAmount(business, typed.amount.c_str(), &b))
+      return Refuse(kInvoicesControl, "Applied", "Please enter a valid amount.");
+    LShortString number;
+    LTrimmedCopy(typed.invoice.c_str(), number);
+    LInvoicePaymentEntry* e = list.Find(number.c_str());
+    if (!e) return Refuse(kInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
+    if (b < 0) return Refuse(kInvoicesControl, "Applied", "You cannot apply a negative payment to an invoice.");
+    if (b > (values.refund ? e->paid : e->total))
+      return Refuse(kInvoicesControl, "Applied",
+                    "You cannot apply an amount to an invoice which is greater than its original amount.");
+    if (b > amount)
+      return Refuse(kInvoicesControl, "Applied",
+                    "You cannot apply an amount to an invoice which is greater than the total payment received.");
+    if (values.refund) {
+      list.SetRefundAmount(e->number.c_str(), b);
+    } else {
+      list.SetAppliedAmount(e->number.c_str(), b);
+    }
+    list.ClampInEditOrder(amount, values.refund);
+  }
+  for (const LInvoicePaymentEntry* e = list.First(); e; e = e->next) {
+    LPlannedShare row;
+    row.invoice = e->number;
+    row.total = e->total;
+    row.atLoad = e->preselected;
+    row.dueDate = e->dueDate;
+    row.openAtLoad = !e->IsPaid();
+    if (values.refund) {
+      // A refund takes back nothing from an invoice beyond what was paid on it.
+      row.due = RefundRoom(*e) + e->preselected;
+      row.share = std::max<int64_t>(0, std::min(e->refundApplied, row.due));
+    } else {
+      row.due = std::max<int64_t>(0, e->total - e->paid + e->preselected);
+      row.share = std::max<int64_t>(0, e->applied);
+    }
+    plan.push_back(row);
+  }
+  return LOperationOutcome::Saved();
+}
+
+// Spreads what the payment has not applied over the customer's invoices that still owe, oldest due
+// first (a refund: over those with money paid and not refunded). Returns false when a record
+// could not be saved.
+bool SpreadRest(LProfile& business, const char* payments, const char* key, const char* customer, bool refund) {
+  LDataRecord payment;
+  if (!payment.Load(payments, key)) return false;
+  int64_t left = GetPaymentUnappliedAmount(payment, business);
+  payment.Reset();
+  if (left <= 0) return true;
+  LShareBatch batch(business, payments, key, refund);
+  if (!batch.Load()) return false;
+  LInvoicePaymentList list(&business);
+  list.LoadForCustomer(customer);
+  for (const LInvoicePaymentEntry* e = list.First(); e && left > 0; e = e->next) {
+    const int64_t room = refund ? e->paid - e->refunded : e->total - e->paid + e->refunded;
+    if (room <= 0) continue;
+    const int64_t current = batch.ShareOf(e->number.c_str());
+    left -= batch.Set(e->number.c_str(), current + std::min(left, room)) - current;
+  }
+  return batch.Commit();
+}
+
+// ---- Recording ------------------------------------------------------------------------------------
+
+void WriteFields(LDataRecord& payment, const LCustomerPaymentValues& values, const char* customer, int64_t amount) {
+  LShortString reference;
+  LTrimmedCopy(values.reference.c_str(), reference);
+  payment.SetString("Date", values.date.c_str());
+  payment.SetInt64("Amount", amount);
+  payment.SetString("PaymentMethod", values.method.c_str());
+  payment.SetString("Customer", customer);
+  payment.SetString("PayRefNumber", reference.c_str());
+  payment.SetString("IsRefund", values.refund ? "1" : "0");
+  payment.SetString("DepositAccount", values.depositAccount.c_str());
+  if (!payment.HasField("InvoiceAmounts")) {
+    payment.SetString("InvoiceNumber", "");
+    payment.SetString("InvoiceAmounts", "");
+  }
+}
+
+// The payment's effect on its customer's Balance: a payment lowers it, a refund raises it.
+int64_t BalanceEffect(bool refund, int64_t amount) { return refund ? amount : -amount; }
+
+// The customer's OldestDue after the payment: the earliest due date of its invoices that are not
+// paid in full. Only invoices that were open when the list was loaded can be, so those are read
+// again, earliest due first, until one is still open; the customer's other invoices are not read.
+void UpdateOldestDue(LProfile& business, const char* customer, const std::vector<LPlannedShare>& plan) {
+  std::vector<const LPlannedShare*> open;
+  for (const LPlannedShare& row : plan)
+    if (row.openAtLoad) open.push_back(&row);
+  std::stable_sort(open.begin(), open.end(),
+                   [](const LPlannedShare* a, const LPlannedShare* b) { return a->dueDate < b->dueDate; });
+  LShortString text;
+  for (const LPlannedShare* row : open) {
+    LInvoiceRecord invoice;
+    if (!invoice.ReadForLookup(business.m_invoices->Folder(), row->invoice.c_str())) continue;
+    const int status = InvoicePaymentStatus(&business, invoice);
+    if (status != 0 && status != 2) continue;
+    LFormatDate(invoice.GetDueDate(), text);
+    break;
+  }
+  (void)SetExistingRecordText(business.m_customers->Folder(), customer, kCustomerOldestDue, text.c_str());
+}
+
+void NoteRecorded(LProfile& business, const LCustomerPaymentValues& values, const char* customer,
+                  const std::vector<LPlannedShare>& plan) {
+  (void)SetExistingRecordText(business.m_customers->Folder(), customer, kCustomerActive, "1");
+  LShortString misc;
+  if (LOpenMiscTable(business, misc)) {
+    LDataRecord options;
+    options.Get(misc.c_str(), kMiscOptions);
+    options.SetString("LastAccountReceipt", values.depositAccount.c_str());
+    (void)options.Commit();
+  }
+  UpdateOldestDue(business, customer, plan);
+}
+
+// Applies the planned shares that differ from what the payment applies now; only the invoices
+// whose share changes are touched. Returns false when a record could not be saved (nothing of
+// the plan is then applied); *shortfall is set when an invoice granted less than planned.
+bool ApplyPlan(LProfile& business, const char* payments, const char* key, const std::vector<LPlannedShare>& plan,
+               bool refund, bool* shortfall) {
+  LShareBatch batch(business, payments, key, refund);
+  if (!batch.Load()) return false;
+  // Cuts first, so that the money they free is there for the rises.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const LPlannedShare& row : plan) {
+      const int64_t now = batch.ShareOf(row.invoice.c_str());
+      if (row.share == now || (pass == 0) != (row.share < now)) continue;
+      if (batch.Set(row.invoice.c_str(), row.share) < row.share) *shortfall = true;
+    }
+  }
+  return batch.Commit();
+}
+
+// Takes a new record that failed part-way out again: its shares, its transaction and its file.
+void UndoNewPayment(LProfile& business, const char* payments, const char* key, bool refund) {
+  LDataRecord payment;
+  if (!payment.Load(payments, key)) return;
+  (void)UnapplyPaymentFromInvoices(payment, business, refund);
+  (void)RemovePaymentTransaction(business, payment);
+  payment.Reset();
+  (void)LDeleteRecord(payments, key);
+}
+
+LOperationOutcome RecordNew(LProfile& business, LCustomerPaymentValues& values, const char* payments,
+                            const char* customer, int64_t amount, const std::vector<LPlannedShare>& plan) {
+  LShortString number, error;
+  if (!GetNextReceiptNumber(&business, number)) return LOperationOutcome::Failed("The payment could not be numbered.");
+  LDataRecord payment;
+  payment.Bind(payments, number.c_str());
+  WriteFields(payment, values, customer, amount);
+  // The receipt is posted first: a payment the ledger refused is never saved.
+  if (!PostReceiptToLedger(business, payment, values.userName.c_str(), error)) {
+    payment.AttachStorage(nullptr);  // dropped unsaved
+    return LOperationOutcome::Failed(error.IsEmpty() ? "The payment could not be posted." : error.c_str());
+  }
+  if (!payment.Commit()) {
+    LShortString reference;
+    payment.GetString("JournalTxnRef", "", reference);
+    (void)UnpostLedgerTransaction(business, values.date.c_str(), reference.c_str());
+    payment.AttachStorage(nullptr);
+    return LOperationOutcome::Failed("The payment could not be saved. Nothing was recorded.");
+  }
+  payment.Reset();
+  bool shortfall = false;
+  bool ok = ApplyPlan(business, payments, number.c_str(), plan, values.refund, &shortfall);
+  // An invoice that another payment settled meanwhile took less: the rest goes to the others.
+  if (ok && shortfall && !values.refund) ok = SpreadRest(business, payments, number.c_str(), customer, false);
+  if (!ok || AddToCustomerBalance(business, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved) {
+    UndoNewPayment(business, payments, number.c_str(), values.refund);
+    return LOperationOutcome::Failed("The payment could not be saved. Nothing was recorded.");
+  }
+  values.number = number;
+  NoteRecorded(business, values, customer, plan);
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome RecordAgain(LProfile& business, LCustomerPaymentValues& values, const char* payments,
+                              const LDataRecord& stored, const char* customer, int64_t amount,
+                              const std::vector<LPlannedShare>& plan) {
+  LShortString oldCustomer, oldDate, reference, error;
+  stored.GetString("Customer", "", oldCustomer);
+  stored.GetString("Date", "", oldDate);
+  stored.GetString("JournalTxnRef", "", reference);
+  const int64_t oldAmount = stored.GetInt64("Amount", 0);
+  const bool otherCustomer = strcasecmp(oldCustomer.c_str(), customer) != 0;
+  const bool changed = otherCustomer || oldAmount != amount;
+  const char* key = values.number.c_str();
+
+  // The new receipt replaces the old one under the same reference; when it cannot be posted the
+  // old one goes back and nothing else has changed.
+  if (!reference.IsEmpty() && !UnpostLedgerTransaction(business, oldDate.c_str(), reference.c_str()) &&
+      !LedgerHoldsNoLineOf(business, oldDate.c_str(), reference.c_str()))
+    return LOperationOutcome::Failed("The payment's transaction could not be taken out of the ledger.");
+  LDataRecord payment;
+  if (!payment.Load(payments, key)) return LOperationOutcome::Failed("The payment could not be read.");
+  LDataRecord before;
+  before.CopyFields(payment);
+  WriteFields(payment, values, customer, amount);
+  if (!PostReceiptToLedger(business, payment, values.userName.c_str(), error)) {
+    payment.AttachStorage(nullptr);
+    LShortString ignored;
+    if (!reference.IsEmpty()) (void)PostReceiptToLedger(business, before, values.userName.c_str(), ignored);
+    return LOperationOutcome::Failed(error.IsEmpty() ? "The payment could not be posted." : error.c_str());
+  }
+  LOperationOutcome failed = LOperationOutcome::Failed("");
+  failed.changed.Add((std::string("Payments/") + key).c_str());
+  if (changed) {
+    // The old customer gets the old amount back and the old invoices their shares.
+    (void)AddToCustomerBalance(business, oldCustomer.c_str(), -BalanceEffect(values.refund, oldAmount));
+    if (otherCustomer) {
+      LDataRecord lists;
+      if (lists.Load(payments, key)) (void)UnapplyPaymentFromInvoices(lists, business, values.refund);
+      payment.SetString("InvoiceNumber", "");
+      payment.SetString("InvoiceAmounts", "");
+    }
+  }
+  if (!payment.Commit()) {
+    failed.message.AssignText("The payment could not be saved.");
+    return failed;
+  }
+  payment.Reset();
+  bool shortfall = false;
+  bool ok = ApplyPlan(business, payments, key, plan, values.refund, &shortfall);
+  if (ok && shortfall && !values.refund) ok = SpreadRest(business, payments, key, customer, false);
+  if (!ok) {
+    failed.message.AssignText("The payment's invoices could not all be saved.");
+    return failed;
+  }
+  if (changed && AddToCustomerBalance(business, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved) {
+    failed.message.AssignText("The customer's balance could not be changed.");
+    return failed;
+  }
+  if (otherCustomer) UpdateCustomerOldestDue(&business, oldCustomer.c_str());
+  NoteRecorded(business, values, customer, plan);
+  return LOperationOutcome::Saved();
+}
+
+// Runs the writes of one payment as one store step. Its saves become visible together or not at
+// all (a crash leaves the payment whole or absent), and the step lock of the business makes the
+// payments of two processes take their turns: the shares one payment reads, grants and writes
+// (the invoices' AmountPaid and the payment's own lists) are never interleaved with another's.
+template <typename Writes>
+LOperationOutcome InOneStep(Writes writes) {
+  LRecordStoreStep step;
+  const LOperationOutcome outcome = writes();
+  if (!step.Commit() && outcome.IsSaved())
+    return LOperationOutcome::NotDurable("The payment could not be written to disk.");
+  return outcome;
+}
+
+// The writes of ReverseAndDeletePayment once the payment is read.
+LOperationOutcome ReverseAndDelete(LProfile& business, const char* payments, LDataRecord& payment, const char* number,
+                                   bool refund, const LShortString& customer, const LShortString& reference,
+                                   const LShortString& date);
+
+}  // namespace
+
+LOperationOutcome PreviewPayment(LProfile& business, const LCustomerPaymentValues& values,
+                                 LCustomerPaymentPreview& out) {
+  out = LCustomerPaymentPreview();
+  if (!business.IsOpen() || !business.m_invoices) return LOperationOutcome::Failed("The business is not open.");
+  int64_t amount = 0;
+  if (!LParseTypedAmount(business, values.amount.c_str(), &amount) || amount < 0)
+    return Refuse(kAmountControl, "Amount", "Please enter a non-negative amount.");
+  LDataRecord stored;
+  const bool haveStored = LoadStored(business, values, stored);
+  std::vector<LPlannedShare> plan;
+  LOperationOutcome outcome = PlanShares(business, values, haveStored ? &stored : nullptr, amount, plan);
+  if (!outcome.IsSaved()) return outcome;
+  out.unapplied = amount;
+  for (const LPlannedShare& row : plan) {
+    out.rows.push_back({row.invoice, row.total, row.due, row.share});
+    out.unapplied -= row.share;
+  }
+  if (out.unapplied < 0) out.unapplied = 0;
+  return outcome;
+}
+
+static LOperationOutcome RecordPaymentInSteps(LProfile& business, LCustomerPaymentValues& values,
+                                              const LAnswers& answers) {
+  LShortString payments;
+  if (!business.IsOpen() || !business.m_customers || !business.m_invoices || !OpenPayments(business, payments))
+    return LOperationOutcome::Failed("The business is not open.");
+  LDataRecord stored;
+  const bool haveStored = LoadStored(business, values, stored);
+  int64_t amount = 0;
+  LOperationOutcome outcome = CheckValues(business, values, haveStored ? &stored : nullptr, answers, &amount);
+  if (!outcome.IsSaved()) return outcome;
+  std::vector<LPlannedShare> plan;
+  outcome = PlanShares(business, values, haveStored ? &stored : nullptr, amount, plan);
+  if (!outcome.IsSaved()) return outcome;
+  LShortString customer;
+  LTrimmedCopy(values.customer.c_str(), customer);
+  // ---- Everything is checked; from here on the records change, in one store step.
+  if (!haveStored) values.number.Clear();
+  return InOneStep([&] {
+    return haveStored ? RecordAgain(business, values, payments.c_str(), stored, customer.c_str(), amount, plan)
+                      : RecordNew(business, values, payments.c_str(), customer.c_str(), amount, plan);
+  });
+}
+
+LOperationOutcome RecordPayment(LProfile& business, LCustomerPaymentValues& values, const LAnswers& answers) {
+  return LInOneStoreStep("The payment could not be written to disk.",
+                         [&] { return RecordPaymentInSteps(business, values, answers); });
+}
+
+bool RemovePaymentTransaction(const LProfile& business, const LDataRecord& payment) {
+  LShortString reference, date;
+  payment.GetString("JournalTxnRef", "", reference);
+  payment.GetString("Date", "", date);
+  if (reference.IsEmpty()) return false;
+  return UnpostLedgerTransaction(business, date.c_str(), reference.c_str());
+}
+
+bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& business, bool refund) {
+  LLongString numbers, amounts;
+  GetPaymentInvoiceNumbers(&payment, numbers, &business);
+  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+  // The invoices' sums are made whole before the payment stops naming them.
+  for (LCsvFieldTokenizer n(numbers); !n.AtEnd(); n.Next())
+    if (business.m_invoices) PrepareInvoice(business, n.Field());
+  payment.SetString("InvoiceNumber", "");
+  payment.SetString("InvoiceAmounts", "");
+  if (!payment.Commit()) {
+    payment.SetString("InvoiceNumber", numbers.View());
+    payment.SetString("InvoiceAmounts", amounts.View());
+    return false;
+  }
+  const char* field = refund ? kAmountRefunded : kAmountPaid;
+  LCsvFieldTokenizer n(numbers), a(amounts);
+  for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
+    const int64_t share = LParseInt64(a.Field());
+    if (share == 0) continue;
+    if (business.m_invoices && LRecordExists(business.m_invoices->Folder(), n.Field())) {
+      (void)AddToExistingRecordInt64(business.m_invoices->Folder(), n.Field(), field, -share);
+      continue;
+    }
+    // A recurring, draft or in-memory invoice.
+    LInvoiceRecord invoice;
+    if (!FindInvoiceByNumber(&business, &invoice, n.Field())) continue;
+    const int64_t current = refund ? InvoiceAmountRefunded(&business, invoice) : InvoiceAmountPaid(&business, invoice);
+    invoice.SetInt64(field, current - share);
+    (void)invoice.Commit();
+  }
+  return true;
+}
+
+LOperationOutcome OfferCreditNotes(LProfile& business, const char* customer, const LAnswers& answers,
+                                   int64_t* applied) {
+  if (applied) *applied = 0;
+  if (!business.IsOpen() || !customer || !*customer) return LOperationOutcome::Saved();
+  int64_t credit = 0, unapplied = 0;
+  SumCustomerUnappliedCredits(business, customer, &credit);
+  if (credit <= 0) return LOperationOutcome::Saved();
+  SumCustomerUnappliedPayments(business, customer, &unapplied);
+  if (unapplied > 0) {
+    if (answers.Get(LQuestion::kInvoiceApplyCredit) == LAnswer::kUnasked) {
+      LShortString money;
+      char text[LShortString::kSize * 2];
+      business.FormatMoney(credit, money);
+      LFormatToBuffer(text, sizeof text,
+                      "Customer has extra credit note(s) totaling amount %s. Do you want to apply the credit note(s)?",
+                      money.c_str());
+      return LOperationOutcome::Ask(LQuestion::kInvoiceApplyCredit, text, "Payment Credit", "Apply Credit",
+                                    "Don't Apply");
+    }
+    if (!answers.IsYes(LQuestion::kInvoiceApplyCredit)) return LOperationOutcome::Cancelled();
+  }
+  const int64_t done = ApplyCustomerCreditNotes(business, customer);
+  if (applied) *applied = done;
+  return LOperationOutcome::Saved();
+}
+
+static LOperationOutcome ReverseAndDeletePaymentInSteps(LProfile& business, const char* number, bool refund) {
+  LShortString payments;
+  if (!business.IsOpen() || !OpenPayments(business, payments)) return LOperationOutcome::Failed("The business is not open.");
+  LDataRecord payment;
+  if (!number || !*number || !payment.Load(payments.c_str(), number) || payment.GetBool("IsRefund", false) != refund)
+    return Refuse(0, "Number", refund ? "The refund does not exist." : "The payment does not exist.");
+  LShortString customer, reference, date;
+  payment.GetString("Customer", "", customer);
+  payment.GetString("JournalTxnRef", "", reference);
+  payment.GetString("Date", "", date);
+  return InOneStep([&] {
+    return ReverseAndDelete(business, payments.c_str(), payment, number, refund, customer, reference, date);
+  });
+}
+
+namespace {
+
+LOperationOutcome ReverseAndDelete(LProfile& business, const char* payments, LDataRecord& payment, const char* number,
+                                   bool refund, const LShortString& customer, const LShortString& reference,
+                                   const LShortString& date) {
+  // The transaction goes first: a payment whose lines could not be taken out of the ledger stays.
+  if (!reference.IsEmpty() && !RemovePaymentTransaction(business, payment) &&
+      !LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+    return LOperationOutcome::Failed("The payment's transaction could not be taken out of the ledger.");
+  LLongString numbers;
+  GetPaymentInvoiceNumbers(&payment, numbers, &business);
+  (void)AddToCustomerBalance(business, customer.c_str(), -BalanceEffect(refund, payment.GetInt64("Amount", 0)));
+  (void)UnapplyPaymentFromInvoices(payment, business, refund);
+  payment.Reset();
+  if (!LDeleteRecord(payments, number)) return LOperationOutcome::Failed("The payment file could not be deleted.");
+  for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) {
+    LInvoiceRecord invoice;
+    if (!invoice.Load(business.m_invoices->Folder(), t.Field())) continue;
+    if (refund) TakeCustomerCreditNotesOff(business, customer.c_str(), invoice);
+    bool ok = true;
+    (void)ApplyPaymentsToInvoice(business, invoice, &ok);
+  }
+  if (!refund) UpdateCustomerOldestDue(&business, customer.c_str());
+  return LOperationOutcome::Saved();
+}
+
+}  // namespace
+
+LOperationOutcome ReverseAndDeletePayment(LProfile& business, const char* number, bool refund) {
+  return LInOneStoreStep("The payment could not be written to disk.",
+                         [&] { return ReverseAndDeletePaymentInSteps(business, number, refund); });
+}
+
+LOperationOutcome DeleteInvoicePayments(LProfile& business, const char* keys) {
+  LShortString payments;
+  if (!business.m_dataStore || !business.m_dataStore->OpenTable(payments, "Payments"))
+    return LOperationOutcome::Failed("The business cannot be opened.");
+  // Every key must name a customer payment before the first is deleted.
+  std::vector<std::string> checked;
+  for (LCsvFieldTokenizer t(keys); !t.AtEnd(); t.Next()) {
+    std::string key = t.Field();
+    key.erase(0, key.find_first_not_of(' '));
+    key.erase(key.find_last_not_of(' ') + 1);
+    if (key.empty() || std::find(checked.begin(), checked.end(), key) != checked.end()) continue;
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str()) || payment.GetBool("IsRefund", false)) {
+      LShortString message;
+      LFormatShortText(message, "The payment %s does not exist. No payment was deleted.", key.c_str());
+      return LOperationOutcome::Refused(0, "id", message.c_str());
+    }
+    checked.push_back(key);
+  }
+  for (const std::string& key : checked) {
+    const LOperationOutcome outcome = ReverseAndDeletePayment(business, key.c_str(), false);
+    if (outcome.kind == LOutcomeKind::kFailed) return outcome;
+  }
+  return LOperationOutcome::Saved();
+}

@@ -1,0 +1,234 @@
+// Purchase orders and bills of the item-row forms: reading stored ones, the order's values, the
+// bill's allocation lines, totals, recording and drafts.
+#include "business/documents/purchase_forms.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/item_lines.h"
+#include "business/documents/purchase_records.h"
+#include "business/documents/supplier_balance.h"
+#include "business/documents/working_drafts.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+
+namespace {
+
+constexpr int32_t kBillLinesControl = 116;
+// The code of a discount line: no item, whatever the Items table holds.
+constexpr char kDiscountCode[] = "Discount";
+
+// The header and lines of a stored order or bill.
+void ReadForm(LProfile& business, const LDocumentRecord& document, LPurchaseFormValues& values) {
+  values = LPurchaseFormValues();
+  document.GetString("Supplier", "", values.supplier);
+  document.GetString("Date", "", values.date);
+  values.taxExempt = document.GetInt("TaxRate", 0) == 1;
+  document.GetLongString("Address", "", values.address);
+  document.GetLongString("ShippingAddress", "", values.shippingAddress);
+  document.GetString("ShipBy", "", values.shipBy);
+  document.GetString("TrackingRef", "", values.trackingRef);
+  document.GetLongString("Notes", "", values.notes);
+  document.GetLongString("NotesIternal", "", values.internalNotes);
+  document.GetString("OrderNumber", "", values.orderNumber);
+  ReadDocumentLines(business, document, values.lines);
+}
+
+// The tax of a line as the allocation takes it.
+const char* LineTax(const LPurchaseFormValues& form, const LInvoiceLine& line) {
+  if (form.taxExempt) return "None";
+  return line.taxName.IsEmpty() ? "Default" : line.taxName.c_str();
+}
+
+// The number of the account a line is posted to: its item's expense account, else the default one.
+void LineAccount(LProfile& business, const char* itemsFolder, const LInvoiceLine& line, LShortString& number) {
+  LShortString description;
+  LDataRecord item;
+  if (itemsFolder && !line.code.IsEmpty() && !(line.code == kDiscountCode) &&
+      item.Load(itemsFolder, line.code.c_str()))
+    GetItemExpenseAccount(item, business, description);
+  else
+    GetItemExpenseAccount(LDataRecord(), business, description);
+  if (!FindAccountByDescription(business, description.c_str(), number)) number.Clear();
+}
+
+// The due date of a bill of date for the supplier's terms (the supplier's days, or the date
+// itself for cash on delivery).
+void DueDate(LProfile& business, const char* supplier, const char* date, LShortString& out) {
+  out = date;
+  LShortString key;
+  LDataRecord record;
+  int terms = 2, days = 30;
+  if (FindSupplierKey(business, supplier, key) && record.Load(business.m_suppliers->Folder(), key.c_str())) {
+    terms = record.GetInt("PaymentTerms", 2);
+    days = record.GetInt("PaymentTermsDays", 30);
+  }
+  LTime time = 0;
+  LParseDateTime(&time, date, "12:00:00");
+  if (time <= 0) return;
+  LFormatDate(time + int64_t(terms >= 2 ? days : 0) * 86400, out);
+}
+
+}  // namespace
+
+bool LoadPurchaseOrderForm(LProfile& business, const char* number, LPurchaseFormValues& values) {
+  LPurchaseOrderRecord order;
+  if (!number || !*number || !FindPurchaseOrder(business, order, number)) return false;
+  ReadForm(business, order, values);
+  values.orderNumber.Clear();
+  return true;
+}
+
+bool LoadBillForm(LProfile& business, const char* number, LPurchaseFormValues& values) {
+  LBillRecord bill;
+  if (!number || !*number || !FindBill(business, bill, number)) return false;
+  ReadForm(business, bill, values);
+  return true;
+}
+
+bool FillBillFormFromPurchaseOrder(LProfile& business, const char* orderNumber, const char* date,
+                                   LPurchaseFormValues& values) {
+  LPurchaseOrderRecord order;
+  if (!business.m_pOrders || !orderNumber || !*orderNumber || !order.Load(business.m_pOrders->Folder(), orderNumber))
+    return false;
+  ReadForm(business, order, values);
+  values.date = date;
+  values.orderNumber = orderNumber;
+  return true;
+}
+
+void PurchaseOrderValuesOfForm(const LProfile& business, const LPurchaseFormValues& form, LPurchaseOrderValues& out) {
+  out.supplier = form.supplier;
+  out.date = form.date;
+  out.taxOption = form.taxExempt ? 1 : 0;
+  out.address = form.address;
+  out.shippingAddress = form.shippingAddress;
+  out.shipBy = form.shipBy;
+  out.trackingRef = form.trackingRef;
+  out.notes = form.notes;
+  out.internalNotes = form.internalNotes;
+  out.lines.clear();
+  for (const LInvoiceLine& line : form.lines) {
+    out.lines.push_back(line);
+    out.lines.back().taxName = LineTax(form, line);
+  }
+}
+
+LOperationOutcome BillEntryValuesOfForm(LProfile& business, const LPurchaseFormValues& form, const char* number,
+                                        const char* userName, LBillEntryValues& out) {
+  out = LBillEntryValues();
+  out.number = number ? number : "";
+  out.supplier = form.supplier;
+  out.supplierAddress = form.address;
+  out.date = form.date;
+  DueDate(business, form.supplier.c_str(), form.date.c_str(), out.dueDate);
+  LDataRecord billSettings;
+  (void)LReadMiscRecord(business, kMiscBill, billSettings);
+  GetAccountsPayableAccount(billSettings, business, out.payableAccount);
+  out.memo = form.notes;
+  if (out.memo.IsEmpty()) out.memo.AppendFormat("Purchases; %s", form.supplier.c_str());
+  out.userName = userName ? userName : "";
+  if (!form.orderNumber.IsEmpty()) out.linkedOrders.push_back(form.orderNumber);
+  LShortString items;
+  const bool haveItems = business.m_dataStore && business.m_dataStore->OpenTable(items, "Items");
+  for (const LInvoiceLine& line : form.lines) {
+    int64_t amount = 0;
+    if (!InvoiceLineAmount(business, line, &amount) || amount == INT64_MIN)
+      return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
+    LBillAllocationLine allocation;
+    LineAccount(business, haveItems ? items.c_str() : nullptr, line, allocation.account);
+    business.FormatAmount(amount < 0 ? -amount : amount, allocation.amount);
+    allocation.credit = amount < 0;
+    allocation.taxName = LineTax(form, line);
+    out.lines.push_back(std::move(allocation));
+    out.lineItems.push_back({line.code, line.description});
+  }
+  // The amount is what the lines allocate, so the bill balances by construction.
+  LBillAllocation allocation;
+  if (!CalculateBillAllocation(business, out, allocation))
+    return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
+  business.FormatAmount(allocation.allocated, out.amount);
+  return LOperationOutcome::Saved();
+}
+
+bool CalculateBillFormTotals(LProfile& business, const LPurchaseFormValues& form, LInvoiceTotals& totals) {
+  totals = LInvoiceTotals();
+  LBillEntryValues values;
+  if (!BillEntryValuesOfForm(business, form, "", "", values).IsSaved()) return false;
+  LBillAllocation allocation;
+  if (!CalculateBillAllocation(business, values, allocation)) return false;
+  LDataRecord tax;
+  (void)LReadMiscRecord(business, kMiscTax, tax);
+  totals.total = allocation.allocated;
+  totals.subtotal = allocation.allocated;
+  for (size_t rate = 1; rate < allocation.taxes.size(); ++rate) {
+    if (allocation.taxes[rate] == 0) continue;
+    LInvoiceTaxRow row;
+    ReadTaxName(tax, int(rate), row.name);
+    row.amount = allocation.taxes[rate];
+    totals.subtotal -= row.amount;
+    totals.taxes.push_back(std::move(row));
+  }
+  return true;
+}
+
+LOperationOutcome RecordBillForm(LProfile& business, const LPurchaseFormValues& form, const char* userName,
+                                 const LAnswers& answers, LShortString& number) {
+  LBillEntryValues values;
+  LOperationOutcome outcome = BillEntryValuesOfForm(business, form, number.c_str(), userName, values);
+  if (!outcome.IsSaved()) return outcome;
+  outcome = RecordBill(business, values, answers);
+  if (outcome.IsSaved()) number = values.number;
+  return outcome;
+}
+
+static LOperationOutcome SaveBillDraftInSteps(LProfile& business, const LPurchaseFormValues& form,
+                                              const char* workingDraftOf, LShortString& number) {
+  if (!business.IsOpen() || !business.m_draftBills) return LOperationOutcome::Failed("The business is not open.");
+  LBillRecord draft;
+  if (number.IsEmpty() || !draft.Load(business.m_draftBills->Folder(), number.c_str())) {
+    draft.Reset();
+    if (!AssignDraftNumber(&business, kDocumentBill, &draft)) return LOperationOutcome::Failed("No draft number could be had.");
+  }
+  LDataRecord tax;
+  (void)LReadMiscRecord(business, kMiscTax, tax);
+  draft.SetString("Supplier", form.supplier.c_str());
+  draft.SetString("Date", form.date.c_str());
+  draft.SetInt("TaxRate", form.taxExempt ? 1 : 0);
+  draft.SetString("Address", form.address.View());
+  draft.SetString("ShippingAddress", form.shippingAddress.View());
+  draft.SetString("ShipBy", form.shipBy.c_str());
+  draft.SetString("TrackingRef", form.trackingRef.c_str());
+  draft.SetString("Notes", form.notes.View());
+  draft.SetString("NotesIternal", form.internalNotes.View());
+  draft.SetString("OrderNumber", form.orderNumber.c_str());
+  int bad = 0;
+  if (!StoreItemLines(business, form.lines, draft, form.taxExempt ? 0 : tax.GetInt("DefaultRate", 0), &bad)) {
+    draft.AttachStorage(nullptr);
+    return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
+  }
+  LInvoiceTotals totals;
+  draft.SetInt64("Total", CalculateBillFormTotals(business, form, totals) ? totals.total : 0);
+  draft.SetDraft(true);
+  if (workingDraftOf && *workingDraftOf)
+    draft.SetString(kLWorkingDraftField, workingDraftOf);
+  else
+    draft.DeleteField(kLWorkingDraftField);
+  if (!draft.Commit()) return LOperationOutcome::Failed("The bill could not be saved.");
+  number = draft.Key();
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome SaveBillFormDraft(LProfile& business, const LPurchaseFormValues& form, const char* workingDraftOf,
+                                    LShortString& number) {
+  return LInOneStoreStep("The bill could not be written to disk.",
+                         [&] { return SaveBillDraftInSteps(business, form, workingDraftOf, number); });
+}

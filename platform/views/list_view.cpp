@@ -1,0 +1,968 @@
+// The row model, the list view, then the manager: columns and widths, rows and cells, searches,
+// selection iteration, sorting, check boxes and colours, cell kinds and handlers, row drags.
+#include "platform/views/list_view.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "foundation/settings/settings_store.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/list_peer.h"
+#include "platform/views/combo_box.h"
+#include "platform/views/drag_drop.h"
+#include "platform/views/popup_button.h"
+#include "platform/views/window.h"
+#include "platform/views/window_object.h"
+
+namespace {
+constexpr double kCheckboxColumnWidth = 20;
+
+void CopyCut(char* buffer, const std::string& text) {
+  size_t n = std::min<size_t>(text.size(), 259);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+}
+
+bool BeginsWith(const char* cell, const char* text, bool ignoreCase) {
+  size_t n = std::strlen(text);
+  if (std::strlen(cell) < n) return false;
+  return ignoreCase ? strncasecmp(cell, text, n) == 0 : std::strncmp(cell, text, n) == 0;
+}
+}  // namespace
+
+// ---- Row model ----
+
+static_assert(sizeof(LCocoaListViewRowModel) % alignof(uint64_t) == 0, "cells follow the row aligned");
+
+LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const char* const* texts, int count) {
+  columnCount = std::max(columnCount, 0);
+  count = std::clamp(count, 0, columnCount);
+  size_t textBytes = 0;
+  for (int i = 0; i < count; ++i)
+    if (texts[i]) textBytes += std::strlen(texts[i]) + 1;
+  size_t cellBytes = sizeof(Cell) * static_cast<size_t>(columnCount);
+  void* block = ::operator new(sizeof(LCocoaListViewRowModel) + cellBytes + textBytes);
+  auto* row = new (block) LCocoaListViewRowModel(columnCount);
+  Cell* cells = row->Cells();
+  for (int i = 0; i < columnCount; ++i) new (&cells[i]) Cell();
+  char* packed = reinterpret_cast<char*>(cells) + cellBytes;
+  row->m_texts = packed;
+  uint32_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!texts[i]) continue;
+    size_t n = std::strlen(texts[i]) + 1;
+    std::memcpy(packed + at, texts[i], n);
+    cells[i].text = at;
+    cells[i].exists = true;
+    at += static_cast<uint32_t>(n);
+  }
+  return row;
+}
+
+LCocoaListViewRowModel::~LCocoaListViewRowModel() { delete[] m_ownTexts; }
+
+const char* LCocoaListViewRowModel::GetColumnText(int dataColumn) {
+  const Cell* cell = CellOf(dataColumn);
+  return cell && cell->text != kNoText ? m_texts + cell->text : "";
+}
+
+bool LCocoaListViewRowModel::CellExists(int dataColumn) const {
+  return dataColumn >= 0 && dataColumn < m_columnCount && Cells()[dataColumn].exists;
+}
+
+void LCocoaListViewRowModel::SetText(const char* text, int dataColumn) {
+  Cell* cell = CellOf(dataColumn);
+  if (!cell) return;
+  cell->exists = true;
+  // The texts are packed again, the new one in its place; the old block goes after the copy,
+  // since text may point into it.
+  Cell* cells = Cells();
+  size_t bytes = text ? std::strlen(text) + 1 : 0;
+  for (int i = 0; i < m_columnCount; ++i)
+    if (i != dataColumn && cells[i].text != kNoText) bytes += std::strlen(m_texts + cells[i].text) + 1;
+  char* packed = new char[bytes ? bytes : 1];
+  uint32_t at = 0;
+  for (int i = 0; i < m_columnCount; ++i) {
+    const char* t = i == dataColumn ? text : cells[i].text != kNoText ? m_texts + cells[i].text : nullptr;
+    if (!t) {
+      cells[i].text = kNoText;
+      continue;
+    }
+    size_t n = std::strlen(t) + 1;
+    std::memcpy(packed + at, t, n);
+    cells[i].text = at;
+    at += static_cast<uint32_t>(n);
+  }
+  delete[] m_ownTexts;
+  m_ownTexts = packed;
+  m_texts = packed;
+}
+
+void LCocoaListViewRowModel::SetImage(int image, int dataColumn) {
+  if (Cell* cell = CellOf(dataColumn)) {
+    cell->exists = true;
+    cell->image = image;
+    cell->canShowImage = true;
+  }
+}
+
+int LCocoaListViewRowModel::ImageForColumn(int dataColumn) const {
+  return CellExists(dataColumn) ? Cells()[dataColumn].image : -1;
+}
+
+void LCocoaListViewRowModel::SetData(uint64_t data, int dataColumn) {
+  if (Cell* cell = CellOf(dataColumn)) {
+    cell->exists = true;
+    cell->data = data;
+  }
+}
+
+uint64_t LCocoaListViewRowModel::DataForColumn(int dataColumn) const {
+  return CellExists(dataColumn) ? Cells()[dataColumn].data : 0;
+}
+
+// ---- View ----
+
+LCocoaListViewManager* LCocoaListViewImpl::ListManager() const {
+  return static_cast<LCocoaListViewManager*>(Manager());
+}
+
+void LCocoaListViewImpl::SetDefaultSettingsAndFlags(const LListFlags& flags) {
+  allowsEmptySelection = !flags.flags[5];
+  singleRowSelection = flags.flags[4];
+  editable = flags.flags[3];
+  sortableHeader = flags.flags[0];
+  if (LListPeer* peer = ListPeer()) peer->SetMultipleSelection(!singleRowSelection);
+}
+
+void LCocoaListViewImpl::SetDefaultText(const char* text) {
+  m_defaultText = text ? text : "";
+  if (ListPeer()) ListPeer()->SetEmptyText(m_defaultText.c_str());
+}
+
+LRectangle LCocoaListViewImpl::GetCellBounds(int row, int displayColumn) {
+  LRectangle r;
+  if (LCocoaOutlineViewManager* m = Manager()) m->ReloadAndRestoreSelectionsNow(true);
+  if (row < 0 || row >= NumberOfRows() || displayColumn < 0 ||
+      displayColumn >= static_cast<int>(Columns().size()))
+    return r;
+  double h = ListPeer() ? ListPeer()->RowHeight() : 17;
+  double x = 0;
+  for (int i = 0; i < displayColumn; ++i)
+    if (!Columns()[i].hidden) x += Columns()[i].width;
+  r.left = static_cast<int32_t>(x);
+  r.top = static_cast<int32_t>(row * h);
+  r.right = static_cast<int32_t>(x + Columns()[displayColumn].width);
+  r.bottom = static_cast<int32_t>((row + 1) * h);
+  return r;
+}
+
+void LCocoaListViewImpl::SetColumnEditable(int displayColumn, bool isEditable) {
+  if (displayColumn < 0 || displayColumn >= static_cast<int>(Columns().size())) return;
+  Columns()[displayColumn].editable = isEditable;
+  if (isEditable) editable = true;
+  ColumnsChanged();
+}
+
+// ---- Manager: columns ----
+
+LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVColDynamicGlobal* columns,
+                                             const char* settingsName, LViewWindow* window)
+    : LCocoaOutlineViewManager(view, window) {
+  double charWidth = window ? window->m_charWidthPoints : 8;
+  for (int n = 0; columns && columns[n].title; ++n) {
+    const LVColDynamicGlobal& wanted = columns[n];
+    LOutlineColumn c;
+    char id[300];
+    std::snprintf(id, sizeof id, "%s_%d", wanted.title, n);
+    c.identifier = id;
+    c.title = wanted.title;
+    c.dataColumn = n;
+    c.alignment = static_cast<int>(wanted.alignment);
+    c.minWidth = wanted.width * charWidth;
+    c.width = c.minWidth;
+    if (settingsName && *settingsName) {
+      char key[32];
+      std::snprintf(key, sizeof key, "ColumnWidth%d", n + 1);
+      LShortString value;
+      if (LGetSetting(settingsName, key, "", &value) && value.c_str()[0]) {
+        double w = std::strtod(value.c_str(), nullptr);
+        if (std::isfinite(w) && w > 0 && w < 100000) c.width = w;
+      }
+    }
+    c.stretches = wanted.stretches;
+    c.editable = view->editable && n == 0;
+    view->Columns().push_back(c);
+    m_columnIds.push_back(c.identifier);
+  }
+  m_hasSort = !m_columnIds.empty();
+  m_sortColumn = 0;
+  m_sortAscending = true;
+  view->SetManager(this);
+  view->ColumnsChanged();
+}
+
+LCocoaListViewManager::~LCocoaListViewManager() { ResetDraggingSession(); }
+
+int LCocoaListViewManager::DataColumnOfDisplay(int displayColumn) {
+  if (!m_view || displayColumn < 0 || displayColumn >= static_cast<int>(m_view->Columns().size()))
+    return -1;
+  return m_view->Columns()[displayColumn].dataColumn;
+}
+
+void LCocoaListViewManager::AdjustColumns(const LVColDynamicGlobal* columns) {
+  if (!m_view) return;
+  double total = 20;
+  std::vector<LOutlineColumn*> stretching;
+  for (int n = 0; columns && columns[n].title; ++n) {
+    std::string stem = std::string(columns[n].title) + "_";
+    for (LOutlineColumn& c : m_view->Columns()) {
+      if (c.identifier.compare(0, stem.size(), stem) != 0) continue;
+      c.minWidth = std::max(0.0, columns[n].width * 8.0 - 12);
+      if (columns[n].stretches)
+        stretching.push_back(&c);
+      else
+        total += std::max(c.width, c.minWidth) + 12;
+      break;
+    }
+  }
+  if (!stretching.empty()) {
+    double share = (m_view->Frame().width - total) / stretching.size() - 12;
+    for (LOutlineColumn* c : stretching) c->width = std::max(c->minWidth, share);
+  }
+  m_view->ColumnsChanged();
+  ReloadAndRestoreSelections();
+}
+
+void LCocoaListViewManager::SaveColumnWidths(const char* settingsName) {
+  if (!m_view || !settingsName || !*settingsName) return;
+  for (const LOutlineColumn& c : m_view->Columns()) {
+    if (c.dataColumn < 0 || c.hidden) continue;
+    char key[32], value[64];
+    std::snprintf(key, sizeof key, "ColumnWidth%d", c.dataColumn + 1);
+    std::snprintf(value, sizeof value, "%.16f", c.width);
+    (void)LSetSettingForUser(LSettingsUser::kCurrent, settingsName, key, value);
+  }
+}
+
+void LCocoaListViewManager::LoadColumnWidths(const char* settingsName) {
+  if (!m_view || !settingsName || !*settingsName) return;
+  for (LOutlineColumn& c : m_view->Columns()) {
+    if (c.dataColumn < 0 || c.hidden) continue;
+    char key[32];
+    std::snprintf(key, sizeof key, "ColumnWidth%d", c.dataColumn + 1);
+    LShortString value;
+    double w = c.minWidth;
+    if (LGetSetting(settingsName, key, "", &value) && value.c_str()[0]) {
+      double read = std::strtod(value.c_str(), nullptr);
+      if (std::isfinite(read) && read > 0 && read < 100000) w = read;
+    }
+    c.width = w;
+  }
+  m_view->ColumnsChanged();
+  ReloadAndRestoreSelections();
+}
+
+void LCocoaListViewManager::ResizeColumns(int count, int stretchDisplayColumn, double minWidthPixels) {
+  if (!m_view || !m_view->Window()) return;
+  auto& columns = m_view->Columns();
+  if (stretchDisplayColumn < 0 || stretchDisplayColumn >= static_cast<int>(columns.size())) return;
+  double remaining = m_view->Frame().width;
+  for (int i = 0; i < count && i < static_cast<int>(columns.size()); ++i)
+    if (i != stretchDisplayColumn) remaining -= columns[i].width + 12;
+  double scale = m_window && m_window->m_platformWindow ? m_window->m_platformWindow->BackingScaleFactor() : 1;
+  columns[stretchDisplayColumn].width = std::max(remaining, minWidthPixels / scale) - 12;
+  m_view->ColumnsChanged();
+  ReloadAndRestoreSelections();
+}
+
+void LCocoaListViewManager::RearrangeColumns(int count, const int* order) {
+  if (!m_view || !m_view->Window() || !order) return;
+  auto& columns = m_view->Columns();
+  int first = m_hasCheckboxColumn ? 1 : 0;
+  for (int i = 0; i < count && i < DataColumnCount(); ++i) {
+    int from = m_view->DisplayColumnOfData(order[i]);
+    int to = first + i;
+    if (from < 0 || to >= static_cast<int>(columns.size()) || from == to) continue;
+    LOutlineColumn moved = columns[from];
+    columns.erase(columns.begin() + from);
+    columns.insert(columns.begin() + to, moved);
+  }
+  m_view->ColumnsChanged();
+  ReloadAndRestoreSelections();
+}
+
+int LCocoaListViewManager::GetColumnWidth(int column) {
+  int d = m_view ? m_view->DisplayColumnOfData(column) : -1;
+  return d < 0 ? 0 : static_cast<int>(m_view->Columns()[d].width);
+}
+
+void LCocoaListViewManager::SetColumnWidth(double width, int column) {
+  int d = m_view ? m_view->DisplayColumnOfData(column) : -1;
+  if (d < 0 || !std::isfinite(width) || width < 0) return;
+  m_view->Columns()[d].width = width;
+  m_view->ColumnsChanged();
+}
+
+void LCocoaListViewManager::ShowHideColumn(int column, bool hide) {
+  int d = m_view ? m_view->DisplayColumnOfData(column) : -1;
+  if (d < 0) return;
+  m_view->Columns()[d].hidden = hide;
+  m_view->ColumnsChanged();
+  ReloadAndRestoreSelections();
+}
+
+bool LCocoaListViewManager::IsColumnHidden(int column) {
+  int d = m_view ? m_view->DisplayColumnOfData(column) : -1;
+  return d >= 0 && m_view->Columns()[d].hidden;
+}
+
+void LCocoaListViewManager::SetColumnHeaderTitle(const char* title, int column) {
+  int d = m_view ? m_view->DisplayColumnOfData(column) : -1;
+  if (d < 0) return;
+  m_view->Columns()[d].title = title ? title : "";
+  m_view->ColumnsChanged();
+}
+
+void LCocoaListViewManager::ShowHeader(bool show) {
+  if (m_view) m_view->SetHeaderVisible(show);
+}
+
+void LCocoaListViewManager::SetHasCheckboxColumn(bool has) {
+  bool had = m_hasCheckboxColumn;
+  m_hasCheckboxColumn = has;
+  if (!has || had || !m_view) return;
+  LOutlineColumn c;
+  c.identifier = kLCheckboxColumnId;
+  c.width = c.minWidth = c.maxWidth = kCheckboxColumnWidth;
+  c.resizable = false;
+  m_view->Columns().insert(m_view->Columns().begin(), c);
+  m_view->hasCheckboxes = true;
+  m_view->ColumnsChanged();
+}
+
+void LCocoaListViewManager::SetCheckboxColumnTitle(const char* title) {
+  if (!m_view) return;
+  int d = m_view->DisplayColumnOfIdentifier(kLCheckboxColumnId);
+  if (d < 0) return;
+  m_view->Columns()[d].title = title ? title : "";
+  m_view->ColumnsChanged();
+}
+
+// ---- Rows and cells ----
+
+LCocoaListViewRowModel* LCocoaListViewManager::RowAtIndex(int row) {
+  return static_cast<LCocoaListViewRowModel*>(TreeNodeOfRow(row));
+}
+
+int LCocoaListViewManager::AddRow(const char* const* texts, int count, int image, uint64_t data,
+                                  bool withData) {
+  int n = std::min(count, DataColumnCount());
+  LCocoaListViewRowModel* row = LCocoaListViewRowModel::Create(DataColumnCount(), texts, n);
+  for (int i = 0; i < n; ++i) {
+    if (!texts[i]) row->SetData(0, i);  // a null text still makes the cell
+    if (withData) row->SetData(data, i);
+  }
+  if (image >= 0 && image < static_cast<int>(images.size())) row->SetImage(image, 0);
+  AssignRow(row, nullptr, -1);
+  QueueReloadAndRestoreSelections(nullptr);
+  return static_cast<int>(Root()->Children().size()) - 1;
+}
+
+int LCocoaListViewManager::InsertRow(const char* text, int index, int image, uint64_t data) {
+  if (index < 0 || index >= static_cast<int>(Root()->Children().size()))
+    return AddRow(&text, 1, image, data, true);
+  LCocoaListViewRowModel* row = LCocoaListViewRowModel::Create(DataColumnCount(), &text, 1);
+  row->SetData(data, 0);
+  if (image >= 0 && image < static_cast<int>(images.size())) row->SetImage(image, 0);
+  bool pending = ReloadQueued();
+  LRowArray selected;
+  if (!pending) selected = SelectedNodes();
+  AssignRow(row, nullptr, index);
+  QueueReloadAndRestoreSelections(pending ? nullptr : &selected);
+  return index;
+}
+
+void LCocoaListViewManager::SetItemText(const char* text, int row, int column) {
+  LCocoaListViewRowModel* model = RowAtIndex(row);
+  if (!model || column < 0 || column >= DataColumnCount()) return;
+  model->SetText(text, column);
+  if (column != 0)
+    if (model->CellExists(0)) model->SetData(model->DataForColumn(0), column);
+  int d = m_view ? m_view->DisplayColumnOfData(column) : -1;
+  if (m_view && m_view->IsEditingCell() && m_view->EditRow() == row && m_view->EditColumn() == d)
+    m_view->SetEditText(text);
+  if (m_view) m_view->ReloadRow(row);
+}
+
+char* LCocoaListViewManager::GetItemText(char* buffer, int row, int column) {
+  buffer[0] = 0;
+  if (row < 0 || column < 0 || column >= DataColumnCount()) return buffer;
+  std::string text;
+  GetItemLongText(&text, row, column);
+  CopyCut(buffer, text);
+  return buffer;
+}
+
+void LCocoaListViewManager::GetItemLongText(std::string* out, int row, int column) {
+  out->clear();
+  if (row < 0 || column < 0 || column >= DataColumnCount()) return;
+  if (GetItemEditString(out, row, m_view ? m_view->DisplayColumnOfData(column) : -1)) return;
+  if (LCocoaListViewRowModel* model = RowAtIndex(row)) *out = model->GetColumnText(column);
+}
+
+bool LCocoaListViewManager::GetItemEditString(std::string* out, int row, int displayColumn) {
+  if (!m_view || !m_view->IsEditingCell() || row < 0 || row >= m_view->NumberOfRows()) return false;
+  if (m_view->EditRow() != row || m_view->EditColumn() != displayColumn) return false;
+  *out = m_view->EditText();
+  return true;
+}
+
+void LCocoaListViewManager::SetItemImage(int image, int row, int column) {
+  LCocoaListViewRowModel* model = RowAtIndex(row);
+  if (!model || image < 0 || image >= static_cast<int>(images.size())) return;
+  model->SetImage(image, column);
+  if (m_view) m_view->ReloadRow(row);
+}
+
+int LCocoaListViewManager::GetItemImage(int row, int column) {
+  LCocoaListViewRowModel* model = RowAtIndex(row);
+  return model ? model->ImageForColumn(column) : -1;
+}
+
+void LCocoaListViewManager::SetItemData(uint64_t data, int row, int column) {
+  if (LCocoaListViewRowModel* model = RowAtIndex(row)) model->SetData(data, column);
+}
+
+uint64_t LCocoaListViewManager::GetItemData(int row, int column) {
+  LCocoaListViewRowModel* model = RowAtIndex(row);
+  return model ? model->DataForColumn(column) : 0;
+}
+
+int LCocoaListViewManager::FindRowWithText(const char* text, int column, int startRow) {
+  if (startRow < -1 || !text) return -1;
+  return SearchForTreeNode(std::max(startRow, 0), [&](LCocoaOutlineViewRowModel* node) {
+    auto* row = static_cast<LCocoaListViewRowModel*>(node);
+    return row->CellExists(column) && std::strcmp(row->GetColumnText(column), text) == 0;
+  });
+}
+
+int LCocoaListViewManager::FindRowWithTextPartialMatch(const char* text, int column, int startRow,
+                                                       bool ignoreCase) {
+  if (startRow < 0 || !text) return -1;
+  return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
+    auto* row = static_cast<LCocoaListViewRowModel*>(node);
+    return row->CellExists(column) && BeginsWith(row->GetColumnText(column), text, ignoreCase);
+  });
+}
+
+int LCocoaListViewManager::FindRowWithTextInColumns(const char* text, const int* columns, int startRow,
+                                                    CellMatch match, bool ignoreCase) {
+  const bool partial = match == CellMatch::kPrefix;
+  if (startRow < 0 || !text || !columns) return -1;
+  return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
+    for (const int* c = columns; *c >= 0; ++c) {
+      auto* row = static_cast<LCocoaListViewRowModel*>(node);
+      if (!row->CellExists(*c)) continue;
+      const char* cell = row->GetColumnText(*c);
+      bool hit = partial ? BeginsWith(cell, text, ignoreCase)
+                         : (ignoreCase ? strcasecmp(cell, text) == 0 : std::strcmp(cell, text) == 0);
+      if (hit) return true;
+    }
+    return false;
+  });
+}
+
+int LCocoaListViewManager::FindRowWithData(uint64_t data, int column, int startRow) {
+  if (startRow < 0) return -1;
+  return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
+    auto* row = static_cast<LCocoaListViewRowModel*>(node);
+    return row->CellExists(column) && row->DataForColumn(column) == data;
+  });
+}
+
+void LCocoaListViewManager::DeleteRowUsingIterator(int position, LRowArray* selectedRows) {
+  if (!m_view || position < 0) return;
+  EndRowEditing();
+  LCocoaOutlineViewRowModel* node = nullptr;
+  if (selectedRows) {
+    if (position < static_cast<int>(selectedRows->size())) node = (*selectedRows)[position];
+  } else if (position < static_cast<int>(Root()->Children().size())) {
+    node = Root()->Children()[position];
+  }
+  if (!node || !node->Parent()) return;
+  bool saved = ignoreSelectionChange;
+  if (selectedRows) ignoreSelectionChange = true;
+  // The other selected rows stay selected; restoring by node carries each to its new row.
+  LRowArray keep = SelectedNodes();
+  keep.erase(std::remove(keep.begin(), keep.end(), node), keep.end());
+  node->RemoveFromParent();
+  TreeChanged();
+  ReloadAndRestoreGivenSelections(&keep);
+  if (selectedRows) ignoreSelectionChange = saved;
+}
+
+// ---- Selection iteration ----
+
+LRowArray* LCocoaListViewManager::CreateSelectedRowsArray() {
+  LRowArray nodes = SelectedNodes();
+  if (nodes.empty()) return nullptr;
+  for (LCocoaOutlineViewRowModel* node : nodes) node->Retain();
+  return new LRowArray(std::move(nodes));
+}
+
+void LCocoaListViewManager::EndSelectedRowsIteration(LRowArray* rows) {
+  if (receivedSelectionChange) {
+    receivedSelectionChange = false;
+    LRowArray now = SelectedNodes();
+    if (rows && !rows->empty() && !now.empty() && now != *rows && m_view)
+      m_view->SendCommand(selectionChangeCommand, m_window);
+  }
+  if (!rows) return;
+  for (LCocoaOutlineViewRowModel* node : *rows) node->Release();
+  delete rows;
+}
+
+// ---- Sorting ----
+
+void LCocoaListViewManager::SetLvSorter(LListViewSorter* sorter) {
+  if (m_sorter) m_sorter->SetList(nullptr);
+  m_sorter = sorter;
+  if (sorter) sorter->SetList(this);
+  if (m_view) m_view->sortableHeader = true;
+}
+
+void LCocoaListViewManager::SortRowsUsingColumn(int column) {
+  int d = m_view ? m_view->DisplayColumnOfData(column) : -1;
+  if (d < 0) return;
+  SortDescriptorsDidChange(column, m_view->Columns()[d].sortAscendingPrototype);
+}
+
+void LCocoaListViewManager::SortRowsUsingColumn(int column, bool ascending) {
+  int d = m_view ? m_view->DisplayColumnOfData(column) : -1;
+  if (d < 0) return;
+  m_view->Columns()[d].sortAscendingPrototype = ascending;
+  bool saved = ignoreSelectionChange;
+  ignoreSelectionChange = true;
+  SortDescriptorsDidChange(column, ascending);
+  ignoreSelectionChange = saved;
+}
+
+void LCocoaListViewManager::SortChildren(LRowArray& children) {
+  int column = GetSortColumn();
+  bool ascending = IsSortAscending();
+  if (column < 0 || column >= DataColumnCount()) return;
+  if (m_sorter) m_sorter->BeforeSort(column, ascending);
+  int64_t probe;
+  if (m_sorter && m_sorter->SortKey(column, "", &probe)) {
+    // Each cell is read into its key once; the keys are then ordered.
+    std::vector<std::pair<int64_t, LCocoaOutlineViewRowModel*>> keyed;
+    keyed.reserve(children.size());
+    for (LCocoaOutlineViewRowModel* node : children) {
+      int64_t key = 0;
+      (void)m_sorter->SortKey(column, node->GetColumnText(column), &key);
+      keyed.emplace_back(key, node);
+    }
+    if (ascending)
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    else
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) children[i] = keyed[i].second;
+    return;
+  }
+  if (m_sorter) {
+    LListViewSorter* sorter = m_sorter;
+    std::stable_sort(children.begin(), children.end(), [sorter, column](LCocoaOutlineViewRowModel* a,
+                                                                        LCocoaOutlineViewRowModel* b) {
+      auto* ra = static_cast<LCocoaListViewRowModel*>(a);
+      auto* rb = static_cast<LCocoaListViewRowModel*>(b);
+      sorter->m_data1 = ra->DataForColumn(column);
+      sorter->m_data2 = rb->DataForColumn(column);
+      return sorter->Compare(a->GetColumnText(column), b->GetColumnText(column)) < 0;
+    });
+    return;
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [column, ascending](LCocoaOutlineViewRowModel* a, LCocoaOutlineViewRowModel* b) {
+                     int c = LCompareNatural(a->GetColumnText(column), b->GetColumnText(column));
+                     return ascending ? c < 0 : c > 0;
+                   });
+}
+
+// ---- Check boxes and colours ----
+
+void LCocoaListViewManager::ChangeCheckState(int row, bool check) {
+  if (!m_hasCheckboxColumn) return;
+  ReloadAndRestoreSelectionsNow(true);
+  if (LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row)) {
+    model->checkboxState = check;
+    if (m_view) m_view->ReloadRow(row);
+  }
+}
+
+bool LCocoaListViewManager::IsRowChecked(int row) {
+  if (!m_hasCheckboxColumn) return false;
+  LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row);
+  return model && model->checkboxState;
+}
+
+void LCocoaListViewManager::HandleCheckboxClick(int row) {
+  LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row);
+  if (!model || !model->showCheckBox || !m_hasCheckboxColumn) return;
+  model->checkboxState = !model->checkboxState;
+  if (m_view) {
+    m_view->ReloadRow(row);
+    m_view->SendCommand(checkStateChangeCommand, m_window);
+  }
+}
+
+LRowColor LRowColorOf(const LRGBColor& color) {
+  return {(color.red >> 8) / 255.0, (color.green >> 8) / 255.0, (color.blue >> 8) / 255.0};
+}
+
+namespace {
+LRowColor ColorOf(const LGuiColor& color) { return LRowColorOf(color.rgb); }
+}  // namespace
+
+void LCocoaListViewManager::SetBackgroundColor(int row, const LGuiColor& color) {
+  LCocoaOutlineViewRowModel* model = row < 0 ? nullptr : TreeNodeOfRow(row);
+  if (!model) return;
+  model->backgroundColor = ColorOf(color);
+  model->hasBackgroundColor = true;
+  ReloadAndRestoreSelections();
+}
+
+void LCocoaListViewManager::SetTextColor(int row, const LGuiColor& color) {
+  LCocoaOutlineViewRowModel* model = row < 0 ? nullptr : TreeNodeOfRow(row);
+  if (!model) return;
+  model->textColor = ColorOf(color);
+  model->hasTextColor = true;
+  ReloadAndRestoreSelections();
+}
+
+void LCocoaListViewManager::ResetTextColor(int row) {
+  if (LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row)) {
+    model->hasTextColor = false;
+    ReloadAndRestoreSelections();
+  }
+}
+
+bool LCocoaListViewManager::IsTextColorSet(int row) {
+  LCocoaOutlineViewRowModel* model = TreeNodeOfRow(row);
+  return model && model->hasTextColor;
+}
+
+// ---- Cells as the view shows them ----
+
+const char* LCocoaListViewManager::CellText(int row, int displayColumn) {
+  int column = DataColumnOfDisplay(displayColumn);
+  LCocoaOutlineViewRowModel* node = column < 0 ? nullptr : TreeNodeOfRow(row);
+  return node ? node->GetColumnText(column) : "";
+}
+
+cairo_surface_t* LCocoaListViewManager::CellImage(int row, int displayColumn) {
+  int column = DataColumnOfDisplay(displayColumn);
+  auto* node = column < 0 ? nullptr : static_cast<LCocoaListViewRowModel*>(TreeNodeOfRow(row));
+  int image = node ? node->ImageForColumn(column) : -1;
+  return image >= 0 && image < static_cast<int>(images.size()) ? images[image]->GetSurface() : nullptr;
+}
+
+// ---- Cell kinds and handlers ----
+
+void LCocoaListViewManager::SetExtColumns(const LVExtCol* table) {
+  if (!m_view || !table) return;
+  auto& columns = m_view->Columns();
+  bool anyEditable = false;
+  for (const LVExtCol* e = table; e->column >= 0 && e->column < static_cast<int>(columns.size()); ++e) {
+    columns[e->column].kind = e->type;
+    columns[e->column].editable = e->type == kLCellEditable;
+    anyEditable = anyEditable || e->type == kLCellEditable;
+  }
+  m_view->editable = anyEditable;
+  m_view->ColumnsChanged();
+}
+
+void LCocoaListViewManager::SetDropDownColumns(const LVDropDownCol* table) {
+  if (!m_view || !table) return;
+  auto& columns = m_view->Columns();
+  for (const LVDropDownCol* e = table; e->column >= 0 && e->column < static_cast<int>(columns.size()); ++e)
+    columns[e->column].kind = kLCellPullDown;
+  m_view->ColumnsChanged();
+}
+
+int LCocoaListViewManager::ColumnKind(int dataColumn) {
+  int d = m_view ? m_view->DisplayColumnOfData(dataColumn) : -1;
+  return d < 0 ? 0 : m_view->Columns()[d].kind;
+}
+
+void LCocoaListViewManager::ShowExtControlForRow(int row, int column, bool click) {
+  if (!m_view || column < 0 || column >= DataColumnCount()) return;
+  ReloadAndRestoreSelectionsNow(false);
+  int kind = ColumnKind(column);
+  if (kind == kLCellButton) {
+    if (extendedColumnsHandler && click) extendedColumnsHandler->OnCellClick(row, column);
+  } else if (kind == kLCellEditable) {
+    m_view->EditItem(row, m_view->DisplayColumnOfData(column));
+    if (extendedColumnsHandler) extendedColumnsHandler->OnBeginEdit(ListId(), column, row);
+  }
+}
+
+void LCocoaListViewManager::HandleBeginEditing(int row, int displayColumn, const char* text) {
+  if (editHandler) editHandler->OnBeginLabelEdit(ListId());
+  int column = DataColumnOfDisplay(displayColumn);
+  if (extendedColumnsHandler && text && row >= 0 && column >= 0) {
+    extendedColumnsHandler->OnBeginEdit(ListId(), column, row);
+    extendedColumnsHandler->OnTextChange(ListId(), row, column, text);
+  }
+}
+
+void LCocoaListViewManager::HandleEditChanging(int row, int displayColumn, const char* text) {
+  int column = DataColumnOfDisplay(displayColumn);
+  if (extendedColumnsHandler && text && row >= 0 && column >= 0)
+    extendedColumnsHandler->OnTextChange(ListId(), row, column, text);
+}
+
+void LCocoaListViewManager::TextFieldReceivedFocus(int row, int displayColumn, const char* text) {
+  HandleEditChanging(row, displayColumn, text);
+}
+
+void LCocoaListViewManager::HandleEndEditing(int row, int displayColumn, const char* text) {
+  LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
+  if (text) {
+    if (editHandler) editHandler->OnEndLabelEdit(ListId(), text);
+    int column = DataColumnOfDisplay(displayColumn);
+    if (extendedColumnsHandler && row >= 0 && column >= 0)
+      extendedColumnsHandler->OnEndEdit(ListId(), row, column, text, m_window ? m_window->m_view : nullptr);
+  }
+  if (m_window) m_window->Redraw();
+  if (m_view) m_view->ReloadRow(row);
+}
+
+bool LCocoaListViewManager::OpenPullDownCell(int row, int column) {
+  if (!m_view || ColumnKind(column) != kLCellPullDown || !TreeNodeOfRow(row)) return false;
+  // The pull-down takes the keyboard focus, which ends an edit in another cell.
+  EndRowEditing();
+  ClosePullDownCell();
+  if (!dropDownColumnsHandler) return true;
+  std::string title = TreeNodeOfRow(row)->GetColumnText(column);
+  m_openedPDL = LRef<LCocoaPullDownListImpl>::Adopt(new LCocoaPullDownListImpl({0, 0, 0, 0}, m_window, false));
+  m_openedRow = row;
+  m_openedColumn = column;
+  dropDownColumnsHandler->FillList(ListId(), column, row);
+  if (m_openedPDL) m_openedPDL->SelectWithTitle(title.c_str());
+  return true;
+}
+
+void LCocoaListViewManager::ChoosePullDownItem(int index) {
+  if (!m_openedPDL || !dropDownColumnsHandler) return;
+  LRef<LCocoaPullDownListImpl> pdl = m_openedPDL;
+  if (index < 0 || index >= pdl->GetItemCount()) return;
+  pdl->SelectAtIndex(index);
+  std::string title = pdl->GetItemTitleAtIndex(index);
+  int row = m_openedRow, column = m_openedColumn;
+  ClosePullDownCell();
+  dropDownColumnsHandler->OnItemChosen(ListId(), row, column, index, title.c_str());
+}
+
+void LCocoaListViewManager::ClosePullDownCell() {
+  m_openedPDL = LRef<LCocoaPullDownListImpl>();
+  m_openedRow = m_openedColumn = -1;
+}
+
+bool LCocoaListViewManager::OpenComboBoxCell(int row, int column) {
+  if (!m_view || ColumnKind(column) != kLCellComboBox || !TreeNodeOfRow(row)) return false;
+  EndRowEditing();
+  CloseComboBoxCell();
+  if (!extendedColumnsHandler) return true;
+  m_openedComboBox = LRef<LCocoaComboBoxImpl>::Adopt(new LCocoaComboBoxImpl({0, 0, 0, 0}, m_window));
+  LRef<LCocoaComboBoxManager>::Adopt(new LCocoaComboBoxManager(m_openedComboBox.get(), m_window));
+  m_openedComboBox->SetText(TreeNodeOfRow(row)->GetColumnText(column));
+  m_openedRow = row;
+  m_openedColumn = column;
+  extendedColumnsHandler->FillList(ListId(), column, row);
+  return true;
+}
+
+void LCocoaListViewManager::CloseComboBoxCell() {
+  m_openedComboBox = LRef<LCocoaComboBoxImpl>();
+  if (!m_openedPDL) m_openedRow = m_openedColumn = -1;
+}
+
+int LCocoaListViewManager::CellListOpened(int row, int displayColumn) {
+  int column = DataColumnOfDisplay(displayColumn);
+  if (OpenPullDownCell(row, column)) return m_openedPDL ? m_openedPDL->GetItemCount() : 0;
+  if (OpenComboBoxCell(row, column))
+    return m_openedComboBox && m_openedComboBox->Manager() ? m_openedComboBox->Manager()->NumberOfItems() : 0;
+  return 0;
+}
+
+const char* LCocoaListViewManager::CellListEntry(int index) {
+  if (m_openedPDL)
+    m_entry = m_openedPDL->GetItemTitleAtIndex(index);
+  else if (m_openedComboBox && m_openedComboBox->Manager())
+    m_entry = m_openedComboBox->Manager()->ObjectValueAtPosition(index);
+  else
+    m_entry.clear();
+  return m_entry.c_str();
+}
+
+int LCocoaListViewManager::CellListChosenEntry() {
+  if (m_openedPDL) return m_openedPDL->GetSelectedItem();
+  if (m_openedComboBox && m_openedComboBox->Manager())
+    return m_openedComboBox->Manager()->GetItemWithText(m_openedComboBox->Text().c_str());
+  return -1;
+}
+
+void LCocoaListViewManager::CellListClosed(int index) {
+  if (m_openedPDL) {
+    if (index >= 0)
+      ChoosePullDownItem(index);
+    else
+      ClosePullDownCell();
+  }
+  CloseComboBoxCell();
+}
+
+void LCocoaListViewManager::CellTextEntered(int row, int displayColumn, const char* text) {
+  // A combo-box cell's value reaches the handlers as the end of an edit of the cell.
+  if (ColumnKind(DataColumnOfDisplay(displayColumn)) == kLCellComboBox) HandleEndEditing(row, displayColumn, text);
+}
+
+void LCocoaListViewManager::CellButtonClicked(int row, int displayColumn) {
+  ClickButtonCell(row, DataColumnOfDisplay(displayColumn));
+}
+
+void LCocoaListViewManager::ClickButtonCell(int row, int column) {
+  if (ColumnKind(column) != kLCellButton || row < 0 || !TreeNodeOfRow(row)) return;
+  if (extendedColumnsHandler) extendedColumnsHandler->OnCellClick(row, column);
+}
+
+// ---- Row drags ----
+
+namespace {
+// The list the current row drag started from.
+LCocoaListViewImpl* g_draggedView = nullptr;
+}  // namespace
+
+LCocoaListViewImpl* LCocoaListViewManager::DraggedView() { return g_draggedView; }
+
+void LCocoaListViewManager::ResetDraggingSession() {
+  StopDragAutoScroll();
+  for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
+  m_draggedNodes.clear();
+  if (g_draggedView && g_draggedView == m_dragView) g_draggedView = nullptr;
+  m_dragView = nullptr;
+  m_dragging = false;
+}
+
+void LCocoaListViewManager::DetachView() {
+  ResetDraggingSession();
+  LCocoaOutlineViewManager::DetachView();
+}
+
+bool LCocoaListViewManager::ListPointToWindowPoints(double x, double y, double* wx, double* wy) {
+  *wx = *wy = 0;
+  if (!m_view || !m_window || !m_window->m_view) return false;
+  double ox = x, oy = y;
+  if (LListPeer* peer = m_view->ListPeer()) peer->RowAreaPointToView(x, y, &ox, &oy);
+  for (LCocoaView* v = m_view; v && v != m_window->m_view; v = v->Superview()) {
+    ox += v->Frame().x;
+    oy += v->Frame().y;
+  }
+  *wx = ox;
+  *wy = oy;
+  return true;
+}
+
+void LCocoaListViewManager::ListPointToWindowPixels(double x, double y, int* px, int* py) {
+  double ox, oy;
+  *px = *py = 0;
+  if (!ListPointToWindowPoints(x, y, &ox, &oy)) return;
+  double scale = m_window->m_platformWindow ? m_window->m_platformWindow->BackingScaleFactor() : 1;
+  *px = static_cast<int>(std::floor(ox * scale + 0.5));
+  *py = static_cast<int>(std::floor(oy * scale + 0.5));
+}
+
+void LCocoaListViewManager::DragBegan(const int* rows, int count) {
+  if ((!lvDragHandler && !dragSource) || !m_view || count <= 0) return;
+  ResetDraggingSession();
+  std::vector<int> selection;
+  for (int i = 0; i < count; ++i)
+    if (LCocoaOutlineViewRowModel* node = TreeNodeOfRow(rows[i])) {
+      node->Retain();
+      m_draggedNodes.push_back(node);
+      selection.push_back(rows[i]);
+    }
+  if (m_draggedNodes.empty()) return;
+  m_dragging = true;
+  g_draggedView = m_dragView = ListView();
+  // Exactly the dragged rows are selected, and before the handler hears of the drag: it reads
+  // them as the selection, and the press's own selection change may still be on its way from
+  // the display when a fast drag begins.
+  m_view->SelectRowIndexes(selection, false);
+  if (lvDragHandler) lvDragHandler->OnDragStart(ListId());
+  if (dragSource && m_dragging) BeginRowsDrag();
+}
+
+void LCocoaListViewManager::BeginRowsDrag() {
+  // The rows travel as their cell texts: one line a row, the shown columns' texts between tabs.
+  std::string text;
+  for (LCocoaOutlineViewRowModel* node : m_draggedNodes) {
+    bool first = true;
+    for (const LOutlineColumn& column : m_view->Columns()) {
+      if (column.dataColumn < 0) continue;
+      if (!first) text += '\t';
+      first = false;
+      text += node->GetColumnText(column.dataColumn);
+    }
+    text += '\n';
+  }
+  auto data = std::make_unique<LDragSourceDataProvider>(text.data(), text.size());
+  LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
+  auto ended = [this, keepAlive](bool) {
+    LListViewDragHandler* handler = lvDragHandler;
+    ResetDraggingSession();
+    if (handler) handler->OnDragEnd(ListId(), -1, -1);
+  };
+  if (dragSource->BeginListDrag(m_view, m_view->ListPeer(), kLListViewRowPasteboardType, std::move(data), ended))
+    StopDragAutoScroll();  // the rows are over other views now
+}
+
+void LCocoaListViewManager::DragMoved(double x, double y) {
+  if (!m_dragging || !lvDragHandler) return;
+  int px, py;
+  ListPointToWindowPixels(x, y, &px, &py);
+  lvDragHandler->OnDragMove(ListId(), px, py);
+  FollowDragPointer(x, y);
+}
+
+void LCocoaListViewManager::DragEnded(double x, double y) {
+  if (!m_dragging) return;
+  StopDragAutoScroll();
+  LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
+  int count = VisibleRowCount();
+  double h = m_view && m_view->ListPeer() ? m_view->ListPeer()->RowHeight() : 17;
+  int target;
+  if (y < 0)
+    target = 0;
+  else if (!std::isfinite(y) || y / h >= count)
+    target = count;
+  else
+    target = static_cast<int>(y / h);
+  int px, py;
+  ListPointToWindowPixels(x, y, &px, &py);
+  LListViewDragHandler* handler = lvDragHandler;
+  ResetDraggingSession();
+  if (handler) {
+    handler->OnDrop(ListId(), target);
+    handler->OnDragEnd(ListId(), px, py);
+  }
+}

@@ -1,0 +1,83 @@
+// The pay-now dialog, placed from its table of controls (points from the content's top left).
+
+#include "preview/windows/pay_now_dialog.h"
+
+#include "business/context/profile.h"
+#include "ui/controls/controls.h"
+#include "ui/window/window.h"
+
+namespace {
+
+enum : int {
+  kAmountLabel = 101,
+  kAmount = 102,
+  kCash = 103,
+  kCheque = 104,
+  kChequeLabel = 105,
+  kChequeNumber = 106,
+  kMethodGroup = 107,
+};
+
+LPixelRect Px(LWindow* w, int x, int y, int width, int height) {
+  const double s = w->GetBackingScaleFactor();
+  return {int(x * s + 0.5), int(y * s + 0.5), int(width * s + 0.5), int(height * s + 0.5)};
+}
+
+class PayNowDlg : public LDialogBase {
+ public:
+  PayNowDlg(const LProfile& business, int64_t due, LPayNowValues* values)
+      : m_business(business), m_due(due), m_values(values) {}
+
+  static void Layout(LWindow* w, int, int, bool) {
+    LCreateStaticText(w, kAmountLabel, "Amount Due:", Px(w, 18, 16, 150, 21));
+    LCreateTextInput(w, kAmount, "", Px(w, 176, 14, 286, 22));
+    LCreateGroupBox(w, kMethodGroup, "Payment method", Px(w, 18, 46, 444, 98));
+    LCreateRadioButton(w, kCash, "Cash", Px(w, 32, 68, 200, 21));
+    LCreateRadioButton(w, kCheque, "Check", Px(w, 32, 92, 200, 21));
+    LCreateStaticText(w, kChequeLabel, "Check Number:", Px(w, 32, 118, 136, 21));
+    LCreateTextInput(w, kChequeNumber, "", Px(w, 176, 116, 272, 22));
+    LCreateSeparator(w, kLSeparatorId, Px(w, 18, 154, 444, 2));
+    LCreateCancelButton(w, 248, 170, 100);
+    LCreateOKButton(w, 362, 170, 100);
+  }
+  void OnCreate() override {
+    LShortString amount;
+    m_business.FormatMoney(m_due, amount);
+    LSetControlText(this, kAmount, amount.c_str());
+    LEnableControl(this, kAmount, false);  // the payment is for what is due, no more and no less
+    LRadioButtonSetState(this, kCash, true);
+    UpdateCommandStates();
+  }
+  void UpdateCommandStates() override {
+    LEnableControl(this, kChequeNumber, LRadioButtonGetState(this, kCheque));
+  }
+  bool OnOK() override {
+    if (m_due < 0) {
+      LShowBubbleTip(this, kAmount, "Please check your invoice and enter a non-negative amount.");
+      return false;
+    }
+    m_values->amount.Clear();
+    m_business.FormatMoney(m_due, m_values->amount);
+    m_values->cheque = LRadioButtonGetState(this, kCheque);
+    m_values->chequeNumber.Clear();
+    if (m_values->cheque) {
+      char typed[260] = {};
+      m_values->chequeNumber = LGetControlTextTrimmed(this, kChequeNumber, typed);
+    }
+    return true;
+  }
+
+ private:
+  const LProfile& m_business;
+  int64_t m_due;
+  LPayNowValues* m_values;
+};
+
+}  // namespace
+
+bool LAskPayNow(LWindow* owner, const LProfile& business, int64_t due, LPayNowValues& values) {
+  PayNowDlg dialog(business, due, &values);
+  LDialogTemplate t;
+  LDialogTemplate::Set(&t, "Choose Payment Method", 480, 207, &PayNowDlg::Layout, false);
+  return dialog.DoModal(owner ? owner->m_view : nullptr, t);
+}

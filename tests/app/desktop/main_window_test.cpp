@@ -1,0 +1,593 @@
+// The main window headless: the dispatch table with its aliases, registered actions and follow-up
+// steps, the menu items of commands without a window disabled, the main shortcut table; the
+// Multiple Businesses dialog and its operations acting on the row's folder (two businesses of one
+// name, the primary refused, a cancelled Quick Start leaving no folder, the first free number);
+// the loose Misc records moved; a "WorkingFolder" that names no business.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/desktop/businesses.h"
+#include "app/desktop/command_dispatcher.h"
+#include "app/desktop/main_dialog.h"
+#include "app/install/sibling_import.h"
+#include "business/ledger/closed_to_date.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/os/standard_folders.h"
+#include "foundation/threads/wait_handler.h"
+#include "output/windows/backup_restore.h"
+#include "platform/views/window.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "platform/backend/file_panel_peer.h"
+#include "platform/backend/headless/headless_driver.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "ui/controls/list_view.h"
+
+namespace {
+
+std::string SharedFolder() {
+  LShortString shared;
+  EXPECT_TRUE(LResolveBusinessFolder("", shared));
+  return shared.c_str();
+}
+
+void SetName(const std::string& folder, const char* name) {
+  LShortString misc;
+  ASSERT_TRUE(LOpenTable(misc, folder.c_str(), "Misc", nullptr));
+  LDataRecord company;
+  company.Bind(misc, kMiscCompany);
+  company.SetString("Name", name);
+  ASSERT_TRUE(company.Commit());
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+class MainWindowTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    m_multi = SharedFolder() + "/MultiBus";
+    LTestRemoveTree(m_multi);
+    SetName(SharedFolder(), "Main Street Books");
+    (void)LDeleteSettingAndShadow("MultipleBusiness", "WorkingFolder");
+  }
+  void TearDown() override {
+    LTestRemoveTree(m_multi);
+    LSetQuickStartRunner(nullptr);
+    HeadlessTest::TearDown();
+  }
+  std::string Business(int n, const char* name) {
+    mkdir(m_multi.c_str(), 0700);
+    std::string folder = m_multi + "/" + std::to_string(n);
+    mkdir(folder.c_str(), 0700);
+    SetName(folder, name);
+    return folder;
+  }
+  std::string m_multi;
+};
+
+// A main dialog that counts its follow-up steps.
+class CountingMainDialog : public MainDialog {
+ public:
+  void UpdateTaskVisibility() override { ++tasks; }
+  void RefreshToDoList() override { ++toDo; }
+  int tasks = 0, toDo = 0;
+};
+
+int g_actions = 0;
+void CountAction(MainDialog&, int) { ++g_actions; }
+
+TEST_F(MainWindowTest, TheDispatchTableRunsRegisteredActionsWithTheirStepsAndLeavesTheRestToTheBase) {
+  CountingMainDialog window;
+  // Aliases stand for one command.
+  for (auto [alias, command] : {std::pair{1041, 1001}, {3215, 3202}, {3216, 3205}, {9021, 4043}, {kLCmdPreferences, 1042}})
+    EXPECT_EQ(LCanonicalMainCommand(alias), command);
+  // IDs the table does not know go on to the base; those it knows without a window do nothing.
+  for (int unknown : {4006, 4020, 3008, 3304, 4204, 9022}) EXPECT_FALSE(LDispatchMainCommand(window, unknown)) << unknown;
+  ASSERT_FALSE(LIsMainCommandAvailable(3002));
+  EXPECT_TRUE(LDispatchMainCommand(window, 3002));
+  EXPECT_EQ(window.tasks + window.toDo, 0);
+  // A registered opener runs with its steps: 3002 refreshes the task panels and the To-Do list.
+  g_actions = 0;
+  ASSERT_TRUE(LRegisterMainCommand(3002, &CountAction));
+  EXPECT_TRUE(LDispatchMainCommand(window, 3002));
+  EXPECT_EQ(g_actions, 1);
+  EXPECT_EQ(window.tasks, 1);
+  EXPECT_EQ(window.toDo, 1);
+  // 1041 runs what 1001 has; 3007 refreshes the panels only.
+  ASSERT_TRUE(LRegisterMainCommand(1041, &CountAction));
+  ASSERT_TRUE(LRegisterMainCommand(3007, &CountAction));
+  EXPECT_TRUE(LIsMainCommandAvailable(1001));
+  EXPECT_TRUE(LDispatchMainCommand(window, 3007));
+  EXPECT_EQ(window.tasks, 2);
+  EXPECT_EQ(window.toDo, 1);
+  EXPECT_FALSE(LRegisterMainCommand(4006, &CountAction));
+  for (int command : {3002, 1001, 3007}) ASSERT_TRUE(LRegisterMainCommand(command, nullptr));
+}
+
+TEST_F(MainWindowTest, TheMenuBarHoldsTheTableWithItsShortcutsAndOnlyCommandsWithAWindowAreEnabled) {
+  LRegisterMainDialogCommands();
+  g_actions = 0;
+  ASSERT_TRUE(LRegisterMainCommand(3002, &CountAction));
+  {
+    MainDialog window;
+    ASSERT_TRUE(window.CreateMainWindow(true));
+    LHeadlessDriver::Settle();
+    LCocoaMenu* menu = LMainMenu::Get().m_menu;
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> titles;
+    for (int i = 0; i < LCocoaMenuImpl::GetItemCount(menu); ++i) {
+      char title[260];
+      ASSERT_TRUE(LCocoaMenuImpl::GetItemTitle(menu, i, title));
+      titles.push_back(title);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Accounts", "Sales", "Purchases", "Transactions", "Reports", "View",
+                                                 "Tools", "Window", "Help"}));
+    // The first menu ends with Settings... and Quit; About heads Help's own items.
+    LCocoaMenu* accounts = LCocoaMenuImpl::GetSubmenuAtIndex(menu, 0);
+    EXPECT_EQ(accounts->Items().back()->Tag(), kLCmdQuit);
+    EXPECT_NE(LCocoaMenuImpl::FindFirstItem(LCocoaMenuImpl::GetSubmenu(menu, "Help"), kLCmdMainAbout), nullptr);
+    for (int command : {1001, 1031, 2002, 4021, 4036, 3206, 4037, 4031, 4032, 3002, kLCmdQuit})
+      EXPECT_TRUE(LMainMenu::IsCommandEnabled(command)) << command;
+    for (int command : {3001, 4000, 3208, kLCmdPreferences})
+      EXPECT_FALSE(LMainMenu::IsCommandEnabled(command)) << command;
+    EXPECT_EQ(LCocoaMenuImpl::FindFirstItem(menu, 1001)->Shortcut().value, kLKeyCommand | 'N');
+    // Ctrl+C in the main window opens the customer list; it copies nothing there.
+    LHeadlessDriver::PressKey(window.m_platformWindow, 'c', kKeyModCtrl);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(g_actions, 1);
+    // The status bar names the version and the open business.
+    EXPECT_EQ(window.m_statusBar.Part(0).text, "Quillmere v 13.00");
+    EXPECT_EQ(window.m_statusBar.Part(1).text, "Company Profile: Main Street Books");
+    ASSERT_TRUE(window.CloseForQuit());  // no service runs: nothing is asked
+    EXPECT_TRUE(window.HasShutDown());
+  }
+  EXPECT_GT(LGetSettingInt("MainWindow", "Width", -1), 0);
+  ASSERT_TRUE(LRegisterMainCommand(3002, nullptr));
+}
+
+TEST_F(MainWindowTest, AWorkingFolderThatIsNoBusinessLeavesTheDefaultBusinessOpen) {
+  std::string file = SharedFolder() + "/not-a-folder";
+  LTestWriteFile(file, "x");
+  std::string outside = LTestHome() + "/outside";
+  mkdir(outside.c_str(), 0700);
+  mkdir(m_multi.c_str(), 0700);
+  ASSERT_EQ(symlink(outside.c_str(), (m_multi + "/9").c_str()), 0);
+  std::string second = Business(1, "Harbour Cafe");
+  LShortString resolved;
+  ASSERT_TRUE(LResolveBusinessFolder(second.c_str(), resolved));
+  struct Case {
+    std::string working;
+    std::string opened;
+  } cases[] = {{file, SharedFolder()}, {m_multi + "/9", SharedFolder()}, {m_multi + "/7", SharedFolder()},
+               {"../../etc", SharedFolder()}, {second, resolved.c_str()}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(LSetCurrentUserSetting("MultipleBusiness", "WorkingFolder", c.working.c_str()));
+    MainDialog window;
+    ASSERT_TRUE(window.CreateMainWindow(false));
+    EXPECT_STREQ(window.Business().DataFolder(), c.opened.c_str()) << c.working;
+    window.ShutDown();
+  }
+}
+
+// The home page fills the client area whatever the window's size, and the window opens again at
+// the size it was closed at (the status bar is inside that size, so none of it is lost).
+TEST_F(MainWindowTest, TheHomePageFillsTheWindowAndTheWindowReopensAtTheSizeItClosedAt) {
+  int width = 0, height = 0;
+  {
+    MainDialog window;
+    ASSERT_TRUE(window.CreateMainWindow(false));
+    window.m_platformWindow->SetFrame({30, 40, 900, 600});
+    window.GetClientSize(&width, &height);
+    ASSERT_GT(width, 0);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(window.GetControlRect(300, &x, &y, &w, &h));
+    EXPECT_EQ(x, 0);
+    EXPECT_GT(w, 100);
+    EXPECT_GT(h, height / 2) << "the explorer bar runs down to the status bar";
+    int px = 0, py = 0, pw = 0, ph = 0;
+    ASSERT_TRUE(window.GetControlRect(400, &px, &py, &pw, &ph));
+    EXPECT_EQ(px, w);
+    EXPECT_EQ(px + pw, width) << "the task panel takes the rest of the width";
+    EXPECT_EQ(py, y);
+    EXPECT_EQ(ph, h);
+    window.ShutDown();
+  }
+  for (int run = 0; run < 2; ++run) {
+    MainDialog window;
+    ASSERT_TRUE(window.CreateMainWindow(false));
+    int w = 0, h = 0;
+    window.GetClientSize(&w, &h);
+    EXPECT_EQ(w, width) << "run " << run;
+    EXPECT_EQ(h, height) << "run " << run;
+    window.ShutDown();
+  }
+}
+
+TEST_F(MainWindowTest, TheBusinessListSkipsFilesAndLinksAndANewBusinessTakesTheFirstFreeNumber) {
+  Business(1, "Harbour Cafe");
+  Business(3, "Hill Farm");
+  LTestWriteFile(m_multi + "/2", "a file");
+  std::string outside = LTestHome() + "/elsewhere";
+  mkdir(outside.c_str(), 0700);
+  SetName(outside, "Elsewhere");
+  ASSERT_EQ(symlink(outside.c_str(), (m_multi + "/4").c_str()), 0);
+  std::vector<std::string> names;
+  for (const LBusinessEntry& b : LListBusinesses()) names.push_back(b.name);
+  std::sort(names.begin() + 1, names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Main Street Books", "Harbour Cafe", "Hill Farm"}));
+  unlink((m_multi + "/2").c_str());
+  LShortString folder;
+  ASSERT_TRUE(LCreateBusinessFolder(folder));
+  EXPECT_EQ(std::string(folder.c_str()).substr(std::string(folder.c_str()).rfind('/')), "/2");
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Deleting refuses the primary and anything outside MultiBus.
+  EXPECT_FALSE(LDeleteBusinessFolder(SharedFolder().c_str()));
+  EXPECT_FALSE(LDeleteBusinessFolder(""));
+  EXPECT_FALSE(LDeleteBusinessFolder((m_multi + "/4").c_str()));
+  EXPECT_TRUE(Exists(outside + "/Misc"));
+  EXPECT_TRUE(LDeleteBusinessFolder(folder.c_str()));
+  EXPECT_FALSE(Exists(folder.c_str()));
+}
+
+TEST_F(MainWindowTest, DeletingActsOnTheSelectedRowsFolderAndThePrimaryIsNeverDeleted) {
+  std::string first = Business(1, "Twin Books"), second = Business(2, "Twin Books");
+  LProfile business;
+  ASSERT_TRUE(business.Open(second.c_str()));
+  MultipleBusinessDlg dialog(business);
+  Backend()->ScriptModalStep([&] {
+    ASSERT_EQ(dialog.Rows().size(), 3u);
+    // The open business's row is selected; it is the second twin, not the first of that name.
+    int row = LListViewGetSelectedRow(&dialog, MultipleBusinessDlg::kList);
+    ASSERT_GE(row, 0);
+    LShortString resolved;
+    ASSERT_TRUE(LResolveBusinessFolder(second.c_str(), resolved));
+    EXPECT_EQ(dialog.Rows()[LListViewGetRowData(&dialog, MultipleBusinessDlg::kList, row)].folder, resolved.c_str());
+    Backend()->ScriptAlertAnswer(0);  // "Yes, Delete"
+    dialog.OnCommand(MultipleBusinessDlg::kDelete, 0);
+    // The primary's row: the button is disabled, and asked directly it refuses with its message.
+    LListViewSelectRow(&dialog, MultipleBusinessDlg::kList, 0);
+    dialog.UpdateCommandStates();
+    EXPECT_FALSE(LIsControlEnabled(&dialog, MultipleBusinessDlg::kDelete));
+    Backend()->ScriptAlertAnswer(0);
+    dialog.OnCommand(MultipleBusinessDlg::kDelete, 0);
+    LHeadlessDriver::ClickControl(&dialog, kLCmdCancel);
+  });
+  (void)dialog.DoModal(nullptr, MultipleBusinessDlg::Template());
+  EXPECT_TRUE(Exists(first + "/Misc"));
+  EXPECT_FALSE(Exists(second));
+  EXPECT_TRUE(Exists(SharedFolder() + "/Misc"));
+  EXPECT_STREQ(business.DataFolder(), SharedFolder().c_str()) << "the deleted business was open";
+  ASSERT_EQ(Backend()->ShownAlerts().size(), 2u);
+  EXPECT_EQ(Backend()->ShownAlerts()[1].informativeText, "You cannot delete the primary business.");
+}
+
+// A business that another process deleted while the dialog was up: Select says so, the list shows
+// what is there now and the dialog stays open.
+TEST_F(MainWindowTest, SelectingABusinessAnotherProcessDeletedSaysSoAndKeepsTheDialogOpen) {
+  std::string gone = Business(1, "Gone Books");
+  LProfile business;
+  MultipleBusinessDlg dialog(business);
+  Backend()->ScriptModalStep([&] {
+    ASSERT_EQ(dialog.Rows().size(), 2u);
+    for (int row = 0; row < 2; ++row)
+      if (dialog.Rows()[LListViewGetRowData(&dialog, MultipleBusinessDlg::kList, row)].name == "Gone Books")
+        LListViewSelectRow(&dialog, MultipleBusinessDlg::kList, row);
+    LTestRemoveTree(gone);
+    Backend()->ScriptAlertAnswer(0);
+    LHeadlessDriver::ClickControl(&dialog, kLCmdOK);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(dialog.Rows().size(), 1u);
+    EXPECT_TRUE(dialog.IsOpen());
+    LHeadlessDriver::ClickControl(&dialog, kLCmdCancel);
+  });
+  EXPECT_FALSE(dialog.DoModal(nullptr, MultipleBusinessDlg::Template()));
+  EXPECT_STREQ(business.DataFolder(), SharedFolder().c_str());
+  ASSERT_EQ(Backend()->ShownAlerts().size(), 1u);
+  EXPECT_NE(Backend()->ShownAlerts()[0].informativeText.find("its folder is gone"), std::string::npos);
+}
+
+int g_quickStartAnswer = 0;
+bool QuickStart(LProfile& business, LCocoaView*) {
+  SetName(business.DataFolder(), "New Venture");
+  return g_quickStartAnswer != 0;
+}
+
+TEST_F(MainWindowTest, ACancelledQuickStartLeavesNoFolderAndAddingDoesNotSwitch) {
+  Business(1, "Harbour Cafe");
+  LSetQuickStartRunner(&QuickStart);
+  LProfile business;
+  MultipleBusinessDlg dialog(business);
+  Backend()->ScriptModalStep([&] {
+    g_quickStartAnswer = 0;
+    dialog.OnCommand(MultipleBusinessDlg::kAdd, 0);
+    LHeadlessDriver::Settle();
+    EXPECT_FALSE(Exists(m_multi + "/2"));
+    EXPECT_EQ(dialog.Rows().size(), 2u);
+    g_quickStartAnswer = 1;
+    dialog.OnCommand(MultipleBusinessDlg::kAdd, 0);
+    LHeadlessDriver::Settle();
+    EXPECT_TRUE(Exists(m_multi + "/2/Misc"));
+    EXPECT_EQ(dialog.Rows().size(), 3u);
+    EXPECT_STREQ(business.DataFolder(), SharedFolder().c_str());
+    // Select opens the chosen row's business.
+    for (int row = 0; row < 3; ++row)
+      if (dialog.Rows()[LListViewGetRowData(&dialog, MultipleBusinessDlg::kList, row)].name == "New Venture")
+        LListViewSelectRow(&dialog, MultipleBusinessDlg::kList, row);
+    LHeadlessDriver::ClickControl(&dialog, kLCmdOK);
+  });
+  EXPECT_TRUE(dialog.DoModal(nullptr, MultipleBusinessDlg::Template()));
+  LShortString resolved;
+  ASSERT_TRUE(LResolveBusinessFolder((m_multi + "/2").c_str(), resolved));
+  EXPECT_STREQ(business.DataFolder(), resolved.c_str());
+}
+
+TEST_F(MainWindowTest, LooseMiscRecordsMoveAsRegularFilesOnly) {
+  std::string folder = Business(1, "Harbour Cafe");
+  LTestWriteFile(folder + "/Invoice.dat", "Name=loose");
+  LTestWriteFile(folder + "/Company.dat", "Name=stale");
+  std::string target = LTestHome() + "/target.dat";
+  LTestWriteFile(target, "secret");
+  ASSERT_EQ(symlink(target.c_str(), (folder + "/Link.dat").c_str()), 0);
+  MainDialog::MoveMiscRecords(folder.c_str());
+  EXPECT_EQ(LTestReadFile(folder + "/Misc/Invoice.dat"), "Name=loose");
+  EXPECT_FALSE(Exists(folder + "/Invoice.dat"));
+  // A record already in Misc stays; the loose copy is left where it is.
+  EXPECT_NE(LTestReadFile(folder + "/Misc/Company.dat").find("Harbour"), std::string::npos);
+  EXPECT_TRUE(Exists(folder + "/Company.dat"));
+  EXPECT_FALSE(Exists(folder + "/Misc/Link.dat"));
+  EXPECT_EQ(LTestReadFile(target), "secret");
+}
+
+// Timer 11 after a change of business: the balances are recalculated as a progress task (here,
+// with no progress window in the test process, on the spot) and the update is marked done.
+TEST_F(MainWindowTest, TheChartOfAccountsUpdateRunsOnceAndIsMarkedDone) {
+  std::string folder = Business(1, "Harbour Cafe");
+  MainDialog window;
+  ASSERT_TRUE(window.Business().Open(folder.c_str()));
+  window.OnTimer(11);
+  LDataRecord company;
+  LFileStoreDataStore store(folder.c_str());
+  ASSERT_TRUE(LReadMiscRecord(store, kMiscCompany, company));
+  EXPECT_EQ(company.GetInt("AccountsUpdated", 0), 1);
+  LShortString name;
+  company.GetString("Name", "", name);
+  EXPECT_STREQ(name.c_str(), "Harbour Cafe");
+}
+
+TEST_F(MainWindowTest, TheClosedToDateDialogRefusesTodayAndStoresAPastDate) {
+  MainDialog window;
+  Backend()->ScriptModalStep([&] {
+    LWindow* dialog = LWindowOfView(LCocoaApplication::Shared().ModalWindow()->ContentView());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(LIsControlEnabled(dialog, kClosedToDateDateControl));
+    LHeadlessDriver::ClickControl(dialog, kClosedToDateSwitchControl);
+    LHeadlessDriver::Settle();
+    EXPECT_TRUE(LIsControlEnabled(dialog, kClosedToDateDateControl));
+    LDatePickerSetTime(dialog, kClosedToDateDateControl, time(nullptr));
+    LHeadlessDriver::ClickControl(dialog, kLCmdOK);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(dialog->BubbleTipTarget(), kClosedToDateDateControl);
+    EXPECT_EQ(dialog->BubbleTipText(), "Current or future date not allowed. You must enter a past date.");
+    LDatePickerSetTime(dialog, kClosedToDateDateControl, time(nullptr) - 40 * 86400);
+    LHeadlessDriver::ClickControl(dialog, kLCmdOK);
+  });
+  window.EditClosedToDate();
+  bool enabled = false;
+  LShortString date;
+  ReadClosedToDate(window.Business(), &enabled, date);
+  EXPECT_TRUE(enabled);
+  LShortString expected;
+  LFormatDate(time(nullptr) - 40 * 86400, expected);
+  EXPECT_STREQ(date.c_str(), expected.c_str());
+}
+
+LWindow* ModalDialog() {
+  LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
+  return modal ? LWindowOfView(modal->ContentView()) : nullptr;
+}
+
+std::string LastBackup() {
+  LShortString text;
+  LGetSetting("Setting", "LastBackup", "", &text);
+  return text.c_str();
+}
+
+// Backup (4031) through the dispatcher: a cancelled and a failed backup leave "LastBackup" as it
+// was; a backup that was made notes the time and says so.
+TEST_F(MainWindowTest, OnlyABackupThatWasMadeMovesLastBackup) {
+  LRegisterMainDialogCommands();
+  const std::string backups = LTestHome() + "/backups";
+  LTestRemoveTree(backups);
+  mkdir(backups.c_str(), 0700);
+  const std::string inside = SharedFolder() + "/backups-inside";
+  mkdir(inside.c_str(), 0700);
+  ASSERT_TRUE(LSetCurrentUserSetting("Setting", "LastBackup", "12345"));
+  MainDialog window;
+  struct Case {
+    const char* what;
+    std::string folder;  // empty: Cancel
+    bool made;
+  } cases[] = {{"cancelled", "", false}, {"a destination inside the data", inside, false}, {"made", backups, true}};
+  for (const Case& c : cases) {
+    const size_t alerts = Backend()->ShownAlerts().size();
+    Backend()->ScriptModalStep([&] {
+      LWindow* dialog = ModalDialog();
+      ASSERT_NE(dialog, nullptr) << c.what;
+      if (!c.folder.empty()) {
+        LRadioButtonSetState(dialog, 103, true);
+        LSetControlText(dialog, 105, c.folder.c_str());
+        if (!c.made) Backend()->ScriptAlertAnswer(0);  // the failure's message
+        dialog->OnCommand(kLCmdOK, 0);
+        LHeadlessDriver::Settle();
+      }
+      if (dialog == ModalDialog()) LHeadlessDriver::ClickControl(dialog, kLCmdCancel);
+    });
+    if (c.made) Backend()->ScriptAlertAnswer(0);
+    const time_t before = time(nullptr);
+    EXPECT_TRUE(LDispatchMainCommand(window, 4031));
+    if (!c.made) {
+      EXPECT_EQ(LastBackup(), "12345") << c.what;
+      continue;
+    }
+    EXPECT_GE(std::stoll(LastBackup()), static_cast<long long>(before));
+    ASSERT_EQ(Backend()->ShownAlerts().size(), alerts + 1);
+    EXPECT_EQ(Backend()->ShownAlerts().back().informativeText, "Backup finished successfully");
+    EXPECT_EQ(Backend()->ShownAlerts().back().messageText, "Backup");
+  }
+  // The failed backup said why, and left nothing in the data.
+  EXPECT_NE(Backend()->ShownAlerts().front().informativeText.find("The backup failed."), std::string::npos);
+  LTestRemoveTree(inside);
+  LTestRemoveTree(backups);
+}
+
+// Restore (4032): the data of the backup replaces the Shared folder; the business that was open
+// is not in the backup, so the default business is opened again and reads as the backup has it.
+TEST_F(MainWindowTest, ARestoreReopensTheBusinessFromTheRestoredData) {
+  LRegisterMainDialogCommands();
+  Business(1, "Harbour Cafe");
+  const std::string backups = LTestHome() + "/backups";
+  LTestRemoveTree(backups);
+  mkdir(backups.c_str(), 0700);
+  // The default business's tables, as every Shared folder has them: the restore takes only a
+  // folder that holds business data.
+  for (const char* table : {"Accounts", "Bills", "Checks", "CreditNotes", "Customers", "Invoices", "Items", "Ledger",
+                            "Orders", "POrders", "Quotes", "Suppliers"})
+    mkdir((SharedFolder() + "/" + table).c_str(), 0700);
+  LBlockingWaitHandler wait;
+  std::string made, error;
+  ASSERT_EQ(LRunBackup(&wait, SharedFolder().c_str(), backups.c_str(), &made, &error), LBackupOutcome::kDone) << error;
+  const std::string later = Business(2, "Later Books");
+  SetName(SharedFolder(), "Renamed Since");
+  MainDialog window;
+  ASSERT_TRUE(window.Business().Open(later.c_str()));
+  Backend()->ScriptAlertAnswer(1);  // "Restore from backup"
+  Backend()->ScriptFilePanel(true, made);
+  Backend()->ScriptAlertAnswer(0);  // the success message
+  EXPECT_TRUE(LDispatchMainCommand(window, 4032));
+  EXPECT_EQ(Backend()->ShownAlerts().back().messageText, "Data Restore Success");
+  EXPECT_FALSE(Exists(later));
+  EXPECT_TRUE(Exists(m_multi + "/1/Misc"));
+  EXPECT_STREQ(window.Business().DataFolder(), SharedFolder().c_str());
+  LDataRecord company;
+  ASSERT_TRUE(LReadMiscRecord(*window.Business().m_dataStore, kMiscCompany, company));
+  LShortString name;
+  company.GetString("Name", "", name);
+  EXPECT_STREQ(name.c_str(), "Main Street Books");
+  LTestRemoveTree(backups);
+}
+
+// The sibling import (1036) without the sibling's data in its usual place: the folder panel asks
+// where it is. A cancel does nothing, a folder that holds no books is refused with nothing
+// changed, the sibling's folder is imported.
+TEST_F(MainWindowTest, TheSiblingImportTakesAChosenFolderWhenItsOwnIsMissing) {
+  LRegisterMainDialogCommands();
+  LShortString dataHome, found;
+  ASSERT_TRUE(LGetUserFolder(dataHome, kLApplicationSupportDirectory, ".local/share"));
+  ASSERT_FALSE(LFindSiblingDataFolder(found));
+  const std::string sibling = LTestHome() + "/old disk/Tessivane/Shared", notBooks = LTestHome() + "/Pictures";
+  LTestRemoveTree(LTestHome() + "/old disk");
+  mkdir(notBooks.c_str(), 0700);
+  mkdir((notBooks + "/Holiday").c_str(), 0700);
+  std::filesystem::create_directories(sibling);
+  SetName(sibling, "Sibling Ltd");
+  auto companyName = [](const LProfile& business) {
+    LDataRecord company;
+    LShortString name;
+    if (LReadMiscRecord(business, kMiscCompany, company)) company.GetString("Name", "", name);
+    return std::string(name.c_str());
+  };
+  MainDialog window;
+  struct Case {
+    const char* what;
+    std::string chosen;  // empty: the panel is cancelled
+    std::vector<int> answers;
+    std::string company, message;
+  } cases[] = {
+      {"cancelled", "", {}, "Main Street Books", ""},
+      {"no books", notBooks, {0, 0}, "Main Street Books", "The folder " + notBooks + " is not a data folder of Tessivane."},
+      // Import; copied; no chart; the advice that follows.
+      {"the sibling's folder", sibling, {0, 0, 1, 0}, "Sibling Ltd", "You need to use Preferences to configure accounts."},
+  };
+  for (const Case& c : cases) {
+    const size_t alerts = Backend()->ShownAlerts().size(), panels = Backend()->ShownFilePanels().size();
+    Backend()->ScriptFilePanel(!c.chosen.empty(), c.chosen);
+    for (int answer : c.answers) Backend()->ScriptAlertAnswer(answer);
+    EXPECT_TRUE(LDispatchMainCommand(window, 1036)) << c.what;
+    ASSERT_EQ(Backend()->ShownFilePanels().size(), panels + 1) << c.what;
+    EXPECT_EQ(Backend()->ShownFilePanels().back().kind, LFilePanelRequest::kChooseFolder);
+    EXPECT_EQ(Backend()->ShownFilePanels().back().startFolder, dataHome.c_str());
+    ASSERT_EQ(Backend()->ShownAlerts().size(), alerts + c.answers.size()) << c.what;
+    if (!c.message.empty()) {
+      EXPECT_NE(Backend()->ShownAlerts().back().informativeText.find(c.message), std::string::npos)
+          << c.what << ": " << Backend()->ShownAlerts().back().informativeText;
+    }
+    EXPECT_EQ(companyName(window.Business()), c.company) << c.what;
+  }
+  EXPECT_EQ(Backend()->ScriptedAlertsLeft(), 0u);
+  LTestRemoveTree(LTestHome() + "/old disk");
+  LTestRemoveTree(notBooks);
+}
+
+TEST_F(MainWindowTest, AFolderHoldsBusinessDataWithElevenOfTheTableFolders) {
+  const char* tables[] = {"accounts", "Bills", "Checks", "Customers", "INVOICES", "Items", "Ledger",
+                          "Misc", "Orders", "Quotes", "Suppliers"};
+  std::string folder = LTestHome() + "/restore-source";
+  LTestRemoveTree(folder);
+  mkdir(folder.c_str(), 0700);
+  for (int i = 0; i < 10; ++i) mkdir((folder + "/" + tables[i]).c_str(), 0700);
+  LTestWriteFile(folder + "/Suppliers", "a file is no table");
+  EXPECT_FALSE(IsBusinessFolder(folder.c_str()));
+  unlink((folder + "/Suppliers").c_str());
+  mkdir((folder + "/Suppliers").c_str(), 0700);
+  EXPECT_TRUE(IsBusinessFolder(folder.c_str()));
+  EXPECT_FALSE(IsBusinessFolder((folder + "/missing").c_str()));
+  LTestRemoveTree(folder);
+}
+
+TEST_F(MainWindowTest, CombinedTaxRatesTakeTheFirstPercentagesOfTheRatesTheyName) {
+  LShortString misc;
+  ASSERT_TRUE(LOpenTable(misc, SharedFolder().c_str(), "Misc", nullptr));
+  LDataRecord tax;
+  tax.Bind(misc, kMiscTax);
+  tax.SetString("TaxSystem", "4");
+  tax.SetString("TaxName1", "GST");
+  tax.SetString("TaxRate1", "5.000000/0.000000/0");
+  tax.SetString("TaxName2", "PST");
+  tax.SetString("TaxRate2", "7.000000/1.000000/0");
+  tax.SetString("TaxName3", "GST+PST");
+  tax.SetString("TaxCombined3", "*GST+PST");
+  tax.SetString("TaxName4", "GST only");
+  tax.SetString("TaxCombined4", "GST+Nothing");
+  ASSERT_TRUE(tax.Commit());
+  LProfile business;
+  ASSERT_TRUE(LRefreshCombinedTaxRates(business));
+  LDataRecord read;
+  LFileStoreDataStore store(SharedFolder().c_str());
+  ASSERT_TRUE(LReadMiscRecord(store, kMiscTax, read));
+  LShortString rate;
+  read.GetString("TaxRate3", "", rate);
+  EXPECT_STREQ(rate.c_str(), "5.000000/7.000000/1");
+  read.GetString("TaxRate4", "", rate);
+  EXPECT_STREQ(rate.c_str(), "5.000000/0.000000/0");
+  read.GetString("TaxRate1", "", rate);
+  EXPECT_STREQ(rate.c_str(), "5.000000/0.000000/0");
+  (void)unlink((SharedFolder() + "/Misc/Tax.dat").c_str());
+}
+
+}  // namespace
