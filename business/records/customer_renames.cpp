@@ -12,10 +12,6 @@ bool OpenRenames(const LProfile& profile, LShortString& folder) {
 
 }  // namespace
 
-bool IsCustomerNameTooLong(const LProfile& profile, const char* name) {
-  return name && *name && !LRecordKeyFits(profile.m_customers ? profile.m_customers->Folder() : "", name);
-}
-
 bool RecordCustomerRename(const LProfile& profile, const char* from, const char* to) {
   LShortString folder;
   if (!from || !*from || !to || !OpenRenames(profile, folder)) return false;

@@ -3,8 +3,7 @@
 // name whose RenamedTo holds the new one, so that a document recorded for the old name by another
 // process while (or after) the rename ran still finds its customer; and the mark on the old
 // customer record (RenamedTo) that stops every Balance move to it from the moment the rename
-// reads the Balance it carries over. And the one rule of how long a customer's name may be, which
-// a rename and every document's check go by.
+// reads the Balance it carries over.
 //
 // Thread safety: reentrant; records belong to the calling thread.
 
@@ -17,11 +16,6 @@ inline constexpr const char* kCustomerRenamesTable = "CustomerRenames";
 // On a CustomerRenames record: the new name. On a customer record: the customer is being renamed
 // away and takes no more Balance moves.
 inline constexpr const char* kCustomerRenamedTo = "RenamedTo";
-
-// True when name (not empty) cannot be a customer's key: its record file in the business's
-// Customers folder would have a path too long for the store (LRecordKeyFits), whatever bytes it
-// holds. An empty name is not too long (it is refused as empty).
-bool IsCustomerNameTooLong(const LProfile& profile, const char* name);
 
 // Stores (or replaces) the redirection from -> to. False when it could not be saved.
 [[nodiscard]] bool RecordCustomerRename(const LProfile& profile, const char* from, const char* to);

@@ -21,6 +21,10 @@ LKeyCheck LCheckRecordKey(const char* tableFolder, const char* name) {
   return LRecordKeyFits(tableFolder ? tableFolder : "", name) ? LKeyCheck::kOk : LKeyCheck::kTooLong;
 }
 
+bool IsCustomerNameTooLong(const LProfile& profile, const char* name) {
+  return name && *name && !LRecordKeyFits(profile.m_customers ? profile.m_customers->Folder() : "", name);
+}
+
 bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b) {
   LShortString pa, pb;
   struct stat sa, sb;

@@ -17,7 +17,6 @@
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/store/data_record.h"
-#include "business/records/customer_renames.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -32,7 +31,11 @@ size_t LEscapedKeyLength(const char* name);
 // '\\', kTooLong when the name's record file in tableFolder would not fit a path; else kOk.
 LKeyCheck LCheckRecordKey(const char* tableFolder, const char* name);
 
-// IsCustomerNameTooLong: business/records/customer_renames.h.
+// True when name (not empty) cannot be a customer's key: its record file in the business's
+// Customers folder would have a path too long for the store (LRecordKeyFits), whatever bytes it
+// holds. The one rule of a customer name's length, which a rename, the customer's save and every
+// document's check go by. An empty name is not too long (it is refused as empty).
+bool IsCustomerNameTooLong(const LProfile& profile, const char* name);
 
 // True when the record files of keys a and b in tableFolder both exist and are one file (a file
 // system that ignores letter case).

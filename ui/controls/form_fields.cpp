@@ -15,11 +15,12 @@
 
 namespace {
 
-// The text of a text input or a combo box, cut to 259 bytes as a short text is.
-std::string FieldText(LWindow* window, int id) {
-  char buffer[260] = {};
+// The text of a text input or a combo box into a 260-byte buffer, cut to 259 bytes as a short
+// text is.
+const char* FieldText(LWindow* window, int id, char* buffer) {
+  buffer[0] = 0;
   if (LFindComboBox(window, id)) return LComboBoxGetText(window, id, buffer);
-  if (!LGetControlText(window, id, buffer, sizeof buffer)) buffer[0] = 0;
+  if (!LGetControlText(window, id, buffer, 260)) buffer[0] = 0;
   return buffer;
 }
 
@@ -98,29 +99,43 @@ void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding bi
   }
 }
 
-std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition) {
+void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
+                         std::string& out) {
+  char text[260] = {};
   switch (binding) {
     case LFormBinding::kText:
-    case LFormBinding::kMoney: return FieldText(window, id);
-    case LFormBinding::kTrimmedText: return std::string(LTrimmedView(FieldText(window, id), LBlanks::kSpacesAndTabs));
-    case LFormBinding::kQuantity: {
-      if (LFindUpDown(window, id)) return std::to_string(LUpDownGetValue(window, id));
-      char text[40];
-      snprintf(text, sizeof text, "%.17g", ParseDecimalNumber(profile, FieldText(window, id).c_str()));
-      return text;
-    }
-    case LFormBinding::kDate: return ReadDate(window, id);
-    case LFormBinding::kChoice: {
-      if (byPosition) return std::to_string(LPullDownGetSelection(window, id));
-      char text[260] = {};
-      return LPullDownGetSelectedText(window, id, text);
-    }
-    case LFormBinding::kCheck: return LCheckBoxGetState(window, id) ? "1" : "0";
+    case LFormBinding::kMoney: out.assign(FieldText(window, id, text)); return;
+    case LFormBinding::kTrimmedText:
+      out.assign(LTrimmedView(FieldText(window, id, text), LBlanks::kSpacesAndTabs));
+      return;
+    case LFormBinding::kQuantity:
+      if (LFindUpDown(window, id))
+        snprintf(text, sizeof text, "%d", LUpDownGetValue(window, id));
+      else
+        snprintf(text, sizeof text, "%.17g", ParseDecimalNumber(profile, FieldText(window, id, text)));
+      out.assign(text);
+      return;
+    case LFormBinding::kDate: out = ReadDate(window, id); return;
+    case LFormBinding::kChoice:
+      if (byPosition)
+        snprintf(text, sizeof text, "%d", LPullDownGetSelection(window, id));
+      else
+        (void)LPullDownGetSelectedText(window, id, text);
+      out.assign(text);
+      return;
+    case LFormBinding::kCheck: out.assign(1, LCheckBoxGetState(window, id) ? '1' : '0'); return;
     case LFormBinding::kMultiLine: {
-      LLongString text;
-      (void)LGetControlTextLong(window, id, &text);
-      return text.c_str();
+      LLongString lines;
+      (void)LGetControlTextLong(window, id, &lines);
+      out.assign(lines.View());
+      return;
     }
   }
-  return "";
+  out.clear();
+}
+
+std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition) {
+  std::string text;
+  LGatherBoundControl(window, profile, binding, id, byPosition, text);
+  return text;
 }

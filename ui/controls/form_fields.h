@@ -24,9 +24,12 @@
 class LProfile;
 class LWindow;
 
-// Sets control id of window from the control's text, and reads that text back.
+// Sets control id of window from the control's text, and reads that text back (into out, whose
+// room is kept from one control to the next).
 void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
                        const std::string& text);
+void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
+                         std::string& out);
 std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition);
 
 // Fills every control of fields that the window has from values, and gathers them back (of the
@@ -46,10 +49,12 @@ void LFillFormFields(LWindow* window, const LProfile& profile, const std::vector
 template <class Values>
 void LGatherFormFields(LWindow* window, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
                        Values& values, unsigned form = ~0u) {
+  std::string text;
   for (const LFormField<Values>& field : fields)
     for (const LFormControl<Values>& control : field.controls) {
       if (!(field.forms & form)) break;
       if (control.control <= 0) continue;
-      control.read(values, LGatherBoundControl(window, profile, control.binding, control.control, control.byPosition));
+      LGatherBoundControl(window, profile, control.binding, control.control, control.byPosition, text);
+      control.read(values, text);
     }
 }
