@@ -108,6 +108,16 @@ class GtkDesktopTest : public LProgramTest {
     EXPECT_FALSE(window.empty()) << desktop.text;
     return window;
   }
+  // Starts the desktop on a default business that was never set up (no Misc, no Accounts): its
+  // main window and the Quick Start wizard over it.
+  void StartFirstRun(LTestChild& desktop, LShortString& shared, std::string& window, std::string& wizard) {
+    ASSERT_TRUE(LResolveBusinessFolder("", shared));
+    for (const char* table : {"Misc", "Accounts"}) LTestRemoveTree(std::string(shared.c_str()) + "/" + table);
+    window = StartDesktop(desktop);
+    ASSERT_FALSE(window.empty());
+    wizard = WaitForWindow("Quillmere Quick Start Wizard");
+    ASSERT_FALSE(wizard.empty()) << desktop.text;
+  }
   // The desktop has ended with status 0: placement written, run-lock and channel gone.
   void ExpectCleanEnd(LTestChild& desktop) {
     EXPECT_EQ(desktop.Wait(kPatienceMs), 0) << desktop.text;
@@ -269,13 +279,9 @@ std::string CompanyField(const std::string& folder, const char* field) {
 // unnamed default business, and what it is given is stored (the default chart with it).
 TEST_F(GtkDesktopTest, AFirstRunSetsUpTheDefaultBusinessInTheQuickStartWizard) {
   LShortString shared;
-  ASSERT_TRUE(LResolveBusinessFolder("", shared));
-  for (const char* table : {"Misc", "Accounts"}) LTestRemoveTree(std::string(shared.c_str()) + "/" + table);
   LTestChild desktop;
-  std::string window = StartDesktop(desktop);
-  ASSERT_FALSE(window.empty());
-  std::string wizard = WaitForWindow("Quillmere Quick Start Wizard");
-  ASSERT_FALSE(wizard.empty()) << desktop.text;
+  std::string window, wizard;
+  ASSERT_NO_FATAL_FAILURE(StartFirstRun(desktop, shared, window, wizard));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot(wizard, "desktop-quick-start");
   // The name field has the focus; Return is Next on every page and ends the wizard on the last.
@@ -299,13 +305,9 @@ TEST_F(GtkDesktopTest, AFirstRunSetsUpTheDefaultBusinessInTheQuickStartWizard) {
 // pages; every field is stored as typed, none run into another.
 TEST_F(GtkDesktopTest, AQuickStartTypedWithKeysOnlyStoresEachFieldAsTyped) {
   LShortString shared;
-  ASSERT_TRUE(LResolveBusinessFolder("", shared));
-  for (const char* table : {"Misc", "Accounts"}) LTestRemoveTree(std::string(shared.c_str()) + "/" + table);
   LTestChild desktop;
-  std::string window = StartDesktop(desktop);
-  ASSERT_FALSE(window.empty());
-  std::string wizard = WaitForWindow("Quillmere Quick Start Wizard");
-  ASSERT_FALSE(wizard.empty()) << desktop.text;
+  std::string window, wizard;
+  ASSERT_NO_FATAL_FAILURE(StartFirstRun(desktop, shared, window, wizard));
   auto type = [&](const char* text) {
     EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", wizard, "type", "--delay", "20", text}), 0);
   };
