@@ -1,5 +1,6 @@
 // The program's fontconfig configuration (built from memory, never from the machine's files), the
-// family aliases, and the per-thread pango objects over it.
+// family aliases, and the per-thread pango objects over it. The configuration is handed only to the
+// program's own font maps; fontconfig's default stays the machine's, which the window toolkit uses.
 
 #include "graphics/font_config.h"
 
@@ -41,6 +42,7 @@ const std::vector<std::string>& PackageFontFolders() {
       "/usr/share/fonts/truetype/liberation2",
       "/usr/share/fonts/opentype/urw-base35",
       "/usr/share/fonts/truetype/dejavu",
+      "/usr/share/fonts/truetype/ancient-scripts",  // Symbola: emoji and symbols, in outlines
   };
   return folders;
 }
@@ -73,11 +75,12 @@ std::string BuildConfigXml(const std::vector<std::string>& folders) {
     }
     xml += "</prefer></alias>\n";
   }
-  // Every request ends with the sans-serif families, so an unknown family or a character the
-  // chosen font lacks is found in the program's fonts.
+  // Every request ends with the sans-serif families and then the symbol face, so an unknown
+  // family or a character the chosen font lacks (an emoji among them) is found in the program's
+  // fonts rather than drawn as a box.
   xml +=
       "<match target=\"pattern\"><edit name=\"family\" mode=\"append_last\">"
-      "<string>sans-serif</string></edit></match>\n"
+      "<string>sans-serif</string><string>Symbola</string></edit></match>\n"
       "<match target=\"font\">"
       "<edit name=\"hinting\" mode=\"assign\"><bool>false</bool></edit>"
       "<edit name=\"hintstyle\" mode=\"assign\"><const>hintnone</const></edit>"
@@ -111,10 +114,6 @@ FcConfig* BuildConfig(const std::vector<std::string>& folders) {
   return config;
 }
 
-// Makes the configuration fontconfig's default as well, so the text library never loads the
-// machine's own configuration (and its fonts) behind the program's back.
-void MakeCurrent(FcConfig* config) { FcConfigSetCurrent(config); }
-
 // The current configuration with a reference for the caller (FcConfigDestroy releases it), built
 // on first use. Null only when fontconfig cannot make an empty configuration.
 FcConfig* AcquireConfig() {
@@ -124,7 +123,6 @@ FcConfig* AcquireConfig() {
     if (state.folders.empty()) state.folders = PackageFontFolders();
     state.config = BuildConfig(state.folders);
     if (!state.config) return nullptr;
-    MakeCurrent(state.config);
   }
   return FcConfigReference(state.config);
 }
@@ -162,7 +160,6 @@ bool LSetFontFolders(const std::vector<std::string>& folders) {
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.config) FcConfigDestroy(state.config);
     state.config = config;
-    if (config) MakeCurrent(config);
     state.folders = folders.empty() ? PackageFontFolders() : folders;
     state.generation.fetch_add(1);
   }

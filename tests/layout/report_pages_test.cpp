@@ -130,7 +130,7 @@ TEST_F(ReportPagesTest, ATableOverSeveralPagesReadsBackInOrder) {
 // runs off the page.
 TEST_F(ReportPagesTest, AWideTableIsNarrowedToTheMargins) {
   static const LReportColumn wide[] = {
-      {"Customer", 20, 0, kReportAlignLeft, 1}, {"Current", 12, 0, kReportAlignRight, 0},
+      {"Customer", 20, 0, kReportAlignLeft, 1}, {"Current", 3, 0, kReportAlignRight, 0},  // narrower than its heading
       {"1 - 31", 12, 0, kReportAlignRight, 0},  {"32 - 60", 12, 0, kReportAlignRight, 0},
       {"61 - 90", 12, 0, kReportAlignRight, 0}, {"90+", 12, 0, kReportAlignRight, 0},
       {"Total", 12, 0, kReportAlignRight, 0},   kReportColumnsEnd,
