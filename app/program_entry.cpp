@@ -26,8 +26,10 @@
 #include "app/commands/taxrates_command.h"
 #include "business/documents/recurring_runs.h"
 #include "business/setup/new_business.h"
+#include "contacts/book_checks.h"
 #include "contacts/customer_rename.h"
 #include "layout/document_composers.h"
+#include "output/windows/backup_restore.h"
 #include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
@@ -305,6 +307,8 @@ void LUpdateInstalledVersion() {
 void LInstallProgramServices() {
   LInstallMailServices();
   LInstallSmtpOAuthTokenSource();
+  // A restore refuses a backup whose books are damaged.
+  LSetRestoreBooksCheck(LCheckBooksOfCopy);
   LInstallRecurringRunRecorders();
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();

@@ -8,6 +8,7 @@
 // the bills look-up table beside a scan of every bill.
 #include <benchmark/benchmark.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +175,9 @@ void BM_ReportPagesToPdf(benchmark::State& state) {
   const double ours = Median(runs);
   state.counters["median_s"] = ours;
   state.counters["pages"] = PdfPages(path);
+  struct rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = usage.ru_maxrss / 1024.0;  // the whole program's, books included
 
   // The peers on the report's own CSV and HTML.
   const std::string stem = g_home + "/invoices" + std::to_string(rowCount);

@@ -67,6 +67,7 @@ function(qm_add_layer name dir)
     add_library(${name} ${QM_LAYER_KIND} ${sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_compile_options(${name} PRIVATE -fno-exceptions)
+    qm_precompile_headers(${name} layer)
     if(ARGN)
       target_link_libraries(${name} PUBLIC ${ARGN})
     endif()
@@ -83,6 +84,14 @@ function(qm_add_layer name dir)
   endif()
 endfunction()
 
+# qm_precompile_headers(TARGET KIND): with QM_PCH, the target's sources are compiled with the
+# standard headers of cmake/pch/KIND.h precompiled (layer or test).
+function(qm_precompile_headers target kind)
+  if(QM_PCH)
+    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h")
+  endif()
+endfunction()
+
 # qm_add_test_program(NAME DIR LIBS...): one GoogleTest program for a top-level folder, made of
 # every *_test.cpp below tests/DIR, registered with CTest test by test.
 function(qm_add_test_program name dir)
@@ -92,6 +101,7 @@ function(qm_add_test_program name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE qm_test_support ${ARGN})
+  qm_precompile_headers(${name} test)
   # The headless tests draw text through the same font libraries as the GTK ones, whose caches
   # live as long as the process: the same leak suppressions apply. The time-out only catches a
   # hang: the service's kill test alone takes about 300 s in the sanitizer build on two cores.

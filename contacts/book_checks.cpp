@@ -1,7 +1,10 @@
 // The checks of a business's books and the rebuild of what they find wrong (see book_checks.h).
 #include "contacts/book_checks.h"
 
+#include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -363,6 +366,57 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
                             std::to_string(counter.GetInt64("Number", 0)) + "): its number may be handed out again.",
                         false});
   return problems.size() == before;
+}
+
+namespace {
+
+std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (struct dirent* entry = readdir(dir)) names.insert(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+// The books of one business of the copy; false with *problem for one that no rebuild mends.
+bool CheckCopiedBusiness(const std::string& folder, const std::string& name, std::string* problem) {
+  const std::set<std::string> before = FolderNames(folder);
+  std::vector<LBookProblem> problems;
+  bool opened = false;
+  {
+    LProfile business;
+    opened = business.OpenCopyForChecking(folder.c_str());
+    if (opened) (void)LCheckBooks(business, problems);
+  }
+  for (const std::string& made : FolderNames(folder))
+    if (!before.count(made)) (void)rmdir((folder + "/" + made).c_str());
+  if (!opened) {
+    if (problem) *problem = "the books of " + name + " cannot be opened";
+    return false;
+  }
+  for (const LBookProblem& found : problems) {
+    if (found.rebuildable) continue;
+    if (problem) *problem = "the books of " + name + ": " + found.text;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LCheckBooksOfCopy(const char* folder, std::string* problem) {
+  const std::string shared = folder ? folder : "";
+  if (!CheckCopiedBusiness(shared, "the default business", problem)) return false;
+  const std::string multi = shared + "/MultiBus";
+  for (const std::string& name : FolderNames(multi)) {
+    if (name.empty() || name[0] == '.') continue;
+    struct stat st;
+    const std::string business = multi + "/" + name;
+    if (lstat(business.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (!CheckCopiedBusiness(business, "\"" + name + "\"", problem)) return false;
+  }
+  return true;
 }
 
 bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vector<std::string>& failed) {

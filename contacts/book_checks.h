@@ -42,6 +42,14 @@ struct LBookProblem {
 // all hold.
 bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems);
 
+// The check of a restore's copy of the Shared data folder before it is put in place: the books of
+// the default business (folder itself) and of each business under its MultiBus folder, as
+// LCheckBooks reads them. False with *problem naming the business and its first problem that no
+// rebuild puts right (what -checkbooks -repair rebuilds does not stop a restore). Folders that
+// opening the tables had to make, and that stayed empty, are removed again, so the copy is
+// restored as it was backed up. Fits LSetRestoreBooksCheck.
+bool LCheckBooksOfCopy(const char* folder, std::string* problem);
+
 // Rebuilds what can be rebuilt: the account balances from the ledger, the customer and supplier
 // balances from the documents, the look-up tables of the document tables (made again at their next use). done
 // lists what was rebuilt, failed what could not be. True when every rebuild ran.

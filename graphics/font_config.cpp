@@ -41,6 +41,7 @@ const std::vector<std::string>& PackageFontFolders() {
       "/usr/share/fonts/truetype/liberation2",
       "/usr/share/fonts/opentype/urw-base35",
       "/usr/share/fonts/truetype/dejavu",
+      "/usr/share/fonts/truetype/ancient-scripts",  // Symbola: emoji and symbols, in outlines
   };
   return folders;
 }
@@ -73,11 +74,12 @@ std::string BuildConfigXml(const std::vector<std::string>& folders) {
     }
     xml += "</prefer></alias>\n";
   }
-  // Every request ends with the sans-serif families, so an unknown family or a character the
-  // chosen font lacks is found in the program's fonts.
+  // Every request ends with the sans-serif families and then the symbol face, so an unknown
+  // family or a character the chosen font lacks (an emoji among them) is found in the program's
+  // fonts rather than drawn as a box.
   xml +=
       "<match target=\"pattern\"><edit name=\"family\" mode=\"append_last\">"
-      "<string>sans-serif</string></edit></match>\n"
+      "<string>sans-serif</string><string>Symbola</string></edit></match>\n"
       "<match target=\"font\">"
       "<edit name=\"hinting\" mode=\"assign\"><bool>false</bool></edit>"
       "<edit name=\"hintstyle\" mode=\"assign\"><const>hintnone</const></edit>"

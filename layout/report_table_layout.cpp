@@ -166,12 +166,16 @@ void LayoutColumns(LLayoutPage page, const LReportTable& table, const ReportFont
   double stretching = 0;
   for (int j = 0; j < n; ++j) {
     const LReportColumn& column = table.Columns[j];
-    // The longest word of the heading.
+    // The longest word of the heading, a unit more than its width so that placing the column on
+    // whole units never leaves the word too little room.
     std::string_view title = column.title;
     for (size_t at = 0; at < title.size();) {
       size_t end = at;
       while (end < title.size() && !IsBlank(title[end]) && title[end] != '\n') ++end;
-      if (end > at) least[j] = std::max<double>(least[j], Width(page, std::string(title.substr(at, end - at)).c_str()));
+      if (end > at) {
+        const float word = Width(page, std::string(title.substr(at, end - at)).c_str());
+        least[j] = std::max<double>(least[j], std::ceil(word) + 1);
+      }
       at = end + 1;
     }
     const double characters = std::clamp<double>(column.width, 0, 10000);
@@ -286,6 +290,8 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
   bool titled = false;
   for (int j = 0; j < n; ++j) titled = titled || *table.Columns[j].title;
   const bool headings = titled && table.ShowColumnHeadings;
+  // The frame of each page's part of the table, also round a table whose columns have no titles.
+  const bool rules = table.ShowRules && table.ShowColumnHeadings;
   std::vector<std::vector<std::string>> headingLines(static_cast<size_t>(n));
   size_t headingCount = 0;
   if (headings) {
@@ -316,8 +322,8 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
     partTop = y;
     fresh = true;
     current = nullptr;  // the page caption and the headings set fonts of their own
+    if (rules) hline(y);
     if (!headings) return;
-    if (table.ShowRules) hline(y);
     y += gap;
     context.m_font.Assign(fonts.heading);
     for (int j = 0; j < n; ++j) {
@@ -332,7 +338,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
     y += gap;
   };
   auto endPart = [&] {
-    if (!table.ShowRules || n == 0) return;
+    if (!rules || n == 0) return;
     const int a = static_cast<int>(std::lround(partTop));
     const int b = static_cast<int>(std::lround(y));
     hline(y);
@@ -371,6 +377,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
     const float blank = fonts.BlankOf(row.kind);
     size_t lineCount = 1;
     bool under = row.ruleBelow;
+    bool over = false;
     for (int k = 0; k < n; ++k) {
       float left = extents[k].textLeft;
       float width = textWidth(k);
@@ -386,8 +393,10 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
       BreakText(page, row.CellText(k), width, lineHeight, &cells[static_cast<size_t>(k)]);
       lineCount = std::max(lineCount, cells[static_cast<size_t>(k)].size());
       under = under || (row.CellFormat(k) & (kReportCellLineUnder | kReportCellDoubleLineUnder));
+      over = over || (row.CellFormat(k) & kReportCellLineAbove);
     }
     const float below = under ? 2.0f * rule : 0.0f;  // room for the lines under the row
+    if (over && !fresh) y += rule;                   // and for those above it
     // A row of several lines stands apart from its neighbours.
     const bool apart = lineCount > 1;
     if (apart && !fresh && !spaced) y += gap;
@@ -418,7 +427,7 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* yInOut, c
         const int format = row.CellFormat(k);
         const int x1 = extents[k].textLeft, x2 = extents[k].textRight;
         if ((format & kReportCellLineAbove) && from == 0) {
-          const int yy = static_cast<int>(std::lround(y));
+          const int yy = static_cast<int>(std::lround(y - rule / 2.0f));
           context.DrawLine(x1, yy, x2, yy);
         }
         if (!last) continue;

@@ -1,7 +1,7 @@
 #pragma once
 // A report's table on pages. The columns take their widths from the report's column table: a
 // column of w characters is w times the base font's average character width (a tenth of
-// "1234567890"), with half of that width free on either side of its text. Spare width goes to the
+// "1234567890"), with one such width free on either side of its text. Spare width goes to the
 // stretching columns in proportion to their widths; a table wider than the paper shrinks every
 // column in proportion, none below the longest word of its heading.
 //
@@ -10,10 +10,11 @@
 // rows (kind 9) in bold, every other kind in the table text one point smaller, kind 10 not at all;
 // a row is as tall as its tallest cell, one line when nothing wraps. Cells are not boxed: a row has
 // a line under it only when its rule-below flag is set, and its cells their format's lines. The
-// heading row starts the table on every page, with a line under it; a table that shows rules is
-// framed on each page by a line above its headings, one under its last row and lines between its
-// columns. A row that does not fit above the bottom margin starts the next page; one taller than a
-// whole page is carried over line by line. Every page ends with the report's page caption.
+// heading row starts the table on every page, with a line under it; a table that shows rules and
+// its column headings is framed on each page by a line above its headings, one under its last row
+// and lines between its columns. A row that does not fit above the bottom margin starts the next
+// page; one taller than a whole page is carried over line by line. Every page the table ends gets
+// the report's page caption; the last page's is the caller's.
 //
 // Thread rule: runs on the thread that draws the page; keeps no state between calls.
 

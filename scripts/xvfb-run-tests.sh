@@ -33,21 +33,39 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-# Xvfb writes the number of the display it took to the pipe once it accepts clients. The X servers
-# started by this script take their numbers one at a time: two servers looking for a free number at
-# the same moment can each take the other's half-written lock file for a stale one and remove it.
+# An X server on a display of its own. The number is drawn from a range that other servers leave
+# alone (they take the first free one from 0, or one near 99), and Xvfb takes it only when no other
+# server holds its lock and socket; it writes the number to the pipe once it accepts clients, and
+# the display must then answer. -noreset: an X server resets itself when its last client leaves,
+# and a client that connects meanwhile (the window manager after the probe) is turned away. The
+# servers of this script start one at a time: two servers looking at one number at the same moment
+# can each take the other's half-written lock file for a stale one and remove it.
 mkfifo "$runtime/display"
 exec 9>/tmp/.qm-xvfb-start.lock
 flock 9
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" 9>&- >"$runtime/xvfb.log" 2>&1 &
-xvfb_pid=$!
-if ! read -r display_number <"$runtime/display" || [ -z "$display_number" ]; then
+display_number=
+for _ in $(seq 50); do
+  candidate=$((1000 + RANDOM % 30000))
+  if [ -e "/tmp/.X11-unix/X$candidate" ] || [ -e "/tmp/.X$candidate-lock" ]; then continue; fi
+  Xvfb ":$candidate" -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" 9>&- \
+    >"$runtime/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  if read -r display_number <"$runtime/display" && [ "$display_number" = "$candidate" ] &&
+     xdpyinfo -display ":$candidate" >/dev/null 2>&1; then
+    break
+  fi
+  display_number=
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+done
+flock -u 9
+exec 9>&-
+if [ -z "$display_number" ]; then
   echo "xvfb-run-tests.sh: Xvfb did not start:" >&2
   cat "$runtime/xvfb.log" >&2
   exit 1
 fi
-flock -u 9
-exec 9>&-
 export DISPLAY=":${display_number}"
 unset WAYLAND_DISPLAY
 
@@ -56,8 +74,8 @@ openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
 wm_pid=$!
 until wmctrl -m >/dev/null 2>&1; do
   if ! kill -0 "$wm_pid" 2>/dev/null; then
-    echo "xvfb-run-tests.sh: openbox did not start on $DISPLAY:" >&2
-    cat "$runtime/openbox.log" >&2
+    echo "xvfb-run-tests.sh: openbox did not start on $DISPLAY (Xvfb $(kill -0 "$xvfb_pid" 2>/dev/null && echo runs || echo ended)):" >&2
+    cat "$runtime/openbox.log" "$runtime/xvfb.log" >&2
     exit 1
   fi
   sleep 0.05

@@ -164,12 +164,22 @@ std::atomic<LProfile::OpenRepair> g_openRepair{nullptr};
 }  // namespace
 
 bool LProfile::Open(const char* folder) {
+  if (!OpenAt(folder, true)) return false;
+  LoadRegionalSettings();
+  return true;
+}
+
+bool LProfile::OpenCopyForChecking(const char* folder) { return OpenAt(folder, false); }
+
+bool LProfile::OpenAt(const char* folder, bool business) {
   // Every save this process makes keeps the document look-up tables current.
   LRegisterDocumentIndexes();
   CloseTables();
   m_dataFolder.Clear();
   LShortString resolved;
-  if (!LResolveBusinessFolder(folder, resolved)) return false;
+  if (business ? !LResolveBusinessFolder(folder, resolved)
+               : !folder || !ResolvePath(folder, resolved) || !IsFolder(resolved.c_str()))
+    return false;
   m_dataFolder = resolved;
   // A store step that a dead process left half done is completed before anything reads the books.
   (void)LRepairStepJournal(m_dataFolder.c_str());
@@ -179,7 +189,6 @@ bool LProfile::Open(const char* folder) {
     m_dataFolder.Clear();
     return false;
   }
-  LoadRegionalSettings();
   return true;
 }
 

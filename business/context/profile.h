@@ -109,6 +109,12 @@ class LProfile {
   // never stays on the business it was on, so a refused request cannot act on another business.
   // The in-memory stores stay as they are either way.
   [[nodiscard]] bool Open(const char* folder);
+  // Opens the books of a copy at folder, which need not be a business of the Shared data folder
+  // (a restore's copy before it is put in place), for reading them through: what a dead process
+  // left half done is completed there (the store step, the open repair) and the tables are
+  // opened, but the regional settings and the business open hook are not. Only for a copy that
+  // no other process uses.
+  [[nodiscard]] bool OpenCopyForChecking(const char* folder);
   // Opens the nineteen tables (creating missing folders) in the data folder. False, with the
   // context closed, when one cannot be opened.
   [[nodiscard]] bool OpenTables();
@@ -192,6 +198,11 @@ class LProfile {
   std::unique_ptr<LFileStoreDataStore> m_dataStore;
   // The business's folder (resolved path); empty while closed.
   LShortString m_dataFolder;
+
+ private:
+  // Open and OpenCopyForChecking up to the regional settings: folder as a business of the Shared
+  // data folder (business) or as any folder.
+  bool OpenAt(const char* folder, bool business);
 };
 
 // Resolves folder (null or empty: the default business) to a business folder: true, with the

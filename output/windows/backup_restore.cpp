@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -30,6 +31,7 @@
 #include "foundation/os/standard_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "output/backup_copy.h"
+#include "output/backup_manifest.h"
 #include "ui/controls/controls.h"
 #include "ui/window/file_panels.h"
 #include "ui/window/message_box.h"
@@ -112,11 +114,15 @@ void RemoveInBackground(const std::string& path) {
   std::thread([path] { (void)LDeleteFolderTree(path.c_str()); }).detach();
 }
 
+std::atomic<LRestoreBooksCheck> g_booksCheck{nullptr};
+
 LBackupOutcome Outcome(int result) {
   return result == 0 ? LBackupOutcome::kDone : result == 1 ? LBackupOutcome::kCancelled : LBackupOutcome::kFailed;
 }
 
 }  // namespace
+
+void LSetRestoreBooksCheck(LRestoreBooksCheck check) { g_booksCheck = check; }
 
 bool LCanWriteToFolder(const char* folder) {
   if (!folder || !*folder) return false;
@@ -164,7 +170,9 @@ LBackupOutcome LRunBackup(LWaitHandler* waitHandler, const char* source, const c
   }
   std::string hidden = into + "/" + kHiddenBackupPrefix + "XXXXXX";
   if (!mkdtemp(hidden.data())) return LBackupOutcome::kNotWritable;
-  const int result = LCopyTreeChecked(waitHandler, from.c_str(), hidden.c_str(), LBackupLocks::kBusinesses, error);
+  int result = LCopyTreeChecked(waitHandler, from.c_str(), hidden.c_str(), LBackupLocks::kBusinesses, error);
+  // The manifest lets a restore tell this backup from one damaged since.
+  if (result == 0) result = LWriteBackupManifest(waitHandler, hidden.c_str(), error);
   if (result != 0) {
     (void)LDeleteFolderTree(hidden.c_str());
     return Outcome(result);
@@ -237,6 +245,26 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
   // Every file is compared with the backup as it is copied.
   const int result = LCopyTreeChecked(waitHandler, from.c_str(), staging.c_str(), LBackupLocks::kNone, error, true);
   if (result != 0) return giveUp(result);
+  // A damaged backup is refused before anything is swapped: the copy is compared with the
+  // manifest the backup was made with (a backup made before manifests has none), then its books
+  // are checked as -checkbooks checks them.
+  bool listed = false;
+  std::string damage;
+  const int compared = LCheckBackupManifest(waitHandler, staging.c_str(), &listed, &damage);
+  if (compared == 1) return giveUp(1);
+  if (compared == 0 && listed) {
+    const std::string manifest = staging + "/" + kBackupManifestName;
+    if (unlink(manifest.c_str()) != 0) {
+      damage = "its manifest cannot be set aside";
+    }
+  }
+  if (damage.empty() && compared == 0) {
+    if (LRestoreBooksCheck check = g_booksCheck.load()) (void)check(staging.c_str(), &damage);
+  }
+  if (!damage.empty()) {
+    if (error) *error = "The backup is damaged and was not restored (" + damage + "). The data folder is as it was.";
+    return giveUp(2);
+  }
   if (!LSyncFileSystemOf(staging.c_str())) {
     if (error) *error = "The restored data could not be written to the disk: " + std::string(LFileFailureCause(errno)) + ".";
     return giveUp(2);

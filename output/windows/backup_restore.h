@@ -3,8 +3,9 @@
 // progress tasks, the "Back Up Data" dialog and the restore's questions.
 //
 // A backup is a new folder "Quillmere-Backup-<YYYY-MM-DD>" in the chosen destination (a second one
-// on the same day gets "_0", "_1" ... appended): it is filled under a hidden temporary name,
-// synced, and only then renamed to its name, so a folder of that name is always a whole backup.
+// on the same day gets "_0", "_1" ... appended): it is filled under a hidden temporary name, its
+// manifest of every entry written, synced, and only then renamed to its name, so a folder of that
+// name is always a whole backup.
 // Each business is copied while its books are held whole and its store steps held off, so the
 // copy of each is one moment of its books; writers wait meanwhile.
 //
@@ -49,9 +50,19 @@ void LGetRemovableMediaFolder(LShortString& out);
 LBackupOutcome LRunBackup(LWaitHandler* waitHandler, const char* source, const char* destination,
                           std::string* made, std::string* error);
 
+// The check of a restore's copy of the Shared data folder (folder) before it is put in place:
+// false, with *problem saying what is wrong, for books that must not be restored. The program
+// installs the books check there at start-up (tests install it too); without one only the
+// manifest is compared. Install it before any restore runs.
+using LRestoreBooksCheck = bool (*)(const char* folder, std::string* problem);
+void LSetRestoreBooksCheck(LRestoreBooksCheck check);
+
 // Replaces shared (the Shared data folder, inside programFolder) by a copy of backup, as the top
-// of this file says. A backup inside shared, or shared inside the backup, is refused. On any
-// outcome but kDone the Shared folder is as it was.
+// of this file says. A backup inside shared, or shared inside the backup, is refused. So is a
+// damaged backup, before anything is replaced: the copy must match the manifest the backup was
+// made with (backup_manifest.h; an older backup without one is checked by its books alone) and
+// pass the installed books check; *error then names the damage. On any outcome but kDone the
+// Shared folder is as it was.
 LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const char* shared,
                            const char* programFolder, std::string* error);
 

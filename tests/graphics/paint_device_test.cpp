@@ -167,6 +167,25 @@ TEST_F(PdfDeviceTest, EveryFontIsAnEmbeddedSubset) {
   EXPECT_NE(fonts.find("LiberationSerif"), std::string::npos) << fonts;
 }
 
+// Emoji and symbols that the text fonts lack come from the fallback face, drawn as glyphs a
+// reader finds again, not as boxes.
+TEST_F(PdfDeviceTest, EmojiComeFromTheSymbolFace) {
+  std::string path = PathOf("emoji.pdf");
+  {
+    LPdfPaintDevice device(path.c_str(), 0);
+    device.StartPage();
+    device.m_context.m_font.CreateFont("Helvetica", false, false, 0, 14);
+    device.m_context.DrawText("Thanks \xF0\x9F\x98\x80 \xE2\x98\x85 \xF0\x9F\x8E\x89", 20, 20, 400, 24, 0, 0, 0, 0);
+    device.EndPage();
+    ASSERT_TRUE(device.Close());
+  }
+  const std::string fonts = RunTool({"pdffonts", path});
+  EXPECT_NE(fonts.find("Symbola"), std::string::npos) << fonts;
+  const std::string text = RunTool({"pdftotext", path, "-"});
+  for (const char* glyph : {"\xF0\x9F\x98\x80", "\xE2\x98\x85", "\xF0\x9F\x8E\x89"})
+    EXPECT_NE(text.find(glyph), std::string::npos) << glyph << " in " << text;
+}
+
 TEST_F(PdfDeviceTest, TextReadersFindOurWordsInOrderAtTheWidthsWeMeasured) {
   const char* words[] = {"Invoice", "INV-10042", "Amount", "1,234.56", "Widget", "Wällchen", "Total"};
   for (int pageType : {0, 3}) {

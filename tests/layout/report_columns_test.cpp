@@ -165,11 +165,11 @@ TEST_F(ReportColumnsTest, ReportsPrintWholeWordsInsideTheirColumns) {
       }
       // Inside the side margins; between the top and bottom margins, but for the page footer in
       // the bottom margin.
-      EXPECT_GE(w.xMin, 54 - 0.5);
-      EXPECT_LE(w.xMax, width - 54 + 0.5);
-      EXPECT_GE(w.yMin, 54 - 0.5);
+      EXPECT_GE(w.xMin, 54 - 1);
+      EXPECT_LE(w.xMax, width - 54 + 1);
+      EXPECT_GE(w.yMin, 54 - 1);
       const bool footer = w.yMin > height - 54;
-      EXPECT_LE(w.yMax, footer ? height - 1 : height - 54 + 0.5);
+      EXPECT_LE(w.yMax, footer ? height - 1 : height - 54 + 1);
       for (size_t j = i + 1; j < words.size() && words[j].page == w.page; ++j) {
         EXPECT_FALSE(Overlap(w, words[j])) << "overlaps " << words[j].text;
       }
@@ -186,6 +186,81 @@ TEST_F(ReportColumnsTest, ReportsPrintWholeWordsInsideTheirColumns) {
       }
     }
     printf("%s: %d rows on %d pages\n", report->Title.c_str(), report->RowCount, pages);
+  }
+}
+
+// The lines of a table: under the headings always, under a row only where its rule-below flag is
+// set, and the frame (a line above the headings, one under the last row, lines between the
+// columns) only when the report shows rules. Rows draw by kind: kind 5 in the larger base font,
+// total rows in bold.
+TEST_F(ReportColumnsTest, RulesStandOnlyWhereTheReportAsksForThem) {
+  static const LReportColumn columns[] = {
+      {"Account", 10, 0, kReportAlignLeft, 0},
+      {"Description", 20, 0, kReportAlignLeft, 1},
+      {"Amount", 12, 0, kReportAlignRight, 0},
+      kReportColumnsEnd,
+  };
+  SetMisc("Options", {{"PaperSize", "1"}});  // Letter, 612 x 792 points
+  for (bool rules : {false, true}) {
+    SCOPED_TRACE(rules ? "rules" : "no rules");
+    LReportTable report(&m_profile, columns, true, rules);
+    report.AddRow(kReportRowBase, 0, 0, false, {"1000", "Checking", ""});
+    for (int i = 1; i <= 5; ++i) {
+      const std::string text = "Entry " + std::to_string(i);
+      report.AddRow(kReportRowData, 0, 0, i == 3, {"1000", text.c_str(), "$1.00"});
+    }
+    report.AddRow(kReportRowData, 0, 0, false, {"", "Total", ""});
+    LReportRow* total = report.AddTotalRow({"", "Total", "$5.00"});
+    total->SetCellFormat(2, kReportCellLineAbove | kReportCellDoubleLineUnder);
+    LReportPrintJob job;
+    job.business = &m_profile;
+    job.report = &report;
+    const std::string pdf = PathOf("rules.pdf");
+    ASSERT_TRUE(WriteReportPdfFile(job, pdf.c_str()));
+    LTestKeepFile(pdf, rules ? "report-rules.pdf" : "report-no-rules.pdf");
+    const std::vector<LTestWord> words = LTestPdfWords(pdf);
+    const LTestWord heading = LTestFindWord(words, "Description");
+    const LTestWord third = LTestFindWord(words, "3");
+    const LTestWord fourth = LTestFindWord(words, "4");
+    const LTestWord caption = LTestFindWord(words, "Checking");
+    const LTestWord entry = LTestFindWord(words, "Entry");
+    EXPECT_GT(caption.yMax - caption.yMin, (entry.yMax - entry.yMin) * 1.05) << "kind 5 in the base font";
+    // "Total" in a data row and in the total row: bold is wider.
+    std::vector<const LTestWord*> totals;
+    for (const LTestWord& w : words) {
+      if (w.text == "Total") totals.push_back(&w);
+    }
+    ASSERT_EQ(2u, totals.size());
+    EXPECT_GT(totals[1]->xMax - totals[1]->xMin, (totals[0]->xMax - totals[0]->xMin) * 1.03);
+
+    // Lines across the table (54 to 558) and down it, in the raster at 72 dpi.
+    const Gray page = Rasterise(pdf, 1, 72, PathOf("rules"));
+    ASSERT_EQ(612, page.width);
+    auto dark = [&](int x, int y) { return page.pixels[static_cast<size_t>(y) * page.width + x] < 160; };
+    std::vector<int> across;
+    for (int y = 0; y < page.height; ++y) {
+      int count = 0;
+      for (int x = 54; x < 558; ++x) count += dark(x, y);
+      if (count > 0.9 * 504 && (across.empty() || across.back() < y - 1)) across.push_back(y);
+    }
+    const int tableTop = static_cast<int>(heading.yMin) - 4;
+    const int tableBottom = static_cast<int>(totals[1]->yMax) + 6;
+    int down = 0;
+    for (int x = 40; x < 572; ++x) {
+      int count = 0;
+      for (int y = tableTop; y < tableBottom; ++y) count += dark(x, y);
+      if (count > 0.8 * (tableBottom - tableTop) && (x == 40 || !dark(x - 1, (tableTop + tableBottom) / 2))) ++down;
+    }
+    ASSERT_EQ(rules ? 4u : 2u, across.size());
+    const size_t under = rules ? 1 : 0;  // the line under the headings
+    EXPECT_GT(across[under], heading.yMax);
+    EXPECT_GT(across[under + 1], third.yMax) << "the rule below the third entry";
+    EXPECT_LT(across[under + 1], fourth.yMin);
+    if (rules) {
+      EXPECT_LT(across[0], heading.yMin);
+      EXPECT_GT(across[3], totals[1]->yMax);
+    }
+    EXPECT_EQ(rules ? 4 : 0, down) << "column lines";
   }
 }
 

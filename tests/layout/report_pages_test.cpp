@@ -130,7 +130,7 @@ TEST_F(ReportPagesTest, ATableOverSeveralPagesReadsBackInOrder) {
 // runs off the page.
 TEST_F(ReportPagesTest, AWideTableIsNarrowedToTheMargins) {
   static const LReportColumn wide[] = {
-      {"Customer", 20, 0, kReportAlignLeft, 1}, {"Current", 12, 0, kReportAlignRight, 0},
+      {"Customer", 20, 0, kReportAlignLeft, 1}, {"Current", 3, 0, kReportAlignRight, 0},  // narrower than its heading
       {"1 - 31", 12, 0, kReportAlignRight, 0},  {"32 - 60", 12, 0, kReportAlignRight, 0},
       {"61 - 90", 12, 0, kReportAlignRight, 0}, {"90+", 12, 0, kReportAlignRight, 0},
       {"Total", 12, 0, kReportAlignRight, 0},   kReportColumnsEnd,
@@ -145,6 +145,18 @@ TEST_F(ReportPagesTest, AWideTableIsNarrowedToTheMargins) {
   ASSERT_TRUE(Find(words, "$15.00"));
   for (const auto& w : words) EXPECT_LE(w.xMax, 595 - 54 + 1) << w.text << " runs past the right margin";
   EXPECT_NEAR(Find(words, "$15.00")->xMax, Find(words, "Total")->xMax, 1.0);
+  // Every column shrank, none below its heading: each heading word stands whole, on one line with
+  // the others and clear of its neighbours.
+  const LTestWord* customer = Find(words, "Customer");
+  ASSERT_TRUE(customer);
+  double right = 0;
+  for (const char* heading : {"Customer", "Current", "31", "60", "90", "90+", "Total"}) {
+    const LTestWord* w = Find(words, heading);
+    ASSERT_TRUE(w) << heading;
+    EXPECT_NEAR(w->yMin, customer->yMin, 1) << heading;
+    EXPECT_GT(w->xMin, right) << heading;
+    right = w->xMax;
+  }
 }
 
 // Cells with markup, control bytes, broken UTF-8 and a 64 KB text: a sound PDF that shows the
@@ -195,6 +207,12 @@ TEST_F(ReportPagesTest, EveryReportOfTheSelectionBecomesAPdf) {
     std::string firstWord = report->Title.c_str();
     firstWord = firstWord.substr(0, firstWord.find(' '));
     EXPECT_NE(text.find(firstWord), std::string::npos) << text;
+    // A4: no column runs past the side margins.
+    for (const LTestWord& w : LTestPdfWords(pdf)) {
+      const double width = report->Landscape ? 842 : 595;
+      EXPECT_GE(w.xMin, 54 - 1) << w.text;
+      EXPECT_LE(w.xMax, width - 54 + 1) << w.text;
+    }
     if (report->ShowColumnHeadings && report->Columns && report->Columns[0].title && *report->Columns[0].title) {
       std::string heading = report->Columns[0].title;
       heading = heading.substr(0, heading.find(' '));

@@ -34,7 +34,9 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/threads/wait_handler.h"
+#include "contacts/book_checks.h"
 #include "output/backup_copy.h"
+#include "output/backup_manifest.h"
 #include "platform/views/controls.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/headless_fixture.h"
@@ -51,6 +53,18 @@ namespace {
 int Diff(const std::string& a, const std::string& b, std::string* out = nullptr) {
   return LTestRun({"/usr/bin/diff", "-r", "--no-dereference", a, b}, out);
 }
+
+// A restore's Shared folder against the backup it came from: the same but for the backup's
+// manifest, which stays with the backup.
+int DiffRestored(const std::string& backup, const std::string& shared, std::string* out = nullptr) {
+  return LTestRun({"/usr/bin/diff", "-r", "--no-dereference", "-x", kBackupManifestName, backup, shared}, out);
+}
+
+// Installs the program's books check of a restore's copy for the life of the object.
+struct BooksCheckInstalled {
+  BooksCheckInstalled() { LSetRestoreBooksCheck(LCheckBooksOfCopy); }
+  ~BooksCheckInstalled() { LSetRestoreBooksCheck(nullptr); }
+};
 
 // Copies a tree with cp -a (a reference copy the tests compare against).
 void CopyReference(const std::string& from, const std::string& to) {
@@ -237,8 +251,9 @@ TEST_F(BackupRestoreTest, ABackupOfRealBooksRestoresIntoAFreshHomeEqualAndWithTh
   LTestWriteFile(shared + "/stale.txt", "old data");
   LBlockingWaitHandler wait;
   std::string error;
+  const BooksCheckInstalled checked;
   ASSERT_EQ(LRunRestore(&wait, made.c_str(), shared.c_str(), program.c_str(), &error), LBackupOutcome::kDone) << error;
-  EXPECT_EQ(0, Diff(made, shared, &differences)) << differences;
+  EXPECT_EQ(0, DiffRestored(made, shared, &differences)) << differences;
   EXPECT_EQ(EntriesOnceFormerDataIsGone(program), std::vector<std::string>{"Shared"});  // the former data is gone
   std::map<std::string, int64_t> before, after;
   ASSERT_TRUE(LTestJournalBalances(m_business, PathOf("before.journal"), before));
@@ -246,6 +261,128 @@ TEST_F(BackupRestoreTest, ABackupOfRealBooksRestoresIntoAFreshHomeEqualAndWithTh
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(before, after);
   ExpectOneMoment(BusinessIn(shared));
+}
+
+// A backup damaged after it was made is refused with the damage named, and the data folder stays
+// as it was: against the manifest each backup writes, and, for a backup made before manifests,
+// by the check of its books.
+TEST_F(BackupRestoreTest, ADamagedBackupIsRefusedWithItsReasonAndTheDataKept) {
+  LTestWriteFile(m_business + "/go", "");  // the helpers wait for it
+  ASSERT_EQ(0, LTestRun(Recorder(4)));
+  ASSERT_EQ(0, LTestRun({LTestHelperPath("customer_payer"), m_business, "Acme", "2", "15.00"}));
+  WriteMisc(m_business, "Company", "Name=Harbour%20Lane%20Supplies");
+  std::string made;
+  ASSERT_EQ(Backup(&made), LBackupOutcome::kDone);
+  ASSERT_EQ(0, access((made + "/" + kBackupManifestName).c_str(), F_OK));
+  const BooksCheckInstalled checked;
+  const std::string program = FreshProgramFolder("home7");
+  const std::string shared = program + "/Shared";
+  ASSERT_EQ(0, mkdir(shared.c_str(), 0700));
+  LTestWriteFile(shared + "/keep.dat", "the books in use");
+
+  // The first record (".dat") or day file (".csv") of a folder of the business inside a backup.
+  auto firstOf = [&](const std::string& backup, const char* table) {
+    for (const std::string& name : Entries(BusinessIn(backup) + "/" + table))
+      if (name.ends_with(".dat") || name.ends_with(".csv")) return BusinessIn(backup) + "/" + table + "/" + name;
+    ADD_FAILURE() << "no record in " << table;
+    return std::string();
+  };
+  auto cut = [](const std::string& path) {
+    const std::string bytes = LTestReadFile(path);
+    LTestWriteFile(path, bytes.substr(0, bytes.size() / 2));
+  };
+  auto garble = [](const std::string& path) {
+    std::string bytes = LTestReadFile(path);
+    for (size_t i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i) bytes[i] = '#';
+    LTestWriteFile(path, bytes);
+  };
+  auto withoutManifest = [](const std::string& backup) { ASSERT_EQ(0, unlink((backup + "/" + kBackupManifestName).c_str())); };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& backup)> damage;
+    const char* reason;  // in the error
+  } cases[] = {
+      {"every table folder emptied",
+       [&](const std::string& backup) {
+         int emptied = 0;
+         for (const std::string& table : Entries(BusinessIn(backup))) {
+           const std::string folder = BusinessIn(backup) + "/" + table;
+           if (!LTestIsFolder(folder) || Entries(folder).empty()) continue;
+           for (const std::string& name : Entries(folder)) LTestRemoveTree(folder + "/" + name);
+           ++emptied;
+         }
+         EXPECT_GE(emptied, 6);
+       },
+       "is missing"},
+      {"no Invoices and Ledger folders",
+       [&](const std::string& backup) {
+         LTestRemoveTree(BusinessIn(backup) + "/Invoices");
+         LTestRemoveTree(BusinessIn(backup) + "/Ledger");
+       },
+       "is missing"},
+      {"an invoice record cut in half", [&](const std::string& backup) { cut(firstOf(backup, "Invoices")); },
+       "is not as it was backed up"},
+      {"a ledger day file cut", [&](const std::string& backup) { cut(firstOf(backup, "Ledger")); },
+       "is not as it was backed up"},
+      {"a ledger day file garbled", [&](const std::string& backup) { garble(firstOf(backup, "Ledger")); },
+       "is not as it was backed up"},
+      {"the company record emptied",
+       [&](const std::string& backup) { LTestWriteFile(BusinessIn(backup) + "/Misc/Company.dat", ""); },
+       "is not as it was backed up"},
+      {"a record replaced by a dangling link",
+       [&](const std::string& backup) {
+         const std::string record = BusinessIn(backup) + "/Customers/Acme.dat";
+         ASSERT_EQ(0, unlink(record.c_str()));
+         ASSERT_EQ(0, symlink("/nowhere/Acme.dat", record.c_str()));
+       },
+       "is a link where the backup had a file"},
+      {"a file added", [&](const std::string& backup) { LTestWriteFile(BusinessIn(backup) + "/Invoices/99999.dat", "Total=1"); },
+       "was not in the backup when it was made"},
+      {"the manifest damaged",
+       [&](const std::string& backup) { LTestWriteFile(backup + "/" + kBackupManifestName, "D\tInvoices\n"); },
+       "its manifest cannot be read"},
+      // Backups made before manifests: their books are checked.
+      {"an older backup with a garbled ledger day file",
+       [&](const std::string& backup) {
+         withoutManifest(backup);
+         garble(firstOf(backup, "Ledger"));
+       },
+       "the books of "},
+      {"an older backup with an invoice record cut in half",
+       [&](const std::string& backup) {
+         withoutManifest(backup);
+         cut(firstOf(backup, "Invoices"));
+       },
+       "the books of "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string damaged = PathOf("damaged");
+    LTestRemoveTree(damaged);
+    CopyReference(made, damaged);
+    c.damage(damaged);
+    LBlockingWaitHandler wait;
+    std::string error;
+    EXPECT_EQ(LRunRestore(&wait, damaged.c_str(), shared.c_str(), program.c_str(), &error), LBackupOutcome::kFailed);
+    EXPECT_NE(error.find("The backup is damaged and was not restored"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(Entries(shared), std::vector<std::string>{"keep.dat"});
+    EXPECT_EQ(LTestReadFile(shared + "/keep.dat"), "the books in use");
+    EXPECT_EQ(Entries(program), std::vector<std::string>{"Shared"});
+  }
+
+  // Whole backups restore, with a manifest and without one.
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "older" : "with a manifest");
+    const std::string whole = PathOf("whole");
+    LTestRemoveTree(whole);
+    CopyReference(made, whole);
+    if (older) withoutManifest(whole);
+    LBlockingWaitHandler wait;
+    std::string error, differences;
+    ASSERT_EQ(LRunRestore(&wait, whole.c_str(), shared.c_str(), program.c_str(), &error), LBackupOutcome::kDone) << error;
+    EXPECT_EQ(0, DiffRestored(whole, shared, &differences)) << differences;
+  }
 }
 
 TEST_F(BackupRestoreTest, BackupsTakenWhileAnotherProcessRecordsHoldOneMomentOfTheBooks) {

@@ -474,17 +474,20 @@ class GtkDesktopServiceTest : public GtkDesktopTest {
     if (!m_savedPath.empty()) setenv("PATH", m_savedPath.c_str(), 1);
     GtkDesktopTest::TearDown();
   }
-  // Whether a page comes back within attempts tries.
-  bool WebAnswers(int attempts = 200) {
+  // Whether a page comes back within the patience: the service that the desktop starts installs
+  // its web files and opens the books first, which takes a while on a busy machine. With a
+  // patience of 0, whether the first try gets one.
+  bool WebAnswers(int64_t patienceMs = 6 * kPatienceMs) {
     const std::string url = "http://127.0.0.1:" + std::to_string(m_port) + "/";
-    for (int i = 0; i < attempts; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    for (;;) {
       std::string out;
       if (LTestRun({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url}, &out) == 0 &&
           out != "000")
         return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
   }
   std::string m_savedPath;
   uint16_t m_port = 0;
@@ -532,7 +535,7 @@ TEST_F(GtkDesktopServiceTest, QuittingTheDesktopTurnsWebAccessOffStopsItsService
   LShortString enabled;
   LGetSetting("WebServer", "Enabled", "", &enabled);
   EXPECT_STREQ(enabled.c_str(), "0");
-  EXPECT_FALSE(WebAnswers(1)) << "curl gets no page once the desktop closed";
+  EXPECT_FALSE(WebAnswers(0)) << "curl gets no page once the desktop closed";
 }
 
 std::string WaitForOtherActiveWindow(const std::string& window) {
@@ -596,7 +599,7 @@ TEST_F(GtkDesktopServiceTest, ConfirmExitContinuesInTheBackgroundOrClosesTheProg
   LGetSetting("WebServer", "Enabled", "", &enabled);
   EXPECT_STREQ(enabled.c_str(), "0");
   EXPECT_FALSE(IsAgentRunning(500));
-  EXPECT_FALSE(WebAnswers(1)) << "curl gets no page once the program closed";
+  EXPECT_FALSE(WebAnswers(0)) << "curl gets no page once the program closed";
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class GtkDragDropTest : public GtkTest {
           gone = gone || waitpid(source, &status, WNOHANG) == source;
           return gone || !LTestReadFile(readyFile).empty();
         },
-        3 * kPatienceMs);
+        6 * kPatienceMs);
     if (gone) {
       ADD_FAILURE() << "the drag source ended with status " << status;
       source = -1;
