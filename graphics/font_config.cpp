@@ -1,5 +1,6 @@
 // The program's fontconfig configuration (built from memory, never from the machine's files), the
-// family aliases, and the per-thread pango objects over it.
+// family aliases, and the per-thread pango objects over it. The configuration is handed only to the
+// program's own font maps; fontconfig's default stays the machine's, which the window toolkit uses.
 
 #include "graphics/font_config.h"
 
@@ -113,10 +114,6 @@ FcConfig* BuildConfig(const std::vector<std::string>& folders) {
   return config;
 }
 
-// Makes the configuration fontconfig's default as well, so the text library never loads the
-// machine's own configuration (and its fonts) behind the program's back.
-void MakeCurrent(FcConfig* config) { FcConfigSetCurrent(config); }
-
 // The current configuration with a reference for the caller (FcConfigDestroy releases it), built
 // on first use. Null only when fontconfig cannot make an empty configuration.
 FcConfig* AcquireConfig() {
@@ -126,7 +123,6 @@ FcConfig* AcquireConfig() {
     if (state.folders.empty()) state.folders = PackageFontFolders();
     state.config = BuildConfig(state.folders);
     if (!state.config) return nullptr;
-    MakeCurrent(state.config);
   }
   return FcConfigReference(state.config);
 }
@@ -164,7 +160,6 @@ bool LSetFontFolders(const std::vector<std::string>& folders) {
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.config) FcConfigDestroy(state.config);
     state.config = config;
-    if (config) MakeCurrent(config);
     state.folders = folders.empty() ? PackageFontFolders() : folders;
     state.generation.fetch_add(1);
   }

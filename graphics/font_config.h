@@ -5,8 +5,8 @@
 // the system font resolve to fonts with the same metrics. Hinting is off and glyph positions are
 // not rounded, so a text measures the same on screen, in a preview bitmap and in a PDF.
 //
-// The configuration is also made fontconfig's default, so every text in the process (the window
-// toolkit's too) uses only these fonts.
+// The configuration is not made fontconfig's default: the window toolkit draws its controls in the
+// desktop's own interface font, through the machine's configuration, and measures them with it.
 //
 // Thread rule: the configuration is process-wide and may be read by any thread; each thread lays
 // text out with its own font map and layout objects (LGetThreadTextObjects), since those are not

@@ -203,11 +203,20 @@ void DrawNotesFooter(const LProfile& business, LLayoutPage page, const LReportTa
   document.GetLongString("Notes", "", text);
   if (!text.IsEmpty()) {
     ReplaceInvoiceCommentPlaceholders(business, document, text);
-    int h = MeasureWrappedHeight(page, text, margins.contentWidth);
-    if (h > 0) {
-      *y += page.Inches(0.2);
-      DrawAlignedText(page, text, margins.side, *y, margins.contentWidth, h, notesAlign);
-      *y += h;
+    if (margins.small) {
+      // The small form's paper is as long as its content: its notes are drawn whole.
+      const int h = MeasureWrappedHeight(page, text, margins.contentWidth);
+      if (h > 0) {
+        *y += page.Inches(0.2);
+        DrawAlignedText(page, text, margins.side, *y, margins.contentWidth, h, notesAlign);
+        *y += h;
+      }
+    } else if (MeasureWrappedHeightAtMost(page, text, margins.contentWidth, 1) > 0) {
+      // The document's own notes, in the font current at the call, flow onto further pages like
+      // the texts below: a long comment is never cut at the page's end or drawn under its caption.
+      const LGuiFont current = page.Context().m_font;
+      const int lineHeight = MeasureWrappedHeight(page, "0", page.PageWidth());
+      FlowText(page, rows, y, margins, pageCounter, text, current, fonts.body.color, lineHeight, notesAlign);
     }
   }
   auto flow = [&](const LGuiFont& font, const char* storedField, const char* settingsField, int alignment) {

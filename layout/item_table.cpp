@@ -117,7 +117,7 @@ void MeasureItemColumns(LLayoutPage page, const LReportTable& table, LReportColu
 }
 
 void LayoutItemColumns(LLayoutPage page, const LReportTable& table, int leftInset, int rightInset,
-                       LColumnExtent* extents, const LTemplateRecord* style, bool smallFont) {
+                       LColumnExtent* extents, const LTemplateRecord* style, bool smallFont, bool narrowToPage) {
   TableFonts fonts(page, style, smallFont, 0);
   LGuiFont saved = page.Context().m_font;
   UseFont(page, fonts.bodyFont);
@@ -140,9 +140,28 @@ void LayoutItemColumns(LLayoutPage page, const LReportTable& table, int leftInse
     extra = 0;
     flex = 0;
   }
+  std::vector<int64_t> widths(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) widths[j] = static_cast<int64_t>(table.Columns[j].width) * d;
+  // Narrower padding alone may leave the table wider than the page between the insets: then the
+  // widest columns give up width down to one common width, so that no column runs into the margin;
+  // their texts wrap within them.
+  const int64_t room = std::max<int64_t>(page.PageWidth() - leftInset - rightInset - 2LL * pad * n, n);
+  if (narrowToPage && sum > room) {
+    int64_t low = 1, high = *std::max_element(widths.begin(), widths.end());
+    auto capped = [&](int64_t cap) {
+      int64_t total = 0;
+      for (int64_t w : widths) total += std::min(w, cap);
+      return total;
+    };
+    while (low < high) {
+      const int64_t mid = low + (high - low + 1) / 2;
+      if (capped(mid) <= room) low = mid; else high = mid - 1;
+    }
+    for (int64_t& w : widths) w = std::min(w, low);
+  }
   int x = leftInset;
   for (int j = 0; j < n && j < kMaxColumnExtents; ++j) {
-    int64_t w = static_cast<int64_t>(table.Columns[j].width) * d;
+    int64_t w = widths[j];
     if (flex > 0 && table.Columns[j].stretch) {
       int64_t share = table.Columns[j].width * extra / flex;
       extra -= share;

@@ -23,9 +23,10 @@ inline constexpr int kMaxColumnExtents = 32;
 // its kind; kinds ends with kItemColumnEnd. columns is the table's own column array.
 void MeasureItemColumns(LLayoutPage page, const LReportTable& table, LReportColumn* columns, const int* kinds,
                         const LTemplateRecord* style, bool smallFont);
-// Places the table's columns between the insets from the page edges.
+// Places the table's columns between the insets from the page edges; with narrowToPage, columns
+// that do not fit there even with the least padding are narrowed, the widest first, until they do.
 void LayoutItemColumns(LLayoutPage page, const LReportTable& table, int leftInset, int rightInset,
-                       LColumnExtent* extents, const LTemplateRecord* style, bool smallFont);
+                       LColumnExtent* extents, const LTemplateRecord* style, bool smallFont, bool narrowToPage = true);
 // Places the two totals columns under the last item column.
 void LayoutTotalsColumns(LLayoutPage page, const LTemplateRecord* style, const LReportTable& totals,
                          LColumnExtent* totalsExtents, const LColumnExtent* itemExtents, const int* kinds);

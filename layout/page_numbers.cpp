@@ -30,8 +30,9 @@ void DrawPageNumber(LLayoutPage page, const LReportTable& table, uint64_t* pageC
     snprintf(buffer, sizeof buffer, "%s Page %" PRIu64, table.PageLabel.c_str(), *pageCounter);
     caption = buffer;
   }
-  page.Context().DrawText(caption.c_str(), margins.side, page.PageHeight() - page.Inches(0.25), margins.contentWidth,
-                          lineHeight, 2, 0, 1, 0);
+  // The caption ends 0.25 inch above the page's edge, inside the bottom margin, where printers reach.
+  page.Context().DrawText(caption.c_str(), margins.side, page.PageHeight() - page.Inches(0.25) - lineHeight,
+                          margins.contentWidth, lineHeight, 2, 0, 1, 0);
   ++*pageCounter;
   RestoreFont(page);
   SetTextColor(page, LRGBColor());

@@ -327,7 +327,8 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
                      &notesFieldHeight, tableStyle);
   LColumnExtent itemExtents[kMaxColumnExtents];
   LColumnExtent totalsExtents[2];
-  LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, nullptr, false);
+  LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, nullptr, false,
+                    !small);
   // Narrow receipt paper would cut off the last columns: they are narrowed to the room instead.
   if (small) FitColumnsToWidth(items, itemExtents, page.PageWidth() - 2 * (margins.side + tableInset));
   LayoutTotalsColumns(page, tableStyle, totals, totalsExtents, itemExtents, rows.kinds);

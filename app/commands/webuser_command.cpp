@@ -71,8 +71,11 @@ int List() {
   for (LDataRecord& account = scan.Record(); account.IsBound(); scan.Next()) {
     account.GetString("DisplayName", "", name);
     account.GetLongString("Profiles", "", profiles);
+    std::string businesses;
+    for (const std::string& business : LProfileListNames(profiles.c_str()))
+      businesses += (businesses.empty() ? "" : ", ") + business;
     printf("%-32s %-24s %-13s %-8s %s\n", account.Key(), name.c_str(), PrivilegeName(LWebAccountPrivilege(account)),
-           account.GetInt("Enabled", 0) == 1 ? "yes" : "no", profiles.c_str());
+           account.GetInt("Enabled", 0) == 1 ? "yes" : "no", businesses.c_str());
   }
   return 0;
 }

@@ -267,6 +267,25 @@ void LTabbedToolBarPrivate::Relayout(int* y, int width) {
   if (m_paintView) m_paintView->SetNeedsDisplay();
 }
 
+void LTabbedToolBarPrivate::SetCommandStates(bool (*enabled)(int command)) {
+  bool changed = false;
+  for (LTabbedToolBarTab& tab : m_tabs)
+    for (auto& b : tab.buttons) {
+      // A drop-down's menu carries the states of its own items.
+      if (b->command <= 0 || (b->style & (kLBarSeparator | kLBarGap | kLBarDropDown))) continue;
+      const bool on = enabled(b->command);
+      changed |= on != b->enabled;
+      b->enabled = on;
+      if (!on) b->hovered = b->pressed = b->arrowPressed = false;
+    }
+  for (LTabbedToolBarShareIcon& icon : m_share) {
+    const bool on = enabled(icon.command);
+    changed |= on != icon.enabled;
+    icon.enabled = on;
+  }
+  if (changed && m_paintView) m_paintView->SetNeedsDisplay();
+}
+
 void LTabbedToolBarPrivate::Send(int command, bool now) {
   if (!m_window) return;
   if (now)

@@ -128,6 +128,9 @@ class LTabbedToolBarPrivate : public LPaintControl, public LTimerOwner {
   void SetShortcuts(const LShortcutRow* shortcuts, int count);
   void ShowShareIcons();
   void HideShareIcons();
+  // Enables each button and share icon whose command the test accepts and disables the others
+  // (drawn grey, no press); redraws when something changed.
+  void SetCommandStates(bool (*enabled)(int command));
   void OnScaleChanged();
 
   // ---- Metrics and layout (recomputed at each paint) ----

@@ -1,6 +1,7 @@
 // The dispatch table of the main window and its registry of actions.
 #include "app/desktop/command_dispatcher.h"
 
+#include "app/desktop/help_links.h"
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/main_window.h"
 
@@ -103,6 +104,14 @@ bool LRegisterMainCommand(int command, LMainCommandAction action) {
 bool LIsMainCommandAvailable(int command) {
   const LMainCommandRow* row = FindRow(command);
   return row && row->action;
+}
+
+bool LIsMainCommandEnabled(int command) {
+  if (FindRow(command) && !LIsMainCommandAvailable(command)) return false;
+  // A command that opens a page needs the page's address.
+  bool known = false;
+  const bool page = LIsPageCommandAvailable(command, &known);
+  return known ? page : true;
 }
 
 bool LDispatchMainCommand(MainDialog& window, int command) {

@@ -43,6 +43,10 @@ std::vector<int> LMainTableCommands();
 bool LRegisterMainCommand(int command, LMainCommandAction action);
 // True when the command has an action now.
 bool LIsMainCommandAvailable(int command);
+// The one enabled state of a command of the main window, for every place it appears (menu,
+// command bar, explorer bar, home tile, share icon): a command of the table only while it has
+// an action, a help or share link only while its address is set, any other command always.
+bool LIsMainCommandEnabled(int command);
 
 // Runs the command's action and then its follow-up steps. True when the table knows the
 // command (whether or not it has an action yet); false sends it on to the base window.

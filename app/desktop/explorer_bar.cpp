@@ -347,7 +347,8 @@ void LExplorerBar::OnPaint(LPaintContext& c) {
     c.m_font = m_linkFont;
     for (const LExplorerBarLink& link : topic.links) {
       if (!link.shown) continue;
-      c.m_textColor = link.command == m_hovered ? Rgb16(0, 0, 0) : Rgb16(0, 0, 0xEE00);
+      c.m_textColor = !link.enabled ? Rgb16(0x8C00, 0x8C00, 0x8C00)
+                      : link.command == m_hovered ? Rgb16(0, 0, 0) : Rgb16(0, 0, 0xEE00);
       c.DrawFormattedText(link.title.c_str(), 0, 0, 1, 3, static_cast<float>(link.x), static_cast<float>(link.y),
                           static_cast<float>(std::max(1, width - link.x - side)), static_cast<float>(link.height + 2),
                           true);
@@ -355,12 +356,23 @@ void LExplorerBar::OnPaint(LPaintContext& c) {
   }
 }
 
+void LExplorerBar::SetCommandStates(bool (*enabled)(int command)) {
+  bool changed = false;
+  for (LExplorerBarTopic& topic : m_topics)
+    for (LExplorerBarLink& link : topic.links) {
+      const bool on = link.command == 0 || enabled(link.command);
+      changed |= on != link.enabled;
+      link.enabled = on;
+    }
+  if (changed) Redraw();
+}
+
 int LExplorerBar::LinkAt(int x, int y) const {
   y += m_y;  // the pointer in the visible area, moved into the column
   for (const LExplorerBarTopic& topic : m_topics) {
     if (!topic.shown || !topic.open) continue;
     for (const LExplorerBarLink& link : topic.links)
-      if (link.shown && x >= link.x && x < link.x + link.width && y >= link.y && y < link.y + link.height)
+      if (link.shown && link.enabled && x >= link.x && x < link.x + link.width && y >= link.y && y < link.y + link.height)
         return link.command;
   }
   return -1;

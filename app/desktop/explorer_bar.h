@@ -33,6 +33,7 @@ struct LExplorerBarLink {
   std::string title;
   int command = 0;
   bool shown = true;
+  bool enabled = true;  // its command is enabled: drawn as a link, takes clicks
   // Laid out: the text rectangle (pixels of the bar).
   int x = 0, y = 0, width = 0, height = 0;
 };
@@ -65,6 +66,9 @@ class LExplorerBar : public LPaintControl, public LScrollView {
   bool ShowTopic(int topic, bool hide);
   bool ShowLink(int command, bool hide);
   void SetLinkText(int command, const char* text);
+  // Enables each link whose command the test accepts and disables the others (drawn grey, no
+  // hover, no click); redraws when something changed.
+  void SetCommandStates(bool (*enabled)(int command));
   // Toggles a topic (as a click on its triangle or title does) and saves the state.
   void ToggleTopic(int topic);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_window.h"
@@ -292,26 +293,45 @@ bool LHandleShareCommand(LMainWindow* window, int command) {
 
 void LSetShareIconSwitch(void (*setShown)(LMainWindow* window, bool shown)) { g_shareIconSwitch = setShown; }
 
+bool LIsPageCommandAvailable(int command, bool* known) {
+  *known = true;
+  LLongString address;
+  switch (command) {
+    case kLCmdProductHomePage: case kLCmdSupportPage: case kLCmdProblemReportPage: case kLCmdHelpIndex:
+      return LGetWebLinkSetting("MainWebSite", address);
+    case kLCmdSuggestionsPage:
+      return LGetWebLinkSetting("SecondWebSite", address);
+    case kLCmdUserForum:
+      return LGetWebLinkSetting("Forum", address);
+    case kLCmdMainHelp:
+      LGetHelpPageAddress(address, "index");
+      return !address.IsEmpty();
+    case kLCmdShareNetwork1: case kLCmdShareNetwork2: case kLCmdShareNetwork3: case kLCmdNetwork1MakerPage:
+      return LIsShareCommandAvailable(command);
+    case 4043:  // "View tutorials" opens the first link's page
+      command = kLCmdHelpLinkFirst;
+      break;
+    default:
+      break;
+  }
+  for (const LHelpMenuLinkRow* row = kLMainHelpLinks; row->title; ++row)
+    if (command == kLCmdHelpLinkFirst + static_cast<int>(row - kLMainHelpLinks)) {
+      LMakeWebPageAddress(address, row->pageName);
+      return !address.IsEmpty();
+    }
+  *known = false;
+  return true;
+}
+
 void LUpdateHelpMenuStates(LWindow* mainWindow) {
   if (!mainWindow) return;
-  LLongString site;
-  const bool mainSite = LGetWebLinkSetting("MainWebSite", site);
-  const bool secondSite = LGetWebLinkSetting("SecondWebSite", site);
-  const bool forum = LGetWebLinkSetting("Forum", site);
-  for (int command : {kLCmdProductHomePage, kLCmdSupportPage, kLCmdProblemReportPage, kLCmdHelpIndex})
-    LMainMenu::EnableCommand(command, mainSite);
-  LMainMenu::EnableCommand(kLCmdSuggestionsPage, secondSite);
-  LMainMenu::EnableCommand(kLCmdUserForum, forum);
-  LLongString help;
-  LGetHelpPageAddress(help, "index");
-  LMainMenu::EnableCommand(kLCmdMainHelp, !help.IsEmpty());
-  for (const LHelpMenuLinkRow* row = kLMainHelpLinks; row->title; ++row) {
-    LLongString page;
-    LMakeWebPageAddress(page, row->pageName);
-    LMainMenu::EnableCommand(kLCmdHelpLinkFirst + static_cast<int>(row - kLMainHelpLinks), !page.IsEmpty());
-  }
-  for (int command : {kLCmdShareNetwork1, kLCmdShareNetwork2, kLCmdShareNetwork3, kLCmdNetwork1MakerPage})
-    LMainMenu::EnableCommand(command, LIsShareCommandAvailable(command));
+  std::vector<int> commands = {kLCmdProductHomePage, kLCmdSupportPage, kLCmdProblemReportPage, kLCmdHelpIndex,
+                               kLCmdSuggestionsPage, kLCmdUserForum, kLCmdMainHelp, kLCmdShareNetwork1,
+                               kLCmdShareNetwork2, kLCmdShareNetwork3, kLCmdNetwork1MakerPage};
+  for (const LHelpMenuLinkRow* row = kLMainHelpLinks; row->title; ++row)
+    commands.push_back(kLCmdHelpLinkFirst + static_cast<int>(row - kLMainHelpLinks));
+  bool known = false;
+  for (int command : commands) LMainMenu::EnableCommand(command, LIsPageCommandAvailable(command, &known));
 }
 
 namespace {

@@ -111,6 +111,9 @@ void LSetShareIconSwitch(void (*setShown)(LMainWindow* window, bool shown));
 // The Help menu's and the tool window's page commands (9005 to 9009, 9014, 9020 and the links,
 // the share commands) enabled only while their address exists.
 void LUpdateHelpMenuStates(LWindow* mainWindow);
+// Whether a page command of those (and 4043, "View tutorials", the first link's page) has its
+// address now; *known false for any other command.
+bool LIsPageCommandAvailable(int command, bool* known);
 
 // Makes LShowHelpTopic the window layer's help-topic opener (once at start-up).
 void LInstallHelpTopicOpener();

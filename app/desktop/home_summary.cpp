@@ -252,6 +252,15 @@ void LHomePage::RefreshHomeSummary() {
   ShownPanel().Relayout();
 }
 
+void LHomePage::SetCommandStates(bool (*enabled)(int command)) {
+  if (!m_created) return;
+  m_bar.SetCommandStates(enabled);
+  for (auto& explorer : m_explorers)
+    if (explorer) explorer->SetCommandStates(enabled);
+  for (auto& panel : m_panels)
+    if (panel) panel->SetCommandStates(enabled);
+}
+
 void LHomePage::RefreshDiagramBlocks() {
   if (!m_created) return;
   bool changed = false;

@@ -69,6 +69,9 @@ class LHomePage {
   void RefreshDiagramBlocks();
   void UpdateTaskVisibility();
   void RefreshToDoList();
+  // The bar's buttons and share icons, the explorer bars' links and the panels' blocks take the
+  // enabled state of their commands from the test.
+  void SetCommandStates(bool (*enabled)(int command));
   // The explorer bars save their open topics.
   void SaveState();
 

@@ -377,6 +377,7 @@ void MainDialog::OnCreate() {
     LayoutHomePage();
     UpdateTaskVisibility();
     RefreshToDoList();
+    UpdateCommandStates();  // the page's buttons, links and tiles take their commands' states
   }
   Register(this, 30);
   SetTimer(4, 100);
@@ -428,6 +429,7 @@ void MainDialog::UpdateCommandStates() {
   EnableMenuCommand(kLCmdPreferences, LIsMainCommandAvailable(kLCmdPreferences));
   EnableMenuCommand(kLCmdCheckVersion, false);
   LUpdateHelpMenuStates(this);
+  m_home.SetCommandStates(LIsMainCommandEnabled);
 }
 
 void MainDialog::OnSize(int x, int y, int width, int height) {

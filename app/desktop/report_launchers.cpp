@@ -198,7 +198,7 @@ LMenu* BuildCommandBarDropDownMenu(int command, LWindow* owner) {
   for (; rows->command; ++rows) {
     LCocoaMenuItem* item = menu->AddItem(rows->command, rows->title ? rows->title : cheques.c_str());
     (void)item;
-    menu->EnableItem(rows->command, LFindMainCommand(rows->command) == nullptr || LIsMainCommandAvailable(rows->command));
+    menu->EnableItem(rows->command, LIsMainCommandEnabled(rows->command));
   }
   return menu;
 }

@@ -241,12 +241,14 @@ void LEngineProxy::OnLocalNotification(uint32_t ident, const void* data, uint32_
   if (ident == kLServiceStop) Disconnect();
 }
 
-bool IsAgentRunning(int limitMs) {
+namespace {
+// Sends the request (ping or stop) on the service's channel and waits for its answer.
+bool AskService(uint32_t request, int limitMs) {
   int fd = -1;
   if (!ConnectPipe(&fd, kLServiceChannel)) return false;
   LBlockingWaitHandler wait;
   const int64_t deadline = LNetDeadline(limitMs);
-  LServiceMessageHeader ping = {kLServiceMagic, kLServiceRequest, kLServicePing, 0, 1};
+  LServiceMessageHeader ping = {kLServiceMagic, kLServiceRequest, request, 0, 1};
   bool answered = LSendAll(&wait, fd, &ping, sizeof ping, limitMs) == 0;
   while (answered) {
     LServiceMessageHeader header;
@@ -268,3 +270,8 @@ bool IsAgentRunning(int limitMs) {
   close(fd);
   return answered;
 }
+}  // namespace
+
+bool IsAgentRunning(int limitMs) { return AskService(kLServicePing, limitMs); }
+
+bool LAskServiceToStop(int limitMs) { return AskService(kLServiceStop, limitMs); }

@@ -107,3 +107,6 @@ LEngineProxy* LCurrentEngineProxy();
 // True when the background service of this user runs: its socket accepts and it answers a ping
 // within limitMs (only the holder of the service's lock listens there). Any thread may call.
 bool IsAgentRunning(int limitMs = 2000);
+// Asks the service that answers on this user's channel to stop, whoever started it (a desktop
+// killed before it could stop the service it started leaves one running); true when it answered.
+bool LAskServiceToStop(int limitMs = 2000);

@@ -408,7 +408,8 @@ bool LStopServiceAgent() {
     return true;
   }
   if (LUserManagerRuns() && IsAgentInstalled()) return LRunSystemctl(LSystemctlAction::kStop, kLAgentUnitName) == 0;
-  return false;
+  // A service this process did not start (its starter was killed): found by its channel.
+  return LAskServiceToStop();
 }
 
 void LRegisterAgentHooks() {

@@ -738,17 +738,22 @@ int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& d
   // a line break and the description, or nothing when there is no such account.
   std::string kept;
   LKeptTableFigure({accounts.c_str()}, ("cash account " + std::to_string(index)).c_str(), [&](std::string& text) {
-    int count = 0;
+    // The cash accounts in the order of their numbers (the table's own order), whatever order the
+    // folder lists its files in: the first is the bank account a new chart starts with.
+    struct Cash {
+      std::string number, text;
+    };
+    std::vector<Cash> found;
     LDataTableScan scan(accounts);
     for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
       if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
-      if (count++ != index) continue;
-      LShortString found;
-      record.GetString("Description", "", found);
-      found.Truncate(LUtf8CutLength(found.c_str(), found.Length(), 19));
-      text = std::to_string(record.GetInt64("TotalBalance", 0)) + '\n' + found.c_str();
-      return;
+      LShortString name;
+      record.GetString("Description", "", name);
+      name.Truncate(LUtf8CutLength(name.c_str(), name.Length(), 19));
+      found.push_back({record.Key(), std::to_string(record.GetInt64("TotalBalance", 0)) + '\n' + name.c_str()});
     }
+    std::stable_sort(found.begin(), found.end(), [](const Cash& a, const Cash& b) { return a.number < b.number; });
+    if (index >= 0 && static_cast<size_t>(index) < found.size()) text = found[static_cast<size_t>(index)].text;
   }, kept);
   const size_t cut = kept.find('\n');
   if (cut == std::string::npos) return 0;

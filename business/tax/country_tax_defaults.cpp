@@ -3,6 +3,7 @@
 
 #include "business/tax/country_tax_defaults.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -119,12 +120,19 @@ void SetCountryTaxRates(LDataRecord& tax, const char* country, const char* regio
   LShortString now;
   Today(today, now);
   int n = 0, account = kFirstTaxAccount, combined = 0;
+  std::vector<std::string> written;
   for (const LCountryTaxRow* row = kCountryTaxTable; row->country; ++row) {
     if (!SameCountry(*row, country)) continue;
     if (hasRegion && strcmp(row->region, region) != 0) continue;
     if (strcmp(now.c_str(), row->startDate) < 0 || *row->endDate) continue;
     ++n;
-    if (WriteRow(tax, n, row->name, *row, account)) combined = n;
+    // Rates are told apart by their names (the item dialog's list, a combined tax's parts): a
+    // name the country's table repeats (Ireland's second "VAT(9%)") is numbered.
+    std::string name = row->name;
+    for (int copy = 2; std::find(written.begin(), written.end(), name) != written.end(); ++copy)
+      name = std::string(row->name) + " " + std::to_string(copy);
+    written.push_back(name);
+    if (WriteRow(tax, n, name.c_str(), *row, account)) combined = n;
     account += 2;
   }
   if (n > 0) {

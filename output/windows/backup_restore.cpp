@@ -162,8 +162,12 @@ LBackupOutcome LRunBackup(LWaitHandler* waitHandler, const char* source, const c
   }
   if (!Resolve(destination, into) || !LDirectoryExists(into.c_str()) || !LCanWriteToFolder(into.c_str()))
     return LBackupOutcome::kNotWritable;
-  if (!Apart(from, into, error, "The backup cannot be kept inside the data folder it copies. Please choose another folder."))
+  // A folder that holds the data folder (the home folder) takes the backup beside it; only a
+  // folder inside the data folder would copy the copy. Both paths are real paths.
+  if (IsWithin(into, from)) {
+    if (error) *error = "The backup cannot be kept inside the data folder it copies. Please choose another folder.";
     return LBackupOutcome::kFailed;
+  }
   if (waitHandler) {
     waitHandler->StartIndeterminate();
     waitHandler->SetStatusText("Copy folder...", 0);

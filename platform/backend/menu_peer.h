@@ -23,7 +23,9 @@ class LMenuItemPeerClient {
 class LMenuItemPeer {
  public:
   virtual ~LMenuItemPeer() = default;
-  virtual void SetTitle(const char* utf8) = 0;
+  // mnemonic: where the mnemonic letter starts in the title, in bytes (-1: none); the screen
+  // underlines it and Alt with the letter chooses the item.
+  virtual void SetTitle(const char* utf8, int mnemonic) = 0;
   virtual void SetEnabled(bool enabled) = 0;
   virtual void SetChecked(bool checked) = 0;
   // A desktop key symbol and LKeyModifier bits; keysym 0 shows none.

@@ -27,6 +27,8 @@ class LDragSourcePeerClient {
   ~LDragSourcePeerClient() = default;
 };
 
+class LViewPeer;
+
 // What a window's content reports to its model. Implemented by the view layer's window class.
 class LWindowPeerClient {
  public:
@@ -45,6 +47,9 @@ class LWindowPeerClient {
   virtual void PeerScaleChanged(double oldScale, double newScale) = 0;
   virtual void PeerMiniaturized() = 0;
   virtual void PeerDeminiaturized() = 0;
+  // The screen moved the keyboard focus into view (the innermost view holding the focused widget;
+  // null when no view of the model holds it), by Tab, a click or on its own.
+  virtual void PeerFocusMoved(LViewPeer* view) {}
 
  protected:
   ~LWindowPeerClient() = default;

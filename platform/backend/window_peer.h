@@ -12,6 +12,7 @@
 // box. Texts are UTF-8.
 struct LAlertParams {
   int style = 1;  // 0 warning, 1 informational, 2 critical
+  const char* title = "";  // the window's title
   const char* messageText = "";
   const char* informativeText = "";
   const char* buttons[3] = {"OK", nullptr, nullptr};

@@ -603,6 +603,28 @@ static void qm_view_box_forall(GtkContainer* container, gboolean, GtkCallback ca
 
 static GType qm_view_box_child_type(GtkContainer*) { return GTK_TYPE_WIDGET; }
 
+// Tab and Shift+Tab go through the children in the order the model made them (the order of its
+// templates), not by their places on the screen; the arrows keep GTK's own way.
+static gboolean qm_view_box_focus(GtkWidget* widget, GtkDirectionType direction) {
+  if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD)
+    return GTK_WIDGET_CLASS(qm_view_box_parent_class)->focus(widget, direction);
+  QmViewBox* box = reinterpret_cast<QmViewBox*>(widget);
+  GList* order = g_list_copy(box->children);
+  if (direction == GTK_DIR_TAB_BACKWARD) order = g_list_reverse(order);
+  GtkWidget* current = gtk_container_get_focus_child(GTK_CONTAINER(widget));
+  GList* from = current ? g_list_find(order, current) : nullptr;
+  gboolean moved = FALSE;
+  // The child that holds the focus moves it on inside itself first.
+  if (from && gtk_widget_child_focus(current, direction)) moved = TRUE;
+  for (GList* l = from ? from->next : order; l && !moved; l = l->next) {
+    GtkWidget* child = GTK_WIDGET(l->data);
+    if (gtk_widget_is_drawable(child) && gtk_widget_is_sensitive(child) && gtk_widget_child_focus(child, direction))
+      moved = TRUE;
+  }
+  g_list_free(order);
+  return moved;
+}
+
 static void qm_view_box_size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
   gtk_widget_set_allocation(widget, allocation);
   QmViewBox* box = reinterpret_cast<QmViewBox*>(widget);
@@ -661,6 +683,7 @@ static void qm_view_box_class_init(QmViewBoxClass* klass) {
   widget->get_preferred_width = qm_view_box_preferred;
   widget->get_preferred_height = qm_view_box_preferred;
   widget->draw = qm_view_box_draw;
+  widget->focus = qm_view_box_focus;
   container->add = qm_view_box_add;
   container->remove = qm_view_box_remove;
   container->forall = qm_view_box_forall;
@@ -710,6 +733,7 @@ class LGtkWindowPeer : public LWindowPeer {
     g_signal_connect(m_window, "focus-out-event", G_CALLBACK(OnFocusOut), this);
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(m_window, "key-release-event", G_CALLBACK(OnKeyRelease), this);
+    g_signal_connect(m_window, "set-focus", G_CALLBACK(OnSetFocus), this);
     g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnWindowState), this);
     g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScale), this);
@@ -811,9 +835,8 @@ class LGtkWindowPeer : public LWindowPeer {
     k.baseKeysym = base;
     return k;
   }
-  // Typing into a focused entry is the entry's own: plain keys go to it. Return, Enter, Escape,
-  // Tab and keys with Ctrl, Alt or Super still go to the model (default button, cancel, focus
-  // order, shortcuts).
+  // Typing into a focused entry is the entry's own: plain keys go to it. Return, Enter, Escape
+  // and keys with Ctrl, Alt or Super still go to the model (default button, cancel, shortcuts).
   static bool EntryTakesKey(GtkWidget* window, GdkEventKey* e) {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
     if (focus && GTK_IS_TEXT_VIEW(focus)) return LGtkTextViewTakesKey(focus, e->keyval, e->state);
@@ -824,28 +847,81 @@ class LGtkWindowPeer : public LWindowPeer {
     switch (e->keyval) {
       case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Escape:
         return cellEditor;
-      case GDK_KEY_Tab:
-      case GDK_KEY_ISO_Left_Tab:
-        return false;
       default:
         return true;
     }
   }
+  static bool IsTabKey(guint keyval) { return keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab; }
+  // The editing keys of a focused entry or text (select all, copy, cut, paste, and the caret and
+  // word moves with Ctrl) are the entry's own, before any shortcut of the window. Undo and redo
+  // stay with the model, which keeps the text's history.
+  static bool IsEditingKeyOfFocus(GtkWidget* window, GdkEventKey* e) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (!focus || !(GTK_IS_ENTRY(focus) || GTK_IS_TEXT_VIEW(focus))) return false;
+    const guint mods = e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK);
+    if (mods != GDK_CONTROL_MASK) return false;
+    switch (gdk_keyval_to_lower(e->keyval)) {
+      case GDK_KEY_a: case GDK_KEY_c: case GDK_KEY_x: case GDK_KEY_v:
+      case GDK_KEY_Home: case GDK_KEY_End: case GDK_KEY_Left: case GDK_KEY_Right:
+      case GDK_KEY_KP_Home: case GDK_KEY_KP_End: case GDK_KEY_KP_Left: case GDK_KEY_KP_Right:
+      case GDK_KEY_BackSpace: case GDK_KEY_Delete: case GDK_KEY_Insert:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // A focused push button, check box, radio button or pull-down (whose focus is the button inside
+  // it) answers Space, Return and the arrows itself, as the screen's buttons do.
+  static bool ButtonHasFocus(GtkWidget* window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    return focus && (GTK_IS_BUTTON(focus) || gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX)) && !GTK_IS_ENTRY(focus);
+  }
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* e, gpointer self) {
     auto* p = static_cast<LGtkWindowPeer*>(self);
+    GtkWindow* window = GTK_WINDOW(widget);
+    const guint mods = e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK);
+    // Tab, Shift+Tab and Ctrl+Tab move the focus through the window's controls in the order they
+    // were made (the view box's focus order), into and out of texts and lists alike.
+    if (IsTabKey(e->keyval) && (mods & ~GDK_CONTROL_MASK) == 0) return FALSE;
+    if (IsEditingKeyOfFocus(widget, e)) return gtk_window_propagate_key_event(window, e);
     if (EntryTakesKey(widget, e)) return FALSE;
     // F10 opens the menu bar's first menu, through GTK's own handling of the bar.
     if (e->keyval == GDK_KEY_F10 && (e->state & gtk_accelerator_get_default_mod_mask()) == 0 &&
         g_object_get_data(G_OBJECT(widget), "qm-menu-bar"))
       return FALSE;
+    // Alt with a letter opens the menu whose title underlines it.
+    if (mods == GDK_MOD1_MASK && gtk_window_mnemonic_activate(window, gdk_keyval_to_lower(e->keyval), GDK_MOD1_MASK))
+      return TRUE;
+    if (mods == 0 && ButtonHasFocus(widget)) {
+      if (IsActivateKey(e->keyval)) {
+        gtk_widget_activate(gtk_window_get_focus(window));
+        return TRUE;
+      }
+      if (e->keyval != GDK_KEY_Escape && gtk_window_propagate_key_event(window, e)) return TRUE;
+    }
     LKeyEventData k = KeyOf(e);
     k.isRepeat = !p->m_pressed.insert(e->hardware_keycode).second;
     return p->m_client->PeerKeyDown(k);
   }
-  static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer self) {
+  // The screen moved the keyboard focus to another widget (Tab, a click, a window that closed):
+  // the model hears which of its views holds it now, so a text being edited is ended first.
+  static void OnSetFocus(GtkWindow*, GtkWidget* focus, gpointer self) {
+    if (!focus) return;
+    LGtkViewPeer* holder = nullptr;
+    for (GtkWidget* w = focus; w && !holder; w = gtk_widget_get_parent(w)) holder = PeerOfWidget(w);
+    static_cast<LGtkWindowPeer*>(self)->m_client->PeerFocusMoved(holder);
+  }
+  static bool IsActivateKey(guint keyval) {
+    return keyval == GDK_KEY_space || keyval == GDK_KEY_KP_Space || keyval == GDK_KEY_Return ||
+           keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
+  }
+  static gboolean OnKeyRelease(GtkWidget* widget, GdkEventKey* e, gpointer self) {
     auto* p = static_cast<LGtkWindowPeer*>(self);
     p->m_pressed.erase(e->hardware_keycode);
-    return p->m_client->PeerKeyUp(KeyOf(e));
+    bool handled = p->m_client->PeerKeyUp(KeyOf(e));
+    // A button pressed by its key is clicked when the key comes up.
+    if (IsActivateKey(e->keyval) && ButtonHasFocus(widget)) return FALSE;
+    return handled;
   }
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
     auto* p = static_cast<LGtkWindowPeer*>(self);
@@ -1339,6 +1415,7 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
                                              "%s", params.messageText ? params.messageText : "");
   if (params.informativeText && *params.informativeText)
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", params.informativeText);
+  gtk_window_set_title(GTK_WINDOW(dialog), params.title ? params.title : "");
   int count = std::min(std::max(params.buttonCount, 1), 3);
   for (int i = count - 1; i >= 0; --i)
     gtk_dialog_add_button(GTK_DIALOG(dialog), params.buttons[i] ? params.buttons[i] : "", 1000 + i);

@@ -7,6 +7,7 @@
 #include "platform/backend/menu_peer.h"
 #include "platform/backend/window_peer.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_paint_view.h"
 
 GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
 
@@ -64,7 +65,7 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
     m_item = separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label("");
     g_object_ref_sink(m_item);
     if (!separator) {
-      gtk_menu_item_set_use_underline(GTK_MENU_ITEM(m_item), FALSE);
+      gtk_menu_item_set_use_underline(GTK_MENU_ITEM(m_item), TRUE);
       m_activate = g_signal_connect(m_item, "activate", G_CALLBACK(OnActivate), this);
     }
     gtk_widget_show(m_item);
@@ -77,8 +78,9 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
     gtk_widget_destroy(m_item);
     g_object_unref(m_item);
   }
-  void SetTitle(const char* utf8) override {
+  void SetTitle(const char* utf8, int mnemonic) override {
     m_title = utf8 ? utf8 : "";
+    m_mnemonic = mnemonic >= 0 && static_cast<size_t>(mnemonic) < m_title.size() ? mnemonic : -1;
     ShowLabel();
   }
   void SetEnabled(bool enabled) override { gtk_widget_set_sensitive(m_item, enabled); }
@@ -102,7 +104,13 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
   // unchecked items keep no room for an indicator.
   void ShowLabel() {
     if (GTK_IS_SEPARATOR_MENU_ITEM(m_item)) return;
-    std::string label = m_checked ? "\u2713 " + m_title : m_title;
+    // GTK's label underlines the letter after a '_', so the title's own underscores are doubled.
+    std::string label = m_checked ? "\u2713 " : "";
+    for (size_t i = 0; i < m_title.size(); ++i) {
+      if (static_cast<int>(i) == m_mnemonic) label += '_';
+      label += m_title[i];
+      if (m_title[i] == '_') label += '_';
+    }
     gtk_menu_item_set_label(GTK_MENU_ITEM(m_item), label.c_str());
   }
   static void OnActivate(GtkMenuItem*, gpointer self) {
@@ -114,6 +122,7 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
   GtkWidget* m_item;
   gulong m_activate = 0;
   bool m_checked = false;
+  int m_mnemonic = -1;
   std::string m_title;
 };
 
@@ -161,11 +170,16 @@ void LGtkBackend::PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x, doub
   int ox = 0, oy = 0;
   gdk_window_get_origin(g, &ox, &oy);
   GdkRectangle at{static_cast<int>(x) - ox, static_cast<int>(y) - oy, 1, 1};
-  // A menu pops up for an event: a press at the point stands in for the one that asked for it.
+  // A menu pops up for an event: the last press stands in for the one that asked for it, so the
+  // release of that click leaves the menu open and a press held and released over an item
+  // chooses it.
   GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
   trigger->button.window = GDK_WINDOW(g_object_ref(g));
-  trigger->button.time = GDK_CURRENT_TIME;
-  trigger->button.button = 3;
+  uint32_t pressTime = 0;
+  unsigned pressButton = 1;
+  LGtkLastButtonPress(&pressTime, &pressButton);
+  trigger->button.time = pressTime;
+  trigger->button.button = pressButton;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(g));
   gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
   bool done = false;

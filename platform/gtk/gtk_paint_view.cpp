@@ -11,6 +11,10 @@
 
 namespace {
 
+// The last press an owner-drawn view took: a menu it pops up later stands on that click.
+guint32 g_lastPressTime = GDK_CURRENT_TIME;
+guint g_lastPressButton = 1;
+
 const char kStateKey[] = "qm-paint-view-state";
 
 struct ViewState {
@@ -55,6 +59,8 @@ gboolean OnButton(GtkWidget* w, GdkEventButton* e, gpointer data) {
   m.y = e->y;
   m.modifiers = LGtkModifiersOf(e->state);
   if (e->type == GDK_BUTTON_PRESS) {
+    g_lastPressTime = e->time;
+    g_lastPressButton = e->button;
     gint doubleTime = 400, doubleDistance = 5;
     g_object_get(gtk_widget_get_settings(w), "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
                  &doubleDistance, nullptr);
@@ -122,6 +128,18 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
 }
 
 }  // namespace
+
+void LGtkLastButtonPress(uint32_t* time, unsigned* button) {
+  GdkEvent* current = gtk_get_current_event();
+  if (current && current->type == GDK_BUTTON_PRESS) {
+    *time = current->button.time;
+    *button = current->button.button;
+  } else {
+    *time = g_lastPressTime;
+    *button = g_lastPressButton;
+  }
+  if (current) gdk_event_free(current);
+}
 
 uint32_t LGtkModifiersOf(unsigned state) {
   uint32_t m = 0;

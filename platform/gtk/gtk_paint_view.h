@@ -13,6 +13,8 @@ typedef struct _GtkWidget GtkWidget;
 
 // The LKeyModifier bits of a GDK modifier state.
 uint32_t LGtkModifiersOf(unsigned state);
+// The server time and the button of the last button press any window of the program took.
+void LGtkLastButtonPress(uint32_t* time, unsigned* button);
 
 GtkWidget* LGtkNewPaintArea(LControlPeerClient* client);
 GtkWidget* LGtkNewScrolledWindow(LControlPeerClient* client);

@@ -211,6 +211,8 @@ GtkWidget* LGtkNewTextView(LControlPeerClient* client) {
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
   gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), 3);
   gtk_text_view_set_top_margin(GTK_TEXT_VIEW(view), 2);
+  // Tab moves the focus on to the next control, as in the window's other texts.
+  gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(view), FALSE);
   gtk_container_add(GTK_CONTAINER(scrolled), view);
   gtk_widget_show(view);
   auto* state = new TextViewState;
@@ -287,7 +289,6 @@ void LGtkTextViewSetWraps(GtkWidget* w, bool wraps) {
 void LGtkTextViewSetSingleLine(GtkWidget* w, bool singleLine) {
   if (TextViewState* state = StateOf(w)) {
     state->singleLine = singleLine;
-    gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(state->view), !singleLine);
   }
 }
 
@@ -297,7 +298,7 @@ bool LGtkTextViewTakesKey(GtkWidget* textView, unsigned keyval, unsigned state) 
   TextViewState* s = scrolled ? StateOf(scrolled) : nullptr;
   if (!s) return false;
   switch (keyval) {
-    case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter:
       return !s->singleLine;
     case GDK_KEY_Escape:
       return false;

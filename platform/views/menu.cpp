@@ -58,14 +58,35 @@ std::string LStripMnemonics(const char* title) {
   return out;
 }
 
+int LMnemonicOffset(const char* title) {
+  if (!title) return -1;
+  int shown = 0;
+  for (const char* p = title; *p && *p != '\t'; ++p) {
+    if (*p != '&') {
+      ++shown;
+      continue;
+    }
+    if (p[1] == '&') {
+      ++shown;
+      ++p;
+      continue;
+    }
+    return p[1] && p[1] != '\t' && shown < 259 ? shown : -1;
+  }
+  return -1;
+}
+
 // ---- Items ----
 
 LCocoaMenuItem::LCocoaMenuItem(int command, const char* title, bool separator) : m_separator(separator) {
   m_tag = separator ? 0 : (command >= 0 ? command : -1);
   m_hasAction = !separator && command >= 0;
-  if (!separator) m_title = LStripMnemonics(title);
+  if (!separator) {
+    m_title = LStripMnemonics(title);
+    m_mnemonic = LMnemonicOffset(title);
+  }
   if (LBackend* b = LGetBackend()) m_peer = b->CreateMenuItemPeer(this, separator);
-  if (m_peer && !separator) m_peer->SetTitle(m_title.c_str());
+  if (m_peer && !separator) m_peer->SetTitle(m_title.c_str(), m_mnemonic);
   if (!separator) Index(true);
 }
 
@@ -88,7 +109,8 @@ void LCocoaMenuItem::Index(bool add) {
 
 void LCocoaMenuItem::SetTitle(const char* title) {
   m_title = LStripMnemonics(title);
-  if (m_peer) m_peer->SetTitle(m_title.c_str());
+  m_mnemonic = LMnemonicOffset(title);
+  if (m_peer) m_peer->SetTitle(m_title.c_str(), m_mnemonic);
 }
 
 void LCocoaMenuItem::SetEnabled(bool enabled) {
@@ -178,6 +200,8 @@ LCocoaMenu* LCocoaMenu::Copy() const {
   for (const LCocoaMenuItem* i : m_items) {
     auto* c = new LCocoaMenuItem(i->m_hasAction ? i->m_tag : -1, i->m_title.c_str(), i->m_separator);
     c->m_tag = i->m_tag;
+    c->m_mnemonic = i->m_mnemonic;
+    if (c->m_peer) c->m_peer->SetTitle(c->m_title.c_str(), c->m_mnemonic);
     copy->Insert(c, static_cast<int>(copy->m_items.size()));
     c->SetEnabled(i->m_enabled);
     c->SetChecked(i->m_checked);

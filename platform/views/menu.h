@@ -25,11 +25,16 @@ struct LGuiJPG;
 // The title as a menu shows it: single '&' marks removed, "&&" kept as one '&', cut at the first
 // tab, at most 259 bytes (never splitting a character).
 std::string LStripMnemonics(const char* title);
+// Where the title's mnemonic letter (the character after its single '&') starts in the title as
+// LStripMnemonics gives it, in bytes; -1 when it has none.
+int LMnemonicOffset(const char* title);
 
 class LCocoaMenuItem final : public LMenuItemPeerClient {
  public:
   ~LCocoaMenuItem();
   const std::string& Title() const { return m_title; }
+  // The byte in Title() where the mnemonic letter starts, -1 for none.
+  int Mnemonic() const { return m_mnemonic; }
   int Tag() const { return m_tag; }
   bool HasAction() const { return m_hasAction; }
   bool IsSeparator() const { return m_separator; }
@@ -61,6 +66,7 @@ class LCocoaMenuItem final : public LMenuItemPeerClient {
   void Index(bool add);
 
   std::string m_title;
+  int m_mnemonic = -1;
   int m_tag = -1;
   bool m_hasAction = true;
   bool m_separator = false;

@@ -375,6 +375,16 @@ void LCocoaWindow::PeerScaleChanged(double oldScale, double newScale) {
 void LCocoaWindow::PeerMiniaturized() { Miniaturize(); }
 void LCocoaWindow::PeerDeminiaturized() { Deminiaturize(); }
 
+void LCocoaWindow::PeerFocusMoved(LViewPeer* view) {
+  LCocoaView* editing = m_firstResponder;
+  if (!editing || !editing->IsTextEditor() || (view && editing->Peer() == view)) return;
+  Retain();
+  editing->EndEditing();
+  // A text input the focus moved to makes itself the first responder when it hears of it.
+  if (!m_closed && m_firstResponder == editing) MakeFirstResponder(nullptr);
+  Release();
+}
+
 // ---- LCocoaPanelImpl ----
 
 LCocoaPanelImpl::~LCocoaPanelImpl() { RemoveObservers(); }

@@ -127,6 +127,9 @@ class LCocoaWindow : public LCocoaObject, public LWindowPeerClient {
   void PeerScaleChanged(double oldScale, double newScale) override;
   void PeerMiniaturized() override;
   void PeerDeminiaturized() override;
+  // The text being edited ends when the screen's focus went elsewhere; its view stays the first
+  // responder only while the focus is in it.
+  void PeerFocusMoved(LViewPeer* view) override;
 
   // True while a key event is being handled (the cancel action asks it).
   static bool CurrentEventIsKeyDown();

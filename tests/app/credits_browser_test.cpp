@@ -95,7 +95,13 @@ TEST_F(CreditsBrowserTest, ChromiumAppliesACreditNoteToTwoInvoicesAndSpreadsAndR
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   const size_t after = seen.find("\"brookInvoicesAfter\"");
   ASSERT_NE(after, std::string::npos);
-  EXPECT_EQ(seen.find("Paid\"", after), seen.find("Not Paid\"", after) + 4) << "no invoice is still paid: " << seen;
+  // No invoice is still paid: each is open again, and past its due date.
+  const std::string rest = seen.substr(after);
+  EXPECT_EQ(rest.find(" Paid\""), std::string::npos) << "no invoice is still paid: " << seen;
+  size_t open = 0;
+  for (size_t at = rest.find("Not Paid (Overdue)\""); at != std::string::npos; at = rest.find("Not Paid (Overdue)\"", at + 1))
+    ++open;
+  EXPECT_EQ(open, 3u) << seen;
 
   StopService();
   LProfile profile;

@@ -116,6 +116,8 @@ if (mode === 'invoice') {
     check(false, 'the customer look-up fills the address', await page.locator('[id="130"]').inputValue());
   }
   await page.click('[id="148"]');
+  check(await page.evaluate(() => document.activeElement && document.activeElement.id) === '400',
+        'Add Item puts the focus into the new row', await page.evaluate(() => document.activeElement && document.activeElement.id));
   await page.locator('[id="401"]').fill('WIDGET');
   await page.locator('[id="401"]').press('Tab');
   await page.waitForFunction(() => document.getElementById('textt').innerText == 'Total:$10.83', null, { timeout: 5000 })

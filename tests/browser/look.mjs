@@ -1,7 +1,8 @@
 // Opens every page of a list in Debian's Chromium against a running service, logged on as an
 // administrator, at 1280x800 and as a phone at 390x844. For each it keeps a full-page screenshot
-// and checks that the page does not scroll sideways, that every image and style sheet it names
-// answers 200 (and every image shows), and (on the wide screen) that axe-core finds no serious or
+// and checks that the page does not scroll sideways, that everything it loads (images, style
+// sheets, scripts, its icon) is there (and every image shows), that it has a visible h1 and an icon,
+// that nothing is logged as an error, and (on the wide screen) that axe-core finds no serious or
 // critical violation.
 // Prints one "PASS" or "FAIL" line per page and width; exits 0 only when nothing failed.
 //
@@ -32,6 +33,8 @@ const queries = {
   customerdelete: 'id=Acme',
   itemdelete: 'id=LINEN-RUNNER-100',
   invoicelist: 'type=recorded',
+  userprop: 'id=admin%40example.com',
+  reportredirect: 'download=generatereportperiod&redirect=reports&redirectTime=600000',
 };
 // The answers of the pages' own scripts (drop-down changes of the item rows), not pages.
 const scriptAnswers = new Set(['cbcustselchange', 'cbsupselchange']);
@@ -65,8 +68,13 @@ async function visit(context, entry, size) {
   const missing = [];
   page.on('response', (response) => {
     const kind = response.request().resourceType();
-    if ((kind === 'image' || kind === 'stylesheet') && response.status() !== 200)
+    // What the page itself loads (its images, styles, scripts and icon) must be there; its own
+    // requests (a download, a look-up) answer as they will.
+    if (kind !== 'document' && kind !== 'xhr' && kind !== 'fetch' && response.status() >= 400)
       missing.push(`${response.status()} ${new URL(response.url()).pathname}`);
+  });
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !/Failed to load resource/.test(message.text())) errors.push(message.text());
   });
   const what = `${entry.shot || entry.name} at ${size.label}`;
   const started = Date.now();
@@ -80,6 +88,12 @@ async function visit(context, entry, size) {
     }
     const name = (entry.shot || entry.name || 'root').replace(/[^a-z0-9_-]/gi, '_');
     await page.screenshot({ path: `${shots}/look-${name}-${size.label}.png`, fullPage: true });
+    const heading = await page.evaluate(() => {
+      const h1 = document.querySelector('h1');
+      const box = h1 ? h1.getBoundingClientRect() : null;
+      return h1 && box.width > 0 && box.height > 0 && getComputedStyle(h1).visibility !== 'hidden' ? h1.innerText.trim() : '';
+    });
+    const icon = await page.evaluate(() => !!document.querySelector('link[rel=icon]'));
     const layout = await page.evaluate((width) => {
       const broken = Array.from(document.images).filter((img) => img.complete && img.naturalWidth === 0).map((img) => img.src);
       const sheets = Array.from(document.querySelectorAll('link[rel=stylesheet]')).filter((l) => !l.sheet).map((l) => l.href);
@@ -94,6 +108,8 @@ async function visit(context, entry, size) {
     const problems = [];
     if (layout.wide > layout.width) problems.push(`scrolls sideways (${layout.wide} px in ${layout.width}: ${layout.out.join(' ')})`);
     if (missing.length) problems.push(`not 200: ${missing.join(', ')}`);
+    if (!heading) problems.push('no visible h1');
+    if (!icon) problems.push('no icon');
     if (layout.broken.length) problems.push(`images not shown: ${layout.broken.join(', ')}`);
     if (layout.sheets.length) problems.push(`style sheets not loaded: ${layout.sheets.join(', ')}`);
     if (errors.length) problems.push(`script errors: ${errors.join(' | ')}`);

@@ -214,7 +214,7 @@ void LBlockDiagramPanel::DrawBlock(LPaintContext& context, LBlockDiagramBlock& b
   Geometry g = BlockGeometry(block);
   float x = g.x, y = g.y, w = g.width, h = g.height, e = g.radius, f = g.shadow;
   LRGBColor c = block.hover ? block.second : block.fill;
-  if (block.dimmed) {
+  if (block.dimmed || block.unavailable) {
     context.FillRect(Brush(block.dimmedColor), x, y, w, h);
   } else {
     switch (block.style) {
@@ -333,8 +333,22 @@ void LBlockDiagramPanel::InvalidateBlock(const LBlockDiagramBlock& b) {
   m_paintView->SetNeedsDisplay();
 }
 
+void LBlockDiagramPanel::SetCommandStates(bool (*enabled)(int command)) {
+  bool changed = false;
+  for (auto* arrangement : {&m_blocks, &m_narrowBlocks})
+    for (const auto& b : *arrangement) {
+      const bool unavailable = b->command > 0 && !enabled(b->command);
+      if (unavailable == b->unavailable) continue;
+      b->unavailable = unavailable;
+      if (unavailable) b->hover = false;
+      changed = true;
+    }
+  if (changed && m_paintView) m_paintView->SetNeedsDisplay();
+}
+
 void LBlockDiagramPanel::OnMouseMove(int x, int y) {
   LBlockDiagramBlock* under = BlockAt(x, y);
+  if (under && under->unavailable) under = nullptr;
   for (const auto& b : Blocks()) {
     if (!b->panel) continue;
     bool hover = b.get() == under;
@@ -395,7 +409,7 @@ void LBlockDiagramPanel::OnLButtonUp(int x, int y) {
   m_downX = m_downY = -100000;
   if (std::abs(downX - x) >= d || std::abs(downY - y) >= d) return;
   LBlockDiagramBlock* block = BlockAt(x, y);
-  if (!block || block->command <= 0) return;
+  if (!block || block->command <= 0 || block->unavailable) return;
   m_owner->SendCommandNow(block->command, 0);
 }
 

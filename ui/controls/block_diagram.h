@@ -40,6 +40,8 @@ struct LBlockDiagramBlock {
   std::string caption, description;  // cut to 259 bytes
   int command = 0;                   // 0 or less: not clickable
   bool dimmed = false;
+  bool unavailable = false;  // its command is disabled: drawn dimmed, takes no click
+
   LBlockDiagramPanel* panel = nullptr;
   // The caption's measure kept between paints: for which caption, box width and font it was taken.
   float measuredFor = -1, measuredWidth = 0, measuredHeight = 0;
@@ -99,6 +101,9 @@ class LBlockDiagramPanel : public LPaintControl, public LScrollView, public LTim
   void SetBackgroundImage(const char* resourceName);
   // Empties both arrangements and the info blocks; extents back to 1 x 1.
   void Clear();
+  // Marks every block of both arrangements whose command the test rejects as unavailable, and the
+  // others as available; redraws when something changed.
+  void SetCommandStates(bool (*enabled)(int command));
   // Sizes the document to the active arrangement and redraws.
   void Relayout();
   // Places the panel at a pixel rectangle of the window, choosing the arrangement that fits.

@@ -161,7 +161,7 @@ int LMenu::AddTableSubmenu(const LMenuTableRow* rows, int index, int count, cons
   }
   LCocoaMenu* submenu = LCocoaMenuImpl::CreateMenu(title.c_str(), m_owner);
   submenu->SetOwnerWindow(m_owner);
-  LCocoaMenuImpl::AddSubmenu(m_menu, title.c_str(), submenu);
+  LCocoaMenuImpl::AddSubmenu(m_menu, r.title, submenu);  // the bar shows the mnemonic
   LMenu filler;
   filler.m_menu = submenu;
   filler.m_owner = m_owner;

@@ -25,6 +25,8 @@ int LMessageBox::Show() {
   }
   LAlertParams params;
   params.style = static_cast<int>(m_style);
+  // The box's window is titled with its caption, or with the program's name when it has none.
+  params.title = m_messageText[0] ? m_messageText : kLProductName;
   params.messageText = m_messageText;
   params.informativeText = m_informativeText.c_str();
   params.buttons[0] = m_firstButton;

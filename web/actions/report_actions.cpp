@@ -359,8 +359,10 @@ void HandleGenerateConsolidatedReport(LWebRequest& request) {
 
 // ---- reportredirect ----
 
-// The download page: a progress bar, the download fetched after downloadTime seconds (the file
-// leaves the page in place), then the way back to redirect after redirectTime milliseconds.
+// The download page: a progress bar, the download fetched by the page's script after downloadTime
+// seconds (the file leaves the page in place) and a link that fetches it at once, then the way
+// back to redirect after redirectTime milliseconds, which "Stay on This Page" stops. No refresh
+// the user cannot stop.
 class ReportRedirectPage : public LWebPage {
  public:
   explicit ReportRedirectPage(LWebRequest& request) : LWebPage(request, "") {
@@ -383,10 +385,9 @@ class ReportRedirectPage : public LWebPage {
     m_request.SendOpenHead(head, 20000);
     LLongString page;
     page.Append("<!DOCTYPE html><html lang=en><head><meta charset='utf-8'>");
-    if (!m_download.empty())
-      page.AppendFormat("<meta http-equiv='refresh' content='%d; URL=%A'>", m_downloadTime, m_download.c_str());
     page.Append("<meta name=viewport content='width=device-width, initial-scale=1'><title>Quillmere</title>"
-                "<link href=s.css type='text/css' rel=stylesheet></head><body>");
+                "<link href=s.css type='text/css' rel=stylesheet><link rel=icon href=favicon.svg type='image/svg+xml'>"
+                "</head><body>");
     m_request.Send(page.c_str(), page.Length(), 20000);
     WriteBody();
     WriteScriptBlock(false);
@@ -394,19 +395,28 @@ class ReportRedirectPage : public LWebPage {
   }
 
   void WriteBody() override {
-    m_request.Printf("<div class=question><p class=questiontext>Your file is being prepared. The download starts by "
-                     "itself.</p><p><progress id=redirProgressBar value=0 max=100 aria-label=\"Progress of the download\"></progress></p>"
-                     "<p><a href=\"%A\" class=okbutton>Back</a></p></div>",
+    m_request.Printf("<main class=question><h1>Your File</h1><p class=questiontext>Your file is being prepared. The "
+                     "download starts by itself.</p><p><progress id=redirProgressBar value=0 max=100 "
+                     "aria-label=\"Progress of the download\"></progress></p>");
+    if (!m_download.empty())
+      m_request.Printf("<p><a id=downloadnow href=\"%A\">Download the file now</a></p>", m_download.c_str());
+    m_request.Printf("<p id=redirectnote>Then this page goes back by itself.</p><p><a href=\"%A\" class=okbutton>Back</a> "
+                     "<button type=button id=staybutton>Stay on This Page</button></p></main>",
                      m_redirect.c_str());
     const int step = std::max(1, 100000 / m_redirectTime);
-    AddScriptFormat("var nProgressPercent = 0;\n"
+    AddScriptFormat("var nProgressPercent = 0, redirectTimer = null;\n"
                     "function UpdateProgressBar() {nProgressPercent = Math.min(100, nProgressPercent + %d);\n"
                     " document.getElementById('redirProgressBar').value = nProgressPercent;\n"
                     " if (nProgressPercent < 100) setTimeout(UpdateProgressBar, 1000);}\n"
                     "function Redirect() {window.location = '%J';}\n"
                     "window.addEventListener('load', function() {setTimeout(UpdateProgressBar, 1000);\n"
-                    " setTimeout(Redirect, %d);}, false);\n",
-                    step, m_redirect.c_str(), m_redirectTime);
+                    " var download = '%J'; if (download) setTimeout(function() {window.location = download;}, %d);\n"
+                    " redirectTimer = setTimeout(Redirect, %d);\n"
+                    " document.getElementById('staybutton').addEventListener('click', function() {\n"
+                    "  clearTimeout(redirectTimer); this.disabled = true;\n"
+                    "  document.getElementById('redirectnote').textContent = 'This page stays until you press Back.';});\n"
+                    "}, false);\n",
+                    step, m_redirect.c_str(), m_download.c_str(), m_downloadTime * 1000, m_redirectTime);
   }
 
  private:

@@ -103,9 +103,9 @@ bool LHideDiscountColumn(LWebSessionFormPage& page) {
 
 void LWriteItemButtons(LWebRequest& request) {
   request.Printf(
-      "<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' onclick=\"doAddRow(0);\">"
-      "<input type=button name=235 id=235 value='Add Flat Discount' onclick=\"doAddRow(1);\">"
-      "<input type=button name=236 id=236 value='Add Percentage Discount' onclick=\"doAddRow(2);\">"
+      "<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' onclick=\"doAddRowByButton(0);\">"
+      "<input type=button name=235 id=235 value='Add Flat Discount' onclick=\"doAddRowByButton(1);\">"
+      "<input type=button name=236 id=236 value='Add Percentage Discount' onclick=\"doAddRowByButton(2);\">"
       "<input type=button name=237 id=237 value='Add Discount per Item' onclick=\"showDiscountColumn();\"></td></tr>");
 }
 

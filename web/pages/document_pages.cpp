@@ -309,9 +309,11 @@ class InvoicePrintViewPage : public LWebPage {
     LWriteNoCacheHead(m_request, "text/html; charset=utf-8");
     m_request.Printf("<!DOCTYPE html><html lang=en><head><meta charset='utf-8'><title>Quillmere</title>"
                      "<meta name=viewport content='width=device-width, initial-scale=1'>"
-                     "<link href=s.css type='text/css' rel=stylesheet></head><body class=printview>");
+                     "<link href=s.css type='text/css' rel=stylesheet><link rel=icon href=favicon.svg "
+                     "type='image/svg+xml'></head><body class=printview>");
     WriteButtons(key.c_str());
     m_request.Printf("<table id=PaddingTable><tr><td height=50></td></tr></table>");
+    m_request.Printf("<h1 class='printtitle noprint'>Invoice %H</h1>", key.c_str());
     if (found) {
       // The document is a page of its own: its content goes into this one.
       std::string page(html.c_str(), html.Length());

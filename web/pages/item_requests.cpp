@@ -365,11 +365,9 @@ std::string LEntryTotalsReply(LProfile& profile, const LStringMap& params) {
   text += "&textst=" + UrlEncoded(("Subtotal:" + Money(profile, totals.subtotal)).c_str());
   text += "&total=" + UrlEncoded(Money(profile, totals.total).c_str());
   if (totals.shipping != 0) text += "&textsc=" + UrlEncoded(("Shipping:" + Money(profile, totals.shipping)).c_str());
-  if (values.fixedPercentageLine >= 0) {
-    int digits = 0;
-    const int64_t cut = ParseMoneyText(profile, values.lines[size_t(values.fixedPercentageLine)].unitPrice.c_str(), &digits);
-    text += "&fixeddisc=" + UrlEncoded(Money(profile, cut).c_str());
-  }
+  // The discount line shows what the totals take off, as the desktop window shows it: the one
+  // operation's figure (each taxed line's cut truncated), not a percentage of the lines' sum.
+  if (values.fixedPercentageLine >= 0) text += "&fixeddisc=" + UrlEncoded(Money(profile, totals.fixedDiscount).c_str());
   return text;
 }
 

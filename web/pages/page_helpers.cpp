@@ -25,27 +25,29 @@ const char* LDocumentListType(const LWebRequest& request) {
 }
 
 void LWriteSessionExpiredPage(LWebRequest& request) {
-  request.WritePageHeader("", "", "", "");
+  request.WritePageHeader("", "Session Ended", "", "");
   request.Printf("<p class=notice>Your session is expired. Please <a href=\"logon\"><b>Click Here</b></a> to relogin.</p>");
   request.EndHtmlPage();
 }
 
-void LWriteConfirmPageHeader(LWebRequest& request) {
+void LWriteConfirmPageHeader(LWebRequest& request, const char* title) {
   // The session travels in its cookie; the links carry no session id.
   // The top bar has the Log Off button.
   LLongString links("<a href=\"main\" class=toptext>Main</a>");
   if (LWebPageIsServed(request, "help/index.html"))
     links.Append("<a href=\"help/index.html\" target=\"_blank\" rel=noopener class=toptext>Help</a>");
-  request.WritePageHeader(links.c_str(), "", request.Session().GetValue("user"), "");
+  request.WritePageHeader(links.c_str(), title, request.Session().GetValue("user"), "");
 }
 
 namespace {
 
 // The question, a POST form whose button answers "Yes", and the "No" link.
+// The page's heading is "Delete" for a delete's question, "Confirm" for any other.
 bool WriteQuestion(LWebRequest& request, const char* answerName, const char* question, const char* actionPage,
-                   const char* extraQuery, const char* yesCaption, const char* noAddress, const char* noCaption) {
+                   const char* extraQuery, const char* yesCaption, const char* noAddress, const char* noCaption,
+                   const char* title = "Delete") {
   if (*request.Param(answerName)) return false;
-  LWriteConfirmPageHeader(request);
+  LWriteConfirmPageHeader(request, title);
   request.Printf("<div class=question><p class=questiontext>%H</p><form method=post action='%A'>", question,
                  LSafeReturnTarget(request, actionPage, ""));
   request.Printf("<input type=hidden name=id value='%A'><input type=hidden name=%s value=yes>", request.Param("id"),
@@ -77,7 +79,7 @@ bool LConfirmDeleteWith(LWebRequest& request, const char* actionPage, const char
 
 bool LConfirmAction(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
                     const char* extraQuery) {
-  return WriteQuestion(request, "confirmed", question, actionPage, extraQuery, "Yes", noAddress, "No");
+  return WriteQuestion(request, "confirmed", question, actionPage, extraQuery, "Yes", noAddress, "No", "Confirm");
 }
 
 bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, const char* noAddress,
@@ -88,7 +90,7 @@ bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, con
 }
 
 void LWriteMessagePage(LWebRequest& request, const char* okAddress, const char* message) {
-  LWriteConfirmPageHeader(request);
+  LWriteConfirmPageHeader(request, "Message");
   request.Printf("<div class=question><p class=questiontext>%H</p><p><a href=\"%A\" class=okbutton>OK</a></p></div>", message,
                  LSafeReturnTarget(request, okAddress));
   request.EndHtmlPage();

@@ -24,7 +24,7 @@ void LSetDefaultReturnTargets(LWebRequest& request, const char* onOk, const char
 const char* LDocumentListType(const LWebRequest& request);
 void LWriteSessionExpiredPage(LWebRequest& request);
 
-void LWriteConfirmPageHeader(LWebRequest& request);
+void LWriteConfirmPageHeader(LWebRequest& request, const char* title);
 bool LConfirmDelete(LWebRequest& request, const char* actionPage, const char* noAddress, const char* extraQuery);
 bool LConfirmAction(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
                     const char* extraQuery);

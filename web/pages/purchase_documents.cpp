@@ -139,7 +139,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
     if (!readOnly) {
       if (m_bill)
         m_request.Printf("<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' "
-                         "onclick=\"doAddRow(0);\"></td></tr>");
+                         "onclick=\"doAddRowByButton(0);\"></td></tr>");
       else
         LWriteItemButtons(m_request);
     }

@@ -528,10 +528,22 @@ class SalesListPage : public LWebListPage {
         return LWebTableCell(draft ? "0" : std::to_string(InvoiceAmountDue(context.profile, document)).c_str(), "");
       default: {
         const int status = InvoicePaymentStatus(&context.profile, document);
-        escaped.AppendFormat("%H", status >= 0 && status <= 3 ? kPaymentStatus[status] : "Unknown");
+        escaped.AppendFormat("%H", StatusText(draft, status, document).c_str());
         return LWebTableCell(escaped.c_str());
       }
     }
+  }
+
+  // The payment status an invoice row shows: an open invoice whose due date has passed says
+  // "(Overdue)" after its status, so it stands apart from one that is open and not yet due.
+  static std::string StatusText(bool draft, int status, const LInvoiceRecord& invoice) {
+    std::string text = status >= 0 && status <= 3 ? kPaymentStatus[status] : "Unknown";
+    if (draft || (status != 0 && status != 2)) return text;
+    LShortString due, today;
+    LFormatDate(invoice.GetDueDate(), due);
+    LFormatDate(time(nullptr), today);
+    if (strcmp(due.c_str(), today.c_str()) < 0) text += " (Overdue)";
+    return text;
   }
 
   // The number cell: a link to the edit page on a mobile browser, a draft sorted by its digits.
@@ -663,7 +675,7 @@ class SalesListPage : public LWebListPage {
         if (due > 0) context.profile.FormatMoney(due, dueText, " ");
         row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", dueText.c_str());
       }
-      row->AddCellFormat("%H", status >= 0 && status <= 3 ? kPaymentStatus[status] : "Unknown");
+      row->AddCellFormat("%H", StatusText(draft, status, invoice).c_str());
       for (char link : {'e', 'p', 'r', 's', 'l', 'g'}) row->AddRowLinkCell(link);
     }
     row->SetRowLinkPart(id.c_str());

@@ -674,7 +674,7 @@ function doAddRow(rowtype) {
   trash.height = trash.width = 16;
   trash.src = 'trash.svg';
   trash.alt = trash.title = 'Delete Item';
-  trash.setAttribute('onclick', 'doDeleteRow(this);');
+  trash.addEventListener('click', function() { doDeleteRow(trash); });
   var actions = LCell(row, null, 'center');
   actions.appendChild(LMoveButton(-1));
   actions.appendChild(LMoveButton(1));
@@ -682,6 +682,18 @@ function doAddRow(rowtype) {
   if (rowtype == 2) lelementDisabledSetById(szDiscountPercentageButton, true);
   testInput();
   return row;
+}
+
+// A row added by its button: the focus goes into its first field that takes typing.
+function doAddRowByButton(rowtype) {
+  var row = doAddRow(rowtype);
+  if (!row) return;
+  var fields = row.querySelectorAll('input, select');
+  for (var i = 0; i < fields.length; i++) {
+    if (fields[i].disabled || fields[i].readOnly || fields[i].type == 'hidden') continue;
+    fields[i].focus();
+    return;
+  }
 }
 
 function doDeleteRow(obj) {

@@ -1,5 +1,6 @@
 // The reply writer: sending, the page header and end, redirects, the escaped text of text areas,
 // small status replies, and the mobile-browser test.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -107,10 +108,19 @@ void LAppendHtmlHead(LLongString& out, const char* title, const char* style) {
   if (title && *title) out.AppendFormat(" - %H", title);
   out.Append(
       "</title><meta name=viewport content='width=device-width, initial-scale=1'><link href=s.css rel=stylesheet>"
+      "<link rel=icon href=favicon.svg type='image/svg+xml'>"
       "<script src=fields.js defer></script>");
   if (style && *style) out.AppendFormat("<style>%s</style>", style);
   out.Append("</head><body>");
 }
+
+namespace {
+
+std::atomic<LSectionLinksWriter> g_sectionLinks{nullptr};
+
+}  // namespace
+
+void LSetSectionLinksWriter(LSectionLinksWriter writer) { g_sectionLinks.store(writer); }
 
 void LAppendTopBar(LLongString& out, const LWebRequest& request, const char* user) {
   out.AppendFormat("<header class=topbar><a class=product href=main title='Click to go to the Main Page'>%H</a>",
@@ -122,6 +132,9 @@ void LAppendTopBar(LLongString& out, const LWebRequest& request, const char* use
     if (request.Session().IsValid()) LAppendLogOffButton(out, request);
   }
   out.Append("</header>");
+  const LSectionLinksWriter sections = g_sectionLinks.load();
+  if (sections && user && *user && request.Session().IsValid() && *request.Session().GetValue("business"))
+    sections(out, request);
 }
 
 void LAppendLogOffButton(LLongString& out, const LWebRequest& request) {

@@ -234,8 +234,12 @@ class LWebRequest {
 // opening body tag.
 void LAppendHtmlHead(LLongString& out, const char* title, const char* style);
 // The top bar of every page: the product (a link to the main page), the session's business, and
-// with a user the user's name and the Log Off button.
+// with a user the user's name and the Log Off button, then the section links (LSetSectionLinksWriter).
 void LAppendTopBar(LLongString& out, const LWebRequest& request, const char* user);
+// Writes the sections of the main page as the navigation of every page of a logged-on user
+// (registered by the pages that own the main page; without one, pages carry none).
+using LSectionLinksWriter = void (*)(LLongString& out, const LWebRequest& request);
+void LSetSectionLinksWriter(LSectionLinksWriter writer);
 // The "Log Off" button: a POST form with the session's token (log-off changes data).
 void LAppendLogOffButton(LLongString& out, const LWebRequest& request);
 

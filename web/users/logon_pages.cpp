@@ -56,6 +56,8 @@ LWebLogonPage::LWebLogonPage(LWebRequest& request) : LWebFormPage(request, 0) {
   AddTopLinks(kLogonLinks);
   okCaption = "  Login  ";
   cancelCaption = nullptr;
+  // One Login button, below the fields: the first Tab stop of the form is the email field.
+  topButtonRow = false;
   focusControl = kEmailField;
   SetDefaultOnOk("main");
 }
@@ -306,8 +308,8 @@ class ChangePasswordPage : public LWebFormPage {
 
 class MessagePage : public LWebPage {
  public:
-  MessagePage(LWebRequest& request, const char* body, bool needsLogon)
-      : LWebPage(request, ""), m_body(body), m_needsLogon(needsLogon) {}
+  MessagePage(LWebRequest& request, const char* title, const char* body, bool needsLogon)
+      : LWebPage(request, title), m_body(body), m_needsLogon(needsLogon) {}
   bool Authenticate() override { return !m_needsLogon || LWebPage::Authenticate(); }
   void WriteBody() override { m_request.Printf("%s", m_body); }
 
@@ -321,7 +323,7 @@ class MessagePage : public LWebPage {
 void HandleChangePassword(LWebRequest& request) { LServeWebPage<ChangePasswordPage>(request); }
 
 void HandleChangePasswordChanged(LWebRequest& request) {
-  MessagePage page(request, "<center>Your password has been changed.<p>Click <a href='main'>here</a> to return.</center>",
+  MessagePage page(request, "Password Changed", "<center>Your password has been changed.<p>Click <a href='main'>here</a> to return.</center>",
                    true);
   page.Serve();
 }
@@ -399,7 +401,7 @@ class ResetPasswordPage : public LWebFormPage {
 void HandleLostPassword(LWebRequest& request) { LServeWebPage<LostPasswordPage>(request); }
 
 void HandleLostPasswordSent(LWebRequest& request) {
-  MessagePage page(request,
+  MessagePage page(request, "Password Link Sent",
                    "<center>If this address belongs to an account, a link to choose a new password has been sent to "
                    "it.<p>Click <a href=\"logon\">here</a> to log on when you have chosen your password.</center>",
                    false);
@@ -492,6 +494,30 @@ const Tile kTiles[] = {
      {12, 12, 10}},
 };
 
+// The tiles' column of the session's privilege: kept by the main page ("navcolumn"), else asked.
+int TileColumn(const LWebRequest& request) {
+  const char* kept = request.Session().GetValue("navcolumn");
+  if (*kept >= '0' && *kept <= '2' && kept[1] == 0) return *kept - '0';
+  if (strcmp(request.Session().GetValue("administrator"), "1") == 0) return 0;
+  return LIsWebViewer(request) ? 2 : 1;
+}
+
+// The main page's tiles as the section links above every page: the same links in the same order
+// for the same privilege, the current one marked.
+void WriteSectionLinks(LLongString& out, const LWebRequest& request) {
+  const int column = TileColumn(request);
+  out.Append("<nav class='sections noprint' aria-label='Sections'><ul>");
+  for (int place = 1; place <= 12; ++place) {
+    for (const Tile& tile : kTiles) {
+      if (tile.place[column] != place || !LWebPageIsServed(request, tile.address)) continue;
+      const char* caption = column == 1 && tile.userCaption ? tile.userCaption : tile.caption;
+      const bool here = strcmp(request.PageName(), tile.address) == 0;
+      out.AppendFormat("<li><a href='%A'%s>%H</a></li>", tile.address, here ? " aria-current=page" : "", caption);
+    }
+  }
+  out.Append("</ul></nav>");
+}
+
 struct Action {
   const char* address;
   const char* caption;
@@ -525,7 +551,7 @@ const Action kActions[] = {
 
 class MainPage : public LWebPage {
  public:
-  explicit MainPage(LWebRequest& request) : LWebPage(request, "") { AddTopLinks(kMainLinks); }
+  explicit MainPage(LWebRequest& request) : LWebPage(request, "Main Page") { AddTopLinks(kMainLinks); }
   bool Authenticate() override {
     LShortString table;
     LDataRecord account;
@@ -536,6 +562,8 @@ class MainPage : public LWebPage {
     if (strcmp(m_request.Session().GetValue("administrator"), administrator ? "1" : "0") != 0)
       m_request.Session().SetValue("administrator", administrator ? "1" : "0");
     m_privilege = LWebAccountPrivilege(account);
+    const char* column = m_privilege == kLPrivAdministrator ? "0" : m_privilege == kLPrivUser ? "1" : "2";
+    if (strcmp(m_request.Session().GetValue("navcolumn"), column) != 0) m_request.Session().SetValue("navcolumn", column);
     return true;
   }
   void WriteBody() override {
@@ -684,6 +712,7 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   registry.Register("searchinvoices", HandleSearchInvoices, kLPageNeedsSession);
   registry.Register("runrecurringinvoice", HandleRunRecurringInvoice, kLPageNeedsSession | kLPageChangesData);
   registry.Register("runrecurringorder", HandleRunRecurringOrder, kLPageNeedsSession | kLPageChangesData);
+  LSetSectionLinksWriter(WriteSectionLinks);
   registry.SetViewerCheck([](const LWebRequest& request) { return LIsWebViewer(request); });
   registry.SetAdministratorCheck([](const LWebRequest& request) { return LIsWebUserAdministrator(request); });
   registry.SetAccessCheck([](LWebRequest& request) { return LCheckWebUserAccess(request); });

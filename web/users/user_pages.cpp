@@ -124,8 +124,8 @@ class UserPropPage : public LWebFormPage {
     WriteHiddenField("donotpocess", "0");
     WriteTextField(101, "User Name:", 259, 24);
     if (!m_key.empty()) {
-      m_request.Printf("<tr><td>Email Address:</td><td><input type=text name=102 id=102 value='%A' size=24 readonly "
-                       "style='color:#808080'></td></tr>",
+      m_request.Printf("<tr><td><label for=102>Email Address:</label></td><td><input type=text name=102 id=102 value='%A' "
+                       "size=24 readonly class=readonlyvalue></td></tr>",
                        m_exists ? m_key.c_str() : "");
     } else {
       WriteTextField(102, "Email Address:", 259, 24);

@@ -471,11 +471,16 @@ std::vector<LWebBusiness> LListWebBusinesses() {
 }
 
 bool LIsProfileListed(const char* profiles, const char* name) {
-  LLongString text(profiles ? profiles : "");
-  for (LCsvFieldTokenizer fields(text); !fields.AtEnd(); fields.Next()) {
-    if (strcmp(fields.Field(), name) == 0) return true;
-  }
+  for (const std::string& listed : LProfileListNames(profiles))
+    if (listed == name) return true;
   return false;
+}
+
+std::vector<std::string> LProfileListNames(const char* profiles) {
+  std::vector<std::string> names;
+  LLongString text(profiles ? profiles : "");
+  for (LCsvFieldTokenizer fields(text); !fields.AtEnd(); fields.Next()) names.push_back(fields.Field());
+  return names;
 }
 
 std::string LFormatProfileList(const std::vector<std::string>& names) {

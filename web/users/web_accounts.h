@@ -137,6 +137,8 @@ std::string LWebBusinessName(const char* folder);
 bool LIsProfileListed(const char* profiles, const char* name);
 // The Profiles text of names.
 std::string LFormatProfileList(const std::vector<std::string>& names);
+// The names a Profiles text holds, in order.
+std::vector<std::string> LProfileListNames(const char* profiles);
 
 // ---- Sessions ----
 

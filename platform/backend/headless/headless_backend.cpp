@@ -255,6 +255,7 @@ LControlPeer* LHeadlessBackend::CreateControlPeer(LControlKind kind, LControlPee
 LAlertResult LHeadlessBackend::RunAlert(const LAlertParams& params, LWindowPeer* parent) {
   ShownAlert shown;
   shown.style = params.style;
+  shown.title = params.title ? params.title : "";
   shown.messageText = params.messageText ? params.messageText : "";
   shown.informativeText = params.informativeText ? params.informativeText : "";
   for (int i = 0; i < params.buttonCount && i < 3; ++i)

@@ -170,6 +170,7 @@ class LHeadlessBackend : public LBackend {
   // An alert as it was shown, kept for the test to read.
   struct ShownAlert {
     int style = 1;
+    std::string title;
     std::string messageText;
     std::string informativeText;
     std::vector<std::string> buttons;
@@ -621,7 +622,10 @@ class LHeadlessMenuItemPeer : public LMenuItemPeer {
  public:
   LHeadlessMenuItemPeer(LMenuItemPeerClient* client, bool separator) : m_client(client), m_separator(separator) {}
   ~LHeadlessMenuItemPeer() override;
-  void SetTitle(const char* utf8) override { m_title = utf8 ? utf8 : ""; }
+  void SetTitle(const char* utf8, int mnemonic) override {
+    m_title = utf8 ? utf8 : "";
+    m_mnemonic = mnemonic;
+  }
   void SetEnabled(bool enabled) override { m_enabled = enabled; }
   void SetChecked(bool checked) override { m_checked = checked; }
   void SetShortcut(uint32_t keysym, uint32_t modifiers) override {
@@ -634,6 +638,7 @@ class LHeadlessMenuItemPeer : public LMenuItemPeer {
   bool Choose();
 
   const std::string& Title() const { return m_title; }
+  int Mnemonic() const { return m_mnemonic; }
   bool Enabled() const { return m_enabled; }
   bool Checked() const { return m_checked; }
   bool Separator() const { return m_separator; }
@@ -647,6 +652,7 @@ class LHeadlessMenuItemPeer : public LMenuItemPeer {
   friend class LHeadlessMenuPeer;
   LMenuItemPeerClient* m_client;
   bool m_separator;
+  int m_mnemonic = -1;
   std::string m_title, m_toolTip;
   bool m_enabled = true, m_checked = false;
   uint32_t m_keysym = 0, m_modifiers = 0;

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/desktop/businesses.h"
+#include "app/desktop/command_bar.h"
 #include "app/desktop/command_dispatcher.h"
+#include "app/desktop/explorer_bar.h"
 #include "app/desktop/main_dialog.h"
 #include "app/install/sibling_import.h"
 #include "business/ledger/closed_to_date.h"
@@ -157,6 +159,53 @@ TEST_F(MainWindowTest, TheMenuBarHoldsTheTableWithItsShortcutsAndOnlyCommandsWit
   }
   EXPECT_GT(LGetSettingInt("MainWindow", "Width", -1), 0);
   ASSERT_TRUE(LRegisterMainCommand(3002, nullptr));
+}
+
+// Every place a command appears (menu, command bar, explorer bar, home tile, share icon) shows the
+// one state of that command: disabled while its window is not built, enabled from the moment it
+// is, without a restart.
+TEST_F(MainWindowTest, ACommandWithoutAWindowIsDisabledInEveryPlaceItAppears) {
+  LRegisterMainDialogCommands();
+  MainDialog window;
+  ASSERT_TRUE(window.CreateMainWindow(false));
+  LHeadlessDriver::Settle();
+  LHomePage& home = window.HomePage();
+  // Each place's state, by command; false when a place disagrees with the command's state.
+  auto checkEveryPlace = [&](int* checked, int* disabled) {
+    auto expect = [&](const char* place, int command, bool enabled) {
+      if (command <= 0) return;
+      ++*checked;
+      if (!LIsMainCommandEnabled(command)) ++*disabled;
+      EXPECT_EQ(enabled, LIsMainCommandEnabled(command)) << place << " " << command;
+    };
+    for (LTabbedToolBarTab& tab : home.Bar().Tabs())
+      for (auto& button : tab.buttons)
+        if (!(button->style & (kLBarSeparator | kLBarGap | kLBarDropDown)) && button->command != 0)
+          expect("command bar", button->command, button->enabled);
+    for (const LTabbedToolBarShareIcon& icon : home.Bar().ShareIcons()) expect("share icon", icon.command, icon.enabled);
+    for (int tab = 0; tab < 6; ++tab) {
+      for (const LExplorerBarTopic& topic : home.Explorer(tab).Topics())
+        for (const LExplorerBarLink& link : topic.links) expect("explorer bar", link.command, link.enabled);
+      for (const auto& block : home.Panel(tab).Blocks()) expect("tile", block->command, !block->unavailable);
+    }
+    for (int command : LMainTableCommands())
+      if (LCocoaMenuImpl::FindFirstItem(LMainMenu::Get().m_menu, command))
+        expect("menu", command, LMainMenu::IsCommandEnabled(command));
+  };
+  int checked = 0, disabled = 0;
+  checkEveryPlace(&checked, &disabled);
+  EXPECT_GT(checked, 60);
+  EXPECT_GT(disabled, 20) << "the windows not built yet are disabled";
+  // The journal (Journal button, "View journal" link, the Journal tile) enables everywhere once
+  // its window exists.
+  ASSERT_FALSE(LIsMainCommandEnabled(3201));
+  ASSERT_TRUE(LRegisterMainCommand(3201, &CountAction));
+  window.UpdateCommandStates();
+  EXPECT_TRUE(LIsMainCommandEnabled(3201));
+  checked = disabled = 0;
+  checkEveryPlace(&checked, &disabled);
+  ASSERT_TRUE(LRegisterMainCommand(3201, nullptr));
+  window.ShutDown();
 }
 
 TEST_F(MainWindowTest, AWorkingFolderThatIsNoBusinessLeavesTheDefaultBusinessOpen) {

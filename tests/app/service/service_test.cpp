@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/service/engine_proxy.h"
+#include "app/service/launch_agent.h"
 #include "app/service/main_queue.h"
 #include "app/service/service_messages.h"
 #include "foundation/files/data_folders.h"
@@ -147,6 +148,18 @@ TEST_F(ServiceTest, TerminationSignalsEndTheServiceInOrder) {
     EXPECT_NE(m_service.text.find("has stopped"), std::string::npos) << m_service.text;
     m_service.text.clear();
   }
+}
+
+// A desktop killed by force leaves the service it started running; the next desktop, which did not
+// start it, still stops it when its user closes the program: it finds it by its channel.
+TEST_F(ServiceTest, AServiceAnotherProcessStartedIsStoppedThroughItsChannel) {
+  StartService(LTestFreePort());
+  ASSERT_TRUE(IsAgentRunning());
+  EXPECT_TRUE(LStopServiceAgent());
+  EXPECT_EQ(m_service.Wait(), 0) << m_service.text;
+  EXPECT_NE(m_service.text.find("has stopped"), std::string::npos) << m_service.text;
+  EXPECT_FALSE(IsAgentRunning());
+  EXPECT_FALSE(LStopServiceAgent()) << "nothing answers once it is gone";
 }
 
 TEST_F(ServiceTest, HostilePeersAreDroppedWhileOtherClientsAreAnswered) {

@@ -213,6 +213,31 @@ TEST_F(LAccountBalanceTest, IndependentJournalToolAgreesToTheCent) {
   }
 }
 
+// The cash accounts count in the order of their numbers, whatever order their files are listed in:
+// the chart's bank account (the first number) is always the first, as the home summary shows it.
+TEST_F(LLedgerTest, CashAccountsCountInTheOrderOfTheirNumbers) {
+  std::string folder = m_multiBus + "/" + m_name + "_cash";
+  LTestRemoveTree(folder);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const char* const accounts[][2] = {{"2110", "Credit Card"}, {"1190", "Till"}, {"1120", "Savings Account"},
+                                     {"1115", "Gone"},        {"1110", "Cheque Account"}, {"1160", "Petty Cash"}};
+  for (const auto& account : accounts)
+    ASSERT_TRUE(CreateOrRestoreAccount(folder.c_str(), account[0], account[1], 1, true, 0, 0));
+  LShortString table;
+  ASSERT_TRUE(LJoinPathIfFits(table, folder.c_str(), "Accounts"));
+  LDataRecord gone;
+  gone.Bind(table.c_str(), "1115");
+  gone.SetString("Deleted", "1");
+  ASSERT_TRUE(gone.Commit());
+  const char* const expected[] = {"Cheque Account", "Savings Account", "Petty Cash", "Till", "Credit Card", ""};
+  for (int index = 0; index < 6; ++index) {
+    LShortString description;
+    (void)GetCashAccountBalance(folder.c_str(), index, description);
+    EXPECT_STREQ(description.c_str(), expected[index]) << index;
+  }
+  LTestRemoveTree(folder);
+}
+
 TEST_F(LLedgerTest, ConsolidationAddsBusinessesAtTheirRates) {
   std::string second = m_multiBus + "/" + m_name + "_2";
   LTestRemoveTree(second);

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,11 +63,14 @@ TEST(CountryTaxTableTest, EveryCountryAndProvinceGivesItsRows) {
     ASSERT_EQ(int(expected.size()), tax.GetInt("TaxSystem", 0)) << key.first << key.second;
     EXPECT_EQ(1, tax.GetInt("DefaultRate", 0));
     EXPECT_EQ(key.first, Text(tax, "CountryCode"));
+    std::set<std::string> names;
     for (size_t i = 0; i < expected.size(); ++i) {
       const int k = int(i) + 1;
       LShortString name;
       ReadTaxName(tax, k, name);
-      EXPECT_STREQ(expected[i]->name, name.c_str()) << key.first;
+      // The row's name, numbered where the table repeats it: no two rates share a name.
+      EXPECT_EQ(std::string(name.c_str()).rfind(expected[i]->name, 0), 0u) << key.first << " " << name.c_str();
+      EXPECT_TRUE(names.insert(name.c_str()).second) << key.first << " repeats " << name.c_str();
       LTaxRate rate;
       ASSERT_EQ(kTaxOk, ReadTaxRate(tax, k, &rate));
       if (strchr(expected[i]->name, '+')) {
@@ -79,6 +83,20 @@ TEST(CountryTaxTableTest, EveryCountryAndProvinceGivesItsRows) {
       EXPECT_EQ(std::to_string(2300 + 2 * k), Text(tax, "TaxAccountPaidPrefillNumber" + std::to_string(k)));
     }
   }
+}
+
+TEST(CountryTaxTableTest, IrelandsTwoNinePercentRatesAreToldApart) {
+  LDataRecord tax;
+  SetCountryTaxRates(tax, "IE", "", "2026-12-15");
+  ASSERT_EQ(6, tax.GetInt("TaxSystem", 0));
+  LShortString third, sixth;
+  ReadTaxName(tax, 3, third);
+  ReadTaxName(tax, 6, sixth);
+  EXPECT_STREQ("VAT(9%)", third.c_str());
+  EXPECT_STREQ("VAT(9%) 2", sixth.c_str());
+  LTaxRate rate;
+  ASSERT_EQ(kTaxOk, ReadTaxRate(tax, 6, &rate));
+  EXPECT_DOUBLE_EQ(9, rate.first);
 }
 
 TEST(CountryTaxTableTest, CanadaWaitsForItsProvinceAndQuebecComputes) {

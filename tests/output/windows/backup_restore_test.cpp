@@ -498,6 +498,14 @@ TEST_F(BackupRestoreTest, BadDestinationsAndBackupsAreRefusedWithTheFormerDataKe
   EXPECT_EQ(LRunBackup(&wait, m_shared.c_str(), m_business.c_str(), &made, &error), LBackupOutcome::kFailed);
   EXPECT_NE(error.find("inside the data folder"), std::string::npos);
   EXPECT_EQ(Entries(m_business).size(), Entries(m_business).size());
+  // The data folder reached through a link is the data folder still: real paths are compared.
+  ASSERT_EQ(0, symlink(m_business.c_str(), PathOf("business-link").c_str()));
+  EXPECT_EQ(LRunBackup(&wait, m_shared.c_str(), PathOf("business-link").c_str(), &made, &error), LBackupOutcome::kFailed);
+  EXPECT_NE(error.find("inside the data folder"), std::string::npos);
+  // The folder that holds the data folder (as the home folder does) takes the backup beside it.
+  const std::string holder = m_shared.substr(0, m_shared.rfind('/'));
+  EXPECT_EQ(LRunBackup(&wait, m_shared.c_str(), holder.c_str(), &made, &error), LBackupOutcome::kDone) << error;
+  EXPECT_EQ(made.rfind(holder + "/Quillmere-Backup-", 0), 0u) << made;
   const std::string program = FreshProgramFolder("home5");
   const std::string shared = program + "/Shared";
   ASSERT_EQ(0, mkdir(shared.c_str(), 0700));

@@ -83,7 +83,11 @@ TEST_F(MessageBoxTest, PlainBoxesCarryTheProductNameOrTheirCaptionAndReturnOneOn
   Backend()->ScriptAlertAnswer(0);
   LShowErrorMessageUnowned("No business is open.", "Open Business");
   EXPECT_EQ(Last().messageText, "Open Business");
+  EXPECT_EQ(Last().title, "Open Business") << "the caption titles the box's window";
   EXPECT_EQ(Last().parent, nullptr);
+  Backend()->ScriptAlertAnswer(0);
+  LShowInfoMessage(&window, "Done.", "");
+  EXPECT_EQ(Last().title, "Quillmere") << "a box without a caption carries the program's name";
 
   LMessageBox box(window.m_view, "", "Saved");
   Backend()->ScriptAlertAnswer(0);

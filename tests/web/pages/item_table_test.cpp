@@ -243,6 +243,48 @@ TEST_F(ItemTableTest, TotalsRequestShowsTheRecordedTotals) {
   }
 }
 
+// A percentage discount over lines of two rates: each taxed line's cut is truncated (0.105 and
+// 0.105 off give 0.20, where 10 % of the sum would give 0.21). The row shows the figure of the one
+// operation that the desktop window's totals use, and the Total agrees with it.
+TEST_F(ItemTableTest, ThePercentageDiscountRowShowsTheFigureOfTheTotals) {
+  const std::string body =
+      "reservedpara=0&Qty0=1&UnitValue0=1.05&Discount0=&TaxIndex0=2&Qty1=1&UnitValue1=1.05&Discount1=&TaxIndex1=3"
+      "&Qty2=1&UnitValue2=&Discount2=10&TaxIndex2=1";
+  const std::string totals = Totals("cbtax=0&sc=&cbshtax=0&customer=Acme&itemcount=3&iDiscountFixed=3", body);
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(business.c_str()));
+  LInvoiceValues values;
+  values.customer = "Acme";
+  values.date = "2024-01-02";
+  values.shippingTaxName = "None";
+  for (const char* tax : {"Sales Tax", "Reduced"}) {
+    LInvoiceLine line;
+    line.quantity = "1";
+    line.code = "-";
+    line.unitPrice = "1.05";
+    line.taxName = tax;
+    values.lines.push_back(line);
+  }
+  LInvoiceLine discount;
+  discount.quantity = "1";
+  discount.code = kLDiscountCode;
+  discount.description = kLDiscountCode;
+  discount.discount = "10";
+  discount.taxName = "None";
+  values.lines.push_back(discount);
+  values.fixedPercentageLine = 2;
+  LInvoiceTotals expected;
+  LOperationOutcome outcome;
+  ASSERT_TRUE(CalculateInvoiceValuesTotals(profile, values, expected, outcome)) << outcome.message.c_str();
+  EXPECT_EQ(expected.fixedDiscount, -20);
+  EXPECT_NE(totals.find("&fixeddisc=-%240.20"), std::string::npos) << totals;
+  LShortString total;
+  profile.FormatMoney(expected.total, total);
+  LLongString encoded;
+  for (const char* p = total.c_str(); *p; ++p) LAppendUrlEncodedChar(encoded, static_cast<unsigned char>(*p));
+  EXPECT_NE(totals.find(std::string("&textt=Total%3A") + encoded.c_str()), std::string::npos) << totals;
+}
+
 TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
   SetRecord("Customers", "Acme", {{"PaymentTerms", "5"}, {"SalesPerson", "Sue"}, {"Tax", "1"},
                                   {"FullAddress", "1 Main St\r\nA&B = 100%"}});

@@ -151,8 +151,14 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
   EXPECT_TRUE(Has(handed, "window.location = 'reportredirect?download=generatereportperiod&redirect=reports")) << handed;
   const std::string redirect = Get("/reportredirect?download=generatereportperiod&redirect=reports&downloadTime=1&"
                                    "redirectTime=8000", user);
-  EXPECT_TRUE(Has(redirect, "content='1; URL=generatereportperiod'")) << redirect;
-  EXPECT_TRUE(Has(redirect, "setTimeout(Redirect, 8000)"));
+  // The page's script fetches the file and goes back; a link fetches it at once, a button stays.
+  EXPECT_FALSE(Has(redirect, "http-equiv")) << redirect;
+  EXPECT_TRUE(Has(redirect, "var download = 'generatereportperiod'; if (download) setTimeout(function() "
+                            "{window.location = download;}, 1000)"))
+      << redirect;
+  EXPECT_TRUE(Has(redirect, "<a id=downloadnow href=\"generatereportperiod\">"));
+  EXPECT_TRUE(Has(redirect, "redirectTimer = setTimeout(Redirect, 8000)"));
+  EXPECT_TRUE(Has(redirect, "id=staybutton") && Has(redirect, "clearTimeout(redirectTimer)"));
   const std::string pdf = PdfText(Download("/generatereportperiod", user), "invoices.pdf");
   EXPECT_TRUE(Has(pdf, "Acme & Co") && Has(pdf, "123.45")) << pdf;
   EXPECT_FALSE(Has(pdf, "Bob=Builder")) << pdf;
@@ -382,6 +388,7 @@ TEST_F(ReportPagesTest, TheDownloadPageAdmitsOnlyPagesOfThisSite) {
   EXPECT_FALSE(Has(hostile, "evil.example") || Has(hostile, "javascript:alert")) << hostile;
   EXPECT_FALSE(Has(hostile, "http-equiv='refresh'"));
   EXPECT_TRUE(Has(hostile, "window.location = 'reports'") && Has(hostile, "setTimeout(Redirect, 8000)")) << hostile;
+  EXPECT_FALSE(Has(hostile, "id=downloadnow"));
   const std::string quoted = BodyOf(Get("/reportredirect?download=generatepdf%3Fsession%3D1%27%3E%3Cscript%3E&"
                                         "redirect=checklist&redirectTime=4000",
                                         user));

@@ -375,6 +375,31 @@ auto ReadingEveryFile(std::initializer_list<const char*> tables, Read read) {
   return read_;
 }
 
+// An open invoice past its due date is told apart from one that is open and not yet due.
+TEST_F(SalesPagesTest, TheInvoiceListTellsAnOverdueInvoiceFromOneNotYetDue) {
+  LShortString today, longAgo;
+  LFormatDate(time(nullptr), today);
+  LFormatDate(time(nullptr) - 90 * 86400, longAgo);
+  const std::string open = Record("Acme", "10.00", today.c_str());
+  const std::string overdue = Record("Acme", "20.00", longAgo.c_str());
+  const std::string partly = Record("Acme", "30.00", longAgo.c_str());
+  LPayNowValues pay;
+  pay.amount = "5.00";
+  LInvoiceResult receipt;
+  ASSERT_TRUE(RecordInvoicePayment(profile, partly.c_str(), pay, receipt).IsSaved());
+  StartServer();
+  const std::string list = BodyOf(Get("/invoicelist?type=recorded&filterperiod=0", LogOn("user@example.com")));
+  auto status = [&](const std::string& number) {
+    const size_t row = list.find(">" + number + "<");
+    if (row == std::string::npos) return std::string("<no row>");
+    const size_t at = list.find("<b class=s-", row);
+    return list.substr(at, list.find("</b>", at) - at);
+  };
+  EXPECT_EQ(status(open), "<b class=s-notpaid>Not Paid") << list;
+  EXPECT_EQ(status(overdue), "<b class=s-notpaidoverdue>Not Paid (Overdue)");
+  EXPECT_EQ(status(partly), "<b class=s-partiallypaidoverdue>Partially Paid (Overdue)");
+}
+
 TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEveryInvoice) {
   // 450 invoices over 15 months, several a day, three customers (two differing in letter case
   // only), a few with an odd or no date, numbers of unequal length: three pages of 200 rows.

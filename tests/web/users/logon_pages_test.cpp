@@ -33,6 +33,12 @@ TEST_F(LogonPagesTest, LogonAnswersAndTheCookieItSets) {
   MakeAccount("off@example.com", kLPrivUser, {"Main Books"}, "Main Books");
   SetField("off@example.com", "Enabled", "0");
   StartServer();
+  // One Login button, after the fields, so that the email field is the form's first Tab stop.
+  const std::string form = BodyOf(Get("/logon"));
+  const size_t login = form.find("type=submit name=submit value='  Login  '");
+  EXPECT_NE(login, std::string::npos) << form;
+  EXPECT_EQ(login, form.rfind("type=submit name=submit value='  Login  '")) << form;
+  EXPECT_LT(form.find("type=password"), login) << form;
   const std::string failed = "Login failed. Please check you have the right password.";
   struct Case {
     std::string email, password, message;
@@ -186,8 +192,24 @@ TEST_F(LogonPagesTest, MainPageOffersTilesAndActionsByPrivilege) {
       {"user@example.com", 12, 21, true, false, "Select Company Profile"},
       {"viewer@example.com", 10, 6, false, false, "Select Company Profile"},
   };
+  // The addresses after each occurrence of opening in text, up to the end of the part that holds them.
+  auto links = [](const std::string& text, const std::string& opening, size_t from, size_t to) {
+    std::vector<std::string> found;
+    for (size_t at = text.find(opening, from); at != std::string::npos && at < to; at = text.find(opening, at + 1)) {
+      const size_t start = at + opening.size();
+      found.push_back(text.substr(start, text.find('\'', start) - start));
+    }
+    return found;
+  };
   for (const Case& c : cases) {
-    std::string page = BodyOf(Get("/", LogOn(c.email)));
+    const std::string cookie = LogOn(c.email);
+    std::string page = BodyOf(Get("/", cookie));
+    // Every other page carries the main page's sections as its navigation, in the same order.
+    const std::vector<std::string> tiles = links(page, "<li class=tile><a href='", 0, std::string::npos);
+    const std::string other = BodyOf(Get("/changepassword", cookie));
+    const size_t nav = other.find("<nav class='sections noprint' aria-label='Sections'>");
+    ASSERT_NE(nav, std::string::npos) << c.email << other.substr(0, 1500);
+    EXPECT_EQ(links(other, "<li><a href='", nav, other.find("</nav>", nav)), tiles) << c.email;
     EXPECT_EQ(Count(page, "<li class=tile>"), c.tiles) << c.email;
     EXPECT_EQ(Count(page, "<li class=action>"), c.actions) << c.email;
     EXPECT_EQ(page.find("'journalentry'") != std::string::npos, c.journalEntry) << c.email;

@@ -277,6 +277,10 @@ TEST(WebProfiles, ListedNamesCompareExactly) {
   };
   for (const Case& c : cases) EXPECT_EQ(LIsProfileListed(c.profiles, c.name), c.listed) << c.profiles << " " << c.name;
   EXPECT_EQ(LFormatProfileList({"A, B", "Say \"hi\""}), "\"A, B\",\"Say \"\"hi\"\"\",");
+  // The names come back as they were given: no quotes, no trailing comma, no empty last name.
+  const std::vector<std::string> names = {"Liffey Lamps Ltd", "A, B", "Say \"hi\""};
+  EXPECT_EQ(LProfileListNames(LFormatProfileList(names).c_str()), names);
+  EXPECT_TRUE(LProfileListNames("").empty());
 }
 
 // A missing or empty privilege takes the reader's fallback (a viewer for the access checks, a user

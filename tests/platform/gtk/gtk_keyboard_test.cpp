@@ -1,0 +1,138 @@
+// The keyboard in a window of real GTK widgets under Xvfb, driven by real keys (XTest, through
+// xdotool): Tab and Shift+Tab go through the controls in the order they were made, whatever their
+// places, out of a text of many lines too, ending each edit they leave; the focused entry keeps
+// Ctrl+A and the other editing keys even where the window has a shortcut on them; a focused check
+// box takes Space; and Alt with a menu's underlined letter opens that menu.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/views/edit_view.h"
+#include "platform/gtk/gtk_text_views.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/edit_controls.h"
+#include "ui/window/menus.h"
+
+namespace {
+
+constexpr int kLower = 10, kUpper = 11, kNotes = 12, kCheck = 13, kButton = 14;
+constexpr int kLowerLeft = 20, kSelectAllCommand = 700, kNew = 101, kAbout = 301;
+
+class GtkKeyboardTest : public GtkTest {
+ protected:
+  std::string Text(int id) {
+    char buffer[260];
+    return LGetControlText(&window, id, buffer, sizeof buffer) ? buffer : "(null)";
+  }
+  void Keys(std::initializer_list<std::string> keys) {
+    std::vector<std::string> argv = {"xdotool", "key", "--clearmodifiers"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    EXPECT_EQ(Run(argv), 0);
+  }
+  void Type(const std::string& text) { EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", text}), 0); }
+  int Commands(int command) {
+    return static_cast<int>(std::count(window.log.begin(), window.log.end(), "cmd:" + std::to_string(command)));
+  }
+  // The model view whose widget holds GTK's focus now.
+  bool FocusIsIn(int id) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(
+        LGtkWidgetOfPeer(window.m_view->Peer()))));
+    LCocoaView* view = LFindControl(window.m_view, id);
+    if (!view) view = LFindEditView(&window, id);
+    GtkWidget* widget = view ? LGtkWidgetOfPeer(view->Peer()) : nullptr;
+    return focus && widget && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+  }
+};
+
+TEST_F(GtkKeyboardTest, TabFollowsTheOrderOfMakingAndTheEntryKeepsItsEditingKeys) {
+  OpenAndWaitForFocus();
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  // Made in this order: the lower input first, then one above it, a text of many lines, a check
+  // box and a button; the input at the bottom left is made last.
+  LCreateTextInput(&window, kLower, "", {px(10), px(200), px(180), px(21)});
+  LCreateTextInput(&window, kUpper, "", {px(10), px(10), px(180), px(21)});
+  LEditFlags notes;
+  notes.flags[kLEditViewBorder] = true;
+  LCreateEditView(&window, kNotes, notes, {px(10), px(40), px(300), px(60)});
+  LCreateCheckBox(&window, kCheck, "Taxable", {px(10), px(110), px(150), px(21)});
+  LCreateButton(&window, kButton, "Apply", {px(200), px(110), px(100), px(24)});
+  LCreateTextInput(&window, kLowerLeft, "", {px(10), px(240), px(180), px(21)});
+  LSetFocusLostCommand(&window, kLower, 600);
+  // The window's own shortcut on Ctrl+A must not take the key from a focused entry.
+  const LShortcutRow shortcuts[] = {{kLKeyCommand | 'A', 0, 0, kSelectAllCommand}};
+  window.SetShortcutTable(shortcuts, 1);
+  LPumpPendingEvents();
+  LFocusControl(&window, kLower);
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kLower); }));
+  window.log.clear();
+
+  Type("first");
+  Keys({"Tab"});
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kUpper); })) << "Tab goes to the next control made, above it";
+  EXPECT_TRUE(WaitFor([&] { return Commands(600) == 1; })) << "the edit Tab left ended: " << window.Log();
+  Type("second");
+  Keys({"Tab"});
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kNotes); }));
+  Type("line one");
+  Keys({"Return"});
+  Type("line two");
+  Keys({"Tab"});  // out of the text of many lines: no tab typed
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kCheck); }));
+  EXPECT_EQ(Text(kNotes), "line one\nline two");
+  EXPECT_EQ(LCheckBoxGetState(&window, kCheck), false);
+  Keys({"space"});
+  EXPECT_TRUE(WaitFor([&] { return LCheckBoxGetState(&window, kCheck); })) << "Space checks the focused check box";
+  Keys({"Tab", "Tab"});
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kLowerLeft); }));
+  Keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kUpper); })) << "Shift+Tab goes back the same way";
+  EXPECT_EQ(Text(kUpper), "second");
+  EXPECT_EQ(Text(kLower), "first");
+  Screenshot("keyboard-tab-order");
+
+  // Ctrl+A selects the whole text, and what is typed next replaces it.
+  Keys({"ctrl+a"});
+  Type("5000");
+  EXPECT_TRUE(WaitFor([&] { return Text(kUpper) == "5000"; })) << Text(kUpper);
+  // Ctrl+Home and Shift+End select from the start; Ctrl+X cuts it and Ctrl+V puts it back after
+  // the text of the other input.
+  Keys({"ctrl+Home", "shift+End", "ctrl+x"});
+  EXPECT_TRUE(WaitFor([&] { return Text(kUpper).empty(); })) << Text(kUpper);
+  Keys({"shift+Tab"});
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kLower); }));
+  Keys({"End", "ctrl+v"});
+  EXPECT_TRUE(WaitFor([&] { return Text(kLower) == "first5000"; })) << Text(kLower);
+  Settle();
+  EXPECT_EQ(Commands(kSelectAllCommand), 0) << window.Log();
+}
+
+TEST_F(GtkKeyboardTest, AltWithTheUnderlinedLetterOpensItsMenu) {
+  const LMenuTableRow table[] = {
+      {-1, "&File", 0}, {kNew, "&New Invoice", 0}, {-1, nullptr, 0},
+      {-1, "&Help", 0}, {kAbout, "&About Quillmere", 0}, {-1, nullptr, 0},
+  };
+  OpenAndWaitForFocus();
+  LMainMenu::SetOwner(&window);
+  LMainMenu::BuildFromTable(table, std::size(table), nullptr, 0);
+  LPumpPendingEvents();
+  // The bar's titles carry GTK's underline mark before their letters.
+  GtkWidget* bar = static_cast<GtkWidget*>(g_object_get_data(
+      G_OBJECT(gtk_widget_get_toplevel(LGtkWidgetOfPeer(window.m_view->Peer()))), "qm-menu-bar"));
+  ASSERT_TRUE(bar);
+  GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+  ASSERT_EQ(g_list_length(items), 2u);
+  EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(g_list_nth_data(items, 1))), "_Help");
+  g_list_free(items);
+  window.log.clear();
+  Keys({"alt+h"});
+  Keys({"a"});  // the item's own letter in the open menu
+  EXPECT_TRUE(WaitFor([&] { return Commands(kAbout) == 1; })) << window.Log();
+  EXPECT_EQ(Commands(kNew), 0);
+  LMainMenu::SetOwner(nullptr);
+}
+
+}  // namespace
