@@ -9,7 +9,6 @@
 #include "output/document_job.h"
 #include "foundation/text/format.h"
 #include "output/document_send.h"
-#include "output/windows/document_sending.h"
 
 bool LCheckPdfOutput::Print(const LProfile& business, const char* checkNumber) {
   if (!business.IsOpen()) {
@@ -100,7 +99,7 @@ bool LCheckPdfOutput::Fax(const LProfile& business, const char* checkNumber, con
   return sent;
 }
 
-int RunCheckEmailTask(LWindow* owner, const LCheckJob& job, const char* recipients, const char* subject,
+int RunCheckEmailTask(void* ownerView, const LCheckJob& job, const char* recipients, const char* subject,
                       const char* body, const char* base, LShortString* reason) {
   if (reason) reason->Clear();
   LCheckResult last{};
@@ -115,10 +114,10 @@ int RunCheckEmailTask(LWindow* owner, const LCheckJob& job, const char* recipien
   email.request.fileName = base ? base : "";
   email.request.pageType = LPlainPaperPageType(*job.business);
   email.job = &job;
-  return LRunSendJob(owner, "Sending", CheckEmailOf, &email, reason);
+  return LRunSendTask(ownerView, "Sending", CheckEmailOf, &email, reason);
 }
 
-bool RunCheckFaxTask(LWindow* owner, const LCheckJob& job, const char* number, LShortString* reason) {
+bool RunCheckFaxTask(void* ownerView, const LCheckJob& job, const char* number, LShortString* reason) {
   if (reason) reason->Clear();
   LCheckResult last{};
   if (!job.business || !FindCheck(*job.business, job.number.c_str(), &last)) {
@@ -129,5 +128,5 @@ bool RunCheckFaxTask(LWindow* owner, const LCheckJob& job, const char* number, L
   fax.number = number ? number : "";
   fax.job = &job;
   fax.pageType = LPlainPaperPageType(*job.business);
-  return LRunSendJob(owner, "Faxing", CheckFaxOf, &fax, reason) == 0;
+  return LRunSendTask(ownerView, "Faxing", CheckFaxOf, &fax, reason) == 0;
 }

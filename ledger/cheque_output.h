@@ -12,16 +12,15 @@
 
 enum class LCheckResult;
 struct LCheckJob;
-class LWindow;
 
 // The cheque of job e-mailed with its PDF (named base, or the send's own name when empty) at the
-// business's plain paper size: over owner in a progress window titled "Sending", or without owner
-// blocking, the first error the send reported going to reason (when given). The send's result:
-// 0 sent, 1 cancelled, 2 failed. An unknown cheque is not sent (2).
-int RunCheckEmailTask(LWindow* owner, const LCheckJob& job, const char* recipients, const char* subject,
+// business's plain paper size: over the view of an owner window (ownerView) in a progress window
+// titled "Sending", or without one blocking, the first error the send reported going to reason
+// (when given). The send's result: 0 sent, 1 cancelled, 2 failed. An unknown cheque is not sent (2).
+int RunCheckEmailTask(void* ownerView, const LCheckJob& job, const char* recipients, const char* subject,
                       const char* body, const char* base, LShortString* reason = nullptr);
 // The same cheque faxed through the gateway ("Faxing"); true only when it was sent.
-bool RunCheckFaxTask(LWindow* owner, const LCheckJob& job, const char* number, LShortString* reason = nullptr);
+bool RunCheckFaxTask(void* ownerView, const LCheckJob& job, const char* number, LShortString* reason = nullptr);
 
 class LCheckPdfOutput : public LCheckOutput {
  public:

@@ -22,6 +22,7 @@
 #include "business/tax/business_text.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/path.h"
+#include "foundation/log/program_log.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
@@ -505,4 +506,39 @@ void LDocumentAttachmentName(LDocumentOutputKind kind, const LProfile& business,
   LShortString text;
   LFormatShortText(text, KindText(kind).attachment, company.c_str(), number ? number : "");
   if (!LMakeSafeFileName(text.c_str(), out)) out.Clear();
+}
+
+namespace {
+
+// A blocking wait handler that keeps the first error a send reports, for the caller's text.
+class LReasonWaitHandler : public LBlockingWaitHandler {
+ public:
+  void ReportError(const char* text) override {
+    if (first.empty() && text) first = text;
+    LLogFormat("Sending: %s", text ? text : "");
+  }
+  std::string first;
+};
+
+}  // namespace
+
+int LRunSendTask(void* ownerView, const char* title, int (*job)(LWaitHandler* wait, void* record), void* record,
+                 LShortString* reason) {
+  if (reason) reason->Clear();
+  if (ownerView) {
+    LEmailJobTask task(title, job, record);
+    task.result = 2;
+    (void)LProgressTask::Run(&task, ownerView);
+    return task.result;
+  }
+  LReasonWaitHandler wait;
+  const int result = job(&wait, record);
+  if (reason) *reason = wait.first.c_str();
+  return result;
+}
+
+int LPlainPaperPageType(const LProfile& business) {
+  LDocumentJob plain;
+  plain.business = const_cast<LProfile*>(&business);
+  return GetDocumentPageType(plain);
 }

@@ -144,3 +144,13 @@ void LDocumentAttachmentName(LDocumentOutputKind kind, const LProfile& business,
                              LShortString& out);
 // True unless Settings/UseSpecialPDFFileNames begins with '0'.
 bool LUseSpecialPdfFileNames();
+
+// Runs a send job: over the view of an owner window (ownerView) as a progress task titled title
+// (result 2 when its window could not be shown), or without one at once under a blocking wait
+// handler whose first reported error goes to reason (when given). The job's result.
+int LRunSendTask(void* ownerView, const char* title, int (*job)(LWaitHandler* wait, void* record), void* record,
+                 LShortString* reason = nullptr);
+
+// The page type an envelope or a cheque is sent at: the business's plain paper size (PaperSize of
+// Misc "Options"), never landscape and never the envelope type.
+int LPlainPaperPageType(const LProfile& business);

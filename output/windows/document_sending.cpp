@@ -43,16 +43,6 @@ constexpr const char* kFaxFailed =
 
 LCocoaView* ViewOf(LWindow* owner) { return owner ? owner->m_view : nullptr; }
 
-// A blocking wait handler that keeps the first error a send reports, for the caller's text.
-class LReasonWaitHandler : public LBlockingWaitHandler {
- public:
-  void ReportError(const char* text) override {
-    if (first.empty() && text) first = text;
-    LLogFormat("Sending: %s", text ? text : "");
-  }
-  std::string first;
-};
-
 // The document and who it goes to.
 struct LParty {
   bool supplier = false;
@@ -284,23 +274,7 @@ LEmailPlan PlanOf(LDocumentOutputKind kind) {
 
 int LRunSendJob(LWindow* owner, const char* title, int (*job)(LWaitHandler* wait, void* record), void* record,
                 LShortString* reason) {
-  if (reason) reason->Clear();
-  if (owner) {
-    LEmailJobTask task(title, job, record);
-    task.result = 2;
-    (void)LProgressTask::Run(&task, ViewOf(owner));
-    return task.result;
-  }
-  LReasonWaitHandler wait;
-  const int result = job(&wait, record);
-  if (reason) *reason = wait.first.c_str();
-  return result;
-}
-
-int LPlainPaperPageType(const LProfile& business) {
-  LDocumentJob plain;
-  plain.business = const_cast<LProfile*>(&business);
-  return GetDocumentPageType(plain);
+  return LRunSendTask(ViewOf(owner), title, job, record, reason);
 }
 
 namespace {

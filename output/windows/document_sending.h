@@ -64,15 +64,9 @@ bool PrintInvoiceWithLog(LProfile& business, const char* number, LWindow* owner)
 // 2 e-mail, 3 fax, 4 PDF file (the save panel). True when it was made.
 bool SendCustomerStatement(LProfile& business, LWindow* owner, int destination, const LStatementJob& job);
 
-// Runs a mail job: over owner as a progress task titled title (result 2 when its window could not
-// be shown), or without owner at once under a blocking wait handler whose first reported error
-// goes to reason (when given). The job's result.
+// Runs a mail job over owner's window as LRunSendTask (output/document_send.h) runs it.
 int LRunSendJob(LWindow* owner, const char* title, int (*job)(class LWaitHandler* wait, void* record), void* record,
                 LShortString* reason = nullptr);
-
-// The page type an envelope or a cheque is sent at: the business's plain paper size (PaperSize of
-// Misc "Options"), never landscape and never the envelope type.
-int LPlainPaperPageType(const LProfile& business);
 
 // A customer's envelope e-mailed with its PDF (named base, or the send's own name when empty) at
 // the plain paper size, run as LRunSendJob runs it ("Sending"); the send's result. Without owner

@@ -421,6 +421,7 @@ class LGtkViewPeer : public LControlPeer {
 
  private:
   friend LViewPeer* LGtkWrapWidget(GtkWidget* widget, const LPointRect& frame);
+  friend void LGtkUseCompactStyle(GtkWidget* widget);
   LGtkViewPeer(const LPointRect& frame, GtkWidget* widget) : m_frame(frame), m_widget(widget) {
     g_object_ref_sink(m_widget);
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, this);
@@ -1463,6 +1464,12 @@ bool LGtkBackend::RunColorChooser(LWindowPeer* parent, const double initial[3], 
 
 // ---- Lists and choices (gtk_list_view.cpp) ----
 LViewPeer* LGtkWrapWidget(GtkWidget* widget, const LPointRect& frame) { return new LGtkViewPeer(frame, widget); }
+void LGtkUseCompactStyle(GtkWidget* widget) {
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), LGtkViewPeer::CompactStyle(),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { LGtkUseCompactStyle(child); }, nullptr);
+}
 GtkWidget* LGtkWidgetOfPeer(LViewPeer* peer) { return peer ? static_cast<LGtkViewPeer*>(peer)->Widget() : nullptr; }
 LListPeer* LGtkBackend::CreateListPeer(LListPeerClient* client, const LPointRect& frame) {
   return LGtkCreateListPeer(client, frame);

@@ -908,6 +908,7 @@ class LGtkChoicePeer : public LChoicePeer {
       g_object_get(c, "popup-shown", &shown, nullptr);
       static_cast<LGtkChoicePeer*>(self)->m_client->PeerChoicePopup(shown);
     }), this);
+    LGtkUseCompactStyle(m_combo);
     m_view = LGtkWrapWidget(m_combo, frame);
   }
   ~LGtkChoicePeer() override {

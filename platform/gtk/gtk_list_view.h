@@ -14,6 +14,9 @@ typedef struct _GtkWidget GtkWidget;
 
 // A view peer that places widget (its floating reference sunk, owned by the peer).
 LViewPeer* LGtkWrapWidget(GtkWidget* widget, const LPointRect& frame);
+// Gives the widget and every widget inside it the controls' compact style: the theme's minimum
+// heights and vertical padding never make it taller than the frame the model measured for it.
+void LGtkUseCompactStyle(GtkWidget* widget);
 
 LListPeer* LGtkCreateListPeer(LListPeerClient* client, const LPointRect& frame);
 LChoicePeer* LGtkCreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame);

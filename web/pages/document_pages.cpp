@@ -100,11 +100,37 @@ class RecordEmailInfoPage : public LWebFormPage {
   }
 
   void BuildForm() override {
-    SetFieldText(101, LGetMapValue(m_info, "email", ""));
+    // A list link that hands over no address (the invoice list's) gets the one stored with the
+    // document's customer (supplier), and the name the address would be saved for.
+    std::string email = LGetMapValue(m_info, "email", "");
+    const std::string number = LGetMapValue(m_info, "key", "");
+    LProfile business;
+    LDataRecord party;
+    if (m_type >= 1 && m_type <= 5 && !number.empty() && LOpenSessionBusiness(m_request, business) &&
+        FindParty(business, Kind(), number.c_str(), party) && party.IsBound()) {
+      LShortString stored;
+      if (email.empty()) {
+        party.GetString("Email", "", stored);
+        email = stored.c_str();
+      }
+      if (!*LGetMapValue(m_info, "customer", "")) {
+        party.GetString("Name", party.Key(), stored);
+        m_info.Set("customer", stored.c_str());
+      }
+    }
+    SetFieldText(101, email.c_str());
     SetFieldText(102, "");
   }
 
   void WriteBody() override {
+    // Which document is sent, as the list named it.
+    static const char* const kNouns[] = {"Invoice", "Invoice", "Sales Order", "Quote", "Credit Note", "Purchase Order"};
+    const std::string number = LGetMapValue(m_info, "key", "");
+    if (!number.empty()) {
+      LLongString sent;
+      sent.AppendFormat("%s %s", kNouns[m_type >= 1 && m_type <= 5 ? m_type : 0], number.c_str());
+      m_request.Printf("<tr><td>Sends:</td><td>%H</td></tr>", sent.c_str());
+    }
     WriteTextField(101, "Email:", 259, 28);
     LLongString label;
     label.AppendFormat("Save this email for %s", LGetMapValue(m_info, "customer", ""));

@@ -108,6 +108,16 @@ class GtkDesktopTest : public LProgramTest {
     EXPECT_FALSE(window.empty()) << desktop.text;
     return window;
   }
+  // Starts the desktop on a default business that was never set up (no Misc, no Accounts): its
+  // main window and the Quick Start wizard over it.
+  void StartFirstRun(LTestChild& desktop, LShortString& shared, std::string& window, std::string& wizard) {
+    ASSERT_TRUE(LResolveBusinessFolder("", shared));
+    for (const char* table : {"Misc", "Accounts"}) LTestRemoveTree(std::string(shared.c_str()) + "/" + table);
+    window = StartDesktop(desktop);
+    ASSERT_FALSE(window.empty());
+    wizard = WaitForWindow("Quillmere Quick Start Wizard");
+    ASSERT_FALSE(wizard.empty()) << desktop.text;
+  }
   // The desktop has ended with status 0: placement written, run-lock and channel gone.
   void ExpectCleanEnd(LTestChild& desktop) {
     EXPECT_EQ(desktop.Wait(kPatienceMs), 0) << desktop.text;
@@ -269,13 +279,9 @@ std::string CompanyField(const std::string& folder, const char* field) {
 // unnamed default business, and what it is given is stored (the default chart with it).
 TEST_F(GtkDesktopTest, AFirstRunSetsUpTheDefaultBusinessInTheQuickStartWizard) {
   LShortString shared;
-  ASSERT_TRUE(LResolveBusinessFolder("", shared));
-  for (const char* table : {"Misc", "Accounts"}) LTestRemoveTree(std::string(shared.c_str()) + "/" + table);
   LTestChild desktop;
-  std::string window = StartDesktop(desktop);
-  ASSERT_FALSE(window.empty());
-  std::string wizard = WaitForWindow("Quillmere Quick Start Wizard");
-  ASSERT_FALSE(wizard.empty()) << desktop.text;
+  std::string window, wizard;
+  ASSERT_NO_FATAL_FAILURE(StartFirstRun(desktop, shared, window, wizard));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot(wizard, "desktop-quick-start");
   // The name field has the focus; Return is Next on every page and ends the wizard on the last.
@@ -290,6 +296,43 @@ TEST_F(GtkDesktopTest, AFirstRunSetsUpTheDefaultBusinessInTheQuickStartWizard) {
   EXPECT_EQ(CompanyField(shared.c_str(), "ManualCreateAccounts"), "0");
   LDataRecord account;
   EXPECT_TRUE(account.Load((std::string(shared.c_str()) + "/Accounts").c_str(), "1110"));
+  Keys(window, {"ctrl+q"});
+  ExpectCleanEnd(desktop);
+}
+
+// The Quick Start wizard typed with keys only, as a new user types it: name, Tab, the address on
+// two lines, Tab, the contact details, Tab to Next and Return on it, then Return through the
+// pages; every field is stored as typed, none run into another.
+TEST_F(GtkDesktopTest, AQuickStartTypedWithKeysOnlyStoresEachFieldAsTyped) {
+  LShortString shared;
+  LTestChild desktop;
+  std::string window, wizard;
+  ASSERT_NO_FATAL_FAILURE(StartFirstRun(desktop, shared, window, wizard));
+  auto type = [&](const char* text) {
+    EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", wizard, "type", "--delay", "20", text}), 0);
+  };
+  type("Liffey Lamps Ltd");
+  Keys(wizard, {"Tab"});
+  type("12 Quay Street");
+  Keys(wizard, {"Return"});  // a second line of the address, not Next
+  type("Dublin");
+  Keys(wizard, {"Tab"});
+  type("01 555 0100");
+  Keys(wizard, {"shift+Tab", "shift+Tab", "ctrl+a"});  // back to the name, selected whole
+  type("Liffey Lamps Limited");
+  // Forward again past the address and the contact details, the help button and Cancel to Next.
+  Keys(wizard, {"Tab", "Tab", "Tab", "Tab", "Tab"});
+  Screenshot(wizard, "desktop-quick-start-keys");
+  Keys(wizard, {"Return"});
+  for (int page = 0; page < 6 && !WaitForNoWindow("Quillmere Quick Start Wizard", 1500); ++page) Keys(wizard, {"Return"});
+  EXPECT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
+  EXPECT_EQ(CompanyField(shared.c_str(), "Name"), "Liffey Lamps Limited");
+  const std::string address = CompanyField(shared.c_str(), "Address");
+  EXPECT_EQ(address.rfind("12 Quay Street", 0), 0u) << address;
+  EXPECT_NE(address.find("Dublin"), std::string::npos) << address;
+  EXPECT_EQ(address.find_first_of("\n\r"), std::string("12 Quay Street").size()) << "two lines: " << address;
+  EXPECT_EQ(address.find('\t'), std::string::npos) << address;
+  EXPECT_EQ(CompanyField(shared.c_str(), "Contact"), "01 555 0100");
   Keys(window, {"ctrl+q"});
   ExpectCleanEnd(desktop);
 }

@@ -564,6 +564,23 @@ TEST_F(ReportPagesTest, TheEmailFormRefusesControlBytesAndViewers) {
     EXPECT_FALSE(LIsBrowserDateTime(bad)) << bad;
 }
 
+TEST_F(ReportPagesTest, TheEmailFormFromTheInvoiceListFillsTheCustomersAddressAndNamesTheInvoice) {
+  const std::string number = Invoice("Acme & Co", "75.25", "2026-03-10");
+  LDataRecord customer;
+  customer.Get(profile.m_customers->Folder(), "Acme & Co");
+  customer.SetString("Email", "accounts@acme.example");
+  ASSERT_TRUE(customer.Commit());
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  // The invoice list's row link hands over the number alone.
+  EXPECT_TRUE(Has(Get("/recordemailfromlist?type=1&key=" + number + "&typelist=recorded", user),
+                  "Location: recordemailinfo"));
+  const std::string form = BodyOf(Get("/recordemailinfo", user));
+  EXPECT_TRUE(Has(form, "value='accounts@acme.example'")) << form;
+  EXPECT_TRUE(Has(form, "Save this email for Acme &amp; Co")) << form;
+  EXPECT_TRUE(Has(form, "Invoice " + number)) << form;
+}
+
 // ---- The record and statement e-mails, to a real SMTP server on loopback ----
 
 const char* const kMailKeys[] = {"DefaultsSet", "UseSMTPHost", "MailSMTPHost", "ReplyToEmail", "UseSSL"};
