@@ -224,23 +224,16 @@ std::vector<std::string> Components(std::string_view text, size_t wanted) {
   return parts;
 }
 
-std::string Trimmed(std::string text) {
-  const size_t start = text.find_first_not_of(" \t");
-  if (start == std::string::npos) return std::string();
-  const size_t end = text.find_last_not_of(" \t");
-  return text.substr(start, end - start + 1);
-}
-
 void AddProperty(const Property& p, LContactPerson& person) {
   if (p.base64) return;  // photos, sounds and keys: nothing the import reads
   if (EqualsNoCase(p.name, "N")) {
     std::vector<std::string> parts = Components(DecodeValue(p), 5);
-    person.lastName = Trimmed(parts[0]);
-    person.firstName = Trimmed(parts[1]);
+    person.lastName = std::string(LTrimmedView(parts[0], LBlanks::kSpacesAndTabs));
+    person.firstName = std::string(LTrimmedView(parts[1], LBlanks::kSpacesAndTabs));
   } else if (EqualsNoCase(p.name, "ORG")) {
-    person.organization = Trimmed(Components(DecodeValue(p), 2)[0]);
+    person.organization = std::string(LTrimmedView(Components(DecodeValue(p), 2)[0], LBlanks::kSpacesAndTabs));
   } else if (EqualsNoCase(p.name, "TEL") || EqualsNoCase(p.name, "EMAIL")) {
-    std::string value = Trimmed(Components(DecodeValue(p), 1)[0]);
+    std::string value(LTrimmedView(Components(DecodeValue(p), 1)[0], LBlanks::kSpacesAndTabs));
     // 4.0 numbers are often "tel:" addresses, addresses "mailto:" ones.
     if (StartsNoCase(value, "tel:")) value.erase(0, 4);
     else if (StartsNoCase(value, "mailto:")) value.erase(0, 7);
@@ -294,9 +287,10 @@ void LReadVCards(std::string_view text, std::vector<LContactPerson>& people) {
     if (overlong) continue;
     Property p;
     if (!ParseProperty(line, p)) continue;
-    if (EqualsNoCase(p.name, "BEGIN") && EqualsNoCase(Trimmed(std::string(p.value)), "VCARD")) {
+    auto isVcard = [&p] { return EqualsNoCase(std::string(LTrimmedView(p.value, LBlanks::kSpacesAndTabs)), "VCARD"); };
+    if (EqualsNoCase(p.name, "BEGIN") && isVcard()) {
       if (depth++ == 0) person = LContactPerson();
-    } else if (EqualsNoCase(p.name, "END") && EqualsNoCase(Trimmed(std::string(p.value)), "VCARD")) {
+    } else if (EqualsNoCase(p.name, "END") && isVcard()) {
       if (depth > 0 && --depth == 0) people.push_back(std::move(person));
     } else if (depth == 1) {
       AddProperty(p, person);

@@ -88,12 +88,6 @@ bool IsReservedCode(const std::string& code) {
   return strncasecmp(code.c_str(), "DFT", 3) == 0 || strncasecmp(code.c_str(), "RCR", 3) == 0;
 }
 
-std::string Trimmed(const char* text) {
-  LLongString copy(text);
-  LTrimSpaces(copy);
-  return copy.c_str();
-}
-
 // The answers every import gives: an old date and the stock warning go through (the whole file
 // was the user's choice), the customer's open credit and payments stay open.
 LAnswers ImportAnswers() {
@@ -133,14 +127,14 @@ int LDocumentCsvImportTarget::SetField(LWaitHandler&, int field, const char* tex
     case kBilling:
     case kShipping:
       // Several columns may feed one address: run together, then trimmed as a whole.
-      m_cells[logical] = Trimmed((m_cells[logical] + text).c_str());
+      m_cells[logical] = std::string(LTrimmedView(m_cells[logical] + text, LBlanks::kSpaces));
       break;
     case kComments:
     case kPrivateComments:
       m_cells[logical] = text;
       break;
     default:
-      m_cells[logical] = Trimmed(text);
+      m_cells[logical] = std::string(LTrimmedView(text, LBlanks::kSpaces));
   }
   return kCsvRowGoOn;
 }
@@ -384,7 +378,7 @@ bool LDocumentCsvImportTarget::ZeroShortLines(Document& document) {
   std::map<std::string, double> onHand;  // the managed items met, with what is left of them
   bool shortened = false;
   for (LInvoiceLine& line : document.lines) {
-    const std::string code = Trimmed(line.code.c_str());
+    const std::string code(LTrimmedView(line.code.c_str(), LBlanks::kSpaces));
     if (code.empty()) continue;
     auto left = onHand.find(code);
     if (left == onHand.end()) {

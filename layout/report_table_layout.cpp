@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "foundation/text/scanning.h"
 #include "layout/page_numbers.h"
 
 namespace {
@@ -78,8 +79,6 @@ bool Fits(LLayoutPage page, const char* text, float width, float lineHeight) {
   return w <= width && h < 1.5f * lineHeight;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The longest beginning of the word (whole UTF-8 characters) that fits the width with "…" after it;
 // "…" alone when not even one character does.
 std::string CutWord(LLayoutPage page, std::string_view word, float width, float lineHeight) {
@@ -116,16 +115,16 @@ void BreakParagraph(LLayoutPage page, std::string_view paragraph, float width, f
   size_t at = 0;
   // Blanks before the first word stay with it; blanks where a line is broken are dropped.
   size_t wordStart = 0;
-  while (wordStart < paragraph.size() && IsBlank(paragraph[wordStart])) ++wordStart;
+  while (wordStart < paragraph.size() && LIsBlank(paragraph[wordStart], LBlanks::kSpacesAndTabs)) ++wordStart;
   std::string_view lead = paragraph.substr(0, wordStart);
   at = wordStart;
   std::string candidate;
   while (at < paragraph.size()) {
     size_t end = at;
-    while (end < paragraph.size() && !IsBlank(paragraph[end])) ++end;
+    while (end < paragraph.size() && !LIsBlank(paragraph[end], LBlanks::kSpacesAndTabs)) ++end;
     std::string_view word = paragraph.substr(at, end - at);
     size_t next = end;
-    while (next < paragraph.size() && IsBlank(paragraph[next])) ++next;
+    while (next < paragraph.size() && LIsBlank(paragraph[next], LBlanks::kSpacesAndTabs)) ++next;
     if (line.empty()) {
       candidate.assign(lead);
     } else {
@@ -171,7 +170,7 @@ void LayoutColumns(LLayoutPage page, const LReportTable& table, const ReportFont
     std::string_view title = column.title;
     for (size_t at = 0; at < title.size();) {
       size_t end = at;
-      while (end < title.size() && !IsBlank(title[end]) && title[end] != '\n') ++end;
+      while (end < title.size() && !LIsBlank(title[end], LBlanks::kSpacesAndTabs) && title[end] != '\n') ++end;
       if (end > at) {
         const float word = Width(page, std::string(title.substr(at, end - at)).c_str());
         least[j] = std::max<double>(least[j], std::ceil(word) + 1);
@@ -262,7 +261,8 @@ void BreakText(LLayoutPage page, const char* text, float width, float lineHeight
     if (end == std::string_view::npos) end = all.size();
     std::string_view paragraph = all.substr(at, end - at);
     if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
-    bool blank = std::all_of(paragraph.begin(), paragraph.end(), IsBlank);
+    bool blank = std::all_of(paragraph.begin(), paragraph.end(),
+                             [](char c) { return LIsBlank(c, LBlanks::kSpacesAndTabs); });
     if (blank) {
       lines->emplace_back();
     } else {

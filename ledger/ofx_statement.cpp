@@ -37,13 +37,7 @@ constexpr size_t kTokenMaxBytes = 259;
 // Longest text node kept, in bytes; the rest of a longer run of text is read and dropped.
 constexpr size_t kTextMaxBytes = 64u << 10;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\n' || text.front() == '\r')) text.remove_prefix(1);
-  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
 
 // code is a Unicode scalar value.
 void AppendUtf8(std::string& out, uint32_t code) {
@@ -321,7 +315,7 @@ void LOfxParser::AddChild(uint32_t child) {
 }
 
 void LOfxParser::FlushText() {
-  const std::string_view text = Trimmed(m_pending);
+  const std::string_view text = LTrimmedView(m_pending, LBlanks::kWhiteSpace);
   if (!text.empty() && m_doc.m_text.size() + text.size() < UINT32_MAX) {
     const uint32_t offset = static_cast<uint32_t>(m_doc.m_text.size());
     m_doc.m_text.append(text);
@@ -538,7 +532,7 @@ void LOfxDocument::Parse(const Source& source, LShortString& error) {
 
 bool LParseOfxAmount(std::string_view text, int digits, int64_t* minorUnits) {
   if (digits < 0 || digits > 3) digits = 0;
-  text = Trimmed(text);
+  text = LTrimmedView(text, LBlanks::kWhiteSpace);
   bool negative = false;
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
     negative = text[0] == '-';
@@ -596,7 +590,7 @@ int DaysInMonth(int year, int month) {
 }  // namespace
 
 bool ParseOfxDateTime(std::string_view text, time_t* out) {
-  text = Trimmed(text);
+  text = LTrimmedView(text, LBlanks::kWhiteSpace);
   int year = 0, month = 0, day = 0, hour = 11, minute = 59, second = 0;
   if (!TakeDigits(text, 4, &year) || !TakeDigits(text, 2, &month) || !TakeDigits(text, 2, &day)) return false;
   if (year < 1970 || year > 2999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
@@ -650,7 +644,7 @@ namespace {
 enum class LCharset { kUtf8, kUtf8OrWindows1252, kWindows1252, kLatin1, kUnknown };
 
 std::string Upper(std::string_view text) {
-  std::string out(Trimmed(text));
+  std::string out(LTrimmedView(text, LBlanks::kWhiteSpace));
   for (char& c : out) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   return out;
 }
@@ -673,7 +667,8 @@ std::string XmlDeclaredEncoding(std::string_view text) {
   const size_t at = declaration.find("encoding");
   if (at == std::string_view::npos) return {};
   declaration.remove_prefix(at + 8);
-  while (!declaration.empty() && (IsBlank(declaration[0]) || declaration[0] == '=')) declaration.remove_prefix(1);
+  while (!declaration.empty() && (LIsBlank(declaration[0], LBlanks::kSpacesAndTabs) || declaration[0] == '='))
+    declaration.remove_prefix(1);
   if (declaration.empty() || (declaration[0] != '"' && declaration[0] != '\'')) return "?";
   const char quote = declaration[0];
   declaration.remove_prefix(1);

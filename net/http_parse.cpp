@@ -8,13 +8,6 @@
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 
@@ -58,7 +51,7 @@ void LParseHttpHeaderLine(std::string_view line, LHttpHeaderInfo* info) {
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return;
   std::string_view name = line.substr(0, colon);
-  std::string_view value = TrimBlanks(line.substr(colon + 1));
+  std::string_view value = LTrimmedView(line.substr(colon + 1), LBlanks::kSpacesAndTabs);
   if (LEqualsIgnoringCase(name, "Content-Length")) {
     if (value.empty() || value.size() > 18) {
       info->invalid = true;
@@ -77,7 +70,8 @@ void LParseHttpHeaderLine(std::string_view line, LHttpHeaderInfo* info) {
   } else if (LEqualsIgnoringCase(name, "Transfer-Encoding")) {
     // The last coding decides; "gzip, chunked" is chunked, "chunked, gzip" is not.
     size_t comma = value.rfind(',');
-    std::string_view last = TrimBlanks(comma == std::string_view::npos ? value : value.substr(comma + 1));
+    std::string_view last =
+        LTrimmedView(comma == std::string_view::npos ? value : value.substr(comma + 1), LBlanks::kSpacesAndTabs);
     info->chunked = LEqualsIgnoringCase(last, "chunked");
   }
 }
@@ -92,7 +86,7 @@ bool LParseChunkSizeLine(std::string_view line, uint64_t* size) {
     ++i;
   }
   if (i == 0) return false;
-  while (i < line.size() && IsBlank(line[i])) ++i;
+  while (i < line.size() && LIsBlank(line[i], LBlanks::kSpacesAndTabs)) ++i;
   if (i < line.size() && line[i] != ';') return false;
   *size = n;
   return true;

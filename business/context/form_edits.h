@@ -138,6 +138,14 @@ struct LFormField {
   std::function<void(Values&, const Values&)> take;
   std::vector<LFormSpan> spans;
   std::vector<LFormControl<Values>> controls;
+  // The forms of a table shared by several (a bit each, such as an order's and a quote's) that show
+  // the field; a form reads and writes only its own. Every form by default.
+  unsigned forms = ~0u;
+
+  LFormField& OnlyOn(unsigned which) {
+    forms = which;
+    return *this;
+  }
 };
 
 // A field that is one member of the values (a text, a number or a flag).

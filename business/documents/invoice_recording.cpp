@@ -34,6 +34,7 @@
 #include "business/records/document_lookup.h"
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
+#include "business/records/record_keys.h"
 #include "business/recurring/invoice_log.h"
 #include "business/recurring/receipt_posting.h"
 #include "business/recurring/recurrence_schedule.h"
@@ -546,11 +547,6 @@ void TypedInvoiceNumber(const LProfile& profile, const LInvoiceValues& values, L
   LShortString prefix;
   settings.GetString("NumberPrefix", "", prefix);
   LFormatShortText(out, "%s%d", prefix.c_str(), int(strtol(typed.c_str(), nullptr, 10)));
-}
-
-bool IsCustomerNameTooLong(const LProfile& profile, const char* name) {
-  LShortString path;
-  return profile.m_customers && !LGetRecordFilePath(path, profile.m_customers->Folder(), name);
 }
 
 bool CustomerExists(const LProfile& profile, const char* name) {

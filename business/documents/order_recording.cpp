@@ -537,24 +537,43 @@ LOperationOutcome SaveSalesFormEdits(LProfile& profile, LSalesDocumentKind kind,
 
 const std::vector<LFormField<LSalesDocumentValues>>& SalesDocumentFormFields() {
   using V = LSalesDocumentValues;
+  using B = LFormBinding;
+  constexpr unsigned kOrder = kLSalesOrderForm;
   static const std::vector<LFormField<V>> fields = {
-      LFormMembers("Customer", &V::customer),
-      LFormMembers("Date", &V::date),
-      LFormMembers("Quote Number", &V::quoteLink),
-      LFormMembers("Terms", &V::paymentTerms, &V::paymentTermsDays),
-      LFormMembers("Salesperson", &V::salesPerson),
-      LFormMembers("Tax", &V::taxExempt),
-      LFormMembers("Bill To", &V::address),
-      LFormMembers("Ship To", &V::sameAsBilling, &V::shipToAddress),
-      LFormMembers("Ship By", &V::shipBy),
-      LFormMembers("Tracking Ref No.", &V::trackingRef),
-      LFormMembers("Customer PO No.", &V::customerPO),
-      LFormMembers("Comments", &V::notes),
-      LFormMembers("Private Comments", &V::internalNotes),
+      LFormBound<V>("Customer", {LFormBind(B::kTrimmedText, kSalesControlCustomer, &V::customer).OnPage(109)}),
+      LFormBound<V>("Date", {LFormBind(B::kDate, kSalesControlDate, &V::date)}),
+      LFormBound<V>("Quote Number", {LFormBind(B::kChoice, 110, &V::quoteLink)}).OnlyOn(kOrder),
+      LFormBound<V>("Terms", {LFormChoiceOf(115, &V::paymentTerms, {1, 2}, 1),
+                              LFormBind(B::kQuantity, 117, &V::paymentTermsDays)})
+          .OnlyOn(kOrder),
+      LFormBound<V>("Salesperson", {LFormBind(B::kTrimmedText, 120, &V::salesPerson)}),
+      LFormBound<V>("Tax", {LFormChoiceOf(123, &V::taxExempt)}),
+      LFormBound<V>("Bill To", {LFormBind(B::kMultiLine, 130, &V::address)}),
+      // The page has no check box: an empty Ship To, or the Bill To, is the same as billing.
+      LFormBound<V>("Ship To", {LFormBind(B::kCheck, 134, &V::sameAsBilling).OnPage(-1),
+                                LFormBind(B::kMultiLine, kSalesControlShipTo, &V::shipToAddress)}),
+      LFormBound<V>("Ship By", {LFormBind(B::kTrimmedText, 137, &V::shipBy)}).OnlyOn(kOrder),
+      LFormBound<V>("Tracking Ref No.", {LFormBind(B::kTrimmedText, 140, &V::trackingRef)}).OnlyOn(kOrder),
+      LFormBound<V>("Customer PO No.", {LFormBind(B::kTrimmedText, 131, &V::customerPO).OnPage(150)}).OnlyOn(kOrder),
+      LFormBound<V>("Comments", {LFormBind(B::kMultiLine, kSalesControlNotes, &V::notes).OnPage(155)}),
+      LFormBound<V>("Private Comments", {LFormBind(B::kMultiLine, 156, &V::internalNotes)}),
+      // The item lines are shown and read by each form itself.
       {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, -1); },
-       [](V& to, const V& from) { to.lines = from.lines; }},
+       [](V& to, const V& from) { to.lines = from.lines; }, {LFormSpanOf(&V::lines)}},
   };
   return fields;
+}
+
+LFormTableLayout SalesDocumentFormLayout() {
+  using V = LSalesDocumentValues;
+  return LFormLayoutOf<V>(
+      "LSalesDocumentValues", SalesDocumentFormFields(),
+      {LFormSpanOf(&V::number), LFormSpanOf(&V::typedNumber), LFormSpanOf(&V::exitAction),
+       LFormSpanOf(&V::chosenCustomer), LFormSpanOf(&V::saveCustomerChanges), LFormSpanOf(&V::loadedQuotes),
+       LFormSpanOf(&V::saveNewItems), LFormSpanOf(&V::useOldTaxRates), LFormSpanOf(&V::recurStart),
+       LFormSpanOf(&V::recurInterval), LFormSpanOf(&V::recurAction), LFormSpanOf(&V::recurReplaceText),
+       LFormSpanOf(&V::recurUpdatePrices), LFormSpanOf(&V::newOrder), LFormSpanOf(&V::recurParentOrder),
+       LFormSpanOf(&V::workingDraftOf), LFormSpanOf(&V::formBase)});
 }
 
 // ---- Orders -------------------------------------------------------------------------------------

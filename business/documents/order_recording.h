@@ -112,7 +112,13 @@ struct LSalesDocumentValues {
 
 // The fields of the sales order and quote forms as their saves compare them: the header fields by
 // their labels, the item lines as one field. Quotes leave the order-only fields as they are.
+// Each field names the control that shows it (LFormControl); the order-only fields are of the
+// order form alone (kLSalesOrderForm).
 const std::vector<LFormField<LSalesDocumentValues>>& SalesDocumentFormFields();
+inline constexpr unsigned kLSalesOrderForm = 1u << 0, kLSalesQuoteForm = 1u << 1;
+// The table's layout against LSalesDocumentValues: what the forms do not show are the keys, the
+// exit action, the customer's and the schedule's answers and what the save itself sets.
+LFormTableLayout SalesDocumentFormLayout();
 
 struct LSalesDocumentResult {
   LShortString number;  // the recorded or draft number on kSaved

@@ -86,24 +86,24 @@ bool KeepSupplier(LProfile& business, const char* name, const LLongString& addre
 }
 
 // Writes the lines into the document as the item-lines editor stores them.
-void StoreOrderLines(const LProfile& business, LDocumentRecord& order, const std::vector<LItemLineValues>& lines) {
+void StoreOrderLines(const LProfile& business, LDocumentRecord& order, const std::vector<LInvoiceLine>& lines) {
   LDataRecord tax;
   (void)LReadMiscRecord(business, kMiscTax, tax);
   LShortString field, code;
   int n = 0;
-  for (const LItemLineValues& line : lines) {
+  for (const LInvoiceLine& line : lines) {
     ++n;
     LTrimmedCopy(line.code.c_str(), code);
     LFormatShortText(field, "Item%dCode", n);
     order.SetString(field.c_str(), code.c_str());
     LFormatShortText(field, "Item%dQty", n);
-    order.SetDouble(field.c_str(), line.quantity);
+    order.SetDouble(field.c_str(), ParseDecimalNumber(business, line.quantity.c_str()));
     LFormatShortText(field, "Item%dDescription", n);
     order.SetString(field.c_str(), line.description.View());
     LFormatShortText(field, "Item%dUnitValue", n);
-    order.SetInt64(field.c_str(), business.ParseMoney(line.price.c_str()));
+    order.SetInt64(field.c_str(), business.ParseMoney(line.unitPrice.c_str()));
     LFormatShortText(field, "Item%dDiscount", n);
-    order.SetDouble(field.c_str(), line.discount);
+    order.SetDouble(field.c_str(), ParseDecimalNumber(business, line.discount.c_str()));
     LFormatShortText(field, "Item%dTaxName", n);
     order.SetString(field.c_str(), line.taxName.IsEmpty() ? "Default" : line.taxName.c_str());
     LFormatShortText(field, "Item%dTaxRate", n);
@@ -169,7 +169,9 @@ LOperationOutcome CheckOrderValues(LProfile& business, LPurchaseOrderValues& val
   LTrimmedCopy(values.supplier.c_str(), supplier);
   if (supplier.IsEmpty())
     return LOperationOutcome::Refused(kOrderSupplierControl, "Supplier", "Please enter the supplier name.");
-  outcome = ValidateItemLines(business, values.lines, false, nullptr);
+  // Trailing lines with neither code nor description are no lines.
+  values.lines.resize(LTrimmedLineCount(values.lines));
+  outcome = ValidateItemLines(business, values.lines, nullptr, false);
   if (!outcome.IsSaved()) return outcome;
   if (values.lines.empty())
     return LOperationOutcome::Refused(kOrderLinesControl, "Lines",

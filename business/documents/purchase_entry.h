@@ -42,7 +42,7 @@ struct LPurchaseOrderValues {
   LShortString trackingRef;
   LLongString notes;
   LLongString internalNotes;
-  std::vector<LItemLineValues> lines;
+  std::vector<LInvoiceLine> lines;  // quantities, prices and discounts as the form's texts
   bool saveAsDraft = false;  // Save as Draft instead of Record
   int32_t exitAction = 4;    // kept as the supplier's LastMethod (1 print, 2 e-mail, 3 fax, 4 record)
   // Save as Draft: the owner a working draft is marked with (working_drafts.h); empty takes the

@@ -117,14 +117,8 @@ void PurchaseOrderValuesOfForm(const LProfile& business, const LPurchaseFormValu
   out.internalNotes = form.internalNotes;
   out.lines.clear();
   for (const LInvoiceLine& line : form.lines) {
-    LItemLineValues values;
-    values.quantity = ParseDecimalNumber(business, line.quantity.c_str());
-    values.code = line.code;
-    values.description = line.description;
-    values.price = line.unitPrice;
-    values.discount = ParseDecimalNumber(business, line.discount.c_str());
-    values.taxName = LineTax(form, line);
-    out.lines.push_back(std::move(values));
+    out.lines.push_back(line);
+    out.lines.back().taxName = LineTax(form, line);
   }
 }
 

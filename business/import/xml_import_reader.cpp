@@ -33,7 +33,6 @@ namespace {
 
 // ---- Values ------------------------------------------------------------------------------------
 
-bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
 
 // The element's text, trimmed (bytes 1 to 32 at both ends), cut to 259 bytes.
 void TrimmedText(const LXmlElement& element, LShortString& out) {
@@ -56,7 +55,7 @@ bool ReadDigits(const char* text, int64_t* value) {
 // '.', at least one digit. False for anything else.
 bool ScanDecimal(const char* text, bool* negative, std::string_view* whole, std::string_view* fraction) {
   const char* p = text;
-  while (IsBlank(static_cast<unsigned char>(*p))) ++p;
+  while (LIsBlank(static_cast<unsigned char>(*p), LBlanks::kControlsAndSpaces)) ++p;
   *negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   const char* start = p;
@@ -68,7 +67,7 @@ bool ScanDecimal(const char* text, bool* negative, std::string_view* whole, std:
     while (*p >= '0' && *p <= '9') ++p;
     *fraction = std::string_view(f, size_t(p - f));
   }
-  while (IsBlank(static_cast<unsigned char>(*p))) ++p;
+  while (LIsBlank(static_cast<unsigned char>(*p), LBlanks::kControlsAndSpaces)) ++p;
   return *p == 0 && (!whole->empty() || !fraction->empty());
 }
 

@@ -18,15 +18,11 @@ LKeyCheck LCheckRecordKey(const char* tableFolder, const char* name) {
     if (*p < 0x20 || *p == 0x7F || *p == '/' || *p == '\\') return LKeyCheck::kBadCharacter;
   }
   // The whole path, checked without the 259-byte cut of the short text.
-  const size_t path = strlen(tableFolder ? tableFolder : "") + 1 + LEscapedKeyLength(name) + 4;
-  if (path > LShortString::kMaxLength) return LKeyCheck::kTooLong;
-  return LKeyCheck::kOk;
+  return LRecordKeyFits(tableFolder ? tableFolder : "", name) ? LKeyCheck::kOk : LKeyCheck::kTooLong;
 }
 
 bool IsCustomerNameTooLong(const LProfile& profile, const char* name) {
-  const char* folder = profile.m_customers ? profile.m_customers->Folder() : "";
-  if (strlen(folder) + LEscapedKeyLength(name) > 260) return true;
-  return LCheckRecordKey(folder, name) == LKeyCheck::kTooLong;
+  return name && *name && !LRecordKeyFits(profile.m_customers ? profile.m_customers->Folder() : "", name);
 }
 
 bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b) {

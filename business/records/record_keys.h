@@ -31,8 +31,10 @@ size_t LEscapedKeyLength(const char* name);
 // '\\', kTooLong when the name's record file in tableFolder would not fit a path; else kOk.
 LKeyCheck LCheckRecordKey(const char* tableFolder, const char* name);
 
-// True when the Customers folder path plus the escaped name is longer than 260 bytes, or when the
-// name's record file path does not fit at all (the store would refuse the key).
+// True when name (not empty) cannot be a customer's key: its record file in the business's
+// Customers folder would have a path too long for the store (LRecordKeyFits), whatever bytes it
+// holds. The one rule of a customer name's length, which a rename, the customer's save and every
+// document's check go by. An empty name is not too long (it is refused as empty).
 bool IsCustomerNameTooLong(const LProfile& profile, const char* name);
 
 // True when the record files of keys a and b in tableFolder both exist and are one file (a file

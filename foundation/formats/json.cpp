@@ -106,7 +106,6 @@ const char kTooDeep[] = "Containers are nested too deeply.";
 const char kCutShort[] = "The text ends inside an object or array.";
 const char kTokenEnds[] = ",]} \t\r\n";
 
-bool IsBlank(char c) { return c >= 1 && c <= 32; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -144,7 +143,7 @@ class LJsonReader {
   }
   char Peek() const { return *m_state.position; }
   void SkipBlanks() {
-    while (IsBlank(*m_state.position)) ++m_state.position;
+    while (LIsBlank(*m_state.position, LBlanks::kControlsAndSpaces)) ++m_state.position;
   }
   // After a value: blanks, then one ','.
   void SkipComma() {
@@ -328,7 +327,7 @@ int LJsonReader::ParseContainer(LJsonValue& container, bool objectMode, bool ask
       const char* tokenEnd;
       if (!ScanString(tokenEnd)) return 2;
       const char* after = tokenEnd;
-      while (IsBlank(*after)) ++after;
+      while (LIsBlank(*after, LBlanks::kControlsAndSpaces)) ++after;
       if (objectMode || *after == ':') {
         LStringLongTemplate<char> decoded;
         if (!Unescape(m_state.position, tokenEnd, decoded)) return 2;

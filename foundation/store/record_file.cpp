@@ -692,6 +692,13 @@ void LAppendRecordFileName(LShortString& out, const char* key) { AppendKeyName(o
 
 size_t LRecordFileNameLength(const char* key) { return KeyNameLength(key ? key : "", key ? strlen(key) : 0, true); }
 
+bool LRecordKeyFits(const char* tableFolder, const char* key) {
+  if (!key || !*key || !tableFolder) return false;
+  const size_t keyLength = strnlen(key, LShortString::kSize);
+  LShortString path;
+  return keyLength <= LShortString::kMaxLength && KeyPath(path, tableFolder, key, keyLength, true);
+}
+
 bool LGetRecordFilePath(LShortString& out, const char* tableFolder, const char* key) {
   out.Clear();
   if (!key || !*key || !tableFolder) return false;

@@ -77,6 +77,9 @@ bool LOpenTable(LShortString& out, const char* dataFolder, const char* tableName
 // empty, for an empty key or when the whole path does not fit in 259 bytes: such a key is refused
 // by every record operation, so that two long keys can never be cut to one file name and merged.
 [[nodiscard]] bool LGetRecordFilePath(LShortString& out, const char* tableFolder, const char* key);
+// True when key is not empty and its record file in tableFolder has a path that fits a short text
+// uncut: the keys LGetRecordFilePath takes, told without looking at the disk.
+bool LRecordKeyFits(const char* tableFolder, const char* key);
 
 // Appends key's record file name (without ".dat") to out: A-Z a-z 0-9 ! - . _ ~ and well-formed
 // UTF-8 characters from U+00A0 on as they are, every other byte ('/', '%', blanks, control bytes,

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "foundation/text/scanning.h"
+
 uint64_t LUtf16LengthOfUtf8(const char* utf8) {
   uint64_t units = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); p && *p; ++p) {
@@ -16,13 +18,9 @@ bool LCocoaTextFieldFormatter::IsPartialStringValid(const char* utf8, std::strin
   return m_maximum == 0 || LUtf16LengthOfUtf8(utf8) <= m_maximum;
 }
 
-namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-}  // namespace
-
 bool LScanWholeNumber(const char* text, int64_t* value) {
   const char* p = text ? text : "";
-  while (IsBlank(*p)) ++p;
+  while (LIsBlank(*p, LBlanks::kWhiteSpace)) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if (*p < '0' || *p > '9') return false;
@@ -31,7 +29,7 @@ bool LScanWholeNumber(const char* text, int64_t* value) {
   int64_t v = 0;
   for (; *p >= '0' && *p <= '9'; ++p)
     v = v >= kSaturation / 10 ? kSaturation : v * 10 + (*p - '0');
-  while (IsBlank(*p)) ++p;
+  while (LIsBlank(*p, LBlanks::kWhiteSpace)) ++p;
   if (*p) return false;
   if (value) *value = negative ? -v : v;
   return true;

@@ -52,22 +52,6 @@ constexpr const char* kCreateNewAccount = "-- Create a new account --";
 constexpr int kTimerCreateFrom = 3;
 constexpr int kTimerCustomers = 7;
 
-void Trim(const char* text, LShortString& out) {
-  if (!text) text = "";
-  while (*text == ' ' || *text == '\t') ++text;
-  size_t n = strlen(text);
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
-  out.Assign(std::string_view(text, n));
-}
-
-// The text of a text input or a combo box, into a 260-byte buffer (empty for anything else).
-char* FieldText(LWindow* window, int id, char* buffer, size_t size) {
-  buffer[0] = 0;
-  if (LFindComboBox(window, id)) return LComboBoxGetText(window, id, buffer);
-  if (!LGetControlText(window, id, buffer, size)) buffer[0] = 0;
-  return buffer;
-}
-
 // True when money text holds nothing but digits, blanks, signs and parentheses and the business's
 // decimal, thousands and currency symbols: the money reader skips anything else, so "1e20" would
 // otherwise be taken as 120.
@@ -93,14 +77,6 @@ bool IsPlainMoneyText(const LProfile& profile, const char* text) {
   return true;
 }
 
-// Sets the text of a text input or a combo box.
-void SetFieldText(LWindow* window, int id, const char* text) {
-  if (LFindComboBox(window, id))
-    LComboBoxSetText(window, id, text);
-  else
-    LSetControlText(window, id, text);
-}
-
 // A key of each record of a table, in store order.
 void TableKeys(const LProfile& profile, const char* table, std::vector<std::string>& keys) {
   LShortString folder;
@@ -114,25 +90,29 @@ void TableKeys(const LProfile& profile, const char* table, std::vector<std::stri
 
 // ---- Record methods ----
 
-const char* LInvoiceRecordCaption(int32_t method) {
+const char* LInvoiceRecordCaption(LInvoiceRecordMethod method) {
+  using M = LInvoiceRecordMethod;
   switch (method) {
-    case 1: return "Record and Print";
-    case 2: return "Record and Email";
-    case 4: return "Record with Payment";
-    case 6: return "Save as Draft";
-    case 7: return "Save as Recurring";
-    case 8: return "Record and Preview";
-    case 10: return "Record and Save PDF";
+    case M::kPrint: return "Record and Print";
+    case M::kEmail: return "Record and Email";
+    case M::kWithPayment: return "Record with Payment";
+    case M::kDraft: return "Save as Draft";
+    case M::kRecurring: return "Save as Recurring";
+    case M::kPreview: return "Record and Preview";
+    case M::kPdf: return "Record and Save PDF";
     default: return "Record";
   }
 }
 
-int32_t LInvoiceMethodFromStored(int32_t stored, bool newDocument) {
-  if (stored > 10) return 5;
-  switch (stored) {
-    case 1: case 2: case 3: case 6: case 7: case 10: return stored;
-    case 5: return newDocument ? 4 : 5;
-    default: return 5;
+LInvoiceRecordMethod LInvoiceMethodFromStored(int32_t stored, bool newDocument) {
+  using M = LInvoiceRecordMethod;
+  // The stored 3 (a method this window no longer offers) stays itself and records plainly.
+  constexpr int32_t kStoredUnoffered = 3;
+  const M method = static_cast<M>(stored);
+  switch (method) {
+    case M::kPrint: case M::kEmail: case M::kDraft: case M::kRecurring: case M::kPdf: return method;
+    case M::kRecord: return newDocument ? M::kWithPayment : M::kRecord;
+    default: return stored == kStoredUnoffered ? method : M::kRecord;
   }
 }
 
@@ -140,7 +120,7 @@ int32_t LInvoiceMethodFromStored(int32_t stored, bool newDocument) {
 
 LInvoiceWindow::LInvoiceWindow(LProfile& profile, const LInvoiceWindowOpening& opening)
     : m_profile(profile), m_opening(opening) {
-  if (opening.recurring) m_recordMethod = 7;
+  if (opening.recurring) m_recordMethod = LInvoiceRecordMethod::kRecurring;
 }
 
 LInvoiceWindow::~LInvoiceWindow() { KillAllTimers(); }
@@ -345,14 +325,13 @@ void LInvoiceWindow::FillShippingTaxList(const char* wanted) {
 }
 
 void LInvoiceWindow::FillCustomerList() {
-  char typed[260] = {};
-  FieldText(this, kCustomer, typed, sizeof typed);
+  const std::string typed = LGatherBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false);
   LComboBoxDeleteAll(this, kCustomer);
   std::vector<std::string> names;
   if (m_profile.m_customers) TableKeys(m_profile, "Customers", names);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) (void)LComboBoxAddItem(this, kCustomer, name.c_str());
-  SetFieldText(this, kCustomer, typed);
+  LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, typed);
 }
 
 void LInvoiceWindow::FillFromValues(const LInvoiceValues& values) {
@@ -465,7 +444,7 @@ void LInvoiceWindow::OnCreate() {
     snprintf(number, sizeof number, "%lld", static_cast<long long>(next < 0 ? 0 : next));
     LSetControlText(this, kNumber, number);
     m_offeredNumber = number;
-    LEnableControl(this, kNumber, m_recordMethod != 7);
+    LEnableControl(this, kNumber, m_recordMethod != LInvoiceRecordMethod::kRecurring);
   }
   if (m_opening.documentText.IsEmpty()) {
     static const char* const kNewList[] = {"[New Invoice]", "Existing Invoice...", "Quote...", "Order...",
@@ -480,7 +459,7 @@ void LInvoiceWindow::OnCreate() {
   LEnableControl(this, kCreateFrom, m_opening.documentText.IsEmpty() && !m_opening.copy);
 
   // The record method the customer or the business prefers.
-  if (m_recordMethod != 7) {
+  if (m_recordMethod != LInvoiceRecordMethod::kRecurring) {
     LDataRecord customer;
     int32_t stored = -1;
     if (!values.customer.IsEmpty() && m_profile.m_customers &&
@@ -493,7 +472,8 @@ void LInvoiceWindow::OnCreate() {
     }
     SetRecordMethod(LInvoiceMethodFromStored(stored, m_newDocument));
   }
-  if (m_opening.fromPreview && m_recordMethod == 8) SetRecordMethod(5);
+  if (m_opening.fromPreview && m_recordMethod == LInvoiceRecordMethod::kPreview)
+    SetRecordMethod(LInvoiceRecordMethod::kRecord);
 
   ShowBillingPage(true);
   ShowNotesPage(0);
@@ -532,15 +512,14 @@ void LInvoiceWindow::GatherValues(LInvoiceValues& values) {
   values.number = m_documentText;
   values.newDocument = m_newDocument;
   if (m_newDocument) {
-    char typed[260] = {};
     LShortString trimmed;
-    Trim(FieldText(this, kNumber, typed, sizeof typed), trimmed);
+    trimmed = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kNumber, false).c_str();
     values.typedNumber = trimmed;
     // The number offered at opening, left as it was, is the business's next number: the recording
     // takes that under its lock, so another process's invoice recorded meanwhile takes nothing away.
     values.useNextNumber = !m_offeredNumber.IsEmpty() && trimmed == m_offeredNumber;
   }
-  values.method = static_cast<LInvoiceRecordMethod>(m_recordMethod);
+  values.method = m_recordMethod;
   // The postings name the user by the login name of the account database.
   values.userName = LOsAccountLoginName();
   LGatherFormFields(this, m_profile, DocumentFormFields(), values);
@@ -615,7 +594,7 @@ void LInvoiceWindow::RecomputeTotals() {
 
 // ---- Record method ----
 
-void LInvoiceWindow::SetRecordMethod(int32_t method) {
+void LInvoiceWindow::SetRecordMethod(LInvoiceRecordMethod method) {
   m_recordMethod = method;
   LSetButtonText(this, kLCmdOK, LInvoiceRecordCaption(method));
 }
@@ -632,25 +611,27 @@ void LInvoiceWindow::ShowRecordMenu() {
       draftAllowed = strcmp(draft.c_str(), "1") == 0;
     }
   }
-  // A choice reaches the window as its command (2000 + the method).
+  // A choice reaches the window as its command (RecordCommand of the method).
+  using M = LInvoiceRecordMethod;
   LMenu menu;
   LMenu::Create(&menu, this, "");
-  auto add = [&](int command, bool enabled) {
-    menu.AddItem(command, command == 2005 ? "Record" : LInvoiceRecordCaption(command - 2000));
+  auto add = [&](M method, bool enabled) {
+    const int command = RecordCommand(method);
+    menu.AddItem(command, method == M::kRecord ? "Record" : LInvoiceRecordCaption(method));
     menu.EnableItem(command, enabled);
-    menu.CheckItem(command, command == 2000 + m_recordMethod);
+    menu.CheckItem(command, method == m_recordMethod);
   };
-  add(2005, true);
-  add(2002, true);
-  add(2001, true);
-  add(2010, true);
-  add(2004, m_newDocument);
+  add(M::kRecord, true);
+  add(M::kEmail, true);
+  add(M::kPrint, true);
+  add(M::kPdf, true);
+  add(M::kWithPayment, m_newDocument);
   menu.AddSeparator();
-  add(2007, true);
-  add(2006, draftAllowed);
+  add(M::kRecurring, true);
+  add(M::kDraft, draftAllowed);
   if (!m_opening.fromPreview) {
     menu.AddSeparator();
-    add(2008, true);
+    add(M::kPreview, true);
   }
   LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
 }
@@ -667,8 +648,7 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
     case kCmdTaxChoice: ApplyTaxChoice(); return;
     case kCmdCustomerTyped: CustomerChosen(true); return;
     case kCmdCustomerChosen: {
-      char text[260] = {};
-      Trim(FieldText(this, kCustomer, text, sizeof text), m_chosenCustomer);
+      m_chosenCustomer = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
       CustomerChosen(false);
       return;
     }
@@ -676,8 +656,8 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
     case kCmdCreateFrom: SetTimer(kTimerCreateFrom, 100); return;
     case kCmdShippingLeft: CheckShippingCost(); return;
     case kCmdShippingEntered: {
-      char text[260] = {};
-      Trim(FieldText(this, kShippingCost, text, sizeof text), m_shippingOnEntry);
+      m_shippingOnEntry =
+          LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kShippingCost, false).c_str();
       m_shippingCheckArmed = true;
       return;
     }
@@ -723,7 +703,7 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
     default: break;
   }
   if (command >= kCmdRecordFirst && command <= kCmdRecordLast) {
-    SetRecordMethod(command - 2000);
+    SetRecordMethod(MethodOfCommand(command));
     LResizableDialog::OnCommand(kLCmdOK, 0);
     return;
   }
@@ -761,9 +741,8 @@ void LInvoiceWindow::ShowNotesPage(int tab) {
 }
 
 void LInvoiceWindow::CheckShippingCost() {
-  char text[260] = {};
   LShortString trimmed;
-  Trim(FieldText(this, kShippingCost, text, sizeof text), trimmed);
+  trimmed = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kShippingCost, false).c_str();
   if (!m_shippingCheckArmed || strcmp(trimmed.c_str(), m_shippingOnEntry.c_str()) == 0) {
     m_shippingCheckArmed = true;
     return;
@@ -793,9 +772,8 @@ void LInvoiceWindow::CheckShippingCost() {
 
 void LInvoiceWindow::CheckNumber() {
   if (!m_newDocument || !LIsControlEnabled(this, kNumber)) return;
-  char text[260] = {};
   LShortString trimmed;
-  Trim(FieldText(this, kNumber, text, sizeof text), trimmed);
+  trimmed = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kNumber, false).c_str();
   if (trimmed.IsEmpty()) {
     LShowBubbleTip(this, kNumber, "Please enter a valid invoice number.", 0, "Blank Invoice Number");
     return;
@@ -831,8 +809,7 @@ void LInvoiceWindow::ApplyTaxChoice() {
 void LInvoiceWindow::CustomerChosen(bool typing) {
   // The customer's address, terms and tax come from its record when the name names one.
   LShortString name;
-  char text[260] = {};
-  Trim(FieldText(this, kCustomer, text, sizeof text), name);
+  name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
   LDataRecord customer;
   if (!name.IsEmpty() && m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name.c_str())) {
     LLongString address;
@@ -850,9 +827,8 @@ void LInvoiceWindow::CustomerChosen(bool typing) {
 void LInvoiceWindow::RefreshShipTo() {
   LLongString billing, shipTo;
   (void)LGetControlTextLong(this, kBillTo, &billing);
-  char text[260] = {};
   LShortString customer;
-  Trim(FieldText(this, kCustomer, text, sizeof text), customer);
+  customer = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
   LAnswers answers;
   for (;;) {
     const LOperationOutcome outcome = ::RefreshShipTo(m_profile, m_shipTo, LCheckBoxGetState(this, kSameAsBilling),
@@ -871,9 +847,8 @@ void LInvoiceWindow::UpdateCommandStates() {
   LUpDownEnable(this, kTermsDays, payInDays);
   LEnableControl(this, kCreateFromButton,
                  LPullDownGetSelection(this, kCreateFrom) >= 1 && LIsControlEnabled(this, kCreateFrom) && false);
-  char text[260] = {};
   LShortString name;
-  Trim(FieldText(this, kCustomer, text, sizeof text), name);
+  name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
   // The customer list, the customer window and the options sheet are not built yet: their
   // buttons stay disabled.
   LEnableControl(this, kCustomerListButton, false);
@@ -1041,7 +1016,8 @@ bool LInvoiceWindow::Record() {
         m_documentText = result.number;
         m_followUp = outcome.followUp;
         // A first-use choice may have changed the method.
-        if (answers.Choice(LQuestion::kRecordOption) > 2000) m_recordMethod = answers.Choice(LQuestion::kRecordOption) - 2000;
+        if (answers.Choice(LQuestion::kRecordOption) > kCmdRecordBase)
+          m_recordMethod = MethodOfCommand(answers.Choice(LQuestion::kRecordOption));
         return true;
       case LOutcomeKind::kQuestion:
         if (!AskQuestion(outcome, answers) && outcome.choices.empty()) return false;

@@ -110,9 +110,15 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
     kCmdNumberTyped = 1046,
     kCmdDeposit = 1101,
     kCmdTaxRatesEdited = 2000,
+    // The record menu's choices: kCmdRecordBase + the record method.
+    kCmdRecordBase = 2000,
     kCmdRecordFirst = 2001,
     kCmdRecordLast = 2010,
   };
+  static constexpr int RecordCommand(LInvoiceRecordMethod method) { return kCmdRecordBase + static_cast<int>(method); }
+  static constexpr LInvoiceRecordMethod MethodOfCommand(int command) {
+    return static_cast<LInvoiceRecordMethod>(command - kCmdRecordBase);
+  }
 
   LInvoiceWindow(LProfile& profile, const LInvoiceWindowOpening& opening);
   ~LInvoiceWindow() override;
@@ -121,7 +127,7 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   bool Run(LWindow* parent);
 
   // ---- What the opener reads after the run ----
-  int32_t RecordMethod() const { return m_recordMethod; }
+  LInvoiceRecordMethod RecordMethod() const { return m_recordMethod; }
   const char* DocumentText() const { return m_documentText.c_str(); }
   bool IsNewDocument() const { return m_newDocument; }
   // The output the recording handed on (print, e-mail, PDF, preview, the payment).
@@ -138,7 +144,7 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   // The totals of what the window shows, written into the totals panel (after every change).
   void RecomputeTotals();
   // Sets the record method and the record button's caption.
-  void SetRecordMethod(int32_t method);
+  void SetRecordMethod(LInvoiceRecordMethod method);
 
   LDocumentSummaryPanel& Totals() { return m_totals; }
   LItemLinesEditor* Editor() { return m_editor.get(); }
@@ -187,7 +193,7 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   LShortString m_documentText;
   LShortString m_offeredNumber;   // the next number the number field was filled with
   bool m_newDocument = true;
-  int32_t m_recordMethod = 5;
+  LInvoiceRecordMethod m_recordMethod = LInvoiceRecordMethod::kRecord;
   LOutputFollowUp m_followUp = LOutputFollowUp::kNone;
   bool m_useOldRates = false;
   bool m_ratesAsked = false;
@@ -204,9 +210,9 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
 };
 
 // The record button caption of a record method (table of the invoice window).
-const char* LInvoiceRecordCaption(int32_t method);
+const char* LInvoiceRecordCaption(LInvoiceRecordMethod method);
 // A stored record method (customer or business default, 4 and 5 exchanged) as the window's.
-int32_t LInvoiceMethodFromStored(int32_t stored, bool newDocument);
+LInvoiceRecordMethod LInvoiceMethodFromStored(int32_t stored, bool newDocument);
 
 // How ShowInvoiceWindow opens its document, or-ed together: filled from the customer's orders or
 // quotes, as a new copy of the document, and whether it was opened from a print preview.

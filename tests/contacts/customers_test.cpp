@@ -88,6 +88,10 @@ TEST_F(CustomerSaveTest, TheLongestNameWhoseFileFitsIsSavedOneByteMoreIsRefused)
   EXPECT_TRUE(IsCustomerNameTooLong(m_profile, (longest + "n").c_str()));
   // An escaped byte takes three.
   EXPECT_TRUE(IsCustomerNameTooLong(m_profile, (longest.substr(2) + " ").c_str()));
+  // A byte no key may hold takes three as well: the length rule is the same for every name, so
+  // an invoice and the customer's save refuse the same names.
+  EXPECT_TRUE(IsCustomerNameTooLong(m_profile, (longest.substr(2) + "/").c_str()));
+  EXPECT_FALSE(IsCustomerNameTooLong(m_profile, ""));
   LShortString name;
   EXPECT_TRUE(Save(Values(longest.c_str()), name).IsSaved());
   EXPECT_TRUE(Exists("Customers", longest.c_str()));

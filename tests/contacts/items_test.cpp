@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "business/ledger/chart_of_accounts.h"
+#include "business/records/document_record.h"
 #include "business/tax/tax_engine.h"
 #include "tests/contacts/contacts_fixture.h"
 
@@ -165,36 +166,36 @@ TEST_F(ItemTest, StockLevelsAreStoredOnlyWhileManaged) {
   EXPECT_EQ(Text("Items", "S", "ManageInventory"), "0");
 }
 
-LItemLineValues Line(double quantity, const char* code, const char* description, const char* price = "1",
-                     double discount = 0) {
-  LItemLineValues line;
+LInvoiceLine Line(const char* quantity, const char* code, const char* description, const char* price = "1",
+                  const char* discount = "0") {
+  LInvoiceLine line;
   line.quantity = quantity;
   line.code = code;
   line.description = description;
-  line.price = price;
+  line.unitPrice = price;
   line.discount = discount;
   return line;
 }
 
-TEST_F(ItemTest, DocumentLinesAreCheckedInOrderAndTrailingEmptyLinesGo) {
+// The one check of item lines, which purchases go through as sales do.
+TEST_F(ItemTest, DocumentLinesAreCheckedInOrderAndTrailingEmptyLinesAreNoLines) {
   const std::string code101(101, 'c');
   struct Case {
-    LItemLineValues line;
+    LInvoiceLine line;
     const char* message;  // null: accepted
   } cases[] = {
-      {Line(1, std::string(100, 'c').c_str(), "d"), nullptr},
-      {Line(1, code101.c_str(), "d"), "Please enter a shorter item code."},
-      {Line(-1, "A", "d"), "Item quantity cannot be negative."},
-      {Line(2, "Discount", ""), nullptr},
-      {Line(2, "discount", ""), "All items with a quantity must also have a Description."},
-      {Line(1, "A", "d", "0", 5), "All items with a discount must also have a unit value."},
-      {Line(1, "A", "d", "1", 100), nullptr},
-      {Line(1, "A", "d", "1", 100.5), "Item discount must be between 0 and 100 percent."},
+      {Line("1", std::string(100, 'c').c_str(), "d"), nullptr},
+      {Line("1", code101.c_str(), "d"), "Please enter a shorter item code."},
+      {Line("-1", "A", "d"), "Item quantity cannot be negative."},
+      {Line("2", "Discount", ""), nullptr},
+      {Line("2", "discount", ""), "All items with a quantity must also have a Description."},
+      {Line("1", "A", "d", "0", "5"), "All items with a discount must also have a unit value."},
+      {Line("1", "A", "d", "1", "100"), nullptr},
+      {Line("1", "A", "d", "1", "100.5"), "Item discount must be between 0 and 100 percent."},
+      {Line("12,5x", "A", "d"), "Please enter a valid item quantity."},
   };
   for (const Case& c : cases) {
-    std::vector<LItemLineValues> lines;
-    lines.push_back(c.line);
-    LOperationOutcome outcome = ValidateItemLines(m_profile, lines, true, nullptr);
+    const LOperationOutcome outcome = ValidateItemLines(m_profile, {c.line}, nullptr, true);
     if (!c.message) {
       EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
     } else {
@@ -202,31 +203,31 @@ TEST_F(ItemTest, DocumentLinesAreCheckedInOrderAndTrailingEmptyLinesGo) {
       EXPECT_STREQ(outcome.message.c_str(), c.message);
     }
   }
-  std::vector<LItemLineValues> lines{Line(1, "A", "d"), Line(0, " ", ""), Line(0, "", "")};
-  EXPECT_TRUE(ValidateItemLines(m_profile, lines, true, nullptr).IsSaved());
-  EXPECT_EQ(lines.size(), 1u);
+  const std::vector<LInvoiceLine> lines{Line("1", "A", "d"), Line("0", " ", ""), Line("0", "", "")};
+  EXPECT_TRUE(ValidateItemLines(m_profile, lines, nullptr, true).IsSaved());
+  EXPECT_EQ(LTrimmedLineCount(lines), 1u);
 }
 
 TEST_F(ItemTest, TheStockWarningCountsWhatTheDocumentHeldWhenOpened) {
   WriteMisc(m_business, "Options", "WarnAboutQty=1");
   Write("Items", "M", "Description=Managed&ManageInventory=1&Quantity=0.000000");
-  LItemQuantityMap atOpen;
-  atOpen.Set("M", 2.0);
-  std::vector<LItemLineValues> two{Line(2, "M", "Managed")};
-  EXPECT_TRUE(ValidateItemLines(m_profile, two, true, &atOpen).IsSaved());
-  std::vector<LItemLineValues> three{Line(3, "M", "Managed")};
-  EXPECT_STREQ(ValidateItemLines(m_profile, three, true, &atOpen).message.c_str(),
+  LInvoiceRecord atOpen;
+  atOpen.SetString("Item1Code", "M");
+  atOpen.SetDouble("Item1Qty", 2.0);
+  atOpen.SetInt("ItemCount", 1);
+  EXPECT_TRUE(ValidateItemLines(m_profile, {Line("2", "M", "Managed")}, &atOpen, true).IsSaved());
+  EXPECT_STREQ(ValidateItemLines(m_profile, {Line("3", "M", "Managed")}, &atOpen, true).message.c_str(),
                "Managed item quantity is greater than current inventory quantity.\nM [Managed] 2.00 unit(s) left");
-  EXPECT_TRUE(ValidateItemLines(m_profile, three, false, &atOpen).IsSaved());  // a credit note, quote, order
+  EXPECT_TRUE(ValidateItemLines(m_profile, {Line("3", "M", "Managed")}, &atOpen, false).IsSaved());  // credit note, quote
 }
 
 TEST_F(ItemTest, NewLineCodesBecomeItemsOnce) {
   Write("Items", "Known", "Description=K");
   WriteMisc(m_business, "Tax", "TaxSystem=1&TaxName1=VAT&TaxRate1=20&ZeroRate1=0");
-  LItemLineValues taxed = Line(1, "New1", "Brand new", "-999999999999999");
+  LInvoiceLine taxed = Line("1", "New1", "Brand new", "-999999999999999");
   taxed.taxName = "VAT";
-  std::vector<LItemLineValues> lines{taxed, Line(1, "New2", ""), Line(1, "KNOWN", "other case"),
-                                     Line(1, "Discount", "d")};
+  std::vector<LInvoiceLine> lines{taxed, Line("1", "New2", ""), Line("1", "KNOWN", "other case"),
+                                  Line("1", "Discount", "d")};
   ASSERT_TRUE(SaveNewLineItems(m_profile, lines, false).IsSaved());
   EXPECT_EQ(Text("Items", "New1", "Description"), "Brand new");
   EXPECT_EQ(Number("Items", "New1", "Value"), -10000000000000LL);  // held within the bound, sign kept
@@ -235,7 +236,7 @@ TEST_F(ItemTest, NewLineCodesBecomeItemsOnce) {
   EXPECT_FALSE(Exists("Items", "New2"));
   EXPECT_FALSE(Exists("Items", "KNOWN"));
   EXPECT_FALSE(Exists("Items", "Discount"));
-  std::vector<LItemLineValues> bought{Line(1, "New3", "Bought", "2.50")};
+  std::vector<LInvoiceLine> bought{Line("1", "New3", "Bought", "2.50")};
   ASSERT_TRUE(SaveNewLineItems(m_profile, bought, true).IsSaved());
   EXPECT_EQ(Number("Items", "New3", "Cost"), 250);
 }

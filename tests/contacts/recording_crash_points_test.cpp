@@ -213,11 +213,11 @@ TEST_F(RecordingCrashPointsTest, ADeletedOrderOrQuoteGoesWithWhatHangsOnIt) {
   LPurchaseOrderValues purchase;
   purchase.supplier = "Parts";
   purchase.date = m_today.c_str();
-  LItemLineValues line;
-  line.quantity = 5;
+  LInvoiceLine line;
+  line.quantity = "5";
   line.code = "GADGET";
   line.description.AssignText("Gadget");
-  line.price = "4.00";
+  line.unitPrice = "4.00";
   line.taxName = "None";
   purchase.lines = {line};
   LAnswers yes;

@@ -12,9 +12,9 @@
 #include "foundation/os/locale.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
+#include "foundation/text/scanning.h"
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
@@ -22,7 +22,7 @@ bool LReadDecimalText(const char* text, const char* decimalPoint, double* value)
   const char* point = decimalPoint && *decimalPoint ? decimalPoint : ".";
   size_t pointLength = strlen(point);
   const char* p = text ? text : "";
-  while (IsBlank(*p)) ++p;
+  while (LIsBlank(*p, LBlanks::kSpacesAndTabs)) ++p;
   std::string plain;  // the number in the C form
   if (*p == '+' || *p == '-') plain += *p++;
   bool digits = false, seenPoint = false;
@@ -38,7 +38,7 @@ bool LReadDecimalText(const char* text, const char* decimalPoint, double* value)
       break;
     }
   }
-  while (IsBlank(*p)) ++p;
+  while (LIsBlank(*p, LBlanks::kSpacesAndTabs)) ++p;
   if (*p || !digits) return false;
   if (value) *value = LOsStrtodC(plain.c_str(), nullptr);
   return true;
@@ -46,7 +46,7 @@ bool LReadDecimalText(const char* text, const char* decimalPoint, double* value)
 
 bool LReadDateText(const char* text, int order, int* year, int* month, int* day) {
   const char* p = text ? text : "";
-  while (IsBlank(*p)) ++p;
+  while (LIsBlank(*p, LBlanks::kSpacesAndTabs)) ++p;
   int fields[3] = {0, 0, 0};
   int digitsOf[3] = {0, 0, 0};
   int count = 0;
@@ -64,10 +64,10 @@ bool LReadDateText(const char* text, int order, int* year, int* month, int* day)
     digitsOf[count] = n;
     ++count;
     // One separator between numbers; blanks may stand around it.
-    while (IsBlank(*p)) ++p;
+    while (LIsBlank(*p, LBlanks::kSpacesAndTabs)) ++p;
     if (*p == '/' || *p == '.' || *p == '-' || *p == ',') {
       ++p;
-      while (IsBlank(*p)) ++p;
+      while (LIsBlank(*p, LBlanks::kSpacesAndTabs)) ++p;
       if (!*p) return false;
     }
   }

@@ -1,19 +1,15 @@
 #pragma once
-// A window's gather and fill of a form by its field table
-// (business/context/form_edits.h): each control of a field is set from the
-// field's text and read back by its binding, the one way every window does it.
+// A window's gather and fill of a form by its field table (business/context/form_edits.h): each
+// control of a field is set from the field's text and read back by its binding, the one way every
+// window does it.
 //
-//   kText, kTrimmedText  a text input or a combo box (trimmed: without blanks
-//   at its ends); kMoney               a text input, filled with the amount
-//   formatted in the business's symbols
-//                        (0 for a text that does not read as money), read as
-//                        typed;
-//   kQuantity            an up-down control's value, else a text input read in
-//   the business's
+//   kText, kTrimmedText  a text input or a combo box (trimmed: without blanks at its ends);
+//   kMoney               a text input, filled with the amount formatted in the business's symbols
+//                        (0 for a text that does not read as money), read as typed;
+//   kQuantity            an up-down control's value, else a text input read in the business's
 //                        symbols;
 //   kDate                a date picker;
-//   kChoice              a pull-down, by place or by the item's text (a text
-//   the list lacks
+//   kChoice              a pull-down, by place or by the item's text (a text the list lacks
 //                        leaves the selection as the window made it);
 //   kCheck               a check box;
 //   kMultiLine           a text view of any length.
@@ -28,39 +24,37 @@
 class LProfile;
 class LWindow;
 
-// Sets control id of window from the control's text, and reads that text back.
-void LFillBoundControl(LWindow *window, const LProfile &profile,
-                       LFormBinding binding, int id, bool byPosition,
-                       const std::string &text);
-std::string LGatherBoundControl(LWindow *window, const LProfile &profile,
-                                LFormBinding binding, int id, bool byPosition);
+// Sets control id of window from the control's text, and reads that text back (into out, whose
+// room is kept from one control to the next).
+void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
+                       const std::string& text);
+void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
+                         std::string& out);
+std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition);
 
-// Fills every control of fields that the window has from values, and gathers
-// them back.
+// Fills every control of fields that the window has from values, and gathers them back (of the
+// fields of form only, for a table that several forms share).
 template <class Values>
-void LFillFormFields(LWindow *window, const LProfile &profile,
-                     const std::vector<LFormField<Values>> &fields,
-                     const Values &values) {
+void LFillFormFields(LWindow* window, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
+                     const Values& values, unsigned form = ~0u) {
   std::string text;
-  for (const LFormField<Values> &field : fields)
-    for (const LFormControl<Values> &control : field.controls) {
-      if (control.control <= 0)
-        continue;
+  for (const LFormField<Values>& field : fields)
+    for (const LFormControl<Values>& control : field.controls) {
+      if (!(field.forms & form)) break;
+      if (control.control <= 0) continue;
       control.show(values, text);
-      LFillBoundControl(window, profile, control.binding, control.control,
-                        control.byPosition, text);
+      LFillBoundControl(window, profile, control.binding, control.control, control.byPosition, text);
     }
 }
 template <class Values>
-void LGatherFormFields(LWindow *window, const LProfile &profile,
-                       const std::vector<LFormField<Values>> &fields,
-                       Values &values) {
-  for (const LFormField<Values> &field : fields)
-    for (const LFormControl<Values> &control : field.controls) {
-      if (control.control <= 0)
-        continue;
-      control.read(values,
-                   LGatherBoundControl(window, profile, control.binding,
-                                       control.control, control.byPosition));
+void LGatherFormFields(LWindow* window, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
+                       Values& values, unsigned form = ~0u) {
+  std::string text;
+  for (const LFormField<Values>& field : fields)
+    for (const LFormControl<Values>& control : field.controls) {
+      if (!(field.forms & form)) break;
+      if (control.control <= 0) continue;
+      LGatherBoundControl(window, profile, control.binding, control.control, control.byPosition, text);
+      control.read(values, text);
     }
 }

@@ -41,13 +41,13 @@ void SaveDocumentItems(LWebRequest& request, const DocumentKind& kind, LDocument
   if (LConfirmAction(request, kind.page, back.c_str(), question.c_str(), extra.c_str())) return;
   LProfile profile;
   if (LOpenSessionBusiness(request, profile) && kind.find(&profile, &document, request.Param("id"))) {
-    std::vector<LItemLineValues> lines;
+    std::vector<LInvoiceLine> lines;
     const int count = document.GetItemCount();
     for (int i = 0; i < count; ++i) {
-      LItemLineValues line;
+      LInvoiceLine line;
       document.GetItemCode(i, line.code);
       document.GetItemDescription(i, line.description);
-      profile.FormatMoney(document.GetItemUnitValue(i), line.price);
+      profile.FormatMoney(document.GetItemUnitValue(i), line.unitPrice);
       lines.push_back(std::move(line));
     }
     document.Reset();

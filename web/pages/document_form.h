@@ -92,40 +92,6 @@ class LDocumentFormPage : public LWebSessionFormPage {
   // The rows of the payment terms: a "Terms:" select of COD or Pay in Days (kLDocTerms) and the
   // "Days:" field (kLDocDays), each telling the page's script of a change.
   void WriteTermsRows();
-  // The fields the invoice form and the sales order and quote forms share, set from a document's
-  // values (LInvoiceValues or LSalesDocumentValues): customer, date, salesperson, tax, addresses,
-  // terms, shipping details and notes.
-  template <class Values>
-  void SetSalesHeaderFields(const Values& values) {
-    SetFieldSelectedText(kLDocCustomerSelect, values.customer.c_str());
-    SetFieldText(kLDocCustomerInput, values.customer.c_str());
-    SetFieldText(kLDocDate, values.date.c_str());
-    SetFieldText(kLDocSalesPerson, values.salesPerson.c_str());
-    SetFieldInt(kLDocTax, values.taxExempt ? 1 : 0);
-    SetFieldText(kLDocAddress, values.address.c_str());
-    SetFieldText(kLDocShipTo, values.sameAsBilling ? "" : values.shipToAddress.c_str());
-    SetFieldInt(kLDocTerms, values.paymentTerms >= 2 ? 1 : 0);
-    SetFieldInt(kLDocDays, values.paymentTermsDays);
-    SetFieldText(kLDocShipBy, values.shipBy.c_str());
-    SetFieldText(kLDocTracking, values.trackingRef.c_str());
-    SetFieldText(kLDocCustomerPO, values.customerPO.c_str());
-    SetFieldText(kLDocNotes, values.notes.c_str());
-    SetFieldText(kLDocPrivateNotes, values.internalNotes.c_str());
-  }
-  // What every one of those forms posts of them back into values: customer, date, salesperson,
-  // tax, addresses (the shipping address the same as billing when empty or equal) and notes.
-  template <class Values>
-  void ReadSalesHeaderFields(Values& values) const {
-    values.customer = GetFieldTextTrimmed(kLDocCustomerInput).c_str();
-    values.date = GetFieldTextTrimmed(kLDocDate).c_str();
-    values.salesPerson = GetFieldTextTrimmed(kLDocSalesPerson).c_str();
-    values.taxExempt = GetFieldInt(kLDocTax) == 1;
-    ReadText(kLDocAddress, values.address);
-    ReadText(kLDocShipTo, values.shipToAddress);
-    values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
-    ReadText(kLDocNotes, values.notes);
-    ReadText(kLDocPrivateNotes, values.internalNotes);
-  }
   // Remembers what the form shows of the stored document key (as the document was read when the
   // form opened, and as its fields show it): WriteFormStart writes it into the hidden field
   // "formbase", which carries it with the form (form_edits.h).

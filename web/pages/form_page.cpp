@@ -275,10 +275,7 @@ void LWebFormPage::WriteButtonRow(const char* position) {
 const char* LWebFormPage::GetFieldText(int id) const { return m_request.Param(IdText(id).c_str(), ""); }
 
 std::string LWebFormPage::GetFieldTextTrimmed(int id) const {
-  std::string value = GetFieldText(id);
-  size_t first = value.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return value.substr(first, value.find_last_not_of(' ') - first + 1);
+  return std::string(LTrimmedView(GetFieldText(id), LBlanks::kSpaces));
 }
 
 bool LWebFormPage::ReadDateField(int id, const char* refusal, std::string& date) {

@@ -145,13 +145,15 @@ std::string LReadBoundField(const LWebFormPage& page, const LProfile& profile, L
                             bool byPosition);
 
 // Sets the page's fields of every control of fields that the page has from values, and reads
-// them back into values: the page's read and write of a form by its field table.
+// them back into values: the page's read and write of a form by its field table. form picks the
+// fields of one form of a shared table (LFormField::forms).
 template <class Values>
 void LWriteFormFields(LWebFormPage& page, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
-                      const Values& values) {
+                      const Values& values, unsigned form = ~0u) {
   std::string text;
   for (const LFormField<Values>& field : fields)
     for (const LFormControl<Values>& control : field.controls) {
+      if (!(field.forms & form)) break;
       if (control.WebControl() <= 0) continue;
       control.show(values, text);
       LSetBoundField(page, profile, control.binding, control.WebControl(), control.byPosition, text);
@@ -159,9 +161,10 @@ void LWriteFormFields(LWebFormPage& page, const LProfile& profile, const std::ve
 }
 template <class Values>
 void LReadFormFields(const LWebFormPage& page, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
-                     Values& values) {
+                     Values& values, unsigned form = ~0u) {
   for (const LFormField<Values>& field : fields)
     for (const LFormControl<Values>& control : field.controls) {
+      if (!(field.forms & form)) break;
       if (control.WebControl() <= 0) continue;
       control.read(values, LReadBoundField(page, profile, control.binding, control.WebControl(), control.byPosition));
     }

@@ -60,13 +60,6 @@ bool OpenRequestBusiness(LWebRequest& request, LProfile& profile) {
   return true;
 }
 
-std::string Trimmed(const char* text) {
-  std::string value = text;
-  const size_t first = value.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return value.substr(first, value.find_last_not_of(' ') - first + 1);
-}
-
 std::string Money(const LProfile& profile, int64_t amount) {
   LShortString text;
   profile.FormatMoney(amount, text);
@@ -155,7 +148,8 @@ void HandleCustomerSelChange(LWebRequest& request) {
   LProfile profile;
   if (!OpenRequestBusiness(request, profile)) return;
   LCustomerDocumentDefaults customer;
-  if (!ReadCustomerDocumentDefaults(profile, Trimmed(request.Param("cust")).c_str(), customer)) {
+  const std::string name(LTrimmedView(request.Param("cust"), LBlanks::kSpaces));
+  if (!ReadCustomerDocumentDefaults(profile, name.c_str(), customer)) {
     SendNoSuchRecord(request);
     return;
   }
@@ -193,7 +187,9 @@ void SendSupplierAddress(LWebRequest& request, const std::string& name, bool wit
 
 }  // namespace
 
-void HandleSupplierSelChange(LWebRequest& request) { SendSupplierAddress(request, Trimmed(request.Param("sup")), true); }
+void HandleSupplierSelChange(LWebRequest& request) {
+  SendSupplierAddress(request, std::string(LTrimmedView(request.Param("sup"), LBlanks::kSpaces)), true);
+}
 
 void HandleVendorChange(LWebRequest& request) {
   // The value arrives encoded once more by its caller.

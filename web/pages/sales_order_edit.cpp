@@ -159,8 +159,9 @@ void SalesDocumentPropPage::BuildForm() {
 }
 
 void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& values) {
-  SetSalesHeaderFields(values);
-  SetFieldSelectedText(kQuoteNumber, values.quoteLink.c_str());
+  LWriteFormFields(*this, m_profile, SalesDocumentFormFields(), values, IsOrder() ? kLSalesOrderForm : kLSalesQuoteForm);
+  SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
+  if (values.sameAsBilling) SetFieldText(kShipTo, "");
   LSetItemRowsFromLines(*this, values.lines, -1);
 }
 
@@ -254,14 +255,9 @@ void SalesDocumentPropPage::WriteBody() {
 // ---- Submit ----
 
 void SalesDocumentPropPage::ReadFormValues(const LPostedItemRows& rows, LSalesDocumentValues& values) {
-  ReadSalesHeaderFields(values);
+  LReadFormFields(*this, m_profile, SalesDocumentFormFields(), values, IsOrder() ? kLSalesOrderForm : kLSalesQuoteForm);
+  values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
   if (IsOrder()) {
-    values.paymentTerms = GetFieldInt(kTerms) + 1;
-    values.paymentTermsDays = static_cast<int>(ParseDecimalNumber(m_profile, GetFieldText(kDays)));
-    values.shipBy = GetFieldTextTrimmed(kShipBy).c_str();
-    values.trackingRef = GetFieldTextTrimmed(kTracking).c_str();
-    values.customerPO = GetFieldTextTrimmed(kCustomerPO).c_str();
-    values.quoteLink = GetFieldSelectedText(kQuoteNumber);
     // The quote this form was made from, else the one chosen, is ordered by the save.
     values.loadedQuotes = m_request.Session().GetValue("fromquote");
     if (values.loadedQuotes.IsEmpty()) values.loadedQuotes = values.quoteLink;

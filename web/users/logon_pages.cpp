@@ -40,13 +40,6 @@ const LWebTopLink kLostPasswordLinks[] = {{"help/password.html", "Help", true}, 
 constexpr LStandardTopLinks kChooseLinks("help/webmultibiz.html");
 const LWebTopLink kMainLinks[] = {{"logoff", "Log Off", false}, {"help/index.html", "Help", true}, {nullptr, nullptr, false}};
 
-std::string Trimmed(const char* text) {
-  std::string value = text ? text : "";
-  size_t first = value.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return value.substr(first, value.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 // ---- Logon ----
@@ -87,7 +80,7 @@ void LWebLogonPage::WriteBody() {
 
 void LWebLogonPage::CheckSubmission() {
   m_checked = true;
-  std::string email = Trimmed(GetFieldText(kEmailField));
+  std::string email = GetFieldTextTrimmed(kEmailField);
   if (email.empty()) {
     m_error = "Please enter your email address.";
     return;
@@ -97,7 +90,7 @@ void LWebLogonPage::CheckSubmission() {
     m_error = "Please enter a valid email address.";
     return;
   }
-  std::string password = Trimmed(GetFieldText(kPasswordField));
+  std::string password = GetFieldTextTrimmed(kPasswordField);
   if (password.size() > kFieldMax || !CheckPassword(email.c_str(), password.c_str())) {
     m_error = "Login failed. Please check you have the right password.";
     return;
@@ -278,7 +271,7 @@ class ChangePasswordPage : public LWebFormPage {
     WritePasswordField(103, "Reenter New Password: ", kFieldMax, 24);
   }
   bool OnSubmit() override {
-    std::string old = Trimmed(GetFieldText(101)), next = Trimmed(GetFieldText(102)), again = Trimmed(GetFieldText(103));
+    std::string old = GetFieldTextTrimmed(101), next = GetFieldTextTrimmed(102), again = GetFieldTextTrimmed(103);
     if (next.empty()) {
       SetFieldError(102, "A blank password is not allowed. Please enter a password");
       return false;
@@ -384,7 +377,7 @@ class ResetPasswordPage : public LWebFormPage {
     WritePasswordField(103, "Reenter New Password: ", kFieldMax, 24);
   }
   bool OnSubmit() override {
-    std::string next = Trimmed(GetFieldText(102)), again = Trimmed(GetFieldText(103));
+    std::string next = GetFieldTextTrimmed(102), again = GetFieldTextTrimmed(103);
     if (!CheckNewPassword(*this, next, again)) return false;
     LResetUseResult result = LUseWebPasswordReset(m_request.Param("u"), m_request.Param("t"), next.c_str(),
                                                   LRequestSessionFolder(m_request).c_str());

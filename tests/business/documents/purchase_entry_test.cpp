@@ -16,11 +16,11 @@ class PurchaseEntryTest : public LPurchasesTest {
     values.supplier = supplier;
     values.date = m_today.c_str();
     values.address.AssignText("1 Mill Lane");
-    LItemLineValues line;
-    line.quantity = quantity;
+    LInvoiceLine line;
+    line.quantity = std::to_string(quantity).c_str();
     line.code = "BOLT";
     line.description.AssignText("Bolts");
-    line.price = price;
+    line.unitPrice = price;
     line.taxName = "VAT";
     values.lines.push_back(line);
     return values;
@@ -34,7 +34,7 @@ TEST_F(PurchaseEntryTest, AStockClientQueuesWhatAnOrderChangesOfItsItems) {
   ASSERT_TRUE(RecordPurchaseOrder(m_profile, order, {}).IsSaved());
   EXPECT_EQ(TakeStockQueue(), (std::map<std::string, double>{{"BOLT", 10}}));
   // Recorded again with 8: one change of the difference.
-  order.lines[0].quantity = 8;
+  order.lines[0].quantity = "8";
   ASSERT_TRUE(RecordPurchaseOrder(m_profile, order, {}).IsSaved());
   EXPECT_EQ(TakeStockQueue(), (std::map<std::string, double>{{"BOLT", -2}}));
   EXPECT_EQ(Text("Items", "BOLT", "Quantity"), "13.000000");
@@ -58,7 +58,7 @@ TEST_F(PurchaseEntryTest, AnOrderIsRecordedRaisesStockAndBecomesAReceivedBill) {
   EXPECT_EQ(Text("Suppliers", key.c_str(), "LastOrder"), "10000");
 
   // Re-recording with 8 delivered takes the old stock back first: 5 + 8.
-  order.lines[0].quantity = 8;
+  order.lines[0].quantity = "8";
   ASSERT_TRUE(RecordPurchaseOrder(m_profile, order, {}).IsSaved());
   EXPECT_EQ(Text("Items", "BOLT", "Quantity"), "13.000000");
   EXPECT_EQ(Number("POrders", "10000", "Total"), 8800);
@@ -87,7 +87,7 @@ TEST_F(PurchaseEntryTest, AnOrderIsRecordedRaisesStockAndBecomesAReceivedBill) {
   ExpectBooksAgree();
 
   // A billed order stays received when its total changes, and cannot be billed again.
-  order.lines[0].quantity = 9;
+  order.lines[0].quantity = "9";
   ASSERT_TRUE(RecordPurchaseOrder(m_profile, order, {}).IsSaved());
   EXPECT_EQ(Text("POrders", "10000", "Status"), "1");
   LBillEntryValues again = Bill("Acme Supplies", "");
@@ -119,7 +119,7 @@ TEST_F(PurchaseEntryTest, OrderChecksRefuseInOrderAndWriteNothing) {
        "specified date."},
       {"no supplier", [](LPurchaseOrderValues& v, const std::string&) { v.supplier = "  "; }, 108,
        "Please enter the supplier name."},
-      {"negative quantity", [](LPurchaseOrderValues& v, const std::string&) { v.lines[0].quantity = -1; }, 143,
+      {"negative quantity", [](LPurchaseOrderValues& v, const std::string&) { v.lines[0].quantity = "-1"; }, 143,
        "Item quantity cannot be negative."},
       {"no lines", [](LPurchaseOrderValues& v, const std::string&) { v.lines.clear(); }, 143,
        "A blank purchase order cannot be saved. Fill in at least one line in the list."},

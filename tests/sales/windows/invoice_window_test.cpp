@@ -496,10 +496,11 @@ TEST(InvoiceRecordMethodTest, StoredMethodsBecomeTheWindowsMethod) {
   } const cases[] = {{1, true, 1}, {2, true, 2}, {3, true, 3},  {4, true, 5},  {5, true, 4}, {5, false, 5},
                      {6, true, 6}, {7, true, 7}, {8, true, 5},  {9, true, 5},  {0, true, 5}, {10, true, 10},
                      {11, true, 5}};
-  for (const Case& c : cases) EXPECT_EQ(LInvoiceMethodFromStored(c.stored, c.newDocument), c.method) << c.stored;
-  EXPECT_STREQ(LInvoiceRecordCaption(3), "Record");
-  EXPECT_STREQ(LInvoiceRecordCaption(4), "Record with Payment");
-  EXPECT_STREQ(LInvoiceRecordCaption(99), "Record");
+  for (const Case& c : cases)
+    EXPECT_EQ(static_cast<int32_t>(LInvoiceMethodFromStored(c.stored, c.newDocument)), c.method) << c.stored;
+  EXPECT_STREQ(LInvoiceRecordCaption(static_cast<LInvoiceRecordMethod>(3)), "Record");
+  EXPECT_STREQ(LInvoiceRecordCaption(LInvoiceRecordMethod::kWithPayment), "Record with Payment");
+  EXPECT_STREQ(LInvoiceRecordCaption(static_cast<LInvoiceRecordMethod>(99)), "Record");
 }
 
 }  // namespace

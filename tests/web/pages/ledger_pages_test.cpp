@@ -84,10 +84,10 @@ class LedgerPagesTest : public PurchasePagesTest {
     LPurchaseOrderValues values;
     values.supplier = "Acme";
     values.date = "2026-03-01";
-    LItemLineValues line;
-    line.quantity = 2;
+    LInvoiceLine line;
+    line.quantity = "2";
     line.code = "BOLT";
-    line.price = "2.50";
+    line.unitPrice = "2.50";
     line.description.AssignText("Bolt");
     line.taxName = "None";
     values.lines.push_back(line);
