@@ -164,8 +164,15 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
   EXPECT_EQ(LTestRun({"/usr/bin/qpdf", "--check", journalPdf}, &check), 0) << check;
   text.clear();
   LTestRun({"/usr/bin/pdftotext", "-layout", journalPdf, "-"}, &text);
-  for (const char* part : {"Journal View", "OPEN", "CHQ1", "Monthly fee", "ADJ1", "Grand", "$5,048.79   $5,048.79"})
+  for (const char* part : {"Journal View", "OPEN", "CHQ1", "Monthly fee", "ADJ1", "Grand"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  // The grand total line carries the debits' and the credits' sum, which agree.
+  const size_t grand = text.find("Grand");
+  const std::string grandLine =
+      grand == std::string::npos ? std::string() : text.substr(grand, text.find('\n', grand) - grand);
+  const size_t first = grandLine.find("$5,048.79");
+  EXPECT_TRUE(first != std::string::npos && grandLine.find("$5,048.79", first + 1) != std::string::npos)
+      << grandLine << "\n" << text;
   EXPECT_LT(text.find("OPEN"), text.find("CHQ1")) << "by date\n" << text;
   EXPECT_LT(text.find("ADJ1"), text.find("ADJ2")) << "by date\n" << text;
   const std::string journalCsv = std::string(keep && *keep ? keep : Folder()) + "/journal.csv";
