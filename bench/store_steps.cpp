@@ -37,7 +37,8 @@ void MakeBook() {
   LBenchWriteFile(g_business + "/Accounts/2100.dat", "Description=Payables&Type=2&Header=0&Cash=0");
   LBenchWriteFile(g_business + "/Accounts/6110.dat", "Description=Rent&Type=5&Header=0&Cash=0");
   LBenchWriteFile(g_business + "/Misc/Bill.dat", "AccountsPayable=Payables");
-  LBenchWriteFile(g_business + "/Suppliers/S1.dat", "Name=Acme%20Supplies&Balance=0");
+  LBenchWriteFile(g_business + "/Misc/Options.dat", "Init=1&DefAccount7Number=2100");
+  LBenchWriteFile(g_business + "/Suppliers/1.dat", "Name=Acme&Balance=0");
   LBenchSettleOnDisk(g_business);
   LShortString today;
   LFormatDate(time(nullptr), today);
@@ -69,15 +70,16 @@ LCustomerPaymentValues Payment(int i) {
 
 LBillEntryValues Bill() {
   LBillEntryValues values;
-  values.supplier = "Acme Supplies";
+  values.supplier = "Acme";
   values.date = g_today.c_str();
   values.dueDate = g_today.c_str();
   values.payableAccount = "Payables";
   values.amount = "30.00";
+  values.memo = "Rent";
   values.userName = "bench";
   for (const char* amount : {"20.00", "10.00"}) {
     LBillAllocationLine line;
-    line.account = "Rent";
+    line.account = "6110";
     line.amount = amount;
     line.taxName = "None";
     values.lines.push_back(line);
