@@ -23,11 +23,13 @@ bool LTerminalQuestions::ReadLine(std::string* line, bool secret) {
   line->clear();
   struct termios saved;
   const bool quiet = secret && m_echoControl && tcgetattr(fileno(m_in), &saved) == 0;
+  // Echo goes off and on at once (TCSANOW): an answer typed before the question was read, or the
+  // next one typed behind it, stays in the input instead of being thrown away.
   if (quiet) {
     struct termios silent = saved;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     silent.c_lflag |= ECHONL;
-    (void)tcsetattr(fileno(m_in), TCSAFLUSH, &silent);
+    (void)tcsetattr(fileno(m_in), TCSANOW, &silent);
   }
   bool any = false;
   int c;
@@ -36,7 +38,7 @@ bool LTerminalQuestions::ReadLine(std::string* line, bool secret) {
     if (c == '\n') break;
     line->push_back(static_cast<char>(c));
   }
-  if (quiet) (void)tcsetattr(fileno(m_in), TCSAFLUSH, &saved);
+  if (quiet) (void)tcsetattr(fileno(m_in), TCSANOW, &saved);
   if (!line->empty() && line->back() == '\r') line->pop_back();
   if (!any) {
     m_failure = "the answers ended before this question.";
