@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/files/data_folders.h"
@@ -160,9 +162,18 @@ bool SaveUsageCounts() {
   return ok;
 }
 
+namespace {
+int g_timeoutLimitMs = 0;
+}  // namespace
+
+void LSetMakerFetchTimeoutLimit(int ms) { g_timeoutLimitMs = ms; }
+
+int LMakerTimeoutMs(int ms) { return g_timeoutLimitMs > 0 ? std::min(ms, g_timeoutLimitMs) : ms; }
+
 int LMakerFetch(LWaitHandler* wait, const char* url, size_t limit, int timeoutMs, std::string* body) {
   body->clear();
   if (!url || !LIsHttpsAddress(url) || limit < 16) return 2;
+  timeoutMs = LMakerTimeoutMs(timeoutMs);
   std::vector<char> reply(limit);
   const int rc = LHttpsGet(wait, url, reply.data(), reply.size(), timeoutMs);
   if (rc != 0) return rc;
@@ -173,6 +184,15 @@ int LMakerFetch(LWaitHandler* wait, const char* url, size_t limit, int timeoutMs
   if (sscanf(reply.data(), "HTTP/%*d.%*d %d", &status) != 1 || status < 200 || status > 299) return 2;
   const size_t head = text.find("\r\n\r\n");
   if (head == std::string_view::npos) return 2;
-  body->assign(text.substr(head + 4));
+  // A reply that announces its length must bring all of it: a transfer cut short is no file.
+  const std::string_view bodyText = text.substr(head + 4);
+  std::string lowerHead(text.substr(0, head));
+  for (char& c : lowerHead) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  const size_t length = lowerHead.find("\r\ncontent-length:");
+  if (length != std::string::npos &&
+      strtoull(lowerHead.c_str() + length + strlen("\r\ncontent-length:"), nullptr, 10) != bodyText.size()) {
+    return 2;
+  }
+  body->assign(bodyText);
   return 0;
 }

@@ -65,4 +65,9 @@ bool SaveUsageCounts();
 // timeoutMs. 0 with the body of a 2xx reply in *body; 1 when cancelled; 2 for an address that is
 // not https, a reply that is not 2xx, has no head, or reached the limit (refused whole: nothing of
 // a reply that might go on is used); any other value is the transfer's failure.
+// A reply that names its Content-Length must bring that many body bytes.
 [[nodiscard]] int LMakerFetch(LWaitHandler* wait, const char* url, size_t limit, int timeoutMs, std::string* body);
+// Caps the time-out of every fetch and post to the maker (0: each request's own). For tests.
+void LSetMakerFetchTimeoutLimit(int ms);
+// The time-out a request to the maker uses: ms, or the cap when it is lower.
+int LMakerTimeoutMs(int ms);

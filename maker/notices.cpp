@@ -238,7 +238,8 @@ bool FetchNoticesFile(LWaitHandler* wait, std::string* text) {
   std::string path;
   if (!LNoticesFilePath(&path)) return false;
   LLongString site;
-  if (!LGetWebLinkSetting(kLMakerFilesSite, site)) return false;
+  // Notices come only over https: a site of plain http is not asked and no poll is counted.
+  if (!LGetWebLinkSetting(kLMakerFilesSite, site) || !LIsHttpsAddress(site.c_str())) return false;
   const int64_t now = time(nullptr);
   const int64_t polled = LGetSettingInt64("PushNotifications", "Polled", 0);
   if (polled > 0 && polled + kWeek >= now) return ReadLocalCopy(path, text);

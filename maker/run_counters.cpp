@@ -10,6 +10,7 @@
 #include "foundation/settings/split_test.h"
 #include "maker/maker_query.h"
 #include "maker/programs.h"
+#include "maker/survey.h"
 #include "net/web_links.h"
 
 namespace {

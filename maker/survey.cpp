@@ -42,5 +42,5 @@ int SubmitComment(LWaitHandler* wait, const std::string& comment, LMakerPresente
   LAppendUsageParameters(form, LMayIdentifyAsking(url, presenter));
   LLongString body, response;
   body.AssignText(form);
-  return LHttpsPost(wait, url.c_str(), body, &response, kCommentTimeoutMs, "application/x-www-form-urlencoded", "");
+  return LHttpsPost(wait, url.c_str(), body, &response, LMakerTimeoutMs(kCommentTimeoutMs), "application/x-www-form-urlencoded", "");
 }
