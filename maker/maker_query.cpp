@@ -39,6 +39,17 @@ bool CountsPath(LShortString& out) {
 
 }  // namespace
 
+bool LIsSettingFlagSet(const char* section, const char* key) {
+  LShortString value;
+  LGetSetting(section, key, "", &value);
+  return !value.IsEmpty() && strcmp(value.c_str(), "0") != 0;
+}
+
+std::string LMakerSite(const char* key) {
+  LLongString site;
+  return LGetWebLinkSetting(key, site) ? std::string(site.c_str()) : std::string();
+}
+
 LUsageConsent LGetUsageConsent() {
   LShortString value;
   LGetSetting("Software", "ShareUsage", "", &value);

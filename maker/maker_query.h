@@ -15,6 +15,11 @@
 
 class LWaitHandler;
 
+// A flag setting: set when its text is neither empty nor "0".
+bool LIsSettingFlagSet(const char* section, const char* key);
+// The maker's address of that WebLinks key (see net/web_links.h); empty when it is not set.
+std::string LMakerSite(const char* key);
+
 // The program's version as the maker's pages name it.
 inline constexpr const char kLMakerVersion[] = "13.00";
 // The build revision the notices compare with.

@@ -21,20 +21,9 @@ bool SetInt(const char* section, const char* key, int64_t value) {
   return LSetCurrentUserSetting(section, key, text);
 }
 
-bool IsSet(const char* section, const char* key) {
-  LShortString value;
-  LGetSetting(section, key, "", &value);
-  return !value.IsEmpty() && strcmp(value.c_str(), "0") != 0;
-}
-
-std::string Site(const char* key) {
-  LLongString site;
-  return LGetWebLinkSetting(key, site) ? std::string(site.c_str()) : std::string();
-}
-
 bool AnyMakerSite() {
   for (const char* key : {kLMakerWebSite, kLMakerAltWebSite, kLMakerSecureSite, kLMakerFilesSite, kLMakerCgiSite})
-    if (!Site(key).empty()) return true;
+    if (!LMakerSite(key).empty()) return true;
   return false;
 }
 
@@ -84,7 +73,7 @@ void EndOfRunSteps(const LRunRecord& run, int64_t now, LMakerPresenter& presente
     (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Software", "SurveyDue");
     (void)LSetCurrentUserSetting("Software", "ShowSurvey", "1");
   }
-  if (IsSet("Software", "ShowSurvey")) {
+  if (LIsSettingFlagSet("Software", "ShowSurvey")) {
     (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Software", "ShowSurvey");
     (void)LSetCurrentUserSetting("Software", "ShowSurveyNow", "1");
     (void)presenter.RunSurvey();
@@ -108,7 +97,7 @@ void ShowLongTermThanks(int64_t now, LMakerPresenter& presenter) {
   if (first == 0) return;
   const int days = now > first ? static_cast<int>((now - first + 43200) / 86400) : 0;
   if (days <= 179 || (last >= 180 && days <= 364)) return;
-  const std::string site = Site(kLMakerWebSite);
+  const std::string site = LMakerSite(kLMakerWebSite);
   if (site.empty()) return;
   char extra[64];
   snprintf(extra, sizeof extra, "&days=%d&runs=%d", days, LGetSettingInt("Settings", "Runs", 0) + 1);
@@ -117,9 +106,9 @@ void ShowLongTermThanks(int64_t now, LMakerPresenter& presenter) {
 }
 
 void ShowThanksAndScheduleSurvey(int64_t now, LMakerPresenter& presenter) {
-  if (IsSet("Settings", "Thanks")) return;
+  if (LIsSettingFlagSet("Settings", "Thanks")) return;
   const bool referred = !LRefDataValue("ref").empty() && !LRefDataValue("refdate").empty();
-  std::string site = Site(referred ? kLMakerSecureSite : kLMakerWebSite);
+  std::string site = LMakerSite(referred ? kLMakerSecureSite : kLMakerWebSite);
   if (site.empty()) return;
   (void)LSetCurrentUserSetting("Settings", "Thanks", "1");
   std::string extra;
@@ -137,12 +126,12 @@ void ShowThanksAndScheduleSurvey(int64_t now, LMakerPresenter& presenter) {
 }
 
 void ShowThanksWeek(const LRunRecord& run, int64_t now, LMakerPresenter& presenter) {
-  if (IsSet("Settings", "ThanksWeekShown")) return;
+  if (LIsSettingFlagSet("Settings", "ThanksWeekShown")) return;
   const int64_t installed = LGetSettingInt64("Settings", "InstallDate", 0);
   if (now < installed + 604800 || now >= installed + 1209600) return;
   for (const char* skip : {"-sevendays", "-surveysched", "-downgrade", "-systemnotifyevent"})
     if (run.firstArgument == skip) return;
-  const std::string site = Site(kLMakerWebSite);
+  const std::string site = LMakerSite(kLMakerWebSite);
   if (site.empty()) return;
   (void)LSetCurrentUserSetting("Settings", "ThanksWeekShown", "1");
   (void)presenter.OpenPage(MakerPage(site, "/software/thanksfortheweek.html", "", presenter));
@@ -152,13 +141,13 @@ void CountRuns(LMakerPresenter& presenter) {
   const int runs = LGetSettingInt("Settings", "Runs", 0);
   SetInt("Settings", "Runs", runs + 1);
   SetInt("Settings", "RunsSinceLastInstall", LGetSettingInt("Settings", "RunsSinceLastInstall", 0) + 1);
-  if (runs != 8 || Site(kLMakerWebSite).empty()) return;
+  if (runs != 8 || LMakerSite(kLMakerWebSite).empty()) return;
   const int choice = presenter.RatePrompt();
   if (choice >= 5000 && choice <= 5003) (void)presenter.OpenPage(LRatePageAddress(choice, presenter));
 }
 
 std::string LRatePageAddress(int choice, LMakerPresenter& presenter) {
-  const std::string site = Site(kLMakerWebSite);
+  const std::string site = LMakerSite(kLMakerWebSite);
   if (site.empty()) return {};
   std::string address = site + "/software/rateit.html";
   const bool identify = LMayIdentifyAsking(address, presenter);
@@ -182,6 +171,6 @@ void OfferRelatedPrograms(LMakerPresenter& presenter) {
   (void)LSetSharedSetting("Settings", "RelatedRuns", std::to_string(c + 1).c_str());
   if (c != 3) return;
   // The extras are links to their pages: without the sites there is nothing to offer.
-  if (Site(kLMakerWebSite).empty() && Site(kLMakerAltWebSite).empty()) return;
+  if (LMakerSite(kLMakerWebSite).empty() && LMakerSite(kLMakerAltWebSite).empty()) return;
   if (CountInstallableRelatedPrograms() > 0 && LGetSplitTestFlag("CFRc")) presenter.OfferOptionalExtras();
 }

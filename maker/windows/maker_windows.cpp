@@ -32,21 +32,10 @@
 
 namespace {
 
-bool IsSet(const char* section, const char* key) {
-  LShortString value;
-  LGetSetting(section, key, "", &value);
-  return !value.IsEmpty() && strcmp(value.c_str(), "0") != 0;
-}
-
-std::string SiteOf(const char* key) {
-  LLongString site;
-  return LGetWebLinkSetting(key, site) ? std::string(site.c_str()) : std::string();
-}
-
 bool OpenAddress(const std::string& address) { return !address.empty() && LOpenURL(address.c_str()); }
 
 bool OpenProductPage() {
-  const std::string site = SiteOf(kLMakerWebSite);
+  const std::string site = LMakerSite(kLMakerWebSite);
   return !site.empty() && OpenAddress(site + "/accounting/index.html");
 }
 
@@ -71,7 +60,7 @@ void StartupVersionCheck(bool osCheckRequired, const char* firstArgument) {
   const int os = major * 100 + minor;
   const LTime now = time(nullptr);
   const LTime build = LGetBuildDate();
-  const bool crashed = IsSet("Settings", "VersionCheckAfterCrash");
+  const bool crashed = LIsSettingFlagSet("Settings", "VersionCheckAfterCrash");
   (void)LDeleteSettingAndShadow("Settings", "VersionCheckAfterCrash");
   const LTime lastCrashCheck = LGetSettingInt64("Settings", "LastCrashCheck", 0);
   if (crashed && (now > LAddMonths(&build, 6) || lastCrashCheck < now - 2419200)) {
@@ -85,7 +74,7 @@ void StartupVersionCheck(bool osCheckRequired, const char* firstArgument) {
   // A cancelled check or one without version information is tried again at the next start.
   if (rc == 1 || rc == 2) return;
   (void)LSetCurrentUserSetting("Settings", "OSCheck", std::to_string(os).c_str());
-  if (atof(kLProgramVersion) >= newest || IsSet("Settings", "PromptUpdateDisabled")) return;
+  if (atof(kLProgramVersion) >= newest || LIsSettingFlagSet("Settings", "PromptUpdateDisabled")) return;
   const std::string text = "New features and bug fixes have been added to Quillmere.\n\nDownload the new version from " +
                            LWebLinkHost(kLMakerWebSite) + ".";
   if (AskWithTwoButtons(nullptr, text.c_str(), "Updated Version Available", "Get New Version", "Maybe later"))
@@ -117,9 +106,9 @@ void CheckForUpdatesCommand(LWindow* mainWindow) {
                           "today to be notified of future releases.",
                           "Version Current", "Sign Up", "Maybe Later"))
       (void)OpenNewsletterPage();
-    if (SiteOf(kLMakerFacebookPage).empty() && SiteOf(kLMakerTwitterPage).empty()) return;
+    if (LMakerSite(kLMakerFacebookPage).empty() && LMakerSite(kLMakerTwitterPage).empty()) return;
     LChoiceDialog follow(ViewOf(mainWindow), "Follow Varnholt Software Releases",
-                         "Sign up to follow Varnholt Software for automatic, instant program release notifications of "
+                         "Sign up to follow Varnholt Software for automatic, instant program release\nnotifications of "
                          "new versions.",
                          nullptr, kFollowRows, 5001, true);
     const int choice = follow.DoModal();
@@ -127,7 +116,7 @@ void CheckForUpdatesCommand(LWindow* mainWindow) {
     if (choice == 5002) (void)OpenFollowPage(kLCmdTwitterPage);
     return;
   }
-  if (IsSet("Settings", "PromptUpdateDisabled")) return;
+  if (LIsSettingFlagSet("Settings", "PromptUpdateDisabled")) return;
   if (AskWithTwoButtons(ViewOf(mainWindow),
                         "An updated version of Quillmere is now available for download online. Do you want to see more "
                         "information about the new version?",
@@ -136,7 +125,7 @@ void CheckForUpdatesCommand(LWindow* mainWindow) {
 }
 
 bool OpenNewsletterPage() {
-  const std::string site = SiteOf(kLMakerWebSite);
+  const std::string site = LMakerSite(kLMakerWebSite);
   if (site.empty()) return false;
   LDesktopMakerPresenter presenter;
   std::string address = site + "/software/newsletter.html";
@@ -147,7 +136,7 @@ bool OpenNewsletterPage() {
 }
 
 bool OpenFollowPage(int command) {
-  return OpenAddress(SiteOf(command == kLCmdFacebookPage ? kLMakerFacebookPage : kLMakerTwitterPage));
+  return OpenAddress(LMakerSite(command == kLCmdFacebookPage ? kLMakerFacebookPage : kLMakerTwitterPage));
 }
 
 // ---- Consent and the rating prompt ----
@@ -187,7 +176,7 @@ class LSurveyCommentDialog : public LDialogBase {
     flags.flags[kLEditViewVScroller] = true;
     LCreateEditView(w, kLSurveyComment, flags, Px(w, 20, 42, 520, 160));
     LCreateStaticText(w, kLSurveyNote,
-                      "This is entirely optional but we appreciate all information that helps us to improve our "
+                      "This is entirely optional but we appreciate all information that helps us to\nimprove our "
                       "products.",
                       Px(w, 20, 210, 520, 36));
     LCreateCancelButton(w, 220, 256, 190);
@@ -229,7 +218,7 @@ void OpenLikeItPage() {
 }  // namespace
 
 bool RunSurvey() {
-  const bool nextTime = IsSet("Software", "ShowSurveyNow");
+  const bool nextTime = LIsSettingFlagSet("Software", "ShowSurveyNow");
   (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Software", "ShowSurveyNow");
   const LChoiceRow rows[] = {
       {kLSurveyLiked, "Yes, I liked Quillmere.", nullptr},
@@ -239,8 +228,9 @@ bool RunSurvey() {
       {kLSurveyAskLater, "Ask Me Later", nullptr},
       {0, nullptr, nullptr},
   };
-  LChoiceDialog like(nullptr, "Rate Quillmere", "You recently downloaded the program Quillmere Accounting Software",
-                     "We'd love to hear about your experience. Help us to improve our products by selecting one of the "
+  // The labels draw one line each: the breaks are placed by hand.
+  LChoiceDialog like(nullptr, "Rate Quillmere", "You recently downloaded the program\nQuillmere Accounting Software",
+                     "We'd love to hear about your experience. Help us to improve\nour products by selecting one of the "
                      "answers below.",
                      rows, kLSurveyLiked, true);
   like.DisallowCancel();
@@ -295,25 +285,25 @@ class LLauncherDialog : public LDialogBase {
   LLauncherDialog(bool owned, std::string preset) : m_owned(owned), m_preset(std::move(preset)) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    LCreateTabView(w, kLLauncherTabs, Px(w, 16, 12, 568, 30));
+    LCreateTabView(w, kLLauncherTabs, Px(w, 16, 12, 648, 30));
     for (int i = 0; i < kLLauncherRows; ++i) {
-      LCreateHyperlink(w, kLLauncherProductFirst + i, "", nullptr, Px(w, 28, 52 + i * 40, 540, 18));
-      LCreateStaticText(w, kLLauncherDescriptionFirst + i, "", Px(w, 28, 70 + i * 40, 540, 18));
+      LCreateHyperlink(w, kLLauncherProductFirst + i, "", nullptr, Px(w, 28, 52 + i * 40, 620, 18));
+      LCreateStaticText(w, kLLauncherDescriptionFirst + i, "", Px(w, 28, 70 + i * 40, 620, 18));
     }
     const double featured = 52 + kLLauncherRows * 40 + 6;
-    LCreateStaticText(w, 103, "Featured Tasks", Px(w, 16, featured, 568, 18));
+    LCreateStaticText(w, 103, "Featured Tasks", Px(w, 16, featured, 648, 18));
     for (int i = 0; i < kLLauncherFeatured; ++i)
-      LCreateHyperlink(w, kLLauncherFeaturedFirst + i, "", nullptr, Px(w, 28, featured + 22 + i * 22, 540, 18));
+      LCreateHyperlink(w, kLLauncherFeaturedFirst + i, "", nullptr, Px(w, 28, featured + 22 + i * 22, 620, 18));
     const double search = featured + 22 + kLLauncherFeatured * 22 + 10;
-    LCreateTextInput(w, kLLauncherSearchField, "", Px(w, 16, search, 440, 24));
-    LCreatePushButton(w, kLLauncherSearch, "Search", 466, search, 118, 24);
+    LCreateTextInput(w, kLLauncherSearchField, "", Px(w, 16, search, 520, 24));
+    LCreatePushButton(w, kLLauncherSearch, "Search", 546, search, 118, 24);
     LCreateHyperlink(w, kLLauncherMoreSoftware, "See more of our software", nullptr, Px(w, 16, search + 36, 280, 18));
-    LCreateHyperlink(w, kLLauncherNewsletter, "Subscribe to our newsletter", nullptr, Px(w, 300, search + 36, 284, 18));
-    LCreateCancelButton(w, 484, search + 66, 100);
+    LCreateHyperlink(w, kLLauncherNewsletter, "Subscribe to our newsletter", nullptr, Px(w, 340, search + 36, 324, 18));
+    LCreateCancelButton(w, 564, search + 66, 100);
   }
   static LDialogTemplate Template() {
     LDialogTemplate t;
-    LDialogTemplate::Set(&t, "Varnholt Software Suite", 600, 52 + kLLauncherRows * 40 + 6 + 22 + kLLauncherFeatured * 22 + 10 + 66 + 36,
+    LDialogTemplate::Set(&t, "Varnholt Software Suite", 680, 52 + kLLauncherRows * 40 + 6 + 22 + kLLauncherFeatured * 22 + 10 + 66 + 36,
                          &Layout, true);
     return t;
   }
@@ -348,7 +338,7 @@ class LLauncherDialog : public LDialogBase {
       return;
     }
     if (command == kLLauncherMoreSoftware) {
-      const std::string site = SiteOf(kLMakerWebSite);
+      const std::string site = LMakerSite(kLMakerWebSite);
       if (!site.empty()) (void)OpenAddress(site + "/software/index.html");
       return;
     }
@@ -412,7 +402,8 @@ class LLauncherDialog : public LDialogBase {
       if (!SameText(task.category, tab.c_str())) continue;
       const LCatalogueProduct* row = FindCatalogueRow(task.key);
       if (!row || (m_owned && SameText(row->key, "Quillmere"))) continue;
-      tasks.push_back(&task);
+      // This program's own tasks are never featured.
+      if (!SameText(row->key, "Quillmere")) tasks.push_back(&task);
       if (std::find(m_products.begin(), m_products.end(), row) == m_products.end()) m_products.push_back(row);
     }
     auto rank = [](const LCatalogueProduct* p) { return p->popularity > 0 ? p->popularity : 1 << 30; };
@@ -478,7 +469,7 @@ class LLauncherDialog : public LDialogBase {
       LShowBubbleTip(this, kLLauncherSearch, "Please enter keywords to search for");
       return;
     }
-    const std::string site = SiteOf(kLMakerCgiSite);
+    const std::string site = LMakerSite(kLMakerCgiSite);
     if (site.empty()) return;
     std::string query = LUrlEncode(keywords);
     if (query.size() > 259) query.resize(259);
@@ -513,26 +504,26 @@ class LExtrasDialog : public LDialogBase {
   }
   static void Layout(LWindow* w, int, int, bool) {
     LCreateStaticText(w, kLExtrasText,
-                      "These options are not required for Quillmere to function. They are optional extras that may "
+                      "These options are not required for Quillmere to function. They are optional extras\nthat may "
                       "complement Quillmere and provide additional functionality.\n\nSee the page of each to get it:",
-                      Px(w, 20, 16, 600, 64));
+                      Px(w, 20, 16, 600, 72));
     const std::vector<int>& rows = Rows();
     for (size_t n = 0; n < rows.size(); ++n) {
       const LRelatedProgram& row = kLRelatedProgramTable[rows[n]];
-      const double y = 88 + static_cast<double>(n) * 56;
+      const double y = 96 + static_cast<double>(n) * 56;
       const int i = static_cast<int>(n);
       LCreateHyperlink(w, kLExtrasNameFirst + i, row.displayName, nullptr, Px(w, 20, y, 300, 18));
       LCreateStaticText(w, kLExtrasByFirst + i, "by Varnholt Software", Px(w, 330, y, 290, 18));
       LCreateStaticText(w, kLExtrasDescriptionFirst + i, row.description, Px(w, 20, y + 20, 600, 32));
     }
-    const double y = 88 + static_cast<double>(rows.size()) * 56 + 10;
+    const double y = 96 + static_cast<double>(rows.size()) * 56 + 10;
     if (w && static_cast<LExtrasDialog*>(w)->m_offer) {
       LCreatePushButton(w, kLExtrasAskLater, "Ask Me Later", 20, y, 130, 24);
       LCreatePushButton(w, kLExtrasNoThanks, "No Thanks", 400, y, 110, 24);
     }
     LCreateOKButton(w, 520, y, 100);
   }
-  static int Height() { return 88 + static_cast<int>(Rows().size()) * 56 + 46; }
+  static int Height() { return 96 + static_cast<int>(Rows().size()) * 56 + 46; }
 
   void OnCreate() override {
     if (!m_offer) LSetButtonText(this, kLCmdOK, "Close");
