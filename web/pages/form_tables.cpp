@@ -1,6 +1,7 @@
 // The registered field tables.
 #include "web/pages/form_tables.h"
 
+#include "business/documents/cash_transactions.h"
 #include "business/documents/credit_notes.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
@@ -9,7 +10,8 @@
 #include "contacts/suppliers.h"
 
 std::vector<LFormTableLayout> LRegisteredFormLayouts() {
-  std::vector<LFormTableLayout> layouts = {InvoiceFormLayout(), SalesDocumentFormLayout(), CreditNoteFormLayout()};
+  std::vector<LFormTableLayout> layouts = {InvoiceFormLayout(), SalesDocumentFormLayout(), CreditNoteFormLayout(),
+                                                CashTransactionFormLayout()};
   for (std::vector<LFormTableLayout> more : {CustomerFormLayouts(), ItemFormLayouts(), SupplierFormLayouts()})
     layouts.insert(layouts.end(), more.begin(), more.end());
   return layouts;
