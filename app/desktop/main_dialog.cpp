@@ -279,12 +279,14 @@ MainDialog* MainDialog::Current() { return g_mainDialog; }
 
 bool MainDialog::PrepareStart() {
   LCheckServiceAgentAtStartup();
-  // The version check comes before the window; it never ends the start.
+  // The version check comes before the window; it never ends the start. This system has no
+  // operating-system table for the check's fresh-install rule, so that flag is only cleared.
   const LProgramArguments& args = LGetProgramArguments();
-  LShortString osCheck;
-  LGetSetting("Settings", "OSCheckRequired", "", &osCheck);
-  StartupVersionCheck(!osCheck.IsEmpty() && strcmp(osCheck.c_str(), "0") != 0, args.count >= 2 ? args.items[1] : "");
+  const char* first = args.count >= 2 ? args.items[1] : "";
+  StartupVersionCheck(first);
   (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "OSCheckRequired");
+  bool surveyed = false;
+  if (HandleSurveyLaunch(first, &surveyed)) return false;
   return true;
 }
 

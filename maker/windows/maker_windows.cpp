@@ -52,7 +52,7 @@ LPixelRect Px(LWindow* w, double x, double y, double width, double height) {
 
 // ---- The version check ----
 
-void StartupVersionCheck(bool osCheckRequired, const char* firstArgument) {
+void StartupVersionCheck(const char* firstArgument) {
   if (firstArgument && strcmp(firstArgument, "-logon") == 0) return;
   if (LVersionsFileAddress().empty()) return;
   uint8_t major = 0, minor = 0, patch = 0;
@@ -65,7 +65,7 @@ void StartupVersionCheck(bool osCheckRequired, const char* firstArgument) {
   const LTime lastCrashCheck = LGetSettingInt64("Settings", "LastCrashCheck", 0);
   if (crashed && (now > LAddMonths(&build, 6) || lastCrashCheck < now - 2419200)) {
     (void)LSetCurrentUserSetting("Settings", "LastCrashCheck", std::to_string(now).c_str());
-  } else if (!osCheckRequired) {
+  } else {
     if (now < LAddMonths(&build, 18)) return;
     if (LGetSettingInt("Settings", "OSCheck", 0) == os) return;
   }
@@ -258,6 +258,19 @@ bool RunSurvey() {
       (void)LSetCurrentUserSetting("Software", "ShowSurvey", "1");
       return false;
   }
+}
+
+bool HandleSurveyLaunch(const char* firstArgument, bool* handled) {
+  *handled = false;
+  if (!firstArgument || strcmp(firstArgument, "-surveysched") != 0 || !LIsSurveyAvailable()) return false;
+  if (LIsSettingFlagSet("Software", "ShowSurveyNow")) {
+    (void)LSetCurrentUserSetting("Software", "ShowSurvey", "1");
+    return true;
+  }
+  *handled = true;
+  if (RunSurvey()) return false;
+  (void)LSetCurrentUserSetting("Software", "ShowSurvey", "0");
+  return true;
 }
 
 // ---- The product launcher ----

@@ -18,9 +18,11 @@ inline constexpr int kLCmdNewsletterPage = 9010;
 inline constexpr int kLCmdFacebookPage = 9030;
 inline constexpr int kLCmdTwitterPage = 9031;
 
-// The start-up check (skipped for a start at log-on and without the files site). It never ends
-// the program: every answer, a cancelled check included, lets start-up go on.
-void StartupVersionCheck(bool osCheckRequired, const char* firstArgument);
+// The start-up check (skipped for a start at log-on and without the files site): after a crash
+// (at most once in 28 days while the build is younger than six months), and once per system
+// version when the build is older than 18 months. It never ends the program: every answer, a
+// cancelled check included, lets start-up go on.
+void StartupVersionCheck(const char* firstArgument);
 // Help > "Check for New Version": the download in a progress window over the main window, then
 // what was learnt.
 void CheckForUpdatesCommand(LWindow* mainWindow);
@@ -41,6 +43,12 @@ inline constexpr int kLSurveyComment = 202, kLSurveyNote = 203;
 // The survey: the like page, then, for "No", the comment page. True when the user asked to run the
 // program again now.
 bool RunSurvey();
+
+// A start with "-surveysched" (while the main web site is set): with a survey asked for at the end
+// of a run pending, it is kept for the end of the next run and the program ends; otherwise the
+// survey runs (*handled set) and the program goes on only when the user asked to run it now (else
+// ShowSurvey = "0"). True when the program must end now.
+bool HandleSurveyLaunch(const char* firstArgument, bool* handled);
 
 // The product launcher's controls.
 inline constexpr int kLLauncherTabs = 101, kLLauncherSearchField = 105, kLLauncherSearch = 106,

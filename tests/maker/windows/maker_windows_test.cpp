@@ -67,30 +67,42 @@ class MakerWindowsTest : public LMakerPeerTest {
 TEST_F(MakerWindowsTest, TheStartUpCheckNeverEndsTheProgram) {
   LTestUrlOpener opener("opener-startup");
   ServeVersion("14.00");
+  // After a crash the check runs (this build is young: nothing else calls for it).
+  auto crashed = [] {
+    ASSERT_TRUE(LSetCurrentUserSetting("Settings", "VersionCheckAfterCrash", "1"));
+    ASSERT_TRUE(LSetCurrentUserSetting("Settings", "LastCrashCheck", "0"));
+  };
   // No files site: nothing is asked, nothing shown.
-  StartupVersionCheck(true, "");
+  crashed();
+  StartupVersionCheck("");
   EXPECT_TRUE(Requests().empty());
   SetAllSites();
-  StartupVersionCheck(true, "-logon");
+  crashed();
+  StartupVersionCheck("-logon");
   EXPECT_TRUE(Requests().empty()) << "a start at log-on skips the check";
-  StartupVersionCheck(false, "");
+  ASSERT_TRUE(LSetCurrentUserSetting("Settings", "VersionCheckAfterCrash", "0"));
+  StartupVersionCheck("");
   EXPECT_TRUE(Requests().empty()) << "a young build checks only after a crash";
 
   // A newer version: "Get New Version" opens the product page, and start-up goes on.
+  crashed();
   m_backend->ScriptAlertAnswer(0);
-  StartupVersionCheck(true, "");
+  StartupVersionCheck("");
   ASSERT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Alerts()[0], "Updated Version Available: Get New Version Maybe later");
   EXPECT_EQ(opener.Recorded(), "1\n" + Site() + "/accounting/index.html\n");
   EXPECT_EQ(Setting("Settings", "NewerVersion"), "1400");
-
-  // After a crash the check runs again; with the prompts off it shows nothing.
-  ASSERT_TRUE(LSetCurrentUserSetting("Settings", "VersionCheckAfterCrash", "1"));
-  ASSERT_TRUE(LSetCurrentUserSetting("Settings", "PromptUpdateDisabled", "1"));
-  StartupVersionCheck(false, "");
-  EXPECT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Setting("Settings", "VersionCheckAfterCrash"), "");
-  EXPECT_NE(Setting("Settings", "LastCrashCheck"), "");
+  EXPECT_NE(Setting("Settings", "LastCrashCheck"), "0");
+
+  // A second crash within 28 days does not check again; with the prompts off nothing shows.
+  ASSERT_TRUE(LSetCurrentUserSetting("Settings", "VersionCheckAfterCrash", "1"));
+  StartupVersionCheck("");
+  EXPECT_EQ(Requests(1).size(), 1u);
+  crashed();
+  ASSERT_TRUE(LSetCurrentUserSetting("Settings", "PromptUpdateDisabled", "1"));
+  StartupVersionCheck("");
+  EXPECT_EQ(Alerts().size(), 1u);
 
   // A server that never answers, and a cancelled check: nothing shown, start-up goes on.
   ASSERT_TRUE(LSetCurrentUserSetting("Settings", "NewerVersion", "0"));
@@ -99,11 +111,32 @@ TEST_F(MakerWindowsTest, TheStartUpCheckNeverEndsTheProgram) {
   SetSite(kLMakerFilesSite, "https://localhost:" + std::to_string(silent.Port()));
   LSetMakerFetchTimeoutLimit(300);
   m_runner.host.waitLimitMs = 200;
-  StartupVersionCheck(true, "");
+  crashed();
+  StartupVersionCheck("");
   LSetMakerFetchTimeoutLimit(0);
   m_runner.host.cancel = true;
-  StartupVersionCheck(true, "");
+  crashed();
+  StartupVersionCheck("");
   EXPECT_EQ(Alerts().size(), 1u);
+}
+
+TEST_F(MakerWindowsTest, AScheduledSurveyLaunch) {
+  bool handled = true;
+  EXPECT_FALSE(HandleSurveyLaunch("-surveysched", &handled)) << "without the main web site it is an ordinary start";
+  EXPECT_FALSE(handled);
+  SetAllSites();
+  ASSERT_TRUE(LSetCurrentUserSetting("Software", "ShowSurveyNow", "1"));
+  EXPECT_TRUE(HandleSurveyLaunch("-surveysched", &handled));
+  EXPECT_FALSE(handled) << "a survey pending for the end of a run waits for it";
+  EXPECT_EQ(Setting("Software", "ShowSurvey"), "1");
+  ASSERT_TRUE(LSetCurrentUserSetting("Software", "ShowSurveyNow", "0"));
+  m_backend->ScriptModalStep([] { LHeadlessDriver::ChooseCommand(ModalDialog(), 202); });
+  EXPECT_FALSE(HandleSurveyLaunch("-surveysched", &handled)) << "\"run it for me again now\" starts the program";
+  EXPECT_TRUE(handled);
+  m_backend->ScriptModalStep([] { LHeadlessDriver::ChooseCommand(ModalDialog(), 201); });
+  m_backend->ScriptModalStep([] { LHeadlessDriver::ChooseCommand(ModalDialog(), kLCmdCancel); });
+  EXPECT_TRUE(HandleSurveyLaunch("-surveysched", &handled));
+  EXPECT_EQ(Setting("Software", "ShowSurvey"), "0");
 }
 
 TEST_F(MakerWindowsTest, TheHelpMenusCheckSaysWhatItLearnt) {
