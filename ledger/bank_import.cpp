@@ -32,10 +32,10 @@ constexpr const char* kAllocationSetting = "BankImportAllocation";
 constexpr int32_t kImportAccountControl = 101;
 constexpr int32_t kImportListControl = 103;
 
-bool AccountUsable(const LProfile& business, const char* number) {
+bool AccountUsable(const LProfile& profile, const char* number) {
   LShortString table;
   LDataRecord record;
-  return *number && LOpenTable(table, business.DataFolder(), kAccountsTable, "ID") && record.Load(table, number) &&
+  return *number && LOpenTable(table, profile.DataFolder(), kAccountsTable, "ID") && record.Load(table, number) &&
          !record.GetBool("Deleted", false) && !record.GetBool("Header", false);
 }
 
@@ -43,9 +43,9 @@ void LineKey(const char* account, const LStatementImportRow& row, int ordinal, L
   LStatementLineKey(account, row.date.c_str(), row.id.c_str(), row.description.c_str(), row.amount, ordinal, key);
 }
 
-void RowName(const LProfile& business, const LStatementImportRow& row, std::string& out) {
+void RowName(const LProfile& profile, const LStatementImportRow& row, std::string& out) {
   LShortString amount;
-  business.FormatMoney(row.amount, amount);
+  profile.FormatMoney(row.amount, amount);
   out.assign(row.date.c_str()).append(" ").append(row.description.c_str()).append(" ").append(amount.c_str());
 }
 
@@ -68,39 +68,29 @@ void LStatementLineKey(const char* account, const char* date, const char* id, co
   key.Assign(digest);
 }
 
-LStatementLineClaim LClaimStatementLine(const LProfile& business, const char* key, const char* account,
-                                        const char* date, const char* id, const char* description, int64_t amount) {
+LStatementLinePosting LPostStatementLineOnce(const LProfile& profile, const LStatementLineIdentity& line,
+                                             const std::function<bool(LShortString& reference)>& post) {
   LShortString bankLines;
-  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID")) return LStatementLineClaim::kFailed;
-  // In a store step of its own, as an import's step looks lines up and creates them: the two
-  // run one after the other, so a line is claimed by one of them only.
-  LBooksLock books;
-  if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting)) return LStatementLineClaim::kFailed;
-  LStoreQuietScope quiet(business.DataFolder());
+  if (!LOpenTable(bankLines, profile.DataFolder(), kBankLinesTable, "ID")) return LStatementLinePosting::kFailed;
+  LStoreQuietScope quiet(profile.DataFolder());
   LRecordStoreStep step;
-  if (LRecordExists(bankLines, key)) return LStatementLineClaim::kRecorded;
-  LDataRecord line;
-  line.SetString("Account", account);
-  line.SetString("Date", date);
-  line.SetInt64("Amount", amount);
-  line.SetString("FITID", id);
-  line.SetString("Description", description);
-  if (!LCreateDocumentFile(bankLines, key, &line))
-    return LRecordExists(bankLines, key) ? LStatementLineClaim::kRecorded : LStatementLineClaim::kFailed;
-  return step.Commit() ? LStatementLineClaim::kClaimed : LStatementLineClaim::kFailed;
-}
-
-void LSettleStatementLine(const LProfile& business, const char* key, const char* reference) {
-  LShortString bankLines;
-  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID")) return;
-  if (!reference) {
-    (void)LDeleteRecord(bankLines, key);
-    return;
-  }
-  LDataRecord line;
-  if (!line.Load(bankLines, key)) return;
-  line.SetString("Reference", reference);
-  (void)line.Commit();
+  if (LRecordExists(bankLines, line.key)) return LStatementLinePosting::kRecorded;
+  LDataRecord record;
+  record.SetString("Account", line.account);
+  record.SetString("Date", line.date);
+  record.SetInt64("Amount", line.amount);
+  record.SetString("FITID", line.id);
+  record.SetString("Description", line.description);
+  // Kept in the step and created exclusively at its commit, before the posting is made visible: a
+  // line another process recorded meanwhile fails the commit, and the posting with it.
+  if (!LCreateDocumentFile(bankLines, line.key, &record))
+    return LRecordExists(bankLines, line.key) ? LStatementLinePosting::kRecorded : LStatementLinePosting::kFailed;
+  LShortString reference;
+  if (!post(reference)) return LStatementLinePosting::kRefused;
+  record.SetString("Reference", reference.c_str());
+  if (!record.Commit()) return LStatementLinePosting::kFailed;
+  if (step.Commit()) return LStatementLinePosting::kPosted;
+  return LRecordExists(bankLines, line.key) ? LStatementLinePosting::kRecorded : LStatementLinePosting::kFailed;
 }
 
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows) {
@@ -115,19 +105,19 @@ void LStatementImportRows(const LBankStatement& statement, std::vector<LStatemen
   }
 }
 
-void LDefaultImportAllocation(const LProfile& business, bool payment, LShortString& account) {
+void LDefaultImportAllocation(const LProfile& profile, bool payment, LShortString& account) {
   account.Clear();
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   options.GetString(kAllocationSetting, "", account);
-  if (!account.IsEmpty() && AccountUsable(business, account.c_str())) return;
-  GetDefaultAccount(options, business, payment ? 9 : 3, account);
+  if (!account.IsEmpty() && AccountUsable(profile, account.c_str())) return;
+  GetDefaultAccount(options, profile, payment ? 9 : 3, account);
 }
 
-bool LFindCashAccount(const LProfile& business, const char* description, LShortString& number) {
+bool LFindCashAccount(const LProfile& profile, const char* description, LShortString& number) {
   number.Clear();
   LShortString table;
-  if (!description || !*description || !LOpenTable(table, business.DataFolder(), kAccountsTable, "ID")) return false;
+  if (!description || !*description || !LOpenTable(table, profile.DataFolder(), kAccountsTable, "ID")) return false;
   LShortString text;
   for (LDataTableScan scan(table); scan.Record().IsBound(); scan.Next()) {
     const LDataRecord& record = scan.Record();
@@ -141,10 +131,10 @@ bool LFindCashAccount(const LProfile& business, const char* description, LShortS
   return false;
 }
 
-void LListCashAccounts(const LProfile& business, std::vector<std::string>& descriptions) {
+void LListCashAccounts(const LProfile& profile, std::vector<std::string>& descriptions) {
   descriptions.clear();
   LShortString table, text;
-  if (!LOpenTable(table, business.DataFolder(), kAccountsTable, "ID")) return;
+  if (!LOpenTable(table, profile.DataFolder(), kAccountsTable, "ID")) return;
   for (LDataTableScan scan(table); scan.Record().IsBound(); scan.Next()) {
     const LDataRecord& record = scan.Record();
     if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
@@ -153,17 +143,17 @@ void LListCashAccounts(const LProfile& business, std::vector<std::string>& descr
   }
 }
 
-LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDescription,
+LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDescription,
                                       const std::vector<LStatementImportRow>& rows, const char* userName,
                                       const LAnswers& answers, LStatementImportResult& result) {
   result = LStatementImportResult();
   if (!accountDescription || !*accountDescription)
     return LOperationOutcome::Refused(kImportAccountControl, "Account", "Please select an account.", "Select an Account");
   LShortString account;
-  if (!LFindCashAccount(business, accountDescription, account))
+  if (!LFindCashAccount(profile, accountDescription, account))
     return LOperationOutcome::Refused(kImportAccountControl, "Account", "Please select an account.", "Select an Account");
   LShortString bankLines;
-  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID"))
+  if (!LOpenTable(bankLines, profile.DataFolder(), kBankLinesTable, "ID"))
     return LOperationOutcome::Failed("The table of imported statement lines cannot be opened.");
 
   // ---- Every ticked row is checked before anything is posted.
@@ -184,18 +174,18 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
     LOperationOutcome outcome;
     if (!LCanonicalLedgerDate(row.date, plan.date))
       return LOperationOutcome::Refused(kImportListControl, "Date", "Invalid date in one or more entries.");
-    if (!LCheckRecordDate(business, plan.date, kImportListControl, "Date", answers, outcome)) return outcome;
+    if (!LCheckRecordDate(profile, plan.date, kImportListControl, "Date", answers, outcome)) return outcome;
     if (row.amount == 0)
       return LOperationOutcome::Refused(kImportListControl, "Amount", "Invalid amount in one or more entries.");
     if (row.description.IsEmpty())
       return LOperationOutcome::Refused(kImportListControl, "Memo", "Invalid description in one or more entries.");
     plan.allocation = row.allocation;
-    if (plan.allocation.IsEmpty()) LDefaultImportAllocation(business, row.amount < 0, plan.allocation);
+    if (plan.allocation.IsEmpty()) LDefaultImportAllocation(profile, row.amount < 0, plan.allocation);
     LLedgerTransaction check(plan.date, "N", row.amount < 0 ? "Payments" : "Receipts");
     check.AddLine(account, row.description.c_str(), row.amount, userName, "", "");
     check.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
     LShortString error;
-    if (plan.allocation.IsEmpty() || !LCheckLedgerTransaction(business.DataFolder(), check, error)) {
+    if (plan.allocation.IsEmpty() || !LCheckLedgerTransaction(profile.DataFolder(), check, error)) {
       std::string text = "The line \"";
       text.append(row.description.c_str()).append("\" cannot be posted: ");
       text.append(plan.allocation.IsEmpty() ? "it has no allocation account." : error.c_str());
@@ -209,11 +199,11 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
   LShortString lastAllocation;
   for (size_t first = 0; first < planned.size(); first += kBankImportRowsPerStep) {
     LBooksLock books;
-    if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
+    if (!books.Acquire(profile.DataFolder(), LBooksLock::kPosting))
       return LOperationOutcome::Failed(kBooksInUseText);
     // The step lock is held from the look-up of the lines imported before to the commit, so a
     // line another process imports meanwhile is either on file already or waits for this step.
-    LStoreQuietScope quiet(business.DataFolder());
+    LStoreQuietScope quiet(profile.DataFolder());
     LRecordStoreStep step;
     std::vector<std::string> posted;
     for (size_t i = first; i < planned.size() && i < first + kBankImportRowsPerStep; ++i) {
@@ -221,12 +211,12 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
       const LStatementImportRow& row = *plan.row;
       if (LRecordExists(bankLines, plan.key)) {
         result.skipped.emplace_back();
-        RowName(business, row, result.skipped.back());
+        RowName(profile, row, result.skipped.back());
         continue;
       }
       const bool payment = row.amount < 0;
       LShortString reference;
-      if (!NewLedgerReference(business.DataFolder(), payment ? LLedgerJournal::kPayments : LLedgerJournal::kReceipts,
+      if (!NewLedgerReference(profile.DataFolder(), payment ? LLedgerJournal::kPayments : LLedgerJournal::kReceipts,
                               reference))
         return LOperationOutcome::Failed("The journal's reference counter could not be stored.");
       LLedgerTransaction txn(plan.date, reference, payment ? "Payments" : "Receipts");
@@ -244,7 +234,7 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
       if (!LCreateDocumentFile(bankLines, plan.key, &line))
         return LOperationOutcome::Failed("The record of an imported statement line could not be saved.");
       LShortString error;
-      if (!PostLedgerTransaction(business, txn, error)) return LOperationOutcome::Failed(error.c_str());
+      if (!PostLedgerTransaction(profile, txn, error)) return LOperationOutcome::Failed(error.c_str());
       posted.emplace_back(reference.c_str());
       lastAllocation = plan.allocation;
     }
@@ -257,7 +247,7 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
   if (!lastAllocation.IsEmpty()) {
     LShortString misc;
     LDataRecord options;
-    if (LOpenMiscTable(business, misc)) {
+    if (LOpenMiscTable(profile, misc)) {
       options.Get(misc, kMiscOptions);
       options.SetString(kAllocationSetting, lastAllocation.c_str());
       (void)options.Commit();  // only the next import's default rides on it
@@ -290,7 +280,7 @@ bool ReadTransactionDate(const char* text, LShortString& date) {
 
 }  // namespace
 
-bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const char* today,
+bool ReadTransactionsXmlFile(const LProfile& profile, const char* path, const char* today,
                              std::vector<LCashTransactionValues>& presets, LLongString& error) {
   presets.clear();
   error.Clear();
@@ -331,11 +321,11 @@ bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const c
       values.memo.AssignText(text.c_str());
       node->GetChildText("amount", "", text);
       int64_t amount = 0;
-      if (!LParseOfxAmount(text.c_str(), business.CurrencyDigits(), &amount)) {
+      if (!LParseOfxAmount(text.c_str(), profile.CurrencyDigits(), &amount)) {
         cause = "'amount' should be numeric";
         break;
       }
-      business.FormatMoney(amount, values.amount);
+      profile.FormatMoney(amount, values.amount);
       presets.push_back(values);
     }
   } else {
