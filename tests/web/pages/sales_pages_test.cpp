@@ -792,7 +792,7 @@ TEST_F(SalesPagesTest, TheCustomerFormShowsAndReadsBackEveryChoiceOfAStoredCusto
   const std::string reply = BodyOf(PostAs(user, "/customerprop",
                                           "id=Dee&2001=Dee&2004=1+Mill+Lane&4001=4%24Record+Only&4002=1&4003=0%24COD"
                                           "&4007=Trade&5001=0.00&submit=Save+Changes"));
-  EXPECT_NE(reply.find("window.location"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("[\"go\""), std::string::npos) << reply;
   for (const auto& [field, value] :
        {std::pair<const char*, const char*>{"PreferredMethod", "4"}, {"PaymentTerms", "1"}, {"PaymentTermsDays", "45"},
         {"UseForShipping", "1"}, {"Tax", "1"}, {"Group", "Trade"}, {"Active", "0"}})
