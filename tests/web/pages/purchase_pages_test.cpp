@@ -382,7 +382,7 @@ TEST_F(BillPaymentPageTest, NamedBillsMustBeTheSuppliersAndAPaymentOfThemNoMoreT
 
   // The later bill named alone takes the whole payment.
   const std::string named = Submit(user, "/billpaymentprop", Fields("200.00", m_late), "Record");
-  EXPECT_TRUE(Has(named, "f.action = 'applybillpayment'")) << named;
+  EXPECT_TRUE(Has(named, "[\"post\", \"applybillpayment\", \"cust\", ")) << named;
   EXPECT_EQ(Bill(m_late, "AmountPaid"), "20000");
   EXPECT_EQ(Bill(m_early, "AmountPaid"), "");
   EXPECT_EQ(Supplier(m_acme, "Balance"), "10000");
@@ -394,8 +394,8 @@ TEST_F(BillPaymentPageTest, AnUnnamedPaymentSpreadsOverTheOldestBillsFirstAndIts
   StartServer();
   const std::string user = LogOn("user@example.com");
   const std::string reply = Submit(user, "/billpaymentprop", Fields("150.00"), "Record");
-  ASSERT_TRUE(Has(reply, "['cust', '1']")) << reply;
-  EXPECT_TRUE(Has(reply, "['csrftoken', '" + TokenOf(user) + "']"));
+  ASSERT_TRUE(Has(reply, "[\"post\", \"applybillpayment\", \"cust\", \"1\", \"csrftoken\", \"" + TokenOf(user) + "\"]"))
+      << reply;
   EXPECT_EQ(Bill(m_early, "AmountPaid"), "10000");
   EXPECT_EQ(Bill(m_late, "AmountPaid"), "5000");
   EXPECT_EQ(Supplier(m_acme, "Balance"), "15000");
