@@ -176,15 +176,15 @@ bool CountryWritesCheques() {
   return LCsvListContains("GB,AU,IE,NZ,IN,ZA", country.c_str());
 }
 
-bool MiscRecord(const LProfile& business, const char* name, LDataRecord& record) {
-  LFileStoreDataStore store(business.DataFolder());
+bool MiscRecord(const LProfile& profile, const char* name, LDataRecord& record) {
+  LFileStoreDataStore store(profile.DataFolder());
   return LReadMiscRecord(store, name, record);
 }
 
 // The Misc record name of the business, bound for saving; table holds its folder and must
 // outlive the record. False when the Misc table cannot be opened.
-bool BoundMiscRecord(const LProfile& business, const char* name, LShortString& table, LDataRecord& record) {
-  if (!LOpenMiscTable(business, table)) return false;
+bool BoundMiscRecord(const LProfile& profile, const char* name, LShortString& table, LDataRecord& record) {
+  if (!LOpenMiscTable(profile, table)) return false;
   record.Get(table.c_str(), name);
   return true;
 }
@@ -295,13 +295,13 @@ void MainDialog::MoveMiscRecordsAllBusinesses() {
   for (const LBusinessEntry& b : LListBusinesses()) MoveMiscRecords(b.folder.c_str());
 }
 
-bool MainDialog::IsUserAllowed(const LProfile& business) {
+bool MainDialog::IsUserAllowed(const LProfile& profile) {
   std::string name;
   bool administrator = false;
   if (!AccountOfProcess(name, &administrator)) return false;
   if (administrator) return true;
   LDataRecord options;
-  if (!MiscRecord(business, kMiscOptions, options)) return true;
+  if (!MiscRecord(profile, kMiscOptions, options)) return true;
   if (options.GetInt("AllowAdministratorsAndUsers", 0) == 0) return true;
   LLongString allowed;
   options.GetLongString("AllowedUsersList", "", allowed);
@@ -683,7 +683,7 @@ namespace {
 
 class ClosedToDateDlg : public LDialogBase {
  public:
-  explicit ClosedToDateDlg(LProfile& business) : m_business(business) {}
+  explicit ClosedToDateDlg(LProfile& profile) : m_business(profile) {}
   static void Layout(LWindow* w, int x, int y, bool withStandardButtons) {
     double s = w->GetBackingScaleFactor();
     auto px = [s](int v) { return static_cast<int>(v * s + 0.5); };
@@ -730,10 +730,10 @@ void MainDialog::EditClosedToDate() {
   (void)dialog.DoModal(m_view, t);
 }
 
-bool LRefreshCombinedTaxRates(const LProfile& business) {
+bool LRefreshCombinedTaxRates(const LProfile& profile) {
   LShortString misc;
   LDataRecord tax;
-  if (!BoundMiscRecord(business, kMiscTax, misc, tax)) return false;
+  if (!BoundMiscRecord(profile, kMiscTax, misc, tax)) return false;
   bool changed = false;
   const int count = ReadTaxSystem(tax);
   for (int n = 1; n <= count; ++n) {

@@ -117,7 +117,7 @@ class MainDialog : public LMainWindow,
   static void MoveMiscRecords(const char* folder);
   static void MoveMiscRecordsAllBusinesses();
   // The user check: true when the account may run the program on this business.
-  static bool IsUserAllowed(const LProfile& business);
+  static bool IsUserAllowed(const LProfile& profile);
 
   LProfile& Business() { return m_business; }
   LEngineProxy& Proxy() { return m_proxy; }
@@ -138,7 +138,7 @@ class MainDialog : public LMainWindow,
 // Writes the percentages of every combined tax rate ("A+B", "*A+B" compound) from the first
 // percentages of the rates it names into its TaxRate%d. False when the Tax record could not be
 // read or saved.
-bool LRefreshCombinedTaxRates(const LProfile& business);
+bool LRefreshCombinedTaxRates(const LProfile& profile);
 
 // Registers the dispatcher's actions that this build has (once, before the window is made).
 void LRegisterMainDialogCommands();

@@ -1,7 +1,9 @@
 // The registered field tables.
 #include "web/pages/form_tables.h"
 
+#include "business/documents/cash_transactions.h"
 #include "business/documents/credit_notes.h"
+#include "business/documents/customer_payments.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "contacts/customers.h"
@@ -9,7 +11,8 @@
 #include "contacts/suppliers.h"
 
 std::vector<LFormTableLayout> LRegisteredFormLayouts() {
-  std::vector<LFormTableLayout> layouts = {InvoiceFormLayout(), SalesDocumentFormLayout(), CreditNoteFormLayout()};
+  std::vector<LFormTableLayout> layouts = {InvoiceFormLayout(), SalesDocumentFormLayout(), CreditNoteFormLayout(),
+                                                CashTransactionFormLayout(), CustomerPaymentFormLayout()};
   for (std::vector<LFormTableLayout> more : {CustomerFormLayouts(), ItemFormLayouts(), SupplierFormLayouts()})
     layouts.insert(layouts.end(), more.begin(), more.end());
   return layouts;
