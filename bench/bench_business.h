@@ -342,3 +342,14 @@ inline double LBenchMedian(std::vector<double> values) {
   std::stable_sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
 }
+
+// The first line of /proc/loadavg ("" when it cannot be read), for the figures' context on a
+// shared machine.
+inline std::string LBenchLoadAverage() {
+  char line[128] = {};
+  if (FILE* f = fopen("/proc/loadavg", "r")) {
+    if (!fgets(line, sizeof line, f)) line[0] = 0;
+    fclose(f);
+  }
+  return line;
+}

@@ -2,9 +2,14 @@
 // name and a customer's e-mail address.
 #include "business/records/record_rows.h"
 
+#include <algorithm>
+
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 
 void LReadDocumentListFilterFields(const LDataRecord& document, LDocumentListRow& out) {
   document.GetString("Date", "", out.date);
@@ -37,6 +42,47 @@ void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out) {
   payment.GetLongString("BillNumber", "", out.bills);
   out.amount = payment.GetInt64("Amount", 0);
   out.refund = payment.GetBool("IsRefund", false);
+}
+
+std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const char* paymentsFolder) {
+  if (!paymentsFolder || !*paymentsFolder) return nullptr;
+  // Never destroyed: readers may run while the process exits.
+  static auto* kept = new LKeptByStamp<std::vector<LPaymentSummary>>;
+  return kept->Get(paymentsFolder, [paymentsFolder]() -> std::shared_ptr<const std::vector<LPaymentSummary>> {
+    std::vector<LDocumentFigures> figures;
+    if (!LReadDocumentFigures(paymentsFolder, figures)) return nullptr;
+    auto payments = std::make_shared<std::vector<LPaymentSummary>>();
+    payments->reserve(figures.size());
+    LDataRecord record;
+    LPaymentListRow row;
+    LLongString invoices;
+    for (LDocumentFigures& entry : figures) {
+      record.Reset();
+      if (!LParseRecordText(entry.text, &record)) continue;
+      LReadPaymentListRow(record, row);
+      LPaymentSummary payment;
+      payment.key = std::move(entry.key);
+      payment.date = row.date.c_str();
+      if (!row.date.IsEmpty()) LParseDateTime(&payment.day, row.date.c_str(), "00:00:00");
+      payment.customer = row.customer.c_str();
+      payment.supplier = row.supplier.c_str();
+      payment.method = row.method.c_str();
+      payment.billMethod = row.billMethod.c_str();
+      payment.bills = row.bills.c_str();
+      payment.invoicesStored = record.HasField("InvoiceAmounts");
+      if (payment.invoicesStored) {
+        record.GetLongString("InvoiceNumber", "", invoices);
+        payment.invoices = invoices.c_str();
+      }
+      payment.amount = row.amount;
+      payment.refund = row.refund;
+      payments->push_back(std::move(payment));
+    }
+    std::sort(payments->begin(), payments->end(), [](const LPaymentSummary& a, const LPaymentSummary& b) {
+      return a.day != b.day ? a.day < b.day : LRecordKeyBefore(a.key, b.key);
+    });
+    return payments;
+  });
 }
 
 void LReadContactSummary(const LDataRecord& contact, LContactSummary& out) {
