@@ -76,15 +76,25 @@ int RunBook(int invoices) {
       return 1;
     }
   }
+  // What the first request reads: every payment's figures from the look-up table.
+  const auto figuresStart = std::chrono::steady_clock::now();
+  std::vector<LDocumentFigures> figures;
+  if (!LReadDocumentFigures((shared + "/Payments").c_str(), figures)) return 1;
+  const double figuresMs = LBenchSecondsSince(figuresStart) * 1000;
   LBenchSalesServer server;
   if (!server.Start(home)) return 1;
   const std::string& cookie = server.Cookie();
-  const int lastMonth = 12 + payments / kPerMonth - 1;
-  char month[96];
-  snprintf(month, sizeof month, "filterperiod=1&filterdatestart=%04d-%02d-01&filterdateend=%04d-%02d-28&filtercustomer=All",
-           2022 + lastMonth / 12, lastMonth % 12 + 1, 2022 + lastMonth / 12, lastMonth % 12 + 1);
-  const std::string paymentMonth = std::string("/paymentlist?") + month;
-  const std::string invoiceMonth = std::string("/invoicelist?type=recorded&") + month;
+  // The last month of the payments and of the invoices.
+  const auto monthFilter = [](int month) {
+    char text[96];
+    snprintf(text, sizeof text, "filterperiod=1&filterdatestart=%04d-%02d-01&filterdateend=%04d-%02d-28&filtercustomer=All",
+             2022 + month / 12, month % 12 + 1, 2022 + month / 12, month % 12 + 1);
+    return std::string(text);
+  };
+  const std::string paymentMonth = "/paymentlist?" + monthFilter(12 + payments / kPerMonth - 1);
+  const std::string invoiceMonth = "/invoicelist?type=recorded&" + monthFilter(invoices / kPerMonth - 1);
+  // The server's own first request (its session, the business opened) is not the lists'.
+  (void)TimedOnce(server.Port(), "/paymentlistperiod", cookie);
   const double paymentFirst = TimedOnce(server.Port(), paymentMonth, cookie);
   const double invoiceFirst = TimedOnce(server.Port(), invoiceMonth, cookie);
   std::string page;
@@ -93,12 +103,20 @@ int RunBook(int invoices) {
     fprintf(stderr, "the payment month is not one of 1,000 payments in pages:\n%.600s\n", page.c_str());
     return 1;
   }
-  const LBenchFigures peer = LBenchMeasure(server.Port(), 30, 2, [&](int) { return LBenchGet(invoiceMonth, cookie); }, nullptr);
+  const LBenchFigures peer = LBenchMeasure(server.Port(), 30, 2, [&](int) { return LBenchGet(invoiceMonth, cookie); }, &page);
+  if (page.find("Rows 1 to 200 of") == std::string::npos) {
+    fprintf(stderr, "the invoice month is not one of 1,000 invoices in pages:\n%.600s\n", page.c_str());
+    return 1;
+  }
   const double tenThousandYears = TimedOnce(
       server.Port(), "/paymentlist?filterperiod=1&filterdatestart=0001-01-01&filterdateend=9999-12-31&filtercustomer=All",
       cookie);
   const double farPage = TimedOnce(server.Port(), "/paymentlist?filterperiod=0&filtercustomer=All&iCol=4&page=1000000000", cookie);
+  // Without the look-up table: its terms taken back and the table changed (a refund, which the
+  // list leaves out), so that the summaries kept are behind the table and cannot be read again.
   LRegisterTableIndex("Payments", nullptr);
+  LBenchWriteFile(shared + "/Payments/R1.dat", "Customer=Customer%200&Date=2020-01-01&Amount=1&IsRefund=1");
+  LNoteTableChange((shared + "/Payments").c_str());
   const LBenchFigures everyFile = LBenchMeasure(server.Port(), 3, 0, [&](int) { return LBenchGet(paymentMonth, cookie); }, nullptr);
   server.Stop();
 
@@ -109,6 +127,7 @@ int RunBook(int invoices) {
   LBenchPrintRow("payment vs invoice month, median ms", ours.median, peer.median, "target <= 30 ms");
   LBenchPrintRow("payment vs invoice month, p99 ms", ours.p99, peer.p99, "");
   LBenchPrintRow("payment month: summaries vs every file, median ms", ours.median, everyFile.median, "");
+  LBenchPrintRow("the figures of every payment read, ms", figuresMs, 0, "");
   LBenchPrintRow("10,000 years, whole book by date, ms", tenThousandYears, 0, "bounded");
   LBenchPrintRow("page 10^9 (the last page shown), ms", farPage, 0, "bounded");
   LBenchRemoveHome(home);

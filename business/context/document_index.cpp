@@ -401,7 +401,10 @@ bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>
   if (!LFindIndexedRange(tableFolder, kFiguresTermPrefix, entries)) return false;
   figures.reserve(entries.size());
   constexpr size_t prefix = sizeof kFiguresTermPrefix - 1;
-  for (auto& [term, key] : entries) figures.push_back({std::move(key), term.substr(prefix)});
+  for (auto& [term, key] : entries) {
+    figures.push_back({std::move(key), std::move(term)});
+    figures.back().text.erase(0, prefix);
+  }
   return true;
 }
 

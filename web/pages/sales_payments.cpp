@@ -122,14 +122,14 @@ class PaymentListPage : public LWebListPage {
         AddRow(profile, table, payment.Key(), shown.date.c_str(), shown.customer.c_str(), shown.method.c_str(),
                shown.amount, invoices.c_str(), viewer, mobile);
       };
-      if (listed) {
-        for (const std::string& key : keys) {
-          LDataRecord payment;
-          if (payment.Load(payments.c_str(), key.c_str())) addRow(payment);
-        }
-      } else {
-        LDataTableScan scan(payments.c_str());
-        for (bool more = scan.Record().IsBound(); more; more = scan.Next()) addRow(scan.Record());
+      // In key order, so that rows the table orders alike keep one order whatever the folder's.
+      if (!listed) {
+        LListRecordKeys(payments.c_str(), keys);
+        std::sort(keys.begin(), keys.end(), LRecordKeyBefore);
+      }
+      for (const std::string& key : keys) {
+        LDataRecord payment;
+        if (payment.Load(payments.c_str(), key.c_str())) addRow(payment);
       }
     }
     LWriteListTable(*this, table);

@@ -21,6 +21,7 @@
 #include "business/documents/order_recording.h"
 #include "business/ledger/period_bounds.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
@@ -525,7 +526,16 @@ TEST_F(SalesPagesTest, APagedPaymentListFromTheSummariesEqualsTheListOfEveryPaym
   EXPECT_NE(fromSummaries[0].find("Rows 1 to 200 of 387"), std::string::npos) << fromSummaries[0].substr(0, 3000);
   EXPECT_EQ(fromSummaries[0].find(">104<"), std::string::npos) << "a refund is no payment of the list";
   EXPECT_NE(fromSummaries[0].find("&lt;b&gt;B&lt;/b&gt; &amp; Co"), std::string::npos);
-  const std::vector<std::string> fromEveryPayment = ReadingEveryFile({"Payments"}, [&] { return lists(""); });
+  // Without the look-up table, and with the table changed since (a refund, which no list shows),
+  // the summaries kept cannot be read again: every payment file is read.
+  const std::vector<std::string> fromEveryPayment = ReadingEveryFile({"Payments"}, [&] {
+    LDataRecord refund;
+    refund.Bind(payments.c_str(), "R1");
+    refund.SetString("IsRefund", "1");
+    EXPECT_TRUE(refund.Commit());
+    EXPECT_EQ(LPaymentSummariesOf(payments.c_str()), nullptr);
+    return lists("");
+  });
   for (size_t i = 0; i < fromSummaries.size(); ++i)
     EXPECT_EQ(fromSummaries[i], fromEveryPayment[i]) << (i < queries.size() ? queries[i] : "phone");
 
