@@ -61,8 +61,12 @@ void ReadSettings(const LProfile& business, const char* key, LDataRecord& settin
 // it does not fit.
 void FlowText(LLayoutPage page, const LReportTable& rows, int* y, const DocumentPageMargins& margins,
               uint64_t* pageCounter, LLongString text, const LGuiFont& font, LRGBColor color, int lineHeight,
-              int alignment) {
-  const int bottom = margins.small ? page.PageHeight() : margins.bottom;
+              int alignment, const LTemplateRecord* style) {
+  // Above the bottom margin and clear of the page caption, whose line is measured in the caption's
+  // own font: the turned pages draw it without the style, the last page with it.
+  const int bottom = margins.small ? page.PageHeight()
+                                   : std::min({margins.bottom, PageCaptionTop(page, margins, nullptr),
+                                               PageCaptionTop(page, margins, style)});
   const int top = margins.small ? 0 : margins.top;
   FlowBlockText(page, y, margins.side, margins.contentWidth, top, bottom, std::move(text), font, color, lineHeight,
                 alignment, [&]() { TurnPageWithoutStyle(page, rows, pageCounter, margins); });
@@ -216,7 +220,7 @@ void DrawNotesFooter(const LProfile& business, LLayoutPage page, const LReportTa
       // the texts below: a long comment is never cut at the page's end or drawn under its caption.
       const LGuiFont current = page.Context().m_font;
       const int lineHeight = MeasureWrappedHeight(page, "0", page.PageWidth());
-      FlowText(page, rows, y, margins, pageCounter, text, current, fonts.body.color, lineHeight, notesAlign);
+      FlowText(page, rows, y, margins, pageCounter, text, current, fonts.body.color, lineHeight, notesAlign, style);
     }
   }
   auto flow = [&](const LGuiFont& font, const char* storedField, const char* settingsField, int alignment) {
@@ -226,7 +230,7 @@ void DrawNotesFooter(const LProfile& business, LLayoutPage page, const LReportTa
     if (text.IsEmpty()) return;
     ReplaceInvoiceCommentPlaceholders(business, document, text);
     if (MeasureWrappedHeightAtMost(page, text, margins.contentWidth, 1) <= 0) return;
-    FlowText(page, rows, y, margins, pageCounter, text, font, fonts.body.color, lineHeight, alignment);
+    FlowText(page, rows, y, margins, pageCounter, text, font, fonts.body.color, lineHeight, alignment, style);
   };
   if (drawNotesText) flow(fonts.BySize(settings.GetInt("NotesFontSize", 0)), "CommonNotes", "NotesText", notesAlign);
   if (drawFooter) {

@@ -7,22 +7,54 @@
 
 #include "layout/header_blocks.h"
 
+namespace {
+
+// The body font of the style and the caption's, one point smaller.
+void MakePageFonts(LLayoutPage page, const LTemplateRecord* style, LDocumentTextStyle* body, LGuiFont* bodyFont,
+                   LGuiFont* captionFont) {
+  ReadBodyTextStyle(body, style);
+  MakeDocumentFont(bodyFont, page, *body);
+  LDocumentTextStyle smaller = *body;
+  smaller.size -= 1;
+  MakeDocumentFont(captionFont, page, smaller);
+}
+
+// The top of the caption's line: one line of the body font above the point 0.25 inch above the
+// page's edge, which leaves the smaller caption's glyphs room to end above that point. Selects
+// bodyFont.
+int CaptionTop(LLayoutPage page, const LGuiFont& bodyFont, const DocumentPageMargins& margins) {
+  SelectFont(page, bodyFont);
+  return page.PageHeight() - page.Inches(0.25) - MeasureWrappedHeight(page, "0", margins.contentWidth);
+}
+
+}  // namespace
+
+int PageCaptionTop(LLayoutPage page, const DocumentPageMargins& margins, const LTemplateRecord* style) {
+  // The caller's current and saved fonts stay as they were.
+  LPaintContext& context = page.Context();
+  LGuiFont current, saved, bodyFont, captionFont;
+  current.Assign(context.m_font);
+  saved.Assign(context.m_savedFont);
+  LDocumentTextStyle body;
+  MakePageFonts(page, style, &body, &bodyFont, &captionFont);
+  const int top = CaptionTop(page, bodyFont, margins);
+  context.m_font.Assign(current);
+  context.m_savedFont.Assign(saved);
+  return top;
+}
+
 void DrawPageNumber(LLayoutPage page, const LReportTable& table, uint64_t* pageCounter,
                     const DocumentPageMargins& margins, const LTemplateRecord* style) {
   LDocumentTextStyle body;
-  ReadBodyTextStyle(&body, style);
+  LGuiFont fontA, fontB;
+  MakePageFonts(page, style, &body, &fontA, &fontB);
   if (style) DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, margins.contentHeight, *style);
-  LGuiFont fontA;
-  LGuiFont fontB;
-  MakeDocumentFont(&fontA, page, body);
-  LDocumentTextStyle smaller = body;
-  smaller.size -= 1;
-  MakeDocumentFont(&fontB, page, smaller);
   SetTextColor(page, body.color);
   SelectFont(page, fontA);
   int lineHeight = MeasureWrappedHeight(page, "0", margins.contentWidth);
   page.Context().DrawText(table.HeaderText.c_str(), margins.side, margins.top - 2 * lineHeight, margins.contentWidth,
                           2 * lineHeight, 2, 0, 1, 0);
+  const int captionTop = CaptionTop(page, fontA, margins);
   SelectFont(page, fontB);
   LShortString caption;
   if (*pageCounter != 0) {
@@ -30,9 +62,9 @@ void DrawPageNumber(LLayoutPage page, const LReportTable& table, uint64_t* pageC
     snprintf(buffer, sizeof buffer, "%s Page %" PRIu64, table.PageLabel.c_str(), *pageCounter);
     caption = buffer;
   }
-  // The caption ends 0.25 inch above the page's edge, inside the bottom margin, where printers reach.
-  page.Context().DrawText(caption.c_str(), margins.side, page.PageHeight() - page.Inches(0.25) - lineHeight,
-                          margins.contentWidth, lineHeight, 2, 0, 1, 0);
+  // The caption ends 0.25 inch above the page's edge, inside the bottom margin, where printers
+  // reach; the text that flows down the page ends above its line (PageCaptionTop).
+  page.Context().DrawText(caption.c_str(), margins.side, captionTop, margins.contentWidth, lineHeight, 2, 0, 1, 0);
   ++*pageCounter;
   RestoreFont(page);
   SetTextColor(page, LRGBColor());

@@ -13,6 +13,9 @@
 // font current and the text colour black.
 void DrawPageNumber(LLayoutPage page, const LReportTable& table, uint64_t* pageCounter,
                     const DocumentPageMargins& margins, const LTemplateRecord* style);
+// The top of the page caption's line that DrawPageNumber draws with style: text that flows down
+// the page ends above it, whatever the bottom margin.
+int PageCaptionTop(LLayoutPage page, const DocumentPageMargins& margins, const LTemplateRecord* style);
 // DrawPageNumber, the style's layer-3 images, end of the page, begin of the next.
 void BreakPage(LLayoutPage page, const LReportTable& table, uint64_t* pageCounter, const DocumentPageMargins& margins,
                const LTemplateRecord* style);

@@ -68,39 +68,29 @@ void LStatementLineKey(const char* account, const char* date, const char* id, co
   key.Assign(digest);
 }
 
-LStatementLineClaim LClaimStatementLine(const LProfile& business, const char* key, const char* account,
-                                        const char* date, const char* id, const char* description, int64_t amount) {
+LStatementLinePosting LPostStatementLineOnce(const LProfile& business, const LStatementLineIdentity& line,
+                                             const std::function<bool(LShortString& reference)>& post) {
   LShortString bankLines;
-  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID")) return LStatementLineClaim::kFailed;
-  // In a store step of its own, as an import's step looks lines up and creates them: the two
-  // run one after the other, so a line is claimed by one of them only.
-  LBooksLock books;
-  if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting)) return LStatementLineClaim::kFailed;
+  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID")) return LStatementLinePosting::kFailed;
   LStoreQuietScope quiet(business.DataFolder());
   LRecordStoreStep step;
-  if (LRecordExists(bankLines, key)) return LStatementLineClaim::kRecorded;
-  LDataRecord line;
-  line.SetString("Account", account);
-  line.SetString("Date", date);
-  line.SetInt64("Amount", amount);
-  line.SetString("FITID", id);
-  line.SetString("Description", description);
-  if (!LCreateDocumentFile(bankLines, key, &line))
-    return LRecordExists(bankLines, key) ? LStatementLineClaim::kRecorded : LStatementLineClaim::kFailed;
-  return step.Commit() ? LStatementLineClaim::kClaimed : LStatementLineClaim::kFailed;
-}
-
-void LSettleStatementLine(const LProfile& business, const char* key, const char* reference) {
-  LShortString bankLines;
-  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID")) return;
-  if (!reference) {
-    (void)LDeleteRecord(bankLines, key);
-    return;
-  }
-  LDataRecord line;
-  if (!line.Load(bankLines, key)) return;
-  line.SetString("Reference", reference);
-  (void)line.Commit();
+  if (LRecordExists(bankLines, line.key)) return LStatementLinePosting::kRecorded;
+  LDataRecord record;
+  record.SetString("Account", line.account);
+  record.SetString("Date", line.date);
+  record.SetInt64("Amount", line.amount);
+  record.SetString("FITID", line.id);
+  record.SetString("Description", line.description);
+  // Kept in the step and created exclusively at its commit, before the posting is made visible: a
+  // line another process recorded meanwhile fails the commit, and the posting with it.
+  if (!LCreateDocumentFile(bankLines, line.key, &record))
+    return LRecordExists(bankLines, line.key) ? LStatementLinePosting::kRecorded : LStatementLinePosting::kFailed;
+  LShortString reference;
+  if (!post(reference)) return LStatementLinePosting::kRefused;
+  record.SetString("Reference", reference.c_str());
+  if (!record.Commit()) return LStatementLinePosting::kFailed;
+  if (step.Commit()) return LStatementLinePosting::kPosted;
+  return LRecordExists(bankLines, line.key) ? LStatementLinePosting::kRecorded : LStatementLinePosting::kFailed;
 }
 
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows) {

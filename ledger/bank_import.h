@@ -18,6 +18,7 @@
 // through the store's locks.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,16 +49,29 @@ struct LStatementImportRow {
 void LStatementLineKey(const char* account, const char* date, const char* id, const char* description, int64_t amount,
                        int ordinal, LShortString& key);
 
-// A statement line recorded one at a time (from the reconciliation page) takes its BankLines
-// record first, exclusively, so that neither another page nor an import posts it again; then the
-// recording settles it: with the posted reference, or, when nothing was posted, by removing the
-// claim again. A process killed between the two leaves the line claimed without a reference:
-// the line then counts as recorded (never posted twice) and may be entered by hand.
-enum class LStatementLineClaim { kClaimed, kRecorded, kFailed };
-LStatementLineClaim LClaimStatementLine(const LProfile& business, const char* key, const char* account,
-                                        const char* date, const char* id, const char* description, int64_t amount);
-// reference null: nothing was posted, the claim is removed.
-void LSettleStatementLine(const LProfile& business, const char* key, const char* reference);
+// A statement line recorded one at a time (from the reconciliation page): what identifies it and
+// its BankLines record.
+struct LStatementLineIdentity {
+  const char* key = "";  // LStatementLineKey
+  const char* account = "";
+  const char* date = "";
+  const char* id = "";
+  const char* description = "";
+  int64_t amount = 0;
+};
+enum class LStatementLinePosting {
+  kPosted,    // the line's record and its posting are on file together
+  kRecorded,  // the line was recorded before (by a page or an import): nothing was posted
+  kRefused,   // post refused (and told its caller why): nothing was posted
+  kFailed,    // the store could not take the change: nothing was posted
+};
+// Posts a statement line once: in one store step, the line's BankLines record is created
+// exclusively and post() records its transaction, naming the reference it posted, which the record
+// keeps. So the record and the posting are one outcome: a refusal, a failed write, a kill or a
+// power loss leaves neither, and of two processes that post one line at once the one whose step
+// commits second writes nothing. post runs inside the step; it may open steps of its own.
+LStatementLinePosting LPostStatementLineOnce(const LProfile& business, const LStatementLineIdentity& line,
+                                             const std::function<bool(LShortString& reference)>& post);
 
 // The rows of a statement in its list order, all ticked.
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows);

@@ -5,8 +5,9 @@ browser='^((OAuthTest|SignInWindowTest|VatClientTest|SalesBrowserTest|CreditsBro
 # The sweeps that stop a process at every write of a recording and check what recovery finds. They
 # test the order of the store's system calls, which an optimised build keeps, so CI runs them in the
 # test build only.
-# The store fault sweeps at every call (StoreFaultSweepTest.*AtEveryCall) take longer still: they
-# skip unless QM_STORE_SWEEPS=every, with which CI runs them once:
+# The store fault sweeps at every call (*FaultSweepTest.*AtEveryCall) take longer still: they
+# skip unless QM_STORE_SWEEPS=every. CI's test build registers them with it set under the label
+# store_sweeps (cmake -DQM_EVERY_CALL_SWEEPS=ON; then ctest -L store_sweeps); by hand:
 #   QM_STORE_SWEEPS=every ctest -R "$store_sweeps"
-store_sweeps='^StoreFaultSweepTest\.[A-Za-z]*AtEveryCall$'
+store_sweeps='^[A-Za-z]*FaultSweepTest\.[A-Za-z]*AtEveryCall$'
 sweeps='^(RecordingCrashPointsTest\.|ServiceKillTest\.|[A-Za-z]*Test\.A[A-Za-z]*StoppedAtAnyCall|[A-Za-z]*Test\.A[A-Za-z]*KilledAtAnyRename)'

@@ -115,6 +115,7 @@ TEST_F(PurchasesBrowserTest, ChromiumKeepsSuppliersPaysBillsInPartsAndChangesThe
            std::string("\"deleteQuestion\":\"Are you sure you want to delete the selected item?\""),
            std::string("\"deletedRows\":0"),
            std::string("Can't delete the account '6120'. This account has been used in a transaction."),
+           std::string("\"lateLookup\":\"$25.00\""),
            std::string("\"concurrentPayments\":[\"recorded\",\"recorded\"]"),
            std::string("\"coleRow\":\"Cole $0.00"),
            std::string("\"viewerOrderAddItem\":0"),

@@ -2,7 +2,8 @@
 // its opening balance; pays a supplier's two bills in two parts (spread over the oldest first, then
 // the rest of the later bill named), and is refused a payment above what a named bill owes; adds an
 // account, renumbers it and an account with postings, deletes the new one after the question and
-// is refused the used one. Meanwhile a viewer's session looks at the same pages without their
+// is refused the used one; a supplier's balance looked up late does not replace the one chosen
+// after it. Meanwhile a viewer's session looks at the same pages without their
 // controls and is refused a change; then two sessions pay one supplier at the same moment; last a
 // purchase order of an item typed into the item table is recorded and a bill made from it. Each
 // page is kept as a screenshot at 1280 and at 390 pixels wide. Prints one JSON object of what it
@@ -31,21 +32,21 @@ async function session(email, options = { viewport: { width: 1280, height: 900 }
 const text = async (locator) => ((await locator.count()) ? (await locator.first().innerText()).replace(/\s+/g, ' ').trim() : null);
 const rowOf = (page, cellText) => page.locator('table.hltbl tr, table.webtable tr', { has: page.locator(`td:text-is("${cellText}")`) });
 const linkRowOf = (page, linkText) => page.locator('table.hltbl tr, table.webtable tr', { has: page.locator(`a:text-is("${linkText}")`) });
-// Waits until the amount field holds something other than what it held.
-const amountFilled = (page, before = '') => page.waitForFunction((was) => {
-  const field = document.getElementsByName('1002')[0];
-  return field && field.value !== '' && field.value !== was;
-}, before, { timeout: 10000 }).catch(() => {});
+// Runs ACTION, which makes the form look up the amount (the supplier's balance, what a bill owes),
+// and waits until the form has its last look-up's reply: until then it marks the amount field busy.
+// A look-up that does not come back fails the run saying so.
+async function lookedUp(page, what, action) {
+  await action();
+  await page.waitForFunction(() => !document.getElementsByName('1002')[0].hasAttribute('aria-busy'))
+    .catch(() => { throw new Error(`the look-up of ${what} never came back`); });
+}
 // A payment of the supplier on the bill payment form; the page it led to, or the error it showed.
 async function pay(page, supplier, amount, bill = '') {
   await page.goto(base + '/billpaymentprop');
-  await page.selectOption('[id="1005"]', { label: supplier });
-  await amountFilled(page);
+  await lookedUp(page, `${supplier}'s balance`, () => page.selectOption('[id="1005"]', { label: supplier }));
   if (bill) {
-    const before = await page.inputValue('[id="1002"]');
     await page.fill('[id="1004"]', bill);
-    await page.locator('[id="1004"]').blur();
-    await amountFilled(page, before);
+    await lookedUp(page, `what bill ${bill} owes`, () => page.locator('[id="1004"]').blur());
   }
   const offered = await page.inputValue('[id="1002"]');
   await page.fill('[id="1002"]', amount);
@@ -138,6 +139,38 @@ try {
   seen.usedAccountDelete = await text(clerk.locator('body'));
   await save('account-delete-refused');
 
+  // Brook chosen while the look-up of the supplier the page chose when it loaded (the one paid last)
+  // is held back, and answered only after Brook's: the amount stays Brook's, and the field is not
+  // busy once Brook's reply is in. Every request's loadend is counted, which comes after the page's
+  // own handler of its reply.
+  {
+    const page = await clerk.context().newPage();
+    await page.addInitScript(() => {
+      window.lookupsEnded = 0;
+      const send = XMLHttpRequest.prototype.send;
+      XMLHttpRequest.prototype.send = function (...args) {
+        this.addEventListener('loadend', () => { window.lookupsEnded += 1; });
+        return send.apply(this, args);
+      };
+    });
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    let first = true;
+    await page.route('**/getSupplierBalance?*', async (route) => {
+      if (first) {
+        first = false;
+        await held;
+      }
+      await route.continue();
+    });
+    await page.goto(base + '/billpaymentprop');
+    await lookedUp(page, "Brook's balance", () => page.selectOption('[id="1005"]', { label: 'Brook Supplies' }));
+    release();
+    await page.waitForFunction(() => window.lookupsEnded === 2);
+    seen.lateLookup = await page.inputValue('[id="1002"]');
+    await page.close();
+  }
+
   // Two sessions pay Cole's two bills at the same moment.
   const other = await session('user2@example.com');
   const [a, b] = await Promise.all([pay(clerk, 'Cole', '50.00'), pay(other, 'Cole', '70.00')]);
@@ -152,7 +185,8 @@ try {
   await clerk.click('[id="148"]');
   await clerk.fill('[id="401"]', 'BOLT');
   await clerk.locator('[id="401"]').blur();
-  await clerk.waitForFunction(() => document.getElementById('402').value === 'Bolt', null, { timeout: 10000 }).catch(() => {});
+  await clerk.waitForFunction(() => document.getElementById('402').value === 'Bolt')
+    .catch(() => { throw new Error("the item BOLT's description never reached the item table"); });
   await clerk.fill('[id="400"]', '4');
   await clerk.locator('[id="400"]').blur();
   seen.orderRow = [await clerk.inputValue('[id="402"]'), await clerk.inputValue('[id="403"]')];

@@ -17,19 +17,17 @@
 #include "contacts/customer_rename.h"
 #include "foundation/store/table_scan.h"
 #include "tests/contacts/recorded_sales_fixture.h"
-#include "tests/helpers/store_faults.h"
+#include "tests/helpers/store_fault_sweep.h"
 
 namespace {
 
-const std::vector<LStoreFault> kEveryKind = {LStoreFault::kError,    LStoreFault::kShortWrite, LStoreFault::kNoSpace,
-                                             LStoreFault::kReadOnly, LStoreFault::kKill,       LStoreFault::kPowerLoss};
+const std::vector<LStoreFault>& kEveryKind = LEveryStoreFault();
 
 class StoreFaultSweepTest : public LRecordedSalesTest {
  protected:
   void SetUp() override {
     LRecordedSalesTest::SetUp();
     KeepAsPristine();
-    m_program = LTestHelperPath("../app/quillmere");
   }
 
   int64_t PaidOnAll() {
@@ -47,39 +45,10 @@ class StoreFaultSweepTest : public LRecordedSalesTest {
     return answers;
   }
 
-  // Sweeps operation over each kind of fault; whole() checks the document after a run and says
-  // whether it is there. A run that meets no fault must leave it there; some faulted run must
-  // leave it absent. With mostRuns above 0 every so many calls are failed that a kind takes about
-  // that many runs; 0 fails every call in turn.
   void Sweep(const char* what, const std::vector<LStoreFault>& kinds, const std::function<void()>& operation,
              const std::function<bool()>& whole) {
-    for (const LStoreFault fault : kinds) {
-      long stride = 1;
-      if (m_mostRuns > 0) {
-        Restore();
-        stride = std::max(1L, LCountStoreCalls(fault, operation) / m_mostRuns);
-      }
-      int absent = 0;
-      const long runs = LSweepStoreFaults(
-          fault, [&] { Restore(); }, operation,
-          [&](long n, bool hit) {
-            const std::string when = std::string(what) + " with " + LStoreFaultName(fault) + " at call " + std::to_string(n);
-            SCOPED_TRACE(when);
-            std::string said;
-            EXPECT_EQ(LTestRun({m_program, "-checkbooks", m_business}, &said), 0) << said;
-            EXPECT_EQ(LTestReadFile(m_business + "/Records.journal"), "");
-            const bool there = whole();
-            if (!hit) {
-              EXPECT_TRUE(there) << "the run that met no fault";
-            }
-            if (!there) ++absent;
-          },
-          stride);
-      EXPECT_GT(runs, 1) << what << ": " << LStoreFaultName(fault) << " was never met";
-      if (m_mostRuns == 0) {
-        EXPECT_GT(absent, 0) << what << ": no run with " << LStoreFaultName(fault) << " left it absent";
-      }
-    }
+    LStoreFaultSweeper sweeper(m_business, m_pristine);
+    sweeper.Sweep(what, kinds, operation, whole, m_mostRuns);
   }
 
   // The operations of the sweeps, as the windows and pages make them.
@@ -188,14 +157,12 @@ class StoreFaultSweepTest : public LRecordedSalesTest {
           });
   }
 
-  std::string m_program;
   long m_mostRuns = 3;  // the sweeps of the headless suite; those at every call set 0
 
   // The sweeps at every call take many minutes: they run when QM_STORE_SWEEPS is "every", as CI
   // runs them once (see scripts/browser_tests.sh).
   bool EveryCall() {
-    const char* sweeps = getenv("QM_STORE_SWEEPS");
-    if (!sweeps || strcmp(sweeps, "every") != 0) return false;
+    if (!LStoreSweepsAtEveryCall()) return false;
     m_mostRuns = 0;
     return true;
   }

@@ -87,3 +87,35 @@ TEST_F(PageMarginsTest, EveryDocumentKeepsItsMarginsOnA4AndLetter) {
 }
 
 }  // namespace
+
+// With a bottom margin narrower than the caption's line, a comment that flows down the page still
+// ends above the caption: the gap is measured in the caption's font, not in the comment's.
+TEST_F(PageMarginsTest, ACommentFlowingDownThePageEndsAboveTheCaptionInANarrowMargin) {
+  std::string comment;
+  while (comment.size() < 3000) comment += "Goods remain ours until paid in full and returns need our note. ";
+  comment += "Thankyou.";
+  SetMisc("Options", {{"PaperSize", "0"}, {"MarginTopBottom", "0.3"}});
+  std::vector<Line> lines;
+  for (int i = 0; i < 12; ++i) lines.push_back({"Walnut veneer sheet, book-matched", 1, 1000, "VENEER"});
+  WriteInvoice("N-1", {{"Customer", "Ann Baker"}, {"Date", "2026-03-02"}, {"Notes", comment}}, lines,
+               m_profile.m_invoices->Folder());
+  LDocumentJob job;
+  job.business = &m_profile;
+  job.number = "N-1";
+  const std::string path = PathOf("narrow.pdf");
+  ASSERT_TRUE(WriteInvoicePdfFile(job, path.c_str()));
+  const std::vector<LTestWord> words = LTestPdfWords(path);
+  std::map<int, double> captionTop;  // page -> the top of its "Page" word
+  for (const LTestWord& w : words)
+    if (w.text == "Page" && w.yMin > captionTop[w.page]) captionTop[w.page] = w.yMin;
+  ASSERT_GE(captionTop.size(), 2u) << "the comment runs onto a second page";
+  std::string text;
+  for (const LTestWord& w : words) {
+    text += w.text + " ";
+    const double top = captionTop[w.page];
+    if (w.yMin >= top - 1) continue;  // the caption's own line
+    EXPECT_LE(w.yMax, top) << "\"" << w.text << "\" on page " << w.page << " runs into the caption";
+  }
+  EXPECT_NE(text.find("need our note. Thankyou."), std::string::npos);
+  LTestKeepFile(path, "margins-narrow-bottom.pdf");
+}

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,10 @@ std::string Today() {
   return text.c_str();
 }
 
-// The common part of recordTxn and recordTxnFromBST: the checks, the recording and the posted
-// transaction read back. False after the error reply.
-bool RecordFromPage(LWebRequest& request, LProfile& profile, LLedgerTransaction& posted,
-                    const char* statementLine = "") {
+// The common part of recordTxn and recordTxnFromBST: the checks and the recording, with the
+// canonical date and the reference it posted. False after the error reply.
+bool PostFromPage(LWebRequest& request, LProfile& profile, const char* statementLine, LShortString& canonical,
+                  LShortString& reference) {
   const int64_t count = request.ParamInt64("count", 0);
   if (count < 0 || count > kLAllocationMaxRows) {
     ReplyError(request, "The transaction has more lines than can be recorded.");
@@ -136,13 +137,17 @@ bool RecordFromPage(LWebRequest& request, LProfile& profile, LLedgerTransaction&
     ReplyRefusal(request, profile, outcome);
     return false;
   }
-  LShortString canonical;
   (void)LCanonicalLedgerDate(date.c_str(), canonical);
-  if (!ReadLedgerTransaction(profile, posted, canonical.c_str(), result.reference.c_str())) {
-    ReplyError(request, "The transaction was recorded but cannot be read back; open the reconciliation again.");
-    return false;
-  }
+  reference = result.reference;
   return true;
+}
+
+// The transaction just posted, read back. False after the error reply.
+bool ReadBackPosted(LWebRequest& request, LProfile& profile, const LShortString& date, const LShortString& reference,
+                    LLedgerTransaction& posted) {
+  if (ReadLedgerTransaction(profile, posted, date.c_str(), reference.c_str())) return true;
+  ReplyError(request, "The transaction was recorded but cannot be read back; open the reconciliation again.");
+  return false;
 }
 
 // The reference, each line on the cash account as deposit and payment, and their count.
@@ -179,20 +184,28 @@ bool LoadStatementLine(LWebRequest& request, LProfile& profile, LReconcileModel&
 }
 
 // A statement line is posted once, whatever the page sends: refused when a ledger entry matches
-// it or it was recorded before (in this session or any other, or imported); otherwise its record
-// in BankLines is claimed for the posting that follows, which settles it. False after the reply.
-bool ClaimStatementLine(LWebRequest& request, const LProfile& profile, const LReconcileModel& model, size_t index,
-                        const std::string& sessionKey) {
+// it or it was recorded before (in this session or any other, or imported); otherwise post()
+// records it, and the line's record in BankLines is kept in the same store step as the posting
+// (LPostStatementLineOnce). True when it was posted; false after the reply.
+bool PostStatementLine(LWebRequest& request, const LProfile& profile, const LReconcileModel& model, size_t index,
+                       const std::string& sessionKey, const std::function<bool(LShortString& reference)>& post) {
   const LReconcileStatementRow& line = model.StatementRows()[index];
   if (LIsStatementRowRecorded(request, sessionKey) || line.ticked || line.recorded) {
     ReplyError(request, kRecordedAlreadyText);
     return false;
   }
-  switch (LClaimStatementLine(profile, line.lineKey.c_str(), model.Account(), line.date.c_str(), line.id.c_str(),
-                              line.description.c_str(), line.amount)) {
-    case LStatementLineClaim::kClaimed: return true;
-    case LStatementLineClaim::kRecorded: ReplyError(request, kRecordedAlreadyText); return false;
-    case LStatementLineClaim::kFailed: break;
+  LStatementLineIdentity identity;
+  identity.key = line.lineKey.c_str();
+  identity.account = model.Account();
+  identity.date = line.date.c_str();
+  identity.id = line.id.c_str();
+  identity.description = line.description.c_str();
+  identity.amount = line.amount;
+  switch (LPostStatementLineOnce(profile, identity, post)) {
+    case LStatementLinePosting::kPosted: LMarkStatementRowRecorded(request, sessionKey); return true;
+    case LStatementLinePosting::kRecorded: ReplyError(request, kRecordedAlreadyText); return false;
+    case LStatementLinePosting::kRefused: return false;
+    case LStatementLinePosting::kFailed: break;
   }
   ReplyError(request, "The record of the statement line could not be saved. Nothing was recorded.");
   return false;
@@ -219,8 +232,10 @@ void HandleChangeAccount(LWebRequest& request) {
 void HandleRecordReconcileTransaction(LWebRequest& request) {
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile)) return ReplyError(request, "The business cannot be opened.");
+  LShortString date, reference;
   LLedgerTransaction posted;
-  if (!RecordFromPage(request, profile, posted)) return;
+  if (!PostFromPage(request, profile, "", date, reference) || !ReadBackPosted(request, profile, date, reference, posted))
+    return;
   LShortString bank;
   (void)LFindCashAccount(profile, request.Param("Account"), bank);
   Reply(request, RowsReply(profile, posted, bank.c_str()));
@@ -236,12 +251,15 @@ void HandleRecordStatementTransaction(LWebRequest& request) {
     return ReplyError(request, "The account of this page is no longer the one being reconciled.");
   const std::string key = LStatementRowKey(model, index);
   const LShortString lineKey = model.StatementRows()[index].lineKey;
-  if (!ClaimStatementLine(request, profile, model, index, key)) return;
+  LShortString date, reference;
+  if (!PostStatementLine(request, profile, model, index, key, [&](LShortString& posted) {
+        if (!PostFromPage(request, profile, lineKey.c_str(), date, posted)) return false;
+        reference = posted;
+        return true;
+      }))
+    return;
   LLedgerTransaction posted;
-  if (!RecordFromPage(request, profile, posted, lineKey.c_str()))
-    return LSettleStatementLine(profile, lineKey.c_str(), nullptr);
-  LSettleStatementLine(profile, lineKey.c_str(), posted.m_reference.c_str());
-  LMarkStatementRowRecorded(request, key);
+  if (!ReadBackPosted(request, profile, date, reference, posted)) return;
   // A fee's postings are remembered for the statements to come; the recording stands either way.
   (void)model.AddRecordedStatementTransaction(index, posted);
   Reply(request, RowsReply(profile, posted, model.Account()));
@@ -254,16 +272,15 @@ void HandleRecordRememberedFee(LWebRequest& request) {
   size_t index = 0;
   if (!LoadStatementLine(request, profile, model, "row", &index)) return;
   const std::string key = LStatementRowKey(model, index);
-  const LShortString lineKey = model.StatementRows()[index].lineKey;
-  if (!ClaimStatementLine(request, profile, model, index, key)) return;
-  const LOperationOutcome outcome = model.RecordRememberedFee(index, request.Session().GetValue("user"));
-  if (!outcome.IsSaved()) {
-    LSettleStatementLine(profile, lineKey.c_str(), nullptr);
-    return ReplyRefusal(request, profile, outcome);
-  }
-  LSettleStatementLine(profile, lineKey.c_str(), model.StatementRows()[index].ledgerRef.c_str());
-  LMarkStatementRowRecorded(request, key);
-  Reply(request, "");
+  // The fee's refusal is told after the step that would have kept the line's record is dropped.
+  LOperationOutcome outcome = LOperationOutcome::Saved();
+  const bool posted = PostStatementLine(request, profile, model, index, key, [&](LShortString& reference) {
+    outcome = model.RecordRememberedFee(index, request.Session().GetValue("user"));
+    reference = model.StatementRows()[index].ledgerRef;
+    return outcome.IsSaved();
+  });
+  if (posted) return Reply(request, "");
+  if (!outcome.IsSaved()) ReplyRefusal(request, profile, outcome);
 }
 
 void HandleReconcileRollback(LWebRequest& request) {

@@ -30,10 +30,16 @@ constexpr int kReference = 1008;
 
 constexpr LStandardTopLinks kFormLinks("billpaymentlist", "Payments List", "help/billpayment.html");
 
-// The look-ups fill the amount: the supplier's balance, or what is still owed on the bills.
+// The look-ups fill the amount: the supplier's balance, or what is still owed on the bills. Only
+// the last look-up started fills it: the reply of an earlier one (the supplier chosen when the page
+// loaded, or a bill named before another) may come back after it and would put a figure of another
+// supplier or bill in the field. The field is marked busy until that last reply is in.
 const char kFormScript[] =
-    "function billLookup(url, done) {var r = new XMLHttpRequest(); r.open('GET', url, true);"
-    "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) done(r.responseText);}; r.send(null);}\n"
+    "var billLookupsStarted = 0;\n"
+    "function billLookup(url, done) {var r = new XMLHttpRequest(); var n = ++billLookupsStarted;"
+    "var amount = document.getElementsByName('1002')[0]; amount.setAttribute('aria-busy', 'true'); r.open('GET', url, true);"
+    "r.onreadystatechange = function() {if (r.readyState != 4 || n != billLookupsStarted) return;"
+    "amount.removeAttribute('aria-busy'); if (r.status == 200) done(r.responseText);}; r.send(null);}\n"
     "function doChangeSupplier(obj) {if (!obj || obj.selectedIndex < 0) return; "
     "document.getElementsByName('1004')[0].value = '';"
     "var v = obj.options[obj.selectedIndex].value; v = v.substring(v.indexOf('$') + 1); if (!v) return;"
