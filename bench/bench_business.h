@@ -353,3 +353,24 @@ inline std::string LBenchLoadAverage() {
   }
   return line;
 }
+
+// An import file of count invoices for the customers "Customer 0" to "Customer 9", two lines each
+// over the items ITEM0 to ITEM19.
+inline std::string LBenchInvoiceXml(int count) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  for (int i = 0; i < count; ++i) {
+    xml += "<invoice><customer>Customer " + std::to_string(i % 10) + "</customer><date>2026-03-" +
+           std::to_string(10 + i % 18) + "</date><items>";
+    for (int line = 0; line < 2; ++line) {
+      xml += "<item><itemcode>ITEM" + std::to_string((i + line * 7) % 20) + "</itemcode><itemqty>" +
+             std::to_string(1 + line) + "</itemqty><itemunitvalue>12.50</itemunitvalue></item>";
+    }
+    xml += "</items></invoice>\n";
+  }
+  return xml;
+}
+
+// One line of a benchmark's table: the figure, the peer's, their ratio and the target.
+inline void LBenchPrintRow(const char* what, double ours, double theirs, const char* target, int width = 48) {
+  printf("%-*s %10.2f %10.2f %9.2f   %s\n", width, what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
+}

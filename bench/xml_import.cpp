@@ -34,21 +34,6 @@ void AddRecord(const std::string& table, const char* key, std::initializer_list<
   if (!record.Commit()) abort();
 }
 
-// A file of count invoices for ten customers, two lines each over twenty items.
-std::string InvoiceFile(int count) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  for (int i = 0; i < count; ++i) {
-    xml += "<invoice><customer>Customer " + std::to_string(i % 10) + "</customer><date>2026-03-" +
-           std::to_string(10 + i % 18) + "</date><items>";
-    for (int line = 0; line < 2; ++line) {
-      xml += "<item><itemcode>ITEM" + std::to_string((i + line * 7) % 20) + "</itemcode><itemqty>" +
-             std::to_string(1 + line) + "</itemqty><itemunitvalue>12.50</itemunitvalue></item>";
-    }
-    xml += "</items></invoice>\n";
-  }
-  return xml;
-}
-
 std::string g_home, g_firstBusiness;
 
 // A new empty business beside the first one, with the given tables.
@@ -72,7 +57,7 @@ void BM_ImportInvoiceFile(benchmark::State& state) {
       AddRecord(business + "/Customers", name.c_str(), {{"Balance", "0"}});
     }
     const std::string path = business + ".xml";
-    LBenchWriteFile(path, InvoiceFile(count));
+    LBenchWriteFile(path, LBenchInvoiceXml(count));
     auto profile = std::make_unique<LProfile>();
     if (!profile->Open(business.c_str())) abort();
     LSilentImportUi ui;

@@ -116,6 +116,28 @@ TEST_F(WebServerTest, FilesRangesAndConditionalRequestsWithCurl) {
   EXPECT_TRUE(HasHeader(pdf, "Content-Type: application/pdf"));
 }
 
+TEST_F(WebServerTest, AFileOfManyPiecesIsServedWholeAndInRangesOnAKeptConnection) {
+  std::string large(300001, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 2654435761u) >> 11);
+  LTestWriteFile(PathOf("www/large.bin"), large);
+  StartServer();
+  std::string whole = Curl({"-i", Url("/large.bin")});
+  EXPECT_EQ(StatusOf(whole), "HTTP/1.1 200 OK");
+  EXPECT_TRUE(HasHeader(whole, "Content-Length: 300001"));
+  EXPECT_TRUE(BodyOf(whole) == large) << BodyOf(whole).size();
+  const std::pair<const char*, size_t> ranges[] = {{"70000-250000", 70000}, {"-100000", 200001}, {"1-", 1}};
+  for (const auto& [range, first] : ranges) {
+    std::string part = Curl({"-i", "-r", range, Url("/large.bin")});
+    EXPECT_EQ(StatusOf(part), "HTTP/1.1 206 Partial Content") << range;
+    const std::string body = BodyOf(part);
+    EXPECT_TRUE(body == large.substr(first, body.size())) << range;
+    EXPECT_EQ(body.size(), std::string(range) == "70000-250000" ? 180001u : large.size() - first) << range;
+  }
+  // The connection goes on after it: one connection for the file and the next request.
+  EXPECT_EQ(Curl({"-o", "/dev/null", "-o", "/dev/null", "-w", "%{num_connects} ", Url("/large.bin"), Url("/s.css")}),
+            "1 0 ");
+}
+
 TEST_F(WebServerTest, KeepAliveForHttp11AndCloseForHttp10) {
   StartServer();
   // curl reuses its connection for the second file: 0 new connections for it. A 404 keeps it too.
