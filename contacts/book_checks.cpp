@@ -68,9 +68,9 @@ struct LLedgerFigures {
   std::map<std::pair<std::string, std::string>, std::set<std::pair<std::string, std::string>>> statementLines;
 };
 
-void ReadLedger(LProfile& business, LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
+void ReadLedger(LProfile& profile, LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
   LLedgerReader reader;
-  for (bool more = reader.Open(business, "", ""); more; more = reader.Next()) {
+  for (bool more = reader.Open(profile, "", ""); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
     std::string date(reader.FileName());
     if (date.size() > 4) date.resize(date.size() - 4);  // the day file's name without ".csv"
@@ -117,9 +117,9 @@ void ReadLedger(LProfile& business, LLedgerFigures& figures, std::vector<LBookPr
   }
 }
 
-void CheckAccounts(LProfile& business, const LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
+void CheckAccounts(LProfile& profile, const LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
   LShortString table;
-  if (!business.m_dataStore || !business.m_dataStore->TablePath(table, kAccountsTable)) return;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(table, kAccountsTable)) return;
   std::set<std::string> stored;
   LDataTableScan scan(table.c_str());
   for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
@@ -198,16 +198,16 @@ void CheckPosting(const char* kind, LDataRecord& document, const LLedgerFigures&
 // counts as one with the old record: the documents of both names give the old record's Balance
 // and what the new one gained since its copy (Balance less RenameBase), which the rename's finish
 // carries over.
-void CheckCustomers(LProfile& business, const std::unordered_map<std::string, int64_t>& moved,
+void CheckCustomers(LProfile& profile, const std::unordered_map<std::string, int64_t>& moved,
                     std::vector<LBookProblem>& problems) {
-  if (!business.m_customers) return;
+  if (!profile.m_customers) return;
   struct Customer {
     int64_t opening = 0, balance = 0, base = 0;
     std::string renamingFrom;
   };
   std::map<std::string, Customer> customers;
   {
-    LDataTableScan scan(business.m_customers->Folder());
+    LDataTableScan scan(profile.m_customers->Folder());
     for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
       Customer& c = customers[record.Key()];
       c.opening = record.GetInt64("OpeningBalance", 0);
@@ -255,30 +255,30 @@ void ForEachShare(LDataRecord& record, const char* numbersField, Visit visit) {
 
 // What each supplier's Balance must be: OpeningBalance + its bills' Totals - its bill payments'
 // Amounts, by supplier key.
-std::unordered_map<std::string, int64_t> SupplierBalancesOfDocuments(LProfile& business) {
+std::unordered_map<std::string, int64_t> SupplierBalancesOfDocuments(LProfile& profile) {
   std::unordered_map<std::string, int64_t> moved;
-  if (!business.m_suppliers) return moved;
+  if (!profile.m_suppliers) return moved;
   LShortString supplier, key;
   auto add = [&](const char* folder, const char* amountField, int sign) {
     LDataTableScan scan(folder);
     for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
       record.GetString("Supplier", "", supplier);
-      if (FindSupplierKey(business, supplier.c_str(), key)) moved[key.c_str()] += sign * record.GetInt64(amountField, 0);
+      if (FindSupplierKey(profile, supplier.c_str(), key)) moved[key.c_str()] += sign * record.GetInt64(amountField, 0);
     }
   };
-  if (business.m_bills) add(business.m_bills->Folder(), "Total", +1);
+  if (profile.m_bills) add(profile.m_bills->Folder(), "Total", +1);
   LShortString payments;
-  if (business.m_dataStore && business.m_dataStore->TablePath(payments, "BillPayments")) add(payments.c_str(), "Amount", -1);
-  LDataTableScan scan(business.m_suppliers->Folder());
+  if (profile.m_dataStore && profile.m_dataStore->TablePath(payments, "BillPayments")) add(payments.c_str(), "Amount", -1);
+  LDataTableScan scan(profile.m_suppliers->Folder());
   for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next())
     moved[record.Key()] += record.GetInt64("OpeningBalance", 0);
   return moved;
 }
 
-void CheckSuppliers(LProfile& business, std::vector<LBookProblem>& problems) {
-  if (!business.m_suppliers) return;
-  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(business);
-  LDataTableScan scan(business.m_suppliers->Folder());
+void CheckSuppliers(LProfile& profile, std::vector<LBookProblem>& problems) {
+  if (!profile.m_suppliers) return;
+  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(profile);
+  LDataTableScan scan(profile.m_suppliers->Folder());
   for (LDataRecord& supplier = scan.Record(); supplier.IsBound(); scan.Next()) {
     auto it = expected.find(supplier.Key());
     const int64_t should = it == expected.end() ? 0 : it->second;
@@ -291,12 +291,12 @@ void CheckSuppliers(LProfile& business, std::vector<LBookProblem>& problems) {
 }
 
 // Sets every supplier's Balance to what its documents give; the number that could not be saved.
-int RebuildSupplierBalances(LProfile& business) {
-  if (!business.m_suppliers) return 0;
-  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(business);
+int RebuildSupplierBalances(LProfile& profile) {
+  if (!profile.m_suppliers) return 0;
+  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(profile);
   std::vector<std::pair<std::string, int64_t>> moves;
   {
-    LDataTableScan scan(business.m_suppliers->Folder());
+    LDataTableScan scan(profile.m_suppliers->Folder());
     for (LDataRecord& supplier = scan.Record(); supplier.IsBound(); scan.Next()) {
       auto it = expected.find(supplier.Key());
       const int64_t should = it == expected.end() ? 0 : it->second;
@@ -307,30 +307,30 @@ int RebuildSupplierBalances(LProfile& business) {
   int failed = 0;
   for (const auto& [key, delta] : moves) {
     int64_t ignored = 0;
-    if (!LAddToRecordInt64(business.m_suppliers->Folder(), key.c_str(), "Balance", delta, 0, &ignored)) ++failed;
+    if (!LAddToRecordInt64(profile.m_suppliers->Folder(), key.c_str(), "Balance", delta, 0, &ignored)) ++failed;
   }
   return failed;
 }
 
 }  // namespace
 
-bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
+bool LCheckBooks(LProfile& profile, std::vector<LBookProblem>& problems) {
   const size_t before = problems.size();
-  if (!business.IsOpen()) {
+  if (!profile.IsOpen()) {
     problems.push_back({"The business is not open.", false});
     return false;
   }
   LLedgerFigures figures;
-  ReadLedger(business, figures, problems);
-  CheckAccounts(business, figures, problems);
+  ReadLedger(profile, figures, problems);
+  CheckAccounts(profile, figures, problems);
 
   std::map<std::string, std::string> named;  // posting reference -> the document naming it
   std::unordered_map<std::string, int64_t> moved;
   std::unordered_map<std::string, int64_t> paid, refunded;  // per invoice, from the payments and credit notes
   LShortString customer;
   int64_t highestInvoice = 0;
-  if (business.m_invoices) {
-    LDataTableScan scan(business.m_invoices->Folder());
+  if (profile.m_invoices) {
+    LDataTableScan scan(profile.m_invoices->Folder());
     for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Next()) {
       CheckPosting("invoice", invoice, figures, named, problems);
       invoice.GetString("Customer", "", customer);
@@ -340,8 +340,8 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
       if (end && *end == 0 && number > highestInvoice) highestInvoice = number;
     }
   }
-  if (business.m_creditNotes) {
-    LDataTableScan scan(business.m_creditNotes->Folder());
+  if (profile.m_creditNotes) {
+    LDataTableScan scan(profile.m_creditNotes->Folder());
     for (LDataRecord& note = scan.Record(); note.IsBound(); scan.Next()) {
       CheckPosting("credit note", note, figures, named, problems);
       note.GetString("Customer", "", customer);
@@ -352,7 +352,7 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
     }
   }
   LShortString payments;
-  if (business.m_dataStore && business.m_dataStore->TablePath(payments, "Payments")) {
+  if (profile.m_dataStore && profile.m_dataStore->TablePath(payments, "Payments")) {
     LDataTableScan scan(payments.c_str());
     for (LDataRecord& payment = scan.Record(); payment.IsBound(); scan.Next()) {
       payment.GetString("Customer", "", customer);
@@ -367,16 +367,16 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
     if (transaction.journal == "Sales" && named.count(key.second) == 0)
       problems.push_back(
           {"The Sales transaction " + key.second + " of " + key.first + " names no invoice or credit note.", false});
-  CheckCustomers(business, moved, problems);
-  CheckSuppliers(business, problems);
+  CheckCustomers(profile, moved, problems);
+  CheckSuppliers(profile, problems);
   // Once the business keeps the amounts on its invoices (KeepInvoicePaymentAmounts), every recorded
   // invoice holds both; lists read them instead of the payments.
   LDataRecord options;
-  const bool amountsKept = business.m_dataStore &&
-                           LReadMiscRecord(business, kMiscOptions, options) &&
+  const bool amountsKept = profile.m_dataStore &&
+                           LReadMiscRecord(profile, kMiscOptions, options) &&
                            options.GetInt("InvoiceAmountsKept", 0) == 1;
-  if (business.m_invoices) {
-    LDataTableScan scan(business.m_invoices->Folder());
+  if (profile.m_invoices) {
+    LDataTableScan scan(profile.m_invoices->Folder());
     for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Next()) {
       for (auto [field, figure] : {std::pair{"AmountPaid", &paid}, std::pair{"AmountRefunded", &refunded}}) {
         if (amountsKept && !invoice.HasField(field))
@@ -394,7 +394,7 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
 
   LShortString misc;
   LDataRecord counter;
-  if (highestInvoice > 0 && business.m_dataStore && business.m_dataStore->TablePath(misc, kMiscTable) &&
+  if (highestInvoice > 0 && profile.m_dataStore && profile.m_dataStore->TablePath(misc, kMiscTable) &&
       counter.Load(misc.c_str(), kMiscInvoice) && counter.GetInt64("Number", 0) <= highestInvoice)
     problems.push_back({"Invoice " + std::to_string(highestInvoice) + " is at or past the invoice counter (" +
                             std::to_string(counter.GetInt64("Number", 0)) + "): its number may be handed out again.",
@@ -419,9 +419,9 @@ bool CheckCopiedBusiness(const std::string& folder, const std::string& name, std
   std::vector<LBookProblem> problems;
   bool opened = false;
   {
-    LProfile business;
-    opened = business.OpenCopyForChecking(folder.c_str());
-    if (opened) (void)LCheckBooks(business, problems);
+    LProfile profile;
+    opened = profile.OpenCopyForChecking(folder.c_str());
+    if (opened) (void)LCheckBooks(profile, problems);
   }
   for (const std::string& made : FolderNames(folder))
     if (!before.count(made)) (void)rmdir((folder + "/" + made).c_str());
@@ -453,15 +453,15 @@ bool LCheckBooksOfCopy(const char* folder, std::string* problem) {
   return true;
 }
 
-bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vector<std::string>& failed) {
-  if (!business.IsOpen()) {
+bool LRepairBooks(LProfile& profile, std::vector<std::string>& done, std::vector<std::string>& failed) {
+  if (!profile.IsOpen()) {
     failed.push_back("The business is not open.");
     return false;
   }
   bool ok = true;
   LBlockingWaitHandler waiter;
   LRecalculateAccountsArgs args;
-  args.business = &business;
+  args.business = &profile;
   if (RebuildAccountBalances(waiter, args) == kAccountJobDone) {
     done.push_back("The account balances were rebuilt from the ledger.");
   } else {
@@ -470,25 +470,25 @@ bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vecto
     ok = false;
   }
   LStringList customers;
-  if (business.m_customers) {
-    LDataTableScan scan(business.m_customers->Folder());
+  if (profile.m_customers) {
+    LDataTableScan scan(profile.m_customers->Folder());
     for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) customers.Add(record.Key());
   }
   int notSaved = 0;
-  if (RecalculateCustomerBalances(waiter, business, customers, &notSaved) == 0 && notSaved == 0) {
+  if (RecalculateCustomerBalances(waiter, profile, customers, &notSaved) == 0 && notSaved == 0) {
     done.push_back("The customer balances were rebuilt from the documents.");
   } else {
     failed.push_back(std::to_string(notSaved) + " customer balances could not be saved.");
     ok = false;
   }
-  if (const int notSavedSuppliers = RebuildSupplierBalances(business); notSavedSuppliers == 0) {
+  if (const int notSavedSuppliers = RebuildSupplierBalances(profile); notSavedSuppliers == 0) {
     done.push_back("The supplier balances were rebuilt from the bills and bill payments.");
   } else {
     failed.push_back(std::to_string(notSavedSuppliers) + " supplier balances could not be saved.");
     ok = false;
   }
-  const LTableHandle* tables[] = {business.m_invoices.get(), business.m_creditNotes.get(), business.m_customers.get(),
-                                  business.m_orders.get(), business.m_quotes.get()};
+  const LTableHandle* tables[] = {profile.m_invoices.get(), profile.m_creditNotes.get(), profile.m_customers.get(),
+                                  profile.m_orders.get(), profile.m_quotes.get()};
   for (const LTableHandle* table : tables)
     if (table) LNoteTableChange(table->Folder());
   done.push_back("The look-up tables of the documents are made again at their next use.");
