@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -373,4 +374,15 @@ inline std::string LBenchInvoiceXml(int count) {
 // One line of a benchmark's table: the figure, the peer's, their ratio and the target.
 inline void LBenchPrintRow(const char* what, double ours, double theirs, const char* target, int width = 48) {
   printf("%-*s %10.2f %10.2f %9.2f   %s\n", width, what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
+}
+
+// Writes the record key of table (a table folder) with the fields; ends the benchmark when it
+// cannot be saved.
+inline void LBenchAddRecord(const std::string& table, const char* key,
+                            std::initializer_list<std::pair<const char*, const char*>> fields) {
+  LShortString folder(table.c_str());
+  LDataRecord record;
+  record.Bind(folder, key);
+  for (const auto& [name, value] : fields) record.SetString(name, value);
+  if (!record.Commit()) abort();
 }

@@ -12,28 +12,16 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
 
-namespace {
-
-void AddRecord(const std::string& table, const char* key, std::initializer_list<std::pair<const char*, const char*>> fields) {
-  LShortString folder(table.c_str());
-  LDataRecord record;
-  record.Bind(folder, key);
-  for (const auto& [name, value] : fields) record.SetString(name, value);
-  if (!record.Commit()) abort();
-}
-
-}  // namespace
-
 int main() {
   umask(077);
   std::string home, unused;
   LBenchMakeBusiness(&home, &unused, {});
   const std::string shared = LGetSharedFolderCached();
   for (const char* table : {"Accounts", "Customers", "Items", "Misc"}) mkdir((shared + "/" + table).c_str(), 0700);
-  AddRecord(shared + "/Misc", "Options", {{"Init", "1"}});
-  AddRecord(shared + "/Accounts", "1210", {{"Description", "Accounts Receivable"}, {"Type", "1"}, {"Header", "0"}});
-  AddRecord(shared + "/Accounts", "4110", {{"Description", "Sales"}, {"Type", "4"}, {"Header", "0"}});
-  for (int c = 0; c < 10; ++c) AddRecord(shared + "/Customers", ("Customer " + std::to_string(c)).c_str(), {{"Balance", "0"}});
+  LBenchAddRecord(shared + "/Misc", "Options", {{"Init", "1"}});
+  LBenchAddRecord(shared + "/Accounts", "1210", {{"Description", "Accounts Receivable"}, {"Type", "1"}, {"Header", "0"}});
+  LBenchAddRecord(shared + "/Accounts", "4110", {{"Description", "Sales"}, {"Type", "4"}, {"Header", "0"}});
+  for (int c = 0; c < 10; ++c) LBenchAddRecord(shared + "/Customers", ("Customer " + std::to_string(c)).c_str(), {{"Balance", "0"}});
   struct Run {
     int invoices;
     double seconds = 0, megabytes = 0;

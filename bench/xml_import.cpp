@@ -26,14 +26,6 @@ class LSilentImportUi : public LImportUi {
   void ShowOrder(LProfile&, const char*) override {}
 };
 
-void AddRecord(const std::string& table, const char* key, std::initializer_list<std::pair<const char*, const char*>> fields) {
-  LShortString folder(table.c_str());
-  LDataRecord record;
-  record.Bind(folder, key);
-  for (const auto& [name, value] : fields) record.SetString(name, value);
-  if (!record.Commit()) abort();
-}
-
 std::string g_home, g_firstBusiness;
 
 // A new empty business beside the first one, with the given tables.
@@ -50,11 +42,11 @@ void BM_ImportInvoiceFile(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string business = MakeCaseBusiness(++runs);
-    AddRecord(business + "/Accounts", "1210", {{"Description", "Accounts Receivable"}, {"Type", "1"}, {"Header", "0"}});
-    AddRecord(business + "/Accounts", "4110", {{"Description", "Sales"}, {"Type", "4"}, {"Header", "0"}});
+    LBenchAddRecord(business + "/Accounts", "1210", {{"Description", "Accounts Receivable"}, {"Type", "1"}, {"Header", "0"}});
+    LBenchAddRecord(business + "/Accounts", "4110", {{"Description", "Sales"}, {"Type", "4"}, {"Header", "0"}});
     for (int c = 0; c < 10; ++c) {
       const std::string name = "Customer " + std::to_string(c);
-      AddRecord(business + "/Customers", name.c_str(), {{"Balance", "0"}});
+      LBenchAddRecord(business + "/Customers", name.c_str(), {{"Balance", "0"}});
     }
     const std::string path = business + ".xml";
     LBenchWriteFile(path, LBenchInvoiceXml(count));

@@ -874,22 +874,7 @@ size_t LXmlNodeStream::Find(size_t from, const char* mark) {
   return std::string::npos;
 }
 
-size_t LXmlNodeStream::TagEnd(size_t from) {
-  char quote = 0;
-  for (size_t i = from;; ++i) {
-    const int c = At(i);
-    if (c < 0) return std::string::npos;
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = static_cast<char>(c);
-    } else if (c == '>') {
-      return i;
-    }
-  }
-}
-
-size_t LXmlNodeStream::DeclarationEnd(size_t from) {
+size_t LXmlNodeStream::TagEnd(size_t from, bool bracketed) {
   char quote = 0;
   int brackets = 0;
   for (size_t i = from;; ++i) {
@@ -899,10 +884,8 @@ size_t LXmlNodeStream::DeclarationEnd(size_t from) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = static_cast<char>(c);
-    } else if (c == '[') {
-      ++brackets;
-    } else if (c == ']') {
-      --brackets;
+    } else if (bracketed && (c == '[' || c == ']')) {
+      brackets += c == '[' ? 1 : -1;
     } else if (c == '>' && brackets <= 0) {
       return i;
     }
@@ -921,7 +904,7 @@ size_t LXmlNodeStream::NodeEnd() {
   if (startsWith(start, "<?")) return past(Find(start + 2, "?>"), 2);
   if (startsWith(start, "<!--")) return past(Find(start + 4, "-->"), 3);
   if (startsWith(start, "<![CDATA[")) return past(Find(start + 9, "]]>"), 3);
-  if (startsWith(start, "<!")) return past(DeclarationEnd(start + 2), 1);
+  if (startsWith(start, "<!")) return past(TagEnd(start + 2, true), 1);
   if (startsWith(start, "</")) return past(Find(start + 2, ">"), 1);
   // An element: its start tag, then tags and text until the depth falls back to nothing.
   int depth = 0;
@@ -933,7 +916,7 @@ size_t LXmlNodeStream::NodeEnd() {
       continue;
     }
     if (startsWith(i, "</")) {
-      i = past(TagEnd(i + 2), 1);
+      i = past(TagEnd(i + 2, false), 1);
       if (i == std::string::npos || --depth <= 0) return i;
     } else if (startsWith(i, "<!--")) {
       i = past(Find(i + 4, "-->"), 3);
@@ -942,9 +925,9 @@ size_t LXmlNodeStream::NodeEnd() {
     } else if (startsWith(i, "<?")) {
       i = past(Find(i + 2, "?>"), 2);
     } else if (startsWith(i, "<!")) {
-      i = past(DeclarationEnd(i + 2), 1);
+      i = past(TagEnd(i + 2, true), 1);
     } else {
-      const size_t end = TagEnd(i + 1);
+      const size_t end = TagEnd(i + 1, false);
       if (end == std::string::npos) return end;
       if (m_held[end - 1] != '/') ++depth;
       i = end + 1;

@@ -162,10 +162,9 @@ class LXmlNodeStream {
   // The index of the first mark at or after from, reading more as needed; npos when the file ends
   // first (or the node grows too long).
   size_t Find(size_t from, const char* mark);
-  // The index of the '>' that ends the tag whose name starts at from (quoted values skipped).
-  size_t TagEnd(size_t from);
-  // The index of the '>' that ends a declaration (a document type with its bracketed part).
-  size_t DeclarationEnd(size_t from);
+  // The index of the '>' that ends the tag whose name starts at from (quoted values skipped; with
+  // bracketed, a '>' within brackets too, as in a document type's declarations).
+  size_t TagEnd(size_t from, bool bracketed);
   // The index past the node that starts at m_at; npos when the file ends inside it.
   size_t NodeEnd();
   // Moves m_at to end, counting lines as the parser does (CR, LF, CR LF and LF CR end one line);
