@@ -756,3 +756,33 @@ LOperationOutcome DeleteInvoicePayments(LProfile& profile, const char* keys) {
   }
   return LOperationOutcome::Saved();
 }
+
+const std::vector<LFormField<LCustomerPaymentValues>>& CustomerPaymentFormFields() {
+  using V = LCustomerPaymentValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Date", {LFormBind(B::kDate, 104, &V::date).OnPage(1001)}),
+      LFormBound<V>("Customer", {LFormBind(B::kChoice, 107, &V::customer).OnPage(1005)}),
+      // The page names invoices to pay by their numbers; the window picks them in its list.
+      LFormBound<V>("Invoices", {LFormBind(B::kTrimmedText, 0, &V::presetInvoices).OnPage(1004)}),
+      LFormBound<V>("Amount", {LFormBind(B::kTrimmedText, 112, &V::amount).OnPage(1002)}),
+      LFormBound<V>("Method", {LFormBind(B::kChoice, 116, &V::method).OnPage(1003)}),
+      LFormBound<V>("Reference Number", {LFormBind(B::kTrimmedText, 118, &V::reference).OnPage(1008)}),
+      LFormBound<V>("Deposit Account", {LFormBind(B::kChoice, 121, &V::depositAccount).OnPage(1007)}),
+      // The amounts typed in the window's invoice list, which it shows and reads itself.
+      {"Applied",
+       [](const V& v, std::string& out) {
+         out.clear();
+         for (const LCustomerPaymentShare& share : v.shares)
+           out += std::string(share.invoice.c_str()) + '\x1f' + share.amount.c_str() + '\x1e';
+       },
+       [](V& to, const V& from) { to.shares = from.shares; }, {LFormSpanOf(&V::shares)}},
+  };
+  return fields;
+}
+
+LFormTableLayout CustomerPaymentFormLayout() {
+  using V = LCustomerPaymentValues;
+  return LFormLayoutOf<V>("LCustomerPaymentValues", CustomerPaymentFormFields(),
+                          {LFormSpanOf(&V::number), LFormSpanOf(&V::refund), LFormSpanOf(&V::userName)});
+}

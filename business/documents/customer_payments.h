@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
@@ -48,6 +49,13 @@ struct LCustomerPaymentValues {
   std::vector<LCustomerPaymentShare> shares;  // typed for single invoices, in the order typed
   LShortString userName;                      // the person recording; carried by the posting
 };
+
+// The fields of the payment form, each with the payment window's control and the page's field
+// that show it (the page: the invoices it pays as one text).
+const std::vector<LFormField<LCustomerPaymentValues>>& CustomerPaymentFormFields();
+// The table's layout against LCustomerPaymentValues: the form does not show the payment's key,
+// whether it is a refund (the window's mode) and the user.
+LFormTableLayout CustomerPaymentFormLayout();
 
 // The list the window shows for values: each invoice with its Total, what is still due (a refund:
 // what was paid and not yet refunded) and what the payment would apply. Filled on kSaved only.
