@@ -686,6 +686,28 @@ static gboolean qm_view_box_focus(GtkWidget* widget, GtkDirectionType direction)
   return moved;
 }
 
+// The first text a user can type into, in the order Tab goes (a view box's children as the model
+// made them, a tab view's shown page only), before the window is on the screen.
+static GtkWidget* FirstTextInFocusOrder(GtkWidget* widget) {
+  if (!widget || !gtk_widget_get_visible(widget) || !gtk_widget_get_sensitive(widget)) return nullptr;
+  if ((GTK_IS_ENTRY(widget) && gtk_editable_get_editable(GTK_EDITABLE(widget))) ||
+      (GTK_IS_TEXT_VIEW(widget) && gtk_text_view_get_editable(GTK_TEXT_VIEW(widget))))
+    return gtk_widget_get_can_focus(widget) ? widget : nullptr;
+  if (GTK_IS_NOTEBOOK(widget)) {
+    GtkNotebook* tabs = GTK_NOTEBOOK(widget);
+    GtkWidget* page = gtk_notebook_get_nth_page(tabs, gtk_notebook_get_current_page(tabs));
+    return page ? FirstTextInFocusOrder(page) : nullptr;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = G_TYPE_CHECK_INSTANCE_TYPE(widget, qm_view_box_get_type())
+                        ? g_list_copy(reinterpret_cast<QmViewBox*>(widget)->children)
+                        : gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* l = children; l && !found; l = l->next) found = FirstTextInFocusOrder(GTK_WIDGET(l->data));
+  g_list_free(children);
+  return found;
+}
+
 static void qm_view_box_size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
   gtk_widget_set_allocation(widget, allocation);
   QmViewBox* box = reinterpret_cast<QmViewBox*>(widget);
@@ -830,7 +852,14 @@ class LGtkWindowPeer : public LWindowPeer {
     hints.min_height = std::max(1, static_cast<int>(std::lround(height)));
     gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  void Show() override { gtk_widget_show(m_window); }
+  // A window whose model named no first responder opens with the focus in its first text, as a
+  // form opens ready to be typed into; GTK would otherwise focus its first control of any kind
+  // (often the tab strip or a help button).
+  void Show() override {
+    if (!gtk_widget_get_visible(m_window) && !gtk_window_get_focus(GTK_WINDOW(m_window)))
+      if (GtkWidget* first = FirstTextInFocusOrder(gtk_bin_get_child(GTK_BIN(m_window)))) gtk_widget_grab_focus(first);
+    gtk_widget_show(m_window);
+  }
   void Hide() override { gtk_widget_hide(m_window); }
   void MakeKey() override { gtk_window_present(GTK_WINDOW(m_window)); }
   void SetModal(bool modal) override { gtk_window_set_modal(GTK_WINDOW(m_window), modal); }
@@ -953,7 +982,10 @@ class LGtkWindowPeer : public LWindowPeer {
     // Alt with a letter opens the menu whose title underlines it.
     if (mods == GDK_MOD1_MASK && gtk_window_mnemonic_activate(window, gdk_keyval_to_lower(e->keyval), GDK_MOD1_MASK))
       return TRUE;
-    if (mods == 0 && ButtonHasFocus(widget)) {
+    // Return and Enter press the window's default button where it has one, whichever button holds
+    // the focus (the model takes them as the default button's key); Space, and Return in a window
+    // without a default button, press the focused button.
+    if (mods == 0 && ButtonHasFocus(widget) && !(IsReturnKey(e->keyval) && HasDefaultButton(window))) {
       if (IsActivateKey(e->keyval)) {
         gtk_widget_activate(gtk_window_get_focus(window));
         return TRUE;
@@ -972,6 +1004,13 @@ class LGtkWindowPeer : public LWindowPeer {
     for (GtkWidget* w = focus; w && !holder; w = gtk_widget_get_parent(w)) holder = PeerOfWidget(w);
     static_cast<LGtkWindowPeer*>(self)->m_client->PeerFocusMoved(holder);
   }
+  static bool IsReturnKey(guint keyval) {
+    return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
+  }
+  static bool HasDefaultButton(GtkWindow* window) {
+    GtkWidget* button = gtk_window_get_default_widget(window);
+    return button && gtk_widget_is_sensitive(button) && gtk_widget_get_mapped(button);
+  }
   static bool IsActivateKey(guint keyval) {
     return keyval == GDK_KEY_space || keyval == GDK_KEY_KP_Space || keyval == GDK_KEY_Return ||
            keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
@@ -981,7 +1020,8 @@ class LGtkWindowPeer : public LWindowPeer {
     p->m_pressed.erase(e->hardware_keycode);
     bool handled = p->m_client->PeerKeyUp(KeyOf(e));
     // A button pressed by its key is clicked when the key comes up.
-    if (IsActivateKey(e->keyval) && ButtonHasFocus(widget)) return FALSE;
+    if (IsActivateKey(e->keyval) && ButtonHasFocus(widget) && !(IsReturnKey(e->keyval) && HasDefaultButton(GTK_WINDOW(widget))))
+      return FALSE;
     return handled;
   }
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
