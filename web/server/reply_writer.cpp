@@ -65,6 +65,15 @@ bool LWebRequest::CloseOpenReply() {
   return sent;
 }
 
+int LWebRequest::SendFileRange(int fd, uint64_t offset, uint64_t length, int timeoutMs) {
+  if (!m_stream || m_stream->IsTls() || m_open) return -1;
+  if (!Flush()) return 1;
+  if (m_stream->SendFile(m_connection, fd, offset, length, SendTimeout(timeoutMs, length)) == 0) return 0;
+  m_sendFailed = true;
+  m_keepAlive = false;
+  return 1;
+}
+
 bool LWebRequest::Flush() {
   if (m_open) {
     m_open = false;
@@ -109,7 +118,7 @@ void LAppendHtmlHead(LLongString& out, const char* title, const char* style) {
   out.Append(
       "</title><meta name=viewport content='width=device-width, initial-scale=1'><link href=s.css rel=stylesheet>"
       "<link rel=icon href=favicon.svg type='image/svg+xml'>"
-      "<script src=fields.js defer></script>");
+      "<script src=events.js></script><script src=fields.js defer></script>");
   if (style && *style) out.AppendFormat("<style>%s</style>", style);
   out.Append("</head><body>");
 }

@@ -21,6 +21,7 @@
 #include "business/documents/order_recording.h"
 #include "business/ledger/period_bounds.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
@@ -478,6 +479,76 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
   for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromDateOrder[i], fromEveryInvoice[i]) << queries[i];
 }
 
+TEST_F(SalesPagesTest, APagedPaymentListFromTheSummariesEqualsTheListOfEveryPayment) {
+  // 430 payments over 14 months: customers differing in letter case only or with markup, refunds,
+  // an odd and a missing date, negative and equal amounts, keys of unequal length, and payments of
+  // an older book that name an invoice without InvoiceAmounts (their invoices are worked out from
+  // the record): every column in both directions, pages, periods and customers.
+  AddCustomer("acme");
+  AddCustomer("<b>B</b> & Co");
+  LShortString payments;
+  ASSERT_TRUE(LOpenTable(payments, profile.DataFolder(), "Payments", "ID"));
+  for (int i = 0; i < 430; ++i) {
+    LDataRecord payment;
+    payment.Bind(payments.c_str(), (i % 7 == 3 ? "P" + std::to_string(90000 + i) : std::to_string(100 + i)).c_str());
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + (i * 5 % 14) / 12, (i * 5 % 14) % 12 + 1, i % 4 + 1);
+    payment.SetString("Date", i == 11 ? "" : i == 12 ? "2025-3-2" : date);
+    payment.SetString("Customer", i % 3 == 0 ? "Acme" : i % 3 == 1 ? "acme" : "<b>B</b> & Co");
+    payment.SetInt64("Amount", i % 17 == 0 ? -700 : 500 + i % 9);
+    payment.SetString("PaymentMethod", i % 2 ? "Cash" : "cheque");
+    if (i % 10 == 4) payment.SetString("IsRefund", "1");
+    payment.SetString("InvoiceNumber", i % 5 == 0 ? "" : std::to_string(2000 + i % 8));
+    if (i % 6 != 1) payment.SetString("InvoiceAmounts", i % 5 == 0 ? "" : "1");
+    ASSERT_TRUE(payment.Commit());
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  std::vector<std::string> queries;
+  for (int column = 0; column <= 6; ++column)
+    for (const char* order : {"&bAsc=1", "&bAsc=0&page=2"})
+      queries.push_back("filterperiod=0&filtercustomer=All&iCol=" + std::to_string(column) + order);
+  for (const char* query :
+       {"filterperiod=0&filtercustomer=All&page=1000000000", "filterperiod=0&filtercustomer=acme&iCol=2&bAsc=0",
+        "filterperiod=0&customer=ACME&iCol=4", "filterperiod=1&filterdatestart=2025-03-01&filterdateend=2025-09-03",
+        "filterperiod=1&filterdatestart=2025-03-02&filterdateend=2025-03-02&filtercustomer=All",
+        "filterperiod=1&filterdatestart=0001-01-01&filterdateend=9999-12-31&filtercustomer=All&page=2&iCol=1",
+        "filterperiod=1&filterdatestart=2027-01-01&filterdateend=2027-12-31"})
+    queries.push_back(query);
+  const auto lists = [&](const std::string& agent) {
+    std::vector<std::string> out;
+    for (const std::string& query : queries) out.push_back(WithoutNonces(BodyOf(Get("/paymentlist?" + query, user + agent))));
+    for (const char* query : {"filterperiod=0&iCol=0&bAsc=0&page=2", "filterperiod=0&iCol=2", "filterperiod=0&iCol=3"})
+      out.push_back(WithoutNonces(BodyOf(Get(std::string("/paymentlist?") + query, user + "User-Agent: iPhone\r\n"))));
+    return out;
+  };
+  const std::vector<std::string> fromSummaries = lists("");
+  EXPECT_NE(fromSummaries[0].find("Rows 1 to 200 of 387"), std::string::npos) << fromSummaries[0].substr(0, 3000);
+  EXPECT_EQ(fromSummaries[0].find(">104<"), std::string::npos) << "a refund is no payment of the list";
+  EXPECT_NE(fromSummaries[0].find("&lt;b&gt;B&lt;/b&gt; &amp; Co"), std::string::npos);
+  // Without the look-up table, and with the table changed since (a refund, which no list shows),
+  // the summaries kept cannot be read again: every payment file is read.
+  const std::vector<std::string> fromEveryPayment = ReadingEveryFile({"Payments"}, [&] {
+    LDataRecord refund;
+    refund.Bind(payments.c_str(), "R1");
+    refund.SetString("IsRefund", "1");
+    EXPECT_TRUE(refund.Commit());
+    EXPECT_EQ(LPaymentSummariesOf(payments.c_str()), nullptr);
+    return lists("");
+  });
+  for (size_t i = 0; i < fromSummaries.size(); ++i)
+    EXPECT_EQ(fromSummaries[i], fromEveryPayment[i]) << (i < queries.size() ? queries[i] : "phone");
+
+  // A change of the table is in the next page read.
+  LDataRecord added;
+  added.Bind(payments.c_str(), "1");
+  added.SetString("Date", "2025-01-01");
+  added.SetString("Customer", "Acme");
+  added.SetInt64("Amount", 123456);
+  ASSERT_TRUE(added.Commit());
+  EXPECT_NE(BodyOf(Get("/paymentlist?filterperiod=0&iCol=4&bAsc=0", user)).find(">1<"), std::string::npos);
+}
+
 TEST_F(SalesPagesTest, OrderAndQuoteListsByCustomerSalespersonOrAmountEqualTheListsOfEveryDocument) {
   // 260 orders and as many quotes, two pages of each, customers differing in letter case only,
   // salespeople with markup, equal amounts: ordered by each column from the figures of the
@@ -604,7 +675,7 @@ TEST_F(SalesPagesTest, ThePayPageChargesWhatWasEnteredAndOnlyOnce) {
   ASSERT_EQ(key.size(), 32u) << form;
   const std::string submit = "id=" + number + "&paykey=" + key + "&1000=40.00&rbg20=2002&2101=812&submit=Receive";
   const std::string paid = BodyOf(PostAs(user, "/invoicepay", submit));
-  EXPECT_NE(paid.find("window.location = 'invoicelist?type=all'"), std::string::npos) << paid;
+  EXPECT_NE(paid.find("[\"go\", \"invoicelist?type=all\"]"), std::string::npos) << paid;
   LInvoiceRecord invoice;
   ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), number.c_str()));
   EXPECT_EQ(InvoiceAmountPaid(&profile, invoice), 4000);
@@ -644,7 +715,7 @@ TEST_F(SalesPagesTest, TwoSessionsSavingOneItemKeepEachOthersChangesAndTheStockT
   ASSERT_NE(BodyOf(PostAs(a, "/itemprop",
                           "101=WIDGET&102=Blue+widget&103=12.50&104=4.00&201=0%24None&400=0%24Sales&401=0%24Rent&301=1&"
                           "302=7&303=&304=&submit=Save+Changes"))
-                .find("window.location = 'itemlist'"),
+                .find("[\"go\", \"itemlist\"]"),
             std::string::npos);
   // The form as each session was shown it, with one field changed.
   const auto form = [&](const std::string& cookie) {
@@ -676,9 +747,9 @@ TEST_F(SalesPagesTest, TwoSessionsSavingOneItemKeepEachOthersChangesAndTheStockT
     ASSERT_TRUE(item.Commit());
   }
   formA["103"] = "13.00";
-  EXPECT_NE(save(a, formA).find("window.location = 'itemlist'"), std::string::npos);
+  EXPECT_NE(save(a, formA).find("[\"go\", \"itemlist\"]"), std::string::npos);
   formB["102"] = "Red widget";
-  EXPECT_NE(save(b, formB).find("window.location = 'itemlist'"), std::string::npos);
+  EXPECT_NE(save(b, formB).find("[\"go\", \"itemlist\"]"), std::string::npos);
   EXPECT_EQ(Field(items.c_str(), "WIDGET", "Value"), "1300");
   EXPECT_EQ(Field(items.c_str(), "WIDGET", "Description"), "Red widget");
   EXPECT_DOUBLE_EQ(std::stod(Field(items.c_str(), "WIDGET", "Quantity")), 5.0);
@@ -691,7 +762,7 @@ TEST_F(SalesPagesTest, TwoSessionsSavingOneItemKeepEachOthersChangesAndTheStockT
   // A form saved unchanged leaves the record as it is, byte for byte.
   const std::string before = LTestReadFile(std::string(items.c_str()) + "/WIDGET.dat");
   ASSERT_FALSE(before.empty());
-  EXPECT_NE(save(b, form(b)).find("window.location = 'itemlist'"), std::string::npos);
+  EXPECT_NE(save(b, form(b)).find("[\"go\", \"itemlist\"]"), std::string::npos);
   EXPECT_EQ(LTestReadFile(std::string(items.c_str()) + "/WIDGET.dat"), before);
 }
 
@@ -701,7 +772,7 @@ TEST_F(SalesPagesTest, TheItemFormSavesThroughTheItemsOperationAndTheDeleteKeeps
   LShortString items;
   ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
   const std::string item = "101=WIDGET&102=Blue+widget&103=12.345&104=4.00&201=0%24None&400=0%24Sales&401=0%24Rent&301=1&302=7&303=&304=";
-  EXPECT_NE(BodyOf(PostAs(user, "/itemprop", item + "&submit=Save+Changes")).find("window.location = 'itemlist'"),
+  EXPECT_NE(BodyOf(PostAs(user, "/itemprop", item + "&submit=Save+Changes")).find("[\"go\", \"itemlist\"]"),
             std::string::npos);
   EXPECT_EQ(Field(items.c_str(), "WIDGET", "Value"), "12345");
   EXPECT_EQ(Field(items.c_str(), "WIDGET", "ValueDigits"), "3");
@@ -737,7 +808,7 @@ TEST_F(SalesPagesTest, TheCustomerFormCreatesRenamesAcrossDocumentsAndTheDeleteA
   const std::string user = LogOn("user@example.com");
   const std::string fields = "2004=1+High+Street%0ASpringfield&2008=ann%40example.com&2014=1&4001=0%24Default"
                              "&4003=1%24Pay+in+Days&4004=14&4005=Sam&4007=Trade&submit=Save+Changes";
-  EXPECT_NE(BodyOf(PostAs(user, "/customerprop", "2001=+Beta+Ltd+&" + fields)).find("window.location"),
+  EXPECT_NE(BodyOf(PostAs(user, "/customerprop", "2001=+Beta+Ltd+&" + fields)).find("[\"go\""),
             std::string::npos);
   const char* customers = profile.m_customers->Folder();
   EXPECT_EQ(Field(customers, "Beta Ltd", "FullAddress"), "1 High Street\r\nSpringfield");
@@ -752,7 +823,7 @@ TEST_F(SalesPagesTest, TheCustomerFormCreatesRenamesAcrossDocumentsAndTheDeleteA
 
   const std::string number = Record("Beta Ltd", "50.00", "2026-11-02");
   EXPECT_NE(BodyOf(PostAs(user, "/customerprop", "id=Beta+Ltd&2001=Beta+Limited&5001=0&" + fields))
-                .find("window.location"),
+                .find("[\"go\""),
             std::string::npos);
   EXPECT_FALSE(LRecordExists(customers, "Beta Ltd"));
   EXPECT_EQ(Field(profile.m_invoices->Folder(), number.c_str(), "Customer"), "Beta Limited");
@@ -792,7 +863,7 @@ TEST_F(SalesPagesTest, TheCustomerFormShowsAndReadsBackEveryChoiceOfAStoredCusto
   const std::string reply = BodyOf(PostAs(user, "/customerprop",
                                           "id=Dee&2001=Dee&2004=1+Mill+Lane&4001=4%24Record+Only&4002=1&4003=0%24COD"
                                           "&4007=Trade&5001=0.00&submit=Save+Changes"));
-  EXPECT_NE(reply.find("window.location"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("[\"go\""), std::string::npos) << reply;
   for (const auto& [field, value] :
        {std::pair<const char*, const char*>{"PreferredMethod", "4"}, {"PaymentTerms", "1"}, {"PaymentTermsDays", "45"},
         {"UseForShipping", "1"}, {"Tax", "1"}, {"Group", "Trade"}, {"Active", "0"}})
@@ -826,7 +897,7 @@ TEST_F(SalesPagesTest, ACustomerNamedInArabicIsSavedAndFound) {
   for (const Case& c : cases) {
     const std::string reply =
         BodyOf(PostAs(user, "/customerprop", std::string("2001=") + c.posted + "&2004=%D8%B4%D8%A7%D8%B1%D8%B9&submit=Save+Changes"));
-    EXPECT_NE(reply.find("window.location"), std::string::npos) << c.name << "\n" << reply;
+    EXPECT_NE(reply.find("[\"go\""), std::string::npos) << c.name << "\n" << reply;
     EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), c.name)) << c.name;
     EXPECT_EQ(Field(profile.m_customers->Folder(), c.name, "FullAddress"), "\u0634\u0627\u0631\u0639") << c.name;
     // Opened again from the list and saved with a changed address.
@@ -838,7 +909,7 @@ TEST_F(SalesPagesTest, ACustomerNamedInArabicIsSavedAndFound) {
     const std::string again = BodyOf(PostAs(user, "/customerprop", std::string("id=") + c.posted + "&2001=" + c.posted +
                                                                        "&formbase=" + ValueOf(form, "formbase") +
                                                                        "&2004=B&submit=Save+Changes"));
-    EXPECT_NE(again.find("window.location"), std::string::npos) << again;
+    EXPECT_NE(again.find("[\"go\""), std::string::npos) << again;
     EXPECT_EQ(Field(profile.m_customers->Folder(), c.name, "FullAddress"), "B") << c.name;
   }
 }
@@ -859,7 +930,7 @@ TEST_F(SalesPagesTest, ACustomerFileNamedTheEarlierWayIsFoundAndKept) {
   const std::string reply = BodyOf(PostAs(user, "/customerprop",
                                           "id=%D9%85%D8%A4%D8%B3%D8%B3%D8%A9&2001=%D9%85%D8%A4%D8%B3%D8%B3%D8%A9&formbase=" +
                                               ValueOf(form, "formbase") + "&2004=New&submit=Save+Changes"));
-  EXPECT_NE(reply.find("window.location"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("[\"go\""), std::string::npos) << reply;
   EXPECT_EQ(Field(customers, name, "FullAddress"), "New");
   struct stat status {};
   EXPECT_EQ(stat(earlier.c_str(), &status), 0);
@@ -1026,7 +1097,7 @@ TEST_F(SalesPagesTest, AQuoteBecomesAnOrderAndTheOrderAnInvoiceOnceEachByFormTok
   // The order form's quote drop-down opens the form again made from the quote chosen.
   const std::string second = RecordQuoteOf("Acme", "7.00");
   const std::string form = Get("/orderprop?type=recorded&oldrate=false&id=" + order, user);
-  EXPECT_NE(form.find("<select name=110 id=110 onchange=\"doChangeQuote(this);\">"), std::string::npos);
+  EXPECT_NE(form.find("<select name=110 id=110 data-onchange=\"doChangeQuote(this);\">"), std::string::npos);
   EXPECT_NE(form.find("window.location = 'orderprop?type=recorded&id=" + order + "&oldrate=false&quoteid=' + "
                       "encodeURIComponent(v);"),
             std::string::npos)
@@ -1122,7 +1193,7 @@ TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAs
   std::string change = body;
   change.replace(change.find("id=" + id), 3 + id.size(), "id=" + edited);
   change.replace(change.find("109=Acme"), 8, "109=Zed+Ltd");
-  EXPECT_NE(PostAs(user, "/orderprop", change).find("LAskDocumentQuestion(9,"), std::string::npos);
+  EXPECT_NE(PostAs(user, "/orderprop", change).find("[\"ask\", \"9\","), std::string::npos);
   EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Customer"), "Acme");
   PostAs(user, "/orderprop", change + "&answers=9%3D0");
   EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Customer"), "Zed Ltd");
@@ -1264,8 +1335,8 @@ namespace {
 std::string ItemsSaveTarget(const std::string& reply) {
   const size_t at = reply.find("itemssave?");
   if (at == std::string::npos) return "";
-  const size_t start = reply.rfind('\'', at) + 1;
-  return reply.substr(start, reply.find('\'', at) - start);
+  const size_t start = reply.rfind('"', at) + 1;
+  return reply.substr(start, reply.find('"', at) - start);
 }
 
 }  // namespace
