@@ -6,6 +6,7 @@
 
 #include "foundation/files/csv.h"
 #include "foundation/text/scanning.h"
+#include "sales/windows/field_rows.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"
@@ -48,19 +49,7 @@ class LSelectCustomerDialog : public LDialogBase {
                          [](LWindow* w, int, int, bool withStandardButtons) {
                            LCreateLayoutStaticText(w, kCustomerLabel, "Customer:");
                            LCreateLayoutComboBox(w, kCustomerCombo);
-                           const int margin = LLayoutCharWidths(w, 2), row = LLayoutCharHeights(w, 1.23f);
-                           const int labels[] = {kCustomerLabel};
-                           auto& root = static_cast<LDialogBase*>(w)->m_layout;
-                           root.BeginForWindow(w);
-                           root.BeginRow();
-                           root.Add(new LGUILayoutControlElement(-1, margin, LLayoutCharHeights(w, 0.94f)));
-                           root.BeginRow();
-                           root.Add(new LGUILayoutControlElement(-1, margin, row));
-                           root.Add(new LGUILayoutControlElement(kCustomerLabel, LLabelColumnWidth(w, labels, 1), row));
-                           root.Add(new LGUILayoutControlElement(-1, LLayoutCharWidths(w, 0.75f), row));
-                           root.Add(new LGUILayoutControlElement(kCustomerCombo, LLayoutCharWidths(w, 30), row, 100, 0));
-                           root.Add(new LGUILayoutControlElement(-1, margin, row));
-                           root.Finish(w);
+                           LLayOutFieldRows(w, {{kCustomerLabel, kCustomerCombo}});
                            if (withStandardButtons) LCreateStandardButtons(w);
                          },
                          false);
