@@ -175,6 +175,22 @@
     closeRowMenus(event.target.closest ? event.target.closest('details.rowmenu') : null);
   }, false);
   document.addEventListener('keydown', function(event) { if (event.key == 'Escape') closeRowMenus(null); }, false);
+  // An open menu stands over the page below its button (above it when the screen ends first), not
+  // inside the list's scrolling box, which would cut it; scrolling closes it.
+  document.addEventListener('toggle', function(event) {
+    var menu = event.target;
+    if (!menu.classList || !menu.classList.contains('rowmenu') || !menu.open) return;
+    var list = menu.querySelector('.rowmenulist'), at = menu.querySelector('summary').getBoundingClientRect();
+    list.style.right = Math.max(0, document.documentElement.clientWidth - at.right) + 'px';
+    list.style.top = list.style.bottom = '';
+    if (at.bottom + list.offsetHeight + 4 > window.innerHeight && at.top > list.offsetHeight + 4)
+      list.style.bottom = (window.innerHeight - at.top + 2) + 'px';
+    else
+      list.style.top = (at.bottom + 2) + 'px';
+  }, true);
+  document.addEventListener('scroll', function(event) {
+    if (!event.target.closest || !event.target.closest('.rowmenulist')) closeRowMenus(null);
+  }, true);
 
   function setUp() {
     var templates = document.querySelectorAll('template.rowlinks');
