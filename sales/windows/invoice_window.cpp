@@ -23,6 +23,7 @@
 #include "business/recurring/invoice_log.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/customers.h"
+#include "sales/windows/customer_window.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/os/login_name.h"
@@ -107,13 +108,16 @@ const char* LInvoiceRecordCaption(LInvoiceRecordMethod method) {
 
 LInvoiceRecordMethod LInvoiceMethodFromStored(int32_t stored, bool newDocument) {
   using M = LInvoiceRecordMethod;
-  // The stored 3 (a method this window no longer offers) stays itself and records plainly.
-  constexpr int32_t kStoredUnoffered = 3;
-  const M method = static_cast<M>(stored);
-  switch (method) {
-    case M::kPrint: case M::kEmail: case M::kDraft: case M::kRecurring: case M::kPdf: return method;
-    case M::kRecord: return newDocument ? M::kWithPayment : M::kRecord;
-    default: return stored == kStoredUnoffered ? method : M::kRecord;
+  switch (static_cast<LStoredMethod>(stored)) {
+    case LStoredMethod::kPrint: return M::kPrint;
+    case LStoredMethod::kEmail: return M::kEmail;
+    case LStoredMethod::kDraft: return M::kDraft;
+    case LStoredMethod::kRecurring: return M::kRecurring;
+    case LStoredMethod::kPdf: return M::kPdf;
+    case LStoredMethod::kPay: return newDocument ? M::kWithPayment : M::kRecord;
+    // Fax, which this window no longer offers, stays itself and records plainly.
+    case LStoredMethod::kFax: return static_cast<M>(stored);
+    default: return M::kRecord;
   }
 }
 
@@ -694,12 +698,12 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
         fields[selected].value = LGetControlText(this, top ? kTopCustomValue : kBottomCustomValue, text, sizeof text);
       return;
     }
+    case kEditCustomerButton: EditCustomer(); return;
     case kCustomerListButton:
-    case kEditCustomerButton:
     case kSettingsButton:
     case kCreateFromButton:
-      // The customer list, the customer window, the options sheet and the Create From choices
-      // open their own windows; the buttons stay disabled until those exist.
+      // The customer list, the options sheet and the Create From choices open their own
+      // windows; the buttons stay disabled until those exist.
       return;
     default: break;
   }
@@ -827,6 +831,20 @@ void LInvoiceWindow::CustomerChosen(bool typing) {
   UpdateCommandStates();
 }
 
+void LInvoiceWindow::EditCustomer() {
+  LShortString name;
+  name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
+  if (name.IsEmpty()) return;
+  const std::string before = name.c_str();
+  if (!ShowCustomerDialog(this, m_profile, name)) return;
+  if (strcasecmp(before.c_str(), name.c_str()) != 0) {
+    SetTimer(kTimerCustomers, 0);
+    LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
+  }
+  m_chosenCustomer = name;
+  CustomerChosen(false);
+}
+
 void LInvoiceWindow::RefreshShipTo() {
   LLongString billing, shipTo;
   (void)LGetControlTextLong(this, kBillTo, &billing);
@@ -852,10 +870,10 @@ void LInvoiceWindow::UpdateCommandStates() {
                  LPullDownGetSelection(this, kCreateFrom) >= 1 && LIsControlEnabled(this, kCreateFrom) && false);
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
-  // The customer list, the customer window and the options sheet are not built yet: their
-  // buttons stay disabled.
+  // The customer list and the options sheet are not built yet: their buttons stay disabled.
   LEnableControl(this, kCustomerListButton, false);
-  LEnableControl(this, kEditCustomerButton, false);
+  LEnableControl(this, kEditCustomerButton,
+                 !name.IsEmpty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
   LEnableControl(this, kSettingsButton, false);
   LEnableControl(this, kShipTo, !LCheckBoxGetState(this, kSameAsBilling));
   const int rows = m_editor ? m_editor->GetLineCount() : 0;
