@@ -123,7 +123,9 @@ TEST_F(CustomerWindowTest, ANewCustomerGetsTwoPagesAndIsSavedWithTheOtherPagesCh
   }));
   EXPECT_STREQ(name.c_str(), "Cobalt Works");
   EXPECT_EQ(Field("Customers", "Cobalt Works", "Contact"), "Ann Lee");
-  EXPECT_EQ(Field("Customers", "Cobalt Works", "FullShipAddress"), "1 Dock Road\nLeeds");
+  // Stored with CR LF line ends, as the web page stores them.
+  EXPECT_EQ(Field("Customers", "Cobalt Works", "FullAddress"), "1 Dock Road\r\nLeeds");
+  EXPECT_EQ(Field("Customers", "Cobalt Works", "FullShipAddress"), "1 Dock Road\r\nLeeds");
   EXPECT_EQ(Field("Customers", "Cobalt Works", "PreferredMethod"), "3");
   EXPECT_EQ(Field("Customers", "Cobalt Works", "PaymentTermsDays"), "14");
   EXPECT_EQ(Field("SalesPerson", "Rita", "Phone"), "<absent>") << "the salesperson was made";
