@@ -22,6 +22,7 @@
 #include "business/ledger/purchase_posting.h"
 #include "business/tax/business_text.h"
 #include "business/documents/purchase_entry.h"
+#include "business/records/document_numbers.h"
 #include "business/records/record_keys.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
@@ -276,7 +277,12 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& business, LBillPayment
   }
   LDataRecord payment;
   if (values.number.IsEmpty()) {
-    payment.CreateIn(payments.c_str());
+    // Numbered from its counter and kept in the step: a payment whose applications, balance or
+    // posting fail is never on file.
+    LShortString number;
+    if (!GetNextBillPaymentNumber(&business, number))
+      return LOperationOutcome::Failed("The bill payment could not be numbered.");
+    payment.Bind(payments.c_str(), number.c_str());
   } else if (!payment.Load(payments.c_str(), values.number.c_str())) {
     return LOperationOutcome::Failed("The bill payment could not be read.");
   }

@@ -523,7 +523,7 @@ static LOperationOutcome DeleteCreditNoteInSteps(LProfile& business, const char*
     // The goods it brought back leave stock again.
     (void)AdjustItemStock(business, note, -1);
     note.Reset();
-    found = LDeleteRecord(CreditNotesFolder(business), number) || found;
+    found = LDeleteRecordedDocument(business, kDocumentCreditNote, number) || found;
     UpdateCustomerOldestDue(&business, customer.c_str());
   }
   if (business.m_tempCreditNotes && business.m_tempCreditNotes->Remove(number)) found = true;

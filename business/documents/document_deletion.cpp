@@ -21,6 +21,7 @@
 #include "business/ledger/ledger_reader.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
+#include "business/records/document_numbers.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
@@ -84,7 +85,7 @@ static bool DeleteBillInSteps(LProfile* business, const char* number) {
   if (total != 0) (void)AddToSupplierBalance(*business, supplier, -total);
   (void)DetachBillFromBillPayments(business, &bill);
   bill.Reset();
-  bool deleted = LDeleteRecord(business->m_bills->Folder(), number);
+  bool deleted = LDeleteRecordedDocument(*business, kDocumentBill, number);
   UpdateSupplierOldestDue(*business, supplier);
   return deleted;
 }
@@ -213,7 +214,7 @@ static bool DeleteInvoiceInSteps(LProfile* business, const char* number) {
     (void)DetachInvoiceFromRefunds(*business, invoice);
     (void)invoice.Commit();
     invoice.Reset();
-    deleted = LDeleteRecord(business->m_invoices->Folder(), number);
+    deleted = LDeleteRecordedDocument(*business, kDocumentInvoice, number);
     UpdateCustomerOldestDue(business, customer);
     UpdateCustomerLastInvoice(business, customer);
   }

@@ -577,7 +577,7 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
     const LShortString number = values.number;
     bill.AttachStorage(nullptr);
     if (!editing) {
-      (void)LDeleteRecord(business.m_bills->Folder(), number.c_str());
+      (void)LDeleteRecordedDocument(business, kDocumentBill, number.c_str());
       values.number.Clear();
     } else {
       LBillRecord stored;

@@ -102,7 +102,7 @@ LOperationOutcome DeletePurchaseOrder(LProfile& business, const char* number) {
     if (!AdjustItemStock(business, order, -1))
       return LOperationOutcome::Failed("The stock of the purchase order could not be taken back.");
     order.Reset();
-    if (!LDeleteRecord(business.m_pOrders->Folder(), number)) {
+    if (!LDeleteRecordedDocument(business, kDocumentPurchaseOrder, number)) {
       LPurchaseOrderRecord stored;
       if (stored.Load(business.m_pOrders->Folder(), number)) (void)AdjustItemStock(business, stored, 1);
       return LOperationOutcome::Failed("The purchase order could not be deleted.");
@@ -201,7 +201,7 @@ bool RecordBillDraft(LProfile& business, LShortString& number) {
     if (move != LBalanceMove::kMoved && move != LBalanceMove::kNoCustomer) {
       const LShortString key(recorded.Key());
       recorded.Reset();
-      (void)LDeleteRecord(business.m_bills->Folder(), key.c_str());
+      (void)LDeleteRecordedDocument(business, kDocumentBill, key.c_str());
       return false;
     }
   }
