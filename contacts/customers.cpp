@@ -136,39 +136,73 @@ int PreferredMethodFromTitle(const char* title) {
   return 0;
 }
 
-// A field of the sheet's values at path (a member of one of its pages).
-#define QM_CUSTOMER_FIELD(label, path) QM_FORM_FIELD(LCustomerSheetValues, label, path)
+// The "Prefers Invoices By" choices of the page, which names Record "Record Only".
+static std::string PreferredMethodOnPage(std::string_view method) {
+  return method == "Record" ? "Record Only" : method.empty() ? "Default" : std::string(method);
+}
+static std::string PreferredMethodOfPage(std::string_view choice) {
+  return choice == "Record Only" ? "Record" : choice.empty() ? "Default" : std::string(choice);
+}
 
 const std::vector<LFormField<LCustomerSheetValues>>& CustomerFormFields() {
-  static const std::vector<LFormField<LCustomerSheetValues>> fields = [] {
-    std::vector<LFormField<LCustomerSheetValues>> all = {QM_CUSTOMER_FIELD("Customer Name", customer.name)};
-    LAppendContactFormFields(all, &LCustomerSheetValues::customer);
-    all.insert(all.end(), {
-      QM_CUSTOMER_FIELD("Active", customer.active),
-      {"Shipping Address",
-       [](const LCustomerSheetValues& v, std::string& out) {
-         out.assign(1, v.customer.useForShipping ? '1' : '0');
-         out += '\x1f';
-         out += v.other.shipAddress.c_str();
-       },
-       [](LCustomerSheetValues& to, const LCustomerSheetValues& from) {
-         to.customer.useForShipping = from.customer.useForShipping;
-         to.other.shipAddress = from.other.shipAddress;
-       }},
-      QM_CUSTOMER_FIELD("Prefers Invoices By", other.preferredMethod),
-      QM_CUSTOMER_FIELD("Tax Exempt", other.taxExempt),
-      LPaymentTermsFormField(&LCustomerSheetValues::other),
-      QM_CUSTOMER_FIELD("Salesperson", other.salesPerson),
-      QM_CUSTOMER_FIELD("Customer Notes", other.notes),
-      QM_CUSTOMER_FIELD("Customer Group", other.group),
-      QM_CUSTOMER_FIELD("Opening Balance", info.openingBalance),
-    });
+  using V = LCustomerSheetValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = [] {
+    std::vector<LFormField<V>> all = {
+        LFormBound<V>("Customer Name", {LFormBind(B::kTrimmedText, 17601, &V::customer, &LCustomerPageValues::name)
+                                            .OnPage(kCustomerPageName)})};
+    LAppendContactFormFields(all, &V::customer, {17603, 17605, 17611, 17613, 17617, 17619, 17621, 17623, 17629},
+                             {2002, 2003, 2004, 2015, 2005, 2006, 2007, 2008, 2013});
+    // The page has no check box: an empty shipping address is the mailing address.
+    all.push_back(LFormBound<V>(
+        "Shipping Address", {LFormBind(B::kCheck, 17610, &V::customer, &LCustomerPageValues::useForShipping).OnPage(-1),
+                             LFormBind(B::kMultiLine, 18603, &V::other, &LCustomerOtherPageValues::shipAddress)
+                                 .OnPage(4000)}));
+    all.push_back(LFormBound<V>(
+        "Active", {LFormBind(B::kCheck, 17630, &V::customer, &LCustomerPageValues::active).OnPage(2014)}));
+    all.push_back(LFormBound<V>(
+        "Prefers Invoices By",
+        {LFormBind(B::kChoice, 18606, &V::other, &LCustomerOtherPageValues::preferredMethod).OnPage(-1),
+         LFormPageView<V>(
+             B::kChoice, 4001, [](const V& v, std::string& out) { out = PreferredMethodOnPage(v.other.preferredMethod.View()); },
+             [](V& v, std::string_view text) { v.other.preferredMethod = PreferredMethodOfPage(text); })}));
+    all.push_back(LFormBound<V>(
+        "Tax Exempt", {LFormBind(B::kCheck, 18608, &V::other, &LCustomerOtherPageValues::taxExempt).OnPage(4002)}));
+    // The page's terms pull-down goes by its items' texts; it shows no choice for terms of 0.
+    all.push_back(LPaymentTermsFormField<V>(
+        &V::other, 18609, 18611, kCustomerPageDays,
+        {LFormPageView<V>(
+            B::kChoice, kCustomerPageTerms,
+            [](const V& v, std::string& out) {
+              const LTermsChoice choice = LTermsChoiceOf(v.other.paymentTerms);
+              out = choice == LTermsChoice::kNone ? "" : choice == LTermsChoice::kCashOnDelivery ? "COD" : "Pay in Days";
+            },
+            [](V& v, std::string_view text) { v.other.paymentTerms = text == "Pay in Days" ? 2 : 1; })}));
+    all.push_back(LFormBound<V>(
+        "Salesperson", {LFormBind(B::kTrimmedText, 18613, &V::other, &LCustomerOtherPageValues::salesPerson).OnPage(4005)}));
+    all.push_back(LFormBound<V>(
+        "Customer Notes", {LFormBind(B::kMultiLine, 18615, &V::other, &LCustomerOtherPageValues::notes).OnPage(4006)}));
+    all.push_back(LFormBound<V>(
+        "Customer Group", {LFormBind(B::kText, 18617, &V::other, &LCustomerOtherPageValues::group).OnPage(4007)}));
+    all.push_back(LFormBound<V>(
+        "Opening Balance",
+        {LFormBind(B::kTrimmedText, 19600, &V::info, &LCustomerInfoPageValues::openingBalance).OnPage(5001)}));
     return all;
   }();
   return fields;
 }
 
-#undef QM_CUSTOMER_FIELD
+std::vector<LFormTableLayout> CustomerFormLayouts() {
+  using V = LCustomerSheetValues;
+  const std::vector<LFormSpan> notShown = {LFormSpanOf(&V::other, &LCustomerOtherPageValues::opened),
+                                           LFormSpanOf(&V::info, &LCustomerInfoPageValues::opened),
+                                           LFormSpanOf(&V::formBase)};
+  return {LFormOuterLayoutOf<V>("LCustomerSheetValues",
+                                {LFormSpanOf(&V::customer), LFormSpanOf(&V::other), LFormSpanOf(&V::info)}, notShown),
+          LFormPartLayoutOf("LCustomerPageValues", CustomerFormFields(), &V::customer, notShown),
+          LFormPartLayoutOf("LCustomerOtherPageValues", CustomerFormFields(), &V::other, notShown),
+          LFormPartLayoutOf("LCustomerInfoPageValues", CustomerFormFields(), &V::info, notShown)};
+}
 
 bool ReadCustomerSheetValues(LProfile& profile, const char* name, LCustomerSheetValues& values) {
   values = LCustomerSheetValues();

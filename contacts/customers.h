@@ -65,8 +65,15 @@ struct LCustomerSheetValues {
   LFormBase formBase;
 };
 
-// The fields of the customer sheet as its saves compare them, named by their labels.
+// The fields of the customer sheet as its saves compare them, named by their labels, each with
+// the customer window's control and the page's field that show it.
 const std::vector<LFormField<LCustomerSheetValues>>& CustomerFormFields();
+// The page's fields that its own code reads as well: the name (for the rename and its
+// refusals), the terms and their days (checked before they are read).
+inline constexpr int kCustomerPageName = 2001, kCustomerPageTerms = 4003, kCustomerPageDays = 4004;
+// The table's layouts against LCustomerSheetValues and each of its pages: the form does not show
+// which pages were opened and the form base.
+std::vector<LFormTableLayout> CustomerFormLayouts();
 
 // The stored customer name as the sheet's values, every page opened (the opening balance as
 // money text). False when there is no such customer.

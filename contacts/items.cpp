@@ -146,26 +146,42 @@ int ItemPriceDigits(const LProfile& profile, const LDataRecord& item) {
   return digits < profile.CurrencyDigits() ? profile.CurrencyDigits() : digits;
 }
 
-#define QM_ITEM_FIELD(label, path) QM_FORM_FIELD(LItemSheetValues, label, path)
-
 const std::vector<LFormField<LItemSheetValues>>& ItemFormFields() {
-  static const std::vector<LFormField<LItemSheetValues>> fields = {
-      QM_ITEM_FIELD("Item Code", item.code),
-      QM_ITEM_FIELD("Description", item.description),
-      QM_ITEM_FIELD("Selling Price", item.price),
-      QM_ITEM_FIELD("Purchase Price", item.cost),
-      QM_ITEM_FIELD("Tax", item.taxChoice),
-      QM_ITEM_FIELD("Income Account", item.incomeAccount),
-      QM_ITEM_FIELD("Expense Account", item.expenseAccount),
-      QM_ITEM_FIELD("Manage Inventory", inventory.manage),
-      QM_ITEM_FIELD("Current Quantity", inventory.quantity),
-      QM_ITEM_FIELD("Ideal Quantity", inventory.ideal),
-      QM_ITEM_FIELD("Warning Quantity", inventory.warning),
+  using V = LItemSheetValues;
+  using P = LItemPageValues;
+  using I = LItemInventoryValues;
+  using B = LFormBinding;
+  auto field = [](const char* name, LFormControl<V> control) { return LFormBound<V>(name, {std::move(control)}); };
+  static const std::vector<LFormField<V>> fields = {
+      field("Item Code", LFormBind(B::kTrimmedText, 8601, &V::item, &P::code).OnPage(101)),
+      field("Description", LFormBind(B::kMultiLine, 8603, &V::item, &P::description).OnPage(102)),
+      field("Selling Price", LFormBind(B::kMoney, 8606, &V::item, &P::price).OnPage(103)),
+      field("Purchase Price", LFormBind(B::kMoney, 8608, &V::item, &P::cost).OnPage(104)),
+      // The item at place k of the tax pull-down is choice k.
+      field("Tax", [&] {
+        LFormControl<V> tax = LFormBind(B::kChoice, 8610, &V::item, &P::taxChoice).OnPage(201);
+        tax.byPosition = true;
+        return tax;
+      }()),
+      field("Income Account", LFormBind(B::kChoice, 8612, &V::item, &P::incomeAccount).OnPage(400)),
+      field("Expense Account", LFormBind(B::kChoice, 8614, &V::item, &P::expenseAccount).OnPage(401)),
+      field("Manage Inventory", LFormBind(B::kCheck, 9601, &V::inventory, &I::manage).OnPage(301)),
+      // Quantities as typed: the save reads them in the business's symbols.
+      field("Current Quantity", LFormBind(B::kText, 9602, &V::inventory, &I::quantity).OnPage(302)),
+      field("Ideal Quantity", LFormBind(B::kText, 9604, &V::inventory, &I::ideal).OnPage(303)),
+      field("Warning Quantity", LFormBind(B::kText, 9606, &V::inventory, &I::warning).OnPage(304)),
   };
   return fields;
 }
 
-#undef QM_ITEM_FIELD
+std::vector<LFormTableLayout> ItemFormLayouts() {
+  using V = LItemSheetValues;
+  const std::vector<LFormSpan> notShown = {LFormSpanOf(&V::inventory, &LItemInventoryValues::opened),
+                                           LFormSpanOf(&V::formBase)};
+  return {LFormOuterLayoutOf<V>("LItemSheetValues", {LFormSpanOf(&V::item), LFormSpanOf(&V::inventory)}, notShown),
+          LFormPartLayoutOf("LItemPageValues", ItemFormFields(), &V::item, notShown),
+          LFormPartLayoutOf("LItemInventoryValues", ItemFormFields(), &V::inventory, notShown)};
+}
 
 bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& values) {
   values = LItemSheetValues();

@@ -55,7 +55,12 @@ struct LItemSheetValues {
   LItemInventoryValues inventory;
   LFormBase formBase;
 };
+// The fields of the sheet as its saves compare them, named by their labels, each with the item
+// window's control and the page's field that show it.
 const std::vector<LFormField<LItemSheetValues>>& ItemFormFields();
+// The table's layouts against LItemSheetValues and its two pages: the form does not show whether
+// the inventory page was opened and the form base.
+std::vector<LFormTableLayout> ItemFormLayouts();
 // The stored item code as the sheet shows it (prices with their decimals, the accounts'
 // descriptions, the quantities only when the stock is managed); false when it does not exist.
 bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& values);

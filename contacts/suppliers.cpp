@@ -91,21 +91,36 @@ void ForEachOfSupplier(const LProfile& profile, const char* table, const char* n
 
 }  // namespace
 
-#define QM_SUPPLIER_FIELD(label, path) QM_FORM_FIELD(LSupplierSheetValues, label, path)
-
 const std::vector<LFormField<LSupplierSheetValues>>& SupplierFormFields() {
-  static const std::vector<LFormField<LSupplierSheetValues>> fields = [] {
-    std::vector<LFormField<LSupplierSheetValues>> all = {QM_SUPPLIER_FIELD("Supplier Name", page.name)};
-    LAppendContactFormFields(all, &LSupplierSheetValues::page);
-    all.push_back(QM_SUPPLIER_FIELD("Tax Exempt", page.taxExempt));
-    all.push_back(LPaymentTermsFormField(&LSupplierSheetValues::page));
-    all.push_back(QM_SUPPLIER_FIELD("Opening Balance", info.openingBalance));
+  using V = LSupplierSheetValues;
+  using P = LSupplierPageValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = [] {
+    std::vector<LFormField<V>> all = {
+        LFormBound<V>("Supplier Name", {LFormBind(B::kTrimmedText, 12601, &V::page, &P::name).OnPage(2001)})};
+    LAppendContactFormFields(all, &V::page, {12603, 12605, 12607, 12620, 12611, 12613, 12615, 12617, 12623},
+                             {2002, 2003, 2004, 2015, 2005, 2006, 2007, 2008, 2014});
+    all.push_back(LFormBound<V>("Tax Exempt", {LFormBind(B::kCheck, 12622, &V::page, &P::taxExempt).OnPage(2013)}));
+    // The page does not show the terms.
+    all.push_back(LPaymentTermsFormField<V>(&V::page, 12625, 12627));
+    for (LFormField<V>& field : all) field.OnlyOn(kSupplierDetailsForm);
+    all.push_back(LFormBound<V>("Opening Balance", {LFormBind(B::kTrimmedText, 13600, &V::info,
+                                                              &LSupplierInfoPageValues::openingBalance)
+                                                        .OnPage(2001)})
+                      .OnlyOn(kSupplierInfoForm));
     return all;
   }();
   return fields;
 }
 
-#undef QM_SUPPLIER_FIELD
+std::vector<LFormTableLayout> SupplierFormLayouts() {
+  using V = LSupplierSheetValues;
+  const std::vector<LFormSpan> notShown = {LFormSpanOf(&V::info, &LSupplierInfoPageValues::opened),
+                                           LFormSpanOf(&V::formBase)};
+  return {LFormOuterLayoutOf<V>("LSupplierSheetValues", {LFormSpanOf(&V::page), LFormSpanOf(&V::info)}, notShown),
+          LFormPartLayoutOf("LSupplierPageValues", SupplierFormFields(), &V::page, notShown),
+          LFormPartLayoutOf("LSupplierInfoPageValues", SupplierFormFields(), &V::info, notShown)};
+}
 
 bool ReadSupplierSheetValues(LProfile& profile, const char* key, LSupplierSheetValues& values) {
   values = LSupplierSheetValues();

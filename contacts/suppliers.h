@@ -58,7 +58,14 @@ struct LSupplierSheetValues {
   LSupplierInfoPageValues info;
   LFormBase formBase;
 };
+// The fields of the sheet as its saves compare them, named by their labels, each with the supplier
+// window's control and the field of the page that shows it: the details form (the Supplier page)
+// and the Info form are two pages, a bit each of LFormField::forms.
+inline constexpr unsigned kSupplierDetailsForm = 1, kSupplierInfoForm = 2;
 const std::vector<LFormField<LSupplierSheetValues>>& SupplierFormFields();
+// The table's layouts against LSupplierSheetValues and each of its pages: the form does not show
+// whether the Info page was opened and the form base.
+std::vector<LFormTableLayout> SupplierFormLayouts();
 // The stored supplier key as the sheet shows it (the opening balance as an amount); false when it
 // does not exist.
 bool ReadSupplierSheetValues(LProfile& profile, const char* key, LSupplierSheetValues& values);

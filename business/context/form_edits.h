@@ -184,41 +184,88 @@ LFormField<Values> LFormMembers(const char* name, Members Values::*... members) 
           {LFormSpanOf(members)...}};
 }
 
-// The control of member with binding, shown by its own text (LAppendFormText, LReadFormText).
-template <class Values, class T>
-LFormControl<Values> LFormBind(LFormBinding binding, int control, T Values::*member) {
+// The span of member of the part of Values (a page of a sheet's values) that part names.
+template <class Values, class Part, class T>
+LFormSpan LFormSpanOf(Part Values::*part, T Part::*member) {
+  const LFormSpan outer = LFormSpanOf(part);
+  const LFormSpan inner = LFormSpanOf(member);
+  return {outer.offset + inner.offset, inner.size, inner.align};
+}
+
+// The control of the member that at(values) gives (for a const and a non-const values alike) with
+// binding, shown by its own text (LAppendFormText, LReadFormText); span is where that member lies.
+template <class Values, class At>
+LFormControl<Values> LFormBindAt(LFormBinding binding, int control, At at, LFormSpan span) {
   LFormControl<Values> bound;
   bound.binding = binding;
   bound.control = control;
-  bound.show = [member](const Values& values, std::string& out) {
+  bound.show = [at](const Values& values, std::string& out) {
     out.clear();
-    LAppendFormText(out, values.*member);
+    LAppendFormText(out, at(values));
   };
-  bound.read = [member](Values& values, std::string_view text) { LReadFormText(text, values.*member); };
-  bound.append = [member](const Values& values, std::string& out) { LAppendFormText(out, values.*member); };
-  bound.take = [member](Values& to, const Values& from) { to.*member = from.*member; };
-  bound.span = LFormSpanOf(member);
+  bound.read = [at](Values& values, std::string_view text) { LReadFormText(text, at(values)); };
+  bound.append = [at](const Values& values, std::string& out) { LAppendFormText(out, at(values)); };
+  bound.take = [at](Values& to, const Values& from) { at(to) = at(from); };
+  bound.span = span;
   return bound;
 }
 
-// A choice of a fixed list for a number member: the item at place k stands for choices[k]; a
-// value the list lacks shows as the item at place fallback.
+// The control of member with binding, shown by its own text (LAppendFormText, LReadFormText).
+template <class Values, class T>
+LFormControl<Values> LFormBind(LFormBinding binding, int control, T Values::*member) {
+  return LFormBindAt<Values>(
+      binding, control, [member](auto& values) -> auto& { return values.*member; }, LFormSpanOf(member));
+}
+
+// The same for member of the part of the values that part names: (values.*part).*member.
+template <class Values, class Part, class T>
+LFormControl<Values> LFormBind(LFormBinding binding, int control, Part Values::*part, T Part::*member) {
+  return LFormBindAt<Values>(
+      binding, control, [part, member](auto& values) -> auto& { return (values.*part).*member; },
+      LFormSpanOf(part, member));
+}
+
+// The page's own control of a member that another control of the field holds (the page shows it
+// another way than the window does): only on the page, as field id, shown and read by show and
+// read; the field's text and copy are the other control's.
 template <class Values>
-LFormControl<Values> LFormChoiceOf(int control, int32_t Values::*member, std::vector<int32_t> choices, int fallback) {
-  LFormControl<Values> bound = LFormBind(LFormBinding::kChoice, control, member);
+LFormControl<Values> LFormPageView(LFormBinding binding, int id, std::function<void(const Values&, std::string&)> show,
+                                   std::function<void(Values&, std::string_view)> read) {
+  LFormControl<Values> view;
+  view.binding = binding;
+  view.webControl = id;
+  view.show = std::move(show);
+  view.read = std::move(read);
+  return view;
+}
+
+// A number member's control made a choice of a fixed list: the item at place k stands for
+// choices[k]; a value the list lacks shows as the item at place fallback.
+template <class Values>
+LFormControl<Values> LFormByPlace(LFormControl<Values> bound, std::vector<int32_t> choices, int fallback) {
+  bound.binding = LFormBinding::kChoice;
   bound.byPosition = true;
-  bound.show = [member, choices, fallback](const Values& values, std::string& out) {
+  bound.show = [show = bound.show, choices, fallback](const Values& values, std::string& out) {
+    show(values, out);
+    int32_t value = 0;
+    LReadFormText(out, value);
     int place = fallback;
     for (size_t k = 0; k < choices.size(); ++k)
-      if (choices[k] == values.*member) place = int(k);
+      if (choices[k] == value) place = int(k);
     out = std::to_string(place);
   };
-  bound.read = [member, choices, fallback](Values& values, std::string_view text) {
+  bound.read = [read = bound.read, choices, fallback](Values& values, std::string_view text) {
     int32_t place = 0;
     LReadFormText(text, place);
-    values.*member = choices[size_t(place >= 0 && size_t(place) < choices.size() ? place : fallback)];
+    read(values, std::to_string(choices[size_t(place >= 0 && size_t(place) < choices.size() ? place : fallback)]));
   };
   return bound;
+}
+
+// A choice of a fixed list for a number member (LFormByPlace).
+template <class Values>
+LFormControl<Values> LFormChoiceOf(int control, int32_t Values::*member, std::vector<int32_t> choices, int fallback) {
+  return LFormByPlace(LFormBind(LFormBinding::kChoice, control, member), std::move(choices), fallback);
 }
 
 // A choice of a fixed list for a flag: the item at place 1 is set.
@@ -234,18 +281,21 @@ LFormControl<Values> LFormChoiceOf(int control, bool Values::*member) {
 template <class Values>
 LFormField<Values> LFormBound(const char* name, std::vector<LFormControl<Values>> controls) {
   std::vector<LFormSpan> spans;
-  for (const LFormControl<Values>& control : controls) spans.push_back(control.span);
+  for (const LFormControl<Values>& control : controls)
+    if (control.append) spans.push_back(control.span);
   LFormField<Values> field(
       name,
       [controls](const Values& values, std::string& out) {
         out.clear();
         for (const LFormControl<Values>& control : controls) {
+          if (!control.append) continue;
           control.append(values, out);
           out += '\x1f';
         }
       },
       [controls](Values& to, const Values& from) {
-        for (const LFormControl<Values>& control : controls) control.take(to, from);
+        for (const LFormControl<Values>& control : controls)
+          if (control.take) control.take(to, from);
       },
       std::move(spans));
   field.controls = std::move(controls);
@@ -286,6 +336,36 @@ LFormTableLayout LFormLayoutOf(const char* name, const std::vector<LFormField<Va
                           std::move(notShown)};
   for (const LFormField<Values>& field : fields)
     layout.spans.insert(layout.spans.end(), field.spans.begin(), field.spans.end());
+  return layout;
+}
+
+// The layouts of a values type made of parts (the pages of a sheet, each a struct): one of Values
+// whose members are the parts and those of notShown outside every part, and one of each part with
+// the members of fields and of notShown that lie in it. parts are the spans of the parts
+// (LFormSpanOf(part)), each part layout comes from LFormPartLayoutOf.
+template <class Values>
+LFormTableLayout LFormOuterLayoutOf(const char* name, const std::vector<LFormSpan>& parts,
+                                    const std::vector<LFormSpan>& notShown) {
+  LFormTableLayout layout{name, sizeof(Values), alignof(Values), lform_detail::AggregateMembers<Values>(), parts};
+  for (const LFormSpan& span : notShown) {
+    bool inPart = false;
+    for (const LFormSpan& part : parts) inPart |= span.offset >= part.offset && span.offset < part.offset + part.size;
+    if (!inPart) layout.spans.push_back(span);
+  }
+  return layout;
+}
+template <class Values, class Part>
+LFormTableLayout LFormPartLayoutOf(const char* name, const std::vector<LFormField<Values>>& fields, Part Values::*part,
+                                   const std::vector<LFormSpan>& notShown) {
+  const LFormSpan outer = LFormSpanOf(part);
+  LFormTableLayout layout{name, sizeof(Part), alignof(Part), lform_detail::AggregateMembers<Part>(), {}};
+  auto take = [&](const LFormSpan& span) {
+    if (span.offset >= outer.offset && span.offset < outer.offset + outer.size)
+      layout.spans.push_back({span.offset - outer.offset, span.size, span.align});
+  };
+  for (const LFormField<Values>& field : fields)
+    for (const LFormSpan& span : field.spans) take(span);
+  for (const LFormSpan& span : notShown) take(span);
   return layout;
 }
 

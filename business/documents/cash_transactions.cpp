@@ -42,29 +42,6 @@ void SaveOptions(const LProfile& business, std::initializer_list<std::pair<const
   (void)options.Commit();
 }
 
-// The fields of an edited cheque as its form shows them, named as a refusal names them; the
-// allocation rows are one field.
-const std::vector<LFormField<LCashTransactionValues>>& ChequeFormFields() {
-  using V = LCashTransactionValues;
-  static const auto* fields = new std::vector<LFormField<V>>{
-      LFormMembers<V>("Date", &V::date),
-      LFormMembers<V>("Account", &V::account),
-      LFormMembers<V>("Amount", &V::amount),
-      LFormMembers<V>("Reference Number", &V::referenceNumber),
-      LFormMembers<V>("Payee", &V::payee),
-      LFormMembers<V>("Memo", &V::memo),
-      {"Allocations",
-       [](const V& values, std::string& out) {
-         out.clear();
-         for (const LCashRow& row : values.rows)
-           out += std::string(row.account.c_str()) + '\x1f' + std::to_string(row.amount) + '\x1f' + row.tax.c_str() +
-                  '\x1e';
-       },
-       [](V& to, const V& from) { to.rows = from.rows; }},
-  };
-  return *fields;
-}
-
 const char* ChequeWord() { return LUsesChequeWord() ? "cheque" : "check"; }
 
 LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& values, const LAnswers& answers,
@@ -131,6 +108,39 @@ bool ComputeCashTotals(const LProfile& business, bool payment, int64_t total, co
   return true;
 }
 
+const std::vector<LFormField<LCashTransactionValues>>& CashTransactionFormFields() {
+  using V = LCashTransactionValues;
+  using B = LFormBinding;
+  static const auto* fields = new std::vector<LFormField<V>>{
+      LFormBound<V>("Date", {LFormBind(B::kDate, kCashDateControl, &V::date).OnPage(1001)}),
+      LFormBound<V>("Account", {LFormBind(B::kChoice, kCashAccountControl, &V::account).OnPage(1002)}),
+      // The amount as typed (or as the stored cheque's money text).
+      LFormBound<V>("Amount", {LFormBind(B::kTrimmedText, kCashAmountControl, &V::amount).OnPage(1003)}),
+      LFormBound<V>("Reference", {LFormBind(B::kTrimmedText, kCashReferenceControl, &V::reference).OnPage(1004)}),
+      // The cheque's own reference number, which the forms do not show.
+      LFormBound<V>("Reference Number", {LFormBind(B::kTrimmedText, 0, &V::referenceNumber)}),
+      LFormBound<V>("Payee", {LFormBind(B::kChoice, kCashPayeeControl, &V::payee).OnPage(1012)}),
+      LFormBound<V>("Memo", {LFormBind(B::kMultiLine, kCashMemoControl, &V::memo).OnPage(1005)}),
+      // The allocation grid is shown and read by each form itself.
+      {"Allocations",
+       [](const V& values, std::string& out) {
+         out.clear();
+         for (const LCashRow& row : values.rows)
+           out += std::string(row.account.c_str()) + '\x1f' + std::to_string(row.amount) + '\x1f' + row.tax.c_str() +
+                  '\x1e';
+       },
+       [](V& to, const V& from) { to.rows = from.rows; }, {LFormSpanOf(&V::rows)}},
+  };
+  return *fields;
+}
+
+LFormTableLayout CashTransactionFormLayout() {
+  using V = LCashTransactionValues;
+  return LFormLayoutOf<V>("LCashTransactionValues", CashTransactionFormFields(),
+                          {LFormSpanOf(&V::payment), LFormSpanOf(&V::editedCheque), LFormSpanOf(&V::method),
+                           LFormSpanOf(&V::chequeNumber), LFormSpanOf(&V::userName), LFormSpanOf(&V::opened)});
+}
+
 bool LoadChequeForEdit(const LProfile& business, const char* checkNumber, LCashTransactionValues& values) {
   LDataRecord cheque;
   if (!FindCheckByNumber(business, checkNumber, cheque)) return false;
@@ -162,7 +172,7 @@ bool LoadChequeForEdit(const LProfile& business, const char* checkNumber, LCashT
     if (row.tax.IsEmpty()) row.tax = "None";
     values.rows.push_back(row);
   }
-  LRememberForm(ChequeFormFields(), values.chequeNumber.c_str(), values, values, values.opened);
+  LRememberForm(CashTransactionFormFields(), values.chequeNumber.c_str(), values, values, values.opened);
   return true;
 }
 
@@ -183,7 +193,7 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
   }
   if (!values.opened.IsFor(stored.chequeNumber.c_str())) return LFormBaseOutcome(ChequeWord());
   LCashTransactionValues merged = values;
-  const LFormConflict conflict = LMergeFormEdits(ChequeFormFields(), values.opened, stored, merged);
+  const LFormConflict conflict = LMergeFormEdits(CashTransactionFormFields(), values.opened, stored, merged);
   if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, ChequeWord());
   return RecordCash(business, merged, answers, result);
 }

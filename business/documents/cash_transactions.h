@@ -101,6 +101,14 @@ struct LCashTransactionValues {
   LFormBase opened;
 };
 
+// The fields of the cash transaction form, named as a refusal names them, each with the dialog's
+// control and the page's field that show it; the allocation rows are one field. An edited cheque's
+// recording merges by it.
+const std::vector<LFormField<LCashTransactionValues>>& CashTransactionFormFields();
+// The table's layout against LCashTransactionValues: the form does not show the mode, the cheque
+// it edits and its key, the payment method, the user and the form base.
+LFormTableLayout CashTransactionFormLayout();
+
 struct LCashTransactionResult {
   LShortString reference;  // the reference recorded under
   LShortString cheque;     // the Checks key written, empty when none

@@ -336,19 +336,30 @@ LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values
 
 const std::vector<LFormField<LCreditNoteValues>>& CreditNoteFormFields() {
   using V = LCreditNoteValues;
+  using B = LFormBinding;
   static const std::vector<LFormField<V>> fields = {
-      LFormMembers("Customer", &V::customer),
-      LFormMembers("Date", &V::date),
-      LFormMembers("Salesperson", &V::salesPerson),
-      LFormMembers("Tax", &V::taxExempt),
-      LFormMembers("Customer Address", &V::address),
-      LFormMembers("Comments", &V::notes),
-      LFormMembers("Private Comments", &V::internalNotes),
-      LFormMembers("Deposit Account", &V::depositAccount),
+      LFormBound<V>("Customer", {LFormBind(B::kTrimmedText, kInvoiceControlCustomer, &V::customer).OnPage(109)}),
+      LFormBound<V>("Date", {LFormBind(B::kDate, kInvoiceControlDate, &V::date)}),
+      LFormBound<V>("Salesperson", {LFormBind(B::kTrimmedText, 120, &V::salesPerson)}),
+      LFormBound<V>("Tax", {LFormChoiceOf(123, &V::taxExempt)}),
+      LFormBound<V>("Customer Address", {LFormBind(B::kMultiLine, 130, &V::address)}),
+      LFormBound<V>("Comments", {LFormBind(B::kMultiLine, kInvoiceControlNotes, &V::notes).OnPage(155)}),
+      LFormBound<V>("Private Comments", {LFormBind(B::kMultiLine, 156, &V::internalNotes)}),
+      // The page has no deposit account: the account stays as stored.
+      LFormBound<V>("Deposit Account", {LFormBind(B::kChoice, kInvoiceControlDeposit, &V::depositAccount).OnPage(-1)}),
+      // The item lines are shown and read by each form itself.
       {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, -1); },
-       [](V& to, const V& from) { to.lines = from.lines; }},
+       [](V& to, const V& from) { to.lines = from.lines; }, {LFormSpanOf(&V::lines)}},
   };
   return fields;
+}
+
+LFormTableLayout CreditNoteFormLayout() {
+  using V = LCreditNoteValues;
+  return LFormLayoutOf<V>("LCreditNoteValues", CreditNoteFormFields(),
+                          {LFormSpanOf(&V::number), LFormSpanOf(&V::sourceOrder), LFormSpanOf(&V::sourceInvoice),
+                           LFormSpanOf(&V::saveAsDraft), LFormSpanOf(&V::userName), LFormSpanOf(&V::workingDraftOf),
+                           LFormSpanOf(&V::formBase)});
 }
 
 bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteValues& values) {

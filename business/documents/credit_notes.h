@@ -53,8 +53,12 @@ struct LCreditNoteValues {
 };
 
 // The fields of the credit note form as its saves compare them: the header fields by their
-// labels, the item lines as one field.
+// labels, each with the credit note window's control and the page's field that show it, the item
+// lines as one field.
 const std::vector<LFormField<LCreditNoteValues>>& CreditNoteFormFields();
+// The table's layout against LCreditNoteValues: the form does not show the number, the source
+// documents, the save's own settings and the form base.
+LFormTableLayout CreditNoteFormLayout();
 
 // Reads a stored credit note (recorded or draft) back into values, as its form fills itself.
 // False when the number names none.

@@ -92,45 +92,52 @@ void LReadInfoFields(const LProfile& profile, const LDataRecord& record, Info& i
   LReadOpeningBalancePage(profile, record, info.opened, info.openingBalance);
 }
 
-// A form field (form_edits.h) of one member of a page of a sheet's values: (values.*page).*member.
-template <class Values, class Page, class Member>
-LFormField<Values> LPageFormField(const char* name, Page Values::*page, Member Page::*member) {
-  return {name,
-          [=](const Values& values, std::string& out) {
-            out.clear();
-            LAppendFormText(out, (values.*page).*member);
-          },
-          [=](Values& to, const Values& from) { (to.*page).*member = (from.*page).*member; }};
-}
+// The controls of the contact and address members that customer and supplier sheets share: the
+// window's and the page's IDs of each.
+struct LContactFormControls {
+  int contact = 0;
+  int contactFirst = 0;
+  int address = 0;
+  int vrn = 0;
+  int phone = 0;
+  int phone2 = 0;
+  int fax = 0;
+  int email = 0;
+  int additionalInfo = 0;
+};
 
-// The form fields of the contact and address members that customer and supplier sheets share
-// (those LReadContactFields reads, and the VAT registration number), in the order the sheets show
-// them, appended to fields.
+// The form fields of those members (those LReadContactFields reads, and the VAT registration
+// number), in the order the sheets show them, appended to fields: one-line texts trimmed, the
+// address as lines.
 template <class Values, class Page>
-void LAppendContactFormFields(std::vector<LFormField<Values>>& fields, Page Values::*page) {
-  fields.push_back(LPageFormField("Contact Person", page, &Page::contact));
-  fields.push_back(LPageFormField("Contact First Name", page, &Page::contactFirst));
-  fields.push_back(LPageFormField("Address", page, &Page::address));
-  fields.push_back(LPageFormField("VAT registration number", page, &Page::vrn));
-  fields.push_back(LPageFormField("Phone", page, &Page::phone));
-  fields.push_back(LPageFormField("Alternative Phone", page, &Page::phone2));
-  fields.push_back(LPageFormField("Fax", page, &Page::fax));
-  fields.push_back(LPageFormField("Email", page, &Page::email));
-  fields.push_back(LPageFormField("Additional Info", page, &Page::additionalInfo));
+void LAppendContactFormFields(std::vector<LFormField<Values>>& fields, Page Values::*page,
+                              const LContactFormControls& window, const LContactFormControls& web) {
+  using B = LFormBinding;
+  auto text = [&](const char* name, LShortString Page::*member, int LContactFormControls::*id) {
+    fields.push_back(LFormBound<Values>(name, {LFormBind(B::kTrimmedText, window.*id, page, member).OnPage(web.*id)}));
+  };
+  text("Contact Person", &Page::contact, &LContactFormControls::contact);
+  text("Contact First Name", &Page::contactFirst, &LContactFormControls::contactFirst);
+  fields.push_back(LFormBound<Values>(
+      "Address", {LFormBind(B::kMultiLine, window.address, page, &Page::address).OnPage(web.address)}));
+  text("VAT registration number", &Page::vrn, &LContactFormControls::vrn);
+  text("Phone", &Page::phone, &LContactFormControls::phone);
+  text("Alternative Phone", &Page::phone2, &LContactFormControls::phone2);
+  text("Fax", &Page::fax, &LContactFormControls::fax);
+  text("Email", &Page::email, &LContactFormControls::email);
+  text("Additional Info", &Page::additionalInfo, &LContactFormControls::additionalInfo);
 }
 
 // The payment terms with their days (members paymentTerms and paymentTermsDays of the page), one
-// form field: a change of either is a change of the terms.
+// form field, a change of either being a change of the terms: in the window the pull-down terms
+// ("COD", "Pay in Days" for 1 and 2) and the up-down days, which the page shows as field webDays
+// (-1: none); the page's own controls of the terms (views, LFormPageView) follow.
 template <class Values, class Page>
-LFormField<Values> LPaymentTermsFormField(Page Values::*page) {
-  return {"Payment Terms",
-          [=](const Values& values, std::string& out) {
-            out = std::to_string((values.*page).paymentTerms);
-            out += '\x1f';
-            out += std::to_string((values.*page).paymentTermsDays);
-          },
-          [=](Values& to, const Values& from) {
-            (to.*page).paymentTerms = (from.*page).paymentTerms;
-            (to.*page).paymentTermsDays = (from.*page).paymentTermsDays;
-          }};
+LFormField<Values> LPaymentTermsFormField(Page Values::*page, int terms, int days, int webDays = -1,
+                                          std::vector<LFormControl<Values>> views = {}) {
+  std::vector<LFormControl<Values>> controls = {
+      LFormByPlace(LFormBind(LFormBinding::kChoice, terms, page, &Page::paymentTerms).OnPage(-1), {1, 2}, 1),
+      LFormBind(LFormBinding::kQuantity, days, page, &Page::paymentTermsDays).OnPage(webDays)};
+  controls.insert(controls.end(), views.begin(), views.end());
+  return LFormBound<Values>("Payment Terms", std::move(controls));
 }

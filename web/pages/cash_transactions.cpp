@@ -80,12 +80,7 @@ class CashTransactionPage : public LWebFormPage {
     if (!m_opened || !Usable()) return;
     LShortString text;
     if (!m_id.empty()) {
-      SetFieldText(kDate, m_cheque.date.c_str());
-      SetFieldText(kReference, m_cheque.editedCheque.c_str());
-      SetFieldText(kMemo, m_cheque.memo.c_str());
-      SetFieldText(kAmount, m_cheque.amount.c_str());
-      SetFieldSelectedText(kPayee, m_cheque.payee.c_str());
-      SetFieldSelectedText(kAccount, m_cheque.account.c_str());
+      LWriteFormFields(*this, m_profile, CashTransactionFormFields(), m_cheque);
       for (const LCashRow& stored : m_cheque.rows) {
         LAllocationRow row;
         row.account = stored.account.c_str();
@@ -97,31 +92,30 @@ class CashTransactionPage : public LWebFormPage {
       }
       return;
     }
+    // A new transaction: the date, account, amount and reference the request names, else today,
+    // the account used last, no amount and the journal's next automatic reference.
+    LCashTransactionValues values;
     const char* date = m_request.Param("date");
-    if (*date && LIsValidDateText(date)) {
-      SetFieldText(kDate, date);
-    } else {
-      LFormatDate(time(nullptr), text);
-      SetFieldText(kDate, text.c_str());
-    }
+    if (*date && LIsValidDateText(date))
+      values.date = date;
+    else
+      LFormatDate(time(nullptr), values.date);
     if (*m_request.Param("reference")) {
-      SetFieldText(kReference, m_request.Param("reference"));
+      values.reference = m_request.Param("reference");
     } else {
       ReadLedgerJournalPrefix(m_profile.DataFolder(), m_payment ? LLedgerJournal::kPayments : LLedgerJournal::kReceipts,
-                              text);
-      text.Append("[AUTO]");
-      SetFieldText(kReference, text.c_str());
+                              values.reference);
+      values.reference.Append("[AUTO]");
     }
     LLastCashAccounts lastUsed;
     LReadLastCashAccounts(m_profile, lastUsed);
     if (*m_request.Param("account"))
-      text = m_request.Param("account");
+      values.account = m_request.Param("account");
     else
-      text = m_payment ? lastUsed.payment : lastUsed.receipt;
-    SetFieldSelectedText(kAccount, text.c_str());
-    m_profile.FormatMoney(m_request.ParamInt64("amount", 0), text);
-    SetFieldText(kAmount, text.c_str());
-    SetFieldText(kMemo, m_payment ? "Payment" : "Receipt");
+      values.account = m_payment ? lastUsed.payment : lastUsed.receipt;
+    m_profile.FormatMoney(m_request.ParamInt64("amount", 0), values.amount);
+    values.memo = m_payment ? "Payment" : "Receipt";
+    LWriteFormFields(*this, m_profile, CashTransactionFormFields(), values);
     // A form drawn again with the rows it carried shows them.
     std::string ignored;
     (void)LReadPostedAllocationRows(*this, m_spec, m_rows, ignored);
@@ -162,15 +156,11 @@ class CashTransactionPage : public LWebFormPage {
     const char* cannot = !m_opened ? "The business cannot be opened." : !Usable() ? UnusableText() : nullptr;
     if (!LBeginEntrySubmission(*this, cannot, m_spec, rows)) return false;
     LCashTransactionValues values;
+    LReadFormFields(*this, m_profile, CashTransactionFormFields(), values);
     values.payment = m_payment;
-    values.date = GetFieldTextTrimmed(kDate).c_str();
-    values.account = GetFieldSelectedText(kAccount);
     values.method = m_payment ? (LUsesChequeWord() ? "Cheque" : "Check") : "";
-    values.amount = GetFieldTextTrimmed(kAmount).c_str();
-    values.reference = GetFieldTextTrimmed(kReference).c_str();
     values.reference.Truncate(243);
-    values.payee = m_payment ? GetFieldSelectedText(kPayee) : "";
-    values.memo.AssignText(GetFieldText(kMemo));
+    if (!m_payment) values.payee.Clear();  // a receipt has no payee
     values.userName = m_request.Session().GetValue("user");
     for (const LAllocationRow& posted : rows) {
       LCashRow row;

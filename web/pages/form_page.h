@@ -170,6 +170,18 @@ void LReadFormFields(const LWebFormPage& page, const LProfile& profile, const st
     }
 }
 
+// The {window control, page field} pairs of the controls of fields (of form) that both have, by
+// which LShowFormOutcome shows a refusal that names the window's control at the page's field.
+template <class Values>
+std::vector<std::pair<int, int>> LFormOutcomeFields(const std::vector<LFormField<Values>>& fields, unsigned form = ~0u) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const LFormField<Values>& field : fields)
+    for (const LFormControl<Values>& control : field.controls)
+      if ((field.forms & form) && control.control > 0 && control.WebControl() > 0)
+        pairs.emplace_back(control.control, control.WebControl());
+  return pairs;
+}
+
 // Reads that field back for the stored record of key into out, left empty when the form carries
 // none; false when it carries one that does not read.
 [[nodiscard]] bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out);

@@ -123,18 +123,8 @@ class SupplierPropPage : public SupplierFormPage {
   }
 
   void BuildForm() override {
-    if (!m_exists) {
-      SetFieldText(2013, "");
-      return;
-    }
-    const LSupplierPageValues& page = m_stored.page;
-    for (const auto& [id, text] : {std::pair<int, const char*>{2001, page.name.c_str()}, {2002, page.contact.c_str()},
-                                   {2003, page.contactFirst.c_str()}, {2004, page.address.c_str()},
-                                   {2015, page.vrn.c_str()}, {2005, page.phone.c_str()}, {2006, page.phone2.c_str()},
-                                   {2007, page.fax.c_str()}, {2008, page.email.c_str()},
-                                   {2014, page.additionalInfo.c_str()}})
-      SetFieldText(id, text);
-    SetFieldText(2013, page.taxExempt ? "1" : "");
+    if (!m_exists) return;
+    LWriteFormFields(*this, m_profile, SupplierFormFields(), m_stored, kSupplierDetailsForm);
     LSupplierSheetValues shown;
     ReadSheet(shown);
     m_formBase = LFormBaseText(SupplierFormFields(), m_id.c_str(), m_stored, shown);
@@ -170,7 +160,8 @@ class SupplierPropPage : public SupplierFormPage {
     if (m_exists && !ReadPostedFormBase(m_id.c_str(), "supplier", values.formBase)) return false;
     LShortString key(m_id.c_str());
     const LOperationOutcome outcome = SaveSupplierSheet(m_profile, values, LAnswers(), key);
-    if (!outcome.IsSaved()) return LShowFormOutcome(*this, m_profile, outcome, {{12601, 2001}, {12617, 2008}});
+    if (!outcome.IsSaved())
+      return LShowFormOutcome(*this, m_profile, outcome, LFormOutcomeFields(SupplierFormFields(), kSupplierDetailsForm));
     m_request.Session().SetValue("id", key.c_str());
     return true;
   }
@@ -179,19 +170,8 @@ class SupplierPropPage : public SupplierFormPage {
   // The details as the fields hold them; the payment terms, which this form does not show, as
   // stored (a new supplier's defaults).
   void ReadSheet(LSupplierSheetValues& values) {
+    LReadFormFields(*this, m_profile, SupplierFormFields(), values, kSupplierDetailsForm);
     LSupplierPageValues& page = values.page;
-    page.name = GetFieldTextTrimmed(2001).c_str();
-    page.contact = GetFieldTextTrimmed(2002).c_str();
-    page.contactFirst = GetFieldTextTrimmed(2003).c_str();
-    page.address = GetFieldText(2004);
-    LConvertLineEndsToCrLf(page.address);
-    page.phone = GetFieldTextTrimmed(2005).c_str();
-    page.phone2 = GetFieldTextTrimmed(2006).c_str();
-    page.fax = GetFieldTextTrimmed(2007).c_str();
-    page.email = GetFieldTextTrimmed(2008).c_str();
-    page.vrn = GetFieldTextTrimmed(2015).c_str();
-    page.taxExempt = *GetFieldText(2013) != 0;
-    page.additionalInfo = GetFieldTextTrimmed(2014).c_str();
     if (m_exists) {
       page.paymentTerms = m_stored.page.paymentTerms;
       page.paymentTermsDays = m_stored.page.paymentTermsDays;
@@ -211,11 +191,10 @@ class SupplierInfoPage : public SupplierFormPage {
     if (!m_exists) return;
     LDataRecord supplier;
     if (!supplier.Load(m_profile.m_suppliers->Folder(), m_id.c_str())) return;
+    LWriteFormFields(*this, m_profile, SupplierFormFields(), m_stored, kSupplierInfoForm);
     LContactSummary summary;
     LReadContactSummary(supplier, summary);
     LShortString text;
-    m_profile.FormatMoney(summary.openingBalance, text, " ");
-    SetFieldText(2001, text.c_str());
     m_profile.FormatMoney(summary.balance, text, " ");
     SetFieldText(2002, text.c_str());
     SetFieldText(2004, summary.oldestDue.c_str());
@@ -238,13 +217,13 @@ class SupplierInfoPage : public SupplierFormPage {
   bool OnSubmit() override {
     if (!m_exists) return true;
     LSupplierSheetValues values = m_stored;
+    LReadFormFields(*this, m_profile, SupplierFormFields(), values, kSupplierInfoForm);
     values.info.opened = true;
-    values.info.openingBalance = GetFieldTextTrimmed(2001).c_str();
     LAnswers answers;
     answers.Set(LQuestion::kSupplierBalanceUpdate, true);
     LShortString key(m_id.c_str());
     const LOperationOutcome outcome = SaveSupplier(m_profile, values.page, values.info, answers, key);
-    return LShowFormOutcome(*this, m_profile, outcome, {{13600, 2001}});
+    return LShowFormOutcome(*this, m_profile, outcome, LFormOutcomeFields(SupplierFormFields(), kSupplierInfoForm));
   }
 };
 

@@ -285,14 +285,10 @@ class CreditNotePropPage : public LWebSessionFormPage {
     // The form opened again on its working draft keeps the session's values as they are.
     if (draft != working) LSetSessionDraft(m_request, kLDraftCreditNote, draft.c_str(), oldId.c_str());
     m_request.Params().Set("id", draft.c_str());
+    LCreditNoteValues shown;
+    LCopySalesDocumentHead(values, shown);
+    LWriteFormFields(*this, m_profile, CreditNoteFormFields(), shown);
     SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
-    SetFieldText(kCustomerInput, values.customer.c_str());
-    SetFieldText(kDate, values.date.c_str());
-    SetFieldText(kSalesPerson, values.salesPerson.c_str());
-    SetFieldInt(kTax, values.taxExempt ? 1 : 0);
-    SetFieldText(kAddress, values.address.c_str());
-    SetFieldText(kNotes, values.notes.c_str());
-    SetFieldText(kPrivateNotes, values.internalNotes.c_str());
     LSetItemRowsFromLines(*this, values.lines, values.fixedPercentageLine);
     LCreditNoteValues opened;
     if (remember && !draft.empty() && ::LoadCreditNoteValues(m_profile, oldId.c_str(), opened)) {
@@ -512,16 +508,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   void ReadFormValues(const LPostedItemRows& rows, LCreditNoteValues& values) {
-    values.customer = GetFieldTextTrimmed(kCustomerInput).c_str();
-    values.date = GetFieldTextTrimmed(kDate).c_str();
-    values.salesPerson = GetFieldTextTrimmed(kSalesPerson).c_str();
-    values.taxExempt = GetFieldInt(kTax) == 1;
-    for (auto [id, field] : {std::pair{kAddress, &values.address}, {kNotes, &values.notes},
-                             {kPrivateNotes, &values.internalNotes}}) {
-      LLongString text(GetFieldText(id));
-      LConvertLineEndsToCrLf(text);
-      field->Assign(text);
-    }
+    LReadFormFields(*this, m_profile, CreditNoteFormFields(), values);
     values.lines = rows.lines;
     values.userName = m_request.Session().GetValue("user");
   }

@@ -94,9 +94,7 @@ class CustomerListPage : public LWebPage {
   }
 };
 
-// The "Prefers Invoices By" options and the stored PreferredMethod of each.
 const char* const kPreferred[] = {"Default", "Email", "Fax", "Pay", "Record Only", "Print"};
-constexpr int kPreferredStored[] = {0, 2, 3, 5, 4, 1};
 const char* const kTerms[] = {"COD", "Pay in Days"};
 
 // The tabs: each shows the rows of its controls' range and hides the others.
@@ -140,53 +138,31 @@ class CustomerPropPage : public LWebFormPage {
   }
   ~CustomerPropPage() override { m_stored.Reset(); }
 
-  // The terms drop-down shows stored terms as LTermsChoiceOf reads them.
-  void SelectTerms(int32_t paymentTerms) {
-    const LTermsChoice choice = LTermsChoiceOf(paymentTerms);
-    if (choice != LTermsChoice::kNone)
-      SetFieldSelectedText(4003, choice == LTermsChoice::kCashOnDelivery ? "COD" : "Pay in Days");
-  }
-
   void BuildForm() override {
+    LCustomerSheetValues values;
     if (!m_exists) {
-      SetFieldText(2014, "1");
-      SetFieldSelectedText(4001, "Default");
       LNewCustomerDefaults defaults;
       if (m_opened) LReadNewCustomerDefaults(m_profile, defaults);
-      SetFieldText(4002, defaults.taxExempt ? "1" : "");
-      SelectTerms(defaults.paymentTerms);
-      SetFieldInt(4004, defaults.paymentTermsDays);
-      SetFieldText(4007, "Default");
+      values.other.taxExempt = defaults.taxExempt;
+      values.other.paymentTerms = defaults.paymentTerms;
+      values.other.paymentTermsDays = defaults.paymentTermsDays;
+      values.other.group = "Default";
+      LWriteFormFields(*this, m_profile, CustomerFormFields(), values);
       return;
     }
-    SetFieldText(2001, m_stored.Key());
+    if (!ReadCustomerSheetValues(m_profile, m_id.c_str(), values)) return;
+    LWriteFormFields(*this, m_profile, CustomerFormFields(), values);
+    // The figures the Info tab shows beside the opening balance.
     LContactSummary summary;
     LReadContactSummary(m_stored, summary);
-    const std::pair<int, const LLongString*> texts[] = {
-        {2002, &summary.contact},        {2003, &summary.contactFirst},    {2004, &summary.fullAddress},
-        {2015, &summary.vrn},            {2005, &summary.phone},           {2006, &summary.phone2},
-        {2007, &summary.fax},            {2008, &summary.email},           {2013, &summary.additionalInfo},
-        {4000, &summary.fullShipAddress}, {4005, &summary.salesPerson},    {4006, &summary.notes},
-        {5004, &summary.oldestDue},      {5005, &summary.lastInvoice}};
-    for (const auto& [id, text] : texts) SetFieldText(id, text->c_str());
-    SetFieldText(2014, summary.active != 0 ? "1" : "");
-    int option = 0;
-    for (int i = 0; i < 6; ++i)
-      if (kPreferredStored[i] == summary.preferredMethod) option = i;
-    SetFieldSelectedText(4001, kPreferred[option]);
-    SetFieldText(4002, summary.tax == 1 ? "1" : "");
-    SelectTerms(summary.paymentTerms);
-    SetFieldInt(4004, summary.paymentTermsDays);
-    SetFieldText(4007, summary.group.c_str());
     LShortString text;
-    m_profile.FormatMoney(summary.openingBalance, text, " ");
-    SetFieldText(5001, text.c_str());
     m_profile.FormatMoney(summary.balance, text, " ");
     SetFieldText(5002, text.c_str());
+    SetFieldText(5004, summary.oldestDue.c_str());
+    SetFieldText(5005, summary.lastInvoice.c_str());
     // What the sheet shows of the customer, read back as a submission of it unchanged reads it.
-    LCustomerSheetValues stored, shown;
-    if (ReadCustomerSheetValues(m_profile, m_id.c_str(), stored) && ReadSheet(shown))
-      m_formBase = LFormBaseText(CustomerFormFields(), m_id.c_str(), stored, shown);
+    LCustomerSheetValues shown;
+    if (ReadSheet(shown)) m_formBase = LFormBaseText(CustomerFormFields(), m_id.c_str(), values, shown);
   }
 
   void WriteBody() override {
@@ -251,55 +227,32 @@ class CustomerPropPage : public LWebFormPage {
     LShortString name(m_id.c_str());
     LBlockingWaitHandler waiter;
     LOperationOutcome outcome = SaveCustomer(&waiter, m_profile, values, answers, name);
-    return LShowFormOutcome(*this, m_profile, outcome,
-                            {{17601, 2001}, {17621, 2007}, {17623, 2008}, {18611, 4004}, {18613, 4005}, {18617, 4007},
-                             {19600, 5001}});
+    return LShowFormOutcome(*this, m_profile, outcome, LFormOutcomeFields(CustomerFormFields()));
   }
 
  private:
   // The sheet's values as the fields hold them; false after showing the fault of a field.
   bool ReadSheet(LCustomerSheetValues& values) {
-    LCustomerPageValues& page = values.customer;
-    page.name = GetFieldTextTrimmed(2001).c_str();
-    page.contact = GetFieldTextTrimmed(2002).c_str();
-    page.contactFirst = GetFieldTextTrimmed(2003).c_str();
-    page.address = GetFieldText(2004);
-    LConvertLineEndsToCrLf(page.address);
-    page.vrn = GetFieldTextTrimmed(2015).c_str();
-    page.phone = GetFieldTextTrimmed(2005).c_str();
-    page.phone2 = GetFieldTextTrimmed(2006).c_str();
-    page.fax = GetFieldTextTrimmed(2007).c_str();
-    page.email = GetFieldTextTrimmed(2008).c_str();
-    page.additionalInfo = GetFieldTextTrimmed(2013).c_str();
-    page.active = *GetFieldText(2014) != 0;
-    LCustomerOtherPageValues& other = values.other;
-    other.opened = true;
-    other.shipAddress = GetFieldText(4000);
-    LConvertLineEndsToCrLf(other.shipAddress);
-    page.useForShipping = other.shipAddress.IsEmpty();
-    const std::string preferred = GetFieldSelectedText(4001);
-    other.preferredMethod = preferred == "Record Only" ? "Record" : preferred.empty() ? "Default" : preferred.c_str();
-    other.taxExempt = *GetFieldText(4002) != 0;
-    const bool inDays = strcmp(GetFieldSelectedText(4003), "Pay in Days") == 0;
-    other.paymentTerms = inDays ? 2 : 1;
-    LContactSummary summary;
-    if (m_exists) LReadContactSummary(m_stored, summary);
-    other.paymentTermsDays = summary.paymentTermsDays;
+    const bool inDays = strcmp(GetFieldSelectedText(kCustomerPageTerms), "Pay in Days") == 0;
     if (inDays) {
-      const std::string days = GetFieldTextTrimmed(4004);
+      const std::string days = GetFieldTextTrimmed(kCustomerPageDays);
       for (char c : days) {
         if (!isdigit(static_cast<unsigned char>(c)) || days.size() > 6) {
-          SetFieldError(4004, "Invalid entry! Please enter a positive number.");
+          SetFieldError(kCustomerPageDays, "Invalid entry! Please enter a positive number.");
           return false;
         }
       }
-      other.paymentTermsDays = days.empty() ? 0 : atoi(days.c_str());
     }
-    other.salesPerson = GetFieldTextTrimmed(4005).c_str();
-    other.notes = GetFieldText(4006);
-    other.group = GetFieldText(4007);
+    LReadFormFields(*this, m_profile, CustomerFormFields(), values);
+    values.customer.useForShipping = values.other.shipAddress.IsEmpty();
+    values.other.opened = true;
+    // Terms paid on delivery keep the days stored (the page does not send them).
+    if (!inDays) {
+      LContactSummary summary;
+      if (m_exists) LReadContactSummary(m_stored, summary);
+      values.other.paymentTermsDays = summary.paymentTermsDays;
+    }
     values.info.opened = m_exists;
-    values.info.openingBalance = GetFieldTextTrimmed(5001).c_str();
     return true;
   }
 

@@ -191,18 +191,7 @@ class ItemPropPage : public LWebFormPage {
     }
     LItemSheetValues stored;
     if (!ReadItemSheetValues(m_profile, m_id.c_str(), stored)) return;
-    const LItemPageValues& page = stored.item;
-    SetFieldText(kCode, page.code.c_str());
-    SetFieldText(kDescription, page.description.c_str());
-    SetFieldText(kPrice, page.price.c_str());
-    SetFieldText(kCost, page.cost.c_str());
-    SetFieldInt(kTax, page.taxChoice);
-    SetFieldSelectedText(kIncome, page.incomeAccount.c_str());
-    SetFieldSelectedText(kExpense, page.expenseAccount.c_str());
-    SetFieldText(kManage, stored.inventory.manage ? "1" : "");
-    SetFieldText(kQuantity, stored.inventory.quantity.c_str());
-    SetFieldText(kIdeal, stored.inventory.ideal.c_str());
-    SetFieldText(kWarning, stored.inventory.warning.c_str());
+    LWriteFormFields(*this, m_profile, ItemFormFields(), stored);
     // What the form shows of the item, read back as a submission of it unchanged reads it.
     LItemSheetValues shown;
     ReadSheet(shown);
@@ -249,30 +238,15 @@ class ItemPropPage : public LWebFormPage {
     if (!m_id.empty() && !ReadPostedFormBase(m_id.c_str(), "item", values.formBase)) return false;
     LShortString code(m_id.c_str());
     LOperationOutcome outcome = SaveItemSheet(m_profile, values, code);
-    return LShowFormOutcome(*this, m_profile, outcome,
-                            {{8601, kCode}, {8603, kDescription}, {8606, kPrice}, {8608, kCost}, {8612, kIncome},
-                             {8614, kExpense}, {9602, kQuantity}, {9604, kIdeal}, {9606, kWarning}});
+    return LShowFormOutcome(*this, m_profile, outcome, LFormOutcomeFields(ItemFormFields()));
   }
 
  private:
   // The sheet's values as the fields hold them.
   void ReadSheet(LItemSheetValues& sheet) {
-    LItemPageValues& values = sheet.item;
-    values.code = GetFieldTextTrimmed(kCode).c_str();
-    LLongString description(GetFieldText(kDescription));
-    LConvertLineEndsToCrLf(description);
-    values.description = description;
-    values.price = GetFieldText(kPrice);
-    values.cost = GetFieldText(kCost);
-    values.taxChoice = m_hasTaxRates ? GetFieldInt(kTax) : 0;
-    values.incomeAccount = GetFieldSelectedText(kIncome);
-    values.expenseAccount = GetFieldSelectedText(kExpense);
-    LItemInventoryValues& inventory = sheet.inventory;
-    inventory.opened = true;
-    inventory.manage = *GetFieldText(kManage) != 0;
-    inventory.quantity = GetFieldText(kQuantity);
-    inventory.ideal = GetFieldText(kIdeal);
-    inventory.warning = GetFieldText(kWarning);
+    LReadFormFields(*this, m_profile, ItemFormFields(), sheet);
+    if (!m_hasTaxRates) sheet.item.taxChoice = 0;
+    sheet.inventory.opened = true;
   }
 
   void WriteTaxSelect() {

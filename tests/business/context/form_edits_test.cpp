@@ -165,4 +165,50 @@ TEST(FormEdits, ALayoutFindsAMemberTheTableLeavesOutOrCountsTwice) {
                    .empty());
 }
 
+// A sheet of pages: the layout of the sheet counts each page as one member, and each page's own
+// layout finds a page member the table leaves out; a control that only views a member on the page
+// adds nothing to the field's text.
+struct Page {
+  LShortString name;
+  bool active = true;
+  int32_t terms = 2;
+};
+struct Sheet {
+  Page page;
+  bool opened = false;
+  LFormBase formBase;
+};
+
+TEST(FormEdits, ASheetOfPagesIsCheckedPageByPage) {
+  using B = LFormBinding;
+  const std::vector<LFormField<Sheet>> fields = {
+      LFormBound<Sheet>("Name", {LFormBind(B::kTrimmedText, 1, &Sheet::page, &Page::name)}),
+      LFormBound<Sheet>("Terms", {LFormByPlace(LFormBind(B::kChoice, 2, &Sheet::page, &Page::terms), {1, 2}, 1),
+                                  LFormPageView<Sheet>(
+                                      B::kChoice, 3, [](const Sheet& s, std::string& out) { out = s.page.terms == 1 ? "COD" : "Days"; },
+                                      [](Sheet& s, std::string_view text) { s.page.terms = text == "COD" ? 1 : 2; })})};
+  const std::vector<LFormSpan> notShown = {LFormSpanOf(&Sheet::opened), LFormSpanOf(&Sheet::formBase)};
+  EXPECT_TRUE(LFormLayoutFaults(LFormOuterLayoutOf<Sheet>("Sheet", {LFormSpanOf(&Sheet::page)}, notShown)).empty());
+  EXPECT_FALSE(LFormLayoutFaults(LFormOuterLayoutOf<Sheet>("Sheet", {LFormSpanOf(&Sheet::page)}, {})).empty());
+  EXPECT_FALSE(LFormLayoutFaults(LFormPartLayoutOf("Page", fields, &Sheet::page, notShown)).empty());
+  std::vector<LFormField<Sheet>> all = fields;
+  all.push_back(LFormBound<Sheet>("Active", {LFormBind(B::kCheck, 4, &Sheet::page, &Page::active)}));
+  EXPECT_EQ(LFormLayoutFaults(LFormPartLayoutOf("Page", all, &Sheet::page, notShown)), std::vector<std::string>{});
+
+  Sheet sheet;
+  sheet.page.name = "Acme";
+  sheet.page.terms = 1;
+  std::string text;
+  all[1].text(sheet, text);
+  EXPECT_EQ(text, "1\x1f");  // the member once: the page view adds nothing
+  all[1].controls[0].show(sheet, text);
+  EXPECT_EQ(text, "0");
+  all[1].controls[1].show(sheet, text);
+  EXPECT_EQ(text, "COD");
+  all[1].controls[1].read(sheet, "Days");
+  EXPECT_EQ(sheet.page.terms, 2);
+  all[1].controls[0].read(sheet, "7");  // a place the list lacks reads as the fallback's
+  EXPECT_EQ(sheet.page.terms, 2);
+}
+
 }  // namespace

@@ -766,6 +766,39 @@ TEST_F(SalesPagesTest, TheCustomerFormCreatesRenamesAcrossDocumentsAndTheDeleteA
   EXPECT_NE(list.find("customerprop?id=Acme"), std::string::npos);
 }
 
+// The customer form shows a stored customer's choices as its pull-downs name them ("Record Only",
+// "COD"), no shipping address for one shipped to its mailing address, and reads the form sent
+// back as it was into the same record: the days of COD terms stay as stored.
+TEST_F(SalesPagesTest, TheCustomerFormShowsAndReadsBackEveryChoiceOfAStoredCustomer) {
+  const char* customers = profile.m_customers->Folder();
+  {
+    LDataRecord dee;
+    dee.Bind(customers, "Dee");
+    for (const auto& [field, value] :
+         {std::pair<const char*, const char*>{"PreferredMethod", "4"}, {"PaymentTerms", "1"}, {"PaymentTermsDays", "45"},
+          {"UseForShipping", "1"}, {"FullShipAddress", "Old yard"}, {"Tax", "1"}, {"Group", "Trade"}, {"Active", "0"},
+          {"FullAddress", "1 Mill Lane"}})
+      dee.SetString(field, value);
+    ASSERT_TRUE(dee.Commit());
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/customerprop?id=Dee", user));
+  EXPECT_NE(form.find("<option value='4$Record Only' selected>"), std::string::npos) << form;
+  EXPECT_NE(form.find("<option value='0$COD' selected>"), std::string::npos) << form;
+  EXPECT_NE(form.find("id=4000 rows=4 cols=24 title=''>\n</textarea>"), std::string::npos) << form;
+  EXPECT_NE(form.find("name=4002 id=4002 value=1 checked"), std::string::npos) << form;
+  EXPECT_EQ(form.find("name=2014 id=2014 value=1 checked"), std::string::npos) << form;
+  const std::string reply = BodyOf(PostAs(user, "/customerprop",
+                                          "id=Dee&2001=Dee&2004=1+Mill+Lane&4001=4%24Record+Only&4002=1&4003=0%24COD"
+                                          "&4007=Trade&5001=0.00&submit=Save+Changes"));
+  EXPECT_NE(reply.find("window.location"), std::string::npos) << reply;
+  for (const auto& [field, value] :
+       {std::pair<const char*, const char*>{"PreferredMethod", "4"}, {"PaymentTerms", "1"}, {"PaymentTermsDays", "45"},
+        {"UseForShipping", "1"}, {"Tax", "1"}, {"Group", "Trade"}, {"Active", "0"}})
+    EXPECT_EQ(Field(customers, "Dee", field), value) << field;
+}
+
 // Names in a right-to-left script, in CJK and with an emoji are saved whole, with the invoice
 // list and the customer look-up of the invoice page finding them; 38 Arabic letters fit.
 TEST_F(SalesPagesTest, ACustomerNamedInArabicIsSavedAndFound) {
