@@ -58,19 +58,19 @@ void ReadOfx(benchmark::State& state) {
 }
 
 void ReconcileRows(benchmark::State& state) {
-  LProfile business;
-  if (!business.Open(g_books.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_books.c_str())) abort();
   for (auto _ : state) {
-    LReconcileModel model(business);
+    LReconcileModel model(profile);
     if (!model.Load("Account 1100", "2024-12-31", true, true)) abort();
     benchmark::DoNotOptimize(model.LedgerRows().size());
   }
 }
 
 void MatchStatement(benchmark::State& state) {
-  LProfile business;
-  if (!business.Open(g_match.c_str())) abort();
-  LReconcileModel model(business);
+  LProfile profile;
+  if (!profile.Open(g_match.c_str())) abort();
+  LReconcileModel model(profile);
   if (!model.Load("Bank", "2024-12-31", true, true)) abort();
   // 20,000 open entries over a year, and 5,000 statement lines, 4,000 of which have a partner.
   auto& rows = model.LedgerRows();

@@ -53,14 +53,14 @@ std::string ReadWhole(const std::string& path) {
 }
 
 // The budget of every account for 2024: account i gets i + 1 units each month.
-void MakeBudget(LProfile& business) {
+void MakeBudget(LProfile& profile) {
   LBudgetCreateValues values;
   values.startDate = "2024-01-01";
   LShortString key;
-  if (!CreateBudget(business, values, key).IsSaved()) abort();
+  if (!CreateBudget(profile, values, key).IsSaved()) abort();
   g_budget = key.c_str();
   LDataRecord budget;
-  if (!budget.Load(business.m_budgets->Folder(), key.c_str())) abort();
+  if (!budget.Load(profile.m_budgets->Folder(), key.c_str())) abort();
   std::string periodic = "~ yearly from 2024-01-01\n";
   LShortString name;
   for (int i = 0; i < kBenchAccounts; ++i) {
@@ -86,12 +86,12 @@ void MakeBudget(LProfile& business) {
 }
 
 void BudgetVsActual(benchmark::State& state) {
-  LProfile business;
-  if (!business.Open(g_books.folder.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_books.folder.c_str())) abort();
   LDataRecord budget;
-  if (!budget.Load(business.m_budgets->Folder(), g_budget.c_str())) abort();
+  if (!budget.Load(profile.m_budgets->Folder(), g_budget.c_str())) abort();
   for (auto _ : state) {
-    LBudgetVsActualReport report(&business, budget);
+    LBudgetVsActualReport report(&profile, budget);
     if (!report.Regenerate(nullptr)) abort();
     benchmark::DoNotOptimize(report.ListedRowCount());
   }
@@ -100,10 +100,10 @@ void BudgetVsActual(benchmark::State& state) {
 // The editor's OK after one cell changed, on a budget of 500 rows (balance sheet and profit and
 // loss accounts alike: the budget holds every account).
 void SaveBudget(benchmark::State& state) {
-  LProfile business;
-  if (!business.Open(g_books.folder.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_books.folder.c_str())) abort();
   LBudgetEditor editor;
-  if (!editor.Open(business, g_budget.c_str()).IsSaved() || editor.Rows().size() != kBenchAccounts) abort();
+  if (!editor.Open(profile, g_budget.c_str()).IsSaved() || editor.Rows().size() != kBenchAccounts) abort();
   int64_t n = 0;
   for (auto _ : state) {
     ++n;
@@ -132,13 +132,13 @@ void MakeTrips() {
 
 template <typename Report>
 void MileageReport(benchmark::State& state) {
-  LProfile business;
-  if (!business.Open(g_mileage.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_mileage.c_str())) abort();
   LReportPeriod period;
   LParseDateTime(&period.start, "2024-01-01", "00:00:00");
   LParseDateTime(&period.end, "2024-12-31", "23:59:59");
   for (auto _ : state) {
-    Report report(&business, period);
+    Report report(&profile, period);
     report.Regenerate(nullptr);
     benchmark::DoNotOptimize(report.ListedRowCount());
   }
@@ -147,15 +147,15 @@ void MileageReport(benchmark::State& state) {
 // Renames V0 (20,000 trips) back and forth; each iteration is one rename. With eachFile, the store
 // steps sync each of their files instead of the file system, as small steps do.
 void RenameVehicle(benchmark::State& state, bool eachFile) {
-  LProfile business;
-  if (!business.Open(g_mileage.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_mileage.c_str())) abort();
   // The first rename's sync would otherwise also write the trips the set-up just made.
   LBenchSettleOnDisk(g_mileage);
   LSetStoreStepFileSystemSyncFrom(eachFile ? SIZE_MAX : 0);
   bool forth = true;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    LOperationOutcome outcome = forth ? RenameVehicle(business, "V0", "Renamed") : RenameVehicle(business, "Renamed", "V0");
+    LOperationOutcome outcome = forth ? RenameVehicle(profile, "V0", "Renamed") : RenameVehicle(profile, "Renamed", "V0");
     g_renameSeconds[eachFile].push_back(LBenchSecondsSince(start));
     if (!outcome.IsSaved()) {
       fprintf(stderr, "The rename failed: %s\n", outcome.message.c_str());
@@ -168,11 +168,11 @@ void RenameVehicle(benchmark::State& state, bool eachFile) {
 
 // The report as a whole process: open, generate, print the rows.
 int RunChild(const char* folder, const char* key) {
-  LProfile business;
-  if (!business.Open(folder)) return 3;
+  LProfile profile;
+  if (!profile.Open(folder)) return 3;
   LDataRecord budget;
-  if (!budget.Load(business.m_budgets->Folder(), key)) return 4;
-  LBudgetVsActualReport report(&business, budget);
+  if (!budget.Load(profile.m_budgets->Folder(), key)) return 4;
+  LBudgetVsActualReport report(&profile, budget);
   if (!report.Regenerate(nullptr)) return 5;
   for (const auto& row : report.Rows()) {
     for (int c = 0; c < row->CellCount(); ++c) printf("%s%s", c ? "," : "", row->CellText(c));
@@ -198,13 +198,13 @@ int main(int argc, char** argv) {
   if (const char* only = getenv("QM_BUDGET_BENCH_POSTINGS")) postings = atoll(only);
   g_books = LBenchMakeBooks(postings, [](const std::vector<std::string>& a) { LBenchRunSeconds(a); });
   {
-    LProfile business;
-    if (!business.Open(g_books.folder.c_str())) abort();
+    LProfile profile;
+    if (!profile.Open(g_books.folder.c_str())) abort();
     LRecalculateAccountsArgs args;
-    args.business = &business;
+    args.business = &profile;
     LBlockingWaitHandler never;
     if (RebuildAccountBalances(never, args) != kAccountJobDone) abort();
-    MakeBudget(business);
+    MakeBudget(profile);
   }
   benchmark::RegisterBenchmark("BudgetVsActual", BudgetVsActual)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SaveBudgetOf500Accounts", SaveBudget)->Unit(benchmark::kMillisecond);
@@ -219,13 +219,13 @@ int main(int argc, char** argv) {
     {
       // The trip files above were written by hand, so the first reading builds the trips'
       // look-up table from them; the reports measured below read it as every later reading does.
-      LProfile business;
-      if (!business.Open(g_mileage.c_str())) abort();
+      LProfile profile;
+      if (!profile.Open(g_mileage.c_str())) abort();
       // The second reading is what a process reads after a change of the trips made elsewhere: the
       // whole trip summary from the look-up table.
       for (const char* what : {"built from the trip records", "read whole"}) {
         const auto begin = std::chrono::steady_clock::now();
-        if (LReadTripSummaries(business)->size() != static_cast<size_t>(g_trips)) abort();
+        if (LReadTripSummaries(profile)->size() != static_cast<size_t>(g_trips)) abort();
         printf("Trip look-up table of %d trips %s: %.3f s\n", g_trips, what,
                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
       }

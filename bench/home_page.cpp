@@ -107,10 +107,10 @@ void MakeBooks(int64_t postings) {
   for (int n = 0; n < 2000; ++n)
     LBenchWriteFile(g_business + "/Suppliers/S" + std::to_string(n) + ".dat",
                     "Name=S" + std::to_string(n) + "&Balance=" + std::to_string(500 + n));
-  LProfile business;
-  if (!business.Open(g_business.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
   LRecalculateAccountsArgs args;
-  args.business = &business;
+  args.business = &profile;
   LBlockingWaitHandler never;
   if (RebuildAccountBalances(never, args) != kAccountJobDone) abort();
   LBenchSettleOnDisk(g_business);
@@ -118,14 +118,14 @@ void MakeBooks(int64_t postings) {
 }
 
 void Summary(benchmark::State& state) {
-  LProfile business;
-  if (!business.Open(g_business.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
   const int tab = static_cast<int>(state.range(0));
   std::vector<LHomeSummaryLine> lines;
   for (auto _ : state) {
-    (void)LComputeHomeSummary(business, tab, g_now, lines);
+    (void)LComputeHomeSummary(profile, tab, g_now, lines);
     bool known = false;
-    for (int command : {3001, 3002, 3007, 3009, 3302, 3024}) (void)LIsHomeBlockDimmed(business, tab, command, &known);
+    for (int command : {3001, 3002, 3007, 3009, 3302, 3024}) (void)LIsHomeBlockDimmed(profile, tab, command, &known);
     benchmark::DoNotOptimize(lines.data());
   }
 }
@@ -138,26 +138,26 @@ void NoteAPosting() {
 }
 
 void SummaryAfterAPosting(benchmark::State& state) {
-  LProfile business;
-  if (!business.Open(g_business.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
   const int tab = static_cast<int>(state.range(0));
   std::vector<LHomeSummaryLine> lines;
   for (auto _ : state) {
     NoteAPosting();
-    (void)LComputeHomeSummary(business, tab, g_now, lines);
+    (void)LComputeHomeSummary(profile, tab, g_now, lines);
     benchmark::DoNotOptimize(lines.data());
   }
 }
 
 double g_firstToDo = 0;
 void ToDoAfterTheFirst(benchmark::State& state) {
-  LProfile business;
-  if (!business.Open(g_business.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
   LForgetPaymentScans();
   const auto start = std::chrono::steady_clock::now();
-  if (LHasPaymentBeenEntered(business)) abort();
+  if (LHasPaymentBeenEntered(profile)) abort();
   g_firstToDo = LBenchSecondsSince(start);
-  for (auto _ : state) benchmark::DoNotOptimize(LHasPaymentBeenEntered(business));
+  for (auto _ : state) benchmark::DoNotOptimize(LHasPaymentBeenEntered(profile));
 }
 
 class BenchWindow : public LResizableDialog {
@@ -502,13 +502,13 @@ double Median(std::vector<double> v) {
 }
 
 // The median of 9 refreshes of the tab, each after a posting when afterAPosting is set.
-double TimeSummary(const LProfile& business, int tab, bool afterAPosting) {
+double TimeSummary(const LProfile& profile, int tab, bool afterAPosting) {
   std::vector<double> runs;
   std::vector<LHomeSummaryLine> lines;
   for (int i = 0; i < 9; ++i) {
     if (afterAPosting) NoteAPosting();
     const auto start = std::chrono::steady_clock::now();
-    (void)LComputeHomeSummary(business, tab, g_now, lines);
+    (void)LComputeHomeSummary(profile, tab, g_now, lines);
     runs.push_back(LBenchSecondsSince(start));
   }
   return Median(runs);
@@ -546,8 +546,8 @@ int main(int argc, char** argv) {
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  LProfile business;
-  if (!business.Open(g_business.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
   std::vector<double> tool;
   const std::vector<std::string> toolArgs = {"/usr/bin/hledger", "-f", g_journal, "bal", "-b", "2024-06-01", "-e",
                                              "2024-07-01"};
@@ -556,7 +556,7 @@ int main(int argc, char** argv) {
          static_cast<long long>(postings));
   double worst = 0;
   for (int tab = 0; tab <= 4; ++tab) {
-    const double kept = TimeSummary(business, tab, false), fresh = TimeSummary(business, tab, true);
+    const double kept = TimeSummary(profile, tab, false), fresh = TimeSummary(profile, tab, true);
     worst = std::max(worst, std::max(kept, fresh));
     printf("  tab %d  %.3f ms kept, %.2f ms right after a posting\n", tab, kept * 1e3, fresh * 1e3);
   }

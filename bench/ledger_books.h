@@ -107,10 +107,10 @@ LBenchBooks LBenchMakeBooks(int64_t postings, Run run) {
 
 // Rebuilds every account's balances of the books in folder, as a user would: 0 when done.
 inline int LBenchRebuildBalances(const char* folder) {
-  LProfile business;
-  if (!business.Open(folder)) return 3;
+  LProfile profile;
+  if (!profile.Open(folder)) return 3;
   LRecalculateAccountsArgs args;
-  args.business = &business;
+  args.business = &profile;
   LBlockingWaitHandler never;
   return RebuildAccountBalances(never, args) == kAccountJobDone ? 0 : 4;
 }

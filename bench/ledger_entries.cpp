@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   struct Timed {
     std::vector<double> wall, cpu;
   };
-  auto entry = [&](LProfile& business, int i, Timed& into) {
+  auto entry = [&](LProfile& profile, int i, Timed& into) {
     LJournalEntryValues values;
     values.date = Day(i).c_str();
     values.journal = "General";
@@ -123,11 +123,11 @@ int main(int argc, char** argv) {
     LJournalEntryResult result;
     const double cpu = CpuMs();
     const auto start = Clock::now();
-    if (!RecordJournalEntry(business, values, Yes(), result).IsSaved()) abort();
+    if (!RecordJournalEntry(profile, values, Yes(), result).IsSaved()) abort();
     into.wall.push_back(Ms(start, Clock::now()));
     into.cpu.push_back(CpuMs() - cpu);
   };
-  auto cheque = [&](LProfile& business, int i, Timed& into) {
+  auto cheque = [&](LProfile& profile, int i, Timed& into) {
     LCashTransactionValues payment;
     payment.date = Day(i).c_str();
     payment.account = bankName;
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     LCashTransactionResult result;
     const double cpu = CpuMs();
     const auto start = Clock::now();
-    const LOperationOutcome outcome = RecordCashTransaction(business, payment, Yes(), result);
+    const LOperationOutcome outcome = RecordCashTransaction(profile, payment, Yes(), result);
     if (!outcome.IsSaved()) {
       fprintf(stderr, "%s\n", outcome.message.c_str());
       abort();

@@ -147,14 +147,14 @@ int main(int argc, char** argv) {
   if (maker < 0 || waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0) abort();
   const std::string journal = folder + "/books.journal";
   UseTwoProcessors();
-  LProfile business;
-  if (!business.Open(folder.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(folder.c_str())) abort();
   printf("%lld postings, 2 processors; medians of %d evaluations of ours and %d run(s) of the tool per period\n",
          static_cast<long long>(postings), evaluations, toolRuns);
   printf("%-44s %10s %10s %8s\n", "figure", "ours ms", "tool ms", "tool/ours");
 
   // The sample form, and the same balances from the tool: the period and the balance at its end.
-  LTemplateReport sample(business);
+  LTemplateReport sample(profile);
   LShortString name;
   if (!sample.CreateDefaultForm(name, Noon("2025-03-10"))) abort();
   const double sampleMs = EvaluateMedian(sample, evaluations);
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
 
   // 100 account fields over three periods (the types and single accounts), and 200 expressions
   // that each name the one before, listed last first.
-  LTemplateReport big(business);
+  LTemplateReport big(profile);
   big.Reset("Big");
   (void)big.AddField("PERIODSTART", "2024-01-15", "", kFieldBuiltIn);
   (void)big.AddField("PERIODEND", "2024-12-20", "", kFieldBuiltIn);
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
          toolBig / bigMs);
 
   // Saving and loading a form of 1,000 fields.
-  LTemplateReport thousand(business);
+  LTemplateReport thousand(profile);
   thousand.Reset("Thousand");
   for (int i = 0; i < 1000; ++i)
     (void)thousand.AddField(LBenchKey("F", i).c_str(), (LBenchKey("F", i + 1) + " * 2 + 17.5").c_str(),
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
     Clock::time_point start = Clock::now();
     if (!thousand.Save()) abort();
     saves.push_back(MillisSince(start));
-    LTemplateReport loaded(business);
+    LTemplateReport loaded(profile);
     start = Clock::now();
     if (!loaded.Load("Thousand") || loaded.Fields().size() != 1000) abort();
     loads.push_back(MillisSince(start));

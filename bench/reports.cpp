@@ -167,10 +167,10 @@ void MakeLedgerBooks(int64_t postings) {
     record.SetString("Header", "0");
     if (!record.Commit()) abort();
   }
-  LProfile business;
-  if (!business.Open(g_ledger.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_ledger.c_str())) abort();
   LRecalculateAccountsArgs args;
-  args.business = &business;
+  args.business = &profile;
   LBlockingWaitHandler never;
   if (RebuildAccountBalances(never, args) != kAccountJobDone) abort();
 }
@@ -181,11 +181,11 @@ const char kEnquiryTo[] = "2024-09-20";
 
 // The enquiry as a child process: generates it and prints its rows, as the report would be shown.
 int RunEnquiryChild(const char* folder) {
-  LProfile business;
-  if (!business.Open(folder)) return 3;
+  LProfile profile;
+  if (!profile.Open(folder)) return 3;
   LReportPeriod period{At(kEnquiryFrom, "00:00:00"), At(kEnquiryTo, "23:59:59")};
   LShortString account(kEnquiryAccount);
-  LAccountEnquiryReport report(&business, period, account);
+  LAccountEnquiryReport report(&profile, period, account);
   if (!report.Regenerate(nullptr)) return 4;
   for (const auto& row : report.Rows()) {
     for (int i = 0; i < row->CellCount(); ++i) printf("%s%s", i ? "  " : "", row->CellText(i));
@@ -196,11 +196,11 @@ int RunEnquiryChild(const char* folder) {
 
 template <typename Make>
 void Generate(benchmark::State& state, const std::string* folder, Make make) {
-  LProfile business;
-  if (!business.Open(folder->c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(folder->c_str())) abort();
   LReportPeriod period{At("2024-01-01", "00:00:00"), At("2024-12-31", "23:59:59")};
   for (auto _ : state) {
-    std::unique_ptr<LReport> report = make(&business, period);
+    std::unique_ptr<LReport> report = make(&profile, period);
     report->SetNow(At("2025-01-15", "12:00:00"));
     benchmark::DoNotOptimize(report->Regenerate(nullptr));
     state.counters["rows"] = static_cast<double>(report->ListedRowCount());
@@ -284,10 +284,10 @@ struct LTimedReport {
   double firstSeconds = -1;  // the first generation after the books were written
 };
 
-double GenerateOnce(LProfile& business, LReportMaker make) {
+double GenerateOnce(LProfile& profile, LReportMaker make) {
   LReportPeriod period{At("2024-01-01", "00:00:00"), At("2024-12-31", "23:59:59")};
   const auto start = std::chrono::steady_clock::now();
-  std::unique_ptr<LReport> report = make(&business, period);
+  std::unique_ptr<LReport> report = make(&profile, period);
   report->SetNow(At("2025-01-15", "12:00:00"));
   benchmark::DoNotOptimize(report->Regenerate(nullptr));
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -296,16 +296,16 @@ double GenerateOnce(LProfile& business, LReportMaker make) {
 // The first generation of each report, in turn, on books whose files were written by hand: it
 // builds the look-up tables of the tables it reads that no report read before.
 void TimeFirstGenerations(std::vector<LTimedReport>& reports) {
-  LProfile business;
-  if (!business.Open(g_sales.c_str())) abort();
-  for (LTimedReport& report : reports) report.firstSeconds = GenerateOnce(business, report.make);
+  LProfile profile;
+  if (!profile.Open(g_sales.c_str())) abort();
+  for (LTimedReport& report : reports) report.firstSeconds = GenerateOnce(profile, report.make);
 }
 
 // Each report beside the bare reading of the record files it reads, taken in turn five times:
 // medians, their ratio, and the target.
 void PrintReportsBesideBareReads(const std::vector<LTimedReport>& reports) {
-  LProfile business;
-  if (!business.Open(g_sales.c_str())) abort();
+  LProfile profile;
+  if (!profile.Open(g_sales.c_str())) abort();
   printf("\nReports beside the bare system calls reading the same record files (%d threads each), median of 5 in turn;\n"
          "\"first\" is each report's first generation after the books were written, building the look-up tables:\n",
          LReportScanThreads());
@@ -313,7 +313,7 @@ void PrintReportsBesideBareReads(const std::vector<LTimedReport>& reports) {
   for (const LTimedReport& report : reports) {
     std::vector<double> ours, bare;
     for (int run = -1; run < 5; ++run) {
-      const double took = GenerateOnce(business, report.make);
+      const double took = GenerateOnce(profile, report.make);
       const double floor = BareReadTables(report.tables);
       if (run < 0) continue;  // warm-up
       ours.push_back(took);

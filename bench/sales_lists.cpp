@@ -178,11 +178,11 @@ int main() {
   }
   double keepSeconds = 0;
   {
-    LProfile business;
-    if (!business.Open(shared.c_str())) return 1;
+    LProfile profile;
+    if (!profile.Open(shared.c_str())) return 1;
     LRegisterDocumentIndexes();
     const auto start = std::chrono::steady_clock::now();
-    if (!KeepInvoicePaymentAmounts(business)) {
+    if (!KeepInvoicePaymentAmounts(profile)) {
       fprintf(stderr, "the amounts of the invoices could not be kept\n");
       return 1;
     }

@@ -53,8 +53,8 @@ LTime Noon(const char* date) {
 // window's CSV would hold them. 0 when it had information.
 int RunChild(const char* figure, const char* folder) {
   if (strcmp(figure, "rebuild") == 0) return LBenchRebuildBalances(folder);
-  LProfile business;
-  if (!business.Open(folder)) return 3;
+  LProfile profile;
+  if (!profile.Open(folder)) return 3;
   LReportPeriod year{Noon("2024-01-15"), Noon("2024-12-20")};
   LReportPeriod all{Noon("2022-01-01"), Noon("2024-12-31")};
   LReportPeriod march{Noon("2024-03-01"), Noon("2024-03-31")};
@@ -62,15 +62,15 @@ int RunChild(const char* figure, const char* folder) {
   const LBusinessRate* none = nullptr;
   std::unique_ptr<LReport> report;
   if (strcmp(figure, "bs") == 0) {
-    report = std::make_unique<LBalanceSheetReport>(&business, date, none);
+    report = std::make_unique<LBalanceSheetReport>(&profile, date, none);
   } else if (strcmp(figure, "is") == 0) {
-    report = std::make_unique<LIncomeStatementReport>(&business, year, none);
+    report = std::make_unique<LIncomeStatementReport>(&profile, year, none);
   } else if (strcmp(figure, "trial") == 0) {
-    report = std::make_unique<LTrialBalanceReport>(&business, year, false);
+    report = std::make_unique<LTrialBalanceReport>(&profile, year, false);
   } else if (strcmp(figure, "gl-account") == 0) {
-    report = std::make_unique<LGeneralLedgerReport>(&business, all, "1110");
+    report = std::make_unique<LGeneralLedgerReport>(&profile, all, "1110");
   } else if (strcmp(figure, "gl-month") == 0) {
-    report = std::make_unique<LGeneralLedgerReport>(&business, march, "");
+    report = std::make_unique<LGeneralLedgerReport>(&profile, march, "");
   } else {
     return 2;
   }

@@ -70,9 +70,9 @@ struct LLedgerFigures {
   std::map<std::pair<std::string, std::string>, std::set<std::pair<std::string, std::string>>> statementLines;
 };
 
-void ReadLedger(LProfile& business, LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
+void ReadLedger(LProfile& profile, LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
   LLedgerReader reader;
-  for (bool more = reader.Open(business, "", ""); more; more = reader.Next()) {
+  for (bool more = reader.Open(profile, "", ""); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
     std::string date(reader.FileName());
     if (date.size() > 4) date.resize(date.size() - 4);  // the day file's name without ".csv"
@@ -119,9 +119,9 @@ void ReadLedger(LProfile& business, LLedgerFigures& figures, std::vector<LBookPr
   }
 }
 
-void CheckAccounts(LProfile& business, const LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
+void CheckAccounts(LProfile& profile, const LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
   LShortString table;
-  if (!business.m_dataStore || !business.m_dataStore->TablePath(table, kAccountsTable)) return;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(table, kAccountsTable)) return;
   std::set<std::string> stored;
   LDataTableScan scan(table.c_str());
   for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
@@ -200,16 +200,16 @@ void CheckPosting(const char* kind, LDataRecord& document, const LLedgerFigures&
 // counts as one with the old record: the documents of both names give the old record's Balance
 // and what the new one gained since its copy (Balance less RenameBase), which the rename's finish
 // carries over.
-void CheckCustomers(LProfile& business, const std::unordered_map<std::string, int64_t>& moved,
+void CheckCustomers(LProfile& profile, const std::unordered_map<std::string, int64_t>& moved,
                     std::vector<LBookProblem>& problems) {
-  if (!business.m_customers) return;
+  if (!profile.m_customers) return;
   struct Customer {
     int64_t opening = 0, balance = 0, base = 0;
     std::string renamingFrom;
   };
   std::map<std::string, Customer> customers;
   {
-    LDataTableScan scan(business.m_customers->Folder());
+    LDataTableScan scan(profile.m_customers->Folder());
     for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
       Customer& c = customers[record.Key()];
       c.opening = record.GetInt64("OpeningBalance", 0);
@@ -257,30 +257,30 @@ void ForEachShare(LDataRecord& record, const char* numbersField, Visit visit) {
 
 // What each supplier's Balance must be: OpeningBalance + its bills' Totals - its bill payments'
 // Amounts, by supplier key.
-std::unordered_map<std::string, int64_t> SupplierBalancesOfDocuments(LProfile& business) {
+std::unordered_map<std::string, int64_t> SupplierBalancesOfDocuments(LProfile& profile) {
   std::unordered_map<std::string, int64_t> moved;
-  if (!business.m_suppliers) return moved;
+  if (!profile.m_suppliers) return moved;
   LShortString supplier, key;
   auto add = [&](const char* folder, const char* amountField, int sign) {
     LDataTableScan scan(folder);
     for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
       record.GetString("Supplier", "", supplier);
-      if (FindSupplierKey(business, supplier.c_str(), key)) moved[key.c_str()] += sign * record.GetInt64(amountField, 0);
+      if (FindSupplierKey(profile, supplier.c_str(), key)) moved[key.c_str()] += sign * record.GetInt64(amountField, 0);
     }
   };
-  if (business.m_bills) add(business.m_bills->Folder(), "Total", +1);
+  if (profile.m_bills) add(profile.m_bills->Folder(), "Total", +1);
   LShortString payments;
-  if (business.m_dataStore && business.m_dataStore->TablePath(payments, "BillPayments")) add(payments.c_str(), "Amount", -1);
-  LDataTableScan scan(business.m_suppliers->Folder());
+  if (profile.m_dataStore && profile.m_dataStore->TablePath(payments, "BillPayments")) add(payments.c_str(), "Amount", -1);
+  LDataTableScan scan(profile.m_suppliers->Folder());
   for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next())
     moved[record.Key()] += record.GetInt64("OpeningBalance", 0);
   return moved;
 }
 
-void CheckSuppliers(LProfile& business, std::vector<LBookProblem>& problems) {
-  if (!business.m_suppliers) return;
-  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(business);
-  LDataTableScan scan(business.m_suppliers->Folder());
+void CheckSuppliers(LProfile& profile, std::vector<LBookProblem>& problems) {
+  if (!profile.m_suppliers) return;
+  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(profile);
+  LDataTableScan scan(profile.m_suppliers->Folder());
   for (LDataRecord& supplier = scan.Record(); supplier.IsBound(); scan.Next()) {
     auto it = expected.find(supplier.Key());
     const int64_t should = it == expected.end() ? 0 : it->second;
@@ -293,12 +293,12 @@ void CheckSuppliers(LProfile& business, std::vector<LBookProblem>& problems) {
 }
 
 // Sets every supplier's Balance to what its documents give; the number that could not be saved.
-int RebuildSupplierBalances(LProfile& business) {
-  if (!business.m_suppliers) return 0;
-  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(business);
+int RebuildSupplierBalances(LProfile& profile) {
+  if (!profile.m_suppliers) return 0;
+  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(profile);
   std::vector<std::pair<std::string, int64_t>> moves;
   {
-    LDataTableScan scan(business.m_suppliers->Folder());
+    LDataTableScan scan(profile.m_suppliers->Folder());
     for (LDataRecord& supplier = scan.Record(); supplier.IsBound(); scan.Next()) {
       auto it = expected.find(supplier.Key());
       const int64_t should = it == expected.end() ? 0 : it->second;
@@ -309,7 +309,7 @@ int RebuildSupplierBalances(LProfile& business) {
   int failed = 0;
   for (const auto& [key, delta] : moves) {
     int64_t ignored = 0;
-    if (!LAddToRecordInt64(business.m_suppliers->Folder(), key.c_str(), "Balance", delta, 0, &ignored)) ++failed;
+    if (!LAddToRecordInt64(profile.m_suppliers->Folder(), key.c_str(), "Balance", delta, 0, &ignored)) ++failed;
   }
   return failed;
 }
@@ -326,14 +326,14 @@ constexpr LNumberedKind kNumberedKinds[] = {
     {kDocumentQuote, "quote", "Quote numbers"},                {kDocumentCreditNote, "credit note", "Credit note numbers"},
     {kDocumentPurchaseOrder, "purchase order", "Purchase order numbers"}, {kDocumentBill, "bill", "Bill numbers"}};
 
-const LTableHandle* RecordedTableOf(const LProfile& business, int kind) {
+const LTableHandle* RecordedTableOf(const LProfile& profile, int kind) {
   switch (kind) {
-    case kDocumentInvoice: return business.m_invoices.get();
-    case kDocumentOrder: return business.m_orders.get();
-    case kDocumentQuote: return business.m_quotes.get();
-    case kDocumentCreditNote: return business.m_creditNotes.get();
-    case kDocumentPurchaseOrder: return business.m_pOrders.get();
-    case kDocumentBill: return business.m_bills.get();
+    case kDocumentInvoice: return profile.m_invoices.get();
+    case kDocumentOrder: return profile.m_orders.get();
+    case kDocumentQuote: return profile.m_quotes.get();
+    case kDocumentCreditNote: return profile.m_creditNotes.get();
+    case kDocumentPurchaseOrder: return profile.m_pOrders.get();
+    case kDocumentBill: return profile.m_bills.get();
     default: return nullptr;
   }
 }
@@ -365,14 +365,14 @@ std::set<int64_t> GoneNumbers(const LDataRecord& counter) {
 // counter is carried by a document of the kind or listed as gone (deleted, or used up by a
 // dropped step). Read between two store steps, so that a number just taken and its document are
 // seen together.
-void CheckNumbers(LProfile& business, std::vector<LBookProblem>& problems) {
+void CheckNumbers(LProfile& profile, std::vector<LBookProblem>& problems) {
   LShortString misc;
-  if (!business.m_dataStore || !business.m_dataStore->TablePath(misc, kMiscTable)) return;
-  LStoreQuietScope quiet(business.DataFolder());
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(misc, kMiscTable)) return;
+  LStoreQuietScope quiet(profile.DataFolder());
   LDataRecord openings;
   const bool opened = openings.Load(misc.c_str(), kBooksCheckedRecord);
   for (const LNumberedKind& numbered : kNumberedKinds) {
-    const LTableHandle* table = RecordedTableOf(business, numbered.kind);
+    const LTableHandle* table = RecordedTableOf(profile, numbered.kind);
     LDataRecord counter;
     if (!table || !counter.Load(misc.c_str(), LDocumentCounterRecord(numbered.kind))) continue;
     const int64_t next = counter.GetInt64("Number", 10000);
@@ -417,30 +417,30 @@ void CheckNumbers(LProfile& business, std::vector<LBookProblem>& problems) {
 
 }  // namespace
 
-bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
+bool LCheckBooks(LProfile& profile, std::vector<LBookProblem>& problems) {
   const size_t before = problems.size();
-  if (!business.IsOpen()) {
+  if (!profile.IsOpen()) {
     problems.push_back({"The business is not open.", false});
     return false;
   }
   LLedgerFigures figures;
-  ReadLedger(business, figures, problems);
-  CheckAccounts(business, figures, problems);
+  ReadLedger(profile, figures, problems);
+  CheckAccounts(profile, figures, problems);
 
   std::map<std::string, std::string> named;  // posting reference -> the document naming it
   std::unordered_map<std::string, int64_t> moved;
   std::unordered_map<std::string, int64_t> paid, refunded;  // per invoice, from the payments and credit notes
   LShortString customer;
-  if (business.m_invoices) {
-    LDataTableScan scan(business.m_invoices->Folder());
+  if (profile.m_invoices) {
+    LDataTableScan scan(profile.m_invoices->Folder());
     for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Next()) {
       CheckPosting("invoice", invoice, figures, named, problems);
       invoice.GetString("Customer", "", customer);
       moved[customer.c_str()] += invoice.GetInt64("Total", 0);
     }
   }
-  if (business.m_creditNotes) {
-    LDataTableScan scan(business.m_creditNotes->Folder());
+  if (profile.m_creditNotes) {
+    LDataTableScan scan(profile.m_creditNotes->Folder());
     for (LDataRecord& note = scan.Record(); note.IsBound(); scan.Next()) {
       CheckPosting("credit note", note, figures, named, problems);
       note.GetString("Customer", "", customer);
@@ -451,7 +451,7 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
     }
   }
   LShortString payments;
-  if (business.m_dataStore && business.m_dataStore->TablePath(payments, "Payments")) {
+  if (profile.m_dataStore && profile.m_dataStore->TablePath(payments, "Payments")) {
     LDataTableScan scan(payments.c_str());
     for (LDataRecord& payment = scan.Record(); payment.IsBound(); scan.Next()) {
       payment.GetString("Customer", "", customer);
@@ -466,16 +466,16 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
     if (transaction.journal == "Sales" && named.count(key.second) == 0)
       problems.push_back(
           {"The Sales transaction " + key.second + " of " + key.first + " names no invoice or credit note.", false});
-  CheckCustomers(business, moved, problems);
-  CheckSuppliers(business, problems);
+  CheckCustomers(profile, moved, problems);
+  CheckSuppliers(profile, problems);
   // Once the business keeps the amounts on its invoices (KeepInvoicePaymentAmounts), every recorded
   // invoice holds both; lists read them instead of the payments.
   LDataRecord options;
-  const bool amountsKept = business.m_dataStore &&
-                           LReadMiscRecord(business, kMiscOptions, options) &&
+  const bool amountsKept = profile.m_dataStore &&
+                           LReadMiscRecord(profile, kMiscOptions, options) &&
                            options.GetInt("InvoiceAmountsKept", 0) == 1;
-  if (business.m_invoices) {
-    LDataTableScan scan(business.m_invoices->Folder());
+  if (profile.m_invoices) {
+    LDataTableScan scan(profile.m_invoices->Folder());
     for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Next()) {
       for (auto [field, figure] : {std::pair{"AmountPaid", &paid}, std::pair{"AmountRefunded", &refunded}}) {
         if (amountsKept && !invoice.HasField(field))
@@ -491,7 +491,7 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
     }
   }
 
-  CheckNumbers(business, problems);
+  CheckNumbers(profile, problems);
   return problems.size() == before;
 }
 
@@ -512,9 +512,9 @@ bool CheckCopiedBusiness(const std::string& folder, const std::string& name, std
   std::vector<LBookProblem> problems;
   bool opened = false;
   {
-    LProfile business;
-    opened = business.OpenCopyForChecking(folder.c_str());
-    if (opened) (void)LCheckBooks(business, problems);
+    LProfile profile;
+    opened = profile.OpenCopyForChecking(folder.c_str());
+    if (opened) (void)LCheckBooks(profile, problems);
   }
   for (const std::string& made : FolderNames(folder))
     if (!before.count(made)) (void)rmdir((folder + "/" + made).c_str());
@@ -546,10 +546,10 @@ bool LCheckBooksOfCopy(const char* folder, std::string* problem) {
   return true;
 }
 
-void LKeepBookCheckOpenings(LProfile& business) {
+void LKeepBookCheckOpenings(LProfile& profile) {
   LShortString misc;
-  if (!business.IsOpen() || !business.m_dataStore || !business.m_dataStore->TablePath(misc, kMiscTable)) return;
-  LStoreQuietScope quiet(business.DataFolder());
+  if (!profile.IsOpen() || !profile.m_dataStore || !profile.m_dataStore->TablePath(misc, kMiscTable)) return;
+  LStoreQuietScope quiet(profile.DataFolder());
   LDataRecord openings;
   openings.Get(misc.c_str(), kBooksCheckedRecord);
   bool changed = false;
@@ -564,15 +564,15 @@ void LKeepBookCheckOpenings(LProfile& business) {
   if (changed && !openings.Commit()) LLogErrorFormat("The books check could not keep what it first saw (%s)", misc.c_str());
 }
 
-bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vector<std::string>& failed) {
-  if (!business.IsOpen()) {
+bool LRepairBooks(LProfile& profile, std::vector<std::string>& done, std::vector<std::string>& failed) {
+  if (!profile.IsOpen()) {
     failed.push_back("The business is not open.");
     return false;
   }
   bool ok = true;
   LBlockingWaitHandler waiter;
   LRecalculateAccountsArgs args;
-  args.business = &business;
+  args.business = &profile;
   if (RebuildAccountBalances(waiter, args) == kAccountJobDone) {
     done.push_back("The account balances were rebuilt from the ledger.");
   } else {
@@ -581,25 +581,25 @@ bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vecto
     ok = false;
   }
   LStringList customers;
-  if (business.m_customers) {
-    LDataTableScan scan(business.m_customers->Folder());
+  if (profile.m_customers) {
+    LDataTableScan scan(profile.m_customers->Folder());
     for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) customers.Add(record.Key());
   }
   int notSaved = 0;
-  if (RecalculateCustomerBalances(waiter, business, customers, &notSaved) == 0 && notSaved == 0) {
+  if (RecalculateCustomerBalances(waiter, profile, customers, &notSaved) == 0 && notSaved == 0) {
     done.push_back("The customer balances were rebuilt from the documents.");
   } else {
     failed.push_back(std::to_string(notSaved) + " customer balances could not be saved.");
     ok = false;
   }
-  if (const int notSavedSuppliers = RebuildSupplierBalances(business); notSavedSuppliers == 0) {
+  if (const int notSavedSuppliers = RebuildSupplierBalances(profile); notSavedSuppliers == 0) {
     done.push_back("The supplier balances were rebuilt from the bills and bill payments.");
   } else {
     failed.push_back(std::to_string(notSavedSuppliers) + " supplier balances could not be saved.");
     ok = false;
   }
-  const LTableHandle* tables[] = {business.m_invoices.get(), business.m_creditNotes.get(), business.m_customers.get(),
-                                  business.m_orders.get(), business.m_quotes.get()};
+  const LTableHandle* tables[] = {profile.m_invoices.get(), profile.m_creditNotes.get(), profile.m_customers.get(),
+                                  profile.m_orders.get(), profile.m_quotes.get()};
   for (const LTableHandle* table : tables)
     if (table) LNoteTableChange(table->Folder());
   done.push_back("The look-up tables of the documents are made again at their next use.");

@@ -41,7 +41,7 @@ struct LBookProblem {
 
 // Reads the books of the open business and appends every broken invariant to problems. True when
 // all hold.
-bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems);
+bool LCheckBooks(LProfile& profile, std::vector<LBookProblem>& problems);
 
 // The check of a restore's copy of the Shared data folder before it is put in place: the books of
 // the default business (folder itself) and of each business under its MultiBus folder, as
@@ -56,9 +56,9 @@ inline constexpr const char* kBooksCheckedRecord = "BooksChecked";
 // Keeps, for each document kind whose counter the check has not seen before, the counter as it is
 // now: the numbers handed out from there on are checked for gaps. -checkbooks calls it after its
 // check; a restore's check of a copy does not (the copy is not written).
-void LKeepBookCheckOpenings(LProfile& business);
+void LKeepBookCheckOpenings(LProfile& profile);
 
 // Rebuilds what can be rebuilt: the account balances from the ledger, the customer and supplier
 // balances from the documents, the look-up tables of the document tables (made again at their next use). done
 // lists what was rebuilt, failed what could not be. True when every rebuild ran.
-bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vector<std::string>& failed);
+bool LRepairBooks(LProfile& profile, std::vector<std::string>& done, std::vector<std::string>& failed);

@@ -62,15 +62,15 @@ void UnableToConnect(LItemSyncState& state, const LItemSyncSettings& settings) {
   SetErrorFormat(state, "Unable to connect to %s through port %d.", settings.address.c_str(), settings.port);
 }
 
-bool SyncTable(const LProfile& business, LShortString& folder) {
-  return business.m_dataStore && business.m_dataStore->OpenTable(folder, "SyncItems");
+bool SyncTable(const LProfile& profile, LShortString& folder) {
+  return profile.m_dataStore && profile.m_dataStore->OpenTable(folder, "SyncItems");
 }
 
 // Takes the change of a pending item (its records taken into this cycle) off the queue, all
 // together: a record that holds changes of other items as well keeps those.
-void DeleteTakenRecords(const LProfile& business, const LItemSyncState::Pending& pending) {
+void DeleteTakenRecords(const LProfile& profile, const LItemSyncState::Pending& pending) {
   LShortString folder;
-  if (!SyncTable(business, folder)) return;
+  if (!SyncTable(profile, folder)) return;
   LDataRecord record;
   if (pending.records.size() == 1 && !LIsStoreStepOpen()) {
     // One record that holds this change alone: its removal is one unlink, durable with one sync
@@ -131,7 +131,7 @@ bool ReadQuantity(const char* text, double* out) {
 
 // False for a line that is not eight fields of the right forms. The CSV reader gives no empty last
 // field for a line ending in ',', so the two optional levels may be missing at the end.
-bool ParseListLine(const LProfile& business, const char* itemsFolder, const char* text, ListLine& line) {
+bool ParseListLine(const LProfile& profile, const char* itemsFolder, const char* text, ListLine& line) {
   std::vector<LLongString> fields;
   for (LCsvFieldTokenizer t(text); !t.AtEnd(); t.Next()) {
     if (fields.size() == 8) return false;
@@ -142,8 +142,8 @@ bool ParseListLine(const LProfile& business, const char* itemsFolder, const char
   if (fields[0].Length() > LShortString::kMaxLength || LCheckRecordKey(itemsFolder, fields[0].c_str()) != LKeyCheck::kOk)
     return false;
   line.code = fields[0].c_str();
-  if (!business.ParseMoneyChecked(fields[1].c_str(), &line.cost) ||
-      !business.ParseMoneyChecked(fields[2].c_str(), &line.value))
+  if (!profile.ParseMoneyChecked(fields[1].c_str(), &line.cost) ||
+      !profile.ParseMoneyChecked(fields[2].c_str(), &line.value))
     return false;
   line.description = fields[3];
   if (!ReadQuantity(fields[4].c_str(), &line.quantity)) return false;
@@ -158,7 +158,7 @@ bool ParseListLine(const LProfile& business, const char* itemsFolder, const char
 // Calls use(line) for each non-empty line of the list file; false at the first line that does not
 // read (its number in *bad) or when use returns false.
 template <typename Use>
-bool ForEachListLine(const LProfile& business, const char* itemsFolder, const char* path, int* bad, Use use) {
+bool ForEachListLine(const LProfile& profile, const char* itemsFolder, const char* path, int* bad, Use use) {
   FILE* file = fopen(path, "re");
   if (!file) return false;
   char* buffer = nullptr;
@@ -173,7 +173,7 @@ bool ForEachListLine(const LProfile& business, const char* itemsFolder, const ch
     // A line far longer than eight short fields can be is damage, not an item.
     ListLine line;
     if (static_cast<size_t>(length) != strlen(buffer) || length > 65536 ||
-        !ParseListLine(business, itemsFolder, buffer, line) || !use(line)) {
+        !ParseListLine(profile, itemsFolder, buffer, line) || !use(line)) {
       *bad = number;
       ok = false;
       break;
@@ -215,14 +215,14 @@ void ApplyListLine(const char* itemsFolder, const ListLine& line) {
 
 // Applies a checked list file: every line, then (full list) the deletion of synchronised items it
 // no longer holds. Store steps of kItemsPerStep items.
-void ApplyList(LWaitHandler* wait, const LProfile& business, const char* itemsFolder, const char* path, int lines,
+void ApplyList(LWaitHandler* wait, const LProfile& profile, const char* itemsFolder, const char* path, int lines,
                bool full) {
   std::unordered_set<std::string> codes;
   int done = 0;
   int bad = 0;
   {
     auto step = std::make_unique<LRecordStoreStep>();
-    (void)ForEachListLine(business, itemsFolder, path, &bad, [&](const ListLine& line) {
+    (void)ForEachListLine(profile, itemsFolder, path, &bad, [&](const ListLine& line) {
       ApplyListLine(itemsFolder, line);
       if (full) codes.insert(line.code.c_str());
       if (++done % kItemsPerStep == 0) {
@@ -260,8 +260,8 @@ void ApplyList(LWaitHandler* wait, const LProfile& business, const char* itemsFo
 // An exclusive lock on the business's sync lock file, held for one cycle.
 class CycleLock {
  public:
-  explicit CycleLock(const LProfile& business) {
-    const std::string path = std::string(business.DataFolder()) + "/ItemSync.lock";
+  explicit CycleLock(const LProfile& profile) {
+    const std::string path = std::string(profile.DataFolder()) + "/ItemSync.lock";
     m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     // A child forked meanwhile holds the lock of a closed descriptor until its exec: waited for.
     if (m_fd >= 0 && LLockFile(m_fd, LOCK_EX | LOCK_NB, 2000) != 0) {
@@ -282,10 +282,10 @@ class CycleLock {
 
 }  // namespace
 
-void LReadItemSyncSettings(const LProfile& business, LItemSyncSettings& settings) {
+void LReadItemSyncSettings(const LProfile& profile, LItemSyncSettings& settings) {
   settings = LItemSyncSettings();
   LDataRecord options;
-  if (!LReadMiscRecord(business, kMiscOptions, options)) return;
+  if (!LReadMiscRecord(profile, kMiscOptions, options)) return;
   options.GetString("ServerAddress", "", settings.address);
   settings.port = options.GetInt("ServerPort", 0) & 0xFFFF;
   options.GetString("ClientAuthKey", "", settings.key);
@@ -293,11 +293,11 @@ void LReadItemSyncSettings(const LProfile& business, LItemSyncSettings& settings
   options.GetString("ClientLocation", "", settings.location);
 }
 
-bool LSetClientAuthKey(LProfile& business, const char* key) {
+bool LSetClientAuthKey(LProfile& profile, const char* key) {
   LLongString stored;
   if (!LEncipherSettingValue(stored, key ? key : "")) return false;
   LShortString misc;
-  if (!business.m_dataStore || !business.m_dataStore->OpenTable(misc, kMiscTable)) return false;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(misc, kMiscTable)) return false;
   return SetExistingRecordText(misc.c_str(), kMiscOptions, "ClientAuthKey", stored.c_str());
 }
 
@@ -381,9 +381,9 @@ int SendQuantityChanges(LWaitHandler* wait, LItemSyncState& state) {
 }
 
 int DownloadItemSync(LWaitHandler* wait, LItemSyncState& state) {
-  LProfile& business = *state.business;
+  LProfile& profile = *state.business;
   LItemSyncSettings settings;
-  LReadItemSyncSettings(business, settings);
+  LReadItemSyncSettings(profile, settings);
   LWaitHandler::FormatStatusText(wait, 0, "Attempting to connect to %s through port %d.", settings.address.c_str(),
                                  settings.port);
   const int64_t now = Now(state);
@@ -434,7 +434,7 @@ int DownloadItemSync(LWaitHandler* wait, LItemSyncState& state) {
   }
   wait->SetStatusText("Connection established -- downloading item data...", 0);
   // A private file of this business for this download.
-  std::string path = std::string(business.DataFolder()) + "/itemsync.XXXXXX";
+  std::string path = std::string(profile.DataFolder()) + "/itemsync.XXXXXX";
   int fd = mkstemp(path.data());
   if (fd < 0) {
     SetError(state, "File download failed.");
@@ -459,14 +459,14 @@ int DownloadItemSync(LWaitHandler* wait, LItemSyncState& state) {
   }
   wait->SetStatusText("Item data downloaded -- processing file...", 0);
   LShortString items;
-  if (!business.m_dataStore || !business.m_dataStore->OpenTable(items, "Items")) {
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(items, "Items")) {
     SetError(state, "The items could not be opened.");
     return 2;
   }
   // Checked whole before anything is applied: a cut or damaged list changes nothing.
   int lines = 0, bad = 0;
   const bool whole = EndsWithWholeLine(path.c_str());
-  if (!whole || !ForEachListLine(business, items.c_str(), path.c_str(), &bad, [&](const ListLine&) {
+  if (!whole || !ForEachListLine(profile, items.c_str(), path.c_str(), &bad, [&](const ListLine&) {
         ++lines;
         return true;
       })) {
@@ -476,7 +476,7 @@ int DownloadItemSync(LWaitHandler* wait, LItemSyncState& state) {
       SetErrorFormat(state, "Line %d of the item list from the stock server is damaged; no item was changed.", bad);
     return 2;
   }
-  ApplyList(wait, business, items.c_str(), path.c_str(), lines, full);
+  ApplyList(wait, profile, items.c_str(), path.c_str(), lines, full);
   // Only a list that was applied counts as downloaded, so a failed one is asked for again whole.
   if (full) state.lastFullDownload = now;
   state.lastDownload = now;

@@ -63,9 +63,9 @@ struct LItemSyncSettings {
   LShortString key;  // deciphered; never log it
   LShortString location;
 };
-void LReadItemSyncSettings(const LProfile& business, LItemSyncSettings& settings);
+void LReadItemSyncSettings(const LProfile& profile, LItemSyncSettings& settings);
 // Stores ClientAuthKey enciphered. False when Options could not be saved.
-[[nodiscard]] bool LSetClientAuthKey(LProfile& business, const char* key);
+[[nodiscard]] bool LSetClientAuthKey(LProfile& profile, const char* key);
 
 // Escapes text for a request: A-Z a-z 0-9 ! - . _ ~ kept, every other byte as %XX, cut at 259 bytes
 // (an escape that does not fit is dropped whole).

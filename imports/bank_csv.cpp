@@ -13,8 +13,8 @@
 const LCsvImportField kLBankCsvFields[] = {
     {"Date", 0}, {"Memo", 0}, {"Amount", 0}, {"Deposit", 0}, {"Payment", 0}, {nullptr, 0}};
 
-LBankCsvImportTarget::LBankCsvImportTarget(const LProfile& business, const char* name, LBankStatement& statement)
-    : LCsvImportTarget(name, kLBankCsvFields), m_business(business), m_statement(statement) {}
+LBankCsvImportTarget::LBankCsvImportTarget(const LProfile& profile, const char* name, LBankStatement& statement)
+    : LCsvImportTarget(name, kLBankCsvFields), m_business(profile), m_statement(statement) {}
 
 int LBankCsvImportTarget::BeginRow(LWaitHandler&) {
   m_date.Clear();

@@ -26,7 +26,7 @@ inline constexpr const char* kReconcileCsvImportName = "ReconcileCSVImport";
 class LBankCsvImportTarget : public LCsvImportTarget {
  public:
   // name is one of the two names above; statement receives the lines (inserted at the head).
-  LBankCsvImportTarget(const LProfile& business, const char* name, LBankStatement& statement);
+  LBankCsvImportTarget(const LProfile& profile, const char* name, LBankStatement& statement);
   int SetField(LWaitHandler& waiter, int field, const char* text) override;
   int BeginRow(LWaitHandler& waiter) override;
   int SaveRow(LWaitHandler& waiter) override;

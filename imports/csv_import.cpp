@@ -238,8 +238,8 @@ int LCsvWholeNumber(const char* text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-bool LCsvLedgerAmount(const LProfile& business, const char* cell, int64_t* amount, LLongString& reason) {
-  if (business.ParseMoneyChecked(cell, amount) && *amount <= kLedgerMaxAmount && *amount >= -kLedgerMaxAmount)
+bool LCsvLedgerAmount(const LProfile& profile, const char* cell, int64_t* amount, LLongString& reason) {
+  if (profile.ParseMoneyChecked(cell, amount) && *amount <= kLedgerMaxAmount && *amount >= -kLedgerMaxAmount)
     return true;
   reason.AssignText("The amount ");
   reason.Append(cell);

@@ -146,4 +146,4 @@ int LCsvWholeNumber(const char* text);
 // A money cell of a ledger import read into *amount: an amount of the business's format within
 // the ledger's limit either way. False, reason saying "The amount ... is not an amount the ledger
 // can hold.", when it is not.
-[[nodiscard]] bool LCsvLedgerAmount(const LProfile& business, const char* cell, int64_t* amount, LLongString& reason);
+[[nodiscard]] bool LCsvLedgerAmount(const LProfile& profile, const char* cell, int64_t* amount, LLongString& reason);

@@ -88,7 +88,7 @@ void DrawCheckVoucherReference(const CheckPen& pen, const char* company, const c
 
 // A bills stub: the head, a line per linked purchase order (its total) or per bill with a
 // reference (its amount paid), then the cheque's amount.
-void DrawCheckVoucherBills(const CheckPen& pen, LProfile& business, const char* company, const char* payee,
+void DrawCheckVoucherBills(const CheckPen& pen, LProfile& profile, const char* company, const char* payee,
                            const char* date, const char* amount, const char* billNumbers, int y, int width) {
   const StubColumns c(pen.page);
   int dh = 0;
@@ -96,25 +96,25 @@ void DrawCheckVoucherBills(const CheckPen& pen, LProfile& business, const char* 
   LShortString money;
   // One line: the text at c3 and the money at c4, as tall as the text.
   auto line = [&](const char* text, int64_t value) {
-    business.FormatMoney(value, money);
+    profile.FormatMoney(value, money);
     const int h = pen.Wrapped(text, c.c3, y, width);
     pen.Wrapped(money, c.c4, y, width);
     y += h;
   };
   for (const std::string& number : ListFields(billNumbers)) {
     LBillRecord bill;
-    if (!FindBill(business, bill, number.c_str())) continue;
+    if (!FindBill(profile, bill, number.c_str())) continue;
     LLongString linked, reference;
     bill.GetLongString("LinkedPONumbers", "", linked);
     bill.GetLongString("ReferenceText", "", reference);
     if (!linked.IsEmpty()) {
       for (const std::string& po : ListFields(linked.c_str())) {
         LPurchaseOrderRecord order;
-        const int64_t total = FindPurchaseOrder(business, order, po.c_str()) ? order.GetInt64("Total", 0) : 0;
+        const int64_t total = FindPurchaseOrder(profile, order, po.c_str()) ? order.GetInt64("Total", 0) : 0;
         line(po.c_str(), total);
       }
     } else if (!reference.IsEmpty()) {
-      line(reference.c_str(), GetBillAmountPaid(business, bill));
+      line(reference.c_str(), GetBillAmountPaid(profile, bill));
     }
   }
   y += dh;
@@ -179,12 +179,12 @@ namespace {
 
 LCheckResult ComposeCheck(LLayoutPage page, const LCheckJob& job) {
   if (!job.business || !job.business->IsOpen()) return LCheckResult::kNoBusiness;
-  LProfile& business = *job.business;
+  LProfile& profile = *job.business;
   LDataRecord settings, options, invoiceSettings, check;
-  LReadMiscRecord(business, "Check", settings);
-  LReadMiscRecord(business, kMiscOptions, options);
-  LReadMiscRecord(business, kMiscInvoice, invoiceSettings);
-  const bool found = FindCheckByNumber(business, job.number, check);
+  LReadMiscRecord(profile, "Check", settings);
+  LReadMiscRecord(profile, kMiscOptions, options);
+  LReadMiscRecord(profile, kMiscInvoice, invoiceSettings);
+  const bool found = FindCheckByNumber(profile, job.number, check);
   const int64_t total = check.GetInt64("Total", 0);
 
   // The words first: a cheque without them is never begun.
@@ -194,7 +194,7 @@ LCheckResult ComposeCheck(LLayoutPage page, const LCheckJob& job) {
   options.GetString("CurrencySubunit", "Cent", subunit);
   LLongString words;
   const LCheckResult spelled =
-      FormatCheckAmountInWords(total, business.CurrencyDigits(), currency, settings.GetBool("SpellCentsEnabled", false),
+      FormatCheckAmountInWords(total, profile.CurrencyDigits(), currency, settings.GetBool("SpellCentsEnabled", false),
                                subunitStored ? subunit.c_str() : nullptr, words);
   if (spelled != LCheckResult::kDrawn) return spelled;
 
@@ -231,11 +231,11 @@ LCheckResult ComposeCheck(LLayoutPage page, const LCheckJob& job) {
 
   LShortString date, printed, figures, money, payee, bill, reference;
   check.GetString("Date", "", date);
-  FormatPrintedDateForProfile(business, date, printed);
+  FormatPrintedDateForProfile(profile, date, printed);
   if (settings.GetBool("CurrencySymbolEnabled", true)) {
-    business.FormatMoney(total, money);
+    profile.FormatMoney(total, money);
   } else {
-    business.FormatAmount(total, money);
+    profile.FormatAmount(total, money);
   }
   figures = "***";
   figures.Append(money.c_str());
@@ -266,7 +266,7 @@ LCheckResult ComposeCheck(LLayoutPage page, const LCheckJob& job) {
     at("AddressLeft", 1.3, "AddressTop", 1.6, &x, &y);
     y += pen.Wrapped(payee, x, y, halfText);
     LDataRecord supplier;
-    if (business.m_suppliers && FindRecordByName(business.m_suppliers->Folder(), &supplier, payee)) {
+    if (profile.m_suppliers && FindRecordByName(profile.m_suppliers->Folder(), &supplier, payee)) {
       LLongString address, extra;
       LBuildAddressBlock(supplier, kLBillingAddressFields, address);
       supplier.GetLongString("AdditionalInfo", "", extra);
@@ -282,7 +282,7 @@ LCheckResult ComposeCheck(LLayoutPage page, const LCheckJob& job) {
   }
   LShortString miscFolder;
   LDataRecord company;
-  LoadCompanyRecord(business, miscFolder, company);
+  LoadCompanyRecord(profile, miscFolder, company);
   if (settings.GetBool("CompanyLogoEnabled", false)) {
     at("CompanyLogoLeft", 1.2, "CompanyLogoTop", 0.5, &x, &y);
     DrawCompanyLogo(page, company, &x, &y, textWidth, false, invoiceSettings.GetDoubleOr("LogoHeight", 0.75));
@@ -303,14 +303,14 @@ LCheckResult ComposeCheck(LLayoutPage page, const LCheckJob& job) {
     // reference, else nothing.
     LDataRecord payment;
     LShortString payments;
-    const bool paysBills = !bill.IsEmpty() && business.m_dataStore->TablePath(payments, "BillPayments") &&
+    const bool paysBills = !bill.IsEmpty() && profile.m_dataStore->TablePath(payments, "BillPayments") &&
                            LDataRecord::ReadFile(payments, bill, &payment);
     LLongString billNumbers;
     payment.GetLongString("BillNumber", "", billNumbers);
     for (int top : {stub1, stub2}) {
       if (top < 0) continue;
       if (paysBills) {
-        DrawCheckVoucherBills(pen, business, companyName, payee, printed, money, billNumbers.c_str(), top, halfText);
+        DrawCheckVoucherBills(pen, profile, companyName, payee, printed, money, billNumbers.c_str(), top, halfText);
       } else if (!reference.IsEmpty()) {
         DrawCheckVoucherReference(pen, companyName, payee, printed, money, reference, top, halfText);
       }

@@ -29,20 +29,20 @@ double BorderGap(int style) {
   return style >= 1 && style <= 8 ? gaps[style - 1] : 0;
 }
 
-void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
+void OpenDocumentPage(LLayoutPage page, LProfile& profile, const char* settingsKey, const char* defaultTitle,
                       int pageType, const char* templateName, LPageInset inset, LPageMargins margins,
                       DocumentPageStart* start, LPageDress dress) {
   const bool plain = dress == LPageDress::kPlain;
   page.BeginPage();
   SetStrokeColor(page, LRGBColor());
-  if (business.m_dataStore) {
-    LReadMiscRecord(business, kMiscOptions, start->options);
-    LReadMiscRecord(business, kMiscInvoice, start->invoiceSettings);
-    LReadMiscRecord(business, settingsKey, start->settings);
+  if (profile.m_dataStore) {
+    LReadMiscRecord(profile, kMiscOptions, start->options);
+    LReadMiscRecord(profile, kMiscInvoice, start->invoiceSettings);
+    LReadMiscRecord(profile, settingsKey, start->settings);
   }
-  LoadDocumentStyle(business, templateName, pageType, &start->style);
+  LoadDocumentStyle(profile, templateName, pageType, &start->style);
   if (!plain) DrawTemplateImages(start->style, 1, page);
-  LoadCompanyRecord(business, start->miscFolder, start->company);
+  LoadCompanyRecord(profile, start->miscFolder, start->company);
   ComputePageMargins(&start->margins, start->options, page, margins == LPageMargins::kSmall,
                      inset == LPageInset::kStyleBorder ? &start->style : nullptr);
   start->unpaddedBottom = start->margins.bottom;
@@ -170,16 +170,16 @@ int DrawDocumentHeadGrid(LLayoutPage page, const DocumentPageStart& start, const
                                  own.drop == LPlacedAddressDrop::kGridTitle ? titleHeight : 0);
 }
 
-void ReadCustomerAdditionalInfo(const LProfile& business, const char* customer, LLongString& additional) {
+void ReadCustomerAdditionalInfo(const LProfile& profile, const char* customer, LLongString& additional) {
   additional.Assign("");
-  if (!*customer || !business.m_customers) return;
+  if (!*customer || !profile.m_customers) return;
   LDataRecord record;
-  if (LDataRecord::ReadFile(business.m_customers->Folder(), customer, &record)) {
+  if (LDataRecord::ReadFile(profile.m_customers->Folder(), customer, &record)) {
     record.GetLongString("AdditionalInfo", "", additional);
   }
 }
 
-DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document,
+DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& profile, const LDocumentRecord& document,
                                    LItemRowsShape shape, const LDataRecord& options, const char* captionFormat,
                                    const char* number, const LTemplateRecord& style, const int* fixedKinds) {
   const bool showItemCode = (shape & kLItemRowsItemCode) != 0;
@@ -199,15 +199,15 @@ DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& business, const L
                                 taxColumns && !narrow && options.GetBool("DisplayRowTaxAmount", false),
                                 rateColumn && options.GetBool("DisplayRowTaxName", false));
   }
-  FillItemColumnHeaders(columns, titles, kinds, business, narrow);
-  table.Business = &business;
+  FillItemColumnHeaders(columns, titles, kinds, profile, narrow);
+  table.Business = &profile;
   table.ShadeAlternateRows = true;
   if (captionFormat) {
     char caption[300];
     snprintf(caption, sizeof caption, captionFormat, number);
     table.PageLabel = caption;
   }
-  AddItemLineRows(table, document, kinds, business, narrow);
+  AddItemLineRows(table, document, kinds, profile, narrow);
   smallFont = count > 6;
   MeasureItemColumns(page, table, columns, kinds, narrow ? nullptr : &style, smallFont);
 }

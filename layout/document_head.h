@@ -42,7 +42,7 @@ enum class LPageDress { kStyled, kPlain };
 // images, computes the margins (as margins and inset ask), applies the style's FooterPadding and
 // HeaderPadding and reads the grid and the title. A plain page has neither the layer-1 images nor
 // the paddings. A business without a record store gives the records' defaults.
-void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
+void OpenDocumentPage(LLayoutPage page, LProfile& profile, const char* settingsKey, const char* defaultTitle,
                       int pageType, const char* templateName, LPageInset inset, LPageMargins margins,
                       DocumentPageStart* start, LPageDress dress = LPageDress::kStyled);
 // The page border around the content and, unless the margins are small, the header border from
@@ -114,7 +114,7 @@ int DrawDocumentHeadGrid(LLayoutPage page, const DocumentPageStart& start, const
 
 // The AdditionalInfo of the customer's record, empty when there is none.
 class LProfile;
-void ReadCustomerAdditionalInfo(const LProfile& business, const char* customer, LLongString& additional);
+void ReadCustomerAdditionalInfo(const LProfile& profile, const char* customer, LLongString& additional);
 
 // What the item rows of a sales document show, or-ed together: the item code column, the tax
 // columns the options ask for, and the compact table of small paper (no item code, unit price or
@@ -140,7 +140,7 @@ struct DocumentItemRows {
   LShortString titles[kMaxItemColumns];
   LReportTable table{nullptr, columns, true, true};
   bool smallFont = false;  // more than six columns
-  DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document, LItemRowsShape shape,
+  DocumentItemRows(LLayoutPage page, LProfile& profile, const LDocumentRecord& document, LItemRowsShape shape,
                    const LDataRecord& options, const char* captionFormat, const char* number,
                    const LTemplateRecord& style, const int* fixedKinds = nullptr);
 };

@@ -33,20 +33,20 @@ constexpr int kPackingSlipColumns[] = {kItemColumnItemCode, kItemColumnDescripti
 
 // Loads the document into an unbound record, so that nothing worked out while drawing is saved.
 template <typename Record>
-bool LoadDocument(LProfile& business, const char* number, Record& document) {
+bool LoadDocument(LProfile& profile, const char* number, Record& document) {
   Record found;
   bool ok = false;
   if (!*number) return false;
   if constexpr (std::is_same_v<Record, LCreditNoteRecord>) {
-    ok = FindCreditNoteByNumber(&business, &found, number);
+    ok = FindCreditNoteByNumber(&profile, &found, number);
   } else if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
-    ok = FindInvoiceByNumber(&business, &found, number);
+    ok = FindInvoiceByNumber(&profile, &found, number);
   } else if constexpr (std::is_same_v<Record, LQuoteRecord>) {
-    ok = FindQuoteByNumber(&business, &found, number);
+    ok = FindQuoteByNumber(&profile, &found, number);
   } else if constexpr (std::is_same_v<Record, LPurchaseOrderRecord>) {
-    ok = FindPurchaseOrder(business, found, number);
+    ok = FindPurchaseOrder(profile, found, number);
   } else {
-    ok = FindOrderByNumber(&business, &found, number);
+    ok = FindOrderByNumber(&profile, &found, number);
   }
   if (!ok) return false;
   document.SetKeys(found.Key(), found.FileKey());
@@ -72,13 +72,13 @@ KindTexts TextsOf(Kind kind) {
 }
 
 // The folder of the kind's drafts, or null.
-const char* DraftFolder(const LProfile& business, Kind kind) {
+const char* DraftFolder(const LProfile& profile, Kind kind) {
   switch (kind) {
-    case Kind::kCreditNote: return business.m_draftCreditNotes ? business.m_draftCreditNotes->Folder() : nullptr;
-    case Kind::kSalesOrder: return business.m_draftOrders ? business.m_draftOrders->Folder() : nullptr;
-    case Kind::kPackingSlip: return business.m_draftInvoices ? business.m_draftInvoices->Folder() : nullptr;
-    case Kind::kQuote: return business.m_draftQuotes ? business.m_draftQuotes->Folder() : nullptr;
-    case Kind::kPurchaseOrder: return business.m_draftPOrders ? business.m_draftPOrders->Folder() : nullptr;
+    case Kind::kCreditNote: return profile.m_draftCreditNotes ? profile.m_draftCreditNotes->Folder() : nullptr;
+    case Kind::kSalesOrder: return profile.m_draftOrders ? profile.m_draftOrders->Folder() : nullptr;
+    case Kind::kPackingSlip: return profile.m_draftInvoices ? profile.m_draftInvoices->Folder() : nullptr;
+    case Kind::kQuote: return profile.m_draftQuotes ? profile.m_draftQuotes->Folder() : nullptr;
+    case Kind::kPurchaseOrder: return profile.m_draftPOrders ? profile.m_draftPOrders->Folder() : nullptr;
   }
   return nullptr;
 }
@@ -86,7 +86,7 @@ const char* DraftFolder(const LProfile& business, Kind kind) {
 template <typename Record>
 bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   if (!job.business || !job.business->IsOpen()) return false;
-  LProfile& business = *job.business;
+  LProfile& profile = *job.business;
   const bool credit = kind == Kind::kCreditNote;
   const bool slip = kind == Kind::kPackingSlip;
   const bool purchase = kind == Kind::kPurchaseOrder;
@@ -94,7 +94,7 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   const char* settingsKey = texts.settingsKey;
   DocumentPageStart start;
   // A packing slip's margins keep no room for the page border's inset.
-  OpenDocumentPage(page, business, settingsKey, texts.title, GetDocumentPageType(job), nullptr,
+  OpenDocumentPage(page, profile, settingsKey, texts.title, GetDocumentPageType(job), nullptr,
                    slip ? LPageInset::kNone : LPageInset::kStyleBorder, LPageMargins::kNormal, &start);
   const LDataRecord& options = start.options;
   const LDataRecord& invoiceSettings = start.invoiceSettings;
@@ -106,11 +106,11 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   const char* title = start.title.c_str();
 
   Record document;
-  const bool found = LoadDocument<Record>(business, job.number, document);
+  const bool found = LoadDocument<Record>(profile, job.number, document);
   DrawDocumentPageHead(page, &start);
   int y = start.y;
 
-  const char* drafts = DraftFolder(business, kind);
+  const char* drafts = DraftFolder(profile, kind);
   const bool isDraft = drafts && *document.Key() && LRecordExists(drafts, document.Key());
 
   // The addresses: a credit note has its customer block only, without a caption; an order and a
@@ -130,7 +130,7 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   LLongString address, shipAddress, additional;
   document.GetLongString("Address", "", address);
   if (!credit) document.GetLongString("ShippingAddress", "", shipAddress);
-  if (slip) ReadCustomerAdditionalInfo(business, customer, additional);
+  if (slip) ReadCustomerAdditionalInfo(profile, customer, additional);
   int addrHeight = 0;
   const bool billInRow = grid.kinds[3][0] == kTextBlockBillTo || grid.kinds[3][2] == kTextBlockBillTo;
   const bool shipInRow = grid.kinds[3][0] == kTextBlockShipTo || grid.kinds[3][2] == kTextBlockShipTo;
@@ -172,15 +172,15 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
   const char* caption = texts.caption;
   const LItemRowsShape code = invoiceSettings.GetBool("ShowItemCode", true) ? kLItemRowsItemCode : kLItemRowsPlain;
-  DocumentItemRows rows(page, business, document, code | kLItemRowsTaxColumns, options, caption, job.number, style,
+  DocumentItemRows rows(page, profile, document, code | kLItemRowsTaxColumns, options, caption, job.number, style,
                         slip ? kPackingSlipColumns : nullptr);
   LReportTable& items = rows.table;
   int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
-  MeasureNotesFooter(business, page, settingsKey, document, margins, &footerHeight, &notesTextHeight,
+  MeasureNotesFooter(profile, page, settingsKey, document, margins, &footerHeight, &notesTextHeight,
                      &notesFieldHeight, &style);
-  LReportTable totals(&business, TotalsColumns(false), true, true);
+  LReportTable totals(&profile, TotalsColumns(false), true, true);
   totals.DocumentTable = true;
-  if (!slip) AddDocumentTotalRows(totals, document, business);
+  if (!slip) AddDocumentTotalRows(totals, document, profile);
   LColumnExtent itemExtents[kMaxColumnExtents];
   LColumnExtent totalsExtents[2];
   LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, nullptr, false);
@@ -201,10 +201,10 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
     LInvoiceRecord blank;
     blank.SetKeys(job.number, job.number);
     blank.SetString("Customer", customer);
-    DrawNotesFooter(business, page, items, &y, margins, settingsKey, blank, &pageCounter, true, true, false, &style);
+    DrawNotesFooter(profile, page, items, &y, margins, settingsKey, blank, &pageCounter, true, true, false, &style);
   } else {
     DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, &style, false);
-    DrawNotesFooter(business, page, items, &y, margins, settingsKey, document, &pageCounter, true, true, false, &style);
+    DrawNotesFooter(profile, page, items, &y, margins, settingsKey, document, &pageCounter, true, true, false, &style);
   }
   // The footer border stands above the bottom margin whatever the footer padding.
   const int footerY = start.unpaddedBottom + page.Inches(0.09) - footerGap;

@@ -34,11 +34,11 @@ void ComposeEnvelope(LLayoutPage page, const LEnvelopeJob& job) {
 
 }  // namespace
 
-void DrawEnvelopeReturnAddress(LLayoutPage page, LProfile& business) {
+void DrawEnvelopeReturnAddress(LLayoutPage page, LProfile& profile) {
   LShortString miscFolder;
   LDataRecord company, invoiceSettings;
-  LoadCompanyRecord(business, miscFolder, company);
-  (void)LReadMiscRecord(business, kMiscInvoice, invoiceSettings);
+  LoadCompanyRecord(profile, miscFolder, company);
+  (void)LReadMiscRecord(profile, kMiscInvoice, invoiceSettings);
   LShortString name;
   LLongString address;
   company.GetString("Name", "", name);
@@ -64,10 +64,10 @@ void DrawEnvelopeReturnAddress(LLayoutPage page, LProfile& business) {
   RestoreFont(page);
 }
 
-void DrawEnvelopeRecipient(LLayoutPage page, LProfile& business, const char* customerKey) {
+void DrawEnvelopeRecipient(LLayoutPage page, LProfile& profile, const char* customerKey) {
   LDataRecord customer;
-  const bool known = business.m_customers && customerKey && *customerKey &&
-                     LDataRecord::ReadFile(business.m_customers->Folder(), customerKey, &customer);
+  const bool known = profile.m_customers && customerKey && *customerKey &&
+                     LDataRecord::ReadFile(profile.m_customers->Folder(), customerKey, &customer);
   LShortString contact;
   customer.GetString("Contact", "", contact);
   if (contact.IsEmpty()) customer.GetString("ContactFirst", "", contact);

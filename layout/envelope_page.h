@@ -19,8 +19,8 @@ void DrawEnvelopePages(LPdfPaintDevice* device, const LEnvelopeJob& job);
 // The two blocks: the return address at one eighth of an inch from the top left corner (beside a
 // logo, or under one more than twice as wide as high), the recipient from half the page width
 // and 1.375 inches down, ending half an inch before the right edge.
-void DrawEnvelopeReturnAddress(LLayoutPage page, LProfile& business);
-void DrawEnvelopeRecipient(LLayoutPage page, LProfile& business, const char* customerKey);
+void DrawEnvelopeReturnAddress(LLayoutPage page, LProfile& profile);
+void DrawEnvelopeRecipient(LLayoutPage page, LProfile& profile, const char* customerKey);
 
 // Writes the envelope as a PDF file at path on the paper of the page type; made beside path and
 // renamed over it. True only when a whole PDF was written.

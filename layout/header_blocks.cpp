@@ -394,24 +394,24 @@ int DrawMeasuredText(LLayoutPage page, const char* text, int x, int y, int width
   return h;
 }
 
-int GetStyledContentWidth(LLayoutPage page, const LProfile& business) {
+int GetStyledContentWidth(LLayoutPage page, const LProfile& profile) {
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   LTemplateRecord style;
-  LoadDocumentStyle(business, nullptr, 0, &style);
+  LoadDocumentStyle(profile, nullptr, 0, &style);
   DocumentPageMargins margins;
   ComputePageMargins(&margins, options, page, false, &style);
   return margins.contentWidth;
 }
 
-void DrawCompanyHeading(LLayoutPage page, LProfile& business, int* x, int* y, bool fitLogo, int widthLimit,
+void DrawCompanyHeading(LLayoutPage page, LProfile& profile, int* x, int* y, bool fitLogo, int widthLimit,
                         double logoHeight) {
   LShortString name;
   LShortString number;
   LLongString address;
   LLongString contact;
   LShortString logoPath;
-  ReadCompanyHeader(business, name, number, address, contact, logoPath);
+  ReadCompanyHeader(profile, name, number, address, contact, logoPath);
   int tw = page.PageWidth() / 2 - *x;
   if (widthLimit > 0) tw = widthLimit;
   LGuiFont bold;
@@ -428,7 +428,7 @@ void DrawCompanyHeading(LLayoutPage page, LProfile& business, int* x, int* y, bo
       double lw = static_cast<double>(pw) / ph * logoHeight;
       int dw = page.Inches(lw);
       if (fitLogo) dw = std::min(dw, tw);
-      int limit = widthLimit > 0 ? widthLimit : GetStyledContentWidth(page, business);
+      int limit = widthLimit > 0 ? widthLimit : GetStyledContentWidth(page, profile);
       dw = std::min(dw, limit);
       lh = page.Inches(logoHeight);
       if (cairo_t* cr = page.Context().GetPlatformContext()) image.Draw(cr, *x, *y, dw, lh);

@@ -37,12 +37,12 @@ void DrawCompanyInfo(LLayoutPage page, LDataRecord& company, const LTemplateReco
 
 // Report and receipt pages: the company heading stacked at (x, y); x ends at the text's left edge
 // and y below the heading.
-void DrawCompanyHeading(LLayoutPage page, LProfile& business, int* x, int* y, bool fitLogo, int widthLimit,
+void DrawCompanyHeading(LLayoutPage page, LProfile& profile, int* x, int* y, bool fitLogo, int widthLimit,
                         double logoHeight);
 // Draws a text left-aligned and wrapped at width (with the closing-bracket shift); returns its height.
 int DrawMeasuredText(LLayoutPage page, const char* text, int x, int y, int width);
 // The content width of a page in the business's own style.
-int GetStyledContentWidth(LLayoutPage page, const LProfile& business);
+int GetStyledContentWidth(LLayoutPage page, const LProfile& profile);
 
 // The PDF variants under their own names.
 inline void DrawPageBorderOnPage(LPdfPaintDevice* d, int x, int y, int w, int h, const LTemplateRecord& s) {

@@ -25,8 +25,8 @@ void Numbered(LShortString& out, const char* format, int n) {
   out = buffer;
 }
 
-bool IsInvoiceDraft(const LProfile& business, const LDocumentRecord& document) {
-  return business.m_draftInvoices && *document.Key() && LRecordExists(business.m_draftInvoices->Folder(), document.Key());
+bool IsInvoiceDraft(const LProfile& profile, const LDocumentRecord& document) {
+  return profile.m_draftInvoices && *document.Key() && LRecordExists(profile.m_draftInvoices->Folder(), document.Key());
 }
 
 // The bold block fonts of the notes and footer: the body style's size, and one point smaller.
@@ -44,17 +44,17 @@ struct NotesFonts {
 
 // The notes text or footer text of a document: the invoice's stored copy when allowed and the
 // invoice is no draft, else the settings record's.
-void BlockText(const LProfile& business, const LDocumentRecord& document, const LDataRecord& settings, bool stored,
+void BlockText(const LProfile& profile, const LDocumentRecord& document, const LDataRecord& settings, bool stored,
                const char* storedField, const char* settingsField, LLongString& out) {
-  if (stored && !IsInvoiceDraft(business, document)) {
+  if (stored && !IsInvoiceDraft(profile, document)) {
     document.GetLongString(storedField, "", out);
   } else {
     settings.GetLongString(settingsField, "", out);
   }
 }
 
-void ReadSettings(const LProfile& business, const char* key, LDataRecord& settings) {
-  (void)LReadMiscRecord(business, key, settings);
+void ReadSettings(const LProfile& profile, const char* key, LDataRecord& settings) {
+  (void)LReadMiscRecord(profile, key, settings);
 }
 
 // Flows a text from *y in font and colour at the alignment, turning pages without a style where
@@ -163,22 +163,22 @@ void DrawInvoiceDetails(LLayoutPage page, const LInvoiceRecord& invoice, const L
   DrawDetailsBox(page, style, rows, kDetailsInvoiceColumns, x, y, width);
 }
 
-void MeasureNotesFooter(const LProfile& business, LLayoutPage page, const char* settingsKey,
+void MeasureNotesFooter(const LProfile& profile, LLayoutPage page, const char* settingsKey,
                         const LDocumentRecord& document, const DocumentPageMargins& margins, int* footerHeight,
                         int* notesTextHeight, int* notesFieldHeight, const LTemplateRecord* style) {
   LDataRecord settings;
-  ReadSettings(business, settingsKey, settings);
+  ReadSettings(profile, settingsKey, settings);
   NotesFonts fonts(page, style);
   const bool stored = strcmp(settingsKey, kMiscInvoice) == 0;
   const int g = page.Inches(0.2);
   auto measure = [&](LLongString& text) {
-    ReplaceInvoiceCommentPlaceholders(business, document, text);
+    ReplaceInvoiceCommentPlaceholders(profile, document, text);
     int h = MeasureWrappedHeight(page, text, margins.contentWidth);
     return h > 0 ? h + g : 0;
   };
   LLongString text;
   *footerHeight = *notesTextHeight = *notesFieldHeight = 0;
-  BlockText(business, document, settings, stored, "CommonFootNotes", "FooterText", text);
+  BlockText(profile, document, settings, stored, "CommonFootNotes", "FooterText", text);
   if (!text.IsEmpty()) {
     SelectFont(page, fonts.BySize(settings.GetInt("FooterFontSize", 0)));
     *footerHeight = measure(text);
@@ -188,17 +188,17 @@ void MeasureNotesFooter(const LProfile& business, LLayoutPage page, const char* 
     SelectFont(page, fonts.BySize(settings.GetInt("NotesFontSize", 0)));
     *notesFieldHeight = measure(text);
   }
-  BlockText(business, document, settings, stored, "CommonNotes", "NotesText", text);
+  BlockText(profile, document, settings, stored, "CommonNotes", "NotesText", text);
   if (!text.IsEmpty()) *notesTextHeight = measure(text);
   RestoreFont(page);
 }
 
-void DrawNotesFooter(const LProfile& business, LLayoutPage page, const LReportTable& rows, int* y,
+void DrawNotesFooter(const LProfile& profile, LLayoutPage page, const LReportTable& rows, int* y,
                      const DocumentPageMargins& margins, const char* settingsKey, const LDocumentRecord& document,
                      uint64_t* pageCounter, bool drawFooter, bool drawNotesText, bool allowStored,
                      const LTemplateRecord* style) {
   LDataRecord settings;
-  ReadSettings(business, settingsKey, settings);
+  ReadSettings(profile, settingsKey, settings);
   NotesFonts fonts(page, style);
   const int notesAlign = settings.GetInt("NotesAlign", 0);
   const int footerAlign = settings.GetInt("FooterAlign", 0);
@@ -206,7 +206,7 @@ void DrawNotesFooter(const LProfile& business, LLayoutPage page, const LReportTa
   LLongString text;
   document.GetLongString("Notes", "", text);
   if (!text.IsEmpty()) {
-    ReplaceInvoiceCommentPlaceholders(business, document, text);
+    ReplaceInvoiceCommentPlaceholders(profile, document, text);
     if (margins.small) {
       // The small form's paper is as long as its content: its notes are drawn whole.
       const int h = MeasureWrappedHeight(page, text, margins.contentWidth);
@@ -226,9 +226,9 @@ void DrawNotesFooter(const LProfile& business, LLayoutPage page, const LReportTa
   auto flow = [&](const LGuiFont& font, const char* storedField, const char* settingsField, int alignment) {
     SelectFont(page, font);
     int lineHeight = MeasureWrappedHeight(page, "0", page.PageWidth());
-    BlockText(business, document, settings, allowStored, storedField, settingsField, text);
+    BlockText(profile, document, settings, allowStored, storedField, settingsField, text);
     if (text.IsEmpty()) return;
-    ReplaceInvoiceCommentPlaceholders(business, document, text);
+    ReplaceInvoiceCommentPlaceholders(profile, document, text);
     if (MeasureWrappedHeightAtMost(page, text, margins.contentWidth, 1) <= 0) return;
     FlowText(page, rows, y, margins, pageCounter, text, font, fonts.body.color, lineHeight, alignment, style);
   };

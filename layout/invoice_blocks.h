@@ -28,12 +28,12 @@ void DrawInvoiceDetails(LLayoutPage page, const LInvoiceRecord& invoice, const L
 
 // The heights (text height + 0.2 inch gap, 0 when empty) of the footer text, the kind's notes
 // text and the document's own notes.
-void MeasureNotesFooter(const LProfile& business, LLayoutPage page, const char* settingsKey,
+void MeasureNotesFooter(const LProfile& profile, LLayoutPage page, const char* settingsKey,
                         const LDocumentRecord& document, const DocumentPageMargins& margins, int* footerHeight,
                         int* notesTextHeight, int* notesFieldHeight, const LTemplateRecord* style);
 // Draws the document's notes, the notes text (drawNotesText) and the footer (drawFooter) from *y;
 // allowStored prints an invoice's stored copies of the texts (not for drafts).
-void DrawNotesFooter(const LProfile& business, LLayoutPage page, const LReportTable& rows, int* y,
+void DrawNotesFooter(const LProfile& profile, LLayoutPage page, const LReportTable& rows, int* y,
                      const DocumentPageMargins& margins, const char* settingsKey, const LDocumentRecord& document,
                      uint64_t* pageCounter, bool drawFooter, bool drawNotesText, bool allowStored,
                      const LTemplateRecord* style);

@@ -31,9 +31,9 @@ const LRGBColor kRedColor{0xFF00, 0, 0};
 
 // Loads the invoice of the job into an unbound record, so that nothing computed while drawing
 // (the amount paid among them) can ever be saved. False when no store holds the number.
-bool LoadInvoice(LProfile& business, const char* number, LInvoiceRecord& invoice) {
+bool LoadInvoice(LProfile& profile, const char* number, LInvoiceRecord& invoice) {
   LInvoiceRecord found;
-  bool ok = *number && FindInvoiceByNumber(&business, &found, number);
+  bool ok = *number && FindInvoiceByNumber(&profile, &found, number);
   if (!ok) return false;
   invoice.SetKeys(found.Key(), found.FileKey());
   invoice.CopyFields(found);
@@ -42,9 +42,9 @@ bool LoadInvoice(LProfile& business, const char* number, LInvoiceRecord& invoice
 
 bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   if (!job.business) return false;
-  LProfile& business = *job.business;
+  LProfile& profile = *job.business;
   DocumentPageStart start;
-  OpenDocumentPage(page, business, kMiscInvoice, "Invoice", GetDocumentPageType(job), job.templateName,
+  OpenDocumentPage(page, profile, kMiscInvoice, "Invoice", GetDocumentPageType(job), job.templateName,
                    LPageInset::kStyleBorder, LPageMargins::kNormal, &start);
   const LDataRecord& options = start.options;
   const LDataRecord& settings = start.settings;
@@ -56,12 +56,12 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   int y = start.y;
 
   LInvoiceRecord invoice;
-  const bool found = LoadInvoice(business, job.number, invoice);
+  const bool found = LoadInvoice(profile, job.number, invoice);
 
   // Watermarks: at most one word.
   bool marked = false;
   if (strncmp(job.number, "RCR", 3) != 0) {
-    int status = InvoicePaymentStatus(&business, invoice);
+    int status = InvoicePaymentStatus(&profile, invoice);
     if (status == 1) {
       if (settings.GetBool("PaidWatermark", true)) {
         DrawWatermark(page, margins, "PAID", &y, kPaidColor);
@@ -87,8 +87,8 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   y = start.y;
 
   // Addresses.
-  const bool isDraft = business.m_draftInvoices && *invoice.Key() &&
-                       LRecordExists(business.m_draftInvoices->Folder(), invoice.Key());
+  const bool isDraft = profile.m_draftInvoices && *invoice.Key() &&
+                       LRecordExists(profile.m_draftInvoices->Folder(), invoice.Key());
   const bool hideLabels = settings.GetBool("HideBillShipLabels", false);
   LShortString billCaption, shipCaption, customer;
   if (!hideLabels) {
@@ -98,7 +98,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   invoice.GetString("Customer", "", customer);
   LLongString address, shipAddress, additional;
   invoice.GetLongString("Address", "", address);
-  ReadCustomerAdditionalInfo(business, customer, additional);
+  ReadCustomerAdditionalInfo(profile, customer, additional);
   int billHeight = 0;
   int shipHeight = 0;
   if (grid.kinds[3][0] == kTextBlockBillTo || grid.kinds[3][2] == kTextBlockBillTo) {
@@ -136,16 +136,16 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   const bool separate = settings.GetBool("DisplayCombinedTaxSeparately", true);
   const int taxCount = invoice.GetInt(separate ? "TaxAmountCount" : "TaxAmountCountCombined", 3);
   const LItemRowsShape code = settings.GetBool("ShowItemCode", true) ? kLItemRowsItemCode : kLItemRowsPlain;
-  DocumentItemRows rows(page, business, invoice, code | (taxCount != 0 ? kLItemRowsTaxColumns : kLItemRowsPlain),
+  DocumentItemRows rows(page, profile, invoice, code | (taxCount != 0 ? kLItemRowsTaxColumns : kLItemRowsPlain),
                         options, "Invoice #%s,", job.number, style);
   LReportTable& items = rows.table;
   const bool smallFont = rows.smallFont;
   int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
-  MeasureNotesFooter(business, page, kMiscInvoice, invoice, margins, &footerHeight, &notesTextHeight,
+  MeasureNotesFooter(profile, page, kMiscInvoice, invoice, margins, &footerHeight, &notesTextHeight,
                      &notesFieldHeight, &style);
-  LReportTable totals(&business, TotalsColumns(false), true, true);
+  LReportTable totals(&profile, TotalsColumns(false), true, true);
   totals.DocumentTable = true;
-  AddInvoiceTotalRows(totals, invoice, business, !job.envelope);
+  AddInvoiceTotalRows(totals, invoice, profile, !job.envelope);
   LColumnExtent itemExtents[kMaxColumnExtents];
   LColumnExtent totalsExtents[2];
   LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, &style, smallFont);
@@ -157,10 +157,10 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   const int pad = page.Inches(0.09);
   const int footerGap = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
   const bool remittance = settings.GetBool("RemittanceSlip", false) && !margins.small;
-  LReportTable slip(&business, RemittanceColumns(), false, false);
+  LReportTable slip(&profile, RemittanceColumns(), false, false);
   int slipReserve = 0;
   if (remittance) {
-    BuildRemittanceStub(slip, invoice, settings, options, business);
+    BuildRemittanceStub(slip, invoice, settings, options, profile);
     int zero = 0;
     slipReserve = DrawRemittanceSlip(page, &zero, margins, slip, 0, style, true) + pad;
   }
@@ -172,7 +172,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   uint64_t pageCounter = 1;
   DrawItemTable(page, items, &y, margins, itemExtents, &pageCounter, totalsHeight, reserved, true, &style, smallFont);
   DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, &style, false);
-  DrawNotesFooter(business, page, items, &y, margins, kMiscInvoice, invoice, &pageCounter, true, true, true, &style);
+  DrawNotesFooter(profile, page, items, &y, margins, kMiscInvoice, invoice, &pageCounter, true, true, true, &style);
   DrawBottomCustomFields(page, items, &y, margins, settings, invoice, &pageCounter, &style);
 
   const int limit = bottomLimit - footerGap;

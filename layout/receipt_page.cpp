@@ -36,9 +36,9 @@ constexpr int kRefundColumns[] = {kItemColumnDescription, kItemColumnUnitPrice, 
 // The small form leaves out the invoice's total.
 constexpr int kSmallRefundColumns[] = {kItemColumnDescription, kItemColumnTotal, kItemColumnEnd};
 
-std::string Money(const LProfile& business, int64_t amount) {
+std::string Money(const LProfile& profile, int64_t amount) {
   LShortString text;
-  business.FormatMoney(amount, text);
+  profile.FormatMoney(amount, text);
   return text.c_str();
 }
 
@@ -58,7 +58,7 @@ std::vector<std::string> ListedInvoices(const LDataRecord& payment) {
 // heading at the top left (logo at LogoHeight of Misc "Receipt"), the details below the title as
 // caption and value lines right-aligned at the right margin in 14 pt, and the customer with the
 // payment reference below the company heading. Returns 0.1 inch below the lower column.
-int DrawSmallReceiptHead(LLayoutPage page, LProfile& business, const DocumentPageStart& start,
+int DrawSmallReceiptHead(LLayoutPage page, LProfile& profile, const DocumentPageStart& start,
                          const std::vector<DetailsRow>& details, const char* customer, const std::string& reference) {
   const DocumentPageMargins& m = start.margins;
   const int half = m.halfContentWidth;
@@ -75,7 +75,7 @@ int DrawSmallReceiptHead(LLayoutPage page, LProfile& business, const DocumentPag
 
   int leftX = m.side;
   int leftY = start.y;
-  DrawCompanyHeading(page, business, &leftX, &leftY, false, 0, start.settings.GetDoubleOr("LogoHeight", 0.75));
+  DrawCompanyHeading(page, profile, &leftX, &leftY, false, 0, start.settings.GetDoubleOr("LogoHeight", 0.75));
   SelectFont(page, bodyFont);
   SetTextColor(page, LRGBColor());
   for (const DetailsRow& row : details) {
@@ -94,11 +94,11 @@ int DrawSmallReceiptHead(LLayoutPage page, LProfile& business, const DocumentPag
 
 bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   if (!job.business || !job.business->IsOpen()) return false;
-  LProfile& business = *job.business;
+  LProfile& profile = *job.business;
   // The small form for narrow receipt paper: its own head, compact tables, no header or footer rule.
   const bool small = job.envelope;
   DocumentPageStart start;
-  OpenDocumentPage(page, business, kMiscReceipt, "Receipt", GetDocumentPageType(job), nullptr, LPageInset::kNone,
+  OpenDocumentPage(page, profile, kMiscReceipt, "Receipt", GetDocumentPageType(job), nullptr, LPageInset::kNone,
                    job.envelope ? LPageMargins::kSmall : LPageMargins::kNormal, &start);
   const LDataRecord& options = start.options;
   const LDataRecord& invoiceSettings = start.invoiceSettings;
@@ -110,7 +110,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   LDataRecord payment;
   bool found = false;
   LShortString payments;
-  if (*job.number && business.m_dataStore->TablePath(payments, "Payments")) {
+  if (*job.number && profile.m_dataStore->TablePath(payments, "Payments")) {
     found = LDataRecord::ReadFile(payments.c_str(), job.number, &payment);
   }
   const bool refund = payment.GetBool("IsRefund", false);
@@ -128,8 +128,8 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   // content width; the payment reference follows it directly after its title.
   LLongString address, additional;
   LDataRecord customerRecord;
-  const bool known = *customer.c_str() && business.m_customers &&
-                     LDataRecord::ReadFile(business.m_customers->Folder(), customer, &customerRecord);
+  const bool known = *customer.c_str() && profile.m_customers &&
+                     LDataRecord::ReadFile(profile.m_customers->Folder(), customer, &customerRecord);
   if (known) {
     LBuildAddressBlock(customerRecord, kLBillingAddressFields, address);
     customerRecord.GetLongString("AdditionalInfo", "", additional);
@@ -167,14 +167,14 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
       settings.GetString("ReceiptDateTitle", "Date:", label);
       details.push_back({label.c_str(), printed.c_str()});
     }
-    details.push_back({small ? "Amount:" : refund ? "Refund Amount:" : "Payment Amount:", Money(business, amount)});
+    details.push_back({small ? "Amount:" : refund ? "Refund Amount:" : "Payment Amount:", Money(profile, amount)});
     if (!small) details.push_back({refund ? "Refund Method:" : "Payment Method:", method.c_str()});
     settings.GetString("ReceiptNoTitle", "Receipt No.:", label);
     details.push_back({label.c_str(), job.number.c_str()});
   }
   int rowTop = 0;
   if (small) {
-    rowTop = DrawSmallReceiptHead(page, business, start, details, customer, referenceLine);
+    rowTop = DrawSmallReceiptHead(page, profile, start, details, customer, referenceLine);
   } else {
     DocumentHeadBlocks own;
     own.details = [&](int x, int* by, int width) {
@@ -196,7 +196,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   for (const std::string& number : numbers) {
     LInvoiceRecord found;
     invoices.push_back(std::make_unique<LInvoiceRecord>());
-    if (!FindInvoiceByNumber(&business, &found, number.c_str())) continue;
+    if (!FindInvoiceByNumber(&profile, &found, number.c_str())) continue;
     invoices.back()->SetKeys(found.Key(), found.FileKey());
     invoices.back()->CopyFields(found);
   }
@@ -212,7 +212,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   }
   const LItemRowsShape code = invoiceSettings.GetBool("ShowItemCode", true) ? kLItemRowsItemCode : kLItemRowsPlain;
   const LItemRowsShape paper = small ? kLItemRowsNarrow : kLItemRowsPlain;
-  DocumentItemRows rows(page, business, *columnsFrom, code | kLItemRowsTaxColumns | paper, options, nullptr, "", style,
+  DocumentItemRows rows(page, profile, *columnsFrom, code | kLItemRowsTaxColumns | paper, options, nullptr, "", style,
                         refund ? (small ? kSmallRefundColumns : kRefundColumns) : nullptr);
   LReportTable& items = rows.table;
   items.RemoveAllRows();
@@ -240,8 +240,8 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
           items.AddRow(kReportRowTotal, 0, 0, false, {head, "", ""});
         }
       }
-      const std::string invoiceTotal = Money(business, invoice.GetInt64("Total", 0));
-      const std::string refunded = nth == numbers.size() ? Money(business, amount) : "";
+      const std::string invoiceTotal = Money(profile, invoice.GetInt64("Total", 0));
+      const std::string refunded = nth == numbers.size() ? Money(profile, amount) : "";
       if (small) {
         items.AddRow(kReportRowData, 0, 0, false, {"", ""});
         items.AddRow(kReportRowData, 0, 0, false, {text, refunded.c_str()});
@@ -254,7 +254,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
       const size_t at = codes ? 2 : 1;
       if (at < cells.size()) cells[at] = text;
       items.AddRow(kReportRowData, 0, 0, false, std::span<const char* const>(cells.data(), cells.size()));
-      AddItemLineRows(items, invoice, rows.kinds, business, small);
+      AddItemLineRows(items, invoice, rows.kinds, profile, small);
     }
     discount = AddPrintedAmounts(discount, invoice.GetInt64("RecordDiscountAmount", 0));
     subtotal = AddPrintedAmounts(subtotal, GetSubtotalBeforeTaxAndShipping(invoice));
@@ -280,35 +280,35 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
     // The compact rows hold the quantity, description and total only: the discounts and taxes
     // became rows of their own.
     BuildItemColumnList(rows.kinds, false, false, false, false, false, false);
-    FillItemColumnHeaders(rows.columns, rows.titles, rows.kinds, business, true);
+    FillItemColumnHeaders(rows.columns, rows.titles, rows.kinds, profile, true);
   }
 
-  LReportTable totals(&business, TotalsColumns(small), true, true);
+  LReportTable totals(&profile, TotalsColumns(small), true, true);
   totals.DocumentTable = true;
   if (!refund && nth > 0) {
     LShortString label;
     if (discount > 0) {
       invoiceSettings.GetString("DiscountColumnTitle", "Discount", label);
-      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, SubtractPrintedAmounts(0, discount)).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(profile, SubtractPrintedAmounts(0, discount)).c_str()});
     }
     if (shipping != 0 || !taxes.empty()) {
       invoiceSettings.GetString("SubtotalTitle", "Subtotal", label);
-      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, subtotal).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(profile, subtotal).c_str()});
     }
     if (shipping != 0) {
       invoiceSettings.GetString("ShippingCostsTitle", "Shipping", label);
-      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, shipping).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(profile, shipping).c_str()});
     }
     for (const auto& [name, sum] : taxes) {
-      totals.AddRow(kReportRowData, 0, 0, false, {name.c_str(), Money(business, sum).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {name.c_str(), Money(profile, sum).c_str()});
     }
     invoiceSettings.GetString("TotalTitle", "Total", label);
-    totals.AddRow(kReportRowTotal, 0, 0, false, {label.c_str(), Money(business, total).c_str()});
+    totals.AddRow(kReportRowTotal, 0, 0, false, {label.c_str(), Money(profile, total).c_str()});
   }
   if (nth > 0) {
     totals.AddRow(kReportRowTotal, 0, 0, false,
                   {refund ? (small ? "Refunded" : "Refunded Today") : (small ? "Paid" : "Paid Today"),
-                   Money(business, amount).c_str()});
+                   Money(profile, amount).c_str()});
   }
 
   // The notes and footer take the receipt number, customer and amount, and the listed invoices'
@@ -323,7 +323,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   const LTemplateRecord* tableStyle = small ? nullptr : &style;
   MeasureItemColumns(page, items, rows.columns, rows.kinds, tableStyle, rows.smallFont);
   int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
-  MeasureNotesFooter(business, page, "Receipt", notesCopy, margins, &footerHeight, &notesTextHeight,
+  MeasureNotesFooter(profile, page, "Receipt", notesCopy, margins, &footerHeight, &notesTextHeight,
                      &notesFieldHeight, tableStyle);
   LColumnExtent itemExtents[kMaxColumnExtents];
   LColumnExtent totalsExtents[2];
@@ -344,7 +344,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
     DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, tableStyle,
                   false);
   }
-  DrawNotesFooter(business, page, items, &y, margins, "Receipt", notesCopy, &pageCounter, true, true, false,
+  DrawNotesFooter(profile, page, items, &y, margins, "Receipt", notesCopy, &pageCounter, true, true, false,
                   tableStyle);
   // The footer border stands at the footer line wherever the texts ended.
   const int footerY = start.unpaddedBottom + page.Inches(0.09) - footerGap;
@@ -357,12 +357,12 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
 bool DrawReceiptOnCanvas(LCanvasPageDevice* device, const DocumentJob& job) { return ComposeReceipt(device, job); }
 bool DrawReceiptPages(LPdfPaintDevice* device, const DocumentJob& job) { return ComposeReceipt(device, job); }
 
-DocumentJob MakeReceiptJob(LProfile& business, const char* number) {
+DocumentJob MakeReceiptJob(LProfile& profile, const char* number) {
   DocumentJob job;
-  job.business = &business;
+  job.business = &profile;
   job.number = number;
   LDataRecord settings;
-  (void)LReadMiscRecord(business, kMiscReceipt, settings);
+  (void)LReadMiscRecord(profile, kMiscReceipt, settings);
   job.envelope = settings.GetBool("SmallReceipt", false);
   return job;
 }

@@ -23,7 +23,7 @@
 
 // The receipt job of a payment: its envelope flag from SmallReceipt of Misc "Receipt", as every
 // caller sets it.
-DocumentJob MakeReceiptJob(LProfile& business, const char* number);
+DocumentJob MakeReceiptJob(LProfile& profile, const char* number);
 
 bool DrawReceiptOnCanvas(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawReceiptPages(LPdfPaintDevice* device, const DocumentJob& job);

@@ -33,7 +33,7 @@ LLongString Labelled(const char* label, const char* value) {
 // the summary lines (14 pt) in a block ending at the right margin, as wide as its widest line,
 // and the company heading at the top left in the width the right side leaves. Returns the y the
 // table starts at.
-int DrawReportHead(LLayoutPage page, LProfile* business, const LReportTable* report, const DocumentPageMargins& m,
+int DrawReportHead(LLayoutPage page, LProfile* profile, const LReportTable* report, const DocumentPageMargins& m,
                    double logoHeight) {
   const int gap = page.Inches(0.3);
   const int f = page.Inches(0.2);
@@ -104,7 +104,7 @@ int DrawReportHead(LLayoutPage page, LProfile* business, const LReportTable* rep
   int x = m.side;
   int headingBottom = m.top;
   const int headingWidth = titleWidth + std::max(0, m.halfContentWidth - f - std::max(u, titleNatural));
-  if (business) DrawCompanyHeading(page, *business, &x, &headingBottom, false, std::max(1, headingWidth), logoHeight);
+  if (profile) DrawCompanyHeading(page, *profile, &x, &headingBottom, false, std::max(1, headingWidth), logoHeight);
   return std::max(headingBottom, yRight) + gap;
 }
 

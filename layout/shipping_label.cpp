@@ -98,17 +98,17 @@ void ComposeInvoiceLabel(LLayoutPage page, const LShippingLabelJob& job) {
   page.BeginPage();
   SetStrokeColor(page, LRGBColor());
   if (job.business && job.business->IsOpen()) {
-    LProfile& business = *job.business;
+    LProfile& profile = *job.business;
     const LabelGeometry g(page);
     LInvoiceRecord invoice;
-    const bool found = !job.number.IsEmpty() && FindInvoiceByNumber(&business, &invoice, job.number);
-    DrawShippingLabelFromBlock(page, business);
+    const bool found = !job.number.IsEmpty() && FindInvoiceByNumber(&profile, &invoice, job.number);
+    DrawShippingLabelFromBlock(page, profile);
     LShortString customer, order;
     LLongString address;
     invoice.GetString("Customer", "", customer);
     if (invoice.GetBool("ShippingAddressRequired", false)) invoice.GetLongString("ShippingAddress", "", address);
     if (address.IsEmpty()) invoice.GetLongString("Address", "", address);
-    DrawShippingLabelToBlock(page, business, customer, address);
+    DrawShippingLabelToBlock(page, profile, customer, address);
     invoice.GetString("OrderNumber", "", order);
     const int boxX = g.twoThirds + g.halfPad;
     if (found && !order.IsEmpty()) {
@@ -129,17 +129,17 @@ void ComposeInvoiceLabel(LLayoutPage page, const LShippingLabelJob& job) {
 void ComposeCustomerLabel(LLayoutPage page, const LShippingLabelJob& job) {
   page.BeginPage();
   if (job.business && job.business->IsOpen()) {
-    LProfile& business = *job.business;
+    LProfile& profile = *job.business;
     const LabelGeometry g(page);
     LDataRecord customer;
-    if (business.m_customers && !job.number.IsEmpty()) {
-      (void)LDataRecord::ReadFile(business.m_customers->Folder(), job.number, &customer);
+    if (profile.m_customers && !job.number.IsEmpty()) {
+      (void)LDataRecord::ReadFile(profile.m_customers->Folder(), job.number, &customer);
     }
     LLongString address;
     LBuildAddressBlock(customer, kLShippingAddressFields, address);
     if (address.IsEmpty()) LBuildAddressBlock(customer, kLBillingAddressFields, address);
-    DrawShippingLabelFromBlock(page, business);
-    DrawShippingLabelToBlock(page, business, job.number, address);
+    DrawShippingLabelFromBlock(page, profile);
+    DrawShippingLabelToBlock(page, profile, job.number, address);
     if (!job.instructions.IsEmpty()) {
       DrawBoxText(page, job.instructions, 12, g.pad, g.pad + page.Inches(1.875), std::max(g.width - 2 * g.pad, 1),
                   page.Inches(0.5));
@@ -160,10 +160,10 @@ bool WriteLabel(const LShippingLabelJob& job, const char* path, void (*draw)(LPd
 
 }  // namespace
 
-void DrawShippingLabelFromBlock(LLayoutPage page, LProfile& business) {
+void DrawShippingLabelFromBlock(LLayoutPage page, LProfile& profile) {
   LShortString miscFolder;
   LDataRecord company;
-  LoadCompanyRecord(business, miscFolder, company);
+  LoadCompanyRecord(profile, miscFolder, company);
   LShortString name;
   LLongString address;
   company.GetString("Name", "", name);
@@ -171,10 +171,10 @@ void DrawShippingLabelFromBlock(LLayoutPage page, LProfile& business) {
   DrawLabelBlock(page, "FROM:  ", name, address, LabelGeometry(page).pad, 8);
 }
 
-void DrawShippingLabelToBlock(LLayoutPage page, LProfile& business, const char* name, const char* address) {
+void DrawShippingLabelToBlock(LLayoutPage page, LProfile& profile, const char* name, const char* address) {
   LDataRecord customer;
   LShortString contact;
-  if (name && *name && business.m_customers && LDataRecord::ReadFile(business.m_customers->Folder(), name, &customer)) {
+  if (name && *name && profile.m_customers && LDataRecord::ReadFile(profile.m_customers->Folder(), name, &customer)) {
     customer.GetString("Contact", "", contact);
     if (contact.IsEmpty()) customer.GetString("ContactFirst", "", contact);
   }

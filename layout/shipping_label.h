@@ -27,8 +27,8 @@ void DrawCustomerShippingLabelPages(LPdfPaintDevice* device, const LShippingLabe
 // The FROM block (the company's name and address) and the TO block ("TO:  " with the addressee's
 // contact, the name and the address) at the top of the label, each in 10 points, or in 8 (FROM)
 // and 9 (TO) points when 10 would need more than 0.875 inch.
-void DrawShippingLabelFromBlock(LLayoutPage page, LProfile& business);
-void DrawShippingLabelToBlock(LLayoutPage page, LProfile& business, const char* name, const char* address);
+void DrawShippingLabelFromBlock(LLayoutPage page, LProfile& profile);
+void DrawShippingLabelToBlock(LLayoutPage page, LProfile& profile, const char* name, const char* address);
 
 // Write the label as a one-page PDF file at path on the job's page type, made beside path and
 // renamed over it: true when a whole PDF was written; otherwise path keeps what it held.

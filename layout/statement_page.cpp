@@ -41,7 +41,7 @@ const LReportColumn kStatementColumns[] = {
 // customer is the only one of that spelling (else it would belong to two statements).
 class CustomerMatch {
  public:
-  CustomerMatch(const LProfile& business, const char* key) : m_business(business), m_key(key) {}
+  CustomerMatch(const LProfile& profile, const char* key) : m_business(profile), m_key(key) {}
   bool operator()(const char* name) {
     if (m_key == name) return true;
     if (strcasecmp(m_key.c_str(), name) != 0) return false;
@@ -84,21 +84,21 @@ void DayOf(const LDataRecord& record, LShortString& date, LTime* dayStart, LTime
   LParseDateTime(dayEnd, date, "23:59:59");
 }
 
-std::string Money(const LProfile& business, int64_t amount) {
+std::string Money(const LProfile& profile, int64_t amount) {
   LShortString text;
-  business.FormatMoney(amount, text, "", false);
+  profile.FormatMoney(amount, text, "", false);
   return text.c_str();
 }
 
 // The applied amount of a credit note, from an unbound copy so that converting an older record
 // (without InvoiceAmounts) stores nothing.
-int64_t AmountApplied(LProfile& business, LCreditNoteRecord& note) {
+int64_t AmountApplied(LProfile& profile, LCreditNoteRecord& note) {
   LLongString amounts;
   if (note.HasField("InvoiceAmounts")) {
     note.GetLongString("InvoiceAmounts", "", amounts);
   } else {
     LLongString numbers;
-    (void)SplitCreditNoteOverInvoices(&note, numbers, amounts, &business);
+    (void)SplitCreditNoteOverInvoices(&note, numbers, amounts, &profile);
   }
   return SumAmountList(amounts.c_str());
 }
@@ -109,14 +109,14 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
   *data = StatementData();
   ComputeStatementPeriod(job, customer, &data->start, &data->end);
   if (!job.business || !job.business->IsOpen() || job.customer.IsEmpty()) return;
-  LProfile& business = *job.business;
+  LProfile& profile = *job.business;
   // No store step commits while the records are gathered: a payment recorded meanwhile shows
   // whole (its line, its invoices paid) or not at all.
-  LStoreQuietScope quiet(business.DataFolder());
+  LStoreQuietScope quiet(profile.DataFolder());
   data->opening = customer.GetInt64("OpeningBalance", 0);
-  CustomerMatch matches(business, job.customer);
+  CustomerMatch matches(profile, job.customer);
   LDataRecord options;
-  LReadMiscRecord(business, kMiscOptions, options);
+  LReadMiscRecord(profile, kMiscOptions, options);
 
   LShortString date, name, text;
   // Places a record: before the period it moves the opening balance, inside it it becomes a line.
@@ -137,8 +137,8 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
   };
   std::vector<std::string> keys;
 
-  if (business.m_invoices) {
-    const char* folder = business.m_invoices->Folder();
+  if (profile.m_invoices) {
+    const char* folder = profile.m_invoices->Folder();
     ListCustomerDocumentKeys(folder, job.customer, keys);
     for (const std::string& key : keys) {
       LInvoiceRecord invoice;
@@ -151,13 +151,13 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
       invoice.GetString("CustomerPO", "", text);
       line.reference = text.c_str();
       line.debit = invoice.GetInt64("Total", 0);
-      const int64_t paid = InvoiceAmountPaid(&business, invoice);
+      const int64_t paid = InvoiceAmountPaid(&profile, invoice);
       line.status = paid >= line.debit ? "Paid" : paid <= 0 ? "Unpaid" : "Partially paid";
       place(invoice, std::move(line), &data->invoiced);
     }
   }
   LShortString payments;
-  if (business.m_dataStore->TablePath(payments, "Payments")) {
+  if (profile.m_dataStore->TablePath(payments, "Payments")) {
     ListCustomerPaymentKeys(payments, job.customer, keys);
     for (const std::string& key : keys) {
       LDataRecord payment;
@@ -176,8 +176,8 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
       place(payment, std::move(line), refund ? &data->refunded : &data->paid);
     }
   }
-  if (business.m_creditNotes) {
-    const char* folder = business.m_creditNotes->Folder();
+  if (profile.m_creditNotes) {
+    const char* folder = profile.m_creditNotes->Folder();
     ListCustomerDocumentKeys(folder, job.customer, keys);
     for (const std::string& key : keys) {
       LCreditNoteRecord note;
@@ -193,7 +193,7 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
       line.reference.assign(numbers.c_str(), LUtf8CutLength(numbers.c_str(), numbers.Length(), 99));
       if (line.reference.empty()) line.reference = "Not available";
       line.credit = note.GetInt64("Total", 0);
-      const int64_t applied = AmountApplied(business, note);
+      const int64_t applied = AmountApplied(profile, note);
       line.status = applied >= line.credit ? "Fully applied" : applied > 0 ? "Partially applied" : "Not applied";
       place(note, std::move(line), &data->credited);
     }
@@ -265,10 +265,10 @@ void DrawStatementComments(LLayoutPage page, const LReportTable& rows, int* y, c
 
 void DrawStatementLayout(LLayoutPage page, const LStatementJob& job, const StatementParty& party, LReportTable& table,
                          bool supplier) {
-  LProfile& business = *job.business;
+  LProfile& profile = *job.business;
   DocumentPageStart start;
   // A supplier's statement keeps the style's border inset and takes neither padding nor images.
-  OpenDocumentPage(page, business, "Statement", "Statement", GetDocumentPageType(job), nullptr,
+  OpenDocumentPage(page, profile, "Statement", "Statement", GetDocumentPageType(job), nullptr,
                    supplier ? LPageInset::kStyleBorder : LPageInset::kNone, LPageMargins::kNormal, &start,
                    supplier ? LPageDress::kPlain : LPageDress::kStyled);
   const LDataRecord& options = start.options;
@@ -336,32 +336,32 @@ void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
     page.EndPage(nullptr);
     return;
   }
-  LProfile& business = *job.business;
+  LProfile& profile = *job.business;
   LDataRecord customer;
   // An unknown customer key gives an empty name and address; its records are still gathered.
-  const bool known = business.m_customers && !job.customer.IsEmpty() &&
-                     LDataRecord::ReadFile(business.m_customers->Folder(), job.customer, &customer);
+  const bool known = profile.m_customers && !job.customer.IsEmpty() &&
+                     LDataRecord::ReadFile(profile.m_customers->Folder(), job.customer, &customer);
   StatementData data;
   GatherStatement(job, customer, &data);
 
-  LReportTable table(&business, kStatementColumns, true, true);
+  LReportTable table(&profile, kStatementColumns, true, true);
   table.KeyColumn = 0;
   for (const StatementLine& line : data.lines) {
     const std::string debit = line.debit || line.kind == StatementLine::kInvoice || line.kind == StatementLine::kRefund
-                                  ? Money(business, line.debit)
+                                  ? Money(profile, line.debit)
                                   : "";
     const std::string credit =
-        line.kind == StatementLine::kPayment || line.kind == StatementLine::kCreditNote ? Money(business, line.credit)
+        line.kind == StatementLine::kPayment || line.kind == StatementLine::kCreditNote ? Money(profile, line.credit)
                                                                                          : "";
-    const std::string balance = Money(business, line.balance);
+    const std::string balance = Money(profile, line.balance);
     LReportRow* row = table.AddRow(kReportRowData, 0, 0, false,
                                    {line.date.c_str(), line.number.c_str(), line.reference.c_str(),
                                     line.status.c_str(), debit.c_str(), credit.c_str(), balance.c_str()});
     row->sortKey = line.day;
   }
-  const std::string debits = Money(business, AddPrintedAmounts(data.invoiced, data.refunded));
-  const std::string credits = Money(business, AddPrintedAmounts(data.paid, data.credited));
-  const std::string closing = Money(business, data.closing);
+  const std::string debits = Money(profile, AddPrintedAmounts(data.invoiced, data.refunded));
+  const std::string credits = Money(profile, AddPrintedAmounts(data.paid, data.credited));
+  const std::string closing = Money(profile, data.closing);
   LReportRow* total = table.AddRow(kReportRowStatementTotal, 0, 0, false,
                                    {"", "Total", "", "", debits.c_str(), credits.c_str(), closing.c_str()});
   for (int cell : {4, 5, 6}) total->SetCellFormat(cell, kReportCellLineAbove);

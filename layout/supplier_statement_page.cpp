@@ -53,11 +53,11 @@ LStatementJob StatementJobOf(const LSupplierStatementJob& job) {
 
 // Whether another supplier's Name equals name ignoring ASCII case (then only exact spellings
 // belong to the statement).
-bool HasNamesake(const LProfile& business, const char* key, const char* name) {
-  if (!business.m_suppliers) return false;
+bool HasNamesake(const LProfile& profile, const char* key, const char* name) {
+  if (!profile.m_suppliers) return false;
   LDataRecord other;
   LShortString otherName;
-  for (LDataRecordIterator it(business.m_suppliers->Folder(), &other); other.IsBound(); it.Next(&other)) {
+  for (LDataRecordIterator it(profile.m_suppliers->Folder(), &other); other.IsBound(); it.Next(&other)) {
     if (strcmp(other.Key(), key) == 0) continue;
     other.GetString("Name", "", otherName);
     if (strcasecmp(otherName.c_str(), name) == 0) return true;
@@ -89,13 +89,13 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
   ComputeStatementPeriod(period, supplier, &data->start, &data->end);
   rows.KeyColumn = job.sortByDate ? 0 : 1;
   if (!job.business || !job.business->IsOpen()) return;
-  LProfile& business = *job.business;
+  LProfile& profile = *job.business;
   // No store step commits while the records are gathered: a bill payment recorded meanwhile shows
   // whole (its row and its supplier's balance) or not at all.
-  LStoreQuietScope quiet(business.DataFolder());
+  LStoreQuietScope quiet(profile.DataFolder());
   LDataRecord current;
-  const LDataRecord& now = business.m_suppliers && !job.supplier.IsEmpty() &&
-                                   LDataRecord::ReadFile(business.m_suppliers->Folder(), job.supplier, &current)
+  const LDataRecord& now = profile.m_suppliers && !job.supplier.IsEmpty() &&
+                                   LDataRecord::ReadFile(profile.m_suppliers->Folder(), job.supplier, &current)
                                ? current
                                : supplier;
   data->opening = now.GetInt64("OpeningBalance", 0);
@@ -103,18 +103,18 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
   LShortString name;
   supplier.GetString("Name", job.supplier, name);
   if (name.IsEmpty()) return;
-  const bool exactOnly = HasNamesake(business, job.supplier, name);
+  const bool exactOnly = HasNamesake(profile, job.supplier, name);
   auto belongs = [&](const LDataRecord& record) {
     LShortString of;
     record.GetString("Supplier", "", of);
     return exactOnly ? of == name : strcasecmp(of.c_str(), name.c_str()) == 0;
   };
   LDataRecord options;
-  LReadMiscRecord(business, kMiscOptions, options);
+  LReadMiscRecord(profile, kMiscOptions, options);
   const bool parentheses = options.GetBool("UseParenthesesForNegative", false);
   auto money = [&](int64_t amount) {
     LShortString text;
-    business.FormatMoney(amount, text, "", parentheses);
+    profile.FormatMoney(amount, text, "", parentheses);
     return std::string(text.c_str());
   };
   // Places a record: before the period it moves the opening balance by signedAmount, inside it it
@@ -141,8 +141,8 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
     *total = AddPrintedAmounts(*total, amount);
   };
 
-  if (business.m_bills) {
-    const char* folder = business.m_bills->Folder();
+  if (profile.m_bills) {
+    const char* folder = profile.m_bills->Folder();
     std::vector<std::string> keys;
     ListSupplierBillKeys(folder, name, keys);
     for (const std::string& key : keys) {
@@ -154,12 +154,12 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
   }
   rows.SortRowsInDirection(job.ascending);
 
-  LReportTable payments(&business, kSupplierStatementColumns, true, true);
+  LReportTable payments(&profile, kSupplierStatementColumns, true, true);
   payments.KeyColumn = rows.KeyColumn;
   // The payments in key order, so that payments which compare equal keep one order on every
   // machine (a directory listing has none of its own).
   LShortString folder;
-  if (business.m_dataStore->TablePath(folder, "BillPayments")) {
+  if (profile.m_dataStore->TablePath(folder, "BillPayments")) {
     std::vector<std::unique_ptr<LDataRecord>> found;
     auto payment = std::make_unique<LDataRecord>();
     for (LDataRecordIterator it(folder.c_str(), payment.get()); payment->IsBound(); it.Next(payment.get())) {
@@ -197,7 +197,7 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
   rows.AddRow(kReportRowStatementTotal, 0, 0, false, {"", "Total Payments", "", paid.c_str()});
   if (data->opening != 0) {
     LDataRecord settings;
-    LReadMiscRecord(business, "Statement", settings);
+    LReadMiscRecord(profile, "Statement", settings);
     LShortString title;
     settings.GetString("StatementOpeningBalanceTitle", "Starting Balance:", title);
     const std::string opening = money(data->opening);
@@ -211,10 +211,10 @@ namespace {
 
 bool ComposeSupplierStatement(LLayoutPage page, const LSupplierStatementJob& job) {
   if (!job.business || !job.business->IsOpen() || job.supplier.IsEmpty() || !job.business->m_suppliers) return false;
-  LProfile& business = *job.business;
+  LProfile& profile = *job.business;
   LDataRecord supplier;
-  if (!LDataRecord::ReadFile(business.m_suppliers->Folder(), job.supplier, &supplier)) return false;
-  LReportTable rows(&business, kSupplierStatementColumns, true, true);
+  if (!LDataRecord::ReadFile(profile.m_suppliers->Folder(), job.supplier, &supplier)) return false;
+  LReportTable rows(&profile, kSupplierStatementColumns, true, true);
   SupplierStatementData data;
   GatherSupplierStatement(job, supplier, rows, &data);
   LShortString name;

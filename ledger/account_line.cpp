@@ -13,9 +13,9 @@ namespace {
 
 // Calls visit(record) for every account that is not deleted, in table order, until it returns true.
 template <typename Visit>
-void ForEachLiveAccount(const LProfile& business, Visit visit) {
+void ForEachLiveAccount(const LProfile& profile, Visit visit) {
   LShortString accounts;
-  if (!business.m_dataStore || !business.m_dataStore->OpenTable(accounts, kAccountsTable)) return;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(accounts, kAccountsTable)) return;
   LDataTableScan scan(accounts);
   for (; scan.Record().IsBound(); scan.Next())
     if (!scan.Record().GetBool("Deleted", false) && visit(scan.Record())) return;

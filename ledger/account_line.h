@@ -16,7 +16,7 @@ class LProfile;
 class LAccountLineModel {
  public:
   // taxes: the opener offers the tax choice (the journal entry dialog does not).
-  LAccountLineModel(const LProfile& business, bool taxes) : m_business(business), m_taxes(taxes) {}
+  LAccountLineModel(const LProfile& profile, bool taxes) : m_business(profile), m_taxes(taxes) {}
 
   // The description of the first account that is not deleted with this number (false, out
   // unchanged, when none has it).

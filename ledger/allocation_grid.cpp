@@ -21,9 +21,9 @@
 
 namespace {
 
-bool LoadAccount(const LProfile& business, const char* number, LDataRecord& record) {
+bool LoadAccount(const LProfile& profile, const char* number, LDataRecord& record) {
   LShortString accounts;
-  return number && *number && business.m_dataStore && business.m_dataStore->OpenTable(accounts, kAccountsTable) &&
+  return number && *number && profile.m_dataStore && profile.m_dataStore->OpenTable(accounts, kAccountsTable) &&
          record.Load(accounts, number);
 }
 
@@ -37,11 +37,11 @@ void LGridRowAccountNumber(const char* cell, LShortString& out) {
   out = text.View();
 }
 
-LAllocationGrid::LAllocationGrid(const LProfile& business, LGridKind kind) : m_business(business), m_kind(kind) {
-  if (kind == LGridKind::kCashPayment && LTracksTaxPaid(business)) {
+LAllocationGrid::LAllocationGrid(const LProfile& profile, LGridKind kind) : m_business(profile), m_kind(kind) {
+  if (kind == LGridKind::kCashPayment && LTracksTaxPaid(profile)) {
     m_tracking = true;
     LDataRecord tax;
-    (void)LReadMiscRecord(business, kMiscTax, tax);
+    (void)LReadMiscRecord(profile, kMiscTax, tax);
     m_rateCount = ReadTaxSystem(tax);
   }
 }

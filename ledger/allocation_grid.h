@@ -34,7 +34,7 @@ enum class LGridKind { kCashPayment, kCashReceipt, kJournal };
 
 class LAllocationGrid {
  public:
-  LAllocationGrid(const LProfile& business, LGridKind kind);
+  LAllocationGrid(const LProfile& profile, LGridKind kind);
 
   // What a choice in an account cell asks of the window.
   enum class LChoice { kDone, kCreateAccount };

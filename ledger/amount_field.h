@@ -18,7 +18,7 @@ class LProfile;
 
 class LAmountField {
  public:
-  explicit LAmountField(const LProfile& business) : m_business(business) {}
+  explicit LAmountField(const LProfile& profile) : m_business(profile) {}
 
   // The input got the focus with text in it.
   void OnFocus(const char* text);
@@ -35,7 +35,7 @@ class LAmountField {
 // amount, in: the current allocation, out: what was typed when Save accepted it.
 class LPaymentAllocationAmount {
  public:
-  LPaymentAllocationAmount(const LProfile& business, int64_t applied) : m_business(business), m_applied(applied) {}
+  LPaymentAllocationAmount(const LProfile& profile, int64_t applied) : m_business(profile), m_applied(applied) {}
   // The applied amount in the money format, as the input starts.
   void Text(LShortString& out) const;
   // Save: the text read as money (a text without digits gives 0); the dialog does not check it.

@@ -32,10 +32,10 @@ constexpr const char* kAllocationSetting = "BankImportAllocation";
 constexpr int32_t kImportAccountControl = 101;
 constexpr int32_t kImportListControl = 103;
 
-bool AccountUsable(const LProfile& business, const char* number) {
+bool AccountUsable(const LProfile& profile, const char* number) {
   LShortString table;
   LDataRecord record;
-  return *number && LOpenTable(table, business.DataFolder(), kAccountsTable, "ID") && record.Load(table, number) &&
+  return *number && LOpenTable(table, profile.DataFolder(), kAccountsTable, "ID") && record.Load(table, number) &&
          !record.GetBool("Deleted", false) && !record.GetBool("Header", false);
 }
 
@@ -43,9 +43,9 @@ void LineKey(const char* account, const LStatementImportRow& row, int ordinal, L
   LStatementLineKey(account, row.date.c_str(), row.id.c_str(), row.description.c_str(), row.amount, ordinal, key);
 }
 
-void RowName(const LProfile& business, const LStatementImportRow& row, std::string& out) {
+void RowName(const LProfile& profile, const LStatementImportRow& row, std::string& out) {
   LShortString amount;
-  business.FormatMoney(row.amount, amount);
+  profile.FormatMoney(row.amount, amount);
   out.assign(row.date.c_str()).append(" ").append(row.description.c_str()).append(" ").append(amount.c_str());
 }
 
@@ -68,11 +68,11 @@ void LStatementLineKey(const char* account, const char* date, const char* id, co
   key.Assign(digest);
 }
 
-LStatementLinePosting LPostStatementLineOnce(const LProfile& business, const LStatementLineIdentity& line,
+LStatementLinePosting LPostStatementLineOnce(const LProfile& profile, const LStatementLineIdentity& line,
                                              const std::function<bool(LShortString& reference)>& post) {
   LShortString bankLines;
-  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID")) return LStatementLinePosting::kFailed;
-  LStoreQuietScope quiet(business.DataFolder());
+  if (!LOpenTable(bankLines, profile.DataFolder(), kBankLinesTable, "ID")) return LStatementLinePosting::kFailed;
+  LStoreQuietScope quiet(profile.DataFolder());
   LRecordStoreStep step;
   if (LRecordExists(bankLines, line.key)) return LStatementLinePosting::kRecorded;
   LDataRecord record;
@@ -105,19 +105,19 @@ void LStatementImportRows(const LBankStatement& statement, std::vector<LStatemen
   }
 }
 
-void LDefaultImportAllocation(const LProfile& business, bool payment, LShortString& account) {
+void LDefaultImportAllocation(const LProfile& profile, bool payment, LShortString& account) {
   account.Clear();
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   options.GetString(kAllocationSetting, "", account);
-  if (!account.IsEmpty() && AccountUsable(business, account.c_str())) return;
-  GetDefaultAccount(options, business, payment ? 9 : 3, account);
+  if (!account.IsEmpty() && AccountUsable(profile, account.c_str())) return;
+  GetDefaultAccount(options, profile, payment ? 9 : 3, account);
 }
 
-bool LFindCashAccount(const LProfile& business, const char* description, LShortString& number) {
+bool LFindCashAccount(const LProfile& profile, const char* description, LShortString& number) {
   number.Clear();
   LShortString table;
-  if (!description || !*description || !LOpenTable(table, business.DataFolder(), kAccountsTable, "ID")) return false;
+  if (!description || !*description || !LOpenTable(table, profile.DataFolder(), kAccountsTable, "ID")) return false;
   LShortString text;
   for (LDataTableScan scan(table); scan.Record().IsBound(); scan.Next()) {
     const LDataRecord& record = scan.Record();
@@ -131,10 +131,10 @@ bool LFindCashAccount(const LProfile& business, const char* description, LShortS
   return false;
 }
 
-void LListCashAccounts(const LProfile& business, std::vector<std::string>& descriptions) {
+void LListCashAccounts(const LProfile& profile, std::vector<std::string>& descriptions) {
   descriptions.clear();
   LShortString table, text;
-  if (!LOpenTable(table, business.DataFolder(), kAccountsTable, "ID")) return;
+  if (!LOpenTable(table, profile.DataFolder(), kAccountsTable, "ID")) return;
   for (LDataTableScan scan(table); scan.Record().IsBound(); scan.Next()) {
     const LDataRecord& record = scan.Record();
     if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
@@ -143,17 +143,17 @@ void LListCashAccounts(const LProfile& business, std::vector<std::string>& descr
   }
 }
 
-LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDescription,
+LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDescription,
                                       const std::vector<LStatementImportRow>& rows, const char* userName,
                                       const LAnswers& answers, LStatementImportResult& result) {
   result = LStatementImportResult();
   if (!accountDescription || !*accountDescription)
     return LOperationOutcome::Refused(kImportAccountControl, "Account", "Please select an account.", "Select an Account");
   LShortString account;
-  if (!LFindCashAccount(business, accountDescription, account))
+  if (!LFindCashAccount(profile, accountDescription, account))
     return LOperationOutcome::Refused(kImportAccountControl, "Account", "Please select an account.", "Select an Account");
   LShortString bankLines;
-  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID"))
+  if (!LOpenTable(bankLines, profile.DataFolder(), kBankLinesTable, "ID"))
     return LOperationOutcome::Failed("The table of imported statement lines cannot be opened.");
 
   // ---- Every ticked row is checked before anything is posted.
@@ -174,18 +174,18 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
     LOperationOutcome outcome;
     if (!LCanonicalLedgerDate(row.date, plan.date))
       return LOperationOutcome::Refused(kImportListControl, "Date", "Invalid date in one or more entries.");
-    if (!LCheckRecordDate(business, plan.date, kImportListControl, "Date", answers, outcome)) return outcome;
+    if (!LCheckRecordDate(profile, plan.date, kImportListControl, "Date", answers, outcome)) return outcome;
     if (row.amount == 0)
       return LOperationOutcome::Refused(kImportListControl, "Amount", "Invalid amount in one or more entries.");
     if (row.description.IsEmpty())
       return LOperationOutcome::Refused(kImportListControl, "Memo", "Invalid description in one or more entries.");
     plan.allocation = row.allocation;
-    if (plan.allocation.IsEmpty()) LDefaultImportAllocation(business, row.amount < 0, plan.allocation);
+    if (plan.allocation.IsEmpty()) LDefaultImportAllocation(profile, row.amount < 0, plan.allocation);
     LLedgerTransaction check(plan.date, "N", row.amount < 0 ? "Payments" : "Receipts");
     check.AddLine(account, row.description.c_str(), row.amount, userName, "", "");
     check.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
     LShortString error;
-    if (plan.allocation.IsEmpty() || !LCheckLedgerTransaction(business.DataFolder(), check, error)) {
+    if (plan.allocation.IsEmpty() || !LCheckLedgerTransaction(profile.DataFolder(), check, error)) {
       std::string text = "The line \"";
       text.append(row.description.c_str()).append("\" cannot be posted: ");
       text.append(plan.allocation.IsEmpty() ? "it has no allocation account." : error.c_str());
@@ -199,11 +199,11 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
   LShortString lastAllocation;
   for (size_t first = 0; first < planned.size(); first += kBankImportRowsPerStep) {
     LBooksLock books;
-    if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
+    if (!books.Acquire(profile.DataFolder(), LBooksLock::kPosting))
       return LOperationOutcome::Failed(kBooksInUseText);
     // The step lock is held from the look-up of the lines imported before to the commit, so a
     // line another process imports meanwhile is either on file already or waits for this step.
-    LStoreQuietScope quiet(business.DataFolder());
+    LStoreQuietScope quiet(profile.DataFolder());
     LRecordStoreStep step;
     std::vector<std::string> posted;
     for (size_t i = first; i < planned.size() && i < first + kBankImportRowsPerStep; ++i) {
@@ -211,12 +211,12 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
       const LStatementImportRow& row = *plan.row;
       if (LRecordExists(bankLines, plan.key)) {
         result.skipped.emplace_back();
-        RowName(business, row, result.skipped.back());
+        RowName(profile, row, result.skipped.back());
         continue;
       }
       const bool payment = row.amount < 0;
       LShortString reference;
-      if (!NewLedgerReference(business.DataFolder(), payment ? LLedgerJournal::kPayments : LLedgerJournal::kReceipts,
+      if (!NewLedgerReference(profile.DataFolder(), payment ? LLedgerJournal::kPayments : LLedgerJournal::kReceipts,
                               reference))
         return LOperationOutcome::Failed("The journal's reference counter could not be stored.");
       LLedgerTransaction txn(plan.date, reference, payment ? "Payments" : "Receipts");
@@ -234,7 +234,7 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
       if (!LCreateDocumentFile(bankLines, plan.key, &line))
         return LOperationOutcome::Failed("The record of an imported statement line could not be saved.");
       LShortString error;
-      if (!PostLedgerTransaction(business, txn, error)) return LOperationOutcome::Failed(error.c_str());
+      if (!PostLedgerTransaction(profile, txn, error)) return LOperationOutcome::Failed(error.c_str());
       posted.emplace_back(reference.c_str());
       lastAllocation = plan.allocation;
     }
@@ -247,7 +247,7 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
   if (!lastAllocation.IsEmpty()) {
     LShortString misc;
     LDataRecord options;
-    if (LOpenMiscTable(business, misc)) {
+    if (LOpenMiscTable(profile, misc)) {
       options.Get(misc, kMiscOptions);
       options.SetString(kAllocationSetting, lastAllocation.c_str());
       (void)options.Commit();  // only the next import's default rides on it
@@ -280,7 +280,7 @@ bool ReadTransactionDate(const char* text, LShortString& date) {
 
 }  // namespace
 
-bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const char* today,
+bool ReadTransactionsXmlFile(const LProfile& profile, const char* path, const char* today,
                              std::vector<LCashTransactionValues>& presets, LLongString& error) {
   presets.clear();
   error.Clear();
@@ -321,11 +321,11 @@ bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const c
       values.memo.AssignText(text.c_str());
       node->GetChildText("amount", "", text);
       int64_t amount = 0;
-      if (!LParseOfxAmount(text.c_str(), business.CurrencyDigits(), &amount)) {
+      if (!LParseOfxAmount(text.c_str(), profile.CurrencyDigits(), &amount)) {
         cause = "'amount' should be numeric";
         break;
       }
-      business.FormatMoney(amount, values.amount);
+      profile.FormatMoney(amount, values.amount);
       presets.push_back(values);
     }
   } else {

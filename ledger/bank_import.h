@@ -70,7 +70,7 @@ enum class LStatementLinePosting {
 // keeps. So the record and the posting are one outcome: a refusal, a failed write, a kill or a
 // power loss leaves neither, and of two processes that post one line at once the one whose step
 // commits second writes nothing. post runs inside the step; it may open steps of its own.
-LStatementLinePosting LPostStatementLineOnce(const LProfile& business, const LStatementLineIdentity& line,
+LStatementLinePosting LPostStatementLineOnce(const LProfile& profile, const LStatementLineIdentity& line,
                                              const std::function<bool(LShortString& reference)>& post);
 
 // The rows of a statement in its list order, all ticked.
@@ -79,13 +79,13 @@ void LStatementImportRows(const LBankStatement& statement, std::vector<LStatemen
 // The allocation account a new row posts against: the one the last import used (Misc Options
 // BankImportAllocation) while it exists, else the default expense account for a payment and the
 // default income account for a receipt.
-void LDefaultImportAllocation(const LProfile& business, bool payment, LShortString& account);
+void LDefaultImportAllocation(const LProfile& profile, bool payment, LShortString& account);
 
 // The number of the cash account with this Description (Cash set, Deleted not set; the first in
 // table-scan order). False when there is none.
-[[nodiscard]] bool LFindCashAccount(const LProfile& business, const char* description, LShortString& number);
+[[nodiscard]] bool LFindCashAccount(const LProfile& profile, const char* description, LShortString& number);
 // The Descriptions of the cash accounts in table-scan order.
-void LListCashAccounts(const LProfile& business, std::vector<std::string>& descriptions);
+void LListCashAccounts(const LProfile& profile, std::vector<std::string>& descriptions);
 
 struct LStatementImportResult {
   std::vector<std::string> posted;   // the references posted, in row order
@@ -99,7 +99,7 @@ struct LStatementImportResult {
 // one or more entries.") or a row's transaction would be refused by the ledger (its allocation
 // account unknown, deleted or a header). Failed when a store step could not be made durable: the
 // steps before it stay posted and result says which.
-LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDescription,
+LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDescription,
                                       const std::vector<LStatementImportRow>& rows, const char* userName,
                                       const LAnswers& answers, LStatementImportResult& result);
 
@@ -110,5 +110,5 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
 // transactions, but there are errors in the file:\n\r" and the cause ("wrong 'date' value",
 // "'amount' should be numeric", the XML reader's message, or nothing for a file without a
 // "transactions" element). Amounts are read as decimal text, never through a double.
-[[nodiscard]] bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const char* today,
+[[nodiscard]] bool ReadTransactionsXmlFile(const LProfile& profile, const char* path, const char* today,
                                            std::vector<LCashTransactionValues>& presets, LLongString& error);

@@ -53,9 +53,9 @@ bool Matches(const LBudgetAccount& e, const char* parent, int type, int subClass
 
 class Builder {
  public:
-  Builder(LReport& report, const LProfile& business, const LDataRecord& budget, std::vector<LBudgetAccount>& entries,
+  Builder(LReport& report, const LProfile& profile, const LDataRecord& budget, std::vector<LBudgetAccount>& entries,
           bool includeZero, bool parentheses)
-      : m_report(report), m_business(business), m_budget(budget), m_entries(entries), m_includeZero(includeZero),
+      : m_report(report), m_business(profile), m_budget(budget), m_entries(entries), m_includeZero(includeZero),
         m_parentheses(parentheses) {}
 
   bool HasNonZero(const char* header, int type, int subClass, int depth = 0) const {
@@ -130,8 +130,8 @@ class Builder {
 
 }  // namespace
 
-LBudgetVsActualReport::LBudgetVsActualReport(LProfile* business, const LDataRecord& budget, LBusinessRate* businesses)
-    : LReport(business, kBudgetColumns, true, false), m_budget(budget), m_businesses(businesses) {
+LBudgetVsActualReport::LBudgetVsActualReport(LProfile* profile, const LDataRecord& budget, LBusinessRate* businesses)
+    : LReport(profile, kBudgetColumns, true, false), m_budget(budget), m_businesses(businesses) {
   Title = LBudgetType(budget) == kBudgetProfitAndLoss ? "Profit and Loss Budget vs Actual"
                                                        : "Balance Sheet Budget vs Actual";
   LReportPeriod period;
@@ -144,8 +144,8 @@ LBudgetVsActualReport::LBudgetVsActualReport(LProfile* business, const LDataReco
 void LBudgetVsActualReport::Generate(LWindow*) {
   RowCount = 0;
   if (!Business || m_from.IsEmpty()) return;
-  LProfile& business = *Business;
-  LAccountBalanceRequest request(business);
+  LProfile& profile = *Business;
+  LAccountBalanceRequest request(profile);
   request.m_fromDate = m_from;
   request.m_toDate = m_to;
   request.m_businesses = m_businesses;
@@ -154,8 +154,8 @@ void LBudgetVsActualReport::Generate(LWindow*) {
   if (cancelled) return;
   std::vector<LBudgetAccount> entries = LBudgetAccounts(request.m_result.First());
   LDataRecord options;
-  LReadReportOptions(business, options);
-  Builder rows(*this, business, m_budget, entries, options.GetBool("IncludeZeroBalances", false),
+  LReadReportOptions(profile, options);
+  Builder rows(*this, profile, m_budget, entries, options.GetBool("IncludeZeroBalances", false),
                options.GetBool("UseParenthesesForNegative", false));
 
   if (LBudgetType(m_budget) == kBudgetProfitAndLoss) {
@@ -223,7 +223,7 @@ void LBudgetVsActualReport::Generate(LWindow*) {
   RowCount = hasData ? std::max(RowCount, 1) : 0;
 }
 
-bool ShowBudgetVsActualReport(LWindow* owner, LProfile& business, const LDataRecord& budget) {
-  LBudgetVsActualReport report(&business, budget);
+bool ShowBudgetVsActualReport(LWindow* owner, LProfile& profile, const LDataRecord& budget) {
+  LBudgetVsActualReport report(&profile, budget);
   return report.Show(owner);
 }

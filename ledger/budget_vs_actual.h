@@ -20,7 +20,7 @@ class LBudgetVsActualReport : public LReport {
  public:
   // The budget record is the caller's and must outlive the report; businesses (null: this
   // business alone) is handed to the balance engine as it is.
-  LBudgetVsActualReport(LProfile* business, const LDataRecord& budget, LBusinessRate* businesses = nullptr);
+  LBudgetVsActualReport(LProfile* profile, const LDataRecord& budget, LBusinessRate* businesses = nullptr);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return true; }
 
@@ -37,4 +37,4 @@ class LBudgetVsActualReport : public LReport {
 
 // Constructs the report for the budget, shows it (LReport::Show) and destroys it. Answers whether
 // it had information.
-bool ShowBudgetVsActualReport(LWindow* owner, LProfile& business, const LDataRecord& budget);
+bool ShowBudgetVsActualReport(LWindow* owner, LProfile& profile, const LDataRecord& budget);

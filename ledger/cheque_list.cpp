@@ -20,9 +20,9 @@ namespace {
 constexpr const char* kSupplierSetting = "CheckListFilterSupplier";
 constexpr const char* kDisplaySetting = "CheckListFilterType";
 
-bool StoreOption(LProfile& business, const char* name, const char* value) {
+bool StoreOption(LProfile& profile, const char* name, const char* value) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   LDataRecord options;
   options.Get(misc, kMiscOptions);
   options.SetString(name, value);
@@ -39,17 +39,17 @@ bool ContainsIgnoringCase(const char* text, const std::string& part) {
 
 }  // namespace
 
-LCheckListModel::LCheckListModel(LProfile& business) : m_business(business), m_cheque(LUsesChequeWord()) {
+LCheckListModel::LCheckListModel(LProfile& profile) : m_business(profile), m_cheque(LUsesChequeWord()) {
   m_suppliers.emplace_back("All");
-  if (business.m_suppliers) {
+  if (profile.m_suppliers) {
     LShortString name;
-    for (LDataTableScan scan(business.m_suppliers->Folder()); scan.Record().IsBound(); scan.Next()) {
+    for (LDataTableScan scan(profile.m_suppliers->Folder()); scan.Record().IsBound(); scan.Next()) {
       scan.Record().GetString("Name", "", name);
       m_suppliers.emplace_back(name.c_str());
     }
   }
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   LShortString stored;
   options.GetString(kSupplierSetting, "", stored);
   for (size_t i = 1; i < m_suppliers.size(); ++i)

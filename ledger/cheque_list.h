@@ -40,7 +40,7 @@ class LCheckListModel {
   // Reads the filter items and the stored filters (CheckListFilterSupplier and
   // CheckListFilterType of Misc Options); a stored supplier that no longer exists reads as "All".
   // The wording ("Check" or "Cheque") is decided here, once.
-  explicit LCheckListModel(LProfile& business);
+  explicit LCheckListModel(LProfile& profile);
 
   const std::vector<std::string>& SupplierItems() const { return m_suppliers; }  // "All" first
   static const char* const kDisplayItems[4];

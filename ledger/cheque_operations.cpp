@@ -20,27 +20,27 @@
 
 namespace {
 
-void CompanyName(const LProfile& business, LShortString& out) {
+void CompanyName(const LProfile& profile, LShortString& out) {
   LDataRecord company;
-  (void)LReadMiscRecord(business, kMiscCompany, company);
+  (void)LReadMiscRecord(profile, kMiscCompany, company);
   company.GetString("Name", "", out);
 }
 
 }  // namespace
 
-bool MarkCheckPrinted(const LProfile& business, const char* checkNumber) {
+bool MarkCheckPrinted(const LProfile& profile, const char* checkNumber) {
   LDataRecord cheque;
-  if (!FindCheckByNumber(business, checkNumber, cheque)) return false;
+  if (!FindCheckByNumber(profile, checkNumber, cheque)) return false;
   if (cheque.GetInt("Status", 0) == kCheckVoid) return false;
   if (cheque.GetInt("Status", 0) == kCheckPrinted) return true;
   cheque.SetInt("Status", kCheckPrinted);
   return cheque.Commit();
 }
 
-void BuildCheckEmailText(const LProfile& business, const char* checkNumber, const char* comment,
+void BuildCheckEmailText(const LProfile& profile, const char* checkNumber, const char* comment,
                          LShortString& subject, LLongString& body) {
   LDataRecord company;
-  (void)LReadMiscRecord(business, kMiscCompany, company);
+  (void)LReadMiscRecord(profile, kMiscCompany, company);
   LShortString name;
   LLongString address, contact, block;
   company.GetString("Name", "", name);
@@ -63,30 +63,30 @@ void BuildCheckEmailText(const LProfile& business, const char* checkNumber, cons
   body.AppendString(block);
 }
 
-bool CheckPdfFileName(const LProfile& business, const char* checkNumber, LShortString& out) {
+bool CheckPdfFileName(const LProfile& profile, const char* checkNumber, LShortString& out) {
   LShortString name, text;
-  CompanyName(business, name);
+  CompanyName(profile, name);
   LFormatShortText(text, "%s Check %s", name.c_str(), checkNumber);
   if (!LMakeSafeFileName(text.c_str(), out)) return false;
   out.Append(".pdf");
   return true;
 }
 
-void CheckAttachmentName(const LProfile& business, const char* checkNumber, LShortString& out) {
+void CheckAttachmentName(const LProfile& profile, const char* checkNumber, LShortString& out) {
   out.Clear();
   LShortString special;
   LGetSetting("Settings", "UseSpecialPDFFileNames", "", &special);
   if (special.c_str()[0] == '0') return;
   LShortString name;
-  CompanyName(business, name);
+  CompanyName(profile, name);
   LFormatShortText(out, "%s-Check-%s", name.c_str(), checkNumber);
 }
 
-LOperationOutcome VoidCheck(LProfile& business, const char* checkNumber, const char* today, const char* userName,
+LOperationOutcome VoidCheck(LProfile& profile, const char* checkNumber, const char* today, const char* userName,
                             LShortString* reference) {
   if (reference) reference->Clear();
   LDataRecord cheque;
-  if (!FindCheckByNumber(business, checkNumber, cheque) || cheque.GetInt("Status", 0) == kCheckVoid)
+  if (!FindCheckByNumber(profile, checkNumber, cheque) || cheque.GetInt("Status", 0) == kCheckVoid)
     return LOperationOutcome::Saved();
   LShortString notes, account, date, posted;
   cheque.GetString("Notes", "", notes);
@@ -96,7 +96,7 @@ LOperationOutcome VoidCheck(LProfile& business, const char* checkNumber, const c
   if (posted.IsEmpty()) cheque.GetString("CheckNumber", "", posted);
 
   LLedgerTransaction original, reversal(today, "N", "General");
-  if (ReadLedgerTransaction(business, original, date, posted)) {
+  if (ReadLedgerTransaction(profile, original, date, posted)) {
     for (const LLedgerLine* line = original.m_lines.First(); line; line = line->next) {
       LLedgerLine* undone = reversal.AddLine(line->account, notes.c_str(), -line->amount, userName, "", "");
       if (const char* tax = line->extras.FindValue("Tax")) undone->extras.Set("Tax", tax);
@@ -116,23 +116,23 @@ LOperationOutcome VoidCheck(LProfile& business, const char* checkNumber, const c
     }
   }
   LShortString error;
-  if (!LCheckLedgerTransaction(business.DataFolder(), reversal, error))
+  if (!LCheckLedgerTransaction(profile.DataFolder(), reversal, error))
     return LOperationOutcome::Refused(0, "Checks", error.c_str());
 
   LBooksLock books;
-  if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
+  if (!books.Acquire(profile.DataFolder(), LBooksLock::kPosting))
     return LOperationOutcome::Failed(kBooksInUseText);
   LRecordStoreStep step;
   // Under the step lock the cheque is read again: another process may have voided it meanwhile.
   LDataRecord current;
-  if (!FindCheckByNumber(business, checkNumber, current) || current.GetInt("Status", 0) == kCheckVoid)
+  if (!FindCheckByNumber(profile, checkNumber, current) || current.GetInt("Status", 0) == kCheckVoid)
     return LOperationOutcome::Saved();
   LShortString recorded;
-  if (!NewLedgerReference(business.DataFolder(), LLedgerJournal::kGeneral, recorded))
+  if (!NewLedgerReference(profile.DataFolder(), LLedgerJournal::kGeneral, recorded))
     return LOperationOutcome::Failed("The journal's reference counter could not be stored. Nothing was voided.");
   reversal.m_reference = recorded;
   for (LLedgerLine* line = reversal.m_lines.First(); line; line = line->next) line->reference = recorded;
-  if (!PostLedgerTransaction(business, reversal, error)) return LOperationOutcome::Failed(error.c_str());
+  if (!PostLedgerTransaction(profile, reversal, error)) return LOperationOutcome::Failed(error.c_str());
   current.SetInt("Status", kCheckVoid);
   current.SetInt64("Total", 0);
   if (!current.Commit() || !step.Commit()) return LOperationOutcome::NotDurable("The cheque could not be voided.");
@@ -140,34 +140,34 @@ LOperationOutcome VoidCheck(LProfile& business, const char* checkNumber, const c
   return LOperationOutcome::Saved();
 }
 
-bool PrintCheck(const LProfile& business, const char* checkNumber, LCheckOutput& output) {
-  if (!output.Print(business, checkNumber)) return false;
-  (void)MarkCheckPrinted(business, checkNumber);
+bool PrintCheck(const LProfile& profile, const char* checkNumber, LCheckOutput& output) {
+  if (!output.Print(profile, checkNumber)) return false;
+  (void)MarkCheckPrinted(profile, checkNumber);
   return true;
 }
 
-bool SaveCheckPdfToFolderAndMark(const LProfile& business, const char* checkNumber, const char* folder,
+bool SaveCheckPdfToFolderAndMark(const LProfile& profile, const char* checkNumber, const char* folder,
                                  LCheckOutput& output) {
   LShortString name, path;
-  if (!CheckPdfFileName(business, checkNumber, name) || !LJoinPathIfFits(path, folder, name)) return false;
-  if (!output.SavePdf(business, checkNumber, path.c_str())) return false;
-  (void)MarkCheckPrinted(business, checkNumber);
+  if (!CheckPdfFileName(profile, checkNumber, name) || !LJoinPathIfFits(path, folder, name)) return false;
+  if (!output.SavePdf(profile, checkNumber, path.c_str())) return false;
+  (void)MarkCheckPrinted(profile, checkNumber);
   return true;
 }
 
-bool EmailCheck(const LProfile& business, const char* checkNumber, const char* address, const char* comment,
+bool EmailCheck(const LProfile& profile, const char* checkNumber, const char* address, const char* comment,
                 LCheckOutput& output) {
   LShortString subject, attachment;
   LLongString body;
-  BuildCheckEmailText(business, checkNumber, comment, subject, body);
-  CheckAttachmentName(business, checkNumber, attachment);
-  if (!output.Email(business, checkNumber, address, subject.c_str(), body.c_str(), attachment.c_str())) return false;
-  (void)MarkCheckPrinted(business, checkNumber);
+  BuildCheckEmailText(profile, checkNumber, comment, subject, body);
+  CheckAttachmentName(profile, checkNumber, attachment);
+  if (!output.Email(profile, checkNumber, address, subject.c_str(), body.c_str(), attachment.c_str())) return false;
+  (void)MarkCheckPrinted(profile, checkNumber);
   return true;
 }
 
-bool FaxCheck(const LProfile& business, const char* checkNumber, const char* faxNumber, LCheckOutput& output) {
-  if (!output.Fax(business, checkNumber, faxNumber)) return false;
-  (void)MarkCheckPrinted(business, checkNumber);
+bool FaxCheck(const LProfile& profile, const char* checkNumber, const char* faxNumber, LCheckOutput& output) {
+  if (!output.Fax(profile, checkNumber, faxNumber)) return false;
+  (void)MarkCheckPrinted(profile, checkNumber);
   return true;
 }

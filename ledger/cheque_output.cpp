@@ -10,19 +10,19 @@
 #include "foundation/text/format.h"
 #include "output/document_send.h"
 
-bool LCheckPdfOutput::Print(const LProfile& business, const char* checkNumber) {
-  if (!business.IsOpen()) {
+bool LCheckPdfOutput::Print(const LProfile& profile, const char* checkNumber) {
+  if (!profile.IsOpen()) {
     m_last = LCheckResult::kNoBusiness;
     return false;
   }
   // An unknown number would print a blank cheque: refuse it before the panel is shown.
   LDataRecord cheque;
-  if (!FindCheckByNumber(business, checkNumber, cheque)) {
+  if (!FindCheckByNumber(profile, checkNumber, cheque)) {
     m_last = LCheckResult::kNotFound;
     return false;
   }
   LCheckJob job;
-  job.business = const_cast<LProfile*>(&business);
+  job.business = const_cast<LProfile*>(&profile);
   job.number = checkNumber;
   LDocumentJob pageJob;
   pageJob.business = job.business;
@@ -34,10 +34,10 @@ bool LCheckPdfOutput::Print(const LProfile& business, const char* checkNumber) {
   return printed;
 }
 
-bool LCheckPdfOutput::SavePdf(const LProfile& business, const char* checkNumber, const char* path) {
+bool LCheckPdfOutput::SavePdf(const LProfile& profile, const char* checkNumber, const char* path) {
   LCheckJob job;
   // The composer reads the business's records and writes nothing.
-  job.business = const_cast<LProfile*>(&business);
+  job.business = const_cast<LProfile*>(&profile);
   job.number = checkNumber ? checkNumber : "";
   m_last = WriteCheckPdfFile(job, path);
   return m_last == LCheckResult::kDrawn;
@@ -69,30 +69,30 @@ int CheckFaxOf(LWaitHandler* wait, void* record) {
   return LFaxDocumentPdf(wait, fax->number, fax->pageType, WriteCheckForSend, fax->job);
 }
 
-bool FindCheck(const LProfile& business, const char* checkNumber, LCheckResult* last) {
+bool FindCheck(const LProfile& profile, const char* checkNumber, LCheckResult* last) {
   LDataRecord cheque;
-  if (business.IsOpen() && FindCheckByNumber(business, checkNumber, cheque)) return true;
-  *last = business.IsOpen() ? LCheckResult::kNotFound : LCheckResult::kNoBusiness;
+  if (profile.IsOpen() && FindCheckByNumber(profile, checkNumber, cheque)) return true;
+  *last = profile.IsOpen() ? LCheckResult::kNotFound : LCheckResult::kNoBusiness;
   return false;
 }
 
 }  // namespace
 
-bool LCheckPdfOutput::Email(const LProfile& business, const char* checkNumber, const char* address,
+bool LCheckPdfOutput::Email(const LProfile& profile, const char* checkNumber, const char* address,
                             const char* subject, const char* body, const char* attachmentName) {
-  if (!FindCheck(business, checkNumber, &m_last)) return false;
+  if (!FindCheck(profile, checkNumber, &m_last)) return false;
   LCheckJob job;
-  job.business = const_cast<LProfile*>(&business);
+  job.business = const_cast<LProfile*>(&profile);
   job.number = checkNumber;
   const int result = RunCheckEmailTask(nullptr, job, address, subject, body, attachmentName);
   m_last = result == 0 ? LCheckResult::kDrawn : LCheckResult::kNotWritten;
   return result == 0;
 }
 
-bool LCheckPdfOutput::Fax(const LProfile& business, const char* checkNumber, const char* faxNumber) {
-  if (!FindCheck(business, checkNumber, &m_last)) return false;
+bool LCheckPdfOutput::Fax(const LProfile& profile, const char* checkNumber, const char* faxNumber) {
+  if (!FindCheck(profile, checkNumber, &m_last)) return false;
   LCheckJob job;
-  job.business = const_cast<LProfile*>(&business);
+  job.business = const_cast<LProfile*>(&profile);
   job.number = checkNumber;
   const bool sent = RunCheckFaxTask(nullptr, job, faxNumber);
   m_last = sent ? LCheckResult::kDrawn : LCheckResult::kNotWritten;

@@ -26,13 +26,13 @@ class LCheckPdfOutput : public LCheckOutput {
  public:
   // True only when the printer accepted and completed the job; false for an unknown cheque, a
   // cancelled panel or a refused job (the panel has told the user why). Main thread only.
-  bool Print(const LProfile& business, const char* checkNumber) override;
+  bool Print(const LProfile& profile, const char* checkNumber) override;
   // True only when the cheque was found and the whole file was written and renamed over path;
   // otherwise path keeps what it held. LastResult says why.
-  bool SavePdf(const LProfile& business, const char* checkNumber, const char* path) override;
-  bool Email(const LProfile& business, const char* checkNumber, const char* address, const char* subject,
+  bool SavePdf(const LProfile& profile, const char* checkNumber, const char* path) override;
+  bool Email(const LProfile& profile, const char* checkNumber, const char* address, const char* subject,
              const char* body, const char* attachmentName) override;
-  bool Fax(const LProfile& business, const char* checkNumber, const char* faxNumber) override;
+  bool Fax(const LProfile& profile, const char* checkNumber, const char* faxNumber) override;
 
   // What the last SavePdf or Print gave, for the caller's message (DescribeCheckResult).
   LCheckResult LastResult() const { return m_last; }

@@ -26,25 +26,25 @@ bool NamesReference(const LDataRecord& record, const char* reference) {
   return strcasecmp(named.c_str(), reference) == 0;
 }
 
-bool TableRecordNames(LProfile& business, const char* table, const char* key, const char* reference,
+bool TableRecordNames(LProfile& profile, const char* table, const char* key, const char* reference,
                       LDataRecord& record) {
   LShortString folder;
-  return business.m_dataStore->OpenTable(folder, table) && record.Load(folder, key) &&
+  return profile.m_dataStore->OpenTable(folder, table) && record.Load(folder, key) &&
          NamesReference(record, reference);
 }
 
 // The document of the transaction's journal whose number is source and whose JournalTxnRef names
 // reference; its kind and a caption for the question.
-LDocumentKind FindDocument(LProfile& business, const char* journal, const char* source, const char* reference,
+LDocumentKind FindDocument(LProfile& profile, const char* journal, const char* source, const char* reference,
                            const char** caption) {
   if (strcmp(journal, "Sales") == 0) {
     LInvoiceRecord invoice;
-    if (FindInvoiceByNumber(&business, &invoice, source) && NamesReference(invoice, reference)) {
+    if (FindInvoiceByNumber(&profile, &invoice, source) && NamesReference(invoice, reference)) {
       *caption = "invoice";
       return LDocumentKind::kInvoice;
     }
     LCreditNoteRecord credit;
-    if (FindCreditNoteByNumber(&business, &credit, source) && NamesReference(credit, reference)) {
+    if (FindCreditNoteByNumber(&profile, &credit, source) && NamesReference(credit, reference)) {
       *caption = "credit note";
       return LDocumentKind::kCreditNote;
     }
@@ -52,24 +52,24 @@ LDocumentKind FindDocument(LProfile& business, const char* journal, const char* 
   }
   LDataRecord record;
   // A customer payment and a refund both post as receipts, the refund with its signs reversed.
-  if (strcmp(journal, "Receipts") == 0 && TableRecordNames(business, "Payments", source, reference, record)) {
+  if (strcmp(journal, "Receipts") == 0 && TableRecordNames(profile, "Payments", source, reference, record)) {
     const bool refund = record.GetBool("IsRefund", false);
     *caption = refund ? "refund" : "customer payment";
     return refund ? LDocumentKind::kRefund : LDocumentKind::kCustomerPayment;
   }
   if (strcmp(journal, "Purchases") == 0) {
     LBillRecord bill;
-    if (FindBill(business, bill, source) && NamesReference(bill, reference)) {
+    if (FindBill(profile, bill, source) && NamesReference(bill, reference)) {
       *caption = "bill";
       return LDocumentKind::kBill;
     }
   }
   if (strcmp(journal, "Payments") == 0) {
-    if (TableRecordNames(business, "BillPayments", source, reference, record)) {
+    if (TableRecordNames(profile, "BillPayments", source, reference, record)) {
       *caption = "bill payment";
       return LDocumentKind::kBillPayment;
     }
-    if (TableRecordNames(business, "Payments", source, reference, record) && record.GetBool("IsRefund", false)) {
+    if (TableRecordNames(profile, "Payments", source, reference, record) && record.GetBool("IsRefund", false)) {
       *caption = "refund";
       return LDocumentKind::kRefund;
     }
@@ -79,20 +79,20 @@ LDocumentKind FindDocument(LProfile& business, const char* journal, const char* 
 
 }  // namespace
 
-LOperationOutcome DeleteJournalEntry(LProfile& business, const char* date, const char* reference,
+LOperationOutcome DeleteJournalEntry(LProfile& profile, const char* date, const char* reference,
                                      const LAnswers& answers) {
-  if (!business.IsOpen()) return LOperationOutcome::Failed("The business is not open.");
-  (void)FinishLedgerReplacements(business.DataFolder());
+  if (!profile.IsOpen()) return LOperationOutcome::Failed("The business is not open.");
+  (void)FinishLedgerReplacements(profile.DataFolder());
   LLedgerTransaction transaction;
-  if (!ReadLedgerTransaction(business, transaction, date, reference)) return LOperationOutcome::Saved();
+  if (!ReadLedgerTransaction(profile, transaction, date, reference)) return LOperationOutcome::Saved();
   const char* source = "";
   for (const LLedgerLine* line = transaction.m_lines.First(); line && !*source; line = line->next)
     source = line->source.c_str();
   const char* caption = "";
   const LDocumentKind kind =
-      *source ? FindDocument(business, transaction.m_journal, source, reference, &caption) : LDocumentKind::kNone;
+      *source ? FindDocument(profile, transaction.m_journal, source, reference, &caption) : LDocumentKind::kNone;
   if (kind == LDocumentKind::kNone) {
-    if (!UnpostLedgerTransaction(business, transaction.m_date, reference))
+    if (!UnpostLedgerTransaction(profile, transaction.m_date, reference))
       return LOperationOutcome::Failed("The journal entry could not be taken out of the ledger.");
     return LOperationOutcome::Saved();
   }
@@ -105,17 +105,17 @@ LOperationOutcome DeleteJournalEntry(LProfile& business, const char* date, const
     return outcome;
   const std::string number = source;
   switch (kind) {
-    case LDocumentKind::kInvoice: outcome = DeleteOneInvoice(business, number.c_str()); break;
-    case LDocumentKind::kCreditNote: outcome = DeleteCreditNote(business, number.c_str()); break;
-    case LDocumentKind::kCustomerPayment: outcome = ReverseAndDeletePayment(business, number.c_str(), false); break;
-    case LDocumentKind::kRefund: outcome = ReverseAndDeletePayment(business, number.c_str(), true); break;
-    case LDocumentKind::kBill: DeleteBillAndReapplyPayments(number.c_str(), &business); break;
-    case LDocumentKind::kBillPayment: outcome = DeleteBillPayment(business, number.c_str()); break;
+    case LDocumentKind::kInvoice: outcome = DeleteOneInvoice(profile, number.c_str()); break;
+    case LDocumentKind::kCreditNote: outcome = DeleteCreditNote(profile, number.c_str()); break;
+    case LDocumentKind::kCustomerPayment: outcome = ReverseAndDeletePayment(profile, number.c_str(), false); break;
+    case LDocumentKind::kRefund: outcome = ReverseAndDeletePayment(profile, number.c_str(), true); break;
+    case LDocumentKind::kBill: DeleteBillAndReapplyPayments(number.c_str(), &profile); break;
+    case LDocumentKind::kBillPayment: outcome = DeleteBillPayment(profile, number.c_str()); break;
     case LDocumentKind::kNone: break;
   }
   if (!outcome.IsSaved()) return outcome;
   LLedgerTransaction left;
-  if (ReadLedgerTransaction(business, left, transaction.m_date, reference))
+  if (ReadLedgerTransaction(profile, left, transaction.m_date, reference))
     return LOperationOutcome::Failed("The document could not be deleted; its journal entry stays.");
   return LOperationOutcome::Saved();
 }

@@ -15,5 +15,5 @@ class LProfile;
 // one transaction finds nothing). kQuestion kDeleteWithDocument ("Delete Journal Entry",
 // "Delete" / "Cancel") before a document goes; kCancelled when that was answered no; kFailed when
 // the lines could not be taken out (then nothing of the document changed either).
-LOperationOutcome DeleteJournalEntry(LProfile& business, const char* date, const char* reference,
+LOperationOutcome DeleteJournalEntry(LProfile& profile, const char* date, const char* reference,
                                      const LAnswers& answers);

@@ -731,10 +731,10 @@ void KeepMovedTrips(const char* folder, const std::string& epoch, unsigned long 
 
 void LRegisterMileageIndex() { LRegisterTableIndex(kMileageTable, TripTerms); }
 
-std::shared_ptr<const std::vector<LTripSummary>> LReadTripSummaries(const LProfile& business) {
+std::shared_ptr<const std::vector<LTripSummary>> LReadTripSummaries(const LProfile& profile) {
   auto trips = std::make_shared<std::vector<LTripSummary>>();
   LShortString folder;
-  if (!LReportTableFolder(business, kMileageTable, folder)) return trips;
+  if (!LReportTableFolder(profile, kMileageTable, folder)) return trips;
   LRegisterMileageIndex();
   // The stamp comes before the reading (see LReadTableChangeStamp).
   std::string epoch;

@@ -136,7 +136,7 @@ void LRegisterMileageIndex();
 // them first. When the look-up table cannot be used the records are scanned, with the same
 // result. The answer is kept for the process and shared by its callers until the table's next
 // change (its change stamp). Empty when the business has no trip table. Any thread.
-std::shared_ptr<const std::vector<LTripSummary>> LReadTripSummaries(const LProfile& business);
+std::shared_ptr<const std::vector<LTripSummary>> LReadTripSummaries(const LProfile& profile);
 
 // ---- The lists.
 

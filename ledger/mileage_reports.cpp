@@ -38,7 +38,7 @@ bool IsSpanInPeriod(LTime start, LTime end, const LReportPeriod& period) {
 }
 
 // Every trip of the period, in key order.
-std::vector<Trip> TripsIn(const LProfile& business, const LReportPeriod& period) {
+std::vector<Trip> TripsIn(const LProfile& profile, const LReportPeriod& period) {
   std::vector<Trip> trips;
   // Trips share few dates, and turning a date into a time costs far more than finding it again.
   std::unordered_map<std::string, LTime> starts, ends;
@@ -47,7 +47,7 @@ std::vector<Trip> TripsIn(const LProfile& business, const LReportPeriod& period)
     if (added) it->second = LReportDateTime(date.c_str(), clock);
     return it->second;
   };
-  for (const Trip& trip : *LReadTripSummaries(business)) {
+  for (const Trip& trip : *LReadTripSummaries(profile)) {
     const LTime start = timeOf(starts, trip.startDate, "00:00:00");
     const LTime end = timeOf(ends, trip.endDate, "23:59:59");
     if (IsSpanInPeriod(start, end, period)) trips.push_back(trip);
@@ -56,9 +56,9 @@ std::vector<Trip> TripsIn(const LProfile& business, const LReportPeriod& period)
 }
 
 // The names of every vehicle, in key order.
-std::vector<std::string> VehicleNames(const LProfile& business) {
+std::vector<std::string> VehicleNames(const LProfile& profile) {
   LShortString folder;
-  if (!LReportTableFolder(business, kVehiclesTable, folder)) return {};
+  if (!LReportTableFolder(profile, kVehiclesTable, folder)) return {};
   return LReportKeyList(folder.c_str()).Keys();
 }
 
@@ -77,8 +77,8 @@ void Summary(LReport& report, const char* groups, int64_t total) {
 
 // ---- The summary.
 
-LVehicleMileageSummaryReport::LVehicleMileageSummaryReport(LProfile* business, const LReportPeriod& period)
-    : LPeriodSortedReport(business, kSummaryColumns, "Vehicle Mileage Summary", period, 0, true) {}
+LVehicleMileageSummaryReport::LVehicleMileageSummaryReport(LProfile* profile, const LReportPeriod& period)
+    : LPeriodSortedReport(profile, kSummaryColumns, "Vehicle Mileage Summary", period, 0, true) {}
 
 void LVehicleMileageSummaryReport::Generate(LWindow*) {
   BeginPeriodGeneration();
@@ -99,8 +99,8 @@ void LVehicleMileageSummaryReport::Generate(LWindow*) {
 
 // ---- The detailed report.
 
-LDetailedMileageReport::LDetailedMileageReport(LProfile* business, const LReportPeriod& period)
-    : LPeriodSortedReport(business, kDetailedColumns, "Detailed Mileage Report", period, 0, true) {}
+LDetailedMileageReport::LDetailedMileageReport(LProfile* profile, const LReportPeriod& period)
+    : LPeriodSortedReport(profile, kDetailedColumns, "Detailed Mileage Report", period, 0, true) {}
 
 void LDetailedMileageReport::Generate(LWindow*) {
   BeginPeriodGeneration();
@@ -134,8 +134,8 @@ void LDetailedMileageReport::Generate(LWindow*) {
 
 // ---- The customer report.
 
-LMileageCustomerReport::LMileageCustomerReport(LProfile* business, const LReportPeriod& period)
-    : LPeriodSortedReport(business, kCustomerColumns, "Vehicle Mileage Customer Report", period, 0, true) {}
+LMileageCustomerReport::LMileageCustomerReport(LProfile* profile, const LReportPeriod& period)
+    : LPeriodSortedReport(profile, kCustomerColumns, "Vehicle Mileage Customer Report", period, 0, true) {}
 
 void LMileageCustomerReport::Generate(LWindow*) {
   BeginPeriodGeneration();
@@ -186,7 +186,7 @@ const char* const kMileagePeriodItems[kMileagePeriodItemCount] = {
     "Select Period", "Today",    "This Month", "Last Month",       "This Quarter",
     "Last Quarter",  "This Year", "Last Year", "This Fiscal Year", "Last Fiscal Year"};
 
-bool LMileagePeriodOfItem(const LProfile& business, int item, LTime now, LReportPeriod* period) {
+bool LMileagePeriodOfItem(const LProfile& profile, int item, LTime now, LReportPeriod* period) {
   LPeriod bounds;
   bool ok = false;
   switch (item) {
@@ -197,8 +197,8 @@ bool LMileagePeriodOfItem(const LProfile& business, int item, LTime now, LReport
     case 5: ok = GetPreviousQuarterRange(&bounds, now); break;
     case 6: ok = GetYearRange(&bounds, now); break;
     case 7: ok = GetPreviousYearRange(&bounds, now); break;
-    case 8: ok = GetFiscalYearRange(&bounds, now, business); break;
-    case 9: ok = GetPreviousFiscalYearRange(&bounds, now, business); break;
+    case 8: ok = GetFiscalYearRange(&bounds, now, profile); break;
+    case 9: ok = GetPreviousFiscalYearRange(&bounds, now, profile); break;
     default: return false;
   }
   if (!ok) return false;
@@ -207,7 +207,7 @@ bool LMileagePeriodOfItem(const LProfile& business, int item, LTime now, LReport
   return true;
 }
 
-LOperationOutcome ViewMileageReport(LWindow* owner, LProfile& business, LMileageReportKind kind,
+LOperationOutcome ViewMileageReport(LWindow* owner, LProfile& profile, LMileageReportKind kind,
                                     const LReportPeriod& period, bool* shown) {
   if (shown) *shown = false;
   if (period.end < period.start)
@@ -215,17 +215,17 @@ LOperationOutcome ViewMileageReport(LWindow* owner, LProfile& business, LMileage
   bool had = false;
   switch (kind) {
     case LMileageReportKind::kSummary: {
-      LVehicleMileageSummaryReport report(&business, period);
+      LVehicleMileageSummaryReport report(&profile, period);
       had = report.Show(owner);
       break;
     }
     case LMileageReportKind::kDetailed: {
-      LDetailedMileageReport report(&business, period);
+      LDetailedMileageReport report(&profile, period);
       had = report.Show(owner);
       break;
     }
     case LMileageReportKind::kCustomer: {
-      LMileageCustomerReport report(&business, period);
+      LMileageCustomerReport report(&profile, period);
       had = report.Show(owner);
       break;
     }

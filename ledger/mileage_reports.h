@@ -18,19 +18,19 @@
 class LVehicleMileageSummaryReport : public LPeriodSortedReport {
  public:
   // The period is the caller's and is read again at every generation.
-  LVehicleMileageSummaryReport(LProfile* business, const LReportPeriod& period);
+  LVehicleMileageSummaryReport(LProfile* profile, const LReportPeriod& period);
   void Generate(LWindow* parent) override;
 };
 
 class LDetailedMileageReport : public LPeriodSortedReport {
  public:
-  LDetailedMileageReport(LProfile* business, const LReportPeriod& period);
+  LDetailedMileageReport(LProfile* profile, const LReportPeriod& period);
   void Generate(LWindow* parent) override;
 };
 
 class LMileageCustomerReport : public LPeriodSortedReport {
  public:
-  LMileageCustomerReport(LProfile* business, const LReportPeriod& period);
+  LMileageCustomerReport(LProfile* profile, const LReportPeriod& period);
   void Generate(LWindow* parent) override;
 };
 
@@ -41,7 +41,7 @@ class LMileageCustomerReport : public LPeriodSortedReport {
 inline constexpr int kMileagePeriodItemCount = 10;
 inline constexpr int kMileagePeriodInitialItem = 2;
 extern const char* const kMileagePeriodItems[kMileagePeriodItemCount];
-bool LMileagePeriodOfItem(const LProfile& business, int item, LTime now, LReportPeriod* period);
+bool LMileagePeriodOfItem(const LProfile& profile, int item, LTime now, LReportPeriod* period);
 
 // Which report the dialog's radio buttons choose (109, 110, 111).
 enum class LMileageReportKind { kSummary = 109, kDetailed = 110, kCustomer = 111 };
@@ -49,5 +49,5 @@ enum class LMileageReportKind { kSummary = 109, kDetailed = 110, kCustomer = 111
 // The dialog's View: refused (control 104, "End date needs to be after start date.") when the end
 // is before the start; otherwise the report of kind, shown (LReport::Show) and freed. The dialog
 // stays open either way. Saved answers whether it had information in *shown.
-LOperationOutcome ViewMileageReport(LWindow* owner, LProfile& business, LMileageReportKind kind,
+LOperationOutcome ViewMileageReport(LWindow* owner, LProfile& profile, LMileageReportKind kind,
                                     const LReportPeriod& period, bool* shown = nullptr);

@@ -88,7 +88,7 @@ bool LIsFeeDescription(const char* description);
 
 class LReconcileModel {
  public:
-  explicit LReconcileModel(LProfile& business) : m_business(business) {}
+  explicit LReconcileModel(LProfile& profile) : m_business(profile) {}
 
   // RefreshReconcileLedgerList: loads the cash account of description as of statementDate
   // (YYYY-MM-DD); unless force, nothing changes when it is the account already loaded. clearing

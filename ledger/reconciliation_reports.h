@@ -11,7 +11,7 @@
 class LReconciliationPeriodReport : public LReport {
  public:
   // The period is copied; account is the account number.
-  LReconciliationPeriodReport(LProfile* business, const LReportPeriod& period, const char* account);
+  LReconciliationPeriodReport(LProfile* profile, const LReportPeriod& period, const char* account);
   void Generate(LWindow* parent) override;
   // Opens the reference of the row's "Transaction" cell in the ledger drill-down.
   bool OpenRow(LWindow* parent, const LStringListTemplate<char>& cells, LReportDrillDown* drillDown) override;
@@ -24,7 +24,7 @@ class LReconciliationPeriodReport : public LReport {
 class LReconciliationStatementReport : public LReport {
  public:
   // The reconciliation is the caller's and must outlive the report.
-  LReconciliationStatementReport(LProfile* business, const LReconciliation& reconciliation);
+  LReconciliationStatementReport(LProfile* profile, const LReconciliation& reconciliation);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow*, const LStringListTemplate<char>&, LReportDrillDown*) override { return false; }
 

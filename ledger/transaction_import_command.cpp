@@ -43,15 +43,15 @@ int LRunTransactionImportCommand(const char* path, bool deleteFile, LLongString&
     return 2;
   }
   int status = 1;
-  LProfile business;
-  if (!business.IsOpen()) {
+  LProfile profile;
+  if (!profile.IsOpen()) {
     answer.AssignText("ERROR: the business cannot be opened");
   } else {
     LShortString today;
     LFormatDate(static_cast<LTime>(time(nullptr)), today);
     std::vector<LCashTransactionValues> presets;
     LLongString error;
-    if (!ReadTransactionsXmlFile(business, path, today.c_str(), presets, error)) {
+    if (!ReadTransactionsXmlFile(profile, path, today.c_str(), presets, error)) {
       LLogErrorFormat("Transactions Import Error: %s", error.c_str());
       answer.AppendFormat("ERROR: %s", error.c_str());
     } else {

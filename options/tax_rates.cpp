@@ -27,8 +27,8 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
 
 void SlotField(LShortString& out, const char* format, int slot) { LFormatShortText(out, format, slot); }
 
-bool OpenTax(const LProfile& business, LShortString& misc, LDataRecord& tax) {
-  if (!business.IsOpen() || !LOpenMiscTable(business, misc)) return false;
+bool OpenTax(const LProfile& profile, LShortString& misc, LDataRecord& tax) {
+  if (!profile.IsOpen() || !LOpenMiscTable(profile, misc)) return false;
   tax.Get(misc.c_str(), kMiscTax);
   return true;
 }
@@ -68,13 +68,13 @@ bool SimpleRatePercent(const LDataRecord& tax, const char* name, int skip, doubl
 
 // The percentage typed for a simple rate: the text up to the first '%', read in the business's
 // number format. Refused as the dialog refuses it.
-LOperationOutcome ReadPercent(const LProfile& business, const std::string& typed, double* percent) {
+LOperationOutcome ReadPercent(const LProfile& profile, const std::string& typed, double* percent) {
   const LOperationOutcome invalid = Refuse(kTaxPercentControl, "TaxRate", "Please enter a valid tax rate value.");
   const size_t sign = typed.find('%');
   if (sign != std::string::npos && !LTrimmed(typed.substr(sign + 1)).empty()) return invalid;
   LShortString text(LTrimmed(typed.substr(0, sign)).c_str());
-  if (text.IsEmpty() || !IsValidAmountText(business, text.c_str())) return invalid;
-  *percent = ParseDecimalNumber(business, text.c_str());
+  if (text.IsEmpty() || !IsValidAmountText(profile, text.c_str())) return invalid;
+  *percent = ParseDecimalNumber(profile, text.c_str());
   if (*percent < 0 || *percent > 100)
     return Refuse(kTaxPercentControl, "TaxRate", "Please enter a valid tax rate percentage between 0 and 100.");
   return LOperationOutcome::Saved();
@@ -100,12 +100,12 @@ void NoteTaxSetUp(bool any) { (void)LSetCurrentUserSetting("Setting", "SetUpTax"
 
 // ---- Reading ------------------------------------------------------------------------------------
 
-std::vector<LTaxRateRow> ListTaxRates(const LProfile& business, int* defaultRate) {
+std::vector<LTaxRateRow> ListTaxRates(const LProfile& profile, int* defaultRate) {
   std::vector<LTaxRateRow> rows;
   if (defaultRate) *defaultRate = 0;
-  if (!business.IsOpen()) return rows;
+  if (!profile.IsOpen()) return rows;
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   const int count = ReadTaxSystem(tax);
   LShortString field, zero;
   for (int k = 1; k <= count; ++k) {
@@ -116,12 +116,12 @@ std::vector<LTaxRateRow> ListTaxRates(const LProfile& business, int* defaultRate
     row.combined = !row.rateText.IsEmpty();
     LTaxRate rate;
     if (ReadTaxRate(tax, k, &rate) == kTaxOk) row.percent = rate.first;
-    if (!row.combined) FormatTaxPercentage(business, row.rateText, row.percent);
+    if (!row.combined) FormatTaxPercentage(profile, row.rateText, row.percent);
     SlotField(field, "ZeroRate%d", k);
     tax.GetString(field.c_str(), "", zero);
     row.showZero = zero == "1";
-    GetTaxPayableAccount(tax, business, k, row.payableAccount);
-    GetTaxPaidAccount(tax, business, k, row.paidAccount);
+    GetTaxPayableAccount(tax, profile, k, row.payableAccount);
+    GetTaxPaidAccount(tax, profile, k, row.paidAccount);
   }
   if (defaultRate) {
     const int64_t stored = tax.GetInt64("DefaultRate", 0);
@@ -132,10 +132,10 @@ std::vector<LTaxRateRow> ListTaxRates(const LProfile& business, int* defaultRate
 
 // ---- Saving one rate ----------------------------------------------------------------------------
 
-LOperationOutcome SaveTaxRate(LProfile& business, int* number, const LTaxRateInput& input, LWaitHandler& waiter) {
+LOperationOutcome SaveTaxRate(LProfile& profile, int* number, const LTaxRateInput& input, LWaitHandler& waiter) {
   LShortString misc;
   LDataRecord tax;
-  if (!OpenTax(business, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
+  if (!OpenTax(profile, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
   const int count = ReadTaxSystem(tax);
   const int edited = *number;
   if (edited < 0 || edited > count) return Refuse(kTaxNameControl, "TaxName", "There is no such tax rate.");
@@ -175,7 +175,7 @@ LOperationOutcome SaveTaxRate(LProfile& business, int* number, const LTaxRateInp
     SlotField(field, "TaxCombined%d", slot);
     tax.SetString(field.c_str(), text.c_str());
   } else {
-    LOperationOutcome read = ReadPercent(business, input.percent, &percent);
+    LOperationOutcome read = ReadPercent(profile, input.percent, &percent);
     if (!read.IsSaved()) return read;
     WriteTaxRate(tax, slot, false, percent, 0);
     SlotField(field, "TaxCombined%d", slot);
@@ -187,8 +187,8 @@ LOperationOutcome SaveTaxRate(LProfile& business, int* number, const LTaxRateInp
   if (slot > count) tax.SetInt("TaxSystem", slot);
   SlotField(field, "ZeroRate%d", slot);
   tax.SetString(field.c_str(), input.showZero && !input.combined ? "1" : "0");
-  if (!SetTaxPayableAccount(tax, business, slot, LTrimmed(input.payableAccount).c_str()) ||
-      !SetTaxPaidAccount(tax, business, slot, LTrimmed(input.paidAccount).c_str()))
+  if (!SetTaxPayableAccount(tax, profile, slot, LTrimmed(input.payableAccount).c_str()) ||
+      !SetTaxPaidAccount(tax, profile, slot, LTrimmed(input.paidAccount).c_str()))
     return LOperationOutcome::Failed("The tax accounts could not be saved.");
   if (ReadTaxSystem(tax) == 1) tax.SetInt("DefaultRate", 1);
   if (!tax.Commit()) return LOperationOutcome::Failed("The tax rates could not be saved.");
@@ -196,7 +196,7 @@ LOperationOutcome SaveTaxRate(LProfile& business, int* number, const LTaxRateInp
   NoteTaxSetUp(true);
   if (renamed) {
     LTaxRename job;
-    job.m_profile = &business;
+    job.m_profile = &profile;
     job.m_oldName = oldName.c_str();
     job.m_newName = name.c_str();
     if (RenameTaxInDocuments(waiter, job) != 0) {
@@ -211,10 +211,10 @@ LOperationOutcome SaveTaxRate(LProfile& business, int* number, const LTaxRateInp
 
 // ---- Deleting -----------------------------------------------------------------------------------
 
-LOperationOutcome DeleteTaxRates(LProfile& business, const std::vector<int>& numbers) {
+LOperationOutcome DeleteTaxRates(LProfile& profile, const std::vector<int>& numbers) {
   LShortString misc;
   LDataRecord tax;
-  if (!OpenTax(business, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
+  if (!OpenTax(profile, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
   const int count = ReadTaxSystem(tax);
   auto selected = [&numbers](int k) {
     for (int n : numbers)
@@ -281,19 +281,19 @@ LOperationOutcome DeleteTaxRates(LProfile& business, const std::vector<int>& num
 
 // ---- Default and reset --------------------------------------------------------------------------
 
-LOperationOutcome SetDefaultTaxRate(LProfile& business, int number) {
+LOperationOutcome SetDefaultTaxRate(LProfile& profile, int number) {
   LShortString misc;
   LDataRecord tax;
-  if (!OpenTax(business, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
+  if (!OpenTax(profile, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
   if (number < 0 || number > ReadTaxSystem(tax)) return Refuse(10009, "DefaultRate", "There is no such tax rate.");
   tax.SetInt("DefaultRate", number);
   return tax.Commit() ? LOperationOutcome::Saved() : LOperationOutcome::Failed("The tax rates could not be saved.");
 }
 
-LOperationOutcome ResetTaxRates(LProfile& business, const char* country, const char* region) {
+LOperationOutcome ResetTaxRates(LProfile& profile, const char* country, const char* region) {
   LShortString misc;
   LDataRecord tax;
-  if (!OpenTax(business, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
+  if (!OpenTax(profile, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
   const int count = ReadTaxSystem(tax);
   LShortString field;
   for (int k = 1; k <= count; ++k) {
@@ -304,7 +304,7 @@ LOperationOutcome ResetTaxRates(LProfile& business, const char* country, const c
   }
   ClearAllTaxRates(tax);
   SetCountryTaxRates(tax, country ? country : "", region ? region : "");
-  if (!tax.Commit() || !CreateTaxAccounts(business)) return LOperationOutcome::Failed("The tax rates could not be saved.");
+  if (!tax.Commit() || !CreateTaxAccounts(profile)) return LOperationOutcome::Failed("The tax rates could not be saved.");
   NoteTaxSetUp(ReadTaxSystem(tax) > 0);
   return LOperationOutcome::Saved();
 }

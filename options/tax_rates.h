@@ -30,7 +30,7 @@ struct LTaxRateRow {
 };
 
 // The rates 1..TaxSystem; *defaultRate (when given) the rate new items get, 0 for none.
-std::vector<LTaxRateRow> ListTaxRates(const LProfile& business, int* defaultRate = nullptr);
+std::vector<LTaxRateRow> ListTaxRates(const LProfile& profile, int* defaultRate = nullptr);
 
 // What the tax rate dialog holds at OK.
 struct LTaxRateInput {
@@ -54,16 +54,16 @@ inline constexpr int32_t kTaxNameControl = 105, kTaxPercentControl = 108, kTaxRa
 // copied into the combined rates that use it; a renamed rate is renamed in the documents through
 // the rename job run on waiter (the rate keeps its new name when that job fails; the outcome then
 // says so). *number is the saved rate's number.
-LOperationOutcome SaveTaxRate(LProfile& business, int* number, const LTaxRateInput& input, LWaitHandler& waiter);
+LOperationOutcome SaveTaxRate(LProfile& profile, int* number, const LTaxRateInput& input, LWaitHandler& waiter);
 
 // Deletes the rates numbered in numbers. Refused, nothing deleted, when one of them is part of a
 // combined rate ("%s is assigned to a combined tax rate..."). The rates left are numbered 1, 2, ...
 // from the highest old number down, and the default follows its rate (0 when it was deleted).
-LOperationOutcome DeleteTaxRates(LProfile& business, const std::vector<int>& numbers);
+LOperationOutcome DeleteTaxRates(LProfile& profile, const std::vector<int>& numbers);
 
 // Makes rate number (0: none) the rate that new items get. Refused for a number that is no rate.
-LOperationOutcome SetDefaultTaxRate(LProfile& business, int number);
+LOperationOutcome SetDefaultTaxRate(LProfile& profile, int number);
 
 // Clears every rate and gives the business the current rates of country (two letters; region for
 // Canada's provinces) with their tax accounts, as the reset wizard does.
-LOperationOutcome ResetTaxRates(LProfile& business, const char* country, const char* region);
+LOperationOutcome ResetTaxRates(LProfile& profile, const char* country, const char* region);

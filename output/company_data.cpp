@@ -31,17 +31,17 @@ bool RepairLogoPath(LDataRecord& company) {
   return true;
 }
 
-bool LoadCompanyRecord(const LProfile& business, LShortString& miscFolder, LDataRecord& company) {
-  if (!LOpenMiscTable(business, miscFolder)) return false;
+bool LoadCompanyRecord(const LProfile& profile, LShortString& miscFolder, LDataRecord& company) {
+  if (!LOpenMiscTable(profile, miscFolder)) return false;
   company.Get(miscFolder, kMiscCompany);
   return true;
 }
 
-void ReadCompanyHeader(LProfile& business, LShortString& name, LShortString& number, LLongString& address,
+void ReadCompanyHeader(LProfile& profile, LShortString& name, LShortString& number, LLongString& address,
                        LLongString& contact, LShortString& logoPath) {
   LShortString misc;
   LDataRecord company;
-  LoadCompanyRecord(business, misc, company);
+  LoadCompanyRecord(profile, misc, company);
   company.GetString("Name", "", name);
   company.GetString("Number", "", number);
   company.GetLongString("Address", "", address);

@@ -15,13 +15,13 @@ bool RepairLogoPath(LDataRecord& company);
 
 // Name, Number, Address, Contact and LogoJpeg (after RepairLogoPath) of Misc "Company"; a repaired
 // path is saved before return.
-void ReadCompanyHeader(LProfile& business, LShortString& name, LShortString& number, LLongString& address,
+void ReadCompanyHeader(LProfile& profile, LShortString& name, LShortString& number, LLongString& address,
                        LLongString& contact, LShortString& logoPath);
 
 // Binds company to the business's Misc record "Company" (read when it exists), so that a repaired
 // logo path is saved when the record is released. miscFolder receives the table folder the record
 // is bound to and must outlive the record. False when the business has no tables.
-bool LoadCompanyRecord(const LProfile& business, LShortString& miscFolder, LDataRecord& company);
+bool LoadCompanyRecord(const LProfile& profile, LShortString& miscFolder, LDataRecord& company);
 
 // True when path names a regular file (a folder, FIFO or device is not one).
 bool IsRegularFilePath(const char* path);

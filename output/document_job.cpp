@@ -9,9 +9,9 @@
 namespace {
 
 // PaperSize of the business's Misc "Options" as GetPaperSize reads it (0 without a business).
-int BusinessPaperSize(LProfile* business) {
+int BusinessPaperSize(LProfile* profile) {
   LDataRecord options;
-  if (business && business->m_dataStore) LReadMiscRecord(*business->m_dataStore, kMiscOptions, options);
+  if (profile && profile->m_dataStore) LReadMiscRecord(*profile->m_dataStore, kMiscOptions, options);
   return GetPaperSize(options);
 }
 
@@ -26,8 +26,8 @@ int PaperIndexOfPaperSize(int paperSize) {
 
 int TurnedWhenLandscape(int code, bool landscape) { return code < 3 && landscape ? code + 12 : code; }
 
-int DocumentPageType(LProfile* business, bool envelope, bool landscape) {
-  return envelope ? 15 : TurnedWhenLandscape(BusinessPaperSize(business), landscape);
+int DocumentPageType(LProfile* profile, bool envelope, bool landscape) {
+  return envelope ? 15 : TurnedWhenLandscape(BusinessPaperSize(profile), landscape);
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ class LDocumentPageSource : public LPrintPageSource {
 };
 
 // After a print: PaperSize as GetPaperSize reads it, so an unknown stored value becomes 0.
-void KeepPaperSize(LProfile& business) {
+void KeepPaperSize(LProfile& profile) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return;
+  if (!LOpenMiscTable(profile, misc)) return;
   LDataRecord options;
   options.Get(misc, kMiscOptions);
   const int paper = GetPaperSize(options);
@@ -35,13 +35,13 @@ void KeepPaperSize(LProfile& business) {
   }
 }
 
-bool Print(LProfile& business, LWindow* owner, int pageType, bool turned,
+bool Print(LProfile& profile, LWindow* owner, int pageType, bool turned,
            std::function<void(LCanvasPageDevice*)> draw) {
   LPrintSettings settings;
   LDocumentPrintSettings(pageType, &settings);
   LDocumentPageSource source(std::move(draw));
   if (!LPrintDocumentPages(owner, &settings, &source)) return false;
-  if (!turned) KeepPaperSize(business);
+  if (!turned) KeepPaperSize(profile);
   return true;
 }
 
@@ -73,23 +73,23 @@ namespace {
 
 // Prints job's pages through draw, a composer of the installed table; false when it has none.
 template <typename Job, typename Draw>
-bool PrintComposed(LProfile& business, LWindow* owner, const Job& job, Draw draw) {
+bool PrintComposed(LProfile& profile, LWindow* owner, const Job& job, Draw draw) {
   if (!draw) return false;
-  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
+  return Print(profile, owner, GetDocumentPageType(job), job.landscape || job.envelope,
                [draw, &job](LCanvasPageDevice* device) { (void)draw(device, job); });
 }
 
 }  // namespace
 
-bool PrintDocument(LDocumentOutputKind kind, LProfile& business, LWindow* owner, const LDocumentJob& job) {
+bool PrintDocument(LDocumentOutputKind kind, LProfile& profile, LWindow* owner, const LDocumentJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
   const int k = static_cast<int>(kind);
-  return table && k >= 0 && k < kDocumentOutputKindCount && PrintComposed(business, owner, job, table->drawPage[k]);
+  return table && k >= 0 && k < kDocumentOutputKindCount && PrintComposed(profile, owner, job, table->drawPage[k]);
 }
 
 #define QM_DOCUMENT_PRINT(Word, Kind)                                                     \
-  bool Print##Word(LProfile& business, LWindow* owner, const LDocumentJob& job) {         \
-    return PrintDocument(LDocumentOutputKind::Kind, business, owner, job);                \
+  bool Print##Word(LProfile& profile, LWindow* owner, const LDocumentJob& job) {         \
+    return PrintDocument(LDocumentOutputKind::Kind, profile, owner, job);                \
   }
 
 QM_DOCUMENT_PRINT(Invoice, kInvoice)
@@ -103,17 +103,17 @@ QM_DOCUMENT_PRINT(ShippingLabel, kShippingLabel)
 QM_DOCUMENT_PRINT(CustomerShippingLabel, kCustomerShippingLabel)
 #undef QM_DOCUMENT_PRINT
 
-bool PrintSupplierStatement(LProfile& business, LWindow* owner, const LSupplierStatementJob& job) {
+bool PrintSupplierStatement(LProfile& profile, LWindow* owner, const LSupplierStatementJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
-  return table && PrintComposed(business, owner, job, table->drawSupplierStatementPage);
+  return table && PrintComposed(profile, owner, job, table->drawSupplierStatementPage);
 }
 
-bool PrintCustomerStatement(LProfile& business, LWindow* owner, const LStatementJob& job) {
+bool PrintCustomerStatement(LProfile& profile, LWindow* owner, const LStatementJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
-  return table && PrintComposed(business, owner, job, table->drawStatementPage);
+  return table && PrintComposed(profile, owner, job, table->drawStatementPage);
 }
 
-bool PrintInvoiceRecordsLog(LProfile& business, LWindow* owner, const LDocumentJob& job) {
+bool PrintInvoiceRecordsLog(LProfile& profile, LWindow* owner, const LDocumentJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
-  return table && PrintComposed(business, owner, job, table->drawInvoiceLogPage);
+  return table && PrintComposed(profile, owner, job, table->drawInvoiceLogPage);
 }

@@ -22,21 +22,21 @@ void LDocumentPrintSettings(int pageType, LPrintSettings* settings);
 // and completed the job), false when it was cancelled or failed. After a print, PaperSize of
 // Misc "Options" is stored as GetPaperSize reads it (an unknown value becomes 0); landscape and
 // envelope prints leave it as it was.
-[[nodiscard]] bool PrintDocument(LDocumentOutputKind kind, LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintDocument(LDocumentOutputKind kind, LProfile& profile, LWindow* owner, const LDocumentJob& job);
 
 // The same under each kind's name.
-[[nodiscard]] bool PrintInvoice(LProfile& business, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintCreditNote(LProfile& business, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintSalesOrder(LProfile& business, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintPackingSlip(LProfile& business, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintReceipt(LProfile& business, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintPurchaseOrder(LProfile& business, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintQuote(LProfile& business, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintShippingLabel(LProfile& business, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintCustomerShippingLabel(LProfile& business, LWindow* owner, const LDocumentJob& job);
-[[nodiscard]] bool PrintSupplierStatement(LProfile& business, LWindow* owner, const LSupplierStatementJob& job);
+[[nodiscard]] bool PrintInvoice(LProfile& profile, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintCreditNote(LProfile& profile, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintSalesOrder(LProfile& profile, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintPackingSlip(LProfile& profile, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintReceipt(LProfile& profile, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintPurchaseOrder(LProfile& profile, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintQuote(LProfile& profile, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintShippingLabel(LProfile& profile, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintCustomerShippingLabel(LProfile& profile, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintSupplierStatement(LProfile& profile, LWindow* owner, const LSupplierStatementJob& job);
 // A customer statement on the business's page type, through the print panel.
-[[nodiscard]] bool PrintCustomerStatement(LProfile& business, LWindow* owner, const LStatementJob& job);
+[[nodiscard]] bool PrintCustomerStatement(LProfile& profile, LWindow* owner, const LStatementJob& job);
 // An invoice's records log on the job's page type, through the print panel (a landscape page type
 // turns the paper); PaperSize of Misc "Options" is then stored as for a document. True when printed.
-[[nodiscard]] bool PrintInvoiceRecordsLog(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintInvoiceRecordsLog(LProfile& profile, LWindow* owner, const LDocumentJob& job);

@@ -130,19 +130,19 @@ const LKindText& KindText(LDocumentOutputKind kind) {
 }
 
 // Name, Address and Contact of Misc "Company".
-void ReadCompany(const LProfile& business, LShortString& name, LLongString& address, LLongString& contact) {
+void ReadCompany(const LProfile& profile, LShortString& name, LLongString& address, LLongString& contact) {
   LDataRecord company;
-  (void)LReadMiscRecord(business, kMiscCompany, company);
+  (void)LReadMiscRecord(profile, kMiscCompany, company);
   company.GetString("Name", "", name);
   company.GetLongString("Address", "", address);
   company.GetLongString("Contact", "", contact);
 }
 
-void ReadTitle(const LProfile& business, const char* record, const char* fallback, LShortString& title) {
+void ReadTitle(const LProfile& profile, const char* record, const char* fallback, LShortString& title) {
   title = fallback;
-  if (!record || !business.m_dataStore) return;
+  if (!record || !profile.m_dataStore) return;
   LDataRecord misc;
-  (void)LReadMiscRecord(business, record, misc);
+  (void)LReadMiscRecord(profile, record, misc);
   misc.GetString("Title", fallback, title);
   if (title.IsEmpty()) title = fallback;
 }
@@ -159,15 +159,15 @@ void StartBody(const char* comment, LLongString& body) {
 // Whether the customer (or supplier) of that key is on file. The statements, envelopes and
 // customer labels are drawn from whatever the key names, so one of an unknown key would go out as
 // a blank form; it is refused as a document that was not found.
-bool CustomerOnFile(const LProfile* business, const char* key) {
-  if (!business || !business->m_customers || !key || !*key) return false;
+bool CustomerOnFile(const LProfile* profile, const char* key) {
+  if (!profile || !profile->m_customers || !key || !*key) return false;
   LDataRecord customer;
-  return customer.Load(business->m_customers->Folder(), key);
+  return customer.Load(profile->m_customers->Folder(), key);
 }
-bool SupplierOnFile(const LProfile* business, const char* key) {
-  if (!business || !business->m_suppliers || !key || !*key) return false;
+bool SupplierOnFile(const LProfile* profile, const char* key) {
+  if (!profile || !profile->m_suppliers || !key || !*key) return false;
   LDataRecord supplier;
-  return supplier.Load(business->m_suppliers->Folder(), key);
+  return supplier.Load(profile->m_suppliers->Folder(), key);
 }
 
 bool WriteKindPdf(LDocumentOutputKind kind, const void* job, const char* path) {
@@ -323,11 +323,11 @@ int FaxCustomerEnvelope(LWaitHandler* wait, const char* number, const LEnvelopeJ
 
 // ---- Texts.
 
-void BuildDocumentKindEmailMessage(LDocumentOutputKind kind, const LProfile& business, const char* number,
+void BuildDocumentKindEmailMessage(LDocumentOutputKind kind, const LProfile& profile, const char* number,
                                    const char* comment, LShortString& subject, LLongString& body) {
   LShortString company;
   LLongString address, contact, block;
-  ReadCompany(business, company, address, contact);
+  ReadCompany(profile, company, address, contact);
   BuildCompanyContactBlock(company.c_str(), address, contact, block);
   StartBody(comment, body);
   const char* n = number ? number : "";
@@ -341,7 +341,7 @@ void BuildDocumentKindEmailMessage(LDocumentOutputKind kind, const LProfile& bus
   }
   const LKindText& text = KindText(kind);
   LShortString title;
-  ReadTitle(business, text.miscRecord, text.title, title);
+  ReadTitle(profile, text.miscRecord, text.title, title);
   LFormatShortText(subject, "%s #%s from %s", title.c_str(), n, company.c_str());
   body.AppendFormat("This message contains %s #%s from %s.  If you have questions about the contents of this message "
                     "or %s, please contact %s.",
@@ -350,9 +350,9 @@ void BuildDocumentKindEmailMessage(LDocumentOutputKind kind, const LProfile& bus
 }
 
 #define QM_KIND_TEXT(Word, Kind)                                                                        \
-  void Build##Word##EmailMessage(const LProfile& business, const char* number, const char* comment,    \
+  void Build##Word##EmailMessage(const LProfile& profile, const char* number, const char* comment,    \
                                  LShortString& subject, LLongString& body) {                            \
-    BuildDocumentKindEmailMessage(LDocumentOutputKind::Kind, business, number, comment, subject, body); \
+    BuildDocumentKindEmailMessage(LDocumentOutputKind::Kind, profile, number, comment, subject, body); \
   }
 QM_KIND_TEXT(Invoice, kInvoice)
 QM_KIND_TEXT(CreditNote, kCreditNote)
@@ -362,11 +362,11 @@ QM_KIND_TEXT(Quote, kQuote)
 QM_KIND_TEXT(Receipt, kReceipt)
 #undef QM_KIND_TEXT
 
-void BuildDocumentEmailMessage(const LProfile& business, const char* what, const char* which, const char* comment,
+void BuildDocumentEmailMessage(const LProfile& profile, const char* what, const char* which, const char* comment,
                                LShortString& subject, LLongString& body) {
   LShortString company;
   LLongString address, contact, block;
-  ReadCompany(business, company, address, contact);
+  ReadCompany(profile, company, address, contact);
   BuildCompanyContactBlock(company.c_str(), address, contact, block);
   LFormatShortText(subject, "%s %s %s", company.c_str(), what ? what : "", which ? which : "");
   StartBody(comment, body);
@@ -376,11 +376,11 @@ void BuildDocumentEmailMessage(const LProfile& business, const char* what, const
   body.AppendString(block);
 }
 
-void BuildStatementEmailText(const LProfile& business, const char* customer, const char* comment,
+void BuildStatementEmailText(const LProfile& profile, const char* customer, const char* comment,
                              LShortString& subject, LLongString& body) {
   LShortString company;
   LLongString address, contact, block;
-  ReadCompany(business, company, address, contact);
+  ReadCompany(profile, company, address, contact);
   BuildCompanyContactBlock(company.c_str(), address, contact, block);
   const char* c = customer ? customer : "";
   LFormatShortText(subject, "%s Statement for %s", company.c_str(), c);
@@ -419,12 +419,12 @@ struct LHtmlEmailHead {
   LShortString title;
   LLongString block;
 };
-void StartHtmlEmail(const LProfile& business, const char* record, const char* number, LShortString& subject,
+void StartHtmlEmail(const LProfile& profile, const char* record, const char* number, LShortString& subject,
                     LHtmlEmailHead& head) {
   LLongString address, contact;
-  ReadCompany(business, head.company, address, contact);
+  ReadCompany(profile, head.company, address, contact);
   HtmlSenderBlock(head.company, address, contact, head.block);
-  ReadTitle(business, record, record, head.title);
+  ReadTitle(profile, record, record, head.title);
   LFormatShortText(subject, "%s #%s from %s", head.title.c_str(), number, head.company.c_str());
 }
 
@@ -459,13 +459,13 @@ void HtmlClosing(LLongString& notes, const char* comment, const char* number, co
 
 }  // namespace
 
-void BuildInvoiceHtmlEmailBody(LProfile& business, const char* number, const char* comment, LShortString& subject,
+void BuildInvoiceHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
                                LLongString& html, LLongString& text) {
   const char* n = number ? number : "";
   LHtmlEmailHead head;
-  StartHtmlEmail(business, "Invoice", n, subject, head);
+  StartHtmlEmail(profile, "Invoice", n, subject, head);
   LInvoiceRecord invoice;
-  const bool found = *n && FindInvoiceByNumber(&business, &invoice, n);
+  const bool found = *n && FindInvoiceByNumber(&profile, &invoice, n);
   LLongString notes, common, foot, joined;
   invoice.GetLongString("Notes", "", notes);
   invoice.GetLongString("CommonNotes", "", common);
@@ -473,36 +473,36 @@ void BuildInvoiceHtmlEmailBody(LProfile& business, const char* number, const cha
   JoinNotes({&notes, &common, &foot}, joined);
   if (found && !joined.IsEmpty()) {
     joined.ReplaceAll("\r", "<br>");
-    ReplaceInvoiceCommentPlaceholders(business, invoice, joined);
+    ReplaceInvoiceCommentPlaceholders(profile, invoice, joined);
   }
   LLongString closing;
   HtmlClosing(joined, comment, n, head, closing);
-  (void)BuildInvoiceHtml(business, n, closing.c_str(), html, text, false);
+  (void)BuildInvoiceHtml(profile, n, closing.c_str(), html, text, false);
 }
 
-void BuildReceiptHtmlEmailBody(LProfile& business, const char* number, const char* comment, LShortString& subject,
+void BuildReceiptHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
                                LLongString& html, LLongString& text) {
   const char* n = number ? number : "";
   LHtmlEmailHead head;
-  StartHtmlEmail(business, "Receipt", n, subject, head);
+  StartHtmlEmail(profile, "Receipt", n, subject, head);
   LDataRecord receipt;
-  (void)LReadMiscRecord(business, "Receipt", receipt);
+  (void)LReadMiscRecord(profile, "Receipt", receipt);
   LLongString notes, footer, joined;
   receipt.GetLongString("NotesText", "", notes);
   receipt.GetLongString("FooterText", "", footer);
   JoinNotes({&notes, &footer}, joined);
   LLongString closing;
   HtmlClosing(joined, comment, n, head, closing);
-  (void)BuildReceiptHtml(business, n, closing.c_str(), html, text, false);
+  (void)BuildReceiptHtml(profile, n, closing.c_str(), html, text, false);
 }
 
-void LDocumentAttachmentName(LDocumentOutputKind kind, const LProfile& business, const char* number,
+void LDocumentAttachmentName(LDocumentOutputKind kind, const LProfile& profile, const char* number,
                              LShortString& out) {
   out.Clear();
   if (!LUseSpecialPdfFileNames()) return;
   LShortString company;
   LLongString address, contact;
-  ReadCompany(business, company, address, contact);
+  ReadCompany(profile, company, address, contact);
   LShortString text;
   LFormatShortText(text, KindText(kind).attachment, company.c_str(), number ? number : "");
   if (!LMakeSafeFileName(text.c_str(), out)) out.Clear();
@@ -537,8 +537,8 @@ int LRunSendTask(void* ownerView, const char* title, int (*job)(LWaitHandler* wa
   return result;
 }
 
-int LPlainPaperPageType(const LProfile& business) {
+int LPlainPaperPageType(const LProfile& profile) {
   LDocumentJob plain;
-  plain.business = const_cast<LProfile*>(&business);
+  plain.business = const_cast<LProfile*>(&profile);
   return GetDocumentPageType(plain);
 }

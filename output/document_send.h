@@ -106,41 +106,41 @@ struct LEnvelopeEmailJob : LDocumentEmailRequest {
 // ..." and the company's contact block) of a kind's e-mail; the title is the kind's Misc record's
 // Title (its default when empty). The customer shipping label reads "Customer Shipping Label from
 // <company>", the shipping label's title is "Shipping Label".
-void BuildDocumentKindEmailMessage(LDocumentOutputKind kind, const LProfile& business, const char* number,
+void BuildDocumentKindEmailMessage(LDocumentOutputKind kind, const LProfile& profile, const char* number,
                                    const char* comment, LShortString& subject, LLongString& body);
-void BuildInvoiceEmailMessage(const LProfile& business, const char* number, const char* comment,
+void BuildInvoiceEmailMessage(const LProfile& profile, const char* number, const char* comment,
                               LShortString& subject, LLongString& body);
-void BuildCreditNoteEmailMessage(const LProfile& business, const char* number, const char* comment,
+void BuildCreditNoteEmailMessage(const LProfile& profile, const char* number, const char* comment,
                                  LShortString& subject, LLongString& body);
-void BuildSalesOrderEmailMessage(const LProfile& business, const char* number, const char* comment,
+void BuildSalesOrderEmailMessage(const LProfile& profile, const char* number, const char* comment,
                                  LShortString& subject, LLongString& body);
-void BuildPurchaseOrderEmailMessage(const LProfile& business, const char* number, const char* comment,
+void BuildPurchaseOrderEmailMessage(const LProfile& profile, const char* number, const char* comment,
                                     LShortString& subject, LLongString& body);
-void BuildQuoteEmailMessage(const LProfile& business, const char* number, const char* comment, LShortString& subject,
+void BuildQuoteEmailMessage(const LProfile& profile, const char* number, const char* comment, LShortString& subject,
                             LLongString& body);
-void BuildReceiptEmailMessage(const LProfile& business, const char* number, const char* comment,
+void BuildReceiptEmailMessage(const LProfile& profile, const char* number, const char* comment,
                               LShortString& subject, LLongString& body);
 
 // The text of a file attached that is not one document of a kind: subject "<company> <what>
 // <which>", body "... <company> <what> <which> is attached to this email. ...".
-void BuildDocumentEmailMessage(const LProfile& business, const char* what, const char* which, const char* comment,
+void BuildDocumentEmailMessage(const LProfile& profile, const char* what, const char* which, const char* comment,
                                LShortString& subject, LLongString& body);
 // A customer's statement: "<company> Statement for <customer>" and its body.
-void BuildStatementEmailText(const LProfile& business, const char* customer, const char* comment,
+void BuildStatementEmailText(const LProfile& profile, const char* customer, const char* comment,
                              LShortString& subject, LLongString& body);
 
 // The invoice (or the receipt of a payment) as the e-mail's HTML body with its plain-text twin,
 // the subject as the plain e-mail's. The comment is inserted as given (a caller that wants its line
 // breaks kept passes them as "<br>"); the notes and the closing sentence end the document.
-void BuildInvoiceHtmlEmailBody(LProfile& business, const char* number, const char* comment, LShortString& subject,
+void BuildInvoiceHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
                                LLongString& html, LLongString& text);
-void BuildReceiptHtmlEmailBody(LProfile& business, const char* number, const char* comment, LShortString& subject,
+void BuildReceiptHtmlEmailBody(LProfile& profile, const char* number, const char* comment, LShortString& subject,
                                LLongString& html, LLongString& text);
 
 // The attachment name a kind's e-mail carries when Settings/UseSpecialPDFFileNames is on (unset
 // counts as on): "<company>-Invoice-<number>" and the like, made a safe file name; empty otherwise
 // (the send's own default name).
-void LDocumentAttachmentName(LDocumentOutputKind kind, const LProfile& business, const char* number,
+void LDocumentAttachmentName(LDocumentOutputKind kind, const LProfile& profile, const char* number,
                              LShortString& out);
 // True unless Settings/UseSpecialPDFFileNames begins with '0'.
 bool LUseSpecialPdfFileNames();
@@ -153,4 +153,4 @@ int LRunSendTask(void* ownerView, const char* title, int (*job)(LWaitHandler* wa
 
 // The page type an envelope or a cheque is sent at: the business's plain paper size (PaperSize of
 // Misc "Options"), never landscape and never the envelope type.
-int LPlainPaperPageType(const LProfile& business);
+int LPlainPaperPageType(const LProfile& profile);

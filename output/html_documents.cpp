@@ -108,9 +108,9 @@ struct Colors {
   std::string company, title, header, text;
 };
 
-Colors ReadColors(const LProfile& business) {
+Colors ReadColors(const LProfile& profile) {
   LTemplateRecord style;
-  (void)LReadMiscRecord(business, "InvoiceStyle", style);
+  (void)LReadMiscRecord(profile, "InvoiceStyle", style);
   style.LoadColors();
   const bool global = style.GetBool("UseGlobalTextAttributes", false);
   LDocumentTextStyle t;
@@ -137,16 +137,16 @@ struct Settings {
   std::string Invoice(const char* key, const char* fallback) const { return Text(invoice, key, fallback); }
 };
 
-void ReadSettings(const LProfile& business, Settings& s) {
-  if (!business.m_dataStore) return;
-  LReadMiscRecord(business, kMiscInvoice, s.invoice);
-  LReadMiscRecord(business, kMiscOptions, s.options);
-  LReadMiscRecord(business, kMiscReceipt, s.receipt);
+void ReadSettings(const LProfile& profile, Settings& s) {
+  if (!profile.m_dataStore) return;
+  LReadMiscRecord(profile, kMiscInvoice, s.invoice);
+  LReadMiscRecord(profile, kMiscOptions, s.options);
+  LReadMiscRecord(profile, kMiscReceipt, s.receipt);
 }
 
-std::string Money(const LProfile& business, int64_t amount) {
+std::string Money(const LProfile& profile, int64_t amount) {
   LShortString text;
-  business.FormatMoney(amount, text);
+  profile.FormatMoney(amount, text);
   return text.c_str();
 }
 
@@ -195,7 +195,7 @@ bool IsRightAligned(int column) {
 // The cells of one item line: the print data's standard cells with the HTML page's differences.
 // receipt: every line shows its quantity and its tax cells, and its total.
 std::vector<std::string> ItemCells(const LReportRow& row, const LDocumentRecord& document, int line,
-                                   const std::vector<int>& columns, const LProfile& business, const Settings& s,
+                                   const std::vector<int>& columns, const LProfile& profile, const Settings& s,
                                    bool receipt) {
   std::vector<std::string> cells;
   LShortString code, text;
@@ -206,7 +206,7 @@ std::vector<std::string> ItemCells(const LReportRow& row, const LDocumentRecord&
     switch (columns[i]) {
       case kItemColumnQuantity:
         if (receipt && cell.empty()) {
-          FormatDecimalNumber(business, text, document.GetItemQty(line));
+          FormatDecimalNumber(profile, text, document.GetItemQty(line));
           cell = text.c_str();
         }
         break;
@@ -226,7 +226,7 @@ std::vector<std::string> ItemCells(const LReportRow& row, const LDocumentRecord&
       case kItemColumnTaxRate:
         if (receipt && cell.empty()) {
           document.GetItemVATPercentage(line, text);
-          if (text.IsEmpty()) FormatLineTaxPercentage(document, business, line, text);
+          if (text.IsEmpty()) FormatLineTaxPercentage(document, profile, line, text);
           cell = text.c_str();
         }
         break;
@@ -235,13 +235,13 @@ std::vector<std::string> ItemCells(const LReportRow& row, const LDocumentRecord&
         if ((hasCode || receipt) && (receipt || s.options.GetBool("UseParenthesesForNegative", false))) {
           const LMoneyTextStyle negatives =
               s.options.GetBool("UseParenthesesForNegative", false) ? kLMoneyTextParentheses : kLMoneyTextPlain;
-          FormatMoneyText(business, document.GetItemVATAmount(line), text, "", business.CurrencyDigits(),
+          FormatMoneyText(profile, document.GetItemVATAmount(line), text, "", profile.CurrencyDigits(),
                           negatives | kLMoneyTextSymbol | kLMoneyTextGroups);
           cell = text.c_str();
         }
         break;
       case kItemColumnTotal:
-        if (receipt && cell.empty()) cell = Money(business, 0);
+        if (receipt && cell.empty()) cell = Money(profile, 0);
         break;
       default:
         break;
@@ -253,10 +253,10 @@ std::vector<std::string> ItemCells(const LReportRow& row, const LDocumentRecord&
 
 // The item lines of a document as the print data gives them, one row per line.
 std::unique_ptr<LReportTable> ItemRows(const LDocumentRecord& document, const std::vector<int>& columns,
-                                       LProfile& business, LReportColumn* descriptors, LShortString* titles) {
-  FillItemColumnHeaders(descriptors, titles, columns.data(), business, false);
-  auto table = std::make_unique<LReportTable>(&business, descriptors, true, true);
-  AddItemLineRows(*table, document, columns.data(), business, false);
+                                       LProfile& profile, LReportColumn* descriptors, LShortString* titles) {
+  FillItemColumnHeaders(descriptors, titles, columns.data(), profile, false);
+  auto table = std::make_unique<LReportTable>(&profile, descriptors, true, true);
+  AddItemLineRows(*table, document, columns.data(), profile, false);
   return table;
 }
 
@@ -426,10 +426,10 @@ void WriteTextHeading(std::string& text, const Company& company, const std::stri
 
 // Copies the logo into the Shared "Web" folder under its business's name; the name written, or
 // empty when there is no logo to show. A copy that fails still gives the name.
-std::string CopyWebLogo(const LProfile& business, const char* logoPath) {
+std::string CopyWebLogo(const LProfile& profile, const char* logoPath) {
   if (!IsRegularFilePath(logoPath)) return "";
   LShortString name, web, target;
-  LWebLogoName(business, logoPath, name);
+  LWebLogoName(profile, logoPath, name);
   if (!LGetSharedSubfolder("Web", web) || !LJoinPathIfFits(target, web, name)) return name.c_str();
   struct stat st;
   if (stat(logoPath, &st) != 0 || st.st_size > kMaxLogoBytes) return name.c_str();
@@ -443,14 +443,14 @@ std::string CopyWebLogo(const LProfile& business, const char* logoPath) {
   return name.c_str();
 }
 
-void ReadCompany(LProfile& business, Company& company) {
-  ReadCompanyHeader(business, company.name, company.number, company.address, company.contact, company.logo);
+void ReadCompany(LProfile& profile, Company& company) {
+  ReadCompanyHeader(profile, company.name, company.number, company.address, company.contact, company.logo);
 }
 
 // The logo cell of the heading, or nothing; true when one was written.
-bool WriteLogo(std::string& html, LProfile& business, const Company& company, bool forWeb) {
+bool WriteLogo(std::string& html, LProfile& profile, const Company& company, bool forWeb) {
   if (!forWeb || company.logo.IsEmpty()) return false;
-  const std::string name = CopyWebLogo(business, company.logo.c_str());
+  const std::string name = CopyWebLogo(profile, company.logo.c_str());
   if (name.empty()) return false;
   html += "<td valign=\"top\"><img height=\"75\" alt=\"\" src=\"";
   Esc(html, name);
@@ -459,9 +459,9 @@ bool WriteLogo(std::string& html, LProfile& business, const Company& company, bo
 }
 
 // The unbound copy of a found invoice: whatever a reader fills in stays in memory.
-bool FindInvoiceCopy(LProfile& business, const char* number, LInvoiceRecord& invoice) {
+bool FindInvoiceCopy(LProfile& profile, const char* number, LInvoiceRecord& invoice) {
   LInvoiceRecord found;
-  if (!number || !*number || !FindInvoiceByNumber(&business, &found, number)) return false;
+  if (!number || !*number || !FindInvoiceByNumber(&profile, &found, number)) return false;
   invoice.SetKeys(found.Key(), found.FileKey());
   invoice.CopyFields(found);
   return true;
@@ -474,10 +474,10 @@ struct Common {
   Company company;
 };
 
-void ReadCommon(LProfile& business, Common& common) {
-  ReadSettings(business, common.settings);
-  common.colors = ReadColors(business);
-  ReadCompany(business, common.company);
+void ReadCommon(LProfile& profile, Common& common) {
+  ReadSettings(profile, common.settings);
+  common.colors = ReadColors(profile);
+  ReadCompany(profile, common.company);
 }
 
 void Finish(const std::string& html, const std::string& text, LLongString& htmlOut, LLongString& textOut) {
@@ -487,9 +487,9 @@ void Finish(const std::string& html, const std::string& text, LLongString& htmlO
 
 }  // namespace
 
-void LWebLogoName(const LProfile& business, const char* logoPath, LShortString& out) {
+void LWebLogoName(const LProfile& profile, const char* logoPath, LShortString& out) {
   char digest[33];
-  LMd5String(business.DataFolder(), static_cast<int>(strlen(business.DataFolder())), digest);
+  LMd5String(profile.DataFolder(), static_cast<int>(strlen(profile.DataFolder())), digest);
   LShortString extension;
   LGetFileExtension(extension, logoPath ? logoPath : "");
   std::string ext = extension.c_str();
@@ -498,23 +498,23 @@ void LWebLogoName(const LProfile& business, const char* logoPath, LShortString& 
   out = ("invoicelogo-" + std::string(digest, 16) + ext).c_str();
 }
 
-bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closing, LLongString& htmlOut,
+bool BuildInvoiceHtml(LProfile& profile, const char* number, const char* closing, LLongString& htmlOut,
                       LLongString& textOut, bool forWeb) {
   std::string html = kPageStart, text;
   LInvoiceRecord invoice;
-  if (!FindInvoiceCopy(business, number, invoice)) {
+  if (!FindInvoiceCopy(profile, number, invoice)) {
     Finish(html, text, htmlOut, textOut);
     return false;
   }
   Common common;
-  ReadCommon(business, common);
+  ReadCommon(profile, common);
   const Settings& s = common.settings;
   const Colors& colors = common.colors;
   const Company& company = common.company;
   html.reserve(8192 + static_cast<size_t>(std::clamp(invoice.GetInt("ItemCount", 0), 0, 100000)) * 800);
 
   // 1. Watermark.
-  const int status = InvoicePaymentStatus(&business, invoice);
+  const int status = InvoicePaymentStatus(&profile, invoice);
   const bool paidInFull = status == 1;
   const bool hasDueDate = static_cast<unsigned>(invoice.GetInt("PaymentTerms", 2)) >= 2;
   const bool recurring = strncmp(invoice.Key(), "RCR", 3) == 0;
@@ -535,7 +535,7 @@ bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closin
 
   // 2. Heading: logo, company block, title block.
   html += "<table width=\"100%\" cellpadding=\"10\"><tr><td><table width=\"100%\"><tr>";
-  const bool logo = WriteLogo(html, business, company, forWeb);
+  const bool logo = WriteLogo(html, profile, company, forWeb);
   html += "<td width=\"65%\" valign=\"top\">";
   WriteCompany(html, company, colors);
   html += "</td>";
@@ -629,14 +629,14 @@ bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closin
       ItemColumns(s, s.invoice.GetBool("ShowItemCode", true), HasLineDiscount(invoice));
   LReportColumn descriptors[kMaxItemColumns];
   LShortString titles[kMaxItemColumns];
-  std::unique_ptr<LReportTable> rows = ItemRows(invoice, columns, business, descriptors, titles);
+  std::unique_ptr<LReportTable> rows = ItemRows(invoice, columns, profile, descriptors, titles);
   html += "<tr><td><table width=\"100%\" cellspacing=\"0\">";
   const CellTags tags = MakeCellTags(columns, colors.text);
   WriteTitleRow(html, tags, titles, "");
   LLongString description;
   for (size_t line = 0; line < rows->ListedRowCount(); ++line) {
     const std::vector<std::string> cells =
-        ItemCells(*rows->RowAt(line), invoice, static_cast<int>(line), columns, business, s, false);
+        ItemCells(*rows->RowAt(line), invoice, static_cast<int>(line), columns, profile, s, false);
     WriteItemRow(html, columns, tags, cells, nullptr);
     invoice.GetItemDescription(static_cast<int>(line), description);
     WriteItemText(text, columns, cells, description.View());
@@ -645,20 +645,20 @@ bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closin
   // 6. Totals.
   std::vector<TotalRow> totals;
   const int64_t shippingCosts = invoice.GetInt64("ShippingCosts", 0);
-  if (shippingCosts != 0 || HasTaxRowsToShow(invoice, business)) {
-    totals.push_back({s.Invoice("SubtotalTitle", "Subtotal"), Money(business, GetSubtotalBeforeTaxAndShipping(invoice))});
+  if (shippingCosts != 0 || HasTaxRowsToShow(invoice, profile)) {
+    totals.push_back({s.Invoice("SubtotalTitle", "Subtotal"), Money(profile, GetSubtotalBeforeTaxAndShipping(invoice))});
   }
-  if (shippingCosts != 0) totals.push_back({s.Invoice("ShippingCostsTitle", "Shipping"), Money(business, shippingCosts)});
-  ForEachShownTaxRow(invoice, business, [&](const char* name, int64_t amount) {
-    if (amount != 0) totals.push_back({name, Money(business, amount)});
+  if (shippingCosts != 0) totals.push_back({s.Invoice("ShippingCostsTitle", "Shipping"), Money(profile, shippingCosts)});
+  ForEachShownTaxRow(invoice, profile, [&](const char* name, int64_t amount) {
+    if (amount != 0) totals.push_back({name, Money(profile, amount)});
   });
   const int64_t total = invoice.GetInt64("Total", 0);
-  totals.push_back({s.Invoice("TotalTitle", "Total"), Money(business, total), true});
-  const int64_t paid = InvoiceAmountPaid(&business, invoice);
+  totals.push_back({s.Invoice("TotalTitle", "Total"), Money(profile, total), true});
+  const int64_t paid = InvoiceAmountPaid(&profile, invoice);
   if (paidInFull) {
-    totals.push_back({s.Invoice("PaidTitle", "Paid"), Money(business, paid), true});
+    totals.push_back({s.Invoice("PaidTitle", "Paid"), Money(profile, paid), true});
   } else {
-    totals.push_back({s.Invoice("BalanceTitle", "Balance Due"), Money(business, SubtractPrintedAmounts(total, paid)), true});
+    totals.push_back({s.Invoice("BalanceTitle", "Balance Due"), Money(profile, SubtractPrintedAmounts(total, paid)), true});
   }
   WriteTotals(html, text, columns.size() - 1, totals, colors.text, true);
   text += totals.back().amount + "\r\n\r\n";
@@ -667,7 +667,7 @@ bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closin
   // 7. Notes, closing text, bottom custom fields.
   LLongString notes;
   invoice.GetLongString("Notes", "", notes);
-  ReplaceInvoiceCommentPlaceholders(business, invoice, notes);
+  ReplaceInvoiceCommentPlaceholders(profile, invoice, notes);
   const std::string closingLines = ClosingLines(closing);
   html += "<tr><td style=\"color:" + colors.text + "\">";
   if (!notes.IsEmpty()) {
@@ -692,40 +692,40 @@ bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closin
   text += closingLines;
 
   // 8. Remittance.
-  WriteRemittance(html, s, numberLabel, invoice.Key(), customer, Money(business, SubtractPrintedAmounts(total, paid)));
+  WriteRemittance(html, s, numberLabel, invoice.Key(), customer, Money(profile, SubtractPrintedAmounts(total, paid)));
   html += kPageEnd;
   Finish(html, text, htmlOut, textOut);
   return true;
 }
 
-bool BuildReceiptHtml(LProfile& business, const char* number, const char* closing, LLongString& htmlOut,
+bool BuildReceiptHtml(LProfile& profile, const char* number, const char* closing, LLongString& htmlOut,
                       LLongString& textOut, bool forWeb) {
   std::string html = kPageStart, text;
   LShortString paymentsFolder;
   LDataRecord payment;
-  if (!number || !*number || !business.m_dataStore || !business.m_dataStore->OpenTable(paymentsFolder, "Payments") ||
+  if (!number || !*number || !profile.m_dataStore || !profile.m_dataStore->OpenTable(paymentsFolder, "Payments") ||
       !LDataRecord::ReadFile(paymentsFolder, number, &payment)) {
     Finish(html, text, htmlOut, textOut);
     return false;
   }
   Common common;
-  ReadCommon(business, common);
+  ReadCommon(profile, common);
   const Settings& s = common.settings;
   const Colors& colors = common.colors;
   const Company& company = common.company;
 
   // The invoices it pays, in its list's order; those not found are skipped.
   LLongString numbers;
-  GetPaymentInvoiceNumbers(&payment, numbers, &business);
+  GetPaymentInvoiceNumbers(&payment, numbers, &profile);
   std::vector<std::unique_ptr<LInvoiceRecord>> invoices;
   for (LCsvFieldTokenizer n(numbers); !n.AtEnd(); n.Next()) {
     auto invoice = std::make_unique<LInvoiceRecord>();
-    if (FindInvoiceCopy(business, n.Field(), *invoice)) invoices.push_back(std::move(invoice));
+    if (FindInvoiceCopy(profile, n.Field(), *invoice)) invoices.push_back(std::move(invoice));
   }
 
   // 1.-2. Heading.
   html += "<table align=\"center\" cellpadding=\"10\"><tr><td><table width=\"100%\"><tr>";
-  const bool logo = WriteLogo(html, business, company, forWeb);
+  const bool logo = WriteLogo(html, profile, company, forWeb);
   html += "<td width=\"65%\" valign=\"top\">";
   WriteCompany(html, company, colors);
   html += "</td><td valign=\"top\" align=\"right\"><p style=\"font-size:20px;font-weight:bold;text-align:left;margin:0;color:" +
@@ -744,7 +744,7 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
     details.emplace_back("Payment Method:", method);
     bold.push_back(false);
   }
-  details.emplace_back("Payment Amount:", Money(business, amount));
+  details.emplace_back("Payment Amount:", Money(profile, amount));
   bold.push_back(false);
   WriteDetails(html, details, bold, colors.text);
   html += "</td></tr>\r\n";
@@ -753,8 +753,8 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
   const std::string customer = Field(payment, "Customer");
   LLongString address;
   LDataRecord customerRecord;
-  if (business.m_customers && !customer.empty() &&
-      LDataRecord::ReadFile(business.m_customers->Folder(), customer.c_str(), &customerRecord)) {
+  if (profile.m_customers && !customer.empty() &&
+      LDataRecord::ReadFile(profile.m_customers->Folder(), customer.c_str(), &customerRecord)) {
     LBuildAddressBlock(customerRecord, kLBillingAddressFields, address);
   }
   html += "<tr><td colspan=\"";
@@ -768,7 +768,7 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
   WriteTextHeading(text, company, title);
   text += "\r\n" + dateLabel + " " + date + "\r\n" + numberLabel + " " + number;
   if (!method.empty()) text += "\r\nPayment Method: " + method;
-  text += "\r\nPayment Amount: " + Money(business, amount) + "\r\n\r\n";
+  text += "\r\nPayment Amount: " + Money(profile, amount) + "\r\n\r\n";
   text += customer + "\r\n" + std::string(address.c_str()) + "\r\n\r\n";
 
   // 4. Item table over every listed invoice.
@@ -777,7 +777,7 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
   const std::vector<int> columns = ItemColumns(s, false, discount);
   LReportColumn descriptors[kMaxItemColumns];
   LShortString titles[kMaxItemColumns];
-  FillItemColumnHeaders(descriptors, titles, columns.data(), business, false);
+  FillItemColumnHeaders(descriptors, titles, columns.data(), profile, false);
   html += "<tr><td><table width=\"100%\" cellspacing=\"0\">";
   const CellTags tags = MakeCellTags(columns, colors.text);
   WriteTitleRow(html, tags, titles, colors.header);
@@ -787,10 +787,10 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
   for (const auto& invoice : invoices) {
     LReportColumn own[kMaxItemColumns];
     LShortString ownTitles[kMaxItemColumns];
-    std::unique_ptr<LReportTable> rows = ItemRows(*invoice, columns, business, own, ownTitles);
+    std::unique_ptr<LReportTable> rows = ItemRows(*invoice, columns, profile, own, ownTitles);
     for (size_t line = 0; line < rows->ListedRowCount(); ++line) {
       const std::vector<std::string> cells =
-          ItemCells(*rows->RowAt(line), *invoice, static_cast<int>(line), columns, business, s, true);
+          ItemCells(*rows->RowAt(line), *invoice, static_cast<int>(line), columns, profile, s, true);
       const std::string first = std::string("Invoice Number: ") + invoice->Key();
       WriteItemRow(html, columns, tags, cells, line == 0 ? &first : nullptr);
       invoice->GetItemDescription(static_cast<int>(line), description);
@@ -799,18 +799,18 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
     subtotal = AddPrintedAmounts(subtotal, GetSubtotalBeforeTaxAndShipping(*invoice));
     shipping = AddPrintedAmounts(shipping, invoice->GetInt64("ShippingCosts", 0));
     total = AddPrintedAmounts(total, invoice->GetInt64("Total", 0));
-    ForEachShownTaxRow(*invoice, business, [&](const char* name, int64_t tax) {
+    ForEachShownTaxRow(*invoice, profile, [&](const char* name, int64_t tax) {
       taxes[name] = AddPrintedAmounts(taxes[name], tax);
     });
   }
 
   // 5. Totals.
   std::vector<TotalRow> totals;
-  if (!taxes.empty() || shipping != 0) totals.push_back({s.Invoice("SubtotalTitle", "Subtotal"), Money(business, subtotal)});
-  if (shipping != 0) totals.push_back({s.Invoice("ShippingCostsTitle", "Shipping"), Money(business, shipping)});
-  for (const auto& [name, tax] : taxes) totals.push_back({name, Money(business, tax)});
-  totals.push_back({s.Invoice("TotalTitle", "Total"), Money(business, total), true});
-  totals.push_back({"Paid Today", Money(business, amount), true});
+  if (!taxes.empty() || shipping != 0) totals.push_back({s.Invoice("SubtotalTitle", "Subtotal"), Money(profile, subtotal)});
+  if (shipping != 0) totals.push_back({s.Invoice("ShippingCostsTitle", "Shipping"), Money(profile, shipping)});
+  for (const auto& [name, tax] : taxes) totals.push_back({name, Money(profile, tax)});
+  totals.push_back({s.Invoice("TotalTitle", "Total"), Money(profile, total), true});
+  totals.push_back({"Paid Today", Money(profile, amount), true});
   WriteTotals(html, text, columns.size() - 1, totals, colors.text, true);
   text += totals.back().amount + "\r\n\r\n";
   html += "</table></td></tr>\r\n";
@@ -823,7 +823,7 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
   text += closingLines;
 
   // 7. Remittance.
-  WriteRemittance(html, s, numberLabel, number, customer, Money(business, amount));
+  WriteRemittance(html, s, numberLabel, number, customer, Money(profile, amount));
   html += kPageEnd;
   Finish(html, text, htmlOut, textOut);
   return true;

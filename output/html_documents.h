@@ -23,13 +23,13 @@ class LProfile;
 // draft and in-memory invoices). The closing text is shown in bold after the totals; it is plain
 // text whose line breaks, and any "<br>" written in it, become line breaks. An invoice that is not
 // found leaves html holding only the page's opening line and text empty; false then.
-bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closing, LLongString& html,
+bool BuildInvoiceHtml(LProfile& profile, const char* number, const char* closing, LLongString& html,
                       LLongString& text, bool forWeb);
 // The same for the record of that key in the Payments table.
-bool BuildReceiptHtml(LProfile& business, const char* number, const char* closing, LLongString& html,
+bool BuildReceiptHtml(LProfile& profile, const char* number, const char* closing, LLongString& html,
                       LLongString& text, bool forWeb);
 
 // The name of a business's logo copy in the web root: "invoicelogo-" and 16 hexadecimal digits of
 // the business folder's digest, then the logo's extension in lower case when it is one of .jpg,
 // .jpeg, .png or .gif (".img" otherwise).
-void LWebLogoName(const LProfile& business, const char* logoPath, LShortString& out);
+void LWebLogoName(const LProfile& profile, const char* logoPath, LShortString& out);

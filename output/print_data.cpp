@@ -50,9 +50,9 @@ void Numbered(LShortString& out, const char* format, int n) {
   out = buffer;
 }
 
-void AddMoneyRow(LReportTable& table, int kind, const char* title, int64_t amount, const LProfile& business) {
+void AddMoneyRow(LReportTable& table, int kind, const char* title, int64_t amount, const LProfile& profile) {
   LShortString money;
-  business.FormatMoney(amount, money);
+  profile.FormatMoney(amount, money);
   table.AddRow(kind, 0, 0, false, {title, money.c_str()});
 }
 
@@ -76,11 +76,11 @@ TaxKeys ReadTaxKeys(const LDocumentRecord& document, const LDataRecord& invoiceS
 // Calls row(name, amount) for each tax row the totals show: a non-zero amount, or a zero amount
 // of a zero-rated tax outside the US and Hong Kong. The row's own stored name is tested.
 template <typename Row>
-void ForEachShownTax(const LDocumentRecord& document, const LProfile& business, Row row) {
+void ForEachShownTax(const LDocumentRecord& document, const LProfile& profile, Row row) {
   LDataRecord settings;
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscInvoice, settings);
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscInvoice, settings);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   TaxKeys keys = ReadTaxKeys(document, settings);
   bool zeroRatedShown = IsCountryNotUSOrHK();
   LShortString key;
@@ -126,9 +126,9 @@ int BuildItemColumnList(int* columns, bool showItemCode, bool showDiscount, bool
 }
 
 void FillItemColumnHeaders(LReportColumn* descriptors, LShortString* titles, const int* columns,
-                           const LProfile& business, bool narrow) {
+                           const LProfile& profile, bool narrow) {
   LDataRecord settings;
-  (void)LReadMiscRecord(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, settings);
   int i = 0;
   for (; i < kMaxItemColumns - 1 && columns[i] >= 0 && columns[i] < kItemColumnEnd; ++i) {
     const ColumnTemplate& t = kColumns[columns[i]];
@@ -160,8 +160,8 @@ void FillRefundColumnHeaders(LReportColumn* descriptors, LShortString* titles, c
 }
 
 void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const int* columns,
-                     const LProfile& business, bool narrow) {
-  const bool ignoreDiscounts = AreLineDiscountsIgnored(business);
+                     const LProfile& profile, bool narrow) {
+  const bool ignoreDiscounts = AreLineDiscountsIgnored(profile);
   const int count = document.GetStoredItemCount();
   LShortString code, text, rate, taxAmount, taxName, defaultName;
   LLongString description;
@@ -175,7 +175,7 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
     // The tax texts are made only for the columns that show them.
     auto readRate = [&] {
       document.GetItemVATPercentage(line, rate);
-      if (rate.IsEmpty()) FormatLineTaxPercentage(document, business, line, rate);
+      if (rate.IsEmpty()) FormatLineTaxPercentage(document, profile, line, rate);
     };
     auto readTaxName = [&] {
       document.GetItemTaxName(line, taxName);
@@ -189,7 +189,7 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
       text.Clear();
       switch (columns[i]) {
         case kItemColumnQuantity:
-          if (qty != 0 || hasCode) FormatDecimalNumber(business, text, qty);
+          if (qty != 0 || hasCode) FormatDecimalNumber(profile, text, qty);
           break;
         case kItemColumnItemCode:
           text = code;
@@ -200,13 +200,13 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
           continue;
         case kItemColumnUnitPrice: {
           int digits = document.GetItemUnitValueDigits(line);
-          if (digits < 0) digits = business.CurrencyDigits();
-          if (unit != 0 || hasCode) FormatMoneyText(business, unit, text, " ", digits,
+          if (digits < 0) digits = profile.CurrencyDigits();
+          if (unit != 0 || hasCode) FormatMoneyText(profile, unit, text, " ", digits,
                                                     kLMoneyTextSymbol | kLMoneyTextGroups);
           break;
         }
         case kItemColumnDiscount:
-          if (discount != 0 || hasCode) FormatTaxPercentage(business, text, discount);
+          if (discount != 0 || hasCode) FormatTaxPercentage(profile, text, discount);
           if (narrow) {
             // Only a line that has a discount gets the row.
             if (discount != 0) extraRows.emplace_back("", std::string(text.c_str()) + " Discount");
@@ -235,15 +235,15 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
           break;
         case kItemColumnTaxAmount:
           if (hasCode) {
-            business.FormatMoney(document.GetItemVATAmount(line), taxAmount);
+            profile.FormatMoney(document.GetItemVATAmount(line), taxAmount);
             text = taxAmount;
           }
           break;
         case kItemColumnTotal: {
           int64_t amount = 0;
-          const int k = LineScaleExponent(document, line, business.CurrencyDigits());
+          const int k = LineScaleExponent(document, line, profile.CurrencyDigits());
           if (CalculateLineAmount(document, line, ignoreDiscounts, k, &amount) != kTaxOk) amount = 0;
-          if (amount != 0 || hasCode) business.FormatMoney(amount, text, " ");
+          if (amount != 0 || hasCode) profile.FormatMoney(amount, text, " ");
           break;
         }
         default:
@@ -283,73 +283,73 @@ int64_t GetSubtotalBeforeTaxAndShipping(const LDocumentRecord& document) {
                          SumTaxAmounts(document));
 }
 
-void ForEachShownTaxRow(const LDocumentRecord& document, const LProfile& business,
+void ForEachShownTaxRow(const LDocumentRecord& document, const LProfile& profile,
                         const std::function<void(const char* name, int64_t amount)>& row) {
-  ForEachShownTax(document, business, row);
+  ForEachShownTax(document, profile, row);
 }
 
-bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business) {
+bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& profile) {
   bool any = false;
-  ForEachShownTax(document, business, [&](const char*, int64_t) { any = true; });
+  ForEachShownTax(document, profile, [&](const char*, int64_t) { any = true; });
   return any;
 }
 
-void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile& business, bool showPaidAndBalance) {
+void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile& profile, bool showPaidAndBalance) {
   LDataRecord settings;
-  (void)LReadMiscRecord(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, settings);
   LShortString title;
   int64_t discount = invoice.GetInt64("RecordDiscountAmount", 0);
   if (discount > 0) {
     settings.GetString("DiscountColumnTitle", "Discount", title);
-    AddMoneyRow(table, kReportRowData, title, -discount, business);
+    AddMoneyRow(table, kReportRowData, title, -discount, profile);
   }
   int64_t shipping = invoice.GetInt64("ShippingCosts", 0);
-  if (HasTaxRowsToShow(invoice, business) || shipping != 0) {
+  if (HasTaxRowsToShow(invoice, profile) || shipping != 0) {
     settings.GetString("SubtotalTitle", "Subtotal", title);
-    AddMoneyRow(table, kReportRowData, title, GetSubtotalBeforeTaxAndShipping(invoice), business);
+    AddMoneyRow(table, kReportRowData, title, GetSubtotalBeforeTaxAndShipping(invoice), profile);
   }
   if (shipping != 0) {
     settings.GetString("ShippingCostsTitle", "Shipping", title);
-    AddMoneyRow(table, kReportRowData, title, shipping, business);
+    AddMoneyRow(table, kReportRowData, title, shipping, profile);
   }
-  ForEachShownTax(invoice, business,
-                  [&](const char* name, int64_t amount) { AddMoneyRow(table, kReportRowData, name, amount, business); });
+  ForEachShownTax(invoice, profile,
+                  [&](const char* name, int64_t amount) { AddMoneyRow(table, kReportRowData, name, amount, profile); });
   int64_t total = invoice.GetInt64("Total", 0);
   settings.GetString("TotalTitle", "Total", title);
-  AddMoneyRow(table, kReportRowTotal, title, total, business);
+  AddMoneyRow(table, kReportRowTotal, title, total, profile);
   if (!showPaidAndBalance) return;
-  int64_t paid = InvoiceAmountPaid(&business, invoice);
+  int64_t paid = InvoiceAmountPaid(&profile, invoice);
   if (paid > 0) {
     settings.GetString("PaidTitle", "Paid", title);
-    AddMoneyRow(table, kReportRowTotal, title, paid, business);
+    AddMoneyRow(table, kReportRowTotal, title, paid, profile);
   }
   int64_t balance = SubtractPrintedAmounts(total, paid > 0 ? paid : 0);
   if (balance != 0) {
     settings.GetString("BalanceTitle", "Balance Due", title);
-    AddMoneyRow(table, kReportRowTotal, title, balance, business);
+    AddMoneyRow(table, kReportRowTotal, title, balance, profile);
   }
 }
 
-void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& business) {
+void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& profile) {
   LDataRecord settings;
-  (void)LReadMiscRecord(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, settings);
   LShortString title;
   const int64_t total = document.GetInt64("Total", 0);
-  if (HasTaxRowsToShow(document, business)) {
+  if (HasTaxRowsToShow(document, profile)) {
     settings.GetString("SubtotalTitle", "Subtotal", title);
-    AddMoneyRow(table, kReportRowData, title, SubtractPrintedAmounts(total, SumTaxAmounts(document)), business);
-    ForEachShownTax(document, business,
-                    [&](const char* name, int64_t amount) { AddMoneyRow(table, kReportRowData, name, amount, business); });
+    AddMoneyRow(table, kReportRowData, title, SubtractPrintedAmounts(total, SumTaxAmounts(document)), profile);
+    ForEachShownTax(document, profile,
+                    [&](const char* name, int64_t amount) { AddMoneyRow(table, kReportRowData, name, amount, profile); });
   }
   settings.GetString("TotalTitle", "Total", title);
-  AddMoneyRow(table, kReportRowTotal, title, total, business);
+  AddMoneyRow(table, kReportRowTotal, title, total, profile);
 }
 
 const LReportColumn* RemittanceColumns() { return kRemittance; }
 const LReportColumn* TotalsColumns(bool narrow) { return narrow ? kTotalsNarrow : kTotalsStandard; }
 
 void BuildRemittanceStub(LReportTable& table, LInvoiceRecord& invoice, const LDataRecord& invoiceSettings,
-                         const LDataRecord& options, LProfile& business) {
+                         const LDataRecord& options, LProfile& profile) {
   table.RemoveAllRows();
   LShortString title, value, date;
   invoiceSettings.GetString("InvoiceNoTitle", "Invoice No.:", title);
@@ -360,16 +360,16 @@ void BuildRemittanceStub(LReportTable& table, LInvoiceRecord& invoice, const LDa
   invoice.GetString("Date", "", date);
   FormatPrintedDate(options, date, value);
   table.AddRow(kReportRowBase, 0, 0, false, {title.c_str(), value.c_str()});
-  business.FormatMoney(invoice.GetInt64("Total", 0) - InvoiceAmountPaid(&business, invoice), value);
+  profile.FormatMoney(invoice.GetInt64("Total", 0) - InvoiceAmountPaid(&profile, invoice), value);
   table.AddRow(kReportRowBase, 0, 0, false, {"Amount Enclosed:", value.c_str()});
 }
 
-void ReplaceInvoiceCommentPlaceholders(const LProfile& business, const LDocumentRecord& document, LLongString& text) {
+void ReplaceInvoiceCommentPlaceholders(const LProfile& profile, const LDocumentRecord& document, LLongString& text) {
   LDataRecord settings;
-  (void)LReadMiscRecord(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, settings);
   if (settings.GetInt("InvoiceCommentsReplaceText", 0) == 0) return;
   LShortString money;
-  business.FormatMoney(document.GetInt64("Total", 0), money, " ");
+  profile.FormatMoney(document.GetInt64("Total", 0), money, " ");
   // A purchase order names its supplier; it has no customer.
   const bool purchase = dynamic_cast<const LPurchaseOrderRecord*>(&document) != nullptr;
   LShortString party;

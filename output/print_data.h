@@ -44,7 +44,7 @@ int BuildItemColumnList(int* columns, bool showItemCode, bool showDiscount, bool
 // Misc "Invoice" into titles[i]; descriptors[] gets the end entry after the last column. Both
 // arrays hold at least kMaxItemColumns entries.
 void FillItemColumnHeaders(LReportColumn* descriptors, LShortString* titles, const int* columns,
-                           const LProfile& business, bool narrow);
+                           const LProfile& profile, bool narrow);
 
 // The descriptors of a refund receipt's columns (2, 3, 8; 2, 8 when narrow) as
 // FillItemColumnHeaders gives them, with the fixed titles "Description" (2), "Amount" (3) and
@@ -53,15 +53,15 @@ void FillRefundColumnHeaders(LReportColumn* descriptors, LShortString* titles, c
 
 // One row of kind 1 per item line with one cell per column of the list.
 void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const int* columns,
-                     const LProfile& business, bool narrow);
+                     const LProfile& profile, bool narrow);
 
 // The invoice's totals block: discount, subtotal, shipping, one row per shown tax, the total and,
 // with showPaidAndBalance, the paid and balance rows; two cells each (title, money).
-void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile& business, bool showPaidAndBalance);
+void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile& profile, bool showPaidAndBalance);
 // The totals of a credit note, sales order, purchase order or quote: with a shown tax, the
 // subtotal (Total less the taxes) and one row per shown tax; then the total. No discount,
 // shipping, paid or balance rows. One body serves the kinds under their own names.
-void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& business);
+void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& profile);
 inline void AddCreditNoteTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) { AddDocumentTotalRows(t, d, b); }
 inline void AddOrderTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) { AddDocumentTotalRows(t, d, b); }
 inline void AddPurchaseOrderTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) {
@@ -70,10 +70,10 @@ inline void AddPurchaseOrderTotalRows(LReportTable& t, const LDocumentRecord& d,
 inline void AddQuoteTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) { AddDocumentTotalRows(t, d, b); }
 // Calls row(name, amount) for each tax row the totals show, in stored order: a non-zero amount,
 // or a zero amount of a zero-rated tax outside the US and Hong Kong (the row's own name tested).
-void ForEachShownTaxRow(const LDocumentRecord& document, const LProfile& business,
+void ForEachShownTaxRow(const LDocumentRecord& document, const LProfile& profile,
                         const std::function<void(const char* name, int64_t amount)>& row);
 // Whether the totals show at least one tax row.
-bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business);
+bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& profile);
 // a + b, held at the 64-bit limits: what a printed sum shows when stored amounts are beyond any
 // real money (a damaged or hostile record) instead of wrapping.
 int64_t AddPrintedAmounts(int64_t a, int64_t b);
@@ -86,7 +86,7 @@ int64_t SumTaxAmounts(const LDocumentRecord& document);
 
 // The remittance stub rows of an invoice (kind 5): number, customer, date and amount enclosed.
 void BuildRemittanceStub(LReportTable& table, LInvoiceRecord& invoice, const LDataRecord& invoiceSettings,
-                         const LDataRecord& options, LProfile& business);
+                         const LDataRecord& options, LProfile& profile);
 // The two columns of the remittance stub.
 const LReportColumn* RemittanceColumns();
 // The two columns of a totals table.
@@ -95,4 +95,4 @@ const LReportColumn* TotalsColumns(bool narrow);
 // With InvoiceCommentsReplaceText of Misc "Invoice" on: "%NUMBER%" becomes the document number,
 // "%AMT%" its Total as money followed by one blank, "%CUSTOMER%" its Customer (a purchase order:
 // "%SUPPLIER%" its Supplier, and "%CUSTOMER%" stays).
-void ReplaceInvoiceCommentPlaceholders(const LProfile& business, const LDocumentRecord& document, LLongString& text);
+void ReplaceInvoiceCommentPlaceholders(const LProfile& profile, const LDocumentRecord& document, LLongString& text);

@@ -90,9 +90,9 @@ bool CompleteCustomStyle(LDataRecord& style, const std::string& templates) {
 
 }  // namespace
 
-bool UpdateBusinessStyleFromTemplate(LProfile& business) {
+bool UpdateBusinessStyleFromTemplate(LProfile& profile) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   const std::string templates = TemplatesFolder();
   LTemplateRecord style;
   style.Get(misc, "InvoiceStyle");
@@ -122,10 +122,10 @@ void LRunStyleUpdateOncePerUser() {
   folders.insert(folders.end(), further.begin(), further.end());
   bool all = true;
   for (const std::string& folder : folders) {
-    LProfile business;
-    if (!business.Open(folder.empty() ? nullptr : folder.c_str())) continue;
-    if (!UpdateBusinessStyleFromTemplate(business)) {
-      LLogErrorFormat("Start-up: the document style of %s could not be updated", business.DataFolder());
+    LProfile profile;
+    if (!profile.Open(folder.empty() ? nullptr : folder.c_str())) continue;
+    if (!UpdateBusinessStyleFromTemplate(profile)) {
+      LLogErrorFormat("Start-up: the document style of %s could not be updated", profile.DataFolder());
       all = false;
     }
   }
@@ -167,34 +167,34 @@ void LTemplateThumbnailThread::DrawThumbnail(const char* invoiceNumber, const ch
 }
 
 void LTemplateThumbnailThread::Run() {
-  LProfile business;
+  LProfile profile;
   const std::string templates = TemplatesFolder();
   std::vector<std::string> names;
   if (!templates.empty()) {
     for (LDataTableScan scan(templates.c_str()); scan.Record().IsBound(); scan.Next()) names.push_back(NameOf(scan.Record()));
   }
   ResizeSlots(static_cast<int>(names.size()) + 2);
-  if (business.Open(m_folder.c_str()) && business.m_tempInvoices) {
-    m_business = &business;
+  if (profile.Open(m_folder.c_str()) && profile.m_tempInvoices) {
+    m_business = &profile;
     // The sample invoice, in the context's in-memory store under a key no invoice on file has.
     std::string key = "SAMPLE";
-    for (int n = 1; LRecordExists(business.m_invoices->Folder(), key.c_str()) ||
-                    LRecordExists(business.m_recurringInvoices->Folder(), key.c_str()) ||
-                    LRecordExists(business.m_draftInvoices->Folder(), key.c_str());
+    for (int n = 1; LRecordExists(profile.m_invoices->Folder(), key.c_str()) ||
+                    LRecordExists(profile.m_recurringInvoices->Folder(), key.c_str()) ||
+                    LRecordExists(profile.m_draftInvoices->Folder(), key.c_str());
          ++n)
       key = "SAMPLE-" + std::to_string(n);
     LInvoiceRecord sample;
-    if (business.m_tempInvoices->Add(&sample, key.c_str())) {
+    if (profile.m_tempInvoices->Add(&sample, key.c_str())) {
       LDataRecord options;
-      (void)LReadMiscRecord(business, kMiscOptions, options);
+      (void)LReadMiscRecord(profile, kMiscOptions, options);
       LShortString today;
       LFormatDate(time(nullptr), today);
       sample.SetString("Date", today.c_str());
       sample.SetString("Customer", "Sample Customer");
       sample.SetString("Address", "1 Sample Street\r\nSample Town");
       sample.SetString("ShippingAddress", "1 Sample Street\r\nSample Town");
-      (void)FillSampleDocument(business, options, sample);
-      (void)CalculateInvoiceTotals(business, sample);
+      (void)FillSampleDocument(profile, options, sample);
+      (void)CalculateInvoiceTotals(profile, sample);
       (void)sample.Commit();
     }
     std::vector<std::string> others;
@@ -210,7 +210,7 @@ void LTemplateThumbnailThread::Run() {
       if (Idle()) break;
       DrawThumbnail(key.c_str(), name.c_str(), name.c_str());
     }
-    (void)business.m_tempInvoices->Remove(key.c_str());
+    (void)profile.m_tempInvoices->Remove(key.c_str());
     m_business = nullptr;
   }
   m_done.Set();

@@ -27,7 +27,7 @@ class LProfile;
 // lacks from the standard template that shares most values with the shared "custom" template,
 // and so does that template. A name no template has leaves the style as it was. False when a
 // changed record could not be saved.
-[[nodiscard]] bool UpdateBusinessStyleFromTemplate(LProfile& business);
+[[nodiscard]] bool UpdateBusinessStyleFromTemplate(LProfile& profile);
 
 // The start-up's style update, once per user: while the per-user setting
 // UpdateFunctions/TemplateUpdate is empty or "0", every business (the default one and those under

@@ -264,7 +264,7 @@ bool FindTemplateByName(const char* tableFolder, LTemplateRecord* record, const 
   return true;
 }
 
-void LoadDocumentStyle(const LProfile& business, const char* templateName, int pageType, LTemplateRecord* style) {
+void LoadDocumentStyle(const LProfile& profile, const char* templateName, int pageType, LTemplateRecord* style) {
   bool found = false;
   if (templateName && *templateName) {
     std::string folder = TemplatesFolder();
@@ -272,7 +272,7 @@ void LoadDocumentStyle(const LProfile& business, const char* templateName, int p
   }
   if (!found) {
     style->Reset();
-    (void)LReadMiscRecord(business, "InvoiceStyle", *style);
+    (void)LReadMiscRecord(profile, "InvoiceStyle", *style);
   }
   style->LoadColors();
   style->LoadImages();

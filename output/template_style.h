@@ -98,7 +98,7 @@ void ReplaceAllFields(LDataRecord* record, const LDataRecord& source);
 // one that exists, else the business's Misc record "InvoiceStyle" (an empty record when it has
 // none); then its colours and images, scaled to the page type. The record is left unbound, so it
 // can never be saved.
-void LoadDocumentStyle(const LProfile& business, const char* templateName, int pageType, LTemplateRecord* style);
+void LoadDocumentStyle(const LProfile& profile, const char* templateName, int pageType, LTemplateRecord* style);
 
 // Text style readers: the keys of a kind (prefix + FontSize, FontWeight, FontFace, Italic, Color,
 // and its alignment key: GlobalTextAlign, CompanyNameTextAlign, InvoiceTitleTextAlign,

@@ -47,7 +47,7 @@ std::string DayOf(const char* fileName) {
 
 }  // namespace
 
-int64_t GetAccountOpeningBalance(const LReportAccount& account, const LProfile& business, LTime start) {
+int64_t GetAccountOpeningBalance(const LReportAccount& account, const LProfile& profile, LTime start) {
   int64_t balance = account.openingBalance;
   int year = 0, month = 0;
   if (LocalYearMonth(start, &year, &month)) {
@@ -64,7 +64,7 @@ int64_t GetAccountOpeningBalance(const LReportAccount& account, const LProfile& 
     LFormatReportDayBefore(start, to);
     if (strcmp(from.c_str(), to.c_str()) <= 0) {
       LLedgerReader reader;
-      for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {
+      for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
         if (reader.Line().account == account.number.c_str()) LAddMoney(balance, reader.Line().amount);
       }
     }
@@ -77,45 +77,45 @@ int64_t GetAccountOpeningBalance(const LReportAccount& account, const LProfile& 
   return balance;
 }
 
-LAccountEnquiryReport::LAccountEnquiryReport(LProfile* business, const LReportPeriod& period, const LShortString& account)
-    : LReport(business, kEnquiryColumns, true, true), m_period(period), m_account(account) {
+LAccountEnquiryReport::LAccountEnquiryReport(LProfile* profile, const LReportPeriod& period, const LShortString& account)
+    : LReport(profile, kEnquiryColumns, true, true), m_period(period), m_account(account) {
   Title = "Account Enquiry";
 }
 
 void LAccountEnquiryReport::Generate(LWindow*) {
   RowCount = 0;
   if (m_account.IsEmpty()) return;
-  LProfile& business = *Business;
-  LReportAccounts accounts(business);
+  LProfile& profile = *Business;
+  LReportAccounts accounts(profile);
   const LReportAccount* account = accounts.Find(m_account.c_str());
   SummaryLabel1 = "Transactions on Account:";
   LFormatToBuffer(SummaryValue1.Buffer(), LShortString::kSize, "%s %s", m_account.c_str(),
                   account ? account->description.c_str() : "");
   SummaryLabel2 = "From:";
-  LFormatReportDate(business, m_period.start, SummaryValue2);
+  LFormatReportDate(profile, m_period.start, SummaryValue2);
   SummaryLabel3 = "To:";
-  LFormatReportDate(business, m_period.end, SummaryValue3);
+  LFormatReportDate(profile, m_period.end, SummaryValue3);
 
-  bool parentheses = LReportUsesParentheses(business);
+  bool parentheses = LReportUsesParentheses(profile);
   int64_t runningTotal = 0;
   std::vector<bool> listed(accounts.All().size(), false);
   RowCount = AddAccountRows(accounts, account, m_account.c_str(), runningTotal, parentheses, listed);
   LShortString total;
-  LFormatReportMoney(business, runningTotal, total, parentheses);
+  LFormatReportMoney(profile, runningTotal, total, parentheses);
   AddTotalRow({"", "Total", "", total.c_str()});
 }
 
 int LAccountEnquiryReport::AddAccountRows(const LReportAccounts& accounts, const LReportAccount* account,
                                           const char* number, int64_t& runningTotal, bool parentheses,
                                           std::vector<bool>& listed) {
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   if (account) listed[static_cast<size_t>(account - accounts.All().data())] = true;
-  int64_t opening = account ? GetAccountOpeningBalance(*account, business, m_period.start) : 0;
+  int64_t opening = account ? GetAccountOpeningBalance(*account, profile, m_period.start) : 0;
   LAddMoney(runningTotal, opening);
   LShortString amount;
   AddRow(kReportRowData, 0, 0, false,
          {"", number, account ? account->description.c_str() : "", account && account->header ? "Header" : ""});
-  LFormatReportMoney(business, opening, amount, parentheses);
+  LFormatReportMoney(profile, opening, amount, parentheses);
   AddRow(kReportRowData, 0, 0, false, {"", "Opening Balance", "", amount.c_str()});
   int count = 1;
 
@@ -124,7 +124,7 @@ int LAccountEnquiryReport::AddAccountRows(const LReportAccounts& accounts, const
     LFormatReportPeriodDates(m_period, from, to);
     std::vector<EnquiryLine> lines;
     LLedgerReader reader;
-    for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {
+    for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
       const LLedgerLine& line = reader.Line();
       if (!(line.account == number)) continue;
       int64_t signedAmount = line.amount;
@@ -141,11 +141,11 @@ int LAccountEnquiryReport::AddAccountRows(const LReportAccounts& accounts, const
     LShortString printed;
     for (const EnquiryLine& line : lines) {
       if (line.date != lastDate || printed.IsEmpty()) {
-        LFormatReportDateText(business, line.date.c_str(), printed);
+        LFormatReportDateText(profile, line.date.c_str(), printed);
         lastDate = line.date;
       }
       LAddMoney(runningTotal, line.amount);
-      LFormatReportMoney(business, line.amount, amount, parentheses);
+      LFormatReportMoney(profile, line.amount, amount, parentheses);
       AddRow(kReportRowData, 0, 0, false, {printed.c_str(), line.reference.c_str(), line.description.c_str(), amount.c_str()});
       ++count;
     }

@@ -14,7 +14,7 @@ struct LReportAccount;
 class LAccountEnquiryReport : public LReport {
  public:
   // The period and account number are the caller's and must outlive the report.
-  LAccountEnquiryReport(LProfile* business, const LReportPeriod& period, const LShortString& account);
+  LAccountEnquiryReport(LProfile* profile, const LReportPeriod& period, const LShortString& account);
   void Generate(LWindow* parent) override;
   // A row with at least two cells asks for the journal view of its Reference cell and answers
   // true (the report is generated again once the view closes); other rows answer false.
@@ -31,4 +31,4 @@ class LAccountEnquiryReport : public LReport {
 // The signed balance of the account just before start: its opening balance and monthly balances
 // up to the month before start's month, and the ledger lines from the first of that month to the
 // day before start; the sign reversed for liability, equity and income accounts.
-int64_t GetAccountOpeningBalance(const LReportAccount& account, const LProfile& business, LTime start);
+int64_t GetAccountOpeningBalance(const LReportAccount& account, const LProfile& profile, LTime start);

@@ -15,27 +15,27 @@ const LReportColumn kBalanceSheetColumns[] = {
 
 }  // namespace
 
-LBalanceSheetReport::LBalanceSheetReport(LProfile* business, const LTime& date, const LBusinessRate* const& businesses)
-    : LReport(business, kBalanceSheetColumns, false, true), m_date(date), m_businesses(businesses) {
+LBalanceSheetReport::LBalanceSheetReport(LProfile* profile, const LTime& date, const LBusinessRate* const& businesses)
+    : LReport(profile, kBalanceSheetColumns, false, true), m_date(date), m_businesses(businesses) {
   Title = "Balance Sheet";
 }
 
 void LBalanceSheetReport::Generate(LWindow*) {
   RowCount = 0;
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   LShortString printed;
-  LFormatReportDate(business, m_date, printed);
+  LFormatReportDate(profile, m_date, printed);
   LFormatToBuffer(Subtitle.Buffer(), LShortString::kSize, "As at: %s", printed.c_str());
-  if (!m_balances.Load(business, m_businesses, 0, m_date)) {
+  if (!m_balances.Load(profile, m_businesses, 0, m_date)) {
     LAddStatementProblemRow(*this, m_balances.Problem());
     return;
   }
   LSetStatementNotice(*this, m_balances.Notice());
-  m_options = LReadStatementOptions(business);
+  m_options = LReadStatementOptions(profile);
 
   LShortString amount;
   auto totalRow = [&](const char* label, int64_t value, int indent, int format) {
-    LFormatReportMoney(business, value, amount, m_options.parentheses);
+    LFormatReportMoney(profile, value, amount, m_options.parentheses);
     AddRow(kReportRowTotal, indent, 0, false, {label, amount.c_str()})->SetCellFormat(1, format);
   };
   auto blank = [&] { AddRow(kReportRowData, 0, 0, false, {"", ""}); };
@@ -57,7 +57,7 @@ void LBalanceSheetReport::Generate(LWindow*) {
   if (netAssets != equity || m_options.includeZero) {
     int64_t retained = netAssets;
     LSubtractMoney(retained, equity);
-    LFormatReportMoney(business, retained, amount, m_options.parentheses);
+    LFormatReportMoney(profile, retained, amount, m_options.parentheses);
     AddRow(kReportRowData, 1, 1, false, {"Retained Earnings", amount.c_str()});
     equity = netAssets;
   }
@@ -66,7 +66,7 @@ void LBalanceSheetReport::Generate(LWindow*) {
 }
 
 int64_t LBalanceSheetReport::AddSection(const char* parent, int level, int type, int sign) {
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   int64_t total = 0;
   LShortString label, amount;
   m_balances.Walk(parent, type, -1, [&](const LStatementAccount& account) {
@@ -74,7 +74,7 @@ int64_t LBalanceSheetReport::AddSection(const char* parent, int level, int type,
     if (!account.header) {
       if (account.amount == 0 && !m_options.includeZero) return;
       int64_t value = LSignedAmount(sign, account.amount);
-      LFormatReportMoney(business, value, amount, m_options.parentheses);
+      LFormatReportMoney(profile, value, amount, m_options.parentheses);
       AddRow(kReportRowData, level, level, false, {label.c_str(), amount.c_str()});
       LAddMoney(total, value);
       return;
@@ -84,7 +84,7 @@ int64_t LBalanceSheetReport::AddSection(const char* parent, int level, int type,
     int64_t subtotal = AddSection(account.number.c_str(), level + 1, type, sign);
     LAddMoney(total, subtotal);
     LFormatToBuffer(label.Buffer(), LShortString::kSize, "Total %s", account.description.c_str());
-    LFormatReportMoney(business, subtotal, amount, m_options.parentheses);
+    LFormatReportMoney(profile, subtotal, amount, m_options.parentheses);
     AddRow(kReportRowData, level + 1, level - 1, false, {label.c_str(), amount.c_str()});
   });
   return total;
@@ -97,7 +97,7 @@ bool LBalanceSheetReport::OpenRow(LWindow*, const LStringList& cells, LReportDri
   return LOpenStatementAccountRow(*Business, cells, "", to.c_str(), drillDown);
 }
 
-bool ShowBalanceSheetReport(LWindow* parent, LProfile* business, LTime date, const LBusinessRate* businesses) {
-  LBalanceSheetReport report(business, date, businesses);
+bool ShowBalanceSheetReport(LWindow* parent, LProfile* profile, LTime date, const LBusinessRate* businesses) {
+  LBalanceSheetReport report(profile, date, businesses);
   return report.Show(parent);
 }

@@ -10,7 +10,7 @@ class LBalanceSheetReport : public LReport {
  public:
   // The date and the list (null: the report's own business) are the caller's and must outlive
   // the report.
-  LBalanceSheetReport(LProfile* business, const LTime& date, const LBusinessRate* const& businesses);
+  LBalanceSheetReport(LProfile* profile, const LTime& date, const LBusinessRate* const& businesses);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow* parent, const LStringList& cells, LReportDrillDown* drillDown) override;
 
@@ -25,4 +25,4 @@ class LBalanceSheetReport : public LReport {
 
 // Constructs the balance sheet, shows it (LReport::Show) and destroys it. Answers whether it had
 // information.
-bool ShowBalanceSheetReport(LWindow* parent, LProfile* business, LTime date, const LBusinessRate* businesses);
+bool ShowBalanceSheetReport(LWindow* parent, LProfile* profile, LTime date, const LBusinessRate* businesses);

@@ -12,19 +12,19 @@ int64_t LSumCashFlowClassification(const LStatementBalances& balances, int class
   return total;
 }
 
-LCashFlowReport::LCashFlowReport(LProfile* business, const LReportPeriod& period, const LBusinessRate* const& businesses)
-    : LReport(business, kStatementColumns, false, true), m_period(period), m_businesses(businesses) {
+LCashFlowReport::LCashFlowReport(LProfile* profile, const LReportPeriod& period, const LBusinessRate* const& businesses)
+    : LReport(profile, kStatementColumns, false, true), m_period(period), m_businesses(businesses) {
   Title = "Cash Flow Statement";
 }
 
 void LCashFlowReport::Generate(LWindow*) {
   RowCount = 0;
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   LSetReportPeriodSubtitle(*this, m_period);
   // The cash at the beginning: the books up to the day before the period.
   LShortString dayBefore;
   LFormatReportDayBefore(m_period.start, dayBefore);
-  if (!m_balances.Load(business, m_businesses, "", dayBefore.c_str())) {
+  if (!m_balances.Load(profile, m_businesses, "", dayBefore.c_str())) {
     LAddStatementProblemRow(*this, m_balances.Problem());
     return;
   }
@@ -32,17 +32,17 @@ void LCashFlowReport::Generate(LWindow*) {
   for (int classification : {kCashFlowOperating, kCashFlowInvesting, kCashFlowFinancing})
     LAddMoney(beginning, LSumCashFlowClassification(m_balances, classification));
 
-  if (!m_balances.Load(business, m_businesses, m_period.start, m_period.end)) {
+  if (!m_balances.Load(profile, m_businesses, m_period.start, m_period.end)) {
     LAddStatementProblemRow(*this, m_balances.Problem());
     return;
   }
   LSetStatementNotice(*this, m_balances.Notice());
-  m_options = LReadStatementOptions(business);
+  m_options = LReadStatementOptions(profile);
   const int64_t netIncome = LStatementNetIncome(m_balances);
 
   LShortString amount;
   auto amountRow = [&](int kind, int indent, int trailing, const char* label, int64_t value, int format) {
-    LFormatReportMoney(business, value, amount, m_options.parentheses);
+    LFormatReportMoney(profile, value, amount, m_options.parentheses);
     LReportRow* row = AddRow(kind, indent, trailing, false, {label, amount.c_str()});
     if (format) row->SetCellFormat(1, format);
   };
@@ -78,7 +78,7 @@ void LCashFlowReport::Generate(LWindow*) {
 }
 
 int64_t LCashFlowReport::AddClassificationRows(int classification) {
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   int64_t total = 0;
   LShortString label, amount;
   for (const LStatementAccount& account : m_balances.Accounts()) {
@@ -88,7 +88,7 @@ int64_t LCashFlowReport::AddClassificationRows(int classification) {
     LAddMoney(total, effect);
     if (account.amount == 0 && !m_options.includeZero) continue;
     LStatementAccountLabel(account, label);
-    LFormatReportMoney(business, effect, amount, m_options.parentheses);
+    LFormatReportMoney(profile, effect, amount, m_options.parentheses);
     AddRow(kReportRowData, 4, 2, false, {label.c_str(), amount.c_str()});
   }
   return total;
@@ -99,8 +99,8 @@ bool LCashFlowReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDo
   return LOpenStatementAccountRow(*Business, cells, m_period, drillDown);
 }
 
-bool ShowCashFlowReport(LWindow* parent, LProfile* business, const LReportPeriod& period,
+bool ShowCashFlowReport(LWindow* parent, LProfile* profile, const LReportPeriod& period,
                         const LBusinessRate* businesses) {
-  LCashFlowReport report(business, period, businesses);
+  LCashFlowReport report(profile, period, businesses);
   return report.Show(parent);
 }

@@ -12,7 +12,7 @@ enum LCashFlowClassification { kCashFlowOperating = 1, kCashFlowInvesting = 2, k
 class LCashFlowReport : public LReport {
  public:
   // The period and the list (null: the report's own business) are the caller's.
-  LCashFlowReport(LProfile* business, const LReportPeriod& period, const LBusinessRate* const& businesses);
+  LCashFlowReport(LProfile* profile, const LReportPeriod& period, const LBusinessRate* const& businesses);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow* parent, const LStringList& cells, LReportDrillDown* drillDown) override;
 
@@ -30,5 +30,5 @@ class LCashFlowReport : public LReport {
 // The cash effect of the accounts of a classification: minus the sum of their amounts.
 int64_t LSumCashFlowClassification(const LStatementBalances& balances, int classification);
 
-bool ShowCashFlowReport(LWindow* parent, LProfile* business, const LReportPeriod& period,
+bool ShowCashFlowReport(LWindow* parent, LProfile* profile, const LReportPeriod& period,
                         const LBusinessRate* businesses);

@@ -23,7 +23,7 @@ const struct {
 
 }  // namespace
 
-LChartOfAccountsReport::LChartOfAccountsReport(LProfile* business) : LReport(business, kChartColumns, true, true) {
+LChartOfAccountsReport::LChartOfAccountsReport(LProfile* profile) : LReport(profile, kChartColumns, true, true) {
   Title = "Chart Of Accounts";
 }
 
@@ -42,7 +42,7 @@ void LChartOfAccountsReport::Generate(LWindow*) {
   }
 }
 
-bool ShowChartOfAccountsReport(LWindow* parent, LProfile* business) {
-  LChartOfAccountsReport report(business);
+bool ShowChartOfAccountsReport(LWindow* parent, LProfile* profile) {
+  LChartOfAccountsReport report(profile);
   return report.Show(parent);
 }

@@ -6,9 +6,9 @@
 
 class LChartOfAccountsReport : public LReport {
  public:
-  explicit LChartOfAccountsReport(LProfile* business);
+  explicit LChartOfAccountsReport(LProfile* profile);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return false; }
 };
 
-bool ShowChartOfAccountsReport(LWindow* parent, LProfile* business);
+bool ShowChartOfAccountsReport(LWindow* parent, LProfile* profile);

@@ -89,8 +89,8 @@ int64_t WholeDaysBetween(const char* from, const char* to) {
 int ClampDigits(int digits) { return digits < 0 ? 0 : (digits > 18 ? 18 : digits); }
 
 
-void FormatQuantity(const LProfile& business, int64_t quantityMicros, LShortString& out) {
-  FormatDecimalNumber(business, out, static_cast<double>(quantityMicros) / static_cast<double>(kMillion));
+void FormatQuantity(const LProfile& profile, int64_t quantityMicros, LShortString& out) {
+  FormatDecimalNumber(profile, out, static_cast<double>(quantityMicros) / static_cast<double>(kMillion));
 }
 
 // The item list of the item sales and items per customer reports: an entry per code (ignoring
@@ -132,10 +132,10 @@ bool HasLineField(const LDataRecord& record, const char* pattern, int line) {
 // Walks the item lines of the invoices dated in the period (and, when customer is not null, of
 // that customer exactly) and hands each to use(code, description, line, invoice).
 template <typename Use>
-void ForEachInvoiceLine(LProfile& business, const LReportPeriod& period, const LShortString* customer, Use use) {
+void ForEachInvoiceLine(LProfile& profile, const LReportPeriod& period, const LShortString* customer, Use use) {
   LShortString code, name;
   LLongString description;
-  for (LReportTableScan<LInvoiceRecord> scan(LHandleFolder(business.m_invoices));
+  for (LReportTableScan<LInvoiceRecord> scan(LHandleFolder(profile.m_invoices));
        scan.Next();) {
     LInvoiceRecord& invoice = scan.Record();
     if (!LIsRecordInReportPeriod(invoice, period)) continue;
@@ -194,23 +194,23 @@ int LRecordFieldCount(const LDataRecord& record) {
 
 // ---- A/R aging -------------------------------------------------------------------------------
 
-LARAgingReport::LARAgingReport(LProfile* business, int sortColumn, bool ascending, const LStringList& customers)
-    : LDatedSortedReport(business, kAgingColumns, "A/R Aging Report", "Date: %s", sortColumn, ascending),
+LARAgingReport::LARAgingReport(LProfile* profile, int sortColumn, bool ascending, const LStringList& customers)
+    : LDatedSortedReport(profile, kAgingColumns, "A/R Aging Report", "Date: %s", sortColumn, ascending),
       m_customers(customers) {}
 
 namespace {
 
 // What each customer's credit notes have not applied to invoices, by the customer name exactly,
 // from one scan of the credit notes.
-std::unordered_map<std::string, int64_t> UnappliedCredits(LProfile& business) {
+std::unordered_map<std::string, int64_t> UnappliedCredits(LProfile& profile) {
   std::unordered_map<std::string, int64_t> credits;
   LShortString name;
   LLongString amounts;
-  for (LReportFigureScan<LCreditNoteRecord> scan(LHandleFolder(business.m_creditNotes)); scan.Next();) {
+  for (LReportFigureScan<LCreditNoteRecord> scan(LHandleFolder(profile.m_creditNotes)); scan.Next();) {
     LCreditNoteRecord& note = scan.Record();
     note.GetString("Customer", "", name);
     int64_t applied = 0;
-    CreditNoteInvoiceAmounts(&business, note, amounts);
+    CreditNoteInvoiceAmounts(&profile, note, amounts);
     for (LCsvFieldTokenizer t(amounts); !t.AtEnd(); t.Next()) LAddMoney(applied, LParseInt64(t.Field()));
     int64_t& credit = credits[name.c_str()];
     LAddMoney(credit, note.GetInt64("Total", 0));
@@ -229,8 +229,8 @@ int64_t GetUnappliedCreditTotal(LReport& report, const char* customer) {
 
 void LARAgingReport::Generate(LWindow*) {
   BeginDatedGeneration();
-  LProfile& business = *Business;
-  bool parentheses = LReportUsesParentheses(business);
+  LProfile& profile = *Business;
+  bool parentheses = LReportUsesParentheses(profile);
   LShortString reportDate;
   LFormatDate(Now(), reportDate);
   // Sums per customer: current, total due, then the four bands.
@@ -241,14 +241,14 @@ void LARAgingReport::Generate(LWindow*) {
   std::vector<Aging> aging;
   std::unordered_map<std::string, size_t> byName;
   LShortString customer, date;
-  for (LReportFigureScan<LInvoiceRecord> scan(LHandleFolder(business.m_invoices)); scan.Next();) {
+  for (LReportFigureScan<LInvoiceRecord> scan(LHandleFolder(profile.m_invoices)); scan.Next();) {
     LInvoiceRecord& invoice = scan.Record();
     invoice.GetString("Customer", "", customer);
     if (customer.IsEmpty() || !LIsNameChosen(m_customers, customer.c_str())) continue;
-    int status = InvoicePaymentStatus(&business, invoice);
+    int status = InvoicePaymentStatus(&profile, invoice);
     if (status == 1 || status == 3) continue;
     int64_t due = invoice.GetInt64("Total", 0);
-    LSubtractMoney(due, InvoiceAmountPaid(&business, invoice));
+    LSubtractMoney(due, InvoiceAmountPaid(&profile, invoice));
     invoice.GetString("Date", "", date);
     int64_t termsDays = invoice.GetInt("PaymentTerms", 2) == 1 ? 1 : invoice.GetInt64("PaymentTermsDays", 30);
     if (termsDays < 0) termsDays = 0;
@@ -279,7 +279,7 @@ void LARAgingReport::Generate(LWindow*) {
 
   int64_t sums[6] = {0, 0, 0, 0, 0, 0};
   LShortString cells[7];
-  std::unordered_map<std::string, int64_t> credits = UnappliedCredits(business);
+  std::unordered_map<std::string, int64_t> credits = UnappliedCredits(profile);
   for (Aging& entry : aging) {
     auto found = credits.find(entry.name);
     int64_t credit = found == credits.end() ? 0 : found->second;
@@ -288,7 +288,7 @@ void LARAgingReport::Generate(LWindow*) {
     // Columns: current, the four bands, total due.
     const int64_t shown[6] = {entry.sums[0], entry.sums[2], entry.sums[3], entry.sums[4], entry.sums[5], entry.sums[1]};
     for (int i = 0; i < 6; ++i) {
-      LFormatReportMoney(business, shown[i], cells[i + 1], parentheses);
+      LFormatReportMoney(profile, shown[i], cells[i + 1], parentheses);
       LAddMoney(sums[i], shown[i]);
     }
     AddRow(kReportRowSummary, 0, 0, false,
@@ -297,7 +297,7 @@ void LARAgingReport::Generate(LWindow*) {
     ++RowCount;
   }
   SortDataRows();
-  for (int i = 0; i < 6; ++i) LFormatReportMoney(business, sums[i], cells[i + 1], parentheses);
+  for (int i = 0; i < 6; ++i) LFormatReportMoney(profile, sums[i], cells[i + 1], parentheses);
   AddTotalRow({"Total:", cells[1].c_str(), cells[2].c_str(), cells[3].c_str(), cells[4].c_str(), cells[5].c_str(),
                cells[6].c_str()});
   LSetReportCountSummary(*this, "Number of Customers:", "Total Amount Due:", cells[6].c_str());
@@ -305,21 +305,21 @@ void LARAgingReport::Generate(LWindow*) {
 
 // ---- Customers -------------------------------------------------------------------------------
 
-LCustomersReport::LCustomersReport(LProfile* business, int sortColumn, bool ascending)
-    : LDatedSortedReport(business, kCustomerColumns, "Customers Report", "Date: %s", sortColumn, ascending) {}
+LCustomersReport::LCustomersReport(LProfile* profile, int sortColumn, bool ascending)
+    : LDatedSortedReport(profile, kCustomerColumns, "Customers Report", "Date: %s", sortColumn, ascending) {}
 
 void LCustomersReport::Generate(LWindow*) {
   BeginDatedGeneration();
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   LLongString address;
   LShortString balance, oldestDue, lastInvoice, phone;
-  for (LReportTableScan<LDataRecord> scan(LHandleFolder(business.m_customers));
+  for (LReportTableScan<LDataRecord> scan(LHandleFolder(profile.m_customers));
        scan.Next();) {
     LDataRecord& customer = scan.Record();
     // The block is built without storing it: a report changes no record.
     LBuildAddressBlock(customer, kLBillingAddressFields, address);
     address.ReplaceAll("\r\n", " ");
-    LFormatReportMoney(business, customer.GetInt64("Balance", 0), balance);
+    LFormatReportMoney(profile, customer.GetInt64("Balance", 0), balance);
     customer.GetString("OldestDue", "", oldestDue);
     customer.GetString("LastInvoice", "", lastInvoice);
     customer.GetString("Phone", "", phone);
@@ -332,52 +332,52 @@ void LCustomersReport::Generate(LWindow*) {
 
 // ---- Customer sales --------------------------------------------------------------------------
 
-LCustomerSalesReport::LCustomerSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn,
+LCustomerSalesReport::LCustomerSalesReport(LProfile* profile, const LReportPeriod& period, int sortColumn,
                                            bool ascending, const LStringList& customers)
-    : LPeriodSortedReport(business, kCustomerSalesColumns, "Customer Sales Report", period, sortColumn, ascending),
+    : LPeriodSortedReport(profile, kCustomerSalesColumns, "Customer Sales Report", period, sortColumn, ascending),
       m_customers(customers) {}
 
 void LCustomerSalesReport::Generate(LWindow*) {
   BeginPeriodGeneration();
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   LKeyedTotals entries;
   LShortString customer;
-  for (LReportTableScan<LInvoiceRecord> scan(LHandleFolder(business.m_invoices));
+  for (LReportTableScan<LInvoiceRecord> scan(LHandleFolder(profile.m_invoices));
        scan.Next();) {
     LInvoiceRecord& invoice = scan.Record();
     if (!LIsRecordInReportPeriod(invoice, m_period)) continue;
     invoice.GetString("Customer", "", customer);
     if (customer.IsEmpty() || !LIsNameChosen(m_customers, customer.c_str())) continue;
-    entries.Add(customer.c_str(), invoice.GetInt64("Total", 0), InvoiceAmountPaid(&business, invoice));
+    entries.Add(customer.c_str(), invoice.GetInt64("Total", 0), InvoiceAmountPaid(&profile, invoice));
   }
   int64_t invoiced = 0, paid = 0;
   LShortString first, second;
   for (const LKeyedTotals::Entry& entry : entries.Entries()) {
-    LFormatReportMoney(business, entry.first, first);
-    LFormatReportMoney(business, entry.second, second);
+    LFormatReportMoney(profile, entry.first, first);
+    LFormatReportMoney(profile, entry.second, second);
     AddRow(kReportRowSummary, 0, 0, false, {entry.key.c_str(), first.c_str(), second.c_str()});
     ++RowCount;
     LAddMoney(invoiced, entry.first);
     LAddMoney(paid, entry.second);
   }
   SortDataRows();
-  LFormatReportMoney(business, invoiced, first);
-  LFormatReportMoney(business, paid, second);
+  LFormatReportMoney(profile, invoiced, first);
+  LFormatReportMoney(profile, paid, second);
   AddTotalRow({"Total", first.c_str(), second.c_str()});
   LSetReportCountSummary(*this, "Number of Customers:", "Total Amount Paid:", second.c_str());
 }
 
 // ---- Salesperson -----------------------------------------------------------------------------
 
-LSalespersonReport::LSalespersonReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending)
-    : LPeriodSortedReport(business, kSalespersonColumns, "Salesperson Report", period, sortColumn, ascending) {}
+LSalespersonReport::LSalespersonReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending)
+    : LPeriodSortedReport(profile, kSalespersonColumns, "Salesperson Report", period, sortColumn, ascending) {}
 
 void LSalespersonReport::Generate(LWindow*) {
   BeginPeriodGeneration();
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   LKeyedTotals entries;
   LShortString person;
-  for (LReportTableScan<LDataRecord> scan(LHandleFolder(business.m_invoices)); scan.Next();) {
+  for (LReportTableScan<LDataRecord> scan(LHandleFolder(profile.m_invoices)); scan.Next();) {
     LDataRecord& invoice = scan.Record();
     if (!LIsRecordInReportPeriod(invoice, m_period)) continue;
     invoice.GetString("SalesPerson", "", person);
@@ -392,27 +392,27 @@ void LSalespersonReport::Generate(LWindow*) {
   for (const LKeyedTotals::Entry& entry : entries.Entries()) {
     double percent = std::floor(static_cast<double>(entry.first) * 100.0 / whole + 0.5);
     LFormatToBuffer(share.Buffer(), LShortString::kSize, "%.0f%%", percent);
-    LFormatReportMoney(business, entry.first, amount);
+    LFormatReportMoney(profile, entry.first, amount);
     AddRow(kReportRowSummary, 0, 0, false, {entry.key.c_str(), share.c_str(), amount.c_str()});
     ++RowCount;
   }
   SortDataRows();
-  LFormatReportMoney(business, sum, amount);
+  LFormatReportMoney(profile, sum, amount);
   AddTotalRow({"Total", "100%", amount.c_str()});
   LSetReportCountSummary(*this, "Number of People:", "Total Sales:", amount.c_str());
 }
 
 // ---- Item sales ------------------------------------------------------------------------------
 
-LItemSalesReport::LItemSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending)
-    : LPeriodSortedReport(business, kItemSalesColumns, "Item Sales Report", period, sortColumn, ascending) {}
+LItemSalesReport::LItemSalesReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending)
+    : LPeriodSortedReport(profile, kItemSalesColumns, "Item Sales Report", period, sortColumn, ascending) {}
 
 void LItemSalesReport::Generate(LWindow*) {
   BeginPeriodGeneration();
-  LProfile& business = *Business;
-  int currencyDigits = business.CurrencyDigits();
+  LProfile& profile = *Business;
+  int currencyDigits = profile.CurrencyDigits();
   ItemEntries items;
-  ForEachInvoiceLine(business, m_period, nullptr,
+  ForEachInvoiceLine(profile, m_period, nullptr,
                      [&](const std::string& code, const std::string& description, int line, LInvoiceRecord& invoice) {
                        int digits = invoice.GetItemUnitValueDigits(line);
                        if (digits < 0) digits = currencyDigits;
@@ -427,9 +427,9 @@ void LItemSalesReport::Generate(LWindow*) {
   int64_t valueSum = 0, soldSum = 0;
   LShortString quantity, value, sold;
   for (const LItemSalesEntry& entry : items.Entries()) {
-    FormatQuantity(business, entry.quantityMicros, quantity);
-    LFormatReportMoney(business, entry.value, value);
-    LFormatReportMoney(business, entry.soldValue, sold);
+    FormatQuantity(profile, entry.quantityMicros, quantity);
+    LFormatReportMoney(profile, entry.value, value);
+    LFormatReportMoney(profile, entry.soldValue, sold);
     AddRow(kReportRowSummary, 0, 0, false,
            {entry.code.c_str(), entry.description.c_str(), quantity.c_str(), value.c_str(), sold.c_str()});
     ++RowCount;
@@ -437,32 +437,32 @@ void LItemSalesReport::Generate(LWindow*) {
     LAddMoney(soldSum, entry.soldValue);
   }
   SortDataRows();
-  LFormatReportMoney(business, valueSum, value);
-  LFormatReportMoney(business, soldSum, sold);
+  LFormatReportMoney(profile, valueSum, value);
+  LFormatReportMoney(profile, soldSum, sold);
   AddTotalRow({"Total", "", "", value.c_str(), sold.c_str()});
   LSetReportCountSummary(*this, "Number of Items:", "Total Sales:", value.c_str());
 }
 
 // ---- Items per customer ----------------------------------------------------------------------
 
-LItemsPerCustomerReport::LItemsPerCustomerReport(LProfile* business, const LReportPeriod& period,
+LItemsPerCustomerReport::LItemsPerCustomerReport(LProfile* profile, const LReportPeriod& period,
                                                  const LShortString& customer, int sortColumn, bool ascending)
-    : LPeriodSortedReport(business, kItemsPerCustomerColumns, "Items per Customer Report", period, sortColumn,
+    : LPeriodSortedReport(profile, kItemsPerCustomerColumns, "Items per Customer Report", period, sortColumn,
                           ascending),
       m_customer(customer) {}
 
 void LItemsPerCustomerReport::Generate(LWindow*) {
   BeginPeriodGeneration();
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   ItemEntries items;
-  ForEachInvoiceLine(business, m_period, &m_customer,
+  ForEachInvoiceLine(profile, m_period, &m_customer,
                      [&](const std::string& code, const std::string& description, int line, LInvoiceRecord& invoice) {
                        LAddMoney(items.Find(code, description, false).quantityMicros,
                                  LQuantityMicros(invoice.GetItemQty(line)));
                      });
   LShortString quantity;
   for (const LItemSalesEntry& entry : items.Entries()) {
-    FormatQuantity(business, entry.quantityMicros, quantity);
+    FormatQuantity(profile, entry.quantityMicros, quantity);
     AddRow(kReportRowSummary, 0, 0, false, {entry.code.c_str(), entry.description.c_str(), quantity.c_str()});
     ++RowCount;
   }
@@ -472,16 +472,16 @@ void LItemsPerCustomerReport::Generate(LWindow*) {
 
 // ---- Inventory -------------------------------------------------------------------------------
 
-LInventoryReport::LInventoryReport(LProfile* business, int sortColumn, bool ascending, bool managedItemsOnly)
-    : LDatedSortedReport(business, kInventoryColumns, "Inventory Report", "Date: %s", sortColumn, ascending),
+LInventoryReport::LInventoryReport(LProfile* profile, int sortColumn, bool ascending, bool managedItemsOnly)
+    : LDatedSortedReport(profile, kInventoryColumns, "Inventory Report", "Date: %s", sortColumn, ascending),
       m_managedItemsOnly(managedItemsOnly) {}
 
 void LInventoryReport::Generate(LWindow*) {
   BeginDatedGeneration();
-  LProfile& business = *Business;
-  int currencyDigits = business.CurrencyDigits();
+  LProfile& profile = *Business;
+  int currencyDigits = profile.CurrencyDigits();
   LShortString folder;
-  LReportTableFolder(business, "Items", folder);
+  LReportTableFolder(profile, "Items", folder);
   int64_t quantitySum = 0, valueSum = 0, costSum = 0;
   LShortString description, quantity, value, cost;
   for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
@@ -501,16 +501,16 @@ void LInventoryReport::Generate(LWindow*) {
     __int128 costMicros = static_cast<__int128>(unitCost) * micros;
     LAddMoney(costSum, Saturate((costMicros + (costMicros >= 0 ? kMillion / 2 : -kMillion / 2)) / kMillion));
     LAddMoney(quantitySum, micros);
-    FormatQuantity(business, micros, quantity);
-    FormatMoneyText(business, unitValue, value, "", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
-    LFormatReportMoney(business, unitCost, cost);
+    FormatQuantity(profile, micros, quantity);
+    FormatMoneyText(profile, unitValue, value, "", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
+    LFormatReportMoney(profile, unitCost, cost);
     AddRow(kReportRowSummary, 0, 0, false, {item.Key(), description.c_str(), quantity.c_str(), value.c_str(), cost.c_str()});
     ++RowCount;
   }
   SortDataRows();
-  FormatQuantity(business, quantitySum, quantity);
-  LFormatReportMoney(business, valueSum, value);
-  LFormatReportMoney(business, costSum, cost);
+  FormatQuantity(profile, quantitySum, quantity);
+  LFormatReportMoney(profile, valueSum, value);
+  LFormatReportMoney(profile, costSum, cost);
   // The price columns hold unit prices: the stock's value and cost are no sum of them, so the
   // total row leaves them empty and the two figures have summary lines of their own.
   AddTotalRow({"Total", "", quantity.c_str(), "", ""});

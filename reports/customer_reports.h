@@ -17,7 +17,7 @@ class LProfile;
 
 class LARAgingReport : public LDatedSortedReport {
  public:
-  LARAgingReport(LProfile* business, int sortColumn, bool ascending, const LStringList& customers);
+  LARAgingReport(LProfile* profile, int sortColumn, bool ascending, const LStringList& customers);
   void Generate(LWindow* parent) override;
 
  private:
@@ -30,13 +30,13 @@ int64_t GetUnappliedCreditTotal(LReport& report, const char* customer);
 
 class LCustomersReport : public LDatedSortedReport {
  public:
-  LCustomersReport(LProfile* business, int sortColumn, bool ascending);
+  LCustomersReport(LProfile* profile, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
 };
 
 class LCustomerSalesReport : public LPeriodSortedReport {
  public:
-  LCustomerSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending,
+  LCustomerSalesReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending,
                        const LStringList& customers);
   void Generate(LWindow* parent) override;
 
@@ -46,7 +46,7 @@ class LCustomerSalesReport : public LPeriodSortedReport {
 
 class LSalespersonReport : public LPeriodSortedReport {
  public:
-  LSalespersonReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
+  LSalespersonReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
 };
 
@@ -61,13 +61,13 @@ struct LItemSalesEntry {
 
 class LItemSalesReport : public LPeriodSortedReport {
  public:
-  LItemSalesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
+  LItemSalesReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
 };
 
 class LItemsPerCustomerReport : public LPeriodSortedReport {
  public:
-  LItemsPerCustomerReport(LProfile* business, const LReportPeriod& period, const LShortString& customer, int sortColumn,
+  LItemsPerCustomerReport(LProfile* profile, const LReportPeriod& period, const LShortString& customer, int sortColumn,
                           bool ascending);
   void Generate(LWindow* parent) override;
 
@@ -77,7 +77,7 @@ class LItemsPerCustomerReport : public LPeriodSortedReport {
 
 class LInventoryReport : public LDatedSortedReport {
  public:
-  LInventoryReport(LProfile* business, int sortColumn, bool ascending, bool managedItemsOnly);
+  LInventoryReport(LProfile* profile, int sortColumn, bool ascending, bool managedItemsOnly);
   void Generate(LWindow* parent) override;
 
  private:

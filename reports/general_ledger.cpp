@@ -43,8 +43,8 @@ void Absolute(int64_t amount, int64_t& out) {
 
 }  // namespace
 
-LGeneralLedgerReport::LGeneralLedgerReport(LProfile* business, const LReportPeriod& period, const char* account)
-    : LReport(business, kGeneralLedgerColumns, true, false), m_period(period), m_account(account ? account : "") {
+LGeneralLedgerReport::LGeneralLedgerReport(LProfile* profile, const LReportPeriod& period, const char* account)
+    : LReport(profile, kGeneralLedgerColumns, true, false), m_period(period), m_account(account ? account : "") {
   Title = m_account.IsEmpty() ? "General Ledger Summary Report" : "General Ledger Account Report";
 }
 
@@ -52,7 +52,7 @@ void LGeneralLedgerReport::Generate(LWindow*) {
   RowCount = 0;
   m_accounts.clear();
   m_text.clear();
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   LSetReportPeriodSubtitle(*this, m_period);
   LShortString from, to;
   LFormatReportPeriodDates(m_period, from, to);
@@ -61,7 +61,7 @@ void LGeneralLedgerReport::Generate(LWindow*) {
   std::unordered_map<std::string, size_t> indexOf;
   LLedgerReader reader;
   uint64_t unread = 0;
-  for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {
+  for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
     if (!m_account.IsEmpty() && !(line.account == m_account)) continue;
     auto [at, added] = indexOf.try_emplace(line.account.c_str(), m_accounts.size());
@@ -75,13 +75,13 @@ void LGeneralLedgerReport::Generate(LWindow*) {
   unread = reader.MalformedLineCount() + reader.SkippedFileCount();
 
   LDataRecord options;
-  LReadReportOptions(business, options);
+  LReadReportOptions(profile, options);
   const bool includeZero = options.GetBool("IncludeZeroBalances", false);
 
   // Opening balances, debit positive, of every account (deleted ones too) from the balance engine
   // up to the day before the period.
-  LReportAccounts accounts(business);
-  LAccountBalanceRequest request(business);
+  LReportAccounts accounts(profile);
+  LAccountBalanceRequest request(profile);
   LFormatReportDayBefore(m_period.start, request.m_toDate);
   request.m_accountFilter = m_account;
   (void)CalculateAccountBalances(nullptr, request);
@@ -99,8 +99,8 @@ void LGeneralLedgerReport::Generate(LWindow*) {
             [](const AccountEntries& a, const AccountEntries& b) { return a.number < b.number; });
 
   LShortString printed, opening, debit, credit, balance, closing;
-  LFormatReportDate(business, m_period.end, closing);
-  LFormatReportDate(business, m_period.start, opening);
+  LFormatReportDate(profile, m_period.end, closing);
+  LFormatReportDate(profile, m_period.start, opening);
   int32_t printedDay = -1;
   for (AccountEntries& each : m_accounts) {
     std::stable_sort(each.entries.begin(), each.entries.end(),
@@ -119,9 +119,9 @@ void LGeneralLedgerReport::Generate(LWindow*) {
       Absolute(amount, shown);
       Absolute(running, absRunning);
       const bool onDebit = amount > 0 || (amount == 0 && !creditNormal);
-      business.FormatMoney(shown, onDebit ? debit : credit, "", false);
+      profile.FormatMoney(shown, onDebit ? debit : credit, "", false);
       (onDebit ? credit : debit).Clear();
-      business.FormatMoney(absRunning, balance, "", false);
+      profile.FormatMoney(absRunning, balance, "", false);
       AddRow(kReportRowTotal, 0, 0, false, {date, reference, description, debit.c_str(), credit.c_str(), balance.c_str()});
       ++RowCount;
     };
@@ -130,7 +130,7 @@ void LGeneralLedgerReport::Generate(LWindow*) {
       if (entry.day != printedDay) {
         LShortString stored;
         DayText(entry.day, stored);
-        LFormatReportDateText(business, stored.c_str(), printed);
+        LFormatReportDateText(profile, stored.c_str(), printed);
         printedDay = entry.day;
       }
       const std::string reference = m_text.substr(entry.text, entry.referenceLength);
@@ -139,7 +139,7 @@ void LGeneralLedgerReport::Generate(LWindow*) {
     }
     int64_t absRunning = 0;
     Absolute(running, absRunning);
-    business.FormatMoney(absRunning, balance, "", false);
+    profile.FormatMoney(absRunning, balance, "", false);
     const char* side = (running < 0) != creditNormal ? " CR" : " DR";
     LShortString closingBalance;
     LFormatToBuffer(closingBalance.Buffer(), LShortString::kSize, "%s%s", balance.c_str(), side);
@@ -158,7 +158,7 @@ void LGeneralLedgerReport::Generate(LWindow*) {
   }
 }
 
-bool ShowGeneralLedgerReport(LWindow* parent, LProfile* business, const LReportPeriod& period, const char* account) {
-  LGeneralLedgerReport report(business, period, account);
+bool ShowGeneralLedgerReport(LWindow* parent, LProfile* profile, const LReportPeriod& period, const char* account) {
+  LGeneralLedgerReport report(profile, period, account);
   return report.Show(parent);
 }

@@ -17,7 +17,7 @@
 class LGeneralLedgerReport : public LReport {
  public:
   // The period is the caller's; the account number (empty: every account) is copied.
-  LGeneralLedgerReport(LProfile* business, const LReportPeriod& period, const char* account);
+  LGeneralLedgerReport(LProfile* profile, const LReportPeriod& period, const char* account);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return true; }
 
@@ -42,4 +42,4 @@ class LGeneralLedgerReport : public LReport {
   std::string m_text;
 };
 
-bool ShowGeneralLedgerReport(LWindow* parent, LProfile* business, const LReportPeriod& period, const char* account);
+bool ShowGeneralLedgerReport(LWindow* parent, LProfile* profile, const LReportPeriod& period, const char* account);

@@ -46,27 +46,27 @@ Profits ProfitsOf(const int64_t* totals) {
 
 // ---- The statement ------------------------------------------------------------------------------
 
-LIncomeStatementReport::LIncomeStatementReport(LProfile* business, const LReportPeriod& period,
+LIncomeStatementReport::LIncomeStatementReport(LProfile* profile, const LReportPeriod& period,
                                                const LBusinessRate* const& businesses)
-    : LReport(business, kStatementColumns, false, true), m_period(period), m_businesses(businesses) {
+    : LReport(profile, kStatementColumns, false, true), m_period(period), m_businesses(businesses) {
   Title = "Income Statement";
 }
 
 void LIncomeStatementReport::Generate(LWindow*) {
   RowCount = 0;
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   LSetReportPeriodSubtitle(*this, m_period);
-  if (!m_balances.Load(business, m_businesses, m_period.start, m_period.end)) {
+  if (!m_balances.Load(profile, m_businesses, m_period.start, m_period.end)) {
     LAddStatementProblemRow(*this, m_balances.Problem());
     return;
   }
   LSetStatementNotice(*this, m_balances.Notice());
-  m_options = LReadStatementOptions(business);
+  m_options = LReadStatementOptions(profile);
 
   LShortString amount;
   auto blank = [&] { AddRow(kReportRowData, 0, 0, false, {"", ""}); };
   auto totalRow = [&](const char* label, int64_t value, int indent, int format) {
-    LFormatReportMoney(business, value, amount, m_options.parentheses);
+    LFormatReportMoney(profile, value, amount, m_options.parentheses);
     AddRow(kReportRowTotal, indent, 0, false, {label, amount.c_str()})->SetCellFormat(1, format);
   };
   int64_t totals[5] = {};
@@ -105,7 +105,7 @@ void LIncomeStatementReport::Generate(LWindow*) {
 }
 
 int64_t LIncomeStatementReport::AddSection(const char* parent, int level, const LIncomeSection& section) {
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   int64_t total = 0;
   LShortString label, amount;
   m_balances.Walk(parent, section.type, section.subClass, [&](const LStatementAccount& account) {
@@ -113,7 +113,7 @@ int64_t LIncomeStatementReport::AddSection(const char* parent, int level, const 
       if (account.amount == 0 && !m_options.includeZero) return;
       int64_t value = LSignedAmount(section.sign, account.amount);
       LStatementAccountLabel(account, label);
-      LFormatReportMoney(business, value, amount, m_options.parentheses);
+      LFormatReportMoney(profile, value, amount, m_options.parentheses);
       AddRow(kReportRowData, level, level + 1, false, {label.c_str(), amount.c_str()});
       LAddMoney(total, value);
       return;
@@ -123,7 +123,7 @@ int64_t LIncomeStatementReport::AddSection(const char* parent, int level, const 
     int64_t subtotal = AddSection(account.number.c_str(), level + 1, section);
     LAddMoney(total, subtotal);
     LFormatToBuffer(label.Buffer(), LShortString::kSize, "Total %s", account.description.c_str());
-    LFormatReportMoney(business, subtotal, amount, m_options.parentheses);
+    LFormatReportMoney(profile, subtotal, amount, m_options.parentheses);
     AddRow(kReportRowData, level + 1, level, false, {label.c_str(), amount.c_str()});
   });
   return total;
@@ -134,17 +134,17 @@ bool LIncomeStatementReport::OpenRow(LWindow*, const LStringList& cells, LReport
   return LOpenStatementAccountRow(*Business, cells, m_period, drillDown);
 }
 
-bool ShowIncomeStatementReport(LWindow* parent, LProfile* business, const LReportPeriod& period,
+bool ShowIncomeStatementReport(LWindow* parent, LProfile* profile, const LReportPeriod& period,
                                const LBusinessRate* businesses) {
-  LIncomeStatementReport report(business, period, businesses);
+  LIncomeStatementReport report(profile, period, businesses);
   return report.Show(parent);
 }
 
 // ---- The analysis -------------------------------------------------------------------------------
 
-LIncomeStatementAnalysisReport::LIncomeStatementAnalysisReport(LProfile* business, const LReportPeriod& period,
+LIncomeStatementAnalysisReport::LIncomeStatementAnalysisReport(LProfile* profile, const LReportPeriod& period,
                                                                const LReportPeriod& previous)
-    : LReport(business, kAnalysisColumns, true, true), m_period(period), m_previous(previous) {
+    : LReport(profile, kAnalysisColumns, true, true), m_period(period), m_previous(previous) {
   Title = "Income Statement Analysis";
   SummaryLabel1 = "Period:";
   SummaryLabel2 = "Prev. period: ";
@@ -152,36 +152,36 @@ LIncomeStatementAnalysisReport::LIncomeStatementAnalysisReport(LProfile* busines
 
 void LIncomeStatementAnalysisReport::AddAmountsRow(int kind, int indent, const char* label, const Totals& totals,
                                                    int format) {
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   int64_t difference = totals.now;
   LSubtractMoney(difference, totals.before);
   LShortString now, before, change;
-  LFormatReportMoney(business, totals.now, now, m_options.parentheses);
-  LFormatReportMoney(business, totals.before, before, m_options.parentheses);
-  LFormatReportMoney(business, difference, change, m_options.parentheses);
+  LFormatReportMoney(profile, totals.now, now, m_options.parentheses);
+  LFormatReportMoney(profile, totals.before, before, m_options.parentheses);
+  LFormatReportMoney(profile, difference, change, m_options.parentheses);
   LReportRow* row = AddRow(kind, indent, 0, false, {label, now.c_str(), before.c_str(), change.c_str()});
   if (format) row->SetCellFormat(3, format);
 }
 
 void LIncomeStatementAnalysisReport::Generate(LWindow*) {
   RowCount = 0;
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   for (auto [period, value] : {std::pair{&m_period, &SummaryValue1}, std::pair{&m_previous, &SummaryValue2}}) {
     LShortString from, to;
-    LFormatReportDate(business, period->start, from);
-    LFormatReportDate(business, period->end, to);
+    LFormatReportDate(profile, period->start, from);
+    LFormatReportDate(profile, period->end, to);
     LFormatToBuffer(value->Buffer(), LShortString::kSize, "%s to %s", from.c_str(), to.c_str());
   }
-  if (!m_now.Load(business, nullptr, m_period.start, m_period.end)) {
+  if (!m_now.Load(profile, nullptr, m_period.start, m_period.end)) {
     LAddStatementProblemRow(*this, m_now.Problem());
     return;
   }
-  if (!m_before.Load(business, nullptr, m_previous.start, m_previous.end)) {
+  if (!m_before.Load(profile, nullptr, m_previous.start, m_previous.end)) {
     LAddStatementProblemRow(*this, m_before.Problem());
     return;
   }
   LSetStatementNotice(*this, m_now.Notice());
-  m_options = LReadStatementOptions(business);
+  m_options = LReadStatementOptions(profile);
 
   auto heading = [&](const char* text) { AddRow(kReportRowTotal, 0, 0, false, {text, "", "", ""}); };
   auto blank = [&] { AddRow(kReportRowData, 0, 0, false, {"", "", "", ""}); };
@@ -256,8 +256,8 @@ bool LIncomeStatementAnalysisReport::OpenRow(LWindow*, const LStringList& cells,
   return LOpenStatementAccountRow(*Business, cells, m_period, drillDown);
 }
 
-bool ShowIncomeStatementAnalysisReport(LWindow* parent, LProfile* business, const LReportPeriod& period,
+bool ShowIncomeStatementAnalysisReport(LWindow* parent, LProfile* profile, const LReportPeriod& period,
                                        const LReportPeriod& previous) {
-  LIncomeStatementAnalysisReport report(business, period, previous);
+  LIncomeStatementAnalysisReport report(profile, period, previous);
   return report.Show(parent);
 }

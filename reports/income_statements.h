@@ -23,7 +23,7 @@ extern const LIncomeSection kIncomeSections[5];
 class LIncomeStatementReport : public LReport {
  public:
   // The period and the list (null: the report's own business) are the caller's.
-  LIncomeStatementReport(LProfile* business, const LReportPeriod& period, const LBusinessRate* const& businesses);
+  LIncomeStatementReport(LProfile* profile, const LReportPeriod& period, const LBusinessRate* const& businesses);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow* parent, const LStringList& cells, LReportDrillDown* drillDown) override;
 
@@ -39,7 +39,7 @@ class LIncomeStatementReport : public LReport {
 class LIncomeStatementAnalysisReport : public LReport {
  public:
   // Both periods are the caller's.
-  LIncomeStatementAnalysisReport(LProfile* business, const LReportPeriod& period, const LReportPeriod& previous);
+  LIncomeStatementAnalysisReport(LProfile* profile, const LReportPeriod& period, const LReportPeriod& previous);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow* parent, const LStringList& cells, LReportDrillDown* drillDown) override;
 
@@ -59,7 +59,7 @@ class LIncomeStatementAnalysisReport : public LReport {
   LStatementOptions m_options;
 };
 
-bool ShowIncomeStatementReport(LWindow* parent, LProfile* business, const LReportPeriod& period,
+bool ShowIncomeStatementReport(LWindow* parent, LProfile* profile, const LReportPeriod& period,
                                const LBusinessRate* businesses);
-bool ShowIncomeStatementAnalysisReport(LWindow* parent, LProfile* business, const LReportPeriod& period,
+bool ShowIncomeStatementAnalysisReport(LWindow* parent, LProfile* profile, const LReportPeriod& period,
                                        const LReportPeriod& previous);

@@ -33,14 +33,14 @@ struct BillPaymentFacts {
   int64_t applied = 0;
 };
 
-std::unordered_map<std::string, BillPaymentFacts> ReadBillPaymentFacts(const LProfile& business) {
+std::unordered_map<std::string, BillPaymentFacts> ReadBillPaymentFacts(const LProfile& profile) {
   std::unordered_map<std::string, BillPaymentFacts> facts;
   LShortString folder;
-  LReportTableFolder(business, "BillPayments", folder);
+  LReportTableFolder(profile, "BillPayments", folder);
   LLongString numbers, amounts;
   for (LReportFigureScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
     LDataRecord& payment = scan.Record();
-    GetBillPaymentLists(business, payment, numbers, amounts);
+    GetBillPaymentLists(profile, payment, numbers, amounts);
     LCsvFieldTokenizer number(numbers), amount(amounts);
     std::string last;
     for (; !number.AtEnd(); number.Next()) {
@@ -64,19 +64,19 @@ std::unordered_map<std::string, BillPaymentFacts> ReadBillPaymentFacts(const LPr
 
 // ---- Accounts payable ------------------------------------------------------------------------
 
-LAccountsPayableReport::LAccountsPayableReport(LProfile* business, const LReportPeriod& period, int sortColumn,
+LAccountsPayableReport::LAccountsPayableReport(LProfile* profile, const LReportPeriod& period, int sortColumn,
                                                bool ascending)
-    : LPeriodSortedReport(business, kPayableColumns, "Accounts Payable Report", period, sortColumn, ascending) {}
+    : LPeriodSortedReport(profile, kPayableColumns, "Accounts Payable Report", period, sortColumn, ascending) {}
 
 void LAccountsPayableReport::Generate(LWindow*) {
   BeginPeriodGeneration();
-  LProfile& business = *Business;
-  bool parentheses = LReportUsesParentheses(business);
-  std::unordered_map<std::string, BillPaymentFacts> payments = ReadBillPaymentFacts(business);
+  LProfile& profile = *Business;
+  bool parentheses = LReportUsesParentheses(profile);
+  std::unordered_map<std::string, BillPaymentFacts> payments = ReadBillPaymentFacts(profile);
   static const BillPaymentFacts kNone;
   int64_t sum = 0;
   LShortString date, dueText, due, reference, supplier, amount;
-  for (LReportFigureScan<LBillRecord> scan(LHandleFolder(business.m_bills)); scan.Next();) {
+  for (LReportFigureScan<LBillRecord> scan(LHandleFolder(profile.m_bills)); scan.Next();) {
     LBillRecord& bill = scan.Record();
     if (!LIsRecordInReportPeriod(bill, m_period)) continue;
     auto found = payments.find(LFoldReportKey(bill.Key()));
@@ -88,38 +88,38 @@ void LAccountsPayableReport::Generate(LWindow*) {
     if (owed <= 0) continue;
     bill.GetString("Date", "", date);
     LShortString printedDate;
-    LFormatReportDateText(business, date.c_str(), printedDate);
+    LFormatReportDateText(profile, date.c_str(), printedDate);
     bill.GetString("DueDate", "", dueText);
     // Bills recorded without a due date show the one their terms give.
     if (dueText.IsEmpty()) LFormatDate(bill.GetDueDate(), dueText);
-    LFormatReportDateText(business, dueText.c_str(), due);
+    LFormatReportDateText(profile, dueText.c_str(), due);
     bill.GetString("ReferenceText", "", reference);
     bill.GetString("Supplier", "", supplier);
-    LFormatReportMoney(business, owed, amount, parentheses);
+    LFormatReportMoney(profile, owed, amount, parentheses);
     AddRow(kReportRowData, 0, 0, false,
            {printedDate.c_str(), due.c_str(), reference.c_str(), supplier.c_str(), facts.references.c_str(), amount.c_str()});
     ++RowCount;
     LAddMoney(sum, owed);
   }
   SortDataRows();
-  LFormatReportMoney(business, sum, amount, parentheses);
+  LFormatReportMoney(profile, sum, amount, parentheses);
   AddTotalRow({"Total", "", "", "", "", amount.c_str()});
   LSetReportCountSummary(*this, "Number:", "Total Amount:", amount.c_str());
 }
 
 // ---- Payments of accounts payable ------------------------------------------------------------
 
-LBillPaymentsReport::LBillPaymentsReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending)
-    : LPeriodSortedReport(business, kBillPaymentColumns, "Payments of Accounts Payable", period, sortColumn,
+LBillPaymentsReport::LBillPaymentsReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending)
+    : LPeriodSortedReport(profile, kBillPaymentColumns, "Payments of Accounts Payable", period, sortColumn,
                           ascending) {}
 
 void LBillPaymentsReport::Generate(LWindow*) {
   BeginPeriodGeneration();
   m_methods.Clear();
-  LProfile& business = *Business;
-  bool parentheses = LReportUsesParentheses(business);
+  LProfile& profile = *Business;
+  bool parentheses = LReportUsesParentheses(profile);
   LShortString folder;
-  LReportTableFolder(business, "BillPayments", folder);
+  LReportTableFolder(profile, "BillPayments", folder);
   int64_t sum = 0;
   LShortString date, supplier, method, amountText;
   LLongString numbers, amounts;
@@ -129,9 +129,9 @@ void LBillPaymentsReport::Generate(LWindow*) {
     payment.GetString("Date", "", date);
     payment.GetString("Supplier", "", supplier);
     payment.GetString("BillPaymentMethod", "", method);
-    GetBillPaymentLists(business, payment, numbers, amounts);
+    GetBillPaymentLists(profile, payment, numbers, amounts);
     int64_t amount = payment.GetInt64("Amount", 0);
-    LFormatReportMoney(business, amount, amountText, parentheses);
+    LFormatReportMoney(profile, amount, amountText, parentheses);
     AddRow(kReportRowData, 0, 0, false, {date.c_str(), supplier.c_str(), numbers.c_str(), method.c_str(), amountText.c_str()});
     ++RowCount;
     m_methods.Add(method.c_str(), amount);

@@ -7,13 +7,13 @@
 
 class LAccountsPayableReport : public LPeriodSortedReport {
  public:
-  LAccountsPayableReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
+  LAccountsPayableReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
 };
 
 class LBillPaymentsReport : public LPeriodSortedReport {
  public:
-  LBillPaymentsReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
+  LBillPaymentsReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
 
  private:

@@ -8,9 +8,9 @@
 #include "foundation/text/scanning.h"
 #include "reports/report_support.h"
 
-LReportAccounts::LReportAccounts(const LProfile& business) {
+LReportAccounts::LReportAccounts(const LProfile& profile) {
   LShortString folder;
-  if (!LReportTableFolder(business, "Accounts", folder)) return;
+  if (!LReportTableFolder(profile, "Accounts", folder)) return;
   for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
     LDataRecord& record = scan.Record();
     LReportAccount account;

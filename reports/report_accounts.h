@@ -34,7 +34,7 @@ struct LReportAccount {
 class LReportAccounts {
  public:
   // Reads every account of the business (none when it is closed).
-  explicit LReportAccounts(const LProfile& business);
+  explicit LReportAccounts(const LProfile& profile);
 
   // The account of a number exactly as stored, or null.
   const LReportAccount* Find(const char* number) const;

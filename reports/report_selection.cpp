@@ -74,10 +74,10 @@ const LReportSelectionEntry* GetReportSelectionEntry(int number) {
   return &kEntries[number];
 }
 
-void GetReportSelectionNames(const LProfile& business, LStringList& names) {
+void GetReportSelectionNames(const LProfile& profile, LStringList& names) {
   names.RemoveAll();
   LDataRecord options;
-  LReadReportOptions(business, options);
+  LReadReportOptions(profile, options);
   LShortString label, taxEntry;
   LReadSalesTaxLabel(options, label);
   LFormatToBuffer(taxEntry.Buffer(), LShortString::kSize, "%s Report", label.c_str());
@@ -97,15 +97,15 @@ int InitialReportSelection(const LStringList& names, const char* lastReport) {
   return FindReportSelection(names, lastReport);
 }
 
-void GetLastReport(const LProfile& business, LShortString& out) {
+void GetLastReport(const LProfile& profile, LShortString& out) {
   LDataRecord options;
-  LReadReportOptions(business, options);
+  LReadReportOptions(profile, options);
   options.GetString("LastReport", "", out);
 }
 
-bool SetLastReport(const LProfile& business, const char* name) {
+bool SetLastReport(const LProfile& profile, const char* name) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   LDataRecord options;
   options.Get(misc.c_str(), "Options");
   options.SetString("LastReport", name ? name : "");
@@ -114,48 +114,48 @@ bool SetLastReport(const LProfile& business, const char* name) {
 
 bool HasNoRecords(const char* tableFolder) { return IsTableEmpty(tableFolder); }
 
-bool ReportSelectionHasNoInformation(const LProfile& business, int number) {
+bool ReportSelectionHasNoInformation(const LProfile& profile, int number) {
   const LReportSelectionEntry* entry = GetReportSelectionEntry(number);
   if (!entry) return true;
   switch (entry->emptyTest) {
-    case kInvoicesNotEmpty: return !business.m_invoices || HasNoRecords(business.m_invoices->Folder());
-    case kBudgetsNotEmpty: return !business.m_budgets || HasNoRecords(business.m_budgets->Folder());
+    case kInvoicesNotEmpty: return !profile.m_invoices || HasNoRecords(profile.m_invoices->Folder());
+    case kBudgetsNotEmpty: return !profile.m_budgets || HasNoRecords(profile.m_budgets->Folder());
     default: return false;
   }
 }
 
-std::unique_ptr<LReport> CreateSelectedReport(LProfile* business, int number, const LReportChoice& choice) {
-  if (!business) return nullptr;
+std::unique_ptr<LReport> CreateSelectedReport(LProfile* profile, int number, const LReportChoice& choice) {
+  if (!profile) return nullptr;
   const LReportPeriod& period = choice.period;
   int sort = choice.sortColumn;
   bool up = choice.ascending;
   switch (number) {
-    case 0: return std::make_unique<LBalanceSheetReport>(business, choice.date, choice.businesses);
-    case 1: return std::make_unique<LChartOfAccountsReport>(business);
-    case 2: return std::make_unique<LIncomeStatementReport>(business, period, choice.businesses);
-    case 3: return std::make_unique<LIncomeStatementAnalysisReport>(business, period, choice.previousPeriod);
-    case 4: return std::make_unique<LAccountEnquiryReport>(business, period, choice.account);
-    case 5: return std::make_unique<LCashFlowReport>(business, period, choice.businesses);
-    case 6: return std::make_unique<LTrialBalanceReport>(business, period, false);
-    case 7: return std::make_unique<LUnpaidAccountsReport>(business, sort, up);
-    case 8: return std::make_unique<LInvoicesReport>(business, period, sort, up, choice.customers);
-    case 9: return std::make_unique<LQuotesReport>(business, period, sort, up, choice.customers);
-    case 10: return std::make_unique<LOrdersReport>(business, period, sort, up, choice.customers);
-    case 11: return std::make_unique<LSalesInvoicePaymentReport>(business, period, sort, up, choice.customers);
-    case 12: return std::make_unique<LSalespersonReport>(business, period, sort, up);
-    case 13: return std::make_unique<LItemSalesReport>(business, period, sort, up);
-    case 14: return std::make_unique<LCustomersReport>(business, sort, up);
-    case 15: return std::make_unique<LCustomerSalesReport>(business, period, sort, up, choice.customers);
-    case 16: return std::make_unique<LInventoryReport>(business, sort, up, true);
+    case 0: return std::make_unique<LBalanceSheetReport>(profile, choice.date, choice.businesses);
+    case 1: return std::make_unique<LChartOfAccountsReport>(profile);
+    case 2: return std::make_unique<LIncomeStatementReport>(profile, period, choice.businesses);
+    case 3: return std::make_unique<LIncomeStatementAnalysisReport>(profile, period, choice.previousPeriod);
+    case 4: return std::make_unique<LAccountEnquiryReport>(profile, period, choice.account);
+    case 5: return std::make_unique<LCashFlowReport>(profile, period, choice.businesses);
+    case 6: return std::make_unique<LTrialBalanceReport>(profile, period, false);
+    case 7: return std::make_unique<LUnpaidAccountsReport>(profile, sort, up);
+    case 8: return std::make_unique<LInvoicesReport>(profile, period, sort, up, choice.customers);
+    case 9: return std::make_unique<LQuotesReport>(profile, period, sort, up, choice.customers);
+    case 10: return std::make_unique<LOrdersReport>(profile, period, sort, up, choice.customers);
+    case 11: return std::make_unique<LSalesInvoicePaymentReport>(profile, period, sort, up, choice.customers);
+    case 12: return std::make_unique<LSalespersonReport>(profile, period, sort, up);
+    case 13: return std::make_unique<LItemSalesReport>(profile, period, sort, up);
+    case 14: return std::make_unique<LCustomersReport>(profile, sort, up);
+    case 15: return std::make_unique<LCustomerSalesReport>(profile, period, sort, up, choice.customers);
+    case 16: return std::make_unique<LInventoryReport>(profile, sort, up, true);
     case 18:
-      if (choice.taxReportType == 0) return std::make_unique<LSalesTaxAccrualReport>(business, period, choice.taxReportFormat);
-      return std::make_unique<LSalesTaxCashReport>(business, period, choice.taxReportFormat);
-    case 19: return std::make_unique<LAccountsPayableReport>(business, period, sort, up);
-    case 20: return std::make_unique<LBillPaymentsReport>(business, period, sort, up);
-    case 21: return std::make_unique<LItemsPerCustomerReport>(business, period, choice.customer, sort, up);
-    case 24: return std::make_unique<LARAgingReport>(business, sort, up, choice.customers);
-    case 26: return std::make_unique<LGeneralLedgerReport>(business, period, "");
-    case 27: return std::make_unique<LGeneralLedgerReport>(business, period, choice.account.c_str());
+      if (choice.taxReportType == 0) return std::make_unique<LSalesTaxAccrualReport>(profile, period, choice.taxReportFormat);
+      return std::make_unique<LSalesTaxCashReport>(profile, period, choice.taxReportFormat);
+    case 19: return std::make_unique<LAccountsPayableReport>(profile, period, sort, up);
+    case 20: return std::make_unique<LBillPaymentsReport>(profile, period, sort, up);
+    case 21: return std::make_unique<LItemsPerCustomerReport>(profile, period, choice.customer, sort, up);
+    case 24: return std::make_unique<LARAgingReport>(profile, sort, up, choice.customers);
+    case 26: return std::make_unique<LGeneralLedgerReport>(profile, period, "");
+    case 27: return std::make_unique<LGeneralLedgerReport>(profile, period, choice.account.c_str());
     default: return nullptr;
   }
 }

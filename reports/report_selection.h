@@ -48,7 +48,7 @@ const LReportSelectionEntry* GetReportSelectionEntry(int number);
 
 // The 29 names in table order, entry 18 as "%s Report" of the business's SalesTaxLabel (default
 // "Tax Rates").
-void GetReportSelectionNames(const LProfile& business, LStringList& names);
+void GetReportSelectionNames(const LProfile& profile, LStringList& names);
 // The number of the first entry whose name is text; -1 when none is (never past the 29 entries).
 int FindReportSelection(const LStringList& names, const char* text);
 // The row the dialog selects at first: LastReport's row; the first row when LastReport is empty;
@@ -56,15 +56,15 @@ int FindReportSelection(const LStringList& names, const char* text);
 int InitialReportSelection(const LStringList& names, const char* lastReport);
 
 // LastReport of the Misc record Options ("" at first).
-void GetLastReport(const LProfile& business, LShortString& out);
+void GetLastReport(const LProfile& profile, LShortString& out);
 // Stores the name as LastReport. False when the record could not be saved.
-[[nodiscard]] bool SetLastReport(const LProfile& business, const char* name);
+[[nodiscard]] bool SetLastReport(const LProfile& profile, const char* name);
 
 // True when a scan of the table folder finds no record (also for a missing folder).
 bool HasNoRecords(const char* tableFolder);
 // True when the report's empty test fails: the caller then answers kNoReportInformation instead
 // of asking for options.
-bool ReportSelectionHasNoInformation(const LProfile& business, int number);
+bool ReportSelectionHasNoInformation(const LProfile& profile, int number);
 
 // The plain values the option dialogs return.
 struct LReportChoice {
@@ -84,4 +84,4 @@ struct LReportChoice {
 // The generator of a report number built from the choice, which must outlive it. Null for the
 // entries whose generators or windows live elsewhere (reconciliation, mileage, consolidated,
 // budget and custom reports) and for numbers outside the table.
-std::unique_ptr<LReport> CreateSelectedReport(LProfile* business, int number, const LReportChoice& choice);
+std::unique_ptr<LReport> CreateSelectedReport(LProfile* profile, int number, const LReportChoice& choice);

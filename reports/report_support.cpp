@@ -145,10 +145,10 @@ bool LReportFigures::ReadRecord(const char* folder, const char* key, LDataRecord
   return m_read ? Find(key, record) : LReadReportRecord(folder, key, record);
 }
 
-bool LReportTableFolder(const LProfile& business, const char* table, LShortString& out) {
+bool LReportTableFolder(const LProfile& profile, const char* table, LShortString& out) {
   out.Clear();
-  if (!business.IsOpen()) return false;
-  return LOpenTable(out, business.DataFolder(), table, "ID");
+  if (!profile.IsOpen()) return false;
+  return LOpenTable(out, profile.DataFolder(), table, "ID");
 }
 
 // ---- One generation --------------------------------------------------------------------------
@@ -178,18 +178,18 @@ LReportGenerationScope::~LReportGenerationScope() {
 
 // ---- Options ---------------------------------------------------------------------------------
 
-void LReadReportOptions(const LProfile& business, LDataRecord& options) { (void)LReadMiscRecord(business, "Options", options); }
+void LReadReportOptions(const LProfile& profile, LDataRecord& options) { (void)LReadMiscRecord(profile, "Options", options); }
 
-bool LReportUsesParentheses(const LProfile& business) {
+bool LReportUsesParentheses(const LProfile& profile) {
   LDataRecord options;
-  LReadReportOptions(business, options);
+  LReadReportOptions(profile, options);
   return options.GetBool("UseParenthesesForNegative", false);
 }
 
 // ---- Cells -----------------------------------------------------------------------------------
 
-void LFormatReportMoney(const LProfile& business, int64_t amount, LShortString& out, bool parentheses) {
-  business.FormatMoney(amount, out, "", parentheses);
+void LFormatReportMoney(const LProfile& profile, int64_t amount, LShortString& out, bool parentheses) {
+  profile.FormatMoney(amount, out, "", parentheses);
 }
 
 void LFormatReportCount(int64_t count, LShortString& out) {
@@ -203,21 +203,21 @@ void LSetReportCountSummary(LReportTable& table, const char* countLabel, const c
   table.SummaryValue2 = value;
 }
 
-void LFormatReportDate(const LProfile& business, LTime time, LShortString& out) {
+void LFormatReportDate(const LProfile& profile, LTime time, LShortString& out) {
   LShortString stored;
   LFormatDate(time, stored);
-  LFormatReportDateText(business, stored.c_str(), out);
+  LFormatReportDateText(profile, stored.c_str(), out);
 }
 
-void LFormatReportDateText(const LProfile& business, const char* dateText, LShortString& out) {
+void LFormatReportDateText(const LProfile& profile, const char* dateText, LShortString& out) {
   LReportGenerationScope::Memo* memo = t_generation;
-  if (!memo || (memo->business && memo->business != &business)) {
-    FormatPrintedDateForProfile(business, dateText ? dateText : "", out);
+  if (!memo || (memo->business && memo->business != &profile)) {
+    FormatPrintedDateForProfile(profile, dateText ? dateText : "", out);
     return;
   }
   if (!memo->business) {
-    LReadReportOptions(business, memo->options);
-    memo->business = &business;
+    LReadReportOptions(profile, memo->options);
+    memo->business = &profile;
   }
   auto [entry, added] = memo->printed.try_emplace(dateText ? dateText : "");
   if (added) {

@@ -150,23 +150,23 @@ class LReportFigureScan {
 
 // The folder of one of the business's tables by name ("Payments", "Items"...), made when missing.
 // False when the business is closed.
-bool LReportTableFolder(const LProfile& business, const char* table, LShortString& out);
+bool LReportTableFolder(const LProfile& profile, const char* table, LShortString& out);
 
 // The business's Misc record Options, read unbound (defaults when missing).
-void LReadReportOptions(const LProfile& business, LDataRecord& options);
+void LReadReportOptions(const LProfile& profile, LDataRecord& options);
 // UseParenthesesForNegative of Options (default off).
-bool LReportUsesParentheses(const LProfile& business);
+bool LReportUsesParentheses(const LProfile& profile);
 
 // Money cells in minor units; negatives in parentheses when parentheses is set.
-void LFormatReportMoney(const LProfile& business, int64_t amount, LShortString& out, bool parentheses = false);
+void LFormatReportMoney(const LProfile& profile, int64_t amount, LShortString& out, bool parentheses = false);
 // A count as "%d"-style text.
 void LFormatReportCount(int64_t count, LShortString& out);
 // The summary of a list: countLabel with the table's RowCount, then label with value.
 void LSetReportCountSummary(LReportTable& table, const char* countLabel, const char* label, const char* value);
 // A time as a stored date and then in the business's printed-date style.
-void LFormatReportDate(const LProfile& business, LTime time, LShortString& out);
+void LFormatReportDate(const LProfile& profile, LTime time, LShortString& out);
 // A stored date text in the business's printed-date style.
-void LFormatReportDateText(const LProfile& business, const char* dateText, LShortString& out);
+void LFormatReportDateText(const LProfile& profile, const char* dateText, LShortString& out);
 // "Period: %s to %s" of the period's printed dates into the table's Subtitle.
 void LSetReportPeriodSubtitle(LReportTable& table, const LReportPeriod& period);
 // The period's first and last day as stored dates, as the ledger reader and the journal view take them.
@@ -235,8 +235,8 @@ bool LIsNameChosen(const LStringList& names, const char* name);
 // keys the rows on the chosen sort column and keeps the chosen direction.
 class LSortedReport : public LReport {
  public:
-  LSortedReport(LProfile* business, const LReportColumn* columns, int sortColumn, bool ascending)
-      : LReport(business, columns, true, true), m_ascending(ascending) {
+  LSortedReport(LProfile* profile, const LReportColumn* columns, int sortColumn, bool ascending)
+      : LReport(profile, columns, true, true), m_ascending(ascending) {
     KeyColumn = sortColumn;
   }
   bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return true; }
@@ -252,9 +252,9 @@ class LSortedReport : public LReport {
 // starts through BeginPeriodGeneration.
 class LPeriodSortedReport : public LSortedReport {
  public:
-  LPeriodSortedReport(LProfile* business, const LReportColumn* columns, const char* title,
+  LPeriodSortedReport(LProfile* profile, const LReportColumn* columns, const char* title,
                       const LReportPeriod& period, int sortColumn, bool ascending)
-      : LSortedReport(business, columns, sortColumn, ascending), m_period(period) {
+      : LSortedReport(profile, columns, sortColumn, ascending), m_period(period) {
     Title = title;
     LSetReportPeriodSubtitle(*this, period);
   }
@@ -276,9 +276,9 @@ void LSetReportTodaySubtitle(LReport& report, const char* format);
 // subtitleFormat (a constant with one %s, kept, not copied).
 class LDatedSortedReport : public LSortedReport {
  public:
-  LDatedSortedReport(LProfile* business, const LReportColumn* columns, const char* title, const char* subtitleFormat,
+  LDatedSortedReport(LProfile* profile, const LReportColumn* columns, const char* title, const char* subtitleFormat,
                      int sortColumn, bool ascending)
-      : LSortedReport(business, columns, sortColumn, ascending), m_subtitleFormat(subtitleFormat) {
+      : LSortedReport(profile, columns, sortColumn, ascending), m_subtitleFormat(subtitleFormat) {
     Title = title;
   }
 

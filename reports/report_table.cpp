@@ -152,8 +152,8 @@ bool ReportRowComesAfter(const LReportRowOrder& order, const LReportRow& a, cons
 
 // ---- LReportTable ----------------------------------------------------------------------------
 
-LReportTable::LReportTable(LProfile* business, const LReportColumn* columns, bool showColumnHeadings, bool showRules)
-    : Business(business), Columns(columns), ShowColumnHeadings(showColumnHeadings), ShowRules(showRules) {}
+LReportTable::LReportTable(LProfile* profile, const LReportColumn* columns, bool showColumnHeadings, bool showRules)
+    : Business(profile), Columns(columns), ShowColumnHeadings(showColumnHeadings), ShowRules(showRules) {}
 
 LReportTable::~LReportTable() { RemoveAllRows(); }
 

@@ -148,7 +148,7 @@ class LReportTable {
   // An empty table on the column table (kept, not copied: it must outlive the table) for the
   // business, whose regional settings read the key texts (the business is not owned and may be
   // null: the default settings then serve).
-  LReportTable(LProfile* business, const LReportColumn* columns, bool showColumnHeadings, bool showRules);
+  LReportTable(LProfile* profile, const LReportColumn* columns, bool showColumnHeadings, bool showRules);
   LReportTable(const LReportTable&) = delete;
   LReportTable& operator=(const LReportTable&) = delete;
   virtual ~LReportTable();

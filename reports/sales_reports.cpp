@@ -78,36 +78,36 @@ int64_t LDocumentTaxTotal(const LDataRecord& document) {
 }
 
 void LFinishPaymentReport(LReportTable& table, const LKeyedTotals& methods, int64_t total, bool parentheses) {
-  const LProfile& business = *table.Business;
+  const LProfile& profile = *table.Business;
   table.AddRow(kReportRowSummary, 0, 0, false, {"", "", "", "", ""});
   LShortString amount;
   for (const LKeyedTotals::Entry& method : methods.Entries()) {
-    LFormatReportMoney(business, method.first, amount, parentheses);
+    LFormatReportMoney(profile, method.first, amount, parentheses);
     table.AddRow(kReportRowSummary, 0, 0, false, {"Subtotal", "", method.key.c_str(), "", amount.c_str()});
   }
-  LFormatReportMoney(business, total, amount, parentheses);
+  LFormatReportMoney(profile, total, amount, parentheses);
   table.AddTotalRow({"Total", "", "", "", amount.c_str()});
   LSetReportCountSummary(table, "Number of Payments:", "Total Payments:", amount.c_str());
 }
 
 // ---- Unpaid accounts -------------------------------------------------------------------------
 
-LUnpaidAccountsReport::LUnpaidAccountsReport(LProfile* business, int sortColumn, bool ascending)
-    : LDatedSortedReport(business, kUnpaidColumns, "Unpaid Accounts Report", "Unpaid accounts as at %s", sortColumn,
+LUnpaidAccountsReport::LUnpaidAccountsReport(LProfile* profile, int sortColumn, bool ascending)
+    : LDatedSortedReport(profile, kUnpaidColumns, "Unpaid Accounts Report", "Unpaid accounts as at %s", sortColumn,
                          ascending) {}
 
 void LUnpaidAccountsReport::Generate(LWindow*) {
   BeginDatedGeneration();
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   LTime now = Now();
   int64_t sum = 0;
   LShortString balance, oldestDue, days, lastInvoice, salesPerson;
-  for (LReportTableScan<LDataRecord> scan(LHandleFolder(business.m_customers));
+  for (LReportTableScan<LDataRecord> scan(LHandleFolder(profile.m_customers));
        scan.Next();) {
     LDataRecord& customer = scan.Record();
     int64_t owed = customer.GetInt64("Balance", 0);
     if (owed <= 0) continue;
-    LFormatReportMoney(business, owed, balance);
+    LFormatReportMoney(profile, owed, balance);
     customer.GetString("OldestDue", "", oldestDue);
     customer.GetString("LastInvoice", "", lastInvoice);
     customer.GetString("SalesPerson", "", salesPerson);
@@ -120,7 +120,7 @@ void LUnpaidAccountsReport::Generate(LWindow*) {
     LAddMoney(sum, owed);
   }
   if (RowCount > 0) SortDataRows();
-  LFormatReportMoney(business, sum, balance);
+  LFormatReportMoney(profile, sum, balance);
   LReportRow* total = AddRow(kReportRowTotal, 0, 0, false, {"Total", balance.c_str(), "", "", "", ""});
   if (RowCount > 0) total->SetCellFormat(1, kReportCellLineAbove);
   LSetReportCountSummary(*this, "Number Unpaid:", "Total Unpaid:", balance.c_str());
@@ -128,9 +128,9 @@ void LUnpaidAccountsReport::Generate(LWindow*) {
 
 // ---- Invoices, orders, quotes ----------------------------------------------------------------
 
-LSalesDocumentReport::LSalesDocumentReport(LProfile* business, Kind kind, const LReportPeriod& period, int sortColumn,
+LSalesDocumentReport::LSalesDocumentReport(LProfile* profile, Kind kind, const LReportPeriod& period, int sortColumn,
                                            bool ascending, const LStringList& customers)
-    : LPeriodSortedReport(business, ColumnsOf(kind),
+    : LPeriodSortedReport(profile, ColumnsOf(kind),
                           kind == kInvoices ? "Invoices Report" : (kind == kOrders ? "Orders Report" : "Quotes Report"),
                           period, sortColumn, ascending),
       m_kind(kind),
@@ -140,12 +140,12 @@ LSalesDocumentReport::LSalesDocumentReport(LProfile* business, Kind kind, const 
 
 void LSalesDocumentReport::Generate(LWindow*) {
   BeginPeriodGeneration();
-  LProfile& business = *Business;
-  bool parentheses = LReportUsesParentheses(business);
+  LProfile& profile = *Business;
+  bool parentheses = LReportUsesParentheses(profile);
   const char* folder = nullptr;
-  if (m_kind == kInvoices && business.m_invoices) folder = business.m_invoices->Folder();
-  if (m_kind == kOrders && business.m_orders) folder = business.m_orders->Folder();
-  if (m_kind == kQuotes && business.m_quotes) folder = business.m_quotes->Folder();
+  if (m_kind == kInvoices && profile.m_invoices) folder = profile.m_invoices->Folder();
+  if (m_kind == kOrders && profile.m_orders) folder = profile.m_orders->Folder();
+  if (m_kind == kQuotes && profile.m_quotes) folder = profile.m_quotes->Folder();
 
   int64_t totalSum = 0, taxSum = 0;
   LShortString date, customer, salesPerson, shipping, tax, amount;
@@ -157,16 +157,16 @@ void LSalesDocumentReport::Generate(LWindow*) {
     document.GetString("Date", "", date);
     document.GetString("SalesPerson", "", salesPerson);
     int64_t total = document.GetInt64("Total", 0);
-    LFormatReportMoney(business, total, amount, parentheses);
+    LFormatReportMoney(profile, total, amount, parentheses);
     LAddMoney(totalSum, total);
     if (m_kind == kInvoices) {
       int64_t documentTax = LDocumentTaxTotal(document);
       LAddMoney(taxSum, documentTax);
-      LFormatReportMoney(business, document.GetInt64("ShippingCosts", 0), shipping, parentheses);
-      LFormatReportMoney(business, documentTax, tax, parentheses);
+      LFormatReportMoney(profile, document.GetInt64("ShippingCosts", 0), shipping, parentheses);
+      LFormatReportMoney(profile, documentTax, tax, parentheses);
       AddRow(kReportRowData, 0, 0, false,
              {date.c_str(), document.Key(), customer.c_str(), salesPerson.c_str(),
-              LInvoiceStatusText(InvoicePaymentStatus(&business, document)), shipping.c_str(), tax.c_str(), amount.c_str()});
+              LInvoiceStatusText(InvoicePaymentStatus(&profile, document)), shipping.c_str(), tax.c_str(), amount.c_str()});
     } else {
       int status = document.GetInt("Status", 0);
       const char* statusText = "Open";
@@ -179,9 +179,9 @@ void LSalesDocumentReport::Generate(LWindow*) {
     ++RowCount;
   }
   SortDataRows();
-  LFormatReportMoney(business, totalSum, amount, parentheses);
+  LFormatReportMoney(profile, totalSum, amount, parentheses);
   if (m_kind == kInvoices) {
-    LFormatReportMoney(business, taxSum, tax, parentheses);
+    LFormatReportMoney(profile, taxSum, tax, parentheses);
     AddTotalRow({"Total", "", "", "", "", "", tax.c_str(), amount.c_str()});
   } else {
     AddTotalRow({"Total", "", "", "", "", amount.c_str()});
@@ -194,17 +194,17 @@ void LSalesDocumentReport::Generate(LWindow*) {
 
 // ---- Sales invoice payments ------------------------------------------------------------------
 
-LSalesInvoicePaymentReport::LSalesInvoicePaymentReport(LProfile* business, const LReportPeriod& period, int sortColumn,
+LSalesInvoicePaymentReport::LSalesInvoicePaymentReport(LProfile* profile, const LReportPeriod& period, int sortColumn,
                                                        bool ascending, const LStringList& customers)
-    : LPeriodSortedReport(business, kPaymentColumns, "Sales Invoice Payment Report", period, sortColumn, ascending),
+    : LPeriodSortedReport(profile, kPaymentColumns, "Sales Invoice Payment Report", period, sortColumn, ascending),
       m_customers(customers) {}
 
 void LSalesInvoicePaymentReport::Generate(LWindow*) {
   BeginPeriodGeneration();
   m_methods.Clear();
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   LShortString folder;
-  LReportTableFolder(business, "Payments", folder);
+  LReportTableFolder(profile, "Payments", folder);
   int64_t sum = 0;
   LShortString date, customer, method, amountText;
   LLongString invoices;
@@ -221,8 +221,8 @@ void LSalesInvoicePaymentReport::Generate(LWindow*) {
     }
     payment.GetString("Date", "", date);
     payment.GetString("PaymentMethod", "", method);
-    GetPaymentInvoiceNumbers(&payment, invoices, &business);
-    LFormatReportMoney(business, amount, amountText);
+    GetPaymentInvoiceNumbers(&payment, invoices, &profile);
+    LFormatReportMoney(profile, amount, amountText);
     AddRow(kReportRowData, 0, 0, false, {date.c_str(), customer.c_str(), invoices.c_str(), method.c_str(), amountText.c_str()});
     ++RowCount;
     m_methods.Add(method.c_str(), amount);

@@ -11,7 +11,7 @@ class LProfile;
 // Customers whose Balance is above 0, with the days since their oldest due date.
 class LUnpaidAccountsReport : public LDatedSortedReport {
  public:
-  LUnpaidAccountsReport(LProfile* business, int sortColumn, bool ascending);
+  LUnpaidAccountsReport(LProfile* profile, int sortColumn, bool ascending);
   void Generate(LWindow* parent) override;
 };
 
@@ -20,7 +20,7 @@ class LUnpaidAccountsReport : public LDatedSortedReport {
 class LSalesDocumentReport : public LPeriodSortedReport {
  public:
   enum Kind { kInvoices, kOrders, kQuotes };
-  LSalesDocumentReport(LProfile* business, Kind kind, const LReportPeriod& period, int sortColumn, bool ascending,
+  LSalesDocumentReport(LProfile* profile, Kind kind, const LReportPeriod& period, int sortColumn, bool ascending,
                        const LStringList& customers);
   void Generate(LWindow* parent) override;
 
@@ -31,29 +31,29 @@ class LSalesDocumentReport : public LPeriodSortedReport {
 
 class LInvoicesReport : public LSalesDocumentReport {
  public:
-  LInvoicesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending,
+  LInvoicesReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending,
                   const LStringList& customers)
-      : LSalesDocumentReport(business, kInvoices, period, sortColumn, ascending, customers) {}
+      : LSalesDocumentReport(profile, kInvoices, period, sortColumn, ascending, customers) {}
 };
 
 class LOrdersReport : public LSalesDocumentReport {
  public:
-  LOrdersReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending,
+  LOrdersReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending,
                 const LStringList& customers)
-      : LSalesDocumentReport(business, kOrders, period, sortColumn, ascending, customers) {}
+      : LSalesDocumentReport(profile, kOrders, period, sortColumn, ascending, customers) {}
 };
 
 class LQuotesReport : public LSalesDocumentReport {
  public:
-  LQuotesReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending,
+  LQuotesReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending,
                 const LStringList& customers)
-      : LSalesDocumentReport(business, kQuotes, period, sortColumn, ascending, customers) {}
+      : LSalesDocumentReport(profile, kQuotes, period, sortColumn, ascending, customers) {}
 };
 
 // Customer payments (refunds negative) dated in the period, with a subtotal per payment method.
 class LSalesInvoicePaymentReport : public LPeriodSortedReport {
  public:
-  LSalesInvoicePaymentReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending,
+  LSalesInvoicePaymentReport(LProfile* profile, const LReportPeriod& period, int sortColumn, bool ascending,
                              const LStringList& customers);
   void Generate(LWindow* parent) override;
 

@@ -73,11 +73,11 @@ struct TaxSettings {
   std::unordered_set<std::string> taxAccounts;
 };
 
-void ReadTaxSettings(const LProfile& business, TaxSettings& settings) {
+void ReadTaxSettings(const LProfile& profile, TaxSettings& settings) {
   LDataRecord options, tax, invoice;
-  LReadReportOptions(business, options);
-  (void)LReadMiscRecord(business, "Tax", tax);
-  (void)LReadMiscRecord(business, "Invoice", invoice);
+  LReadReportOptions(profile, options);
+  (void)LReadMiscRecord(profile, "Tax", tax);
+  (void)LReadMiscRecord(profile, "Invoice", invoice);
   LReadSalesTaxLabel(options, settings.label);
   settings.parentheses = options.GetBool("UseParenthesesForNegative", false);
   settings.trackTaxPaid = options.GetBool("TrackTaxPaid", IsCountryNotUSOrHK());
@@ -86,11 +86,11 @@ void ReadTaxSettings(const LProfile& business, TaxSettings& settings) {
   if (rates > 64) rates = 64;
   LShortString description, number;
   for (int slot = 1; slot <= rates; ++slot) {
-    GetTaxPayableAccount(tax, business, slot, description);
-    if (FindAccountByDescription(business, description.c_str(), number)) settings.taxAccounts.insert(number.c_str());
+    GetTaxPayableAccount(tax, profile, slot, description);
+    if (FindAccountByDescription(profile, description.c_str(), number)) settings.taxAccounts.insert(number.c_str());
     if (settings.trackTaxPaid) {
-      GetTaxPaidAccount(tax, business, slot, description);
-      if (FindAccountByDescription(business, description.c_str(), number)) settings.taxAccounts.insert(number.c_str());
+      GetTaxPaidAccount(tax, profile, slot, description);
+      if (FindAccountByDescription(profile, description.c_str(), number)) settings.taxAccounts.insert(number.c_str());
     }
   }
 }
@@ -163,17 +163,17 @@ int64_t AddDocumentTaxRows(LReport& report, TaxRows& rows, const char* folder, c
 }
 
 void SetSummary(LReport& report, const TaxSettings& settings, int64_t collected, int64_t paid) {
-  const LProfile& business = *report.Business;
+  const LProfile& profile = *report.Business;
   report.RowCount = static_cast<int32_t>(settings.taxAccounts.size());
   report.SummaryLabel1 = "Tax Accounts:";
   LFormatReportCount(report.RowCount, report.SummaryValue1);
   LFormatToBuffer(report.SummaryLabel2.Buffer(), LShortString::kSize, "Total %s Collected:", settings.label.c_str());
-  LFormatReportMoney(business, collected, report.SummaryValue2, settings.parentheses);
+  LFormatReportMoney(profile, collected, report.SummaryValue2, settings.parentheses);
   report.SummaryLabel3.Clear();
   report.SummaryValue3.Clear();
   if (settings.trackTaxPaid) {
     LFormatToBuffer(report.SummaryLabel3.Buffer(), LShortString::kSize, "Total %s Paid:", settings.label.c_str());
-    LFormatReportMoney(business, paid, report.SummaryValue3, settings.parentheses);
+    LFormatReportMoney(profile, paid, report.SummaryValue3, settings.parentheses);
   }
 }
 
@@ -222,23 +222,23 @@ std::vector<LDocumentTaxLine> LGetDocumentTaxLines(const LDataRecord& document, 
   return lines;
 }
 
-LSalesTaxReport::LSalesTaxReport(LProfile* business, const LReportPeriod& period, int reportKind, bool cashBasis)
-    : LReport(business, kTaxColumns, true, true), m_period(period), m_kind(reportKind) {
+LSalesTaxReport::LSalesTaxReport(LProfile* profile, const LReportPeriod& period, int reportKind, bool cashBasis)
+    : LReport(profile, kTaxColumns, true, true), m_period(period), m_kind(reportKind) {
   KeyColumn = 1;
   SubtitleLabel = "Period:";
   TaxSettings settings;
   LShortString label("Tax Rates");
-  if (business) {
+  if (profile) {
     LDataRecord options;
-    LReadReportOptions(*business, options);
+    LReadReportOptions(*profile, options);
     LReadSalesTaxLabel(options, label);
   }
   LFormatToBuffer(Title.Buffer(), LShortString::kSize, cashBasis ? "%s Report - Cash" : "%s Report - Accrual",
                   label.c_str());
   LShortString from, to;
-  if (business) {
-    LFormatReportDate(*business, period.start, from);
-    LFormatReportDate(*business, period.end, to);
+  if (profile) {
+    LFormatReportDate(*profile, period.start, from);
+    LFormatReportDate(*profile, period.end, to);
   }
   LFormatToBuffer(Subtitle.Buffer(), LShortString::kSize, "%s to %s", from.c_str(), to.c_str());
 }
@@ -247,16 +247,16 @@ LSalesTaxReport::LSalesTaxReport(LProfile* business, const LReportPeriod& period
 
 void LSalesTaxAccrualReport::Generate(LWindow*) {
   RowCount = 0;
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   TaxSettings settings;
-  ReadTaxSettings(business, settings);
-  LReportAccounts accounts(business);
+  ReadTaxSettings(profile, settings);
+  LReportAccounts accounts(profile);
   int64_t collected = 0, paid = 0, sales = 0, purchases = 0;
   HeadMap paidByAccount;
   LShortString from, to;
   LFormatReportPeriodDates(m_period, from, to);
   LLedgerReader reader;
-  for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {
+  for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
     if (IsJournal(line.journal, "General")) continue;
     if (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases")) {
@@ -278,9 +278,9 @@ void LSalesTaxAccrualReport::Generate(LWindow*) {
 
   TaxRows rows(*this, settings.parentheses);
   rows.Heading(SalesTaxReportLabels(m_kind, 0), collected);
-  AddDocumentTaxRows(*this, rows, LHandleFolder(business.m_invoices), m_period, settings,
+  AddDocumentTaxRows(*this, rows, LHandleFolder(profile.m_invoices), m_period, settings,
                      "%s collected from invoices", false, true);
-  AddDocumentTaxRows(*this, rows, LHandleFolder(business.m_creditNotes), m_period,
+  AddDocumentTaxRows(*this, rows, LHandleFolder(profile.m_creditNotes), m_period,
                      settings, "%s paid from credit notes", true, false);
   rows.Blank();
   if (settings.trackTaxPaid) {
@@ -303,16 +303,16 @@ void LSalesTaxAccrualReport::Generate(LWindow*) {
 
 void LSalesTaxCashReport::Generate(LWindow*) {
   RowCount = 0;
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   TaxSettings settings;
-  ReadTaxSettings(business, settings);
-  LReportAccounts accounts(business);
+  ReadTaxSettings(profile, settings);
+  LReportAccounts accounts(profile);
   int64_t collected = 0, paid = 0, sales = 0, purchases = 0, invoiceShares = 0;
   HeadMap collectedMap, paidMap;
 
   // The bills, by number: their references in the ledger (number and JournalTxnRef), so that a
   // bill's own transaction is counted only as the bill is paid.
-  const char* billsFolder = LHandleFolder(business.m_bills);
+  const char* billsFolder = LHandleFolder(profile.m_bills);
   std::unordered_set<std::string> billReferences;
   LReportFigures bills;
   LDataRecord bill;
@@ -326,7 +326,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   LShortString from, to;
   LFormatReportPeriodDates(m_period, from, to);
   LLedgerReader reader;
-  for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {
+  for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
     if (IsJournal(line.journal, "General")) continue;
     if (settings.trackTaxPaid && (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases"))) {
@@ -351,16 +351,16 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   // Bills in proportion to what their payments of the period paid.
   if (settings.trackTaxPaid) {
     LShortString paymentsFolder, date;
-    LReportTableFolder(business, "BillPayments", paymentsFolder);
+    LReportTableFolder(profile, "BillPayments", paymentsFolder);
     LLongString numbers, amounts;
     for (LReportFigureScan<LDataRecord> scan(paymentsFolder.c_str()); scan.Next();) {
       LDataRecord& payment = scan.Record();
       payment.GetString("Date", "", date);
       if (strcmp(date.c_str(), from.c_str()) < 0 || strcmp(date.c_str(), to.c_str()) > 0) continue;
-      GetBillPaymentLists(business, payment, numbers, amounts);
+      GetBillPaymentLists(profile, payment, numbers, amounts);
       for (LCsvFieldTokenizer number(numbers); !number.AtEnd(); number.Next()) {
         if (!bills.ReadRecord(billsFolder, number.Field(), bill)) continue;
-        int64_t amountPaid = GetBillPaymentAmountForBill(business, payment, number.Field());
+        int64_t amountPaid = GetBillPaymentAmountForBill(profile, payment, number.Field());
         int64_t total = bill.GetInt64("Total", 0);
         long double ratio = total > 0 ? static_cast<long double>(amountPaid) / static_cast<long double>(total) : 0.0L;
         int64_t shares = 0;
@@ -388,7 +388,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   std::vector<std::string> listed;
   {
     LShortString paymentsFolder;
-    LReportTableFolder(business, "Payments", paymentsFolder);
+    LReportTableFolder(profile, "Payments", paymentsFolder);
     LLongString numbers, amounts;
     for (LReportFigureScan<LDataRecord> scan(paymentsFolder.c_str()); scan.Next();) {
       LDataRecord& payment = scan.Record();
@@ -398,8 +398,8 @@ void LSalesTaxCashReport::Generate(LWindow*) {
       bool inPeriod = LIsInReportPeriod(m_period, time);
       bool before = time != 0 && time <= m_period.start;
       if (!inPeriod && !before) continue;
-      GetPaymentInvoiceNumbers(&payment, numbers, &business);
-      GetPaymentInvoiceAmounts(&payment, amounts, &business);
+      GetPaymentInvoiceNumbers(&payment, numbers, &profile);
+      GetPaymentInvoiceAmounts(&payment, amounts, &profile);
       LCsvFieldTokenizer number(numbers), amount(amounts);
       for (; !number.AtEnd() && !amount.AtEnd(); number.Next(), amount.Next()) {
         InvoicePayments& sums = byInvoice[number.Field()];
@@ -417,7 +417,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
       }
     }
   }
-  const char* invoicesFolder = LHandleFolder(business.m_invoices);
+  const char* invoicesFolder = LHandleFolder(profile.m_invoices);
   LReportFigures invoices;
   if (!listed.empty()) (void)invoices.Read(invoicesFolder);
   LDataRecord invoice;
@@ -445,7 +445,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   LShortString label;
   LFormatToBuffer(label.Buffer(), LShortString::kSize, "%s collected from invoices", settings.label.c_str());
   rows.Add(kReportRowTotal, 1, label.c_str(), invoiceShares, false);
-  int64_t creditNoteTax = AddDocumentTaxRows(*this, rows, LHandleFolder(business.m_creditNotes),
+  int64_t creditNoteTax = AddDocumentTaxRows(*this, rows, LHandleFolder(profile.m_creditNotes),
                                              m_period, settings, "%s paid from credit notes", true, false);
   rows.Blank();
   if (settings.trackTaxPaid) {

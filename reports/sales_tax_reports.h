@@ -25,7 +25,7 @@ const char* SalesTaxReportLabels(int kind, int line);
 
 class LSalesTaxReport : public LReport {
  public:
-  LSalesTaxReport(LProfile* business, const LReportPeriod& period, int reportKind, bool cashBasis);
+  LSalesTaxReport(LProfile* profile, const LReportPeriod& period, int reportKind, bool cashBasis);
   bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return true; }
 
  protected:
@@ -36,15 +36,15 @@ class LSalesTaxReport : public LReport {
 class LSalesTaxAccrualReport : public LSalesTaxReport {
  public:
   // The unused pointer of the older interface is not taken.
-  LSalesTaxAccrualReport(LProfile* business, const LReportPeriod& period, int reportKind)
-      : LSalesTaxReport(business, period, reportKind, false) {}
+  LSalesTaxAccrualReport(LProfile* profile, const LReportPeriod& period, int reportKind)
+      : LSalesTaxReport(profile, period, reportKind, false) {}
   void Generate(LWindow* parent) override;
 };
 
 class LSalesTaxCashReport : public LSalesTaxReport {
  public:
-  LSalesTaxCashReport(LProfile* business, const LReportPeriod& period, int reportKind)
-      : LSalesTaxReport(business, period, reportKind, true) {}
+  LSalesTaxCashReport(LProfile* profile, const LReportPeriod& period, int reportKind)
+      : LSalesTaxReport(profile, period, reportKind, true) {}
   void Generate(LWindow* parent) override;
 };
 

@@ -27,25 +27,25 @@ const LReportColumn kStatementColumns[] = {
     kReportColumnsEnd,
 };
 
-LStatementOptions LReadStatementOptions(const LProfile& business) {
+LStatementOptions LReadStatementOptions(const LProfile& profile) {
   LDataRecord options;
-  LReadReportOptions(business, options);
+  LReadReportOptions(profile, options);
   return {options.GetBool("IncludeZeroBalances", false), options.GetBool("UseParenthesesForNegative", false)};
 }
 
-bool LStatementBalances::Load(const LProfile& business, const LBusinessRate* businesses, LTime from, LTime to) {
+bool LStatementBalances::Load(const LProfile& profile, const LBusinessRate* businesses, LTime from, LTime to) {
   LShortString fromText, toText;
   if (from) LFormatDate(from, fromText);
   LFormatDate(to, toText);
-  return Load(business, businesses, fromText.c_str(), toText.c_str());
+  return Load(profile, businesses, fromText.c_str(), toText.c_str());
 }
 
-bool LStatementBalances::Load(const LProfile& business, const LBusinessRate* businesses, const char* from,
+bool LStatementBalances::Load(const LProfile& profile, const LBusinessRate* businesses, const char* from,
                               const char* to) {
   m_accounts.clear();
   m_problem.clear();
   m_notice.clear();
-  LAccountBalanceRequest request(business);
+  LAccountBalanceRequest request(profile);
   request.m_fromDate = from ? from : "";
   request.m_toDate = to ? to : "";
   // The request owns its list and frees it: it gets a copy of the caller's.
@@ -59,7 +59,7 @@ bool LStatementBalances::Load(const LProfile& business, const LBusinessRate* bus
   // one moment. Folders are locked in name order, so two readers of the same list never wait for
   // each other in turn.
   std::vector<std::string> folders;
-  if (!businesses) folders.emplace_back(business.DataFolder());
+  if (!businesses) folders.emplace_back(profile.DataFolder());
   for (const LBusinessRate* each = businesses; each; each = each->next) {
     LShortString resolved;
     if (LResolveBusinessFolder(each->dataFolder, resolved)) folders.emplace_back(resolved.c_str());
@@ -169,7 +169,7 @@ void LSetStatementNotice(LReport& report, const std::string& notice) {
   report.SummaryValue3 = notice.c_str();
 }
 
-bool LOpenStatementAccountRow(const LProfile& business, const LStringList& cells, const char* from, const char* to,
+bool LOpenStatementAccountRow(const LProfile& profile, const LStringList& cells, const char* from, const char* to,
                               LReportDrillDown* drillDown) {
   if (cells.Count() < 1) return false;
   LShortString word;
@@ -177,15 +177,15 @@ bool LOpenStatementAccountRow(const LProfile& business, const LStringList& cells
   if (word.IsEmpty()) return false;
   LShortString folder;
   LDataRecord record;
-  if (!LReportTableFolder(business, "Accounts", folder) || !LReadReportRecord(folder.c_str(), word.c_str(), record))
+  if (!LReportTableFolder(profile, "Accounts", folder) || !LReadReportRecord(folder.c_str(), word.c_str(), record))
     return false;
   if (drillDown) drillDown->OpenAccount(word.c_str(), from, to);
   return true;
 }
 
-bool LOpenStatementAccountRow(const LProfile& business, const LStringList& cells, const LReportPeriod& period,
+bool LOpenStatementAccountRow(const LProfile& profile, const LStringList& cells, const LReportPeriod& period,
                               LReportDrillDown* drillDown) {
   LShortString from, to;
   LFormatReportPeriodDates(period, from, to);
-  return LOpenStatementAccountRow(business, cells, from.c_str(), to.c_str(), drillDown);
+  return LOpenStatementAccountRow(profile, cells, from.c_str(), to.c_str(), drillDown);
 }

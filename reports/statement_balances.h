@@ -38,9 +38,9 @@ class LStatementBalances {
   // are of one moment even while another process posts. Answers whether the figures are whole;
   // otherwise Problem() says why (also when the books were not granted in the lock's time-out)
   // and the accounts are empty.
-  bool Load(const LProfile& business, const LBusinessRate* businesses, const char* from, const char* to);
+  bool Load(const LProfile& profile, const LBusinessRate* businesses, const char* from, const char* to);
   // The same for a period of times (their stored dates).
-  bool Load(const LProfile& business, const LBusinessRate* businesses, LTime from, LTime to);
+  bool Load(const LProfile& profile, const LBusinessRate* businesses, LTime from, LTime to);
 
   const std::vector<LStatementAccount>& Accounts() const { return m_accounts; }
   // Why the figures are not whole ("" when they are).
@@ -109,7 +109,7 @@ struct LStatementOptions {
   bool includeZero = false;
   bool parentheses = false;
 };
-LStatementOptions LReadStatementOptions(const LProfile& business);
+LStatementOptions LReadStatementOptions(const LProfile& profile);
 
 // "%s %s" of an account's number and description.
 void LStatementAccountLabel(const LStatementAccount& account, LShortString& out);
@@ -123,8 +123,8 @@ void LSetStatementNotice(LReport& report, const std::string& notice);
 // The drill-down of a statement row: the first word of the first cell, when it is the key of an
 // Accounts record of the business, asks for the journal view of that account from `from` (empty:
 // from the first ledger day) to `to` (stored dates) and answers true; otherwise false.
-bool LOpenStatementAccountRow(const LProfile& business, const LStringList& cells, const char* from, const char* to,
+bool LOpenStatementAccountRow(const LProfile& profile, const LStringList& cells, const char* from, const char* to,
                               LReportDrillDown* drillDown);
 // The same over the period's first and last day.
-bool LOpenStatementAccountRow(const LProfile& business, const LStringList& cells, const LReportPeriod& period,
+bool LOpenStatementAccountRow(const LProfile& profile, const LStringList& cells, const LReportPeriod& period,
                               LReportDrillDown* drillDown);

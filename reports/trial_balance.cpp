@@ -16,18 +16,18 @@ const LReportColumn kTrialBalanceColumns[] = {
     {"Closing Balance", 15, 0, kReportAlignRight, 0}, kReportColumnsEnd,
 };
 
-void MoneyOrEmpty(const LProfile& business, int64_t amount, LShortString& out) {
+void MoneyOrEmpty(const LProfile& profile, int64_t amount, LShortString& out) {
   if (amount == 0) {
     out.Clear();
   } else {
-    LFormatReportMoney(business, amount, out);
+    LFormatReportMoney(profile, amount, out);
   }
 }
 
 }  // namespace
 
-LTrialBalanceReport::LTrialBalanceReport(LProfile* business, const LReportPeriod& period, bool noDrillDown)
-    : LReport(business, kTrialBalanceColumns, true, true), m_period(period), m_noDrillDown(noDrillDown) {
+LTrialBalanceReport::LTrialBalanceReport(LProfile* profile, const LReportPeriod& period, bool noDrillDown)
+    : LReport(profile, kTrialBalanceColumns, true, true), m_period(period), m_noDrillDown(noDrillDown) {
   Title = "Trial Balance";
   LSetReportPeriodSubtitle(*this, period);
 }
@@ -35,24 +35,24 @@ LTrialBalanceReport::LTrialBalanceReport(LProfile* business, const LReportPeriod
 void LTrialBalanceReport::Generate(LWindow*) {
   RowCount = 0;
   LSetReportPeriodSubtitle(*this, m_period);
-  LProfile& business = *Business;
+  LProfile& profile = *Business;
   // Each account's net movement over the period and its balance before it, both from the
   // balance engine: whole months from the month balances, part months from their day files.
   // The movement is the period's debits less its credits, as a sum of its ledger lines would be.
   LStatementBalances before, during;
   LShortString dayBefore;
   LFormatReportDayBefore(m_period.start, dayBefore);
-  if (!before.Load(business, nullptr, "", dayBefore.c_str()) ||
-      !during.Load(business, nullptr, m_period.start, m_period.end)) {
+  if (!before.Load(profile, nullptr, "", dayBefore.c_str()) ||
+      !during.Load(profile, nullptr, m_period.start, m_period.end)) {
     LAddStatementProblemRow(*this, before.Problem().empty() ? during.Problem() : before.Problem());
     return;
   }
   std::unordered_map<std::string, int64_t> opening, movement;
   for (const LStatementAccount& account : before.Accounts()) opening.emplace(account.number, account.amount);
   for (const LStatementAccount& account : during.Accounts()) movement.emplace(account.number, account.amount);
-  LReportAccounts accounts(business);
+  LReportAccounts accounts(profile);
   LDataRecord options;
-  LReadReportOptions(business, options);
+  LReadReportOptions(profile, options);
   bool includeZero = options.GetBool("IncludeZeroBalances", false);
   int64_t debitSum = 0, creditSum = 0;
   LShortString name, openingText, debit, credit, closing;
@@ -71,10 +71,10 @@ void LTrialBalanceReport::Generate(LWindow*) {
     int64_t closingBalance = openingBalance;
     LAddMoney(closingBalance, reversed ? LSignedAmount(-1, net) : net);
     LFormatToBuffer(name.Buffer(), LShortString::kSize, "%s %s", account.number.c_str(), account.description.c_str());
-    MoneyOrEmpty(business, openingBalance, openingText);
-    MoneyOrEmpty(business, debitShown, debit);
-    MoneyOrEmpty(business, creditShown, credit);
-    MoneyOrEmpty(business, closingBalance, closing);
+    MoneyOrEmpty(profile, openingBalance, openingText);
+    MoneyOrEmpty(profile, debitShown, debit);
+    MoneyOrEmpty(profile, creditShown, credit);
+    MoneyOrEmpty(profile, closingBalance, closing);
     AddRow(kReportRowData, 0, 0, false,
            {name.c_str(), openingText.c_str(), debit.c_str(), credit.c_str(), closing.c_str()});
     LAddMoney(debitSum, debitShown);
@@ -83,8 +83,8 @@ void LTrialBalanceReport::Generate(LWindow*) {
   LSetStatementNotice(*this, during.Notice());
   // Both rows have a cell under every column, as the CSV file's header promises.
   AddRow(kReportRowData, 0, 0, false, {"", "", "", "", ""});
-  LFormatReportMoney(business, debitSum, debit);
-  LFormatReportMoney(business, creditSum, credit);
+  LFormatReportMoney(profile, debitSum, debit);
+  LFormatReportMoney(profile, creditSum, credit);
   AddTotalRow({"", "Total", debit.c_str(), credit.c_str(), ""});
   RowCount = debitSum != 0 || creditSum != 0 ? 1 : 0;
 }
@@ -94,8 +94,8 @@ bool LTrialBalanceReport::OpenRow(LWindow*, const LStringList& cells, LReportDri
   return LOpenStatementAccountRow(*Business, cells, m_period, drillDown);
 }
 
-bool ShowTrialBalanceReport(LWindow* parent, LProfile* business, LTime start, LTime end, bool noDrillDown) {
+bool ShowTrialBalanceReport(LWindow* parent, LProfile* profile, LTime start, LTime end, bool noDrillDown) {
   LReportPeriod period{start, end};
-  LTrialBalanceReport report(business, period, noDrillDown);
+  LTrialBalanceReport report(profile, period, noDrillDown);
   return report.Show(parent);
 }

@@ -11,7 +11,7 @@
 class LTrialBalanceReport : public LReport {
  public:
   // The period is the caller's; noDrillDown turns opening rows off.
-  LTrialBalanceReport(LProfile* business, const LReportPeriod& period, bool noDrillDown);
+  LTrialBalanceReport(LProfile* profile, const LReportPeriod& period, bool noDrillDown);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow* parent, const LStringList& cells, LReportDrillDown* drillDown) override;
 
@@ -22,4 +22,4 @@ class LTrialBalanceReport : public LReport {
 
 // Constructs the trial balance of the period, shows it (LReport::Show) and destroys it. Answers
 // whether it had information.
-bool ShowTrialBalanceReport(LWindow* parent, LProfile* business, LTime start, LTime end, bool noDrillDown);
+bool ShowTrialBalanceReport(LWindow* parent, LProfile* profile, LTime start, LTime end, bool noDrillDown);

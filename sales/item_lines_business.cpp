@@ -16,13 +16,13 @@
 
 namespace {
 
-bool ItemsFolder(const LProfile& business, LShortString& out) {
-  return business.m_dataStore && business.m_dataStore->TablePath(out, "Items");
+bool ItemsFolder(const LProfile& profile, LShortString& out) {
+  return profile.m_dataStore && profile.m_dataStore->TablePath(out, "Items");
 }
 
 // Sets one field of a Misc record (read, changed, written back).
-bool SetMiscField(const LProfile& business, const char* name, const char* field, const char* value) {
-  return LChangeMiscRecord(business, name, [&](LDataRecord& record) {
+bool SetMiscField(const LProfile& profile, const char* name, const char* field, const char* value) {
+  return LChangeMiscRecord(profile, name, [&](LDataRecord& record) {
     LShortString old;
     record.GetString(field, "\x01", old);
     if (!(old == value)) record.SetString(field, value);
@@ -31,18 +31,18 @@ bool SetMiscField(const LProfile& business, const char* name, const char* field,
 
 }  // namespace
 
-bool LoadItem(const LProfile& business, const char* code, LDataRecord& item) {
+bool LoadItem(const LProfile& profile, const char* code, LDataRecord& item) {
   LShortString folder;
-  if (!code || !*code || !ItemsFolder(business, folder)) return false;
+  if (!code || !*code || !ItemsFolder(profile, folder)) return false;
   LDataRecord record;
   if (!record.Load(folder.c_str(), code)) return false;
   item.CopyFields(record);
   return true;
 }
 
-void ForEachItem(const LProfile& business, const std::function<bool(const char* code, const LDataRecord& item)>& visit) {
+void ForEachItem(const LProfile& profile, const std::function<bool(const char* code, const LDataRecord& item)>& visit) {
   LShortString folder;
-  if (!ItemsFolder(business, folder)) return;
+  if (!ItemsFolder(profile, folder)) return;
   std::vector<std::pair<std::string, LDataRecord*>> items;
   LDataRecord record;
   for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
@@ -88,20 +88,20 @@ bool PercentageOfAmount(double percent, int64_t amount, int64_t* out) {
   return true;
 }
 
-int ReadDiscountType(const LProfile& business) {
+int ReadDiscountType(const LProfile& profile) {
   LDataRecord settings;
-  (void)LReadMiscRecord(business, kMiscInvoice, settings);
+  (void)LReadMiscRecord(profile, kMiscInvoice, settings);
   return settings.GetInt("DiscountType", 0);
 }
 
-bool StoreDiscountType(const LProfile& business, int mode) {
+bool StoreDiscountType(const LProfile& profile, int mode) {
   char text[16];
   snprintf(text, sizeof text, "%d", mode);
-  return SetMiscField(business, kMiscInvoice, "DiscountType", text);
+  return SetMiscField(profile, kMiscInvoice, "DiscountType", text);
 }
 
-bool ShowDiscountColumnForGood(const LProfile& business) {
-  return SetMiscField(business, kMiscOptions, "DontShowDiscountColumn", "0");
+bool ShowDiscountColumnForGood(const LProfile& profile) {
+  return SetMiscField(profile, kMiscOptions, "DontShowDiscountColumn", "0");
 }
 
 namespace {

@@ -21,9 +21,9 @@ class LWindow;
 inline constexpr LRGBColor kStockWarningColor{0xBE00, 0, 0};
 
 // The Items record of code, read for looking only; false when there is none.
-[[nodiscard]] bool LoadItem(const LProfile& business, const char* code, LDataRecord& item);
+[[nodiscard]] bool LoadItem(const LProfile& profile, const char* code, LDataRecord& item);
 // Calls visit with each item (code and record) in code order (bytes) until it returns false.
-void ForEachItem(const LProfile& business, const std::function<bool(const char* code, const LDataRecord& item)>& visit);
+void ForEachItem(const LProfile& profile, const std::function<bool(const char* code, const LDataRecord& item)>& visit);
 // The name of tax choice index choice: empty for 0 or less, "None" for 1, the name of rate k for k + 1.
 void GetTaxChoiceName(const LDataRecord& tax, int choice, LShortString& out);
 // The names of the business's tax rates 1 to TaxSystem in case-blind order (equal names in rate
@@ -33,12 +33,12 @@ std::vector<std::string> SortedTaxNames(const LDataRecord& tax);
 // percentage is not a finite number within range or the result does not fit.
 [[nodiscard]] bool PercentageOfAmount(double percent, int64_t amount, int64_t* out);
 // Misc Invoice DiscountType (the discount mode the dialog opens with next time); 0 when unset.
-int ReadDiscountType(const LProfile& business);
+int ReadDiscountType(const LProfile& profile);
 // Stores it; false when the settings could not be written.
-bool StoreDiscountType(const LProfile& business, int mode);
+bool StoreDiscountType(const LProfile& profile, int mode);
 // Misc Options DontShowDiscountColumn = "0": every document window shows the discount column from
 // then on. False when the settings could not be written.
-bool ShowDiscountColumnForGood(const LProfile& business);
+bool ShowDiscountColumnForGood(const LProfile& profile);
 
 // The sales tax settings the "Setup Taxes..." choice of a tax cell opens, modally over owner; true
 // when they were shown (the lines' window then hears that the taxes may have changed). The

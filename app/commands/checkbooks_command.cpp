@@ -18,9 +18,9 @@ int Usage() {
 }
 
 // Prints the problems found; true when there were none.
-bool CheckAndPrint(LProfile& business, const char* name) {
+bool CheckAndPrint(LProfile& profile, const char* name) {
   std::vector<LBookProblem> problems;
-  const bool whole = LCheckBooks(business, problems);
+  const bool whole = LCheckBooks(profile, problems);
   for (const LBookProblem& problem : problems)
     printf("%s%s\n", problem.text.c_str(), problem.rebuildable ? " (-checkbooks -repair rebuilds it)" : "");
   if (whole)
@@ -50,18 +50,18 @@ int RunCheckBooksCommand(int count, const char* const* items) {
     return 2;
   }
   // Opening the business completes a store step a dead process left half done.
-  LProfile business;
-  if (!business.Open(wanted ? folder.c_str() : nullptr)) {
+  LProfile profile;
+  if (!profile.Open(wanted ? folder.c_str() : nullptr)) {
     fprintf(stderr, "quillmere: the business could not be opened.\n");
     return 2;
   }
   const char* name = wanted ? wanted : "the default business";
-  const bool whole = CheckAndPrint(business, name);
-  LKeepBookCheckOpenings(business);
+  const bool whole = CheckAndPrint(profile, name);
+  LKeepBookCheckOpenings(profile);
   if (!repair) return whole ? 0 : 1;
   std::vector<std::string> done, failed;
-  (void)LRepairBooks(business, done, failed);
+  (void)LRepairBooks(profile, done, failed);
   for (const std::string& line : done) printf("%s\n", line.c_str());
   for (const std::string& line : failed) printf("Not rebuilt: %s\n", line.c_str());
-  return CheckAndPrint(business, name) ? 0 : 1;
+  return CheckAndPrint(profile, name) ? 0 : 1;
 }

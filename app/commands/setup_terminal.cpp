@@ -62,11 +62,11 @@ std::string CountryRatesText(const char* country, const char* region) {
 
 class LSetupRun {
  public:
-  LSetupRun(LTerminalQuestions& questions, LProfile& business, const char* country, bool newBusiness)
-      : m_ask(questions), m_business(business), m_country(country), m_newBusiness(newBusiness) {
+  LSetupRun(LTerminalQuestions& questions, LProfile& profile, const char* country, bool newBusiness)
+      : m_ask(questions), m_business(profile), m_country(country), m_newBusiness(newBusiness) {
     LShortString checking, card;
-    GetAccountDescription(business, "1110", checking);
-    GetAccountDescription(business, "2110", card);
+    GetAccountDescription(profile, "1110", checking);
+    GetAccountDescription(profile, "2110", card);
     m_accountsExist = !checking.IsEmpty() && !card.IsEmpty();
   }
 
@@ -323,17 +323,17 @@ class LSetupRun {
 }  // namespace
 
 int RunSetup(LTerminalQuestions& questions) {
-  LProfile business;
-  if (!business.IsOpen()) {
+  LProfile profile;
+  if (!profile.IsOpen()) {
     fprintf(stderr, "quillmere: the data folder cannot be opened.\n");
     return 1;
   }
   LShortString country;
   LGetLocaleCountryCode(country);
-  const bool newBusiness = !IsBusinessSetUp(business);
+  const bool newBusiness = !IsBusinessSetUp(profile);
   if (!newBusiness) {
     bool change = false;
-    questions.Say("The business \"" + LStoredMiscText(business, kMiscCompany, "Name") + "\" is already set up.");
+    questions.Say("The business \"" + LStoredMiscText(profile, kMiscCompany, "Name") + "\" is already set up.");
     if (!questions.AskYesNo("Change its set-up?", false, &change)) {
       fprintf(stderr, "quillmere: %s Nothing was changed.\n", questions.Failure().c_str());
       return 1;
@@ -343,7 +343,7 @@ int RunSetup(LTerminalQuestions& questions) {
       return 0;
     }
   }
-  LSetupRun run(questions, business, country.c_str(), newBusiness);
+  LSetupRun run(questions, profile, country.c_str(), newBusiness);
   if (!run.AskBusiness() || !run.AskChart() || !run.AskWebAccess()) {
     fprintf(stderr, "quillmere: %s Nothing was changed.\n", questions.Failure().c_str());
     return 1;
@@ -353,8 +353,8 @@ int RunSetup(LTerminalQuestions& questions) {
 
 int RunSetupCommand(int count, const char* const* items) {
   if (count == 3 && strcmp(items[2], "-check") == 0) {
-    LProfile business;
-    return business.IsOpen() && IsBusinessSetUp(business) ? 0 : 1;
+    LProfile profile;
+    return profile.IsOpen() && IsBusinessSetUp(profile) ? 0 : 1;
   }
   if (count == 3 && strcmp(items[2], "-help") == 0) {
     fputs(kUsage, stdout);

@@ -49,9 +49,9 @@ bool ReadNumber(const char* text, bool zero, int* number) {
   return *number >= (zero ? 0 : 1);
 }
 
-void List(const LProfile& business) {
+void List(const LProfile& profile) {
   int defaultRate = 0;
-  const std::vector<LTaxRateRow> rows = ListTaxRates(business, &defaultRate);
+  const std::vector<LTaxRateRow> rows = ListTaxRates(profile, &defaultRate);
   if (rows.empty()) {
     printf("The business has no tax rates; quillmere -taxrates add adds one.\n");
     return;
@@ -64,8 +64,8 @@ void List(const LProfile& business) {
 }
 
 // The dialog's questions, with the rate's present values (or a new rate's proposals) as defaults.
-bool AskRate(LTerminalQuestions& ask, const LProfile& business, int number, LTaxRateInput* input) {
-  const std::vector<LTaxRateRow> rows = ListTaxRates(business);
+bool AskRate(LTerminalQuestions& ask, const LProfile& profile, int number, LTaxRateInput* input) {
+  const std::vector<LTaxRateRow> rows = ListTaxRates(profile);
   const LTaxRateRow* current = number > 0 && number <= static_cast<int>(rows.size()) ? &rows[number - 1] : nullptr;
   int simpleOthers = 0;
   for (const LTaxRateRow& row : rows)
@@ -98,10 +98,10 @@ bool AskRate(LTerminalQuestions& ask, const LProfile& business, int number, LTax
   // A new rate is proposed the accounts of the last rate, which fall back to the default accounts.
   LShortString payable, paid;
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   const int proposedFrom = current ? number : static_cast<int>(rows.size());
-  GetTaxPayableAccount(tax, business, proposedFrom, payable);
-  GetTaxPaidAccount(tax, business, proposedFrom, paid);
+  GetTaxPayableAccount(tax, profile, proposedFrom, payable);
+  GetTaxPaidAccount(tax, profile, proposedFrom, paid);
   return ask.Ask("Sales tax collected account:", payable.c_str(), &input->payableAccount) &&
          ask.Ask("Sales tax paid account:", paid.c_str(), &input->paidAccount);
 }
@@ -110,31 +110,31 @@ bool AskRate(LTerminalQuestions& ask, const LProfile& business, int number, LTax
 
 int RunTaxRatesCommand(int count, const char* const* items, LTerminalQuestions& questions) {
   const char* verb = count >= 3 ? items[2] : "list";
-  LProfile business;
-  if (!business.IsOpen()) {
+  LProfile profile;
+  if (!profile.IsOpen()) {
     fprintf(stderr, "quillmere: the data folder cannot be opened.\n");
     return 1;
   }
   if (strcmp(verb, "list") == 0) {
     if (count > 3) return Usage();
-    List(business);
+    List(profile);
     return 0;
   }
   int number = 0;
   if (strcmp(verb, "add") == 0 || strcmp(verb, "change") == 0) {
     const bool add = verb[0] == 'a';
     if (count != (add ? 3 : 4) || (!add && !ReadNumber(items[3], false, &number))) return Usage();
-    if (number > static_cast<int>(ListTaxRates(business).size())) {
+    if (number > static_cast<int>(ListTaxRates(profile).size())) {
       fprintf(stderr, "quillmere: there is no tax rate %d.\n", number);
       return 1;
     }
     LTaxRateInput input;
-    if (!AskRate(questions, business, number, &input)) {
+    if (!AskRate(questions, profile, number, &input)) {
       fprintf(stderr, "quillmere: %s Nothing was changed.\n", questions.Failure().c_str());
       return 1;
     }
     LBlockingWaitHandler waiter;
-    const LOperationOutcome outcome = SaveTaxRate(business, &number, input, waiter);
+    const LOperationOutcome outcome = SaveTaxRate(profile, &number, input, waiter);
     const std::string done = "Tax rate " + std::to_string(number) + " (" + LTrimmed(input.name) + ") is saved.";
     return Answer(outcome, done.c_str());
   }
@@ -145,20 +145,20 @@ int RunTaxRatesCommand(int count, const char* const* items, LTerminalQuestions& 
       numbers.push_back(number);
     }
     if (numbers.empty()) return Usage();
-    const int status = Answer(DeleteTaxRates(business, numbers), "The tax rates are deleted; the others are numbered again:");
-    if (status == 0) List(business);
+    const int status = Answer(DeleteTaxRates(profile, numbers), "The tax rates are deleted; the others are numbered again:");
+    if (status == 0) List(profile);
     return status;
   }
   if (strcmp(verb, "default") == 0) {
     if (count != 4 || !ReadNumber(items[3], true, &number)) return Usage();
-    return Answer(SetDefaultTaxRate(business, number),
+    return Answer(SetDefaultTaxRate(profile, number),
                   number == 0 ? "New items get no tax rate." : "New items get this tax rate.");
   }
   if (strcmp(verb, "reset") == 0) {
     if (count < 4 || count > 5 || strlen(items[3]) != 2 || !*LCountryCodeToName(items[3])) return Usage();
-    const int status = Answer(ResetTaxRates(business, items[3], count == 5 ? items[4] : ""),
+    const int status = Answer(ResetTaxRates(profile, items[3], count == 5 ? items[4] : ""),
                               "The tax rates are those of the country now:");
-    if (status == 0) List(business);
+    if (status == 0) List(profile);
     return status;
   }
   return Usage();

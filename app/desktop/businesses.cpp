@@ -110,14 +110,14 @@ bool IsBusinessFolder(const char* folder) {
 void LSetQuickStartRunner(LQuickStartRunner runner) { g_quickStart = runner; }
 bool LHasQuickStartRunner() { return g_quickStart != nullptr; }
 
-bool RunQuickStartWizard(LProfile& business, LCocoaView* ownerView) {
+bool RunQuickStartWizard(LProfile& profile, LCocoaView* ownerView) {
   if (!g_quickStart) return false;
-  const bool finished = g_quickStart(business, ownerView);
+  const bool finished = g_quickStart(profile, ownerView);
   // What follows the run whatever its outcome: the placeholder name, the default vehicle, the
   // salesperson of the login and the tax display options.
   LShortString country;
   LGetLocaleCountryCode(country);
-  if (!FinishQuickStart(business, !finished, country.c_str()))
+  if (!FinishQuickStart(profile, !finished, country.c_str()))
     LLogErrorFormat("Quick Start: the business's first settings could not all be saved");
   return finished;
 }
@@ -243,7 +243,7 @@ void MultipleBusinessDlg::OnCommand(int command, int extraDetail) {
   }
 }
 
-int RunMultipleBusinessDialog(LCocoaView* ownerView, LProfile& business) {
-  MultipleBusinessDlg dialog(business);
+int RunMultipleBusinessDialog(LCocoaView* ownerView, LProfile& profile) {
+  MultipleBusinessDlg dialog(profile);
   return dialog.DoModal(ownerView, MultipleBusinessDlg::Template()) ? kLCmdOK : kLCmdCancel;
 }

@@ -42,19 +42,19 @@ std::vector<LBusinessEntry> LListBusinesses();
 bool IsBusinessFolder(const char* folder);
 
 // The Quick Start wizard for a business (the wizard layer installs it): true when finished.
-using LQuickStartRunner = bool (*)(LProfile& business, LCocoaView* ownerView);
+using LQuickStartRunner = bool (*)(LProfile& profile, LCocoaView* ownerView);
 void LSetQuickStartRunner(LQuickStartRunner runner);
 bool LHasQuickStartRunner();
 // Runs the installed wizard, then stores what follows its run whatever the outcome
 // (FinishQuickStart); false (cancelled, nothing stored) without one.
-bool RunQuickStartWizard(LProfile& business, LCocoaView* ownerView);
+bool RunQuickStartWizard(LProfile& profile, LCocoaView* ownerView);
 
 class MultipleBusinessDlg : public LDialogBase, public LTimerOwner {
  public:
   enum { kAddTimer = 1 };
   enum { kLabel = 102, kList = 103, kAdd = 106, kDelete = 107, kDoubleClick = 1001, kSelectionChanged = 1002 };
 
-  explicit MultipleBusinessDlg(LProfile& business) : m_business(business) {}
+  explicit MultipleBusinessDlg(LProfile& profile) : m_business(profile) {}
   static LDialogTemplate Template();
 
   void OnCreate() override;
@@ -80,4 +80,4 @@ class MultipleBusinessDlg : public LDialogBase, public LTimerOwner {
 };
 
 // Runs the dialog over the owner view; 'ok  ' when a business was opened through "Select".
-int RunMultipleBusinessDialog(LCocoaView* ownerView, LProfile& business);
+int RunMultipleBusinessDialog(LCocoaView* ownerView, LProfile& profile);

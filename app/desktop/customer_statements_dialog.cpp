@@ -163,11 +163,11 @@ bool LCustomerStatementsDialog::OnOK() {
   return true;
 }
 
-int LSendCustomerStatements(LProfile& business, LWindow* owner, const LCustomerStatementsChoice& choice) {
+int LSendCustomerStatements(LProfile& profile, LWindow* owner, const LCustomerStatementsChoice& choice) {
   int made = 0;
   for (const std::string& name : choice.customers) {
     LStatementJob job;
-    job.business = &business;
+    job.business = &profile;
     job.customer = name.c_str();
     job.periodFlag = choice.periodMode;
     job.periodStart = choice.periodStart;
@@ -177,18 +177,18 @@ int LSendCustomerStatements(LProfile& business, LWindow* owner, const LCustomerS
     // The statement sends leave the preview to this layer, which may open the preview window.
     const bool done = choice.method == 1
                           ? ShowCustomerStatementPrintPreview(owner, job, false, "Customer Statements", false, false)
-                          : SendCustomerStatement(business, owner, choice.method, job);
+                          : SendCustomerStatement(profile, owner, choice.method, job);
     if (done) ++made;
   }
   return made;
 }
 
-int ShowCustomerStatementsDialog(LProfile& business, LWindow* owner) {
+int ShowCustomerStatementsDialog(LProfile& profile, LWindow* owner) {
   LCustomerStatementsChoice choice;
-  LCustomerStatementsDialog dialog(business, choice);
+  LCustomerStatementsDialog dialog(profile, choice);
   if (!dialog.DoModal(owner ? owner->m_view : nullptr, LCustomerStatementsDialog::Template())) return 0;
   if (choice.customers.empty()) return 0;
-  return LSendCustomerStatements(business, owner, choice);
+  return LSendCustomerStatements(profile, owner, choice);
 }
 
 namespace {

@@ -58,8 +58,8 @@ struct LCustomerStatementsChoice {
 
 class LCustomerStatementsDialog : public LDialogBase {
  public:
-  LCustomerStatementsDialog(LProfile& business, LCustomerStatementsChoice& choice)
-      : m_business(business), m_choice(choice) {}
+  LCustomerStatementsDialog(LProfile& profile, LCustomerStatementsChoice& choice)
+      : m_business(profile), m_choice(choice) {}
   static LDialogTemplate Template();
 
   void OnCreate() override;
@@ -77,10 +77,10 @@ class LCustomerStatementsDialog : public LDialogBase {
 // Makes the statement of each chosen customer in order, with the chosen period and line order,
 // to the chosen output; the preview goes to the statement preview window. The number of
 // statements made (a cancelled prompt or a failed send does not count).
-int LSendCustomerStatements(LProfile& business, LWindow* owner, const LCustomerStatementsChoice& choice);
+int LSendCustomerStatements(LProfile& profile, LWindow* owner, const LCustomerStatementsChoice& choice);
 
 // Runs the dialog over owner and, after OK, sends the statements. The number made.
-int ShowCustomerStatementsDialog(LProfile& business, LWindow* owner);
+int ShowCustomerStatementsDialog(LProfile& profile, LWindow* owner);
 
 // Registers the dialog as the main window's customer statements command.
 void LRegisterCustomerStatementsCommand();

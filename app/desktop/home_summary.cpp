@@ -17,8 +17,8 @@
 namespace {
 
 // Both tables empty; the second is read only when the first is.
-bool BothEmpty(const LProfile& business, const char* first, const char* second) {
-  return LIsBusinessTableEmpty(business, first) && (!second || LIsBusinessTableEmpty(business, second));
+bool BothEmpty(const LProfile& profile, const char* first, const char* second) {
+  return LIsBusinessTableEmpty(profile, first) && (!second || LIsBusinessTableEmpty(profile, second));
 }
 
 // This and last month's income, expenses and profit and, when asked, net assets at now, from one
@@ -27,7 +27,7 @@ struct BooksFigures {
   LBooksFigureQuery thisMonth, lastMonth, net;
 };
 
-BooksFigures TakeBooksFigures(const LProfile& business, LTime now, bool withNetAssets) {
+BooksFigures TakeBooksFigures(const LProfile& profile, LTime now, bool withNetAssets) {
   BooksFigures f;
   LPeriod range;
   LBooksFigureQuery queries[3];
@@ -46,7 +46,7 @@ BooksFigures TakeBooksFigures(const LProfile& business, LTime now, bool withNetA
     queries[count].to = now;
     net = count++;
   }
-  (void)CalculateBooksFigures(business.DataFolder(), queries, count);
+  (void)CalculateBooksFigures(profile.DataFolder(), queries, count);
   auto result = [&](int index, LBooksFigureQuery& out) {
     if (index >= 0 && queries[index].ok) out = queries[index];
   };
@@ -58,11 +58,11 @@ BooksFigures TakeBooksFigures(const LProfile& business, LTime now, bool withNetA
 
 }  // namespace
 
-bool LComputeHomeSummary(const LProfile& business, int tab, LTime now, std::vector<LHomeSummaryLine>& lines) {
+bool LComputeHomeSummary(const LProfile& profile, int tab, LTime now, std::vector<LHomeSummaryLine>& lines) {
   lines.clear();
   LDataRecord options;
   {
-    LFileStoreDataStore store(business.DataFolder());
+    LFileStoreDataStore store(profile.DataFolder());
     (void)LReadMiscRecord(store, kMiscOptions, options);
   }
   if (options.GetInt("IsInfoBlockHidden", 0) != 0) return false;
@@ -72,14 +72,14 @@ bool LComputeHomeSummary(const LProfile& business, int tab, LTime now, std::vect
     LHomeSummaryLine line;
     line.label = std::string(caption) + ":";
     LShortString money;
-    business.FormatMoney(amount, money, "", parentheses);
+    profile.FormatMoney(amount, money, "", parentheses);
     line.value = money.c_str();
     lines.push_back(std::move(line));
   };
   auto cash = [&]() {
     for (int i = 0; i < 2; ++i) {
       LShortString description;
-      const int64_t balance = GetCashAccountBalance(business.DataFolder(), i, description);
+      const int64_t balance = GetCashAccountBalance(profile.DataFolder(), i, description);
       if (!description.IsEmpty()) add(description.c_str(), balance);
     }
   };
@@ -87,30 +87,30 @@ bool LComputeHomeSummary(const LProfile& business, int tab, LTime now, std::vect
     case 0:
     case 5: {
       cash();
-      add("Accounts Receivable", SumCustomerBalances(business));
-      add("Accounts Payable", SumSupplierBalances(business));
-      const BooksFigures books = TakeBooksFigures(business, now, false);
+      add("Accounts Receivable", SumCustomerBalances(profile));
+      add("Accounts Payable", SumSupplierBalances(profile));
+      const BooksFigures books = TakeBooksFigures(profile, now, false);
       add("Income", books.thisMonth.income);
       add("Profit", books.thisMonth.profit);
       break;
     }
     case 1: {
-      const BooksFigures books = TakeBooksFigures(business, now, false);
+      const BooksFigures books = TakeBooksFigures(profile, now, false);
       add("Income this month", books.thisMonth.income);
       add("Income last month", books.lastMonth.income);
-      add("Accounts Receivable", SumCustomerBalances(business));
+      add("Accounts Receivable", SumCustomerBalances(profile));
       break;
     }
     case 2: {
-      const BooksFigures books = TakeBooksFigures(business, now, false);
+      const BooksFigures books = TakeBooksFigures(profile, now, false);
       add("Expenses this month", books.thisMonth.expenses);
       add("Expenses last month", books.lastMonth.expenses);
-      add("Accounts Payable", SumSupplierBalances(business));
+      add("Accounts Payable", SumSupplierBalances(profile));
       break;
     }
     case 3: cash(); break;
     case 4: {
-      const BooksFigures books = TakeBooksFigures(business, now, true);
+      const BooksFigures books = TakeBooksFigures(profile, now, true);
       add("Net Assets", books.net.netAssetsTotal);
       add("Profit this month", books.thisMonth.profit);
       add("Profit last month", books.lastMonth.profit);
@@ -121,37 +121,37 @@ bool LComputeHomeSummary(const LProfile& business, int tab, LTime now, std::vect
   return true;
 }
 
-bool LIsHomeBlockDimmed(const LProfile& business, int tab, int command, bool* known) {
+bool LIsHomeBlockDimmed(const LProfile& profile, int tab, int command, bool* known) {
   *known = true;
   const bool accounts = tab == 0 || tab == 5;
   switch (command) {
     case 3001:
     case 1002:
-      if (accounts || tab == 1) return BothEmpty(business, "Invoices", "InvoicesDrafts");
+      if (accounts || tab == 1) return BothEmpty(profile, "Invoices", "InvoicesDrafts");
       break;
     case 3002:
-      if (accounts || tab == 1) return LIsBusinessTableEmpty(business, "Customers");
+      if (accounts || tab == 1) return LIsBusinessTableEmpty(profile, "Customers");
       break;
     case 3007:
-      if (accounts || tab == 2) return LIsBusinessTableEmpty(business, "Suppliers");
+      if (accounts || tab == 2) return LIsBusinessTableEmpty(profile, "Suppliers");
       break;
     case 3009:
     case 1038:
-      if (accounts || tab == 2) return BothEmpty(business, "Bills", "BillsDrafts");
+      if (accounts || tab == 2) return BothEmpty(profile, "Bills", "BillsDrafts");
       break;
     case 3302:
     case 3301:
     case 3201:
-      if (accounts) return BothEmpty(business, "Invoices", "Bills");
+      if (accounts) return BothEmpty(profile, "Invoices", "Bills");
       break;
     case 3024:
-      if (accounts) return LIsBusinessTableEmpty(business, "Budgets");
+      if (accounts) return LIsBusinessTableEmpty(profile, "Budgets");
       break;
     case 3033:
-      if (tab == 1) return BothEmpty(business, "Quotes", "QuotesDrafts");
+      if (tab == 1) return BothEmpty(profile, "Quotes", "QuotesDrafts");
       break;
     case 3035:
-      if (tab == 2) return BothEmpty(business, "POrders", "POrdersDrafts");
+      if (tab == 2) return BothEmpty(profile, "POrders", "POrdersDrafts");
       break;
     default: break;
   }
@@ -165,18 +165,18 @@ LHomePage::~LHomePage() = default;
 
 LTime LHomePage::Now() const { return m_clock ? m_clock : LCurrentTime(); }
 
-bool LHomePage::Create(LWindow* window, LProfile* business, bool greatBritain, const LShortcutRow* shortcuts,
+bool LHomePage::Create(LWindow* window, LProfile* profile, bool greatBritain, const LShortcutRow* shortcuts,
                        int shortcutCount) {
-  if (!window || !window->m_view || !business) return false;
+  if (!window || !window->m_view || !profile) return false;
   m_window = window;
-  m_business = business;
+  m_business = profile;
   if (m_created) return true;
   if (!m_bar.Create(window, LMainCommandBarTabs(greatBritain), shortcuts, shortcutCount, kCommandBarId)) return false;
   for (int command : {103, 3000, 5001, 5002}) m_bar.SetMenuCommand(command);
   LShortString taxLabel;
   {
     LDataRecord options;
-    LFileStoreDataStore store(business->DataFolder());
+    LFileStoreDataStore store(profile->DataFolder());
     (void)LReadMiscRecord(store, kMiscOptions, options);
     LReadSalesTaxLabel(options, taxLabel);
   }

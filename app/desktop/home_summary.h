@@ -38,11 +38,11 @@ struct LHomeSummaryLine {
 // The summary lines of a tab at now; false (no lines) when the business hides the summaries
 // (Options IsInfoBlockHidden). Negative amounts come in parentheses when the business's Options
 // UseParenthesesForNegative is set.
-bool LComputeHomeSummary(const LProfile& business, int tab, LTime now, std::vector<LHomeSummaryLine>& lines);
+bool LComputeHomeSummary(const LProfile& profile, int tab, LTime now, std::vector<LHomeSummaryLine>& lines);
 
 // Whether the block of the command on the tab's panel is dimmed (its tables are empty); false in
 // *known when the tab has no dimming rule for the command.
-bool LIsHomeBlockDimmed(const LProfile& business, int tab, int command, bool* known);
+bool LIsHomeBlockDimmed(const LProfile& profile, int tab, int command, bool* known);
 
 // ---- The page ----
 
@@ -56,7 +56,7 @@ class LHomePage {
   // Builds the command bar, the six task panels and the six explorer bars in the window for the
   // business, then shows tab 0; the caller then lays the page out in its client area (Layout).
   // False when the window has no content view.
-  bool Create(LWindow* window, LProfile* business, bool greatBritain, const LShortcutRow* shortcuts,
+  bool Create(LWindow* window, LProfile* profile, bool greatBritain, const LShortcutRow* shortcuts,
               int shortcutCount);
   bool IsCreated() const { return m_created; }
   // Lays the page out in the content rectangle (pixels): the bar's height off the top, the

@@ -12,14 +12,14 @@ ItemSyncThread::ItemSyncThread(std::string businessFolder, Notice notice)
 ItemSyncThread::~ItemSyncThread() { StopAndWait(); }
 
 void ItemSyncThread::Run() {
-  LProfile business;
-  if (!business.Open(m_businessFolder.empty() ? nullptr : m_businessFolder.c_str())) {
+  LProfile profile;
+  if (!profile.Open(m_businessFolder.empty() ? nullptr : m_businessFolder.c_str())) {
     LLogErrorFormat("Stock synchronisation: the business could not be opened");
     return;
   }
   // The sync times live only here, so the first cycle after a start downloads the whole list.
   LItemSyncState state;
-  state.business = &business;
+  state.business = &profile;
   state.now = m_now;
   for (;;) {
     const bool woken = m_wake.IsSet();
@@ -36,8 +36,8 @@ void ItemSyncThread::Run() {
 
 void LRestartItemSyncThread(ItemSyncThread& thread, const char* businessFolder) {
   thread.StopAndWait();
-  LProfile business;
-  if (!business.Open(businessFolder) || !LIsStockClientEnabled(business)) return;
+  LProfile profile;
+  if (!profile.Open(businessFolder) || !LIsStockClientEnabled(profile)) return;
   thread.StopSignal().Reset();
   thread.Start(4);
 }

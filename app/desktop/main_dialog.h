@@ -25,6 +25,7 @@
 #include "app/service/main_queue.h"
 #include "business/context/profile.h"
 #include "foundation/threads/progress_task.h"
+#include "maker/notices.h"
 #include "ui/window/run_loop.h"
 #include "ui/window/timer_owner.h"
 
@@ -117,10 +118,17 @@ class MainDialog : public LMainWindow,
   static void MoveMiscRecords(const char* folder);
   static void MoveMiscRecordsAllBusinesses();
   // The user check: true when the account may run the program on this business.
-  static bool IsUserAllowed(const LProfile& business);
+  static bool IsUserAllowed(const LProfile& profile);
 
   LProfile& Business() { return m_business; }
   LEngineProxy& Proxy() { return m_proxy; }
+
+  // The maker's commands (version check, newsletter and follow pages, launcher, extras) and the
+  // shown notice's commands; false for any other command.
+  bool HandleMakerCommand(int command);
+  // The end of the run: counters, and unless the system is logging out, the maker's steps.
+  void EndOfRun();
+  LPushNotificationClient* Notices() { return m_notices.get(); }
 
  private:
   void LayoutHomePage();
@@ -130,6 +138,8 @@ class MainDialog : public LMainWindow,
   LWindowMainQueue m_queue;
   LEngineProxy m_proxy{&m_queue};
   std::unique_ptr<ItemSyncThread> m_itemSync;
+  std::unique_ptr<LPushNotificationClient> m_notices;
+  int64_t m_runStart = 0;
   bool m_chequeWording = false;
   std::string m_shownRoutingError;
 };
@@ -138,7 +148,7 @@ class MainDialog : public LMainWindow,
 // Writes the percentages of every combined tax rate ("A+B", "*A+B" compound) from the first
 // percentages of the rates it names into its TaxRate%d. False when the Tax record could not be
 // read or saved.
-bool LRefreshCombinedTaxRates(const LProfile& business);
+bool LRefreshCombinedTaxRates(const LProfile& profile);
 
 // Registers the dispatcher's actions that this build has (once, before the window is made).
 void LRegisterMainDialogCommands();

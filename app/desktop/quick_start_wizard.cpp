@@ -296,15 +296,15 @@ bool LQuickStartAccountsPage::OnOK() {
 
 // ---- The wizard ----
 
-LQuickStartWizard::LQuickStartWizard(LProfile& business, const std::string& country)
-    : m_businessPage(business, country),
-      m_currencyPage(business, country),
-      m_provincePage(business, country),
-      m_typePage(business, country),
-      m_accountsPage(business, country) {
+LQuickStartWizard::LQuickStartWizard(LProfile& profile, const std::string& country)
+    : m_businessPage(profile, country),
+      m_currencyPage(profile, country),
+      m_provincePage(profile, country),
+      m_typePage(profile, country),
+      m_accountsPage(profile, country) {
   AddPage(&m_businessPage, LQuickStartBusinessPage::Template(), "Business Details", "", true);
   // Asked before the business page stores its country's defaults, which bring a currency.
-  if (IsCurrencyPageNeeded(business))
+  if (IsCurrencyPageNeeded(profile))
     AddPage(&m_currencyPage, LQuickStartCurrencyPage::Template(), "Currency Settings", "Select your currency", true);
   if (country == "CA")
     AddPage(&m_provincePage, LQuickStartProvincePage::Template(), "Regional Setting", "Select your country", true);
@@ -316,9 +316,9 @@ LQuickStartWizard::LQuickStartWizard(LProfile& business, const std::string& coun
 
 bool LQuickStartWizard::Run(LCocoaView* ownerView) { return DoModal(ownerView, "Quillmere Quick Start Wizard"); }
 
-bool LRunQuickStartWizardPages(LProfile& business, LCocoaView* ownerView) {
+bool LRunQuickStartWizardPages(LProfile& profile, LCocoaView* ownerView) {
   LShortString country;
   LGetLocaleCountryCode(country);
-  LQuickStartWizard wizard(business, country.c_str());
+  LQuickStartWizard wizard(profile, country.c_str());
   return wizard.Run(ownerView);
 }

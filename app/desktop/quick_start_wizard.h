@@ -31,8 +31,8 @@ enum : int {
 // A page of the wizard over one business; country is the locale's two-letter country code.
 class LQuickStartPage : public LWizardPage {
  public:
-  LQuickStartPage(LProfile& business, const std::string& country, const char* helpTopic)
-      : m_business(business), m_country(country), m_helpTopic(helpTopic) {}
+  LQuickStartPage(LProfile& profile, const std::string& country, const char* helpTopic)
+      : m_business(profile), m_country(country), m_helpTopic(helpTopic) {}
   void OnHelp() override;
 
  protected:
@@ -98,7 +98,7 @@ class LQuickStartAccountsPage : public LQuickStartPage {
 // symbol, the province page only for the locale's country "CA".
 class LQuickStartWizard : public LWizard {
  public:
-  LQuickStartWizard(LProfile& business, const std::string& country);
+  LQuickStartWizard(LProfile& profile, const std::string& country);
   // Runs it titled "Quillmere Quick Start Wizard"; true when it ended with Finish.
   bool Run(LCocoaView* ownerView);
 
@@ -110,4 +110,4 @@ class LQuickStartWizard : public LWizard {
 };
 
 // The runner the desktop installs (LSetQuickStartRunner): the wizard for the locale's country.
-bool LRunQuickStartWizardPages(LProfile& business, LCocoaView* ownerView);
+bool LRunQuickStartWizardPages(LProfile& profile, LCocoaView* ownerView);

@@ -68,8 +68,8 @@ const std::vector<LReportLauncherRow> kRows = {
 LReportWindows g_reportWindows;
 LNewRecordWindows g_newRecordWindows;
 
-bool TableFolder(const LProfile& business, const char* table, LShortString& out) {
-  return LJoinPathIfFits(out, business.DataFolder(), table);
+bool TableFolder(const LProfile& profile, const char* table, LShortString& out) {
+  return LJoinPathIfFits(out, profile.DataFolder(), table);
 }
 
 void ActReport(MainDialog& window, int command) { (void)LRunReportLauncher(&window, window.Business(), command); }
@@ -140,20 +140,20 @@ const LReportLauncherRow* LFindReportLauncher(int command) {
 void LSetReportWindows(const LReportWindows& windows) { g_reportWindows = windows; }
 void LSetNewRecordWindows(const LNewRecordWindows& windows) { g_newRecordWindows = windows; }
 
-bool LReportTableIsEmpty(const LProfile& business, LReportTableCheck check) {
+bool LReportTableIsEmpty(const LProfile& profile, LReportTableCheck check) {
   const char* table = check == kLCheckInvoices ? "Invoices"
                       : check == kLCheckAccounts ? "Accounts"
                       : check == kLCheckBudgets  ? "Budgets"
                                                  : nullptr;
   if (!table) return false;
   LShortString folder;
-  return !TableFolder(business, table, folder) || HasNoRecords(folder.c_str());
+  return !TableFolder(profile, table, folder) || HasNoRecords(folder.c_str());
 }
 
-bool LRunReportLauncher(LWindow* owner, LProfile& business, int command) {
+bool LRunReportLauncher(LWindow* owner, LProfile& profile, int command) {
   const LReportLauncherRow* row = LFindReportLauncher(command);
   if (!row) return false;
-  if (LReportTableIsEmpty(business, row->check)) {
+  if (LReportTableIsEmpty(profile, row->check)) {
     LShowInfoMessage(owner, kLNoReportInformationText, "Reports");
     return true;
   }
@@ -163,16 +163,16 @@ bool LRunReportLauncher(LWindow* owner, LProfile& business, int command) {
   if (command == 4015)
     choice.taxSelection = -1;
   choice.sortIndex = row->sortStart;
-  if (!g_reportWindows.runDialog(owner, business, *row, choice)) return true;
+  if (!g_reportWindows.runDialog(owner, profile, *row, choice)) return true;
   if (command == 4052) {
     // The budget may have gone while the dialog was up: no report and no message then.
     LShortString folder;
     LDataRecord budget;
-    if (choice.budgetKey.IsEmpty() || !TableFolder(business, "Budgets", folder) ||
+    if (choice.budgetKey.IsEmpty() || !TableFolder(profile, "Budgets", folder) ||
         !LDataRecord::ReadFile(folder.c_str(), choice.budgetKey.c_str(), &budget))
       return true;
   }
-  g_reportWindows.showReport(owner, business, *row, choice);
+  g_reportWindows.showReport(owner, profile, *row, choice);
   return true;
 }
 

@@ -59,9 +59,9 @@ struct LReportLauncherChoice {
 // The report windows' side: runs the row's dialog modally over the owner (true unless the user
 // cancelled) and builds and shows the report (destroyed when its view closes).
 struct LReportWindows {
-  bool (*runDialog)(LWindow* owner, LProfile& business, const LReportLauncherRow& row,
+  bool (*runDialog)(LWindow* owner, LProfile& profile, const LReportLauncherRow& row,
                     LReportLauncherChoice& choice) = nullptr;
-  void (*showReport)(LWindow* owner, LProfile& business, const LReportLauncherRow& row,
+  void (*showReport)(LWindow* owner, LProfile& profile, const LReportLauncherRow& row,
                      const LReportLauncherChoice& choice) = nullptr;
 };
 void LSetReportWindows(const LReportWindows& windows);
@@ -71,16 +71,16 @@ inline constexpr const char kLNoReportInformationText[] = "There is no informati
 
 // Runs the launch of the row's command. False when the command has no row. The budget report
 // runs only for a Budgets record that still exists when it is built (silently otherwise).
-bool LRunReportLauncher(LWindow* owner, LProfile& business, int command);
+bool LRunReportLauncher(LWindow* owner, LProfile& profile, int command);
 
 // True when the table the row checks has no record (a missing folder counts as empty).
-bool LReportTableIsEmpty(const LProfile& business, LReportTableCheck check);
+bool LReportTableIsEmpty(const LProfile& profile, LReportTableCheck check);
 
 // The windows of the other three commands (null: not built yet).
 struct LNewRecordWindows {
-  void (*browseTransactionFile)(LWindow* owner, LProfile& business) = nullptr;  // 1040
-  void (*newCustomer)(LWindow* owner, LProfile& business) = nullptr;            // 3021
-  void (*newItem)(LWindow* owner, LProfile& business) = nullptr;                // 3022
+  void (*browseTransactionFile)(LWindow* owner, LProfile& profile) = nullptr;  // 1040
+  void (*newCustomer)(LWindow* owner, LProfile& profile) = nullptr;            // 3021
+  void (*newItem)(LWindow* owner, LProfile& profile) = nullptr;                // 3022
 };
 void LSetNewRecordWindows(const LNewRecordWindows& windows);
 

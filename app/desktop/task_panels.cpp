@@ -174,8 +174,8 @@ int Px(double v) {
   return r > 0 ? r : 0;
 }
 
-bool MiscOptions(const LProfile& business, LDataRecord& record) {
-  LFileStoreDataStore store(business.DataFolder());
+bool MiscOptions(const LProfile& profile, LDataRecord& record) {
+  LFileStoreDataStore store(profile.DataFolder());
   return LReadMiscRecord(store, kMiscOptions, record);
 }
 
@@ -199,9 +199,9 @@ std::map<std::string, std::map<std::string, FileSeen>>& PaymentScans() {
   return scans;
 }
 
-bool MarkPaymentEntered(const LProfile& business) {
+bool MarkPaymentEntered(const LProfile& profile) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   LDataRecord options;
   options.Get(misc.c_str(), kMiscOptions);
   options.SetString("PaymentEntered", "1");
@@ -230,9 +230,9 @@ bool DayFileHasPayment(const char* path, bool* read) {
 
 }  // namespace
 
-bool LIsBusinessTableEmpty(const LProfile& business, const char* table) {
+bool LIsBusinessTableEmpty(const LProfile& profile, const char* table) {
   LShortString folder;
-  if (!LFileStoreDataStore(business.DataFolder()).TablePath(folder, table)) return true;
+  if (!LFileStoreDataStore(profile.DataFolder()).TablePath(folder, table)) return true;
   return IsTableEmpty(folder.c_str());
 }
 
@@ -281,13 +281,13 @@ LInfoBlock* LBuildTaskPanel(LBlockDiagramPanel& panel, int index, const LWindow&
   return info;
 }
 
-LTaskVisibilityFacts LReadTaskVisibilityFacts(const LProfile& business) {
+LTaskVisibilityFacts LReadTaskVisibilityFacts(const LProfile& profile) {
   LTaskVisibilityFacts f;
-  f.noInvoices = LIsBusinessTableEmpty(business, "Invoices") && LIsBusinessTableEmpty(business, "InvoicesDrafts");
-  f.noBills = LIsBusinessTableEmpty(business, "Bills") && LIsBusinessTableEmpty(business, "BillsDrafts");
-  f.noQuotes = LIsBusinessTableEmpty(business, "Quotes") && LIsBusinessTableEmpty(business, "QuotesDrafts");
-  f.noCustomers = LIsBusinessTableEmpty(business, "Customers");
-  f.noSuppliers = LIsBusinessTableEmpty(business, "Suppliers");
+  f.noInvoices = LIsBusinessTableEmpty(profile, "Invoices") && LIsBusinessTableEmpty(profile, "InvoicesDrafts");
+  f.noBills = LIsBusinessTableEmpty(profile, "Bills") && LIsBusinessTableEmpty(profile, "BillsDrafts");
+  f.noQuotes = LIsBusinessTableEmpty(profile, "Quotes") && LIsBusinessTableEmpty(profile, "QuotesDrafts");
+  f.noCustomers = LIsBusinessTableEmpty(profile, "Customers");
+  f.noSuppliers = LIsBusinessTableEmpty(profile, "Suppliers");
   f.mileageUnused = !SettingSet("Settings", "UsedMileageTracking");
   return f;
 }
@@ -321,21 +321,21 @@ bool LApplyTaskVisibility(LExplorerBar& bar, int tab, const LTaskVisibilityFacts
   return changed;
 }
 
-bool LHasPaymentBeenEntered(const LProfile& business) {
+bool LHasPaymentBeenEntered(const LProfile& profile) {
   LDataRecord options;
-  if (MiscOptions(business, options)) {
+  if (MiscOptions(profile, options)) {
     LShortString entered;
     options.GetString("PaymentEntered", "", entered);
     if (!entered.IsEmpty() && strcmp(entered.c_str(), "0") != 0) return true;
   }
   LShortString ledger;
-  if (!GetLedgerFolder(business.DataFolder(), ledger)) return false;
+  if (!GetLedgerFolder(profile.DataFolder(), ledger)) return false;
   // The walk over the day files is made again only once a change of the ledger is counted; it
   // then reads only the days that changed since.
   std::string found, what = "payment ";
   what += std::to_string(g_paymentScanGeneration);
   LKeptTableFigure({ledger.c_str()}, what.c_str(), [&](std::string& text) {
-    auto& seen = PaymentScans()[business.DataFolder()];
+    auto& seen = PaymentScans()[profile.DataFolder()];
     bool payment = false;
     LDirectoryScanner scan;
     for (bool more = scan.FindFirstIn(ledger, "*.csv"); more && !payment; more = scan.FindNext()) {
@@ -356,7 +356,7 @@ bool LHasPaymentBeenEntered(const LProfile& business) {
     text.push_back(payment ? '1' : '0');
   }, found);
   if (found != "1") return false;
-  (void)MarkPaymentEntered(business);
+  (void)MarkPaymentEntered(profile);
   return true;
 }
 
@@ -365,14 +365,14 @@ void LForgetPaymentScans() {
   ++g_paymentScanGeneration;
 }
 
-LToDoFacts LReadToDoFacts(LProfile& business, int tab, LTime now) {
+LToDoFacts LReadToDoFacts(LProfile& profile, int tab, LTime now) {
   LToDoFacts f;
-  f.noStatementsDue = !AutoStatementsDue(business, now);
-  f.noRecurringInvoicesDue = !IsRecurringInvoiceDue(business);
-  f.noRecurringOrdersDue = !IsRecurringOrderDue(business);
-  f.invoiceExists = !LIsBusinessTableEmpty(business, "Invoices");
+  f.noStatementsDue = !AutoStatementsDue(profile, now);
+  f.noRecurringInvoicesDue = !IsRecurringInvoiceDue(profile);
+  f.noRecurringOrdersDue = !IsRecurringOrderDue(profile);
+  f.invoiceExists = !LIsBusinessTableEmpty(profile, "Invoices");
   if (tab == 0 || tab == 5) {
-    f.paymentEntered = LHasPaymentBeenEntered(business);
+    f.paymentEntered = LHasPaymentBeenEntered(profile);
     bool webAccounts = false;
     LShortString table;
     if (LOpenWebAccountsTable(table)) webAccounts = !IsTableEmpty(table.c_str());

@@ -23,7 +23,7 @@ class LWindow;
 struct LInfoBlock;
 
 // True when no record of the business's table can be read (also for a missing folder).
-bool LIsBusinessTableEmpty(const LProfile& business, const char* table);
+bool LIsBusinessTableEmpty(const LProfile& profile, const char* table);
 
 // Fills panel 400 + index (0 to 5) with its blocks, arrows and, for 0 to 4, its summary block
 // (returned; null for 5). taxLabel names block 4015 ("%s Report"); empty reads "Tax Rates".
@@ -34,7 +34,7 @@ struct LTaskVisibilityFacts {
   bool noInvoices = true, noBills = true, noQuotes = true, noCustomers = true, noSuppliers = true;
   bool mileageUnused = true;
 };
-LTaskVisibilityFacts LReadTaskVisibilityFacts(const LProfile& business);
+LTaskVisibilityFacts LReadTaskVisibilityFacts(const LProfile& profile);
 // Shows or hides the items of the bar of tab (0 to 5); true when something changed.
 bool LApplyTaskVisibility(LExplorerBar& bar, int tab, const LTaskVisibilityFacts& facts);
 
@@ -48,12 +48,12 @@ struct LToDoFacts {
 };
 // Reads the facts for tab at now; writes "LastBackup" (now) when it is missing or below 1, and
 // PaymentEntered when the ledger shows a payment.
-LToDoFacts LReadToDoFacts(LProfile& business, int tab, LTime now);
+LToDoFacts LReadToDoFacts(LProfile& profile, int tab, LTime now);
 // Shows or hides the To-Do items and the To-Do topic; true when something changed.
 bool LApplyToDoList(LExplorerBar& bar, int tab, const LToDoFacts& facts);
 
 // True when a payment has been entered in the business (see above); sets PaymentEntered on the
 // first payment found.
-bool LHasPaymentBeenEntered(const LProfile& business);
+bool LHasPaymentBeenEntered(const LProfile& profile);
 // Forgets what was read of every ledger (tests, and a restored business).
 void LForgetPaymentScans();

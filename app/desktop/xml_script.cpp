@@ -20,9 +20,9 @@
 
 namespace {
 
-void AnswerAccounts(LProfile& business, LXmlElement& answer) {
+void AnswerAccounts(LProfile& profile, LXmlElement& answer) {
   LShortString table;
-  if (!LOpenTable(table, business.DataFolder(), "Accounts", "ID")) return;
+  if (!LOpenTable(table, profile.DataFolder(), "Accounts", "ID")) return;
   LShortString text;
   for (LDataTableScan scan(table.c_str()); scan.Record().IsBound(); scan.Next()) {
     const LDataRecord& account = scan.Record();
@@ -65,11 +65,11 @@ bool WriteAnswerFile(const char* path, const LLongString& text, int lockTimeoutM
 
 }  // namespace
 
-bool LAnswerXmlRequest(LProfile& business, const LXmlElement& request, LXmlElement& answers) {
+bool LAnswerXmlRequest(LProfile& profile, const LXmlElement& request, LXmlElement& answers) {
   LXmlElement* answer = answers.AppendChild(request.Name());
   const char* type = request.FindAttribute("type");
   if (strcmp(request.Name(), "query") == 0 && type && strcmp(type, "accounts") == 0) {
-    AnswerAccounts(business, *answer);
+    AnswerAccounts(profile, *answer);
     return true;
   }
   return false;
@@ -86,15 +86,15 @@ bool LRunXmlScript(const char* businessFolder, const char* requestPath, const ch
     answers.AppendChild("error")->AppendText(error.IsEmpty() ? "The script could not be read" : error.c_str());
     succeeded = false;
   } else {
-    LProfile business;
-    if (!business.Open(businessFolder)) {
+    LProfile profile;
+    if (!profile.Open(businessFolder)) {
       answers.AppendChild("error")->AppendText("The business could not be opened");
       succeeded = false;
     } else {
       for (const LXmlElement* r = request.FirstChild(); r; r = r->Next()) {
         // Text between the requests, comments and processing instructions are no requests.
         if (r->IsText() || r->Name()[0] == '!' || r->Name()[0] == '?') continue;
-        if (!LAnswerXmlRequest(business, *r, answers)) succeeded = false;
+        if (!LAnswerXmlRequest(profile, *r, answers)) succeeded = false;
       }
     }
   }

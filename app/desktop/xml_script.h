@@ -30,4 +30,4 @@ bool LRunXmlScript(const char* businessFolder, const char* requestPath, const ch
 // Answers one request element into a new child of answers named like it; true when it was
 // understood. business: an open context of the business asked about.
 class LProfile;
-bool LAnswerXmlRequest(LProfile& business, const LXmlElement& request, LXmlElement& answers);
+bool LAnswerXmlRequest(LProfile& profile, const LXmlElement& request, LXmlElement& answers);

@@ -365,18 +365,18 @@ class StepBatch {
 
 }  // namespace
 
-bool LAdaptSiblingRecords(LProfile& business) {
+bool LAdaptSiblingRecords(LProfile& profile) {
   bool saved = true;
   LRecordStoreStep step;
   StepBatch batch(step);
   LShortString table;
-  if (LOpenTable(table, business.DataFolder(), "Items", "ID")) {
+  if (LOpenTable(table, profile.DataFolder(), "Items", "ID")) {
     LDataTableScan scan(table.c_str());
     for (; scan.Record().IsBound(); scan.Next(), batch.Count()) SetItemPLAccount(scan.Record(), "General Sales");
     saved = !scan.Iterator().HadSaveFailure() && saved;
   }
   LShortString people;
-  if (LOpenTable(people, business.DataFolder(), "SalesPerson", "ID")) {
+  if (LOpenTable(people, profile.DataFolder(), "SalesPerson", "ID")) {
     // Keys are changed after the scan, so a renamed record is never met twice.
     std::vector<std::pair<std::string, std::string>> renames;
     {
@@ -405,7 +405,7 @@ bool LAdaptSiblingRecords(LProfile& business) {
     }
   }
   LShortString customers;
-  if (LOpenTable(customers, business.DataFolder(), "Customers", "ID")) {
+  if (LOpenTable(customers, profile.DataFolder(), "Customers", "ID")) {
     LDataTableScan scan(customers.c_str());
     LLongString text;
     for (; scan.Record().IsBound(); scan.Next(), batch.Count()) {
@@ -435,9 +435,9 @@ struct BalanceContext {
   std::map<std::string, std::string, std::less<>> incomeAccounts;
 };
 
-void LoadContext(LProfile& business, BalanceContext& c) {
+void LoadContext(LProfile& profile, BalanceContext& c) {
   LShortString items;
-  if (LOpenTable(items, business.DataFolder(), "Items", "ID")) {
+  if (LOpenTable(items, profile.DataFolder(), "Items", "ID")) {
     LShortString account;
     for (LDataTableScan scan(items.c_str()); scan.Record().IsBound(); scan.Next()) {
       scan.Record().GetString("PLAccount", "", account);
@@ -445,7 +445,7 @@ void LoadContext(LProfile& business, BalanceContext& c) {
     }
   }
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return;
+  if (!LOpenMiscTable(profile, misc)) return;
   c.tax.Get(misc.c_str(), kMiscTax);
   c.invoiceSettings.Get(misc.c_str(), kMiscInvoice);
   c.creditNoteSettings.Get(misc.c_str(), kMiscCreditNote);
@@ -479,7 +479,7 @@ int64_t ContainedTax(const BalanceContext& c, int parsed, double first, double s
 }
 
 // The entries of an invoice (sign +1) or a credit note (sign -1); see the header.
-void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRecord& doc, int sign, bool shipping,
+void PostDocument(LProfile& profile, const BalanceContext& c, const LDocumentRecord& doc, int sign, bool shipping,
                   const char* receivable, LOpeningTotals& totals) {
   const int64_t total = doc.GetInt64("Total", 0);
   int64_t sum = 0;
@@ -489,7 +489,7 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
     snprintf(field, sizeof field, "TaxAmount%d", n);
     const int64_t amount = doc.GetInt64(field, 0);
     if (amount == 0) continue;
-    GetTaxPayableAccount(c.tax, business, n, account);
+    GetTaxPayableAccount(c.tax, profile, n, account);
     totals.Add(account.c_str(), -sign * amount);
     sum += amount;
   }
@@ -519,7 +519,7 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
   if (shipping) {
     const int64_t costs = doc.GetInt64("ShippingCosts", 0);
     if (costs != 0) {
-      GetFreightCollectedAccount(c.invoiceSettings, business, account);
+      GetFreightCollectedAccount(c.invoiceSettings, profile, account);
       int64_t tax = 0;
       if (taxed) {
         double first = 0, second = 0;
@@ -548,72 +548,72 @@ void PostPayment(const LDataRecord& payment, const char* receivable, LOpeningTot
 
 }  // namespace
 
-bool PostImportedInvoiceBalance(LProfile& business, const LInvoiceRecord& invoice, LOpeningTotals& totals) {
+bool PostImportedInvoiceBalance(LProfile& profile, const LInvoiceRecord& invoice, LOpeningTotals& totals) {
   BalanceContext c;
-  LoadContext(business, c);
+  LoadContext(profile, c);
   LShortString receivable;
-  GetCustomerReceivableAccount(c.invoiceSettings, business, receivable);
-  PostDocument(business, c, invoice, +1, true, receivable.c_str(), totals);
+  GetCustomerReceivableAccount(c.invoiceSettings, profile, receivable);
+  PostDocument(profile, c, invoice, +1, true, receivable.c_str(), totals);
   return true;
 }
 
-bool PostImportedCreditNoteBalance(LProfile& business, const LCreditNoteRecord& note, LOpeningTotals& totals) {
+bool PostImportedCreditNoteBalance(LProfile& profile, const LCreditNoteRecord& note, LOpeningTotals& totals) {
   BalanceContext c;
-  LoadContext(business, c);
+  LoadContext(profile, c);
   LShortString receivable;
   c.creditNoteSettings.GetString("AccountsReceivable", "Accounts Receivable", receivable);
-  PostDocument(business, c, note, -1, false, receivable.c_str(), totals);
+  PostDocument(profile, c, note, -1, false, receivable.c_str(), totals);
   return true;
 }
 
-bool PostImportedPaymentBalance(LProfile& business, const LDataRecord& payment, LOpeningTotals& totals) {
+bool PostImportedPaymentBalance(LProfile& profile, const LDataRecord& payment, LOpeningTotals& totals) {
   BalanceContext c;
-  LoadContext(business, c);
+  LoadContext(profile, c);
   LShortString receivable;
-  GetCustomerReceivableAccount(c.invoiceSettings, business, receivable);
+  GetCustomerReceivableAccount(c.invoiceSettings, profile, receivable);
   PostPayment(payment, receivable.c_str(), totals);
   return true;
 }
 
-bool LSiblingHasInvoicesOrPayments(LProfile& business) {
+bool LSiblingHasInvoicesOrPayments(LProfile& profile) {
   LShortString table;
   for (const char* name : {"Invoices", "Payments"})
-    if (LOpenTable(table, business.DataFolder(), name, "ID") && !IsTableEmpty(table.c_str())) return true;
+    if (LOpenTable(table, profile.DataFolder(), name, "ID") && !IsTableEmpty(table.c_str())) return true;
   return false;
 }
 
-bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccounts) {
+bool LCreateSiblingChart(LProfile& profile, bool setBalances, int* unknownAccounts) {
   if (unknownAccounts) *unknownAccounts = 0;
   // The chart is one store step, the balances another.
   LRecordStoreStep step;
-  if (!CreateDefaultChartOfAccounts(business) || !step.Commit()) return false;
+  if (!CreateDefaultChartOfAccounts(profile) || !step.Commit()) return false;
   if (!setBalances) return true;
   LOpeningTotals totals;
   LShortString table;
   {
     BalanceContext c;
-    LoadContext(business, c);
+    LoadContext(profile, c);
     LShortString receivable, creditReceivable;
-    GetCustomerReceivableAccount(c.invoiceSettings, business, receivable);
+    GetCustomerReceivableAccount(c.invoiceSettings, profile, receivable);
     c.creditNoteSettings.GetString("AccountsReceivable", "Accounts Receivable", creditReceivable);
-    if (LOpenTable(table, business.DataFolder(), "Invoices", "ID")) {
+    if (LOpenTable(table, profile.DataFolder(), "Invoices", "ID")) {
       LInvoiceRecord invoice;
       LDataRecordIterator scan(table.c_str(), &invoice);
-      for (; invoice.IsBound(); scan.Next(&invoice)) PostDocument(business, c, invoice, +1, true, receivable.c_str(), totals);
+      for (; invoice.IsBound(); scan.Next(&invoice)) PostDocument(profile, c, invoice, +1, true, receivable.c_str(), totals);
     }
-    if (LOpenTable(table, business.DataFolder(), "CreditNotes", "ID")) {
+    if (LOpenTable(table, profile.DataFolder(), "CreditNotes", "ID")) {
       LCreditNoteRecord note;
       LDataRecordIterator scan(table.c_str(), &note);
-      for (; note.IsBound(); scan.Next(&note)) PostDocument(business, c, note, -1, false, creditReceivable.c_str(), totals);
+      for (; note.IsBound(); scan.Next(&note)) PostDocument(profile, c, note, -1, false, creditReceivable.c_str(), totals);
     }
-    if (LOpenTable(table, business.DataFolder(), "Payments", "ID")) {
+    if (LOpenTable(table, profile.DataFolder(), "Payments", "ID")) {
       LDataTableScan scan(table.c_str());
       for (; scan.Record().IsBound(); scan.Next()) PostPayment(scan.Record(), receivable.c_str(), totals);
     }
   }
   // Descriptions to numbers, then one move per account against the balancing account.
   std::map<std::string, std::string> numbers;
-  if (!LOpenTable(table, business.DataFolder(), kAccountsTable, "ID")) return false;
+  if (!LOpenTable(table, profile.DataFolder(), kAccountsTable, "ID")) return false;
   {
     LDataTableScan scan(table.c_str());
     LShortString description;
@@ -632,7 +632,7 @@ bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccou
                         description.c_str(), static_cast<long long>(amount), kHistoricalBalancing);
       continue;
     }
-    if (!AddToAccountOpeningBalance(business, found->second.c_str(), amount)) saved = false;
+    if (!AddToAccountOpeningBalance(profile, found->second.c_str(), amount)) saved = false;
   }
   {
     LDataTableScan scan(table.c_str());

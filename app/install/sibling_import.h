@@ -70,7 +70,7 @@ LSiblingImportResult CopyFolderExceptWeb(LWaitHandler* wait, const char* source,
 // keyed by its Name field (the field dropped); the customers' one-text addresses. The saves go to
 // disk in store steps of a few hundred records. False when a record could not be saved (the
 // others are still adapted).
-bool LAdaptSiblingRecords(LProfile& business);
+bool LAdaptSiblingRecords(LProfile& profile);
 
 // Opening-balance entries gathered per account description, debit positive.
 struct LOpeningTotals {
@@ -82,16 +82,16 @@ struct LOpeningTotals {
 
 // Opening balances of one imported document, added per account description into the caller's
 // totals. False for a document that could not be read.
-bool PostImportedInvoiceBalance(LProfile& business, const class LInvoiceRecord& invoice, LOpeningTotals& totals);
-bool PostImportedCreditNoteBalance(LProfile& business, const class LCreditNoteRecord& note, LOpeningTotals& totals);
-bool PostImportedPaymentBalance(LProfile& business, const class LDataRecord& payment, LOpeningTotals& totals);
+bool PostImportedInvoiceBalance(LProfile& profile, const class LInvoiceRecord& invoice, LOpeningTotals& totals);
+bool PostImportedCreditNoteBalance(LProfile& profile, const class LCreditNoteRecord& note, LOpeningTotals& totals);
+bool PostImportedPaymentBalance(LProfile& profile, const class LDataRecord& payment, LOpeningTotals& totals);
 
 // The chart and balances step: the default chart of accounts; with setBalances, the opening
 // balances of every invoice, credit note and payment, then TotalBalance = OpeningBalance on every
 // account that is not deleted. unknownAccounts: amounts whose account description names no
 // account (they stay with the balancing account). The chart is one store step, the balances
 // another. False when a save failed.
-bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccounts);
+bool LCreateSiblingChart(LProfile& profile, bool setBalances, int* unknownAccounts);
 
 // True when the business holds an invoice or a payment (the opening-balance question is asked).
-bool LSiblingHasInvoicesOrPayments(LProfile& business);
+bool LSiblingHasInvoicesOrPayments(LProfile& profile);

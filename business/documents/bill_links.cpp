@@ -27,10 +27,10 @@ namespace {
 
 constexpr const char* kBillPaymentsTable = "BillPayments";
 
-const char* BillsFolder(const LProfile& business) { return business.m_bills ? business.m_bills->Folder() : nullptr; }
+const char* BillsFolder(const LProfile& profile) { return profile.m_bills ? profile.m_bills->Folder() : nullptr; }
 
-bool OpenBillPayments(const LProfile& business, LShortString& folder) {
-  return business.m_dataStore && business.m_dataStore->OpenTable(folder, kBillPaymentsTable);
+bool OpenBillPayments(const LProfile& profile, LShortString& folder) {
+  return profile.m_dataStore && profile.m_dataStore->OpenTable(folder, kBillPaymentsTable);
 }
 
 struct LBillShare {
@@ -39,7 +39,7 @@ struct LBillShare {
 };
 
 // The payment's bills with their amounts, in list order.
-std::vector<LBillShare> ReadShares(const LProfile& business, const LDataRecord& payment) {
+std::vector<LBillShare> ReadShares(const LProfile& profile, const LDataRecord& payment) {
   std::vector<LBillShare> shares;
   LLongString numbers;
   payment.GetLongString("BillNumber", "", numbers);
@@ -52,7 +52,7 @@ std::vector<LBillShare> ReadShares(const LProfile& business, const LDataRecord& 
   }
   // The older layout: Amount over the listed bills in order, each taking at most its Total.
   int64_t left = payment.GetInt64("Amount", 0);
-  const char* bills = BillsFolder(business);
+  const char* bills = BillsFolder(profile);
   for (LCsvFieldTokenizer n(numbers); !n.AtEnd(); n.Next()) {
     int64_t share = 0;
     LBillRecord bill;
@@ -87,9 +87,9 @@ void WriteShares(LDataRecord& payment, const std::vector<LBillShare>& shares) {
 class LBillShareChange : public LRecordChange {
  public:
   enum Mode { kRemove, kSet, kAdd };
-  LBillShareChange(const LProfile& business, const char* folder, const char* key, const char* bill, Mode mode,
+  LBillShareChange(const LProfile& profile, const char* folder, const char* key, const char* bill, Mode mode,
                    int64_t amount)
-      : m_business(business), m_folder(folder), m_key(key), m_bill(bill), m_mode(mode), m_amount(amount) {}
+      : m_business(profile), m_folder(folder), m_key(key), m_bill(bill), m_mode(mode), m_amount(amount) {}
   bool Apply(LDataRecord& record) override {
     if (!LRecordExists(m_folder, m_key)) return false;  // deleted meanwhile: nothing to change
     int64_t paymentAmount = 0;
@@ -155,13 +155,13 @@ class LBillPaidRaise : public LRecordChange {
 // *moved when given). A share that grows is first granted by the bill (LBillPaidRaise), so it
 // never takes the bill past its Total. Returns the amount the payment now applies to the bill (0
 // when nothing could be saved).
-int64_t ChangeBillShare(const LProfile& business, const char* paymentKey, const char* billNumber,
+int64_t ChangeBillShare(const LProfile& profile, const char* paymentKey, const char* billNumber,
                         LBillShareChange::Mode mode, int64_t amount, int64_t* moved = nullptr) {
   if (moved) *moved = 0;
   LShortString payments;
-  const char* bills = BillsFolder(business);
+  const char* bills = BillsFolder(profile);
   if ((mode != LBillShareChange::kRemove && amount <= 0) || !bills || !paymentKey || !*paymentKey || !billNumber || !*billNumber ||
-      !OpenBillPayments(business, payments) || !LRecordExists(bills, billNumber))
+      !OpenBillPayments(profile, payments) || !LRecordExists(bills, billNumber))
     return 0;
   int64_t target = 0;
   {
@@ -171,14 +171,14 @@ int64_t ChangeBillShare(const LProfile& business, const char* paymentKey, const 
     if (!current.Load(payments, paymentKey)) return 0;
     lists.CopyFields(current);
     current.Reset();
-    LBillShareChange plan(business, payments, paymentKey, billNumber, mode, amount);
+    LBillShareChange plan(profile, payments, paymentKey, billNumber, mode, amount);
     if (!plan.Apply(lists)) return 0;
     target = plan.m_applied;
     if (target > plan.m_removed) {
       LBillPaidRaise raise(bills, billNumber, target - plan.m_removed);
       if (!LChangeRecordLocked(bills, billNumber, raise)) raise.m_granted = 0;
       target = plan.m_removed + raise.m_granted;
-      LBillShareChange change(business, payments, paymentKey, billNumber, LBillShareChange::kSet, target);
+      LBillShareChange change(profile, payments, paymentKey, billNumber, LBillShareChange::kSet, target);
       // A share of 0 (nothing granted) takes the bill out of the payment's lists.
       const bool saved = LChangeRecordLocked(payments, paymentKey, change);
       // The bill gave raise.m_granted; the payment now differs from before by m_applied - m_removed.
@@ -189,7 +189,7 @@ int64_t ChangeBillShare(const LProfile& business, const char* paymentKey, const 
       return saved ? change.m_applied : 0;
     }
   }
-  LBillShareChange change(business, payments, paymentKey, billNumber, mode, amount);
+  LBillShareChange change(profile, payments, paymentKey, billNumber, mode, amount);
   if (!LChangeRecordLocked(payments, paymentKey, change)) return 0;
   if (change.m_applied != change.m_removed)
     (void)AddToExistingRecordInt64(bills, billNumber, "AmountPaid", change.m_applied - change.m_removed);
@@ -199,59 +199,59 @@ int64_t ChangeBillShare(const LProfile& business, const char* paymentKey, const 
 
 }  // namespace
 
-void GetBillPaymentLists(const LProfile& business, const LDataRecord& payment, LLongString& numbers,
+void GetBillPaymentLists(const LProfile& profile, const LDataRecord& payment, LLongString& numbers,
                          LLongString& amounts) {
-  FormatShares(ReadShares(business, payment), numbers, amounts);
+  FormatShares(ReadShares(profile, payment), numbers, amounts);
 }
 
-int64_t GetBillPaymentAmountForBill(const LProfile& business, const LDataRecord& payment, const char* billNumber) {
-  for (const LBillShare& share : ReadShares(business, payment))
+int64_t GetBillPaymentAmountForBill(const LProfile& profile, const LDataRecord& payment, const char* billNumber) {
+  for (const LBillShare& share : ReadShares(profile, payment))
     if (share.number == billNumber && share.amount != 0) return share.amount;
   return 0;
 }
 
-int64_t GetBillAmountPaid(const LProfile& business, const LDataRecord& bill) {
+int64_t GetBillAmountPaid(const LProfile& profile, const LDataRecord& bill) {
   if (bill.HasField("AmountPaid")) return bill.GetInt64("AmountPaid", 0);
   LShortString folder, supplier, name;
-  if (!business.m_dataStore || !business.m_dataStore->TablePath(folder, "BillPayments")) return 0;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(folder, "BillPayments")) return 0;
   bill.GetString("Supplier", "", supplier);
   int64_t paid = 0;
   for (LDataTableScan scan(folder.c_str()); scan.Record().IsBound(); scan.Next()) {
     scan.Record().GetString("Supplier", "", name);
     if (strcasecmp(name.c_str(), supplier.c_str()) == 0)
-      paid += GetBillPaymentAmountForBill(business, scan.Record(), bill.Key());
+      paid += GetBillPaymentAmountForBill(profile, scan.Record(), bill.Key());
   }
   return paid;
 }
 
-int64_t BillAmountDue(const LProfile& business, const LDataRecord& bill) {
-  const int64_t paid = GetBillAmountPaid(business, bill);
+int64_t BillAmountDue(const LProfile& profile, const LDataRecord& bill) {
+  const int64_t paid = GetBillAmountPaid(profile, bill);
   int64_t due = 0;
   if (__builtin_sub_overflow(bill.GetInt64("Total", 0), paid, &due)) return paid > 0 ? INT64_MIN : INT64_MAX;
   return due;
 }
 
-int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& payment) {
+int64_t GetBillPaymentUnapplied(const LProfile& profile, const LDataRecord& payment) {
   int64_t applied = 0;
-  for (const LBillShare& share : ReadShares(business, payment)) applied += share.amount;
+  for (const LBillShare& share : ReadShares(profile, payment)) applied += share.amount;
   return payment.GetInt64("Amount", 0) - applied;
 }
 
-int64_t ApplyBillPaymentToBill(const LProfile& business, const char* paymentKey, const char* billNumber,
+int64_t ApplyBillPaymentToBill(const LProfile& profile, const char* paymentKey, const char* billNumber,
                                int64_t amount) {
-  return ChangeBillShare(business, paymentKey, billNumber, LBillShareChange::kSet, amount);
+  return ChangeBillShare(profile, paymentKey, billNumber, LBillShareChange::kSet, amount);
 }
 
-int64_t RemoveBillPaymentFromBill(const LProfile& business, const char* paymentKey, const char* billNumber) {
+int64_t RemoveBillPaymentFromBill(const LProfile& profile, const char* paymentKey, const char* billNumber) {
   int64_t moved = 0;
-  (void)ChangeBillShare(business, paymentKey, billNumber, LBillShareChange::kRemove, 0, &moved);
+  (void)ChangeBillShare(profile, paymentKey, billNumber, LBillShareChange::kRemove, 0, &moved);
   return -moved;
 }
 
-int64_t DetachBillFromBillPayments(LProfile* business, LBillRecord* bill) {
+int64_t DetachBillFromBillPayments(LProfile* profile, LBillRecord* bill) {
   LShortString payments;
-  const char* bills = business ? BillsFolder(*business) : nullptr;
-  if (!bills || !bill || !*bill->Key() || !OpenBillPayments(*business, payments)) return 0;
+  const char* bills = profile ? BillsFolder(*profile) : nullptr;
+  if (!bills || !bill || !*bill->Key() || !OpenBillPayments(*profile, payments)) return 0;
   const LShortString number(bill->Key());
   const int64_t total = bill->GetInt64("Total", 0);
   std::vector<std::string> keys;
@@ -266,20 +266,20 @@ int64_t DetachBillFromBillPayments(LProfile* business, LBillRecord* bill) {
   int64_t takenBack = 0;
   for (const std::string& key : keys) {
     if (takenBack >= total) break;
-    LBillShareChange change(*business, payments, key.c_str(), number, LBillShareChange::kRemove, 0);
+    LBillShareChange change(*profile, payments, key.c_str(), number, LBillShareChange::kRemove, 0);
     if (LChangeRecordLocked(payments, key.c_str(), change)) takenBack += change.m_removed;
   }
   if (takenBack != 0) (void)AddToExistingRecordInt64(bills, number, "AmountPaid", -takenBack);
   return takenBack;
 }
 
-int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* business, LBillPaymentList& list) {
+int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* profile, LBillPaymentList& list) {
   LShortString payments;
-  if (!payment || !business || !*payment->Key() || !OpenBillPayments(*business, payments)) return 0;
+  if (!payment || !profile || !*payment->Key() || !OpenBillPayments(*profile, payments)) return 0;
   const LShortString key(payment->Key());
   LDataRecord current;
   if (!current.Load(payments, key)) return 0;
-  int64_t left = GetBillPaymentUnapplied(*business, current);
+  int64_t left = GetBillPaymentUnapplied(*profile, current);
   current.Reset();
   int64_t applied = 0;
   for (LBillPaymentEntry* entry = list.First(); entry && left > 0; entry = entry->next) {
@@ -287,7 +287,7 @@ int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* business, LBi
     if (take <= 0) continue;
     // The payment may already pay part of this bill: the share grows by what it takes.
     int64_t added = 0;
-    (void)ChangeBillShare(*business, key, entry->number, LBillShareChange::kAdd, take, &added);
+    (void)ChangeBillShare(*profile, key, entry->number, LBillShareChange::kAdd, take, &added);
     entry->applied = added;
     entry->paid += added;
     left -= added;
@@ -298,12 +298,12 @@ int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* business, LBi
   return applied;
 }
 
-int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* business, const LStringList& billNumbers) {
+int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* profile, const LStringList& billNumbers) {
   for (uint64_t i = 0; i < billNumbers.Count(); ++i) {
     if (waiter.Idle()) return kAccountJobCancelled;
     LWaitHandler::FormatStatusText(&waiter, 0, "Deleting bill %s", billNumbers[i]);
     waiter.SetProgress(static_cast<double>(i) / static_cast<double>(billNumbers.Count()));
-    DeleteBillAndReapplyPayments(billNumbers[i], business);
+    DeleteBillAndReapplyPayments(billNumbers[i], profile);
   }
   waiter.SetProgress(1.0);
   return kAccountJobDone;

@@ -26,44 +26,44 @@ class LWaitHandler;
 
 // The bills a bill payment pays and the amount applied to each, in step (older payments read as
 // described above).
-void GetBillPaymentLists(const LProfile& business, const LDataRecord& payment, LLongString& numbers,
+void GetBillPaymentLists(const LProfile& profile, const LDataRecord& payment, LLongString& numbers,
                          LLongString& amounts);
 // The amount the payment applies to the bill (the first non-zero entry of that number); 0 when none.
-int64_t GetBillPaymentAmountForBill(const LProfile& business, const LDataRecord& payment, const char* billNumber);
+int64_t GetBillPaymentAmountForBill(const LProfile& profile, const LDataRecord& payment, const char* billNumber);
 // What the bill has received: AmountPaid, or when the field is missing (an older or imported
 // bill) the sum that its supplier's bill payments apply to it.
-int64_t GetBillAmountPaid(const LProfile& business, const LDataRecord& bill);
+int64_t GetBillAmountPaid(const LProfile& profile, const LDataRecord& bill);
 // What is still owed on the bill: Total less GetBillAmountPaid (negative when overpaid), kept
 // within 64 bits.
-int64_t BillAmountDue(const LProfile& business, const LDataRecord& bill);
+int64_t BillAmountDue(const LProfile& profile, const LDataRecord& bill);
 // Amount minus what the payment applies to its bills.
-int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& payment);
+int64_t GetBillPaymentUnapplied(const LProfile& profile, const LDataRecord& payment);
 
 // Applies amount of the payment to the bill: an earlier entry of that bill is replaced, and the
 // bill's AmountPaid moves by the difference. A share that grows takes at most what the bill still
 // owes, decided under the bill's lock, so payments made at once never pay a bill beyond its Total. Returns the amount now applied; 0, nothing changed,
 // when the payment or the bill could not be saved or amount is not positive.
-int64_t ApplyBillPaymentToBill(const LProfile& business, const char* paymentKey, const char* billNumber,
+int64_t ApplyBillPaymentToBill(const LProfile& profile, const char* paymentKey, const char* billNumber,
                                int64_t amount);
 
 // Takes the bill out of the payment's lists and lowers the bill's AmountPaid by what the payment
 // applied to it. Returns that amount (0 when the payment did not name the bill or could not be
 // saved).
-int64_t RemoveBillPaymentFromBill(const LProfile& business, const char* paymentKey, const char* billNumber);
+int64_t RemoveBillPaymentFromBill(const LProfile& profile, const char* paymentKey, const char* billNumber);
 
 // Takes the bill out of every bill payment that names it (ASCII case ignored), in table order,
 // until the amounts taken back reach the bill's Total, and lowers the bill's AmountPaid by what was
 // taken back. Returns that amount.
-int64_t DetachBillFromBillPayments(LProfile* business, LBillRecord* bill);
+int64_t DetachBillFromBillPayments(LProfile* profile, LBillRecord* bill);
 
 // Spreads the payment's unapplied amount over the list's bills in list order, each taking at most
 // what is still owed on it. Returns the amount applied.
-int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* business, LBillPaymentList& list);
+int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* profile, LBillPaymentList& list);
 
 // Deletes the bills of the list, in order, each with its payments re-applied
 // (DeleteBillAndReapplyPayments). Asks the waiter before each bill: kAccountJobCancelled when it
 // cancelled (the bills before were deleted, the rest left); kAccountJobDone otherwise.
-int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* business, const LStringList& billNumbers);
+int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* profile, const LStringList& billNumbers);
 
 struct LDeleteBillsArgs {
   LProfile* business = nullptr;

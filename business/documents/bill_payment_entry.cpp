@@ -47,24 +47,24 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
 }
 
 // The checks of the dialog's OK that need no bill list, in their order.
-LOperationOutcome CheckValues(LProfile& business, const LBillPaymentValues& values, const LAnswers& answers,
+LOperationOutcome CheckValues(LProfile& profile, const LBillPaymentValues& values, const LAnswers& answers,
                               int64_t* amount) {
   LShortString supplier, key;
   LTrimmedCopy(values.supplier.c_str(), supplier);
   if (supplier.IsEmpty()) return Refuse(kSupplierControl, "Supplier", "Please enter the supplier.");
-  if (!FindSupplierKey(business, supplier.c_str(), key))
+  if (!FindSupplierKey(profile, supplier.c_str(), key))
     return Refuse(kSupplierControl, "Supplier",
                   "The supplier was not found. Use the select button next to the supplier to find one.");
   LShortString amountText;
   LTrimmedCopy(values.amount.c_str(), amountText);
-  if (!LParseTypedAmount(business, amountText.c_str(), amount) || *amount == 0)
+  if (!LParseTypedAmount(profile, amountText.c_str(), amount) || *amount == 0)
     return Refuse(kAmountControl, "Amount", "Please enter the amount being paid.");
   // Refused before anything is written: the posting, which comes last, would refuse it.
   if (*amount > kLedgerMaxAmount || *amount < -kLedgerMaxAmount)
     return Refuse(kAmountControl, "Amount", "The amount is too large for the ledger.");
   if (!LIsValidDateText(values.date.c_str())) return Refuse(kDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
-  if (!LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
+  if (!LCheckRecordDate(profile, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
   if (LIsChequeMethod(values.method.c_str())) {
     LShortString cheque;
     LTrimmedCopy(values.chequeNumber.c_str(), cheque);
@@ -72,23 +72,23 @@ LOperationOutcome CheckValues(LProfile& business, const LBillPaymentValues& valu
     if (cheque.IsEmpty())
       return Refuse(kChequeControl, "CheckNumber",
                     word ? "The cheque number cannot be blank." : "The check number cannot be blank.");
-    if (values.number.IsEmpty() && business.m_checks && LCheckRecordKey(business.m_checks->Folder(), cheque.c_str()) ==
+    if (values.number.IsEmpty() && profile.m_checks && LCheckRecordKey(profile.m_checks->Folder(), cheque.c_str()) ==
                                                             LKeyCheck::kOk &&
-        LRecordExists(business.m_checks->Folder(), cheque.c_str()))
+        LRecordExists(profile.m_checks->Folder(), cheque.c_str()))
       return Refuse(kChequeControl, "CheckNumber",
                     word ? "A cheque with this number already exists. Please enter a different number."
                          : "A check with this number already exists. Please enter a different number.");
   }
   LShortString accountNumber;
   if (values.account.IsEmpty() || values.account == kCreateAccountItem ||
-      !FindAccountByDescription(business, values.account.c_str(), accountNumber))
+      !FindAccountByDescription(profile, values.account.c_str(), accountNumber))
     return Refuse(kAccountControl, "DepositAccount", "Please select the account for the payment");
   return LOperationOutcome::Saved();
 }
 
 // Builds the list of the supplier's bills with what the payment applies to each: a stored payment
 // keeps its amounts unless its supplier or amount changed; typed shares take priority.
-LOperationOutcome SpreadPayment(LProfile& business, const LBillPaymentValues& values, const LDataRecord* stored,
+LOperationOutcome SpreadPayment(LProfile& profile, const LBillPaymentValues& values, const LDataRecord* stored,
                                 int64_t amount, LBillPaymentList& list) {
   LShortString supplier;
   LTrimmedCopy(values.supplier.c_str(), supplier);
@@ -116,7 +116,7 @@ LOperationOutcome SpreadPayment(LProfile& business, const LBillPaymentValues& va
   }
   for (const LBillPaymentShare& share : values.shares) {
     int64_t b = 0;
-    if (!LParseTypedAmount(business, share.amount.c_str(), &b))
+    if (!LParseTypedAmount(profile, share.amount.c_str(), &b))
       return Refuse(kBillsControl, "BillAmounts", "Please enter a valid amount.");
     if (b < 0) return Refuse(kBillsControl, "BillAmounts", "You cannot apply a negative bill payment to a bill.");
     LBillPaymentEntry* entry = list.Find(share.bill.c_str());
@@ -138,10 +138,10 @@ LOperationOutcome SpreadPayment(LProfile& business, const LBillPaymentValues& va
 }
 
 // The cheque of a payment by cheque, and the void of a cheque a payment no longer pays by.
-void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldMethod, const char* chequeNumber,
+void KeepCheque(LProfile& profile, const LDataRecord& payment, const char* oldMethod, const char* chequeNumber,
                 const LBillPaymentValues& values) {
-  if (!business.m_checks) return;
-  const char* checks = business.m_checks->Folder();
+  if (!profile.m_checks) return;
+  const char* checks = profile.m_checks->Folder();
   LShortString reference;
   payment.GetString("JournalTxnRef", "", reference);
   const bool wasCheque = *oldMethod && LIsChequeMethod(oldMethod);
@@ -183,9 +183,9 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
   LShortString supplier, amount, payable, description, key;
   payment.GetString("Supplier", "", supplier);
   LDataRecord billSettings;
-  (void)LReadMiscRecord(business, kMiscBill, billSettings);
-  GetAccountsPayableAccount(billSettings, business, description);
-  (void)FindAccountByDescription(business, description.c_str(), payable);
+  (void)LReadMiscRecord(profile, kMiscBill, billSettings);
+  GetAccountsPayableAccount(billSettings, profile, description);
+  (void)FindAccountByDescription(profile, description.c_str(), payable);
   LChequeRecordValues cheque;
   cheque.number = chequeText;
   cheque.billPaymentRef = payment.Key();
@@ -194,7 +194,7 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
   payment.GetString("Date", "", cheque.date);
   cheque.payee = supplier;
   LDataRecord supplierRecord;
-  if (FindSupplierKey(business, supplier.c_str(), key) && supplierRecord.Load(business.m_suppliers->Folder(), key.c_str()))
+  if (FindSupplierKey(profile, supplier.c_str(), key) && supplierRecord.Load(profile.m_suppliers->Folder(), key.c_str()))
     supplierRecord.GetLongString("FullAddress", "", cheque.address);
   supplierRecord.Reset();
   cheque.referenceNumber = values.reference;
@@ -206,27 +206,27 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
   allocation.description.Assign(values.memo);
   allocation.unitValue = cheque.total;
   cheque.allocations.push_back(allocation);
-  (void)WriteChequeRecord(business, cheque, fresh && !LRecordExists(checks, chequeText.c_str()) ? LChequeWrite::kCreate
+  (void)WriteChequeRecord(profile, cheque, fresh && !LRecordExists(checks, chequeText.c_str()) ? LChequeWrite::kCreate
                                                                                                  : LChequeWrite::kUpdate);
 }
 
 }  // namespace
 
-LOperationOutcome PreviewBillPayment(LProfile& business, const LBillPaymentValues& values, LBillPaymentPreview& out) {
+LOperationOutcome PreviewBillPayment(LProfile& profile, const LBillPaymentValues& values, LBillPaymentPreview& out) {
   out = LBillPaymentPreview();
   LShortString payments;
-  if (!business.IsOpen() || !business.m_dataStore->OpenTable(payments, "BillPayments"))
+  if (!profile.IsOpen() || !profile.m_dataStore->OpenTable(payments, "BillPayments"))
     return LOperationOutcome::Failed("The business is not open.");
   int64_t amount = 0;
-  if (!LParseTypedAmount(business, values.amount.c_str(), &amount))
+  if (!LParseTypedAmount(profile, values.amount.c_str(), &amount))
     return Refuse(kAmountControl, "Amount", "Please enter the amount being paid.");
   LDataRecord stored;
   const bool haveStored = !values.number.IsEmpty() && stored.Load(payments.c_str(), values.number.c_str());
   LDataRecord lists;
   if (haveStored) lists.CopyFields(stored);
   stored.Reset();
-  LBillPaymentList list(&business);
-  LOperationOutcome outcome = SpreadPayment(business, values, haveStored ? &lists : nullptr, amount, list);
+  LBillPaymentList list(&profile);
+  LOperationOutcome outcome = SpreadPayment(profile, values, haveStored ? &lists : nullptr, amount, list);
   if (!outcome.IsSaved()) return outcome;
   out.unapplied = amount;
   for (const LBillPaymentEntry* e = list.First(); e; e = e->next) {
@@ -237,13 +237,13 @@ LOperationOutcome PreviewBillPayment(LProfile& business, const LBillPaymentValue
   return outcome;
 }
 
-static LOperationOutcome SaveBillPaymentInSteps(LProfile& business, LBillPaymentValues& values,
+static LOperationOutcome SaveBillPaymentInSteps(LProfile& profile, LBillPaymentValues& values,
                                                 const LAnswers& answers) {
   LShortString payments;
-  if (!business.IsOpen() || !business.m_suppliers || !business.m_dataStore->OpenTable(payments, "BillPayments"))
+  if (!profile.IsOpen() || !profile.m_suppliers || !profile.m_dataStore->OpenTable(payments, "BillPayments"))
     return LOperationOutcome::Failed("The business is not open.");
   int64_t amount = 0;
-  LOperationOutcome outcome = CheckValues(business, values, answers, &amount);
+  LOperationOutcome outcome = CheckValues(profile, values, answers, &amount);
   if (!outcome.IsSaved()) return outcome;
   LDataRecord stored;
   if (!values.number.IsEmpty() && !stored.Load(payments.c_str(), values.number.c_str()))
@@ -251,8 +251,8 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& business, LBillPayment
   LDataRecord storedLists;
   if (!values.number.IsEmpty()) storedLists.CopyFields(stored);
   stored.Reset();
-  LBillPaymentList list(&business);
-  outcome = SpreadPayment(business, values, values.number.IsEmpty() ? nullptr : &storedLists, amount, list);
+  LBillPaymentList list(&profile);
+  outcome = SpreadPayment(profile, values, values.number.IsEmpty() ? nullptr : &storedLists, amount, list);
   if (!outcome.IsSaved()) return outcome;
 
   LShortString supplier;
@@ -269,18 +269,18 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& business, LBillPayment
     if (strcasecmp(oldSupplier.c_str(), supplier.c_str()) != 0) {
       // The old supplier's bills give back what this payment paid on them before anything moves
       // to the new supplier.
-      ReleaseBillPaymentApplications(business, values.number.c_str());
-      UpdateSupplierOldestDue(business, oldSupplier.c_str());
+      ReleaseBillPaymentApplications(profile, values.number.c_str());
+      UpdateSupplierOldestDue(profile, oldSupplier.c_str());
     }
-    if (charge) (void)AddToSupplierBalance(business, oldSupplier.c_str(), oldAmount);
-    (void)RemoveBillPaymentTransaction(business, storedLists);
+    if (charge) (void)AddToSupplierBalance(profile, oldSupplier.c_str(), oldAmount);
+    (void)RemoveBillPaymentTransaction(profile, storedLists);
   }
   LDataRecord payment;
   if (values.number.IsEmpty()) {
     // Numbered from its counter and kept in the step: a payment whose applications, balance or
     // posting fail is never on file.
     LShortString number;
-    if (!GetNextBillPaymentNumber(&business, number))
+    if (!GetNextBillPaymentNumber(&profile, number))
       return LOperationOutcome::Failed("The bill payment could not be numbered.");
     payment.Bind(payments.c_str(), number.c_str());
   } else if (!payment.Load(payments.c_str(), values.number.c_str())) {
@@ -309,13 +309,13 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& business, LBillPayment
   for (const LBillPaymentEntry* e = list.First(); e; e = e->next) {
     if (e->applied == e->preselected) continue;
     if (e->applied > 0) {
-      shortfall = ApplyBillPaymentToBill(business, values.number.c_str(), e->number.c_str(), e->applied) < e->applied ||
+      shortfall = ApplyBillPaymentToBill(profile, values.number.c_str(), e->number.c_str(), e->applied) < e->applied ||
                   shortfall;
     } else {
-      (void)RemoveBillPaymentFromBill(business, values.number.c_str(), e->number.c_str());
+      (void)RemoveBillPaymentFromBill(profile, values.number.c_str(), e->number.c_str());
     }
   }
-  if (charge && AddToSupplierBalance(business, supplier.c_str(), -amount) != LBalanceMove::kMoved) {
+  if (charge && AddToSupplierBalance(profile, supplier.c_str(), -amount) != LBalanceMove::kMoved) {
     failed.message.AssignText("The supplier's balance could not be changed.");
     return failed;
   }
@@ -325,29 +325,29 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& business, LBillPayment
   }
   // A bill that another payment settled meanwhile took less: the rest goes to the other open bills.
   if (shortfall) {
-    ReapplyBillPaymentToOpenBills(&payment, &business);
+    ReapplyBillPaymentToOpenBills(&payment, &profile);
     (void)payment.Load(payments.c_str(), values.number.c_str());
   }
-  UpdateSupplierOldestDue(business, supplier.c_str());
+  UpdateSupplierOldestDue(profile, supplier.c_str());
   LShortString misc;
-  if (LOpenMiscTable(business, misc)) {
+  if (LOpenMiscTable(profile, misc)) {
     LDataRecord options;
     options.Get(misc.c_str(), kMiscOptions);
     options.SetString("LastAccountReceipt", values.account.c_str());
     (void)options.Commit();
   }
   LShortString error;
-  if (!PostBillPaymentTransaction(business, payment, values.userName.c_str(), error) || !payment.Commit()) {
+  if (!PostBillPaymentTransaction(profile, payment, values.userName.c_str(), error) || !payment.Commit()) {
     failed.message.AssignText(error.IsEmpty() ? "The bill payment could not be saved." : error.c_str());
     return failed;
   }
-  KeepCheque(business, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values);
+  KeepCheque(profile, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values);
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome DeleteBillPayment(LProfile& business, const char* number) {
+LOperationOutcome DeleteBillPayment(LProfile& profile, const char* number) {
   LShortString payments;
-  if (!business.IsOpen() || !business.m_dataStore->OpenTable(payments, "BillPayments"))
+  if (!profile.IsOpen() || !profile.m_dataStore->OpenTable(payments, "BillPayments"))
     return LOperationOutcome::Failed("The business is not open.");
   LDataRecord payment;
   if (!number || !*number || !payment.Load(payments.c_str(), number))
@@ -357,18 +357,18 @@ LOperationOutcome DeleteBillPayment(LProfile& business, const char* number) {
   payment.GetString("JournalTxnRef", "", reference);
   payment.GetString("Date", "", date);
   // The transaction leaves the ledger first; a payment whose lines cannot be taken out stays whole.
-  if (!reference.IsEmpty() && !RemoveBillPaymentTransaction(business, payment) &&
-      !LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+  if (!reference.IsEmpty() && !RemoveBillPaymentTransaction(profile, payment) &&
+      !LedgerHoldsNoLineOf(profile, date.c_str(), reference.c_str()))
     return LOperationOutcome::Failed("The bill payment's transaction could not be taken out of the ledger.");
-  ReleaseBillPaymentApplications(business, number);
-  (void)AddToSupplierBalance(business, supplier.c_str(), payment.GetInt64("Amount", 0));
+  ReleaseBillPaymentApplications(profile, number);
+  (void)AddToSupplierBalance(profile, supplier.c_str(), payment.GetInt64("Amount", 0));
   payment.Reset();
   if (!LDeleteRecord(payments.c_str(), number)) return LOperationOutcome::Failed("The bill payment could not be deleted.");
-  UpdateSupplierOldestDue(business, supplier.c_str());
+  UpdateSupplierOldestDue(profile, supplier.c_str());
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values, const LAnswers& answers) {
+LOperationOutcome SaveBillPayment(LProfile& profile, LBillPaymentValues& values, const LAnswers& answers) {
   return LInOneStoreStep("The bill payment could not be written to disk.",
-                         [&] { return SaveBillPaymentInSteps(business, values, answers); });
+                         [&] { return SaveBillPaymentInSteps(profile, values, answers); });
 }

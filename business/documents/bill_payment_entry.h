@@ -56,14 +56,14 @@ struct LBillPaymentPreview {
   std::vector<Row> rows;
   int64_t unapplied = 0;
 };
-LOperationOutcome PreviewBillPayment(LProfile& business, const LBillPaymentValues& values, LBillPaymentPreview& out);
+LOperationOutcome PreviewBillPayment(LProfile& profile, const LBillPaymentValues& values, LBillPaymentPreview& out);
 
 // The OK of the bill payment dialog: checks, then records (SavePayment). values.number holds the
 // payment's key on kSaved and Options LastAccountReceipt the account paid from. A stored payment
 // whose supplier changes first gives its amounts back to the old supplier's bills and Balance.
-LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values, const LAnswers& answers);
+LOperationOutcome SaveBillPayment(LProfile& profile, LBillPaymentValues& values, const LAnswers& answers);
 
 // Deletes the bill payment: its transaction leaves the ledger (kFailed, the payment kept whole,
 // when it cannot), the bills it paid get their AmountPaid back, the supplier's Balance and
 // OldestDue follow, then its record goes. kRefused when number names no bill payment.
-LOperationOutcome DeleteBillPayment(LProfile& business, const char* number);
+LOperationOutcome DeleteBillPayment(LProfile& profile, const char* number);

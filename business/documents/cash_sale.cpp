@@ -65,39 +65,39 @@ const char* MethodText(LCashSaleMethod method) {
 
 }  // namespace
 
-bool CashSaleTotal(LProfile& business, const LCashSaleValues& values, int64_t* total, LOperationOutcome& outcome) {
+bool CashSaleTotal(LProfile& profile, const LCashSaleValues& values, int64_t* total, LOperationOutcome& outcome) {
   *total = 0;
   LInvoiceRecord built;
-  if (!BuildInvoiceRecord(business, InvoiceValuesOf(values), built, outcome)) return false;
+  if (!BuildInvoiceRecord(profile, InvoiceValuesOf(values), built, outcome)) return false;
   *total = built.GetInt64("Total", 0);
   return true;
 }
 
-LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& values, const LAnswers& answers,
+LOperationOutcome RecordCashSale(LProfile& profile, const LCashSaleValues& values, const LAnswers& answers,
                                  LCashSaleResult& result) {
   result = LCashSaleResult();
-  if (!business.IsOpen() || !business.m_customers || !business.m_invoices)
+  if (!profile.IsOpen() || !profile.m_customers || !profile.m_invoices)
     return LOperationOutcome::Failed("The business is not open.");
   if (values.notes.Length() > kNotesLimit) return Refuse(kNotesControl, "Notes", "Notes text is too long.");
   if (values.internalNotes.Length() > kNotesLimit)
     return Refuse(kInternalNotesControl, "NotesIternal", "Notes text is too long.");
   const LInvoiceValues invoiceValues = InvoiceValuesOf(values);
-  LOperationOutcome outcome = ValidateItemLines(business, invoiceValues.lines, nullptr);
+  LOperationOutcome outcome = ValidateItemLines(profile, invoiceValues.lines, nullptr);
   if (!outcome.IsSaved()) return outcome;
   if (invoiceValues.lines.empty())
     return Refuse(kLinesControl, "Lines", "A blank invoice cannot be saved. Fill in at least one line in the list.",
                   "Blank Invoice");
   LShortString account;
   if (values.depositAccount.IsEmpty() || values.depositAccount == kCreateAccountItem ||
-      !FindAccountByDescription(business, values.depositAccount.c_str(), account))
+      !FindAccountByDescription(profile, values.depositAccount.c_str(), account))
     return Refuse(kAccountControl, "DepositAccount", "Please select the account to receive the payment");
   LInvoiceRecord built;
-  if (!BuildInvoiceRecord(business, invoiceValues, built, outcome)) return outcome;
+  if (!BuildInvoiceRecord(profile, invoiceValues, built, outcome)) return outcome;
   const int64_t total = built.GetInt64("Total", 0);
   if (values.method == LCashSaleMethod::kCash) {
     int64_t cash = 0;
-    if (!IsValidAmountText(business, values.cashGiven.c_str()) ||
-        !LParseTypedAmount(business, values.cashGiven.c_str(), &cash))
+    if (!IsValidAmountText(profile, values.cashGiven.c_str()) ||
+        !LParseTypedAmount(profile, values.cashGiven.c_str(), &cash))
       return Refuse(kCashControl, "Cash", "Enter a proper currency value.");
     if (cash < total) return Refuse(kCashControl, "Cash", "The invoice should be paid in full.");
     result.change = cash - total;
@@ -108,14 +108,14 @@ LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& valu
       return Refuse(kCheckControl, "CheckNumber", "Please enter a check number.", "Check number required");
   }
   LShortString error;
-  if (!CheckInvoicePostingAccounts(business, built, error)) return Refuse(0, "", error.c_str());
+  if (!CheckInvoicePostingAccounts(profile, built, error)) return Refuse(0, "", error.c_str());
 
   // ---- Everything is checked: the invoice, then its payment, in one store step; a payment that
   // cannot be recorded drops it, with the invoice and a customer made for it.
   LRecordStoreStep step;
-  if (!LRecordExists(business.m_customers->Folder(), kCashSaleCustomer)) {
+  if (!LRecordExists(profile.m_customers->Folder(), kCashSaleCustomer)) {
     LDataRecord customer;
-    customer.Bind(business.m_customers->Folder(), kCashSaleCustomer);
+    customer.Bind(profile.m_customers->Folder(), kCashSaleCustomer);
     customer.SetString("Active", "1");
     customer.SetInt64(kCustomerBalance, 0);
     if (!customer.Commit()) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
@@ -124,25 +124,25 @@ LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& valu
   invoiceAnswers.Set(LQuestion::kInvoiceApplyCredit, false);
   invoiceAnswers.Set(LQuestion::kInvoiceApplyPayments, false);
   LInvoiceResult recorded;
-  outcome = RecordBuiltInvoice(business, built, "", invoiceAnswers, recorded, values.userName.c_str());
+  outcome = RecordBuiltInvoice(profile, built, "", invoiceAnswers, recorded, values.userName.c_str());
   if (!outcome.IsSaved()) return outcome;
 
   LCustomerPaymentValues payment;
   payment.customer = kCashSaleCustomer;
   payment.date = invoiceValues.date;
-  FormatMoneyText(business, total, payment.amount, "", business.CurrencyDigits(), kLMoneyTextPlain);
+  FormatMoneyText(profile, total, payment.amount, "", profile.CurrencyDigits(), kLMoneyTextPlain);
   payment.method = MethodText(values.method);
   if (values.method == LCashSaleMethod::kCheck) LTrimmedCopy(values.checkNumber.c_str(), payment.reference);
   payment.depositAccount = values.depositAccount;
   payment.presetInvoices = recorded.number;
   payment.userName = values.userName;
-  const LOperationOutcome paid = total > 0 ? RecordPayment(business, payment, answers) : LOperationOutcome::Saved();
+  const LOperationOutcome paid = total > 0 ? RecordPayment(profile, payment, answers) : LOperationOutcome::Saved();
   if (!paid.IsSaved()) {
     step.Abandon();
     if (paid.IsRefused()) return LOperationOutcome::Failed(paid.message.c_str());
     return paid;
   }
-  EnsureNamedRecord(business, "SalesPerson", invoiceValues.salesPerson.c_str());
+  EnsureNamedRecord(profile, "SalesPerson", invoiceValues.salesPerson.c_str());
   if (!step.Commit()) return LOperationOutcome::NotDurable("The sale could not be written to disk.");
   result.invoice = recorded.number;
   result.payment = payment.number;

@@ -44,10 +44,10 @@ struct LCashSaleResult {
 
 // The sale's Total as the window's totals panel shows it (the amount due of the payment dialogs).
 // False with the refusal in outcome when a line does not read.
-[[nodiscard]] bool CashSaleTotal(LProfile& business, const LCashSaleValues& values, int64_t* total,
+[[nodiscard]] bool CashSaleTotal(LProfile& profile, const LCashSaleValues& values, int64_t* total,
                                  LOperationOutcome& outcome);
 
 // Checks the window and the payment dialog, then records the sale. The stock warning asks
 // kInvoiceStockWarning.
-LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& values, const LAnswers& answers,
+LOperationOutcome RecordCashSale(LProfile& profile, const LCashSaleValues& values, const LAnswers& answers,
                                  LCashSaleResult& result);

@@ -33,9 +33,9 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
 }
 
 // Options fields saved at once, whatever the recording decides later.
-void SaveOptions(const LProfile& business, std::initializer_list<std::pair<const char*, const char*>> fields) {
+void SaveOptions(const LProfile& profile, std::initializer_list<std::pair<const char*, const char*>> fields) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return;
+  if (!LOpenMiscTable(profile, misc)) return;
   LDataRecord options;
   options.Get(misc, kMiscOptions);
   for (const auto& [name, value] : fields) options.SetString(name, value);
@@ -44,20 +44,20 @@ void SaveOptions(const LProfile& business, std::initializer_list<std::pair<const
 
 const char* ChequeWord() { return LUsesChequeWord() ? "cheque" : "check"; }
 
-LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& values, const LAnswers& answers,
+LOperationOutcome RecordCash(LProfile& profile, const LCashTransactionValues& values, const LAnswers& answers,
                              LCashTransactionResult& result);
 
 }  // namespace
 
-bool LTracksTaxPaid(const LProfile& business) {
+bool LTracksTaxPaid(const LProfile& profile) {
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   return options.GetBool("TrackTaxPaid", IsCountryNotUSOrHK());
 }
 
-void LReadLastCashAccounts(const LProfile& business, LLastCashAccounts& out) {
+void LReadLastCashAccounts(const LProfile& profile, LLastCashAccounts& out) {
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   options.GetString("LastAccountPayment", "Checking Account", out.payment);
   options.GetString("LastAccountReceipt", "Checking Account", out.receipt);
   options.GetString("LastAccountPaymentApplied", "6110", out.paymentApplied);
@@ -71,13 +71,13 @@ int LCashRowTaxRate(const LDataRecord& tax, const char* choice) {
   return k >= 1 && k <= count ? k : 0;
 }
 
-bool ComputeCashTotals(const LProfile& business, bool payment, int64_t total, const std::vector<LCashRow>& rows,
+bool ComputeCashTotals(const LProfile& profile, bool payment, int64_t total, const std::vector<LCashRow>& rows,
                        LCashTotals& out) {
   out = LCashTotals();
   LDataRecord tax;
-  const bool tracking = payment && LTracksTaxPaid(business);
+  const bool tracking = payment && LTracksTaxPaid(profile);
   if (tracking) {
-    (void)LReadMiscRecord(business, kMiscTax, tax);
+    (void)LReadMiscRecord(profile, kMiscTax, tax);
     out.rateCount = ReadTaxSystem(tax);
   }
   out.taxes.assign(out.rateCount + 1, 0);
@@ -94,7 +94,7 @@ bool ComputeCashTotals(const LProfile& business, bool payment, int64_t total, co
   }
   if (out.rateCount > 0) {
     LDataRecord invoice;
-    (void)LReadMiscRecord(business, kMiscInvoice, invoice);
+    (void)LReadMiscRecord(profile, kMiscInvoice, invoice);
     int64_t unused = 0;
     const LTaxBooking booking =
         invoice.GetBool("DisplayCombinedTaxSeparately", true) ? LTaxBooking::kByComponent : LTaxBooking::kCombined;
@@ -141,9 +141,9 @@ LFormTableLayout CashTransactionFormLayout() {
                            LFormSpanOf(&V::chequeNumber), LFormSpanOf(&V::userName), LFormSpanOf(&V::opened)});
 }
 
-bool LoadChequeForEdit(const LProfile& business, const char* checkNumber, LCashTransactionValues& values) {
+bool LoadChequeForEdit(const LProfile& profile, const char* checkNumber, LCashTransactionValues& values) {
   LDataRecord cheque;
-  if (!FindCheckByNumber(business, checkNumber, cheque)) return false;
+  if (!FindCheckByNumber(profile, checkNumber, cheque)) return false;
   values = LCashTransactionValues();
   values.payment = true;
   cheque.GetString("CheckNumber", "", values.editedCheque);
@@ -154,9 +154,9 @@ bool LoadChequeForEdit(const LProfile& business, const char* checkNumber, LCashT
   cheque.GetLongString("Notes", "", values.memo);
   LShortString number;
   cheque.GetString("Account", "1110", number);
-  GetAccountDescription(business, number, values.account);
+  GetAccountDescription(profile, number, values.account);
   if (values.account.IsEmpty()) values.account = number;
-  business.FormatMoney(cheque.GetInt64("Total", 0), values.amount);
+  profile.FormatMoney(cheque.GetInt64("Total", 0), values.amount);
   cheque.GetString("ReferenceNumber", "", values.referenceNumber);
   values.method = LUsesChequeWord() ? "Cheque" : "Check";
   const int count = cheque.GetInt("AccountAllocCount", 0);
@@ -176,17 +176,17 @@ bool LoadChequeForEdit(const LProfile& business, const char* checkNumber, LCashT
   return true;
 }
 
-LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransactionValues& values,
+LOperationOutcome RecordCashTransaction(LProfile& profile, const LCashTransactionValues& values,
                                         const LAnswers& answers, LCashTransactionResult& result) {
   result = LCashTransactionResult();
-  if (values.editedCheque.IsEmpty() || values.opened.IsEmpty() || !business.IsOpen())
-    return RecordCash(business, values, answers, result);
+  if (values.editedCheque.IsEmpty() || values.opened.IsEmpty() || !profile.IsOpen())
+    return RecordCash(profile, values, answers, result);
   // An edited cheque: merged with the cheque as it is now, under the form-edit lock from this read
   // to the last write.
   LFormEditLock lock;
-  if (!lock.Acquire(business.DataFolder())) return LFormLockOutcome(ChequeWord());
+  if (!lock.Acquire(profile.DataFolder())) return LFormLockOutcome(ChequeWord());
   LCashTransactionValues stored;
-  if (!LoadChequeForEdit(business, values.editedCheque.c_str(), stored)) {
+  if (!LoadChequeForEdit(profile, values.editedCheque.c_str(), stored)) {
     const std::string text = std::string("The ") + ChequeWord() +
                              " was removed meanwhile by someone else. Nothing was saved.";
     return LOperationOutcome::Refused(kCashChequeControl, "CheckNumber", text.c_str());
@@ -195,32 +195,32 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
   LCashTransactionValues merged = values;
   const LFormConflict conflict = LMergeFormEdits(CashTransactionFormFields(), values.opened, stored, merged);
   if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, ChequeWord());
-  return RecordCash(business, merged, answers, result);
+  return RecordCash(profile, merged, answers, result);
 }
 
 namespace {
 
-LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& values, const LAnswers& answers,
+LOperationOutcome RecordCash(LProfile& profile, const LCashTransactionValues& values, const LAnswers& answers,
                              LCashTransactionResult& result) {
-  if (!business.IsOpen() || !business.m_suppliers || !business.m_checks)
+  if (!profile.IsOpen() || !profile.m_suppliers || !profile.m_checks)
     return LOperationOutcome::Failed("The business is not open.");
-  (void)FinishLedgerReplacements(business.DataFolder());
+  (void)FinishLedgerReplacements(profile.DataFolder());
   // The settings, accounts and tax records the checks and the posting look up, each read once.
-  LDocumentReadScope reads(business);
+  LDocumentReadScope reads(profile);
   const bool payment = values.payment;
   LShortString amountText;
   LTrimmedCopy(values.amount.c_str(), amountText);
   int64_t amount = 0;
-  const bool amountRead = amountText.IsEmpty() || business.ParseMoneyChecked(amountText.c_str(), &amount);
+  const bool amountRead = amountText.IsEmpty() || profile.ParseMoneyChecked(amountText.c_str(), &amount);
   // The operation computes the tax and the balance itself: no caller's figure decides.
   LCashTotals totals;
-  if (!amountRead || !ComputeCashTotals(business, payment, amount, values.rows, totals) || totals.remaining != 0)
+  if (!amountRead || !ComputeCashTotals(profile, payment, amount, values.rows, totals) || totals.remaining != 0)
     return Refuse(kCashGridControl, "Rows",
                   "You can only record a balanced transaction. Please add an account to apply the amount to.");
   LShortString date;
   if (!LCanonicalLedgerDate(values.date.c_str(), date)) return Refuse(kCashDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
-  if (!LCheckRecordDate(business, date.c_str(), kCashDateControl, "Date", answers, outcome)) return outcome;
+  if (!LCheckRecordDate(profile, date.c_str(), kCashDateControl, "Date", answers, outcome)) return outcome;
   LShortString reference;
   LTrimmedCopy(values.reference.c_str(), reference);
   reference.Truncate(kLedgerReferenceMaxBytes);
@@ -232,11 +232,11 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
   if (values.account.IsEmpty() || values.account == "-- Create a new account --")
     return Refuse(kCashAccountControl, "Account", "Select account.");
   const char* lastRow = values.rows.empty() ? "" : values.rows.back().account.c_str();
-  if (payment) SaveOptions(business, {{"LastAccountPayment", values.account.c_str()}, {"LastAccountPaymentApplied", lastRow}});
-  else SaveOptions(business, {{"LastAccountReceipt", values.account.c_str()}, {"LastAccountReceiptApplied", lastRow}});
+  if (payment) SaveOptions(profile, {{"LastAccountPayment", values.account.c_str()}, {"LastAccountPaymentApplied", lastRow}});
+  else SaveOptions(profile, {{"LastAccountReceipt", values.account.c_str()}, {"LastAccountReceiptApplied", lastRow}});
   LShortString cashAccount;
   LShortString accounts;
-  if (!business.m_dataStore->OpenTable(accounts, kAccountsTable) ||
+  if (!profile.m_dataStore->OpenTable(accounts, kAccountsTable) ||
       !FindAccountInTable(accounts, values.account.c_str(), cashAccount))
     return Refuse(kCashAccountControl, "Account", "Select account.");
   if (amount == 0) return Refuse(kCashAmountControl, "Amount", "Please enter an amount.");
@@ -251,7 +251,7 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
   const bool byCheque = payment && LIsChequeMethod(values.method.c_str());
   const bool editing = !values.editedCheque.IsEmpty();
   LDataRecord edited;
-  const bool haveEdited = editing && FindCheckByNumber(business, values.editedCheque.c_str(), edited);
+  const bool haveEdited = editing && FindCheckByNumber(profile, values.editedCheque.c_str(), edited);
   if (payment) {
     if (payee.IsEmpty()) return Refuse(kCashPayeeControl, "Payee", "Select a supplier.");
     if (byCheque && !haveEdited) {
@@ -262,12 +262,12 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
       if (!LIsChequeNumberText(cheque.c_str()))
         return Refuse(kCashChequeControl, "CheckNumber",
                       word ? "The cheque number must be a number." : "The check number must be a number.");
-      if (LRecordExists(business.m_checks->Folder(), cheque.c_str()))
+      if (LRecordExists(profile.m_checks->Folder(), cheque.c_str()))
         return Refuse(kCashChequeControl, "CheckNumber",
                       word ? "A cheque with this number already exists. Please enter a different number."
                            : "A check with this number already exists. Please enter a different number.");
     }
-    SaveOptions(business, {{"PaymentEntered", "1"}});
+    SaveOptions(profile, {{"PaymentEntered", "1"}});
   }
   if (haveEdited) {
     LShortString billPayment;
@@ -288,7 +288,7 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
   if (haveEdited) {
     edited.GetString("Date", "", storedDate);
     edited.GetString("JournalTxnRef", "", storedReference);
-    if (!ReadLedgerTransaction(business, stored, storedDate.c_str(), storedReference.c_str())) storedReference.Clear();
+    if (!ReadLedgerTransaction(profile, stored, storedDate.c_str(), storedReference.c_str())) storedReference.Clear();
   }
   const char* source = "";
   for (const LLedgerLine* line = stored.m_lines.First(); line && !*source; line = line->next) source = line->source.c_str();
@@ -299,12 +299,12 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
                   payment ? row.tax.c_str() : "", source);
   if (totals.rateCount > 0) {
     LDataRecord tax;
-    (void)LReadMiscRecord(business, kMiscTax, tax);
+    (void)LReadMiscRecord(profile, kMiscTax, tax);
     for (int k = 1; k <= totals.rateCount; ++k) {
       if (totals.taxes[k] == 0) continue;
       LShortString description, number;
-      GetTaxPaidAccount(tax, business, k, description);
-      if (!FindAccountByDescription(business, description.c_str(), number)) {
+      GetTaxPaidAccount(tax, profile, k, description);
+      if (!FindAccountByDescription(profile, description.c_str(), number)) {
         LShortString name;
         ReadTaxName(tax, k, name);
         std::string text = std::string("The sales tax paid account of ") + name.c_str() + " is not set up.";
@@ -314,12 +314,12 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
     }
   }
   LShortString error;
-  if (!LCheckLedgerTransaction(business.DataFolder(), entry, error))
+  if (!LCheckLedgerTransaction(profile.DataFolder(), entry, error))
     return Refuse(kCashGridControl, "Rows", error.c_str());
   const bool sameAsStored = !storedReference.IsEmpty() && date == stored.m_date &&
                             strcasecmp(reference.c_str(), storedReference.c_str()) == 0;
   LLedgerTransaction onDate;
-  if (!automatic && !sameAsStored && ReadLedgerTransaction(business, onDate, date.c_str(), reference.c_str()))
+  if (!automatic && !sameAsStored && ReadLedgerTransaction(profile, onDate, date.c_str(), reference.c_str()))
     return Refuse(kCashReferenceControl, "Reference",
                   "A transaction with this reference is already recorded on this date. Please enter a different "
                   "reference.");
@@ -327,25 +327,25 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
   // ---- Everything is checked; from here on the books change, in one store step. The books are
   // held for posting from here, so the posting that follows the cheque is not refused for them.
   LBooksLock books;
-  if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
+  if (!books.Acquire(profile.DataFolder(), LBooksLock::kPosting))
     return LOperationOutcome::Failed(kBooksInUseText);
   LRecordStoreStep step;
   LShortString recorded;
-  if (!ExpandLedgerReference(business, journal, reference.c_str(), recorded))
+  if (!ExpandLedgerReference(profile, journal, reference.c_str(), recorded))
     return LOperationOutcome::Failed("The journal's reference counter could not be stored. Nothing was recorded.");
   // The step now holds the business's step lock: a cheque another process recorded meanwhile is
   // on file.
-  if (byCheque && !haveEdited && LRecordExists(business.m_checks->Folder(), cheque.c_str()))
+  if (byCheque && !haveEdited && LRecordExists(profile.m_checks->Folder(), cheque.c_str()))
     return LOperationOutcome::Failed(LUsesChequeWord() ? "A cheque with this number was just recorded elsewhere. Nothing was recorded."
                                                       : "A check with this number was just recorded elsewhere. Nothing was recorded.");
   entry.m_reference = recorded;
   for (LLedgerLine* line = entry.m_lines.First(); line; line = line->next) line->reference = recorded;
   LDataRecord supplier;
-  const bool payeeKnown = !payment || FindRecordByName(business.m_suppliers->Folder(), &supplier, payee.c_str());
+  const bool payeeKnown = !payment || FindRecordByName(profile.m_suppliers->Folder(), &supplier, payee.c_str());
   // An edited cheque's transaction is replaced first (the replacement makes what the step holds
   // durable before it rewrites the ledger), then its record follows.
   if (!storedReference.IsEmpty() &&
-      !ReplaceLedgerTransaction(business.DataFolder(), storedDate.c_str(), storedReference.c_str(), entry, &stored,
+      !ReplaceLedgerTransaction(profile.DataFolder(), storedDate.c_str(), storedReference.c_str(), entry, &stored,
                                 error))
     return LOperationOutcome::Failed(error.c_str());
   if (byCheque && (!editing || haveEdited)) {
@@ -369,22 +369,22 @@ LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& v
       record.allocations.push_back(allocation);
     }
     // A new cheque's number is claimed here, exclusively at the commit and before the posting.
-    if (!WriteChequeRecord(business, record, haveEdited ? LChequeWrite::kUpdate : LChequeWrite::kCreate))
+    if (!WriteChequeRecord(profile, record, haveEdited ? LChequeWrite::kUpdate : LChequeWrite::kCreate))
       return LOperationOutcome::Failed("The cheque could not be saved. Nothing was recorded.");
     result.cheque = cheque;
   }
   if (storedReference.IsEmpty()) {
-    if (automatic && ReadLedgerTransaction(business, onDate, date.c_str(), recorded.c_str()))
+    if (automatic && ReadLedgerTransaction(profile, onDate, date.c_str(), recorded.c_str()))
       return LOperationOutcome::Failed(
           "The journal's next reference is already used on this date; change the journal's counter. Nothing was "
           "recorded.");
-    if (!PostLedgerTransaction(business, entry, error)) return LOperationOutcome::Failed(error.c_str());
+    if (!PostLedgerTransaction(profile, entry, error)) return LOperationOutcome::Failed(error.c_str());
   }
   // The payee is created last: a numbered record makes the step's saves durable first, so a failed
   // cheque or posting never leaves a new supplier behind.
   if (payment && !payeeKnown) {
     if (!LFlushRecordStoreStep()) return LOperationOutcome::Failed("The transaction could not be made durable.");
-    supplier.CreateIn(business.m_suppliers->Folder());
+    supplier.CreateIn(profile.m_suppliers->Folder());
     supplier.SetString("Name", payee.c_str());
     if (!supplier.Commit()) return LOperationOutcome::Failed("The transaction is recorded, but the payee could not be saved.");
     result.payeeCreated = true;

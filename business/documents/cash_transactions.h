@@ -58,7 +58,7 @@ struct LCashTotals {
 
 // True when payments of the business track the sales tax they pay (TrackTaxPaid of Options,
 // default: the system locale's country is neither US nor HK).
-bool LTracksTaxPaid(const LProfile& business);
+bool LTracksTaxPaid(const LProfile& profile);
 
 // The accounts the payment and receipt forms last used, as Options keeps them for the next form:
 // the paid-from and deposit accounts (LastAccountPayment, LastAccountReceipt; "Checking Account"
@@ -70,7 +70,7 @@ struct LLastCashAccounts {
   LShortString paymentApplied;
   LShortString receiptApplied;
 };
-void LReadLastCashAccounts(const LProfile& business, LLastCashAccounts& out);
+void LReadLastCashAccounts(const LProfile& profile, LLastCashAccounts& out);
 // The tax rate a row's tax choice names: DefaultRate for "Default", rate k for the name of rate
 // k, 0 for "None", an empty or unknown text (no tax).
 int LCashRowTaxRate(const LDataRecord& tax, const char* choice);
@@ -78,7 +78,7 @@ int LCashRowTaxRate(const LDataRecord& tax, const char* choice);
 // taxed row's gross joins its rate's taxable sum, whose tax (taken out of the sums, combined rates
 // split as DisplayCombinedTaxSeparately of Misc Invoice says) the payment also covers. False when
 // a tax rate could not be read or the sums overflow.
-[[nodiscard]] bool ComputeCashTotals(const LProfile& business, bool payment, int64_t total,
+[[nodiscard]] bool ComputeCashTotals(const LProfile& profile, bool payment, int64_t total,
                                      const std::vector<LCashRow>& rows, LCashTotals& out);
 
 struct LCashTransactionValues {
@@ -116,11 +116,11 @@ struct LCashTransactionResult {
 };
 
 // The Record of the cash transaction dialog.
-LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransactionValues& values,
+LOperationOutcome RecordCashTransaction(LProfile& profile, const LCashTransactionValues& values,
                                         const LAnswers& answers, LCashTransactionResult& result);
 
 // Fills values from the cheque whose CheckNumber is checkNumber, as the dialog opens it to edit
 // (payment mode; the reference is the CheckNumber), and values.opened with what it shows. False
 // when there is no such cheque.
-[[nodiscard]] bool LoadChequeForEdit(const LProfile& business, const char* checkNumber,
+[[nodiscard]] bool LoadChequeForEdit(const LProfile& profile, const char* checkNumber,
                                      LCashTransactionValues& values);

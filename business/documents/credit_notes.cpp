@@ -56,14 +56,14 @@ std::vector<LInvoiceLine> TrimmedLines(const std::vector<LInvoiceLine>& lines) {
   return std::vector<LInvoiceLine>(lines.begin(), lines.begin() + LTypedLineCount(lines));
 }
 
-LOperationOutcome Validate(LProfile& business, const LCreditNoteValues& values, const LAnswers& answers) {
+LOperationOutcome Validate(LProfile& profile, const LCreditNoteValues& values, const LAnswers& answers) {
   if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
     LOperationOutcome outcome = Refuse(kDateControl, "Date", "Please enter a valid Credit Note Date.");
     outcome.title = "Date Required";
     return outcome;
   }
   LOperationOutcome outcome;
-  if (!values.saveAsDraft && !LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome))
+  if (!values.saveAsDraft && !LCheckRecordDate(profile, values.date.c_str(), kDateControl, "Date", answers, outcome))
     return outcome;
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
@@ -72,11 +72,11 @@ LOperationOutcome Validate(LProfile& business, const LCreditNoteValues& values, 
     outcome.title = "Customer Name Required";
     return outcome;
   }
-  if (!customer.IsEmpty() && IsCustomerNameTooLong(business, customer.c_str()))
+  if (!customer.IsEmpty() && IsCustomerNameTooLong(profile, customer.c_str()))
     return Refuse(kCustomerControl, "Customer", "Customer name is too long");
   if (values.saveAsDraft) return LOperationOutcome::Saved();
   const std::vector<LInvoiceLine> lines = TrimmedLines(values.lines);
-  outcome = ValidateItemLines(business, lines, nullptr);
+  outcome = ValidateItemLines(profile, lines, nullptr);
   if (!outcome.IsSaved()) return outcome;
   if (lines.empty()) {
     outcome = Refuse(kLinesControl, "Lines", "A blank Credit Note cannot be saved. Fill in at least one line in the list.");
@@ -98,7 +98,7 @@ constexpr const char* kInvoiceOnlyFields[] = {
 
 // The unbound credit note of values: header, default tax, lines and totals, through the invoice
 // builder (one set of line and tax rules for every sales document).
-bool BuildCreditNote(LProfile& business, const LCreditNoteValues& values, LCreditNoteRecord& note,
+bool BuildCreditNote(LProfile& profile, const LCreditNoteValues& values, LCreditNoteRecord& note,
                      LOperationOutcome& outcome) {
   LInvoiceValues invoice;
   LCopySalesDocumentHead(values, invoice);
@@ -106,13 +106,13 @@ bool BuildCreditNote(LProfile& business, const LCreditNoteValues& values, LCredi
   invoice.sourceOrder = values.sourceOrder;
   invoice.lines = TrimmedLines(values.lines);
   LInvoiceRecord built;
-  if (!BuildInvoiceRecord(business, invoice, built, outcome)) return false;
+  if (!BuildInvoiceRecord(profile, invoice, built, outcome)) return false;
   note.CopyFields(built);
   for (const char* field : kInvoiceOnlyFields) note.DeleteField(field);
   note.SetString("UseOldTaxRates", "0");
   note.SetString("DepositAccount", values.depositAccount.IsEmpty() ? "Checking Account" : values.depositAccount.c_str());
   int64_t total = 0;
-  if (CalculateDocumentTaxLists(business, note, false, &total) != kTaxOk) {
+  if (CalculateDocumentTaxLists(profile, note, false, &total) != kTaxOk) {
     outcome = Refuse(kLinesControl, "Lines", "The tax of a line cannot be computed.");
     return false;
   }
@@ -120,19 +120,19 @@ bool BuildCreditNote(LProfile& business, const LCreditNoteValues& values, LCredi
   return true;
 }
 
-const char* CreditNotesFolder(const LProfile& business) {
-  return business.m_creditNotes ? business.m_creditNotes->Folder() : nullptr;
+const char* CreditNotesFolder(const LProfile& profile) {
+  return profile.m_creditNotes ? profile.m_creditNotes->Folder() : nullptr;
 }
 
 // A customer named by a credit note that has none gets a record, as the window's save makes one.
-bool EnsureCustomer(LProfile& business, const LCreditNoteValues& values, const char* name, bool* created) {
+bool EnsureCustomer(LProfile& profile, const LCreditNoteValues& values, const char* name, bool* created) {
   *created = false;
-  if (LRecordExists(business.m_customers->Folder(), name)) {
-    (void)SetExistingRecordText(business.m_customers->Folder(), name, kCustomerActive, "1");
+  if (LRecordExists(profile.m_customers->Folder(), name)) {
+    (void)SetExistingRecordText(profile.m_customers->Folder(), name, kCustomerActive, "1");
     return true;
   }
   LDataRecord customer;
-  customer.Bind(business.m_customers->Folder(), name);
+  customer.Bind(profile.m_customers->Folder(), name);
   if (!values.address.IsEmpty()) customer.SetString("FullAddress", values.address.View());
   customer.SetString("SalesPerson", values.salesPerson.c_str());
   customer.SetString("Active", "1");
@@ -141,9 +141,9 @@ bool EnsureCustomer(LProfile& business, const LCreditNoteValues& values, const c
   return *created;
 }
 
-LOperationOutcome SaveDraft(LProfile& business, LCreditNoteValues& values, const LCreditNoteRecord& built) {
-  if (!business.m_draftCreditNotes) return LOperationOutcome::Failed("The business is not open.");
-  const char* drafts = business.m_draftCreditNotes->Folder();
+LOperationOutcome SaveDraft(LProfile& profile, LCreditNoteValues& values, const LCreditNoteRecord& built) {
+  if (!profile.m_draftCreditNotes) return LOperationOutcome::Failed("The business is not open.");
+  const char* drafts = profile.m_draftCreditNotes->Folder();
   LCreditNoteRecord draft;
   if (!values.number.IsEmpty() && draft.Load(drafts, values.number.c_str())) {
     draft.CopyFields(built);
@@ -157,24 +157,24 @@ LOperationOutcome SaveDraft(LProfile& business, LCreditNoteValues& values, const
   fresh.CopyFields(built);
   fresh.SetDraft(true);
   if (!values.workingDraftOf.IsEmpty()) fresh.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
-  if (!AssignDraftNumber(&business, kDocumentCreditNote, &fresh))
+  if (!AssignDraftNumber(&profile, kDocumentCreditNote, &fresh))
     return LOperationOutcome::Failed("The draft could not be saved.");
   values.number = fresh.Key();
-  if (!values.sourceInvoice.IsEmpty()) (void)AdjustItemStock(business, fresh, +1);
+  if (!values.sourceInvoice.IsEmpty()) (void)AdjustItemStock(profile, fresh, +1);
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome RecordNew(LProfile& business, LCreditNoteValues& values, LCreditNoteRecord& built,
+LOperationOutcome RecordNew(LProfile& profile, LCreditNoteValues& values, LCreditNoteRecord& built,
                             const char* customer) {
-  const char* notes = CreditNotesFolder(business);
+  const char* notes = CreditNotesFolder(profile);
   bool created = false;
-  if (!EnsureCustomer(business, values, customer, &created))
+  if (!EnsureCustomer(profile, values, customer, &created))
     return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
   auto undoCustomer = [&] {
-    if (created) (void)LDeleteRecord(business.m_customers->Folder(), customer);
+    if (created) (void)LDeleteRecord(profile.m_customers->Folder(), customer);
   };
   built.SetDraft(false);
-  if (!AssignRecordedNumber(&business, kDocumentCreditNote, &built, nullptr)) {
+  if (!AssignRecordedNumber(&profile, kDocumentCreditNote, &built, nullptr)) {
     undoCustomer();
     return LOperationOutcome::Failed("The credit note could not be numbered. Nothing was recorded.");
   }
@@ -187,145 +187,145 @@ LOperationOutcome RecordNew(LProfile& business, LCreditNoteValues& values, LCred
     LOperationOutcome failed = LOperationOutcome::Failed(what);
     return failed;
   };
-  if (!PostCreditNoteTransaction(business, built, values.userName.c_str(), error))
+  if (!PostCreditNoteTransaction(profile, built, values.userName.c_str(), error))
     return undoNote(error.IsEmpty() ? "The credit note could not be posted. Nothing was recorded." : error.c_str());
   const int64_t total = built.GetInt64("Total", 0);
-  if (!built.Commit() || AddToCustomerBalance(business, customer, -total) != LBalanceMove::kMoved) {
-    (void)UnpostInvoiceTransaction(business, built);
+  if (!built.Commit() || AddToCustomerBalance(profile, customer, -total) != LBalanceMove::kMoved) {
+    (void)UnpostInvoiceTransaction(profile, built);
     return undoNote("The credit note could not be saved. Nothing was recorded.");
   }
   // The draft the window held is replaced by the recorded credit note.
-  const bool wasDraft = !values.number.IsEmpty() && business.m_draftCreditNotes &&
-                        LRecordExists(business.m_draftCreditNotes->Folder(), values.number.c_str());
-  if (wasDraft && LDeleteRecord(business.m_draftCreditNotes->Folder(), values.number.c_str()))
-    ReleaseDraftNumber(&business, kDocumentCreditNote);
+  const bool wasDraft = !values.number.IsEmpty() && profile.m_draftCreditNotes &&
+                        LRecordExists(profile.m_draftCreditNotes->Folder(), values.number.c_str());
+  if (wasDraft && LDeleteRecord(profile.m_draftCreditNotes->Folder(), values.number.c_str()))
+    ReleaseDraftNumber(&profile, kDocumentCreditNote);
   // The credited goods come back to stock, except where a draft made from the invoice gave them
   // back when it was saved.
-  if (values.sourceInvoice.IsEmpty() || !wasDraft) (void)AdjustItemStock(business, built, +1);
-  if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(business, values.sourceOrder.c_str(), 1);
-  EnsureNamedRecord(business, "SalesPerson", values.salesPerson.c_str());
+  if (values.sourceInvoice.IsEmpty() || !wasDraft) (void)AdjustItemStock(profile, built, +1);
+  if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
+  EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome RecordAgain(LProfile& business, LCreditNoteValues& values, LCreditNoteRecord& stored,
+LOperationOutcome RecordAgain(LProfile& profile, LCreditNoteValues& values, LCreditNoteRecord& stored,
                               const LCreditNoteRecord& built, const char* customer) {
   LShortString oldCustomer, error;
   stored.GetString("Customer", "", oldCustomer);
   const int64_t oldTotal = stored.GetInt64("Total", 0), newTotal = built.GetInt64("Total", 0);
   LCreditNoteRecord before;
   before.CopyFields(stored);
-  if (!UnpostInvoiceTransaction(business, stored)) {
+  if (!UnpostInvoiceTransaction(profile, stored)) {
     LShortString reference, date;
     stored.GetString("JournalTxnRef", "", reference);
     stored.GetString("Date", "", date);
-    if (!LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+    if (!LedgerHoldsNoLineOf(profile, date.c_str(), reference.c_str()))
       return LOperationOutcome::Failed("The credit note's transaction could not be taken out of the ledger.");
   }
   // The values replace the record's fields; its applications and reference stay.
   for (const LDataField* field = built.FirstField(); field; field = field->m_next)
     if (field->IsLive()) stored.SetString(field->m_name, field->m_value.c_str());
-  if (!PostCreditNoteTransaction(business, stored, values.userName.c_str(), error)) {
+  if (!PostCreditNoteTransaction(profile, stored, values.userName.c_str(), error)) {
     stored.AttachStorage(nullptr);
     LShortString ignored;
-    (void)PostCreditNoteTransaction(business, before, values.userName.c_str(), ignored);
+    (void)PostCreditNoteTransaction(profile, before, values.userName.c_str(), ignored);
     return LOperationOutcome::Failed(error.IsEmpty() ? "The credit note could not be posted." : error.c_str());
   }
   if (!stored.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");
   // The old lines' goods leave stock again and the new lines' come back.
-  (void)AdjustItemStock(business, before, -1);
-  (void)AdjustItemStock(business, built, +1);
+  (void)AdjustItemStock(profile, before, -1);
+  (void)AdjustItemStock(profile, built, +1);
   bool created = false;
-  (void)EnsureCustomer(business, values, customer, &created);
+  (void)EnsureCustomer(profile, values, customer, &created);
   if (strcasecmp(oldCustomer.c_str(), customer) != 0) {
-    (void)AddToCustomerBalance(business, oldCustomer.c_str(), oldTotal);
-    (void)AddToCustomerBalance(business, customer, -newTotal);
+    (void)AddToCustomerBalance(profile, oldCustomer.c_str(), oldTotal);
+    (void)AddToCustomerBalance(profile, customer, -newTotal);
   } else if (oldTotal != newTotal) {
-    (void)AddToCustomerBalance(business, customer, oldTotal - newTotal);
+    (void)AddToCustomerBalance(profile, customer, oldTotal - newTotal);
   }
   return LOperationOutcome::Saved();
 }
 
 // Sets the credit note's application to the invoice to amount (0 takes it off), through the one
 // application routine of the payment links. Returns what is now applied.
-int64_t SetApplication(LProfile& business, LCreditNoteRecord& note, const char* invoiceNumber, int64_t amount) {
+int64_t SetApplication(LProfile& profile, LCreditNoteRecord& note, const char* invoiceNumber, int64_t amount) {
   LInvoiceRecord invoice;
-  if (!business.m_invoices || !invoice.Load(business.m_invoices->Folder(), invoiceNumber)) return 0;
+  if (!profile.m_invoices || !invoice.Load(profile.m_invoices->Folder(), invoiceNumber)) return 0;
   if (amount == 0) {
-    (void)RemoveCreditNoteFromInvoice(note, invoice, business);
+    (void)RemoveCreditNoteFromInvoice(note, invoice, profile);
     return 0;
   }
-  return ApplyCreditNoteToInvoice(note, invoice, amount, business);
+  return ApplyCreditNoteToInvoice(note, invoice, amount, profile);
 }
 
-int64_t AppliedTo(LProfile& business, LCreditNoteRecord& note, const char* invoice) {
+int64_t AppliedTo(LProfile& profile, LCreditNoteRecord& note, const char* invoice) {
   LLongString numbers, amounts;
   note.GetInvoiceNumbers(numbers);
-  CreditNoteInvoiceAmounts(&business, note, amounts);
+  CreditNoteInvoiceAmounts(&profile, note, amounts);
   return AmountInLists(numbers, amounts, invoice);
 }
 
 // Spreads the credit left over the list in order. Only what is newly applied to an invoice comes
 // off what is left; an invoice already holding part of this credit keeps that part on top.
-int64_t SpreadOverList(LProfile& business, LCreditNoteRecord& note, const LInvoicePaymentList& list) {
-  int64_t left = CreditNoteUnapplied(business, note);
+int64_t SpreadOverList(LProfile& profile, LCreditNoteRecord& note, const LInvoicePaymentList& list) {
+  int64_t left = CreditNoteUnapplied(profile, note);
   int64_t applied = 0;
   for (const LInvoicePaymentEntry* e = list.First(); e && left > 0; e = e->next) {
     const bool refundCase = e->refunded > 0;
     const int64_t room = refundCase ? e->refunded : e->total - e->paid;
     const int64_t part = std::min(left, room);
-    if (part <= 0 || !LRecordExists(business.m_invoices->Folder(), e->number.c_str())) continue;
-    const int64_t already = AppliedTo(business, note, e->number.c_str());
+    if (part <= 0 || !LRecordExists(profile.m_invoices->Folder(), e->number.c_str())) continue;
+    const int64_t already = AppliedTo(profile, note, e->number.c_str());
     const int64_t wanted = refundCase ? already - part : already + part;
-    if (SetApplication(business, note, e->number.c_str(), wanted) != wanted) continue;
+    if (SetApplication(profile, note, e->number.c_str(), wanted) != wanted) continue;
     left -= part;
     applied += part;
   }
   return applied;
 }
 
-bool LoadRecorded(LProfile& business, const char* number, LCreditNoteRecord& note) {
-  const char* folder = CreditNotesFolder(business);
+bool LoadRecorded(LProfile& profile, const char* number, LCreditNoteRecord& note) {
+  const char* folder = CreditNotesFolder(profile);
   return folder && number && *number && note.Load(folder, number);
 }
 
 }  // namespace
 
-int64_t CreditNoteUnapplied(LProfile& business, LCreditNoteRecord& creditNote) {
+int64_t CreditNoteUnapplied(LProfile& profile, LCreditNoteRecord& creditNote) {
   LLongString amounts;
-  CreditNoteInvoiceAmounts(&business, creditNote, amounts);
+  CreditNoteInvoiceAmounts(&profile, creditNote, amounts);
   return creditNote.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
 }
 
-static LOperationOutcome RecordCreditNoteInSteps(LProfile& business, LCreditNoteValues& values,
+static LOperationOutcome RecordCreditNoteInSteps(LProfile& profile, LCreditNoteValues& values,
                                                  const LAnswers& answers) {
-  if (!business.IsOpen() || !business.m_creditNotes || !business.m_customers)
+  if (!profile.IsOpen() || !profile.m_creditNotes || !profile.m_customers)
     return LOperationOutcome::Failed("The business is not open.");
-  LOperationOutcome outcome = Validate(business, values, answers);
+  LOperationOutcome outcome = Validate(profile, values, answers);
   if (!outcome.IsSaved()) return outcome;
   LCreditNoteRecord built;
-  if (!BuildCreditNote(business, values, built, outcome)) return outcome;
-  if (values.saveAsDraft) return SaveDraft(business, values, built);
+  if (!BuildCreditNote(profile, values, built, outcome)) return outcome;
+  if (values.saveAsDraft) return SaveDraft(profile, values, built);
   LShortString error, customer;
-  if (!CheckInvoicePostingAccounts(business, built, error, true)) return Refuse(0, "", error.c_str());
+  if (!CheckInvoicePostingAccounts(profile, built, error, true)) return Refuse(0, "", error.c_str());
   LTrimmedCopy(values.customer.c_str(), customer);
   LCreditNoteRecord stored;
-  if (LoadRecorded(business, values.number.c_str(), stored))
-    return RecordAgain(business, values, stored, built, customer.c_str());
-  return RecordNew(business, values, built, customer.c_str());
+  if (LoadRecorded(profile, values.number.c_str(), stored))
+    return RecordAgain(profile, values, stored, built, customer.c_str());
+  return RecordNew(profile, values, built, customer.c_str());
 }
 
-LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers) {
+LOperationOutcome RecordCreditNote(LProfile& profile, LCreditNoteValues& values, const LAnswers& answers) {
   auto record = [&](LCreditNoteValues& recorded) {
     return LInOneStoreStep("The credit note could not be written to disk.",
-                           [&] { return RecordCreditNoteInSteps(business, recorded, answers); });
+                           [&] { return RecordCreditNoteInSteps(profile, recorded, answers); });
   };
   if (!values.formBase.IsFor(values.number.c_str())) return record(values);
   // The form-edit lock is taken before the store step's.
-  const bool draft = business.m_draftCreditNotes && LRecordExists(business.m_draftCreditNotes->Folder(), values.number.c_str());
+  const bool draft = profile.m_draftCreditNotes && LRecordExists(profile.m_draftCreditNotes->Folder(), values.number.c_str());
   return LSaveFormEdits(
-      business.DataFolder(), CreditNoteFormFields(), values.formBase, draft ? "draft credit note" : "credit note", values,
-      [&](LCreditNoteValues& stored) { return LoadCreditNoteValues(business, values.number.c_str(), stored); },
+      profile.DataFolder(), CreditNoteFormFields(), values.formBase, draft ? "draft credit note" : "credit note", values,
+      [&](LCreditNoteValues& stored) { return LoadCreditNoteValues(profile, values.number.c_str(), stored); },
       [&](LCreditNoteValues& merged) {
         merged.formBase = LFormBase();
         const LOperationOutcome outcome = record(merged);
@@ -362,11 +362,11 @@ LFormTableLayout CreditNoteFormLayout() {
                            LFormSpanOf(&V::formBase)});
 }
 
-bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteValues& values) {
+bool LoadCreditNoteValues(LProfile& profile, const char* number, LCreditNoteValues& values) {
   LCreditNoteRecord note;
-  if (!number || !*number || !FindCreditNoteByNumber(&business, &note, number)) return false;
+  if (!number || !*number || !FindCreditNoteByNumber(&profile, &note, number)) return false;
   LInvoiceValues read;
-  ReadDocumentIntoValues(business, note, read);
+  ReadDocumentIntoValues(profile, note, read);
   values = LCreditNoteValues();
   values.number = number;
   LCopySalesDocumentHead(read, values);
@@ -375,18 +375,18 @@ bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteVal
   return true;
 }
 
-LOperationOutcome RecordCreditNoteAndApply(LProfile& business, LCreditNoteValues& values, const LAnswers& answers,
+LOperationOutcome RecordCreditNoteAndApply(LProfile& profile, LCreditNoteValues& values, const LAnswers& answers,
                                            const char* invoiceNumber) {
   return LInOneStoreStep("The credit note could not be written to disk.", [&] {
-    LOperationOutcome outcome = RecordCreditNoteInSteps(business, values, answers);
+    LOperationOutcome outcome = RecordCreditNoteInSteps(profile, values, answers);
     if (!outcome.IsSaved() || values.saveAsDraft || !invoiceNumber || !*invoiceNumber) return outcome;
     LCreditNoteRecord note;
     LInvoiceRecord invoice;
-    if (!FindInvoiceByNumber(&business, &invoice, invoiceNumber) || invoice.IsDraft() ||
-        !LoadRecorded(business, values.number.c_str(), note))
+    if (!FindInvoiceByNumber(&profile, &invoice, invoiceNumber) || invoice.IsDraft() ||
+        !LoadRecorded(profile, values.number.c_str(), note))
       return outcome;
-    const int64_t amount = std::min(CreditNoteUnapplied(business, note), InvoiceAmountDue(business, invoice));
-    if (amount > 0 && ApplyCreditNoteToInvoice(note, invoice, amount, business) != amount)
+    const int64_t amount = std::min(CreditNoteUnapplied(profile, note), InvoiceAmountDue(profile, invoice));
+    if (amount > 0 && ApplyCreditNoteToInvoice(note, invoice, amount, profile) != amount)
       return LOperationOutcome::Failed("The credit note was recorded, but it could not be applied to the invoice.");
     return outcome;
   });
@@ -396,9 +396,9 @@ namespace {
 
 // The recorded credit note number, its customer and the customer's invoices; false when the
 // business holds no such recorded note.
-bool LoadNoteWithInvoices(LProfile& business, const char* number, LCreditNoteRecord& note, LShortString& customer,
+bool LoadNoteWithInvoices(LProfile& profile, const char* number, LCreditNoteRecord& note, LShortString& customer,
                           LInvoicePaymentList& list) {
-  if (!business.IsOpen() || !LoadRecorded(business, number, note)) return false;
+  if (!profile.IsOpen() || !LoadRecorded(profile, number, note)) return false;
   note.GetString("Customer", "", customer);
   list.LoadForCustomer(customer.c_str());
   return true;
@@ -406,14 +406,14 @@ bool LoadNoteWithInvoices(LProfile& business, const char* number, LCreditNoteRec
 
 }  // namespace
 
-static LOperationOutcome ApplyCreditNoteInSteps(LProfile& business, const char* number,
+static LOperationOutcome ApplyCreditNoteInSteps(LProfile& profile, const char* number,
                                                 const std::vector<LCreditApplication>& applications) {
   LCreditNoteRecord note;
   LShortString customer;
-  LInvoicePaymentList list(&business);
-  if (!LoadNoteWithInvoices(business, number, note, customer, list))
+  LInvoicePaymentList list(&profile);
+  if (!LoadNoteWithInvoices(profile, number, note, customer, list))
     return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
-  const int64_t credit = CreditNoteUnapplied(business, note);
+  const int64_t credit = CreditNoteUnapplied(profile, note);
   struct Planned {
     LShortString invoice;
     int64_t amount;
@@ -422,7 +422,7 @@ static LOperationOutcome ApplyCreditNoteInSteps(LProfile& business, const char* 
   int64_t newly = 0;
   for (const LCreditApplication& a : applications) {
     int64_t amount = 0;
-    if (!LParseTypedAmount(business, a.amount.c_str(), &amount))
+    if (!LParseTypedAmount(profile, a.amount.c_str(), &amount))
       return Refuse(kInvoicesControl, "Applied", "Please enter a valid amount.");
     LShortString invoice;
     LTrimmedCopy(a.invoice.c_str(), invoice);
@@ -432,7 +432,7 @@ static LOperationOutcome ApplyCreditNoteInSteps(LProfile& business, const char* 
       if (amount < 0) return Refuse(kInvoicesControl, "Applied", "You cannot apply a negative payment to an invoice.");
       continue;  // left at 0: an earlier application stays
     }
-    const int64_t already = AppliedTo(business, note, invoice.c_str());
+    const int64_t already = AppliedTo(profile, note, invoice.c_str());
     if (amount > e->total)
       return Refuse(kInvoicesControl, "Applied",
                     "You cannot apply an amount to an invoice which is greater than its original amount.");
@@ -445,103 +445,103 @@ static LOperationOutcome ApplyCreditNoteInSteps(LProfile& business, const char* 
     plan.push_back({invoice, amount});
   }
   for (const Planned& p : plan) {
-    if (SetApplication(business, note, p.invoice.c_str(), p.amount) != p.amount)
+    if (SetApplication(profile, note, p.invoice.c_str(), p.amount) != p.amount)
       return LOperationOutcome::Failed("The credit note could not be applied to every invoice.");
   }
-  UpdateCustomerOldestDue(&business, customer.c_str());
+  UpdateCustomerOldestDue(&profile, customer.c_str());
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome ApplyCreditNote(LProfile& business, const char* number,
+LOperationOutcome ApplyCreditNote(LProfile& profile, const char* number,
                                   const std::vector<LCreditApplication>& applications) {
   return LInOneStoreStep("The credit note could not be written to disk.",
-                         [&] { return ApplyCreditNoteInSteps(business, number, applications); });
+                         [&] { return ApplyCreditNoteInSteps(profile, number, applications); });
 }
 
-static LOperationOutcome SpreadCreditNoteInSteps(LProfile& business, const char* number, int64_t* applied) {
+static LOperationOutcome SpreadCreditNoteInSteps(LProfile& profile, const char* number, int64_t* applied) {
   if (applied) *applied = 0;
   LCreditNoteRecord note;
   LShortString customer;
-  LInvoicePaymentList list(&business);
-  if (!LoadNoteWithInvoices(business, number, note, customer, list))
+  LInvoicePaymentList list(&profile);
+  if (!LoadNoteWithInvoices(profile, number, note, customer, list))
     return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
-  const int64_t done = SpreadOverList(business, note, list);
+  const int64_t done = SpreadOverList(profile, note, list);
   if (applied) *applied = done;
-  UpdateCustomerOldestDue(&business, customer.c_str());
+  UpdateCustomerOldestDue(&profile, customer.c_str());
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome SpreadCreditNote(LProfile& business, const char* number, int64_t* applied) {
+LOperationOutcome SpreadCreditNote(LProfile& profile, const char* number, int64_t* applied) {
   return LInOneStoreStep("The credit note could not be written to disk.",
-                         [&] { return SpreadCreditNoteInSteps(business, number, applied); });
+                         [&] { return SpreadCreditNoteInSteps(profile, number, applied); });
 }
 
-static LOperationOutcome TakeCreditNoteOffInSteps(LProfile& business, const char* number, const char* invoice) {
+static LOperationOutcome TakeCreditNoteOffInSteps(LProfile& profile, const char* number, const char* invoice) {
   LCreditNoteRecord note;
-  if (!business.IsOpen() || !LoadRecorded(business, number, note))
+  if (!profile.IsOpen() || !LoadRecorded(profile, number, note))
     return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
-  if (!invoice || AppliedTo(business, note, invoice) == 0)
+  if (!invoice || AppliedTo(profile, note, invoice) == 0)
     return Refuse(kInvoicesControl, "Invoice", "The credit note is not applied to this invoice.");
-  (void)SetApplication(business, note, invoice, 0);
+  (void)SetApplication(profile, note, invoice, 0);
   LShortString customer;
   note.GetString("Customer", "", customer);
-  UpdateCustomerOldestDue(&business, customer.c_str());
+  UpdateCustomerOldestDue(&profile, customer.c_str());
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome TakeCreditNoteOff(LProfile& business, const char* number, const char* invoice) {
+LOperationOutcome TakeCreditNoteOff(LProfile& profile, const char* number, const char* invoice) {
   return LInOneStoreStep("The credit note could not be written to disk.",
-                         [&] { return TakeCreditNoteOffInSteps(business, number, invoice); });
+                         [&] { return TakeCreditNoteOffInSteps(profile, number, invoice); });
 }
 
-int64_t ApplyCustomerCreditNotes(LProfile& business, const char* customer) {
+int64_t ApplyCustomerCreditNotes(LProfile& profile, const char* customer) {
   int64_t applied = 0;
-  ForEachCustomerCreditNote(business, customer, [&](LCreditNoteRecord& note) {
-    if (CreditNoteUnapplied(business, note) <= 0) return;
-    LInvoicePaymentList list(&business);
+  ForEachCustomerCreditNote(profile, customer, [&](LCreditNoteRecord& note) {
+    if (CreditNoteUnapplied(profile, note) <= 0) return;
+    LInvoicePaymentList list(&profile);
     list.LoadForCustomer(customer);
-    applied += SpreadOverList(business, note, list);
+    applied += SpreadOverList(profile, note, list);
   });
-  if (applied != 0) UpdateCustomerOldestDue(&business, customer);
+  if (applied != 0) UpdateCustomerOldestDue(&profile, customer);
   return applied;
 }
 
-void TakeCustomerCreditNotesOff(LProfile& business, const char* customer, LInvoiceRecord& invoice) {
-  ForEachCustomerCreditNote(business, customer, [&](LCreditNoteRecord& note) {
-    if (AppliedTo(business, note, invoice.Key()) != 0) (void)RemoveCreditNoteFromInvoice(note, invoice, business);
+void TakeCustomerCreditNotesOff(LProfile& profile, const char* customer, LInvoiceRecord& invoice) {
+  ForEachCustomerCreditNote(profile, customer, [&](LCreditNoteRecord& note) {
+    if (AppliedTo(profile, note, invoice.Key()) != 0) (void)RemoveCreditNoteFromInvoice(note, invoice, profile);
   });
 }
 
-static LOperationOutcome DeleteCreditNoteInSteps(LProfile& business, const char* number) {
-  if (!business.IsOpen() || !number || !*number) return Refuse(0, "Number", "The credit note does not exist.");
+static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* number) {
+  if (!profile.IsOpen() || !number || !*number) return Refuse(0, "Number", "The credit note does not exist.");
   bool found = false;
-  if (business.m_draftCreditNotes && LRecordExists(business.m_draftCreditNotes->Folder(), number)) {
-    found = LDeleteRecord(business.m_draftCreditNotes->Folder(), number);
+  if (profile.m_draftCreditNotes && LRecordExists(profile.m_draftCreditNotes->Folder(), number)) {
+    found = LDeleteRecord(profile.m_draftCreditNotes->Folder(), number);
   }
   LCreditNoteRecord note;
-  if (LoadRecorded(business, number, note)) {
+  if (LoadRecorded(profile, number, note)) {
     LShortString reference, date, customer;
     note.GetString("JournalTxnRef", "", reference);
     note.GetString("Date", "", date);
     note.GetString("Customer", "", customer);
-    if (!reference.IsEmpty() && !UnpostInvoiceTransaction(business, note) &&
-        !LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+    if (!reference.IsEmpty() && !UnpostInvoiceTransaction(profile, note) &&
+        !LedgerHoldsNoLineOf(profile, date.c_str(), reference.c_str()))
       return LOperationOutcome::Failed("The credit note's transaction could not be taken out of the ledger.");
-    (void)AddToCustomerBalance(business, customer.c_str(), note.GetInt64("Total", 0));
+    (void)AddToCustomerBalance(profile, customer.c_str(), note.GetInt64("Total", 0));
     LLongString numbers;
     note.GetInvoiceNumbers(numbers);
-    for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) (void)SetApplication(business, note, t.Field(), 0);
+    for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) (void)SetApplication(profile, note, t.Field(), 0);
     // The goods it brought back leave stock again.
-    (void)AdjustItemStock(business, note, -1);
+    (void)AdjustItemStock(profile, note, -1);
     note.Reset();
-    found = LDeleteRecordedDocument(business, kDocumentCreditNote, number) || found;
-    UpdateCustomerOldestDue(&business, customer.c_str());
+    found = LDeleteRecordedDocument(profile, kDocumentCreditNote, number) || found;
+    UpdateCustomerOldestDue(&profile, customer.c_str());
   }
-  if (business.m_tempCreditNotes && business.m_tempCreditNotes->Remove(number)) found = true;
+  if (profile.m_tempCreditNotes && profile.m_tempCreditNotes->Remove(number)) found = true;
   return found ? LOperationOutcome::Saved() : Refuse(0, "Number", "The credit note does not exist.");
 }
 
-LOperationOutcome DeleteCreditNote(LProfile& business, const char* number) {
+LOperationOutcome DeleteCreditNote(LProfile& profile, const char* number) {
   return LInOneStoreStep("The credit note could not be written to disk.",
-                         [&] { return DeleteCreditNoteInSteps(business, number); });
+                         [&] { return DeleteCreditNoteInSteps(profile, number); });
 }

@@ -62,21 +62,21 @@ LFormTableLayout CreditNoteFormLayout();
 
 // Reads a stored credit note (recorded or draft) back into values, as its form fills itself.
 // False when the number names none.
-[[nodiscard]] bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteValues& values);
+[[nodiscard]] bool LoadCreditNoteValues(LProfile& profile, const char* number, LCreditNoteValues& values);
 
 // Records the credit note of values (or saves it as a draft). A date more than a year ago asks
 // kRecordOldDate.
-LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers);
+LOperationOutcome RecordCreditNote(LProfile& profile, LCreditNoteValues& values, const LAnswers& answers);
 
 // The Record and Apply of the credit note form: records the credit note (RecordCreditNote) and
 // applies what is left of it, at most what the recorded invoice invoiceNumber still owes, to that
 // invoice, in one store step, so that a crash leaves the credit note with its application or
 // neither. Nothing is applied to an unknown or draft invoice, or one that owes nothing.
-LOperationOutcome RecordCreditNoteAndApply(LProfile& business, LCreditNoteValues& values, const LAnswers& answers,
+LOperationOutcome RecordCreditNoteAndApply(LProfile& profile, LCreditNoteValues& values, const LAnswers& answers,
                                            const char* invoiceNumber);
 
 // What is still to apply of a recorded credit note: Total less its applications.
-int64_t CreditNoteUnapplied(LProfile& business, LCreditNoteRecord& creditNote);
+int64_t CreditNoteUnapplied(LProfile& profile, LCreditNoteRecord& creditNote);
 
 // An amount typed for one invoice in the apply window: the credit note's whole application to it.
 struct LCreditApplication {
@@ -89,24 +89,24 @@ struct LCreditApplication {
 // not read, is negative, exceeds the invoice's Total or what is open on it, an invoice that is not
 // one of the credit note's customer's, or applications that together take more than the credit
 // left (what an invoice already held of this credit note counts as its own).
-LOperationOutcome ApplyCreditNote(LProfile& business, const char* number,
+LOperationOutcome ApplyCreditNote(LProfile& profile, const char* number,
                                   const std::vector<LCreditApplication>& applications);
 
 // Spreads what is left of the credit note over its customer's open invoices, oldest due first.
 // *applied (may be null) receives what was newly applied.
-LOperationOutcome SpreadCreditNote(LProfile& business, const char* number, int64_t* applied = nullptr);
+LOperationOutcome SpreadCreditNote(LProfile& profile, const char* number, int64_t* applied = nullptr);
 
 // Takes the credit note off the invoice (the invoice's AmountPaid or AmountRefunded goes back).
-LOperationOutcome TakeCreditNoteOff(LProfile& business, const char* number, const char* invoice);
+LOperationOutcome TakeCreditNoteOff(LProfile& profile, const char* number, const char* invoice);
 
 // Every credit note of the customer (exact name) with credit left, in number order, spread over
 // the customer's open invoices. Returns what was applied.
-int64_t ApplyCustomerCreditNotes(LProfile& business, const char* customer);
+int64_t ApplyCustomerCreditNotes(LProfile& profile, const char* customer);
 
 // Takes every credit note of the customer (exact name) off the invoice.
-void TakeCustomerCreditNotesOff(LProfile& business, const char* customer, LInvoiceRecord& invoice);
+void TakeCustomerCreditNotesOff(LProfile& profile, const char* customer, LInvoiceRecord& invoice);
 
 // Deletes the credit note: a draft's file; a recorded one gives its Total back to the customer's
 // Balance, leaves the ledger and its invoices, then its file goes. kRefused when number names no
 // credit note; kFailed when its transaction could not be taken out of the ledger (it stays whole).
-LOperationOutcome DeleteCreditNote(LProfile& business, const char* number);
+LOperationOutcome DeleteCreditNote(LProfile& profile, const char* number);

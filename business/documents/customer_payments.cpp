@@ -52,14 +52,14 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
-bool OpenPayments(const LProfile& business, LShortString& folder) {
-  return business.m_dataStore && business.m_dataStore->OpenTable(folder, "Payments");
+bool OpenPayments(const LProfile& profile, LShortString& folder) {
+  return profile.m_dataStore && profile.m_dataStore->OpenTable(folder, "Payments");
 }
 
 // What a stored record of the other kind, or none, means for a key: a new record.
-bool LoadStored(const LProfile& business, const LCustomerPaymentValues& values, LDataRecord& stored) {
+bool LoadStored(const LProfile& profile, const LCustomerPaymentValues& values, LDataRecord& stored) {
   LShortString payments;
-  if (values.number.IsEmpty() || !OpenPayments(business, payments)) return false;
+  if (values.number.IsEmpty() || !OpenPayments(profile, payments)) return false;
   LDataRecord record;
   if (!record.Load(payments.c_str(), values.number.c_str()) || record.GetBool("IsRefund", false) != values.refund)
     return false;
@@ -68,7 +68,7 @@ bool LoadStored(const LProfile& business, const LCustomerPaymentValues& values, 
 }
 
 // The checks of the window's OK, in their order. *amount is the typed amount.
-LOperationOutcome CheckValues(LProfile& business, const LCustomerPaymentValues& values, const LDataRecord* stored,
+LOperationOutcome CheckValues(LProfile& profile, const LCustomerPaymentValues& values, const LDataRecord* stored,
                               const LAnswers& answers, int64_t* amount) {
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
@@ -77,10 +77,10 @@ LOperationOutcome CheckValues(LProfile& business, const LCustomerPaymentValues& 
                   values.refund ? "Please enter the customer being refunded."
                                 : "Please enter the customer who made the payment.");
   LDataRecord record;
-  if (!record.Load(business.m_customers->Folder(), customer.c_str()))
+  if (!record.Load(profile.m_customers->Folder(), customer.c_str()))
     return Refuse(kCustomerControl, "Customer",
                   "Cannot find this customer. Please use the select option to find the customer.");
-  if (!LParseTypedAmount(business, values.amount.c_str(), amount) || *amount >= LRegionalSettings::kMoneyCap ||
+  if (!LParseTypedAmount(profile, values.amount.c_str(), amount) || *amount >= LRegionalSettings::kMoneyCap ||
       *amount <= -LRegionalSettings::kMoneyCap)
     return Refuse(kAmountControl, "Amount", "Please enter a valid amount.");
   if (*amount == 0)
@@ -95,7 +95,7 @@ LOperationOutcome CheckValues(LProfile& business, const LCustomerPaymentValues& 
     if (!__builtin_sub_overflow(before, balance, &limit) && limit < *amount) {
       LShortString money;
       char text[LShortString::kSize * 2];
-      business.FormatMoney(limit, money);
+      profile.FormatMoney(limit, money);
       LFormatToBuffer(text, sizeof text,
                       stored ? "Please enter the refund amount not greater than the customer's original balance (%s)."
                              : "Please enter the refund amount not greater than the customer's balance (%s).",
@@ -106,10 +106,10 @@ LOperationOutcome CheckValues(LProfile& business, const LCustomerPaymentValues& 
   if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str()))
     return Refuse(kDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
-  if (!LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
+  if (!LCheckRecordDate(profile, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
   LShortString number;
   if (values.depositAccount.IsEmpty() || values.depositAccount == kCreateAccountItem ||
-      !FindAccountByDescription(business, values.depositAccount.c_str(), number))
+      !FindAccountByDescription(profile, values.depositAccount.c_str(), number))
     return Refuse(kAccountControl, "DepositAccount", "Please select the account to receive the payment");
   return LOperationOutcome::Saved();
 }
@@ -159,11 +159,11 @@ class LInvoiceShareMove : public LRecordChange {
 
 // An invoice whose AmountPaid or AmountRefunded is missing gets both computed from the payments
 // and saved, so that the locked moves start from the sums before this payment.
-void PrepareInvoice(LProfile& business, const char* number) {
+void PrepareInvoice(LProfile& profile, const char* number) {
   LInvoiceRecord invoice;
-  if (!invoice.Load(business.m_invoices->Folder(), number)) return;
+  if (!invoice.Load(profile.m_invoices->Folder(), number)) return;
   if (invoice.HasField(kAmountPaid) && invoice.GetInt64(kAmountRefunded, -1) != -1) return;
-  FillMissingPaymentAmounts(&business, invoice);
+  FillMissingPaymentAmounts(&profile, invoice);
   (void)invoice.Commit();
 }
 
@@ -172,8 +172,8 @@ void PrepareInvoice(LProfile& business, const char* number) {
 // that write fails, every invoice gets back what it moved, so the business is as before.
 class LShareBatch {
  public:
-  LShareBatch(LProfile& business, const char* payments, const char* key, bool refund)
-      : m_business(business), m_payments(payments), m_key(key), m_refund(refund) {}
+  LShareBatch(LProfile& profile, const char* payments, const char* key, bool refund)
+      : m_business(profile), m_payments(payments), m_key(key), m_refund(refund) {}
 
   // Reads the payment's shares. False when it cannot be read.
   bool Load() {
@@ -291,14 +291,14 @@ int64_t RefundRoom(const LInvoicePaymentEntry& e) { return std::max<int64_t>(0, 
 // Builds the list as the window shows it and spreads the amount: a stored payment of the same
 // customer keeps its shares unless its amount changed; preset invoices take what they owe; typed
 // shares take priority. Refunds are spread only over what each invoice can still give back.
-LOperationOutcome PlanShares(LProfile& business, const LCustomerPaymentValues& values, const LDataRecord* stored,
+LOperationOutcome PlanShares(LProfile& profile, const LCustomerPaymentValues& values, const LDataRecord* stored,
                              int64_t amount, std::vector<LPlannedShare>& plan) {
   plan.clear();
   LShortString customer, storedCustomer;
   LTrimmedCopy(values.customer.c_str(), customer);
   if (stored) stored->GetString("Customer", "", storedCustomer);
   const bool sameCustomer = stored && strcasecmp(storedCustomer.c_str(), customer.c_str()) == 0;
-  LInvoicePaymentList list(&business);
+  LInvoicePaymentList list(&profile);
   LDataRecord lists;
   if (sameCustomer) {
     lists.CopyFields(*stored);
@@ -337,7 +337,7 @@ LOperationOutcome PlanShares(LProfile& business, const LCustomerPaymentValues& v
   }
   for (const LCustomerPaymentShare& typed : values.shares) {
     int64_t b = 0;
-    if (!LParseTypedAmount(business, typed.amount.c_str(), &b))
+    if (!LParseTypedAmount(profile, typed.amount.c_str(), &b))
       return Refuse(kInvoicesControl, "Applied", "Please enter a valid amount.");
     LShortString number;
     LTrimmedCopy(typed.invoice.c_str(), number);
@@ -380,15 +380,15 @@ LOperationOutcome PlanShares(LProfile& business, const LCustomerPaymentValues& v
 // Spreads what the payment has not applied over the customer's invoices that still owe, oldest due
 // first (a refund: over those with money paid and not refunded). Returns false when a record
 // could not be saved.
-bool SpreadRest(LProfile& business, const char* payments, const char* key, const char* customer, bool refund) {
+bool SpreadRest(LProfile& profile, const char* payments, const char* key, const char* customer, bool refund) {
   LDataRecord payment;
   if (!payment.Load(payments, key)) return false;
-  int64_t left = GetPaymentUnappliedAmount(payment, business);
+  int64_t left = GetPaymentUnappliedAmount(payment, profile);
   payment.Reset();
   if (left <= 0) return true;
-  LShareBatch batch(business, payments, key, refund);
+  LShareBatch batch(profile, payments, key, refund);
   if (!batch.Load()) return false;
-  LInvoicePaymentList list(&business);
+  LInvoicePaymentList list(&profile);
   list.LoadForCustomer(customer);
   for (const LInvoicePaymentEntry* e = list.First(); e && left > 0; e = e->next) {
     const int64_t room = refund ? e->paid - e->refunded : e->total - e->paid + e->refunded;
@@ -423,7 +423,7 @@ int64_t BalanceEffect(bool refund, int64_t amount) { return refund ? amount : -a
 // The customer's OldestDue after the payment: the earliest due date of its invoices that are not
 // paid in full. Only invoices that were open when the list was loaded can be, so those are read
 // again, earliest due first, until one is still open; the customer's other invoices are not read.
-void UpdateOldestDue(LProfile& business, const char* customer, const std::vector<LPlannedShare>& plan) {
+void UpdateOldestDue(LProfile& profile, const char* customer, const std::vector<LPlannedShare>& plan) {
   std::vector<const LPlannedShare*> open;
   for (const LPlannedShare& row : plan)
     if (row.openAtLoad) open.push_back(&row);
@@ -432,34 +432,34 @@ void UpdateOldestDue(LProfile& business, const char* customer, const std::vector
   LShortString text;
   for (const LPlannedShare* row : open) {
     LInvoiceRecord invoice;
-    if (!invoice.ReadForLookup(business.m_invoices->Folder(), row->invoice.c_str())) continue;
-    const int status = InvoicePaymentStatus(&business, invoice);
+    if (!invoice.ReadForLookup(profile.m_invoices->Folder(), row->invoice.c_str())) continue;
+    const int status = InvoicePaymentStatus(&profile, invoice);
     if (status != 0 && status != 2) continue;
     LFormatDate(invoice.GetDueDate(), text);
     break;
   }
-  (void)SetExistingRecordText(business.m_customers->Folder(), customer, kCustomerOldestDue, text.c_str());
+  (void)SetExistingRecordText(profile.m_customers->Folder(), customer, kCustomerOldestDue, text.c_str());
 }
 
-void NoteRecorded(LProfile& business, const LCustomerPaymentValues& values, const char* customer,
+void NoteRecorded(LProfile& profile, const LCustomerPaymentValues& values, const char* customer,
                   const std::vector<LPlannedShare>& plan) {
-  (void)SetExistingRecordText(business.m_customers->Folder(), customer, kCustomerActive, "1");
+  (void)SetExistingRecordText(profile.m_customers->Folder(), customer, kCustomerActive, "1");
   LShortString misc;
-  if (LOpenMiscTable(business, misc)) {
+  if (LOpenMiscTable(profile, misc)) {
     LDataRecord options;
     options.Get(misc.c_str(), kMiscOptions);
     options.SetString("LastAccountReceipt", values.depositAccount.c_str());
     (void)options.Commit();
   }
-  UpdateOldestDue(business, customer, plan);
+  UpdateOldestDue(profile, customer, plan);
 }
 
 // Applies the planned shares that differ from what the payment applies now; only the invoices
 // whose share changes are touched. Returns false when a record could not be saved (nothing of
 // the plan is then applied); *shortfall is set when an invoice granted less than planned.
-bool ApplyPlan(LProfile& business, const char* payments, const char* key, const std::vector<LPlannedShare>& plan,
+bool ApplyPlan(LProfile& profile, const char* payments, const char* key, const std::vector<LPlannedShare>& plan,
                bool refund, bool* shortfall) {
-  LShareBatch batch(business, payments, key, refund);
+  LShareBatch batch(profile, payments, key, refund);
   if (!batch.Load()) return false;
   // Cuts first, so that the money they free is there for the rises.
   for (int pass = 0; pass < 2; ++pass) {
@@ -472,15 +472,15 @@ bool ApplyPlan(LProfile& business, const char* payments, const char* key, const 
   return batch.Commit();
 }
 
-LOperationOutcome RecordNew(LProfile& business, LCustomerPaymentValues& values, const char* payments,
+LOperationOutcome RecordNew(LProfile& profile, LCustomerPaymentValues& values, const char* payments,
                             const char* customer, int64_t amount, const std::vector<LPlannedShare>& plan) {
   LShortString number, error;
-  if (!GetNextReceiptNumber(&business, number)) return LOperationOutcome::Failed("The payment could not be numbered.");
+  if (!GetNextReceiptNumber(&profile, number)) return LOperationOutcome::Failed("The payment could not be numbered.");
   LDataRecord payment;
   payment.Bind(payments, number.c_str());
   WriteFields(payment, values, customer, amount);
   // The receipt is posted first: a payment the ledger refused is never saved.
-  if (!PostReceiptToLedger(business, payment, values.userName.c_str(), error)) {
+  if (!PostReceiptToLedger(profile, payment, values.userName.c_str(), error)) {
     payment.AttachStorage(nullptr);  // dropped unsaved
     return LOperationOutcome::Failed(error.IsEmpty() ? "The payment could not be posted." : error.c_str());
   }
@@ -491,17 +491,17 @@ LOperationOutcome RecordNew(LProfile& business, LCustomerPaymentValues& values, 
   }
   payment.Reset();
   bool shortfall = false;
-  bool ok = ApplyPlan(business, payments, number.c_str(), plan, values.refund, &shortfall);
+  bool ok = ApplyPlan(profile, payments, number.c_str(), plan, values.refund, &shortfall);
   // An invoice that another payment settled meanwhile took less: the rest goes to the others.
-  if (ok && shortfall && !values.refund) ok = SpreadRest(business, payments, number.c_str(), customer, false);
-  if (!ok || AddToCustomerBalance(business, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved)
+  if (ok && shortfall && !values.refund) ok = SpreadRest(profile, payments, number.c_str(), customer, false);
+  if (!ok || AddToCustomerBalance(profile, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved)
     return LOperationOutcome::Failed("The payment could not be saved. Nothing was recorded.");
   values.number = number;
-  NoteRecorded(business, values, customer, plan);
+  NoteRecorded(profile, values, customer, plan);
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome RecordAgain(LProfile& business, LCustomerPaymentValues& values, const char* payments,
+LOperationOutcome RecordAgain(LProfile& profile, LCustomerPaymentValues& values, const char* payments,
                               const LDataRecord& stored, const char* customer, int64_t amount,
                               const std::vector<LPlannedShare>& plan) {
   LShortString oldCustomer, oldDate, reference, error;
@@ -515,22 +515,22 @@ LOperationOutcome RecordAgain(LProfile& business, LCustomerPaymentValues& values
 
   // The new receipt replaces the old one under the same reference. A failure returns, and the
   // payment's store step drops what it kept: the old receipt stays as it was.
-  if (!reference.IsEmpty() && !UnpostLedgerTransaction(business, oldDate.c_str(), reference.c_str()) &&
-      !LedgerHoldsNoLineOf(business, oldDate.c_str(), reference.c_str()))
+  if (!reference.IsEmpty() && !UnpostLedgerTransaction(profile, oldDate.c_str(), reference.c_str()) &&
+      !LedgerHoldsNoLineOf(profile, oldDate.c_str(), reference.c_str()))
     return LOperationOutcome::Failed("The payment's transaction could not be taken out of the ledger.");
   LDataRecord payment;
   if (!payment.Load(payments, key)) return LOperationOutcome::Failed("The payment could not be read.");
   WriteFields(payment, values, customer, amount);
-  if (!PostReceiptToLedger(business, payment, values.userName.c_str(), error)) {
+  if (!PostReceiptToLedger(profile, payment, values.userName.c_str(), error)) {
     payment.AttachStorage(nullptr);
     return LOperationOutcome::Failed(error.IsEmpty() ? "The payment could not be posted." : error.c_str());
   }
   if (changed) {
     // The old customer gets the old amount back and the old invoices their shares.
-    (void)AddToCustomerBalance(business, oldCustomer.c_str(), -BalanceEffect(values.refund, oldAmount));
+    (void)AddToCustomerBalance(profile, oldCustomer.c_str(), -BalanceEffect(values.refund, oldAmount));
     if (otherCustomer) {
       LDataRecord lists;
-      if (lists.Load(payments, key)) (void)UnapplyPaymentFromInvoices(lists, business, values.refund);
+      if (lists.Load(payments, key)) (void)UnapplyPaymentFromInvoices(lists, profile, values.refund);
       payment.SetString("InvoiceNumber", "");
       payment.SetString("InvoiceAmounts", "");
     }
@@ -541,13 +541,13 @@ LOperationOutcome RecordAgain(LProfile& business, LCustomerPaymentValues& values
   }
   payment.Reset();
   bool shortfall = false;
-  bool ok = ApplyPlan(business, payments, key, plan, values.refund, &shortfall);
-  if (ok && shortfall && !values.refund) ok = SpreadRest(business, payments, key, customer, false);
+  bool ok = ApplyPlan(profile, payments, key, plan, values.refund, &shortfall);
+  if (ok && shortfall && !values.refund) ok = SpreadRest(profile, payments, key, customer, false);
   if (!ok) return LOperationOutcome::Failed("The payment's invoices could not all be saved. Nothing was recorded.");
-  if (changed && AddToCustomerBalance(business, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved)
+  if (changed && AddToCustomerBalance(profile, customer, BalanceEffect(values.refund, amount)) != LBalanceMove::kMoved)
     return LOperationOutcome::Failed("The customer's balance could not be changed. Nothing was recorded.");
-  if (otherCustomer) UpdateCustomerOldestDue(&business, oldCustomer.c_str());
-  NoteRecorded(business, values, customer, plan);
+  if (otherCustomer) UpdateCustomerOldestDue(&profile, oldCustomer.c_str());
+  NoteRecorded(profile, values, customer, plan);
   return LOperationOutcome::Saved();
 }
 
@@ -561,23 +561,23 @@ LOperationOutcome InOneStep(Writes writes) {
 }
 
 // The writes of ReverseAndDeletePayment once the payment is read.
-LOperationOutcome ReverseAndDelete(LProfile& business, const char* payments, LDataRecord& payment, const char* number,
+LOperationOutcome ReverseAndDelete(LProfile& profile, const char* payments, LDataRecord& payment, const char* number,
                                    bool refund, const LShortString& customer, const LShortString& reference,
                                    const LShortString& date);
 
 }  // namespace
 
-LOperationOutcome PreviewPayment(LProfile& business, const LCustomerPaymentValues& values,
+LOperationOutcome PreviewPayment(LProfile& profile, const LCustomerPaymentValues& values,
                                  LCustomerPaymentPreview& out) {
   out = LCustomerPaymentPreview();
-  if (!business.IsOpen() || !business.m_invoices) return LOperationOutcome::Failed("The business is not open.");
+  if (!profile.IsOpen() || !profile.m_invoices) return LOperationOutcome::Failed("The business is not open.");
   int64_t amount = 0;
-  if (!LParseTypedAmount(business, values.amount.c_str(), &amount) || amount < 0)
+  if (!LParseTypedAmount(profile, values.amount.c_str(), &amount) || amount < 0)
     return Refuse(kAmountControl, "Amount", "Please enter a non-negative amount.");
   LDataRecord stored;
-  const bool haveStored = LoadStored(business, values, stored);
+  const bool haveStored = LoadStored(profile, values, stored);
   std::vector<LPlannedShare> plan;
-  LOperationOutcome outcome = PlanShares(business, values, haveStored ? &stored : nullptr, amount, plan);
+  LOperationOutcome outcome = PlanShares(profile, values, haveStored ? &stored : nullptr, amount, plan);
   if (!outcome.IsSaved()) return outcome;
   out.unapplied = amount;
   for (const LPlannedShare& row : plan) {
@@ -588,49 +588,49 @@ LOperationOutcome PreviewPayment(LProfile& business, const LCustomerPaymentValue
   return outcome;
 }
 
-static LOperationOutcome RecordPaymentInSteps(LProfile& business, LCustomerPaymentValues& values,
+static LOperationOutcome RecordPaymentInSteps(LProfile& profile, LCustomerPaymentValues& values,
                                               const LAnswers& answers) {
   LShortString payments;
-  if (!business.IsOpen() || !business.m_customers || !business.m_invoices || !OpenPayments(business, payments))
+  if (!profile.IsOpen() || !profile.m_customers || !profile.m_invoices || !OpenPayments(profile, payments))
     return LOperationOutcome::Failed("The business is not open.");
   LDataRecord stored;
-  const bool haveStored = LoadStored(business, values, stored);
+  const bool haveStored = LoadStored(profile, values, stored);
   int64_t amount = 0;
-  LOperationOutcome outcome = CheckValues(business, values, haveStored ? &stored : nullptr, answers, &amount);
+  LOperationOutcome outcome = CheckValues(profile, values, haveStored ? &stored : nullptr, answers, &amount);
   if (!outcome.IsSaved()) return outcome;
   std::vector<LPlannedShare> plan;
-  outcome = PlanShares(business, values, haveStored ? &stored : nullptr, amount, plan);
+  outcome = PlanShares(profile, values, haveStored ? &stored : nullptr, amount, plan);
   if (!outcome.IsSaved()) return outcome;
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
   // ---- Everything is checked; from here on the records change, in one store step.
   if (!haveStored) values.number.Clear();
   return InOneStep([&] {
-    return haveStored ? RecordAgain(business, values, payments.c_str(), stored, customer.c_str(), amount, plan)
-                      : RecordNew(business, values, payments.c_str(), customer.c_str(), amount, plan);
+    return haveStored ? RecordAgain(profile, values, payments.c_str(), stored, customer.c_str(), amount, plan)
+                      : RecordNew(profile, values, payments.c_str(), customer.c_str(), amount, plan);
   });
 }
 
-LOperationOutcome RecordPayment(LProfile& business, LCustomerPaymentValues& values, const LAnswers& answers) {
+LOperationOutcome RecordPayment(LProfile& profile, LCustomerPaymentValues& values, const LAnswers& answers) {
   return LInOneStoreStep("The payment could not be written to disk.",
-                         [&] { return RecordPaymentInSteps(business, values, answers); });
+                         [&] { return RecordPaymentInSteps(profile, values, answers); });
 }
 
-bool RemovePaymentTransaction(const LProfile& business, const LDataRecord& payment) {
+bool RemovePaymentTransaction(const LProfile& profile, const LDataRecord& payment) {
   LShortString reference, date;
   payment.GetString("JournalTxnRef", "", reference);
   payment.GetString("Date", "", date);
   if (reference.IsEmpty()) return false;
-  return UnpostLedgerTransaction(business, date.c_str(), reference.c_str());
+  return UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
 }
 
-bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& business, bool refund) {
+bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& profile, bool refund) {
   LLongString numbers, amounts;
-  GetPaymentInvoiceNumbers(&payment, numbers, &business);
-  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+  GetPaymentInvoiceNumbers(&payment, numbers, &profile);
+  GetPaymentInvoiceAmounts(&payment, amounts, &profile);
   // The invoices' sums are made whole before the payment stops naming them.
   for (LCsvFieldTokenizer n(numbers); !n.AtEnd(); n.Next())
-    if (business.m_invoices) PrepareInvoice(business, n.Field());
+    if (profile.m_invoices) PrepareInvoice(profile, n.Field());
   payment.SetString("InvoiceNumber", "");
   payment.SetString("InvoiceAmounts", "");
   if (!payment.Commit()) {
@@ -643,33 +643,33 @@ bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& business, bool r
   for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
     const int64_t share = LParseInt64(a.Field());
     if (share == 0) continue;
-    if (business.m_invoices && LRecordExists(business.m_invoices->Folder(), n.Field())) {
-      (void)AddToExistingRecordInt64(business.m_invoices->Folder(), n.Field(), field, -share);
+    if (profile.m_invoices && LRecordExists(profile.m_invoices->Folder(), n.Field())) {
+      (void)AddToExistingRecordInt64(profile.m_invoices->Folder(), n.Field(), field, -share);
       continue;
     }
     // A recurring, draft or in-memory invoice.
     LInvoiceRecord invoice;
-    if (!FindInvoiceByNumber(&business, &invoice, n.Field())) continue;
-    const int64_t current = refund ? InvoiceAmountRefunded(&business, invoice) : InvoiceAmountPaid(&business, invoice);
+    if (!FindInvoiceByNumber(&profile, &invoice, n.Field())) continue;
+    const int64_t current = refund ? InvoiceAmountRefunded(&profile, invoice) : InvoiceAmountPaid(&profile, invoice);
     invoice.SetInt64(field, current - share);
     (void)invoice.Commit();
   }
   return true;
 }
 
-LOperationOutcome OfferCreditNotes(LProfile& business, const char* customer, const LAnswers& answers,
+LOperationOutcome OfferCreditNotes(LProfile& profile, const char* customer, const LAnswers& answers,
                                    int64_t* applied) {
   if (applied) *applied = 0;
-  if (!business.IsOpen() || !customer || !*customer) return LOperationOutcome::Saved();
+  if (!profile.IsOpen() || !customer || !*customer) return LOperationOutcome::Saved();
   int64_t credit = 0, unapplied = 0;
-  SumCustomerUnappliedCredits(business, customer, &credit);
+  SumCustomerUnappliedCredits(profile, customer, &credit);
   if (credit <= 0) return LOperationOutcome::Saved();
-  SumCustomerUnappliedPayments(business, customer, &unapplied);
+  SumCustomerUnappliedPayments(profile, customer, &unapplied);
   if (unapplied > 0) {
     if (answers.Get(LQuestion::kInvoiceApplyCredit) == LAnswer::kUnasked) {
       LShortString money;
       char text[LShortString::kSize * 2];
-      business.FormatMoney(credit, money);
+      profile.FormatMoney(credit, money);
       LFormatToBuffer(text, sizeof text,
                       "Customer has extra credit note(s) totaling amount %s. Do you want to apply the credit note(s)?",
                       money.c_str());
@@ -678,14 +678,14 @@ LOperationOutcome OfferCreditNotes(LProfile& business, const char* customer, con
     }
     if (!answers.IsYes(LQuestion::kInvoiceApplyCredit)) return LOperationOutcome::Cancelled();
   }
-  const int64_t done = ApplyCustomerCreditNotes(business, customer);
+  const int64_t done = ApplyCustomerCreditNotes(profile, customer);
   if (applied) *applied = done;
   return LOperationOutcome::Saved();
 }
 
-static LOperationOutcome ReverseAndDeletePaymentInSteps(LProfile& business, const char* number, bool refund) {
+static LOperationOutcome ReverseAndDeletePaymentInSteps(LProfile& profile, const char* number, bool refund) {
   LShortString payments;
-  if (!business.IsOpen() || !OpenPayments(business, payments)) return LOperationOutcome::Failed("The business is not open.");
+  if (!profile.IsOpen() || !OpenPayments(profile, payments)) return LOperationOutcome::Failed("The business is not open.");
   LDataRecord payment;
   if (!number || !*number || !payment.Load(payments.c_str(), number) || payment.GetBool("IsRefund", false) != refund)
     return Refuse(0, "Number", refund ? "The refund does not exist." : "The payment does not exist.");
@@ -694,46 +694,46 @@ static LOperationOutcome ReverseAndDeletePaymentInSteps(LProfile& business, cons
   payment.GetString("JournalTxnRef", "", reference);
   payment.GetString("Date", "", date);
   return InOneStep([&] {
-    return ReverseAndDelete(business, payments.c_str(), payment, number, refund, customer, reference, date);
+    return ReverseAndDelete(profile, payments.c_str(), payment, number, refund, customer, reference, date);
   });
 }
 
 namespace {
 
-LOperationOutcome ReverseAndDelete(LProfile& business, const char* payments, LDataRecord& payment, const char* number,
+LOperationOutcome ReverseAndDelete(LProfile& profile, const char* payments, LDataRecord& payment, const char* number,
                                    bool refund, const LShortString& customer, const LShortString& reference,
                                    const LShortString& date) {
   // The transaction goes first: a payment whose lines could not be taken out of the ledger stays.
-  if (!reference.IsEmpty() && !RemovePaymentTransaction(business, payment) &&
-      !LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+  if (!reference.IsEmpty() && !RemovePaymentTransaction(profile, payment) &&
+      !LedgerHoldsNoLineOf(profile, date.c_str(), reference.c_str()))
     return LOperationOutcome::Failed("The payment's transaction could not be taken out of the ledger.");
   LLongString numbers;
-  GetPaymentInvoiceNumbers(&payment, numbers, &business);
-  (void)AddToCustomerBalance(business, customer.c_str(), -BalanceEffect(refund, payment.GetInt64("Amount", 0)));
-  (void)UnapplyPaymentFromInvoices(payment, business, refund);
+  GetPaymentInvoiceNumbers(&payment, numbers, &profile);
+  (void)AddToCustomerBalance(profile, customer.c_str(), -BalanceEffect(refund, payment.GetInt64("Amount", 0)));
+  (void)UnapplyPaymentFromInvoices(payment, profile, refund);
   payment.Reset();
   if (!LDeleteRecord(payments, number)) return LOperationOutcome::Failed("The payment file could not be deleted.");
   for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) {
     LInvoiceRecord invoice;
-    if (!invoice.Load(business.m_invoices->Folder(), t.Field())) continue;
-    if (refund) TakeCustomerCreditNotesOff(business, customer.c_str(), invoice);
+    if (!invoice.Load(profile.m_invoices->Folder(), t.Field())) continue;
+    if (refund) TakeCustomerCreditNotesOff(profile, customer.c_str(), invoice);
     bool ok = true;
-    (void)ApplyPaymentsToInvoice(business, invoice, &ok);
+    (void)ApplyPaymentsToInvoice(profile, invoice, &ok);
   }
-  if (!refund) UpdateCustomerOldestDue(&business, customer.c_str());
+  if (!refund) UpdateCustomerOldestDue(&profile, customer.c_str());
   return LOperationOutcome::Saved();
 }
 
 }  // namespace
 
-LOperationOutcome ReverseAndDeletePayment(LProfile& business, const char* number, bool refund) {
+LOperationOutcome ReverseAndDeletePayment(LProfile& profile, const char* number, bool refund) {
   return LInOneStoreStep("The payment could not be written to disk.",
-                         [&] { return ReverseAndDeletePaymentInSteps(business, number, refund); });
+                         [&] { return ReverseAndDeletePaymentInSteps(profile, number, refund); });
 }
 
-LOperationOutcome DeleteInvoicePayments(LProfile& business, const char* keys) {
+LOperationOutcome DeleteInvoicePayments(LProfile& profile, const char* keys) {
   LShortString payments;
-  if (!business.m_dataStore || !business.m_dataStore->OpenTable(payments, "Payments"))
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(payments, "Payments"))
     return LOperationOutcome::Failed("The business cannot be opened.");
   // Every key must name a customer payment before the first is deleted.
   std::vector<std::string> checked;
@@ -751,8 +751,38 @@ LOperationOutcome DeleteInvoicePayments(LProfile& business, const char* keys) {
     checked.push_back(key);
   }
   for (const std::string& key : checked) {
-    const LOperationOutcome outcome = ReverseAndDeletePayment(business, key.c_str(), false);
+    const LOperationOutcome outcome = ReverseAndDeletePayment(profile, key.c_str(), false);
     if (outcome.kind == LOutcomeKind::kFailed) return outcome;
   }
   return LOperationOutcome::Saved();
+}
+
+const std::vector<LFormField<LCustomerPaymentValues>>& CustomerPaymentFormFields() {
+  using V = LCustomerPaymentValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Date", {LFormBind(B::kDate, 104, &V::date).OnPage(1001)}),
+      LFormBound<V>("Customer", {LFormBind(B::kChoice, 107, &V::customer).OnPage(1005)}),
+      // The page names invoices to pay by their numbers; the window picks them in its list.
+      LFormBound<V>("Invoices", {LFormBind(B::kTrimmedText, 0, &V::presetInvoices).OnPage(1004)}),
+      LFormBound<V>("Amount", {LFormBind(B::kTrimmedText, 112, &V::amount).OnPage(1002)}),
+      LFormBound<V>("Method", {LFormBind(B::kChoice, 116, &V::method).OnPage(1003)}),
+      LFormBound<V>("Reference Number", {LFormBind(B::kTrimmedText, 118, &V::reference).OnPage(1008)}),
+      LFormBound<V>("Deposit Account", {LFormBind(B::kChoice, 121, &V::depositAccount).OnPage(1007)}),
+      // The amounts typed in the window's invoice list, which it shows and reads itself.
+      {"Applied",
+       [](const V& v, std::string& out) {
+         out.clear();
+         for (const LCustomerPaymentShare& share : v.shares)
+           out += std::string(share.invoice.c_str()) + '\x1f' + share.amount.c_str() + '\x1e';
+       },
+       [](V& to, const V& from) { to.shares = from.shares; }, {LFormSpanOf(&V::shares)}},
+  };
+  return fields;
+}
+
+LFormTableLayout CustomerPaymentFormLayout() {
+  using V = LCustomerPaymentValues;
+  return LFormLayoutOf<V>("LCustomerPaymentValues", CustomerPaymentFormFields(),
+                          {LFormSpanOf(&V::number), LFormSpanOf(&V::refund), LFormSpanOf(&V::userName)});
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
@@ -49,6 +50,13 @@ struct LCustomerPaymentValues {
   LShortString userName;                      // the person recording; carried by the posting
 };
 
+// The fields of the payment form, each with the payment window's control and the page's field
+// that show it (the page: the invoices it pays as one text).
+const std::vector<LFormField<LCustomerPaymentValues>>& CustomerPaymentFormFields();
+// The table's layout against LCustomerPaymentValues: the form does not show the payment's key,
+// whether it is a refund (the window's mode) and the user.
+LFormTableLayout CustomerPaymentFormLayout();
+
 // The list the window shows for values: each invoice with its Total, what is still due (a refund:
 // what was paid and not yet refunded) and what the payment would apply. Filled on kSaved only.
 struct LCustomerPaymentPreview {
@@ -61,28 +69,28 @@ struct LCustomerPaymentPreview {
   std::vector<Row> rows;
   int64_t unapplied = 0;
 };
-LOperationOutcome PreviewPayment(LProfile& business, const LCustomerPaymentValues& values,
+LOperationOutcome PreviewPayment(LProfile& profile, const LCustomerPaymentValues& values,
                                  LCustomerPaymentPreview& out);
 
 // The OK of the payment window: checks, then records. values.number holds the key on kSaved.
 // Recording a stored record again with another customer or amount first takes it off its
 // invoices and its old customer's Balance.
-LOperationOutcome RecordPayment(LProfile& business, LCustomerPaymentValues& values, const LAnswers& answers);
+LOperationOutcome RecordPayment(LProfile& profile, LCustomerPaymentValues& values, const LAnswers& answers);
 
 // After a refund: the customer's credit notes with credit left are applied to its invoices in
 // payment order. When the customer also has unapplied payment money, kInvoiceApplyCredit is asked
 // first ("Payment Credit"); no answer of no applies nothing. *applied (may be null) receives the
 // credit applied.
-LOperationOutcome OfferCreditNotes(LProfile& business, const char* customer, const LAnswers& answers,
+LOperationOutcome OfferCreditNotes(LProfile& profile, const char* customer, const LAnswers& answers,
                                    int64_t* applied = nullptr);
 
 // Removes the payment's Receipts transaction (JournalTxnRef on its Date). JournalTxnRef stays.
 // True when lines were removed; false when the payment has no reference or nothing was found.
-bool RemovePaymentTransaction(const LProfile& business, const LDataRecord& payment);
+bool RemovePaymentTransaction(const LProfile& profile, const LDataRecord& payment);
 
 // Takes the payment (refund) off every invoice it applies to and empties its lists; commits it.
 // False when the payment could not be saved (the invoices are then as they were).
-bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& business, bool refund);
+bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& profile, bool refund);
 
 // Reverse and delete: the customer's Balance gets the payment back (a refund is taken back), its
 // transaction leaves the ledger, it leaves its invoices and its file is deleted; the customer's
@@ -90,10 +98,10 @@ bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& business, bool r
 // customer's credit notes off the invoices it named. kRefused when number names no record of
 // that kind (nothing changes); kFailed when the transaction could not be taken out of the ledger
 // (the payment then stays whole).
-LOperationOutcome ReverseAndDeletePayment(LProfile& business, const char* number, bool refund);
+LOperationOutcome ReverseAndDeletePayment(LProfile& profile, const char* number, bool refund);
 
 // Deletes the customer payments of the comma list keys (each as ReverseAndDeletePayment; blanks
 // around a key and repeated keys are passed over), after checking that every key names a customer
 // payment (not a refund): otherwise nothing is deleted and the outcome is refused with the text
 // naming the key. Stops at the first payment that cannot be deleted (failed, with its message).
-LOperationOutcome DeleteInvoicePayments(LProfile& business, const char* keys);
+LOperationOutcome DeleteInvoicePayments(LProfile& profile, const char* keys);

@@ -121,12 +121,12 @@ namespace {
 
 // Stores the recomputed sum of AmountPaid or AmountRefunded and commits the invoice, all while no
 // store step commits; returns the sum.
-int64_t StoreRecomputedSum(LInvoiceRecord& invoice, LProfile& business, bool refunded) {
+int64_t StoreRecomputedSum(LInvoiceRecord& invoice, LProfile& profile, bool refunded) {
   if (!*invoice.Key() || invoice.IsDraft()) return 0;
-  LStoreQuietScope quiet(business.DataFolder());
+  LStoreQuietScope quiet(profile.DataFolder());
   LShortString customer;
   invoice.GetString("Customer", "", customer);
-  const LAppliedSums sums = SumAppliedPayments(&business, customer.c_str(), invoice.Key());
+  const LAppliedSums sums = SumAppliedPayments(&profile, customer.c_str(), invoice.Key());
   const int64_t sum = refunded ? sums.refunded : sums.paid;
   invoice.SetInt64(refunded ? kAmountRefunded : kAmountPaid, sum);
   (void)invoice.Commit();
@@ -135,14 +135,14 @@ int64_t StoreRecomputedSum(LInvoiceRecord& invoice, LProfile& business, bool ref
 
 }  // namespace
 
-int64_t RecalculateAmountPaid(LInvoiceRecord& invoice, LProfile& business) {
-  const int64_t sum = StoreRecomputedSum(invoice, business, false);
+int64_t RecalculateAmountPaid(LInvoiceRecord& invoice, LProfile& profile) {
+  const int64_t sum = StoreRecomputedSum(invoice, profile, false);
   if (!*invoice.Key() || invoice.IsDraft()) return sum;
-  return TrimInvoiceOverpayment(&business, invoice) ? invoice.GetInt64("Total", 0) : sum;
+  return TrimInvoiceOverpayment(&profile, invoice) ? invoice.GetInt64("Total", 0) : sum;
 }
 
-int64_t RecalculateAmountRefunded(LInvoiceRecord& invoice, LProfile& business) {
-  return StoreRecomputedSum(invoice, business, true);
+int64_t RecalculateAmountRefunded(LInvoiceRecord& invoice, LProfile& profile) {
+  return StoreRecomputedSum(invoice, profile, true);
 }
 
 int64_t InvoiceAmountPaid(LProfile* profile, LInvoiceRecord& invoice) {

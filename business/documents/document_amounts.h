@@ -42,8 +42,8 @@ void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const st
 // an overpayment (TrimInvoiceOverpayment) and answers the Total when it trimmed, else the sum;
 // RecalculateAmountRefunded answers the sum. Credit notes applied to the invoice are not counted,
 // as in FillMissingPaymentAmounts. A draft or an invoice without a key answers 0 and is left alone.
-int64_t RecalculateAmountPaid(LInvoiceRecord& invoice, LProfile& business);
-int64_t RecalculateAmountRefunded(LInvoiceRecord& invoice, LProfile& business);
+int64_t RecalculateAmountPaid(LInvoiceRecord& invoice, LProfile& profile);
+int64_t RecalculateAmountRefunded(LInvoiceRecord& invoice, LProfile& profile);
 
 // The amounts the credit note applies per invoice (InvoiceAmounts). An older credit note without
 // that field is first converted (SplitCreditNoteOverInvoices) and the amounts it produced are given.

@@ -34,20 +34,20 @@
 namespace {
 
 // Deletes the record of number from the named table of the business when it is there.
-void DeleteFromTable(const LProfile& business, const char* table, const char* number) {
+void DeleteFromTable(const LProfile& profile, const char* table, const char* number) {
   LShortString folder;
-  if (business.m_dataStore && business.m_dataStore->TablePath(folder, table) && LRecordExists(folder, number))
+  if (profile.m_dataStore && profile.m_dataStore->TablePath(folder, table) && LRecordExists(folder, number))
     (void)LDeleteRecord(folder, number);
 }
 
 // Re-applies every payment of the comma list of keys that still exists in the table.
-void ReapplyListedPayments(LProfile* business, const char* table, const LLongString& keys,
+void ReapplyListedPayments(LProfile* profile, const char* table, const LLongString& keys,
                            void (*reapply)(LDataRecord*, LProfile*)) {
   LShortString folder;
-  if (keys.IsEmpty() || !business->m_dataStore || !business->m_dataStore->TablePath(folder, table)) return;
+  if (keys.IsEmpty() || !profile->m_dataStore || !profile->m_dataStore->TablePath(folder, table)) return;
   for (LCsvFieldTokenizer t(keys); !t.AtEnd(); t.Next()) {
     LDataRecord payment;
-    if (payment.Load(folder, t.Field())) reapply(&payment, business);
+    if (payment.Load(folder, t.Field())) reapply(&payment, profile);
   }
 }
 
@@ -56,69 +56,69 @@ void ReapplyListedPayments(LProfile* business, const char* table, const LLongStr
 // After a removal of the document's transaction reported nothing removed: true when the ledger
 // surely holds no line of the reference on that day, false when it does or its day file could not
 // be read (the removal then failed for a lock or a write, and the document must stay).
-bool LedgerHoldsNoLineOf(const LProfile& business, const char* date, const char* reference) {
+bool LedgerHoldsNoLineOf(const LProfile& profile, const char* date, const char* reference) {
   if (!reference || !*reference) return true;
   LShortString day;
   if (!LCanonicalLedgerDate(date, day)) return true;  // no day file can hold it
   LLedgerReader reader;
-  for (bool more = reader.Open(business, day, day); more; more = reader.Next())
+  for (bool more = reader.Open(profile, day, day); more; more = reader.Next())
     if (strcasecmp(reader.Line().reference.c_str(), reference) == 0) return false;
   return reader.SkippedFileCount() == 0;
 }
 
-static bool DeleteBillInSteps(LProfile* business, const char* number) {
-  if (!business || !business->IsOpen() || !number || !*number) return false;
-  DeleteFromTable(*business, "BillsDrafts", number);
-  DeleteFromTable(*business, "BillsRecurring", number);
+static bool DeleteBillInSteps(LProfile* profile, const char* number) {
+  if (!profile || !profile->IsOpen() || !number || !*number) return false;
+  DeleteFromTable(*profile, "BillsDrafts", number);
+  DeleteFromTable(*profile, "BillsRecurring", number);
   LBillRecord bill;
-  if (!business->m_bills || !bill.Load(business->m_bills->Folder(), number)) return false;
+  if (!profile->m_bills || !bill.Load(profile->m_bills->Folder(), number)) return false;
   LShortString supplier, reference, date;
   bill.GetString("Supplier", "", supplier);
   bill.GetString("JournalTxnRef", "", reference);
   bill.GetString("Date", "", date);
   // The transaction goes first: a bill whose transaction could not be taken out of the ledger is
   // kept whole, never deleted with its lines left in the books.
-  if (!reference.IsEmpty() && !UnpostLedgerTransaction(*business, date, reference) &&
-      !LedgerHoldsNoLineOf(*business, date, reference))
+  if (!reference.IsEmpty() && !UnpostLedgerTransaction(*profile, date, reference) &&
+      !LedgerHoldsNoLineOf(*profile, date, reference))
     return false;
   int64_t total = bill.GetInt64("Total", 0);
-  if (total != 0) (void)AddToSupplierBalance(*business, supplier, -total);
-  (void)DetachBillFromBillPayments(business, &bill);
+  if (total != 0) (void)AddToSupplierBalance(*profile, supplier, -total);
+  (void)DetachBillFromBillPayments(profile, &bill);
   bill.Reset();
-  bool deleted = LDeleteRecordedDocument(*business, kDocumentBill, number);
-  UpdateSupplierOldestDue(*business, supplier);
+  bool deleted = LDeleteRecordedDocument(*profile, kDocumentBill, number);
+  UpdateSupplierOldestDue(*profile, supplier);
   return deleted;
 }
 
-bool DeleteBill(LProfile* business, const char* number) {
+bool DeleteBill(LProfile* profile, const char* number) {
   // Every record and ledger line the deletion changes is made durable together.
   LRecordStoreStep step;
-  const bool deleted = DeleteBillInSteps(business, number);
+  const bool deleted = DeleteBillInSteps(profile, number);
   return step.Commit() && deleted;
 }
 
-void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* business) {
-  if (!payment || !business) return;
+void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* profile) {
+  if (!payment || !profile) return;
   LShortString supplier;
   payment->GetString("Supplier", "", supplier);
-  LBillPaymentList list(business);
+  LBillPaymentList list(profile);
   list.Load(supplier);
-  (void)ApplyBillPaymentToBillList(payment, business, list);
+  (void)ApplyBillPaymentToBillList(payment, profile, list);
 }
 
-void DeleteBillAndReapplyPayments(const char* number, LProfile* business) {
-  if (!business || !business->IsOpen() || !business->m_bills || !number || !*number) return;
+void DeleteBillAndReapplyPayments(const char* number, LProfile* profile) {
+  if (!profile || !profile->IsOpen() || !profile->m_bills || !number || !*number) return;
   LBillRecord bill;
-  if (!bill.Load(business->m_bills->Folder(), number)) return;
+  if (!bill.Load(profile->m_bills->Folder(), number)) return;
   LLongString payments, orders;
-  ListBillPaymentsForBill(business, &bill, payments);
-  ListLinkedPurchaseOrders(business, &bill, orders);
+  ListBillPaymentsForBill(profile, &bill, payments);
+  ListLinkedPurchaseOrders(profile, &bill, orders);
   bill.Reset();
-  if (!DeleteBill(business, number) && LRecordExists(business->m_bills->Folder(), number)) return;  // kept
-  ReapplyListedPayments(business, "BillPayments", payments, ReapplyBillPaymentToOpenBills);
+  if (!DeleteBill(profile, number) && LRecordExists(profile->m_bills->Folder(), number)) return;  // kept
+  ReapplyListedPayments(profile, "BillPayments", payments, ReapplyBillPaymentToOpenBills);
   // The purchase orders are open again.
   for (LCsvFieldTokenizer t(orders); !t.AtEnd(); t.Next())
-    (void)SetExistingRecordText(business->m_pOrders->Folder(), t.Field(), "Status", "0");
+    (void)SetExistingRecordText(profile->m_pOrders->Folder(), t.Field(), "Status", "0");
 }
 
 // ---- Invoices ------------------------------------------------------------------------------------
@@ -127,14 +127,14 @@ namespace {
 
 // Visits every recorded invoice of the customer (Customer equal ignoring ASCII case).
 template <typename Visit>
-void ForEachCustomerInvoice(LProfile* business, const char* customer, Visit visit) {
-  if (!business || !business->m_invoices || !customer || !*customer) return;
+void ForEachCustomerInvoice(LProfile* profile, const char* customer, Visit visit) {
+  if (!profile || !profile->m_invoices || !customer || !*customer) return;
   std::vector<std::string> keys;
-  ListCustomerDocumentKeys(business->m_invoices->Folder(), customer, keys);
+  ListCustomerDocumentKeys(profile->m_invoices->Folder(), customer, keys);
   LShortString name;
   for (const std::string& key : keys) {
     LInvoiceRecord invoice;
-    if (!invoice.ReadForLookup(business->m_invoices->Folder(), key.c_str())) continue;
+    if (!invoice.ReadForLookup(profile->m_invoices->Folder(), key.c_str())) continue;
     invoice.GetString("Customer", "", name);
     if (strcasecmp(name.c_str(), customer) == 0) visit(invoice);
   }
@@ -142,12 +142,12 @@ void ForEachCustomerInvoice(LProfile* business, const char* customer, Visit visi
 
 }  // namespace
 
-void CalculateCustomerOldestDue(LProfile* business, const char* customer, LShortString& out) {
+void CalculateCustomerOldestDue(LProfile* profile, const char* customer, LShortString& out) {
   out.Clear();
   bool any = false;
   LTime oldest = 0;
-  ForEachCustomerInvoice(business, customer, [&](LInvoiceRecord& invoice) {
-    int status = InvoicePaymentStatus(business, invoice);
+  ForEachCustomerInvoice(profile, customer, [&](LInvoiceRecord& invoice) {
+    int status = InvoicePaymentStatus(profile, invoice);
     if (status != 0 && status != 2) return;
     LTime due = invoice.GetDueDate();
     if (!any || due < oldest) oldest = due;
@@ -156,10 +156,10 @@ void CalculateCustomerOldestDue(LProfile* business, const char* customer, LShort
   if (any) LFormatDate(oldest, out);
 }
 
-void FindCustomerLastInvoice(LProfile* business, const char* customer, LShortString& out) {
+void FindCustomerLastInvoice(LProfile* profile, const char* customer, LShortString& out) {
   out.Clear();
   LShortString lastDate, date;
-  ForEachCustomerInvoice(business, customer, [&](LInvoiceRecord& invoice) {
+  ForEachCustomerInvoice(profile, customer, [&](LInvoiceRecord& invoice) {
     invoice.GetString("Date", "", date);
     int order = strcmp(date.c_str(), lastDate.c_str());
     if (out.IsEmpty() || order > 0 || (order == 0 && strcmp(invoice.Key(), out.c_str()) > 0)) {
@@ -169,94 +169,94 @@ void FindCustomerLastInvoice(LProfile* business, const char* customer, LShortStr
   });
 }
 
-void UpdateCustomerOldestDue(LProfile* business, const char* customer) {
-  if (!business || !business->m_customers || !customer || !LRecordExists(business->m_customers->Folder(), customer))
+void UpdateCustomerOldestDue(LProfile* profile, const char* customer) {
+  if (!profile || !profile->m_customers || !customer || !LRecordExists(profile->m_customers->Folder(), customer))
     return;
   LShortString text;
-  CalculateCustomerOldestDue(business, customer, text);
-  (void)SetExistingRecordText(business->m_customers->Folder(), customer, kCustomerOldestDue, text);
+  CalculateCustomerOldestDue(profile, customer, text);
+  (void)SetExistingRecordText(profile->m_customers->Folder(), customer, kCustomerOldestDue, text);
 }
 
-void UpdateCustomerLastInvoice(LProfile* business, const char* customer) {
-  if (!business || !business->m_customers || !customer || !LRecordExists(business->m_customers->Folder(), customer))
+void UpdateCustomerLastInvoice(LProfile* profile, const char* customer) {
+  if (!profile || !profile->m_customers || !customer || !LRecordExists(profile->m_customers->Folder(), customer))
     return;
   LShortString last;
-  FindCustomerLastInvoice(business, customer, last);
-  (void)SetExistingRecordText(business->m_customers->Folder(), customer, kCustomerLastInvoice, last);
+  FindCustomerLastInvoice(profile, customer, last);
+  (void)SetExistingRecordText(profile->m_customers->Folder(), customer, kCustomerLastInvoice, last);
 }
 
-static bool DeleteInvoiceInSteps(LProfile* business, const char* number) {
-  if (!business || !business->IsOpen() || !number || !*number) return false;
+static bool DeleteInvoiceInSteps(LProfile* profile, const char* number) {
+  if (!profile || !profile->IsOpen() || !number || !*number) return false;
   {
     LInvoiceRecord draft;
-    if (business->m_draftInvoices && draft.Load(business->m_draftInvoices->Folder(), number)) {
-      ReleaseInvoiceOrderAndQuote(*business, draft, false);
+    if (profile->m_draftInvoices && draft.Load(profile->m_draftInvoices->Folder(), number)) {
+      ReleaseInvoiceOrderAndQuote(*profile, draft, false);
       draft.Reset();
-      (void)LDeleteRecord(business->m_draftInvoices->Folder(), number);
+      (void)LDeleteRecord(profile->m_draftInvoices->Folder(), number);
     }
   }
-  if (business->m_recurringInvoices && LRecordExists(business->m_recurringInvoices->Folder(), number))
-    (void)LDeleteRecord(business->m_recurringInvoices->Folder(), number);
+  if (profile->m_recurringInvoices && LRecordExists(profile->m_recurringInvoices->Folder(), number))
+    (void)LDeleteRecord(profile->m_recurringInvoices->Folder(), number);
   bool deleted = false;
   LInvoiceRecord invoice;
-  if (business->m_invoices && invoice.Load(business->m_invoices->Folder(), number)) {
+  if (profile->m_invoices && invoice.Load(profile->m_invoices->Folder(), number)) {
     LShortString customer, reference, date;
     invoice.GetString("Customer", "", customer);
     invoice.GetString("JournalTxnRef", "", reference);
     invoice.GetString("Date", "", date);
     // As for bills: an invoice whose transaction is still in the ledger is kept whole.
-    if (!UnpostInvoiceTransaction(*business, invoice) && !LedgerHoldsNoLineOf(*business, date, reference))
+    if (!UnpostInvoiceTransaction(*profile, invoice) && !LedgerHoldsNoLineOf(*profile, date, reference))
       return false;
-    (void)AddToCustomerBalance(*business, customer, -invoice.GetInt64("Total", 0));
-    ReleaseInvoiceOrderAndQuote(*business, invoice, true);
-    (void)DetachInvoiceFromCreditNotes(*business, invoice);
-    (void)DetachInvoiceFromPayments(*business, invoice);
-    (void)DetachInvoiceFromRefunds(*business, invoice);
+    (void)AddToCustomerBalance(*profile, customer, -invoice.GetInt64("Total", 0));
+    ReleaseInvoiceOrderAndQuote(*profile, invoice, true);
+    (void)DetachInvoiceFromCreditNotes(*profile, invoice);
+    (void)DetachInvoiceFromPayments(*profile, invoice);
+    (void)DetachInvoiceFromRefunds(*profile, invoice);
     (void)invoice.Commit();
     invoice.Reset();
-    deleted = LDeleteRecordedDocument(*business, kDocumentInvoice, number);
-    UpdateCustomerOldestDue(business, customer);
-    UpdateCustomerLastInvoice(business, customer);
+    deleted = LDeleteRecordedDocument(*profile, kDocumentInvoice, number);
+    UpdateCustomerOldestDue(profile, customer);
+    UpdateCustomerLastInvoice(profile, customer);
   }
-  if (business->m_tempInvoices) (void)business->m_tempInvoices->Remove(number);
+  if (profile->m_tempInvoices) (void)profile->m_tempInvoices->Remove(number);
   return deleted;
 }
 
-bool DeleteInvoice(LProfile* business, const char* number) {
+bool DeleteInvoice(LProfile* profile, const char* number) {
   // Every record and ledger line the deletion changes is made durable together.
   LRecordStoreStep step;
-  const bool deleted = DeleteInvoiceInSteps(business, number);
+  const bool deleted = DeleteInvoiceInSteps(profile, number);
   return step.Commit() && deleted;
 }
 
-void ReapplyPaymentToOpenInvoices(LDataRecord* payment, LProfile* business) {
-  if (!payment || !business) return;
+void ReapplyPaymentToOpenInvoices(LDataRecord* payment, LProfile* profile) {
+  if (!payment || !profile) return;
   LShortString customer;
   payment->GetString("Customer", "", customer);
-  LInvoicePaymentList list(business);
+  LInvoicePaymentList list(profile);
   list.Load(customer);
-  ApplyPaymentToInvoiceList(*payment, *business, list);
+  ApplyPaymentToInvoiceList(*payment, *profile, list);
 }
 
-void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* business) {
-  if (!business || !business->IsOpen() || !number || !*number) return;
+void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* profile) {
+  if (!profile || !profile->IsOpen() || !number || !*number) return;
   LInvoiceRecord invoice;
-  if (!FindInvoiceByNumber(business, &invoice, number)) return;
+  if (!FindInvoiceByNumber(profile, &invoice, number)) return;
   LLongString payments;
-  ListPaymentsForInvoice(business, &invoice, payments);
+  ListPaymentsForInvoice(profile, &invoice, payments);
   LShortString customer;
   invoice.GetString("Customer", "", customer);
   invoice.Reset();
-  if (!DeleteInvoice(business, number) && business->m_invoices && LRecordExists(business->m_invoices->Folder(), number))
+  if (!DeleteInvoice(profile, number) && profile->m_invoices && LRecordExists(profile->m_invoices->Folder(), number))
     return;  // kept
   if (payments.IsEmpty()) return;
-  ReapplyListedPayments(business, "Payments", payments, ReapplyPaymentToOpenInvoices);
+  ReapplyListedPayments(profile, "Payments", payments, ReapplyPaymentToOpenInvoices);
   // The payments now settle other invoices: the oldest one still due may have changed.
-  UpdateCustomerOldestDue(business, customer);
+  UpdateCustomerOldestDue(profile, customer);
 }
 
-bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* business, const LStringList& numbers) {
-  if (!business || !business->IsOpen()) return false;
+bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* profile, const LStringList& numbers) {
+  if (!profile || !profile->IsOpen()) return false;
   // The stock an invoice gives back is queued for a stock server by the stock move itself.
   const uint64_t queuedBefore = LClientStockRecordsWritten();
   for (uint64_t i = 0; i < numbers.Count(); ++i) {
@@ -264,28 +264,28 @@ bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* business, co
     LWaitHandler::FormatStatusText(&waiter, 0, "Deleting invoice %s", numbers[i]);
     waiter.SetProgress(static_cast<double>(i) / static_cast<double>(numbers.Count()));
     LInvoiceRecord invoice;
-    if (!FindInvoiceByNumber(business, &invoice, numbers[i])) continue;
+    if (!FindInvoiceByNumber(profile, &invoice, numbers[i])) continue;
     invoice.Reset();
-    DeleteInvoiceAndReapplyPayments(numbers[i], business);
+    DeleteInvoiceAndReapplyPayments(numbers[i], profile);
   }
   const bool queued = LClientStockRecordsWritten() != queuedBefore;
   waiter.SetProgress(1.0);
   return queued;
 }
 
-bool IsInvoicePaidInPart(LProfile& business, const char* number) {
+bool IsInvoicePaidInPart(LProfile& profile, const char* number) {
   LInvoiceRecord invoice;
-  return FindInvoiceByNumber(&business, &invoice, number) && InvoiceAmountPaid(&business, invoice) >= 1;
+  return FindInvoiceByNumber(&profile, &invoice, number) && InvoiceAmountPaid(&profile, invoice) >= 1;
 }
 
-LOperationOutcome DeleteOneInvoice(LProfile& business, const char* number) {
+LOperationOutcome DeleteOneInvoice(LProfile& profile, const char* number) {
   LStringList numbers;
   numbers.Add(number);
   LBlockingWaitHandler waiter;
   LOperationOutcome outcome = LOperationOutcome::Saved();
-  outcome.stockQueued = DeleteSelectedInvoicesFromList(waiter, &business, numbers);
+  outcome.stockQueued = DeleteSelectedInvoicesFromList(waiter, &profile, numbers);
   LInvoiceRecord left;
-  if (number && *number && FindInvoiceByNumber(&business, &left, number)) {
+  if (number && *number && FindInvoiceByNumber(&profile, &left, number)) {
     LShortString message;
     LFormatShortText(message, "The invoice %s could not be deleted.", number);
     outcome = LOperationOutcome::Failed(message.c_str());

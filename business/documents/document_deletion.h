@@ -22,16 +22,16 @@ class LWaitHandler;
 // payments and refunds applied to it; after its file is deleted the customer's OldestDue and
 // LastInvoice are recomputed. True when a recorded invoice was deleted. As for bills, a recorded
 // invoice whose transaction cannot be taken out of the ledger is left whole (false).
-bool DeleteInvoice(LProfile* business, const char* number);
+bool DeleteInvoice(LProfile* profile, const char* number);
 
 // Spreads the payment's unapplied amount over its customer's invoices that are not paid in full,
 // in payment order (oldest due first).
-void ReapplyPaymentToOpenInvoices(LDataRecord* payment, LProfile* business);
+void ReapplyPaymentToOpenInvoices(LDataRecord* payment, LProfile* profile);
 
 // Deletes the invoice number wherever it is (nothing happens when FindInvoiceByNumber does not
 // find it), then applies every payment that referred to it and still exists to the customer's
 // other outstanding invoices; no payment is moved when the recorded invoice had to be kept.
-void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* business);
+void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* profile);
 
 // The job of the invoice list: deletes each invoice of numbers (the selected rows, in selection
 // order) with DeleteInvoiceAndReapplyPayments. When the business is a stock client (ClientEnabled
@@ -39,24 +39,24 @@ void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* business);
 // its quantities back into SyncItems. Asks the waiter before each invoice and stops when it
 // cancels. Returns true when anything was queued: the list window then sends its items' changes
 // (the command it is sent in that case).
-bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* business, const LStringList& numbers);
+bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* profile, const LStringList& numbers);
 
 // The customer's OldestDue: the earliest due date of its invoices (Customer equal ignoring ASCII
 // case) that are unpaid or partly paid, as a stored date; empty when there is none. Written under
 // the customer's lock; nothing for a name without a customer record.
-void UpdateCustomerOldestDue(LProfile* business, const char* customer);
+void UpdateCustomerOldestDue(LProfile* profile, const char* customer);
 // The same figure without storing it: the stored date text, or empty.
-void CalculateCustomerOldestDue(LProfile* business, const char* customer, LShortString& out);
+void CalculateCustomerOldestDue(LProfile* profile, const char* customer, LShortString& out);
 // The customer's LastInvoice: the number of its invoice with the latest Date (at equal dates the
 // greater number, byte by byte); empty when it has none.
-void UpdateCustomerLastInvoice(LProfile* business, const char* customer);
+void UpdateCustomerLastInvoice(LProfile* profile, const char* customer);
 // The same number without storing it; empty when the customer has no invoice.
-void FindCustomerLastInvoice(LProfile* business, const char* customer, LShortString& out);
+void FindCustomerLastInvoice(LProfile* profile, const char* customer, LShortString& out);
 
 // After a removal of a document's transaction reported nothing removed: true when the ledger surely
 // holds no line of reference on date, false when it does or its day file could not be read (the
 // removal then failed for a lock or a write, and the document must stay).
-bool LedgerHoldsNoLineOf(const LProfile& business, const char* date, const char* reference);
+bool LedgerHoldsNoLineOf(const LProfile& profile, const char* date, const char* reference);
 
 // Deletes the bill number from BillsDrafts, BillsRecurring and Bills. A recorded bill first moves
 // its supplier's Balance by minus its Total, has its ledger transaction (JournalTxnRef posted on
@@ -64,24 +64,24 @@ bool LedgerHoldsNoLineOf(const LProfile& business, const char* date, const char*
 // the supplier's OldestDue is recomputed. True when a recorded bill was deleted. When its
 // transaction cannot be taken out of the ledger (the day file cannot be locked or rewritten), the
 // recorded bill is left whole and the result is false: its lines never stay in the books without it.
-bool DeleteBill(LProfile* business, const char* number);
+bool DeleteBill(LProfile* profile, const char* number);
 
 // Applies the bill payment's unapplied amount to its supplier's outstanding bills (oldest due
 // first, as the outstanding-bill list orders them).
-void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* business);
+void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* profile);
 
 // Deletes the recorded bill number (nothing happens when it is not in Bills), then applies every
 // bill payment that referred to it and still exists to the supplier's other bills, and reopens
 // (Status 0) every purchase order of its LinkedPONumbers that still exists. Nothing of that when
 // the bill had to be kept (see DeleteBill).
-void DeleteBillAndReapplyPayments(const char* number, LProfile* business);
+void DeleteBillAndReapplyPayments(const char* number, LProfile* profile);
 
 // True when the invoice of number (any table FindInvoiceByNumber looks in) has received a payment:
 // deleting it is asked about first.
-bool IsInvoicePaidInPart(LProfile& business, const char* number);
+bool IsInvoicePaidInPart(LProfile& profile, const char* number);
 
 // The delete of one invoice that a page or a window asks for: DeleteSelectedInvoicesFromList of
 // number alone (stockQueued tells whether its stock was queued for the stock server). Failed,
 // naming the invoice, when it is still on file afterwards (a recorded invoice whose ledger
 // transaction could not be taken out is kept whole); a number found nowhere is no error.
-LOperationOutcome DeleteOneInvoice(LProfile& business, const char* number);
+LOperationOutcome DeleteOneInvoice(LProfile& profile, const char* number);

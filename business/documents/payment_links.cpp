@@ -61,8 +61,8 @@ void AppendEntry(LLongString& numbers, LLongString& amounts, const char* number,
 // Adds delta to AmountPaid or AmountRefunded of the invoice while its file is held.
 class LAddInvoiceAmountChange : public LRecordChange {
  public:
-  LAddInvoiceAmountChange(LInvoiceRecord& invoice, LProfile& business, bool refunded, int64_t delta)
-      : m_invoice(invoice), m_business(business), m_refunded(refunded), m_delta(delta) {}
+  LAddInvoiceAmountChange(LInvoiceRecord& invoice, LProfile& profile, bool refunded, int64_t delta)
+      : m_invoice(invoice), m_business(profile), m_refunded(refunded), m_delta(delta) {}
   bool Apply(LDataRecord& record) override {
     if (&record != &m_invoice) return false;
     // A stored amount must be a number; an absent one is computed from the payments.
@@ -84,36 +84,36 @@ class LAddInvoiceAmountChange : public LRecordChange {
   int64_t m_delta;
 };
 
-bool AddToInvoiceAmount(LInvoiceRecord& invoice, LProfile& business, bool refunded, int64_t delta) {
+bool AddToInvoiceAmount(LInvoiceRecord& invoice, LProfile& profile, bool refunded, int64_t delta) {
   if (delta == 0) return true;
-  LAddInvoiceAmountChange change(invoice, business, refunded, delta);
+  LAddInvoiceAmountChange change(invoice, profile, refunded, delta);
   return invoice.CommitWithChange(change);
 }
 
 // An invoice without AmountPaid or AmountRefunded gets them computed from the payments and saved
 // before a payment's lists change, so the later locked additions start from the sums before it.
-void PrepareInvoiceAmounts(LInvoiceRecord& invoice, LProfile& business) {
+void PrepareInvoiceAmounts(LInvoiceRecord& invoice, LProfile& profile) {
   if (invoice.HasField(kAmountPaid) && invoice.HasField(kAmountRefunded)) return;
-  (void)InvoiceAmountPaid(&business, invoice);
-  (void)InvoiceAmountRefunded(&business, invoice);
+  (void)InvoiceAmountPaid(&profile, invoice);
+  (void)InvoiceAmountRefunded(&profile, invoice);
   (void)invoice.Commit();
 }
 
-bool OpenPayments(LProfile& business, LShortString& table) {
-  return business.m_dataStore && business.m_dataStore->OpenTable(table, "Payments");
+bool OpenPayments(LProfile& profile, LShortString& table) {
+  return profile.m_dataStore && profile.m_dataStore->OpenTable(table, "Payments");
 }
 
 // The two lists of a payment (InvoiceNumber) and of a credit note (InvoiceNumbers), read with the
 // conversion of older records that lack InvoiceAmounts.
 const char* NumbersField(const LDataRecord&) { return "InvoiceNumber"; }
 const char* NumbersField(const LCreditNoteRecord&) { return "InvoiceNumbers"; }
-void ReadLists(LDataRecord& payment, LLongString& numbers, LLongString& amounts, LProfile& business) {
-  GetPaymentInvoiceNumbers(&payment, numbers, &business);
-  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+void ReadLists(LDataRecord& payment, LLongString& numbers, LLongString& amounts, LProfile& profile) {
+  GetPaymentInvoiceNumbers(&payment, numbers, &profile);
+  GetPaymentInvoiceAmounts(&payment, amounts, &profile);
 }
-void ReadLists(LCreditNoteRecord& note, LLongString& numbers, LLongString& amounts, LProfile& business) {
+void ReadLists(LCreditNoteRecord& note, LLongString& numbers, LLongString& amounts, LProfile& profile) {
   note.GetInvoiceNumbers(numbers);
-  CreditNoteInvoiceAmounts(&business, note, amounts);
+  CreditNoteInvoiceAmounts(&profile, note, amounts);
 }
 
 // Stores both lists and commits the record. When the save fails the lists read before are put
@@ -132,11 +132,11 @@ bool StoreLists(Record& record, const LLongString& numbers, const LLongString& a
 // Takes the invoice's entries out of the record's lists and saves it; the amount of the last one
 // taken out in *removed. False when the record did not name the invoice or could not be saved.
 template <typename Record>
-bool TakeEntryOut(Record& record, LInvoiceRecord& invoice, LProfile& business, int64_t* removed) {
+bool TakeEntryOut(Record& record, LInvoiceRecord& invoice, LProfile& profile, int64_t* removed) {
   *removed = 0;
-  PrepareInvoiceAmounts(invoice, business);
+  PrepareInvoiceAmounts(invoice, profile);
   LLongString numbers, amounts;
-  ReadLists(record, numbers, amounts, business);
+  ReadLists(record, numbers, amounts, profile);
   const LLongString oldNumbers = numbers, oldAmounts = amounts;
   return RemoveFromLists(numbers, amounts, invoice.Key(), removed) &&
          StoreLists(record, numbers, amounts, oldNumbers, oldAmounts);
@@ -144,10 +144,10 @@ bool TakeEntryOut(Record& record, LInvoiceRecord& invoice, LProfile& business, i
 
 // Appends the invoice and amount to the record's lists and saves it.
 template <typename Record>
-bool PutEntryIn(Record& record, LInvoiceRecord& invoice, int64_t amount, LProfile& business) {
-  PrepareInvoiceAmounts(invoice, business);
+bool PutEntryIn(Record& record, LInvoiceRecord& invoice, int64_t amount, LProfile& profile) {
+  PrepareInvoiceAmounts(invoice, profile);
   LLongString numbers, amounts;
-  ReadLists(record, numbers, amounts, business);
+  ReadLists(record, numbers, amounts, profile);
   const LLongString oldNumbers = numbers, oldAmounts = amounts;
   AppendEntry(numbers, amounts, invoice.Key(), amount);
   return StoreLists(record, numbers, amounts, oldNumbers, oldAmounts);
@@ -186,36 +186,36 @@ void WalkTable(const char* table, Record* own, More more, Visit visit) {
 
 // ---- Payments ------------------------------------------------------------------------------------
 
-int64_t GetPaymentAmountForInvoice(LDataRecord& payment, const char* invoiceNumber, LProfile& business) {
+int64_t GetPaymentAmountForInvoice(LDataRecord& payment, const char* invoiceNumber, LProfile& profile) {
   if (!invoiceNumber) return 0;
   LLongString numbers, amounts;
-  ReadLists(payment, numbers, amounts, business);
+  ReadLists(payment, numbers, amounts, profile);
   return AmountInLists(numbers, amounts, invoiceNumber);
 }
 
-int64_t RemovePaymentFromInvoice(LDataRecord& payment, LInvoiceRecord& invoice, LProfile& business, bool isRefund) {
+int64_t RemovePaymentFromInvoice(LDataRecord& payment, LInvoiceRecord& invoice, LProfile& profile, bool isRefund) {
   int64_t removed = 0;
-  if (!TakeEntryOut(payment, invoice, business, &removed)) return 0;
-  if (removed != 0) (void)AddToInvoiceAmount(invoice, business, isRefund, -removed);
+  if (!TakeEntryOut(payment, invoice, profile, &removed)) return 0;
+  if (removed != 0) (void)AddToInvoiceAmount(invoice, profile, isRefund, -removed);
   return removed;
 }
 
-int64_t ApplyPaymentToInvoice(LDataRecord& payment, LInvoiceRecord& invoice, int64_t amount, LProfile& business,
+int64_t ApplyPaymentToInvoice(LDataRecord& payment, LInvoiceRecord& invoice, int64_t amount, LProfile& profile,
                               bool refund) {
-  (void)RemovePaymentFromInvoice(payment, invoice, business, refund);
+  (void)RemovePaymentFromInvoice(payment, invoice, profile, refund);
   // A share whose invoice total could not follow is reported as none, and the caller's store step
   // drops the lists it changed.
-  if (!PutEntryIn(payment, invoice, amount, business) || !AddToInvoiceAmount(invoice, business, refund, amount))
+  if (!PutEntryIn(payment, invoice, amount, profile) || !AddToInvoiceAmount(invoice, profile, refund, amount))
     return 0;
-  (void)TrimInvoiceOverpayment(&business, invoice);
+  (void)TrimInvoiceOverpayment(&profile, invoice);
   return amount;
 }
 
-void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const LInvoicePaymentList& list) {
-  if (!business.m_invoices) return;
+void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& profile, const LInvoicePaymentList& list) {
+  if (!profile.m_invoices) return;
   const bool refund = payment.GetBool("IsRefund", false);
   LLongString amounts;
-  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+  GetPaymentInvoiceAmounts(&payment, amounts, &profile);
   int64_t left = payment.GetInt64("Amount", 0);
   for (LCsvFieldTokenizer a(amounts); !a.AtEnd(); a.Next()) {
     if (__builtin_sub_overflow(left, LParseInt64(a.Field()), &left)) return;
@@ -224,14 +224,14 @@ void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const L
     int64_t owed = 0;
     if (__builtin_sub_overflow(entry->total, refund ? entry->refunded : entry->paid, &owed) || owed <= 0) continue;
     LInvoiceRecord invoice;
-    if (!invoice.Load(business.m_invoices->Folder(), entry->number.c_str())) continue;
+    if (!invoice.Load(profile.m_invoices->Folder(), entry->number.c_str())) continue;
     const int64_t share = owed < left ? owed : left;
     // An invoice the payment already pays part of keeps that part: its entry grows by the share
     // (applying replaces an entry, so the new entry carries both).
-    const int64_t already = GetPaymentAmountForInvoice(payment, entry->number.c_str(), business);
+    const int64_t already = GetPaymentAmountForInvoice(payment, entry->number.c_str(), profile);
     int64_t entryAmount = 0;
     if (__builtin_add_overflow(already, share, &entryAmount)) continue;
-    const int64_t applied = ApplyPaymentToInvoice(payment, invoice, entryAmount, business, refund);
+    const int64_t applied = ApplyPaymentToInvoice(payment, invoice, entryAmount, profile, refund);
     if (applied == 0) continue;
     left -= applied - already;
   }
@@ -239,7 +239,6 @@ void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const L
 
 bool TrimInvoiceOverpayment(LProfile* profile, LInvoiceRecord& invoice) {
   if (!profile) return false;
-  LProfile& business = *profile;
   // What was refunded is owed again: payments may cover the Total plus the refunds.
   int64_t excess = 0, refunded = InvoiceAmountRefunded(profile, invoice);
   if (refunded < 0) refunded = 0;
@@ -247,15 +246,15 @@ bool TrimInvoiceOverpayment(LProfile* profile, LInvoiceRecord& invoice) {
       __builtin_sub_overflow(excess, refunded, &excess) || excess <= 0)
     return false;
   LShortString payments;
-  if (!OpenPayments(business, payments)) return false;
+  if (!OpenPayments(*profile, payments)) return false;
   bool changed = false;
   WalkTable<LDataRecord>(payments.c_str(), nullptr, [&] { return excess > 0; }, [&](LDataRecord& payment) {
     if (payment.GetBool("IsRefund", false)) return;
-    const int64_t applied = GetPaymentAmountForInvoice(payment, invoice.Key(), business);
+    const int64_t applied = GetPaymentAmountForInvoice(payment, invoice.Key(), *profile);
     if (applied == 0) return;
     TrimApplication(
-        excess, applied, [&](int64_t kept) { (void)ApplyPaymentToInvoice(payment, invoice, kept, business, false); },
-        [&] { return RemovePaymentFromInvoice(payment, invoice, business, false); });
+        excess, applied, [&](int64_t kept) { (void)ApplyPaymentToInvoice(payment, invoice, kept, *profile, false); },
+        [&] { return RemovePaymentFromInvoice(payment, invoice, *profile, false); });
     changed = true;
   });
   return changed;
@@ -263,34 +262,34 @@ bool TrimInvoiceOverpayment(LProfile* profile, LInvoiceRecord& invoice) {
 
 // ---- Credit notes --------------------------------------------------------------------------------
 
-int64_t RemoveCreditNoteFromInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, LProfile& business) {
+int64_t RemoveCreditNoteFromInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, LProfile& profile) {
   int64_t removed = 0;
-  if (!TakeEntryOut(creditNote, invoice, business, &removed)) return 0;
-  if (removed != 0) (void)AddToInvoiceAmount(invoice, business, removed <= 0, -removed);
+  if (!TakeEntryOut(creditNote, invoice, profile, &removed)) return 0;
+  if (removed != 0) (void)AddToInvoiceAmount(invoice, profile, removed <= 0, -removed);
   return removed;
 }
 
 int64_t ApplyCreditNoteToInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, int64_t amount,
-                                 LProfile& business) {
-  (void)RemoveCreditNoteFromInvoice(creditNote, invoice, business);
-  if (!PutEntryIn(creditNote, invoice, amount, business) ||
-      !AddToInvoiceAmount(invoice, business, InvoiceAmountRefunded(&business, invoice) != 0, amount))
+                                 LProfile& profile) {
+  (void)RemoveCreditNoteFromInvoice(creditNote, invoice, profile);
+  if (!PutEntryIn(creditNote, invoice, amount, profile) ||
+      !AddToInvoiceAmount(invoice, profile, InvoiceAmountRefunded(&profile, invoice) != 0, amount))
     return 0;
 
   int64_t excess = 0;
-  if (__builtin_sub_overflow(InvoiceAmountPaid(&business, invoice), invoice.GetInt64("Total", 0), &excess) || excess <= 0)
+  if (__builtin_sub_overflow(InvoiceAmountPaid(&profile, invoice), invoice.GetInt64("Total", 0), &excess) || excess <= 0)
     return amount;
-  if (!business.m_creditNotes) return amount;
-  WalkTable<LCreditNoteRecord>(business.m_creditNotes->Folder(), &creditNote, [&] { return excess > 0; },
+  if (!profile.m_creditNotes) return amount;
+  WalkTable<LCreditNoteRecord>(profile.m_creditNotes->Folder(), &creditNote, [&] { return excess > 0; },
                                [&](LCreditNoteRecord& note) {
                                  LLongString numbers, amounts;
-                                 ReadLists(note, numbers, amounts, business);
+                                 ReadLists(note, numbers, amounts, profile);
                                  const int64_t applied = AmountInLists(numbers, amounts, invoice.Key());
                                  if (applied <= 0) return;
                                  TrimApplication(
                                      excess, applied,
-                                     [&](int64_t kept) { (void)ApplyCreditNoteToInvoice(note, invoice, kept, business); },
-                                     [&] { return RemoveCreditNoteFromInvoice(note, invoice, business); });
+                                     [&](int64_t kept) { (void)ApplyCreditNoteToInvoice(note, invoice, kept, profile); },
+                                     [&] { return RemoveCreditNoteFromInvoice(note, invoice, profile); });
                                });
   return amount;
 }
@@ -299,62 +298,62 @@ int64_t ApplyCreditNoteToInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& 
 
 namespace {
 
-int64_t DetachFromPayments(LProfile& business, LInvoiceRecord& invoice, bool refunds, int64_t bound) {
+int64_t DetachFromPayments(LProfile& profile, LInvoiceRecord& invoice, bool refunds, int64_t bound) {
   LShortString payments;
-  if (!OpenPayments(business, payments)) return 0;
+  if (!OpenPayments(profile, payments)) return 0;
   int64_t taken = 0;
   WalkTable<LDataRecord>(payments.c_str(), nullptr, [&] { return taken < bound; }, [&](LDataRecord& payment) {
     if (payment.GetBool("IsRefund", false) != refunds) return;
     LLongString numbers;
-    GetPaymentInvoiceNumbers(&payment, numbers, &business);
+    GetPaymentInvoiceNumbers(&payment, numbers, &profile);
     if (!LCsvListContains(numbers.c_str(), invoice.Key())) return;
-    taken += RemovePaymentFromInvoice(payment, invoice, business, refunds);
+    taken += RemovePaymentFromInvoice(payment, invoice, profile, refunds);
   });
   return taken;
 }
 
 }  // namespace
 
-int64_t DetachInvoiceFromPayments(LProfile& business, LInvoiceRecord& invoice) {
-  return DetachFromPayments(business, invoice, false, invoice.GetInt64("Total", 0));
+int64_t DetachInvoiceFromPayments(LProfile& profile, LInvoiceRecord& invoice) {
+  return DetachFromPayments(profile, invoice, false, invoice.GetInt64("Total", 0));
 }
 
-int64_t DetachInvoiceFromRefunds(LProfile& business, LInvoiceRecord& invoice) {
-  return DetachFromPayments(business, invoice, true, InvoiceAmountRefunded(&business, invoice));
+int64_t DetachInvoiceFromRefunds(LProfile& profile, LInvoiceRecord& invoice) {
+  return DetachFromPayments(profile, invoice, true, InvoiceAmountRefunded(&profile, invoice));
 }
 
-int64_t DetachInvoiceFromCreditNotes(LProfile& business, LInvoiceRecord& invoice) {
-  if (!business.m_creditNotes) return 0;
+int64_t DetachInvoiceFromCreditNotes(LProfile& profile, LInvoiceRecord& invoice) {
+  if (!profile.m_creditNotes) return 0;
   const int64_t total = invoice.GetInt64("Total", 0);
   int64_t taken = 0;
-  WalkTable<LCreditNoteRecord>(business.m_creditNotes->Folder(), nullptr, [&] { return taken < total; },
+  WalkTable<LCreditNoteRecord>(profile.m_creditNotes->Folder(), nullptr, [&] { return taken < total; },
                                [&](LCreditNoteRecord& note) {
                                  LLongString numbers;
                                  note.GetInvoiceNumbers(numbers);
                                  if (!LCsvListContains(numbers.c_str(), invoice.Key())) return;
-                                 taken += RemoveCreditNoteFromInvoice(note, invoice, business);
+                                 taken += RemoveCreditNoteFromInvoice(note, invoice, profile);
                                });
   return taken;
 }
 
-void ReleaseInvoiceOrderAndQuote(LProfile& business, LInvoiceRecord& invoice, bool restoreStock) {
-  if (restoreStock) AdjustItemStock(business, invoice, +1);
+void ReleaseInvoiceOrderAndQuote(LProfile& profile, LInvoiceRecord& invoice, bool restoreStock) {
+  if (restoreStock) AdjustItemStock(profile, invoice, +1);
   LShortString orderNumber, quoteNumber;
   invoice.GetString("OrderNumber", "", orderNumber);
   invoice.GetString("QuoteNumber", "", quoteNumber);
   if (!orderNumber.IsEmpty()) {
     LOrderRecord order;
-    if (FindOrderByNumber(&business, &order, orderNumber.c_str())) {
-      if (restoreStock) AdjustOrderStock(business, order, -1);
+    if (FindOrderByNumber(&profile, &order, orderNumber.c_str())) {
+      if (restoreStock) AdjustOrderStock(profile, order, -1);
       order.Reset();
-      (void)SetOrdersStatus(business, orderNumber.c_str(), 0);
+      (void)SetOrdersStatus(profile, orderNumber.c_str(), 0);
     }
   }
   if (!quoteNumber.IsEmpty()) {
     LQuoteRecord quote;
-    if (FindQuoteByNumber(&business, &quote, quoteNumber.c_str())) {
+    if (FindQuoteByNumber(&profile, &quote, quoteNumber.c_str())) {
       quote.Reset();
-      (void)SetQuotesStatus(business, quoteNumber.c_str(), orderNumber.IsEmpty() ? 0 : 1);
+      (void)SetQuotesStatus(profile, quoteNumber.c_str(), orderNumber.IsEmpty() ? 0 : 1);
     }
   }
 }
@@ -364,11 +363,11 @@ void ReleaseInvoiceOrderAndQuote(LProfile& business, LInvoiceRecord& invoice, bo
 namespace {
 
 template <typename Record, typename Find>
-bool SetStatus(LProfile& business, const char* numbers, int status, Find find) {
+bool SetStatus(LProfile& profile, const char* numbers, int status, Find find) {
   bool saved = true;
   for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
     Record record;
-    if (!find(&business, &record, t.Field())) continue;
+    if (!find(&profile, &record, t.Field())) continue;
     record.SetInt("Status", status);
     saved = record.Commit() && saved;
   }
@@ -377,17 +376,17 @@ bool SetStatus(LProfile& business, const char* numbers, int status, Find find) {
 
 }  // namespace
 
-bool SetOrdersStatus(LProfile& business, const char* numbers, int status) {
-  return SetStatus<LOrderRecord>(business, numbers, status, FindOrderByNumber);
+bool SetOrdersStatus(LProfile& profile, const char* numbers, int status) {
+  return SetStatus<LOrderRecord>(profile, numbers, status, FindOrderByNumber);
 }
 
-bool SetQuotesStatus(LProfile& business, const char* numbers, int status) {
-  return SetStatus<LQuoteRecord>(business, numbers, status, FindQuoteByNumber);
+bool SetQuotesStatus(LProfile& profile, const char* numbers, int status) {
+  return SetStatus<LQuoteRecord>(profile, numbers, status, FindQuoteByNumber);
 }
 
-void MigrateCreditNoteInvoiceLinks(LProfile& business) {
-  if (!business.m_creditNotes || !business.m_invoices) return;
-  WalkTable<LCreditNoteRecord>(business.m_creditNotes->Folder(), nullptr, [] { return true; },
+void MigrateCreditNoteInvoiceLinks(LProfile& profile) {
+  if (!profile.m_creditNotes || !profile.m_invoices) return;
+  WalkTable<LCreditNoteRecord>(profile.m_creditNotes->Folder(), nullptr, [] { return true; },
                                [&](LCreditNoteRecord& note) {
                                  if (!note.HasField("Invoice")) return;
                                  LShortString number;
@@ -395,10 +394,10 @@ void MigrateCreditNoteInvoiceLinks(LProfile& business) {
                                  // Saved with the application, so a second run never applies it again.
                                  note.DeleteField("Invoice");
                                  LInvoiceRecord invoice;
-                                 if (number.IsEmpty() || !invoice.Load(business.m_invoices->Folder(), number.c_str()))
+                                 if (number.IsEmpty() || !invoice.Load(profile.m_invoices->Folder(), number.c_str()))
                                    return;
-                                 if (ApplyCreditNoteToInvoice(note, invoice, note.GetInt64("Total", 0), business) != 0)
-                                   (void)PostDocumentToCustomerBalance(business, note, 1);
+                                 if (ApplyCreditNoteToInvoice(note, invoice, note.GetInt64("Total", 0), profile) != 0)
+                                   (void)PostDocumentToCustomerBalance(profile, note, 1);
                                });
 }
 

@@ -32,25 +32,25 @@ class LInvoicePaymentList;
 
 // The amount of the first entry of the payment's lists whose number is invoiceNumber and whose
 // amount is not 0; 0 when there is none.
-int64_t GetPaymentAmountForInvoice(LDataRecord& payment, const char* invoiceNumber, LProfile& business);
+int64_t GetPaymentAmountForInvoice(LDataRecord& payment, const char* invoiceNumber, LProfile& profile);
 
 // Takes every entry of the invoice out of the payment's lists and commits the payment; the amount
 // of the last entry taken out is then taken off the invoice's AmountRefunded (isRefund) or
 // AmountPaid. Returns that amount; 0 when the payment did not name the invoice or could not be
 // saved (the invoice is then untouched).
-int64_t RemovePaymentFromInvoice(LDataRecord& payment, LInvoiceRecord& invoice, LProfile& business, bool isRefund);
+int64_t RemovePaymentFromInvoice(LDataRecord& payment, LInvoiceRecord& invoice, LProfile& profile, bool isRefund);
 
 // Applies amount of the payment (a refund when refund is set) to the invoice: an earlier entry of
 // the invoice is taken out first, then the invoice and amount are appended to the payment's lists,
 // the payment is committed, the amount is added to the invoice's AmountPaid (AmountRefunded) and an
 // overpayment is trimmed. Returns amount; 0 when the payment could not be saved.
-int64_t ApplyPaymentToInvoice(LDataRecord& payment, LInvoiceRecord& invoice, int64_t amount, LProfile& business,
+int64_t ApplyPaymentToInvoice(LDataRecord& payment, LInvoiceRecord& invoice, int64_t amount, LProfile& profile,
                               bool refund);
 
 // Spreads what the payment has not yet applied (Amount less its InvoiceAmounts) over the list's
 // invoices in list order, each taking at most what it still owes (for a refund: its Total less
 // what is refunded), applying each share with ApplyPaymentToInvoice; stops when nothing is left.
-void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const LInvoicePaymentList& list);
+void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& profile, const LInvoicePaymentList& list);
 
 // After a payment was applied: when AmountPaid exceeds Total, the payments of the business that
 // apply to the invoice are reduced or taken off it, in table order, until it no longer does.
@@ -64,35 +64,35 @@ bool TrimInvoiceOverpayment(LProfile* profile, LInvoiceRecord& invoice);
 // applied to it are reduced or taken out in table order. Returns amount; 0 when the credit note
 // could not be saved.
 int64_t ApplyCreditNoteToInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, int64_t amount,
-                                 LProfile& business);
+                                 LProfile& profile);
 
 // Takes the invoice out of the credit note's lists and commits it; a positive amount taken out
 // lowers the invoice's AmountPaid, any other its AmountRefunded. Returns the amount (of the last
 // entry taken out); 0 when the credit note did not name the invoice or could not be saved.
-int64_t RemoveCreditNoteFromInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, LProfile& business);
+int64_t RemoveCreditNoteFromInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, LProfile& profile);
 
 // For a deleted invoice: takes it out of the payments (not refunds) that name it, in table order,
 // until what was taken back reaches its Total; returns the sum taken back. The refund twin is
 // bounded by the invoice's AmountRefunded, the credit-note twin by its Total.
-int64_t DetachInvoiceFromPayments(LProfile& business, LInvoiceRecord& invoice);
-int64_t DetachInvoiceFromRefunds(LProfile& business, LInvoiceRecord& invoice);
-int64_t DetachInvoiceFromCreditNotes(LProfile& business, LInvoiceRecord& invoice);
+int64_t DetachInvoiceFromPayments(LProfile& profile, LInvoiceRecord& invoice);
+int64_t DetachInvoiceFromRefunds(LProfile& profile, LInvoiceRecord& invoice);
+int64_t DetachInvoiceFromCreditNotes(LProfile& profile, LInvoiceRecord& invoice);
 
 // For a deleted invoice: with restoreStock its quantities go back into stock; its sales order
 // (OrderNumber) is reopened (Status 0, and with restoreStock its quantities taken out of stock
 // again); its quote (QuoteNumber) gets Status 1 when the invoice came through an order, else 0.
 // A missing order or quote is skipped.
-void ReleaseInvoiceOrderAndQuote(LProfile& business, LInvoiceRecord& invoice, bool restoreStock);
+void ReleaseInvoiceOrderAndQuote(LProfile& profile, LInvoiceRecord& invoice, bool restoreStock);
 
 // Sets Status of every sales order (quote) of the comma list that exists and commits it. False
 // when one of them could not be saved.
-bool SetOrdersStatus(LProfile& business, const char* numbers, int status);
-bool SetQuotesStatus(LProfile& business, const char* numbers, int status);
+bool SetOrdersStatus(LProfile& profile, const char* numbers, int status);
+bool SetQuotesStatus(LProfile& profile, const char* numbers, int status);
 
 // Converts every credit note that still has an Invoice field: when that names a recorded invoice,
 // the credit note is applied to it for its whole Total and the customer's Balance is lowered by
 // it; the field is removed in every case.
-void MigrateCreditNoteInvoiceLinks(LProfile& business);
+void MigrateCreditNoteInvoiceLinks(LProfile& profile);
 
 // The sum of a list of amounts (CSV fields of decimal minor units).
 int64_t SumAmountList(const char* list);

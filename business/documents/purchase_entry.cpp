@@ -54,12 +54,12 @@ constexpr int32_t kBillSupplierControl = 125;
 
 }  // namespace
 
-bool LParseTypedAmount(const LProfile& business, const char* text, int64_t* amount) {
+bool LParseTypedAmount(const LProfile& profile, const char* text, int64_t* amount) {
   LShortString trimmed;
   LTrimmedCopy(text, trimmed);
   *amount = 0;
   if (trimmed.IsEmpty()) return true;
-  return IsValidAmountText(business, trimmed.c_str()) && business.ParseMoneyChecked(trimmed.c_str(), amount);
+  return IsValidAmountText(profile, trimmed.c_str()) && profile.ParseMoneyChecked(trimmed.c_str(), amount);
 }
 
 
@@ -67,18 +67,18 @@ namespace {
 
 // Finds the supplier named name (ignoring case), or creates it with its address; then its
 // LastMethod when lastMethod > 0. False when a write failed.
-bool KeepSupplier(LProfile& business, const char* name, const LLongString& address, int lastMethod) {
+bool KeepSupplier(LProfile& profile, const char* name, const LLongString& address, int lastMethod) {
   LShortString trimmed, key;
   LTrimmedCopy(name, trimmed);
   if (trimmed.IsEmpty()) return true;
   LDataRecord supplier;
-  if (FindSupplierKey(business, trimmed.c_str(), key)) {
+  if (FindSupplierKey(profile, trimmed.c_str(), key)) {
     if (lastMethod <= 0) return true;
     LShortString method;
     LFormatShortText(method, "%d", lastMethod);
-    return SetExistingRecordText(business.m_suppliers->Folder(), key.c_str(), "LastMethod", method.c_str());
+    return SetExistingRecordText(profile.m_suppliers->Folder(), key.c_str(), "LastMethod", method.c_str());
   }
-  supplier.CreateIn(business.m_suppliers->Folder());
+  supplier.CreateIn(profile.m_suppliers->Folder());
   supplier.SetString("Name", name);
   if (!address.IsEmpty()) supplier.SetString("FullAddress", address.View());
   if (lastMethod > 0) supplier.SetInt("LastMethod", lastMethod);
@@ -86,9 +86,9 @@ bool KeepSupplier(LProfile& business, const char* name, const LLongString& addre
 }
 
 // Writes the lines into the document as the item-lines editor stores them.
-void StoreOrderLines(const LProfile& business, LDocumentRecord& order, const std::vector<LInvoiceLine>& lines) {
+void StoreOrderLines(const LProfile& profile, LDocumentRecord& order, const std::vector<LInvoiceLine>& lines) {
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   LShortString field, code;
   int n = 0;
   for (const LInvoiceLine& line : lines) {
@@ -97,13 +97,13 @@ void StoreOrderLines(const LProfile& business, LDocumentRecord& order, const std
     LFormatShortText(field, "Item%dCode", n);
     order.SetString(field.c_str(), code.c_str());
     LFormatShortText(field, "Item%dQty", n);
-    order.SetDouble(field.c_str(), ParseDecimalNumber(business, line.quantity.c_str()));
+    order.SetDouble(field.c_str(), ParseDecimalNumber(profile, line.quantity.c_str()));
     LFormatShortText(field, "Item%dDescription", n);
     order.SetString(field.c_str(), line.description.View());
     LFormatShortText(field, "Item%dUnitValue", n);
-    order.SetInt64(field.c_str(), business.ParseMoney(line.unitPrice.c_str()));
+    order.SetInt64(field.c_str(), profile.ParseMoney(line.unitPrice.c_str()));
     LFormatShortText(field, "Item%dDiscount", n);
-    order.SetDouble(field.c_str(), ParseDecimalNumber(business, line.discount.c_str()));
+    order.SetDouble(field.c_str(), ParseDecimalNumber(profile, line.discount.c_str()));
     LFormatShortText(field, "Item%dTaxName", n);
     order.SetString(field.c_str(), line.taxName.IsEmpty() ? "Default" : line.taxName.c_str());
     LFormatShortText(field, "Item%dTaxRate", n);
@@ -114,10 +114,10 @@ void StoreOrderLines(const LProfile& business, LDocumentRecord& order, const std
 }
 
 // Saving the window's values into the order (bound to its table).
-LOperationOutcome SaveOrderValues(LProfile& business, LPurchaseOrderRecord& order, const LPurchaseOrderValues& values) {
+LOperationOutcome SaveOrderValues(LProfile& profile, LPurchaseOrderRecord& order, const LPurchaseOrderValues& values) {
   LShortString stored;
   order.GetString("Supplier", "", stored);
-  const bool recorded = business.m_pOrders && LRecordExists(business.m_pOrders->Folder(), order.Key());
+  const bool recorded = profile.m_pOrders && LRecordExists(profile.m_pOrders->Folder(), order.Key());
   // Another supplier makes the Total count as changed, so an open order is re-totalled as new.
   if (!stored.IsEmpty() && strcasecmp(stored.c_str(), values.supplier.c_str()) != 0 && recorded)
     order.SetInt64("Total", 0);
@@ -130,15 +130,15 @@ LOperationOutcome SaveOrderValues(LProfile& business, LPurchaseOrderRecord& orde
   LShortString tracking;
   LTrimmedCopy(values.trackingRef.c_str(), tracking);
   order.SetString("TrackingRef", tracking.c_str());
-  if (!KeepSupplier(business, values.supplier.c_str(), values.address, values.saveAsDraft ? 6 : values.exitAction))
+  if (!KeepSupplier(profile, values.supplier.c_str(), values.address, values.saveAsDraft ? 6 : values.exitAction))
     return LOperationOutcome::Failed("The supplier could not be saved.");
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   const int defaultRate = values.taxOption == 1 ? 0 : tax.GetInt("DefaultRate", 0);
-  StoreOrderLines(business, order, values.lines);
+  StoreOrderLines(profile, order, values.lines);
   order.SetString("UseOldTaxRates", "0");
   StorePurchaseOrderDefaultTax(tax, order, defaultRate);
-  if (RetotalPurchaseOrder(business, order) != kTaxOk)
+  if (RetotalPurchaseOrder(profile, order) != kTaxOk)
     return LOperationOutcome::Refused(kOrderLinesControl, "Lines", "The tax of the order cannot be computed.");
   order.SetString("Notes", values.notes.View());
   order.SetString("NotesIternal", values.internalNotes.View());
@@ -146,7 +146,7 @@ LOperationOutcome SaveOrderValues(LProfile& business, LPurchaseOrderRecord& orde
   if (values.exitAction >= 1 && values.exitAction <= 4) {
     LShortString misc, method;
     LFormatShortText(method, "%d", values.exitAction);
-    if (LOpenMiscTable(business, misc)) {
+    if (LOpenMiscTable(profile, misc)) {
       LDataRecord settings;
       settings.Get(misc.c_str(), kMiscPOrder);
       settings.SetString("PreferredMethod", method.c_str());
@@ -157,13 +157,13 @@ LOperationOutcome SaveOrderValues(LProfile& business, LPurchaseOrderRecord& orde
 }
 
 // The window's checks, in order.
-LOperationOutcome CheckOrderValues(LProfile& business, LPurchaseOrderValues& values, const LAnswers& answers) {
+LOperationOutcome CheckOrderValues(LProfile& profile, LPurchaseOrderValues& values, const LAnswers& answers) {
   LOperationOutcome outcome;
   if (!LIsValidDateText(values.date.c_str()))
     return LOperationOutcome::Refused(kOrderDateControl, "Date", "Please enter a valid order date.");
   LTime time = 0;
   LParseDateTime(&time, values.date.c_str(), "12:00:00");
-  if (IsBeforeClosedDate(business, time))
+  if (IsBeforeClosedDate(profile, time))
     return LOperationOutcome::Refused(kOrderDateControl, "Date", kClosedDateRefusal);
   LShortString supplier;
   LTrimmedCopy(values.supplier.c_str(), supplier);
@@ -171,7 +171,7 @@ LOperationOutcome CheckOrderValues(LProfile& business, LPurchaseOrderValues& val
     return LOperationOutcome::Refused(kOrderSupplierControl, "Supplier", "Please enter the supplier name.");
   // Trailing lines with neither code nor description are no lines.
   values.lines.resize(LTrimmedLineCount(values.lines));
-  outcome = ValidateItemLines(business, values.lines, nullptr, false);
+  outcome = ValidateItemLines(profile, values.lines, nullptr, false);
   if (!outcome.IsSaved()) return outcome;
   if (values.lines.empty())
     return LOperationOutcome::Refused(kOrderLinesControl, "Lines",
@@ -184,31 +184,31 @@ LOperationOutcome CheckOrderValues(LProfile& business, LPurchaseOrderValues& val
 
 }  // namespace
 
-static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& business, LPurchaseOrderValues& values,
+static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& profile, LPurchaseOrderValues& values,
                                                     const LAnswers& answers) {
-  if (!business.IsOpen() || !business.m_pOrders || !business.m_draftPOrders)
+  if (!profile.IsOpen() || !profile.m_pOrders || !profile.m_draftPOrders)
     return LOperationOutcome::Failed("The business is not open.");
   LPurchaseOrderRecord order;
-  const bool found = !values.number.IsEmpty() && FindPurchaseOrder(business, order, values.number.c_str());
+  const bool found = !values.number.IsEmpty() && FindPurchaseOrder(profile, order, values.number.c_str());
   if (!values.number.IsEmpty() && !found)
     return LOperationOutcome::Refused(0, "Number", "The purchase order does not exist.");
-  const bool isDraft = found && LRecordExists(business.m_draftPOrders->Folder(), values.number.c_str());
+  const bool isDraft = found && LRecordExists(profile.m_draftPOrders->Folder(), values.number.c_str());
 
   if (values.saveAsDraft) {
     if (!found || !isDraft) {
       LPurchaseOrderRecord draft;
       if (found) draft.CopyFields(order);
       order.Reset();
-      if (!AssignDraftNumber(&business, kDocumentPurchaseOrder, &draft))
+      if (!AssignDraftNumber(&profile, kDocumentPurchaseOrder, &draft))
         return LOperationOutcome::Failed("No draft number could be had.");
       order.Reset();
-      if (!order.Load(business.m_draftPOrders->Folder(), draft.Key()))
+      if (!order.Load(profile.m_draftPOrders->Folder(), draft.Key()))
         return LOperationOutcome::Failed("The draft could not be read back.");
       draft.Reset();
     }
     values.number = order.Key();
-    (void)SaveNewLineItems(business, values.lines, true);
-    LOperationOutcome saved = SaveOrderValues(business, order, values);
+    (void)SaveNewLineItems(profile, values.lines, true);
+    LOperationOutcome saved = SaveOrderValues(profile, order, values);
     order.SetDraft(true);
     if (values.workingDraftOf.IsEmpty())
       order.DeleteField(kLWorkingDraftField);
@@ -218,36 +218,36 @@ static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& business, LPurchas
     return saved;
   }
 
-  LOperationOutcome outcome = CheckOrderValues(business, values, answers);
+  LOperationOutcome outcome = CheckOrderValues(profile, values, answers);
   if (!outcome.IsSaved()) return outcome;
-  outcome = SaveNewLineItems(business, values.lines, true);
+  outcome = SaveNewLineItems(profile, values.lines, true);
   if (!outcome.IsSaved()) return outcome;
   if (!found) {
-    if (!AssignDraftNumber(&business, kDocumentPurchaseOrder, &order))
+    if (!AssignDraftNumber(&profile, kDocumentPurchaseOrder, &order))
       return LOperationOutcome::Failed("No draft number could be had.");
     values.number = order.Key();
   } else if (!isDraft) {
-    AdjustStockForPurchaseOrder(business, order, -1);
+    AdjustStockForPurchaseOrder(profile, order, -1);
   }
-  outcome = SaveOrderValues(business, order, values);
+  outcome = SaveOrderValues(profile, order, values);
   order.Reset();
   if (!outcome.IsSaved()) return outcome;
-  if (LRecordExists(business.m_draftPOrders->Folder(), values.number.c_str()) &&
-      !RecordPurchaseOrderDraft(business, values.number, false))
+  if (LRecordExists(profile.m_draftPOrders->Folder(), values.number.c_str()) &&
+      !RecordPurchaseOrderDraft(profile, values.number, false))
     return LOperationOutcome::Failed("No purchase order number could be had.");
   LPurchaseOrderRecord recorded;
-  if (!recorded.Load(business.m_pOrders->Folder(), values.number.c_str()))
+  if (!recorded.Load(profile.m_pOrders->Folder(), values.number.c_str()))
     return LOperationOutcome::Failed("The recorded purchase order could not be read back.");
-  AdjustStockForPurchaseOrder(business, recorded, 1);
+  AdjustStockForPurchaseOrder(profile, recorded, 1);
   recorded.SetDraft(false);
   recorded.DeleteField(kLWorkingDraftField);  // a working draft recorded is a working draft no more
   if (!recorded.Commit()) return LOperationOutcome::Failed("The purchase order could not be saved.");
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome RecordPurchaseOrder(LProfile& business, LPurchaseOrderValues& values, const LAnswers& answers) {
+LOperationOutcome RecordPurchaseOrder(LProfile& profile, LPurchaseOrderValues& values, const LAnswers& answers) {
   return LInOneStoreStep("The purchase order could not be written to disk.",
-                         [&] { return RecordPurchaseOrderInSteps(business, values, answers); });
+                         [&] { return RecordPurchaseOrderInSteps(profile, values, answers); });
 }
 
 // ---- Bills ---------------------------------------------------------------------------------------
@@ -266,27 +266,27 @@ int LineRate(const LDataRecord& tax, const char* name) {
 bool TracksTaxPaid(const LDataRecord& options) { return options.GetInt("TrackTaxPaid", IsCountryNotUSOrHK() ? 1 : 0) != 0; }
 
 // A line's signed amount; false when its text is no amount.
-bool SignedLineAmount(const LProfile& business, const LBillAllocationLine& line, int64_t* amount) {
-  if (!LParseTypedAmount(business, line.amount.c_str(), amount)) return false;
+bool SignedLineAmount(const LProfile& profile, const LBillAllocationLine& line, int64_t* amount) {
+  if (!LParseTypedAmount(profile, line.amount.c_str(), amount)) return false;
   if (*amount < 0) *amount = -*amount;
   if (line.credit) *amount = -*amount;
   return true;
 }
 
 // The first allocation line of the account, tax and side gets the amount added; else a new line.
-void AddOrMergeAllocationLine(const LProfile& business, LBillEntryValues& values, const char* account, int64_t amount,
+void AddOrMergeAllocationLine(const LProfile& profile, LBillEntryValues& values, const char* account, int64_t amount,
                               const char* taxName, bool credit) {
   if (amount == 0 || !account || !*account) return;
   for (LBillAllocationLine& line : values.lines) {
     if (line.account == account && line.taxName == taxName && line.credit == credit) {
-      int64_t sum = business.ParseMoney(line.amount.c_str()) + amount;
-      business.FormatAmount(sum, line.amount);
+      int64_t sum = profile.ParseMoney(line.amount.c_str()) + amount;
+      profile.FormatAmount(sum, line.amount);
       return;
     }
   }
   LBillAllocationLine line;
   line.account = account;
-  business.FormatAmount(amount, line.amount);
+  profile.FormatAmount(amount, line.amount);
   line.taxName = taxName;
   line.credit = credit;
   values.lines.push_back(line);
@@ -294,12 +294,12 @@ void AddOrMergeAllocationLine(const LProfile& business, LBillEntryValues& values
 
 }  // namespace
 
-bool CalculateBillAllocation(const LProfile& business, const LBillEntryValues& values, LBillAllocation& out) {
+bool CalculateBillAllocation(const LProfile& profile, const LBillEntryValues& values, LBillAllocation& out) {
   LDataRecord tax, options, invoice;
-  if (business.m_dataStore) {
-    (void)LReadMiscRecord(business, kMiscTax, tax);
-    (void)LReadMiscRecord(business, kMiscOptions, options);
-    (void)LReadMiscRecord(business, kMiscInvoice, invoice);
+  if (profile.m_dataStore) {
+    (void)LReadMiscRecord(profile, kMiscTax, tax);
+    (void)LReadMiscRecord(profile, kMiscOptions, options);
+    (void)LReadMiscRecord(profile, kMiscInvoice, invoice);
   }
   const int rates = ReadTaxSystem(tax);
   out.taxes.assign(static_cast<size_t>(rates) + 1, 0);
@@ -308,7 +308,7 @@ bool CalculateBillAllocation(const LProfile& business, const LBillEntryValues& v
   int64_t allocated = 0;
   for (const LBillAllocationLine& line : values.lines) {
     int64_t amount = 0;
-    if (!SignedLineAmount(business, line, &amount) || __builtin_add_overflow(allocated, amount, &allocated)) return false;
+    if (!SignedLineAmount(profile, line, &amount) || __builtin_add_overflow(allocated, amount, &allocated)) return false;
     if (!tracked) continue;
     const int rate = LineRate(tax, line.taxName.c_str());
     if (rate < 1 || rate > rates) continue;
@@ -326,24 +326,24 @@ bool CalculateBillAllocation(const LProfile& business, const LBillEntryValues& v
     for (int d = 1; d <= rates; ++d) allocated += out.taxes[static_cast<size_t>(d)];
   }
   int64_t amount = 0;
-  if (!LParseTypedAmount(business, values.amount.c_str(), &amount)) return false;
+  if (!LParseTypedAmount(profile, values.amount.c_str(), &amount)) return false;
   out.allocated = allocated;
   out.outOfBalance = amount - allocated;
   return true;
 }
 
-void AddLinkedOrderLines(LProfile& business, LBillEntryValues& values) {
-  if (values.linkedOrders.empty() || !business.m_pOrders) return;
+void AddLinkedOrderLines(LProfile& profile, LBillEntryValues& values) {
+  if (values.linkedOrders.empty() || !profile.m_pOrders) return;
   LDataRecord tax, options;
-  if (business.m_dataStore) {
-    (void)LReadMiscRecord(business, kMiscTax, tax);
-    (void)LReadMiscRecord(business, kMiscOptions, options);
+  if (profile.m_dataStore) {
+    (void)LReadMiscRecord(profile, kMiscTax, tax);
+    (void)LReadMiscRecord(profile, kMiscOptions, options);
   }
   int64_t sum = 0;
   LShortString field, description, account;
   for (const LShortString& number : values.linkedOrders) {
     LPurchaseOrderRecord order;
-    if (!order.Load(business.m_pOrders->Folder(), number.c_str())) continue;
+    if (!order.Load(profile.m_pOrders->Folder(), number.c_str())) continue;
     sum += order.GetInt64("Total", 0);
     const int count = order.GetInt("TaxAmountCount", 3);
     for (int d = 1; d <= count; ++d) {
@@ -355,46 +355,46 @@ void AddLinkedOrderLines(LProfile& business, LBillEntryValues& values) {
       LFormatShortText(field, "TaxAmountName%d", d);
       order.GetString(field.c_str(), "", name);
       const int rate = name.IsEmpty() ? d : std::max(1, FindTaxIndexByName(tax, name.c_str()));
-      GetTaxPaidAccount(tax, business, rate, description);
-      if (!FindAccountByDescription(business, description.c_str(), account)) continue;
-      AddOrMergeAllocationLine(business, values, account.c_str(), amount < 0 ? -amount : amount, "None", amount < 0);
+      GetTaxPaidAccount(tax, profile, rate, description);
+      if (!FindAccountByDescription(profile, description.c_str(), account)) continue;
+      AddOrMergeAllocationLine(profile, values, account.c_str(), amount < 0 ? -amount : amount, "None", amount < 0);
     }
   }
-  business.FormatAmount(sum, values.amount);
+  profile.FormatAmount(sum, values.amount);
   if (sum == 0) return;
   LBillAllocation allocation;
-  if (!CalculateBillAllocation(business, values, allocation) || allocation.outOfBalance == 0) return;
+  if (!CalculateBillAllocation(profile, values, allocation) || allocation.outOfBalance == 0) return;
   // The first line takes the rest on the last purchase account, without tax: the orders' tax
   // already stands in the tax lines.
   LShortString last;
   options.GetString("LastAccountPurchases", "General Products Purchased", last);
-  if (!FindAccountByDescription(business, last.c_str(), account)) {
-    GetDefaultAccount(options, business, kAccountPayable, account);
+  if (!FindAccountByDescription(profile, last.c_str(), account)) {
+    GetDefaultAccount(options, profile, kAccountPayable, account);
   }
   LBillAllocationLine first;
   first.account = account;
   first.credit = allocation.outOfBalance < 0;
-  business.FormatAmount(allocation.outOfBalance < 0 ? -allocation.outOfBalance : allocation.outOfBalance, first.amount);
+  profile.FormatAmount(allocation.outOfBalance < 0 ? -allocation.outOfBalance : allocation.outOfBalance, first.amount);
   first.taxName = "None";
   values.lines.insert(values.lines.begin(), first);
 }
 
 namespace {
 
-LOperationOutcome CheckBillValues(LProfile& business, const LBillEntryValues& values, const LAnswers& answers,
+LOperationOutcome CheckBillValues(LProfile& profile, const LBillEntryValues& values, const LAnswers& answers,
                                   const LBillAllocation& allocation, LShortString& payableNumber) {
   for (const LBillAllocationLine& line : values.lines) {
     int64_t amount = 0;
-    if (!SignedLineAmount(business, line, &amount))
+    if (!SignedLineAmount(profile, line, &amount))
       return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
-    if (!business.m_dataStore || line.account.IsEmpty()) continue;
+    if (!profile.m_dataStore || line.account.IsEmpty()) continue;
     LShortString accounts;
-    if (!business.m_dataStore->TablePath(accounts, kAccountsTable) || !LRecordExists(accounts, line.account.c_str()))
+    if (!profile.m_dataStore->TablePath(accounts, kAccountsTable) || !LRecordExists(accounts, line.account.c_str()))
       return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Select account.");
   }
   if (allocation.outOfBalance != 0) {
     LShortString allocated;
-    business.FormatAmount(allocation.allocated, allocated);
+    profile.FormatAmount(allocation.allocated, allocated);
     LLongString text;
     text.AssignText("You need to allocate the payment amount. The payment amount is ");
     text.Append(values.amount.c_str());
@@ -406,13 +406,13 @@ LOperationOutcome CheckBillValues(LProfile& business, const LBillEntryValues& va
   if (!LIsValidDateText(values.date.c_str()))
     return LOperationOutcome::Refused(kBillDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
-  if (!LCheckRecordDate(business, values.date.c_str(), kBillDateControl, "Date", answers, outcome)) return outcome;
+  if (!LCheckRecordDate(profile, values.date.c_str(), kBillDateControl, "Date", answers, outcome)) return outcome;
   if (values.payableAccount.IsEmpty() || values.payableAccount == kCreateAccountItem)
     return LOperationOutcome::Refused(kBillPayableControl, "DepositAccount", "Select account.");
-  if (!FindAccountByDescription(business, values.payableAccount.c_str(), payableNumber))
+  if (!FindAccountByDescription(profile, values.payableAccount.c_str(), payableNumber))
     return LOperationOutcome::Refused(kBillPayableControl, "DepositAccount", "Select account.");
   int64_t amount = 0;
-  if (!LParseTypedAmount(business, values.amount.c_str(), &amount) || amount == 0)
+  if (!LParseTypedAmount(profile, values.amount.c_str(), &amount) || amount == 0)
     return LOperationOutcome::Refused(kBillAmountControl, "Total", "Please enter an amount.");
   if (values.memo.IsEmpty())
     return LOperationOutcome::Refused(kBillMemoControl, "Notes", "Please enter a transaction description.");
@@ -425,12 +425,12 @@ LOperationOutcome CheckBillValues(LProfile& business, const LBillEntryValues& va
   // changed may keep its own).
   LLongString ownLinks;
   LBillRecord own;
-  if (!values.number.IsEmpty() && own.Load(business.m_bills->Folder(), values.number.c_str()))
+  if (!values.number.IsEmpty() && own.Load(profile.m_bills->Folder(), values.number.c_str()))
     own.GetLongString("LinkedPONumbers", "", ownLinks);
   own.Reset();
   for (const LShortString& number : values.linkedOrders) {
     LPurchaseOrderRecord order;
-    if (!business.m_pOrders || !order.Load(business.m_pOrders->Folder(), number.c_str())) continue;
+    if (!profile.m_pOrders || !order.Load(profile.m_pOrders->Folder(), number.c_str())) continue;
     if (order.GetInt("Status", 0) == 1 && !LCsvListContains(ownLinks.c_str(), number.c_str()))
       return LOperationOutcome::Refused(kBillLinesControl, "LinkedPONumbers",
                                         "Payment for this purchase order is already done.");
@@ -440,27 +440,27 @@ LOperationOutcome CheckBillValues(LProfile& business, const LBillEntryValues& va
 
 }  // namespace
 
-static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues& values, const LAnswers& answers) {
-  if (!business.IsOpen() || !business.m_bills || !business.m_suppliers)
+static LOperationOutcome RecordBillInSteps(LProfile& profile, LBillEntryValues& values, const LAnswers& answers) {
+  if (!profile.IsOpen() || !profile.m_bills || !profile.m_suppliers)
     return LOperationOutcome::Failed("The business is not open.");
   LBillAllocation allocation;
-  if (!CalculateBillAllocation(business, values, allocation)) {
+  if (!CalculateBillAllocation(profile, values, allocation)) {
     int64_t ignored = 0;
-    if (!LParseTypedAmount(business, values.amount.c_str(), &ignored))
+    if (!LParseTypedAmount(profile, values.amount.c_str(), &ignored))
       return LOperationOutcome::Refused(kBillAmountControl, "Total", "Please enter an amount.");
     return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
   }
   LShortString payable;
-  LOperationOutcome outcome = CheckBillValues(business, values, answers, allocation, payable);
+  LOperationOutcome outcome = CheckBillValues(profile, values, answers, allocation, payable);
   if (!outcome.IsSaved()) return outcome;
   LBillRecord bill;
   const bool editing = !values.number.IsEmpty();
-  if (editing && !bill.Load(business.m_bills->Folder(), values.number.c_str()))
+  if (editing && !bill.Load(profile.m_bills->Folder(), values.number.c_str()))
     return LOperationOutcome::Refused(0, "Number", "The bill does not exist.");
 
   LDataRecord options, tax;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   LShortString oldSupplier;
   const int64_t oldTotal = editing ? bill.GetInt64("Total", 0) : 0;
   LBillRecord old;  // the stored bill's fields, for taking its transaction out
@@ -468,12 +468,12 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
     bill.GetString("Supplier", "", oldSupplier);
     old.CopyFields(bill);
   }
-  int64_t amount = business.ParseMoney(values.amount.c_str());
+  int64_t amount = profile.ParseMoney(values.amount.c_str());
   LShortString supplierKey;
   LDataRecord supplier;
   int terms = 2, termsDays = 30;
-  if (FindSupplierKey(business, values.supplier.c_str(), supplierKey) &&
-      supplier.Load(business.m_suppliers->Folder(), supplierKey.c_str())) {
+  if (FindSupplierKey(profile, values.supplier.c_str(), supplierKey) &&
+      supplier.Load(profile.m_suppliers->Folder(), supplierKey.c_str())) {
     terms = supplier.GetInt("PaymentTerms", 2);
     termsDays = supplier.GetInt("PaymentTermsDays", 30);
   }
@@ -501,14 +501,14 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
   int n = 0;
   int64_t vatPaid = 0;
   LShortString paidDescription, paidAccount;
-  GetTaxPaidAccount(tax, business, 1, paidDescription);
-  (void)FindAccountByDescription(business, paidDescription.c_str(), paidAccount);
+  GetTaxPaidAccount(tax, profile, 1, paidDescription);
+  (void)FindAccountByDescription(profile, paidDescription.c_str(), paidAccount);
   for (const LBillAllocationLine& line : values.lines) {
     const LBillLineItem noItem;
     const LBillLineItem& item = size_t(n) < values.lineItems.size() ? values.lineItems[size_t(n)] : noItem;
     ++n;
     int64_t signedAmount = 0;
-    (void)SignedLineAmount(business, line, &signedAmount);
+    (void)SignedLineAmount(profile, line, &signedAmount);
     LFormatShortText(field, "Item%dAccount", n);
     bill.SetString(field.c_str(), line.account.c_str());
     LFormatShortText(field, "Item%dQty", n);
@@ -545,70 +545,70 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
 
   // The new transaction must be postable before the stored one is taken out.
   LShortString error;
-  if (!CheckBillPosting(business, bill, error)) {
+  if (!CheckBillPosting(profile, bill, error)) {
     bill.AttachStorage(nullptr);  // the stored bill stays as it is
     return LOperationOutcome::Failed(error.c_str());
   }
   if (!values.lines.empty()) {
     LShortString misc, description;
-    GetAccountDescription(business, values.lines.back().account.c_str(), description);
-    if (LOpenMiscTable(business, misc) && !description.IsEmpty()) {
+    GetAccountDescription(profile, values.lines.back().account.c_str(), description);
+    if (LOpenMiscTable(profile, misc) && !description.IsEmpty()) {
       LDataRecord settings;
       settings.Get(misc.c_str(), kMiscOptions);
       settings.SetString("LastAccountPurchases", description.c_str());
       (void)settings.Commit();
     }
   }
-  if (!KeepSupplier(business, values.supplier.c_str(), values.supplierAddress, 0))
+  if (!KeepSupplier(profile, values.supplier.c_str(), values.supplierAddress, 0))
     return LOperationOutcome::Failed("The supplier could not be saved.");
 
   if (editing) {
-    (void)UnpostBill(business, old);  // a bill never posted has nothing to take back
-    (void)AddToSupplierBalance(business, oldSupplier.c_str(), -oldTotal);
+    (void)UnpostBill(profile, old);  // a bill never posted has nothing to take back
+    (void)AddToSupplierBalance(profile, oldSupplier.c_str(), -oldTotal);
   }
-  if (!editing && !NumberNewBill(business, bill))
+  if (!editing && !NumberNewBill(profile, bill))
     return LOperationOutcome::Failed("No bill number could be had.");
   values.number = bill.Key();
-  const bool posted = PostBill(business, bill, values.userName.c_str(), error);
+  const bool posted = PostBill(profile, bill, values.userName.c_str(), error);
   if (!posted || !bill.Commit()) {
     // Nothing of this recording stays: its transaction goes, its unsaved fields are dropped, and
     // a bill being changed gets its stored transaction and Total back.
-    if (posted) (void)UnpostBill(business, bill);
+    if (posted) (void)UnpostBill(profile, bill);
     const LShortString number = values.number;
     bill.AttachStorage(nullptr);
     if (!editing) {
-      (void)LDeleteRecordedDocument(business, kDocumentBill, number.c_str());
+      (void)LDeleteRecordedDocument(profile, kDocumentBill, number.c_str());
       values.number.Clear();
     } else {
       LBillRecord stored;
       LShortString ignored;
-      if (stored.Load(business.m_bills->Folder(), number.c_str()))
-        (void)PostBill(business, stored, values.userName.c_str(), ignored);
+      if (stored.Load(profile.m_bills->Folder(), number.c_str()))
+        (void)PostBill(profile, stored, values.userName.c_str(), ignored);
       stored.AttachStorage(nullptr);  // its reference is unchanged: nothing to save
-      (void)AddToSupplierBalance(business, oldSupplier.c_str(), oldTotal);
+      (void)AddToSupplierBalance(profile, oldSupplier.c_str(), oldTotal);
     }
     return LOperationOutcome::Failed(error.IsEmpty() ? "The bill could not be saved." : error.c_str());
   }
   bill.Reset();
-  if (AddToSupplierBalance(business, values.supplier.c_str(), amount) == LBalanceMove::kOverflow)
+  if (AddToSupplierBalance(profile, values.supplier.c_str(), amount) == LBalanceMove::kOverflow)
     return LOperationOutcome::Failed("The supplier's balance cannot hold the bill.");
   // A credit the supplier holds (a payment not yet applied) pays a new bill at once.
-  if (editing) (void)RebalanceOverpaidBill(business, values.number.c_str());
-  else (void)ApplyUnappliedPaymentsToBill(business, values.number.c_str());
-  if (editing && !(oldSupplier == values.supplier.c_str())) UpdateSupplierOldestDue(business, oldSupplier.c_str());
-  UpdateSupplierOldestDue(business, values.supplier.c_str());
-  if (!SetPurchaseOrdersStatus(business, linked.c_str(), 1))
+  if (editing) (void)RebalanceOverpaidBill(profile, values.number.c_str());
+  else (void)ApplyUnappliedPaymentsToBill(profile, values.number.c_str());
+  if (editing && !(oldSupplier == values.supplier.c_str())) UpdateSupplierOldestDue(profile, oldSupplier.c_str());
+  UpdateSupplierOldestDue(profile, values.supplier.c_str());
+  if (!SetPurchaseOrdersStatus(profile, linked.c_str(), 1))
     return LOperationOutcome::Failed("A linked purchase order could not be marked received.");
   values.linkedOrders.clear();
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const LAnswers& answers) {
+LOperationOutcome RecordBill(LProfile& profile, LBillEntryValues& values, const LAnswers& answers) {
   const LOperationOutcome outcome = LInOneStoreStep("The bill could not be written to disk.",
-                                                    [&] { return RecordBillInSteps(business, values, answers); });
+                                                    [&] { return RecordBillInSteps(profile, values, answers); });
   // The step's own reckoning reads the supplier's bills before the step has put the new one on
   // disk: the oldest due date is reckoned again from the books as they now are.
-  if (outcome.IsSaved()) UpdateSupplierOldestDue(business, values.supplier.c_str());
+  if (outcome.IsSaved()) UpdateSupplierOldestDue(profile, values.supplier.c_str());
   return outcome;
 }
 
@@ -616,11 +616,11 @@ namespace {
 
 // A line of a bill read back: the account, the signed amount as an unsigned money text and a
 // credit flag, and the tax choice.
-void AddReadLine(const LProfile& business, LBillEntryValues& out, const char* account, int64_t amount,
+void AddReadLine(const LProfile& profile, LBillEntryValues& out, const char* account, int64_t amount,
                  const char* taxName) {
   LBillAllocationLine line;
   line.account = account;
-  business.FormatMoney(amount < 0 ? -amount : amount, line.amount);
+  profile.FormatMoney(amount < 0 ? -amount : amount, line.amount);
   line.taxName = taxName;
   line.credit = amount < 0;
   out.lines.push_back(line);
@@ -630,7 +630,7 @@ void AddReadLine(const LProfile& business, LBillEntryValues& out, const char* ac
 // (the rate of ShippingTax, or the rate its shipping tax name names; prices including tax; none
 // for an exempt bill), with that rate as its choice when the tax paid is tracked, and otherwise a
 // second line of the tax on the rate's tax-paid account.
-void AddShippingLines(const LProfile& business, const LBillRecord& bill, const LDataRecord& tax, bool exempt,
+void AddShippingLines(const LProfile& profile, const LBillRecord& bill, const LDataRecord& tax, bool exempt,
                       bool taxTracked, LBillEntryValues& out) {
   const int64_t shipping = bill.GetInt64("ShippingCosts", 0);
   if (shipping == 0) return;
@@ -648,17 +648,17 @@ void AddShippingLines(const LProfile& business, const LBillRecord& bill, const L
   if (!exempt && rate > 0 && CalculateTaxForRate(tax, rate, shipping, true, &taxAmount) != kTaxOk) taxAmount = 0;
   name.Clear();
   if (rate > 0) ReadTaxName(tax, rate, name);
-  GetFreightPaidAccount(bill, business, description);
-  if (!FindAccountByDescription(business, description.c_str(), number)) number.Clear();
-  AddReadLine(business, out, number.c_str(), shipping - taxAmount, taxTracked ? (name.IsEmpty() ? "None" : name.c_str()) : "");
+  GetFreightPaidAccount(bill, profile, description);
+  if (!FindAccountByDescription(profile, description.c_str(), number)) number.Clear();
+  AddReadLine(profile, out, number.c_str(), shipping - taxAmount, taxTracked ? (name.IsEmpty() ? "None" : name.c_str()) : "");
   if (taxTracked || taxAmount == 0) return;
-  GetTaxPaidAccount(tax, business, rate, description);
-  if (FindAccountByDescription(business, description.c_str(), number)) AddReadLine(business, out, number.c_str(), taxAmount, "");
+  GetTaxPaidAccount(tax, profile, rate, description);
+  if (FindAccountByDescription(profile, description.c_str(), number)) AddReadLine(profile, out, number.c_str(), taxAmount, "");
 }
 
 }  // namespace
 
-void ReadBillEntryValues(const LProfile& business, const LBillRecord& bill, bool taxTracked, int maxItemLines,
+void ReadBillEntryValues(const LProfile& profile, const LBillRecord& bill, bool taxTracked, int maxItemLines,
                          LBillEntryValues& out) {
   out = LBillEntryValues();
   out.number = bill.Key();
@@ -678,17 +678,17 @@ void ReadBillEntryValues(const LProfile& business, const LBillRecord& bill, bool
     LFormatDate(due, out.dueDate);
   }
   bill.GetLongString("Notes", "", out.memo);
-  business.FormatMoney(bill.GetInt64("Total", 0), out.amount);
+  profile.FormatMoney(bill.GetInt64("Total", 0), out.amount);
   bill.GetString("DepositAccount", "", text);
-  GetAccountDescription(business, text.c_str(), out.payableAccount);
-  if (out.payableAccount.IsEmpty()) GetDefaultAccountDescription(business, kAccountPayable, out.payableAccount);
+  GetAccountDescription(profile, text.c_str(), out.payableAccount);
+  if (out.payableAccount.IsEmpty()) GetDefaultAccountDescription(profile, kAccountPayable, out.payableAccount);
   bill.GetString("ReferenceText", "", out.reference);
 
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
-  const bool noDiscount = AreLineDiscountsIgnored(business);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
+  const bool noDiscount = AreLineDiscountsIgnored(profile);
   const bool exempt = bill.GetInt("TaxRate", 0) == 1;
-  AddShippingLines(business, bill, tax, exempt, taxTracked, out);
+  AddShippingLines(profile, bill, tax, exempt, taxTracked, out);
   LShortString field, account, taxName;
   const int count = bill.GetInt("ItemCount", 0);
   for (int n = 1; n <= count && n <= maxItemLines; ++n) {
@@ -704,7 +704,7 @@ void ReadBillEntryValues(const LProfile& business, const LBillRecord& bill, bool
     LFormatShortText(field, "Item%dTaxName", n);
     bill.GetString(field.c_str(), "", taxName);
     const char* choice = exempt ? "None" : taxName.IsEmpty() ? "Default" : taxName.c_str();
-    AddReadLine(business, out, account.c_str(), amount, taxTracked ? choice : "");
+    AddReadLine(profile, out, account.c_str(), amount, taxTracked ? choice : "");
   }
   // Without tracking, the stored taxes are lines on the tax-paid accounts of their rates.
   if (taxTracked) return;
@@ -714,7 +714,7 @@ void ReadBillEntryValues(const LProfile& business, const LBillRecord& bill, bool
     LFormatShortText(field, "TaxAmount%d", k);
     const int64_t amount = bill.GetInt64(field.c_str(), 0);
     if (amount == 0) continue;
-    GetTaxPaidAccount(tax, business, k, description);
-    if (FindAccountByDescription(business, description.c_str(), number)) AddReadLine(business, out, number.c_str(), amount, "");
+    GetTaxPaidAccount(tax, profile, k, description);
+    if (FindAccountByDescription(profile, description.c_str(), number)) AddReadLine(profile, out, number.c_str(), amount, "");
   }
 }

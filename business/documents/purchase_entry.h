@@ -27,7 +27,7 @@ class LProfile;
 
 // Reads an amount as typed (blanks around it allowed; an empty text is 0). False, *amount 0, for a
 // text that is no well-formed amount.
-bool LParseTypedAmount(const LProfile& business, const char* text, int64_t* amount);
+bool LParseTypedAmount(const LProfile& profile, const char* text, int64_t* amount);
 
 
 
@@ -55,7 +55,7 @@ struct LPurchaseOrderValues {
 // taken back first), then applies its stock. Save as Draft writes a draft without checks (a
 // recorded order gets a new draft copy and stays as it is). A Total that changed reopens an open
 // order but never one a bill has received.
-LOperationOutcome RecordPurchaseOrder(LProfile& business, LPurchaseOrderValues& values, const LAnswers& answers);
+LOperationOutcome RecordPurchaseOrder(LProfile& profile, LPurchaseOrderValues& values, const LAnswers& answers);
 
 // One allocation line of a bill: the account number, the unsigned amount as typed, the tax
 // ("Default", "None", a tax name or empty) and the side.
@@ -98,13 +98,13 @@ struct LBillAllocation {
 };
 // Computes the allocation of the values as the dialog shows it. False when an amount or a tax
 // cannot be computed (an amount that does not parse counts as refused by RecordBill).
-bool CalculateBillAllocation(const LProfile& business, const LBillEntryValues& values, LBillAllocation& out);
+bool CalculateBillAllocation(const LProfile& profile, const LBillEntryValues& values, LBillAllocation& out);
 
 // Adds the linked orders to the bill: their Totals become the amount, the tax of each order's
 // TaxAmount%d an allocation line on the tax-paid account of that rate ("None", merged per
 // account), and a first line on the last purchase account (Options LastAccountPurchases) takes
 // what is left out of balance. Orders that do not exist are skipped.
-void AddLinkedOrderLines(LProfile& business, LBillEntryValues& values);
+void AddLinkedOrderLines(LProfile& profile, LBillEntryValues& values);
 
 // The stored bill as the bill entry form shows it: its supplier, the address it keeps, its date
 // (formatted again), the due date (the stored one, else for a bill paid in days its date plus
@@ -117,11 +117,11 @@ void AddLinkedOrderLines(LProfile& business, LBillEntryValues& values);
 // shows them) with their tax choice ("None" for an exempt bill, "Default" for none named), then,
 // unless tax paid is tracked, the stored taxes on the tax-paid accounts of their rates. Tax
 // choices are left empty unless taxTracked (LTracksTaxPaid). Writes nothing.
-void ReadBillEntryValues(const LProfile& business, const LBillRecord& bill, bool taxTracked, int maxItemLines,
+void ReadBillEntryValues(const LProfile& profile, const LBillRecord& bill, bool taxTracked, int maxItemLines,
                          LBillEntryValues& out);
 
 // The Record of the bill entry dialog: checks, creates a new supplier, writes the bill (a new one
 // numbered by its purchase reference, race free), moves the supplier's Balance, posts the bill and
 // marks the linked orders received. Editing takes the old bill's transaction and Total back first
 // and keeps its number. A purchase order already received by another bill is refused at 116.
-LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const LAnswers& answers);
+LOperationOutcome RecordBill(LProfile& profile, LBillEntryValues& values, const LAnswers& answers);

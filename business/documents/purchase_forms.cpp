@@ -27,7 +27,7 @@ constexpr int32_t kBillLinesControl = 116;
 constexpr char kDiscountCode[] = "Discount";
 
 // The header and lines of a stored order or bill.
-void ReadForm(LProfile& business, const LDocumentRecord& document, LPurchaseFormValues& values) {
+void ReadForm(LProfile& profile, const LDocumentRecord& document, LPurchaseFormValues& values) {
   values = LPurchaseFormValues();
   document.GetString("Supplier", "", values.supplier);
   document.GetString("Date", "", values.date);
@@ -39,7 +39,7 @@ void ReadForm(LProfile& business, const LDocumentRecord& document, LPurchaseForm
   document.GetLongString("Notes", "", values.notes);
   document.GetLongString("NotesIternal", "", values.internalNotes);
   document.GetString("OrderNumber", "", values.orderNumber);
-  ReadDocumentLines(business, document, values.lines);
+  ReadDocumentLines(profile, document, values.lines);
 }
 
 // The tax of a line as the allocation takes it.
@@ -49,25 +49,25 @@ const char* LineTax(const LPurchaseFormValues& form, const LInvoiceLine& line) {
 }
 
 // The number of the account a line is posted to: its item's expense account, else the default one.
-void LineAccount(LProfile& business, const char* itemsFolder, const LInvoiceLine& line, LShortString& number) {
+void LineAccount(LProfile& profile, const char* itemsFolder, const LInvoiceLine& line, LShortString& number) {
   LShortString description;
   LDataRecord item;
   if (itemsFolder && !line.code.IsEmpty() && !(line.code == kDiscountCode) &&
       item.Load(itemsFolder, line.code.c_str()))
-    GetItemExpenseAccount(item, business, description);
+    GetItemExpenseAccount(item, profile, description);
   else
-    GetItemExpenseAccount(LDataRecord(), business, description);
-  if (!FindAccountByDescription(business, description.c_str(), number)) number.Clear();
+    GetItemExpenseAccount(LDataRecord(), profile, description);
+  if (!FindAccountByDescription(profile, description.c_str(), number)) number.Clear();
 }
 
 // The due date of a bill of date for the supplier's terms (the supplier's days, or the date
 // itself for cash on delivery).
-void DueDate(LProfile& business, const char* supplier, const char* date, LShortString& out) {
+void DueDate(LProfile& profile, const char* supplier, const char* date, LShortString& out) {
   out = date;
   LShortString key;
   LDataRecord record;
   int terms = 2, days = 30;
-  if (FindSupplierKey(business, supplier, key) && record.Load(business.m_suppliers->Folder(), key.c_str())) {
+  if (FindSupplierKey(profile, supplier, key) && record.Load(profile.m_suppliers->Folder(), key.c_str())) {
     terms = record.GetInt("PaymentTerms", 2);
     days = record.GetInt("PaymentTermsDays", 30);
   }
@@ -79,33 +79,33 @@ void DueDate(LProfile& business, const char* supplier, const char* date, LShortS
 
 }  // namespace
 
-bool LoadPurchaseOrderForm(LProfile& business, const char* number, LPurchaseFormValues& values) {
+bool LoadPurchaseOrderForm(LProfile& profile, const char* number, LPurchaseFormValues& values) {
   LPurchaseOrderRecord order;
-  if (!number || !*number || !FindPurchaseOrder(business, order, number)) return false;
-  ReadForm(business, order, values);
+  if (!number || !*number || !FindPurchaseOrder(profile, order, number)) return false;
+  ReadForm(profile, order, values);
   values.orderNumber.Clear();
   return true;
 }
 
-bool LoadBillForm(LProfile& business, const char* number, LPurchaseFormValues& values) {
+bool LoadBillForm(LProfile& profile, const char* number, LPurchaseFormValues& values) {
   LBillRecord bill;
-  if (!number || !*number || !FindBill(business, bill, number)) return false;
-  ReadForm(business, bill, values);
+  if (!number || !*number || !FindBill(profile, bill, number)) return false;
+  ReadForm(profile, bill, values);
   return true;
 }
 
-bool FillBillFormFromPurchaseOrder(LProfile& business, const char* orderNumber, const char* date,
+bool FillBillFormFromPurchaseOrder(LProfile& profile, const char* orderNumber, const char* date,
                                    LPurchaseFormValues& values) {
   LPurchaseOrderRecord order;
-  if (!business.m_pOrders || !orderNumber || !*orderNumber || !order.Load(business.m_pOrders->Folder(), orderNumber))
+  if (!profile.m_pOrders || !orderNumber || !*orderNumber || !order.Load(profile.m_pOrders->Folder(), orderNumber))
     return false;
-  ReadForm(business, order, values);
+  ReadForm(profile, order, values);
   values.date = date;
   values.orderNumber = orderNumber;
   return true;
 }
 
-void PurchaseOrderValuesOfForm(const LProfile& business, const LPurchaseFormValues& form, LPurchaseOrderValues& out) {
+void PurchaseOrderValuesOfForm(const LProfile& profile, const LPurchaseFormValues& form, LPurchaseOrderValues& out) {
   out.supplier = form.supplier;
   out.date = form.date;
   out.taxOption = form.taxExempt ? 1 : 0;
@@ -122,30 +122,30 @@ void PurchaseOrderValuesOfForm(const LProfile& business, const LPurchaseFormValu
   }
 }
 
-LOperationOutcome BillEntryValuesOfForm(LProfile& business, const LPurchaseFormValues& form, const char* number,
+LOperationOutcome BillEntryValuesOfForm(LProfile& profile, const LPurchaseFormValues& form, const char* number,
                                         const char* userName, LBillEntryValues& out) {
   out = LBillEntryValues();
   out.number = number ? number : "";
   out.supplier = form.supplier;
   out.supplierAddress = form.address;
   out.date = form.date;
-  DueDate(business, form.supplier.c_str(), form.date.c_str(), out.dueDate);
+  DueDate(profile, form.supplier.c_str(), form.date.c_str(), out.dueDate);
   LDataRecord billSettings;
-  (void)LReadMiscRecord(business, kMiscBill, billSettings);
-  GetAccountsPayableAccount(billSettings, business, out.payableAccount);
+  (void)LReadMiscRecord(profile, kMiscBill, billSettings);
+  GetAccountsPayableAccount(billSettings, profile, out.payableAccount);
   out.memo = form.notes;
   if (out.memo.IsEmpty()) out.memo.AppendFormat("Purchases; %s", form.supplier.c_str());
   out.userName = userName ? userName : "";
   if (!form.orderNumber.IsEmpty()) out.linkedOrders.push_back(form.orderNumber);
   LShortString items;
-  const bool haveItems = business.m_dataStore && business.m_dataStore->OpenTable(items, "Items");
+  const bool haveItems = profile.m_dataStore && profile.m_dataStore->OpenTable(items, "Items");
   for (const LInvoiceLine& line : form.lines) {
     int64_t amount = 0;
-    if (!InvoiceLineAmount(business, line, &amount) || amount == INT64_MIN)
+    if (!InvoiceLineAmount(profile, line, &amount) || amount == INT64_MIN)
       return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
     LBillAllocationLine allocation;
-    LineAccount(business, haveItems ? items.c_str() : nullptr, line, allocation.account);
-    business.FormatAmount(amount < 0 ? -amount : amount, allocation.amount);
+    LineAccount(profile, haveItems ? items.c_str() : nullptr, line, allocation.account);
+    profile.FormatAmount(amount < 0 ? -amount : amount, allocation.amount);
     allocation.credit = amount < 0;
     allocation.taxName = LineTax(form, line);
     out.lines.push_back(std::move(allocation));
@@ -153,20 +153,20 @@ LOperationOutcome BillEntryValuesOfForm(LProfile& business, const LPurchaseFormV
   }
   // The amount is what the lines allocate, so the bill balances by construction.
   LBillAllocation allocation;
-  if (!CalculateBillAllocation(business, out, allocation))
+  if (!CalculateBillAllocation(profile, out, allocation))
     return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
-  business.FormatAmount(allocation.allocated, out.amount);
+  profile.FormatAmount(allocation.allocated, out.amount);
   return LOperationOutcome::Saved();
 }
 
-bool CalculateBillFormTotals(LProfile& business, const LPurchaseFormValues& form, LInvoiceTotals& totals) {
+bool CalculateBillFormTotals(LProfile& profile, const LPurchaseFormValues& form, LInvoiceTotals& totals) {
   totals = LInvoiceTotals();
   LBillEntryValues values;
-  if (!BillEntryValuesOfForm(business, form, "", "", values).IsSaved()) return false;
+  if (!BillEntryValuesOfForm(profile, form, "", "", values).IsSaved()) return false;
   LBillAllocation allocation;
-  if (!CalculateBillAllocation(business, values, allocation)) return false;
+  if (!CalculateBillAllocation(profile, values, allocation)) return false;
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   totals.total = allocation.allocated;
   totals.subtotal = allocation.allocated;
   for (size_t rate = 1; rate < allocation.taxes.size(); ++rate) {
@@ -180,26 +180,26 @@ bool CalculateBillFormTotals(LProfile& business, const LPurchaseFormValues& form
   return true;
 }
 
-LOperationOutcome RecordBillForm(LProfile& business, const LPurchaseFormValues& form, const char* userName,
+LOperationOutcome RecordBillForm(LProfile& profile, const LPurchaseFormValues& form, const char* userName,
                                  const LAnswers& answers, LShortString& number) {
   LBillEntryValues values;
-  LOperationOutcome outcome = BillEntryValuesOfForm(business, form, number.c_str(), userName, values);
+  LOperationOutcome outcome = BillEntryValuesOfForm(profile, form, number.c_str(), userName, values);
   if (!outcome.IsSaved()) return outcome;
-  outcome = RecordBill(business, values, answers);
+  outcome = RecordBill(profile, values, answers);
   if (outcome.IsSaved()) number = values.number;
   return outcome;
 }
 
-static LOperationOutcome SaveBillDraftInSteps(LProfile& business, const LPurchaseFormValues& form,
+static LOperationOutcome SaveBillDraftInSteps(LProfile& profile, const LPurchaseFormValues& form,
                                               const char* workingDraftOf, LShortString& number) {
-  if (!business.IsOpen() || !business.m_draftBills) return LOperationOutcome::Failed("The business is not open.");
+  if (!profile.IsOpen() || !profile.m_draftBills) return LOperationOutcome::Failed("The business is not open.");
   LBillRecord draft;
-  if (number.IsEmpty() || !draft.Load(business.m_draftBills->Folder(), number.c_str())) {
+  if (number.IsEmpty() || !draft.Load(profile.m_draftBills->Folder(), number.c_str())) {
     draft.Reset();
-    if (!AssignDraftNumber(&business, kDocumentBill, &draft)) return LOperationOutcome::Failed("No draft number could be had.");
+    if (!AssignDraftNumber(&profile, kDocumentBill, &draft)) return LOperationOutcome::Failed("No draft number could be had.");
   }
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   draft.SetString("Supplier", form.supplier.c_str());
   draft.SetString("Date", form.date.c_str());
   draft.SetInt("TaxRate", form.taxExempt ? 1 : 0);
@@ -211,12 +211,12 @@ static LOperationOutcome SaveBillDraftInSteps(LProfile& business, const LPurchas
   draft.SetString("NotesIternal", form.internalNotes.View());
   draft.SetString("OrderNumber", form.orderNumber.c_str());
   int bad = 0;
-  if (!StoreItemLines(business, form.lines, draft, form.taxExempt ? 0 : tax.GetInt("DefaultRate", 0), &bad)) {
+  if (!StoreItemLines(profile, form.lines, draft, form.taxExempt ? 0 : tax.GetInt("DefaultRate", 0), &bad)) {
     draft.AttachStorage(nullptr);
     return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
   }
   LInvoiceTotals totals;
-  draft.SetInt64("Total", CalculateBillFormTotals(business, form, totals) ? totals.total : 0);
+  draft.SetInt64("Total", CalculateBillFormTotals(profile, form, totals) ? totals.total : 0);
   draft.SetDraft(true);
   if (workingDraftOf && *workingDraftOf)
     draft.SetString(kLWorkingDraftField, workingDraftOf);
@@ -227,8 +227,8 @@ static LOperationOutcome SaveBillDraftInSteps(LProfile& business, const LPurchas
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome SaveBillFormDraft(LProfile& business, const LPurchaseFormValues& form, const char* workingDraftOf,
+LOperationOutcome SaveBillFormDraft(LProfile& profile, const LPurchaseFormValues& form, const char* workingDraftOf,
                                     LShortString& number) {
   return LInOneStoreStep("The bill could not be written to disk.",
-                         [&] { return SaveBillDraftInSteps(business, form, workingDraftOf, number); });
+                         [&] { return SaveBillDraftInSteps(profile, form, workingDraftOf, number); });
 }

@@ -38,39 +38,39 @@ struct LPurchaseFormValues {
 };
 
 // The order number of POrders, else of POrdersDrafts, into values. False when neither has it.
-[[nodiscard]] bool LoadPurchaseOrderForm(LProfile& business, const char* number, LPurchaseFormValues& values);
+[[nodiscard]] bool LoadPurchaseOrderForm(LProfile& profile, const char* number, LPurchaseFormValues& values);
 // The bill number of Bills, else of BillsDrafts, into values. False when neither has it.
-[[nodiscard]] bool LoadBillForm(LProfile& business, const char* number, LPurchaseFormValues& values);
+[[nodiscard]] bool LoadBillForm(LProfile& profile, const char* number, LPurchaseFormValues& values);
 // A new bill's values from the recorded purchase order number: its supplier, addresses, notes,
 // tax choice and lines, dated today (date) and naming the order. False when there is no such
 // order.
-[[nodiscard]] bool FillBillFormFromPurchaseOrder(LProfile& business, const char* orderNumber, const char* date,
+[[nodiscard]] bool FillBillFormFromPurchaseOrder(LProfile& profile, const char* orderNumber, const char* date,
                                                  LPurchaseFormValues& values);
 
 // The purchase order operation's values of the form (lines as typed; number and buttons are the
 // caller's).
-void PurchaseOrderValuesOfForm(const LProfile& business, const LPurchaseFormValues& form, LPurchaseOrderValues& out);
+void PurchaseOrderValuesOfForm(const LProfile& profile, const LPurchaseFormValues& form, LPurchaseOrderValues& out);
 
 // The bill entry values of the form, its lines turned into allocation lines (see above), for the
 // bill number (empty for a new bill) and the web user userName. Refused at control 116 when a
 // line's amount does not read or does not fit.
-LOperationOutcome BillEntryValuesOfForm(LProfile& business, const LPurchaseFormValues& form, const char* number,
+LOperationOutcome BillEntryValuesOfForm(LProfile& profile, const LPurchaseFormValues& form, const char* number,
                                         const char* userName, LBillEntryValues& out);
 
 // What the bill of the form comes to, as RecordBill will record it: the taxes paid by rate name
 // (rates with an amount), the lines' sum as the subtotal and the amount as the total. False when
 // it cannot be computed.
-[[nodiscard]] bool CalculateBillFormTotals(LProfile& business, const LPurchaseFormValues& form, LInvoiceTotals& totals);
+[[nodiscard]] bool CalculateBillFormTotals(LProfile& profile, const LPurchaseFormValues& form, LInvoiceTotals& totals);
 
 // Records the form as a bill through RecordBill: number empty for a new bill (it gets its
 // purchase reference as its number), else the recorded bill being changed. number holds the
 // recorded bill's number after.
-LOperationOutcome RecordBillForm(LProfile& business, const LPurchaseFormValues& form, const char* userName,
+LOperationOutcome RecordBillForm(LProfile& profile, const LPurchaseFormValues& form, const char* userName,
                                  const LAnswers& answers, LShortString& number);
 
 // Saves the form as the draft bill number of BillsDrafts (a new draft, "DFT" and the Misc record
 // Bill's DraftNumber, when number is empty or names no draft), marked as a working draft of
 // workingDraftOf (empty: no mark, a draft users see). Nothing is checked. number holds the draft's
 // number after.
-LOperationOutcome SaveBillFormDraft(LProfile& business, const LPurchaseFormValues& form, const char* workingDraftOf,
+LOperationOutcome SaveBillFormDraft(LProfile& profile, const LPurchaseFormValues& form, const char* workingDraftOf,
                                     LShortString& number);

@@ -64,47 +64,47 @@ bool RecordFromDraft(const char* drafts, const char* number, LDataRecord& record
 
 // ---- Purchase orders -----------------------------------------------------------------------------
 
-bool FindPurchaseOrder(LProfile& business, LPurchaseOrderRecord& order, const char* number) {
-  return LoadFromEither(order, business.m_pOrders.get(), business.m_draftPOrders.get(), number);
+bool FindPurchaseOrder(LProfile& profile, LPurchaseOrderRecord& order, const char* number) {
+  return LoadFromEither(order, profile.m_pOrders.get(), profile.m_draftPOrders.get(), number);
 }
 
-bool RecordPurchaseOrderDraft(LProfile& business, LShortString& number, bool keepDraft) {
-  if (!business.m_draftPOrders || !business.m_pOrders || !business.m_suppliers || number.IsEmpty()) return false;
+bool RecordPurchaseOrderDraft(LProfile& profile, LShortString& number, bool keepDraft) {
+  if (!profile.m_draftPOrders || !profile.m_pOrders || !profile.m_suppliers || number.IsEmpty()) return false;
   LPurchaseOrderRecord recorded;
-  if (!RecordFromDraft(business.m_draftPOrders->Folder(), number.c_str(), recorded,
-                       [&] { return AssignRecordedNumber(&business, kDocumentPurchaseOrder, &recorded, nullptr); }))
+  if (!RecordFromDraft(profile.m_draftPOrders->Folder(), number.c_str(), recorded,
+                       [&] { return AssignRecordedNumber(&profile, kDocumentPurchaseOrder, &recorded, nullptr); }))
     return false;
   const LShortString draft = number;
   number = recorded.Key();
-  if (!keepDraft) (void)LDeleteRecord(business.m_draftPOrders->Folder(), draft.c_str());
+  if (!keepDraft) (void)LDeleteRecord(profile.m_draftPOrders->Folder(), draft.c_str());
   LShortString supplier, key;
   recorded.GetString("Supplier", "", supplier);
-  if (FindSupplierKey(business, supplier.c_str(), key))
-    (void)SetExistingRecordText(business.m_suppliers->Folder(), key.c_str(), "LastOrder", number.c_str());
+  if (FindSupplierKey(profile, supplier.c_str(), key))
+    (void)SetExistingRecordText(profile.m_suppliers->Folder(), key.c_str(), "LastOrder", number.c_str());
   return true;
 }
 
-void AdjustStockForPurchaseOrder(const LProfile& business, const LDocumentRecord& order, int sign) {
-  AdjustItemStock(business, order, sign);
+void AdjustStockForPurchaseOrder(const LProfile& profile, const LDocumentRecord& order, int sign) {
+  AdjustItemStock(profile, order, sign);
 }
 
-LOperationOutcome DeletePurchaseOrder(LProfile& business, const char* number) {
-  if (!business.IsOpen() || !business.m_pOrders || !business.m_draftPOrders || !number || !*number)
+LOperationOutcome DeletePurchaseOrder(LProfile& profile, const char* number) {
+  if (!profile.IsOpen() || !profile.m_pOrders || !profile.m_draftPOrders || !number || !*number)
     return LOperationOutcome::Saved();
   return LInOneStoreStep("The purchase order could not be deleted on disk.", [&] {
     LPurchaseOrderRecord order;
-    if (order.Load(business.m_draftPOrders->Folder(), number)) {
+    if (order.Load(profile.m_draftPOrders->Folder(), number)) {
       order.Reset();
-      if (!LDeleteRecord(business.m_draftPOrders->Folder(), number))
+      if (!LDeleteRecord(profile.m_draftPOrders->Folder(), number))
         return LOperationOutcome::Failed("The draft purchase order could not be deleted.");
     }
-    if (!order.Load(business.m_pOrders->Folder(), number)) return LOperationOutcome::Saved();
-    if (!AdjustItemStock(business, order, -1))
+    if (!order.Load(profile.m_pOrders->Folder(), number)) return LOperationOutcome::Saved();
+    if (!AdjustItemStock(profile, order, -1))
       return LOperationOutcome::Failed("The stock of the purchase order could not be taken back.");
     order.Reset();
-    if (!LDeleteRecordedDocument(business, kDocumentPurchaseOrder, number)) {
+    if (!LDeleteRecordedDocument(profile, kDocumentPurchaseOrder, number)) {
       LPurchaseOrderRecord stored;
-      if (stored.Load(business.m_pOrders->Folder(), number)) (void)AdjustItemStock(business, stored, 1);
+      if (stored.Load(profile.m_pOrders->Folder(), number)) (void)AdjustItemStock(profile, stored, 1);
       return LOperationOutcome::Failed("The purchase order could not be deleted.");
     }
     return LOperationOutcome::Saved();
@@ -135,9 +135,9 @@ void StorePurchaseOrderDefaultTax(const LDataRecord& tax, LDocumentRecord& docum
   document.SetDefaultTaxRate(first, second, compound);
 }
 
-bool IsPurchaseOrderBilled(const LProfile& business, const char* number) {
-  if (!business.m_bills || !number || !*number) return false;
-  LDataTableScan scan(business.m_bills->Folder());
+bool IsPurchaseOrderBilled(const LProfile& profile, const char* number) {
+  if (!profile.m_bills || !number || !*number) return false;
+  LDataTableScan scan(profile.m_bills->Folder());
   LLongString linked;
   for (; scan.Record().IsBound(); scan.Next()) {
     scan.Record().GetLongString("LinkedPONumbers", "", linked);
@@ -146,79 +146,79 @@ bool IsPurchaseOrderBilled(const LProfile& business, const char* number) {
   return false;
 }
 
-LTaxError RetotalPurchaseOrder(LProfile& business, LPurchaseOrderRecord& order) {
+LTaxError RetotalPurchaseOrder(LProfile& profile, LPurchaseOrderRecord& order) {
   const int64_t old = order.GetInt64("Total", 0);
   int64_t total = 0;
-  if (LTaxError e = CalculateDocumentTaxLists(business, order, false, &total); e != kTaxOk) return e;
+  if (LTaxError e = CalculateDocumentTaxLists(profile, order, false, &total); e != kTaxOk) return e;
   if (total != old) {
-    if (order.GetInt("Status", 0) != 0 && !IsPurchaseOrderBilled(business, order.Key())) order.SetInt("Status", 0);
+    if (order.GetInt("Status", 0) != 0 && !IsPurchaseOrderBilled(profile, order.Key())) order.SetInt("Status", 0);
     order.SetInt64("Total", total);
   }
   return kTaxOk;
 }
 
-bool SetPurchaseOrdersStatus(const LProfile& business, const char* numbers, int status) {
-  if (!business.m_pOrders) return false;
+bool SetPurchaseOrdersStatus(const LProfile& profile, const char* numbers, int status) {
+  if (!profile.m_pOrders) return false;
   bool ok = true;
   for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
-    if (!LRecordExists(business.m_pOrders->Folder(), t.Field())) continue;
+    if (!LRecordExists(profile.m_pOrders->Folder(), t.Field())) continue;
     LShortString text;
     LFormatShortText(text, "%d", status);
-    ok = SetExistingRecordText(business.m_pOrders->Folder(), t.Field(), "Status", text.c_str()) && ok;
+    ok = SetExistingRecordText(profile.m_pOrders->Folder(), t.Field(), "Status", text.c_str()) && ok;
   }
   return ok;
 }
 
 // ---- Bills ---------------------------------------------------------------------------------------
 
-bool FindBill(LProfile& business, LBillRecord& bill, const char* number) {
-  return LoadFromEither(bill, business.m_bills.get(), business.m_draftBills.get(), number);
+bool FindBill(LProfile& profile, LBillRecord& bill, const char* number) {
+  return LoadFromEither(bill, profile.m_bills.get(), profile.m_draftBills.get(), number);
 }
 
-bool NumberNewBill(LProfile& business, LBillRecord& bill) {
+bool NumberNewBill(LProfile& profile, LBillRecord& bill) {
   LShortString misc, prefix;
-  if (!business.m_bills || !LOpenMiscTable(business, misc)) return false;
+  if (!profile.m_bills || !LOpenMiscTable(profile, misc)) return false;
   LDataRecord options;
   (void)options.Load(misc.c_str(), kMiscOptions);
   options.GetString("RefPrefixPurchases", "PRC", prefix);
   options.Reset();
   LNumberCounter counter{misc.c_str(), kMiscOptions, "RefNumberPurchases", 10000, LNumberPrefix::kFixed,
                          prefix.c_str()};
-  return LNumberNewDocument(counter, business.m_bills->Folder(), &bill);
+  return LNumberNewDocument(counter, profile.m_bills->Folder(), &bill);
 }
 
-bool RecordBillDraft(LProfile& business, LShortString& number) {
-  if (!business.m_draftBills || !business.m_bills || !business.m_suppliers || number.IsEmpty()) return false;
+bool RecordBillDraft(LProfile& profile, LShortString& number) {
+  if (!profile.m_draftBills || !profile.m_bills || !profile.m_suppliers || number.IsEmpty()) return false;
   LBillRecord recorded;
-  if (!RecordFromDraft(business.m_draftBills->Folder(), number.c_str(), recorded,
-                       [&] { return AssignRecordedNumber(&business, kDocumentBill, &recorded, nullptr); }))
+  if (!RecordFromDraft(profile.m_draftBills->Folder(), number.c_str(), recorded,
+                       [&] { return AssignRecordedNumber(&profile, kDocumentBill, &recorded, nullptr); }))
     return false;
   LShortString supplier;
   recorded.GetString("Supplier", "", supplier);
   const int64_t total = recorded.GetInt64("Total", 0);
   if (total != 0) {
-    const LBalanceMove move = AddToSupplierBalance(business, supplier.c_str(), total);
+    const LBalanceMove move = AddToSupplierBalance(profile, supplier.c_str(), total);
     if (move != LBalanceMove::kMoved && move != LBalanceMove::kNoCustomer) {
       const LShortString key(recorded.Key());
       recorded.Reset();
-      (void)LDeleteRecordedDocument(business, kDocumentBill, key.c_str());
+      (void)LDeleteRecordedDocument(profile, kDocumentBill, key.c_str());
       return false;
     }
   }
   const LShortString draft = number;
   number = recorded.Key();
-  (void)LDeleteRecord(business.m_draftBills->Folder(), draft.c_str());
+  (void)LDeleteRecord(profile.m_draftBills->Folder(), draft.c_str());
   LShortString key;
-  UpdateSupplierOldestDue(business, supplier.c_str());
-  if (FindSupplierKey(business, supplier.c_str(), key)) {
-    (void)SetExistingRecordText(business.m_suppliers->Folder(), key.c_str(), "LastBill", number.c_str());
+  UpdateSupplierOldestDue(profile, supplier.c_str());
+  if (FindSupplierKey(profile, supplier.c_str(), key)) {
+    (void)SetExistingRecordText(profile.m_suppliers->Folder(), key.c_str(), "LastBill", number.c_str());
   }
   return true;
 }
 
-bool CopyPurchaseOrderToBill(LBillRecord& bill, LProfile& business, const char* orderNumber) {
+bool CopyPurchaseOrderToBill(LBillRecord& bill, LProfile& profile, const char* orderNumber) {
   LPurchaseOrderRecord order;
-  if (!business.m_pOrders || !orderNumber || !order.Load(business.m_pOrders->Folder(), orderNumber)) return false;
+  if (!profile.m_pOrders || !orderNumber || !order.Load(profile.m_pOrders->Folder(), orderNumber)) return false;
   LLongString text;
   for (const char* field : {"Supplier", "Date", "Address", "ShippingAddress", "ShipBy", "TrackingRef", "Notes",
                             "NotesIternal"}) {
@@ -270,11 +270,11 @@ int RecomputeTotalVatPaid(const char* tableFolder) {
   return failed;
 }
 
-int FixTotalVatPaid(LProfile& business) {
+int FixTotalVatPaid(LProfile& profile) {
   int failed = 0;
   for (const char* table : {"Bills", "BillsDrafts", "BillsRecurring"}) {
     LShortString folder;
-    if (business.m_dataStore && business.m_dataStore->OpenTable(folder, table)) failed += RecomputeTotalVatPaid(folder);
+    if (profile.m_dataStore && profile.m_dataStore->OpenTable(folder, table)) failed += RecomputeTotalVatPaid(folder);
   }
   return failed;
 }
@@ -292,11 +292,11 @@ bool RunTaxPaidRepairAtStartup(LProfile& profile) {
   return ok && LSetCurrentUserSetting("UpdateFunctions", "VATPaidFix", "1");
 }
 
-bool RebalanceOverpaidBill(LProfile& business, const char* billNumber) {
+bool RebalanceOverpaidBill(LProfile& profile, const char* billNumber) {
   LShortString payments;
   LDataRecord bill;
-  if (!business.m_bills || !business.m_dataStore || !business.m_dataStore->OpenTable(payments, "BillPayments") ||
-      !bill.Load(business.m_bills->Folder(), billNumber))
+  if (!profile.m_bills || !profile.m_dataStore || !profile.m_dataStore->OpenTable(payments, "BillPayments") ||
+      !bill.Load(profile.m_bills->Folder(), billNumber))
     return false;
   int64_t excess = bill.GetInt64("AmountPaid", 0) - bill.GetInt64("Total", 0);
   bill.Reset();
@@ -305,32 +305,32 @@ bool RebalanceOverpaidBill(LProfile& business, const char* billNumber) {
   {
     LDataTableScan scan(payments.c_str());
     for (; scan.Record().IsBound(); scan.Next())
-      if (GetBillPaymentAmountForBill(business, scan.Record(), billNumber) > 0) keys.push_back(scan.Record().Key());
+      if (GetBillPaymentAmountForBill(profile, scan.Record(), billNumber) > 0) keys.push_back(scan.Record().Key());
   }
   bool changed = false;
   for (const std::string& key : keys) {
     if (excess <= 0) break;
     LDataRecord payment;
     if (!payment.Load(payments.c_str(), key.c_str())) continue;
-    const int64_t share = GetBillPaymentAmountForBill(business, payment, billNumber);
+    const int64_t share = GetBillPaymentAmountForBill(profile, payment, billNumber);
     payment.Reset();
     if (excess < share) {
-      if (ApplyBillPaymentToBill(business, key.c_str(), billNumber, share - excess) == share - excess) excess = 0;
+      if (ApplyBillPaymentToBill(profile, key.c_str(), billNumber, share - excess) == share - excess) excess = 0;
     } else {
-      excess -= RemoveBillPaymentFromBill(business, key.c_str(), billNumber);
+      excess -= RemoveBillPaymentFromBill(profile, key.c_str(), billNumber);
     }
     changed = true;
     // What the payment no longer pays here goes to the supplier's other open bills.
-    if (payment.Load(payments.c_str(), key.c_str())) ReapplyBillPaymentToOpenBills(&payment, &business);
+    if (payment.Load(payments.c_str(), key.c_str())) ReapplyBillPaymentToOpenBills(&payment, &profile);
   }
   return changed;
 }
 
-int64_t ApplyUnappliedPaymentsToBill(LProfile& business, const char* billNumber) {
+int64_t ApplyUnappliedPaymentsToBill(LProfile& profile, const char* billNumber) {
   LShortString payments, supplier;
   LDataRecord bill;
-  if (!business.m_bills || !business.m_dataStore || !business.m_dataStore->OpenTable(payments, "BillPayments") ||
-      !bill.Load(business.m_bills->Folder(), billNumber))
+  if (!profile.m_bills || !profile.m_dataStore || !profile.m_dataStore->OpenTable(payments, "BillPayments") ||
+      !bill.Load(profile.m_bills->Folder(), billNumber))
     return 0;
   bill.GetString("Supplier", "", supplier);
   const int64_t owedAtStart = bill.GetInt64("Total", 0) - bill.GetInt64("AmountPaid", 0);
@@ -341,7 +341,7 @@ int64_t ApplyUnappliedPaymentsToBill(LProfile& business, const char* billNumber)
     LShortString name;
     for (; scan.Record().IsBound(); scan.Next()) {
       scan.Record().GetString("Supplier", "", name);
-      if (name == supplier.c_str() && GetBillPaymentUnapplied(business, scan.Record()) > 0)
+      if (name == supplier.c_str() && GetBillPaymentUnapplied(profile, scan.Record()) > 0)
         keys.push_back(scan.Record().Key());
     }
   }
@@ -350,26 +350,26 @@ int64_t ApplyUnappliedPaymentsToBill(LProfile& business, const char* billNumber)
     if (owed <= 0) break;
     LDataRecord payment;
     if (!payment.Load(payments.c_str(), key.c_str())) continue;
-    const int64_t current = GetBillPaymentAmountForBill(business, payment, billNumber);
-    const int64_t take = std::min(GetBillPaymentUnapplied(business, payment), owed);
+    const int64_t current = GetBillPaymentAmountForBill(profile, payment, billNumber);
+    const int64_t take = std::min(GetBillPaymentUnapplied(profile, payment), owed);
     payment.Reset();
     if (take <= 0) continue;
-    owed -= ApplyBillPaymentToBill(business, key.c_str(), billNumber, current + take) - current;
+    owed -= ApplyBillPaymentToBill(profile, key.c_str(), billNumber, current + take) - current;
   }
   return owedAtStart - owed;
 }
 
-void ReleaseBillPaymentApplications(LProfile& business, const char* paymentKey) {
+void ReleaseBillPaymentApplications(LProfile& profile, const char* paymentKey) {
   LShortString payments;
   LDataRecord payment;
-  if (!business.m_dataStore || !business.m_dataStore->OpenTable(payments, "BillPayments") ||
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(payments, "BillPayments") ||
       !payment.Load(payments.c_str(), paymentKey))
     return;
   LLongString numbers, amounts;
-  GetBillPaymentLists(business, payment, numbers, amounts);
+  GetBillPaymentLists(profile, payment, numbers, amounts);
   payment.Reset();
   for (LCsvFieldTokenizer n(numbers); !n.AtEnd(); n.Next())
-    (void)RemoveBillPaymentFromBill(business, paymentKey, n.Field());
+    (void)RemoveBillPaymentFromBill(profile, paymentKey, n.Field());
   // An older payment's lists are stored empty too, so it no longer reads as spread over its bills.
   LDataRecord cleared;
   if (cleared.Load(payments.c_str(), paymentKey)) {

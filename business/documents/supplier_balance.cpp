@@ -7,36 +7,36 @@
 #include "foundation/store/record_file.h"
 #include "foundation/threads/wait_handler.h"
 
-bool FindSupplierKey(const LProfile& business, const char* name, LShortString& key) {
+bool FindSupplierKey(const LProfile& profile, const char* name, LShortString& key) {
   key.Clear();
-  if (!business.m_suppliers || !name || !*name) return false;
+  if (!profile.m_suppliers || !name || !*name) return false;
   LDataRecord supplier;
-  if (FindRecordByName(business.m_suppliers->Folder(), &supplier, name)) {
+  if (FindRecordByName(profile.m_suppliers->Folder(), &supplier, name)) {
     key = supplier.Key();
     return true;
   }
-  if (!LRecordExists(business.m_suppliers->Folder(), name)) return false;
+  if (!LRecordExists(profile.m_suppliers->Folder(), name)) return false;
   key = name;
   return true;
 }
 
-LBalanceMove AddToSupplierBalance(const LProfile& business, const char* supplier, int64_t amount) {
+LBalanceMove AddToSupplierBalance(const LProfile& profile, const char* supplier, int64_t amount) {
   LShortString key;
-  if (!FindSupplierKey(business, supplier, key)) return LBalanceMove::kNoCustomer;
-  return AddToExistingRecordInt64(business.m_suppliers->Folder(), key.c_str(), "Balance", amount);
+  if (!FindSupplierKey(profile, supplier, key)) return LBalanceMove::kNoCustomer;
+  return AddToExistingRecordInt64(profile.m_suppliers->Folder(), key.c_str(), "Balance", amount);
 }
 
-bool RetotalSupplier(LWaitHandler& waiter, const LProfile* business, const char* supplier) {
-  if (!business || !business->m_suppliers || !business->m_bills) return false;
+bool RetotalSupplier(LWaitHandler& waiter, const LProfile* profile, const char* supplier) {
+  if (!profile || !profile->m_suppliers || !profile->m_bills) return false;
   LShortString key;
-  if (!FindSupplierKey(*business, supplier, key)) return false;
-  return RecalculateOldestDue(waiter, business->m_suppliers->Folder(), business->m_bills->Folder(), "Supplier",
+  if (!FindSupplierKey(*profile, supplier, key)) return false;
+  return RecalculateOldestDue(waiter, profile->m_suppliers->Folder(), profile->m_bills->Folder(), "Supplier",
                               supplier, key.c_str());
 }
 
-void UpdateSupplierOldestDue(const LProfile& business, const char* supplier) {
+void UpdateSupplierOldestDue(const LProfile& profile, const char* supplier) {
   LBlockingWaitHandler never;
-  (void)RetotalSupplier(never, &business, supplier);
+  (void)RetotalSupplier(never, &profile, supplier);
 }
 
 LRetotalSupplierTask::LRetotalSupplierTask(const LRetotalSupplierArgs* args)

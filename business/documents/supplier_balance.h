@@ -15,18 +15,18 @@ class LWaitHandler;
 
 // The key of the supplier named name: the first Suppliers record whose Name equals it ignoring
 // ASCII case, else a record keyed by the name itself. False, key empty, when there is none.
-bool FindSupplierKey(const LProfile& business, const char* name, LShortString& key);
+bool FindSupplierKey(const LProfile& profile, const char* name, LShortString& key);
 
 // Adds amount to the Balance of the supplier named supplier (FindSupplierKey), under the lock of
 // its record. A name without a Suppliers record changes nothing (kNoCustomer); no record is created.
-[[nodiscard]] LBalanceMove AddToSupplierBalance(const LProfile& business, const char* supplier, int64_t amount);
+[[nodiscard]] LBalanceMove AddToSupplierBalance(const LProfile& profile, const char* supplier, int64_t amount);
 
 // The job "Re-total supplier": sets the supplier's OldestDue to the due date of the oldest bill
 // that its Balance still covers (bills by due date, latest first); empty when the Balance is below
 // 1. True when the waiter cancelled (nothing changed). An unknown supplier changes nothing.
-bool RetotalSupplier(LWaitHandler& waiter, const LProfile* business, const char* supplier);
+bool RetotalSupplier(LWaitHandler& waiter, const LProfile* profile, const char* supplier);
 // The same without a waiter.
-void UpdateSupplierOldestDue(const LProfile& business, const char* supplier);
+void UpdateSupplierOldestDue(const LProfile& profile, const char* supplier);
 
 struct LRetotalSupplierArgs {
   const LProfile* business = nullptr;

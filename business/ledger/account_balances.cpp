@@ -241,7 +241,7 @@ bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTrans
 
 void LFreeBusinessRateList(LBusinessRate*& list) { LFreeLinked(list); }
 
-LAccountBalanceRequest::LAccountBalanceRequest(const LProfile& business) : m_dataFolder(business.DataFolder()) {}
+LAccountBalanceRequest::LAccountBalanceRequest(const LProfile& profile) : m_dataFolder(profile.DataFolder()) {}
 LAccountBalanceRequest::LAccountBalanceRequest(const char* dataFolder) : m_dataFolder(dataFolder ? dataFolder : "") {}
 
 void AddAccountBalanceEntry(LList<LAccountBalanceEntry>& result, const char* number, const char* description,
@@ -780,16 +780,16 @@ bool CreateOrRestoreAccount(const char* dataFolder, const char* number, const ch
   return record.Commit();
 }
 
-bool AreDefaultAccountsMissing(const LProfile& business) {
-  if (!business.IsOpen()) return true;
+bool AreDefaultAccountsMissing(const LProfile& profile) {
+  if (!profile.IsOpen()) return true;
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   LShortString accounts;
-  if (!LJoinPathIfFits(accounts, business.DataFolder(), kAccountsTable)) return true;
+  if (!LJoinPathIfFits(accounts, profile.DataFolder(), kAccountsTable)) return true;
   for (int kind = kAccountDeposit; kind <= kAccountExpense; ++kind) {
     if (kind == kAccountSalesTaxPaid && !options.GetBool("TrackTaxPaid", IsCountryNotUSOrHK())) continue;
     LShortString number;
-    GetDefaultAccount(options, business, kind, number);
+    GetDefaultAccount(options, profile, kind, number);
     if (number.IsEmpty() || !LRecordExists(accounts, number)) return true;
   }
   return false;

@@ -76,7 +76,7 @@ void LFreeBusinessRateList(LBusinessRate*& list);
 
 class LAccountBalanceRequest {
  public:
-  explicit LAccountBalanceRequest(const LProfile& business);
+  explicit LAccountBalanceRequest(const LProfile& profile);
   // A request on the business in dataFolder (a folder the program resolved, not outside input).
   explicit LAccountBalanceRequest(const char* dataFolder);
   LAccountBalanceRequest(const LAccountBalanceRequest&) = delete;
@@ -166,4 +166,4 @@ int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& d
 // True when a default account kind from 1 to 9 has no account (kind 6, Sales Tax Paid, only
 // while the Options setting TrackTaxPaid is on; when unset it is on unless the locale's country
 // is US or HK).
-bool AreDefaultAccountsMissing(const LProfile& business);
+bool AreDefaultAccountsMissing(const LProfile& profile);

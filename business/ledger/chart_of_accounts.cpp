@@ -49,8 +49,8 @@ bool CountryListed(const char* list, const char* country) {
   return false;
 }
 
-bool AccountsTable(const LProfile& business, LShortString& out) {
-  return business.IsOpen() && LOpenTable(out, business.DataFolder(), kAccountsTable, "ID");
+bool AccountsTable(const LProfile& profile, LShortString& out) {
+  return profile.IsOpen() && LOpenTable(out, profile.DataFolder(), kAccountsTable, "ID");
 }
 
 // Adds delta to the opening and total balance of one account under its lock.
@@ -133,9 +133,9 @@ LAccountFormOutcome Accept() {
   return outcome;
 }
 
-int NumberOfDigits(const LProfile& business) {
+int NumberOfDigits(const LProfile& profile) {
   LDataRecord company;
-  (void)LReadMiscRecord(business, kMiscCompany, company);
+  (void)LReadMiscRecord(profile, kMiscCompany, company);
   return static_cast<int>(LGetMiscInt(company, kMiscCompany, "NumberOfDigits", 4, 1, 25));
 }
 
@@ -153,10 +153,10 @@ bool IsAccountNumberText(const std::string& number) {
 }
 
 // Saves options after default kinds changed; false when it could not be saved.
-bool LinkDefaultKind(const LProfile& business, int kind, const char* number) {
+bool LinkDefaultKind(const LProfile& profile, int kind, const char* number) {
   if (kind < 1 || kind > 9) return true;
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   LDataRecord options;
   LoadOptionsRecord(options, misc.c_str());
   SetDefaultAccount(options, kind, number);
@@ -211,9 +211,9 @@ int FindDefaultAccountKind(const char* label) {
   return 0;
 }
 
-int64_t SumAccountTypeBalances(const LProfile& business, int type) {
+int64_t SumAccountTypeBalances(const LProfile& profile, int type) {
   LShortString accounts;
-  if (!business.IsOpen() || !LJoinPathIfFits(accounts, business.DataFolder(), kAccountsTable)) return 0;
+  if (!profile.IsOpen() || !LJoinPathIfFits(accounts, profile.DataFolder(), kAccountsTable)) return 0;
   int64_t sum = 0;
   LDataTableScan scan(accounts);
   for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
@@ -248,15 +248,15 @@ bool LMoveOpeningBalance(const char* accountsTable, const char* number, const ch
   return false;
 }
 
-bool SetAccountOpeningBalance(const LProfile& business, const char* number, int64_t amount) {
+bool SetAccountOpeningBalance(const LProfile& profile, const char* number, int64_t amount) {
   LShortString accounts, balancing;
-  if (!number || !*number || !AccountsTable(business, accounts)) return false;
+  if (!number || !*number || !AccountsTable(profile, accounts)) return false;
   LDataRecord account;
   if (!account.Load(accounts.c_str(), number)) return false;
   const int type = account.GetInt("Type", 0);
   const int64_t target = type >= 2 && type <= 4 ? -amount : amount;
   if (target == account.GetInt64("OpeningBalance", 0)) return true;
-  if (!FindOrCreateBalancingAccount(accounts.c_str(), business.DataFolder(), balancing)) return false;
+  if (!FindOrCreateBalancingAccount(accounts.c_str(), profile.DataFolder(), balancing)) return false;
   if (balancing == number) return false;
   LOpeningTarget change(accounts.c_str(), number, target);
   if (!LChangeRecordLocked(accounts.c_str(), number, change)) return false;
@@ -270,10 +270,10 @@ bool SetAccountOpeningBalance(const LProfile& business, const char* number, int6
 
 // ---- Creating, deleting and restoring ----
 
-bool AddStandardAccount(const LProfile& business, const LStandardAccount& row, LDataRecord& options, bool* created) {
+bool AddStandardAccount(const LProfile& profile, const LStandardAccount& row, LDataRecord& options, bool* created) {
   if (created) *created = false;
   LShortString accounts;
-  if (!AccountsTable(business, accounts)) return false;
+  if (!AccountsTable(profile, accounts)) return false;
   LDataRecord existing;
   if (existing.Load(accounts.c_str(), row.number) && !existing.GetBool("Deleted", false)) return true;
   existing.Reset();
@@ -293,29 +293,29 @@ bool AddStandardAccount(const LProfile& business, const LStandardAccount& row, L
   return true;
 }
 
-bool CreateStandardAccounts(const LProfile& business, const char* country) {
+bool CreateStandardAccounts(const LProfile& profile, const char* country) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   LDataRecord options;
   LoadOptionsRecord(options, misc.c_str());
   bool ok = true;
   for (const LStandardAccount& row : kStandard) {
-    if (LIsAccountForCountry(row, country)) ok = AddStandardAccount(business, row, options) && ok;
+    if (LIsAccountForCountry(row, country)) ok = AddStandardAccount(profile, row, options) && ok;
   }
   ok = options.Commit() && ok;
-  return CreateTaxAccounts(business) && ok;
+  return CreateTaxAccounts(profile) && ok;
 }
 
-bool CreateDefaultChartOfAccounts(const LProfile& business) {
+bool CreateDefaultChartOfAccounts(const LProfile& profile) {
   LShortString country;
   LGetLocaleCountryCode(country);
-  return CreateStandardAccounts(business, country.c_str());
+  return CreateStandardAccounts(profile, country.c_str());
 }
 
-bool ImportChartOfAccounts(const LProfile& business, const char* sourceFolder) {
+bool ImportChartOfAccounts(const LProfile& profile, const char* sourceFolder) {
   LShortString source, accounts, misc;
-  if (!sourceFolder || !LJoinPathIfFits(source, sourceFolder, kAccountsTable) || !AccountsTable(business, accounts) ||
-      !LOpenMiscTable(business, misc))
+  if (!sourceFolder || !LJoinPathIfFits(source, sourceFolder, kAccountsTable) || !AccountsTable(profile, accounts) ||
+      !LOpenMiscTable(profile, misc))
     return false;
   if (strcmp(source.c_str(), accounts.c_str()) == 0) return false;
   // The fields that describe an account; balances, used flags and reconciliation dates belong to
@@ -351,9 +351,9 @@ bool ImportChartOfAccounts(const LProfile& business, const char* sourceFolder) {
   return options.Commit() && ok;
 }
 
-LAccountDeletion DeleteAccount(const LProfile& business, const char* number) {
+LAccountDeletion DeleteAccount(const LProfile& profile, const char* number) {
   LShortString accounts, misc;
-  if (!AccountsTable(business, accounts)) return LAccountDeletion::kFailed;
+  if (!AccountsTable(profile, accounts)) return LAccountDeletion::kFailed;
   LDataRecord account;
   if (!number || !account.Load(accounts.c_str(), number)) return LAccountDeletion::kMissing;
   if (account.GetBool("IsAccountUsed", false)) return LAccountDeletion::kUsed;
@@ -376,12 +376,12 @@ LAccountDeletion DeleteAccount(const LProfile& business, const char* number) {
     return mark.refusal == LAccountDeletion::kDeleted ? LAccountDeletion::kFailed : mark.refusal;
   }
   account.Reset();
-  if (!LOpenMiscTable(business, misc)) return LAccountDeletion::kFailed;
+  if (!LOpenMiscTable(profile, misc)) return LAccountDeletion::kFailed;
   LDataRecord options;
   LoadOptionsRecord(options, misc.c_str());
   LShortString held;
   for (int kind = 1; kind <= 9; ++kind) {
-    GetDefaultAccount(options, business, kind, held);
+    GetDefaultAccount(options, profile, kind, held);
     if (held == number) {
       SetDefaultAccount(options, kind, "");
       break;
@@ -391,9 +391,9 @@ LAccountDeletion DeleteAccount(const LProfile& business, const char* number) {
   return LDeleteRecord(accounts.c_str(), number) ? LAccountDeletion::kRemoved : LAccountDeletion::kFailed;
 }
 
-bool RestoreAccount(const LProfile& business, const char* number) {
+bool RestoreAccount(const LProfile& profile, const char* number) {
   LShortString accounts;
-  if (!AccountsTable(business, accounts)) return false;
+  if (!AccountsTable(profile, accounts)) return false;
   LDataRecord account;
   if (!number || !account.Load(accounts.c_str(), number) || !account.GetBool("Deleted", false)) return false;
   account.SetString("Deleted", "0");
@@ -416,7 +416,7 @@ bool IsNewAccountClassificationAsked(int type, int subType) {
   }
 }
 
-LAccountFormOutcome AddNewAccount(const LProfile& business, const LNewAccountInput& input) {
+LAccountFormOutcome AddNewAccount(const LProfile& profile, const LNewAccountInput& input) {
   const std::string name = LTrimmed(input.name);
   if (name.empty()) return Refuse(106, "Please enter a name for this new account.");
   switch (input.type) {
@@ -443,18 +443,18 @@ LAccountFormOutcome AddNewAccount(const LProfile& business, const LNewAccountInp
   }
   const std::string number = LTrimmed(input.number);
   if (number.empty()) return Refuse(121, "Please set the number for this new account.");
-  const int digits = NumberOfDigits(business);
+  const int digits = NumberOfDigits(profile);
   if (number.size() != static_cast<size_t>(digits) || !IsAccountNumberText(number)) {
     return Refuse(121, DigitsMessage("The account number should have exactly %lu digits. Add zeros if required. The "
                                      "number of digits used can be changed in Chart of Accounts dialog.",
                                      digits));
   }
   int64_t opening = 0;
-  if (!HasDigit(input.openingBalance) || !business.ParseMoneyChecked(input.openingBalance.c_str(), &opening)) {
+  if (!HasDigit(input.openingBalance) || !profile.ParseMoneyChecked(input.openingBalance.c_str(), &opening)) {
     return Refuse(127, "Please enter a valid opening balance.");
   }
   LShortString accounts;
-  if (!AccountsTable(business, accounts)) return Refuse(0, "The account could not be saved.");
+  if (!AccountsTable(profile, accounts)) return Refuse(0, "The account could not be saved.");
   LDataRecord existing;
   if (existing.Load(accounts.c_str(), number.c_str())) {
     if (!existing.GetBool("Deleted", false)) {
@@ -476,10 +476,10 @@ LAccountFormOutcome AddNewAccount(const LProfile& business, const LNewAccountInp
   record.SetInt("Classification", classificationAsked ? input.classification : 0);
   record.SetString("TaxIncluded", (input.type == 4 || input.type == 5) && input.taxIncluded ? "1" : "0");
   if (!record.Commit()) return Refuse(0, "The account could not be saved.");
-  if (!SetAccountOpeningBalance(business, number.c_str(), opening)) {
+  if (!SetAccountOpeningBalance(profile, number.c_str(), opening)) {
     return Refuse(127, "The opening balance could not be saved.");
   }
-  if (!LinkDefaultKind(business, input.defaultKind, number.c_str())) return Refuse(0, "The account could not be saved.");
+  if (!LinkDefaultKind(profile, input.defaultKind, number.c_str())) return Refuse(0, "The account could not be saved.");
   return Accept();
 }
 
@@ -505,7 +505,7 @@ constexpr LLinkedRow kLinkedRows[] = {
 
 }  // namespace
 
-LAccountFormOutcome SaveLinkedAccounts(const LProfile& business, const LLinkedAccountsInput& input) {
+LAccountFormOutcome SaveLinkedAccounts(const LProfile& profile, const LLinkedAccountsInput& input) {
   for (const LLinkedRow& row : kLinkedRows) {
     if (LTrimmed(input.number[row.kind - 1]).empty() || LTrimmed(input.description[row.kind - 1]).empty()) {
       return Refuse(row.control,
@@ -514,14 +514,14 @@ LAccountFormOutcome SaveLinkedAccounts(const LProfile& business, const LLinkedAc
     }
   }
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return Refuse(0, "The accounts could not be saved.");
+  if (!LOpenMiscTable(profile, misc)) return Refuse(0, "The accounts could not be saved.");
   LDataRecord options;
   LoadOptionsRecord(options, misc.c_str());
   for (const LLinkedRow& row : kLinkedRows) {
     const std::string number = LTrimmed(input.number[row.kind - 1]);
     const std::string description = LTrimmed(input.description[row.kind - 1]);
     SetDefaultAccount(options, row.kind, number.c_str());
-    if (!CreateOrRestoreAccount(business.DataFolder(), number.c_str(), description.c_str(), row.type, row.cash,
+    if (!CreateOrRestoreAccount(profile.DataFolder(), number.c_str(), description.c_str(), row.type, row.cash,
                                 row.subClass, row.classification)) {
       return Refuse(row.control, "The accounts could not be saved.");
     }
@@ -543,11 +543,11 @@ const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFields
   return fields;
 }
 
-bool LReadAccountProperties(const LProfile& business, const char* number, LAccountPropertiesInput& out) {
+bool LReadAccountProperties(const LProfile& profile, const char* number, LAccountPropertiesInput& out) {
   out = LAccountPropertiesInput();
   LShortString accounts;
   LDataRecord account;
-  if (!number || !AccountsTable(business, accounts) || !account.Load(accounts.c_str(), number)) return false;
+  if (!number || !AccountsTable(profile, accounts) || !account.Load(accounts.c_str(), number)) return false;
   LShortString description;
   account.GetString("Description", "", description);
   out.number = out.newNumber = number;
@@ -560,38 +560,38 @@ bool LReadAccountProperties(const LProfile& business, const char* number, LAccou
   return true;
 }
 
-static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business, const LAccountPropertiesInput& input);
+static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& profile, const LAccountPropertiesInput& input);
 
-bool LIsAccountOpeningBalanceOffered(const LProfile& business, const LDataRecord& account) {
+bool LIsAccountOpeningBalanceOffered(const LProfile& profile, const LDataRecord& account) {
   LShortString description, receivable, payable;
   account.GetString("Description", "", description);
   LDataRecord invoice, bill;
-  if (business.m_dataStore) {
-    (void)LReadMiscRecord(business, kMiscInvoice, invoice);
-    (void)LReadMiscRecord(business, kMiscBill, bill);
+  if (profile.m_dataStore) {
+    (void)LReadMiscRecord(profile, kMiscInvoice, invoice);
+    (void)LReadMiscRecord(profile, kMiscBill, bill);
   }
-  GetCustomerReceivableAccount(invoice, business, receivable);
-  GetAccountsPayableAccount(bill, business, payable);
+  GetCustomerReceivableAccount(invoice, profile, receivable);
+  GetAccountsPayableAccount(bill, profile, payable);
   return description != kHistoricalBalancing && description != receivable.c_str() && description != payable.c_str();
 }
 
-LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccountPropertiesInput& input) {
-  if (!business.IsOpen() || !input.formBase.IsFor(input.number.c_str())) return SaveAccountPropertiesAsGiven(business, input);
+LAccountFormOutcome SaveAccountProperties(const LProfile& profile, const LAccountPropertiesInput& input) {
+  if (!profile.IsOpen() || !input.formBase.IsFor(input.number.c_str())) return SaveAccountPropertiesAsGiven(profile, input);
   LFormEditLock lock;
-  if (!lock.Acquire(business.DataFolder())) return Refuse(0, LFormLockOutcome("account").message.c_str());
+  if (!lock.Acquire(profile.DataFolder())) return Refuse(0, LFormLockOutcome("account").message.c_str());
   LAccountPropertiesInput stored;
-  if (!LReadAccountProperties(business, input.number.c_str(), stored)) return SaveAccountPropertiesAsGiven(business, input);
+  if (!LReadAccountProperties(profile, input.number.c_str(), stored)) return SaveAccountPropertiesAsGiven(profile, input);
   LAccountPropertiesInput merged = input;
   const LFormConflict conflict = LMergeFormEdits(LAccountPropertiesFields(), input.formBase, stored, merged);
   if (!conflict.IsEmpty()) return Refuse(0, LFormConflictOutcome(conflict, "account").message.c_str());
-  return SaveAccountPropertiesAsGiven(business, merged);
+  return SaveAccountPropertiesAsGiven(profile, merged);
 }
 
-static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business, const LAccountPropertiesInput& input) {
+static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& profile, const LAccountPropertiesInput& input) {
   const std::string name = LTrimmed(input.name);
   if (name.empty()) return Refuse(111, "You must enter a name for the account.");
   const std::string newNumber = LTrimmed(input.newNumber);
-  const int digits = NumberOfDigits(business);
+  const int digits = NumberOfDigits(profile);
   if (newNumber.size() != static_cast<size_t>(digits) || (newNumber != input.number && !IsAccountNumberText(newNumber))) {
     return Refuse(103, DigitsMessage("Number of digits should be equal to %lu. Add zeros if required. The number of "
                                      "digits in an account is specified on Company Options.",
@@ -599,7 +599,7 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business
   }
   LShortString accounts;
   LDataRecord account;
-  if (!AccountsTable(business, accounts) || !account.Load(accounts.c_str(), input.number.c_str())) {
+  if (!AccountsTable(profile, accounts) || !account.Load(accounts.c_str(), input.number.c_str())) {
     return Refuse(0, "The account no longer exists.");
   }
   const int type = account.GetInt("Type", 0);
@@ -610,7 +610,7 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business
     return Refuse(109, "Please select the classification for Cash Flow Statement.");
   }
   int64_t opening = 0;
-  if (!HasDigit(input.openingBalance) || !business.ParseMoneyChecked(input.openingBalance.c_str(), &opening)) {
+  if (!HasDigit(input.openingBalance) || !profile.ParseMoneyChecked(input.openingBalance.c_str(), &opening)) {
     return Refuse(116, "Please enter a valid opening balance.");
   }
   bool renumber = false;
@@ -637,18 +637,18 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business
     LChangeAccountNumberArgs change;
     change.oldNumber = input.number.c_str();
     change.newNumber = newNumber.c_str();
-    change.business = &business;
+    change.business = &profile;
     if (ChangeLedgerAccountNumber(waiter, change) != kAccountJobDone) {
       // Lines already moved go back, so that the ledger names one number for the account.
       LChangeAccountNumberArgs back;
       back.oldNumber = change.newNumber;
       back.newNumber = change.oldNumber;
-      back.business = &business;
+      back.business = &profile;
       (void)ChangeLedgerAccountNumber(waiter, back);
       return Refuse(103, "The account number could not be changed: the ledger could not be rewritten.");
     }
   }
-  const bool openingOffered = LIsAccountOpeningBalanceOffered(business, account);
+  const bool openingOffered = LIsAccountOpeningBalanceOffered(profile, account);
   account.Reset();
   LDataRecord record;
   // A number change renames the file the record was read from; a plain save merges into it.
@@ -667,10 +667,10 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business
   if (renumber) record.SetKey(newNumber.c_str());
   if (!record.Commit()) return Refuse(0, "The account could not be saved.");
   const char* saved = renumber ? newNumber.c_str() : input.number.c_str();
-  if (openingOffered && !SetAccountOpeningBalance(business, saved, opening)) {
+  if (openingOffered && !SetAccountOpeningBalance(profile, saved, opening)) {
     return Refuse(116, "The opening balance could not be saved.");
   }
-  if (!LinkDefaultKind(business, input.defaultKind, saved)) {
+  if (!LinkDefaultKind(profile, input.defaultKind, saved)) {
     return Refuse(0, "The account could not be saved.");
   }
   return Accept();

@@ -64,7 +64,7 @@ const char* GetAccountTypePluralName(int type);
 int FindDefaultAccountKind(const char* label);
 
 // The sum of TotalBalance over every non-header account of the type, deleted ones included.
-int64_t SumAccountTypeBalances(const LProfile& business, int type);
+int64_t SumAccountTypeBalances(const LProfile& profile, int type);
 // OpeningBalance plus the month balances from BalanceFirst to the end of year/month.
 int64_t GetAccountBalanceToMonth(const LDataRecord& account, int year, int month);
 
@@ -77,7 +77,7 @@ int64_t GetAccountBalanceToMonth(const LDataRecord& account, int year, int month
 // returned. Setting the balancing account's own opening balance is refused. An unchanged balance
 // saves nothing. False when the account does not exist or a save failed; when the balancing
 // account cannot be saved the first change is taken back.
-[[nodiscard]] bool SetAccountOpeningBalance(const LProfile& business, const char* number, int64_t amount);
+[[nodiscard]] bool SetAccountOpeningBalance(const LProfile& profile, const char* number, int64_t amount);
 // The locked step of every opening-balance move: adds delta to OpeningBalance and TotalBalance of
 // number and takes it from the balancing account's (marking both used); an empty balancing moves
 // the account alone. Nothing for delta 0 or for number being the balancing account. False, with
@@ -91,27 +91,27 @@ int64_t GetAccountBalanceToMonth(const LDataRecord& account, int year, int month
 // *created); a deleted one is restored; then Description, Type, Header, Cash, Classification and
 // TaxIncluded are written (other fields, balances among them, stay) and the row's default kind is
 // set in options (saved by the caller). False when the save failed.
-[[nodiscard]] bool AddStandardAccount(const LProfile& business, const LStandardAccount& row, LDataRecord& options,
+[[nodiscard]] bool AddStandardAccount(const LProfile& profile, const LStandardAccount& row, LDataRecord& options,
                                       bool* created = nullptr);
 // Every standard row the country admits, in table order (later rows win a default kind), then
 // the tax accounts of the business's tax rates; Options is saved. Running it again changes no
 // account that exists and is not deleted. False when a save failed.
-[[nodiscard]] bool CreateStandardAccounts(const LProfile& business, const char* country);
+[[nodiscard]] bool CreateStandardAccounts(const LProfile& profile, const char* country);
 // CreateStandardAccounts for the system locale's country.
-[[nodiscard]] bool CreateDefaultChartOfAccounts(const LProfile& business);
+[[nodiscard]] bool CreateDefaultChartOfAccounts(const LProfile& profile);
 // Copies the account definitions of source (another business's data folder) into business,
 // without their balances, month balances, used flags or reconciliation dates, and the source's
 // nine default-account links. Accounts that exist in business keep everything they have. False
 // when a save failed or source has no readable Accounts table.
-[[nodiscard]] bool ImportChartOfAccounts(const LProfile& business, const char* sourceFolder);
+[[nodiscard]] bool ImportChartOfAccounts(const LProfile& profile, const char* sourceFolder);
 
 enum class LAccountDeletion { kDeleted, kRemoved, kUsed, kHasBalance, kMissing, kFailed };
 // The Delete command on one account: a used account or one with a balance is kept (kUsed,
 // kHasBalance); a deleted one is removed for good (kRemoved), first clearing the first default
 // kind that names it; any other is marked Deleted (kDeleted).
-LAccountDeletion DeleteAccount(const LProfile& business, const char* number);
+LAccountDeletion DeleteAccount(const LProfile& profile, const char* number);
 // Clears Deleted of a deleted account; false when there is none or the save failed.
-[[nodiscard]] bool RestoreAccount(const LProfile& business, const char* number);
+[[nodiscard]] bool RestoreAccount(const LProfile& profile, const char* number);
 
 // ---- The checked saves of the account dialogs ----
 
@@ -145,7 +145,7 @@ struct LNewAccountInput {
 bool IsNewAccountClassificationAsked(int type, int subType);
 // The Add button: the checks in the dialog's order, then the account is created, its opening
 // balance set and its default kind linked.
-LAccountFormOutcome AddNewAccount(const LProfile& business, const LNewAccountInput& input);
+LAccountFormOutcome AddNewAccount(const LProfile& profile, const LNewAccountInput& input);
 
 // The nine rows of the linked accounts dialog: a number and a description for each kind 1 to 9
 // (index kind - 1).
@@ -155,7 +155,7 @@ struct LLinkedAccountsInput {
 };
 // The dialog's OK: refused when any text is empty; otherwise each row in the dialog's order makes
 // its number the default of its kind and creates (or restores) the account with the row's values.
-LAccountFormOutcome SaveLinkedAccounts(const LProfile& business, const LLinkedAccountsInput& input);
+LAccountFormOutcome SaveLinkedAccounts(const LProfile& profile, const LLinkedAccountsInput& input);
 
 // The account properties dialog's OK for the account number (the number it was opened with).
 // subClass is the pull-down's index (-1 for Types without one, which means derived). The opening
@@ -185,14 +185,14 @@ struct LAccountPropertiesInput {
   // name, with nothing written. Without a base the dialog's values are written as they are.
   LFormBase formBase;
 };
-LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccountPropertiesInput& input);
+LAccountFormOutcome SaveAccountProperties(const LProfile& profile, const LAccountPropertiesInput& input);
 // Whether the properties dialog offers the account's opening balance: not for the balancing
 // account and the receivable and payable accounts that invoices and bills use.
-bool LIsAccountOpeningBalanceOffered(const LProfile& business, const LDataRecord& account);
+bool LIsAccountOpeningBalanceOffered(const LProfile& profile, const LDataRecord& account);
 // The account of number as the properties dialog shows it (number, newNumber, name, the flags,
 // the sub-class and the classification; the opening balance and default kind are left as the
 // input's defaults). False when the account cannot be read.
-bool LReadAccountProperties(const LProfile& business, const char* number, LAccountPropertiesInput& out);
+bool LReadAccountProperties(const LProfile& profile, const char* number, LAccountPropertiesInput& out);
 // The fields of the properties dialog that a save merges: "Account Name", "Header", "Cash",
 // "Tax Included", "Sub-Class" and "Classification".
 const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFields();

@@ -36,9 +36,9 @@ bool LIsChequeNumberText(const char* text) {
   return n >= 1 && n <= 18;
 }
 
-bool WriteChequeRecord(const LProfile& business, const LChequeRecordValues& values, LChequeWrite mode) {
-  if (!business.m_checks || !LIsChequeNumberText(values.number.c_str())) return false;
-  const char* checks = business.m_checks->Folder();
+bool WriteChequeRecord(const LProfile& profile, const LChequeRecordValues& values, LChequeWrite mode) {
+  if (!profile.m_checks || !LIsChequeNumberText(values.number.c_str())) return false;
+  const char* checks = profile.m_checks->Folder();
   LDataRecord record;
   if (mode == LChequeWrite::kUpdate) record.Get(checks, values.number);
   if (!values.billPaymentRef.IsEmpty()) record.SetString("BillPaymentRef", values.billPaymentRef.c_str());
@@ -72,7 +72,7 @@ bool WriteChequeRecord(const LProfile& business, const LChequeRecordValues& valu
   }
   record.Reset();
   LShortString misc, next;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   LFormatShortText(next, "%lld", static_cast<long long>(LParseInt64(values.number.c_str()) + 1));
   LDataRecord options;
   options.Get(misc, kMiscOptions);
@@ -80,12 +80,12 @@ bool WriteChequeRecord(const LProfile& business, const LChequeRecordValues& valu
   return options.Commit();
 }
 
-bool FindCheckByNumber(const LProfile& business, const char* checkNumber, LDataRecord& record) {
+bool FindCheckByNumber(const LProfile& profile, const char* checkNumber, LDataRecord& record) {
   record.Reset();
-  if (!business.m_checks || !checkNumber || !*checkNumber) return false;
+  if (!profile.m_checks || !checkNumber || !*checkNumber) return false;
   std::string key;
   {
-    LDataTableScan scan(business.m_checks->Folder());
+    LDataTableScan scan(profile.m_checks->Folder());
     LShortString number;
     for (; scan.Record().IsBound(); scan.Next()) {
       scan.Record().GetString("CheckNumber", "", number);
@@ -95,16 +95,16 @@ bool FindCheckByNumber(const LProfile& business, const char* checkNumber, LDataR
       }
     }
   }
-  return !key.empty() && record.Load(business.m_checks->Folder(), key.c_str());
+  return !key.empty() && record.Load(profile.m_checks->Folder(), key.c_str());
 }
 
-std::string LNextChequeNumber(const LProfile& business, int64_t after) {
+std::string LNextChequeNumber(const LProfile& profile, int64_t after) {
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   LShortString stored;
   options.GetString("RefNumberCheck", "1", stored);
   int64_t n = std::max<int64_t>(LParseInt64(stored.c_str()), after + 1);
   if (n < 1) n = 1;
-  while (business.m_checks && LRecordExists(business.m_checks->Folder(), std::to_string(n).c_str())) ++n;
+  while (profile.m_checks && LRecordExists(profile.m_checks->Folder(), std::to_string(n).c_str())) ++n;
   return std::to_string(n);
 }

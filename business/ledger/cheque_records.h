@@ -56,12 +56,12 @@ bool LIsChequeNumberText(const char* text);
 // that number exists); kUpdate writes over the cheque of that number, keeping fields it does not
 // set. Then RefNumberCheck = the number plus one. False when a save failed or the number is not a
 // cheque number.
-[[nodiscard]] bool WriteChequeRecord(const LProfile& business, const LChequeRecordValues& values, LChequeWrite mode);
+[[nodiscard]] bool WriteChequeRecord(const LProfile& profile, const LChequeRecordValues& values, LChequeWrite mode);
 
 // The number a new cheque gets: the first that no cheque has, from RefNumberCheck of Options
 // (default 1), and from after + 1 when that is higher, and never below 1. The writer claims it
 // exclusively; a number taken meanwhile is asked for again with it as after.
-std::string LNextChequeNumber(const LProfile& business, int64_t after);
+std::string LNextChequeNumber(const LProfile& profile, int64_t after);
 
 // Loads the cheque whose CheckNumber equals checkNumber (ASCII case ignored). False when none.
-[[nodiscard]] bool FindCheckByNumber(const LProfile& business, const char* checkNumber, LDataRecord& record);
+[[nodiscard]] bool FindCheckByNumber(const LProfile& profile, const char* checkNumber, LDataRecord& record);

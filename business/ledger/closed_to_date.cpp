@@ -6,18 +6,18 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 
-void ReadClosedToDate(const LProfile& business, bool* enabled, LShortString& date) {
+void ReadClosedToDate(const LProfile& profile, bool* enabled, LShortString& date) {
   *enabled = false;
   date.Clear();
   LDataRecord company;
-  if (!business.IsOpen() || !LReadMiscRecord(business, kMiscCompany, company)) return;
+  if (!profile.IsOpen() || !LReadMiscRecord(profile, kMiscCompany, company)) return;
   *enabled = company.GetBool("ClosedToDateEnabled", false);
   company.GetString("ClosedToDate", "", date);
 }
 
-LOperationOutcome SetClosedToDate(const LProfile& business, bool enabled, const char* date, int64_t now) {
+LOperationOutcome SetClosedToDate(const LProfile& profile, bool enabled, const char* date, int64_t now) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return LOperationOutcome::Failed("The business is not open.");
+  if (!LOpenMiscTable(profile, misc)) return LOperationOutcome::Failed("The business is not open.");
   LShortString canonical;
   if (enabled) {
     if (!LCanonicalLedgerDate(date, canonical))

@@ -16,10 +16,10 @@ inline constexpr int32_t kClosedToDateSwitchControl = 102;
 inline constexpr int32_t kClosedToDateDateControl = 104;
 
 // The stored setting: *enabled and the date (empty when never set).
-void ReadClosedToDate(const LProfile& business, bool* enabled, LShortString& date);
+void ReadClosedToDate(const LProfile& profile, bool* enabled, LShortString& date);
 
 // The OK of the Closed-To-Date dialog. Switched off: ClosedToDateEnabled "0", the date kept.
 // Switched on: date must be a valid date ("Please enter a valid date.") before today at now's
 // local midnight ("Current or future date not allowed. You must enter a past date."), both
 // refused at control 104 with the title "Invalid Date".
-LOperationOutcome SetClosedToDate(const LProfile& business, bool enabled, const char* date, int64_t now);
+LOperationOutcome SetClosedToDate(const LProfile& profile, bool enabled, const char* date, int64_t now);

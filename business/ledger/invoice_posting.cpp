@@ -30,9 +30,9 @@ namespace {
 constexpr const char* kFallbackTaxAccount = "2301";
 
 // The account number of an account description; empty when no account has it.
-void AccountNumberOf(const LProfile& business, const LShortString& description, LShortString& number) {
+void AccountNumberOf(const LProfile& profile, const LShortString& description, LShortString& number) {
   number.Clear();
-  if (!description.IsEmpty()) (void)FindAccountByDescription(business, description.c_str(), number);
+  if (!description.IsEmpty()) (void)FindAccountByDescription(profile, description.c_str(), number);
 }
 
 // Builds one invoice's transaction, or the mirror image of a credit note's (every line with its
@@ -40,13 +40,13 @@ void AccountNumberOf(const LProfile& business, const LShortString& description, 
 // that is missing.
 class LInvoiceTransactionBuilder {
  public:
-  LInvoiceTransactionBuilder(const LProfile& business, LDocumentRecord& invoice, LLedgerTransaction& transaction,
+  LInvoiceTransactionBuilder(const LProfile& profile, LDocumentRecord& invoice, LLedgerTransaction& transaction,
                              const char* userName, bool creditNote = false)
-      : m_business(business), m_invoice(invoice), m_transaction(transaction), m_userName(userName ? userName : ""),
+      : m_business(profile), m_invoice(invoice), m_transaction(transaction), m_userName(userName ? userName : ""),
         m_creditNote(creditNote) {
-    if (business.m_dataStore) {
-      (void)LReadMiscRecord(business, kMiscOptions, m_options);
-      (void)LReadMiscRecord(business, kMiscTax, m_tax);
+    if (profile.m_dataStore) {
+      (void)LReadMiscRecord(profile, kMiscOptions, m_options);
+      (void)LReadMiscRecord(profile, kMiscTax, m_tax);
     }
     LShortString customer;
     invoice.GetString("Customer", "", customer);
@@ -272,11 +272,11 @@ class LInvoiceTransactionBuilder {
 };
 
 // True when the day file of date holds a line of reference.
-bool DayFileHoldsReference(const LProfile& business, const char* date, const char* reference) {
+bool DayFileHoldsReference(const LProfile& profile, const char* date, const char* reference) {
   LShortString day;
   if (!LCanonicalLedgerDate(date, day)) return false;
   LLedgerReader reader;
-  for (bool more = reader.Open(business, day.c_str(), day.c_str()); more; more = reader.Next()) {
+  for (bool more = reader.Open(profile, day.c_str(), day.c_str()); more; more = reader.Next()) {
     if (strcasecmp(reader.Line().reference.c_str(), reference) == 0) return true;
   }
   return false;
@@ -286,10 +286,10 @@ bool DayFileHoldsReference(const LProfile& business, const char* date, const cha
 
 namespace {
 
-bool PostDocumentTransaction(const LProfile& business, LDocumentRecord& invoice, const char* userName,
+bool PostDocumentTransaction(const LProfile& profile, LDocumentRecord& invoice, const char* userName,
                              LShortString& error, const char* runDate, bool creditNote) {
   error.Clear();
-  if (!business.IsOpen()) {
+  if (!profile.IsOpen()) {
     error = "No business is open.";
     return false;
   }
@@ -299,19 +299,19 @@ bool PostDocumentTransaction(const LProfile& business, LDocumentRecord& invoice,
   LShortString reference;
   invoice.GetString("JournalTxnRef", "", reference);
   const bool newReference = reference.IsEmpty();
-  if (newReference && !NewLedgerReference(business.DataFolder(), LLedgerJournal::kSales, reference)) {
+  if (newReference && !NewLedgerReference(profile.DataFolder(), LLedgerJournal::kSales, reference)) {
     LFormatShortText(error, "%s %s was not posted: no new ledger reference could be taken.",
                      creditNote ? "Credit note" : "Invoice", invoice.Key());
     return false;
   }
   LLedgerTransaction transaction(date.c_str(), reference.c_str(), LedgerJournalName(LLedgerJournal::kSales));
-  LInvoiceTransactionBuilder builder(business, invoice, transaction, userName, creditNote);
+  LInvoiceTransactionBuilder builder(profile, invoice, transaction, userName, creditNote);
   if (!builder.Build(error)) return false;
-  if (!PostLedgerTransaction(business, transaction, error)) {
+  if (!PostLedgerTransaction(profile, transaction, error)) {
     if (const char* missing = builder.MissingAccount()) {
       LFormatShortText(error, "%s %s was not posted: the business has no %s account. Set it up first.",
                        creditNote ? "Credit note" : "Invoice", invoice.Key(), missing);
-    } else if (newReference && DayFileHoldsReference(business, date.c_str(), reference.c_str())) {
+    } else if (newReference && DayFileHoldsReference(profile, date.c_str(), reference.c_str())) {
       // The lines are in the ledger though a balance could not be moved: the invoice must name
       // them, or a later posting would add a second transaction beside them.
       invoice.SetString("JournalTxnRef", reference.c_str());
@@ -324,28 +324,28 @@ bool PostDocumentTransaction(const LProfile& business, LDocumentRecord& invoice,
 
 }  // namespace
 
-bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, const char* userName,
+bool PostInvoiceTransaction(const LProfile& profile, LInvoiceRecord& invoice, const char* userName,
                             LShortString& error, const char* runDate) {
-  return PostDocumentTransaction(business, invoice, userName, error, runDate, false);
+  return PostDocumentTransaction(profile, invoice, userName, error, runDate, false);
 }
 
-bool PostCreditNoteTransaction(const LProfile& business, LCreditNoteRecord& creditNote, const char* userName,
+bool PostCreditNoteTransaction(const LProfile& profile, LCreditNoteRecord& creditNote, const char* userName,
                                LShortString& error) {
-  return PostDocumentTransaction(business, creditNote, userName, error, nullptr, true);
+  return PostDocumentTransaction(profile, creditNote, userName, error, nullptr, true);
 }
 
-bool CheckInvoicePostingAccounts(const LProfile& business, LDocumentRecord& invoice, LShortString& error,
+bool CheckInvoicePostingAccounts(const LProfile& profile, LDocumentRecord& invoice, LShortString& error,
                                  bool creditNote) {
   error.Clear();
   LShortString accounts;
-  if (!business.IsOpen() || !business.m_dataStore->TablePath(accounts, kAccountsTable)) {
+  if (!profile.IsOpen() || !profile.m_dataStore->TablePath(accounts, kAccountsTable)) {
     error = "The business's accounts cannot be read.";
     return false;
   }
   LShortString date;
   invoice.GetString("Date", "", date);
   LLedgerTransaction transaction(date.c_str(), "", LedgerJournalName(LLedgerJournal::kSales));
-  LInvoiceTransactionBuilder builder(business, invoice, transaction, "", creditNote);
+  LInvoiceTransactionBuilder builder(profile, invoice, transaction, "", creditNote);
   if (!builder.Build(error)) return false;
   if (const char* missing = builder.MissingAccount()) {
     LFormatShortText(error, "The business has no %s account. Set it up first.", missing);
@@ -365,22 +365,22 @@ bool CheckInvoicePostingAccounts(const LProfile& business, LDocumentRecord& invo
   return true;
 }
 
-bool UnpostInvoiceTransaction(const LProfile& business, LDocumentRecord& invoice) {
+bool UnpostInvoiceTransaction(const LProfile& profile, LDocumentRecord& invoice) {
   LShortString reference, date;
   invoice.GetString("JournalTxnRef", "", reference);
   if (reference.IsEmpty()) return false;
   invoice.GetString("Date", "", date);
-  return UnpostLedgerTransaction(business, date.c_str(), reference.c_str());
+  return UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
 }
 
-bool PostInvoiceByNumber(LProfile& business, const char* number, const char* userName, LShortString& error) {
+bool PostInvoiceByNumber(LProfile& profile, const char* number, const char* userName, LShortString& error) {
   error.Clear();
   LInvoiceRecord invoice;
-  if (!FindInvoiceByNumber(&business, &invoice, number)) {
+  if (!FindInvoiceByNumber(&profile, &invoice, number)) {
     LFormatShortText(error, "There is no invoice %s.", number ? number : "");
     return false;
   }
-  if (!PostInvoiceTransaction(business, invoice, userName, error)) return false;
+  if (!PostInvoiceTransaction(profile, invoice, userName, error)) return false;
   if (!invoice.Commit()) {
     LFormatShortText(error, "Invoice %s was posted, but its ledger reference could not be saved.", number);
     return false;
@@ -390,10 +390,10 @@ bool PostInvoiceByNumber(LProfile& business, const char* number, const char* use
 
 // ---- Filling an invoice ------------------------------------------------------------------------
 
-bool CopyDraftInvoiceInto(LInvoiceRecord& invoice, LProfile& business, const char* draftNumber) {
-  if (!business.m_draftInvoices || !draftNumber || !*draftNumber) return false;
+bool CopyDraftInvoiceInto(LInvoiceRecord& invoice, LProfile& profile, const char* draftNumber) {
+  if (!profile.m_draftInvoices || !draftNumber || !*draftNumber) return false;
   LInvoiceRecord draft;
-  if (!draft.Load(business.m_draftInvoices->Folder(), draftNumber)) return false;
+  if (!draft.Load(profile.m_draftInvoices->Folder(), draftNumber)) return false;
   invoice.CopyFields(draft);
   return true;
 }
@@ -413,9 +413,9 @@ void CopyFields(LDataRecord& to, const LDataRecord& from, std::initializer_list<
 }
 
 // The lines of an order or a quote, each tax rate stored as an explicit rate pair, and ItemCount.
-void CopyLines(LInvoiceRecord& invoice, const LDocumentRecord& source, const LProfile& business) {
+void CopyLines(LInvoiceRecord& invoice, const LDocumentRecord& source, const LProfile& profile) {
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   const int count = source.GetItemCount();
   for (int line = 0; line < count; ++line) {
     char field[LDataField::kMaxNameLength + 1];
@@ -443,10 +443,10 @@ void CopyLines(LInvoiceRecord& invoice, const LDocumentRecord& source, const LPr
 
 }  // namespace
 
-bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& business, const char* orderNumber) {
-  if (!business.m_orders || !orderNumber || !*orderNumber) return false;
+bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& profile, const char* orderNumber) {
+  if (!profile.m_orders || !orderNumber || !*orderNumber) return false;
   LOrderRecord order;
-  if (!order.Load(business.m_orders->Folder(), orderNumber)) return false;
+  if (!order.Load(profile.m_orders->Folder(), orderNumber)) return false;
   CopyFields(invoice, order, {"Customer", "Date"});
   const int terms = order.GetInt("PaymentTerms", 2);
   invoice.SetInt("PaymentTerms", terms == 0 || terms == 1 ? terms : 2);
@@ -454,7 +454,7 @@ bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& business, const cha
   CopyFields(invoice, order,
              {"TaxRate", "SalesPerson", "Address", "ShippingAddress", "CustomerPO", "ShipBy", "TrackingRef", "Notes",
               "NotesIternal"});
-  CopyLines(invoice, order, business);
+  CopyLines(invoice, order, profile);
   invoice.SetString("OrderNumber", order.Key());
   LShortString quote;
   order.GetString("QuoteNumber", "", quote);
@@ -462,14 +462,14 @@ bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& business, const cha
   return true;
 }
 
-bool FillInvoiceFromQuote(LInvoiceRecord& invoice, LProfile& business, const char* quoteNumber) {
-  if (!business.m_quotes || !quoteNumber || !*quoteNumber) return false;
+bool FillInvoiceFromQuote(LInvoiceRecord& invoice, LProfile& profile, const char* quoteNumber) {
+  if (!profile.m_quotes || !quoteNumber || !*quoteNumber) return false;
   LQuoteRecord quote;
-  if (!quote.Load(business.m_quotes->Folder(), quoteNumber)) return false;
+  if (!quote.Load(profile.m_quotes->Folder(), quoteNumber)) return false;
   CopyFields(invoice, quote, {"Customer", "TaxRate", "SalesPerson", "Address", "ShippingAddress", "Notes", "NotesIternal"});
   invoice.SetInt("PaymentTerms", 2);
   invoice.SetInt("PaymentTermsDays", 30);
-  CopyLines(invoice, quote, business);
+  CopyLines(invoice, quote, profile);
   invoice.SetString("QuoteNumber", quote.Key());
   return true;
 }
@@ -502,15 +502,15 @@ class LTempDraftNumberChange : public LRecordChange {
 
 }  // namespace
 
-bool AssignTempDraftInvoiceNumber(LProfile& business, LInvoiceRecord& invoice) {
+bool AssignTempDraftInvoiceNumber(LProfile& profile, LInvoiceRecord& invoice) {
   LShortString misc, key;
-  if (!business.m_tempInvoices || !LOpenMiscTable(business, misc)) return false;
-  LTempDraftNumberChange change(*business.m_tempInvoices, key);
+  if (!profile.m_tempInvoices || !LOpenMiscTable(profile, misc)) return false;
+  LTempDraftNumberChange change(*profile.m_tempInvoices, key);
   if (!LChangeRecordLocked(misc.c_str(), kMiscInvoice, change)) return false;
   // Add loads the new, empty stored record; the invoice's fields are kept and copied into it.
   LDataRecord fields;
   fields.CopyFields(invoice);
-  if (!business.m_tempInvoices->Add(&invoice, key.c_str())) return false;
+  if (!profile.m_tempInvoices->Add(&invoice, key.c_str())) return false;
   invoice.CopyFields(fields);
   (void)invoice.Commit();  // an in-memory store never reports a save to disk
   return true;

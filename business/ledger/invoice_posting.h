@@ -33,7 +33,7 @@ class LDocumentRecord;
 // PostLedgerTransaction refused or failed. When the lines reached the day file but a balance could
 // not be moved (the ledger then needs a balance rebuild), the result is false as well, yet the new
 // reference is kept in JournalTxnRef, because the ledger holds the transaction under it.
-[[nodiscard]] bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, const char* userName,
+[[nodiscard]] bool PostInvoiceTransaction(const LProfile& profile, LInvoiceRecord& invoice, const char* userName,
                                           LShortString& error, const char* runDate = nullptr);
 
 // A recorded credit note's "Sales" transaction: the mirror image of an invoice's, every line
@@ -41,7 +41,7 @@ class LDocumentRecord;
 // debited, each tax to the collected-tax account of the tax its entry names; the receivable of Misc
 // CreditNote AccountsReceivable, default the business's receivable account, credited with the
 // Total). Reference, results and JournalTxnRef as for PostInvoiceTransaction.
-[[nodiscard]] bool PostCreditNoteTransaction(const LProfile& business, LCreditNoteRecord& creditNote,
+[[nodiscard]] bool PostCreditNoteTransaction(const LProfile& profile, LCreditNoteRecord& creditNote,
                                              const char* userName, LShortString& error);
 
 // Builds the invoice's transaction as PostInvoiceTransaction would, without taking a reference or
@@ -51,7 +51,7 @@ class LDocumentRecord;
 // calls it before writing anything, so that a business not set up for posting refuses the import
 // instead of failing after the invoice was recorded.
 // With creditNote the credit note's transaction is built and checked.
-[[nodiscard]] bool CheckInvoicePostingAccounts(const LProfile& business, LDocumentRecord& invoice, LShortString& error,
+[[nodiscard]] bool CheckInvoicePostingAccounts(const LProfile& profile, LDocumentRecord& invoice, LShortString& error,
                                                bool creditNote = false);
 
 // Removes the invoice's transaction (JournalTxnRef under its Date) from the ledger with its
@@ -59,31 +59,31 @@ class LDocumentRecord;
 // reference. True when lines were removed; false when the invoice has no reference or nothing of
 // it was found on that day.
 // A credit note's transaction is removed the same way.
-bool UnpostInvoiceTransaction(const LProfile& business, LDocumentRecord& invoice);
+bool UnpostInvoiceTransaction(const LProfile& profile, LDocumentRecord& invoice);
 
 // Loads the invoice of number (FindInvoiceByNumber), posts it and saves its JournalTxnRef. False,
 // with error set, when there is no such invoice, the posting failed, or the invoice could not be
 // saved after it was posted (the message then says so: the ledger holds a transaction the invoice
 // does not name).
-[[nodiscard]] bool PostInvoiceByNumber(LProfile& business, const char* number, const char* userName,
+[[nodiscard]] bool PostInvoiceByNumber(LProfile& profile, const char* number, const char* userName,
                                        LShortString& error);
 
 // Copies every field of the draft draftNumber (InvoicesDrafts) into invoice. False, invoice
 // untouched, when there is no such draft.
-[[nodiscard]] bool CopyDraftInvoiceInto(LInvoiceRecord& invoice, LProfile& business, const char* draftNumber);
+[[nodiscard]] bool CopyDraftInvoiceInto(LInvoiceRecord& invoice, LProfile& profile, const char* draftNumber);
 
 // Fills invoice from the recorded sales order orderNumber (Orders only): customer, dates, terms,
 // addresses, notes and the lines, each line's tax rate as an explicit rate pair; OrderNumber and
 // the order's QuoteNumber. False, invoice untouched, when there is no such order.
-[[nodiscard]] bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& business, const char* orderNumber);
+[[nodiscard]] bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& profile, const char* orderNumber);
 
 // Fills invoice from the recorded quote quoteNumber (Quotes only) as from an order, without its
 // Date, with PaymentTerms 2 and PaymentTermsDays 30 whatever the quote says, and QuoteNumber.
 // False, invoice untouched, when there is no such quote.
-[[nodiscard]] bool FillInvoiceFromQuote(LInvoiceRecord& invoice, LProfile& business, const char* quoteNumber);
+[[nodiscard]] bool FillInvoiceFromQuote(LInvoiceRecord& invoice, LProfile& profile, const char* quoteNumber);
 
 // Gives an invoice held only in memory a draft number "DFT%d" from DraftNumber of the Misc record
 // Invoice (advanced under its lock), the first one that names no invoice of the business's
 // in-memory store, and creates it there (invoice is then loaded from the store). False when the
 // counter could not be advanced or the business has no in-memory store.
-[[nodiscard]] bool AssignTempDraftInvoiceNumber(LProfile& business, LInvoiceRecord& invoice);
+[[nodiscard]] bool AssignTempDraftInvoiceNumber(LProfile& profile, LInvoiceRecord& invoice);

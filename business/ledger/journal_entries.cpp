@@ -40,14 +40,14 @@ const char* DefaultMemo(LLedgerJournal journal) {
 }
 
 // True when a line's account is a cash account whose reconciliation file names reference.
-bool IsReconciled(const LProfile& business, const LJournalEntryValues& values, const char* reference) {
+bool IsReconciled(const LProfile& profile, const LJournalEntryValues& values, const char* reference) {
   LShortString accounts;
-  if (!business.m_dataStore->OpenTable(accounts, kAccountsTable)) return false;
+  if (!profile.m_dataStore->OpenTable(accounts, kAccountsTable)) return false;
   for (const LJournalEntryLine& line : values.lines) {
     LDataRecord account;
     if (line.account.IsEmpty() || !account.Load(accounts, line.account) || !account.GetBool("Cash", false)) continue;
     std::vector<LReconciledLine> reconciled;
-    (void)ReadReconciledLines(business.DataFolder(), line.account, reconciled);
+    (void)ReadReconciledLines(profile.DataFolder(), line.account, reconciled);
     for (const LReconciledLine& r : reconciled)
       if (strcasecmp(r.reference.c_str(), reference) == 0) return true;
   }
@@ -69,9 +69,9 @@ bool SameLines(const LLedgerTransaction& transaction, const std::vector<LJournal
   return i == lines.size();
 }
 
-void SetLastAccount(const LProfile& business, const char* account) {
+void SetLastAccount(const LProfile& profile, const char* account) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return;
+  if (!LOpenMiscTable(profile, misc)) return;
   LDataRecord options;
   options.Get(misc, kMiscOptions);
   options.SetString("LastAccountJournalApplied", account);
@@ -80,26 +80,26 @@ void SetLastAccount(const LProfile& business, const char* account) {
 
 }  // namespace
 
-bool JournalEntryDefaults(const LProfile& business, const char* journal, LShortString& reference, LShortString& memo) {
+bool JournalEntryDefaults(const LProfile& profile, const char* journal, LShortString& reference, LShortString& memo) {
   LLedgerJournal kind;
-  if (!business.IsOpen() || !LedgerJournalFromName(journal, &kind)) return false;
+  if (!profile.IsOpen() || !LedgerJournalFromName(journal, &kind)) return false;
   LShortString prefix;
-  ReadLedgerJournalPrefix(business.DataFolder(), kind, prefix);
+  ReadLedgerJournalPrefix(profile.DataFolder(), kind, prefix);
   LFormatShortText(reference, "%s[AUTO]", prefix.c_str());
   memo = DefaultMemo(kind);
   return true;
 }
 
-bool ExpandLedgerReference(const LProfile& business, const char* journal, const char* typed, LShortString& out) {
+bool ExpandLedgerReference(const LProfile& profile, const char* journal, const char* typed, LShortString& out) {
   out.Clear();
   LLedgerJournal kind;
-  if (!business.IsOpen() || !LedgerJournalFromName(journal, &kind)) return false;
+  if (!profile.IsOpen() || !LedgerJournalFromName(journal, &kind)) return false;
   std::string text(typed ? typed : "");
   if (text.size() > kLedgerReferenceMaxBytes) text.resize(kLedgerReferenceMaxBytes);
   const size_t bracket = text.find('[');
   if (bracket != std::string::npos) {
     int64_t number = 0;
-    if (!TakeLedgerReferenceNumber(business.DataFolder(), kind, &number)) return false;
+    if (!TakeLedgerReferenceNumber(profile.DataFolder(), kind, &number)) return false;
     text.resize(bracket);
     text += std::to_string(number);
   }
@@ -107,9 +107,9 @@ bool ExpandLedgerReference(const LProfile& business, const char* journal, const 
   return true;
 }
 
-bool LoadJournalEntry(const LProfile& business, const char* date, const char* reference, LJournalEntryValues& values) {
+bool LoadJournalEntry(const LProfile& profile, const char* date, const char* reference, LJournalEntryValues& values) {
   LLedgerTransaction stored;
-  if (!ReadLedgerTransaction(business, stored, date, reference)) return false;
+  if (!ReadLedgerTransaction(profile, stored, date, reference)) return false;
   values.storedReference = reference;
   values.storedDate = stored.m_date;
   values.date = stored.m_date;
@@ -125,13 +125,13 @@ bool LoadJournalEntry(const LProfile& business, const char* date, const char* re
   return true;
 }
 
-LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValues& values, const LAnswers& answers,
+LOperationOutcome RecordJournalEntry(LProfile& profile, const LJournalEntryValues& values, const LAnswers& answers,
                                      LJournalEntryResult& result) {
   result = LJournalEntryResult();
-  if (!business.IsOpen()) return LOperationOutcome::Failed("The business is not open.");
-  (void)FinishLedgerReplacements(business.DataFolder());
+  if (!profile.IsOpen()) return LOperationOutcome::Failed("The business is not open.");
+  (void)FinishLedgerReplacements(profile.DataFolder());
   // The settings, accounts and tax records the checks and the posting look up, each read once.
-  LDocumentReadScope reads(business);
+  LDocumentReadScope reads(profile);
   LLongString trimmedReference(values.reference.c_str());
   LTrim(trimmedReference);
   // Cut to the longest reference the ledger records (never inside a UTF-8 character).
@@ -140,7 +140,7 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
   reference.Truncate(kLedgerReferenceMaxBytes);
   const bool editing = !values.storedReference.IsEmpty();
   LOperationOutcome outcome;
-  if (!values.lines.empty() && !reference.IsEmpty() && IsReconciled(business, values, reference) &&
+  if (!values.lines.empty() && !reference.IsEmpty() && IsReconciled(profile, values, reference) &&
       LAskUnlessAnswered(answers, LQuestion::kRecordReconciled, outcome,
                          "This transaction record was reconciled. Are you sure you want to record it ?", "", "Record",
                          "No"))
@@ -155,7 +155,7 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
   LShortString date;
   if (!LCanonicalLedgerDate(values.date.c_str(), date))
     return Refuse(kJournalDateControl, "Date", "Please enter a valid date.");
-  if (!LCheckRecordDate(business, date.c_str(), kJournalDateControl, "Date", answers, outcome)) return outcome;
+  if (!LCheckRecordDate(profile, date.c_str(), kJournalDateControl, "Date", answers, outcome)) return outcome;
   LLedgerJournal journal;
   if (!LedgerJournalFromName(values.journal.c_str(), &journal))
     return Refuse(kJournalJournalControl, "Journal", "Please select a journal.");
@@ -171,7 +171,7 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
   // The lines as they will be recorded, checked before a number is taken. An edited entry keeps
   // the source document its lines name.
   LLedgerTransaction stored;
-  const bool haveStored = editing && ReadLedgerTransaction(business, stored, values.storedDate.c_str(),
+  const bool haveStored = editing && ReadLedgerTransaction(profile, stored, values.storedDate.c_str(),
                                                            values.storedReference.c_str());
   if (haveStored && !values.opened.empty() && !SameLines(stored, values.opened))
     return Refuse(kJournalReferenceControl, "Reference",
@@ -188,7 +188,7 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
       added->extras.Set(kLedgerStatementLineExtra, values.statementLine.c_str());
   }
   LShortString error;
-  if (!LCheckLedgerTransaction(business.DataFolder(), entry, error))
+  if (!LCheckLedgerTransaction(profile.DataFolder(), entry, error))
     return Refuse(kJournalGridControl, "Lines", error.c_str());
   const bool moves = automatic || !(date == stored.m_date) ||
                      strcasecmp(entry.m_reference.c_str(), values.storedReference.c_str()) != 0;
@@ -200,7 +200,7 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
   const bool sameAsStored = haveStored && date == stored.m_date &&
                             strcasecmp(entry.m_reference.c_str(), values.storedReference.c_str()) == 0;
   LLedgerTransaction onDate;
-  if (!automatic && !sameAsStored && ReadLedgerTransaction(business, onDate, date.c_str(), entry.m_reference.c_str()))
+  if (!automatic && !sameAsStored && ReadLedgerTransaction(profile, onDate, date.c_str(), entry.m_reference.c_str()))
     return Refuse(kJournalReferenceControl, "Reference",
                   "A transaction with this reference is already recorded on this date. Please enter a different "
                   "reference.");
@@ -217,23 +217,23 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
   // ---- Everything is checked; from here on the books change.
   LRecordStoreStep step;
   LShortString recorded;
-  if (!ExpandLedgerReference(business, values.journal.c_str(), reference.c_str(), recorded))
+  if (!ExpandLedgerReference(profile, values.journal.c_str(), reference.c_str(), recorded))
     return LOperationOutcome::Failed("The journal's reference counter could not be stored. Nothing was recorded.");
   entry.m_reference = recorded;
   for (LLedgerLine* line = entry.m_lines.First(); line; line = line->next) line->reference = recorded;
   if (haveStored) {
-    if (!ReplaceLedgerTransaction(business.DataFolder(), stored.m_date, values.storedReference.c_str(), entry, &stored,
+    if (!ReplaceLedgerTransaction(profile.DataFolder(), stored.m_date, values.storedReference.c_str(), entry, &stored,
                                   error))
       return automatic ? LOperationOutcome::Failed(error.c_str())
                        : Refuse(kJournalReferenceControl, "Reference", error.c_str());
   } else {
-    if (automatic && ReadLedgerTransaction(business, onDate, date.c_str(), recorded.c_str()))
+    if (automatic && ReadLedgerTransaction(profile, onDate, date.c_str(), recorded.c_str()))
       return LOperationOutcome::Failed(
           "The journal's next reference is already used on this date; change the journal's counter. Nothing was "
           "recorded.");
-    if (!PostLedgerTransaction(business, entry, error)) return LOperationOutcome::Failed(error.c_str());
+    if (!PostLedgerTransaction(profile, entry, error)) return LOperationOutcome::Failed(error.c_str());
   }
-  SetLastAccount(business, values.lines.back().account.c_str());
+  SetLastAccount(profile, values.lines.back().account.c_str());
   if (!step.Commit()) return LOperationOutcome::Failed("The entry could not be made durable.");
   result.reference = recorded;
   result.written = true;

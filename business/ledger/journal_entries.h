@@ -64,13 +64,13 @@ struct LJournalEntryResult {
 
 // The Record of the journal entry dialog. On kSaved the entry is in the ledger under
 // result.reference and LastAccountJournalApplied names the last line's account.
-LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValues& values, const LAnswers& answers,
+LOperationOutcome RecordJournalEntry(LProfile& profile, const LJournalEntryValues& values, const LAnswers& answers,
                                      LJournalEntryResult& result);
 
 // Fills values from the stored transaction of reference on date, as the dialog opens it: the
 // journal, the lines in order and the memo (the first non-empty line description). False when no
 // such transaction is on file.
-[[nodiscard]] bool LoadJournalEntry(const LProfile& business, const char* date, const char* reference,
+[[nodiscard]] bool LoadJournalEntry(const LProfile& profile, const char* date, const char* reference,
                                     LJournalEntryValues& values);
 
 // Shown (title "Quillmere", one OK button) before JournalEntryDefaults when the journal of an
@@ -80,12 +80,12 @@ inline constexpr const char* kJournalChangeWarning =
 
 // The prefix of a new entry's reference in journal: "%s[AUTO]" of the journal's prefix ("GJ[AUTO]"),
 // and the memo a new entry starts with ("Journal Entry" ...). False for an unknown journal.
-[[nodiscard]] bool JournalEntryDefaults(const LProfile& business, const char* journal, LShortString& reference,
+[[nodiscard]] bool JournalEntryDefaults(const LProfile& profile, const char* journal, LShortString& reference,
                                         LShortString& memo);
 
 // The text a reference of journal is recorded under: everything from the first '[' on replaced by
 // the journal's next number (the counter then raised), cut to kLedgerReferenceMaxBytes first. A
 // reference without '[' is returned as typed and no counter moves. False when the counter could
 // not be stored.
-[[nodiscard]] bool ExpandLedgerReference(const LProfile& business, const char* journal, const char* typed,
+[[nodiscard]] bool ExpandLedgerReference(const LProfile& profile, const char* journal, const char* typed,
                                          LShortString& out);

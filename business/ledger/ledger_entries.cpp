@@ -187,13 +187,13 @@ bool ReadLedgerTransaction(const char* dataFolder, LLedgerTransaction& transacti
   return true;
 }
 
-bool ReadLedgerTransaction(const LProfile& business, LLedgerTransaction& transaction, const char* date,
+bool ReadLedgerTransaction(const LProfile& profile, LLedgerTransaction& transaction, const char* date,
                            const char* reference) {
-  if (!business.IsOpen()) {
+  if (!profile.IsOpen()) {
     transaction.FreeLines();
     return false;
   }
-  return ReadLedgerTransaction(business.DataFolder(), transaction, date, reference);
+  return ReadLedgerTransaction(profile.DataFolder(), transaction, date, reference);
 }
 
 bool LedgerTransactionsEqual(const LLedgerTransaction& a, const LLedgerTransaction& b) {

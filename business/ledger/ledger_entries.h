@@ -29,7 +29,7 @@ inline constexpr size_t kLedgerReferenceMaxBytes = 243;
 // matching line. False for none, an invalid date or a day file that could not be read.
 [[nodiscard]] bool ReadLedgerTransaction(const char* dataFolder, LLedgerTransaction& transaction, const char* date,
                                          const char* reference);
-[[nodiscard]] bool ReadLedgerTransaction(const LProfile& business, LLedgerTransaction& transaction,
+[[nodiscard]] bool ReadLedgerTransaction(const LProfile& profile, LLedgerTransaction& transaction,
                                          const char* date, const char* reference);
 
 // True when both headers are equal (date, reference, journal; exact bytes), both have as many

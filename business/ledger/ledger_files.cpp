@@ -284,22 +284,22 @@ bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& tra
   return PostTransaction(dataFolder, transaction, error, false, nullptr);
 }
 
-bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction, LShortString& error) {
-  if (!business.IsOpen()) {
+bool PostLedgerTransaction(const LProfile& profile, const LLedgerTransaction& transaction, LShortString& error) {
+  if (!profile.IsOpen()) {
     error = "No business is open.";
     return false;
   }
-  return PostLedgerTransaction(business.DataFolder(), transaction, error);
+  return PostLedgerTransaction(profile.DataFolder(), transaction, error);
 }
 
-bool PostNewLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction, LShortString& error,
+bool PostNewLedgerTransaction(const LProfile& profile, const LLedgerTransaction& transaction, LShortString& error,
                               bool* taken) {
   if (taken) *taken = false;
-  if (!business.IsOpen()) {
+  if (!profile.IsOpen()) {
     error = "No business is open.";
     return false;
   }
-  return PostTransaction(business.DataFolder(), transaction, error, true, taken);
+  return PostTransaction(profile.DataFolder(), transaction, error, true, taken);
 }
 
 bool EditLedgerFileLines(const char* path, const std::function<bool(const char* line, std::string& replacement)>& edit,
@@ -387,8 +387,8 @@ bool UnpostLedgerTransaction(const char* dataFolder, const char* date, const cha
   return true;
 }
 
-bool UnpostLedgerTransaction(const LProfile& business, const char* date, const char* reference) {
-  return business.IsOpen() && UnpostLedgerTransaction(business.DataFolder(), date, reference);
+bool UnpostLedgerTransaction(const LProfile& profile, const char* date, const char* reference) {
+  return profile.IsOpen() && UnpostLedgerTransaction(profile.DataFolder(), date, reference);
 }
 
 namespace {

@@ -71,7 +71,7 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 // The caller keeps the lines and frees them.
 [[nodiscard]] bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& transaction,
                                          LShortString& error);
-[[nodiscard]] bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction,
+[[nodiscard]] bool PostLedgerTransaction(const LProfile& profile, const LLedgerTransaction& transaction,
                                          LShortString& error);
 // Posts as PostLedgerTransaction, only a reference that no line of its date has yet (ASCII case
 // ignored), checked and posted in the open store step of this thread (one of its own, committed
@@ -79,7 +79,7 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 // its commit; so another process that posts the same reference this way meanwhile waits and then
 // finds it. A reference already there: false, nothing written, *taken (may be null) set and error
 // naming it.
-[[nodiscard]] bool PostNewLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction,
+[[nodiscard]] bool PostNewLedgerTransaction(const LProfile& profile, const LLedgerTransaction& transaction,
                                             LShortString& error, bool* taken = nullptr);
 
 // Moves every line whose reference equals reference (ASCII case ignored) out of the day file of
@@ -98,7 +98,7 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 // removed; false, changing nothing, when none matched or the books lock was not granted in time
 // (logged). Only the given day is searched.
 bool UnpostLedgerTransaction(const char* dataFolder, const char* date, const char* reference);
-bool UnpostLedgerTransaction(const LProfile& business, const char* date, const char* reference);
+bool UnpostLedgerTransaction(const LProfile& profile, const char* date, const char* reference);
 
 // The posting kinds, their journal names and reference counters.
 enum class LLedgerJournal { kSales, kReceipts, kPurchases, kPayments, kGeneral };

@@ -54,12 +54,12 @@ bool LLedgerReader::OpenFiles(const char* dataFolder, const std::vector<std::str
   return Next();
 }
 
-bool LLedgerReader::Open(const LProfile& business, const char* fromDate, const char* toDate) {
-  if (!business.IsOpen()) {
+bool LLedgerReader::Open(const LProfile& profile, const char* fromDate, const char* toDate) {
+  if (!profile.IsOpen()) {
     m_current = false;
     return false;
   }
-  return Open(business.DataFolder(), fromDate, toDate);
+  return Open(profile.DataFolder(), fromDate, toDate);
 }
 
 bool LLedgerReader::OpenDayFile(const char* name) {

@@ -41,7 +41,7 @@ class LLedgerReader {
   // from fromDate to toDate (stored date texts; empty for an open bound). True when a first line
   // is current.
   bool Open(const char* dataFolder, const char* fromDate, const char* toDate);
-  bool Open(const LProfile& business, const char* fromDate, const char* toDate);
+  bool Open(const LProfile& profile, const char* fromDate, const char* toDate);
   // Starts reading the day files (*names)[first, last) of the business in dataFolder, in that
   // order: a part of what LListLedgerDayFiles listed, for readers that share the files among
   // threads. names must outlive the reading. True when a first line is current.

@@ -16,31 +16,31 @@ namespace {
 
 // The number of the accounts payable account the bill is credited to: its DepositAccount, else
 // the default account of kind 7.
-void GetBillPayableAccount(const LBillRecord& bill, const LProfile& business, LShortString& out) {
+void GetBillPayableAccount(const LBillRecord& bill, const LProfile& profile, LShortString& out) {
   bill.GetString("DepositAccount", "", out);
   if (!out.IsEmpty()) return;
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
-  GetDefaultAccount(options, business, kAccountPayable, out);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
+  GetDefaultAccount(options, profile, kAccountPayable, out);
 }
 
 // Removes the transaction a bill or bill payment names (JournalTxnRef on its Date).
-bool UnpostRecordTransaction(const LProfile& business, const LDataRecord& record) {
+bool UnpostRecordTransaction(const LProfile& profile, const LDataRecord& record) {
   LShortString reference, date;
   record.GetString("JournalTxnRef", "", reference);
   record.GetString("Date", "", date);
-  return !reference.IsEmpty() && UnpostLedgerTransaction(business, date.c_str(), reference.c_str());
+  return !reference.IsEmpty() && UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
 }
 
 // The bill's transaction under reference, as PostBill posts it; false with error set when an
 // account it needs is missing.
-bool BuildBillTransaction(const LProfile& business, const LBillRecord& bill, const char* userName,
+bool BuildBillTransaction(const LProfile& profile, const LBillRecord& bill, const char* userName,
                           const char* reference, LLedgerTransaction& transaction, LShortString& error) {
   LShortString date, payable;
   LLongString notes;
   bill.GetString("Date", "", date);
   bill.GetLongString("Notes", "", notes);
-  GetBillPayableAccount(bill, business, payable);
+  GetBillPayableAccount(bill, profile, payable);
   if (payable.IsEmpty()) {
     error = "There is no accounts payable account.";
     return false;
@@ -59,15 +59,15 @@ bool BuildBillTransaction(const LProfile& business, const LBillRecord& bill, con
     transaction.AddLine(account.c_str(), description, bill.GetItemUnitValue(line), userName, taxName.c_str(), reference);
   }
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   const int rates = ReadTaxSystem(tax);
   for (int d = 1; d <= rates; ++d) {
     LFormatShortText(field, "TaxAmount%d", d);
     const int64_t amount = bill.GetInt64(field.c_str(), 0);
     if (amount == 0) continue;
     LShortString paidDescription;
-    GetTaxPaidAccount(tax, business, d, paidDescription);
-    if (!FindAccountByDescription(business, paidDescription.c_str(), account)) {
+    GetTaxPaidAccount(tax, profile, d, paidDescription);
+    if (!FindAccountByDescription(profile, paidDescription.c_str(), account)) {
       LFormatShortText(error, "There is no tax paid account for tax rate %d.", d);
       return false;
     }
@@ -83,24 +83,24 @@ void BillReference(const LBillRecord& bill, LShortString& reference) {
 
 }  // namespace
 
-bool PostBill(const LProfile& business, LBillRecord& bill, const char* userName, LShortString& error) {
+bool PostBill(const LProfile& profile, LBillRecord& bill, const char* userName, LShortString& error) {
   error.Clear();
   LShortString reference;
   BillReference(bill, reference);
   LLedgerTransaction transaction;
-  if (!BuildBillTransaction(business, bill, userName, reference.c_str(), transaction, error) ||
-      !PostLedgerTransaction(business, transaction, error))
+  if (!BuildBillTransaction(profile, bill, userName, reference.c_str(), transaction, error) ||
+      !PostLedgerTransaction(profile, transaction, error))
     return false;
   bill.SetString("JournalTxnRef", reference.c_str());
   return true;
 }
 
-bool CheckBillPosting(const LProfile& business, const LBillRecord& bill, LShortString& error) {
+bool CheckBillPosting(const LProfile& profile, const LBillRecord& bill, LShortString& error) {
   error.Clear();
   LLedgerTransaction transaction;
-  if (!BuildBillTransaction(business, bill, "", "PRC", transaction, error)) return false;
+  if (!BuildBillTransaction(profile, bill, "", "PRC", transaction, error)) return false;
   LShortString accounts;
-  if (!business.m_dataStore || !business.m_dataStore->TablePath(accounts, kAccountsTable)) return false;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(accounts, kAccountsTable)) return false;
   int64_t sum = 0;
   for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
     if (line->account.IsEmpty() || !LRecordExists(accounts.c_str(), line->account.c_str())) {
@@ -115,9 +115,9 @@ bool CheckBillPosting(const LProfile& business, const LBillRecord& bill, LShortS
   return true;
 }
 
-bool UnpostBill(const LProfile& business, const LBillRecord& bill) { return UnpostRecordTransaction(business, bill); }
+bool UnpostBill(const LProfile& profile, const LBillRecord& bill) { return UnpostRecordTransaction(profile, bill); }
 
-bool PostBillPaymentTransaction(const LProfile& business, LDataRecord& payment, const char* userName,
+bool PostBillPaymentTransaction(const LProfile& profile, LDataRecord& payment, const char* userName,
                                 LShortString& error) {
   error.Clear();
   LShortString reference, date, supplier, deposit, payableDescription, payable, paidFrom;
@@ -128,13 +128,13 @@ bool PostBillPaymentTransaction(const LProfile& business, LDataRecord& payment, 
   payment.GetString("DepositAccount", "Checking Account", deposit);
   payment.GetLongString("Notes", "", notes);
   LDataRecord billSettings;
-  (void)LReadMiscRecord(business, kMiscBill, billSettings);
-  GetAccountsPayableAccount(billSettings, business, payableDescription);
-  if (!FindAccountByDescription(business, payableDescription.c_str(), payable)) {
+  (void)LReadMiscRecord(profile, kMiscBill, billSettings);
+  GetAccountsPayableAccount(billSettings, profile, payableDescription);
+  if (!FindAccountByDescription(profile, payableDescription.c_str(), payable)) {
     error = "There is no accounts payable account.";
     return false;
   }
-  if (!FindAccountByDescription(business, deposit.c_str(), paidFrom)) {
+  if (!FindAccountByDescription(profile, deposit.c_str(), paidFrom)) {
     LFormatShortText(error, "The account \"%s\" does not exist.", deposit.c_str());
     return false;
   }
@@ -144,7 +144,7 @@ bool PostBillPaymentTransaction(const LProfile& business, LDataRecord& payment, 
     notes.AssignText(text.c_str());
   }
   const bool newReference = reference.IsEmpty();
-  if (newReference && !NewLedgerReference(business.DataFolder(), LLedgerJournal::kPayments, reference)) {
+  if (newReference && !NewLedgerReference(profile.DataFolder(), LLedgerJournal::kPayments, reference)) {
     error = "A payment reference could not be taken.";
     return false;
   }
@@ -152,12 +152,12 @@ bool PostBillPaymentTransaction(const LProfile& business, LDataRecord& payment, 
   LLedgerTransaction transaction(date.c_str(), reference.c_str(), LedgerJournalName(LLedgerJournal::kPayments));
   transaction.AddLine(payable.c_str(), notes.c_str(), amount, userName, "", payment.Key());
   transaction.AddLine(paidFrom.c_str(), notes.c_str(), -amount, userName, "", payment.Key());
-  if (!PostLedgerTransaction(business, transaction, error)) return false;
+  if (!PostLedgerTransaction(profile, transaction, error)) return false;
   payment.SetString("Notes", notes.View());
   payment.SetString("JournalTxnRef", reference.c_str());
   return true;
 }
 
-bool RemoveBillPaymentTransaction(const LProfile& business, const LDataRecord& payment) {
-  return UnpostRecordTransaction(business, payment);
+bool RemoveBillPaymentTransaction(const LProfile& profile, const LDataRecord& payment) {
+  return UnpostRecordTransaction(profile, payment);
 }

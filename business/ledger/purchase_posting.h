@@ -24,23 +24,23 @@ class LProfile;
 // the ledger; JournalTxnRef then holds the reference (in memory: the caller saves the bill).
 // False with error set, and JournalTxnRef as it was, when an account is missing or the posting was
 // refused or failed.
-[[nodiscard]] bool PostBill(const LProfile& business, LBillRecord& bill, const char* userName, LShortString& error);
+[[nodiscard]] bool PostBill(const LProfile& profile, LBillRecord& bill, const char* userName, LShortString& error);
 
 // Builds the bill's transaction as PostBill would and checks it without writing anything: every
 // line has an account with a record in Accounts and the lines balance. False with error set
 // otherwise. A change of a bill calls it before it takes the stored transaction out.
-[[nodiscard]] bool CheckBillPosting(const LProfile& business, const LBillRecord& bill, LShortString& error);
+[[nodiscard]] bool CheckBillPosting(const LProfile& profile, const LBillRecord& bill, LShortString& error);
 
 // Removes the bill's transaction (JournalTxnRef on Date). True when lines were removed; a bill
 // without a reference has nothing to remove (false).
-bool UnpostBill(const LProfile& business, const LBillRecord& bill);
+bool UnpostBill(const LProfile& profile, const LBillRecord& bill);
 
 // Posts the bill payment's transaction under its JournalTxnRef, or a new "Payments" reference
 // (RefPrefixPayment and RefNumberPayment) when it has none. An empty Notes becomes
 // "Payments; <Supplier>" on the payment too. The payment's key is each line's source. True when
 // posted; the payment then holds the reference (in memory). False with error set otherwise.
-[[nodiscard]] bool PostBillPaymentTransaction(const LProfile& business, LDataRecord& payment, const char* userName,
+[[nodiscard]] bool PostBillPaymentTransaction(const LProfile& profile, LDataRecord& payment, const char* userName,
                                               LShortString& error);
 
 // Removes the payment's transaction (JournalTxnRef on Date); false when there was none.
-bool RemoveBillPaymentTransaction(const LProfile& business, const LDataRecord& payment);
+bool RemoveBillPaymentTransaction(const LProfile& profile, const LDataRecord& payment);

@@ -15,8 +15,8 @@
 
 namespace {
 
-bool OpenTemplateTable(const LProfile& business, LTemplateTable table, LShortString& folder) {
-  return business.IsOpen() && business.m_dataStore->OpenTable(folder, LTemplateTableName(table));
+bool OpenTemplateTable(const LProfile& profile, LTemplateTable table, LShortString& folder) {
+  return profile.IsOpen() && profile.m_dataStore->OpenTable(folder, LTemplateTableName(table));
 }
 
 void RowField(LShortString& name, const char* format, int n) { LFormatShortText(name, format, n); }
@@ -32,7 +32,7 @@ const char* LTemplateTableName(LTemplateTable table) {
   return "TemplateJournal";
 }
 
-LOperationOutcome LCheckTemplateName(const LProfile& business, LTemplateTable table, const char* typed,
+LOperationOutcome LCheckTemplateName(const LProfile& profile, LTemplateTable table, const char* typed,
                                      const LAnswers& answers, LShortString& name) {
   LLongString trimmed(typed ? typed : "");
   LTrim(trimmed);
@@ -42,7 +42,7 @@ LOperationOutcome LCheckTemplateName(const LProfile& business, LTemplateTable ta
   for (const char* p = name.c_str(); *p; ++p)
     unsafe = unsafe || *p == '/' || *p == '\\' || static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f;
   LShortString folder, path;
-  if (!unsafe && OpenTemplateTable(business, table, folder)) unsafe = !LGetRecordFilePath(path, folder, name);
+  if (!unsafe && OpenTemplateTable(profile, table, folder)) unsafe = !LGetRecordFilePath(path, folder, name);
   if (unsafe)
     return LOperationOutcome::Refused(102, "Name",
                                       "A template name cannot begin with a dot or contain slashes or control "
@@ -56,25 +56,25 @@ LOperationOutcome LCheckTemplateName(const LProfile& business, LTemplateTable ta
   return LOperationOutcome::Saved();
 }
 
-void ListTransactionTemplates(const LProfile& business, LTemplateTable table, LStringList& names) {
+void ListTransactionTemplates(const LProfile& profile, LTemplateTable table, LStringList& names) {
   names.RemoveAll();
   LShortString folder;
-  if (!OpenTemplateTable(business, table, folder)) return;
+  if (!OpenTemplateTable(profile, table, folder)) return;
   LDataTableScan scan(folder);
   for (; scan.Record().IsBound(); scan.Next()) names.Add(scan.Record().Key());
 }
 
-bool LIsTemplateTableEmpty(const LProfile& business, LTemplateTable table) {
+bool LIsTemplateTableEmpty(const LProfile& profile, LTemplateTable table) {
   LShortString folder;
-  if (!OpenTemplateTable(business, table, folder)) return true;
+  if (!OpenTemplateTable(profile, table, folder)) return true;
   LDataTableScan scan(folder);
   return !scan.Record().IsBound();
 }
 
-bool SaveTransactionTemplate(const LProfile& business, LTemplateTable table, const char* name,
+bool SaveTransactionTemplate(const LProfile& profile, LTemplateTable table, const char* name,
                              const LTransactionTemplate& entry) {
   LShortString folder;
-  if (!OpenTemplateTable(business, table, folder) || !name || !*name) return false;
+  if (!OpenTemplateTable(profile, table, folder) || !name || !*name) return false;
   LDataRecord record;
   record.Get(folder, name);
   // Every field the record had goes, in the same save that writes the new ones.
@@ -105,12 +105,12 @@ bool SaveTransactionTemplate(const LProfile& business, LTemplateTable table, con
   return record.Commit();
 }
 
-bool LoadTransactionTemplate(const LProfile& business, LTemplateTable table, const char* name,
+bool LoadTransactionTemplate(const LProfile& profile, LTemplateTable table, const char* name,
                              LTransactionTemplate& entry) {
   entry = LTransactionTemplate();
   LShortString folder;
   LDataRecord record;
-  if (!OpenTemplateTable(business, table, folder) || !name || !*name || !record.Load(folder, name)) return false;
+  if (!OpenTemplateTable(profile, table, folder) || !name || !*name || !record.Load(folder, name)) return false;
   record.GetString("BaseAccount", "", entry.baseAccount);
   entry.baseAmount = record.GetInt64("BaseAmount", 0);
   record.GetLongString("Description", "", entry.description);
@@ -129,7 +129,7 @@ bool LoadTransactionTemplate(const LProfile& business, LTemplateTable table, con
   return true;
 }
 
-bool DeleteTransactionTemplate(const LProfile& business, LTemplateTable table, const char* name) {
+bool DeleteTransactionTemplate(const LProfile& profile, LTemplateTable table, const char* name) {
   LShortString folder;
-  return OpenTemplateTable(business, table, folder) && name && *name && LDeleteRecord(folder, name);
+  return OpenTemplateTable(profile, table, folder) && name && *name && LDeleteRecord(folder, name);
 }

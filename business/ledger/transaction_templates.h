@@ -39,18 +39,18 @@ struct LTransactionTemplate {
 // the name to save under. Refused: "Please enter a name for this template." for an empty name, and
 // a name with '/', '\', a leading '.' or a control byte. A name that exists asks
 // kReplaceTemplate ("Template Exists", "&Replace" / "Cancel").
-LOperationOutcome LCheckTemplateName(const LProfile& business, LTemplateTable table, const char* typed,
+LOperationOutcome LCheckTemplateName(const LProfile& profile, LTemplateTable table, const char* typed,
                                      const LAnswers& answers, LShortString& name);
 
 // The template names of the table in table-scan order.
-void ListTransactionTemplates(const LProfile& business, LTemplateTable table, LStringList& names);
+void ListTransactionTemplates(const LProfile& profile, LTemplateTable table, LStringList& names);
 // True when the table holds no template.
-bool LIsTemplateTableEmpty(const LProfile& business, LTemplateTable table);
+bool LIsTemplateTableEmpty(const LProfile& profile, LTemplateTable table);
 // Saves entry under name (checked by LCheckTemplateName), replacing a template of that name whole.
-[[nodiscard]] bool SaveTransactionTemplate(const LProfile& business, LTemplateTable table, const char* name,
+[[nodiscard]] bool SaveTransactionTemplate(const LProfile& profile, LTemplateTable table, const char* name,
                                            const LTransactionTemplate& entry);
 // False when there is no template of that name.
-[[nodiscard]] bool LoadTransactionTemplate(const LProfile& business, LTemplateTable table, const char* name,
+[[nodiscard]] bool LoadTransactionTemplate(const LProfile& profile, LTemplateTable table, const char* name,
                                            LTransactionTemplate& entry);
 // The Delete Template button after its question. False when there was none or it could not be removed.
-bool DeleteTransactionTemplate(const LProfile& business, LTemplateTable table, const char* name);
+bool DeleteTransactionTemplate(const LProfile& profile, LTemplateTable table, const char* name);

@@ -353,17 +353,17 @@ bool GetNextReceiptNumber(LProfile* profile, LShortString& number) {
 
 const char* LDocumentCounterRecord(int kind) { return MiscRecordOfKind(kind); }
 
-bool LNoteRecordedNumberGone(const LProfile& business, int kind, const char* key) {
+bool LNoteRecordedNumberGone(const LProfile& profile, int kind, const char* key) {
   const char* misc = MiscRecordOfKind(kind);
   LShortString miscFolder;
-  if (!misc || !LOpenMiscTable(business, miscFolder)) return false;
+  if (!misc || !LOpenMiscTable(profile, miscFolder)) return false;
   return NoteNumberGone(miscFolder.c_str(), misc, key);
 }
 
-bool LDeleteRecordedDocument(const LProfile& business, int kind, const char* key) {
-  const LTableHandle* table = RecordedTable(business, kind);
+bool LDeleteRecordedDocument(const LProfile& profile, int kind, const char* key) {
+  const LTableHandle* table = RecordedTable(profile, kind);
   if (!table || !LDeleteRecord(table->Folder(), key)) return false;
-  (void)LNoteRecordedNumberGone(business, kind, key);
+  (void)LNoteRecordedNumberGone(profile, kind, key);
   return true;
 }
 

@@ -93,10 +93,10 @@ bool LRecordedNumberOf(const char* key, int64_t* number);
 const char* LDocumentCounterRecord(int kind);
 // Lists the number of key (a recorded document of the kind) as gone, in the open store step when
 // there is one. False when it could not be saved (the books check then names the gap).
-bool LNoteRecordedNumberGone(const LProfile& business, int kind, const char* key);
+bool LNoteRecordedNumberGone(const LProfile& profile, int kind, const char* key);
 // Deletes key's record from the kind's recorded table and lists its number as gone, in the open
 // store step when there is one. True when the record was deleted.
-bool LDeleteRecordedDocument(const LProfile& business, int kind, const char* key);
+bool LDeleteRecordedDocument(const LProfile& profile, int kind, const char* key);
 
 // ---- The numbering of each kind within a business.
 

@@ -71,9 +71,9 @@ bool LogInvoiceFax(LDataRecord& record, bool sent, const char* faxNumber) {
   return AppendLogLine(record, sent ? "was faxed to" : "fax sending failed to", faxNumber ? faxNumber : "");
 }
 
-bool LogInvoiceEmailByNumber(const LProfile& business, const char* number, bool sent, const char* recipients) {
+bool LogInvoiceEmailByNumber(const LProfile& profile, const char* number, bool sent, const char* recipients) {
   LInvoiceRecord invoice;
-  if (!number || !*number || !FindInvoiceByNumber(const_cast<LProfile*>(&business), &invoice, number)) return false;
+  if (!number || !*number || !FindInvoiceByNumber(const_cast<LProfile*>(&profile), &invoice, number)) return false;
   return LogInvoiceEmail(invoice, sent, recipients);
 }
 

@@ -30,4 +30,4 @@ bool LogInvoiceFax(LDataRecord& record, bool sent, const char* faxNumber);
 // The invoice's log as stored (InvLog), "" when it has none.
 void ReadInvoiceLog(const LDataRecord& record, LLongString& out);
 // LogInvoiceEmail on the invoice of that number (FindInvoiceByNumber); false when there is none.
-bool LogInvoiceEmailByNumber(const LProfile& business, const char* number, bool sent, const char* recipients);
+bool LogInvoiceEmailByNumber(const LProfile& profile, const char* number, bool sent, const char* recipients);

@@ -79,7 +79,7 @@ std::vector<std::string> BusinessNames() {
   return names;
 }
 
-bool OpenMisc(const LProfile& business, LShortString& misc) { return LOpenMiscTable(business, misc); }
+bool OpenMisc(const LProfile& profile, LShortString& misc) { return LOpenMiscTable(profile, misc); }
 
 LQuickStartOutcome SaveFailed() { return Refuse(0, "The business could not be saved."); }
 
@@ -93,9 +93,9 @@ int LProposedProvinceIndex() {
   return 8;
 }
 
-std::string LStoredMiscText(const LProfile& business, const char* record, const char* field) {
+std::string LStoredMiscText(const LProfile& profile, const char* record, const char* field) {
   LDataRecord misc;
-  if (business.IsOpen()) (void)LReadMiscRecord(business, record, misc);
+  if (profile.IsOpen()) (void)LReadMiscRecord(profile, record, misc);
   LShortString text;
   misc.GetString(field, "", text);
   return text.c_str();
@@ -104,34 +104,34 @@ std::string LStoredMiscText(const LProfile& business, const char* record, const 
 const char* LProvinceName(int index) { return index >= 0 && index < kProvinceCount ? kProvinces[index][0] : ""; }
 const char* LProvinceCode(int index) { return index >= 0 && index < kProvinceCount ? kProvinces[index][1] : ""; }
 
-bool IsBusinessSetUp(const LProfile& business) {
-  if (!business.IsOpen()) return false;
+bool IsBusinessSetUp(const LProfile& profile) {
+  if (!profile.IsOpen()) return false;
   LDataRecord company;
-  (void)LReadMiscRecord(business, kMiscCompany, company);
+  (void)LReadMiscRecord(profile, kMiscCompany, company);
   LShortString name;
   company.GetString("Name", "", name);
   return !name.IsEmpty() || company.GetBool("AccountsUpdated", false);
 }
 
-bool IsCurrencyPageNeeded(const LProfile& business) {
-  if (!business.IsOpen()) return false;
+bool IsCurrencyPageNeeded(const LProfile& profile) {
+  if (!profile.IsOpen()) return false;
   LDataRecord options;
-  if (!LReadMiscRecord(business, kMiscOptions, options)) return true;
+  if (!LReadMiscRecord(profile, kMiscOptions, options)) return true;
   LShortString symbol;
   options.GetString("CurrencySymbol", "", symbol);
   return symbol.IsEmpty();
 }
 
-bool IsChartImportOffered(const LProfile& business) {
+bool IsChartImportOffered(const LProfile& profile) {
   LShortString shared;
-  if (!business.IsOpen() || !LGetSharedFolder(shared)) return false;
-  return CompanyName(business.DataFolder()) != CompanyName(shared.c_str());
+  if (!profile.IsOpen() || !LGetSharedFolder(shared)) return false;
+  return CompanyName(profile.DataFolder()) != CompanyName(shared.c_str());
 }
 
-LQuickStartOutcome CheckQuickStartBusinessName(const LProfile& business, const std::string& typed) {
+LQuickStartOutcome CheckQuickStartBusinessName(const LProfile& profile, const std::string& typed) {
   const std::string name = LTrimmed(typed);
   if (name.empty()) return Refuse(34606, "Please Input Business Name.");
-  if (name == CompanyName(business.DataFolder())) return LQuickStartOutcome();
+  if (name == CompanyName(profile.DataFolder())) return LQuickStartOutcome();
   for (const std::string& other : BusinessNames()) {
     if (!other.empty() && strcasecmp(other.c_str(), name.c_str()) == 0) {
       return Refuse(34606, "Business name already exists.");
@@ -140,9 +140,9 @@ LQuickStartOutcome CheckQuickStartBusinessName(const LProfile& business, const s
   return LQuickStartOutcome();
 }
 
-LQuickStartOutcome CheckQuickStartAccounts(const LProfile& business, const LQuickStartAnswers& answers,
+LQuickStartOutcome CheckQuickStartAccounts(const LProfile& profile, const LQuickStartAnswers& answers,
                                            const char* country) {
-  if (answers.chart == LChartChoice::kImport && !IsChartImportOffered(business)) {
+  if (answers.chart == LChartChoice::kImport && !IsChartImportOffered(profile)) {
     return Refuse(35620, "The chart of accounts can only be imported into a business other than the primary one.");
   }
   if (answers.chart != LChartChoice::kDefault || !answers.openingBalances) return LQuickStartOutcome();
@@ -151,24 +151,24 @@ LQuickStartOutcome CheckQuickStartAccounts(const LProfile& business, const LQuic
     return Refuse(35612, InCountryList(country, "GB,AU,IE,NZ,IN,ZA") ? "Please enter an initial cheque account balance."
                                                                        : "Please enter an initial checking account balance.");
   }
-  if (!business.ParseMoneyChecked(answers.checkingBalance.c_str(), &amount)) {
+  if (!profile.ParseMoneyChecked(answers.checkingBalance.c_str(), &amount)) {
     return Refuse(35612, "Please enter a valid opening balance.");
   }
   if (LTrimmed(answers.creditCardBalance).empty()) {
     return Refuse(35614, "Please enter an initial credit card account balance.");
   }
-  if (!business.ParseMoneyChecked(answers.creditCardBalance.c_str(), &amount)) {
+  if (!profile.ParseMoneyChecked(answers.creditCardBalance.c_str(), &amount)) {
     return Refuse(35614, "Please enter a valid opening balance.");
   }
   return LQuickStartOutcome();
 }
 
-LQuickStartOutcome SaveQuickStartBusinessPage(LProfile& business, const LQuickStartAnswers& answers,
+LQuickStartOutcome SaveQuickStartBusinessPage(LProfile& profile, const LQuickStartAnswers& answers,
                                               const char* country) {
-  LQuickStartOutcome checked = CheckQuickStartBusinessName(business, answers.name);
+  LQuickStartOutcome checked = CheckQuickStartBusinessName(profile, answers.name);
   if (!checked.ok) return checked;
   LShortString misc;
-  if (!OpenMisc(business, misc)) return SaveFailed();
+  if (!OpenMisc(profile, misc)) return SaveFailed();
   LDataRecord company;
   company.Get(misc.c_str(), kMiscCompany);
   company.SetString("Name", LTrimmed(answers.name).c_str());
@@ -190,15 +190,15 @@ LQuickStartOutcome SaveQuickStartBusinessPage(LProfile& business, const LQuickSt
   tax.Get(misc.c_str(), kMiscTax);
   invoice.Get(misc.c_str(), kMiscInvoice);
   order.Get(misc.c_str(), kMiscOrder);
-  if (!ApplyCountryDefaults(business, country, options, tax, invoice, order)) return SaveFailed();
+  if (!ApplyCountryDefaults(profile, country, options, tax, invoice, order)) return SaveFailed();
   if (!options.Commit() || !tax.Commit() || !invoice.Commit() || !order.Commit()) return SaveFailed();
   return LQuickStartOutcome();
 }
 
-LQuickStartOutcome SaveQuickStartCurrencyPage(LProfile& business, const LQuickStartAnswers& answers,
+LQuickStartOutcome SaveQuickStartCurrencyPage(LProfile& profile, const LQuickStartAnswers& answers,
                                               const char* country) {
   LShortString misc;
-  if (!OpenMisc(business, misc)) return SaveFailed();
+  if (!OpenMisc(profile, misc)) return SaveFailed();
   std::string symbol = LTrimmed(answers.currencySymbol);
   if (symbol.empty()) symbol = std::string("$");
   std::string name = LTrimmed(answers.currencyName);
@@ -212,25 +212,25 @@ LQuickStartOutcome SaveQuickStartCurrencyPage(LProfile& business, const LQuickSt
   options.SetString("CurrencyName", name.c_str());
   options.SetString("CurrencySubunit", subunit.c_str());
   if (!options.Commit()) return SaveFailed();
-  business.LoadRegionalSettings();
+  profile.LoadRegionalSettings();
   return LQuickStartOutcome();
 }
 
-LQuickStartOutcome SaveQuickStartProvincePage(LProfile& business, const LQuickStartAnswers& answers) {
+LQuickStartOutcome SaveQuickStartProvincePage(LProfile& profile, const LQuickStartAnswers& answers) {
   if (answers.province.empty()) return LQuickStartOutcome();
   LShortString misc;
-  if (!OpenMisc(business, misc)) return SaveFailed();
+  if (!OpenMisc(profile, misc)) return SaveFailed();
   LDataRecord tax;
   tax.Get(misc.c_str(), kMiscTax);
   SetCountryTaxRates(tax, "CA", answers.province.c_str());
-  if (!tax.Commit() || !CreateTaxAccounts(business)) return SaveFailed();
+  if (!tax.Commit() || !CreateTaxAccounts(profile)) return SaveFailed();
   return LQuickStartOutcome();
 }
 
-LQuickStartOutcome SaveQuickStartBusinessTypePage(LProfile& business, const LQuickStartAnswers& answers) {
+LQuickStartOutcome SaveQuickStartBusinessTypePage(LProfile& profile, const LQuickStartAnswers& answers) {
   if (answers.businessType == LBusinessType::kProduct) return LQuickStartOutcome();
   LShortString misc;
-  if (!OpenMisc(business, misc)) return SaveFailed();
+  if (!OpenMisc(profile, misc)) return SaveFailed();
   LDataRecord style;
   style.Get(misc.c_str(), "InvoiceStyle");
   style.SetInt("TextBlockBottomRight", 0);
@@ -245,10 +245,10 @@ LQuickStartOutcome SaveQuickStartBusinessTypePage(LProfile& business, const LQui
   return LQuickStartOutcome();
 }
 
-LQuickStartOutcome SaveQuickStartAccountsPage(LProfile& business, const LQuickStartAnswers& answers,
+LQuickStartOutcome SaveQuickStartAccountsPage(LProfile& profile, const LQuickStartAnswers& answers,
                                               const char* country) {
   LShortString misc;
-  if (!OpenMisc(business, misc)) return SaveFailed();
+  if (!OpenMisc(profile, misc)) return SaveFailed();
   {
     LDataRecord company;
     company.Get(misc.c_str(), kMiscCompany);
@@ -257,28 +257,28 @@ LQuickStartOutcome SaveQuickStartAccountsPage(LProfile& business, const LQuickSt
   }
   if (answers.chart == LChartChoice::kImport) {
     LShortString shared;
-    if (!IsChartImportOffered(business) || !LGetSharedFolder(shared)) {
-      return CheckQuickStartAccounts(business, answers, country);
+    if (!IsChartImportOffered(profile) || !LGetSharedFolder(shared)) {
+      return CheckQuickStartAccounts(profile, answers, country);
     }
-    if (!ImportChartOfAccounts(business, shared.c_str())) return Refuse(35620, "The chart of accounts could not be imported.");
+    if (!ImportChartOfAccounts(profile, shared.c_str())) return Refuse(35620, "The chart of accounts could not be imported.");
     return LQuickStartOutcome();
   }
   if (answers.chart != LChartChoice::kDefault) return LQuickStartOutcome();
   // The chart comes first, so a refused balance leaves it in place (creating it again changes
   // nothing that exists).
-  if (!CreateStandardAccounts(business, country)) return SaveFailed();
-  LQuickStartOutcome checked = CheckQuickStartAccounts(business, answers, country);
+  if (!CreateStandardAccounts(profile, country)) return SaveFailed();
+  LQuickStartOutcome checked = CheckQuickStartAccounts(profile, answers, country);
   if (!checked.ok || !answers.openingBalances) return checked;
-  const int64_t checking = business.ParseMoney(answers.checkingBalance.c_str());
-  const int64_t card = business.ParseMoney(answers.creditCardBalance.c_str());
-  if (!SetAccountOpeningBalance(business, "1110", checking)) return Refuse(35612, "The opening balance could not be saved.");
-  if (!SetAccountOpeningBalance(business, "2110", card)) return Refuse(35614, "The opening balance could not be saved.");
+  const int64_t checking = profile.ParseMoney(answers.checkingBalance.c_str());
+  const int64_t card = profile.ParseMoney(answers.creditCardBalance.c_str());
+  if (!SetAccountOpeningBalance(profile, "1110", checking)) return Refuse(35612, "The opening balance could not be saved.");
+  if (!SetAccountOpeningBalance(profile, "2110", card)) return Refuse(35614, "The opening balance could not be saved.");
   return LQuickStartOutcome();
 }
 
-bool FinishQuickStart(LProfile& business, bool cancelled, const char* country) {
+bool FinishQuickStart(LProfile& profile, bool cancelled, const char* country) {
   LShortString misc, vehicles;
-  if (!OpenMisc(business, misc) || !LOpenTable(vehicles, business.DataFolder(), "Vehicles", "ID")) return false;
+  if (!OpenMisc(profile, misc) || !LOpenTable(vehicles, profile.DataFolder(), "Vehicles", "ID")) return false;
   bool ok = true;
   {
     LDataRecord company;
@@ -296,10 +296,10 @@ bool FinishQuickStart(LProfile& business, bool cancelled, const char* country) {
     ok = vehicle.Commit() && ok;
   }
   // The login comes from the user database: the environment can name anybody.
-  if (const struct passwd* user = getpwuid(getuid()); user && user->pw_name && *user->pw_name && business.m_salesPeople) {
-    if (!LRecordExists(business.m_salesPeople->Folder(), user->pw_name)) {
+  if (const struct passwd* user = getpwuid(getuid()); user && user->pw_name && *user->pw_name && profile.m_salesPeople) {
+    if (!LRecordExists(profile.m_salesPeople->Folder(), user->pw_name)) {
       LDataRecord person;
-      person.CreateIn(business.m_salesPeople->Folder());
+      person.CreateIn(profile.m_salesPeople->Folder());
       person.SetKey(user->pw_name);  // a new key: saved without fields
       ok = person.Commit() && ok;
     }
@@ -315,16 +315,16 @@ bool FinishQuickStart(LProfile& business, bool cancelled, const char* country) {
   return options.Commit() && ok;
 }
 
-LQuickStartOutcome ApplyQuickStart(LProfile& business, const LQuickStartAnswers& answers, const char* country) {
-  LQuickStartOutcome checked = CheckQuickStartBusinessName(business, answers.name);
-  if (checked.ok) checked = CheckQuickStartAccounts(business, answers, country);
+LQuickStartOutcome ApplyQuickStart(LProfile& profile, const LQuickStartAnswers& answers, const char* country) {
+  LQuickStartOutcome checked = CheckQuickStartBusinessName(profile, answers.name);
+  if (checked.ok) checked = CheckQuickStartAccounts(profile, answers, country);
   if (!checked.ok) return checked;
-  const bool currencyPage = IsCurrencyPageNeeded(business);
-  LQuickStartOutcome step = SaveQuickStartBusinessPage(business, answers, country);
-  if (step.ok && currencyPage) step = SaveQuickStartCurrencyPage(business, answers, country);
-  if (step.ok && SameCountry(country, "CA")) step = SaveQuickStartProvincePage(business, answers);
-  if (step.ok) step = SaveQuickStartBusinessTypePage(business, answers);
-  if (step.ok) step = SaveQuickStartAccountsPage(business, answers, country);
-  if (!FinishQuickStart(business, !step.ok, country) && step.ok) return SaveFailed();
+  const bool currencyPage = IsCurrencyPageNeeded(profile);
+  LQuickStartOutcome step = SaveQuickStartBusinessPage(profile, answers, country);
+  if (step.ok && currencyPage) step = SaveQuickStartCurrencyPage(profile, answers, country);
+  if (step.ok && SameCountry(country, "CA")) step = SaveQuickStartProvincePage(profile, answers);
+  if (step.ok) step = SaveQuickStartBusinessTypePage(profile, answers);
+  if (step.ok) step = SaveQuickStartAccountsPage(profile, answers, country);
+  if (!FinishQuickStart(profile, !step.ok, country) && step.ok) return SaveFailed();
   return step;
 }

@@ -47,39 +47,39 @@ const char* LProvinceCode(int index);
 // The province proposed for the locale's language: Quebec ("fr"), else Ontario (list indexes).
 int LProposedProvinceIndex();
 // A text field of one of the business's Misc records ("" when it is not stored).
-std::string LStoredMiscText(const LProfile& business, const char* record, const char* field);
+std::string LStoredMiscText(const LProfile& profile, const char* record, const char* field);
 
 // True when the business has been through the quick start (or was set up by hand): a Company
 // Name is stored, or the quick start's AccountsUpdated mark. (The tax accounts a business gets
 // when it is first opened do not count.)
-bool IsBusinessSetUp(const LProfile& business);
+bool IsBusinessSetUp(const LProfile& profile);
 // True when the business's currency symbol is empty, so the currency page is asked.
-bool IsCurrencyPageNeeded(const LProfile& business);
+bool IsCurrencyPageNeeded(const LProfile& profile);
 // True when the import choice is offered: this business's name differs from the primary's.
-bool IsChartImportOffered(const LProfile& business);
+bool IsChartImportOffered(const LProfile& profile);
 
 // The checks of the business details page: a name, and one that no other business carries in any
 // letter case (a name equal to the stored one is kept as it is).
-LQuickStartOutcome CheckQuickStartBusinessName(const LProfile& business, const std::string& name);
+LQuickStartOutcome CheckQuickStartBusinessName(const LProfile& profile, const std::string& name);
 // The checks of the chart of accounts page (no store). country: the locale's country.
-LQuickStartOutcome CheckQuickStartAccounts(const LProfile& business, const LQuickStartAnswers& answers,
+LQuickStartOutcome CheckQuickStartAccounts(const LProfile& profile, const LQuickStartAnswers& answers,
                                            const char* country);
 
 // The pages' OK steps, each storing what its page stores. False (with the outcome's message)
 // when a check refused or a save failed.
-LQuickStartOutcome SaveQuickStartBusinessPage(LProfile& business, const LQuickStartAnswers& answers,
+LQuickStartOutcome SaveQuickStartBusinessPage(LProfile& profile, const LQuickStartAnswers& answers,
                                               const char* country);
-LQuickStartOutcome SaveQuickStartCurrencyPage(LProfile& business, const LQuickStartAnswers& answers,
+LQuickStartOutcome SaveQuickStartCurrencyPage(LProfile& profile, const LQuickStartAnswers& answers,
                                               const char* country);
-LQuickStartOutcome SaveQuickStartProvincePage(LProfile& business, const LQuickStartAnswers& answers);
-LQuickStartOutcome SaveQuickStartBusinessTypePage(LProfile& business, const LQuickStartAnswers& answers);
-LQuickStartOutcome SaveQuickStartAccountsPage(LProfile& business, const LQuickStartAnswers& answers,
+LQuickStartOutcome SaveQuickStartProvincePage(LProfile& profile, const LQuickStartAnswers& answers);
+LQuickStartOutcome SaveQuickStartBusinessTypePage(LProfile& profile, const LQuickStartAnswers& answers);
+LQuickStartOutcome SaveQuickStartAccountsPage(LProfile& profile, const LQuickStartAnswers& answers,
                                               const char* country);
 // What follows the wizard's run, whatever its outcome: a placeholder name when it was cancelled
 // without one, AccountsUpdated, the default vehicle, a salesperson named after the login (from the
 // user database, not from the environment) and the tax display options. False when a save failed.
-[[nodiscard]] bool FinishQuickStart(LProfile& business, bool cancelled, const char* country);
+[[nodiscard]] bool FinishQuickStart(LProfile& profile, bool cancelled, const char* country);
 
 // Every page in the wizard's order, then FinishQuickStart; every check runs before anything is
 // stored, so a refused answer leaves the business as it was.
-LQuickStartOutcome ApplyQuickStart(LProfile& business, const LQuickStartAnswers& answers, const char* country);
+LQuickStartOutcome ApplyQuickStart(LProfile& profile, const LQuickStartAnswers& answers, const char* country);

@@ -532,15 +532,15 @@ bool DocumentPdfExists(const LProfile& profile, const char* documentNumber, cons
   return LFileExists(path.c_str());
 }
 
-bool LCheckRecordDate(const LProfile& business, const char* date, int32_t control, const char* field,
+bool LCheckRecordDate(const LProfile& profile, const char* date, int32_t control, const char* field,
                       const LAnswers& answers, LOperationOutcome& outcome) {
   LTime time = 0;
   LParseDateTime(&time, date, "12:00:00");
-  switch (ClassifyTransactionDate(business, time, static_cast<int64_t>(::time(nullptr)))) {
+  switch (ClassifyTransactionDate(profile, time, static_cast<int64_t>(::time(nullptr)))) {
     case LTransactionDateCheck::kAccept: return true;
     case LTransactionDateCheck::kAskPast: {
       if (answers.IsYes(LQuestion::kRecordOldDate)) {
-        if (!IsBeforeClosedDate(business, time)) return true;
+        if (!IsBeforeClosedDate(profile, time)) return true;
         outcome = LOperationOutcome::Refused(control, field, kClosedDateRefusal);
         return false;
       }

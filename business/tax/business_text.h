@@ -115,7 +115,7 @@ inline constexpr const char* kClosedDateRefusal =
 // The date checks before a document is recorded, as an outcome: true when the date may be
 // recorded; otherwise outcome holds the refusal at control (field), the kRecordOldDate question
 // for a date more than a year ago, or the cancellation when that was answered no.
-bool LCheckRecordDate(const LProfile& business, const char* date, int32_t control, const char* field,
+bool LCheckRecordDate(const LProfile& profile, const char* date, int32_t control, const char* field,
                       const LAnswers& answers, LOperationOutcome& outcome);
 
 // True when time is after 0 and before 23:59:59 local time of the business's closed-to date

@@ -152,7 +152,7 @@ void SetCountryTaxRates(LDataRecord& tax, const char* country, const char* regio
   tax.SetString(kTaxUpdatesCheckDateField, now.c_str());
 }
 
-bool ApplyCountryDefaults(const LProfile& business, const char* country, LDataRecord& options, LDataRecord& tax,
+bool ApplyCountryDefaults(const LProfile& profile, const char* country, LDataRecord& options, LDataRecord& tax,
                           LDataRecord& invoice, LDataRecord& order, const char* today) {
   if (!country) country = "";
   SetCountryTaxRates(tax, country, "", today);
@@ -165,7 +165,7 @@ bool ApplyCountryDefaults(const LProfile& business, const char* country, LDataRe
   options.SetString("SalesTaxLabel", northAmerica ? "Sales Tax" : "VAT/Sales Tax");
   SetPaperSize(options, northAmerica ? 1 : 0);
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   LDataRecord company;
   company.Get(misc.c_str(), kMiscCompany);
   company.SetString("PaymentMethodsList", strncmp(country, "US", 2) == 0 ? "Cash,Check,Credit Card,Bank Deposit,Other"
@@ -253,10 +253,10 @@ void ApplyTaxRateUpdates(const char* country, LDataRecord& tax, const char* regi
   tax.SetString(kTaxUpdatesCheckDateField, now.c_str());
 }
 
-bool CreateTaxAccount(const LProfile& business, const char* description, const char* number) {
-  if (!number || !*number || !business.m_dataStore) return false;
+bool CreateTaxAccount(const LProfile& profile, const char* description, const char* number) {
+  if (!number || !*number || !profile.m_dataStore) return false;
   LShortString table;
-  if (!business.m_dataStore->OpenTable(table, kAccountsTable)) return false;
+  if (!profile.m_dataStore->OpenTable(table, kAccountsTable)) return false;
   LDataRecord account;
   if (account.Load(table.c_str(), number)) {
     if (account.GetInt("Deleted", 0) != 0) account.SetString("Deleted", "0");
@@ -271,9 +271,9 @@ bool CreateTaxAccount(const LProfile& business, const char* description, const c
   return account.Commit();
 }
 
-bool CreateTaxAccounts(const LProfile& business) {
+bool CreateTaxAccounts(const LProfile& profile) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   LDataRecord tax, options;
   tax.Get(misc.c_str(), kMiscTax);
   options.Get(misc.c_str(), kMiscOptions);
@@ -293,11 +293,11 @@ bool CreateTaxAccounts(const LProfile& business) {
       Field(field, kinds[paid][1], r);
       tax.GetString(field.c_str(), "", description);
       if (description.IsEmpty()) Field(description, kinds[paid][2], r);
-      ok = CreateTaxAccount(business, description.c_str(), number.c_str()) && ok;
+      ok = CreateTaxAccount(profile, description.c_str(), number.c_str()) && ok;
       // Binding looks the account up by description: the account's own description counts.
-      GetAccountDescription(business, number.c_str(), description);
-      ok = (paid ? SetTaxPaidAccount(tax, business, r, description.c_str())
-                 : SetTaxPayableAccount(tax, business, r, description.c_str())) &&
+      GetAccountDescription(profile, number.c_str(), description);
+      ok = (paid ? SetTaxPaidAccount(tax, profile, r, description.c_str())
+                 : SetTaxPayableAccount(tax, profile, r, description.c_str())) &&
            ok;
       if (r == 1) SetDefaultAccount(options, paid ? kAccountSalesTaxPaid : kAccountSalesTaxCollected, number.c_str());
     }

@@ -44,7 +44,7 @@ void SetCountryTaxRates(LDataRecord& tax, const char* country, const char* regio
 // SalesTaxLabel and PaperSize of options, and the business's PaymentMethodsList (its Company record
 // is read and saved here). The caller saves the four records it passes. False when the Company
 // record could not be saved.
-[[nodiscard]] bool ApplyCountryDefaults(const LProfile& business, const char* country, LDataRecord& options,
+[[nodiscard]] bool ApplyCountryDefaults(const LProfile& profile, const char* country, LDataRecord& options,
                                         LDataRecord& tax, LDataRecord& invoice, LDataRecord& order,
                                         const char* today = "");
 
@@ -56,10 +56,10 @@ void ApplyTaxRateUpdates(const char* country, LDataRecord& tax, const char* regi
 // Makes the suggested tax accounts of every rate real (CreateTaxAccount) and binds them to their
 // rates; rate 1's accounts become the default accounts of kinds 5 and 6. False when a record could
 // not be saved.
-[[nodiscard]] bool CreateTaxAccounts(const LProfile& business);
+[[nodiscard]] bool CreateTaxAccounts(const LProfile& profile);
 // Makes sure the account exists: an existing one is undeleted (its description kept), a new one is
 // a liability with the description. False when the number is empty or the save failed.
-[[nodiscard]] bool CreateTaxAccount(const LProfile& business, const char* description, const char* number);
+[[nodiscard]] bool CreateTaxAccount(const LProfile& profile, const char* description, const char* number);
 
 // The value of key read as a number ('.' as the decimal point under every locale; what follows the
 // number is ignored); defaultValue when the key is missing, holds no value or an empty one.

@@ -29,14 +29,14 @@ __int128 Power10(int n) {
   return value;
 }
 
-void LoadTaxRecord(const LProfile& business, LDataRecord& tax) {
+void LoadTaxRecord(const LProfile& profile, LDataRecord& tax) {
   tax.Reset();
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
 }
 
-bool ReadMiscFlag(const LProfile& business, const char* recordName, const char* field, bool defaultValue) {
+bool ReadMiscFlag(const LProfile& profile, const char* recordName, const char* field, bool defaultValue) {
   LDataRecord record;
-  (void)LReadMiscRecord(business, recordName, record);
+  (void)LReadMiscRecord(profile, recordName, record);
   return LGetMiscInt(record, recordName, field, defaultValue ? 1 : 0, INT32_MIN, INT32_MAX) != 0;
 }
 
@@ -86,11 +86,11 @@ bool HasLineDiscount(const LDocumentRecord& document) {
   return false;
 }
 
-LTaxError CollectDocumentTaxes(const LProfile& business, const LDataRecord& tax, const LDocumentRecord& document,
+LTaxError CollectDocumentTaxes(const LProfile& profile, const LDataRecord& tax, const LDocumentRecord& document,
                                LTaxDefinitionMap& definitions, LTaxPercentageMap& percentages,
                                LTaxAmountMap& taxAmounts, LTaxAmountMap& taxableAmounts, int defaultRate,
                                bool useOldTaxRates, LShortString* label) {
-  (void)business;
+  (void)profile;
   if (label) {
     *label = "";
     if (useOldTaxRates) {
@@ -168,11 +168,11 @@ LTaxError CollectDocumentTaxes(const LProfile& business, const LDataRecord& tax,
   return kTaxOk;
 }
 
-LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& document, LTaxAmountMap& taxableAmounts,
+LTaxError SumTaxableAmounts(const LProfile& profile, const LDocumentRecord& document, LTaxAmountMap& taxableAmounts,
                             int defaultRate, bool ignoreDiscounts, const char* defaultTaxName, int64_t* untaxed,
                             int64_t* fixedDiscount) {
   LDataRecord tax;
-  LoadTaxRecord(business, tax);
+  LoadTaxRecord(profile, tax);
   std::vector<std::pair<LShortString, int64_t> > sums;
   for (auto* node = taxableAmounts.First(); node; node = node->next) sums.emplace_back(node->key, 0);
   const int fixed = document.GetFixedPercentageDiscountItem();
@@ -193,7 +193,7 @@ LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& doc
   for (int line = 0; line < count; ++line) {
     int64_t amount = 0;
     if (LTaxError error = CalculateLineAmount(document, line, ignoreDiscounts,
-                                              LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
+                                              LineScaleExponent(document, line, profile.CurrencyDigits()), &amount))
       return error;
     const int index = document.GetItemTaxRate(line, rateText);
     if (index == 1) {
@@ -237,18 +237,18 @@ LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& doc
   return kTaxOk;
 }
 
-bool AreLineDiscountsIgnored(const LProfile& business) {
-  return ReadMiscFlag(business, kMiscOptions, "DontShowDiscountColumn", true);
+bool AreLineDiscountsIgnored(const LProfile& profile) {
+  return ReadMiscFlag(profile, kMiscOptions, "DontShowDiscountColumn", true);
 }
 
-LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line, int64_t* tax) {
+LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& profile, int line, int64_t* tax) {
   if (document.GetInt("TaxRate", 0) != 0) {
     *tax = 0;
     return kTaxOk;
   }
   LDataRecord taxRecord;
-  LoadTaxRecord(business, taxRecord);
-  return CalculateLineTax(document, business, line, taxRecord, AreLineDiscountsIgnored(business), tax);
+  LoadTaxRecord(profile, taxRecord);
+  return CalculateLineTax(document, profile, line, taxRecord, AreLineDiscountsIgnored(profile), tax);
 }
 
 namespace {
@@ -277,7 +277,7 @@ LTaxError LineTaxRate(const LDocumentRecord& document, const LDataRecord& taxRec
 
 }  // namespace
 
-LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
+LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& profile, int line,
                            const LDataRecord& taxRecord, bool ignore, int64_t* tax) {
   if (document.GetInt("TaxRate", 0) != 0) {
     *tax = 0;
@@ -285,14 +285,14 @@ LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& busi
   }
   int64_t amount = 0;
   if (LTaxError error = CalculateLineAmount(document, line, ignore,
-                                            LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
+                                            LineScaleExponent(document, line, profile.CurrencyDigits()), &amount))
     return error;
   LTaxRate rate;
   if (LTaxError error = LineTaxRate(document, taxRecord, line, &rate)) return error;
   return CalculateTaxOnAmount(amount, taxRecord.GetInt("TaxInclusive", 0) != 0, rate, tax);
 }
 
-LTaxError CalculateLineTaxes(const LDocumentRecord& document, const LProfile& business, const LDataRecord& taxRecord,
+LTaxError CalculateLineTaxes(const LDocumentRecord& document, const LProfile& profile, const LDataRecord& taxRecord,
                              bool ignoreDiscounts, std::vector<int64_t>& taxes) {
   const int count = document.GetItemCount();
   taxes.assign(count > 0 ? size_t(count) : 0, 0);
@@ -312,7 +312,7 @@ LTaxError CalculateLineTaxes(const LDocumentRecord& document, const LProfile& bu
     if (line == fixed) continue;
     int64_t amount = 0;
     if (LTaxError error = CalculateLineAmount(document, line, ignoreDiscounts,
-                                              LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
+                                              LineScaleExponent(document, line, profile.CurrencyDigits()), &amount))
       return error;
     // The fixed-percentage discount's cut, truncated as the totals cut each taxed line.
     if (fixed >= 0) {
@@ -347,7 +347,7 @@ LTaxError CalculateLineTaxes(const LDocumentRecord& document, const LProfile& bu
   return kTaxOk;
 }
 
-void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& business, int line, LShortString& out) {
+void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& profile, int line, LShortString& out) {
   LTaxRate rate;
   const int choice = document.ParseItemTaxRate(line, &rate.first, &rate.second, &rate.compound);
   if (choice >= 0) rate = LTaxRate();
@@ -355,17 +355,17 @@ void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& bu
   const bool hasFirst = std::fabs(rate.first) > tiny, hasSecond = std::fabs(rate.second) > tiny;
   LShortString first, second;
   if (hasFirst && hasSecond) {
-    if (ReadMiscFlag(business, kMiscInvoice, "DisplayCombinedTaxSeparately", true)) {
-      FormatTaxPercentage(business, first, rate.first);
-      FormatTaxPercentage(business, second, rate.second);
+    if (ReadMiscFlag(profile, kMiscInvoice, "DisplayCombinedTaxSeparately", true)) {
+      FormatTaxPercentage(profile, first, rate.first);
+      FormatTaxPercentage(profile, second, rate.second);
       LFormatShortText(out, "%s, %s", first.c_str(), second.c_str());
     } else {
       const double sum = rate.compound ? rate.first + rate.second + rate.first * rate.second / 100.0
                                        : rate.first + rate.second;
-      FormatTaxPercentage(business, out, sum);
+      FormatTaxPercentage(profile, out, sum);
     }
   } else {
-    FormatTaxPercentage(business, out, hasFirst ? rate.first : hasSecond ? rate.second : 0.0);
+    FormatTaxPercentage(profile, out, hasFirst ? rate.first : hasSecond ? rate.second : 0.0);
   }
 }
 
@@ -387,7 +387,7 @@ LTaxError SetSampleDocumentTaxDefaults(const LDataRecord& tax, LDocumentRecord& 
   return kTaxOk;
 }
 
-LTaxError FillSampleDocument(const LProfile& business, const LDataRecord& options, LDocumentRecord& document) {
+LTaxError FillSampleDocument(const LProfile& profile, const LDataRecord& options, LDocumentRecord& document) {
   LShortString today;
   LFormatDate(time(nullptr), today);
   document.SetString("Date", today.c_str());
@@ -395,7 +395,7 @@ LTaxError FillSampleDocument(const LProfile& business, const LDataRecord& option
   document.SetString("Address", "[Billing Address]");
   document.SetString("ShippingAddress", "[Shipping Address]");
   LDataRecord tax;
-  LoadTaxRecord(business, tax);
+  LoadTaxRecord(profile, tax);
   const int k = tax.GetInt("DefaultRate", 0);
   LShortString taxName, combined;
   LTaxRate rate;
@@ -432,10 +432,10 @@ LTaxError FillSampleDocument(const LProfile& business, const LDataRecord& option
       document.SetDouble(field.c_str(), 10.0);
     }
     int64_t lineTax = 0;
-    if (LTaxError error = CalculateLineTax(document, business, line, &lineTax)) return error;
+    if (LTaxError error = CalculateLineTax(document, profile, line, &lineTax)) return error;
     LFormatShortText(field, "Item%dVATAmount", n);
     document.SetInt64(field.c_str(), lineTax);
-    FormatLineTaxPercentage(document, business, line, percentage);
+    FormatLineTaxPercentage(document, profile, line, percentage);
     LFormatShortText(field, "Item%dVATPercentage", n);
     document.SetString(field.c_str(), percentage.c_str());
   }

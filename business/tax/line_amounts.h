@@ -37,7 +37,7 @@ bool HasLineDiscount(const LDocumentRecord& document);
 // whose TaxRate is 0, else 0. label (may be null) receives the default tax name. Fails with
 // kTaxMalformedRate when a rate text it needs cannot be read; the maps may then hold part of the
 // names, all with zero amounts.
-[[nodiscard]] LTaxError CollectDocumentTaxes(const LProfile& business, const LDataRecord& tax,
+[[nodiscard]] LTaxError CollectDocumentTaxes(const LProfile& profile, const LDataRecord& tax,
                                              const LDocumentRecord& document, LTaxDefinitionMap& definitions,
                                              LTaxPercentageMap& percentages, LTaxAmountMap& taxAmounts,
                                              LTaxAmountMap& taxableAmounts, int defaultRate, bool useOldTaxRates,
@@ -48,37 +48,37 @@ bool HasLineDiscount(const LDocumentRecord& document);
 // and from the untaxed sum, each cut truncated; *fixedDiscount (when given) receives what the cuts
 // take off together, negative, 0 without a fixed-percentage line. On failure the map and the
 // outputs are left as they were.
-[[nodiscard]] LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& document,
+[[nodiscard]] LTaxError SumTaxableAmounts(const LProfile& profile, const LDocumentRecord& document,
                                           LTaxAmountMap& taxableAmounts, int defaultRate, bool ignoreDiscounts,
                                           const char* defaultTaxName, int64_t* untaxed,
                                           int64_t* fixedDiscount = nullptr);
 // The tax of one line (0 for a document whose TaxRate is not 0).
-[[nodiscard]] LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
+[[nodiscard]] LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& profile, int line,
                                          int64_t* tax);
 // The same with what it reads of the business given by a caller that works out many lines: the
 // Misc record Tax and whether discounts are ignored (DontShowDiscountColumn of Options, default on).
-[[nodiscard]] LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
+[[nodiscard]] LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& profile, int line,
                                          const LDataRecord& taxRecord, bool ignoreDiscounts, int64_t* tax);
 // The tax of every line as the document's rows show and store it: each line's amount less its
 // share of the fixed-percentage discount (the discount line itself has none), taxed at the
 // line's rate; the lines of one rate add up to that rate's tax on their sum (the rounding
 // difference goes to the rate's last line), as the totals compute it. All zero for a document
 // without tax.
-[[nodiscard]] LTaxError CalculateLineTaxes(const LDocumentRecord& document, const LProfile& business,
+[[nodiscard]] LTaxError CalculateLineTaxes(const LDocumentRecord& document, const LProfile& profile,
                                            const LDataRecord& taxRecord, bool ignoreDiscounts,
                                            std::vector<int64_t>& taxes);
 // DontShowDiscountColumn of the business's Options (true when missing): line discounts are then
 // ignored.
-bool AreLineDiscountsIgnored(const LProfile& business);
+bool AreLineDiscountsIgnored(const LProfile& profile);
 // The percentage text of the line's explicit rate pair ("5%, 9.975%", or one combined figure when
 // the business does not show combined taxes separately); "0%" for a line without one.
-void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& business, int line, LShortString& out);
+void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& profile, int line, LShortString& out);
 
 // Writes the sample content that style previews print into document (not committed): seven
 // "Test Item" lines of 10.00 under the business's default rate (or "[Tax]" at 8 % without one),
 // each with its stored tax and percentage text, and the document's default tax. Fails, with the
 // document partly filled, when a line's tax cannot be computed.
-[[nodiscard]] LTaxError FillSampleDocument(const LProfile& business, const LDataRecord& options,
+[[nodiscard]] LTaxError FillSampleDocument(const LProfile& profile, const LDataRecord& options,
                                            LDocumentRecord& document);
 // The document's DefaultTaxName, DefaultCombinedTaxName and DefaultTaxRate from rate k ("None",
 // "" and zero rates for k = 0).

@@ -292,17 +292,17 @@ int GetTaxChoiceIndex(const LDataRecord& tax, const char* name) {
   return k > 0 ? k + 1 : 0;
 }
 
-int GetTaxChoiceIndex(const LProfile& business, const char* name) {
+int GetTaxChoiceIndex(const LProfile& profile, const char* name) {
   LDataRecord tax;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
   return GetTaxChoiceIndex(tax, name);
 }
 
-void LReadTaxSettings(const LProfile& business, LTaxSettings& out) {
+void LReadTaxSettings(const LProfile& profile, LTaxSettings& out) {
   out = LTaxSettings();
   LDataRecord tax, invoice;
-  (void)LReadMiscRecord(business, kMiscTax, tax);
-  (void)LReadMiscRecord(business, kMiscInvoice, invoice);
+  (void)LReadMiscRecord(profile, kMiscTax, tax);
+  (void)LReadMiscRecord(profile, kMiscInvoice, invoice);
   out.defaultRate = tax.GetInt("DefaultRate", 0);
   out.combinedShownSeparately = invoice.GetInt("DisplayCombinedTaxSeparately", 1);
   out.taxInclusive = tax.GetInt("TaxInclusive", 0);
@@ -348,8 +348,8 @@ void FormatTaxPercentageWith(const char* decimalSymbol, LShortString& out, doubl
   out = text;
 }
 
-void FormatTaxPercentage(const LProfile& business, LShortString& out, double percent) {
-  FormatTaxPercentageWith(business.DecimalSymbol(), out, percent);
+void FormatTaxPercentage(const LProfile& profile, LShortString& out, double percent) {
+  FormatTaxPercentageWith(profile.DecimalSymbol(), out, percent);
 }
 
 LTaxError CalculateTaxOnAmount(int64_t amount, bool pricesIncludeTax, const LTaxRate& rate, int64_t* tax) {

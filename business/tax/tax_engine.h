@@ -73,7 +73,7 @@ bool IsZeroRatedTax(const LDataRecord& tax, const char* name);
 int GetTaxChoiceIndex(const LDataRecord& tax, const char* name);
 // The same, loading the business's Tax record itself (0 for everything but "None" when the
 // business is closed).
-int GetTaxChoiceIndex(const LProfile& business, const char* name);
+int GetTaxChoiceIndex(const LProfile& profile, const char* name);
 
 // The business's tax rates as the document and allocation forms offer them, read from its Misc
 // records Tax and Invoice without creating anything: a business without them has no rates.
@@ -88,7 +88,7 @@ struct LTaxSettings {
   int32_t taxInclusive = 0;              // TaxInclusive: not 0 when prices hold their tax
   std::vector<LTaxRateEntry> rates;      // rates 1 to TaxSystem
 };
-void LReadTaxSettings(const LProfile& business, LTaxSettings& out);
+void LReadTaxSettings(const LProfile& profile, LTaxSettings& out);
 // The first k in 1..rates.size() whose name equals name exactly; 0 when none.
 int FindTaxIndexByName(const LTaxSettings& settings, const char* name);
 // The texts of a line's tax choices in choice number order (GetTaxChoiceIndex reads them back):
@@ -97,7 +97,7 @@ std::vector<std::string> LTaxChoiceTexts(const LTaxSettings& settings);
 
 // The display text of a percentage: "8%", "7.25%", "7.125%" (at most three decimals, trailing
 // zeros removed), with the business's decimal symbol in place of '.'.
-void FormatTaxPercentage(const LProfile& business, LShortString& out, double percent);
+void FormatTaxPercentage(const LProfile& profile, LShortString& out, double percent);
 void FormatTaxPercentageWith(const char* decimalSymbol, LShortString& out, double percent);
 
 // The total tax of amount under the two percentages of rate (only those above 0 take part).

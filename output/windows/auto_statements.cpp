@@ -109,16 +109,16 @@ LSummaryCache& SummaryCache() {
   return cache;
 }
 
-bool CompanyRecord(const LProfile& business, LShortString& misc, LDataRecord& company) {
-  if (!LOpenMiscTable(business, misc)) return false;
+bool CompanyRecord(const LProfile& profile, LShortString& misc, LDataRecord& company) {
+  if (!LOpenMiscTable(profile, misc)) return false;
   company.Get(misc.c_str(), kMiscCompany);
   return true;
 }
 
-int PageTypeOf(const LProfile& business) {
+int PageTypeOf(const LProfile& profile) {
   LShortString misc;
   LDataRecord options;
-  if (LOpenMiscTable(business, misc)) options.Get(misc.c_str(), kMiscOptions);
+  if (LOpenMiscTable(profile, misc)) options.Get(misc.c_str(), kMiscOptions);
   return GetPaperSize(options);
 }
 
@@ -126,8 +126,8 @@ void TodayText(LTime now, LShortString& out) { LFormatDate(now, out); }
 
 class LTaskRun : public LProgressTask {
  public:
-  LTaskRun(LProfile& business, LWindow* owner, bool email, bool print)
-      : LProgressTask("Run Statements"), m_business(business), m_owner(owner), m_email(email), m_print(print) {}
+  LTaskRun(LProfile& profile, LWindow* owner, bool email, bool print)
+      : LProgressTask("Run Statements"), m_business(profile), m_owner(owner), m_email(email), m_print(print) {}
   bool Work() override {
     LAutoStatementCounts counts;
     const bool cancelled = RunAutomaticStatementsWork(this, m_business, m_owner, m_email, m_print, &counts);
@@ -144,8 +144,8 @@ class LTaskRun : public LProgressTask {
 
 }  // namespace
 
-bool LAutoStatementActions::Print(LProfile& business, const LStatementJob& job) {
-  return PrintCustomerStatement(business, nullptr, job);
+bool LAutoStatementActions::Print(LProfile& profile, const LStatementJob& job) {
+  return PrintCustomerStatement(profile, nullptr, job);
 }
 
 bool LAutoStatementActions::AskAddress(LWindow* owner, LShortString& address, bool& remember, const char* caption) {
@@ -159,11 +159,11 @@ void LAutoStatementActions::ShowMessage(LWaitHandler*, const char* text, const c
   (void)box.Show();
 }
 
-bool AutoStatementsDue(LProfile& business, LTime now) {
+bool AutoStatementsDue(LProfile& profile, LTime now) {
   now = NowOr(now);
   LShortString misc;
   LDataRecord company;
-  if (!business.m_customers || !CompanyRecord(business, misc, company)) return false;
+  if (!profile.m_customers || !CompanyRecord(profile, misc, company)) return false;
   const int option = company.GetInt("AutoStatementOption", 1);
   if (option == 0) return false;
   // The last day of the previous month, from the month-length table (February has 28 days).
@@ -189,12 +189,12 @@ bool AutoStatementsDue(LProfile& business, LTime now) {
   LTime mark = 0;
   LMakeTime(&mark, year, month, lastDay, 0, 0, 0);
   if (DateAt(last.c_str(), "00:00:00") >= mark) return false;
-  const LCustomerSummary summary = SummaryCache().Get(business.m_customers->Folder());
+  const LCustomerSummary summary = SummaryCache().Get(profile.m_customers->Folder());
   if (option >= 2) return summary.anyPositive;
   return summary.earliestDue && summary.earliestDue <= now;
 }
 
-int EmailStatement(LProfile& business, const char* customer, const char* address, int pageType, LWaitHandler* wait,
+int EmailStatement(LProfile& profile, const char* customer, const char* address, int pageType, LWaitHandler* wait,
                    const LStatementJob& job, LShortString& error) {
   error.Clear();
   if (!LIsValidEmailList(address ? address : "")) {
@@ -205,11 +205,11 @@ int EmailStatement(LProfile& business, const char* customer, const char* address
   }
   LShortString subject, name;
   LLongString body;
-  BuildStatementEmailText(business, customer, "", subject, body);
+  BuildStatementEmailText(profile, customer, "", subject, body);
   if (LUseSpecialPdfFileNames()) {
     LShortString misc, company, text;
     LDataRecord record;
-    if (CompanyRecord(business, misc, record)) record.GetString("Name", "", company);
+    if (CompanyRecord(profile, misc, record)) record.GetString("Name", "", company);
     LFormatShortText(text, "%s-Statement", company.c_str());
     if (!LMakeSafeFileName(text.c_str(), name)) name.Clear();
   }
@@ -227,14 +227,14 @@ int EmailStatement(LProfile& business, const char* customer, const char* address
   return result;
 }
 
-int EmailStatementToCustomer(LProfile& business, const LDataRecord& customer, int pageType, LWaitHandler* wait,
+int EmailStatementToCustomer(LProfile& profile, const LDataRecord& customer, int pageType, LWaitHandler* wait,
                              const LStatementJob& job, LShortString& error) {
   LShortString address;
   customer.GetString("Email", "", address);
-  return EmailStatement(business, customer.Key(), address.c_str(), pageType, wait, job, error);
+  return EmailStatement(profile, customer.Key(), address.c_str(), pageType, wait, job, error);
 }
 
-bool RunAutomaticStatementsWork(LWaitHandler* wait, LProfile& business, LWindow* owner, bool email, bool print,
+bool RunAutomaticStatementsWork(LWaitHandler* wait, LProfile& profile, LWindow* owner, bool email, bool print,
                                 LAutoStatementCounts* counts, LAutoStatementActions* actions, LTime now) {
   LAutoStatementActions defaults;
   if (!actions) actions = &defaults;
@@ -243,15 +243,15 @@ bool RunAutomaticStatementsWork(LWaitHandler* wait, LProfile& business, LWindow*
   *counts = LAutoStatementCounts();
   LShortString misc;
   LDataRecord company;
-  if (!business.m_customers || !CompanyRecord(business, misc, company)) return true;
+  if (!profile.m_customers || !CompanyRecord(profile, misc, company)) return true;
   const int option = company.GetInt("AutoStatementOption", 1);
-  const int pageType = PageTypeOf(business);
+  const int pageType = PageTypeOf(profile);
   wait->SetStatusText("Running Statements", 0);
   wait->SetStatusText("Searching...", 1);
   now = NowOr(now);
   bool cancelled = false;
   LDataRecord customer;
-  for (LDataRecordIterator scan(business.m_customers->Folder(), &customer); customer.IsBound();
+  for (LDataRecordIterator scan(profile.m_customers->Folder(), &customer); customer.IsBound();
        scan.Next(&customer)) {
     if (wait->Idle()) {
       cancelled = true;
@@ -261,16 +261,16 @@ bool RunAutomaticStatementsWork(LWaitHandler* wait, LProfile& business, LWindow*
     if (!chosen) continue;
     wait->SetStatusText(customer.Key(), 1);
     LStatementJob job;
-    job.business = &business;
+    job.business = &profile;
     job.customer = customer.Key();
     job.now = now;
     LShortString address, error;
     customer.GetString("Email", "", address);
     const bool valid = LIsValidEmailList(address.c_str());
     if (email && print && !valid) {
-      if (actions->Print(business, job)) ++counts->printed;
+      if (actions->Print(profile, job)) ++counts->printed;
     } else if (email && print) {
-      if (EmailStatementToCustomer(business, customer, pageType, wait, job, error) == 0) {
+      if (EmailStatementToCustomer(profile, customer, pageType, wait, job, error) == 0) {
         ++counts->emailed;
       } else {
         LLogInfo(error.c_str());
@@ -293,14 +293,14 @@ bool RunAutomaticStatementsWork(LWaitHandler* wait, LProfile& business, LWindow*
         }
       }
       if (!skip) {
-        if (EmailStatement(business, customer.Key(), address.c_str(), pageType, wait, job, error) == 0) {
+        if (EmailStatement(profile, customer.Key(), address.c_str(), pageType, wait, job, error) == 0) {
           ++counts->emailed;
         } else {
           LLogInfo(error.c_str());
         }
       }
     } else if (print) {
-      if (actions->Print(business, job)) ++counts->printed;
+      if (actions->Print(profile, job)) ++counts->printed;
     }
     wait->SetStatusText("Searching...", 1);
     ++counts->found;
@@ -327,8 +327,8 @@ bool RunAutomaticStatementsWork(LWaitHandler* wait, LProfile& business, LWindow*
   return false;
 }
 
-bool RunAutomaticStatements(LProfile& business, LWindow* owner, bool email, bool print) {
-  LTaskRun task(business, owner, email, print);
+bool RunAutomaticStatements(LProfile& profile, LWindow* owner, bool email, bool print) {
+  LTaskRun task(profile, owner, email, print);
   task.result = 2;
   (void)LProgressTask::Run(&task, owner ? owner->m_view : nullptr);
   return task.result == 0;

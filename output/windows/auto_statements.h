@@ -23,7 +23,7 @@ class LWindow;
 // of a business (LastAutoStatement empty) it stores the last day of the previous month and answers
 // not due. The customer scan behind the answer is kept per Customers folder and made again only
 // when that folder has changed since.
-bool AutoStatementsDue(LProfile& business, LTime now = 0);
+bool AutoStatementsDue(LProfile& profile, LTime now = 0);
 
 // What a run asks of its surroundings; the defaults use the print panel, the address prompt and a
 // message box.
@@ -31,7 +31,7 @@ class LAutoStatementActions {
  public:
   virtual ~LAutoStatementActions() = default;
   // Prints one statement (the print panel without an owner window); true when it printed.
-  virtual bool Print(LProfile& business, const LStatementJob& job);
+  virtual bool Print(LProfile& profile, const LStatementJob& job);
   // The address prompt for a customer without a valid address; false when cancelled.
   virtual bool AskAddress(LWindow* owner, LShortString& address, bool& remember, const char* caption);
   // An information box with the one button ("OK" or "Continue").
@@ -46,14 +46,14 @@ struct LAutoStatementCounts {
 
 // The run's work under wait, at now (0: the clock's). True when it was cancelled (LastAutoStatement
 // unchanged), false when it completed (LastAutoStatement is today's date).
-bool RunAutomaticStatementsWork(LWaitHandler* wait, LProfile& business, LWindow* owner, bool email, bool print,
+bool RunAutomaticStatementsWork(LWaitHandler* wait, LProfile& profile, LWindow* owner, bool email, bool print,
                                 LAutoStatementCounts* counts, LAutoStatementActions* actions = nullptr,
                                 LTime now = 0);
 // The run as the "Run Statements" progress task over owner; true when it completed.
-bool RunAutomaticStatements(LProfile& business, LWindow* owner, bool email, bool print);
+bool RunAutomaticStatements(LProfile& profile, LWindow* owner, bool email, bool print);
 
 // Sends one customer's statement to address: 0 sent; otherwise error says why.
-int EmailStatement(LProfile& business, const char* customer, const char* address, int pageType, LWaitHandler* wait,
+int EmailStatement(LProfile& profile, const char* customer, const char* address, int pageType, LWaitHandler* wait,
                    const LStatementJob& job, LShortString& error);
-int EmailStatementToCustomer(LProfile& business, const LDataRecord& customer, int pageType, LWaitHandler* wait,
+int EmailStatementToCustomer(LProfile& profile, const LDataRecord& customer, int pageType, LWaitHandler* wait,
                              const LStatementJob& job, LShortString& error);

@@ -62,36 +62,36 @@ struct LParty {
 
 // The document of number found through Find, and the name its field gives.
 template <typename Record, bool (*Find)(LProfile*, Record*, const char*)>
-void FindPartyName(LProfile& business, const char* number, const char* field, LParty& party) {
+void FindPartyName(LProfile& profile, const char* number, const char* field, LParty& party) {
   Record doc;
-  party.found = *number && Find(&business, &doc, number);
+  party.found = *number && Find(&profile, &doc, number);
   doc.GetString(field, "", party.name);
 }
 
-bool FindPurchaseOrderByNumber(LProfile* business, LPurchaseOrderRecord* order, const char* number) {
-  return FindPurchaseOrder(*business, *order, number);
+bool FindPurchaseOrderByNumber(LProfile* profile, LPurchaseOrderRecord* order, const char* number) {
+  return FindPurchaseOrder(*profile, *order, number);
 }
 
-void LoadParty(LDocumentOutputKind kind, LProfile& business, const char* number, LParty& party) {
+void LoadParty(LDocumentOutputKind kind, LProfile& profile, const char* number, LParty& party) {
   using K = LDocumentOutputKind;
   const char* n = number ? number : "";
   switch (kind) {
-    case K::kQuote: FindPartyName<LQuoteRecord, FindQuoteByNumber>(business, n, "Customer", party); break;
-    case K::kSalesOrder: FindPartyName<LOrderRecord, FindOrderByNumber>(business, n, "Customer", party); break;
+    case K::kQuote: FindPartyName<LQuoteRecord, FindQuoteByNumber>(profile, n, "Customer", party); break;
+    case K::kSalesOrder: FindPartyName<LOrderRecord, FindOrderByNumber>(profile, n, "Customer", party); break;
     case K::kCreditNote:
-      FindPartyName<LCreditNoteRecord, FindCreditNoteByNumber>(business, n, "Customer", party);
+      FindPartyName<LCreditNoteRecord, FindCreditNoteByNumber>(profile, n, "Customer", party);
       break;
     case K::kPurchaseOrder:
       party.supplier = true;
-      FindPartyName<LPurchaseOrderRecord, FindPurchaseOrderByNumber>(business, n, "Supplier", party);
+      FindPartyName<LPurchaseOrderRecord, FindPurchaseOrderByNumber>(profile, n, "Supplier", party);
       break;
-    default: FindPartyName<LInvoiceRecord, FindInvoiceByNumber>(business, n, "Customer", party); break;
+    default: FindPartyName<LInvoiceRecord, FindInvoiceByNumber>(profile, n, "Customer", party); break;
   }
   if (party.name.IsEmpty()) return;
   if (party.supplier) {
-    if (business.m_suppliers) (void)FindRecordByName(business.m_suppliers->Folder(), &party.record, party.name.c_str());
-  } else if (business.m_customers) {
-    (void)party.record.Load(business.m_customers->Folder(), party.name.c_str());
+    if (profile.m_suppliers) (void)FindRecordByName(profile.m_suppliers->Folder(), &party.record, party.name.c_str());
+  } else if (profile.m_customers) {
+    (void)party.record.Load(profile.m_customers->Folder(), party.name.c_str());
   }
 }
 
@@ -131,12 +131,12 @@ struct LEmailPlan {
   bool log = false;  // InvLog lines (invoices)
 };
 
-bool EmailByNumber(const LEmailPlan& plan, LProfile& business, const char* number, const LEmailRecipient& to,
+bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number, const LEmailRecipient& to,
                    LWindow* owner, LShortString& message) {
   message.Clear();
   const char* n = number ? number : "";
   LParty party;
-  LoadParty(plan.kind, business, n, party);
+  LoadParty(plan.kind, profile, n, party);
   LShortString address;
   if (to.useGiven) {
     address = to.givenAddress ? to.givenAddress : "";
@@ -144,7 +144,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& business, const char* numbe
     party.Field("Email", address);
   }
   LShortString attachment;
-  LDocumentAttachmentName(plan.kind, business, n, attachment);
+  LDocumentAttachmentName(plan.kind, profile, n, attachment);
 
   bool attachAsPdf = true;
   LLongString comment;
@@ -162,7 +162,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& business, const char* numbe
   if (!party.found) {
     // An unknown number is never sent: there is no document to draw.
     LFormatShortText(message, "Email could not be sent: there is no document %s.", n);
-    if (plan.log) (void)LogInvoiceEmailByNumber(business, n, false, address.c_str());
+    if (plan.log) (void)LogInvoiceEmailByNumber(profile, n, false, address.c_str());
     return false;
   }
   if (!LIsValidEmailList(address.c_str())) {
@@ -177,22 +177,22 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& business, const char* numbe
       box.m_style = kLAlertCritical;
       (void)box.Show();
     }
-    if (plan.log) (void)LogInvoiceEmailByNumber(business, n, false, address.c_str());
+    if (plan.log) (void)LogInvoiceEmailByNumber(profile, n, false, address.c_str());
     return false;
   }
 
   LDocumentJob document;
-  document.business = &business;
+  document.business = &profile;
   document.number = n;
   LShortString subject;
   LLongString body, html;
   if (attachAsPdf) {
-    BuildDocumentKindEmailMessage(plan.kind, business, n, comment.c_str(), subject, body);
+    BuildDocumentKindEmailMessage(plan.kind, profile, n, comment.c_str(), subject, body);
   } else {
     // The comment goes into the HTML as text; its line breaks are kept as line breaks.
     comment.ReplaceAll("\r\n", "\n");
     comment.ReplaceAll("\n", "<br>");
-    BuildInvoiceHtmlEmailBody(business, n, comment.c_str(), subject, html, body);
+    BuildInvoiceHtmlEmailBody(profile, n, comment.c_str(), subject, html, body);
   }
   if (to.presetMessage && *to.presetMessage) body.Assign(to.presetMessage);
   std::pair<LDocumentOutputKind, LDocumentEmailJob> job;
@@ -206,7 +206,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& business, const char* numbe
   job.second.pageType = GetDocumentPageType(document);
   LShortString reason;
   const int result = LRunSendJob(owner, "Sending", EmailJobOf, &job, &reason);
-  if (plan.log) (void)LogInvoiceEmailByNumber(business, n, result == 0, address.c_str());
+  if (plan.log) (void)LogInvoiceEmailByNumber(profile, n, result == 0, address.c_str());
   if (result == 0) return true;
   message = kSendFailed;
   if (owner && AskWithTwoButtons(ViewOf(owner), "Open email settings now?", "Email Sending Failed", "Open", "Cancel")) {
@@ -215,11 +215,11 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& business, const char* numbe
   return false;
 }
 
-bool FaxByNumber(LDocumentOutputKind kind, LProfile& business, const char* number, LWindow* owner,
+bool FaxByNumber(LDocumentOutputKind kind, LProfile& profile, const char* number, LWindow* owner,
                  LShortString& error, bool log) {
   const char* n = number ? number : "";
   LParty party;
-  LoadParty(kind, business, n, party);
+  LoadParty(kind, profile, n, party);
   LShortString fax;
   party.Field("Fax", fax);
   if (owner) {
@@ -244,7 +244,7 @@ bool FaxByNumber(LDocumentOutputKind kind, LProfile& business, const char* numbe
     return false;
   }
   LDocumentJob document;
-  document.business = &business;
+  document.business = &profile;
   document.number = n;
   std::pair<LDocumentOutputKind, LDocumentFaxJob> job;
   job.first = kind;
@@ -254,7 +254,7 @@ bool FaxByNumber(LDocumentOutputKind kind, LProfile& business, const char* numbe
   const int result = LRunSendJob(owner, "Faxing", FaxJobOf, &job);
   if (log) {
     LInvoiceRecord invoice;
-    if (FindInvoiceByNumber(&business, &invoice, n)) (void)LogInvoiceFax(invoice, result == 0, fax.c_str());
+    if (FindInvoiceByNumber(&profile, &invoice, n)) (void)LogInvoiceFax(invoice, result == 0, fax.c_str());
   }
   if (result == 0) return true;
   error = kFaxFailed;
@@ -319,69 +319,69 @@ bool RunCustomerEnvelopeFaxTask(LWindow* owner, const LEnvelopeJob& job, const c
   return LRunSendJob(owner, "Faxing", EnvelopeFaxOf, &fax, reason) == 0;
 }
 
-bool EmailInvoice(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailInvoice(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                   LShortString& message) {
   LEmailPlan plan = PlanOf(LDocumentOutputKind::kInvoice);
   plan.prompt = LPrompt::kDetails;
   plan.captionLimit = 78;
   plan.log = true;
-  return EmailByNumber(plan, business, number, to, owner, message);
+  return EmailByNumber(plan, profile, number, to, owner, message);
 }
 
-bool EmailQuote(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailQuote(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                 LShortString& message) {
   LEmailRecipient plain = to;
   plain.presetMessage = "";
-  return EmailQuoteWithMessage(business, number, plain, owner, message);
+  return EmailQuoteWithMessage(profile, number, plain, owner, message);
 }
 
-bool EmailQuoteWithMessage(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailQuoteWithMessage(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                            LShortString& message) {
-  return EmailByNumber(PlanOf(LDocumentOutputKind::kQuote), business, number, to, owner, message);
+  return EmailByNumber(PlanOf(LDocumentOutputKind::kQuote), profile, number, to, owner, message);
 }
 
-bool EmailSalesOrderToCustomer(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailSalesOrderToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                                LShortString& message) {
-  return EmailByNumber(PlanOf(LDocumentOutputKind::kSalesOrder), business, number, to, owner, message);
+  return EmailByNumber(PlanOf(LDocumentOutputKind::kSalesOrder), profile, number, to, owner, message);
 }
 
-bool EmailCreditNoteToCustomer(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailCreditNoteToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                                LShortString& message) {
-  return EmailByNumber(PlanOf(LDocumentOutputKind::kCreditNote), business, number, to, owner, message);
+  return EmailByNumber(PlanOf(LDocumentOutputKind::kCreditNote), profile, number, to, owner, message);
 }
 
-bool EmailPurchaseOrder(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailPurchaseOrder(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                         LShortString& message) {
   LEmailPlan plan = PlanOf(LDocumentOutputKind::kPurchaseOrder);
   plan.rememberPrefix = "Save as supplier email for ";
   plan.rememberBare = "Save as supplier email";
   plan.captionLimit = 0;
-  return EmailByNumber(plan, business, number, to, owner, message);
+  return EmailByNumber(plan, profile, number, to, owner, message);
 }
 
-bool FaxInvoiceToCustomer(LProfile& business, const char* number, LWindow* owner, LShortString& error) {
-  return FaxByNumber(LDocumentOutputKind::kInvoice, business, number, owner, error, true);
+bool FaxInvoiceToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {
+  return FaxByNumber(LDocumentOutputKind::kInvoice, profile, number, owner, error, true);
 }
-bool FaxSalesOrderToCustomer(LProfile& business, const char* number, LWindow* owner, LShortString& error) {
-  return FaxByNumber(LDocumentOutputKind::kSalesOrder, business, number, owner, error, false);
+bool FaxSalesOrderToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {
+  return FaxByNumber(LDocumentOutputKind::kSalesOrder, profile, number, owner, error, false);
 }
-bool FaxQuoteToCustomer(LProfile& business, const char* number, LWindow* owner, LShortString& error) {
-  return FaxByNumber(LDocumentOutputKind::kQuote, business, number, owner, error, false);
+bool FaxQuoteToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {
+  return FaxByNumber(LDocumentOutputKind::kQuote, profile, number, owner, error, false);
 }
-bool FaxCreditNoteToCustomer(LProfile& business, const char* number, LWindow* owner, LShortString& error) {
-  return FaxByNumber(LDocumentOutputKind::kCreditNote, business, number, owner, error, false);
+bool FaxCreditNoteToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {
+  return FaxByNumber(LDocumentOutputKind::kCreditNote, profile, number, owner, error, false);
 }
-bool FaxPurchaseOrder(LProfile& business, const char* number, LWindow* owner, LShortString& error) {
-  return FaxByNumber(LDocumentOutputKind::kPurchaseOrder, business, number, owner, error, false);
+bool FaxPurchaseOrder(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {
+  return FaxByNumber(LDocumentOutputKind::kPurchaseOrder, profile, number, owner, error, false);
 }
 
-bool PrintInvoiceWithLog(LProfile& business, const char* number, LWindow* owner) {
+bool PrintInvoiceWithLog(LProfile& profile, const char* number, LWindow* owner) {
   LDocumentJob job;
-  job.business = &business;
+  job.business = &profile;
   job.number = number ? number : "";
-  const bool printed = PrintInvoice(business, owner, job);
+  const bool printed = PrintInvoice(profile, owner, job);
   LInvoiceRecord invoice;
-  if (FindInvoiceByNumber(&business, &invoice, job.number.c_str())) (void)AppendInvoicePrintLog(invoice, printed);
+  if (FindInvoiceByNumber(&profile, &invoice, job.number.c_str())) (void)AppendInvoicePrintLog(invoice, printed);
   return printed;
 }
 
@@ -415,20 +415,20 @@ int StatementFaxOf(LWaitHandler* wait, void* record) {
 
 }  // namespace
 
-bool SendCustomerStatement(LProfile& business, LWindow* owner, int destination, const LStatementJob& job) {
+bool SendCustomerStatement(LProfile& profile, LWindow* owner, int destination, const LStatementJob& job) {
   LDataRecord customer;
-  if (business.m_customers) (void)customer.Load(business.m_customers->Folder(), job.customer.c_str());
+  if (profile.m_customers) (void)customer.Load(profile.m_customers->Folder(), job.customer.c_str());
   LStatementSend send;
   send.job = &job;
   send.pageType = GetDocumentPageType(job);
   switch (destination) {
     case 0:
-      return PrintCustomerStatement(business, owner, job);
+      return PrintCustomerStatement(profile, owner, job);
     case 2: {
       LShortString company, name, address;
       if (LUseSpecialPdfFileNames()) {
         LDataRecord misc;
-        (void)LReadMiscRecord(business, kMiscCompany, misc);
+        (void)LReadMiscRecord(profile, kMiscCompany, misc);
         misc.GetString("Name", "", company);
         LShortString text;
         LFormatShortText(text, "%s-Statement-%s", company.c_str(), job.customer.c_str());
@@ -446,7 +446,7 @@ bool SendCustomerStatement(LProfile& business, LWindow* owner, int destination, 
       }
       LShortString subject;
       LLongString body;
-      BuildStatementEmailText(business, job.customer.c_str(), comment.c_str(), subject, body);
+      BuildStatementEmailText(profile, job.customer.c_str(), comment.c_str(), subject, body);
       send.email.to = address.c_str();
       send.email.subject = subject.c_str();
       send.email.body = body.c_str();
@@ -466,7 +466,7 @@ bool SendCustomerStatement(LProfile& business, LWindow* owner, int destination, 
       LShortString proposed, folder;
       if (LUseSpecialPdfFileNames()) {
         LDataRecord misc;
-        (void)LReadMiscRecord(business, kMiscCompany, misc);
+        (void)LReadMiscRecord(profile, kMiscCompany, misc);
         LShortString company, text;
         misc.GetString("Name", "", company);
         LFormatShortText(text, "%s-Statement-%s", company.c_str(), job.customer.c_str());

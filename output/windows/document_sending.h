@@ -31,29 +31,29 @@ struct LEmailRecipient {
 
 // The invoice, with the e-mail details (PDF or HTML body). True when it was sent; message gets the
 // reason otherwise (empty after a cancelled prompt).
-bool EmailInvoice(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailInvoice(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                   LShortString& message);
-bool EmailQuote(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailQuote(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                 LShortString& message);
-bool EmailQuoteWithMessage(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailQuoteWithMessage(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                            LShortString& message);
-bool EmailSalesOrderToCustomer(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailSalesOrderToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                                LShortString& message);
-bool EmailCreditNoteToCustomer(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailCreditNoteToCustomer(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                                LShortString& message);
-bool EmailPurchaseOrder(LProfile& business, const char* number, const LEmailRecipient& to, LWindow* owner,
+bool EmailPurchaseOrder(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                         LShortString& message);
 
 // Faxes to the customer's (supplier's) Fax. True when sent; error gets the reason otherwise.
-bool FaxInvoiceToCustomer(LProfile& business, const char* number, LWindow* owner, LShortString& error);
-bool FaxSalesOrderToCustomer(LProfile& business, const char* number, LWindow* owner, LShortString& error);
-bool FaxQuoteToCustomer(LProfile& business, const char* number, LWindow* owner, LShortString& error);
-bool FaxCreditNoteToCustomer(LProfile& business, const char* number, LWindow* owner, LShortString& error);
-bool FaxPurchaseOrder(LProfile& business, const char* number, LWindow* owner, LShortString& error);
+bool FaxInvoiceToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
+bool FaxSalesOrderToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
+bool FaxQuoteToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
+bool FaxCreditNoteToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
+bool FaxPurchaseOrder(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
 
 // Prints the invoice and logs the attempt ("was printed" and the printed mark only after a print
 // that succeeded). True when printed.
-bool PrintInvoiceWithLog(LProfile& business, const char* number, LWindow* owner);
+bool PrintInvoiceWithLog(LProfile& profile, const char* number, LWindow* owner);
 
 // Writes text (length bytes) over the file at path under an exclusive lock taken within timeoutMs
 // (the file is made 0600 when it is new). True only when every byte was written; a lock not had in
@@ -62,7 +62,7 @@ bool PrintInvoiceWithLog(LProfile& business, const char* number, LWindow* owner)
 
 // One customer statement to a destination: 0 print, 1 preview (not available yet: false),
 // 2 e-mail, 3 fax, 4 PDF file (the save panel). True when it was made.
-bool SendCustomerStatement(LProfile& business, LWindow* owner, int destination, const LStatementJob& job);
+bool SendCustomerStatement(LProfile& profile, LWindow* owner, int destination, const LStatementJob& job);
 
 // Runs a mail job over owner's window as LRunSendTask (output/document_send.h) runs it.
 int LRunSendJob(LWindow* owner, const char* title, int (*job)(class LWaitHandler* wait, void* record), void* record,

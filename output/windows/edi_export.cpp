@@ -280,12 +280,12 @@ void WriteEdiInvoice(LEdiInvoice& invoice) {
   out.Write("IEA", {"1", control});
 }
 
-bool MakeEdiExportPath(LShortString& path, LProfile& business, const char* number, const char* folder) {
+bool MakeEdiExportPath(LShortString& path, LProfile& profile, const char* number, const char* folder) {
   path.Clear();
   LShortString misc;
   LDataRecord company;
   LShortString name;
-  if (LoadCompanyRecord(business, misc, company)) company.GetString("Name", "", name);
+  if (LoadCompanyRecord(profile, misc, company)) company.GetString("Name", "", name);
   // The name is built whole before it is made safe, so a separator in the company name or the
   // number cannot reach another folder.
   const std::string text = std::string(name.c_str()) + "_edi_" + (number ? number : "");
@@ -309,9 +309,9 @@ namespace {
 // Takes count control numbers of the business in one locked change of its counter, so that no
 // other export, in this process or another, is handed any of them: *first is the first of the
 // block, which runs on from it. False, with *error set, when the counter cannot be stored.
-bool TakeControlNumbers(LProfile& business, int64_t count, int64_t* first, std::string* error) {
+bool TakeControlNumbers(LProfile& profile, int64_t count, int64_t* first, std::string* error) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) {
+  if (!LOpenMiscTable(profile, misc)) {
     if (error) *error = "The business's settings cannot be opened; nothing was exported.";
     return false;
   }
@@ -328,10 +328,10 @@ bool TakeControlNumbers(LProfile& business, int64_t count, int64_t* first, std::
 // invoice's Date, number and CustomerPO, the vendor's company Name, ITD with the invoice's due date
 // when its PaymentTerms (default 2) is above 1, the lines in order and Total. The control numbers
 // are the caller's to set. False, with *error set, when the invoice does not exist (any more).
-bool FillFromInvoice(LProfile& business, const char* number, const LEdiPartners& partners, LTime now,
+bool FillFromInvoice(LProfile& profile, const char* number, const LEdiPartners& partners, LTime now,
                      LEdiInvoice& invoice, std::string* error) {
   LInvoiceRecord record;
-  if (!number || !*number || !business.IsOpen() || !FindInvoiceByNumber(&business, &record, number)) {
+  if (!number || !*number || !profile.IsOpen() || !FindInvoiceByNumber(&profile, &record, number)) {
     if (error) *error = std::string("The invoice ") + (number ? number : "") + " no longer exists; nothing was exported for it.";
     return false;
   }
@@ -344,7 +344,7 @@ bool FillFromInvoice(LProfile& business, const char* number, const LEdiPartners&
   invoice.interchangeTime = invoice.groupTime = now;
   LDataRecord company;
   LShortString companyMisc;
-  if (LoadCompanyRecord(business, companyMisc, company)) company.GetString("Name", "", invoice.vendor.name);
+  if (LoadCompanyRecord(profile, companyMisc, company)) company.GetString("Name", "", invoice.vendor.name);
 
   // The invoice date at the time of day of the export.
   LShortString date;
@@ -371,13 +371,13 @@ bool FillFromInvoice(LProfile& business, const char* number, const LEdiPartners&
     item->quantity = record.GetItemQty(line);
     item->unitValue = record.GetItemUnitValue(line);
     const int digits = record.GetItemUnitValueDigits(line);
-    item->unitDigits = digits < 0 ? business.CurrencyDigits() : digits;
+    item->unitDigits = digits < 0 ? profile.CurrencyDigits() : digits;
     invoice.items.InsertAfter(last, item);
     last = item;
   }
   invoice.itemCount = count < 0 ? 0 : count;
   invoice.total = record.GetInt64("Total", 0);
-  invoice.totalDigits = business.CurrencyDigits();
+  invoice.totalDigits = profile.CurrencyDigits();
   return true;
 }
 
@@ -405,7 +405,7 @@ struct RunFolder {
 
 }  // namespace
 
-size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& files) {
+size_t LExportInvoiceEdiFiles(LProfile& profile, std::vector<LEdiExportFile>& files) {
   const LTime now = static_cast<LTime>(time(nullptr));
   for (LEdiExportFile& file : files) {
     file.written = false;
@@ -416,7 +416,7 @@ size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& f
   int64_t found = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     invoices[i].reset(new LEdiInvoice);
-    if (FillFromInvoice(business, files[i].number.c_str(), files[i].partners, now, *invoices[i], &files[i].error)) {
+    if (FillFromInvoice(profile, files[i].number.c_str(), files[i].partners, now, *invoices[i], &files[i].error)) {
       ++found;
     } else {
       invoices[i].reset();
@@ -425,7 +425,7 @@ size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& f
   if (found == 0) return 0;
   int64_t next = 0;
   std::string counterError;
-  if (!TakeControlNumbers(business, found, &next, &counterError)) {
+  if (!TakeControlNumbers(profile, found, &next, &counterError)) {
     for (size_t i = 0; i < files.size(); ++i)
       if (invoices[i]) files[i].error = counterError;
     return 0;
@@ -528,13 +528,13 @@ size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& f
   return written;
 }
 
-bool LExportInvoiceEdiFile(LProfile& business, const char* number, const LEdiPartners& partners,
+bool LExportInvoiceEdiFile(LProfile& profile, const char* number, const LEdiPartners& partners,
                            const char* path, std::string* error) {
   std::vector<LEdiExportFile> files(1);
   files[0].number = number ? number : "";
   files[0].path = path ? path : "";
   files[0].partners = partners;
-  if (LExportInvoiceEdiFiles(business, files) == 1) return true;
+  if (LExportInvoiceEdiFiles(profile, files) == 1) return true;
   if (error) *error = files[0].error;
   return false;
 }
@@ -645,30 +645,30 @@ bool RunEdiDetailsDialog(LCocoaView* owner, LEdiPartners* partners) {
   return true;
 }
 
-bool ExportInvoiceToEdi(LProfile& business, const char* number, LCocoaView* owner, const char* path) {
+bool ExportInvoiceToEdi(LProfile& profile, const char* number, LCocoaView* owner, const char* path) {
   LEdiPartners partners;
   if (!RunEdiDetailsDialog(owner, &partners)) return false;
   std::string error;
-  if (!LExportInvoiceEdiFile(business, number, partners, path, &error)) {
+  if (!LExportInvoiceEdiFile(profile, number, partners, path, &error)) {
     LShowMessageForView(owner, error.c_str(), "EDI Export Failed");
     return false;
   }
   return true;
 }
 
-void LExportInvoicesToEdi(LCocoaView* owner, LProfile& business, const std::vector<std::string>& numbers) {
+void LExportInvoicesToEdi(LCocoaView* owner, LProfile& profile, const std::vector<std::string>& numbers) {
   if (numbers.empty() || numbers.front().empty()) return;
   LShortString folder;
   ExportFolder(folder);
   if (numbers.size() < 2) {
     LShortString suggested;
-    if (!MakeEdiExportPath(suggested, business, numbers.front().c_str(), folder.c_str())) return;
+    if (!MakeEdiExportPath(suggested, profile, numbers.front().c_str(), folder.c_str())) return;
     char path[260];
     char chosenFolder[260];
     snprintf(path, sizeof path, "%s", suggested.c_str());
     snprintf(chosenFolder, sizeof chosenFolder, "%s", folder.c_str());
     if (!LAskSaveFilePath(owner, path, "Locate Save Folder", chosenFolder, "All Files\0*.*\0\0", "txt")) return;
-    if (!ExportInvoiceToEdi(business, numbers.front().c_str(), owner, path)) return;
+    if (!ExportInvoiceToEdi(profile, numbers.front().c_str(), owner, path)) return;
     (void)LSetCurrentUserSetting("Invoice", "ExportEDIFolder", chosenFolder);
     return;
   }
@@ -681,7 +681,7 @@ void LExportInvoicesToEdi(LCocoaView* owner, LProfile& business, const std::vect
   for (const std::string& number : numbers) {
     if (number.empty()) break;
     LShortString path;
-    if (!MakeEdiExportPath(path, business, number.c_str(), chosen)) continue;
+    if (!MakeEdiExportPath(path, profile, number.c_str(), chosen)) continue;
     if (!overwriteAll && LFileExists(path.c_str())) {
       if (asked) continue;
       asked = true;
@@ -699,7 +699,7 @@ void LExportInvoicesToEdi(LCocoaView* owner, LProfile& business, const std::vect
     files.push_back(std::move(file));
   }
   // The files of the run are written together once every invoice's details are known.
-  if (!files.empty() && LExportInvoiceEdiFiles(business, files) < files.size()) {
+  if (!files.empty() && LExportInvoiceEdiFiles(profile, files) < files.size()) {
     std::string errors;
     for (const LEdiExportFile& file : files) {
       if (file.written) continue;

@@ -113,12 +113,12 @@ bool RunEdiDetailsDialog(LCocoaView* owner, LEdiPartners* partners);
 
 // path = the folder joined with "<company Name>_edi_<number>" made a safe file name, and ".txt".
 // False (path empty) when no safe name remains or it does not fit.
-bool MakeEdiExportPath(LShortString& path, LProfile& business, const char* number, const char* folder);
+bool MakeEdiExportPath(LShortString& path, LProfile& profile, const char* number, const char* folder);
 
 // Exports one invoice to path without asking: LExportInvoiceEdiFiles with one file. False with a
 // sentence in *error when the invoice is missing or the file cannot be written; nothing is left
 // half-written.
-bool LExportInvoiceEdiFile(LProfile& business, const char* number, const LEdiPartners& partners,
+bool LExportInvoiceEdiFile(LProfile& profile, const char* number, const LEdiPartners& partners,
                            const char* path, std::string* error);
 
 // One file of an export run: the invoice's number, the path of its file and the partners of its
@@ -138,16 +138,16 @@ struct LEdiExportFile {
 // does each take its name (replacing a file there) and each folder get one sync. A file that
 // could not be written or synced whole is not there under its name. Returns how many files were
 // written.
-size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& files);
+size_t LExportInvoiceEdiFiles(LProfile& profile, std::vector<LEdiExportFile>& files);
 
 // Runs the details dialog for the invoice, then LExportInvoiceEdiFile; a failure is shown in an
 // error box. False when the dialog was cancelled or the export failed; true after the file was
 // written.
-bool ExportInvoiceToEdi(LProfile& business, const char* number, LCocoaView* owner, const char* path);
+bool ExportInvoiceToEdi(LProfile& profile, const char* number, LCocoaView* owner, const char* path);
 
 // The invoice list's command "Export Invoice(s) to EDI" (1047) over the selected invoice numbers
 // in selection order (the list stops them at the first empty one). One number: the save panel
 // proposes the export path in "Invoice"/ExportEDIFolder (default Documents). Several: the folder
 // panel, then one file per invoice, with one overwrite question for the run. The folder is
 // remembered unless the one export was cancelled.
-void LExportInvoicesToEdi(LCocoaView* owner, LProfile& business, const std::vector<std::string>& numbers);
+void LExportInvoicesToEdi(LCocoaView* owner, LProfile& profile, const std::vector<std::string>& numbers);

@@ -27,9 +27,9 @@
 namespace {
 
 // "Logo-<business folder>" without an extension; false when the business has no usable name.
-bool LogoTitle(const LProfile& business, LShortString& out) {
+bool LogoTitle(const LProfile& profile, LShortString& out) {
   LShortString folder;
-  LGetFileName(folder, business.DataFolder());
+  LGetFileName(folder, profile.DataFolder());
   LShortString safe;
   if (!LMakeSafeFileName(folder.c_str(), safe)) return false;
   out = "Logo-";
@@ -39,7 +39,7 @@ bool LogoTitle(const LProfile& business, LShortString& out) {
 
 }  // namespace
 
-bool LSetCompanyLogo(LProfile& business, const char* path, LShortString& error) {
+bool LSetCompanyLogo(LProfile& profile, const char* path, LShortString& error) {
   error = "";
   struct stat info;
   if (!path || lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -64,7 +64,7 @@ bool LSetCompanyLogo(LProfile& business, const char* path, LShortString& error) 
     return false;
   }
   LShortString shared, images, title, destination;
-  if (!LGetSharedFolder(shared) || !LJoinPathIfFits(images, shared.c_str(), "Images") || !LogoTitle(business, title)) {
+  if (!LGetSharedFolder(shared) || !LJoinPathIfFits(images, shared.c_str(), "Images") || !LogoTitle(profile, title)) {
     error = "The images folder cannot be had.";
     return false;
   }
@@ -80,7 +80,7 @@ bool LSetCompanyLogo(LProfile& business, const char* path, LShortString& error) 
     return false;
   }
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) {
+  if (!LOpenMiscTable(profile, misc)) {
     error = "The company record cannot be written.";
     return false;
   }
@@ -107,7 +107,7 @@ bool LSetCompanyLogo(LProfile& business, const char* path, LShortString& error) 
   return true;
 }
 
-bool LChooseCompanyLogo(LWindow* owner, LProfile& business) {
+bool LChooseCompanyLogo(LWindow* owner, LProfile& profile) {
   LShortString pictures;
   (void)LGetUserFolder(pictures, kLPicturesDirectory, "Pictures");
   char folder[260] = {};
@@ -118,7 +118,7 @@ bool LChooseCompanyLogo(LWindow* owner, LProfile& business) {
     return false;
   }
   LShortString error;
-  if (LSetCompanyLogo(business, path, error)) return true;
+  if (LSetCompanyLogo(profile, path, error)) return true;
   LShowErrorBox(owner, error.c_str(), "Set Logo");
   return false;
 }

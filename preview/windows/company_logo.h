@@ -15,8 +15,8 @@ class LWindow;
 
 // Asks for the image in the open-file panel ("Select Company Logo", starting in the Pictures
 // folder) and sets it; a refused file is told in a message box. True when the logo changed.
-bool LChooseCompanyLogo(LWindow* owner, LProfile& business);
+bool LChooseCompanyLogo(LWindow* owner, LProfile& profile);
 
 // Sets the file at path as the logo. False with the reason in error, and the business and its
 // logo copy as they were, when the file is no image, too large, a link or cannot be copied.
-[[nodiscard]] bool LSetCompanyLogo(LProfile& business, const char* path, LShortString& error);
+[[nodiscard]] bool LSetCompanyLogo(LProfile& profile, const char* path, LShortString& error);

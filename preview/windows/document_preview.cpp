@@ -72,9 +72,9 @@ bool Is(const char* kind, const char* name) { return strcmp(kind, name) == 0; }
 
 // The draft test: IsDraft when present, else the kind's rule for its key.
 template <typename Record, bool (*Find)(LProfile*, Record*, const char*)>
-bool FoundDraft(LProfile* business, const char* number) {
+bool FoundDraft(LProfile* profile, const char* number) {
   Record record;
-  return Find(business, &record, number) && record.IsDraft();
+  return Find(profile, &record, number) && record.IsDraft();
 }
 
 struct SendRecord {
@@ -155,19 +155,19 @@ void LDocumentPreviewWindow::OnCreate() {
 void LDocumentPreviewWindow::ApplyRules() {
   const char* kind = m_kind.c_str();
   const char* number = m_document.number;
-  LProfile* business = m_document.business;
+  LProfile* profile = m_document.business;
   const bool sales = LIsSalesDocumentKind(kind);
   if (sales) {
     LDataRecord company;
-    if (business && LReadMiscRecord(*business->m_dataStore, kMiscCompany, company) &&
+    if (profile && LReadMiscRecord(*profile->m_dataStore, kMiscCompany, company) &&
         company.GetInt("LogoImage", 0) != 0) {
       m_toolBar.HideItem(kLCmdPreviewSetLogo, true);
     }
-    if (number && business && Is(kind, "Quote")) {
+    if (number && profile && Is(kind, "Quote")) {
       m_toolBar.HideItem(kLCmdPreviewSetRecurring, true);
-      m_draft = FoundDraft<LQuoteRecord, FindQuoteByNumber>(business, number);
-    } else if (number && business && (Is(kind, "Order") || Is(kind, "Recurring Order"))) {
-      m_draft = FoundDraft<LOrderRecord, FindOrderByNumber>(business, number);
+      m_draft = FoundDraft<LQuoteRecord, FindQuoteByNumber>(profile, number);
+    } else if (number && profile && (Is(kind, "Order") || Is(kind, "Recurring Order"))) {
+      m_draft = FoundDraft<LOrderRecord, FindOrderByNumber>(profile, number);
     }
     if (number && (Is(kind, "Quote") || Is(kind, "Order") || Is(kind, "Recurring Order"))) {
       m_toolBar.HideItem(kLCmdPreviewApplyPayment, true);
@@ -178,8 +178,8 @@ void LDocumentPreviewWindow::ApplyRules() {
     m_toolBar.HideItem(kLCmdPreviewNext, true);
     m_toolBar.HideItem(kLCmdPreviewPrevious, true);
   }
-  if (number && business && Is(kind, "Invoice")) {
-    m_draft = FoundDraft<LInvoiceRecord, FindInvoiceByNumber>(business, number);
+  if (number && profile && Is(kind, "Invoice")) {
+    m_draft = FoundDraft<LInvoiceRecord, FindInvoiceByNumber>(profile, number);
   }
   if (m_draft) {
     for (int command : {kLCmdPreviewEdit, kLCmdPreviewSetRecurring, kLCmdPreviewApplyPayment, kLCmdPreviewDelete}) {
@@ -194,12 +194,12 @@ void LDocumentPreviewWindow::ApplyRules() {
 }
 
 void LDocumentPreviewWindow::ApplyPaymentRule() {
-  LProfile* business = m_document.business;
+  LProfile* profile = m_document.business;
   const char* number = m_document.number;
-  if (!business || !number || !*number) return;
+  if (!profile || !number || !*number) return;
   LInvoiceRecord invoice;
-  if (FindInvoiceByNumber(business, &invoice, number)) {
-    m_toolBar.EnableCommand(kLCmdPreviewApplyPayment, InvoicePaymentStatus(business, invoice) != 1);
+  if (FindInvoiceByNumber(profile, &invoice, number)) {
+    m_toolBar.EnableCommand(kLCmdPreviewApplyPayment, InvoicePaymentStatus(profile, invoice) != 1);
   }
 }
 
@@ -243,27 +243,27 @@ void LDocumentPreviewWindow::OnCommand(int command, int extraDetail) {
 
 void LDocumentPreviewWindow::CustomerEmail(LShortString& out) const {
   out = "";
-  LProfile* business = m_document.business;
+  LProfile* profile = m_document.business;
   const char* number = m_document.number;
   const char* kind = m_kind.c_str();
-  if (!business || !number) return;
+  if (!profile || !number) return;
   LShortString customer;
   if (Is(kind, "Invoice") || Is(kind, "Recurring Invoice")) {
     LInvoiceRecord record;
-    if (FindInvoiceByNumber(business, &record, number)) record.GetString("Customer", "", customer);
+    if (FindInvoiceByNumber(profile, &record, number)) record.GetString("Customer", "", customer);
   } else if (Is(kind, "Order") || Is(kind, "Recurring Order")) {
     LOrderRecord record;
-    if (FindOrderByNumber(business, &record, number)) record.GetString("Customer", "", customer);
+    if (FindOrderByNumber(profile, &record, number)) record.GetString("Customer", "", customer);
   } else if (Is(kind, "Quote")) {
     LQuoteRecord record;
-    if (FindQuoteByNumber(business, &record, number)) record.GetString("Customer", "", customer);
+    if (FindQuoteByNumber(profile, &record, number)) record.GetString("Customer", "", customer);
   } else if (Is(kind, "Credit Note")) {
     LCreditNoteRecord record;
-    if (FindCreditNoteByNumber(business, &record, number)) record.GetString("Customer", "", customer);
+    if (FindCreditNoteByNumber(profile, &record, number)) record.GetString("Customer", "", customer);
   }
-  if (customer.IsEmpty() || !business->m_customers) return;
+  if (customer.IsEmpty() || !profile->m_customers) return;
   LDataRecord record;
-  if (record.Load(business->m_customers->Folder(), customer.c_str())) record.GetString("Email", "", out);
+  if (record.Load(profile->m_customers->Folder(), customer.c_str())) record.GetString("Email", "", out);
 }
 
 void LDocumentPreviewWindow::EmailDocument() {
@@ -334,11 +334,11 @@ void LDocumentPreviewWindow::SetLogo() {
 }
 
 void LDocumentPreviewWindow::ApplyPayment() {
-  LProfile* business = m_document.business;
+  LProfile* profile = m_document.business;
   const char* number = m_document.number;
-  if (!business || !number || !*number) return;
+  if (!profile || !number || !*number) return;
   LInvoiceRecord invoice;
-  if (!FindInvoiceByNumber(business, &invoice, number)) {
+  if (!FindInvoiceByNumber(profile, &invoice, number)) {
     ShowFailure(this, "The invoice no longer exists: it was deleted since the preview opened.", "Cannot Apply Payment");
     return;
   }
@@ -347,12 +347,12 @@ void LDocumentPreviewWindow::ApplyPayment() {
     (void)box.Show();
     return;
   }
-  const int64_t due = InvoiceAmountDue(*business, invoice);
+  const int64_t due = InvoiceAmountDue(*profile, invoice);
   invoice.Reset();
   LPayNowValues values;
-  if (!LAskPayNow(this, *business, due, values)) return;
+  if (!LAskPayNow(this, *profile, due, values)) return;
   LInvoiceResult result;
-  const LOperationOutcome outcome = RecordInvoicePayment(*business, number, values, result);
+  const LOperationOutcome outcome = RecordInvoicePayment(*profile, number, values, result);
   if (outcome.IsSaved()) return;
   // Paid meanwhile, by another process: nothing is recorded.
   ShowFailure(this,
@@ -362,10 +362,10 @@ void LDocumentPreviewWindow::ApplyPayment() {
 }
 
 void LDocumentPreviewWindow::DeleteDocument() {
-  LProfile* business = m_document.business;
+  LProfile* profile = m_document.business;
   const char* number = m_document.number;
   const char* kind = m_kind.c_str();
-  if (!business || !number || !*number || !LIsSalesDocumentKind(kind)) return;
+  if (!profile || !number || !*number || !LIsSalesDocumentKind(kind)) return;
   const char* which = Is(kind, "Invoice")             ? "invoice"
                       : Is(kind, "Recurring Invoice") ? "recurring invoice"
                       : Is(kind, "Order")             ? "order"
@@ -385,14 +385,14 @@ void LDocumentPreviewWindow::DeleteDocument() {
   // A stock client's deletion queues the stock it gives back itself; the owner is told.
   const uint64_t queued = LClientStockRecordsWritten();
   if (Is(kind, "Invoice")) {
-    (void)DeleteInvoice(business, number);
+    (void)DeleteInvoice(profile, number);
   } else if (Is(kind, "Order")) {
-    DeleteSalesOrder(*business, number);
+    DeleteSalesOrder(*profile, number);
   } else if (Is(kind, "Quote")) {
-    DeleteQuote(*business, number);
+    DeleteQuote(*profile, number);
   } else {
-    const char* folder = Is(kind, "Recurring Invoice") ? business->m_recurringInvoices->Folder()
-                                                       : business->m_recurringOrders->Folder();
+    const char* folder = Is(kind, "Recurring Invoice") ? profile->m_recurringInvoices->Folder()
+                                                       : profile->m_recurringOrders->Folder();
     if (LRecordExists(folder, number)) (void)LDeleteRecord(folder, number);
   }
   if (LClientStockRecordsWritten() != queued) PostCommand(kLCmdItemSyncQueued);

@@ -26,8 +26,8 @@ LPixelRect Px(LWindow* w, int x, int y, int width, int height) {
 
 class RecordsLogDlg : public LDialogBase {
  public:
-  RecordsLogDlg(LProfile& business, const char* folder, const char* number)
-      : m_business(business), m_folder(folder), m_number(number) {}
+  RecordsLogDlg(LProfile& profile, const char* folder, const char* number)
+      : m_business(profile), m_folder(folder), m_number(number) {}
 
   static void Layout(LWindow* w, int, int, bool) {
     LEditFlags flags;
@@ -88,8 +88,8 @@ class RecordsLogDlg : public LDialogBase {
 
 }  // namespace
 
-bool ShowInvoiceRecordsLog(LWindow* owner, LProfile& business, const char* folder, const char* number) {
-  RecordsLogDlg dialog(business, folder, number);
+bool ShowInvoiceRecordsLog(LWindow* owner, LProfile& profile, const char* folder, const char* number) {
+  RecordsLogDlg dialog(profile, folder, number);
   LDialogTemplate t;
   LDialogTemplate::Set(&t, "Invoice Records Log", 480, 279, &RecordsLogDlg::Layout, false);
   return dialog.DoModal(owner ? owner->m_view : nullptr, t);

@@ -13,4 +13,4 @@ constexpr int kLRecordsLogSaveAs = 103;
 
 // Runs the dialog modally over owner (may be null) for the invoice of that number in the table
 // folder; false when it was closed.
-bool ShowInvoiceRecordsLog(LWindow* owner, LProfile& business, const char* folder, const char* number);
+bool ShowInvoiceRecordsLog(LWindow* owner, LProfile& profile, const char* folder, const char* number);

@@ -25,8 +25,8 @@ LPixelRect Px(LWindow* w, int x, int y, int width, int height) {
 
 class PayNowDlg : public LDialogBase {
  public:
-  PayNowDlg(const LProfile& business, int64_t due, LPayNowValues* values)
-      : m_business(business), m_due(due), m_values(values) {}
+  PayNowDlg(const LProfile& profile, int64_t due, LPayNowValues* values)
+      : m_business(profile), m_due(due), m_values(values) {}
 
   static void Layout(LWindow* w, int, int, bool) {
     LCreateStaticText(w, kAmountLabel, "Amount Due:", Px(w, 18, 16, 150, 21));
@@ -75,8 +75,8 @@ class PayNowDlg : public LDialogBase {
 
 }  // namespace
 
-bool LAskPayNow(LWindow* owner, const LProfile& business, int64_t due, LPayNowValues& values) {
-  PayNowDlg dialog(business, due, &values);
+bool LAskPayNow(LWindow* owner, const LProfile& profile, int64_t due, LPayNowValues& values) {
+  PayNowDlg dialog(profile, due, &values);
   LDialogTemplate t;
   LDialogTemplate::Set(&t, "Choose Payment Method", 480, 207, &PayNowDlg::Layout, false);
   return dialog.DoModal(owner ? owner->m_view : nullptr, t);

@@ -15,4 +15,4 @@ class LWindow;
 // values (amount: the due amount as money text; cheque and its trimmed number). A negative
 // amount due is refused with "Please check your invoice and enter a non-negative amount.": only
 // Cancel leaves the dialog then.
-bool LAskPayNow(LWindow* owner, const LProfile& business, int64_t due, LPayNowValues& values);
+bool LAskPayNow(LWindow* owner, const LProfile& profile, int64_t due, LPayNowValues& values);

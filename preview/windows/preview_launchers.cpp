@@ -31,9 +31,9 @@ class LTablePageSource : public LPrintPageSource {
 };
 
 // PaperSize of Misc "Options" as GetPaperSize reads it.
-int BusinessPaperSize(const LProfile& business) {
+int BusinessPaperSize(const LProfile& profile) {
   LDataRecord options;
-  (void)LReadMiscRecord(business, kMiscOptions, options);
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
   return GetPaperSize(options);
 }
 
@@ -41,10 +41,10 @@ using LEmailSend = int (*)(LWaitHandler*, const LDocumentEmailRequest&, const vo
 using LFaxSend = int (*)(LWaitHandler*, const char*, int, const void*);
 
 // The preview of job: its pages on pageType, the reference text, and its sends on the same type.
-LPreviewDocument MakeDocument(LProfile* business, LPrintPageSource* pages, int pageType, const char* number,
+LPreviewDocument MakeDocument(LProfile* profile, LPrintPageSource* pages, int pageType, const char* number,
                               const void* job, LEmailSend email, LFaxSend fax) {
   LPreviewDocument document;
-  document.business = business;
+  document.business = profile;
   document.pages = pages;
   document.pageType = pageType;
   document.number = number;
@@ -201,28 +201,28 @@ bool ShowCustomReportPrintPreview(LWindow* owner, const LCustomReportJob& job, b
   return RunPreview(document, owner, withoutPrint, kind, optionsDisabled, editDisabled);
 }
 
-void ShowCustomerEnvelopePrintPreview(LWindow* customerList, LProfile& business) {
+void ShowCustomerEnvelopePrintPreview(LWindow* customerList, LProfile& profile) {
   if (!customerList || LListViewGetSelectedCount(customerList, 101) != 1) return;
   char text[260] = {};
   if (!LListViewGetSelectedText(customerList, 101, text) || !*text) return;
   LEnvelopeJob job;
-  job.business = &business;
+  job.business = &profile;
   job.customer = text;
   LComposerPageSource<LEnvelopeJob, DrawEnvelopePage> pages(job);
   LPreviewDocument document =
-      MakeDocument(&business, &pages, BusinessPaperSize(business), job.customer.c_str(), &job,
+      MakeDocument(&profile, &pages, BusinessPaperSize(profile), job.customer.c_str(), &job,
                    EmailOwnJob<LEnvelopeEmailJob, LEnvelopeJob, EmailCustomerEnvelopeAsPdf>,
                    FaxOwnJob<LEnvelopeJob, FaxCustomerEnvelope>);
   (void)RunPreview(document, customerList, false, "Customer Envelope", false, false);
 }
 
-bool ShowCheckPrintPreview(LProfile& business, const char* checkNumber, LWindow* owner, bool withoutPrint) {
+bool ShowCheckPrintPreview(LProfile& profile, const char* checkNumber, LWindow* owner, bool withoutPrint) {
   LCheckJob job;
-  job.business = &business;
+  job.business = &profile;
   job.number = checkNumber ? checkNumber : "";
   LCheckPagePainter pages(job);
   LPreviewDocument document =
-      MakeDocument(&business, &pages, BusinessPaperSize(business), job.number.c_str(), &job,
+      MakeDocument(&profile, &pages, BusinessPaperSize(profile), job.number.c_str(), &job,
                    EmailWritten<WriteCheck>, FaxWritten<WriteCheck>);
   return RunPreview(document, owner, withoutPrint, "Check", false, false);
 }

@@ -58,7 +58,7 @@ bool ShowCustomReportPrintPreview(LWindow* owner, const LCustomReportJob& job, b
 // The envelope of the one customer selected in the customer list (control 101 of customerList):
 // nothing is shown unless exactly one row is selected and its text is not empty. Kind "Customer
 // Envelope", on the business's paper size.
-void ShowCustomerEnvelopePrintPreview(LWindow* customerList, LProfile& business);
+void ShowCustomerEnvelopePrintPreview(LWindow* customerList, LProfile& profile);
 // The cheque of the number ("NULL" for the Options sheet's sample), kind "Check", on the
 // business's paper size.
-bool ShowCheckPrintPreview(LProfile& business, const char* checkNumber, LWindow* owner, bool withoutPrint);
+bool ShowCheckPrintPreview(LProfile& profile, const char* checkNumber, LWindow* owner, bool withoutPrint);

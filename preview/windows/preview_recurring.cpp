@@ -36,9 +36,9 @@ void Tell(LWindow* window, const char* text) { LShowErrorBox(window, text, "Recu
 constexpr const char* kGone = "The document no longer exists: it was deleted since the preview opened.";
 
 // Takes the next "RCR" number of the kind's templates (Misc record Invoice or Order).
-bool TakeTemplateNumber(LProfile& business, const char* miscRecord, const char* folder, LShortString& key) {
+bool TakeTemplateNumber(LProfile& profile, const char* miscRecord, const char* folder, LShortString& key) {
   LShortString misc;
-  if (!LOpenMiscTable(business, misc)) return false;
+  if (!LOpenMiscTable(profile, misc)) return false;
   const LNumberCounter counter{misc.c_str(), miscRecord, "RecurringNumber", 1, LNumberPrefix::kFixed, "RCR"};
   return LTakeDocumentNumber(counter, folder, key);
 }
@@ -84,27 +84,27 @@ void LDocumentPreviewWindow::SetAsRecurring() {
 }
 
 void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
-  LProfile* business = m_document.business;
+  LProfile* profile = m_document.business;
   const char* previewed = m_document.number;
-  if (!business || !previewed || !*previewed || !business->m_recurringInvoices || !business->m_draftInvoices ||
-      !business->m_invoices) {
+  if (!profile || !previewed || !*previewed || !profile->m_recurringInvoices || !profile->m_draftInvoices ||
+      !profile->m_invoices) {
     return;
   }
-  const char* recurring = business->m_recurringInvoices->Folder();
-  const char* drafts = business->m_draftInvoices->Folder();
-  const bool recorded = LRecordExists(business->m_invoices->Folder(), previewed);
+  const char* recurring = profile->m_recurringInvoices->Folder();
+  const char* drafts = profile->m_draftInvoices->Folder();
+  const bool recorded = LRecordExists(profile->m_invoices->Folder(), previewed);
   LShortString templateNumber;
   if (LRecordExists(recurring, previewed)) {
     // Already recurring: its own schedule is edited.
     LInvoiceRecord stored;
     LShortString date;
-    if (FindInvoiceByNumber(business, &stored, previewed)) stored.GetString("Date", "", date);
+    if (FindInvoiceByNumber(profile, &stored, previewed)) stored.GetString("Date", "", date);
     stored.Reset();
-    if (!EditRecurringInvoiceSchedule(*business, previewed, this, date.c_str())) return;
+    if (!EditRecurringInvoiceSchedule(*profile, previewed, this, date.c_str())) return;
     templateNumber = previewed;
   } else {
     LInvoiceRecord source;
-    if (!FindInvoiceByNumber(business, &source, previewed)) {
+    if (!FindInvoiceByNumber(profile, &source, previewed)) {
       Tell(this, kGone);
       return;
     }
@@ -126,8 +126,8 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
     if (!dialog.Run(this)) return;
 
     // The number and the journal reference are counters of their own, taken before the step.
-    if (!TakeTemplateNumber(*business, "Invoice", recurring, templateNumber) ||
-        (reference.IsEmpty() && !NewLedgerReference(business->DataFolder(), LLedgerJournal::kSales, reference))) {
+    if (!TakeTemplateNumber(*profile, "Invoice", recurring, templateNumber) ||
+        (reference.IsEmpty() && !NewLedgerReference(profile->DataFolder(), LLedgerJournal::kSales, reference))) {
       Tell(this, "The recurring invoice could not be saved.");
       return;
     }
@@ -138,13 +138,13 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
       stored.Bind(recurring, templateNumber.c_str());
       stored.CopyFields(copy);
       stored.SetString("JournalTxnRef", reference.c_str());
-      ApplyRecurringInvoiceOptions(*business, stored);
-      LWriteRecurringScheduleForm(*business, form, stored);
+      ApplyRecurringInvoiceOptions(*profile, stored);
+      LWriteRecurringScheduleForm(*profile, form, stored);
       stored.SetDraft(false);
       bool totalled = true;
-      saved = CalculateInvoiceTotals(*business, stored, &totalled) == kTaxOk && totalled && stored.Commit();
+      saved = CalculateInvoiceTotals(*profile, stored, &totalled) == kTaxOk && totalled && stored.Commit();
       // The orders an unrecorded invoice came from are open again: no recorded invoice covers them.
-      if (saved && !orders.IsEmpty() && !recorded) saved = SetOrdersStatus(*business, orders.c_str(), 0);
+      if (saved && !orders.IsEmpty() && !recorded) saved = SetOrdersStatus(*profile, orders.c_str(), 0);
       saved = FinishTemplateSave(saved, stored, draft, drafts, previewed, step);
     }
     if (!saved) {
@@ -164,11 +164,11 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
   if (recorded) {
     LInvoiceRecord source;
     LShortString date;
-    if (source.Load(business->m_invoices->Folder(), previewed)) source.GetString("Date", "", date);
+    if (source.Load(profile->m_invoices->Folder(), previewed)) source.GetString("Date", "", date);
     if (SameDay(date.c_str(), next)) return;
   }
   RecurringJob job;
-  job.profile = business;
+  job.profile = profile;
   job.invoice = &schedule;
   LRecurringInvoiceRunTask task("Running Invoice", &job);
   task.result = 2;
@@ -176,20 +176,20 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
 }
 
 void LDocumentPreviewWindow::SetOrderAsRecurring() {
-  LProfile* business = m_document.business;
+  LProfile* profile = m_document.business;
   const char* previewed = m_document.number;
-  if (!business || !previewed || !*previewed || !business->m_recurringOrders || !business->m_draftOrders) return;
-  const char* recurring = business->m_recurringOrders->Folder();
-  const char* drafts = business->m_draftOrders->Folder();
+  if (!profile || !previewed || !*previewed || !profile->m_recurringOrders || !profile->m_draftOrders) return;
+  const char* recurring = profile->m_recurringOrders->Folder();
+  const char* drafts = profile->m_draftOrders->Folder();
   if (LRecordExists(recurring, previewed)) {
     LOrderRecord stored;
     LShortString date;
-    if (FindOrderByNumber(business, &stored, previewed)) stored.GetString("Date", "", date);
+    if (FindOrderByNumber(profile, &stored, previewed)) stored.GetString("Date", "", date);
     stored.Reset();
-    if (!EditRecurringOrderSchedule(*business, previewed, this, date.c_str())) return;
+    if (!EditRecurringOrderSchedule(*profile, previewed, this, date.c_str())) return;
   } else {
     LOrderRecord source;
-    if (!FindOrderByNumber(business, &source, previewed)) {
+    if (!FindOrderByNumber(profile, &source, previewed)) {
       Tell(this, kGone);
       return;
     }
@@ -208,7 +208,7 @@ void LDocumentPreviewWindow::SetOrderAsRecurring() {
     LRecurringScheduleDialog dialog(LRecurringTemplateKind::kOrder, &form);
     if (!dialog.Run(this)) return;
     LShortString templateNumber;
-    if (!TakeTemplateNumber(*business, "Order", recurring, templateNumber)) {
+    if (!TakeTemplateNumber(*profile, "Order", recurring, templateNumber)) {
       Tell(this, "The recurring order could not be saved.");
       return;
     }
@@ -218,7 +218,7 @@ void LDocumentPreviewWindow::SetOrderAsRecurring() {
       LOrderRecord stored;
       stored.Bind(recurring, templateNumber.c_str());
       stored.CopyFields(copy);
-      LWriteRecurringScheduleForm(*business, form, stored);
+      LWriteRecurringScheduleForm(*profile, form, stored);
       // A template is no draft, whatever the draft it came from said.
       if (stored.HasField("IsDraft")) stored.SetDraft(false);
       saved = stored.Commit();

@@ -109,8 +109,8 @@ void FormatNext(const LDataRecord& schedule, LShortString& out) { LFormatRecurre
 
 }  // namespace
 
-LRecurringListWindow::LRecurringListWindow(LProfile& business, bool orders)
-    : m_business(business), m_orders(orders), m_sorter(&business.m_regional, business.m_dateOrder, 0) {
+LRecurringListWindow::LRecurringListWindow(LProfile& profile, bool orders)
+    : m_business(profile), m_orders(orders), m_sorter(&profile.m_regional, profile.m_dateOrder, 0) {
   for (int column : {0, 2}) m_sorter.AddAmountColumn(column);
   for (int column : {4, 5, 6}) m_sorter.AddDateColumn(column);
 }
@@ -450,12 +450,12 @@ void LRecurringListWindow::ShowLog() {
   (void)ShowInvoiceRecordsLog(this, m_business, m_business.m_recurringInvoices->Folder(), number.c_str());
 }
 
-void ShowRecurringInvoiceList(LProfile& business, LWindow* owner) {
-  LRecurringListWindow window(business, false);
+void ShowRecurringInvoiceList(LProfile& profile, LWindow* owner) {
+  LRecurringListWindow window(profile, false);
   window.Run(owner);
 }
 
-void ShowRecurringOrderList(LProfile& business, LWindow* owner) {
-  LRecurringListWindow window(business, true);
+void ShowRecurringOrderList(LProfile& profile, LWindow* owner) {
+  LRecurringListWindow window(profile, true);
   window.Run(owner);
 }

@@ -29,7 +29,7 @@ constexpr int kLRecurringListControl = 101;
 class LRecurringListWindow : public LToolbarWindow {
  public:
   // orders: the recurring order list, else the recurring invoice list.
-  LRecurringListWindow(LProfile& business, bool orders);
+  LRecurringListWindow(LProfile& profile, bool orders);
   ~LRecurringListWindow() override;
 
   // Runs the list modally over owner (may be null) until it is closed.
@@ -61,5 +61,5 @@ class LRecurringListWindow : public LToolbarWindow {
   int m_continueRow = 0;
 };
 
-void ShowRecurringInvoiceList(LProfile& business, LWindow* owner);
-void ShowRecurringOrderList(LProfile& business, LWindow* owner);
+void ShowRecurringInvoiceList(LProfile& profile, LWindow* owner);
+void ShowRecurringOrderList(LProfile& profile, LWindow* owner);

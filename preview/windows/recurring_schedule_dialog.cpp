@@ -50,7 +50,7 @@ void WriteCommonFields(const LRecurringScheduleForm& form, LDataRecord& schedule
 }
 
 template <typename Record>
-bool EditStored(LProfile& business, const LTableHandle* table, LRecurringTemplateKind kind, const char* number,
+bool EditStored(LProfile& profile, const LTableHandle* table, LRecurringTemplateKind kind, const char* number,
                 LWindow* owner, const char* startDate) {
   const char* folder = table ? table->Folder() : nullptr;
   if (!folder || !number || !*number || !LRecordExists(folder, number)) return false;
@@ -71,7 +71,7 @@ bool EditStored(LProfile& business, const LTableHandle* table, LRecurringTemplat
     return false;
   }
   if (!stored.Load(folder, number)) return false;
-  LWriteRecurringScheduleForm(business, form, stored);
+  LWriteRecurringScheduleForm(profile, form, stored);
   if (!stored.Commit()) {
     stored.AttachStorage(nullptr);
     LShowInfoMessage(owner, kScheduleNotSaved, "Recurring");
@@ -172,12 +172,12 @@ bool LRecurringScheduleDialog::Run(LWindow* owner) {
   return DoModal(owner ? owner->m_view : nullptr, t);
 }
 
-bool EditRecurringInvoiceSchedule(LProfile& business, const char* number, LWindow* owner, const char* startDate) {
-  return EditStored<LInvoiceRecord>(business, business.m_recurringInvoices.get(), LRecurringTemplateKind::kInvoice,
+bool EditRecurringInvoiceSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate) {
+  return EditStored<LInvoiceRecord>(profile, profile.m_recurringInvoices.get(), LRecurringTemplateKind::kInvoice,
                                     number, owner, startDate);
 }
 
-bool EditRecurringOrderSchedule(LProfile& business, const char* number, LWindow* owner, const char* startDate) {
-  return EditStored<LOrderRecord>(business, business.m_recurringOrders.get(), LRecurringTemplateKind::kOrder, number,
+bool EditRecurringOrderSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate) {
+  return EditStored<LOrderRecord>(profile, profile.m_recurringOrders.get(), LRecurringTemplateKind::kOrder, number,
                                   owner, startDate);
 }

@@ -59,5 +59,5 @@ class LRecurringScheduleDialog : public LDialogBase {
 // startDate (may be null) as the start offered; on Save the template is written under its run
 // lock. False when cancelled, when number names no template, or when the template could not be
 // saved (told in a message box).
-bool EditRecurringInvoiceSchedule(LProfile& business, const char* number, LWindow* owner, const char* startDate);
-bool EditRecurringOrderSchedule(LProfile& business, const char* number, LWindow* owner, const char* startDate);
+bool EditRecurringInvoiceSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate);
+bool EditRecurringOrderSchedule(LProfile& profile, const char* number, LWindow* owner, const char* startDate);

@@ -61,7 +61,7 @@ std::string AmountAsNumber(int64_t amount, int digits, char separator) {
 // period, and the chart of accounts read once.
 class LFormBalances {
  public:
-  explicit LFormBalances(const LProfile& business) : m_business(business) {}
+  explicit LFormBalances(const LProfile& profile) : m_business(profile) {}
 
   const LReportAccounts& Accounts() {
     if (!m_accounts) m_accounts = std::make_unique<LReportAccounts>(m_business);

@@ -35,9 +35,9 @@ enum : uint16_t {
   kTagFieldType = 260,
 };
 
-bool FormsFolder(const LProfile& business, LShortString& out) {
+bool FormsFolder(const LProfile& profile, LShortString& out) {
   out.Clear();
-  const char* data = business.DataFolder();
+  const char* data = profile.DataFolder();
   if (!data || !*data) return false;
   LShortString folder;
   if (!LJoinPathIfFits(folder, data, kFolderName)) return false;

@@ -90,7 +90,7 @@ std::vector<std::string> LCollectFieldNames(const char* value) {
 
 // ---- The form -------------------------------------------------------------------------------------
 
-LTemplateReport::LTemplateReport(const LProfile& business) : m_business(business) {}
+LTemplateReport::LTemplateReport(const LProfile& profile) : m_business(profile) {}
 LTemplateReport::~LTemplateReport() = default;
 
 void LTemplateReport::Reset(const char* name) {

@@ -72,7 +72,7 @@ std::vector<std::string> LCollectFieldNames(const char* value);
 
 class LTemplateReport {
  public:
-  explicit LTemplateReport(const LProfile& business);
+  explicit LTemplateReport(const LProfile& profile);
   ~LTemplateReport();
   LTemplateReport(const LTemplateReport&) = delete;
   LTemplateReport& operator=(const LTemplateReport&) = delete;

@@ -22,8 +22,8 @@ void RefuseAt(LWindow* window, int id, const char* text) {
 
 }  // namespace
 
-LApplyDiscountDlg::LApplyDiscountDlg(LProfile* business, const char* documentKind)
-    : m_business(business), m_documentKind(documentKind ? documentKind : "invoice") {}
+LApplyDiscountDlg::LApplyDiscountDlg(LProfile* profile, const char* documentKind)
+    : m_business(profile), m_documentKind(documentKind ? documentKind : "invoice") {}
 
 const char* ApplyDiscountHelpTopic(const char* documentKind) {
   if (!documentKind) return "applydiscount";

@@ -28,7 +28,7 @@ class LApplyDiscountDlg : public LDialogBase {
   enum { kModeFlat = 0, kModePercent = 1, kModeLineByLine = 2 };
 
   // business is not owned; documentKind names the document in the radio texts.
-  LApplyDiscountDlg(LProfile* business, const char* documentKind);
+  LApplyDiscountDlg(LProfile* profile, const char* documentKind);
   ~LApplyDiscountDlg() = default;
 
   // Runs the dialog modally over the owner view's window (480 by 209 points); true after "Apply".

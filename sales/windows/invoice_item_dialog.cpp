@@ -59,8 +59,8 @@ void SetLabel(LWindow* w, int id, const LShortString& title) {
 
 }  // namespace
 
-LInvoiceItemDlg::LInvoiceItemDlg(LProfile* business, bool discountHidden, bool costMode)
-    : m_business(business), m_discountHidden(discountHidden), m_costMode(costMode) {}
+LInvoiceItemDlg::LInvoiceItemDlg(LProfile* profile, bool discountHidden, bool costMode)
+    : m_business(profile), m_discountHidden(discountHidden), m_costMode(costMode) {}
 
 LInvoiceItemDlg::~LInvoiceItemDlg() { KillAllTimers(); }
 

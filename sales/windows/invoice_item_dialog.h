@@ -51,7 +51,7 @@ class LInvoiceItemDlg : public LDialogBase, public LTimerOwner {
 
   // business is not owned. discountHidden: the grid shows no discounts (the discount is 0);
   // costMode: a purchase, whose items' Cost serves instead of their Value.
-  LInvoiceItemDlg(LProfile* business, bool discountHidden, bool costMode);
+  LInvoiceItemDlg(LProfile* profile, bool discountHidden, bool costMode);
   ~LInvoiceItemDlg();
 
   // Runs the dialog ("Add Invoice Item", 608 by 338 points) modally over the owner view's window;

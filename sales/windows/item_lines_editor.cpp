@@ -63,10 +63,10 @@ bool SameText(const char* a, const char* b) { return strcmp(a, b) == 0; }
 
 // ---- Construction --------------------------------------------------------------------------------
 
-LItemLinesEditor::LItemLinesEditor(LProfile* business, const char* documentKind, bool hideDiscount, bool stockAware,
+LItemLinesEditor::LItemLinesEditor(LProfile* profile, const char* documentKind, bool hideDiscount, bool stockAware,
                                    int changeCommand, bool purchase)
     : LEmbeddedWindow(kLNoScrollers),
-      m_business(business),
+      m_business(profile),
       m_hideDiscount(hideDiscount),
       m_stockAware(stockAware),
       m_changeCommand(changeCommand),
@@ -411,9 +411,9 @@ namespace {
 // The amount of a line in minor units of the currency, as the totals compute it: the extra price
 // digits taken off, half away from zero; 0 when it does not fit.
 int64_t RowAmount(const LItemLinesEditor& editor, int row) {
-  const LProfile* business = editor.Business();
-  if (!business) return 0;
-  const int p = std::max(0, editor.GetLinePriceDigits(row) - business->CurrencyDigits());
+  const LProfile* profile = editor.Business();
+  if (!profile) return 0;
+  const int p = std::max(0, editor.GetLinePriceDigits(row) - profile->CurrencyDigits());
   const bool discount = !editor.IsDiscountHidden() && editor.GetFixedPercentageDiscountLine() != row;
   int64_t amount = 0;
   if (LLineAmountOf(editor.GetLineQuantity(row), editor.GetLinePrice(row), editor.GetLineDiscount(row), discount, p,

@@ -64,7 +64,7 @@ class LItemLinesEditor : public LEmbeddedWindow,
   // "quote", "order", "purchase order", "cash sale") is kept as a pointer and must be a literal
   // or outlive the editor. The column order comes from the current user's settings
   // InvoiceOption/ColumnHeader0..6.
-  LItemLinesEditor(LProfile* business, const char* documentKind, bool hideDiscount, bool stockAware,
+  LItemLinesEditor(LProfile* profile, const char* documentKind, bool hideDiscount, bool stockAware,
                    int changeCommand, bool purchase);
   ~LItemLinesEditor() override;
   LItemLinesEditor(const LItemLinesEditor&) = delete;

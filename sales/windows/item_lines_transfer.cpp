@@ -27,8 +27,8 @@ constexpr const char* kDiscountCode = "Discount";
 
 bool ValidateItemLines(LItemLinesEditor& editor) {
   editor.TrimEmptyLines();
-  LProfile* business = editor.Business();
-  if (!business) return true;
+  LProfile* profile = editor.Business();
+  if (!profile) return true;
   std::vector<LInvoiceLine> lines;
   editor.GetLines(lines);
   // What the document held of each item when it was opened counts as available.
@@ -43,18 +43,18 @@ bool ValidateItemLines(LItemLinesEditor& editor) {
     atOpen.SetDouble(field.c_str(), entry.second);
   }
   atOpen.SetInt("ItemCount", n);
-  const LOperationOutcome outcome = ValidateItemLines(*business, lines, &atOpen, editor.IsStockAware());
+  const LOperationOutcome outcome = ValidateItemLines(*profile, lines, &atOpen, editor.IsStockAware());
   if (outcome.IsSaved()) return true;
   LShowBubbleTip(&editor, kItemLinesList, outcome.message.c_str(), 2, nullptr);
   return false;
 }
 
 void LoadItemLines(LItemLinesEditor& editor, const LDocumentRecord& document) {
-  LProfile* business = editor.Business();
-  if (!business) return;
+  LProfile* profile = editor.Business();
+  if (!profile) return;
   LDataRecord tax;
-  (void)LReadMiscRecord(*business, kMiscTax, tax);
-  const int currency = business->CurrencyDigits();
+  (void)LReadMiscRecord(*profile, kMiscTax, tax);
+  const int currency = profile->CurrencyDigits();
   const int first = editor.GetLineCount();
   bool discounted = false;
   LShortString code, rateText, taxName, price, field;
@@ -86,17 +86,17 @@ void LoadItemLines(LItemLinesEditor& editor, const LDocumentRecord& document) {
     int digits = document.GetItemUnitValueDigits(line);
     if (digits < 0) digits = currency;
     const int64_t value = document.GetItemUnitValue(line);
-    FormatMoneyText(*business, value, price, " ", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
+    FormatMoneyText(*profile, value, price, " ", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
     if (digits > currency) {
       int64_t scale = 1;
       for (int i = currency; i < digits && scale <= INT64_MAX / 10; ++i) scale *= 10;
-      if (value % scale == 0) FormatMoneyText(*business, value / scale, price, " ", currency,
+      if (value % scale == 0) FormatMoneyText(*profile, value / scale, price, " ", currency,
                                               kLMoneyTextSymbol | kLMoneyTextGroups);
     } else if (digits < currency) {
       int64_t scaled = value;
       bool fits = true;
       for (int i = digits; i < currency && fits; ++i) fits = !__builtin_mul_overflow(scaled, 10, &scaled);
-      if (fits) FormatMoneyText(*business, scaled, price, " ", currency, kLMoneyTextSymbol | kLMoneyTextGroups);
+      if (fits) FormatMoneyText(*profile, scaled, price, " ", currency, kLMoneyTextSymbol | kLMoneyTextGroups);
     }
     const double discount = document.GetItemDiscount(line);
     if (discount > 0) discounted = true;
@@ -132,7 +132,7 @@ void LoadItemLines(LItemLinesEditor& editor, const LDocumentRecord& document) {
   editor.SetDefaultTaxRate(r1, r2, compound);
   if (discounted) {
     editor.ShowDiscountColumn();
-    (void)ShowDiscountColumnForGood(*business);
+    (void)ShowDiscountColumnForGood(*profile);
   }
   const int fixed = document.GetFixedPercentageDiscountItem();
   editor.SetFixedPercentageDiscountLine(fixed >= 0 && fixed < document.GetItemCount() ? first + fixed : -2);
@@ -140,8 +140,8 @@ void LoadItemLines(LItemLinesEditor& editor, const LDocumentRecord& document) {
 }
 
 bool StoreItemLines(LItemLinesEditor& editor, LDocumentRecord& document, int defaultTaxChoice) {
-  LProfile* business = editor.Business();
-  if (!business) return false;
+  LProfile* profile = editor.Business();
+  if (!profile) return false;
   // The fixed-percentage discount line goes last, where the totals expect it.
   const int fixed = editor.GetFixedPercentageDiscountLine();
   const int count = editor.GetLineCount();
@@ -150,7 +150,7 @@ bool StoreItemLines(LItemLinesEditor& editor, LDocumentRecord& document, int def
     const std::string discount = editor.CellText(fixed, kLineDiscount);
     editor.SetFixedPercentageDiscountLine(-2);
     LListViewDeleteRow(&editor, kItemLinesList, fixed);
-    const double percent = ParseDecimalNumber(*business, discount.c_str());
+    const double percent = ParseDecimalNumber(*profile, discount.c_str());
     editor.AddLine(kDiscountCode, kDiscountCode, "None", price.c_str(), 1, percent);
     editor.SetFixedPercentageDiscountLine(count - 1);
     editor.SetCellText(count - 1, kLineDiscount, discount.c_str());
@@ -159,7 +159,7 @@ bool StoreItemLines(LItemLinesEditor& editor, LDocumentRecord& document, int def
   for (int row = 0; row < editor.GetLineCount(); ++row) {
     if (editor.GetLineQuantity(row) == 0 && editor.GetLinePrice(row) != 0) {
       LShortString one;
-      business->FormatNumber(one, 1);
+      profile->FormatNumber(one, 1);
       editor.SetCellText(row, kLineQuantity, one.c_str());
       editor.UpdateLineTotal(row);
     }
@@ -169,9 +169,9 @@ bool StoreItemLines(LItemLinesEditor& editor, LDocumentRecord& document, int def
   int fixedLine = -1;
   editor.GetLines(lines, &fixedLine);
   int bad = 0;
-  if (!StoreItemLines(*business, lines, document, defaultTaxChoice, &bad)) return false;
+  if (!StoreItemLines(*profile, lines, document, defaultTaxChoice, &bad)) return false;
   document.SetFixedPercentageDiscountItem(fixedLine);
-  SaveLineItems(*business, lines, false);
+  SaveLineItems(*profile, lines, false);
   return true;
 }
 
@@ -191,10 +191,10 @@ bool HandleItemLinesShortcut(LItemLinesEditor& editor, uint32_t keyCode) {
 }
 
 void ApplyTaxChoiceToLines(LItemLinesEditor& editor, int taxChoice) {
-  LProfile* business = editor.Business();
-  if (!business) return;
+  LProfile* profile = editor.Business();
+  if (!profile) return;
   LDataRecord tax;
-  (void)LReadMiscRecord(*business, kMiscTax, tax);
+  (void)LReadMiscRecord(*profile, kMiscTax, tax);
   editor.SetForcedTax(taxChoice, taxChoice != 0);
   LShortString code, name;
   for (int row = 0; row < editor.GetLineCount(); ++row) {
@@ -206,7 +206,7 @@ void ApplyTaxChoiceToLines(LItemLinesEditor& editor, int taxChoice) {
       GetTaxChoiceName(tax, tax.GetInt("DefaultRate", 0) + 1, name);
       LDataRecord item;
       const std::string own = editor.CellText(row, kLineTax);
-      if (LoadItem(*business, code.c_str(), item)) {
+      if (LoadItem(*profile, code.c_str(), item)) {
         if (item.GetInt("TaxRate", 0) != 0) GetTaxChoiceName(tax, item.GetInt("TaxRate", 0), name);
       } else if (own != name.c_str() && (own == "None" || FindTaxIndexByName(tax, own.c_str()) > 0)) {
         name = own.c_str();

@@ -34,10 +34,10 @@ class RecordingCrashPointsTest : public LRecordedSalesTest {
 
   // Opens the business in a profile of its own (completing a left journal) and checks its books.
   void ExpectWhole(const std::string& when) {
-    LProfile business;
-    ASSERT_TRUE(business.Open(m_business.c_str()));
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(m_business.c_str()));
     std::vector<LBookProblem> problems;
-    if (!LCheckBooks(business, problems))
+    if (!LCheckBooks(profile, problems))
       for (const LBookProblem& p : problems) ADD_FAILURE() << when << ": " << p.text;
     EXPECT_EQ(LTestReadFile(m_business + "/Records.journal"), "") << when;
   }

@@ -64,8 +64,8 @@ std::string ReadAll(const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  LProfile& business = Business();
-  LTemplateReport form(business);
+  LProfile& profile = Business();
+  LTemplateReport form(profile);
   LShortString path;
   Check(form.GetFilePath("Fuzz", path));
   if (FILE* f = fopen(path.c_str(), "wb")) {
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(form.Save());
   const std::string first = ReadAll(path.c_str());
-  LTemplateReport again(business);
+  LTemplateReport again(profile);
   Check(again.Load("Fuzz"));
   Check(again.LoadProblem().empty());
   Check(Describe(again) == loaded);

@@ -88,13 +88,13 @@ LProfile& Business() {
 }
 
 void Check(const LXmlElement& root, const LImportKind& kind) {
-  LProfile& business = Business();
+  LProfile& profile = Business();
   std::string before, after;
-  ListTree(business.DataFolder(), before);
+  ListTree(profile.DataFolder(), before);
   std::vector<LImportDocument> documents;
   LShortString reason;
-  const bool accepted = LCheckImportDocuments(root, kind, business, "2024-06-30", documents, reason);
-  ListTree(business.DataFolder(), after);
+  const bool accepted = LCheckImportDocuments(root, kind, profile, "2024-06-30", documents, reason);
+  ListTree(profile.DataFolder(), after);
   if (before != after) abort();  // the check wrote to the business
   if (accepted == documents.empty()) abort();
   for (const LImportDocument& document : documents) {

@@ -10,9 +10,9 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
-  LProfile business;
-  if (!business.Open(argv[1])) return 1;
-  LReconcileModel model(business);
+  LProfile profile;
+  if (!profile.Open(argv[1])) return 1;
+  LReconcileModel model(profile);
   if (!model.Load(argv[2], argv[3], true, true)) return 1;
   model.SetAllLedgerTicks(true);
   model.SetNewStatementBalance(model.CalculatedBalance());

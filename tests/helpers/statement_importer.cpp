@@ -17,11 +17,11 @@ int main(int argc, char** argv) {
   if (argc != 4) return 2;
   const std::string go = std::string(argv[1]) + "/go";
   for (int i = 0; i < 5000 && access(go.c_str(), F_OK) != 0; ++i) usleep(1000);
-  LProfile business;
-  if (!business.Open(argv[1])) return 1;
+  LProfile profile;
+  if (!profile.Open(argv[1])) return 1;
   LBankStatement statement;
   LShortString error;
-  ReadOfxStatement(business.CurrencyDigits(), argv[2], statement, error);
+  ReadOfxStatement(profile.CurrencyDigits(), argv[2], statement, error);
   if (!error.IsEmpty()) {
     printf("%s\n", error.c_str());
     return 1;
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   LAnswers answers;
   answers.Set(LQuestion::kRecordOldDate, true);
   LStatementImportResult result;
-  const LOperationOutcome outcome = ImportStatementRows(business, argv[3], rows, "peer", answers, result);
+  const LOperationOutcome outcome = ImportStatementRows(profile, argv[3], rows, "peer", answers, result);
   if (!outcome.IsSaved()) {
     printf("%s\n", outcome.message.c_str());
     return 1;

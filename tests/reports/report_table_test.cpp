@@ -22,7 +22,7 @@ const LReportColumn kColumns[] = {
 
 class LTestTable : public LReportTable {
  public:
-  explicit LTestTable(int keyColumn, LProfile* business = nullptr) : LReportTable(business, kColumns, true, true) {
+  explicit LTestTable(int keyColumn, LProfile* profile = nullptr) : LReportTable(profile, kColumns, true, true) {
     KeyColumn = keyColumn;
   }
   std::vector<std::string> Column(int position) const {

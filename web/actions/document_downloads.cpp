@@ -48,17 +48,17 @@ void SendPdf(LWebRequest& request, const std::string& name, const char* back,
     LWriteMessagePage(request, BackPage(request, back).c_str(), kNotMade);
 }
 
-LDocumentJob DocumentJob(LProfile& business, const char* key) {
+LDocumentJob DocumentJob(LProfile& profile, const char* key) {
   LDocumentJob job;
-  job.business = &business;
+  job.business = &profile;
   job.number = key;
   return job;
 }
 
 // The document of a type of the lists: 1 invoice, 2 sales order, 3 quote, 4 credit note, 5
 // purchase order, 6 cheque (marked printed when its PDF was made).
-bool WriteListDocument(LProfile& business, int type, const char* key, const char* path) {
-  const LDocumentJob job = DocumentJob(business, key);
+bool WriteListDocument(LProfile& profile, int type, const char* key, const char* path) {
+  const LDocumentJob job = DocumentJob(profile, key);
   switch (type) {
     case 1: return WriteInvoicePdfFile(job, path);
     case 2: return WriteSalesOrderPdfFile(job, path);
@@ -67,8 +67,8 @@ bool WriteListDocument(LProfile& business, int type, const char* key, const char
     case 5: return WritePurchaseOrderPdfFile(job, path);
     case 6: {
       LCheckPdfOutput output;
-      if (!output.SavePdf(business, key, path)) return false;
-      (void)MarkCheckPrinted(business, key);
+      if (!output.SavePdf(profile, key, path)) return false;
+      (void)MarkCheckPrinted(profile, key);
       return true;
     }
     default: return false;
@@ -97,30 +97,30 @@ void HandleGeneratePdf(LWebRequest& request) {
   std::string name = LGetMapValue(fields, "name", "");
   if (type < 1 || type > 6 || key.empty())
     return LWriteMessagePage(request, BackPage(request, "main").c_str(), "This document is not known.");
-  LProfile business;
-  if (!LOpenSessionBusiness(request, business))
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "main", "The business cannot be opened.");
   if (name.empty()) name = key;
   SendPdf(request, name, ListOfType(type),
-          [&](const char* path) { return WriteListDocument(business, type, key.c_str(), path); });
+          [&](const char* path) { return WriteListDocument(profile, type, key.c_str(), path); });
 }
 
 void HandlePackingSlip(LWebRequest& request) {
   const std::string id = request.Param("id");
-  LProfile business;
-  if (!LOpenSessionBusiness(request, business))
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "main", "The business cannot be opened.");
   SendPdf(request, "PackingSlip-" + id, "invoicelist",
-          [&](const char* path) { return WritePackingSlipPdfFile(DocumentJob(business, id.c_str()), path); });
+          [&](const char* path) { return WritePackingSlipPdfFile(DocumentJob(profile, id.c_str()), path); });
 }
 
 void HandleReceipt(LWebRequest& request) {
   const std::string id = request.Param("id");
-  LProfile business;
-  if (!LOpenSessionBusiness(request, business))
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "main", "The business cannot be opened.");
   SendPdf(request, "Receipt-" + id, "paymentlist",
-          [&](const char* path) { return WriteReceiptPdfFile(MakeReceiptJob(business, id.c_str()), path); });
+          [&](const char* path) { return WriteReceiptPdfFile(MakeReceiptJob(profile, id.c_str()), path); });
 }
 
 void HandleShippingLabel(LWebRequest& request) {
@@ -132,10 +132,10 @@ void HandleShippingLabel(LWebRequest& request) {
   request.Session().RemoveValue("instructions");
   request.Session().RemoveValue("shipLabelSaveAsPDF");
   if (id.empty()) return LWriteMessagePage(request, "invoicelist", "This shipping label has been made already.");
-  LProfile business;
-  if (!LOpenSessionBusiness(request, business))
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "main", "The business cannot be opened.");
-  job.business = &business;
+  job.business = &profile;
   job.number = id.c_str();
   SendPdf(request, id + " Shipping Label", "invoicelist",
           [&](const char* path) { return WriteShippingLabelPdfFile(job, path); });
@@ -144,11 +144,11 @@ void HandleShippingLabel(LWebRequest& request) {
 void HandleStatement(LWebRequest& request) {
   LStringMap stored;
   LReadSessionForm(request.Session(), "generateStatement", &stored);
-  LProfile business;
-  if (!LOpenSessionBusiness(request, business))
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "main", "The business cannot be opened.");
   LStatementJob job;
-  job.business = &business;
+  job.business = &profile;
   job.customer = LGetMapValue(stored, "customer", "");
   job.periodFlag = LGetMapInt(stored, "iMode", 0) != 0 ? 1 : 0;
   const char* start = LGetMapValue(stored, "periodStart", "");
@@ -173,10 +173,10 @@ void HandleGenerateLog(LWebRequest& request) {
 
 void HandleInvoicePrintLog(LWebRequest& request) {
   const char* id = request.Param("id");
-  LProfile business;
-  if (*id && LOpenSessionBusiness(request, business)) {
+  LProfile profile;
+  if (*id && LOpenSessionBusiness(request, profile)) {
     LInvoiceRecord invoice;
-    if (FindInvoiceByNumber(&business, &invoice, id)) {
+    if (FindInvoiceByNumber(&profile, &invoice, id)) {
       // The browser's own time only in the form the print view sends; anything else is not put
       // into the log, which then takes the server's time.
       const std::string when = request.Param("currentDateTimeBrowser");

@@ -95,7 +95,7 @@ struct BuiltReport {
 };
 
 // The report of a periodReport number (nothing for the numbers of no such report).
-BuiltReport BuildPeriodReport(LProfile* business, int number, ReportInputs& in) {
+BuiltReport BuildPeriodReport(LProfile* profile, int number, ReportInputs& in) {
   const int sort = in.sortColumn;
   const bool up = in.ascending;
   BuiltReport built;
@@ -105,47 +105,47 @@ BuiltReport BuildPeriodReport(LProfile* business, int number, ReportInputs& in) 
     if (landscape) built.report->Landscape = true;
   };
   switch (number) {
-    case 2: make(std::make_unique<LOrdersReport>(business, in.period, sort, up, in.customers), "orders", false); break;
-    case 3: make(std::make_unique<LInvoicesReport>(business, in.period, sort, up, in.customers), "invoices", true); break;
-    case 4: make(std::make_unique<LQuotesReport>(business, in.period, sort, up, in.customers), "quotes", true); break;
+    case 2: make(std::make_unique<LOrdersReport>(profile, in.period, sort, up, in.customers), "orders", false); break;
+    case 3: make(std::make_unique<LInvoicesReport>(profile, in.period, sort, up, in.customers), "invoices", true); break;
+    case 4: make(std::make_unique<LQuotesReport>(profile, in.period, sort, up, in.customers), "quotes", true); break;
     case 5:
-      make(std::make_unique<LSalesInvoicePaymentReport>(business, in.period, sort, up, in.customers), "payments", false);
+      make(std::make_unique<LSalesInvoicePaymentReport>(profile, in.period, sort, up, in.customers), "payments", false);
       break;
-    case 6: make(std::make_unique<LSalespersonReport>(business, in.period, sort, up), "salesperson", false); break;
-    case 7: make(std::make_unique<LItemSalesReport>(business, in.period, sort, up), "itemsales", false); break;
+    case 6: make(std::make_unique<LSalespersonReport>(profile, in.period, sort, up), "salesperson", false); break;
+    case 7: make(std::make_unique<LItemSalesReport>(profile, in.period, sort, up), "itemsales", false); break;
     case 10:
-      make(std::make_unique<LIncomeStatementReport>(business, in.period, in.businesses), "income_statement", false);
+      make(std::make_unique<LIncomeStatementReport>(profile, in.period, in.businesses), "income_statement", false);
       break;
-    case 12: make(std::make_unique<LAccountEnquiryReport>(business, in.period, in.account), "account", false); break;
-    case 13: make(std::make_unique<LCashFlowReport>(business, in.period, in.businesses), "cashflow", false); break;
-    case 14: make(std::make_unique<LTrialBalanceReport>(business, in.period, false), "trial-balance", false); break;
+    case 12: make(std::make_unique<LAccountEnquiryReport>(profile, in.period, in.account), "account", false); break;
+    case 13: make(std::make_unique<LCashFlowReport>(profile, in.period, in.businesses), "cashflow", false); break;
+    case 14: make(std::make_unique<LTrialBalanceReport>(profile, in.period, false), "trial-balance", false); break;
     case 15:
-      make(std::make_unique<LReconciliationPeriodReport>(business, in.period, in.account.c_str()),
+      make(std::make_unique<LReconciliationPeriodReport>(profile, in.period, in.account.c_str()),
            "reconciliation_report", false);
       break;
-    case 16: make(std::make_unique<LSalesTaxAccrualReport>(business, in.period, 0), "sales_tax", false); break;
+    case 16: make(std::make_unique<LSalesTaxAccrualReport>(profile, in.period, 0), "sales_tax", false); break;
     case 17:
-      make(std::make_unique<LItemsPerCustomerReport>(business, in.period, in.customer, sort, up), "items_per_customer",
+      make(std::make_unique<LItemsPerCustomerReport>(profile, in.period, in.customer, sort, up), "items_per_customer",
            false);
       break;
     case 18:
-      make(std::make_unique<LAccountsPayableReport>(business, in.period, sort, up), "account_payables", true);
+      make(std::make_unique<LAccountsPayableReport>(profile, in.period, sort, up), "account_payables", true);
       break;
     case 20:
-      make(std::make_unique<LCustomerSalesReport>(business, in.period, sort, up, in.customers), "customer_sales", false);
+      make(std::make_unique<LCustomerSalesReport>(profile, in.period, sort, up, in.customers), "customer_sales", false);
       break;
     case 21:
-      make(std::make_unique<LBillPaymentsReport>(business, in.period, sort, up), "account_payable_payments", false);
+      make(std::make_unique<LBillPaymentsReport>(profile, in.period, sort, up), "account_payable_payments", false);
       break;
     case 22:
-      make(std::make_unique<LIncomeStatementAnalysisReport>(business, in.period, in.previous),
+      make(std::make_unique<LIncomeStatementAnalysisReport>(profile, in.period, in.previous),
            "income_statement_analysis", false);
       break;
-    case 24: make(std::make_unique<LVehicleMileageSummaryReport>(business, in.period), "vehicle_summary", false); break;
-    case 25: make(std::make_unique<LDetailedMileageReport>(business, in.period), "trip_detail", false); break;
-    case 26: make(std::make_unique<LMileageCustomerReport>(business, in.period), "customer_mileage", false); break;
-    case 27: make(std::make_unique<LARAgingReport>(business, sort, up, in.customers), "aging_report", true); break;
-    case 28: make(std::make_unique<LBudgetVsActualReport>(business, in.budget), "budget_report", true); break;
+    case 24: make(std::make_unique<LVehicleMileageSummaryReport>(profile, in.period), "vehicle_summary", false); break;
+    case 25: make(std::make_unique<LDetailedMileageReport>(profile, in.period), "trip_detail", false); break;
+    case 26: make(std::make_unique<LMileageCustomerReport>(profile, in.period), "customer_mileage", false); break;
+    case 27: make(std::make_unique<LARAgingReport>(profile, sort, up, in.customers), "aging_report", true); break;
+    case 28: make(std::make_unique<LBudgetVsActualReport>(profile, in.budget), "budget_report", true); break;
     default: break;
   }
   // A sort column past the report's columns (a forged parameter) sorts on the first.
@@ -154,23 +154,23 @@ BuiltReport BuildPeriodReport(LProfile* business, int number, ReportInputs& in) 
 }
 
 // The four reports of the menu that take no parameters (nothing for other numbers).
-BuiltReport BuildMenuReport(LProfile* business, int number) {
+BuiltReport BuildMenuReport(LProfile* profile, int number) {
   BuiltReport built;
   switch (number) {
-    case 1: built = {std::make_unique<LUnpaidAccountsReport>(business, 2, false), "unpaid"}; break;
-    case 8: built = {std::make_unique<LInventoryReport>(business, 0, false, true), "inventory"}; break;
-    case 11: built = {std::make_unique<LChartOfAccountsReport>(business), "chart"}; break;
-    case 19: built = {std::make_unique<LCustomersReport>(business, 2, false), "customers"}; break;
+    case 1: built = {std::make_unique<LUnpaidAccountsReport>(profile, 2, false), "unpaid"}; break;
+    case 8: built = {std::make_unique<LInventoryReport>(profile, 0, false, true), "inventory"}; break;
+    case 11: built = {std::make_unique<LChartOfAccountsReport>(profile), "chart"}; break;
+    case 19: built = {std::make_unique<LCustomersReport>(profile, 2, false), "customers"}; break;
     default: break;
   }
   return built;
 }
 
 // Generates the report and answers it as PDF or CSV, or with the message page when it is empty.
-void AnswerReport(LWebRequest& request, LProfile& business, BuiltReport& built, bool pdf) {
+void AnswerReport(LWebRequest& request, LProfile& profile, BuiltReport& built, bool pdf) {
   if (!built.report->Regenerate(nullptr)) return LWriteMessagePage(request, "reports", kNoInformation);
   LReportPrintJob job;
-  job.business = &business;
+  job.business = &profile;
   job.report = built.report.get();
   if (pdf) {
     LSendReportPdf(request, job, built.stem);
@@ -184,8 +184,8 @@ void AnswerReport(LWebRequest& request, LProfile& business, BuiltReport& built, 
 void HandleGenerateReportPeriod(LWebRequest& request) {
   LStringMap values;
   LReadSessionForm(request.Session(), "periodReport", &values);
-  LProfile business;
-  if (!LOpenSessionBusiness(request, business))
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "reports", "The business cannot be opened.");
   ReportInputs in;
   const int number = LGetMapInt(values, "reportType", 0);
@@ -209,12 +209,12 @@ void HandleGenerateReportPeriod(LWebRequest& request) {
   if (!valid) return LWriteMessagePage(request, "reports", "Invalid dates for the selected period.");
   if (number == 28) {
     const char* key = LGetMapValue(values, "budgetKey", "");
-    if (!*key || !business.m_budgets || !LReadReportRecord(business.m_budgets->Folder(), key, in.budget))
+    if (!*key || !profile.m_budgets || !LReadReportRecord(profile.m_budgets->Folder(), key, in.budget))
       return LWriteMessagePage(request, "budgetreports", "The budget of this report does not exist.");
   }
-  BuiltReport built = BuildPeriodReport(&business, number, in);
+  BuiltReport built = BuildPeriodReport(&profile, number, in);
   if (!built.report) return LWriteMessagePage(request, "reports", "This report is not known.");
-  AnswerReport(request, business, built, strcmp(LGetMapValue(values, "outputType", ""), "pdf") == 0);
+  AnswerReport(request, profile, built, strcmp(LGetMapValue(values, "outputType", ""), "pdf") == 0);
 }
 
 // ---- generatereportdate ----
@@ -223,25 +223,25 @@ void HandleGenerateReportDate(LWebRequest& request) {
   LStringMap values;
   LReadSessionForm(request.Session(), "dateReport", &values);
   if (LGetMapInt(values, "type", 0) != 9) return LWriteMessagePage(request, "reports", "This report is not known.");
-  LProfile business;
-  if (!LOpenSessionBusiness(request, business))
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "reports", "The business cannot be opened.");
   ReportInputs in;
   if (!ReadDate(LGetMapValue(values, "periodDate", ""), "12:00:00", &in.date))
     return LWriteMessagePage(request, "reports", "Please enter a valid date.");
-  BuiltReport built{std::make_unique<LBalanceSheetReport>(&business, in.date, in.businesses), "balance"};
-  AnswerReport(request, business, built, strcmp(LGetMapValue(values, "outputType", ""), "pdf") == 0);
+  BuiltReport built{std::make_unique<LBalanceSheetReport>(&profile, in.date, in.businesses), "balance"};
+  AnswerReport(request, profile, built, strcmp(LGetMapValue(values, "outputType", ""), "pdf") == 0);
 }
 
 // ---- generatereport and its row count ----
 
 void HandleGenerateReport(LWebRequest& request) {
-  LProfile business;
-  if (!LOpenSessionBusiness(request, business)) return request.SendRedirect("reports");
-  BuiltReport built = BuildMenuReport(&business, request.ParamInt("report", -1));
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile)) return request.SendRedirect("reports");
+  BuiltReport built = BuildMenuReport(&profile, request.ParamInt("report", -1));
   if (!built.report || !built.report->Regenerate(nullptr)) return request.SendRedirect("reports");
   LReportPrintJob job;
-  job.business = &business;
+  job.business = &profile;
   job.report = built.report.get();
   if (request.ParamInt("csv", 0) != 0) {
     LSendReportCsv(request, job, built.stem);
@@ -253,9 +253,9 @@ void HandleGenerateReport(LWebRequest& request) {
 void HandleGetReportItemCount(LWebRequest& request) {
   const int number = request.ParamInt("rep", -1);
   std::string reply = "id=" + std::to_string(number) + "&count=";
-  LProfile business;
-  if (LOpenSessionBusiness(request, business)) {
-    BuiltReport built = BuildMenuReport(&business, number);
+  LProfile profile;
+  if (LOpenSessionBusiness(request, profile)) {
+    BuiltReport built = BuildMenuReport(&profile, number);
     if (built.report) {
       (void)built.report->Regenerate(nullptr);
       // The menu only needs to know whether there is anything; the count is the generator's.
@@ -270,10 +270,10 @@ void HandleGetReportItemCount(LWebRequest& request) {
 // ---- The date requests ----
 
 void HandleReportPeriodChange(LWebRequest& request) {
-  LProfile business;
+  LProfile profile;
   std::string start, end;
-  if (LOpenSessionBusiness(request, business))
-    LReportPeriodDates(business, request.ParamInt("rps", 0), LCurrentTime(), start, end);
+  if (LOpenSessionBusiness(request, profile))
+    LReportPeriodDates(profile, request.ParamInt("rps", 0), LCurrentTime(), start, end);
   // The index names the period group that asked; only a number goes back into the page.
   const int group = request.ParamInt("index", 0);
   SendPlainReply(request, "index=" + std::to_string(group) + "&start=" + start + "&end=" + end);
@@ -282,10 +282,10 @@ void HandleReportPeriodChange(LWebRequest& request) {
 void HandleReportPeriodChangeForCustomers(LWebRequest& request) {
   static const int kItems[] = {0, 1, 2, 3, 6, 7};
   const int rps = request.ParamInt("rps", 0);
-  LProfile business;
+  LProfile profile;
   std::string start, end;
-  if (rps >= 1 && rps <= 5 && LOpenSessionBusiness(request, business))
-    LReportPeriodDates(business, kItems[rps], LCurrentTime(), start, end);
+  if (rps >= 1 && rps <= 5 && LOpenSessionBusiness(request, profile))
+    LReportPeriodDates(profile, kItems[rps], LCurrentTime(), start, end);
   SendPlainReply(request, "start=" + start + "&end=" + end);
 }
 
@@ -294,10 +294,10 @@ void HandleAsAtDateChange(LWebRequest& request) {
 }
 
 void HandlePeriodEndDateChange(LWebRequest& request) {
-  LProfile business;
+  LProfile profile;
   std::string date;
-  if (LOpenSessionBusiness(request, business))
-    date = LPeriodEndDateText(business, request.ParamInt("rps", 0), LCurrentTime());
+  if (LOpenSessionBusiness(request, profile))
+    date = LPeriodEndDateText(profile, request.ParamInt("rps", 0), LCurrentTime());
   SendPlainReply(request, "date=" + date);
 }
 
@@ -306,8 +306,8 @@ void HandlePeriodEndDateChange(LWebRequest& request) {
 void HandleGenerateConsolidatedReport(LWebRequest& request) {
   LStringMap values;
   LReadSessionForm(request.Session(), "consReport", &values);
-  LProfile business;
-  if (!LOpenSessionBusiness(request, business))
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "reports", "The business cannot be opened.");
   const int type = LGetMapInt(values, "type", 0);
   if (type < 0 || type > 2) return LWriteMessagePage(request, "consolreport", "This report is not known.");
@@ -324,7 +324,7 @@ void HandleGenerateConsolidatedReport(LWebRequest& request) {
         !LWebAccountMayOpenBusiness(request, folder.c_str()))
       continue;
     LCurrencyRate rate;
-    if (!LParseCurrencyRate(LGetMapValue(values, rateName, ""), business.DecimalSymbol(), rate)) {
+    if (!LParseCurrencyRate(LGetMapValue(values, rateName, ""), profile.DecimalSymbol(), rate)) {
       LFreeBusinessRateList(list);
       return LWriteMessagePage(request, "consolreport", "A rate of the report is not a positive number.");
     }
@@ -336,14 +336,14 @@ void HandleGenerateConsolidatedReport(LWebRequest& request) {
   BuiltReport built;
   if (type == 0) {
     valid = ReadDate(LGetMapValue(values, "periodDate", ""), "12:00:00", &in.date);
-    built = {std::make_unique<LBalanceSheetReport>(&business, in.date, in.businesses), "balance"};
+    built = {std::make_unique<LBalanceSheetReport>(&profile, in.date, in.businesses), "balance"};
   } else {
     valid = ReadDate(LGetMapValue(values, "periodStart", ""), "0:0:0", &in.period.start) &&
             ReadDate(LGetMapValue(values, "periodEnd", ""), "23:59:59", &in.period.end);
     if (type == 1) {
-      built = {std::make_unique<LIncomeStatementReport>(&business, in.period, in.businesses), "income_statement"};
+      built = {std::make_unique<LIncomeStatementReport>(&profile, in.period, in.businesses), "income_statement"};
     } else {
-      built = {std::make_unique<LCashFlowReport>(&business, in.period, in.businesses), "cashflow"};
+      built = {std::make_unique<LCashFlowReport>(&profile, in.period, in.businesses), "cashflow"};
     }
   }
   if (!list) {
@@ -351,7 +351,7 @@ void HandleGenerateConsolidatedReport(LWebRequest& request) {
   } else if (!valid) {
     LWriteMessagePage(request, "consolreport", "Invalid dates for the selected period.");
   } else {
-    AnswerReport(request, business, built, strcmp(LGetMapValue(values, "outputType", ""), "pdf") == 0);
+    AnswerReport(request, profile, built, strcmp(LGetMapValue(values, "outputType", ""), "pdf") == 0);
   }
   built.report.reset();
   LFreeBusinessRateList(list);
@@ -458,11 +458,11 @@ void LSendReportCsv(LWebRequest& request, const LReportPrintJob& job, const char
 
 // ---- Dates ----
 
-void LReportPeriodDates(const LProfile& business, int index, LTime now, std::string& start, std::string& end) {
+void LReportPeriodDates(const LProfile& profile, int index, LTime now, std::string& start, std::string& end) {
   start.clear();
   end.clear();
   LReportPeriod period;
-  if (!LMileagePeriodOfItem(business, index, now, &period)) return;
+  if (!LMileagePeriodOfItem(profile, index, now, &period)) return;
   start = DateText(period.start);
   end = DateText(period.end);
 }
@@ -480,10 +480,10 @@ std::string LAsAtDateText(int index, LTime now) {
   return ok ? DateText(period.m_end) : std::string();
 }
 
-std::string LPeriodEndDateText(const LProfile& business, int index, LTime now) {
+std::string LPeriodEndDateText(const LProfile& profile, int index, LTime now) {
   if (index < 1 || index >= kPeriodEndDateChoiceCount) return "";
   std::string start, end;
-  LReportPeriodDates(business, index, now, start, end);
+  LReportPeriodDates(profile, index, now, start, end);
   return end;
 }
 

@@ -35,9 +35,9 @@ void LSendReportCsv(LWebRequest& request, const LReportPrintJob& job, const char
 // index outside the list). Report periods: 1 Today ... 9 Last Fiscal Year; as-at dates: 1 Today,
 // 2 Yesterday, 3 End of last month, 4 End of last year; period-end dates: 1 Today, 2 End of This
 // Month ... 9 End of Last Fiscal Year.
-void LReportPeriodDates(const LProfile& business, int index, LTime now, std::string& start, std::string& end);
+void LReportPeriodDates(const LProfile& profile, int index, LTime now, std::string& start, std::string& end);
 std::string LAsAtDateText(int index, LTime now);
-std::string LPeriodEndDateText(const LProfile& business, int index, LTime now);
+std::string LPeriodEndDateText(const LProfile& profile, int index, LTime now);
 
 // The report menu's captions and choices of the period lists, for the pages that draw them.
 inline constexpr int kReportPeriodChoiceCount = 10;

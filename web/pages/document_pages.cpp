@@ -104,10 +104,10 @@ class RecordEmailInfoPage : public LWebFormPage {
     // document's customer (supplier), and the name the address would be saved for.
     std::string email = LGetMapValue(m_info, "email", "");
     const std::string number = LGetMapValue(m_info, "key", "");
-    LProfile business;
+    LProfile profile;
     LDataRecord party;
-    if (m_type >= 1 && m_type <= 5 && !number.empty() && LOpenSessionBusiness(m_request, business) &&
-        FindParty(business, Kind(), number.c_str(), party) && party.IsBound()) {
+    if (m_type >= 1 && m_type <= 5 && !number.empty() && LOpenSessionBusiness(m_request, profile) &&
+        FindParty(profile, Kind(), number.c_str(), party) && party.IsBound()) {
       LShortString stored;
       if (email.empty()) {
         party.GetString("Email", "", stored);
@@ -146,14 +146,14 @@ class RecordEmailInfoPage : public LWebFormPage {
     }
     const std::string number = LGetMapValue(m_info, "key", "");
     if (m_type < 1 || m_type > 5 || number.empty()) return true;
-    LProfile business;
-    if (!LOpenSessionBusiness(m_request, business)) {
+    LProfile profile;
+    if (!LOpenSessionBusiness(m_request, profile)) {
       ShowFormError("The business cannot be opened. The document was not sent.");
       return false;
     }
     const LDocumentOutputKind kind = Kind();
     LDataRecord party;
-    if (!FindParty(business, kind, number.c_str(), party)) {
+    if (!FindParty(profile, kind, number.c_str(), party)) {
       ShowFormError("The document was not found. It was not sent.");
       return false;
     }
@@ -176,10 +176,10 @@ class RecordEmailInfoPage : public LWebFormPage {
 
     LShortString subject, name;
     LLongString body;
-    BuildDocumentKindEmailMessage(kind, business, number.c_str(), comment.c_str(), subject, body);
-    LDocumentAttachmentName(kind, business, number.c_str(), name);
+    BuildDocumentKindEmailMessage(kind, profile, number.c_str(), comment.c_str(), subject, body);
+    LDocumentAttachmentName(kind, profile, number.c_str(), name);
     LDocumentJob job;
-    job.business = &business;
+    job.business = &profile;
     job.number = number.c_str();
     LDocumentEmailJob email;
     FillSendRequest(email, recipient, subject, body, name, GetDocumentPageType(job));
@@ -187,7 +187,7 @@ class RecordEmailInfoPage : public LWebFormPage {
     SendWaitHandler wait;
     const int result = EmailDocumentAsPdf(kind, &wait, email);
     if (kind == LDocumentOutputKind::kInvoice &&
-        !LogInvoiceEmailByNumber(business, number.c_str(), result == 0, recipient.c_str()))
+        !LogInvoiceEmailByNumber(profile, number.c_str(), result == 0, recipient.c_str()))
       LLogErrorFormat("Invoice %s: the e-mail's log line could not be saved", number.c_str());
     if (result != 0) {
       ShowFormError(wait.Failure().c_str());
@@ -208,36 +208,36 @@ class RecordEmailInfoPage : public LWebFormPage {
   }
   // The document of that number and, in party, the record of its customer (supplier) when there
   // is one. False when the document is not there.
-  static bool FindParty(LProfile& business, LDocumentOutputKind kind, const char* number, LDataRecord& party) {
+  static bool FindParty(LProfile& profile, LDocumentOutputKind kind, const char* number, LDataRecord& party) {
     using K = LDocumentOutputKind;
     LShortString name;
     bool found = false;
     switch (kind) {
-      case K::kSalesOrder: found = FindSale<LOrderRecord>(FindOrderByNumber, business, number, name); break;
-      case K::kQuote: found = FindSale<LQuoteRecord>(FindQuoteByNumber, business, number, name); break;
-      case K::kCreditNote: found = FindSale<LCreditNoteRecord>(FindCreditNoteByNumber, business, number, name); break;
+      case K::kSalesOrder: found = FindSale<LOrderRecord>(FindOrderByNumber, profile, number, name); break;
+      case K::kQuote: found = FindSale<LQuoteRecord>(FindQuoteByNumber, profile, number, name); break;
+      case K::kCreditNote: found = FindSale<LCreditNoteRecord>(FindCreditNoteByNumber, profile, number, name); break;
       case K::kPurchaseOrder: {
         LPurchaseOrderRecord doc;
-        found = FindPurchaseOrder(business, doc, number);
+        found = FindPurchaseOrder(profile, doc, number);
         LDocumentListRow shown;
         LReadDocumentListRow(doc, shown);
         name = shown.supplier;
-        if (found && !name.IsEmpty() && business.m_suppliers)
-          (void)FindRecordByName(business.m_suppliers->Folder(), &party, name.c_str());
+        if (found && !name.IsEmpty() && profile.m_suppliers)
+          (void)FindRecordByName(profile.m_suppliers->Folder(), &party, name.c_str());
         return found;
       }
-      default: found = FindSale<LInvoiceRecord>(FindInvoiceByNumber, business, number, name); break;
+      default: found = FindSale<LInvoiceRecord>(FindInvoiceByNumber, profile, number, name); break;
     }
-    if (found && !name.IsEmpty() && business.m_customers)
-      (void)party.Load(business.m_customers->Folder(), name.c_str());
+    if (found && !name.IsEmpty() && profile.m_customers)
+      (void)party.Load(profile.m_customers->Folder(), name.c_str());
     return found;
   }
   // A sales document of that number through its finder, and its customer's name.
   template <typename Record>
-  static bool FindSale(bool (*find)(LProfile*, Record*, const char*), LProfile& business, const char* number,
+  static bool FindSale(bool (*find)(LProfile*, Record*, const char*), LProfile& profile, const char* number,
                        LShortString& customer) {
     Record doc;
-    const bool found = find(&business, &doc, number);
+    const bool found = find(&profile, &doc, number);
     LDocumentListRow shown;
     LReadDocumentListRow(doc, shown);
     customer = shown.customer;
@@ -320,16 +320,16 @@ class InvoicePrintViewPage : public LWebPage {
     const char* named = m_request.Param("profile");
     if (*named && strcmp(named, m_request.Session().GetValue("profile")) != 0)
       return LWriteMessagePage(m_request, "invoicelist", "This invoice belongs to another business.");
-    LProfile business;
+    LProfile profile;
     const std::string key = m_request.Param("key");
     LLongString html, text;
     bool found = false;
-    if (LOpenSessionBusiness(m_request, business)) {
+    if (LOpenSessionBusiness(m_request, profile)) {
       LInvoiceClosingTexts texts;
-      LReadInvoiceClosingTexts(business, texts);
+      LReadInvoiceClosingTexts(profile, texts);
       std::string closing = texts.notes.c_str();
       if (!texts.footer.IsEmpty()) closing += std::string("\n\n") + texts.footer.c_str();
-      found = !key.empty() && BuildInvoiceHtml(business, key.c_str(), closing.c_str(), html, text, true);
+      found = !key.empty() && BuildInvoiceHtml(profile, key.c_str(), closing.c_str(), html, text, true);
     }
     m_request.SetKeepAlive(false);
     LWriteNoCacheHead(m_request, "text/html; charset=utf-8");
@@ -427,9 +427,9 @@ class InvoiceLogPage : public LWebFormPage {
 
  private:
   std::string Log() {
-    LProfile business;
+    LProfile profile;
     LInvoiceRecord invoice;
-    if (m_id.empty() || !LOpenSessionBusiness(m_request, business) || !FindInvoiceByNumber(&business, &invoice, m_id.c_str()))
+    if (m_id.empty() || !LOpenSessionBusiness(m_request, profile) || !FindInvoiceByNumber(&profile, &invoice, m_id.c_str()))
       return "";
     LLongString log;
     ReadInvoiceLog(invoice, log);
@@ -494,10 +494,10 @@ class CustomStatementPage : public LWebFormPage {
       SetFieldError(1002, "End date needs to be after start date.");
       return false;
     }
-    LProfile business;
+    LProfile profile;
     LShortString address;
-    if (m_id.empty() || !LOpenSessionBusiness(m_request, business) ||
-        !LReadCustomerEmail(business, m_id.c_str(), address)) {
+    if (m_id.empty() || !LOpenSessionBusiness(m_request, profile) ||
+        !LReadCustomerEmail(profile, m_id.c_str(), address)) {
       ShowFormError("An unexpected error occurred.  Failed to open customer record.");
       return false;
     }
@@ -517,7 +517,7 @@ class CustomStatementPage : public LWebFormPage {
         ShowFormError("A viewer cannot send statements.");
         return false;
       }
-      return SendStatement(business, mode, start, end);
+      return SendStatement(profile, mode, start, end);
     }
     LStringMap value;
     value.Set("customer", m_id.c_str());
@@ -531,9 +531,9 @@ class CustomStatementPage : public LWebFormPage {
 
  private:
   // Sends the statement to the customer's address checked by OnSubmit; true only when it went.
-  bool SendStatement(LProfile& business, int mode, const std::string& start, const std::string& end) {
+  bool SendStatement(LProfile& profile, int mode, const std::string& start, const std::string& end) {
     LStatementJob job;
-    job.business = &business;
+    job.business = &profile;
     job.customer = m_id.c_str();
     job.periodFlag = mode;
     if (!start.empty()) LParseDateTime(&job.periodStart, start.c_str(), "0:0:0");
@@ -542,10 +542,10 @@ class CustomStatementPage : public LWebFormPage {
     job.ascending = true;
     LShortString subject, name;
     LLongString body;
-    BuildStatementEmailText(business, m_id.c_str(), "", subject, body);
+    BuildStatementEmailText(profile, m_id.c_str(), "", subject, body);
     if (LUseSpecialPdfFileNames()) {
       LShortString company, text;
-      LReadCompanyName(business, company);
+      LReadCompanyName(profile, company);
       LFormatShortText(text, "%s-Statement-%s", company.c_str(), m_id.c_str());
       if (!LMakeSafeFileName(text.c_str(), name)) name.Clear();
     }

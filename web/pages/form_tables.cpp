@@ -3,6 +3,7 @@
 
 #include "business/documents/cash_transactions.h"
 #include "business/documents/credit_notes.h"
+#include "business/documents/customer_payments.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "contacts/customers.h"
@@ -11,7 +12,7 @@
 
 std::vector<LFormTableLayout> LRegisteredFormLayouts() {
   std::vector<LFormTableLayout> layouts = {InvoiceFormLayout(), SalesDocumentFormLayout(), CreditNoteFormLayout(),
-                                                CashTransactionFormLayout()};
+                                                CashTransactionFormLayout(), CustomerPaymentFormLayout()};
   for (std::vector<LFormTableLayout> more : {CustomerFormLayouts(), ItemFormLayouts(), SupplierFormLayouts()})
     layouts.insert(layouts.end(), more.begin(), more.end());
   return layouts;

@@ -570,8 +570,8 @@ const LReportColumn kJournalReportColumns[] = {
 
 class LJournalViewReport : public LReport {
  public:
-  LJournalViewReport(LProfile* business, JournalSelection selection)
-      : LReport(business, kJournalReportColumns, true, true), m_selection(std::move(selection)) {}
+  LJournalViewReport(LProfile* profile, JournalSelection selection)
+      : LReport(profile, kJournalReportColumns, true, true), m_selection(std::move(selection)) {}
 
   void Generate(LWindow*) override {
     LProfile& profile = *Business;

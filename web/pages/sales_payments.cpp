@@ -211,48 +211,46 @@ class PaymentPropPage : public LWebFormPage {
   void BuildForm() override {
     LProfile profile;
     if (!LOpenSessionBusiness(m_request, profile)) return;
-    LShortString payments, text;
+    LShortString payments;
     LDataRecord payment;
+    LCustomerPaymentValues values;
     const std::string invoiceNumber = m_request.Param("invid");
     std::string returnTo = "paymentlist";
     if (!m_id.empty() && OpenPayments(profile, payments) && payment.Load(payments.c_str(), m_id.c_str())) {
       LPaymentListRow shown;
       LReadPaymentListRow(payment, shown);
-      SetFieldText(kDate, shown.date.c_str());
-      profile.FormatMoney(shown.amount, text);
-      SetFieldText(kAmount, text.c_str());
-      SetFieldSelectedText(kMethod, shown.method.c_str());
-      SetFieldSelectedText(kCustomer, shown.customer.c_str());
-      SetFieldText(kReference, shown.reference.c_str());
+      values.date = shown.date;
+      profile.FormatMoney(shown.amount, values.amount);
+      values.method = shown.method;
+      values.customer = shown.customer;
+      values.reference = shown.reference;
       LLongString invoices;
       GetPaymentInvoiceNumbers(&payment, invoices, &profile);
-      SetFieldText(kInvoices, invoices.c_str());
-      text = shown.depositAccount;
+      values.presetInvoices = invoices.c_str();
+      values.depositAccount = shown.depositAccount;
     } else {
-      LFormatDate(time(nullptr), text);
-      SetFieldText(kDate, text.c_str());
+      LFormatDate(time(nullptr), values.date);
       if (!invoiceNumber.empty()) {
         returnTo = "invoicelist";
-        SetFieldText(kInvoices, invoiceNumber.c_str());
+        values.presetInvoices = invoiceNumber.c_str();
         // Read for looking only: the amount paid worked out for an older invoice is never stored.
         LInvoiceRecord invoice;
         if (invoice.ReadForLookup(profile.m_invoices->Folder(), invoiceNumber.c_str())) {
           LDocumentListRow shown;
           LReadDocumentListRow(invoice, shown);
-          SetFieldSelectedText(kCustomer, shown.customer.c_str());
-          profile.FormatMoney(InvoiceAmountDue(profile, invoice), text);
-          SetFieldText(kAmount, text.c_str());
+          values.customer = shown.customer;
+          profile.FormatMoney(InvoiceAmountDue(profile, invoice), values.amount);
         }
       }
       // The method last chosen on this machine's payment forms.
       const std::vector<std::string> methods = LPaymentMethods(profile);
       const int last = LGetSettingInt("Payments", "LastOption", 0);
-      if (last >= 0 && size_t(last) < methods.size()) SetFieldSelectedText(kMethod, methods[size_t(last)].c_str());
+      if (last >= 0 && size_t(last) < methods.size()) values.method = methods[size_t(last)].c_str();
       LLastCashAccounts lastUsed;
       LReadLastCashAccounts(profile, lastUsed);
-      text = lastUsed.receipt;
+      values.depositAccount = lastUsed.receipt;
     }
-    SetFieldSelectedText(kAccount, text.c_str());
+    LWriteFormFields(*this, profile, CustomerPaymentFormFields(), values);
     m_request.Session().SetValue("returnurl", returnTo.c_str());
   }
 
@@ -294,15 +292,18 @@ class PaymentPropPage : public LWebFormPage {
       ShowFormError("The business cannot be opened.");
       return false;
     }
-    std::string date;
-    if (!ReadDateField(kDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.", date)) return false;
-    const std::string amountText = GetFieldTextTrimmed(kAmount);
+    LCustomerPaymentValues values;
+    LReadFormFields(*this, profile, CustomerPaymentFormFields(), values);
+    if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
+      SetFieldError(kDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.");
+      return false;
+    }
     int64_t amount = 0;
-    if (!LParseTypedAmount(profile, amountText.c_str(), &amount) || amount == 0) {
+    if (!LParseTypedAmount(profile, values.amount.c_str(), &amount) || amount == 0) {
       SetFieldError(kAmount, "Please enter the amount being paid.");
       return false;
     }
-    const std::string customer = GetFieldSelectedText(kCustomer);
+    const std::string customer = values.customer.c_str();
     if (customer.empty()) {
       SetFieldError(kCustomer, "Please enter the customer who made the payment.");
       return false;
@@ -311,19 +312,13 @@ class PaymentPropPage : public LWebFormPage {
       SetFieldError(kCustomer, "Cannot find this customer. Please use the select option to select the customer.");
       return false;
     }
-    const std::string invoices = GetFieldTextTrimmed(kInvoices);
+    const std::string invoices = values.presetInvoices.c_str();
     if (!CheckInvoices(profile, invoices.c_str(), customer.c_str())) return false;
     // The method chosen, as the desktop payment window remembers it.
     (void)LSetCurrentUserSetting("Payments", "LastOption", std::to_string(GetFieldInt(kMethod)).c_str());
 
-    LCustomerPaymentValues values;
     values.number = m_id.c_str();
-    values.customer = customer.c_str();
-    values.date = date.c_str();
-    values.amount = amountText.c_str();
-    values.method = GetFieldSelectedText(kMethod);
-    values.reference = GetFieldTextTrimmed(kReference).c_str();
-    values.depositAccount = GetFieldSelectedText(kAccount);
+    values.presetInvoices.Clear();
     values.userName = m_request.Session().GetValue("user");
     LDataRecord stored;
     LShortString payments;
@@ -342,13 +337,16 @@ class PaymentPropPage : public LWebFormPage {
     const LOperationOutcome outcome = RecordPayment(profile, values, LReadPageAnswers(m_request.Param("answers")));
     if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) {
-      const int control = outcome.control == 107 ? kCustomer : outcome.control == 112 ? kAmount
-                          : outcome.control == 104 ? kDate : outcome.control == 121 ? kAccount
-                          : outcome.control == 129 ? kInvoices : 0;
-      if (control)
-        SetFieldError(control, outcome.message.c_str());
-      else
-        ShowFormError(outcome.message.IsEmpty() ? "The payment could not be recorded." : outcome.message.c_str());
+      // At the page's field of the window's control that the outcome names (the window's invoice
+      // list is the page's invoice numbers), else as the form's error.
+      std::vector<std::pair<int, int>> fields = LFormOutcomeFields(CustomerPaymentFormFields());
+      fields.emplace_back(129, kInvoices);
+      for (const auto& [control, field] : fields)
+        if (outcome.control == control) {
+          SetFieldError(field, outcome.message.c_str());
+          return false;
+        }
+      ShowFormError(outcome.message.IsEmpty() ? "The payment could not be recorded." : outcome.message.c_str());
       return false;
     }
     // A payment whose customer or amount moved returns where the form was opened from.

@@ -58,9 +58,9 @@ void AddRecord(const std::string& business, const char* table, const char* key) 
   ASSERT_TRUE(record.Commit());
 }
 
-std::string Money(const LProfile& business, int64_t amount) {
+std::string Money(const LProfile& profile, int64_t amount) {
   LShortString out;
-  business.FormatMoney(amount, out);
+  profile.FormatMoney(amount, out);
   return out.c_str();
 }
 

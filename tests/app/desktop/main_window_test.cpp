@@ -296,9 +296,9 @@ TEST_F(MainWindowTest, TheBusinessListSkipsFilesAndLinksAndANewBusinessTakesTheF
 
 TEST_F(MainWindowTest, DeletingActsOnTheSelectedRowsFolderAndThePrimaryIsNeverDeleted) {
   std::string first = Business(1, "Twin Books"), second = Business(2, "Twin Books");
-  LProfile business;
-  ASSERT_TRUE(business.Open(second.c_str()));
-  MultipleBusinessDlg dialog(business);
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(second.c_str()));
+  MultipleBusinessDlg dialog(profile);
   Backend()->ScriptModalStep([&] {
     ASSERT_EQ(dialog.Rows().size(), 3u);
     // The open business's row is selected; it is the second twin, not the first of that name.
@@ -321,7 +321,7 @@ TEST_F(MainWindowTest, DeletingActsOnTheSelectedRowsFolderAndThePrimaryIsNeverDe
   EXPECT_TRUE(Exists(first + "/Misc"));
   EXPECT_FALSE(Exists(second));
   EXPECT_TRUE(Exists(SharedFolder() + "/Misc"));
-  EXPECT_STREQ(business.DataFolder(), SharedFolder().c_str()) << "the deleted business was open";
+  EXPECT_STREQ(profile.DataFolder(), SharedFolder().c_str()) << "the deleted business was open";
   ASSERT_EQ(Backend()->ShownAlerts().size(), 2u);
   EXPECT_EQ(Backend()->ShownAlerts()[1].informativeText, "You cannot delete the primary business.");
 }
@@ -330,8 +330,8 @@ TEST_F(MainWindowTest, DeletingActsOnTheSelectedRowsFolderAndThePrimaryIsNeverDe
 // what is there now and the dialog stays open.
 TEST_F(MainWindowTest, SelectingABusinessAnotherProcessDeletedSaysSoAndKeepsTheDialogOpen) {
   std::string gone = Business(1, "Gone Books");
-  LProfile business;
-  MultipleBusinessDlg dialog(business);
+  LProfile profile;
+  MultipleBusinessDlg dialog(profile);
   Backend()->ScriptModalStep([&] {
     ASSERT_EQ(dialog.Rows().size(), 2u);
     for (int row = 0; row < 2; ++row)
@@ -346,22 +346,22 @@ TEST_F(MainWindowTest, SelectingABusinessAnotherProcessDeletedSaysSoAndKeepsTheD
     LHeadlessDriver::ClickControl(&dialog, kLCmdCancel);
   });
   EXPECT_FALSE(dialog.DoModal(nullptr, MultipleBusinessDlg::Template()));
-  EXPECT_STREQ(business.DataFolder(), SharedFolder().c_str());
+  EXPECT_STREQ(profile.DataFolder(), SharedFolder().c_str());
   ASSERT_EQ(Backend()->ShownAlerts().size(), 1u);
   EXPECT_NE(Backend()->ShownAlerts()[0].informativeText.find("its folder is gone"), std::string::npos);
 }
 
 int g_quickStartAnswer = 0;
-bool QuickStart(LProfile& business, LCocoaView*) {
-  SetName(business.DataFolder(), "New Venture");
+bool QuickStart(LProfile& profile, LCocoaView*) {
+  SetName(profile.DataFolder(), "New Venture");
   return g_quickStartAnswer != 0;
 }
 
 TEST_F(MainWindowTest, ACancelledQuickStartLeavesNoFolderAndAddingDoesNotSwitch) {
   Business(1, "Harbour Cafe");
   LSetQuickStartRunner(&QuickStart);
-  LProfile business;
-  MultipleBusinessDlg dialog(business);
+  LProfile profile;
+  MultipleBusinessDlg dialog(profile);
   Backend()->ScriptModalStep([&] {
     g_quickStartAnswer = 0;
     dialog.OnCommand(MultipleBusinessDlg::kAdd, 0);
@@ -373,7 +373,7 @@ TEST_F(MainWindowTest, ACancelledQuickStartLeavesNoFolderAndAddingDoesNotSwitch)
     LHeadlessDriver::Settle();
     EXPECT_TRUE(Exists(m_multi + "/2/Misc"));
     EXPECT_EQ(dialog.Rows().size(), 3u);
-    EXPECT_STREQ(business.DataFolder(), SharedFolder().c_str());
+    EXPECT_STREQ(profile.DataFolder(), SharedFolder().c_str());
     // Select opens the chosen row's business.
     for (int row = 0; row < 3; ++row)
       if (dialog.Rows()[LListViewGetRowData(&dialog, MultipleBusinessDlg::kList, row)].name == "New Venture")
@@ -383,7 +383,7 @@ TEST_F(MainWindowTest, ACancelledQuickStartLeavesNoFolderAndAddingDoesNotSwitch)
   EXPECT_TRUE(dialog.DoModal(nullptr, MultipleBusinessDlg::Template()));
   LShortString resolved;
   ASSERT_TRUE(LResolveBusinessFolder((m_multi + "/2").c_str(), resolved));
-  EXPECT_STREQ(business.DataFolder(), resolved.c_str());
+  EXPECT_STREQ(profile.DataFolder(), resolved.c_str());
 }
 
 TEST_F(MainWindowTest, LooseMiscRecordsMoveAsRegularFilesOnly) {
@@ -555,10 +555,10 @@ TEST_F(MainWindowTest, TheSiblingImportTakesAChosenFolderWhenItsOwnIsMissing) {
   mkdir((notBooks + "/Holiday").c_str(), 0700);
   std::filesystem::create_directories(sibling);
   SetName(sibling, "Sibling Ltd");
-  auto companyName = [](const LProfile& business) {
+  auto companyName = [](const LProfile& profile) {
     LDataRecord company;
     LShortString name;
-    if (LReadMiscRecord(business, kMiscCompany, company)) company.GetString("Name", "", name);
+    if (LReadMiscRecord(profile, kMiscCompany, company)) company.GetString("Name", "", name);
     return std::string(name.c_str());
   };
   MainDialog window;
@@ -624,8 +624,8 @@ TEST_F(MainWindowTest, CombinedTaxRatesTakeTheFirstPercentagesOfTheRatesTheyName
   tax.SetString("TaxName4", "GST only");
   tax.SetString("TaxCombined4", "GST+Nothing");
   ASSERT_TRUE(tax.Commit());
-  LProfile business;
-  ASSERT_TRUE(LRefreshCombinedTaxRates(business));
+  LProfile profile;
+  ASSERT_TRUE(LRefreshCombinedTaxRates(profile));
   LDataRecord read;
   LFileStoreDataStore store(SharedFolder().c_str());
   ASSERT_TRUE(LReadMiscRecord(store, kMiscTax, read));

@@ -128,18 +128,18 @@ TEST_F(QuickStartWizardTest, EveryPageClickedThroughStoresWhatTheTerminalSetUpSt
   answers.checkingBalance = "1500";
   answers.creditCardBalance = "200";
   {
-    LProfile business;
-    ASSERT_TRUE(business.Open(byTerminal.c_str()));
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(byTerminal.c_str()));
     answers.currencySymbol = "$";
-    const LQuickStartOutcome outcome = ApplyQuickStart(business, answers, "CA");
+    const LQuickStartOutcome outcome = ApplyQuickStart(profile, answers, "CA");
     ASSERT_TRUE(outcome.ok) << outcome.message;
   }
   // The same name is free for the wizard's business while it runs.
   SetName(byTerminal, "Elsewhere");
 
-  LProfile business;
-  ASSERT_TRUE(business.Open(byWizard.c_str()));
-  LQuickStartWizard wizard(business, "CA");
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(byWizard.c_str()));
+  LQuickStartWizard wizard(profile, "CA");
   std::vector<std::string> titles;
   bool finished = false;
   Backend()->ScriptModalStep([&] {
@@ -184,8 +184,8 @@ TEST_F(QuickStartWizardTest, EveryPageClickedThroughStoresWhatTheTerminalSetUpSt
   const bool ok = wizard.Run(nullptr);
   ASSERT_TRUE(finished);
   ASSERT_TRUE(ok);
-  ASSERT_TRUE(FinishQuickStart(business, false, "CA"));
-  business.CloseTables();
+  ASSERT_TRUE(FinishQuickStart(profile, false, "CA"));
+  profile.CloseTables();
   SetName(byTerminal, answers.name.c_str());
   std::vector<std::string> expected = {"Business Details", "Regional Setting", "Business Type", "Chart Of Accounts"};
   if (titles.size() == 5) expected.insert(expected.begin() + 1, "Currency Settings");
@@ -214,10 +214,10 @@ TEST_F(QuickStartWizardTest, RefusalsShowAtTheirFieldAndKeepThePage) {
     answers.name = "Main Street Books";
     ASSERT_TRUE(SaveQuickStartBusinessPage(primary, answers, "GB").ok);
   }
-  LProfile business;
-  ASSERT_TRUE(business.Open(NewBusiness(1).c_str()));
-  LQuickStartWizard wizard(business, "GB");
-  EXPECT_EQ(wizard.PageCount(), IsCurrencyPageNeeded(business) ? 4 : 3);  // no province page
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(NewBusiness(1).c_str()));
+  LQuickStartWizard wizard(profile, "GB");
+  EXPECT_EQ(wizard.PageCount(), IsCurrencyPageNeeded(profile) ? 4 : 3);  // no province page
   Backend()->ScriptModalStep([&] {
     LWizardPage* page = wizard.CurrentPage();
     struct Case {
@@ -250,8 +250,8 @@ TEST_F(QuickStartWizardTest, RefusalsShowAtTheirFieldAndKeepThePage) {
     LHeadlessDriver::PressKey(wizard.m_platformWindow, 0xff1b);  // Escape: cancel
   });
   EXPECT_FALSE(wizard.Run(nullptr));
-  const std::string folder = business.DataFolder();
-  business.CloseTables();
+  const std::string folder = profile.DataFolder();
+  profile.CloseTables();
   // What the passed pages stored stays; the refused chart page stored its choice only after OK.
   EXPECT_EQ(Field(folder, "Misc", "Company", "Name"), "Quayside Bikes");
   EXPECT_EQ(Field(folder, "Misc", "Company", "FiscalYearEnd"), "4");

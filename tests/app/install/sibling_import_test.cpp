@@ -140,9 +140,9 @@ TEST_F(SiblingImportTest, TheTablesAreReplacedBesideTheOtherBusinessAndTheBalanc
   EXPECT_EQ(Field(m_shared, kLWebAccountsTable, "eve@example.com", "Enabled"), "0");
   EXPECT_EQ(Field(m_shared, "Accounts", "bob@example.com", "Password"), "(none)") << "web users are no chart";
 
-  LProfile business;
-  ASSERT_TRUE(business.Open(m_shared.c_str()));
-  EXPECT_TRUE(LAdaptSiblingRecords(business));
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(m_shared.c_str()));
+  EXPECT_TRUE(LAdaptSiblingRecords(profile));
   EXPECT_EQ(Field(m_shared, "Items", "A", "PLAccount"), "General Sales");
   EXPECT_EQ(Field(m_shared, "SalesPerson", "Pat Smith", "Rate"), "5");
   EXPECT_EQ(Field(m_shared, "SalesPerson", "Pat Smith", "Name"), "");
@@ -150,9 +150,9 @@ TEST_F(SiblingImportTest, TheTablesAreReplacedBesideTheOtherBusinessAndTheBalanc
   EXPECT_EQ(Field(m_shared, "SalesPerson", "8", "Rate"), "6");
   EXPECT_EQ(Field(m_shared, "Customers", "Acme", "FullAddress"), "1 Main St\r\nSpringfield, IL, 62701");
 
-  EXPECT_TRUE(LSiblingHasInvoicesOrPayments(business));
+  EXPECT_TRUE(LSiblingHasInvoicesOrPayments(profile));
   int unknown = -1;
-  ASSERT_TRUE(LCreateSiblingChart(business, true, &unknown));
+  ASSERT_TRUE(LCreateSiblingChart(profile, true, &unknown));
   // The opening balances as an hledger journal: hledger refuses a transaction that does not
   // balance, and reports each account's balance.
   std::string journal = "2024-01-01 Opening balances\n";

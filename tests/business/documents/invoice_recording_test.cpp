@@ -866,13 +866,13 @@ TEST_F(InvoiceRecordingTest, ARecordingKilledAtAnyRenameLeavesWhatRecoveryAccept
       ASSERT_EQ(status, -1);
     }
 
-    LProfile business;
-    ASSERT_TRUE(business.Open(m_business.c_str()));
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(m_business.c_str()));
     LExpectWholeRecords(m_business, {"Invoices", "Customers", "Misc", "Accounts", "Items"});
     int64_t owed = 0;
     size_t invoices = 0;
     LInvoiceRecord invoice;
-    for (LDataRecordIterator scan(business.m_invoices->Folder(), &invoice); invoice.IsBound(); scan.Next(&invoice)) {
+    for (LDataRecordIterator scan(profile.m_invoices->Folder(), &invoice); invoice.IsBound(); scan.Next(&invoice)) {
       EXPECT_LT(std::stoll(invoice.Key()), LTestMiscNumber(m_business, "Invoice", "Number")) << invoice.Key();
       owed += invoice.GetInt64("Total", 0);
       ++invoices;

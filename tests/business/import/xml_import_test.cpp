@@ -756,7 +756,7 @@ class XmlImportCommandTest : public LLedgerTest {
 
 TEST_F(XmlImportCommandTest, TheProgramAnswersTheOutcomeAndExitsNonZeroOnFailure) {
   const std::string& program = m_program;
-  LProfile& business = m_profile;
+  LProfile& profile = m_profile;
   const std::string good = PathOf("good.xml");
   LTestWriteFile(good,
                  "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>2</itemqty>"
@@ -768,10 +768,10 @@ TEST_F(XmlImportCommandTest, TheProgramAnswersTheOutcomeAndExitsNonZeroOnFailure
   EXPECT_EQ(LTestRun({program, "--createinvoice", good}, &out), 0);
   EXPECT_EQ(out, "OK\n");
   LDataRecord invoice;
-  ASSERT_TRUE(invoice.Load(business.m_invoices->Folder(), "10000"));
+  ASSERT_TRUE(invoice.Load(profile.m_invoices->Folder(), "10000"));
   EXPECT_EQ(invoice.GetInt64("Total", 0), 600);
 
-  const auto before = Snapshot(business.DataFolder());
+  const auto before = Snapshot(profile.DataFolder());
   EXPECT_EQ(LTestRun({program, "--createinvoice", bad}, &out), 1);
   EXPECT_EQ(out, "ERROR: Invoice Import Error: unknown customer 'Acme Corp'\n");
   EXPECT_EQ(LTestRun({program, "--createorder", good}, &out), 1);
@@ -784,7 +784,7 @@ TEST_F(XmlImportCommandTest, TheProgramAnswersTheOutcomeAndExitsNonZeroOnFailure
     std::erase_if(files, [](const auto& entry) { return entry.first.rfind("/Logs", 0) == 0; });
     return files;
   };
-  EXPECT_TRUE(withoutLogs(Snapshot(business.DataFolder())) == withoutLogs(before));
+  EXPECT_TRUE(withoutLogs(Snapshot(profile.DataFolder())) == withoutLogs(before));
 }
 
 // Two programs importing into one business at once: every invoice gets its own number and its

@@ -23,16 +23,16 @@ TEST_F(GtkCustomerStatementsTest, TheDialogShowsItsControlsWhereTheModelPutThem)
   LTestRemoveTree(folder);
   (void)mkdir((std::string(LGetSharedFolderCached()) + "/MultiBus").c_str(), 0700);
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  LProfile business;
-  ASSERT_TRUE(business.Open(folder.c_str()));
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(folder.c_str()));
   for (const char* name : {"Harbour Cafe", "Ann Baker", "Cole Dent"}) {
     LDataRecord customer;
-    customer.Get(business.m_customers->Folder(), name);
+    customer.Get(profile.m_customers->Folder(), name);
     customer.SetString("Address", "1 Quay Street");
     ASSERT_TRUE(customer.Commit());
   }
   LCustomerStatementsChoice choice;
-  LCustomerStatementsDialog dialog(business, choice);
+  LCustomerStatementsDialog dialog(profile, choice);
   LRunLater(nullptr, [&] {
     LCocoaWindow* w = dialog.m_platformWindow;
     ASSERT_TRUE(WaitFor([&] { return w->IsKeyWindow() && w->Peer()->ShownFrame().width > 0; }));

@@ -49,9 +49,9 @@ class GtkDesktopTest : public LProgramTest {
     LProgramTest::SetUp();
     for (const char* key : {"Maximized", "X", "Y", "Width", "Height"}) (void)LDeleteSettingAndShadow("MainWindow", key);
     (void)LDeleteSettingAndShadow("MultipleBusiness", "WorkingFolder");
-    LProfile business;
-    ASSERT_TRUE(business.IsOpen());
-    SetName(business.DataFolder(), "Main Street Books");
+    LProfile profile;
+    ASSERT_TRUE(profile.IsOpen());
+    SetName(profile.DataFolder(), "Main Street Books");
   }
 
   static void SetName(const char* folder, const char* name) {
@@ -158,14 +158,14 @@ TEST_F(GtkDesktopTest, TheMainWindowMapsTakesASecondStartAndQuitsByCtrlQ) {
                  "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>2</itemqty>"
                  "<itemunitvalue>3</itemunitvalue></item></items></invoice>");
   {
-    LProfile business;
+    LProfile profile;
     LDataRecord customer;
-    customer.Bind(business.m_customers->Folder(), "Acme");
+    customer.Bind(profile.m_customers->Folder(), "Acme");
     customer.SetString("Balance", "0");
     ASSERT_TRUE(customer.Commit());
     for (auto [number, description, type] : {std::tuple{"1210", "Accounts Receivable", 1}, {"4110", "Sales", 4}}) {
       LShortString table;
-      ASSERT_TRUE(LOpenTable(table, business.DataFolder(), "Accounts", "ID"));
+      ASSERT_TRUE(LOpenTable(table, profile.DataFolder(), "Accounts", "ID"));
       LDataRecord account;
       account.Bind(table, number);
       account.SetString("Description", description);

@@ -95,7 +95,7 @@ TEST_F(GtkDocumentPreviewTest, TheScheduleAndPayNowDialogsShowTheirControlsAndCa
     EXPECT_TRUE(shown);
     EXPECT_EQ(form.start, "2026-03-15") << "a cancel changed the form";
   }
-  LProfile business;
+  LProfile profile;
   LPayNowValues values;
   bool shown = false;
   LRunLater(nullptr, [&] {
@@ -107,7 +107,7 @@ TEST_F(GtkDocumentPreviewTest, TheScheduleAndPayNowDialogsShowTheirControlsAndCa
     shown = true;
     d->EndDialog(kLCmdCancel);
   });
-  EXPECT_FALSE(LAskPayNow(nullptr, business, 5000, values));
+  EXPECT_FALSE(LAskPayNow(nullptr, profile, 5000, values));
   EXPECT_TRUE(shown);
 }
 
@@ -120,7 +120,7 @@ TEST_F(GtkDocumentPreviewTest, TheRecordsLogShowsTheLogWithPrintSavesAsAndClose)
                    "2026-01-02 10:00:00 Invoice RCR1 was printed.\r\n2026-02-02 10:00:00 Invoice RCR1 was faxed to 555 0100.\r\n");
   ASSERT_TRUE(record.Commit());
   record.Reset();
-  LProfile business;
+  LProfile profile;
   bool shown = false;
   LRunLater(nullptr, [&] {
     LWindow* d = ModalDialog();
@@ -131,7 +131,7 @@ TEST_F(GtkDocumentPreviewTest, TheRecordsLogShowsTheLogWithPrintSavesAsAndClose)
     shown = true;
     d->EndDialog(kLCmdCancel);
   });
-  EXPECT_FALSE(ShowInvoiceRecordsLog(nullptr, business, folder, "RCR1"));
+  EXPECT_FALSE(ShowInvoiceRecordsLog(nullptr, profile, folder, "RCR1"));
   EXPECT_TRUE(shown);
   (void)system((std::string("rm -rf ") + folder).c_str());
 }
