@@ -137,10 +137,11 @@ LOperationOutcome SpreadPayment(LProfile& profile, const LBillPaymentValues& val
   return LOperationOutcome::Saved();
 }
 
-// The cheque of a payment by cheque, and the void of a cheque a payment no longer pays by.
-void KeepCheque(LProfile& profile, const LDataRecord& payment, const char* oldMethod, const char* chequeNumber,
+// The cheque of a payment by cheque, and the void of a cheque a payment no longer pays by. False
+// when either could not be saved.
+bool KeepCheque(LProfile& profile, const LDataRecord& payment, const char* oldMethod, const char* chequeNumber,
                 const LBillPaymentValues& values) {
-  if (!profile.m_checks) return;
+  if (!profile.m_checks) return true;
   const char* checks = profile.m_checks->Folder();
   LShortString reference;
   payment.GetString("JournalTxnRef", "", reference);
@@ -152,15 +153,15 @@ void KeepCheque(LProfile& profile, const LDataRecord& payment, const char* oldMe
     for (; scan.Record().IsBound(); scan.Next()) {
       scan.Record().GetString("CheckNumber", "", number);
       if (scan.Record().GetInt("Status", 0) != 2 && strcasecmp(number.c_str(), reference.c_str()) == 0) {
-        (void)SetExistingRecordText(checks, scan.Record().Key(), "Status", "2");
+        if (!SetExistingRecordText(checks, scan.Record().Key(), "Status", "2")) return false;
         break;
       }
     }
   }
-  if (!isCheque) return;
+  if (!isCheque) return true;
   LShortString chequeText;
   LTrimmedCopy(chequeNumber, chequeText);
-  if (LCheckRecordKey(checks, chequeText.c_str()) != LKeyCheck::kOk) return;
+  if (LCheckRecordKey(checks, chequeText.c_str()) != LKeyCheck::kOk) return true;
   const bool fresh = (!wasCheque && !values.number.IsEmpty()) || !LRecordExists(checks, chequeText.c_str());
   // A fresh cheque's CheckNumber is the payment's reference, made distinct from every other cheque's.
   LShortString checkNumber(reference.c_str());
@@ -206,8 +207,8 @@ void KeepCheque(LProfile& profile, const LDataRecord& payment, const char* oldMe
   allocation.description.Assign(values.memo);
   allocation.unitValue = cheque.total;
   cheque.allocations.push_back(allocation);
-  (void)WriteChequeRecord(profile, cheque, fresh && !LRecordExists(checks, chequeText.c_str()) ? LChequeWrite::kCreate
-                                                                                                 : LChequeWrite::kUpdate);
+  return WriteChequeRecord(profile, cheque, fresh && !LRecordExists(checks, chequeText.c_str()) ? LChequeWrite::kCreate
+                                                                                                  : LChequeWrite::kUpdate);
 }
 
 }  // namespace
@@ -341,7 +342,10 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& profile, LBillPaymentV
     failed.message.AssignText(error.IsEmpty() ? "The bill payment could not be saved." : error.c_str());
     return failed;
   }
-  KeepCheque(profile, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values);
+  if (!KeepCheque(profile, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values)) {
+    failed.message.AssignText("The cheque of the bill payment could not be saved.");
+    return failed;
+  }
   return LOperationOutcome::Saved();
 }
 
