@@ -88,7 +88,7 @@ int LAboutBox::N(double units, bool horizontal) const {
 
 bool LAboutBox::DoModal(LCocoaView* ownerView) {
   LDialogTemplate t;
-  LDialogTemplate::Set(&t, "About Quillmere", LRoundHalfUp(42.5 * 8), 15 * 17, nullptr, true);
+  LDialogTemplate::Set(&t, "About Quillmere", LRoundHalfUp(42.5 * 8), 17 * 17, nullptr, true);
   return LDialogBase::DoModal(ownerView, t);
 }
 
@@ -135,7 +135,6 @@ void LAboutBox::OnCreate() {
   LLongString address;
   LGetDistributorAddress(address);
   static const char kLink[] = "Quillmere Web Page";
-  const int linkWidth = LMeasureLabelText(this, kLink) + 4;
   // Centred by their measured width in their own fonts, which every backend shows alike.
   for (int id : {kLAboutProductName, kLAboutVersion, kLAboutDistributor}) {
     int x = 0, top = 0, width = 0, height = 0;
@@ -143,9 +142,14 @@ void LAboutBox::OnCreate() {
     const int textWidth = std::min(d, LGetControlTextWidth(this, id) + 4);
     LSetControlRect(this, id, {(d - textWidth) / 2, top, textWidth, height});
   }
-  LCreateHyperlink(this, kLAboutWebLink, kLink, address.IsEmpty() ? nullptr : address.c_str(),
-                   {(d - linkWidth) / 2 + 12, y, linkWidth, N(1.23, false)});
+  // The link takes the whole width with its text centred, so no font the screen draws it in cuts it.
+  LCreateHyperlinkAligned(this, kLAboutWebLink, kLink, address.IsEmpty() ? nullptr : address.c_str(), 1,
+                          {0, y, d, N(1.23, false)});
   if (address.IsEmpty()) LEnableControl(this, kLAboutWebLink, false);
+
+  // Close below the tabs, at the right: Return and Escape press it as well.
+  LCreateButton(this, kLCmdCancel, "Close", {0, 0, 10, 10});
+  LSetDefaultButton(this, kLCmdCancel);
 
   LEditFlags flags;
   flags.flags[kLEditViewReadOnly] = true;
@@ -195,13 +199,22 @@ void LAboutBox::ShowAboutControls(bool show) {
     LShowControl(this, id, show);
 }
 
+int LAboutBox::CloseRowHeight() const { return N(1.23, false) + 2 * N(0.59, false); }
+
+void LAboutBox::PlaceCloseButton(int width, int tabsBottom) {
+  const int margin = N(1.25, true), gap = N(0.59, false);
+  const int buttonWidth = std::max(N(8, true), LMeasureLabelText(this, "Close") + N(3, true));
+  LSetControlRect(this, kLCmdCancel, {width - margin - buttonWidth, tabsBottom + gap, buttonWidth, N(1.23, false)});
+}
+
 void LAboutBox::ShowAboutLayout() {
   m_aboutShowing = true;
   LShowControl(this, kLAboutText, false);
   const int margin = N(1.25, true), gap = N(0.59, false);
   const int width = N(42.5, true), height = N(15, false);
-  ResizeWindow(width, height, true);
+  ResizeWindow(width, height + CloseRowHeight(), true);
   LSetControlRect(this, kLAboutTabs, {margin, gap, width - 2 * margin, height - 2 * gap});
+  PlaceCloseButton(width, height - gap);
   ShowAboutControls(true);
 }
 
@@ -209,8 +222,9 @@ void LAboutBox::ShowTextLayout() {
   m_aboutShowing = false;
   const int margin = N(1.25, true), gap = N(0.59, false);
   const int width = N(62.5, true), height = N(35.3, false);
-  ResizeWindow(width, height, true);
+  ResizeWindow(width, height + CloseRowHeight(), true);
   LSetControlRect(this, kLAboutTabs, {margin, gap, width - 2 * margin, height - 2 * gap});
+  PlaceCloseButton(width, height - gap);
   const int top = N(1.2, false) + 2 * gap;
   LSetControlRect(this, kLAboutText, {2 * margin, top, width - 4 * margin, height - gap - top - 2 * gap});
   ShowAboutControls(false);

@@ -50,6 +50,9 @@ class LAboutBox : public LDialogBase {
 
  private:
   int N(double units, bool horizontal) const;
+  // The band under the tabs that holds Close, and Close placed in it at the right.
+  int CloseRowHeight() const;
+  void PlaceCloseButton(int width, int tabsBottom);
 
   LShortString m_text;
   LLongString m_licenceTerms;

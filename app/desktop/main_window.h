@@ -69,6 +69,8 @@ class LMainWindow : public LToolbarWindow {
   // Adds the menus of a table to the main menu, then the Window and Help menus and the items
   // that close the first menu. Building again leaves one copy of each menu.
   void SetMenuBar(const LMenuTableRow* rows, int count, const LShortcutRow* shortcuts, int shortcutCount);
+  // Alt with a letter opens the menu bar's menus.
+  bool TakesMnemonics() const override { return false; }
   void RemoveWindowAndHelpMenus();
   void BuildWindowAndHelpMenus();
 

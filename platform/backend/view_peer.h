@@ -197,6 +197,10 @@ class LControlPeerClient {
 class LControlPeer : public LViewPeer {
  public:
   virtual void SetText(const char* utf8) = 0;
+  // Buttons, check boxes, radio buttons and field labels: the byte in the text last set where the
+  // mnemonic letter starts (-1: none). The screen underlines it, and Alt with the letter presses
+  // the button or moves the focus to the control that follows the label.
+  virtual void SetMnemonic(int offset) {}
   // 0 off, 1 on, 2 mixed; ignored by controls without a state.
   virtual void SetState(int state) = 0;
   virtual void SetEnabled(bool enabled) = 0;

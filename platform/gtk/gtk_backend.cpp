@@ -145,10 +145,60 @@ class LGtkViewPeer : public LControlPeer {
     GtkStyleContext* style = gtk_widget_get_style_context(m_widget);
     if (look == 2) gtk_style_context_add_class(style, "circular");
     else gtk_style_context_remove_class(style, "circular");
-    if (m_kind == kLControlPushButton && !m_imageAlone) gtk_button_set_label(GTK_BUTTON(m_widget), ShownButtonText());
+    if (m_kind == kLControlPushButton && !m_imageAlone) gtk_button_set_label(GTK_BUTTON(m_widget), ShownButtonText().c_str());
   }
-  // The round help button draws a question mark where its model gives it no title.
-  const char* ShownButtonText() const { return m_look == 2 && m_buttonText.empty() ? "?" : m_buttonText.c_str(); }
+  // The round help button draws a question mark where its model gives it no title. Buttons take
+  // their labels with GTK's underline marks (the mnemonic).
+  std::string ShownButtonText() const { return m_look == 2 && m_buttonText.empty() ? "?" : Underlined(m_buttonText); }
+  // The text as GTK's mnemonic labels take it: each '_' doubled, one before the mnemonic letter.
+  std::string Underlined(const std::string& text) const {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (static_cast<int>(i) == m_mnemonic) out += '_';
+      if (text[i] == '_') out += '_';
+      out += text[i];
+    }
+    return out;
+  }
+  void SetMnemonic(int offset) override {
+    m_mnemonic = offset;
+    if (m_kind == kLControlStaticText || m_kind == kLControlCheckBox || m_kind == kLControlRadioButton ||
+        m_kind == kLControlPushButton)
+      SetText(m_kind == kLControlPushButton ? m_buttonText.c_str() : m_plainText.c_str());
+  }
+  // A field label's mnemonic moves the focus into its field: the nearest control at its right on
+  // the same line that takes the focus, else the first after it in the order the model made them.
+  static gboolean OnLabelMnemonic(GtkWidget* label, gboolean, gpointer) {
+    GtkWidget* parent = gtk_widget_get_parent(label);
+    if (!parent || !GTK_IS_CONTAINER(parent)) return FALSE;
+    GtkAllocation l;
+    gtk_widget_get_allocation(label, &l);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(parent));
+    std::vector<GtkWidget*> order;  // the label's line first, nearest first; then the rest in order
+    std::vector<std::pair<int, GtkWidget*>> line;
+    bool after = false;
+    for (GList* c = children; c; c = c->next) {
+      GtkWidget* child = GTK_WIDGET(c->data);
+      if (child == label) {
+        after = true;
+        continue;
+      }
+      if (!gtk_widget_is_drawable(child) || !gtk_widget_is_sensitive(child) || GTK_IS_LABEL(child)) continue;
+      GtkAllocation a;
+      gtk_widget_get_allocation(child, &a);
+      const int middle = a.y + a.height / 2;
+      if (a.x >= l.x + l.width / 2 && middle >= l.y && middle < l.y + l.height)
+        line.emplace_back(a.x - l.x, child);
+      else if (after)
+        order.push_back(child);
+    }
+    g_list_free(children);
+    std::stable_sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = line.size(); i-- > 0;) order.insert(order.begin(), line[i].second);
+    for (GtkWidget* child : order)
+      if (gtk_widget_child_focus(child, GTK_DIR_TAB_FORWARD)) break;
+    return TRUE;
+  }
   void SetBorderOnHover(bool on) override {
     m_borderOnHover = on;
     if (GTK_IS_BUTTON(m_widget)) ShowRelief();
@@ -251,18 +301,25 @@ class LGtkViewPeer : public LControlPeer {
     if (!m_isControl) return;
     const char* text = utf8 ? utf8 : "";
     m_updating = true;
+    if (m_kind == kLControlStaticText || m_kind == kLControlCheckBox || m_kind == kLControlRadioButton)
+      m_plainText = text;
     switch (m_kind) {
-      case kLControlStaticText: gtk_label_set_text(GTK_LABEL(m_widget), text); break;
+      case kLControlStaticText:
+        if (m_mnemonic >= 0)
+          gtk_label_set_text_with_mnemonic(GTK_LABEL(m_widget), Underlined(m_plainText).c_str());
+        else
+          gtk_label_set_text(GTK_LABEL(m_widget), text);
+        break;
       case kLControlTextInput:
       case kLControlPasswordInput: gtk_entry_set_text(GTK_ENTRY(m_widget), text); break;
       case kLControlGroupBox: gtk_frame_set_label(GTK_FRAME(m_widget), *text ? text : nullptr); break;
       case kLControlPushButton:
         m_buttonText = text;
-        if (!m_imageAlone) gtk_button_set_label(GTK_BUTTON(m_widget), ShownButtonText());
+        if (!m_imageAlone) gtk_button_set_label(GTK_BUTTON(m_widget), ShownButtonText().c_str());
         ShowButtonAlignment();
         break;
       case kLControlCheckBox:
-      case kLControlRadioButton: gtk_button_set_label(GTK_BUTTON(m_widget), text); break;
+      case kLControlRadioButton: gtk_button_set_label(GTK_BUTTON(m_widget), Underlined(m_plainText).c_str()); break;
       case kLControlTextView: LGtkTextViewSetText(m_widget, text); break;
       case kLControlHyperlink: LGtkHyperlinkSetText(m_widget, text); break;
       default: break;  // separators, bars and images show no text
@@ -342,7 +399,7 @@ class LGtkViewPeer : public LControlPeer {
       m_imageAlone = position == 1;
     }
     m_updating = true;
-    gtk_button_set_label(button, m_imageAlone ? nullptr : ShownButtonText());
+    gtk_button_set_label(button, m_imageAlone ? nullptr : ShownButtonText().c_str());
     m_updating = false;
     ShowButtonAlignment();
     if (m_hasFont || m_hasTextColor) ShowTextAttributes();
@@ -451,11 +508,12 @@ class LGtkViewPeer : public LControlPeer {
     switch (kind) {
       case kLControlPaintView: return LGtkNewPaintArea(client);
       case kLControlScrollView: return LGtkNewScrolledWindow(client);
-      case kLControlPushButton: return gtk_button_new_with_label("");
-      case kLControlCheckBox: return gtk_check_button_new_with_label("");
-      case kLControlRadioButton: return gtk_radio_button_new_with_label(nullptr, "");
+      case kLControlPushButton: return gtk_button_new_with_mnemonic("");
+      case kLControlCheckBox: return gtk_check_button_new_with_mnemonic("");
+      case kLControlRadioButton: return gtk_radio_button_new_with_mnemonic(nullptr, "");
       case kLControlStaticText: {
         GtkWidget* label = gtk_label_new("");
+        g_signal_connect(label, "mnemonic-activate", G_CALLBACK(OnLabelMnemonic), nullptr);
         gtk_label_set_xalign(GTK_LABEL(label), 0);
         // A text wider than its frame is cut with an ellipsis instead of widening the label.
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
@@ -568,6 +626,8 @@ class LGtkViewPeer : public LControlPeer {
   GtkCssProvider* m_background = nullptr;
   // Push buttons: the model's text, kept while the picture shows alone, and its alignment.
   std::string m_buttonText;
+  std::string m_plainText;  // a label's, check box's or radio button's text, without underline marks
+  int m_mnemonic = -1;
   bool m_imageAlone = false;
   int m_buttonAlignment = 1;
   int m_look = 0;
@@ -624,6 +684,28 @@ static gboolean qm_view_box_focus(GtkWidget* widget, GtkDirectionType direction)
   }
   g_list_free(order);
   return moved;
+}
+
+// The first text a user can type into, in the order Tab goes (a view box's children as the model
+// made them, a tab view's shown page only), before the window is on the screen.
+static GtkWidget* FirstTextInFocusOrder(GtkWidget* widget) {
+  if (!widget || !gtk_widget_get_visible(widget) || !gtk_widget_get_sensitive(widget)) return nullptr;
+  if ((GTK_IS_ENTRY(widget) && gtk_editable_get_editable(GTK_EDITABLE(widget))) ||
+      (GTK_IS_TEXT_VIEW(widget) && gtk_text_view_get_editable(GTK_TEXT_VIEW(widget))))
+    return gtk_widget_get_can_focus(widget) ? widget : nullptr;
+  if (GTK_IS_NOTEBOOK(widget)) {
+    GtkNotebook* tabs = GTK_NOTEBOOK(widget);
+    GtkWidget* page = gtk_notebook_get_nth_page(tabs, gtk_notebook_get_current_page(tabs));
+    return page ? FirstTextInFocusOrder(page) : nullptr;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = G_TYPE_CHECK_INSTANCE_TYPE(widget, qm_view_box_get_type())
+                        ? g_list_copy(reinterpret_cast<QmViewBox*>(widget)->children)
+                        : gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* l = children; l && !found; l = l->next) found = FirstTextInFocusOrder(GTK_WIDGET(l->data));
+  g_list_free(children);
+  return found;
 }
 
 static void qm_view_box_size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
@@ -770,7 +852,14 @@ class LGtkWindowPeer : public LWindowPeer {
     hints.min_height = std::max(1, static_cast<int>(std::lround(height)));
     gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  void Show() override { gtk_widget_show(m_window); }
+  // A window whose model named no first responder opens with the focus in its first text, as a
+  // form opens ready to be typed into; GTK would otherwise focus its first control of any kind
+  // (often the tab strip or a help button).
+  void Show() override {
+    if (!gtk_widget_get_visible(m_window) && !gtk_window_get_focus(GTK_WINDOW(m_window)))
+      if (GtkWidget* first = FirstTextInFocusOrder(gtk_bin_get_child(GTK_BIN(m_window)))) gtk_widget_grab_focus(first);
+    gtk_widget_show(m_window);
+  }
   void Hide() override { gtk_widget_hide(m_window); }
   void MakeKey() override { gtk_window_present(GTK_WINDOW(m_window)); }
   void SetModal(bool modal) override { gtk_window_set_modal(GTK_WINDOW(m_window), modal); }
@@ -893,7 +982,10 @@ class LGtkWindowPeer : public LWindowPeer {
     // Alt with a letter opens the menu whose title underlines it.
     if (mods == GDK_MOD1_MASK && gtk_window_mnemonic_activate(window, gdk_keyval_to_lower(e->keyval), GDK_MOD1_MASK))
       return TRUE;
-    if (mods == 0 && ButtonHasFocus(widget)) {
+    // Return and Enter press the window's default button where it has one, whichever button holds
+    // the focus (the model takes them as the default button's key); Space, and Return in a window
+    // without a default button, press the focused button.
+    if (mods == 0 && ButtonHasFocus(widget) && !(IsReturnKey(e->keyval) && HasDefaultButton(window))) {
       if (IsActivateKey(e->keyval)) {
         gtk_widget_activate(gtk_window_get_focus(window));
         return TRUE;
@@ -912,6 +1004,13 @@ class LGtkWindowPeer : public LWindowPeer {
     for (GtkWidget* w = focus; w && !holder; w = gtk_widget_get_parent(w)) holder = PeerOfWidget(w);
     static_cast<LGtkWindowPeer*>(self)->m_client->PeerFocusMoved(holder);
   }
+  static bool IsReturnKey(guint keyval) {
+    return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
+  }
+  static bool HasDefaultButton(GtkWindow* window) {
+    GtkWidget* button = gtk_window_get_default_widget(window);
+    return button && gtk_widget_is_sensitive(button) && gtk_widget_get_mapped(button);
+  }
   static bool IsActivateKey(guint keyval) {
     return keyval == GDK_KEY_space || keyval == GDK_KEY_KP_Space || keyval == GDK_KEY_Return ||
            keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
@@ -921,7 +1020,8 @@ class LGtkWindowPeer : public LWindowPeer {
     p->m_pressed.erase(e->hardware_keycode);
     bool handled = p->m_client->PeerKeyUp(KeyOf(e));
     // A button pressed by its key is clicked when the key comes up.
-    if (IsActivateKey(e->keyval) && ButtonHasFocus(widget)) return FALSE;
+    if (IsActivateKey(e->keyval) && ButtonHasFocus(widget) && !(IsReturnKey(e->keyval) && HasDefaultButton(GTK_WINDOW(widget))))
+      return FALSE;
     return handled;
   }
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {

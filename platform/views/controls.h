@@ -35,7 +35,14 @@ class LCocoaControl : public LCocoaView, public LControlPeerClient {
   LControlKind Kind() const { return m_kind; }
 
   const std::string& Text() const { return m_text; }
+  // A new text keeps the mnemonic letter where the text still has it (a word's first letter
+  // before any other), and loses it otherwise.
   virtual void SetText(const char* utf8);
+  // The byte in Text() where the mnemonic letter starts, -1 for none; see LAssignMnemonics.
+  int Mnemonic() const { return m_mnemonic; }
+  // Makes the ASCII letter or digit at the byte offset the mnemonic (-1 or any other character:
+  // none).
+  void SetMnemonic(int offset);
   bool AnswersEnabled() const override { return true; }
   bool IsEnabled() const override { return m_enabled; }
   void SetEnabled(bool enabled) override;
@@ -56,6 +63,7 @@ class LCocoaControl : public LCocoaView, public LControlPeerClient {
 
   LControlKind m_kind;
   std::string m_text;
+  int m_mnemonic = -1;
   bool m_enabled = true;
   LViewFontInfo m_font;
 };
@@ -355,6 +363,13 @@ class LCocoaProgressBarImpl : public LCocoaControl {
   double m_value = 0;
   bool m_indeterminate = false;
 };
+
+// Gives each button, check box, radio button and field label (a static text ending with ':')
+// under root that has no mnemonic yet one its neighbours do not hold: the first free first
+// letter of its words, else its first free letter or digit; a control whose letters are all
+// taken gets none. The controls with the IDs firstId and secondId choose before the others (the
+// window's OK and Cancel), the rest in the order they were made. Mnemonics already given stay.
+void LAssignMnemonics(LCocoaView* root, int firstId, int secondId);
 
 // What holds the mouse capture: a mouse handler of the window layer, opaque here.
 class LMouseHandler;

@@ -15,6 +15,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/address_block.h"
 #include "business/documents/document_amounts.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
@@ -812,8 +813,10 @@ void LInvoiceWindow::CustomerChosen(bool typing) {
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
   LDataRecord customer;
   if (!name.IsEmpty() && m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name.c_str())) {
+    // The one-text address; a record that keeps only the older separate fields gets it built
+    // and stored. A failed store still leaves the built text to show.
     LLongString address;
-    customer.GetLongString("Address", "", address);
+    (void)GetAddressBlock(customer, kLBillingAddressFields, address);
     if (!typing || !address.IsEmpty()) LSetControlTextLong(this, kBillTo, address);
     const bool exempt = customer.GetInt("Tax", 0) == 1;
     if (exempt != (LPullDownGetSelection(this, kCustomerTax) == 1)) {

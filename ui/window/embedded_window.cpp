@@ -73,6 +73,7 @@ void LEmbeddedWindow::Create(LWindow* parent) {
   Attach(parent);
   OnCreate();
   m_created = true;
+  AssignMnemonics();
   UpdateCommandStates();
 }
 
@@ -82,6 +83,7 @@ void LEmbeddedWindow::CreateAt(LWindow* parent, int width, int height) {
   OnCreate();
   m_created = true;
   SetRect(0, 0, width, height);
+  AssignMnemonics();
   UpdateCommandStates();
 }
 
@@ -99,6 +101,7 @@ void LEmbeddedWindow::CreateFromTemplate(LWindow* parent, const LDialogTemplate&
   OnCreate();
   m_created = true;
   SetRect(0, 0, width, height);
+  AssignMnemonics();
   UpdateCommandStates();
 }
 

@@ -212,11 +212,18 @@ void LWindow::PlaceOverOwner() {
   m_placementState = 1;
 }
 
+void LWindow::AssignMnemonics() {
+  LWindow* top = GetTopLevelWindow();
+  if (!top) top = this;
+  if (top->TakesMnemonics() && top->m_view) LAssignMnemonics(top->m_view, kLCmdOK, kLCmdCancel);
+}
+
 void LWindow::OpenTopLevel(int placement, bool show) {
   m_placementState = 0;
   if (m_platformWindow) m_platformWindow->SetCollectionBehavior(m_platformWindow->CollectionBehavior() | 2 | 4);
   OnCreate();
   if (!m_platformWindow) return;  // OnCreate ended the window
+  AssignMnemonics();
   QueueCommand(kLCmdReady);
   if (m_placementState == 0) {
     if (placement == kLPlaceCentred)

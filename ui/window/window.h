@@ -109,6 +109,12 @@ class LWindow : public LViewWindow {
   // The opening sequence of top-level windows: OnCreate, 'wrdy' queued, placement unless
   // OnCreate placed the window, the state refresh, the layout, and showing.
   void OpenTopLevel(int placement, bool show);
+  // Gives the controls of the top-level window this window is in the mnemonics they lack
+  // (LAssignMnemonics, OK and Cancel first), unless that window keeps Alt with a letter for its
+  // menu bar. Called when a window or an embedded page has made its controls.
+  void AssignMnemonics();
+  // False for a window whose Alt letters open its menus.
+  virtual bool TakesMnemonics() const { return true; }
 
   // ---- The bubble tip: the window's error balloon at one control ----
   void ShowBubbleTip(int controlId, const char* text) override;

@@ -99,16 +99,23 @@ TEST_F(AboutBoxTest, TheAboutAndLicenceTabsSwitchBetweenTheSmallAndTheLargeLayou
     box->OnCommand(kLAboutTabs, 0);
     box->GetClientSize(&backWidth, &backHeight);
     EXPECT_FALSE(LIsViewShown(LFindControl(box->m_view, kLAboutText)));
-    box->EndDialog(kLCmdCancel);
+    // Close sits under the tabs inside the window, and pressing it ends the box.
+    const LPointRect close = LFindControl(box->m_view, kLCmdCancel)->Frame();
+    const LPointRect tabs = LFindControl(box->m_view, kLAboutTabs)->Frame();
+    EXPECT_GE(close.y, tabs.y + tabs.height);
+    EXPECT_LE((close.y + close.height) * box->GetBackingScaleFactor(), backHeight);
+    EXPECT_LE((close.x + close.width) * box->GetBackingScaleFactor(), backWidth);
+    LHeadlessDriver::ClickControl(box, kLCmdCancel);
   });
   LRunAboutBox(nullptr);
-  // 42.5 x 15 and 62.5 x 35.3 character units.
+  // 42.5 x 15 and 62.5 x 35.3 character units, and the row of Close under the tabs.
   auto n = [](double v) { return static_cast<int>(v + 0.5); };
   ASSERT_GT(cw, 0);
+  const int closeRow = n(1.23 * ch) + 2 * n(0.59 * ch);
   EXPECT_EQ(aboutWidth, n(42.5 * cw));
-  EXPECT_EQ(aboutHeight, n(15 * ch));
+  EXPECT_EQ(aboutHeight, n(15 * ch) + closeRow);
   EXPECT_EQ(textWidth, n(62.5 * cw));
-  EXPECT_EQ(textHeight, n(35.3 * ch));
+  EXPECT_EQ(textHeight, n(35.3 * ch) + closeRow);
   EXPECT_EQ(backWidth, aboutWidth);
   EXPECT_EQ(backHeight, aboutHeight);
 }

@@ -34,7 +34,7 @@ TEST_F(GtkAboutBoxTest, TheAboutAndLicenceTabsAsTheUserSeesThem) {
   LRunLater(nullptr, [&] {
     LCocoaWindow* w = box.m_platformWindow;
     ASSERT_TRUE(WaitFor([&] { return w->IsKeyWindow() && w->Peer()->ShownFrame().width > 0; }));
-    for (int id : {kLAboutIcon, kLAboutProductName, kLAboutVersion, kLAboutDistributor, kLAboutWebLink}) {
+    for (int id : {kLAboutIcon, kLAboutProductName, kLAboutVersion, kLAboutDistributor, kLAboutWebLink, kLCmdCancel}) {
       LCocoaView* v = LFindControl(box.m_view, id);
       ASSERT_NE(v, nullptr) << id;
       EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); }, 3000))

@@ -234,9 +234,9 @@ class InvoicePeersBrowserTest : public LServiceBrowserTest {
   LTestChild m_desktop;
 };
 
-// Off until a customer typed as soon as a new invoice window opens reaches its Customer field
-// again: today the typed name is lost and the blank invoice cannot be recorded.
-TEST_F(InvoicePeersBrowserTest, DISABLED_TheDesktopAndChromiumRecordTwentyInvoicesEachAtOnce) {
+// Each desktop invoice types its customer as soon as the window is up: a window opens with the
+// focus in its first text, the Customer field, before the customer list is filled.
+TEST_F(InvoicePeersBrowserTest, TheDesktopAndChromiumRecordTwentyInvoicesEachAtOnce) {
   ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
   const std::string base = StartService();
   ASSERT_FALSE(base.empty());
@@ -291,9 +291,7 @@ TEST_F(InvoicePeersBrowserTest, DISABLED_TheDesktopAndChromiumRecordTwentyInvoic
   ExpectBooksAgree(profile);
 }
 
-// Off until the invoice window records again what this test types: today the fifth line's typed
-// quantity is lost and Record leaves the window open.
-TEST_F(InvoicePeersBrowserTest, DISABLED_OneInvoiceTypedInTheWindowRecordedByItsOperationAndEnteredInChromiumAgree) {
+TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperationAndEnteredInChromiumAgree) {
   ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
   const std::vector<const char*> codes = {"OAK", "PINE", "LABOUR", "BOLT", "SAND"};
   {
@@ -325,7 +323,8 @@ TEST_F(InvoicePeersBrowserTest, DISABLED_OneInvoiceTypedInTheWindowRecordedByIts
   for (size_t i = 0; i < codes.size(); ++i) ASSERT_TRUE(AddLine(invoice, quantities[i], codes[i])) << codes[i];
   const auto [width, height] = SizeOf(invoice);
   (void)height;
-  ASSERT_TRUE(ClickAndType(invoice, 46, 223 + 20 * 4, "1.5"));
+  // The fifth line's quantity cell: the lines are 23 points high from 225 down.
+  ASSERT_TRUE(ClickAndType(invoice, 46, 225 + 23 * 4, "1.5"));
   ASSERT_TRUE(In(invoice, {"key", "Return"}));
   ASSERT_TRUE(Click(invoice, width - 136, height - 220));
   const std::string discount = WaitForWindow("Apply Discount");

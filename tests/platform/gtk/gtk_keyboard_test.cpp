@@ -2,7 +2,8 @@
 // xdotool): Tab and Shift+Tab go through the controls in the order they were made, whatever their
 // places, out of a text of many lines too, ending each edit they leave; the focused entry keeps
 // Ctrl+A and the other editing keys even where the window has a shortcut on them; a focused check
-// box takes Space; and Alt with a menu's underlined letter opens that menu.
+// box takes Space; Alt with a menu's underlined letter opens that menu, and Alt with a dialog's
+// underlined letter moves to the labelled field, checks the box or presses the button.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kLower = 10, kUpper = 11, kNotes = 12, kCheck = 13, kButton = 14;
 constexpr int kLowerLeft = 20, kSelectAllCommand = 700, kNew = 101, kAbout = 301;
+constexpr int kNameLabel = 30, kName = 31, kAmountLabel = 32, kAmount = 33;
 
 class GtkKeyboardTest : public GtkTest {
  protected:
@@ -108,6 +110,40 @@ TEST_F(GtkKeyboardTest, TabFollowsTheOrderOfMakingAndTheEntryKeepsItsEditingKeys
   EXPECT_TRUE(WaitFor([&] { return Text(kLower) == "first5000"; })) << Text(kLower);
   Settle();
   EXPECT_EQ(Commands(kSelectAllCommand), 0) << window.Log();
+}
+
+TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesItsButton) {
+  OpenAndWaitForFocus();
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  // The name's field lies below its label; the amount's lies at its label's right but was made
+  // after the check box.
+  LCreateStaticText(&window, kNameLabel, "Name:", {px(10), px(10), px(80), px(21)});
+  LCreateTextInput(&window, kName, "", {px(10), px(35), px(180), px(21)});
+  LCreateStaticText(&window, kAmountLabel, "Amount:", {px(10), px(70), px(80), px(21)});
+  LCreateCheckBox(&window, kCheck, "Taxable", {px(10), px(110), px(150), px(21)});
+  LCreateTextInput(&window, kAmount, "", {px(100), px(70), px(120), px(21)});
+  LCreateButton(&window, kButton, "Apply", {px(200), px(110), px(100), px(24)});
+  window.AssignMnemonics();
+  LPumpPendingEvents();
+  GtkWidget* amountLabel = LGtkWidgetOfPeer(LFindControl(window.m_view, kAmountLabel)->Peer());
+  EXPECT_TRUE(gtk_label_get_use_underline(GTK_LABEL(amountLabel)));
+  EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(amountLabel)), static_cast<guint>(GDK_KEY_a));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(amountLabel)), "Amount:") << "the mark is not shown as text";
+  window.log.clear();
+
+  Keys({"alt+a"});
+  Settle();
+  EXPECT_TRUE(WaitFor([&] { return FocusIsIn(kAmount); })) << "to the field on the label's line";
+  Type("12");
+  Keys({"alt+n"});
+  EXPECT_TRUE(WaitFor([&] { return FocusIsIn(kName); })) << "to the field after the label";
+  Keys({"alt+t"});
+  EXPECT_TRUE(WaitFor([&] { return LCheckBoxGetState(&window, kCheck); }));
+  Keys({"alt+p"});  // "Apply": its A belongs to Amount
+  EXPECT_TRUE(WaitFor([&] { return Commands(kButton) == 1; })) << window.Log();
+  EXPECT_EQ(Text(kAmount), "12");
+  Screenshot("keyboard-mnemonics");
 }
 
 TEST_F(GtkKeyboardTest, AltWithTheUnderlinedLetterOpensItsMenu) {

@@ -102,9 +102,9 @@ TEST_F(GtkSettingsDialogTest, EighteenPagesWideAndNarrow) {
   EXPECT_EQ(TakeTestPageLog(), "Business:canclose Sales Order:canclose Web Access:canclose");
 }
 
-// Off until Return presses a wizard's default button again on the screen: today the first Return
-// leaves the wizard on its welcome page, and the wizard then waits for ever.
-TEST_F(GtkSettingsDialogTest, DISABLED_AWizardMovedOnByReturnThroughATaskPage) {
+// Return presses the page's default button though the welcome page opens with the focus on the
+// help button, which has no text to type into.
+TEST_F(GtkSettingsDialogTest, AWizardMovedOnByReturnThroughATaskPage) {
   LWizard wizard;
   TestWizardPage welcome("Welcome"), business("Business"), done("Done");
   TestTaskPage task(6);

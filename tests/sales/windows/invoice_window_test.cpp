@@ -164,6 +164,45 @@ TEST_F(InvoiceWindowTest, RecordingFromTheWindowStoresWhatInvoiceWindowOkStoresF
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), -2);
 }
 
+// Choosing a stored customer puts its one-text address into Bill To: FullAddress as it is, or the
+// block built from the older separate fields, which is then stored; an unknown name leaves it.
+TEST_F(InvoiceWindowTest, ChoosingAStoredCustomerFillsBillToFromItsAddress) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> fields;
+    const char* billTo;
+  };
+  const Case cases[] = {
+      {"Quay Lamps", {{"FullAddress", "12 Quay Street\r\nDublin 2"}, {"Address", "old street"}},
+       "12 Quay Street\r\nDublin 2"},
+      {"Parts Only", {{"Address", "3 Mill Lane"}, {"City", "Cork"}, {"ZIPCode", "T12"}, {"Country", "Ireland"}},
+       "3 Mill Lane\r\nCork, T12\r\nIreland"},
+      {"Nobody Stored", {}, "typed by hand"},
+  };
+  for (const Case& c : cases) {
+    if (!c.fields.empty()) {
+      LDataRecord customer;
+      customer.Bind(m_profile.m_customers->Folder(), c.name);
+      for (const auto& [field, value] : c.fields) customer.SetString(field, value);
+      ASSERT_TRUE(customer.Commit());
+    }
+    std::string shown;
+    During([&](W* w) {
+      LSetControlText(w, W::kBillTo, "typed by hand");
+      Customer(w, c.name);
+      LLongString text;
+      (void)LGetControlTextLong(w, W::kBillTo, &text);
+      shown = text.c_str();
+    });
+    std::string expected = c.billTo;
+    // The edit view keeps lines as it shows them.
+    for (size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.replace(at, 2, "\n");
+    for (size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.replace(at, 2, "\n");
+    EXPECT_EQ(shown, expected) << c.name;
+  }
+  EXPECT_EQ(Field("Customers", "Parts Only", "FullAddress"), "3 Mill Lane\r\nCork, T12\r\nIreland");
+}
+
 // A new invoice shows the business's invoice texts as its note and foot comments, whole however
 // long, and records them as shown.
 TEST_F(InvoiceWindowTest, TheNoteAndFootCommentsAreTheBusinessTextsWhole) {

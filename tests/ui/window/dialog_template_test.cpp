@@ -97,6 +97,41 @@ TEST_F(DialogTemplateTest, ATemplateMakesATitledWindowWithItsControlsAndTheButto
 }
 
 // A click on OK that refuses leaves its tip up after the click; the next press elsewhere hides it.
+// Every button, check box, radio button and field label of a dialog gets a mnemonic of its own:
+// OK and Cancel their first letters, the others a free first letter of a word, else any free
+// letter; a new text keeps the letter where it has it.
+TEST_F(DialogTemplateTest, EachLabelAndButtonGetsAMnemonicNoOtherControlOfTheDialogHolds) {
+  PaymentDialog dialog;
+  Backend()->ScriptModalStep([&] {
+    auto letter = [&](int id) -> char {
+      auto* c = static_cast<LCocoaControl*>(LFindControl(dialog.m_view, id));
+      return c && c->Mnemonic() >= 0 ? static_cast<char>(tolower(c->Text()[c->Mnemonic()])) : 0;
+    };
+    const struct {
+      int id;
+      char letter;
+    } expected[] = {{kLCmdOK, 'o'},
+                    {kLCmdCancel, 'c'},
+                    {PaymentDialog::kNameLabel, 'r'},
+                    {PaymentDialog::kAmountLabel, 'a'},
+                    {PaymentDialog::kDateLabel, 'd'},
+                    {PaymentDialog::kDaysLabel, 't'},  // "Days to clear:": D is taken
+                    {PaymentDialog::kEmail, 'e'},
+                    {PaymentDialog::kCash, 's'},  // C and a are taken
+                    {PaymentDialog::kCheque, 'h'},
+                    {PaymentDialog::kGroup, 0},  // a group box takes none
+                    {PaymentDialog::kName, 0}};
+    for (const auto& e : expected) EXPECT_EQ(letter(e.id), e.letter) << e.id;
+    // A new text keeps the letter at its word start where it has it, else loses it.
+    LSetControlText(&dialog, PaymentDialog::kCheque, "Bank Cheque");
+    EXPECT_EQ(letter(PaymentDialog::kCheque), 'h');
+    LSetControlText(&dialog, PaymentDialog::kEmail, "Post it");
+    EXPECT_EQ(letter(PaymentDialog::kEmail), 0);
+    LHeadlessDriver::ClickControl(&dialog, kLCmdCancel);
+  });
+  EXPECT_FALSE(dialog.DoModal(nullptr, PaymentDialog::Template()));
+}
+
 TEST_F(DialogTemplateTest, TheTipOfAClickedOKStaysUpUntilTheNextPress) {
   PaymentDialog dialog;
   bool checked = false;
