@@ -302,6 +302,24 @@ LFormField<Values> LFormBound(const char* name, std::vector<LFormControl<Values>
   return field;
 }
 
+// A field of a list member that each form shows and reads itself (rows of a grid, lines of a
+// list), with no control of the table: its text is every item's by appendItem, each closed by a
+// byte no text holds.
+template <class Values, class Item>
+LFormField<Values> LFormListField(const char* name, std::vector<Item> Values::*list,
+                                  void (*appendItem)(const Item&, std::string&)) {
+  return {name,
+          [list, appendItem](const Values& values, std::string& out) {
+            out.clear();
+            for (const Item& item : values.*list) {
+              appendItem(item, out);
+              out += '\x1e';
+            }
+          },
+          [list](Values& to, const Values& from) { to.*list = from.*list; },
+          {LFormSpanOf(list)}};
+}
+
 // How many members an aggregate type has: the most initializers its braces take.
 namespace lform_detail {
 struct AnyMember {

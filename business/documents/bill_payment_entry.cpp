@@ -383,13 +383,9 @@ const std::vector<LFormField<LBillPaymentValues>>& BillPaymentFormFields() {
       LFormBound<V>("Check No.", {LFormBind(B::kTrimmedText, 120, &V::chequeNumber).OnPage(-1)}),
       LFormBound<V>("Journal Memo", {LFormBind(B::kMultiLine, 121, &V::memo).OnPage(-1)}),
       // The amounts typed in the window's bill list, which it shows and reads itself.
-      {"Applied",
-       [](const V& v, std::string& out) {
-         out.clear();
-         for (const LBillPaymentShare& share : v.shares)
-           out += std::string(share.bill.c_str()) + '\x1f' + share.amount.c_str() + '\x1e';
-       },
-       [](V& to, const V& from) { to.shares = from.shares; }, {LFormSpanOf(&V::shares)}},
+      LFormListField<V, LBillPaymentShare>("Applied", &V::shares, [](const LBillPaymentShare& share, std::string& out) {
+        out += std::string(share.bill.c_str()) + '\x1f' + share.amount.c_str();
+      }),
   };
   return fields;
 }

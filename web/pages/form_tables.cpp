@@ -11,11 +11,13 @@
 #include "contacts/customers.h"
 #include "contacts/items.h"
 #include "contacts/suppliers.h"
+#include "ledger/mileage.h"
 
 std::vector<LFormTableLayout> LRegisteredFormLayouts() {
-  std::vector<LFormTableLayout> layouts = {InvoiceFormLayout(), SalesDocumentFormLayout(), CreditNoteFormLayout(),
-                                                CashTransactionFormLayout(), CustomerPaymentFormLayout(),
-                                                PurchaseFormLayout(), BillPaymentFormLayout()};
+  std::vector<LFormTableLayout> layouts = {
+      InvoiceFormLayout(),         SalesDocumentFormLayout(), CreditNoteFormLayout(), CashTransactionFormLayout(),
+      CustomerPaymentFormLayout(), PurchaseFormLayout(),      BillPaymentFormLayout(), VehicleFormLayout(),
+      TripFormLayout()};
   for (std::vector<LFormTableLayout> more : {CustomerFormLayouts(), ItemFormLayouts(), SupplierFormLayouts()})
     layouts.insert(layouts.end(), more.begin(), more.end());
   return layouts;
