@@ -1,4 +1,4 @@
-// The version check's download and its progress task.
+// The version check's download, its progress task and the newest version kept between starts.
 
 #include "maker/version_check.h"
 
@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/wait_handler.h"
-#include "net/http_client.h"
+#include "maker/maker_query.h"
+#include "net/web_links.h"
 
 namespace {
 
@@ -33,37 +35,33 @@ bool TakeValue(std::string_view text, size_t* from, const char* key, LShortStrin
   return true;
 }
 
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
 }  // namespace
+
+std::string LVersionsFileAddress() {
+  LLongString site;
+  if (!LGetWebLinkSetting(kLMakerFilesSite, site)) return {};
+  return std::string(site.c_str()) + "/versions/quillmere_mac.txt";
+}
 
 int DownloadVersionInfo(LWaitHandler* wait, LVersionInfo* info) {
   wait->SetStatusText("Checking for updated version...", 0);
   wait->SetStatusText("This should be quick. Please wait a moment...", 1);
   wait->SetProgress(0);
   if (wait->Idle()) return 1;
-  LShortString address;
-  LGetSetting("Maker", "VersionsAddress", "", &address);
-  if (!StartsWith(address.c_str(), "https://")) return 2;
-
-  char reply[kReplyBytes] = {};
-  const int rc = LHttpsGet(wait, address.c_str(), reply, sizeof reply, kTimeoutMs);
+  const std::string address = LVersionsFileAddress();
+  if (address.empty()) return 2;
+  std::string text;
+  const int rc = LMakerFetch(wait, address.c_str(), kReplyBytes, kTimeoutMs, &text);
   if (rc != 0) return rc;
-  // "HTTP/1.x 2nn ...", then the head up to its empty line; the keys are looked for in the body.
-  const std::string_view text(reply);
-  int status = 0;
-  if (sscanf(reply, "HTTP/%*d.%*d %d", &status) != 1 || status < 200 || status > 299) return 2;
-  size_t from = text.find("\r\n\r\n");
-  if (from == std::string_view::npos) return 2;
-  from += 4;
 
+  size_t from = 0;
   LShortString version, infoAddress, download;
   if (!TakeValue(text, &from, "version=", version) || !TakeValue(text, &from, "info=", infoAddress) ||
       !TakeValue(text, &from, "download=", download)) {
     return 2;
   }
   // The info address is opened in the user's browser later: only web addresses are taken.
-  if (!StartsWith(infoAddress.c_str(), "https://") && !StartsWith(infoAddress.c_str(), "http://")) return 2;
+  if (!LIsHttpAddress(infoAddress.c_str())) return 2;
   info->newestVersion = atof(version.c_str());
   info->infoAddress.Assign(infoAddress.c_str());
   wait->SetProgress(1.0);
@@ -73,4 +71,23 @@ int DownloadVersionInfo(LWaitHandler* wait, LVersionInfo* info) {
 bool LVersionCheckTask::Work() {
   result = DownloadVersionInfo(this, m_info);
   return true;
+}
+
+int GetNewestVersion(double* newest, LVersionInfo* info) {
+  *newest = 0;
+  const int known = LGetSettingInt("Settings", "NewerVersion", 0);
+  if (known != 0 && known / 100.0 > atof(kLProgramVersion)) {
+    *newest = known / 100.0;
+    return 0;
+  }
+  LVersionInfo local;
+  if (!info) info = &local;
+  LVersionCheckTask task(info);
+  (void)LProgressTask::Run(&task, nullptr);
+  if (task.result != 0) return task.result;
+  *newest = info->newestVersion;
+  char text[24];
+  snprintf(text, sizeof text, "%d", static_cast<int>(info->newestVersion * 100));
+  (void)LSetCurrentUserSetting("Settings", "NewerVersion", text);
+  return 0;
 }

@@ -1,13 +1,17 @@
 #pragma once
-// The check for a newer version of the program: one HTTPS GET of the versions file whose address
-// is the setting Maker/VersionsAddress (an https URL, empty by default: no version information is
-// available) and the progress task that runs it while a progress window shows its status.
+// The check for a newer version of the program: one HTTPS GET of "/versions/quillmere_mac.txt" on
+// the maker's files site (the setting WebLinks/FilesSite, an https address, empty by default: no
+// version information is available; nothing is sent) and the progress task that runs it while a
+// progress window shows its status. The whole reply must stay below 2048 bytes: a longer one is
+// refused, however it goes on.
 //
 // The versions file is text holding "version=", "info=" and "download=" values, each running to
 // the next '&' or the end ("version=13.10&info=https://.../new.html&download=..."). Only a reply
 // with a 2xx status counts, and only its body is searched.
 //
 // Main thread (inside the progress window's modal session); the download waits through the task.
+
+#include <string>
 
 #include "foundation/text/string.h"
 #include "foundation/threads/progress_task.h"
@@ -42,3 +46,12 @@ class LVersionCheckTask : public LProgressTask {
  private:
   LVersionInfo* m_info;  // not owned
 };
+
+// The versions file's address on the files site; empty when the site is not set.
+std::string LVersionsFileAddress();
+
+// The newest version: NewerVersion / 100 when it stored one above the program's, without going
+// online; otherwise the download as an unowned "Checking for Updates" task, whose success stores
+// NewerVersion (version x 100). 0 on success, else the task's result (*newest then 0). info (may
+// be null) receives the file's values when it was downloaded.
+int GetNewestVersion(double* newest, LVersionInfo* info);

@@ -190,7 +190,7 @@ int LHttpsConnect(LWaitHandler* wait, LSocketStream* stream, const char* hostTex
   LResolveHostPort(&resolved, hostText, 443);
   int rc = stream->ConnectToHost(wait, hostText, resolved, timeoutMs);
   if (rc != 0) return rc;
-  if (!stream->StartTls(wait, -1)) return stream->LastError() == LNetError::kCancelled ? 1 : 2;
+  if (!stream->StartTls(wait, timeoutMs)) return stream->LastError() == LNetError::kCancelled ? 1 : 2;
   return 0;
 }
 
@@ -261,7 +261,7 @@ int HttpGetRaw(LWaitHandler* wait, const char* url, char* buffer, size_t size, i
   LSocketStream stream;
   int rc;
   if (tls) {
-    rc = LHttpsConnect(wait, &stream, host.c_str(), 22000);
+    rc = LHttpsConnect(wait, &stream, host.c_str(), timeoutMs < 22000 ? timeoutMs : 22000);
   } else {
     LResolvedHost resolved;
     LResolveHostPort(&resolved, host.c_str(), 80);

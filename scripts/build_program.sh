@@ -6,6 +6,10 @@ bash scripts/setup.sh
 build=${QM_RUN_BUILD_DIR:-build/release}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF "${launcher[@]}"
+# QM_RUN_DEBUG_INFO=OFF leaves out the debug information (CI, which only needs to know that the
+# program builds: the same optimisation and so the same warnings, in about a third less time).
+flags=()
+[ "${QM_RUN_DEBUG_INFO:-ON}" = OFF ] && flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF "${flags[@]}" "${launcher[@]}"
 cmake --build "$build" --target quillmere
 program=$(cd "$build" && pwd)/app/quillmere

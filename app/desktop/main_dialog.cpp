@@ -27,6 +27,12 @@
 #include "app/desktop/help_links.h"
 #include "app/desktop/prior_version_import.h"
 #include "app/desktop/quick_start_wizard.h"
+#include "app/install/process_utils.h"
+#include "maker/programs.h"
+#include "maker/maker_query.h"
+#include "maker/version_check.h"
+#include "maker/windows/maker_windows.h"
+#include "net/web_links.h"
 #include "app/desktop/single_instance.h"
 #include "app/service/launch_agent.h"
 #include "app/service/service_messages.h"
@@ -273,7 +279,66 @@ MainDialog* MainDialog::Current() { return g_mainDialog; }
 
 bool MainDialog::PrepareStart() {
   LCheckServiceAgentAtStartup();
+  // The version check comes before the window; it never ends the start. This system has no
+  // operating-system table for the check's fresh-install rule, so that flag is only cleared.
+  const LProgramArguments& args = LGetProgramArguments();
+  const char* first = args.count >= 2 ? args.items[1] : "";
+  StartupVersionCheck(first);
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "OSCheckRequired");
+  bool surveyed = false;
+  if (HandleSurveyLaunch(first, &surveyed)) return false;
   return true;
+}
+
+bool MainDialog::HandleMakerCommand(int command) {
+  switch (command) {
+    case kLCmdCheckVersion:
+      CheckForUpdatesCommand(this);
+      return true;
+    case kLCmdNewsletterPage:
+      (void)OpenNewsletterPage();
+      return true;
+    case kLCmdFacebookPage:
+    case kLCmdTwitterPage:
+      (void)OpenFollowPage(command);
+      return true;
+    case kLCmdRelatedPrograms:
+      OpenLauncherDialog(m_view, "Business");
+      return true;
+    case kLCmdOptionalPrograms:
+      ShowOptionalExtras(m_view, false);
+      return true;
+    case kLCmdShowNotice:
+      // A bar that shows something else gets the notice a minute later.
+      if (m_infoBar.IsShown()) {
+        SetTimer(12, 60000);
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  if (!m_notices) return false;
+  return m_notices->OnCommand(
+      command,
+      [this](const LPushNotificationData& n) {
+        const bool first = n.button[0].action != kLNoticeNone;
+        const bool second = first && n.button[1].action != kLNoticeNone;
+        m_infoBar.Show(n.body.c_str(), first ? n.button[0].label.c_str() : nullptr, first ? kLCmdNoticeButton1 : -1,
+                       second ? n.button[1].label.c_str() : nullptr, second ? kLCmdNoticeButton2 : -1, nullptr, -1,
+                       kLCmdNoticeClose);
+      },
+      [](const std::string& address) { (void)LOpenURL(address.c_str()); });
+}
+
+void MainDialog::EndOfRun() {
+  LDesktopMakerPresenter presenter;
+  LRunRecord run;
+  run.start = m_runStart;
+  run.systemQuit = m_systemQuit;
+  const LProgramArguments& args = LGetProgramArguments();
+  if (args.count >= 2) run.firstArgument = args.items[1];
+  EndOfRunCounters(run, time(nullptr), presenter);
 }
 
 void MainDialog::MoveMiscRecords(const char* folder) {
@@ -390,6 +455,11 @@ void MainDialog::OnCreate() {
   m_proxy.SetOwnerHandler(this);
   if (IsAgentRunning(500) && !m_proxy.Connect()) LLogWarningFormat("Start-up: the service did not take the connection");
   SetTimer(2, 100);
+  // The run's counters start now; the notices thread looks for the maker's notice of this run.
+  m_runStart = time(nullptr);
+  LoadUsageCounts();
+  m_notices = std::make_unique<LPushNotificationClient>([] { return true; }, [this] { QueueCommand(kLCmdShowNotice); });
+  m_notices->StartIfDue();
 }
 
 void MainDialog::OnInitialUpdate() {
@@ -404,6 +474,7 @@ void MainDialog::OnDestroy() {
   m_proxy.SetOwnerHandler(nullptr);
   m_proxy.StopAndWait();
   if (m_itemSync) m_itemSync->StopAndWait();
+  if (m_notices) m_notices->StopAndWait();
 }
 
 bool MainDialog::CanClose() {
@@ -421,13 +492,20 @@ void MainDialog::OnCommand(int command, int extraDetail) {
     UpdateCommandStates();
     return;
   }
+  if (HandleMakerCommand(command)) return;
   LMainWindow::OnCommand(command, extraDetail);
 }
 
 void MainDialog::UpdateCommandStates() {
   for (int command : LMainTableCommands()) EnableMenuCommand(command, LIsMainCommandAvailable(command));
   EnableMenuCommand(kLCmdPreferences, LIsMainCommandAvailable(kLCmdPreferences));
-  EnableMenuCommand(kLCmdCheckVersion, false);
+  // The maker's commands exist while the addresses they need are set.
+  LLongString site;
+  EnableMenuCommand(kLCmdCheckVersion, !LVersionsFileAddress().empty());
+  EnableMenuCommand(kLCmdNewsletterPage, LGetWebLinkSetting(kLMakerWebSite, site));
+  const bool pages = LGetWebLinkSetting(kLMakerWebSite, site) || LGetWebLinkSetting(kLMakerAltWebSite, site);
+  EnableMenuCommand(kLCmdRelatedPrograms, pages);
+  EnableMenuCommand(kLCmdOptionalPrograms, pages && CountInstallableRelatedPrograms() > 0);
   LUpdateHelpMenuStates(this);
   m_home.SetCommandStates(LIsMainCommandEnabled);
 }
@@ -521,6 +599,10 @@ void MainDialog::OnTimer(int timerId) {
       return;
     case 9:
       LRestartServiceWebServer();
+      return;
+    case 12:
+      KillTimer(12);
+      QueueCommand(kLCmdShowNotice);
       return;
     case 3:
       // A business that was never set up is offered the sibling's data once, before the wizard.
@@ -815,6 +897,7 @@ int LRunDesktopWindows(LSingleInstanceListener& listener, int signalFd) {
     });
     if (window.PrepareStart() && window.CreateMainWindow(true)) {
       (void)LRunLoopWaitUntil([&] { return window.HasShutDown(); }, false, 0);
+      window.EndOfRun();
     } else {
       status = 1;
     }

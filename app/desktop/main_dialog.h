@@ -25,6 +25,7 @@
 #include "app/service/main_queue.h"
 #include "business/context/profile.h"
 #include "foundation/threads/progress_task.h"
+#include "maker/notices.h"
 #include "ui/window/run_loop.h"
 #include "ui/window/timer_owner.h"
 
@@ -122,6 +123,13 @@ class MainDialog : public LMainWindow,
   LProfile& Business() { return m_business; }
   LEngineProxy& Proxy() { return m_proxy; }
 
+  // The maker's commands (version check, newsletter and follow pages, launcher, extras) and the
+  // shown notice's commands; false for any other command.
+  bool HandleMakerCommand(int command);
+  // The end of the run: counters, and unless the system is logging out, the maker's steps.
+  void EndOfRun();
+  LPushNotificationClient* Notices() { return m_notices.get(); }
+
  private:
   void LayoutHomePage();
 
@@ -130,6 +138,8 @@ class MainDialog : public LMainWindow,
   LWindowMainQueue m_queue;
   LEngineProxy m_proxy{&m_queue};
   std::unique_ptr<ItemSyncThread> m_itemSync;
+  std::unique_ptr<LPushNotificationClient> m_notices;
+  int64_t m_runStart = 0;
   bool m_chequeWording = false;
   std::string m_shownRoutingError;
 };

@@ -73,6 +73,10 @@ const LMenuTableRow kWindowAndHelpRows[] = {
     {kLCmdHelpIndex, "Varnholt Software Home Page", -1},
     {0, nullptr, -1},
     {kLCmdCheckVersion, "Check for New Version", -1},
+    {9010, "Sign Up for the Version Update Newsletter...", -1},
+    {0, nullptr, -1},
+    {kLCmdRelatedPrograms, "Varnholt Software Suite...", -1},
+    {kLCmdOptionalPrograms, "Optional Programs and Extras...", -1},
     {-1, nullptr, -1},
 };
 
@@ -249,8 +253,6 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
     case kLCmdSuggestionsPage:
       (void)LOpenSuggestionPage("");
       return;
-    case kLCmdCheckVersion:
-      return;  // the version check has no window of its own yet
     default:
       // The share icons' commands and the Help menu's links come before the tool window's.
       if (LHandleShareCommand(this, command) || LHandleHelpMenuCommand(m_helpLinks, command)) return;

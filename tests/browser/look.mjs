@@ -34,7 +34,9 @@ const queries = {
   itemdelete: 'id=LINEN-RUNNER-100',
   invoicelist: 'type=recorded',
   userprop: 'id=admin%40example.com',
-  reportredirect: 'download=generatereportperiod&redirect=reports&redirectTime=600000',
+  // The download page fetches its file by itself after downloadTime seconds, by a navigation that
+  // would end the checks of the page under way: it waits the longest it can, as the way back does.
+  reportredirect: 'download=generatereportperiod&redirect=reports&redirectTime=600000&downloadTime=60',
 };
 // The answers of the pages' own scripts (drop-down changes of the item rows), not pages.
 const scriptAnswers = new Set(['cbcustselchange', 'cbsupselchange']);

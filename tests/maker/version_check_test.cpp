@@ -1,170 +1,155 @@
-// The version check against nginx over TLS on 127.0.0.1 with a certificate authority made for the
-// test: a versions file read through the progress task, the replies that give no version
-// information, a server whose certificate is not trusted, no address set, cancellation, and a
-// task whose work never ran.
+// The version check against nginx over TLS with a certificate authority made for the test: a
+// versions file read through the progress task, the replies that give no version information
+// (including one of a gigabyte, refused after its first bytes), a server that never answers or is
+// not trusted, cancellation, a task whose work never ran, and the newest version kept between
+// starts.
 #include "maker/version_check.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "maker/maker_query.h"
 
-#include <string>
-#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "foundation/settings/settings_store.h"
-#include "foundation/threads/wait_handler.h"
-#include "net/tls_session.h"
-#include "tests/support/net_peers.h"
-#include "tests/support/temp_folder.h"
+#include "tests/maker/maker_peer.h"
 
 namespace {
 
-// The progress window's stand-in: real waits, the status lines kept, Cancel pressed on request.
-class RecordingHost : public LProgressTaskHost {
- public:
-  bool Idle() override { return cancel; }
-  int Sleep(unsigned ms) override { return cancel ? 1 : m_blocking.Sleep(ms); }
-  int WaitForDescriptor(int fd, int timeoutMs) override {
-    return cancel ? 1 : m_blocking.WaitForDescriptor(fd, timeoutMs);
-  }
-  int WaitForDescriptors(LDescriptorSet& set, int timeoutMs) override {
-    return cancel ? 1 : m_blocking.WaitForDescriptors(set, timeoutMs);
-  }
-  void SetStatusText(const char* text, int line) override { lines.push_back(std::to_string(line) + ":" + text); }
-  void SetProgress(double fraction) override { progress = fraction; }
-  bool cancel = false;
-  double progress = -1;
-  std::vector<std::string> lines;
+constexpr const char kVersionsPath[] = "/versions/quillmere_mac.txt";
 
- private:
-  LBlockingWaitHandler m_blocking;
-};
-
-class Runner : public LProgressTaskRunner {
- public:
-  Runner() { LSetProgressTaskRunner(this); }
-  ~Runner() { LSetProgressTaskRunner(nullptr); }
-  bool RunTask(LProgressTask* task, void*) override {
-    task->SetHost(&host);
-    const bool answer = task->Work();
-    task->SetHost(nullptr);
-    return answer;
-  }
-  RecordingHost host;
-};
-
-std::string g_certs;
-
-class VersionCheckTest : public LTempFolderTest {
+class VersionCheckTest : public LMakerPeerTest {
  protected:
-  static void SetUpTestSuite() {
-    g_certs = LTestHome() + "/version-certs";
-    mkdir(g_certs.c_str(), 0700);
-    ASSERT_TRUE(LTestMakeCertificates(g_certs));
-    ASSERT_TRUE(LTlsSetExtraTrustFile((g_certs + "/ca.pem").c_str()));
-  }
-  static void TearDownTestSuite() { LTlsSetExtraTrustFile(nullptr); }
-  void SetUp() override {
-    LTempFolderTest::SetUp();
-    ASSERT_TRUE(m_nginx.Start(Folder(), g_certs, "good"));
-  }
-  void TearDown() override {
-    m_nginx.Stop();
-    LDeleteSettingForUser(LSettingsUser::kCurrent, "Maker", "VersionsAddress");
-    LTempFolderTest::TearDown();
-  }
-  void Serve(const std::string& name, const std::string& body) { LTestWriteFile(PathOf("www/" + name), body); }
-  void Address(const std::string& url) { ASSERT_TRUE(LSetCurrentUserSetting("Maker", "VersionsAddress", url.c_str())); }
-  std::string Url(const std::string& path, const char* host = "localhost") {
-    return "https://" + std::string(host) + ":" + std::to_string(m_nginx.TlsPort()) + path;
-  }
   // Runs the task as the "Checking for Updates" command does; its result.
-  int Check(LVersionInfo* info, Runner& runner) {
+  int Check(LVersionInfo* info) {
     LVersionCheckTask task(info);
     EXPECT_STREQ("Checking for Updates", task.Title());
     EXPECT_TRUE(LProgressTask::Run(&task, nullptr)) << "the work answers true whatever the download gave";
     return task.result;
   }
-
-  LTestNginx m_nginx;
+  LTestTaskRunner m_runner;
 };
 
 TEST_F(VersionCheckTest, AVersionsFileOverTlsFillsTheRecord) {
-  Serve("versions.txt", "version=13.10&info=https://maker.example/new.html&download=https://maker.example/get\n");
-  Address(Url("/versions.txt"));
-  Runner runner;
+  Serve(kVersionsPath, "version=13.10&info=https://maker.example/new.html&download=https://maker.example/get\n");
+  SetSite(kLMakerFilesSite, Site() + "/");
   LVersionInfo info;
-  ASSERT_EQ(0, Check(&info, runner));
+  ASSERT_EQ(0, Check(&info));
   EXPECT_DOUBLE_EQ(13.10, info.newestVersion);
   EXPECT_STREQ("https://maker.example/new.html", info.infoAddress.c_str());
-  EXPECT_GT(info.newestVersion, atof(kLProgramVersion));
-  ASSERT_GE(runner.host.lines.size(), 2u);
-  EXPECT_EQ("0:Checking for updated version...", runner.host.lines[0]);
-  EXPECT_EQ("1:This should be quick. Please wait a moment...", runner.host.lines[1]);
-  EXPECT_EQ(1.0, runner.host.progress);
+  ASSERT_GE(m_runner.host.lines.size(), 2u);
+  EXPECT_EQ("0:Checking for updated version...", m_runner.host.lines[0]);
+  EXPECT_EQ("1:This should be quick. Please wait a moment...", m_runner.host.lines[1]);
+  EXPECT_EQ(1.0, m_runner.host.progress);
+  const std::vector<std::string> requests = Requests(1);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].find("\"GET /versions/quillmere_mac.txt HTTP/1.0\""), std::string::npos) << requests[0];
 }
 
 TEST_F(VersionCheckTest, RepliesWithoutVersionInformation) {
   struct Case {
     const char* name;
-    std::string body;  // served as /v.txt; none when empty
-    std::string url;   // the address set; Url("/v.txt") when empty
+    std::string body;  // served as the versions file; none when empty
+    std::string site;  // the files site set; Site() when empty
   };
   const std::string file = "version=14.0&info=https://maker.example/i&download=x";
   const std::vector<Case> cases = {
       {"a key missing", "version=14.0&info=https://maker.example/i", ""},
       {"keys out of order", "download=x&info=https://maker.example/i&version=14.0", ""},
       {"an info address that is no web address", "version=14.0&info=file:///etc/passwd&download=x", ""},
-      {"a page that is not found names keys", "", Url("/missing.txt")},
+      {"a script address", "version=14.0&info=javascript:alert(1)&download=x", ""},
+      {"a page that is not found names keys", "-", ""},
       {"an empty reply", " ", ""},
-      {"plain http is not asked", file, "http://localhost:" + std::to_string(m_nginx.PlainPort()) + "/v.txt"},
-      {"no address set", file, "-"},
+      {"a reply longer than the bound, whose first bytes hold the keys", file + std::string(4096, ' '), ""},
+      {"plain http is not asked", file, PlainSite()},
+      {"a site of another scheme", file, "ftp://localhost"},
   };
   // nginx's own 404 page carries no keys: give the missing page some that must not count.
   LTestWriteFile(PathOf("www/404.html"), file);
-  Runner runner;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Serve("v.txt", c.body.empty() ? file : c.body);
-    if (c.url == "-") {
-      LDeleteSettingForUser(LSettingsUser::kCurrent, "Maker", "VersionsAddress");
-    } else {
-      Address(c.url.empty() ? Url("/v.txt") : c.url);
-    }
+    if (c.body == "-")
+      unlink(PathOf(std::string("www") + kVersionsPath).c_str());
+    else
+      Serve(kVersionsPath, c.body);
+    SetSite(kLMakerFilesSite, c.site.empty() ? Site() : c.site);
     LVersionInfo info;
-    EXPECT_EQ(2, Check(&info, runner));
+    EXPECT_EQ(2, Check(&info));
     EXPECT_EQ(0, info.newestVersion);
   }
 }
 
-TEST_F(VersionCheckTest, AnUntrustedServerFailsTheTransferAndCancelStops) {
-  Serve("versions.txt", "version=13.10&info=https://maker.example/new.html&download=x");
-  Runner runner;
+TEST_F(VersionCheckTest, AGigabyteVersionsFileIsRefusedAfterItsFirstBytes) {
+  Serve(kVersionsPath, "version=99.0&info=https://maker.example/i&download=x&");
+  // A sparse file: a gigabyte as the server sends it, nothing on the disk.
+  const int fd = open(PathOf(std::string("www") + kVersionsPath).c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 1LL << 30), 0);
+  close(fd);
+  SetSite(kLMakerFilesSite, Site());
   LVersionInfo info;
-  // A certificate for localhost signed by an authority nobody trusts: the transfer fails.
-  LTestNginx stranger;
-  mkdir(PathOf("stranger").c_str(), 0700);
-  ASSERT_TRUE(stranger.Start(PathOf("stranger"), g_certs, "stranger"));
-  LTestWriteFile(PathOf("stranger/www/versions.txt"), "version=13.10&info=https://maker.example/new.html&download=x");
-  Address("https://localhost:" + std::to_string(stranger.TlsPort()) + "/versions.txt");
-  const int rc = Check(&info, runner);
+  EXPECT_EQ(2, Check(&info));
+  EXPECT_EQ(0, info.newestVersion);
+  double newest = -1;
+  EXPECT_EQ(2, GetNewestVersion(&newest, nullptr));
+  EXPECT_EQ(0, newest);
+  EXPECT_EQ(Setting("Settings", "NewerVersion"), "");
+}
+
+TEST_F(VersionCheckTest, AServerThatNeverAnswersOrIsNotTrustedFailsTheTransfer) {
+  // Accepts the connection and says nothing: the waits end (cut short here) and nothing is read.
+  LTestScriptedServer silent([](int, const std::atomic<bool>& stop) { LTestScriptedServer::Hold(stop); });
+  SetSite(kLMakerFilesSite, "https://localhost:" + std::to_string(silent.Port()));
+  m_runner.host.waitLimitMs = 200;
+  LSetMakerFetchTimeoutLimit(300);
+  LVersionInfo info;
+  int rc = Check(&info);
+  LSetMakerFetchTimeoutLimit(0);
   EXPECT_NE(0, rc);
   EXPECT_NE(1, rc);
   EXPECT_EQ(0, info.newestVersion);
-  stranger.Stop();
 
-  Address(Url("/versions.txt"));
-  runner.host.cancel = true;
-  EXPECT_EQ(1, Check(&info, runner));
+  // A certificate for localhost signed by an authority nobody trusts.
+  LTestNginx stranger;
+  mkdir(PathOf("stranger").c_str(), 0700);
+  ASSERT_TRUE(stranger.Start(PathOf("stranger"), Certs(), "stranger"));
+  LTestWriteFile(PathOf("stranger/www/versions.txt"), "version=13.10&info=https://maker.example/new.html&download=x");
+  SetSite(kLMakerFilesSite, "https://localhost:" + std::to_string(stranger.TlsPort()));
+  rc = Check(&info);
+  EXPECT_NE(0, rc);
+  EXPECT_NE(1, rc);
   EXPECT_EQ(0, info.newestVersion);
 }
 
-TEST_F(VersionCheckTest, ATaskWhoseWorkNeverRanKeepsResultTwo) {
-  Serve("versions.txt", "version=13.10&info=https://maker.example/new.html&download=x");
-  Address(Url("/versions.txt"));
+TEST_F(VersionCheckTest, CancelAndATaskThatNeverRan) {
+  Serve(kVersionsPath, "version=13.10&info=https://maker.example/new.html&download=x");
+  SetSite(kLMakerFilesSite, Site());
+  m_runner.host.cancel = true;
   LVersionInfo info;
+  EXPECT_EQ(1, Check(&info));
+  EXPECT_EQ(0, info.newestVersion);
+  EXPECT_TRUE(Requests().empty());
+
+  LSetProgressTaskRunner(nullptr);  // no window layer: the work never runs
   LVersionCheckTask task(&info);
-  EXPECT_FALSE(LProgressTask::Run(&task, nullptr)) << "no window layer in this process";
+  EXPECT_FALSE(LProgressTask::Run(&task, nullptr));
   EXPECT_EQ(2, task.result);
+  LSetProgressTaskRunner(&m_runner);
+}
+
+TEST_F(VersionCheckTest, TheNewestVersionIsKeptAndAKnownNewerOneNeedsNoRequest) {
+  Serve(kVersionsPath, "version=13.25&info=https://maker.example/new.html&download=x");
+  SetSite(kLMakerFilesSite, Site());
+  double newest = 0;
+  ASSERT_EQ(0, GetNewestVersion(&newest, nullptr));
+  EXPECT_DOUBLE_EQ(13.25, newest);
+  EXPECT_EQ(Setting("Settings", "NewerVersion"), "1325");
+  EXPECT_EQ(Requests(1).size(), 1u);
+  ASSERT_EQ(0, GetNewestVersion(&newest, nullptr));
+  EXPECT_DOUBLE_EQ(13.25, newest);
+  EXPECT_EQ(Requests().size(), 1u) << "a stored newer version is used without going online";
+  // A stored version that is not newer than this one does not stop the check.
+  ASSERT_TRUE(LSetCurrentUserSetting("Settings", "NewerVersion", "1300"));
+  ASSERT_EQ(0, GetNewestVersion(&newest, nullptr));
+  EXPECT_EQ(Requests(2).size(), 2u);
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ inline bool LTestMakeCertificates(const std::string& folder) {
 // folder and its files served from folder/www; plain HTTP on PlainPort() and HTTPS (certificate
 // cert.pem/cert.key of certs) on TlsPort(), both on 127.0.0.1. Locations: /chunked/ (replies in
 // chunked coding to HTTP/1.1), /old (301 to /hello.txt), /dav/ (PUT stores the body),
-// /post (answers 200 "posted" to any method).
+// /post and /cgi-bin/ (answer 200 "posted" to any method). Every request is logged, one line
+// each, in folder/access.log (AccessLog()).
 class LTestNginx {
  public:
   // Tries three times, with fresh ports, in case another process took a port meanwhile.
@@ -183,15 +184,17 @@ class LTestNginx {
   void Stop() { m_process.Stop(); }
   uint16_t PlainPort() const { return m_plain; }
   uint16_t TlsPort() const { return m_tls; }
+  const std::string& AccessLog() const { return m_log; }
 
  private:
   bool StartOnce(const std::string& folder, const std::string& certs, const std::string& cert) {
     m_plain = LTestFreePort();
     m_tls = LTestFreePort();
+    m_log = folder + "/access.log";
     for (const char* sub : {"/www", "/www/chunked", "/www/dav", "/tmp"}) mkdir((folder + sub).c_str(), 0700);
     std::string conf =
         "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " + folder + "/error.log;\npid " + folder +
-        "/nginx.pid;\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n"
+        "/nginx.pid;\nevents { worker_connections 64; }\nhttp {\n  access_log " + folder + "/access.log;\n"
         "  client_body_temp_path " + folder + "/tmp/body;\n  proxy_temp_path " + folder + "/tmp/proxy;\n"
         "  fastcgi_temp_path " + folder + "/tmp/fastcgi;\n  uwsgi_temp_path " + folder + "/tmp/uwsgi;\n"
         "  scgi_temp_path " + folder + "/tmp/scgi;\n  default_type application/octet-stream;\n  sendfile on;\n"
@@ -201,7 +204,8 @@ class LTestNginx {
         "    location /chunked/ { ssi on; ssi_types *; }\n"
         "    location = /old { return 301 /hello.txt; }\n"
         "    location /dav/ { dav_methods PUT; client_max_body_size 200m; }\n"
-        "    location = /post { return 200 \"posted\\n\"; }\n  }\n}\n";
+        "    location = /post { return 200 \"posted\\n\"; }\n"
+        "    location /cgi-bin/ { return 200 \"posted\\n\"; }\n  }\n}\n";
     if (!LPeerWriteFile(folder + "/nginx.conf", conf)) return false;
     if (!m_process.Start({"nginx", "-p", folder, "-c", folder + "/nginx.conf"}, folder + "/nginx.out")) return false;
     return LTestWaitForPort(m_plain, 5000) && LTestWaitForPort(m_tls, 5000);
@@ -209,6 +213,7 @@ class LTestNginx {
 
   LTestPeerProcess m_process;
   uint16_t m_plain = 0, m_tls = 0;
+  std::string m_log;
 };
 
 // Serves connections on 127.0.0.1 from a thread: each accepted connection is handed to the

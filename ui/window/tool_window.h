@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "foundation/text/string.h"
+#include "net/web_links.h"
 #include "ui/controls/info_bar.h"
 #include "ui/controls/status_bar.h"
 #include "ui/window/tool_bar.h"
@@ -26,11 +27,6 @@ constexpr int kLCmdProblemReportPage = 9008;
 constexpr int kLCmdHelpIndex = 9009;
 constexpr int kLCmdUserForum = 9014;
 constexpr int kLCmdAbout = 9090;
-
-// The settings that hold the maker's web addresses (section "WebLinks"): the main web site,
-// the second web site, the online help server and the user forum. Nothing opens while one is
-// empty.
-constexpr const char* kLWebLinksSection = "WebLinks";
 
 class LToolbarWindow : public LResizableDialog {
  public:
@@ -98,16 +94,3 @@ void LNewUniqueId(char* out);
 // a message box names the version.
 void LSetAboutBoxRunner(void (*run)(LCocoaView* owner));
 
-// True for an http or https address with a host part and no spaces, quotes, angle brackets,
-// backslashes or control bytes.
-bool LIsHttpAddress(std::string_view text);
-
-// The value of the setting of section "WebLinks" when it is an http or https address without
-// spaces, quotes, angle brackets or control bytes (trailing '/' taken off); false and empty
-// otherwise, so an address of another scheme never opens.
-bool LGetWebLinkSetting(const char* key, LLongString& out);
-
-// The address of a maker page: the web-link setting's value (LGetWebLinkSetting), the path and the escaped query
-// pairs (values percent-escaped); empty when the setting is empty.
-std::string LMakeMakerPageAddress(const char* settingKey, const char* path, const char* const* query,
-                                  int pairs);

@@ -198,12 +198,22 @@ TEST_F(HelpLinksTest, TheHelpMenuKeepsItsItemsGetsTheLinkAfterASeparatorAndDisab
   EXPECT_TRUE(items[items.size() - 2]->IsSeparator());
   for (int command : {kLCmdProductHomePage, kLCmdSuggestionsPage, kLCmdHelpIndex, kLCmdHelpLinkFirst, kLCmdMainHelp})
     EXPECT_FALSE(LMainMenu::IsCommandEnabled(command)) << command;
+  // The maker's own commands: the version check, the newsletter, the suite and the extras.
+  (void)LDeleteSettingAndShadow(kLWebLinksSection, kLMakerFilesSite);
+  for (int command : {kLCmdCheckVersion, 9010, kLCmdRelatedPrograms, kLCmdOptionalPrograms})
+    EXPECT_FALSE(LMainMenu::IsCommandEnabled(command)) << command;
 
   Link("MainWebSite", "https://www.example.org");
   Link("SecondWebSite", "https://second.example.org");
   window.UpdateCommandStates();
-  for (int command : {kLCmdProductHomePage, kLCmdSuggestionsPage, kLCmdHelpIndex, kLCmdHelpLinkFirst})
+  for (int command : {kLCmdProductHomePage, kLCmdSuggestionsPage, kLCmdHelpIndex, kLCmdHelpLinkFirst, 9010,
+                      kLCmdRelatedPrograms, kLCmdOptionalPrograms})
     EXPECT_TRUE(LMainMenu::IsCommandEnabled(command)) << command;
+  EXPECT_FALSE(LMainMenu::IsCommandEnabled(kLCmdCheckVersion)) << "the versions file lies on the files site";
+  Link(kLMakerFilesSite, "https://files.example.org");
+  window.UpdateCommandStates();
+  EXPECT_TRUE(LMainMenu::IsCommandEnabled(kLCmdCheckVersion));
+  (void)LDeleteSettingAndShadow(kLWebLinksSection, kLMakerFilesSite);
   EXPECT_TRUE(LHeadlessDriver::ChooseCommand(&window, kLCmdHelpLinkFirst));
   LHeadlessDriver::Settle();
   EXPECT_EQ(opener.Recorded(), "1\nhttps://www.example.org/accounting/tutorial.html\n");
