@@ -151,6 +151,7 @@ struct LFormField {
 // A field that is one member of the values (a text, a number or a flag).
 inline void LAppendFormText(std::string& out, const LShortString& value) { out += value.c_str(); }
 inline void LAppendFormText(std::string& out, const LLongString& value) { out += value.c_str(); }
+inline void LAppendFormText(std::string& out, const std::string& value) { out += value; }
 inline void LAppendFormText(std::string& out, bool value) { out += value ? "1" : "0"; }
 inline void LAppendFormText(std::string& out, int32_t value) { out += std::to_string(value); }
 inline void LAppendFormText(std::string& out, int64_t value) { out += std::to_string(value); }
@@ -159,6 +160,7 @@ inline void LAppendFormText(std::string& out, int64_t value) { out += std::to_st
 // decimal digits (cut towards zero; no digits read as 0).
 inline void LReadFormText(std::string_view text, LShortString& value) { value = text; }
 inline void LReadFormText(std::string_view text, LLongString& value) { value.AssignText(text); }
+inline void LReadFormText(std::string_view text, std::string& value) { value = text; }
 inline void LReadFormText(std::string_view text, bool& value) { value = text == "1"; }
 void LReadFormText(std::string_view text, int32_t& value);
 void LReadFormText(std::string_view text, int64_t& value);

@@ -8,6 +8,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "business/documents/purchase_forms.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "contacts/customers.h"
 #include "contacts/items.h"
 #include "contacts/suppliers.h"
@@ -17,7 +18,7 @@ std::vector<LFormTableLayout> LRegisteredFormLayouts() {
   std::vector<LFormTableLayout> layouts = {
       InvoiceFormLayout(),         SalesDocumentFormLayout(), CreditNoteFormLayout(), CashTransactionFormLayout(),
       CustomerPaymentFormLayout(), PurchaseFormLayout(),      BillPaymentFormLayout(), VehicleFormLayout(),
-      TripFormLayout()};
+      TripFormLayout(),            LAccountPropertiesFormLayout()};
   for (std::vector<LFormTableLayout> more : {CustomerFormLayouts(), ItemFormLayouts(), SupplierFormLayouts()})
     layouts.insert(layouts.end(), more.begin(), more.end());
   return layouts;
