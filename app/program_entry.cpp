@@ -280,11 +280,6 @@ int RunWebAccessSwitch(int count, const char* const* items) {
   return 0;
 }
 
-int RunWindowRole(const char* what) {
-  fprintf(stderr, "quillmere: %s needs the desktop windows, which are not part of this version yet.\n", what);
-  return 1;
-}
-
 }  // namespace
 
 void InitProcess(int argc, char** argv) {
@@ -357,7 +352,11 @@ int LRunProgramRole() {
   if (strncmp(first, "-installrelated", 15) == 0 && count >= 2) {
     g_relatedMask = count >= 3 ? ReadHexMask(items[2]) : 0;
     if (g_relatedMask == 0) return 0;
-    return RunWindowRole("installing related programs");
+    // The maker's programs are offered as links to their pages; nothing is installed from here.
+    fputs("quillmere: the optional programs are not installed by this program; their pages are listed under Help > "
+          "Optional Programs and Extras.\n",
+          stderr);
+    return 1;
   }
   if (strcmp(first, "-crashhandler") == 0 && count == 2) return RunCrashHandlerProcess();
   // Every other first argument starts the desktop application; a switch it does not know is refused.

@@ -15,6 +15,7 @@
 #include "business/ledger/period_bounds.h"
 #include "business/records/document_numbers.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/scanning.h"
 #include "reports/report_accounts.h"
 #include "reports/report_support.h"
 
@@ -353,9 +354,7 @@ namespace {
 // A percentage as an exact fraction numerator / 10^scale. False for anything but digits with at
 // most one decimal symbol and at most one '%' (an empty text is 0), or more digits than fit.
 bool ParsePercent(const char* text, const char* decimalSymbol, __int128* numerator, __int128* denominator) {
-  std::string_view view(text ? text : "");
-  while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
-  while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
+  std::string_view view = LTrimmedView(text ? text : "", LBlanks::kSpaces);
   const std::string_view symbol(decimalSymbol && *decimalSymbol ? decimalSymbol : ".");
   __int128 value = 0, scale = 1;
   bool seenSymbol = false, seenPercent = false;
@@ -631,9 +630,7 @@ int LListFinder::Find(const std::vector<std::vector<std::string>>& rows, const s
   message.Clear();
   title.Clear();
   if (rows.empty()) return -1;
-  std::string_view view(text ? text : "");
-  while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
-  while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
+  std::string_view view = LTrimmedView(text ? text : "", LBlanks::kSpaces);
   m_text = std::string(view);
   const int hit = LFindListRow(rows, columns, m_text.c_str(), 0);
   m_next = hit + 1;

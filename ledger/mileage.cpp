@@ -460,9 +460,7 @@ enum class Reading { kOk, kNotNumber, kTooLarge };
 // bits; an empty text is 0.
 Reading ParseReading(const char* text, int64_t* value) {
   *value = 0;
-  std::string_view view(text ? text : "");
-  while (!view.empty() && (view.front() == ' ' || view.front() == '\t')) view.remove_prefix(1);
-  while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) view.remove_suffix(1);
+  std::string_view view = LTrimmedView(text ? text : "", LBlanks::kSpacesAndTabs);
   bool negative = false;
   if (!view.empty() && view.front() == '-') {
     negative = true;
@@ -502,15 +500,6 @@ bool CheckReading(const char* text, int32_t control, const char* field, const ch
       return false;
   }
   return false;
-}
-
-// Notes without the bytes 1 to 32 at either end.
-std::string TrimNotes(const char* text) {
-  std::string_view view(text ? text : "");
-  auto blank = [](char c) { return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32; };
-  while (!view.empty() && blank(view.front())) view.remove_prefix(1);
-  while (!view.empty() && blank(view.back())) view.remove_suffix(1);
-  return std::string(view);
 }
 
 // Sets Active on a customer that exists; makes a key-only customer otherwise.
@@ -565,7 +554,7 @@ LOperationOutcome WriteTrip(LProfile& profile, const LTripValues& values, LShort
     trip.SetInt("OdometerStart", static_cast<int>(start));
     trip.SetInt("OdometerEnd", static_cast<int>(end));
     trip.SetInt("OdometerTotal", static_cast<int>(total));
-    trip.SetString("Notes", TrimNotes(values.notes.c_str()));
+    trip.SetString("Notes", LTrimmed(values.notes.c_str()));
     trip.SetString("Customer", customer.c_str());
     trip.SetString("JobCode", jobCode.c_str());
     if (!trip.Commit()) return LOperationOutcome::Failed(kTripNotDurable);

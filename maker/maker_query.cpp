@@ -50,6 +50,15 @@ std::string LMakerSite(const char* key) {
   return LGetWebLinkSetting(key, site) ? std::string(site.c_str()) : std::string();
 }
 
+bool LGetDaysSinceFirstInstall(int* days, int64_t now) {
+  *days = 0;
+  const int64_t first = LGetSettingInt64("Settings", "InstallDateFirst", 0);
+  if (first == 0) return false;
+  const int64_t seconds = now - first;
+  if (seconds > 0) *days = static_cast<int>((seconds + 43200) / 86400);
+  return true;
+}
+
 LUsageConsent LGetUsageConsent() {
   LShortString value;
   LGetSetting("Software", "ShareUsage", "", &value);

@@ -8,6 +8,8 @@
 // Any thread for the texts and the fetch; the usage counts belong to the main thread.
 
 #include <cstddef>
+#include <time.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +21,11 @@ class LWaitHandler;
 bool LIsSettingFlagSet(const char* section, const char* key);
 // The maker's address of that WebLinks key (see net/web_links.h); empty when it is not set.
 std::string LMakerSite(const char* key);
+
+// Whole days since "InstallDateFirst" (section "Settings", seconds since 1970) at now, to the
+// nearest day with a half day counting up; false and 0 when it is unset or 0.
+bool LGetDaysSinceFirstInstall(int* days, int64_t now);
+inline bool LGetDaysSinceFirstInstall(int* days) { return LGetDaysSinceFirstInstall(days, time(nullptr)); }
 
 // The program's version as the maker's pages name it.
 inline constexpr const char kLMakerVersion[] = "13.00";

@@ -93,9 +93,8 @@ void CountUsageDay(int64_t now) {
 void ShowLongTermThanks(int64_t now, LMakerPresenter& presenter) {
   const int last = LGetSettingInt("Settings", "LongTermDays", 0);
   if (last > 364) return;
-  const int64_t first = LGetSettingInt64("Settings", "InstallDateFirst", 0);
-  if (first == 0) return;
-  const int days = now > first ? static_cast<int>((now - first + 43200) / 86400) : 0;
+  int days = 0;
+  if (!LGetDaysSinceFirstInstall(&days, now)) return;
   if (days <= 179 || (last >= 180 && days <= 364)) return;
   const std::string site = LMakerSite(kLMakerWebSite);
   if (site.empty()) return;

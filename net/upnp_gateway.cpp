@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "net/http_parse.h"
@@ -81,8 +82,7 @@ bool LReadSsdpLocation(std::string_view answer, LShortString* location) {
     std::string_view line = answer.substr(start, end - start);
     if (StartsWithNoCase(line, "LOCATION:")) {
       line.remove_prefix(9);
-      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+      line = LTrimmedView(line, LBlanks::kSpacesAndTabs);
       if (line.empty() || line.size() > 259) return false;
       *location = line;
       return true;
@@ -112,9 +112,7 @@ bool LFindControlPath(std::string_view description, const char* serviceType, uin
   const size_t begin = open + 12;
   const size_t close = description.find('<', begin);
   if (close == std::string_view::npos) return false;
-  std::string_view url = description.substr(begin, close - begin);
-  while (!url.empty() && (url.front() == ' ' || url.front() == '\n' || url.front() == '\r' || url.front() == '\t')) url.remove_prefix(1);
-  while (!url.empty() && (url.back() == ' ' || url.back() == '\n' || url.back() == '\r' || url.back() == '\t')) url.remove_suffix(1);
+  std::string_view url = LTrimmedView(description.substr(begin, close - begin), LBlanks::kWhiteSpace);
   if (!url.empty() && url[0] != '/') {
     uint32_t address = 0;
     uint16_t port = 0;

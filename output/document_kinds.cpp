@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "foundation/files/path.h"
+#include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 
 namespace {
@@ -31,9 +32,7 @@ bool LMakeDocumentPdfPath(LShortString& out, const char* folder, const char* nam
   LShortString safe;
   if (!LMakeSafeFileName(text.c_str(), safe)) return false;
   // Blanks at either end of a file name only hide it in a list.
-  std::string_view kept = safe.View();
-  while (!kept.empty() && kept.front() == ' ') kept.remove_prefix(1);
-  while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+  std::string_view kept = LTrimmedView(safe.View(), LBlanks::kSpaces);
   static constexpr char kSuffix[] = ".pdf";
   const size_t fixed = sizeof kSuffix - 1 + kReplacementBytes;
   if (base.Length() + fixed >= LShortString::kMaxLength) return false;

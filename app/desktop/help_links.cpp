@@ -87,15 +87,6 @@ void LEscapeForUrl(const char* text, size_t maxBytes, LLongString& out) {
   out.AssignText(escaped);
 }
 
-bool LGetDaysSinceFirstInstall(int* days) {
-  *days = 0;
-  const int64_t first = LGetSettingInt64("Settings", "InstallDateFirst", 0);
-  if (first == 0) return false;
-  const int64_t seconds = static_cast<int64_t>(time(nullptr)) - first;
-  if (seconds > 0) *days = static_cast<int>((seconds + 43200) / 86400);
-  return true;
-}
-
 void LMakeOnlineHelpAddress(LLongString& out, const char* topic, bool beta) {
   out.Clear();
   LLongString server;

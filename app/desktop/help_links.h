@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/text/string.h"
+#include "maker/maker_query.h"
 
 class LCocoaView;
 class LWindow;
@@ -54,9 +55,7 @@ bool LIsWebPageName(const char* name);
 // an escape that does not fit whole ends the text.
 void LEscapeForUrl(const char* text, size_t maxBytes, LLongString& out);
 
-// Whole days since "InstallDateFirst" (section "Settings", seconds since 1970), to the nearest
-// day with a half day counting up; false and 0 when it is unset or 0.
-bool LGetDaysSinceFirstInstall(int* days);
+// LGetDaysSinceFirstInstall (whole days since the first installation) is maker/maker_query.h's.
 
 // The online help page of a plain topic (see LIsPlainHelpTopic): the help server's
 // "/help/en/quillmere/mac%s/%s.html" with "" or "/beta", the normal one followed by

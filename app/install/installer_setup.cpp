@@ -29,7 +29,7 @@ namespace {
 // survive an installation.
 constexpr LRefreshedFile kRefreshed[] = {
     {"Web", "ajax.js"},           {"Web", "combobox.js"},        {"Web", "datepicker.js"},
-    {"Web", "datetime.js"},       {"Web", "fields.js"},          {"Web", "itemtable.js"},
+    {"Web", "datetime.js"},       {"Web", "events.js"},          {"Web", "fields.js"},          {"Web", "itemtable.js"},
     {"Web", "popup.js"},          {"Web", "postfile.js"},        {"Web", "table.js"},
     {"Web", "cookie.js"},         {"Web", "pagecookie.js"},      {"Web", "s.css"},
     {"Web", "print.css"},         {"Web", "favicon.ico"},        {"Web", "customer.jpg"},

@@ -116,6 +116,26 @@ void LReadInvoiceClosingTexts(const LProfile& profile, LInvoiceClosingTexts& out
 enum class LTermsChoice { kNone, kCashOnDelivery, kPayInDays };
 LTermsChoice LTermsChoiceOf(int64_t paymentTerms);
 
+// A stored PaymentTerms of a document, a contact or a document kind's defaults: the values a terms
+// choice writes (0, "no terms", is only ever read).
+enum LPaymentTerms : int32_t { kTermsNone = 0, kTermsCashOnDelivery = 1, kTermsPayInDays = 2 };
+
+// How a document went out, as customers and suppliers keep it (LastMethod, PreferredMethod) and
+// as a document kind's defaults keep the business's choice (PreferredMethod). Customers prefer
+// kPrint to kPay only; LastMethod also keeps the document windows' other exits.
+enum class LStoredMethod : int32_t {
+  kNone = 0,
+  kPrint = 1,
+  kEmail = 2,
+  kFax = 3,
+  kRecord = 4,
+  kPay = 5,  // a customer's preference; an invoice recorded with its payment
+  kDraft = 6,
+  kRecurring = 7,
+  kPreview = 8,
+  kPdf = 10,
+};
+
 // What a new customer starts with: exempt from tax when DefaultExempt of Tax is 1, and the terms
 // of the Misc record Invoice (PaymentTerms, default 2; PaymentTermsDays, default 30), which the
 // last invoice recorded leaves there.

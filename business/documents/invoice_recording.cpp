@@ -24,6 +24,7 @@
 #include "business/documents/document_deletion.h"
 #include "business/documents/document_recording.h"
 #include "business/documents/invoice_payment_list.h"
+#include "business/documents/item_lines.h"
 #include "business/documents/item_stock.h"
 #include "business/documents/payment_links.h"
 #include "business/documents/recurring_runs.h"
@@ -704,15 +705,16 @@ int64_t ApplyPaymentsToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool*
 
 namespace {
 
-// The method as customers and the business store it: 4 and 5 exchanged; 0 for none.
-int StoredMethodCode(LInvoiceRecordMethod method) {
+// The method as customers and the business store it (the window numbers record and record with
+// payment the other way round); kNone for the exits that leave it as it was.
+LStoredMethod StoredMethodOf(LInvoiceRecordMethod method) {
   switch (method) {
-    case LInvoiceRecordMethod::kPrint: return 1;
-    case LInvoiceRecordMethod::kEmail: return 2;
-    case LInvoiceRecordMethod::kWithPayment: return 5;
-    case LInvoiceRecordMethod::kRecord: return 4;
-    case LInvoiceRecordMethod::kPdf: return 10;
-    default: return 0;
+    case LInvoiceRecordMethod::kPrint: return LStoredMethod::kPrint;
+    case LInvoiceRecordMethod::kEmail: return LStoredMethod::kEmail;
+    case LInvoiceRecordMethod::kWithPayment: return LStoredMethod::kPay;
+    case LInvoiceRecordMethod::kRecord: return LStoredMethod::kRecord;
+    case LInvoiceRecordMethod::kPdf: return LStoredMethod::kPdf;
+    default: return LStoredMethod::kNone;
   }
 }
 
@@ -730,45 +732,6 @@ void EnsureNamedRecord(const LProfile& profile, const char* table, const char* k
   (void)record.Commit();
 }
 
-void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bool createNew) {
-  LShortString items, today, code;
-  LFormatDate(time(nullptr), today);
-  if (ItemsTable(profile, items)) {
-    LShortString folder;
-    (void)profile.m_dataStore->OpenTable(folder, "Items");
-    for (size_t i = 0; i < LTrimmedLineCount(lines); ++i) {
-      const LInvoiceLine& line = lines[i];
-      LTrimmedCopy(line.code.c_str(), code);
-      if (code.IsEmpty() || code == kDiscountCode) continue;
-      LDataRecord item;
-      if (!LRecordExists(folder.c_str(), code.c_str())) {
-        if (!createNew || line.description.IsEmpty()) continue;
-        int64_t price = 0;
-        int digits = 0;
-        (void)ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits);
-        LDataRecord tax;
-        (void)LReadMiscRecord(profile, kMiscTax, tax);
-        item.Bind(folder.c_str(), code.c_str());
-        item.SetString("Description", line.description.c_str());
-        item.SetInt64("Value", price);
-        if (digits != profile.CurrencyDigits()) item.SetInt("ValueDigits", digits);
-        item.SetInt("TaxRate", GetTaxChoiceIndex(tax, line.taxName.c_str()));
-        SetItemPLAccount(item, "General Sales");
-      } else if (!item.Load(folder.c_str(), code.c_str())) {
-        continue;
-      } else {
-        // An item already used today is not written again (a write per line is most of the time
-        // of recording a long invoice).
-        LShortString last;
-        item.GetString("LastUsed", "", last);
-        if (last == today) continue;
-      }
-      item.SetString("LastUsed", today.c_str());
-      (void)item.Commit();
-    }
-  }
-}
-
 namespace {
 
 // The customer details the invoice keeps on its customer.
@@ -778,9 +741,11 @@ void WriteCustomerDetails(LDataRecord& customer, const LInvoiceValues& values, c
     customer.SetString("FullShipAddress", values.shipToAddress.c_str());
   customer.SetString("UseForShipping", values.sameAsBilling ? "1" : "0");
   customer.SetInt("PaymentTerms", values.paymentTerms);
-  if (values.paymentTerms == 2) customer.SetInt("PaymentTermsDays", values.paymentTermsDays);
-  const int code = StoredMethodCode(values.method);
-  if (customer.GetInt("LastMethod", -1) != 2 && code != 0) customer.SetInt("LastMethod", code);
+  if (values.paymentTerms == kTermsPayInDays) customer.SetInt("PaymentTermsDays", values.paymentTermsDays);
+  const LStoredMethod method = StoredMethodOf(values.method);
+  // A customer that wants e-mail keeps it.
+  if (customer.GetInt("LastMethod", -1) != int(LStoredMethod::kEmail) && method != LStoredMethod::kNone)
+    customer.SetInt("LastMethod", int(method));
   if (number && *number) customer.SetString("LastInvoice", number);
 }
 
@@ -824,14 +789,14 @@ bool NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const 
   }
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   EnsureNamedRecord(profile, "ShipBy", values.shipBy.c_str());
-  SaveLineItems(profile, values.lines);
+  (void)SaveLineItems(profile, values.lines, LLineItemsSave::kNewAndUsedItems);
 
   LShortString misc;
   if (LOpenMiscTable(profile, misc)) {
     LDataRecord settings;
     settings.Get(misc.c_str(), kMiscInvoice);
-    const int code = StoredMethodCode(values.method);
-    if (code != 0) settings.SetInt("PreferredMethod", code);
+    const LStoredMethod method = StoredMethodOf(values.method);
+    if (method != LStoredMethod::kNone) settings.SetInt("PreferredMethod", int(method));
     settings.SetInt("PaymentTerms", values.paymentTerms);
     settings.SetInt("PaymentTermsDays", values.paymentTermsDays);
     ok = settings.Commit() && ok;

@@ -228,11 +228,6 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
 bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& lines, const LDocumentRecord* stored,
                         const LAnswers& answers, LOperationOutcome& outcome);
 
-// Items for the lines of a saved document: with createNew, a code that names no item becomes one
-// (its description, price, tax choice and "General Sales"), when the line has a description;
-// every existing item used gets LastUsed = today. Failures to save an item are skipped.
-void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bool createNew = true);
-
 // A record of table under key (trimmed), made with only its Name when missing: salespeople and
 // ship-by methods typed into a document.
 void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key);

@@ -21,8 +21,24 @@ bool ItemCodeExists(const LProfile& profile, const char* code);
 // A document's item lines are LInvoiceLine (business/documents/invoice_recording.h), for sales and
 // purchases alike, and are checked there by the one ValidateItemLines.
 
-// Creates an Items record for each line whose code is new (in any letter case), is not "Discount"
-// and whose description is not empty: Description, the price as Value (Cost when purchase), the
-// line's tax choice as TaxRate, "General Sales" as income account and today as LastUsed. Codes that cannot be record
-// keys are left out. Failed when a record could not be saved (the items before it stay).
-LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bool purchase);
+// What saving a document's lines does to the Items table: kNewItems makes an item of each new
+// code, kUsedItems stamps the items already named with today's LastUsed, kNewAndUsedItems does both.
+enum class LLineItemsSave : int32_t { kNewItems, kUsedItems, kNewAndUsedItems };
+
+// Which price of a new item its line gives: a sale's Value or a purchase's Cost.
+enum class LLineItemPrice : int32_t { kValue, kCost };
+
+// The one save of a document's lines into Items, for sales and purchases.
+//
+// A new item is made for a line whose trimmed code is not empty, not "Discount", can be a record
+// key, names no Items record in any letter case, and whose description is not empty: Description,
+// the line's price as Value or Cost (held within the money bound, sign kept; ValueDigits or
+// CostDigits when typed with more decimals than the currency), the line's tax choice as TaxRate,
+// "General Sales" as income account and today as LastUsed. An existing item named by exactly its
+// code gets LastUsed = today unless it already has it (a write per line is most of the time of
+// recording a long document).
+//
+// A record that cannot be saved does not stop the others; the outcome is then Failed, with the new
+// items that were saved in its changed list.
+LOperationOutcome SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, LLineItemsSave save,
+                                LLineItemPrice price = LLineItemPrice::kValue);

@@ -17,6 +17,7 @@
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
 #include "business/documents/document_recording.h"
+#include "business/documents/item_lines.h"
 #include "business/documents/item_stock.h"
 #include "business/documents/working_drafts.h"
 #include "business/documents/payment_links.h"
@@ -241,6 +242,24 @@ bool WriteWindowToQuote(LProfile& profile, const LSalesDocumentValues& values, L
 
 // ---- The customer and what follows a saved document ---------------------------------------------
 
+namespace {
+
+// The exit action as customers and the business keep it; kNone for preview, which keeps nothing.
+LStoredMethod StoredMethodOf(LSalesExitAction action) {
+  switch (action) {
+    case LSalesExitAction::kRecordAndPrint: return LStoredMethod::kPrint;
+    case LSalesExitAction::kRecordAndEmail: return LStoredMethod::kEmail;
+    case LSalesExitAction::kRecordAndFax: return LStoredMethod::kFax;
+    case LSalesExitAction::kRecord: return LStoredMethod::kRecord;
+    case LSalesExitAction::kDraft: return LStoredMethod::kDraft;
+    case LSalesExitAction::kRecurring: return LStoredMethod::kRecurring;
+    case LSalesExitAction::kRecordAndPdf: return LStoredMethod::kPdf;
+    default: return LStoredMethod::kNone;
+  }
+}
+
+}  // namespace
+
 bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values) {
   LShortString name, text;
   LTrimmedCopy(values.customer.c_str(), name);
@@ -267,18 +286,13 @@ bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LS
   if (!values.address.IsEmpty()) customer.SetString("FullAddress", values.address.c_str());
   if (!values.shipToAddress.IsEmpty()) customer.SetString("FullShipAddress", values.shipToAddress.c_str());
   customer.SetString("UseForShipping", values.sameAsBilling ? "1" : "0");
-  // The exit action as the customer's LastMethod; a customer that wants e-mail (2) keeps it.
-  int method = 0;
-  switch (values.exitAction) {
-    case LSalesExitAction::kRecordAndPrint: method = 1; break;
-    case LSalesExitAction::kRecordAndEmail: method = 2; break;
-    case LSalesExitAction::kRecord: method = 4; break;
-    case LSalesExitAction::kDraft: method = kind == LSalesDocumentKind::kOrder ? 6 : 0; break;
-    case LSalesExitAction::kRecurring: method = 7; break;
-    case LSalesExitAction::kRecordAndPdf: method = 10; break;
-    default: break;
-  }
-  if (method != 0 && customer.GetInt("LastMethod", -1) != 2) customer.SetInt("LastMethod", method);
+  // The exit action as the customer's LastMethod (a quote's draft and the never-saving fax leave
+  // it); a customer that wants e-mail keeps it.
+  LStoredMethod method = StoredMethodOf(values.exitAction);
+  if (method == LStoredMethod::kFax || (method == LStoredMethod::kDraft && kind != LSalesDocumentKind::kOrder))
+    method = LStoredMethod::kNone;
+  if (method != LStoredMethod::kNone && customer.GetInt("LastMethod", -1) != int(LStoredMethod::kEmail))
+    customer.SetInt("LastMethod", int(method));
   return customer.Commit();
 }
 
@@ -313,7 +327,8 @@ void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LS
   }
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   if (kind == LSalesDocumentKind::kOrder) EnsureNamedRecord(profile, "ShipBy", values.shipBy.c_str());
-  SaveLineItems(profile, values.lines, values.saveNewItems);
+  (void)SaveLineItems(profile, values.lines,
+                      values.saveNewItems ? LLineItemsSave::kNewAndUsedItems : LLineItemsSave::kUsedItems);
 
   // The link's old quotes are reopened before the loaded ones are marked, so a quote in both stays
   // ordered.
@@ -325,13 +340,17 @@ void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LS
   if (!LOpenMiscTable(profile, misc)) return;
   LDataRecord settings;
   settings.Get(misc.c_str(), kind == LSalesDocumentKind::kOrder ? kMiscOrder : kMiscQuote);
-  const int action = int(values.exitAction);
+  // An order keeps the exits that print, e-mail, fax or only record as the business's choice; a
+  // quote those that print, e-mail, only record or save a PDF.
+  using M = LStoredMethod;
+  const M method = StoredMethodOf(values.exitAction);
+  const bool sent = method == M::kPrint || method == M::kEmail || method == M::kRecord;
   if (kind == LSalesDocumentKind::kOrder) {
-    if (action >= 1 && action <= 4) settings.SetInt("PreferredMethod", action);
+    if (sent || method == M::kFax) settings.SetInt("PreferredMethod", int(method));
     settings.SetInt("PaymentTerms", values.paymentTerms);
     settings.SetInt("PaymentTermsDays", values.paymentTermsDays);
-  } else if (action == 1 || action == 2 || action == 4 || action == 7) {
-    settings.SetInt("PreferredMethod", action == 7 ? 10 : action);
+  } else if (sent || method == M::kPdf) {
+    settings.SetInt("PreferredMethod", int(method));
   }
   (void)settings.Commit();
 }

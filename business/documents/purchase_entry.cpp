@@ -66,23 +66,35 @@ bool LParseTypedAmount(const LProfile& profile, const char* text, int64_t* amoun
 namespace {
 
 // Finds the supplier named name (ignoring case), or creates it with its address; then its
-// LastMethod when lastMethod > 0. False when a write failed.
-bool KeepSupplier(LProfile& profile, const char* name, const LLongString& address, int lastMethod) {
+// LastMethod unless lastMethod is kNone. False when a write failed.
+bool KeepSupplier(LProfile& profile, const char* name, const LLongString& address, LStoredMethod lastMethod) {
   LShortString trimmed, key;
   LTrimmedCopy(name, trimmed);
   if (trimmed.IsEmpty()) return true;
   LDataRecord supplier;
   if (FindSupplierKey(profile, trimmed.c_str(), key)) {
-    if (lastMethod <= 0) return true;
+    if (lastMethod == LStoredMethod::kNone) return true;
     LShortString method;
-    LFormatShortText(method, "%d", lastMethod);
+    LFormatShortText(method, "%d", int(lastMethod));
     return SetExistingRecordText(profile.m_suppliers->Folder(), key.c_str(), "LastMethod", method.c_str());
   }
   supplier.CreateIn(profile.m_suppliers->Folder());
   supplier.SetString("Name", name);
   if (!address.IsEmpty()) supplier.SetString("FullAddress", address.View());
-  if (lastMethod > 0) supplier.SetInt("LastMethod", lastMethod);
+  if (lastMethod != LStoredMethod::kNone) supplier.SetInt("LastMethod", int(lastMethod));
   return supplier.Commit();
+}
+
+// The purchase order's exit as its supplier keeps it.
+LStoredMethod StoredMethodOf(const LPurchaseOrderValues& values) {
+  if (values.saveAsDraft) return LStoredMethod::kDraft;
+  switch (values.exitAction) {
+    case LPurchaseExitAction::kRecordAndPrint: return LStoredMethod::kPrint;
+    case LPurchaseExitAction::kRecordAndEmail: return LStoredMethod::kEmail;
+    case LPurchaseExitAction::kRecordAndFax: return LStoredMethod::kFax;
+    case LPurchaseExitAction::kRecord: return LStoredMethod::kRecord;
+  }
+  return LStoredMethod::kNone;
 }
 
 // Writes the lines into the document as the item-lines editor stores them.
@@ -130,7 +142,7 @@ LOperationOutcome SaveOrderValues(LProfile& profile, LPurchaseOrderRecord& order
   LShortString tracking;
   LTrimmedCopy(values.trackingRef.c_str(), tracking);
   order.SetString("TrackingRef", tracking.c_str());
-  if (!KeepSupplier(profile, values.supplier.c_str(), values.address, values.saveAsDraft ? 6 : values.exitAction))
+  if (!KeepSupplier(profile, values.supplier.c_str(), values.address, StoredMethodOf(values)))
     return LOperationOutcome::Failed("The supplier could not be saved.");
   LDataRecord tax;
   (void)LReadMiscRecord(profile, kMiscTax, tax);
@@ -143,9 +155,9 @@ LOperationOutcome SaveOrderValues(LProfile& profile, LPurchaseOrderRecord& order
   order.SetString("Notes", values.notes.View());
   order.SetString("NotesIternal", values.internalNotes.View());
   if (!order.Commit()) return LOperationOutcome::Failed("The purchase order could not be saved.");
-  if (values.exitAction >= 1 && values.exitAction <= 4) {
+  {
     LShortString misc, method;
-    LFormatShortText(method, "%d", values.exitAction);
+    LFormatShortText(method, "%d", int(values.exitAction));
     if (LOpenMiscTable(profile, misc)) {
       LDataRecord settings;
       settings.Get(misc.c_str(), kMiscPOrder);
@@ -207,7 +219,7 @@ static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& profile, LPurchase
       draft.Reset();
     }
     values.number = order.Key();
-    (void)SaveNewLineItems(profile, values.lines, true);
+    (void)SaveLineItems(profile, values.lines, LLineItemsSave::kNewItems, LLineItemPrice::kCost);
     LOperationOutcome saved = SaveOrderValues(profile, order, values);
     order.SetDraft(true);
     if (values.workingDraftOf.IsEmpty())
@@ -220,7 +232,7 @@ static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& profile, LPurchase
 
   LOperationOutcome outcome = CheckOrderValues(profile, values, answers);
   if (!outcome.IsSaved()) return outcome;
-  outcome = SaveNewLineItems(profile, values.lines, true);
+  outcome = SaveLineItems(profile, values.lines, LLineItemsSave::kNewItems, LLineItemPrice::kCost);
   if (!outcome.IsSaved()) return outcome;
   if (!found) {
     if (!AssignDraftNumber(&profile, kDocumentPurchaseOrder, &order))
@@ -559,7 +571,7 @@ static LOperationOutcome RecordBillInSteps(LProfile& profile, LBillEntryValues& 
       (void)settings.Commit();
     }
   }
-  if (!KeepSupplier(profile, values.supplier.c_str(), values.supplierAddress, 0))
+  if (!KeepSupplier(profile, values.supplier.c_str(), values.supplierAddress, LStoredMethod::kNone))
     return LOperationOutcome::Failed("The supplier could not be saved.");
 
   if (editing) {

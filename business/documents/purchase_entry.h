@@ -31,6 +31,15 @@ bool LParseTypedAmount(const LProfile& profile, const char* text, int64_t* amoun
 
 
 
+// The exits of the purchase order window that record: each is kept as the supplier's LastMethod
+// and the business's PreferredMethod for purchase orders.
+enum class LPurchaseExitAction : int32_t {
+  kRecordAndPrint = 1,
+  kRecordAndEmail = 2,
+  kRecordAndFax = 3,
+  kRecord = 4,
+};
+
 struct LPurchaseOrderValues {
   LShortString number;  // in/out: empty for a new order; the draft or recorded number after a save
   LShortString supplier;
@@ -44,7 +53,7 @@ struct LPurchaseOrderValues {
   LLongString internalNotes;
   std::vector<LInvoiceLine> lines;  // quantities, prices and discounts as the form's texts
   bool saveAsDraft = false;  // Save as Draft instead of Record
-  int32_t exitAction = 4;    // kept as the supplier's LastMethod (1 print, 2 e-mail, 3 fax, 4 record)
+  LPurchaseExitAction exitAction = LPurchaseExitAction::kRecord;
   // Save as Draft: the owner a working draft is marked with (working_drafts.h); empty takes the
   // mark off, so the draft becomes one users see. A recorded order never carries it.
   LShortString workingDraftOf;

@@ -18,6 +18,7 @@
 #include "foundation/os/login_name.h"
 #include "foundation/os/secrets.h"
 #include "foundation/os/standard_folders.h"
+#include "foundation/text/scanning.h"
 #include "net/local_address.h"
 
 namespace {
@@ -67,12 +68,8 @@ void ReadIdentityFile(const char* path, LShortString* out) {
   ReadAll(fd, out);
   close(fd);
   char* text = out->Buffer();
-  size_t length = strcspn(text, "\r\n");
-  while (length > 0 && text[length - 1] == ' ') --length;
-  size_t start = 0;
-  while (start < length && text[start] == ' ') ++start;
   LShortString trimmed;
-  trimmed.Assign(std::string_view(text + start, length - start));
+  trimmed.Assign(LTrimmedView(std::string_view(text, strcspn(text, "\r\n")), LBlanks::kSpaces));
   *out = trimmed;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/os/system_info.h"
+#include "foundation/text/blanks.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ std::string ReadText(const std::string& path) {
   return text;
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
-  size_t start = 0;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
-  return text.substr(start);
-}
+std::string Trimmed(std::string_view text) { return std::string(LTrimmedView(text, LBlanks::kWhiteSpace)); }
 
 // The value after "key<blanks>:" on the first line that starts with key.
 std::string FieldValue(const char* text, const char* key) {

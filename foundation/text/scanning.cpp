@@ -80,62 +80,29 @@ char* LIntToText(int32_t value, char* buffer, int base) {
 
 namespace {
 
-// Bounds [begin, end) of text without the bytes that drop() accepts at both ends.
-template <typename Drop>
-std::string_view TrimmedView(std::string_view text, Drop drop) {
-  size_t end = text.size();
-  while (end > 0 && drop(static_cast<unsigned char>(text[end - 1]))) --end;
-  size_t begin = 0;
-  while (begin < end && drop(static_cast<unsigned char>(text[begin]))) ++begin;
-  return text.substr(begin, end - begin);
-}
-
-template <typename Drop>
-char* TrimInPlace(char* text, Drop drop) {
+char* TrimInPlace(char* text, LBlanks blanks) {
   if (!text) return text;
-  std::string_view kept = TrimmedView(std::string_view(text), drop);
+  std::string_view kept = LTrimmedView(std::string_view(text), blanks);
   memmove(text, kept.data(), kept.size());
   text[kept.size()] = 0;
   return text;
 }
 
-template <typename Drop>
-void TrimGrowable(LStringLongTemplate<char>& text, Drop drop) {
+void TrimGrowable(LStringLongTemplate<char>& text, LBlanks blanks) {
   if (!text.IsSet()) return;
-  std::string_view kept = TrimmedView(text.View(), drop);
+  std::string_view kept = LTrimmedView(text.View(), blanks);
   memmove(text.Data(), kept.data(), kept.size());
   text.SetLength(kept.size());
 }
 
-bool IsBlank(unsigned char c) { return LIsBlank(c, LBlanks::kSpaces); }
-
 }  // namespace
 
-bool LIsBlank(unsigned char c, LBlanks blanks) {
-  switch (blanks) {
-    case LBlanks::kSpaces: return c == ' ';
-    case LBlanks::kSpacesAndTabs: return c == ' ' || c == '\t';
-    case LBlanks::kWhiteSpace: return c == ' ' || (c >= '\t' && c <= '\r');
-    case LBlanks::kControlsAndSpaces: return c >= 1 && c <= 32;
-  }
-  return false;
-}
+char* LTrim(char* text) { return TrimInPlace(text, LBlanks::kControlsAndSpaces); }
+char* LTrimSpaces(char* text) { return TrimInPlace(text, LBlanks::kSpaces); }
+void LTrim(LStringLongTemplate<char>& text) { TrimGrowable(text, LBlanks::kControlsAndSpaces); }
+void LTrimSpaces(LStringLongTemplate<char>& text) { TrimGrowable(text, LBlanks::kSpaces); }
 
-std::string_view LTrimmedView(std::string_view text, LBlanks blanks) {
-  return TrimmedView(text, [blanks](unsigned char c) { return LIsBlank(c, blanks); });
-}
-
-char* LTrim(char* text) { return TrimInPlace(text, IsControlOrBlank); }
-char* LTrimSpaces(char* text) { return TrimInPlace(text, IsBlank); }
-void LTrim(LStringLongTemplate<char>& text) { TrimGrowable(text, IsControlOrBlank); }
-void LTrimSpaces(LStringLongTemplate<char>& text) { TrimGrowable(text, IsBlank); }
-
-std::string LTrimmed(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsControlOrBlank(text[begin])) ++begin;
-  while (end > begin && IsControlOrBlank(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
+std::string LTrimmed(std::string_view text) { return std::string(LTrimmedView(text, LBlanks::kControlsAndSpaces)); }
 
 void LTrimmedCopy(const char* text, LStringShortTemplate<char>& out) {
   LStringLongTemplate<char> copy(text ? text : "");

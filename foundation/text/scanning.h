@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/text/blanks.h"
 #include "foundation/text/string.h"
 
 // ---- Numbers in text ------------------------------------------------------------------------------
@@ -37,16 +38,7 @@ inline int LHexDigitValue(char c) {
 
 // ---- Cutting and scanning -------------------------------------------------------------------------
 
-// The bytes that count as blank where a text is trimmed or scanned.
-enum class LBlanks : uint8_t {
-  kSpaces,             // ' ' alone
-  kSpacesAndTabs,      // ' ' and '\t': what a typed one-line field or a header line pads with
-  kWhiteSpace,         // ' ', '\t', '\n', '\r', '\v', '\f'
-  kControlsAndSpaces,  // bytes 1 to 32
-};
-bool LIsBlank(unsigned char c, LBlanks blanks);
-// The part of text without the blanks of that kind at both ends.
-std::string_view LTrimmedView(std::string_view text, LBlanks blanks);
+// The blanks and LTrimmedView: foundation/text/blanks.h.
 
 // Remove bytes 1 to 32 (LTrim) or spaces only (LTrimSpaces) at both ends, in place; return text.
 char* LTrim(char* text);

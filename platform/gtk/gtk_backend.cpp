@@ -1517,6 +1517,9 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
   if (params.informativeText && *params.informativeText)
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", params.informativeText);
   gtk_window_set_title(GTK_WINDOW(dialog), params.title ? params.title : "");
+  // A message box names itself by its kind ("Information", "Error") to screen readers: it is
+  // named by its title instead, as every other window is.
+  if (AtkObject* accessible = gtk_widget_get_accessible(dialog)) atk_object_set_name(accessible, params.title ? params.title : "");
   int count = std::min(std::max(params.buttonCount, 1), 3);
   for (int i = count - 1; i >= 0; --i)
     gtk_dialog_add_button(GTK_DIALOG(dialog), params.buttons[i] ? params.buttons[i] : "", 1000 + i);

@@ -9,6 +9,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/item_lines.h"
 #include "business/records/document_record.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
@@ -171,7 +172,7 @@ bool StoreItemLines(LItemLinesEditor& editor, LDocumentRecord& document, int def
   int bad = 0;
   if (!StoreItemLines(*profile, lines, document, defaultTaxChoice, &bad)) return false;
   document.SetFixedPercentageDiscountItem(fixedLine);
-  SaveLineItems(*profile, lines, false);
+  (void)SaveLineItems(*profile, lines, LLineItemsSave::kUsedItems);
   return true;
 }
 

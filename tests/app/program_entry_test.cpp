@@ -37,7 +37,7 @@ TEST_F(ProgramEntryTest, EachRoleAnswersWithItsStatusAndUnknownSwitchesGiveTheUs
       {{"-installrelated"}, 0, ""},
       {{"-installrelatedX", "0"}, 0, ""},
       {{"-installrelated", "0x1f"}, 0, ""},  // reading stops at the x
-      {{"-installrelated", "1f"}, 1, "needs the desktop windows"},
+      {{"-installrelated", "1f"}, 1, "not installed by this program"},
       {{"-call_launchctl_script", "/nonexistent/script"}, 0, ""},
       {{"-call_launchctl_script", PathOf("script.sh")}, 0, ""},
       {{"-webaccess", "maybe"}, 2, "usage: quillmere"},

@@ -138,7 +138,7 @@ TEST_F(PagesTest, ServingPagesOfASetUpBusinessWritesNoFileOfIt) {
   const std::string logon = curl({"-H", "Origin: " + base, "-d",
                                   "101=ann%40example.com&102=secret1-long&submit=++Login++&submitdef=++Login++&onok=main&"
                                   "oncancel=main&csrftoken=" + token, base + "/logon"});
-  ASSERT_NE(logon.find("window.location = 'main'"), std::string::npos) << logon;
+  ASSERT_NE(logon.find("[\"go\", \"main\"]"), std::string::npos) << logon;
   const std::string list = base + "/invoicelist?type=recorded";  // a page that opens the business
   ASSERT_NE(curl({list}).find("HTTP/1.1 200"), std::string::npos);  // the first opening sets it up
   {

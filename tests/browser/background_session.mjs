@@ -3,7 +3,7 @@
 // those cookies. Prints one JSON object: the path the browser ended on and the page's title.
 //
 // Usage: node background_session.mjs BASE_URL STATE_FILE logon|check EMAIL PASSWORD
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 
 const [base, stateFile, step, email, password] = process.argv.slice(2);
 const seen = {};

@@ -7,7 +7,7 @@
 // screenshot at 1280 and at 390 pixels wide. Prints one JSON object of what it saw.
 //
 // Usage: node budgets_mileage.mjs BASE_URL SCREENSHOT_FOLDER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots] = process.argv.slice(2);

@@ -5,7 +5,7 @@
 // it after the question. Prints one JSON object of what it saw; screenshots go to the folder.
 //
 // Usage: node credits.mjs BASE_URL SCREENSHOT_FOLDER FIRST_INVOICE
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn as logOnAs, screenshot } from './clerk.mjs';
 
 const [base, shots, firstInvoice] = process.argv.slice(2);

@@ -3,7 +3,7 @@
 // object of what it saw.
 //
 // Usage: node defaults.mjs BASE_URL SCREENSHOT_FOLDER PAID_INVOICE_NUMBER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, paid] = process.argv.slice(2);

@@ -7,7 +7,7 @@
 // the list) or the error it showed; screenshots go to the folder.
 //
 // Usage: node document_edits.mjs BASE_URL SCREENSHOT_FOLDER FORM...
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, saveForm, screenshot } from './clerk.mjs';
 
 const [base, shots, ...forms] = process.argv.slice(2);

@@ -9,7 +9,7 @@
 // screenshots go to the folder.
 //
 // Usage: node form_edits.mjs BASE_URL SCREENSHOT_FOLDER NUMBER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, saveForm, screenshot } from './clerk.mjs';
 
 const [base, shots, number] = process.argv.slice(2);

@@ -5,7 +5,7 @@
 // folder.
 //
 // Usage: node invoice_entry.mjs BASE_URL SCREENSHOT_FOLDER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { screenshot } from './clerk.mjs';
 
 const [base, shots] = process.argv.slice(2);

@@ -6,7 +6,7 @@
 //
 // Usage: node invoice_peers.mjs BASE_URL SCREENSHOT_FOLDER many COUNT CUSTOMER CODE
 //        node invoice_peers.mjs BASE_URL SCREENSHOT_FOLDER one
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, mode, ...rest] = process.argv.slice(2);

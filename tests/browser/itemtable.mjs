@@ -10,7 +10,7 @@
 // again in place. MODE "plain" (default) works in the business's "." decimals and records the invoice, printing
 // "SHOWN " and the total line it showed; MODE "comma" expects "," as decimal point and "." for
 // thousands. Prints "PASS ..." or "FAIL ..." lines and exits 0 only when nothing failed.
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { mkdirSync } from 'node:fs';
 
 const [base, email, password, outDir, mode = 'plain', path = '/'] = process.argv.slice(2);

@@ -8,7 +8,7 @@
 // JSON object of what it saw.
 //
 // Usage: node ledger.mjs BASE_URL SCREENSHOT_FOLDER TODAY TWO_YEARS_AGO
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, today, longAgo] = process.argv.slice(2);

@@ -2,13 +2,13 @@
 // administrator, at 1280x800 and as a phone at 390x844. For each it keeps a full-page screenshot
 // and checks that the page does not scroll sideways, that everything it loads (images, style
 // sheets, scripts, its icon) is there (and every image shows), that it has a visible h1 and an icon,
-// that nothing is logged as an error, and (on the wide screen) that axe-core finds no serious or
-// critical violation.
+// that nothing is logged as an error, that the script policy refuses nothing, and (on the wide
+// screen) that axe-core finds no serious or critical violation.
 // Prints one "PASS" or "FAIL" line per page and width; exits 0 only when nothing failed.
 //
 // Usage: node look.mjs BASE_URL SCREENSHOT_FOLDER PAGE_LIST FIRST_INVOICE LONG_INVOICE
 // PAGE_LIST has one "name<TAB>before|session" line per page ("before": served before logon).
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { logOn } from './clerk.mjs';
@@ -139,9 +139,10 @@ async function visit(context, entry, size) {
 
 try {
   for (const size of sizes) {
-    // The page scripts are the program's; axe is put in from outside, past the pages' policy.
-    const anonymous = await browser.newContext({ ...size.options, bypassCSP: true });
-    const session = await browser.newContext({ ...size.options, bypassCSP: true });
+    // The pages' policy stays in force (a refusal fails the run); axe goes in through the
+    // browser's own evaluation, which the policy does not govern.
+    const anonymous = await browser.newContext(size.options);
+    const session = await browser.newContext(size.options);
     const logonPage = await session.newPage();
     const landed = await logOn(logonPage, base, 'admin@example.com');
     report(landed === '/main', `logon leads to the main page at ${size.label}`, landed);

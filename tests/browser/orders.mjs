@@ -7,7 +7,7 @@
 // screenshots of each page go to the folder.
 //
 // Usage: node orders.mjs BASE_URL SCREENSHOT_FOLDER QUOTE_NUMBER SCHEDULE_NUMBER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, quote, schedule] = process.argv.slice(2);

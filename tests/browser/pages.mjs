@@ -5,7 +5,7 @@
 // MODE is one of: tables, form, upload, crosssite. Each prints "PASS ..." or "FAIL ..." lines and
 // exits 0 only when nothing failed. Screenshots go to OUT_DIR. The browser is /usr/bin/chromium
 // (or $QM_CHROMIUM); nothing is downloaded.
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -155,9 +155,9 @@ async function upload() {
   await page.locator("button[name='submit'], input[name='submit']").first().click();
   await page.waitForFunction(() => { const p = document.getElementById('progressTag301'); return p && p.value > 0 && p.value < 100; });
   await page.screenshot({ path: join(outDir, 'upload-progress.png') });
-  await page.waitForFunction(() => document.getElementById('uploadresult').textContent !== '', null, { timeout: 60000 });
+  await page.waitForSelector('#errorTag', { timeout: 60000 });
   rmSync(files, { recursive: true, force: true });
-  const result = await page.textContent('#uploadresult');
+  const result = await page.textContent('#errorTag');
   const expected = `May statements;301:first.bin:${first.length}:${digest(first)};302:second.csv:${second.length}:${digest(second)}`;
   check(result === expected, 'both files arrive whole and in order', `${result}\n expected ${expected}`);
   const underWay = polls.filter(([read, total]) => total > 0 && read > 0 && read < total);

@@ -10,7 +10,7 @@
 // saw.
 //
 // Usage: node purchases.mjs BASE_URL SCREENSHOT_FOLDER LATER_BILL ORDER_NUMBER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, laterBill, orderNumber] = process.argv.slice(2);

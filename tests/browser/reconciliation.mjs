@@ -6,7 +6,7 @@
 // refused the start page. Each page is kept as a screenshot. Prints one JSON object of what it saw.
 //
 // Usage: node reconciliation.mjs BASE_URL SCREENSHOT_FOLDER OFX_FILE CSV_FILE
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, ofxFile, csvFile] = process.argv.slice(2);

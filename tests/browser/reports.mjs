@@ -7,7 +7,7 @@
 // page as a screenshot at 1280 and 390 pixels wide. Prints one JSON object of what it saw.
 //
 // Usage: node reports.mjs BASE_URL SCREENSHOT_FOLDER INVOICE_NUMBER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, invoice] = process.argv.slice(2);

@@ -5,7 +5,7 @@
 // page go to the folder.
 //
 // Usage: node sales.mjs BASE_URL SCREENSHOT_FOLDER INVOICE_NUMBER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn as logOnAs, screenshot } from './clerk.mjs';
 
 const [base, shots, invoice] = process.argv.slice(2);

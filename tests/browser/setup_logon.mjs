@@ -2,7 +2,7 @@
 // Prints one JSON object of what it saw.
 //
 // Usage: node setup_logon.mjs BASE_URL EMAIL PASSWORD SCREENSHOT_FOLDER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 
 const [base, email, password, shots] = process.argv.slice(2);
 const seen = {};

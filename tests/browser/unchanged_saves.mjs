@@ -3,7 +3,7 @@
 // showed.
 //
 // Usage: node unchanged_saves.mjs BASE_URL SCREENSHOT_FOLDER PATH|BUTTON|LIST ...
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, ...forms] = process.argv.slice(2);

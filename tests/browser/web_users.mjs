@@ -3,7 +3,7 @@
 // as a viewer and tries to add a user. Prints one JSON object of what it saw.
 //
 // Usage: node web_users.mjs BASE_URL SCREENSHOT_FOLDER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 
 const [base, shots] = process.argv.slice(2);
 const seen = {};

@@ -5,7 +5,7 @@
 // lists show after each step.
 //
 // Usage: node working_drafts.mjs BASE_URL SCREENSHOT_FOLDER DRAFT_NUMBER
-import { chromium } from 'playwright-core';
+import { chromium } from './browser.mjs';
 import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, draft] = process.argv.slice(2);

@@ -1,11 +1,16 @@
 #include "contacts/items.h"
 
+#include <unistd.h>
+
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "business/documents/item_lines.h"
 #include "business/ledger/chart_of_accounts.h"
 #include "business/records/document_record.h"
 #include "business/tax/tax_engine.h"
+#include "foundation/formats/date_time.h"
 #include "tests/contacts/contacts_fixture.h"
 
 namespace {
@@ -227,18 +232,47 @@ TEST_F(ItemTest, NewLineCodesBecomeItemsOnce) {
   LInvoiceLine taxed = Line("1", "New1", "Brand new", "-999999999999999");
   taxed.taxName = "VAT";
   std::vector<LInvoiceLine> lines{taxed, Line("1", "New2", ""), Line("1", "KNOWN", "other case"),
-                                  Line("1", "Discount", "d")};
-  ASSERT_TRUE(SaveNewLineItems(m_profile, lines, false).IsSaved());
+                                  Line("1", "Discount", "d"), Line("1", "a/b", "not a key"),
+                                  Line("1", "Fine", "three decimals", "1.125")};
+  ASSERT_TRUE(SaveLineItems(m_profile, lines, LLineItemsSave::kNewItems).IsSaved());
   EXPECT_EQ(Text("Items", "New1", "Description"), "Brand new");
   EXPECT_EQ(Number("Items", "New1", "Value"), -10000000000000LL);  // held within the bound, sign kept
   EXPECT_EQ(Number("Items", "New1", "TaxRate"), 2);
   EXPECT_EQ(Text("Items", "New1", "PLAccount"), "General Sales");
+  EXPECT_EQ(Number("Items", "Fine", "Value"), 1125);  // the typed decimals are kept
+  EXPECT_EQ(Number("Items", "Fine", "ValueDigits"), 3);
   EXPECT_FALSE(Exists("Items", "New2"));
   EXPECT_FALSE(Exists("Items", "KNOWN"));
   EXPECT_FALSE(Exists("Items", "Discount"));
-  std::vector<LInvoiceLine> bought{Line("1", "New3", "Bought", "2.50")};
-  ASSERT_TRUE(SaveNewLineItems(m_profile, bought, true).IsSaved());
+  EXPECT_EQ(Text("Items", "Known", "LastUsed"), "");  // new items only
+  std::vector<LInvoiceLine> bought{Line("1", "New3", "Bought", "2.50"), Line("1", "New4", "Bought", "0.125")};
+  ASSERT_TRUE(SaveLineItems(m_profile, bought, LLineItemsSave::kNewItems, LLineItemPrice::kCost).IsSaved());
   EXPECT_EQ(Number("Items", "New3", "Cost"), 250);
+  EXPECT_EQ(Text("Items", "New3", "Value"), "");
+  EXPECT_EQ(Number("Items", "New4", "CostDigits"), 3);
+}
+
+TEST_F(ItemTest, SavedLinesStampTheItemsTheyUse) {
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  const std::vector<LInvoiceLine> lines{Line("1", "Known", "K"), Line("1", "Fresh", "New")};
+  struct Case {
+    LLineItemsSave save;
+    bool stamped, made;
+  } cases[] = {{LLineItemsSave::kUsedItems, true, false},
+               {LLineItemsSave::kNewItems, false, true},
+               {LLineItemsSave::kNewAndUsedItems, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.save));
+    Write("Items", "Known", "Description=K&LastUsed=2001-01-01");
+    unlink((m_business + "/Items/Fresh.dat").c_str());
+    ASSERT_TRUE(SaveLineItems(m_profile, lines, c.save).IsSaved());
+    EXPECT_EQ(Text("Items", "Known", "LastUsed"), c.stamped ? today.c_str() : "2001-01-01");
+    EXPECT_EQ(Exists("Items", "Fresh"), c.made);
+    if (c.made) {
+      EXPECT_EQ(Text("Items", "Fresh", "LastUsed"), today.c_str());
+    }
+  }
 }
 
 TEST_F(ItemTest, ZeroRatesAndReturnedStock) {

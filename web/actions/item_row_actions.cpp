@@ -51,7 +51,7 @@ void SaveDocumentItems(LWebRequest& request, const DocumentKind& kind, LDocument
       lines.push_back(std::move(line));
     }
     document.Reset();
-    LOperationOutcome outcome = SaveNewLineItems(profile, lines, false);
+    LOperationOutcome outcome = SaveLineItems(profile, lines, LLineItemsSave::kNewItems);
     if (!outcome.IsSaved()) {
       LWriteMessagePage(request, back.c_str(), outcome.message.c_str());
       return;

@@ -102,7 +102,7 @@ class AccountsPayablePage : public LWebFormPage {
     LWriteEntryDateRow(*this, kDate, "Date:");
     LWriteEntryDateRow(*this, kDueDate, "Due Date:");
     const std::vector<std::string> suppliers = LSupplierNamesInTableOrder(m_profile);
-    WriteChoiceList(kSupplier, "Supplier:", suppliers, "onchange='doOnChangeVendor(this);'");
+    WriteChoiceList(kSupplier, "Supplier:", suppliers, "data-onchange='doOnChangeVendor(this);'");
     WriteTextArea(kAddress, "Supplier Address:", 3, 40);
     WriteChoiceList(kPayable, "Accounts Payable:", PayableAccounts(), "");
     LWriteEntryAmountRow(*this, kAmount);

@@ -283,8 +283,7 @@ void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vect
 void LWriteHandOverScript(LWebFormPage& page, const LAllocationGridOptions& grid, const char* date,
                           const char* reference, const char* memo, const char* amount, const char* account, bool payment) {
   if (!*grid.windowName) return;
-  page.Request().PrintfShortTimeout("doAddRecordToParent('%J', '%J', '%J', '%J', '%J', %s);\n", date, reference, memo,
-                                    amount, account, payment ? "true" : "false");
+  LWriteFormStep(page.Request(), {"handover", date, reference, memo, amount, account, payment ? "1" : ""});
 }
 
 void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
@@ -305,18 +304,18 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
   int base = kLAllocationFirstBase;
   for (const LAllocationRow& row : rows) {
     request.Printf("<tr><td class=hltd><select id=%d name=%d aria-label='Account'%s>", base + 1, base + 1,
-                   grid.taxColumn ? " onchange='doOnChangeAccount(this);'" : "");
+                   grid.taxColumn ? " data-onchange='doOnChangeAccount(this);'" : "");
     const int chosen = LAllocationAccountIndex(accounts, row.account.c_str());
     for (size_t i = 0; i < accounts.size(); ++i)
       request.Printf("<option value='%d$%A'%s>%H - %H - %H</option>", int(i), accounts[i].number.c_str(),
                      int(i) == chosen ? " selected" : "", accounts[i].number.c_str(), accounts[i].typeName.c_str(),
                      accounts[i].description.c_str());
     request.Printf("</select></td><td class=hltd><input id=%d name=%d size=10 type='text' aria-label='Amount' "
-                   "onchange='doOnChangeAmountInput(this);' value='%A'></td>",
+                   "data-onchange='doOnChangeAmountInput(this);' value='%A'></td>",
                    base + 2, base + 2, row.amount.c_str());
     int choice = 0;
     if (grid.taxColumn) {
-      request.Printf("<td class=hltd><select id=%d name=%d aria-label='Tax' onchange='doOnChangeTax(this);'>", base + 3,
+      request.Printf("<td class=hltd><select id=%d name=%d aria-label='Tax' data-onchange='doOnChangeTax(this);'>", base + 3,
                      base + 3);
       for (size_t i = 0; i < choices.size(); ++i) {
         const bool selected = choices[i] == row.tax;
@@ -327,7 +326,7 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
       request.Printf("</select></td>");
     }
     const int side = base + (grid.taxColumn ? 4 : 3);
-    request.Printf("<td class=hltd><select id=%d name=%d aria-label='CR/DR' onchange='doOnChangeAmount();'>"
+    request.Printf("<td class=hltd><select id=%d name=%d aria-label='CR/DR' data-onchange='doOnChangeAmount();'>"
                    "<option value='0$CR'%s>CR</option>"
                    "<option value='1$DR'%s>DR</option></select></td>",
                    side, side, row.credit ? " selected" : "", row.credit ? "" : " selected");
@@ -335,7 +334,7 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
       request.Printf("<td class=hltd><img height=16 width=16 src='trash.svg' alt='' border=0></td>");
     else
       request.Printf("<td class=hltd><img height=16 width=16 src='trash.svg' title='Delete Account' alt='Delete Account' "
-                     "border=0 onclick='doDeleteRowQM(this);'></td>");
+                     "border=0 data-onclick='doDeleteRowQM(this);'></td>");
     if (grid.taxColumn) request.Printf("<td class=taxchoice hidden>%d</td>", choice);
     request.Printf("</tr>");
     base += grid.rowWidth;
@@ -344,7 +343,7 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
   page.WriteHiddenField("rowscount", std::to_string(rows.size()).c_str());
   page.WriteHiddenField("rowbase", std::to_string(base).c_str());
   if (!viewer)
-    request.Printf("<tr><td colspan=2 class=right><input type=button id=%d name=%d value='Add' onclick='doAddRow();'>"
+    request.Printf("<tr><td colspan=2 class=right><input type=button id=%d name=%d value='Add' data-onclick='doAddRow();'>"
                    "</td></tr>",
                    grid.addControl, grid.addControl);
   if (grid.taxColumn) {
@@ -423,7 +422,7 @@ void LWriteEntryDateRow(LWebFormPage& page, int id, const char* label) {
 
 void LWriteEntryAmountRow(LWebFormPage& page, int id) {
   page.Request().Printf("<tr><td><label for=%d>Amount:</label></td><td><input type=text name=%d id=%d size=24 "
-                        "value='%A' onchange='doOnChangeAmountInput(this);'></td></tr>",
+                        "value='%A' data-onchange='doOnChangeAmountInput(this);'></td></tr>",
                         id, id, id, page.GetFieldText(id));
 }
 

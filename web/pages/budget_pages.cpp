@@ -214,7 +214,7 @@ class BudgetPropPage : public LWebFormPage {
         m_request.Printf("<td align=right><input type=text size=%d name=%d id=%d value='%A' aria-label='%A %A' %s></td>",
                          mobile ? 10 : 8, id, id, GetFieldText(id), rows[r].account.c_str(),
                          titles[static_cast<size_t>(2 + m)].c_str(),
-                         m_viewer ? "readonly class=readonly" : "onblur=\"doApplyTotal();\"");
+                         m_viewer ? "readonly class=readonly" : "data-onblur=\"doApplyTotal();\"");
       }
       m_request.Printf("</tr>");
     }
@@ -299,7 +299,7 @@ class BudgetReportsPage : public LWebFormPage {
   void WriteBody() override {
     std::vector<std::string> keys;
     for (const LBudgetListRow& budget : m_budgets) keys.push_back(budget.key);
-    WriteChoiceList(100, "Select Budget:", keys, "onchange=\"generateRequest(1);\"");
+    WriteChoiceList(100, "Select Budget:", keys, "data-onchange=\"generateRequest(1);\"");
     m_request.Printf("<tr><td><label for=101>Description:</label></td><td><input type=text name=101 id=101 size=24 "
                      "readonly class=readonly value='%A'></td></tr>",
                      GetFieldText(101));

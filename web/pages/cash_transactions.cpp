@@ -143,7 +143,7 @@ class CashTransactionPage : public LWebFormPage {
     WriteScripts();
     LWriteEntryDateRow(*this, kDate, "Transaction date:");
     if (m_payment)
-      WriteChoiceList(kPayee, "Pay to:", LSupplierNamesInTableOrder(m_profile), "onchange='doOnChangeVendor(this);'");
+      WriteChoiceList(kPayee, "Pay to:", LSupplierNamesInTableOrder(m_profile), "data-onchange='doOnChangeVendor(this);'");
     WriteChoiceList(kAccount, m_payment ? "Account Paid From:" : "Deposit Account:", LCashAccountNames(m_profile), "");
     LWriteEntryAmountRow(*this, kAmount);
     WriteTextField(kReference, "Transaction reference:", 243, 24);

@@ -103,10 +103,10 @@ bool LHideDiscountColumn(LWebSessionFormPage& page) {
 
 void LWriteItemButtons(LWebRequest& request) {
   request.Printf(
-      "<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' onclick=\"doAddRowByButton(0);\">"
-      "<input type=button name=235 id=235 value='Add Flat Discount' onclick=\"doAddRowByButton(1);\">"
-      "<input type=button name=236 id=236 value='Add Percentage Discount' onclick=\"doAddRowByButton(2);\">"
-      "<input type=button name=237 id=237 value='Add Discount per Item' onclick=\"showDiscountColumn();\"></td></tr>");
+      "<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' data-onclick=\"doAddRowByButton(0);\">"
+      "<input type=button name=235 id=235 value='Add Flat Discount' data-onclick=\"doAddRowByButton(1);\">"
+      "<input type=button name=236 id=236 value='Add Percentage Discount' data-onclick=\"doAddRowByButton(2);\">"
+      "<input type=button name=237 id=237 value='Add Discount per Item' data-onclick=\"showDiscountColumn();\"></td></tr>");
 }
 
 void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, const char* next, const char* number) {
@@ -206,10 +206,10 @@ void LDocumentFormPage::ReadText(int id, LLongString& out) const {
 
 void LDocumentFormPage::WriteTermsRows() {
   static const char* const kTermsChoices[] = {"COD", "Pay in Days"};
-  m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
+  m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 data-onchange=\"doChangePaymentTerms();\">");
   WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kLDocTerms));
   m_request.Printf("</select></td></tr>");
-  m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" onblur=\"doChangeDays();\"></td></tr>",
+  m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" data-onblur=\"doChangeDays();\"></td></tr>",
                    GetFieldText(kLDocDays));
 }
 

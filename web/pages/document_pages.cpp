@@ -336,7 +336,7 @@ class InvoicePrintViewPage : public LWebPage {
     m_request.Printf("<!DOCTYPE html><html lang=en><head><meta charset='utf-8'><title>Quillmere</title>"
                      "<meta name=viewport content='width=device-width, initial-scale=1'>"
                      "<link href=s.css type='text/css' rel=stylesheet><link rel=icon href=favicon.svg "
-                     "type='image/svg+xml'></head><body class=printview>");
+                     "type='image/svg+xml'><script src=events.js></script></head><body class=printview>");
     WriteButtons(key.c_str());
     m_request.Printf("<table id=PaddingTable><tr><td height=50></td></tr></table>");
     m_request.Printf("<h1 class='printtitle noprint'>Invoice %H</h1>", key.c_str());
@@ -370,12 +370,12 @@ class InvoicePrintViewPage : public LWebPage {
     LLongString list, create;
     list.AppendFormat("invoicelist?type=%U", type.c_str());
     create.AppendFormat("invoiceprop?onok=invoicelist&oncancel=invoicelist&type=%U", type.c_str());
-    m_request.Printf("<input type=button id=PrintButton value='Print' onclick='printPage();'> ");
+    m_request.Printf("<input type=button id=PrintButton value='Print' data-onclick='printPage();'> ");
     if (!LIsWebViewer(m_request) && LWebPageIsServed(m_request, "invoiceprop"))
-      m_request.Printf("<input type=button id=NewInvoiceButton value='New Invoice' onclick=\"go('%J');\"> ",
+      m_request.Printf("<input type=button id=NewInvoiceButton value='New Invoice' data-onclick=\"go('%J');\"> ",
                        create.c_str());
-    m_request.Printf("<input type=button id=InvoiceListButton value='Invoice List' onclick=\"go('%J');\"> "
-                     "<input type=button id=MainButton value='Main' onclick=\"go('main');\">"
+    m_request.Printf("<input type=button id=InvoiceListButton value='Invoice List' data-onclick=\"go('%J');\"> "
+                     "<input type=button id=MainButton value='Main' data-onclick=\"go('main');\">"
                      "</td><td width='5%%'></td></tr></table>",
                      list.c_str());
   }
@@ -473,7 +473,7 @@ class CustomStatementPage : public LWebFormPage {
     for (const auto& [id, label] : {std::pair<int, const char*>{301, "Automatically use month or oldest due"},
                                     {302, "Enter statement period"}})
       m_request.Printf("<tr><td></td><td><label class=check><input type=radio name=rbg3 id=%d value=%d%s "
-                       "onclick='enablectls()'>%H</label></td></tr>",
+                       "data-onclick='enablectls()'>%H</label></td></tr>",
                        id, id, IsRadioChecked(id) ? " checked" : "", label);
     for (const auto& [id, label] : {std::pair<int, const char*>{1002, "Start Date:"}, {1003, "End Date:"}}) {
       m_request.Printf("<tr><td>");

@@ -20,7 +20,7 @@
 LWebFormPage::LWebFormPage(LWebRequest& request, int width) : LWebPage(request, ""), formWidth(width) {
   AddScriptFormat(
       "function CmSubmit() {window.onbeforeunload = null;DisableSubmits(true);SimpleAjaxCall('%V', "
-      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), HandleAjaxJSReturn, function(status, "
+      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), LRunFormReply, function(status, "
       "req) { DisableSubmits(false); LFormSubmitFailed(status, req); }, function() { DisableSubmits(false); "
       "LFormSubmitFailed(0, null); }, 1200000);return false;}",
       request.PageName());
@@ -76,9 +76,7 @@ void LWebFormPage::AddSubmitButton(const char* caption, const char* target, cons
 
 void LWebFormPage::AddConfirmSubmitButton(const char* caption, const char* target, const char* question) {
   LLongString attributes;
-  attributes.AppendFormat(" onclick=\"document.pressed=this.value; return window.confirm('%V');\"", question);
-  // The attribute text is HTML too: the %V output may hold '"' escaped as \", which must not end it.
-  attributes.ReplaceAll("\\\"", "&quot;");
+  attributes.AppendFormat(" data-confirm='%A'", question);
   AddSubmitButton(caption, target, attributes.c_str());
 }
 
@@ -99,7 +97,7 @@ void LWebFormPage::Serve() {
   auto submit = [this](const std::string& target) {
     m_submitted = true;
     if (!OnSubmit()) {
-      if (!m_redirected) m_request.PrintfShortTimeout("DisableSubmits(false);\n");
+      if (!m_redirected) LWriteFormStep(m_request, {"enable"});
     } else if (!m_redirected) {
       Redirect(target.c_str());
     }
@@ -125,7 +123,7 @@ void LWebFormPage::Redirect(const char* location) {
     return;
   }
   m_redirected = true;
-  m_request.PrintfShortTimeout("window.location = '%V';\n", LSafeReturnTarget(m_request, location));
+  LWriteFormStep(m_request, {"go", LSafeReturnTarget(m_request, location)});
 }
 
 void LWebFormPage::WriteScripts() {
@@ -166,12 +164,12 @@ void LWebFormPage::WriteForm() {
     m_request.Printf("<div id=dialogcontainer>");
   else
     m_request.Printf("<table id=dialogcontainer class=%s><tr><td>", m_sideWidth > 0 ? "withside" : "dialog");
-  const char* validate = validationScript.IsEmpty() ? "" : "validatedata() && ";
+  const char* validate = validationScript.IsEmpty() ? "" : "validatedata(); ";
   m_request.Printf("<form id=dialogform action='%A' method=post", m_request.PageName());
   if (uploadForm)
-    m_request.Printf(" enctype='multipart/form-data' target=uploadIFrame onsubmit='return (%sstartUpload());'", validate);
+    m_request.Printf(" enctype='multipart/form-data' target=uploadIFrame data-onsubmit='%sstartUpload()'", validate);
   else
-    m_request.Printf(" onsubmit='return (%sCmSubmit())'", validate);
+    m_request.Printf(" data-onsubmit='%sCmSubmit()'", validate);
   m_request.Printf(">");
   bool captionRow = false;
   if (mobile) {
@@ -220,11 +218,12 @@ void LWebFormPage::WriteForm() {
                     enablingScript.c_str());
   if (!validationScript.IsEmpty()) AddScriptFormat("function validatedata() {%s\nreturn true;}\n", validationScript.c_str());
   if (focusControl != 0)
-    AddScriptFormat("LAddEventListener(window, 'onload', function() {setTimeout('document.getElementById(%d).focus();', 1)});",
-                    focusControl);
+    AddScriptFormat(
+        "LAddEventListener(window, 'onload', function() {setTimeout(function() {document.getElementById('%d').focus();}, 1)});",
+        focusControl);
   if (uploadForm)
     m_request.Printf(
-        "<iframe id=uploadIFrame name=uploadIFrame onload=uploadDone() height=1 width=1 class=hiddenframe "
+        "<iframe id=uploadIFrame name=uploadIFrame height=1 width=1 class=hiddenframe "
         "title='Upload'></iframe>");
   WriteScriptBlock(false);
   m_request.EndHtmlPage();
@@ -246,25 +245,19 @@ void LWebFormPage::WriteButtonRow(const char* position) {
       m_request.Printf("<td %sclass='buttonrow main'>", top ? "" : "colspan=2 ");
     if (okCaption) {
       std::string id = top ? "id=54545" : bottom ? "id=54546" : "";
-      m_request.Printf("<input type=submit name=submit value='%A' %s class=default onclick='document.pressed=this.value'>",
-                       okCaption, id.c_str());
+      m_request.Printf("<input type=submit name=submit value='%A' %s class=default>", okCaption, id.c_str());
       if (bottom) m_request.Printf("<input type=hidden name=submitdef value='%A'>", okCaption);
     }
     if (cancelCaption) {
       std::string id = top ? "id=54547" : bottom ? "id=54548" : "";
-      m_request.Printf("<input type=submit name=submit value='%A' %s onclick='%s'>", cancelCaption, id.c_str(),
-                       uploadForm ? "document.pressed=this.value; cancelUpload();" : "document.pressed=this.value");
+      m_request.Printf("<input type=submit name=submit value='%A' %s%s>", cancelCaption, id.c_str(),
+                       uploadForm ? " data-onclick='cancelUpload()'" : "");
     }
     if (extras) m_request.Printf("</td></tr><tr><td class=buttonrow>");
   }
   if (extras) {
-    for (LWebSubmitButton* b = m_buttons.get(); b; b = b->next.get()) {
-      // A button with its own onclick (a confirmation) sets document.pressed there: an element
-      // takes only the first of two onclick attributes, which would drop the confirmation.
-      const bool ownClick = strstr(b->attributes.c_str(), "onclick=") != nullptr;
-      m_request.Printf("<input type=submit name=submit value='%A'%s%s>", b->caption.c_str(),
-                       ownClick ? "" : " onclick='document.pressed=this.value'", b->attributes.c_str());
-    }
+    for (LWebSubmitButton* b = m_buttons.get(); b; b = b->next.get())
+      m_request.Printf("<input type=submit name=submit value='%A'%s>", b->caption.c_str(), b->attributes.c_str());
     m_request.Printf("</td><td>");
     if (okCaption || cancelCaption) m_request.Printf("</table></td></tr><tr><td>");
   }
@@ -333,22 +326,8 @@ void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message)
     if (m_formError.IsEmpty()) m_formError.AssignText(message);
     return;
   }
-  // The message stands right after its field, tied to it for screen readers; the previous one goes.
-  m_request.PrintfShortTimeout(
-      "var et = document.getElementById('errorTag'); if (et) et.innerHTML = '';\n"
-      "var it = document.getElementById('invalidTag'); if (it) { var was = document.querySelector('[aria-invalid]');\n"
-      "  if (was) { was.removeAttribute('aria-invalid'); was.removeAttribute('aria-describedby'); }\n"
-      "  it.parentNode.removeChild(it); }\n"
-      "var div = document.createElement('div'); div.id = 'invalidTag'; div.className = 'fielderror';\n"
-      "div.setAttribute('role', 'alert');\n"
-      "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
-      "div.appendChild(document.createElement('br')); div.appendChild(document.createTextNode(parts[i])); }\n"
-      "var ctl = document.getElementById('%V');\n"
-      "if (ctl) { var cell = ctl; while (cell.parentNode && cell.tagName != 'TD') cell = cell.parentNode;\n"
-      "  if (cell.tagName == 'TD') cell.appendChild(div); else ctl.parentNode.insertBefore(div, ctl.nextSibling);\n"
-      "  ctl.setAttribute('aria-invalid', 'true'); ctl.setAttribute('aria-describedby', 'invalidTag'); ctl.focus();\n"
-      "} else { var form = document.getElementById('dialogform'); if (form) form.insertBefore(div, form.firstChild); }\n",
-      message, idText);
+  // The page puts the message right after its field.
+  LWriteFormStep(m_request, {"fielderror", idText, message});
 }
 
 void LWebFormPage::ShowFormError(const char* message, const char* linkText, const char* href) {
@@ -357,23 +336,7 @@ void LWebFormPage::ShowFormError(const char* message, const char* linkText, cons
   m_formErrorLinkText.Assign(link ? linkText : "");
   m_formErrorLink.AssignText(link ? LSafeReturnTarget(m_request, href) : "");
   if (!m_submitted) return;  // shown by WriteForm, as above
-  m_request.PrintfShortTimeout(
-      "var it = document.getElementById('invalidTag');\n"
-      "if (it) { var r = it.parentNode.parentNode; r.parentNode.removeChild(r); }\n"
-      "var et = document.getElementById('errorTag');\n"
-      "if (!et) { et = document.createElement('div'); et.id = 'errorTag'; et.className = 'formerror';\n"
-      "  et.setAttribute('role', 'alert');\n"
-      "  var dc = document.getElementById('dialogcontainer'); dc.parentNode.insertBefore(et, dc); }\n"
-      "et.innerHTML = ''; var inner = document.createElement('div'); et.appendChild(inner);\n"
-      "et.scrollIntoView({block: 'nearest'});\n"
-      "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
-      "inner.appendChild(document.createElement('br')); inner.appendChild(document.createTextNode(parts[i])); }\n",
-      message);
-  if (!m_formErrorLink.IsEmpty())
-    m_request.PrintfShortTimeout(
-        "inner.appendChild(document.createTextNode(' ')); var link = document.createElement('a');\n"
-        "link.href = \"%V\"; link.textContent = \"%V\"; inner.appendChild(link);\n",
-        m_formErrorLink.c_str(), m_formErrorLinkText.c_str());
+  LWriteFormStep(m_request, {"formerror", message, m_formErrorLink.c_str(), m_formErrorLinkText.c_str()});
 }
 
 // ---- Field builders ----

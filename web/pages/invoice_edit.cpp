@@ -177,16 +177,16 @@ void InvoicePropPage::WriteBody() {
   std::vector<std::string> customers = {""};
   for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
   WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers,
-                           readOnly || lockShipping, "onchange=\"onCustomerSelChange(108)\"",
-                           "onchange=\"onCustomerEditChange(109)\"");
+                           readOnly || lockShipping, "data-onchange=\"onCustomerSelChange(108)\"",
+                           "data-onchange=\"onCustomerEditChange(109)\"");
   static const char* const kFrom[] = {"[New Invoice]", "Quote", "Order", "Draft Invoice"};
   m_request.Printf("<tr><td>Create From:</td><td><select name=233 id=233 %s>",
-                   m_conversion ? "disabled" : "onchange=\"generateRequestUse();\"");
+                   m_conversion ? "disabled" : "data-onchange=\"generateRequestUse();\"");
   WriteSelectOptions(std::vector<std::string>(kFrom, kFrom + 4), GetFieldText(kCreateFrom));
-  m_request.Printf("</select> Number: <select name=234 id=234 onchange=\"generateRequestSelect();\"></select></td></tr>");
+  m_request.Printf("</select> Number: <select name=234 id=234 data-onchange=\"generateRequestSelect();\"></select></td></tr>");
   m_request.Printf("<tr><td>Order Number:</td><td><input name=110 id=110 size=24 readonly class=linkednumber value=\"%A\"></td></tr>",
                    GetFieldText(kOrderNumber));
-  m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" onchange=\"doChangeDate();\"></td></tr>",
+  m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" data-onchange=\"doChangeDate();\"></td></tr>",
                    GetFieldText(kDate));
   WriteTermsRows();
   m_request.Printf("<tr><td>Deposit Account:</td><td><select name=1007 id=1007>");
@@ -195,11 +195,11 @@ void InvoicePropPage::WriteBody() {
   m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
   m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 size=24 value=\"%A\" %s></td></tr>",
-                   GetFieldText(kShipping), lockShipping ? "readonly" : "onblur=\"doChangeShippingCost();\"");
+                   GetFieldText(kShipping), lockShipping ? "readonly" : "data-onblur=\"doChangeShippingCost();\"");
   std::vector<std::string> shippingTaxes = {"None"};
   for (size_t k = 2; k < m_taxChoices.size(); ++k) shippingTaxes.push_back(m_taxChoices[k]);
   m_request.Printf("<tr><td>Shipping Tax:</td><td><select name=215 id=215 %s>",
-                   lockShipping ? "disabled" : "onchange=\"doChangeShippingCost();\"");
+                   lockShipping ? "disabled" : "data-onchange=\"doChangeShippingCost();\"");
   WriteSelectOptions(shippingTaxes, GetFieldText(kShippingTax));
   m_request.Printf("</select></td></tr>");
   WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
@@ -244,16 +244,16 @@ void InvoicePropPage::WriteCustomFields(const std::vector<LInvoiceCustomField>& 
   if (fields.empty()) return;
   if (fields.size() == 1) {
     m_request.Printf("<tr><td>%H</td><td><input name=%d id=%d size=24 value=\"%A\" data-field=\"%A\" "
-                     "onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
+                     "data-onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
                      fields[0].name.c_str(), valueId, valueId, GetFieldText(valueId), fields[0].name.c_str(), side);
     return;
   }
-  m_request.Printf("<tr><td><select name=%d id=%d onchange=\"doOnChangeCustomFieldsPullDown%s();\" "
-                   "onblur=\"doOnChangeCustomFieldsPullDown%s();\">",
+  m_request.Printf("<tr><td><select name=%d id=%d data-onchange=\"doOnChangeCustomFieldsPullDown%s();\" "
+                   "data-onblur=\"doOnChangeCustomFieldsPullDown%s();\">",
                    nameId, nameId, side, side);
   for (size_t i = 0; i < fields.size(); ++i)
     m_request.Printf("<option value=\"%d\"%s>%H</option>", int(i), i == 0 ? " selected" : "", fields[i].name.c_str());
-  m_request.Printf("</select></td><td><input name=%d id=%d size=24 value=\"%A\" onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
+  m_request.Printf("</select></td><td><input name=%d id=%d size=24 value=\"%A\" data-onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
                    valueId, valueId, GetFieldText(valueId), side);
 }
 

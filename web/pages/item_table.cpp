@@ -165,31 +165,31 @@ void LWebSessionFormPage::WriteItemRow(int base, bool hideDiscount, bool readOnl
     input(base + 6, "right", "", 10, "readonly");
     return;
   }
-  input(base, "center", "", m_mobile ? 3 : 5, "onblur=\"doQtyChange(this);\"");
+  input(base, "center", "", m_mobile ? 3 : 5, "data-onblur=\"doQtyChange(this);\"");
   WriteItemCell("center", base + 1, kNoChoices,
-                "onchange=\"doItemChange(this);\" onblur=\"doItemChange(this);\" "
-                "oninput=\"qzcomboItemMatchesShow(this);\" autocomplete=\"off\"",
+                "data-onchange=\"doItemChange(this);\" data-onblur=\"doItemChange(this);\" "
+                "data-oninput=\"qzcomboItemMatchesShow(this);\" autocomplete=\"off\"",
                 m_mobile ? 5 : 8, true, false);
   WriteItemCell("center", base + 2, kNoChoices,
-                "onchange=\"doItemChangeDescr(this);\" onblur=\"doItemChangeDescr(this);\" "
-                "oninput=\"qzcomboItemDescriptionMatchesShow(this);\" autocomplete=\"off\"",
+                "data-onchange=\"doItemChangeDescr(this);\" data-onblur=\"doItemChangeDescr(this);\" "
+                "data-oninput=\"qzcomboItemDescriptionMatchesShow(this);\" autocomplete=\"off\"",
                 m_mobile ? 5 : 8, true, false);
-  input(base + 3, "right", "", m_mobile ? 8 : 10, "onblur=\"doUnitValueChange(this);\"");
-  input(base + 4, "right", m_mobile || hideDiscount ? hiddenStyle : "", 10, "onblur=\"doUnitValueChange(this);\"");
-  WriteItemCell("center", base + 5, m_taxChoices, "onchange=\"generateRequestTax();\" onblur=\"generateRequestTax();\"",
+  input(base + 3, "right", "", m_mobile ? 8 : 10, "data-onblur=\"doUnitValueChange(this);\"");
+  input(base + 4, "right", m_mobile || hideDiscount ? hiddenStyle : "", 10, "data-onblur=\"doUnitValueChange(this);\"");
+  WriteItemCell("center", base + 5, m_taxChoices, "data-onchange=\"generateRequestTax();\" data-onblur=\"generateRequestTax();\"",
                 7, false, m_mobile);
   input(base + 6, "right", "", m_mobile ? 8 : 10, "readonly");
   // The row's buttons: up, down (itemtable.js moves the row) and delete.
   m_request.Printf(
       "<td align=center valign=middle class=hltd><button type=button class=rowmove title='Move Up' "
-      "onclick='doMoveRow(this, -1);'>&#9650;</button><button type=button class=rowmove title='Move Down' "
-      "onclick='doMoveRow(this, 1);'>&#9660;</button><img height=16 width=16 src='trash.svg' alt='Delete Item' "
-      "title='Delete Item' border=0 onclick='doDeleteRow(this);'></td>");
+      "data-onclick='doMoveRow(this, -1);'>&#9650;</button><button type=button class=rowmove title='Move Down' "
+      "data-onclick='doMoveRow(this, 1);'>&#9660;</button><img height=16 width=16 src='trash.svg' alt='Delete Item' "
+      "title='Delete Item' border=0 data-onclick='doDeleteRow(this);'></td>");
 }
 
 void LWebSessionFormPage::WriteCustomerTaxRow(int id, bool readOnly) {
   static const std::vector<std::string> kChoices = {"Default", "Exempt"};
-  m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
+  m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "data-onchange=\"pdlCustomerTaxSelChange();\"");
   WriteSelectOptions(kChoices, GetFieldText(id));
   m_request.Printf("</select></td></tr>");
 }

@@ -149,7 +149,7 @@ class JournalEntryPage : public LWebFormPage {
     WriteScripts();
     LWriteEntryDateRow(*this, kDate, "Date:");
     WriteChoiceList(kJournal, "Journal:", std::vector<std::string>(kJournals, kJournals + 5),
-                    "onchange='doOnChangeJournal();'");
+                    "data-onchange='doOnChangeJournal();'");
     WriteTextField(kReference, "Reference:", 243, 24);
     WriteTextArea(kMemo, "Journal memo:", 4, 40);
     LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec, "Account Allocation:");

@@ -426,7 +426,7 @@ class JournalViewPage : public LWebListPage {
     AddScriptText(kFilterScript);
     m_request.Printf(
         "<form action=viewjournal method=get class=noprint><div class=filterbar><span class=filter><input name=type type=hidden value=\"%A\">"
-        "<label for=106>Period:</label>&nbsp;<select id=106 name=period onchange=\"doOnChangePeriod();\">",
+        "<label for=106>Period:</label>&nbsp;<select id=106 name=period data-onchange=\"doOnChangePeriod();\">",
         m_selection.type.c_str());
     for (int i = 0; i < kPeriodCount; ++i)
       m_request.Printf("<option value=\"%d\"%s>%H</option>", i, i == m_period ? " selected" : "", kPeriodCaptions[i]);
@@ -437,11 +437,11 @@ class JournalViewPage : public LWebListPage {
     for (int i = 0; i < 2; ++i)
       m_request.Printf(
           "<span class=filter><label for=%d>%H</label>&nbsp;<input id=%d name=%s type=text size=12 value=\"%A\" "
-          "onchange=\"doOnChangeDate(this);\"></span>",
+          "data-onchange=\"doOnChangeDate(this);\"></span>",
           102 + 2 * i, labels[i], 102 + 2 * i, names[i], values[i]->c_str());
     m_request.Printf(
         "<span class=filter><label for=107>Account:</label>&nbsp;<select id=107 name=filteraccsl "
-        "onchange=\"this.form.submit();\"><option value=\"0\"%s>All Accounts</option>",
+        "data-onchange=\"LSubmitForm(this);\"><option value=\"0\"%s>All Accounts</option>",
         m_accountIndex == 0 ? " selected" : "");
     for (size_t i = 0; i < accounts.listed.size(); ++i)
       m_request.Printf("<option value=\"%d\"%s>%H - %H</option>", static_cast<int>(i + 1),
@@ -449,7 +449,7 @@ class JournalViewPage : public LWebListPage {
                        DescriptionOf(accounts, accounts.listed[i].c_str()).c_str());
     m_request.Printf(
         "</select></span><span class=filter><label for=108>Reference:</label>&nbsp;&nbsp;<input id=108 "
-        "name=filterref type=text size=14 value=\"%A\" onchange=\"this.form.submit();\"></span><span class=filter><button type=submit>%H</button></span></div>"
+        "name=filterref type=text size=14 value=\"%A\" data-onchange=\"LSubmitForm(this);\"></span><span class=filter><button type=submit>%H</button></span></div>"
         "</form>",
         m_selection.reference.c_str(), "Show");
   }

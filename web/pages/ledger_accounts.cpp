@@ -212,8 +212,8 @@ class AccountEditPage : public AccountFormPage {
     WriteChoice(1008, "Classification for Cash Flow:", kClassifications, CountOf(kClassifications),
                 ClassificationAllowed() ? "" : "disabled");
     WriteTextField(1004, "Name:", 259, 24);
-    WriteCheck(1005, "Header Account (just for subtotals no posting)", "onclick='enablectls()'");
-    WriteCheck(1006, "Cash Postable (e.g., bank or credit card)", "onclick='enablectls()'");
+    WriteCheck(1005, "Header Account (just for subtotals no posting)", "data-onclick='enablectls()'");
+    WriteCheck(1006, "Cash Postable (e.g., bank or credit card)", "data-onclick='enablectls()'");
     WriteCheck(1009, "Tax Included", m_type == 4 || m_type == 5 ? "" : "disabled");
     WriteChoice(1011, "Default Linked Account for:", kDefaultKinds, CountOf(kDefaultKinds), "");
     if (m_openingFixed)
@@ -286,19 +286,19 @@ class NewAccountPage : public AccountFormPage {
   void WriteBody() override {
     WriteTextField(1001, "Account Name:", 259, 24);
     m_request.Printf("<tr><td colspan=2><fieldset><legend>Type</legend><table class=fields>");
-    WriteRadio(1002, "Asset", 1003, kAssetTypes, CountOf(kAssetTypes), "onblur='enablectls()' onchange='enablectls()'");
+    WriteRadio(1002, "Asset", 1003, kAssetTypes, CountOf(kAssetTypes), "data-onblur='enablectls()' data-onchange='enablectls()'");
     WriteRadio(1004, "Liability", 1005, kLiabilityTypes, CountOf(kLiabilityTypes),
-               "onblur='enablectls()' onchange='enablectls()'");
+               "data-onblur='enablectls()' data-onchange='enablectls()'");
     WriteRadio(1006, "Equity", 0, nullptr, 0, "");
-    WriteRadio(1007, "Income", 1008, kIncomeTypes, CountOf(kIncomeTypes), "onchange='enablectls()'");
-    WriteRadio(1009, "Expenses", 1010, kExpenseTypes, CountOf(kExpenseTypes), "onchange='enablectls()'");
+    WriteRadio(1007, "Income", 1008, kIncomeTypes, CountOf(kIncomeTypes), "data-onchange='enablectls()'");
+    WriteRadio(1009, "Expenses", 1010, kExpenseTypes, CountOf(kExpenseTypes), "data-onchange='enablectls()'");
     m_request.Printf("</table></fieldset></td></tr>");
     WriteChoice(1013, "Classification for Cash Flow:", kClassifications, CountOf(kClassifications), "disabled");
     WriteTextField(1012, "Account Number:", 40, 24);
     WriteChoice(1017, "Default Linked Account for:", kDefaultKinds, CountOf(kDefaultKinds), "");
     WriteTextField(1018, "Opening Balance:", 30, 24);
-    WriteCheck(1011, "Account is just a Header Account", "onclick='enablectls()'");
-    WriteCheck(1014, "Cash Postable", "onclick='enablectls()'");
+    WriteCheck(1011, "Account is just a Header Account", "data-onclick='enablectls()'");
+    WriteCheck(1014, "Cash Postable", "data-onclick='enablectls()'");
     WriteCheck(1015, "Tax Included", "");
   }
 
@@ -350,7 +350,7 @@ class NewAccountPage : public AccountFormPage {
   // A radio button of the type group, with its sub-type drop-down when it has one.
   void WriteRadio(int id, const char* label, int choice, const char* const* options, int count, const char* attributes) {
     m_request.Printf("<tr><td><label class=check><input type=radio name=rbg%d id=%d value=%d%s "
-                     "onclick='enablectls()'>%H</label></td><td>",
+                     "data-onclick='enablectls()'>%H</label></td><td>",
                      id / 100, id, id, IsRadioChecked(id) ? " checked" : "", label);
     if (choice) {
       LLongString named;

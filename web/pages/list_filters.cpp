@@ -178,7 +178,7 @@ class ListPeriodPage : public LWebFormPage {
       label.AppendFormat("Select %s:", m_form.title + strlen("Select "));
       WriteSelect(kFormKind, label.c_str(), m_form.kinds, count);
     }
-    WriteSelectRow(kFormPeriod, "Select Period:", kLListPeriodCaptions, "onchange=\"generateRequest();\"");
+    WriteSelectRow(kFormPeriod, "Select Period:", kLListPeriodCaptions, "data-onchange=\"generateRequest();\"");
     WriteScripts();
     WriteDateFieldRow(kFormStart, "Start Date:");
     WriteDateFieldRow(kFormEnd, "End Date:");
@@ -345,13 +345,13 @@ void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& fil
     page.SetFilterValue(kLListStartControl, filter.start.c_str());
     page.SetFilterValue(kLListEndControl, filter.end.c_str());
   }
-  page.WriteFilterSelect(kLListPeriodControl, "Period:", kLListPeriodCaptions, "onchange=\"doOnChangePeriod();\"",
+  page.WriteFilterSelect(kLListPeriodControl, "Period:", kLListPeriodCaptions, "data-onchange=\"doOnChangePeriod();\"",
                          enabled ? filter.period : 0);
   if (!enabled) page.WriteEnableScript(kLListPeriodControl, false);
   request.Printf("&nbsp;&nbsp;");
-  page.WriteDateFilter(kLListStartControl, "Start:", "onchange='doOnChangeDateStart(this);'", enabled, 15);
+  page.WriteDateFilter(kLListStartControl, "Start:", "data-onchange='doOnChangeDateStart(this);'", enabled, 15);
   request.Printf("&nbsp;&nbsp;");
-  page.WriteDateFilter(kLListEndControl, "End:", "onchange='doOnChangeDateEnd(this);'", enabled, 15);
+  page.WriteDateFilter(kLListEndControl, "End:", "data-onchange='doOnChangeDateEnd(this);'", enabled, 15);
   if (filter.period == 0 && enabled) {
     page.WriteEnableScript(kLListStartControl, false);
     page.WriteEnableScript(kLListEndControl, false);
@@ -374,7 +374,7 @@ void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& fil
   captions.push_back(nullptr);
   request.Printf("&nbsp;&nbsp;&nbsp;");
   page.WriteFilterSelect(kLListCustomerControl, suppliers ? "Supplier:" : "Customer:", captions.data(),
-                         suppliers ? "onchange='doOnChangeSupplier(this);'" : "onchange='doOnChangeCustomer(this);'",
+                         suppliers ? "data-onchange='doOnChangeSupplier(this);'" : "data-onchange='doOnChangeCustomer(this);'",
                          selected);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "web/pages/web_page.h"
 #include "web/server/web_request.h"
 
 LAnswers LReadPageAnswers(const char* text) {
@@ -39,9 +40,8 @@ const char kLQuestionScript[] =
     "}\n";
 
 void LAskPageQuestion(LWebRequest& request, const LOperationOutcome& outcome) {
-  request.PrintfShortTimeout("LAskDocumentQuestion(%d, \"%J\", \"%J\", \"%J\", \"%J\");\n", int(outcome.question),
-                             outcome.title.c_str(), outcome.message.c_str(), outcome.yesButton.c_str(),
-                             outcome.noButton.c_str());
+  LWriteFormStep(request, {"ask", std::to_string(int(outcome.question)), outcome.title.c_str(), outcome.message.c_str(),
+                           outcome.yesButton.c_str(), outcome.noButton.c_str()});
 }
 
 bool LAskedOrCancelled(LWebRequest& request, const LOperationOutcome& outcome) {

@@ -106,9 +106,9 @@ class BillPaymentPropPage : public LWebFormPage {
     WriteDateField(kDate, "Date:", GetFieldText(kDate), GetFieldTitle(kDate));
     m_request.Printf("</td></tr>");
     const std::vector<std::string> suppliers = LSupplierNamesInTableOrder(m_profile);
-    WriteChoiceList(kSupplier, "Supplier:", suppliers, "onchange=\"doChangeSupplier(this);\"");
+    WriteChoiceList(kSupplier, "Supplier:", suppliers, "data-onchange=\"doChangeSupplier(this);\"");
     m_request.Printf("<tr><td><label for=%d>Bill:</label></td><td><input name=%d id=%d size=24 value=\"%A\" "
-                     "onblur=\"doChangeBill(this);\"></td></tr>",
+                     "data-onblur=\"doChangeBill(this);\"></td></tr>",
                      kBills, kBills, kBills, GetFieldText(kBills));
     if (LWebPageIsServed(m_request, "billlist"))
       m_request.Printf("<tr><td></td><td><small><a id=1006 href=\"billlist\" target=\"t2\">%H</a></small></td></tr>",
@@ -176,12 +176,7 @@ class BillPaymentPropPage : public LWebFormPage {
       return false;
     }
     // The follow-up is a data change of its own: the browser posts it with the form token.
-    m_request.PrintfShortTimeout(
-        "var f = document.createElement('form'); f.method = 'post'; f.action = 'applybillpayment';\n"
-        "[['cust', '%V'], ['csrftoken', '%V']].forEach(function(p) {var i = document.createElement('input'); "
-        "i.type = 'hidden'; i.name = p[0]; i.value = p[1]; f.appendChild(i);});\n"
-        "document.body.appendChild(f); f.submit();\n",
-        values.number.c_str(), m_request.FormToken());
+    LWriteFormStep(m_request, {"post", "applybillpayment", "cust", values.number.c_str(), "csrftoken", m_request.FormToken()});
     m_redirected = true;
     return true;
   }

@@ -108,9 +108,9 @@ class PurchaseDocumentPage : public LDocumentFormPage {
     for (const LSupplierSummary& supplier : *ListSupplierSummaries(m_profile))
       if (!supplier.name.empty()) suppliers.push_back(supplier.name);
     WriteEditableSelectField(kSupplierSelect, kSupplierInput, kSupplierContainer, "Supplier:", suppliers, readOnly,
-                             "onchange=\"onSupplierSelChange(107)\"", "onchange=\"onSupplierEditChange(108)\"");
+                             "data-onchange=\"onSupplierSelChange(107)\"", "data-onchange=\"onSupplierEditChange(108)\"");
     m_request.Printf("<tr><td><label for=213>Date:</label></td><td><input name=213 id=213 size=24 value=\"%A\"%s></td></tr>",
-                     GetFieldText(kDate), readOnly ? " readonly" : " onchange=\"doChangeDate();\"");
+                     GetFieldText(kDate), readOnly ? " readonly" : " data-onchange=\"doChangeDate();\"");
     LPurchaseFormValues working;
     const bool haveDraft = *m_request.Param("id") && Load(m_request.Param("id"), working);
     if (m_bill && haveDraft && !working.orderNumber.IsEmpty())
@@ -139,7 +139,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
     if (!readOnly) {
       if (m_bill)
         m_request.Printf("<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' "
-                         "onclick=\"doAddRowByButton(0);\"></td></tr>");
+                         "data-onclick=\"doAddRowByButton(0);\"></td></tr>");
       else
         LWriteItemButtons(m_request);
     }

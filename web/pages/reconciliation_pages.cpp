@@ -211,7 +211,7 @@ class LoadBankStatementPage : public LWebUploadFormPage {
 
   void WriteBody() override {
     WriteScripts();
-    m_request.Printf("<tr><td><label for=%d>%H</label></td><td><select name=%d id=%d onchange=\"doChangeAccount();\">",
+    m_request.Printf("<tr><td><label for=%d>%H</label></td><td><select name=%d id=%d data-onchange=\"doChangeAccount();\">",
                      kAccount, "Account:", kAccount, kAccount);
     const std::string chosen = GetFieldSelectedText(kAccount);
     for (size_t i = 0; i < m_accounts.size(); ++i)
@@ -228,7 +228,7 @@ class LoadBankStatementPage : public LWebUploadFormPage {
         kStatementDate);
     m_request.Printf(
         "<tr><td><label for=%d>%H</label></td><td><input type=text name=%d id=%d size=24 value='%A' "
-        "onblur=\"doNSBChanged();\"></td></tr>",
+        "data-onblur=\"doNSBChanged();\"></td></tr>",
         kNewBalance, "New Statement Balance:", kNewBalance, kNewBalance, GetFieldText(kNewBalance));
     WriteReadOnly(kCalculated, "Calculated Statement Balance:");
     WriteReadOnly(kOutOfBalance, "Out of Balance:");
@@ -351,7 +351,7 @@ class MatchCsvPage : public LWebFormPage {
     WriteScripts();
     WriteTextField(kStartFromRow, "Start From Row:", 10, 24);
     WriteMappingTable();
-    m_request.Printf("<tr><td></td><td><input type=button id=%d name=%d value='%A' onclick=\"doReload();\"></td></tr>",
+    m_request.Printf("<tr><td></td><td><input type=button id=%d name=%d value='%A' data-onclick=\"doReload();\"></td></tr>",
                      kReload, kReload, "ReLoad");
     WriteHiddenField("date", m_request.Param("date"));
     WriteHiddenField("StartFromTheRow", std::to_string(m_startRow).c_str());
@@ -766,14 +766,14 @@ class ReconcilePage : public LWebFormPage {
     WriteReadOnlyRow(kRDate, "Bank Statement Date:", m_model.StatementDate());
     m_request.Printf(
         "<tr><td><label for=%d>%H</label></td><td><input type=text name=%d id=%d size=24 value='%A' "
-        "onblur=\"doNSBChanged();\"></td></tr>",
+        "data-onblur=\"doNSBChanged();\"></td></tr>",
         kRNew, "New Statement Balance:", kRNew, kRNew, Money(m_model.NewStatementBalance()).c_str());
     WriteReadOnlyRow(kRCalculated, "Calculated Statement Balance:", Money(m_model.CalculatedBalance()).c_str());
     WriteReadOnlyRow(kROut, "Out of Balance:", Money(m_model.OutOfBalance()).c_str());
     WriteLedgerSet();
     WriteTransactionSet();
     WriteStatementSet();
-    m_request.Printf("<tr><td colspan=2><input type=button id=%d name=%d value='%A' onclick=\"doRollback();\"%s></td></tr>",
+    m_request.Printf("<tr><td colspan=2><input type=button id=%d name=%d value='%A' data-onclick=\"doRollback();\"%s></td></tr>",
                      kRollback, kRollback, "Rollback to Previous", m_model.CanRollback() ? "" : " disabled");
     WriteHiddenField("BSTxnSelection", "0");
     WriteHiddenField("bFromBST", "0");
@@ -807,7 +807,7 @@ class ReconcilePage : public LWebFormPage {
       payment.Clear();
       m_profile.FormatMoney(row.amount < 0 ? -row.amount : row.amount, row.amount < 0 ? payment : deposit);
       m_request.Printf(
-          "<tr class=tr%d><td><input id=%d name=%d type=checkbox onclick='doRowChecked();' aria-label='Reconciled'%s></td>",
+          "<tr class=tr%d><td><input id=%d name=%d type=checkbox data-onclick='doRowChecked();' aria-label='Reconciled'%s></td>",
           int(k % 2), b, b, row.ticked ? " checked" : "");
       const char* texts[] = {row.date.c_str(), row.reference.c_str(), row.description.c_str(), deposit.c_str(),
                              payment.c_str()};
@@ -834,7 +834,7 @@ class ReconcilePage : public LWebFormPage {
                          {kUncheckAll, "Uncheck All", "doCheckAll(false);"}};
     for (const Button& button : buttons) {
       if (viewer && button.id <= kAddReceipt) continue;
-      m_request.Printf("<input type=button id=%d name=%d value='%A' onclick=\"%s\">&nbsp;", button.id, button.id,
+      m_request.Printf("<input type=button id=%d name=%d value='%A' data-onclick=\"%s\">&nbsp;", button.id, button.id,
                        button.caption, button.action);
     }
     m_request.Printf("</p></fieldset></td></tr>");
@@ -848,7 +848,7 @@ class ReconcilePage : public LWebFormPage {
     WriteDateField(kTxnDate, "Transaction date:", GetFieldText(kTxnDate), "");
     m_request.Printf("</td></tr>");
     m_request.Printf("<tr><td><label for=%d>%H</label></td><td><input type=text id=%d name=%d size=24 "
-                     "onchange=\"doOnChangeAmountInput(this);\"></td></tr>",
+                     "data-onchange=\"doOnChangeAmountInput(this);\"></td></tr>",
                      kTxnAmount, "Amount:", kTxnAmount, kTxnAmount);
     m_request.Printf("<tr><td><label for=%d>%H</label></td><td><input type=text id=%d name=%d size=24></td></tr>", kTxnRef,
                      "Transaction reference:", kTxnRef, kTxnRef);
@@ -863,8 +863,8 @@ class ReconcilePage : public LWebFormPage {
                      "aria-label='Out of balance'></td></tr>",
                      kTxnBalance, kTxnBalance);
     m_request.Printf(
-        "<tr><td colspan=2><input type=button id=%d value='%A' onclick=\"doAddTxn();\">&nbsp;<input type=button id=%d "
-        "value='%A' onclick=\"doRecordTxn();\">&nbsp;<input type=button id=%d value='%A' onclick=\"doCancelTxn();\">"
+        "<tr><td colspan=2><input type=button id=%d value='%A' data-onclick=\"doAddTxn();\">&nbsp;<input type=button id=%d "
+        "value='%A' data-onclick=\"doRecordTxn();\">&nbsp;<input type=button id=%d value='%A' data-onclick=\"doCancelTxn();\">"
         "</td></tr></table></fieldset></td></tr>",
         kTxnAdd, "Add", kTxnRecord, "Record", kTxnClose, "Close");
     WriteHiddenField("payment", "0");
@@ -893,13 +893,13 @@ class ReconcilePage : public LWebFormPage {
       payment.Clear();
       m_profile.FormatMoney(row.amount < 0 ? -row.amount : row.amount, row.amount < 0 ? payment : deposit);
       m_request.Printf(
-          "<tr data-index=%d data-recorded=%d title='Double click to add transaction' ondblclick=\"doDbClickBST(this);\">"
+          "<tr data-index=%d data-recorded=%d title='Double click to add transaction' data-ondblclick=\"doDbClickBST(this);\">"
           "<td><input type=checkbox id=check%d name=check%d value=1 disabled aria-label='Matched'%s></td><td>%H</td>"
           "<td>%H</td><td class=r>%H</td><td class=r>%H</td><td>",
           int(i), recorded ? 1 : 0, 4001 + int(i), 4001 + int(i), row.ticked || recorded ? " checked" : "",
           row.date.c_str(), row.description.c_str(), deposit.c_str(), payment.c_str());
       if (row.remembered && !row.ticked && !recorded && !viewer)
-        m_request.Printf("<input type=button id=fee%d value='%A' onclick=\"doRecordFee(%d);\">", int(i),
+        m_request.Printf("<input type=button id=fee%d value='%A' data-onclick=\"doRecordFee(%d);\">", int(i),
                          "Record remembered transaction", int(i));
       m_request.Printf("</td></tr>");
     }

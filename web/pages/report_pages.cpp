@@ -123,7 +123,7 @@ class ReportFormPage : public LWebFormPage {
   void WriteChoices(int id, const char* label, const char* const* texts, int count, const char* onChange) {
     std::vector<std::string> choices(texts, texts + count);
     LLongString attributes;
-    attributes.AppendFormat("onchange=\"%A\"", onChange);
+    attributes.AppendFormat("data-onchange=\"%A\"", onChange);
     WriteChoiceList(id, label, choices, attributes.c_str());
   }
   // A date typed into a field; false, with the form's error, for one that is empty or no date.
@@ -283,7 +283,7 @@ class ReportPeriodPage : public ReportFormPage {
   void WriteCustomerList() {
     m_request.Printf("<tr><td colspan=2>Select Customers:</td></tr>"
                      "<tr><td></td><td><label class=check><input type=checkbox name=1009 id=1009 value=1%s "
-                     "onclick='CheckAll()'>Select All</label>",
+                     "data-onclick='CheckAll()'>Select All</label>",
                      *GetFieldText(1009) ? " checked" : "");
     if (InvalidField() == 1009) m_request.Printf(" <span class=fielderror>Please select a customer.</span>");
     m_request.Printf("</td></tr><tr><td colspan=2><div class=scrolltable style='max-height:300px;overflow:auto'>");
@@ -294,7 +294,7 @@ class ReportPeriodPage : public ReportFormPage {
     for (size_t i = 0; i < customers.size(); ++i) {
       const int id = 2000 + 2 * static_cast<int>(i);
       auto row = std::make_unique<LWebTableRow>();
-      row->AddCellFormat("<input onchange='doOnChangeCustomer(this);' type=checkbox id=%d name=\"%d\" value=1%s>", id,
+      row->AddCellFormat("<input data-onchange='doOnChangeCustomer(this);' type=checkbox id=%d name=\"%d\" value=1%s>", id,
                          id, *GetFieldText(id) ? " checked" : "");
       row->AddCellFormat("<label for=%d>%H</label>", id, customers[i].c_str());
       table.AddRow(std::move(row));
@@ -431,7 +431,7 @@ constexpr const char kMenuScript[] =
     "function generateReport(repid, bCsv) {var r = new XMLHttpRequest();\n"
     " r.open('GET', 'getreportitemcount?rep=' + repid + '&csv=' + bCsv, true);\n"
     " r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) DisplayReport(r.responseText);};\n"
-    " r.send();}\n";
+    " r.send(); return false;}\n";
 
 class ReportsPage : public LWebPage {
  public:
@@ -458,8 +458,8 @@ class ReportsPage : public LWebPage {
       } else if (kind == "date") {
         row->AddCellFormat("<a href=\"reportdate?report=%d\">%H</a>", entry.report, caption.c_str());
       } else if (kind == "direct") {
-        row->AddCellFormat("<a href=\"JavaScript:void(0);\" onClick=\"generateReport(%d,0);\">%H</a>&nbsp;&nbsp;"
-                           "<a href=\"JavaScript:void(0);\" onClick=\"generateReport(%d,1);\">(CSV)</a>",
+        row->AddCellFormat("<a href=\"#\" data-onclick=\"generateReport(%d, 0)\">%H</a>&nbsp;&nbsp;"
+                           "<a href=\"#\" data-onclick=\"generateReport(%d, 1)\">(CSV)</a>",
                            entry.report, caption.c_str(), entry.report);
       } else if (LWebPageIsServed(m_request, entry.kind)) {
         row->AddCellFormat("<a href=\"%s\">%H</a>", entry.kind, caption.c_str());
@@ -570,7 +570,7 @@ class ConsolidatedReportPage : public LWebFormPage {
       auto row = std::make_unique<LWebTableRow>();
       row->AddCellFormat("<input type=checkbox id=%d name=%d value=1%s>", b, b, *GetFieldText(b) ? " checked" : "");
       row->AddCellFormat("<label for=%d>%H</label>", b, m_businesses[k].name.c_str());
-      row->AddCellFormat("<input name=%d id=%d value='%A' size=6 onchange=\"onChangeCurrency(this);\" "
+      row->AddCellFormat("<input name=%d id=%d value='%A' size=6 data-onchange=\"onChangeCurrency(this);\" "
                          "selectBoxOptions='%A'>",
                          b + 1, b + 1, GetFieldText(b + 1), options.c_str());
       row->AddCellFormat("<input class=rate name=%d id=%d value='%A' size=8>", b + 2, b + 2, GetFieldText(b + 2));
@@ -581,13 +581,13 @@ class ConsolidatedReportPage : public LWebFormPage {
     m_request.Printf("<tr><td colspan=2><table border=0 width=\"100%%\" id=1021 style='display:none'>");
     WriteReportChoice();
     std::vector<std::string> periods(kReportPeriodChoices, kReportPeriodChoices + kReportPeriodChoiceCount);
-    WriteChoiceList(1001, "Select Period:", periods, "onchange=\"generateRequest(1);\"");
+    WriteChoiceList(1001, "Select Period:", periods, "data-onchange=\"generateRequest(1);\"");
     WriteDateRow(1002, "Start Date:");
     WriteDateRow(1003, "End Date:");
     m_request.Printf("</table><table border=0 width=\"100%%\" id=1022 style='display:table'>");
     WriteReportChoice();
     std::vector<std::string> dates(kAsAtDateChoices, kAsAtDateChoices + kAsAtDateChoiceCount);
-    WriteChoiceList(1011, "Select Date:", dates, "onchange=\"generateDateRequest();\"");
+    WriteChoiceList(1011, "Select Date:", dates, "data-onchange=\"generateDateRequest();\"");
     WriteDateRow(1012, "Date:");
     m_request.Printf("</table></td></tr>");
     WriteCheckBox(3000, "Save Report as CSV");
@@ -664,7 +664,7 @@ class ConsolidatedReportPage : public LWebFormPage {
  private:
   void WriteReportChoice() {
     std::vector<std::string> reports(kConsolidatedReports, kConsolidatedReports + 3);
-    WriteChoiceList(1005, "Reports:", reports, "onchange=\"reportTypeChanged();\"");
+    WriteChoiceList(1005, "Reports:", reports, "data-onchange=\"reportTypeChanged();\"");
   }
   void WriteDateRow(int id, const char* label) {
     m_request.Printf("<tr><td>");

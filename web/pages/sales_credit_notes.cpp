@@ -94,7 +94,7 @@ class CreditNoteListPage : public LWebListPage {
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
     LWriteListFilterBar(*this, profile, filter, true);
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
-    WriteFilterButton(kLListUpdateControl, "Update", "onclick=\"doUpdate(true);\"");
+    WriteFilterButton(kLListUpdateControl, "Update", "data-onclick=\"doUpdate(true);\"");
     if (!m_viewer) {
       LLongString address;
       address.AppendFormat("creditnoteprop?onok=creditnotelist&oncancel=creditnotelist&type=%U&dialogtype=creditnote",
@@ -333,9 +333,9 @@ class CreditNotePropPage : public LWebSessionFormPage {
     ListCustomerNames(m_profile, names, true);
     for (uint64_t i = 0; i < names.Count(); ++i) customers.emplace_back(names[i]);
     WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
-                             "onchange=\"onCustomerSelChange(108)\"", "onchange=\"onCustomerEditChange(109)\"");
+                             "data-onchange=\"onCustomerSelChange(108)\"", "data-onchange=\"onCustomerEditChange(109)\"");
     m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" %s></td></tr>",
-                     GetFieldText(kDate), readOnly ? "readonly" : "onchange=\"doChangeDate();\"");
+                     GetFieldText(kDate), readOnly ? "readonly" : "data-onchange=\"doChangeDate();\"");
     const char* invoice = GetFieldSelectedText(kInvoice);
     if (readOnly) {
       m_request.Printf("<tr><td>Invoice Number:</td><td><input name=110 id=110 size=24 readonly class=linkednumber "
@@ -343,7 +343,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
                        invoice);
     } else {
       m_request.Printf("<tr><td>Create From Invoice (Optional):</td><td><select name=110 id=110 "
-                       "onchange=\"doChangeInvoice(this);\"><option value=\"0$\"></option>");
+                       "data-onchange=\"doChangeInvoice(this);\"><option value=\"0$\"></option>");
       int index = 1;
       for (const std::string& key : LTableFolderKeys(m_profile.m_invoices->Folder()))
         m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", index++, key.c_str(),

@@ -273,7 +273,7 @@ class CustomerPropPage : public LWebFormPage {
   }
 
   void WriteTabButton(int id, const char* caption, const char* onclick) {
-    m_request.Printf("<button id=%d name=%d value='%A' type=button onclick=\"%s\" title='%A'>%H</button>&nbsp;", id,
+    m_request.Printf("<button id=%d name=%d value='%A' type=button data-onclick=\"%s\" title='%A'>%H</button>&nbsp;", id,
                      id, caption, onclick, caption, caption);
   }
 

@@ -188,7 +188,7 @@ class SalesListPage : public LWebListPage {
     const bool datesOff = recurring && m_kind.runPage;
     LWriteListFilterBar(*this, profile, filter, !datesOff);
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
-    if (m_kind.kind == kLDraftQuote) WriteFilterButton(kLListUpdateControl, "Update", "onclick=\"doUpdate(true);\"");
+    if (m_kind.kind == kLDraftQuote) WriteFilterButton(kLListUpdateControl, "Update", "data-onclick=\"doUpdate(true);\"");
     if (!viewer && !recurring) {
       LLongString address;
       address.AppendFormat("%s?onok=%s&oncancel=%s&type=%U&dialogtype=%s", m_kind.editPage, m_kind.page, m_kind.page,
@@ -198,7 +198,7 @@ class SalesListPage : public LWebListPage {
       m_request.Printf("&nbsp;&nbsp;&nbsp;");
       LWriteAddButtonForm(m_request, address.c_str(), m_kind.addCaption);
     } else if (!viewer && recurring && !mobile && m_kind.runPage) {
-      m_request.Printf("&nbsp;&nbsp;&nbsp;<button type=button %s >%H</button>", "onclick=\"generateRequest();\"",
+      m_request.Printf("&nbsp;&nbsp;&nbsp;<button type=button %s >%H</button>", "data-onclick=\"generateRequest();\"",
                        m_kind.runCaption);
     }
     m_request.Printf("</td></tr></table>");

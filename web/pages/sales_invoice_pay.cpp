@@ -68,7 +68,7 @@ class InvoicePayPage : public LWebFormPage {
     m_request.Printf("<tr><td colspan=2><fieldset><legend>%H</legend><table>", "Payment method");
     for (const auto& [id, caption] : {std::pair<int, const char*>{kCash, "Cash"}, {kCheque, "Check"}})
       m_request.Printf(
-          "<tr><td colspan=2><label><input type=radio name=rbg%d id=%d value=%d%s onclick='enablectls()'>%H</label>"
+          "<tr><td colspan=2><label><input type=radio name=rbg%d id=%d value=%d%s data-onclick='enablectls()'>%H</label>"
           "</td></tr>",
           id / 100, id, id, IsRadioChecked(id) ? " checked" : "", caption);
     WriteTextField(kChequeNumber, "Check Number:", 259, 24);

@@ -192,9 +192,9 @@ void SalesDocumentPropPage::WriteBody() {
   std::vector<std::string> customers = {""};
   for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
   WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
-                           "onchange=\"onCustomerSelChange(108)\"", "onchange=\"onCustomerEditChange(109)\"");
+                           "data-onchange=\"onCustomerSelChange(108)\"", "data-onchange=\"onCustomerEditChange(109)\"");
   m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\"%s></td></tr>",
-                   GetFieldText(kDate), readOnly ? " readonly" : " onchange=\"doChangeDate();\"");
+                   GetFieldText(kDate), readOnly ? " readonly" : " data-onchange=\"doChangeDate();\"");
   if (IsOrder()) {
     // The open quotes, and the one the order names.
     std::vector<std::string> quotes = {""};
@@ -223,7 +223,7 @@ void SalesDocumentPropPage::WriteBody() {
       AddScriptFormat("function doChangeQuote(obj) {var v = obj.options[obj.selectedIndex].text; if (!v) return;"
                       "window.location = '%V' + encodeURIComponent(v);}\n",
                       reopen.c_str());
-      m_request.Printf("<tr><td>Quote Number:</td><td><select name=110 id=110 onchange=\"doChangeQuote(this);\">");
+      m_request.Printf("<tr><td>Quote Number:</td><td><select name=110 id=110 data-onchange=\"doChangeQuote(this);\">");
       WriteSelectOptions(quotes, GetFieldText(kQuoteNumber));
       m_request.Printf("</select></td></tr>");
     }

@@ -89,7 +89,7 @@ class PaymentListPage : public LWebListPage {
     LWriteListFilterBar(*this, profile, filter, true);
     if (!exact.empty()) filter.customer = exact;  // the address's customer filters even when unlisted
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
-    WriteFilterButton(kLListUpdateControl, "Update", "onclick=\"doUpdate(true);\"");
+    WriteFilterButton(kLListUpdateControl, "Update", "data-onclick=\"doUpdate(true);\"");
     if (!viewer) {
       m_request.Printf("&nbsp;&nbsp;&nbsp;");
       LWriteAddButtonForm(m_request, "paymentprop?onok=paymentlist&oncancel=paymentlist", "Apply Payment");
@@ -273,8 +273,8 @@ class PaymentPropPage : public LWebFormPage {
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) customers.emplace_back(scan.Record().Key());
     std::stable_sort(customers.begin(), customers.end());
     customers.insert(customers.begin(), "");
-    WriteChoiceList(kCustomer, "Customer:", customers, "onchange=\"doChangeCustomer(this);\"");
-    m_request.Printf("<tr><td>Invoice:</td><td><input name=%d id=%d size=24 value=\"%A\" onblur=\"doChangeInvoice(this);\">"
+    WriteChoiceList(kCustomer, "Customer:", customers, "data-onchange=\"doChangeCustomer(this);\"");
+    m_request.Printf("<tr><td>Invoice:</td><td><input name=%d id=%d size=24 value=\"%A\" data-onblur=\"doChangeInvoice(this);\">"
                      "</td></tr>",
                      kInvoices, kInvoices, GetFieldText(kInvoices));
     m_request.Printf("<tr><td></td><td><small><a id=1006 href=\"invoicelist?type=recorded\" target=\"t2\">%H</a></small>"

@@ -267,9 +267,9 @@ class VehicleMileagePropPage : public LWebFormPage {
     WriteCombo(102, "Customer:", "Enter or select the customer from the list.", customers);
     WriteInput(103, "Job Code:", "Enter the job code", "");
     WriteDate(104, "Trip Start Date:", "Enter the trip start date", "");
-    WriteDate(105, "Trip End Date:", "Enter the trip end date", "onchange=\"doOnChangeDateEnd();\"");
-    WriteInput(106, "Odometer Start:", "Enter the starting odometer reading", "onblur=\"doOnChangeOdoStart();\"");
-    WriteInput(107, "Odometer End:", "Enter the ending odometer reading", "onblur=\"doOnChangeOdoEnd();\"");
+    WriteDate(105, "Trip End Date:", "Enter the trip end date", "data-onchange=\"doOnChangeDateEnd();\"");
+    WriteInput(106, "Odometer Start:", "Enter the starting odometer reading", "data-onblur=\"doOnChangeOdoStart();\"");
+    WriteInput(107, "Odometer End:", "Enter the ending odometer reading", "data-onblur=\"doOnChangeOdoEnd();\"");
     WriteInput(108, "Total Mileage:", "Displays the distance based from start to end odometer reading",
                "readonly class=readonly");
     // Stored notes never start with a line break (they are trimmed), so their text may follow the
@@ -385,7 +385,7 @@ class MileageReportsPage : public LWebFormPage {
                    " document.getElementById('101').value = p[0]; document.getElementById('102').value = p[1];}\n");
     AddScriptText(periods.c_str());
     std::vector<std::string> items(kMileagePeriodItems, kMileagePeriodItems + kMileagePeriodItemCount);
-    WriteChoiceList(100, "Select Period:", items, "onchange=\"generateRequest(1);\"");
+    WriteChoiceList(100, "Select Period:", items, "data-onchange=\"generateRequest(1);\"");
     for (const auto& [id, label] : {std::pair<int, const char*>{101, "Start Date:"}, {102, "End Date:"}}) {
       m_request.Printf("<tr><td>");
       WriteDateField(id, label, GetFieldText(id), GetFieldTitle(id));

@@ -23,17 +23,6 @@ namespace {
 
 constexpr int kPageSendMs = 600000;
 
-const char kEventListenerScript[] =
-    "\n"
-    "function LAddEventListener(obj, evName, handler) {\n"
-    "  if (!obj) return;\n"
-    "  if (evName.substring(0, 2) == 'on') evName = evName.substring(2);\n"
-    "  var fn = (typeof handler == 'string') ? function(e) { eval(handler); }\n"
-    "                                        : function(e) { handler(e || window.event); };\n"
-    "  if (obj.addEventListener) obj.addEventListener(evName, fn, false);\n"
-    "  else if (obj.attachEvent) obj.attachEvent('on' + evName, fn);\n"
-    "}\n";
-
 const char kDatePickerTexts[] =
     "var aMonthNames = ['January','February','March','April','May','June','July','August','September',"
     "'October','November','December'];\nvar aWeekDayNames = ['Mon','Tue','Wed','Thu','Fri','Sat','Sun'];\n"
@@ -47,6 +36,29 @@ void LWriteNoCacheHead(LWebRequest& request, const char* contentType) {
   request.TakeReplyHeaders(head);
   head.AppendFormat("Content-Type: %s\r\n", contentType);
   request.SendOpenHead(head, kPageSendMs);
+}
+
+void LWriteFormStep(LWebRequest& request, std::initializer_list<LFormStepText> parts) {
+  std::string line = "[";
+  for (const LFormStepText& part : parts) {
+    if (line.size() > 1) line += ", ";
+    line += '"';
+    for (const char c : part.view) {
+      if (c == '"' || c == '\\') {
+        line += '\\';
+        line += c;
+      } else if (static_cast<unsigned char>(c) < 0x20) {
+        char escape[8];
+        snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+        line += escape;
+      } else {
+        line += c;
+      }
+    }
+    line += '"';
+  }
+  line += "]\n";
+  request.PrintfShortTimeout("%s", line.c_str());
 }
 
 // ---- LWebPageBase ----
@@ -121,8 +133,6 @@ void LWebPage::Serve() {
 void LWebPage::WritePage() {
   m_request.WritePageHeader(m_topLinks.c_str(), m_title.c_str(), m_request.Session().GetValue("user"),
                             m_style.c_str());
-  m_request.Printf("<script type='text/javascript' nonce='%s'>%s</script>", m_request.ScriptNonce(),
-                   kEventListenerScript);
 }
 
 void LWebPage::WriteContent() {
@@ -265,7 +275,7 @@ bool LWebPageIsServed(const LWebRequest& request, const char* address) {
 
 void LAppendDatePickerButton(LLongString& out, int controlId, const char* attributes) {
   out.AppendFormat(
-      "<button name=%d_datepick type=button class=datepick onclick=\"NewCalendar(event, '%d')\" title='%A' "
+      "<button name=%d_datepick type=button class=datepick data-onclick=\"NewCalendar(event, '%d')\" title='%A' "
       "aria-label='%A'%s></button>",
       controlId, controlId, "Click to select a date.", "Click to select a date.", attributes);
 }

@@ -10,7 +10,9 @@
 //
 // Thread safety: a page belongs to the connection thread of its request.
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/text/string.h"
@@ -152,6 +154,16 @@ bool LHandleAjaxShortcut(LWebPage& page);
 
 // The head of a reply whose body the page writes itself (LWebRequest::SendOpenHead).
 void LWriteNoCacheHead(LWebRequest& request, const char* contentType);
+
+// One step of a form submission's answer, which the page's script carries out (ajax.js,
+// LRunFormReply): a line of a JSON array of texts, the step's name first, then its values.
+// A null text is an empty one.
+struct LFormStepText {
+  LFormStepText(const char* text) : view(text ? text : "") {}  // NOLINT: texts convert as they are
+  LFormStepText(const std::string& text) : view(text) {}       // NOLINT
+  std::string_view view;
+};
+void LWriteFormStep(LWebRequest& request, std::initializer_list<LFormStepText> parts);
 
 // A return target fit for a redirect: target when it is a page of this site, otherwise fallback.
 // A page of this site is a name registered in the GET map of pages (made of letters, digits, '_',

@@ -1,5 +1,5 @@
 // Asynchronous requests of the pages: SimpleAjaxCall posts URL-encoded parameters to a page,
-// GetParams and GetArg collect form values, HandleAjaxJSReturn runs a script reply, and
+// GetParams and GetArg collect form values, LRunFormReply carries out the answer of a form, and
 // LFormSubmitFailed says on the form why a submission got no answer, offering a logon in place
 // when the session ended.
 function SimpleAjaxCall(url, parameters, onSuccess, onError, onTimeout, timeoutMs) {
@@ -46,8 +46,115 @@ function GetParams(formId) {
   return text;
 }
 
-function HandleAjaxJSReturn(text) {
-  if (text) (new Function(text))();
+// ---- The answer of a form submission ----
+
+// What the server answers a submission: one step a line, each a JSON array of the step's name and
+// its values (texts), carried out in turn. A step of no known name is logged and left out.
+var LFormReplySteps = {
+  // The form may be sent again (it was refused).
+  enable: function() { if (typeof DisableSubmits == 'function') DisableSubmits(false); },
+  go: function(address) { window.location = address; },
+  fielderror: function(id, message) { LShowFieldError(id, message); },
+  formerror: function(message, href, linkText) { LShowFormError(message, href, linkText); },
+  ask: function(question, title, text, yes, no) { LAskDocumentQuestion(question, title, text, yes, no); },
+  handover: function(date, reference, memo, amount, account, payment) {
+    doAddRecordToParent(date, reference, memo, amount, account, payment);
+  },
+  // A follow-up that changes data of its own: posted as a form of the fields after the action,
+  // name and value in turn.
+  post: function(action) {
+    var form = document.createElement('form');
+    form.method = 'post';
+    form.action = action;
+    for (var i = 1; i + 1 < arguments.length; i += 2) {
+      var input = document.createElement('input');
+      input.type = 'hidden';
+      input.name = arguments[i];
+      input.value = arguments[i + 1];
+      form.appendChild(input);
+    }
+    document.body.appendChild(form);
+    form.submit();
+  }
+};
+
+function LRunFormReply(text) {
+  var lines = (text || '').split('\n');
+  for (var i = 0; i < lines.length; i++) {
+    var line = lines[i].trim();
+    if (!line) continue;
+    var step;
+    try { step = JSON.parse(line); } catch (e) { step = null; }
+    var run = Array.isArray(step) && LFormReplySteps.hasOwnProperty(step[0]) ? LFormReplySteps[step[0]] : null;
+    if (!run) { console.error('Unknown step in the form\'s answer: ' + line); continue; }
+    run.apply(null, step.slice(1));
+  }
+}
+
+// The refusal of one field: the message stands right after it, tied to it for screen readers and
+// read out; the previous message goes, and so does the form's.
+function LShowFieldError(id, message) {
+  var et = document.getElementById('errorTag');
+  if (et) et.textContent = '';
+  var it = document.getElementById('invalidTag');
+  if (it) {
+    var was = document.querySelector('[aria-invalid]');
+    if (was) { was.removeAttribute('aria-invalid'); was.removeAttribute('aria-describedby'); }
+    it.parentNode.removeChild(it);
+  }
+  var div = document.createElement('div');
+  div.id = 'invalidTag';
+  div.className = 'fielderror';
+  div.setAttribute('role', 'alert');
+  LAppendLines(div, message);
+  var ctl = document.getElementById(id);
+  if (ctl) {
+    var cell = ctl;
+    while (cell.parentNode && cell.tagName != 'TD') cell = cell.parentNode;
+    if (cell.tagName == 'TD') cell.appendChild(div); else ctl.parentNode.insertBefore(div, ctl.nextSibling);
+    ctl.setAttribute('aria-invalid', 'true');
+    ctl.setAttribute('aria-describedby', 'invalidTag');
+    ctl.focus();
+  } else {
+    var form = document.getElementById('dialogform');
+    if (form) form.insertBefore(div, form.firstChild);
+  }
+}
+
+// The refusal of the whole form above it, with a link when one is named.
+function LShowFormError(message, href, linkText) {
+  var it = document.getElementById('invalidTag');
+  if (it) { var r = it.parentNode.parentNode; r.parentNode.removeChild(r); }
+  var et = document.getElementById('errorTag');
+  if (!et) {
+    et = document.createElement('div');
+    et.id = 'errorTag';
+    et.className = 'formerror';
+    et.setAttribute('role', 'alert');
+    var dc = document.getElementById('dialogcontainer');
+    dc.parentNode.insertBefore(et, dc);
+  }
+  et.textContent = '';
+  var inner = document.createElement('div');
+  et.appendChild(inner);
+  et.scrollIntoView({block: 'nearest'});
+  LAppendLines(inner, message);
+  if (href) {
+    inner.appendChild(document.createTextNode(' '));
+    var link = document.createElement('a');
+    link.href = href;
+    link.textContent = linkText;
+    inner.appendChild(link);
+  }
+}
+
+// The lines of text into parent, a line break between two.
+function LAppendLines(parent, text) {
+  var parts = String(text).split('\n');
+  for (var i = 0; i < parts.length; i++) {
+    if (i) parent.appendChild(document.createElement('br'));
+    parent.appendChild(document.createTextNode(parts[i]));
+  }
 }
 
 // ---- A submission that got no answer ----

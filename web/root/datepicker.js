@@ -5,7 +5,7 @@
 function NewCalendar(event, id) {
   var input = document.getElementById(String(id));
   if (!input || input.disabled) return false;
-  var anchor = (event && (event.currentTarget || event.target)) || input;
+  var anchor = (event && event.target && event.target.nodeType == 1 && event.target) || input;
   if (anchor.closest && anchor.closest('button')) anchor = anchor.closest('button');
   anchor.setAttribute('data-popup-owner', '1');
   var chosen = (typeof LParseDate == 'function' && LParseDate(input.value)) || null;

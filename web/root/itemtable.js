@@ -608,7 +608,7 @@ function LInput(id, size, handlers) {
   input.type = 'text';
   input.id = input.name = String(id);
   if (size) input.size = size;
-  for (var name in handlers) input.setAttribute(name, handlers[name]);
+  for (var name in handlers) input.setAttribute(name.substring(0, 2) == 'on' ? 'data-' + name : name, handlers[name]);
   return input;
 }
 
@@ -660,8 +660,8 @@ function doAddRow(rowtype) {
   var tax = document.createElement('select');
   tax.name = tax.id = String(base + 5);
   tax.style.width = '7em';
-  tax.setAttribute('onchange', 'generateRequestTax();');
-  tax.setAttribute('onblur', 'generateRequestTax();');
+  tax.setAttribute('data-onchange', 'generateRequestTax();');
+  tax.setAttribute('data-onblur', 'generateRequestTax();');
   for (var i = 0; i < aItemTax.length; i++) tax.add(new Option(aItemTax[i], i + '$' + aItemTax[i]));
   if (rowtype && aItemTax.length >= 2) tax.selectedIndex = 1;
   if (rowtype == 2) tax.disabled = true;
@@ -724,7 +724,7 @@ function LMoveButton(direction) {
   b.className = 'rowmove';
   b.title = direction < 0 ? 'Move Up' : 'Move Down';
   b.textContent = direction < 0 ? '\u25B2' : '\u25BC';
-  b.setAttribute('onclick', 'doMoveRow(this, ' + direction + ');');
+  b.setAttribute('data-onclick', 'doMoveRow(this, ' + direction + ');');
   return b;
 }
 

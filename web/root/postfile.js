@@ -1,8 +1,7 @@
 // Upload forms. startUpload() sends the form with its files as one asynchronous post (the form's
 // token in the X-CSRF-Token header), polls "uploadProgress" with the page's uBrowserID while the
-// body goes out and moves the progress bars; the reply is script, run like the reply of any form
-// submission. cancelUpload() stops a running upload. uploadDone() is the onload of the form's
-// hidden frame, which this way of posting leaves unused.
+// body goes out and moves the progress bars; the reply is carried out like the reply of any form
+// submission. cancelUpload() stops a running upload.
 var gUpload = null;
 
 function LUploadBars(call) {
@@ -69,7 +68,7 @@ function startUpload() {
     window.lastUploadPolls = upload.polls;
     if (req.status == 200) {
       LUploadBars(function(bar) { bar.UpdateBar(100); });
-      HandleAjaxJSReturn(req.responseText);
+      LRunFormReply(req.responseText);
       return;
     }
     DisableSubmits(false);
@@ -92,5 +91,3 @@ function cancelUpload() {
   DisableSubmits(false);
   LUploadBars(function(bar) { bar.ShowBar(false); });
 }
-
-function uploadDone() {}

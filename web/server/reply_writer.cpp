@@ -109,7 +109,7 @@ void LAppendHtmlHead(LLongString& out, const char* title, const char* style) {
   out.Append(
       "</title><meta name=viewport content='width=device-width, initial-scale=1'><link href=s.css rel=stylesheet>"
       "<link rel=icon href=favicon.svg type='image/svg+xml'>"
-      "<script src=fields.js defer></script>");
+      "<script src=events.js></script><script src=fields.js defer></script>");
   if (style && *style) out.AppendFormat("<style>%s</style>", style);
   out.Append("</head><body>");
 }

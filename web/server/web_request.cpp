@@ -105,10 +105,10 @@ const char* LWebRequest::ScriptNonce() {
 void LWebRequest::TakeReplyHeaders(LLongString& out) {
   out.Append("X-Frame-Options: DENY\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: same-origin\r\n");
   out.AppendFormat(
-      "Content-Security-Policy: default-src 'self'; script-src 'self' 'nonce-%s' 'unsafe-eval'; script-src-elem "
-      "'self' 'nonce-%s'; script-src-attr 'unsafe-inline'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
-      "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'\r\n",
-      ScriptNonce(), ScriptNonce());
+      "Content-Security-Policy: default-src 'self'; script-src 'self' 'nonce-%s'; script-src-attr 'none'; "
+      "style-src 'self' 'unsafe-inline'; img-src 'self' data:; object-src 'none'; base-uri 'none'; "
+      "form-action 'self'; frame-ancestors 'none'\r\n",
+      ScriptNonce());
   if (m_tls) out.Append("Strict-Transport-Security: max-age=31536000\r\n");
   out.Append(m_replyHeaders.c_str());
   m_replyHeaders.Clear();

@@ -138,7 +138,7 @@ class UserPropPage : public LWebFormPage {
     for (int i = 0; i < 3; ++i) {
       int id = 301 + i;
       m_request.Printf(
-          "<tr><td></td><td><label><input type=radio name=rbg3 id=%d value=%d%s onclick='enablectls()'>%H</label>"
+          "<tr><td></td><td><label><input type=radio name=rbg3 id=%d value=%d%s data-onclick='enablectls()'>%H</label>"
           "</td></tr>",
           id, id, IsRadioChecked(id) ? " checked" : "", captions[i]);
     }

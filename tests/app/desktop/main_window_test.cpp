@@ -24,6 +24,7 @@
 #include "foundation/os/standard_folders.h"
 #include "foundation/threads/wait_handler.h"
 #include "output/windows/backup_restore.h"
+#include "platform/views/associated_data.h"
 #include "platform/views/window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -205,6 +206,47 @@ TEST_F(MainWindowTest, ACommandWithoutAWindowIsDisabledInEveryPlaceItAppears) {
   checked = disabled = 0;
   checkEveryPlace(&checked, &disabled);
   ASSERT_TRUE(LRegisterMainCommand(3201, nullptr));
+  window.ShutDown();
+}
+
+// The command walk: every enabled command of the main window opens a window, a panel or a message
+// when it is chosen; none of them does nothing the user can see.
+TEST_F(MainWindowTest, EachEnabledCommandOpensAWindowOrShowsAMessage) {
+  LRegisterMainDialogCommands();
+  MainDialog window;
+  ASSERT_TRUE(window.CreateMainWindow(false));
+  LHeadlessDriver::Settle();
+  // Every modal window, alert and panel nobody scripted is counted and ended at once.
+  std::vector<std::string> shown;
+  Backend()->SetUnscriptedModalHandler([&](LWindowPeer* peer) {
+    shown.push_back(peer ? static_cast<LHeadlessWindowPeer*>(peer)->Title() : "(alert or panel)");
+    // A modal window ends as if cancelled, without the questions its Cancel may ask.
+    LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
+    if (auto* w = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr)
+      if (w != &window) w->EndDialog(kLCmdCancel);
+  });
+  int walked = 0;
+  for (int command : LMainTableCommands()) {
+    // Quit ends the walk's window; 5555 is posted by the stock synchronisation thread, no user's
+    // command; 3206 runs its progress task, whose window shows only while the work lasts.
+    if (command == kLCmdQuit || command == 5555 || command == 3206 || !LIsMainCommandEnabled(command)) continue;
+    ++walked;
+    // The to-do list's daily refresh would be the only thing a modal loop ever waits for.
+    (void)window.KillTimer(1);
+    if (command == 1305) LHeadlessDriver::ChooseCommand(&window, 1300);
+    const size_t before = shown.size() + Backend()->ShownAlerts().size() + Backend()->Windows().size();
+    LHeadlessDriver::ChooseCommand(&window, command);
+    LHeadlessDriver::Settle();
+    const size_t after = shown.size() + Backend()->ShownAlerts().size() + Backend()->Windows().size();
+    if (command >= 1300 && command <= 1305)
+      EXPECT_EQ(window.HomePage().Tab(), command - 1300) << "the command bar's tab " << command;
+    else if (command == 6001)
+      EXPECT_TRUE(window.m_platformWindow->IsKeyWindow() && window.m_platformWindow->IsVisible());
+    else
+      EXPECT_GT(after, before) << "command " << command << " showed nothing";
+  }
+  EXPECT_GT(walked, 10);
+  Backend()->SetUnscriptedModalHandler(nullptr);
   window.ShutDown();
 }
 

@@ -64,7 +64,7 @@ class BudgetMileagePagesTest : public UsersFixture {
 };
 
 TEST_F(BudgetMileagePagesTest, TheVehicleFormChecksNameAndDescriptionWithThePagesTexts) {
-  ASSERT_TRUE(Has(Submit("/vehicleprop", "101=Van&102=Blue&onok=vehiclelist", "Save Changes"), "window.location"));
+  ASSERT_TRUE(Has(Submit("/vehicleprop", "101=Van&102=Blue&onok=vehiclelist", "Save Changes"), "[\"go\""));
   const std::string hundred(100, 'v');
   struct Case {
     std::string fields;
@@ -83,13 +83,13 @@ TEST_F(BudgetMileagePagesTest, TheVehicleFormChecksNameAndDescriptionWithThePage
     if (c.message) {
       EXPECT_TRUE(Has(reply, c.message)) << c.fields << "\n" << reply;
     } else {
-      EXPECT_TRUE(Has(reply, "window.location = 'vehiclelist';")) << c.fields << "\n" << reply;
+      EXPECT_TRUE(Has(reply, "[\"go\", \"vehiclelist\"]")) << c.fields << "\n" << reply;
       if (c.fields.rfind("id=", 0) != 0) ++vehicles;
     }
     EXPECT_EQ(Records("Vehicles"), vehicles) << c.fields;
   }
   ASSERT_TRUE(Has(Submit("/vehicleprop", "101=" + Encode("R&D van") + "&102=x&onok=vehiclelist", "Save Changes"),
-                  "window.location"));
+                  "[\"go\""));
   const std::string list = BodyOf(Get("/vehiclelist", m_user));
   for (const char* link : {"href=\"vehicleprop?id=R%26D%20van\"", "vehicledelete?id=R%26D%20van"})
     EXPECT_TRUE(Has(list, link)) << link << "\n" << list;
@@ -98,7 +98,7 @@ TEST_F(BudgetMileagePagesTest, TheVehicleFormChecksNameAndDescriptionWithThePage
 // The record lists give a user each record's name as a link, its edit and delete links and the
 // add button; a viewer gets the names alone, a phone the name and the delete link.
 TEST_F(BudgetMileagePagesTest, TheRecordListsLinkTheirRecordsForUsersAndNotForViewers) {
-  ASSERT_TRUE(Has(Submit("/vehicleprop", "101=Van&102=Blue&onok=vehiclelist", "Save Changes"), "window.location"));
+  ASSERT_TRUE(Has(Submit("/vehicleprop", "101=Van&102=Blue&onok=vehiclelist", "Save Changes"), "[\"go\""));
   ASSERT_TRUE(Has(Submit("/budgetnew", "101=2024-07-01&rbg1=102&onok=budgetlist", "Create"), "budgetprop?id="));
   const std::string budgets = Table("Budgets");
   LDataTableScan scan(budgets.c_str());
@@ -153,7 +153,7 @@ TEST_F(BudgetMileagePagesTest, TheTopBarLeadsToMainAndToThePagesList) {
 // another vehicle's form) is refused with the form's text and changes nothing; its own base saves.
 TEST_F(BudgetMileagePagesTest, AVehicleFormSavesOnlyWithItsOwnBase) {
   for (const char* fields : {"101=Van&102=Blue", "101=Car&102=Red"})
-    ASSERT_TRUE(Has(Submit("/vehicleprop", std::string(fields) + "&onok=vehiclelist", "Save Changes"), "window.location"));
+    ASSERT_TRUE(Has(Submit("/vehicleprop", std::string(fields) + "&onok=vehiclelist", "Save Changes"), "[\"go\""));
   const std::string vanBase = ValueOf(BodyOf(Get("/vehicleprop?id=Van", m_user)), "formbase");
   const std::string carBase = ValueOf(BodyOf(Get("/vehicleprop?id=Car", m_user)), "formbase");
   ASSERT_FALSE(vanBase.empty());
@@ -166,7 +166,7 @@ TEST_F(BudgetMileagePagesTest, AVehicleFormSavesOnlyWithItsOwnBase) {
   }
   const std::string saved =
       Submit("/vehicleprop", "id=Van&101=Van&102=Green&formbase=" + Encode(vanBase) + "&onok=vehiclelist", "Save Changes");
-  EXPECT_TRUE(Has(saved, "window.location")) << saved;
+  EXPECT_TRUE(Has(saved, "[\"go\"")) << saved;
   EXPECT_TRUE(Has(BodyOf(Get("/vehiclelist", m_user)), "Green"));
 }
 
@@ -200,7 +200,7 @@ TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromThe
                                    good + "&106=100&107=250&108=99999&109=" + Encode("Line one\n<two> & 'three'") +
                                        "&onok=vehiclemileagelist",
                                    "Record");
-  ASSERT_TRUE(Has(saved, "window.location = 'vehiclemileagelist';")) << saved;
+  ASSERT_TRUE(Has(saved, "[\"go\", \"vehiclemileagelist\"]")) << saved;
   const std::string mileage = Table("Mileage");
   LDataTableScan trips(mileage.c_str());
   ASSERT_TRUE(trips.Record().IsBound());

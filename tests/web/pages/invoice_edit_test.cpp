@@ -123,7 +123,7 @@ TEST_F(InvoiceEditTest, OnAFullTmpfsThePageIsOneWellFormedReplyThatSaysSo) {
   rmdir(business.c_str());
   ASSERT_EQ(rename(kept.c_str(), business.c_str()), 0);
   EXPECT_EQ(reply.substr(0, 17), "HTTP/1.1 200 OK\r\n") << reply.substr(0, 400);
-  EXPECT_EQ(reply.find("getElementById('invalidTag')"), std::string::npos) << reply.substr(0, 400);
+  EXPECT_EQ(reply.find("[\"fielderror\""), std::string::npos) << reply.substr(0, 400);
   EXPECT_NE(BodyOf(reply).find("The disk holding the business is full."), std::string::npos) << BodyOf(reply).substr(0, 2000);
   EXPECT_NE(recorded.find("The disk holding the business is full."), std::string::npos) << recorded.substr(0, 2000);
   EXPECT_EQ(recorded.find("out of date"), std::string::npos) << recorded;
@@ -155,7 +155,7 @@ TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
   EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), Today());
   const std::string submission = Header(draft) + "&" + WidgetRows();
   const std::string reply = Press(submission);
-  EXPECT_NE(reply.find("window.location = 'invoicelist?type=recorded'"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("[\"go\", \"invoicelist?type=recorded\"]"), std::string::npos) << reply;
   EXPECT_EQ(Count("Invoices"), 1);
   EXPECT_EQ(Count("InvoicesDrafts"), 0);
   EXPECT_EQ(Field("Items", "WIDGET", "Quantity").substr(0, 1), "8");
@@ -166,28 +166,27 @@ TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
   EXPECT_NE(again.find("This form was already recorded as invoice " + number + ". Nothing was recorded again."),
             std::string::npos)
       << again;
-  EXPECT_NE(again.find("link.href = \"invoiceprop?type=recorded&id=" + number + "\""), std::string::npos) << again;
+  EXPECT_NE(again.find("\"invoiceprop?type=recorded&id=" + number + "\", \"Open invoice " + number + "\"]"),
+            std::string::npos)
+      << again;
   EXPECT_EQ(Count("Invoices"), 1);
   // A form opened afresh is not that form: a blank one of it is refused as blank, but names the
   // recorded invoice too (Back opens the page afresh, with the fields the browser kept).
   const std::string fresh = Open();
   EXPECT_NE(Press(Header(fresh)).find("already recorded as invoice " + number), std::string::npos);
-  EXPECT_NE(Press(Header(fresh) + "&" + WidgetRows()).find("window.location = 'invoicelist"), std::string::npos);
+  EXPECT_NE(Press(Header(fresh) + "&" + WidgetRows()).find("[\"go\", \"invoicelist"), std::string::npos);
   EXPECT_EQ(Count("Invoices"), 2);
 }
 
-// Every button of the form has one onclick: a second one would be dropped by the browser with
-// the confirmation it carries.
-TEST_F(InvoiceEditTest, TheRecordAndEmailButtonAsksItsQuestionInItsOnlyOnclick) {
+// The button's question is data that the page's script asks before the form goes: no handler.
+TEST_F(InvoiceEditTest, TheRecordAndEmailButtonCarriesItsQuestion) {
   std::string page;
   Open("", &page);
   const size_t at = page.find("value='Record and Email'");
   ASSERT_NE(at, std::string::npos) << page;
   const std::string button = page.substr(page.rfind("<input", at), page.find('>', at) - page.rfind("<input", at));
-  size_t count = 0;
-  for (size_t p = button.find("onclick="); p != std::string::npos; p = button.find("onclick=", p + 1)) ++count;
-  EXPECT_EQ(count, 1u) << button;
-  EXPECT_NE(button.find("window.confirm("), std::string::npos) << button;
+  EXPECT_EQ(button.find("onclick"), std::string::npos) << button;
+  EXPECT_NE(button.find("data-confirm='"), std::string::npos) << button;
 }
 
 TEST_F(InvoiceEditTest, AFormOfAnEarlierOpeningIsOutOfDate) {
@@ -246,7 +245,7 @@ TEST_F(InvoiceEditTest, QuestionsAreAnsweredOnThePage) {
   std::string fields = Header(draft) + "&" + WidgetRows();
   fields.replace(fields.find("&213=") + 5, 10, "2020-01-15");  // more than a year ago
   const std::string asked = Press(fields);
-  ASSERT_NE(asked.find("LAskDocumentQuestion(" + std::to_string(int(LQuestion::kRecordOldDate))), std::string::npos)
+  ASSERT_NE(asked.find("[\"ask\", \"" + std::to_string(int(LQuestion::kRecordOldDate)) + "\""), std::string::npos)
       << asked;
   EXPECT_EQ(Count("Invoices"), 0);
   const std::string answered = Press(fields + "&answers=" + std::to_string(int(LQuestion::kRecordOldDate)) + "%3D1");
@@ -393,8 +392,8 @@ TEST_F(InvoiceEditTest, SaveAsRecurringLeadsToTheSchedulePageWhichMakesTheTempla
                                        {"1", "GADGET", "A new gadget", "$4.00", "0%", "0$Default"}});
   const std::string reply = Press(fields, "Save as Recurring");
   const std::string schedule = "invoiceschedulesave?type=recurring&id=" + draft;
-  EXPECT_NE(reply.find("invoiceitemssave?type=recurring&onok=" + Encode(schedule) + "&oncancel=" + Encode(schedule) +
-                       "&id=" + draft),
+  EXPECT_NE(reply.find("invoiceitemssave?type=recurring&onok=" + Encode(schedule) + "&oncancel=" +
+                       Encode(schedule) + "&id=" + draft),
             std::string::npos)
       << reply;
   EXPECT_EQ(Count("InvoicesRecurring"), 0);

@@ -105,7 +105,7 @@ class ItemTableTest : public UsersFixture {
   // The number of the invoice a submission's reply went on to, empty when it recorded none.
   static std::string RecordedNumber(const std::string& reply) {
     const size_t at = reply.find("recorded=");
-    return at == std::string::npos ? "" : reply.substr(at + 9, reply.find('\'', at) - at - 9);
+    return at == std::string::npos ? "" : reply.substr(at + 9, reply.find('"', at) - at - 9);
   }
 
   // The line fields (Item%d...), ItemCount, FixedPercentageDiscountItem and Total of a record.

@@ -35,7 +35,7 @@ TEST_F(ItemTableTest, PageCarriesTheCatalogueOnceAndEscapesEveryText) {
   EXPECT_EQ(page.find("<script>window.injected"), std::string::npos);
   EXPECT_EQ(Count(page, "Fine%20thread"), 1);
   EXPECT_EQ(Count(page, "selectBoxOptions"), 0);
-  EXPECT_EQ(Count(page, "onblur=\"doQtyChange(this);\""), 4);
+  EXPECT_EQ(Count(page, "data-onblur=\"doQtyChange(this);\""), 4);
   EXPECT_NE(page.find("id='iRowLength' value='4'"), std::string::npos);
   EXPECT_NE(page.find("itemtable.js"), std::string::npos);
 }
@@ -184,7 +184,7 @@ TEST_F(ItemTableTest, BadRowsShowTheirErrorAndStoreNothing) {
   for (const Case& c : cases) {
     const std::string reply = Submit(c.body);
     EXPECT_NE(reply.find(c.message), std::string::npos) << c.message << "\n" << reply.substr(0, 600);
-    EXPECT_NE(reply.find("DisableSubmits(false)"), std::string::npos);
+    EXPECT_NE(reply.find("[\"enable\"]"), std::string::npos);
   }
   EXPECT_EQ(Count("Invoices"), 0);
   EXPECT_EQ(Field("Items", "WIDGET", "Quantity"), "10");

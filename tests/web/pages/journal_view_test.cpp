@@ -230,7 +230,7 @@ TEST_F(JournalViewTest, TheFilterRequestsStoreThePeriodAndDatesOnlyWhenPosted) {
   EXPECT_EQ(Field("user@example.com", "LastJournalPeriod"), "1");
   EXPECT_EQ(Options("LastJournalPeriod"), "0");
   const std::string view = BodyOf(Get("/viewjournal", user));
-  EXPECT_TRUE(Has(view, "onchange=\"doOnChangePeriod();\"")) << view;
+  EXPECT_TRUE(Has(view, "data-onchange=\"doOnChangePeriod();\"")) << view;
 }
 
 // A year of 210 entries, one a day, is three pages of lines: each page shows its own lines in the

@@ -323,7 +323,7 @@ TEST_F(LedgerPagesTest, ABillIsRecordedAndEditedOverAllocationRowsWithTheTaxOfIt
   EXPECT_TRUE(Has(unbalanced, "You can only record a balanced transaction.")) << unbalanced;
   EXPECT_EQ(Count(Table("Bills")), 0u);
   const std::string recorded = Submit(user, "/accpayable", head + "&1003=120.00&" + twoRows, "Record");
-  EXPECT_TRUE(Has(recorded, "window.location = 'billlist';")) << recorded;
+  EXPECT_TRUE(Has(recorded, "[\"go\", \"billlist\"]")) << recorded;
   ASSERT_EQ(Count(Table("Bills")), 1u);
   const std::string bill = Only(Table("Bills"));
   EXPECT_EQ(FieldOf(Table("Bills"), bill, "Total"), "12000");
@@ -341,7 +341,7 @@ TEST_F(LedgerPagesTest, ABillIsRecordedAndEditedOverAllocationRowsWithTheTaxOfIt
   const std::string edited = Submit(
       user, "/accpayable", head + "&id=" + bill + "&1003=110.00&" + Grid({"6110|100.00|None|DR", "6110|10.00|None|DR"}, 4, true),
       "Record");
-  EXPECT_TRUE(Has(edited, "window.location")) << edited;
+  EXPECT_TRUE(Has(edited, "[\"go\"")) << edited;
   EXPECT_EQ(FieldOf(Table("Bills"), bill, "TaxAmount1"), "0");
   EXPECT_EQ(FieldOf(Table("Bills"), bill, "Total"), "11000");
   EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "11000");
@@ -379,7 +379,7 @@ TEST_F(LedgerPagesTest, ABillEnteredAndEditedUnchangedKeepsItsRowsAndTax) {
                              "&1017=INV-9&donotpocess=0&1009=&onok=billlist&1003=" + std::string(c.amount) + "&";
     const std::set<std::string> before = Keys(Table("Bills"));
     const std::string recorded = Submit(user, "/accpayable", head + Grid(c.rows, 4, c.tracked), "Record");
-    ASSERT_TRUE(Has(recorded, "window.location = 'billlist';")) << recorded;
+    ASSERT_TRUE(Has(recorded, "[\"go\", \"billlist\"]")) << recorded;
     std::set<std::string> added = Keys(Table("Bills"));
     for (const std::string& key : before) added.erase(key);
     ASSERT_EQ(added.size(), 1u);
@@ -393,7 +393,7 @@ TEST_F(LedgerPagesTest, ABillEnteredAndEditedUnchangedKeepsItsRowsAndTax) {
       EXPECT_TRUE(Has("&" + form + "&", "&" + field + "=" + Encode(value) + "&")) << field << "=" << value << "\n" << form;
     EXPECT_TRUE(Has(form, "1003=" + Encode(std::string("$") + c.amount))) << form;
     const std::string edited = Submit(user, "/accpayable", form, "Record");
-    EXPECT_TRUE(Has(edited, "window.location")) << edited;
+    EXPECT_TRUE(Has(edited, "[\"go\"")) << edited;
     EXPECT_EQ(BillAsStored(bill), stored);
   }
   EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "23011");
@@ -460,14 +460,14 @@ TEST_F(LedgerPagesTest, TheAccountsPayablePageRefusesBadInputAndRecordsNothing) 
   for (const Case& c : cases) {
     const std::string reply = Submit(user, "/accpayable", c.fields, "Record");
     EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
-    EXPECT_TRUE(Has(reply, "DisableSubmits(false)")) << c.what;
+    EXPECT_TRUE(Has(reply, "[\"enable\"]")) << c.what;
   }
   EXPECT_TRUE(Has(BodyOf(Get("/accpayable?id=NOSUCH", user)), "The bill does not exist."));
   const std::string good = head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&" + row;
   EXPECT_EQ(Status(Submit(viewer, "/accpayable", good, "Record")), "403");
   EXPECT_EQ(Status(Post("/accpayable", good + "&submit=Record", user)), "403") << "no form token";
   EXPECT_EQ(Count(Table("Bills")), 0u);
-  EXPECT_TRUE(Has(Submit(user, "/accpayable", good, "Record"), "window.location"));
+  EXPECT_TRUE(Has(Submit(user, "/accpayable", good, "Record"), "[\"go\""));
   EXPECT_EQ(Count(Table("Bills")), 1u);
 }
 
@@ -489,7 +489,7 @@ TEST_F(LedgerPagesTest, ACashPaymentWritesItsChequeWithTaxAndAReceiptOnlyPosts) 
   EXPECT_TRUE(Has(Submit(user, "/cashtxn", head + "&1003=100.00&" + taxedRow, "Record"), "balanced transaction"))
       << "the row's tax is part of the payment";
   const std::string paid = Submit(user, "/cashtxn", head + "&1003=110.00&" + taxedRow + "&onok=checklist", "Record");
-  EXPECT_TRUE(Has(paid, "window.location = 'checklist';")) << paid;
+  EXPECT_TRUE(Has(paid, "[\"go\", \"checklist\"]")) << paid;
   ASSERT_EQ(Count(Table("Checks")), 1u);
   const std::string key = Only(Table("Checks"));
   EXPECT_EQ(FieldOf(Table("Checks"), key, "CheckNumber"), "PMT10000");
@@ -519,7 +519,7 @@ TEST_F(LedgerPagesTest, ACashPaymentWritesItsChequeWithTaxAndAReceiptOnlyPosts) 
                  "&1001=2026-06-01&1012=0%24Acme&1002=0%24Bank&1004=PMT10000&1005=Rent+June&1003=55.00&" +
                  Grid({"6110|50.00|Default|DR"}, 4, true),
              "Record");
-  EXPECT_TRUE(Has(edited, "window.location")) << edited;
+  EXPECT_TRUE(Has(edited, "[\"go\"")) << edited;
   EXPECT_EQ(Count(Table("Checks")), 1u);
   EXPECT_EQ(Postings("2026-06-01", "PMT10000"), (std::vector<std::string>{"1110 -5500", "6110 5000", "2150 500"}));
 
@@ -527,7 +527,7 @@ TEST_F(LedgerPagesTest, ACashPaymentWritesItsChequeWithTaxAndAReceiptOnlyPosts) 
   // a receipt writes no cheque and debits the bank.
   EXPECT_TRUE(Has(Submit(user, "/cashtxn", head + "&1003=11.00&" + Grid({"6110|10.00|Default|DR"}, 4, true),
                          "Record and Create Check"),
-                  "window.location = 'reportredirect?download=generatepdf?session=1&redirect=checklist"));
+                  "[\"go\", \"reportredirect?download=generatepdf?session=1&redirect=checklist"));
   EXPECT_EQ(Count(Table("Checks")), 2u);
   EXPECT_TRUE(Has(BodyOf(Get("/checklist", user)), "Unprinted")) << "not printed before its PDF is made";
   const std::string cheque = Get("/generatepdf?session=1", user, "127.0.0.1", 60000);
@@ -539,7 +539,7 @@ TEST_F(LedgerPagesTest, ACashPaymentWritesItsChequeWithTaxAndAReceiptOnlyPosts) 
              "payment=0&1001=2026-06-02&1002=0%24Bank&1004=REC%5BAUTO%5D&1005=Takings&1003=50.00&" +
                  Grid({"4110|50.00||CR"}, 3, false),
              "Record");
-  EXPECT_TRUE(Has(received, "window.location = 'cashtxn?payment=0';")) << received;
+  EXPECT_TRUE(Has(received, "[\"go\", \"cashtxn?payment=0\"]")) << received;
   EXPECT_EQ(Postings("2026-06-02", "REC10000"), (std::vector<std::string>{"1110 5000", "4110 -5000"}));
   EXPECT_EQ(Count(Table("Checks")), 2u);
 }
@@ -591,7 +591,7 @@ TEST_F(LedgerPagesTest, AJournalEntryIsRecordedFromItsRowsAndEditedOnlyWhenItCha
   EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&" + Grid({"6110|100.00||DR", "1110|90.00||CR"}, 3, false), "Record"),
                   "You can only record a balanced transaction."));
   EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&rowscount=0", "Record"), "No accounts have been applied."));
-  EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&" + rows, "Record"), "window.location = 'main';"));
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&" + rows, "Record"), "[\"go\", \"main\"]"));
   EXPECT_EQ(Postings("2026-07-01", "GJ10000"), (std::vector<std::string>{"6110 10000", "1110 -10000"}));
   EXPECT_EQ(Options("RefNumberGenJournal"), "10001");
 
@@ -604,10 +604,10 @@ TEST_F(LedgerPagesTest, AJournalEntryIsRecordedFromItsRowsAndEditedOnlyWhenItCha
   const std::string edit = "txnref=GJ10000&txndate=2026-07-01&openedlines=" + Encode(openedLines) +
                            "&1001=2026-07-01&1002=4%24General&1003=GJ10000&1004=Accrual&onok=main&";
   const std::string day = LTestReadFile(std::string(profile.DataFolder()) + "/Journal/2026/07/2026-07-01.txt");
-  EXPECT_TRUE(Has(Submit(user, "/journalentry", edit + rows, "Record"), "window.location"));
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", edit + rows, "Record"), "[\"go\""));
   EXPECT_EQ(LTestReadFile(std::string(profile.DataFolder()) + "/Journal/2026/07/2026-07-01.txt"), day);
   EXPECT_TRUE(Has(Submit(user, "/journalentry", edit + Grid({"6110|75.00||DR", "1110|75.00||CR"}, 3, false), "Record"),
-                  "window.location"));
+                  "[\"go\""));
   EXPECT_EQ(Postings("2026-07-01", "GJ10000"), (std::vector<std::string>{"6110 7500", "1110 -7500"}));
 
   // A transaction reconciled on a cash account is refused.

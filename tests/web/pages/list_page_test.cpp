@@ -251,8 +251,8 @@ TEST_F(ListPageTest, TabsFiltersAndTheirScripts) {
   EXPECT_NE(page.find("<label for=121>From:</label>"), std::string::npos);
   EXPECT_NE(page.find("name=121 id=121 value=\"12/01/2026\" maxlength=15 size=10"), std::string::npos);
   EXPECT_NE(page.find("disabled=\"disabled\" name=121"), std::string::npos);
-  EXPECT_NE(page.find("onclick=\"NewCalendar(event, '121')\""), std::string::npos);
-  EXPECT_NE(page.find("<button id=\"122\" name=\"122\" value=\"\" type=button onclick='this.form.submit()'>Show</button>"),
+  EXPECT_NE(page.find("data-onclick=\"NewCalendar(event, '121')\""), std::string::npos);
+  EXPECT_NE(page.find("<button id=\"122\" name=\"122\" value=\"\" type=button data-onclick='LSubmitForm(this)'>Show</button>"),
             std::string::npos);
   EXPECT_EQ(Page("/testlist?period=1").find("disabled=\"disabled\" name=121"), std::string::npos);
   for (const char* once : {"src='popup.js'", "src='datetime.js'", "src='datepicker.js'", "name=gmtzone", "aMonthNames"}) {

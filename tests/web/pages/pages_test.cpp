@@ -153,7 +153,7 @@ TEST_F(PagesTest, PageLifeCycleFrameAndAjaxShortcut) {
   std::string body = BodyOf(page);
   EXPECT_NE(body.find("<div class='contenttable withside'><div class=mainside>BODY"), std::string::npos) << body;
   EXPECT_NE(body.find("</div><aside class=sidepanel>SIDE</aside></div>"), std::string::npos);
-  EXPECT_NE(body.find("function LAddEventListener"), std::string::npos);
+  EXPECT_NE(body.find("<script src=events.js></script>"), std::string::npos);
   for (const char* once : {"var twice = 1;", "src='popup.js'", "src='datepicker.js'", "function getOffset", "aMonthNames"}) {
     size_t first = body.find(once);
     ASSERT_NE(first, std::string::npos) << once;
@@ -231,11 +231,11 @@ TEST_F(PagesTest, FormSubmissionsAnswerWithScript) {
     std::string body;
     std::string reply;
   } cases[] = {
-      {"101=Bob&submit=++OK++&onok=customers", "window.location = 'customers';\n"},
-      {"101=Bob&submit=&submitdef=++OK++&onok=customers", "window.location = 'customers';\n"},
-      {"101=Bob&submit=++OK++&onok=javascript%3Aalert(1)", "window.location = 'main';\n"},
-      {"101=Bob&submit=Cancel&oncancel=list", "window.location = 'list';\n"},
-      {"101=Bob&submit=SAVE+AND+NEW", "window.location = 'namepage?new=1';\n"},
+      {"101=Bob&submit=++OK++&onok=customers", "[\"go\", \"customers\"]\n"},
+      {"101=Bob&submit=&submitdef=++OK++&onok=customers", "[\"go\", \"customers\"]\n"},
+      {"101=Bob&submit=++OK++&onok=javascript%3Aalert(1)", "[\"go\", \"main\"]\n"},
+      {"101=Bob&submit=Cancel&oncancel=list", "[\"go\", \"list\"]\n"},
+      {"101=Bob&submit=SAVE+AND+NEW", "[\"go\", \"namepage?new=1\"]\n"},
       {"101=Bob&submit=Nothing", ""},
   };
   for (const Case& c : cases) {
@@ -246,9 +246,9 @@ TEST_F(PagesTest, FormSubmissionsAnswerWithScript) {
   // An empty name: the error row and the buttons back, no redirect.
   std::string reply = BodyOf(Post("/namepage", "101=++&submit=++OK++"));
   EXPECT_NE(reply.find("\"Please enter a name.\""), std::string::npos) << reply;
-  EXPECT_NE(reply.find("getElementById('101')"), std::string::npos);
-  EXPECT_TRUE(reply.ends_with("DisableSubmits(false);\n")) << reply;
-  EXPECT_EQ(reply.find("window.location"), std::string::npos);
+  EXPECT_NE(reply.find("[\"fielderror\", \"101\", \"Please enter a name.\"]"), std::string::npos) << reply;
+  EXPECT_TRUE(reply.ends_with("[\"enable\"]\n")) << reply;
+  EXPECT_EQ(reply.find("[\"go\""), std::string::npos);
 }
 
 // Every binding kind written into the page's field and read back from what the browser posts.
@@ -333,7 +333,8 @@ TEST_F(PagesTest, HostsOtherThanTheAllowedNamesGet421) {
 }
 
 TEST_F(PagesTest, ChromiumSubmitsTheFormAndShowsTheFieldError) {
-  LTestWriteFile(PathOf("www/ajax.js"), LTestReadFile(std::string(QM_SOURCE_DIR) + "/web/root/ajax.js"));
+  for (const char* script : {"ajax.js", "events.js"})
+    LTestWriteFile(PathOf("www/") + script, LTestReadFile(std::string(QM_SOURCE_DIR) + "/web/root/" + script));
   pages.Register("openname", [](LWebRequest& r) { OpenNameForm(r).Serve(); }, kLPageNoFlags);
   StartServer();
   std::string dom;

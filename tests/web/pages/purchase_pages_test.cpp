@@ -67,7 +67,7 @@ TEST_F(PurchasePagesTest, TheSupplierFormAddsEditsAndRefusesWhatTheOperationRefu
   for (const Case& c : refused) {
     const std::string reply = Submit(user, "/supplierprop", c.fields + "&onok=supplierlist");
     EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
-    EXPECT_TRUE(Has(reply, "DisableSubmits(false)")) << c.what;
+    EXPECT_TRUE(Has(reply, "[\"enable\"]")) << c.what;
   }
   EXPECT_EQ(Count(profile.m_suppliers->Folder()), 1u);
 
@@ -75,7 +75,7 @@ TEST_F(PurchasePagesTest, TheSupplierFormAddsEditsAndRefusesWhatTheOperationRefu
       Submit(user, "/supplierprop",
              "2001=+Brook+&2002=Ann&2004=" + Encode("1 Main Street\r\nLondon\r\nUnited Kingdom") +
                  "&2008=" + Encode("ann@brook.example, bills@brook.example") + "&2013=1&onok=supplierlist");
-  EXPECT_TRUE(Has(added, "window.location = 'supplierlist';")) << added;
+  EXPECT_TRUE(Has(added, "[\"go\", \"supplierlist\"]")) << added;
   const std::string brook = SupplierKey("Brook");
   ASSERT_FALSE(brook.empty());
   EXPECT_EQ(Supplier(brook, "Contact"), "Ann");
@@ -88,7 +88,7 @@ TEST_F(PurchasePagesTest, TheSupplierFormAddsEditsAndRefusesWhatTheOperationRefu
   EXPECT_TRUE(Has(form, "value='Acme'")) << form;
   EXPECT_TRUE(Has(form, "supplierinfo?id=" + acme));
   const std::string renamed = Submit(user, "/supplierprop", "id=" + acme + "&2001=ACME&onok=supplierlist");
-  EXPECT_TRUE(Has(renamed, "window.location")) << renamed;
+  EXPECT_TRUE(Has(renamed, "[\"go\"")) << renamed;
   EXPECT_EQ(Supplier(acme, "Name"), "ACME");
   EXPECT_EQ(Count(profile.m_suppliers->Folder()), 2u);
 
@@ -111,8 +111,8 @@ TEST_F(PurchasePagesTest, TwoUsersEditingOneSupplierEachKeepTheirChange) {
     return form.substr(from, form.find('\'', from) - from);
   };
   const std::string a = baseOf(first), b = baseOf(second);
-  EXPECT_TRUE(Has(Submit(first, "/supplierprop", "id=" + acme + "&2001=Acme&2005=555&formbase=" + Encode(a)), "window.location"));
-  EXPECT_TRUE(Has(Submit(second, "/supplierprop", "id=" + acme + "&2001=Acme&2007=777&formbase=" + Encode(b)), "window.location"));
+  EXPECT_TRUE(Has(Submit(first, "/supplierprop", "id=" + acme + "&2001=Acme&2005=555&formbase=" + Encode(a)), "[\"go\""));
+  EXPECT_TRUE(Has(Submit(second, "/supplierprop", "id=" + acme + "&2001=Acme&2007=777&formbase=" + Encode(b)), "[\"go\""));
   EXPECT_EQ(Supplier(acme, "Phone"), "555");
   EXPECT_EQ(Supplier(acme, "Fax"), "777");
   const std::string clash = Submit(first, "/supplierprop", "id=" + acme + "&2001=Acme&2007=999&formbase=" + Encode(a));
@@ -130,12 +130,12 @@ TEST_F(PurchasePagesTest, TheInformationFormSetsTheOpeningBalanceAndPutsTheBalan
   EXPECT_TRUE(Has(form, "value='$50.00 '")) << form;
   ASSERT_NE(Supplier(acme, "OldestDue"), "");
   EXPECT_TRUE(Has(form, "value='" + Supplier(acme, "OldestDue") + "'"));
-  EXPECT_TRUE(Has(Submit(user, "/supplierinfo", "id=" + acme + "&2001=100.00&onok=supplierlist"), "window.location"));
+  EXPECT_TRUE(Has(Submit(user, "/supplierinfo", "id=" + acme + "&2001=100.00&onok=supplierlist"), "[\"go\""));
   EXPECT_EQ(Supplier(acme, "OpeningBalance"), "10000");
   EXPECT_EQ(Supplier(acme, "Balance"), "15000");
   EXPECT_EQ(Account("2110", "OpeningBalance"), "-10000");
   // The same value again changes nothing; a value that is no amount is refused.
-  EXPECT_TRUE(Has(Submit(user, "/supplierinfo", "id=" + acme + "&2001=100.00"), "window.location"));
+  EXPECT_TRUE(Has(Submit(user, "/supplierinfo", "id=" + acme + "&2001=100.00"), "[\"go\""));
   EXPECT_EQ(Account("2110", "OpeningBalance"), "-10000");
   EXPECT_TRUE(Has(Submit(user, "/supplierinfo", "id=" + acme + "&2001=abc"), "Wrong Opening Balance"));
   EXPECT_EQ(Supplier(acme, "OpeningBalance"), "10000");
@@ -239,14 +239,14 @@ TEST_F(AccountPagesTest, ANewAccountIsCheckedInTheDialogsOrderThenCreatedWithIts
   }
   EXPECT_EQ(Account("4200", "Description"), "<none>");
 
-  EXPECT_TRUE(Has(Submit(user, "/newacc", income + "&1012=4200&1017=3$Income+Account", "  OK  "), "window.location"));
+  EXPECT_TRUE(Has(Submit(user, "/newacc", income + "&1012=4200&1017=3$Income+Account", "  OK  "), "[\"go\""));
   EXPECT_EQ(Account("4200", "Description"), "Interest");
   EXPECT_EQ(Account("4200", "Type"), "4");
   EXPECT_EQ(Account("4200", "SubClass"), "1");
   EXPECT_EQ(Options("DefAccount3Number"), "4200");
   // A bank account with an opening balance: cash postable, balanced by Historical Balancing.
   EXPECT_TRUE(Has(Submit(user, "/newacc", "1001=Savings&rbg10=1002&1003=1&1012=1130&1018=250.00", "  OK  "),
-                  "window.location"));
+                  "[\"go\""));
   EXPECT_EQ(Account("1130", "Cash"), "1");
   EXPECT_EQ(Account("1130", "OpeningBalance"), "25000");
   EXPECT_EQ(Account("3999", "OpeningBalance"), "-25000");
@@ -279,7 +279,7 @@ TEST_F(AccountPagesTest, ANumberChangeMovesTheLedgerLinesWithTheAccountAndATaken
   EXPECT_EQ(Account("6110", "Description"), "Rent");
 
   const std::string done = Submit(user, "/accedit", fields + "&1001=6120", "  OK  ");
-  EXPECT_TRUE(Has(done, "window.location = 'acclist';")) << done;
+  EXPECT_TRUE(Has(done, "[\"go\", \"acclist\"]")) << done;
   EXPECT_EQ(Account("6110", "Description"), "<none>");
   EXPECT_EQ(Account("6120", "Description"), "Rent");
   EXPECT_EQ(Account("6120", "TotalBalance"), "8000");
@@ -382,7 +382,7 @@ TEST_F(BillPaymentPageTest, NamedBillsMustBeTheSuppliersAndAPaymentOfThemNoMoreT
 
   // The later bill named alone takes the whole payment.
   const std::string named = Submit(user, "/billpaymentprop", Fields("200.00", m_late), "Record");
-  EXPECT_TRUE(Has(named, "f.action = 'applybillpayment'")) << named;
+  EXPECT_TRUE(Has(named, "[\"post\", \"applybillpayment\", \"cust\", ")) << named;
   EXPECT_EQ(Bill(m_late, "AmountPaid"), "20000");
   EXPECT_EQ(Bill(m_early, "AmountPaid"), "");
   EXPECT_EQ(Supplier(m_acme, "Balance"), "10000");
@@ -394,8 +394,8 @@ TEST_F(BillPaymentPageTest, AnUnnamedPaymentSpreadsOverTheOldestBillsFirstAndIts
   StartServer();
   const std::string user = LogOn("user@example.com");
   const std::string reply = Submit(user, "/billpaymentprop", Fields("150.00"), "Record");
-  ASSERT_TRUE(Has(reply, "['cust', '1']")) << reply;
-  EXPECT_TRUE(Has(reply, "['csrftoken', '" + TokenOf(user) + "']"));
+  ASSERT_TRUE(Has(reply, "[\"post\", \"applybillpayment\", \"cust\", \"1\", \"csrftoken\", \"" + TokenOf(user) + "\"]"))
+      << reply;
   EXPECT_EQ(Bill(m_early, "AmountPaid"), "10000");
   EXPECT_EQ(Bill(m_late, "AmountPaid"), "5000");
   EXPECT_EQ(Supplier(m_acme, "Balance"), "15000");
@@ -414,7 +414,7 @@ TEST_F(BillPaymentPageTest, AnUnnamedPaymentSpreadsOverTheOldestBillsFirstAndIts
   // A recorded payment is shown, never changed from here.
   const std::string form = BodyOf(Get("/billpaymentprop?id=1", user));
   EXPECT_TRUE(Has(form, "value='$150.00'")) << form;
-  EXPECT_TRUE(Has(Submit(user, "/billpaymentprop", "id=1&" + Fields("1.00"), "Record"), "window.location"));
+  EXPECT_TRUE(Has(Submit(user, "/billpaymentprop", "id=1&" + Fields("1.00"), "Record"), "[\"go\""));
   EXPECT_EQ(Count(Table("BillPayments")), 1u);
   EXPECT_EQ(Supplier(m_acme, "Balance"), "15000");
   EXPECT_GT(LExpectLedgerInvariants(profile.DataFolder()), 0u);
@@ -498,7 +498,7 @@ TEST_F(PurchaseDocumentPageTest, APurchaseOrderIsRecordedOnceFromItsWorkingDraft
   EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "WorkingDraftOf").empty(), false);
   const std::string body = Fields(id, {"4|BOLT|Bolt|2.50", "1||Delivery|10.00"}) + "&submit=Record";
   // The home page's onok names the purchase order list.
-  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body + "&onok=porderlist"), "window.location = 'porderlist';"));
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body + "&onok=porderlist"), "[\"go\", \"porderlist\"]"));
   const std::string order = Only(profile.m_pOrders->Folder());
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(FieldOf(profile.m_pOrders->Folder(), order, "Total"), "2000");

@@ -113,7 +113,7 @@ TEST_F(ReconciliationPagesTest, AnOfxStatementIsKeptForTheSessionAndMatchedOnThe
   EXPECT_TRUE(Has(BodyOf(Get("/changeaccount?account=..%2F..&date=2024-03-15", user)), " &$0.00&$0.00&$0.00"));
 
   const std::string reply = Upload(Ofx(), "March.OFX");
-  ASSERT_TRUE(Has(reply, "window.location = 'recon?date=2024-03-15&account=Bank")) << reply;
+  ASSERT_TRUE(Has(reply, "[\"go\", \"recon?date=2024-03-15&account=Bank")) << reply;
   const auto files = StatementFiles();
   ASSERT_EQ(files.size(), 1u);
   struct stat st;
@@ -124,8 +124,8 @@ TEST_F(ReconciliationPagesTest, AnOfxStatementIsKeptForTheSessionAndMatchedOnThe
   // The ledger rows up to the statement date; the statement's matches ticked; its balance stated.
   EXPECT_TRUE(Has(page, ">OPEN<") && Has(page, ">CHQ1<")) << page;
   EXPECT_FALSE(Has(page, ">LATE<"));
-  EXPECT_TRUE(Has(page, "id=2000 name=2000 type=checkbox onclick='doRowChecked();' aria-label='Reconciled' checked"));
-  EXPECT_TRUE(Has(page, "id=2011 name=2011 type=checkbox onclick='doRowChecked();' aria-label='Reconciled' checked"));
+  EXPECT_TRUE(Has(page, "id=2000 name=2000 type=checkbox data-onclick='doRowChecked();' aria-label='Reconciled' checked"));
+  EXPECT_TRUE(Has(page, "id=2011 name=2011 type=checkbox data-onclick='doRowChecked();' aria-label='Reconciled' checked"));
   EXPECT_TRUE(Has(page, ">Monthly fee<") && Has(page, "value='$4,983.21'")) << page;
   EXPECT_FALSE(Has(page, files[0])) << "no server path in the page";
 
@@ -156,7 +156,7 @@ TEST_F(ReconciliationPagesTest, UploadsThatAreNoStatementAreRefusedAndNothingIsK
 
 TEST_F(ReconciliationPagesTest, ACsvStatementGoesThroughTheColumnPage) {
   const std::string csv = "Posted,Text,Value\r\n2024-03-01,OPENING,5000.00\r\n2024-03-03,SHOP,-12.29\r\n\r\n";
-  ASSERT_TRUE(Has(Upload(csv, "MARCH.CSV"), "window.location = 'matchCSV?date=2024-03-15&account=Bank"));
+  ASSERT_TRUE(Has(Upload(csv, "MARCH.CSV"), "[\"go\", \"matchCSV?date=2024-03-15&account=Bank"));
   const std::string match = BodyOf(Get("/matchCSV?date=2024-03-15", user));
   EXPECT_TRUE(Has(match, "<option value=\"2\">Value</option>") && Has(match, ">Posted<")) << match;
   EXPECT_TRUE(Has(BodyOf(Get("/matchCSV?date=2024-03-15&StartFromTheRow=9", user)), "The file has no row there."));
@@ -165,7 +165,7 @@ TEST_F(ReconciliationPagesTest, ACsvStatementGoesThroughTheColumnPage) {
 
   const std::string page = Recon("date=2024-03-15&DM=0&MM=1&AM=2&StartRow=2");
   EXPECT_TRUE(Has(page, ">SHOP<") && !Has(page, ">Text<")) << page;
-  EXPECT_TRUE(Has(page, "id=2011 name=2011 type=checkbox onclick='doRowChecked();' aria-label='Reconciled' checked"));
+  EXPECT_TRUE(Has(page, "id=2011 name=2011 type=checkbox data-onclick='doRowChecked();' aria-label='Reconciled' checked"));
   // Columns that are negative or huge, and a start row past the file, show no statement lines.
   for (const char* query : {"DM=-5&MM=1&AM=2", "DM=0&MM=1&AM=99999999999", "DM=0&MM=1&AM=2&StartRow=50"}) {
     const std::string shown = Recon(std::string("date=2024-03-15&") + query);
@@ -283,7 +283,7 @@ TEST_F(ReconciliationPagesTest, ReconcileStoresThePostedRowsUnlessTheAccountWasR
   const std::string fresh = Recon();
   const std::string now = fresh.substr(fresh.find(kState) + strlen(kState), 32);
   const std::string done = Submit(user, "/recon", ticks + "&currentBankAccount=1110&reconstate=" + now, "Reconcile");
-  EXPECT_TRUE(Has(done, "window.location = 'main'")) << done;
+  EXPECT_TRUE(Has(done, "[\"go\", \"main\"]")) << done;
   EXPECT_EQ(Account("1110", "LastReconciledDate"), "2024-03-15");
   EXPECT_TRUE(IsLedgerLineReconciled(profile.DataFolder(), "1110", "2024-03-02", "CHQ1", -1229));
   EXPECT_TRUE(IsLedgerLineReconciled(profile.DataFolder(), "1110", "2024-03-01", "OPEN", 500000));
@@ -316,7 +316,7 @@ TEST_F(ReconciliationPagesTest, ReconcileWithTheReportSendsThePdfOfItsOwnEntries
   const std::string ticks = "1003=2024-03-15&1004=%244%2C987.71&rowscount=1&2000=on&2002=2024-03-02&2004=CHQ1&2008=&"
                             "2010=%2412.29&date=2024-03-15&currentBankAccount=1110&reconstate=" + state;
   const std::string done = Submit(user, "/recon", ticks + "&1028=1", "Reconcile");
-  EXPECT_TRUE(Has(done, "window.location = 'reportredirect?download=generatereconcilereport&redirect=main&"))
+  EXPECT_TRUE(Has(done, "[\"go\", \"reportredirect?download=generatereconcilereport&redirect=main&"))
       << done;
   EXPECT_TRUE(IsLedgerLineReconciled(profile.DataFolder(), "1110", "2024-03-02", "CHQ1", -1229));
 

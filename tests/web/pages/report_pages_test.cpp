@@ -120,7 +120,7 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
   const std::string menu = BodyOf(Get("/reports", user));
   EXPECT_EQ(UsersFixture::Count(menu, "<tr"), 27) << "the heading and 26 entries\n" << menu;
   EXPECT_TRUE(Has(menu, "reportperiod?withcustomerlist=1&report=3\">Invoices Report<")) << menu;
-  EXPECT_TRUE(Has(menu, "generateReport(19,1);\">(CSV)<"));
+  EXPECT_TRUE(Has(menu, "data-onclick=\"generateReport(19, 1)\">(CSV)<"));
   EXPECT_TRUE(Has(menu, "Tax Rates Report"));
 
   const std::string form = BodyOf(Get("/reportperiod?withcustomerlist=1&report=3", user));
@@ -148,7 +148,7 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
   const std::string handed =
       Submit(user, "/reportperiod", acme + "=1&" + std::to_string(std::stoi(acme) + 1) + "=Bob" + dates + "&3000=",
              "Generate");
-  EXPECT_TRUE(Has(handed, "window.location = 'reportredirect?download=generatereportperiod&redirect=reports")) << handed;
+  EXPECT_TRUE(Has(handed, "[\"go\", \"reportredirect?download=generatereportperiod&redirect=reports")) << handed;
   const std::string redirect = Get("/reportredirect?download=generatereportperiod&redirect=reports&downloadTime=1&"
                                    "redirectTime=8000", user);
   // The page's script fetches the file and goes back; a link fetches it at once, a button stays.

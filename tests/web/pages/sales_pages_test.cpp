@@ -604,7 +604,7 @@ TEST_F(SalesPagesTest, ThePayPageChargesWhatWasEnteredAndOnlyOnce) {
   ASSERT_EQ(key.size(), 32u) << form;
   const std::string submit = "id=" + number + "&paykey=" + key + "&1000=40.00&rbg20=2002&2101=812&submit=Receive";
   const std::string paid = BodyOf(PostAs(user, "/invoicepay", submit));
-  EXPECT_NE(paid.find("window.location = 'invoicelist?type=all'"), std::string::npos) << paid;
+  EXPECT_NE(paid.find("[\"go\", \"invoicelist?type=all\"]"), std::string::npos) << paid;
   LInvoiceRecord invoice;
   ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), number.c_str()));
   EXPECT_EQ(InvoiceAmountPaid(&profile, invoice), 4000);
@@ -644,7 +644,7 @@ TEST_F(SalesPagesTest, TwoSessionsSavingOneItemKeepEachOthersChangesAndTheStockT
   ASSERT_NE(BodyOf(PostAs(a, "/itemprop",
                           "101=WIDGET&102=Blue+widget&103=12.50&104=4.00&201=0%24None&400=0%24Sales&401=0%24Rent&301=1&"
                           "302=7&303=&304=&submit=Save+Changes"))
-                .find("window.location = 'itemlist'"),
+                .find("[\"go\", \"itemlist\"]"),
             std::string::npos);
   // The form as each session was shown it, with one field changed.
   const auto form = [&](const std::string& cookie) {
@@ -676,9 +676,9 @@ TEST_F(SalesPagesTest, TwoSessionsSavingOneItemKeepEachOthersChangesAndTheStockT
     ASSERT_TRUE(item.Commit());
   }
   formA["103"] = "13.00";
-  EXPECT_NE(save(a, formA).find("window.location = 'itemlist'"), std::string::npos);
+  EXPECT_NE(save(a, formA).find("[\"go\", \"itemlist\"]"), std::string::npos);
   formB["102"] = "Red widget";
-  EXPECT_NE(save(b, formB).find("window.location = 'itemlist'"), std::string::npos);
+  EXPECT_NE(save(b, formB).find("[\"go\", \"itemlist\"]"), std::string::npos);
   EXPECT_EQ(Field(items.c_str(), "WIDGET", "Value"), "1300");
   EXPECT_EQ(Field(items.c_str(), "WIDGET", "Description"), "Red widget");
   EXPECT_DOUBLE_EQ(std::stod(Field(items.c_str(), "WIDGET", "Quantity")), 5.0);
@@ -691,7 +691,7 @@ TEST_F(SalesPagesTest, TwoSessionsSavingOneItemKeepEachOthersChangesAndTheStockT
   // A form saved unchanged leaves the record as it is, byte for byte.
   const std::string before = LTestReadFile(std::string(items.c_str()) + "/WIDGET.dat");
   ASSERT_FALSE(before.empty());
-  EXPECT_NE(save(b, form(b)).find("window.location = 'itemlist'"), std::string::npos);
+  EXPECT_NE(save(b, form(b)).find("[\"go\", \"itemlist\"]"), std::string::npos);
   EXPECT_EQ(LTestReadFile(std::string(items.c_str()) + "/WIDGET.dat"), before);
 }
 
@@ -701,7 +701,7 @@ TEST_F(SalesPagesTest, TheItemFormSavesThroughTheItemsOperationAndTheDeleteKeeps
   LShortString items;
   ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
   const std::string item = "101=WIDGET&102=Blue+widget&103=12.345&104=4.00&201=0%24None&400=0%24Sales&401=0%24Rent&301=1&302=7&303=&304=";
-  EXPECT_NE(BodyOf(PostAs(user, "/itemprop", item + "&submit=Save+Changes")).find("window.location = 'itemlist'"),
+  EXPECT_NE(BodyOf(PostAs(user, "/itemprop", item + "&submit=Save+Changes")).find("[\"go\", \"itemlist\"]"),
             std::string::npos);
   EXPECT_EQ(Field(items.c_str(), "WIDGET", "Value"), "12345");
   EXPECT_EQ(Field(items.c_str(), "WIDGET", "ValueDigits"), "3");
@@ -737,7 +737,7 @@ TEST_F(SalesPagesTest, TheCustomerFormCreatesRenamesAcrossDocumentsAndTheDeleteA
   const std::string user = LogOn("user@example.com");
   const std::string fields = "2004=1+High+Street%0ASpringfield&2008=ann%40example.com&2014=1&4001=0%24Default"
                              "&4003=1%24Pay+in+Days&4004=14&4005=Sam&4007=Trade&submit=Save+Changes";
-  EXPECT_NE(BodyOf(PostAs(user, "/customerprop", "2001=+Beta+Ltd+&" + fields)).find("window.location"),
+  EXPECT_NE(BodyOf(PostAs(user, "/customerprop", "2001=+Beta+Ltd+&" + fields)).find("[\"go\""),
             std::string::npos);
   const char* customers = profile.m_customers->Folder();
   EXPECT_EQ(Field(customers, "Beta Ltd", "FullAddress"), "1 High Street\r\nSpringfield");
@@ -752,7 +752,7 @@ TEST_F(SalesPagesTest, TheCustomerFormCreatesRenamesAcrossDocumentsAndTheDeleteA
 
   const std::string number = Record("Beta Ltd", "50.00", "2026-11-02");
   EXPECT_NE(BodyOf(PostAs(user, "/customerprop", "id=Beta+Ltd&2001=Beta+Limited&5001=0&" + fields))
-                .find("window.location"),
+                .find("[\"go\""),
             std::string::npos);
   EXPECT_FALSE(LRecordExists(customers, "Beta Ltd"));
   EXPECT_EQ(Field(profile.m_invoices->Folder(), number.c_str(), "Customer"), "Beta Limited");
@@ -792,7 +792,7 @@ TEST_F(SalesPagesTest, TheCustomerFormShowsAndReadsBackEveryChoiceOfAStoredCusto
   const std::string reply = BodyOf(PostAs(user, "/customerprop",
                                           "id=Dee&2001=Dee&2004=1+Mill+Lane&4001=4%24Record+Only&4002=1&4003=0%24COD"
                                           "&4007=Trade&5001=0.00&submit=Save+Changes"));
-  EXPECT_NE(reply.find("window.location"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("[\"go\""), std::string::npos) << reply;
   for (const auto& [field, value] :
        {std::pair<const char*, const char*>{"PreferredMethod", "4"}, {"PaymentTerms", "1"}, {"PaymentTermsDays", "45"},
         {"UseForShipping", "1"}, {"Tax", "1"}, {"Group", "Trade"}, {"Active", "0"}})
@@ -826,7 +826,7 @@ TEST_F(SalesPagesTest, ACustomerNamedInArabicIsSavedAndFound) {
   for (const Case& c : cases) {
     const std::string reply =
         BodyOf(PostAs(user, "/customerprop", std::string("2001=") + c.posted + "&2004=%D8%B4%D8%A7%D8%B1%D8%B9&submit=Save+Changes"));
-    EXPECT_NE(reply.find("window.location"), std::string::npos) << c.name << "\n" << reply;
+    EXPECT_NE(reply.find("[\"go\""), std::string::npos) << c.name << "\n" << reply;
     EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), c.name)) << c.name;
     EXPECT_EQ(Field(profile.m_customers->Folder(), c.name, "FullAddress"), "\u0634\u0627\u0631\u0639") << c.name;
     // Opened again from the list and saved with a changed address.
@@ -838,7 +838,7 @@ TEST_F(SalesPagesTest, ACustomerNamedInArabicIsSavedAndFound) {
     const std::string again = BodyOf(PostAs(user, "/customerprop", std::string("id=") + c.posted + "&2001=" + c.posted +
                                                                        "&formbase=" + ValueOf(form, "formbase") +
                                                                        "&2004=B&submit=Save+Changes"));
-    EXPECT_NE(again.find("window.location"), std::string::npos) << again;
+    EXPECT_NE(again.find("[\"go\""), std::string::npos) << again;
     EXPECT_EQ(Field(profile.m_customers->Folder(), c.name, "FullAddress"), "B") << c.name;
   }
 }
@@ -859,7 +859,7 @@ TEST_F(SalesPagesTest, ACustomerFileNamedTheEarlierWayIsFoundAndKept) {
   const std::string reply = BodyOf(PostAs(user, "/customerprop",
                                           "id=%D9%85%D8%A4%D8%B3%D8%B3%D8%A9&2001=%D9%85%D8%A4%D8%B3%D8%B3%D8%A9&formbase=" +
                                               ValueOf(form, "formbase") + "&2004=New&submit=Save+Changes"));
-  EXPECT_NE(reply.find("window.location"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("[\"go\""), std::string::npos) << reply;
   EXPECT_EQ(Field(customers, name, "FullAddress"), "New");
   struct stat status {};
   EXPECT_EQ(stat(earlier.c_str(), &status), 0);
@@ -1026,7 +1026,7 @@ TEST_F(SalesPagesTest, AQuoteBecomesAnOrderAndTheOrderAnInvoiceOnceEachByFormTok
   // The order form's quote drop-down opens the form again made from the quote chosen.
   const std::string second = RecordQuoteOf("Acme", "7.00");
   const std::string form = Get("/orderprop?type=recorded&oldrate=false&id=" + order, user);
-  EXPECT_NE(form.find("<select name=110 id=110 onchange=\"doChangeQuote(this);\">"), std::string::npos);
+  EXPECT_NE(form.find("<select name=110 id=110 data-onchange=\"doChangeQuote(this);\">"), std::string::npos);
   EXPECT_NE(form.find("window.location = 'orderprop?type=recorded&id=" + order + "&oldrate=false&quoteid=' + "
                       "encodeURIComponent(v);"),
             std::string::npos)
@@ -1122,7 +1122,7 @@ TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAs
   std::string change = body;
   change.replace(change.find("id=" + id), 3 + id.size(), "id=" + edited);
   change.replace(change.find("109=Acme"), 8, "109=Zed+Ltd");
-  EXPECT_NE(PostAs(user, "/orderprop", change).find("LAskDocumentQuestion(9,"), std::string::npos);
+  EXPECT_NE(PostAs(user, "/orderprop", change).find("[\"ask\", \"9\","), std::string::npos);
   EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Customer"), "Acme");
   PostAs(user, "/orderprop", change + "&answers=9%3D0");
   EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Customer"), "Zed Ltd");
@@ -1264,8 +1264,8 @@ namespace {
 std::string ItemsSaveTarget(const std::string& reply) {
   const size_t at = reply.find("itemssave?");
   if (at == std::string::npos) return "";
-  const size_t start = reply.rfind('\'', at) + 1;
-  return reply.substr(start, reply.find('\'', at) - start);
+  const size_t start = reply.rfind('"', at) + 1;
+  return reply.substr(start, reply.find('"', at) - start);
 }
 
 }  // namespace

@@ -61,22 +61,22 @@ class LTestDocumentPage : public LWebSessionFormPage {
     AddScriptFormat("var bDontShowDiscountColumn = %s;\nvar iDiscountFixed = %d;\n", hide ? "true" : "false",
                     kLNoFixedDiscountRow);
     WriteHiddenField("origid", m_request.Param("origid"));
-    m_request.Printf("<tr><td>Tax:</td><td><select name=123 id=123 onchange=\"pdlCustomerTaxSelChange();\">"
+    m_request.Printf("<tr><td>Tax:</td><td><select name=123 id=123 data-onchange=\"pdlCustomerTaxSelChange();\">"
                      "<option value='0$Default'>Default</option><option value='1$Exempt'>Exempt</option></select></td></tr>");
-    m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 value='' onblur='doChangeShippingCost();'></td></tr>");
+    m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 value='' data-onblur='doChangeShippingCost();'></td></tr>");
     std::vector<std::string> shippingTaxes = m_taxChoices;
     if (shippingTaxes.size() > 1) shippingTaxes.erase(shippingTaxes.begin());  // "None" and the rates
-    m_request.Printf("<tr><td>Shipping Tax:</td><td><select name=215 id=215 onchange='doChangeShippingCost();'>");
+    m_request.Printf("<tr><td>Shipping Tax:</td><td><select name=215 id=215 data-onchange='doChangeShippingCost();'>");
     WriteSelectOptions(shippingTaxes, "");
     m_request.Printf("</select></td></tr>");
     WriteItemTable(m_request.ParamInt("iRowLength", 0), hide, m_request.ParamInt("readonly", 0) != 0);
     for (const char* id : {"textst", "textsc", "text1", "text2", "textt"})
       m_request.Printf("<tr><td colspan=\"6\"><div id=\"%s\" style=\"visibility:hidden\" align=\"right\"><b></b></div></td></tr>", id);
     m_request.Printf(
-        "<tr><td colspan=2><input type=button id=148 value='Add Item' onclick='doAddRow(0);'>"
-        "<input type=button id=235 value='Add Flat Discount' onclick='doAddRow(1);'>"
-        "<input type=button id=236 value='Add Percentage Discount' onclick='doAddRow(2);'>"
-        "<input type=button id=237 value='Add Discount per Item' onclick='showDiscountColumn();'></td></tr>");
+        "<tr><td colspan=2><input type=button id=148 value='Add Item' data-onclick='doAddRow(0);'>"
+        "<input type=button id=235 value='Add Flat Discount' data-onclick='doAddRow(1);'>"
+        "<input type=button id=236 value='Add Percentage Discount' data-onclick='doAddRow(2);'>"
+        "<input type=button id=237 value='Add Discount per Item' data-onclick='showDiscountColumn();'></td></tr>");
     WriteHiddenField("iDiscountFixed", std::to_string(kLNoFixedDiscountRow).c_str());
   }
 

@@ -63,9 +63,9 @@ class LTestListPage : public LWebListPage {
     static const char* const periods[] = {"All", "A$B & C", "This month", nullptr};
     m_request.Printf("<form id=filterform>");
     WriteScripts();
-    WriteFilterSelect(120, "Period:", periods, "onchange='this.form.submit()'", m_request.ParamInt("period", 0));
+    WriteFilterSelect(120, "Period:", periods, "data-onchange='LSubmitForm(this)'", m_request.ParamInt("period", 0));
     WriteDateFilter(121, "From:", "", m_request.ParamInt("period", 0) == 1, 10);
-    WriteFilterButton(122, "Show", "onclick='this.form.submit()'");
+    WriteFilterButton(122, "Show", "data-onclick='LSubmitForm(this)'");
     m_request.Printf("</form>");
     int rows = m_request.ParamInt("rows", 12);
     LWebTable table(m_request, 0, true);
@@ -154,10 +154,10 @@ class LTestUploadPage : public LWebUploadFormPage {
       std::lock_guard<std::mutex> hold(LTestPages().mutex);
       LTestPages().lastUpload = summary;
     }
-    m_request.PrintfShortTimeout("document.getElementById('uploadresult').textContent = '%V';\n", summary.c_str());
+    // The page shows what arrived as the form's message.
+    ShowFormError(summary.c_str());
     return false;
   }
-  void WriteFormExtras() override { m_request.Printf("<div id=uploadresult></div>"); }
 };
 
 inline void LRegisterTestPages(LWebPageRegistry& pages) {

@@ -112,7 +112,7 @@ TEST_F(UploadPageTest, CurlUploadsTwoFilesInOrderWithWindowsNames) {
   ASSERT_TRUE(reply.ends_with("\n200")) << reply;
   EXPECT_EQ(LastUpload(), "Note & more;301:May.BIN:300000:" + Digest(first) + ";302:statement.csv:" +
                               std::to_string(second.size()) + ":" + Digest(second));
-  EXPECT_NE(reply.find("document.getElementById('uploadresult').textContent"), std::string::npos) << reply.substr(0, 3000);
+  EXPECT_NE(reply.find("[\"formerror\", \""), std::string::npos) << reply.substr(0, 3000);
   // The finished upload reads whole; another session sees nothing of it; an unknown id reads 0.
   std::string progress = Progress(cookie, 7);
   EXPECT_NE(progress.find("<Upload><bytesRead>"), std::string::npos) << progress;

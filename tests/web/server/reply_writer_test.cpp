@@ -201,10 +201,12 @@ TEST_F(ReplyWriterTest, EveryReplyCarriesThePolicyAndSessionRepliesAreNotStored)
   EXPECT_EQ(nonce.size(), 22u);
   std::string page = Written();
   const std::string head = page.substr(0, page.find("\r\n\r\n") + 2);
+  // Script runs from the program's files and the page's own blocks only: no eval, no handler attributes.
   EXPECT_NE(head.find("\r\nContent-Security-Policy: default-src 'self'; script-src 'self' 'nonce-" + nonce +
-                      "' 'unsafe-eval'; script-src-elem 'self' 'nonce-" + nonce + "'; "),
+                      "'; script-src-attr 'none'; "),
             std::string::npos)
       << head;
+  EXPECT_EQ(head.find("unsafe-eval"), std::string::npos) << head;
   EXPECT_NE(head.find("object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'\r\n"),
             std::string::npos);
   EXPECT_NE(head.find("\r\nCache-Control: no-store\r\n"), std::string::npos);

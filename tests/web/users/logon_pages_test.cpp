@@ -59,7 +59,7 @@ TEST_F(LogonPagesTest, LogonAnswersAndTheCookieItSets) {
 
   // Typed in capitals with blanks; the cookie comes in the head only, never in the script.
   std::string reply = SubmitLogon("  ANN@Example.com ", "secret1-long");
-  EXPECT_EQ(BodyOf(reply), "window.location = 'main';\n");
+  EXPECT_EQ(BodyOf(reply), "[\"go\", \"main\"]\n");
   size_t at = reply.find("Set-Cookie: quillmere_sess=s");
   ASSERT_NE(at, std::string::npos) << reply;
   std::string line = reply.substr(at, reply.find("\r\n", at) - at);
@@ -101,13 +101,13 @@ TEST_F(LogonPagesTest, TheLastBusinessDecidesWhereTheLogonLeads) {
     const char* body;
   } cases[] = {
       // One business only: nothing to choose.
-      {"none@example.com", "window.location = 'main';\n"},
-      {"main@example.com", "window.location = 'main';\n"},
-      {"moved@example.com", "window.location = 'main';\n"},
-      {"two@example.com", "window.location = 'chooseprofile';\n"},
-      {"twomoved@example.com", "window.location = 'chooseprofile';\n"},
-      {"second@example.com", "window.location = 'main';\n"},
-      {"boss@example.com", "window.location = 'main';\n"},
+      {"none@example.com", "[\"go\", \"main\"]\n"},
+      {"main@example.com", "[\"go\", \"main\"]\n"},
+      {"moved@example.com", "[\"go\", \"main\"]\n"},
+      {"two@example.com", "[\"go\", \"chooseprofile\"]\n"},
+      {"twomoved@example.com", "[\"go\", \"chooseprofile\"]\n"},
+      {"second@example.com", "[\"go\", \"main\"]\n"},
+      {"boss@example.com", "[\"go\", \"main\"]\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(BodyOf(SubmitLogon(c.email, "secret1-long")), c.body) << c.email;
   EXPECT_NE(BodyOf(SubmitLogon("empty@example.com", "secret1-long")).find("have allowed company profiles"),
@@ -122,12 +122,12 @@ TEST_F(LogonPagesTest, TheLastBusinessDecidesWhereTheLogonLeads) {
   EXPECT_EQ(page.find(">Second Books</option>"), std::string::npos);
   std::string token = TokenOf(cookie);
   EXPECT_EQ(BodyOf(Post("/chooseprofile", "104=0%24Main+Books&submit=++OK++&csrftoken=" + token, cookie)),
-            "window.location = 'main';\n");
+            "[\"go\", \"main\"]\n");
   EXPECT_EQ(Field("moved@example.com", "LastUsedProfiles"), "Main Books");
   EXPECT_EQ(StatusOf(Get("/main", cookie)), "HTTP/1.1 200 OK");
   // A business that is not the account's cannot be chosen.
   EXPECT_NE(BodyOf(Post("/chooseprofile", "104=0%24Second+Books&submit=++OK++&csrftoken=" + token, cookie))
-                .find("DisableSubmits(false)"),
+                .find("[\"enable\"]"),
             std::string::npos);
   EXPECT_EQ(Field("moved@example.com", "LastUsedProfiles"), "Main Books");
 
@@ -370,7 +370,7 @@ TEST_F(LogonPagesTest, LogonChoosingABusinessAndPasswordsChangeNothingByGetOrFro
   EXPECT_NE(BodyOf(Get("/chooseprofile", cookie)).find("Select New Company Profile:"), std::string::npos);
   EXPECT_EQ(StatusOf(Get("/main", cookie)), "HTTP/1.1 200 OK");
   std::string chosen = Post("/chooseprofile", "104=1%24Beta+Trading&submit=++OK++&csrftoken=" + token, cookie);
-  EXPECT_EQ(BodyOf(chosen), "window.location = 'main';\n");
+  EXPECT_EQ(BodyOf(chosen), "[\"go\", \"main\"]\n");
   EXPECT_EQ(Field("ann@example.com", "LastUsedProfiles"), "Beta Trading");
 }
 
@@ -413,7 +413,7 @@ TEST_F(LogonPagesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions
   EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonAccepted);
 
   EXPECT_EQ(BodyOf(Post("/changepassword", "101=secret1-long&102=newpass1-long&103=newpass1-long&submit=++OK++&csrftoken=" + token, here)),
-            "window.location = 'changepasswordchanged';\n");
+            "[\"go\", \"changepasswordchanged\"]\n");
   EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "newpass1-long"), kLLogonAccepted);
   EXPECT_EQ(StatusOf(Get("/main", here)), "HTTP/1.1 200 OK");
   EXPECT_NE(Get("/main", elsewhere).find("\r\nLocation: logon"), std::string::npos);
@@ -449,7 +449,7 @@ TEST_F(LogonPagesTest, OnlyAdministratorsManageUsers) {
   EXPECT_NE(BodyOf(Post("/userprop", form + "&103=12345&104=12345", boss)).find("minimum of 10 characters"), std::string::npos);
   EXPECT_NE(BodyOf(Post("/userprop", form + "&103=secret1-long&104=secret2-long", boss)).find("The passwords must match."),
             std::string::npos);
-  EXPECT_EQ(BodyOf(Post("/userprop", form + "&103=secret1-long&104=secret1-long", boss)), "window.location = 'userlist';\n");
+  EXPECT_EQ(BodyOf(Post("/userprop", form + "&103=secret1-long&104=secret1-long", boss)), "[\"go\", \"userlist\"]\n");
   EXPECT_EQ(Field("eve@example.com", "Profiles"), "\"Main Books\",");
   EXPECT_EQ(Field("eve@example.com", "Priviligies"), "2");
   EXPECT_NE(BodyOf(Post("/userprop", form + "&103=secret1-long&104=secret1-long", boss)).find("currently being used"),

@@ -82,7 +82,7 @@ TEST_F(PasswordResetTest, ARequestOverTlsMailsThePublicHttpsAddressOrNothing) {
 TEST_F(PasswordResetTest, TheMailedLinkSetsANewPasswordOnce) {
   std::string session = LogOn("ann@example.com");
   ASSERT_FALSE(session.empty());
-  EXPECT_EQ(AskForReset("  ANN@example.com "), "window.location = 'lostpasswordsent';\n");
+  EXPECT_EQ(AskForReset("  ANN@example.com "), "[\"go\", \"lostpasswordsent\"]\n");
   EXPECT_NE(Field("ann@example.com", "ResetTokenHash"), "");
   ASSERT_TRUE(m_smtp.WaitForMessages(1, 15000));
   EXPECT_EQ(m_smtp.Envelope(1), "office@example.org\nann@example.com\n");
@@ -99,7 +99,7 @@ TEST_F(PasswordResetTest, TheMailedLinkSetsANewPasswordOnce) {
 
   EXPECT_NE(BodyOf(Get(link)).find("name='t' id='t' value='" + token + "'"), std::string::npos);
   EXPECT_NE(Reset(link, "short").find("minimum of 10 characters"), std::string::npos);
-  EXPECT_EQ(Reset(link, "chosen1-long"), "window.location = 'logon';\n");
+  EXPECT_EQ(Reset(link, "chosen1-long"), "[\"go\", \"logon\"]\n");
   EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "chosen1-long"), kLLogonAccepted);
   EXPECT_NE(Get("/main", session).find("\r\nLocation: logon"), std::string::npos);  // sessions ended
   // The second use, and a guessed token, change nothing.
@@ -110,7 +110,7 @@ TEST_F(PasswordResetTest, TheMailedLinkSetsANewPasswordOnce) {
 }
 
 TEST_F(PasswordResetTest, UnknownAddressesGetTheSameAnswerAndRequestsAreLimited) {
-  const std::string sent = "window.location = 'lostpasswordsent';\n";
+  const std::string sent = "[\"go\", \"lostpasswordsent\"]\n";
   EXPECT_EQ(AskForReset("nobody@example.com"), sent);
   EXPECT_NE(AskForReset("not an address").find("This email address is invalid."), std::string::npos);
   EXPECT_EQ(AskForReset("ann@example.com", "127.0.0.2"), sent);
