@@ -9,6 +9,7 @@
 #include "business/documents/order_recording.h"
 #include "business/documents/purchase_forms.h"
 #include "business/ledger/chart_of_accounts.h"
+#include "business/ledger/journal_entries.h"
 #include "contacts/customers.h"
 #include "contacts/items.h"
 #include "contacts/suppliers.h"
@@ -18,7 +19,7 @@ std::vector<LFormTableLayout> LRegisteredFormLayouts() {
   std::vector<LFormTableLayout> layouts = {
       InvoiceFormLayout(),         SalesDocumentFormLayout(), CreditNoteFormLayout(), CashTransactionFormLayout(),
       CustomerPaymentFormLayout(), PurchaseFormLayout(),      BillPaymentFormLayout(), VehicleFormLayout(),
-      TripFormLayout(),            LAccountPropertiesFormLayout()};
+      TripFormLayout(),            LAccountPropertiesFormLayout(), JournalEntryFormLayout()};
   for (std::vector<LFormTableLayout> more : {CustomerFormLayouts(), ItemFormLayouts(), SupplierFormLayouts()})
     layouts.insert(layouts.end(), more.begin(), more.end());
   return layouts;
