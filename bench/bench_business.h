@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -341,4 +342,47 @@ inline std::string LBenchKey(const char* prefix, int n) {
 inline double LBenchMedian(std::vector<double> values) {
   std::stable_sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The first line of /proc/loadavg ("" when it cannot be read), for the figures' context on a
+// shared machine.
+inline std::string LBenchLoadAverage() {
+  char line[128] = {};
+  if (FILE* f = fopen("/proc/loadavg", "r")) {
+    if (!fgets(line, sizeof line, f)) line[0] = 0;
+    fclose(f);
+  }
+  return line;
+}
+
+// An import file of count invoices for the customers "Customer 0" to "Customer 9", two lines each
+// over the items ITEM0 to ITEM19.
+inline std::string LBenchInvoiceXml(int count) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  for (int i = 0; i < count; ++i) {
+    xml += "<invoice><customer>Customer " + std::to_string(i % 10) + "</customer><date>2026-03-" +
+           std::to_string(10 + i % 18) + "</date><items>";
+    for (int line = 0; line < 2; ++line) {
+      xml += "<item><itemcode>ITEM" + std::to_string((i + line * 7) % 20) + "</itemcode><itemqty>" +
+             std::to_string(1 + line) + "</itemqty><itemunitvalue>12.50</itemunitvalue></item>";
+    }
+    xml += "</items></invoice>\n";
+  }
+  return xml;
+}
+
+// One line of a benchmark's table: the figure, the peer's, their ratio and the target.
+inline void LBenchPrintRow(const char* what, double ours, double theirs, const char* target, int width = 48) {
+  printf("%-*s %10.2f %10.2f %9.2f   %s\n", width, what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
+}
+
+// Writes the record key of table (a table folder) with the fields; ends the benchmark when it
+// cannot be saved.
+inline void LBenchAddRecord(const std::string& table, const char* key,
+                            std::initializer_list<std::pair<const char*, const char*>> fields) {
+  LShortString folder(table.c_str());
+  LDataRecord record;
+  record.Bind(folder, key);
+  for (const auto& [name, value] : fields) record.SetString(name, value);
+  if (!record.Commit()) abort();
 }

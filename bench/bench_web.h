@@ -237,7 +237,3 @@ inline bool LBenchMakeWebBusiness(std::string* home, std::string* shared) {
   return company.Commit() && options.Commit() && account.Commit();
 }
 
-// One line of a benchmark's table: the figure, the peer's, their ratio and the target.
-inline void LBenchPrintRow(const char* what, double ours, double theirs, const char* target, int width = 48) {
-  printf("%-*s %10.2f %10.2f %9.2f   %s\n", width, what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
-}

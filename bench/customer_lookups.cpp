@@ -262,14 +262,7 @@ size_t LastFound() {
   return found;
 }
 
-void PrintLoad(const char* when) {
-  char load[128] = {};
-  if (FILE* f = fopen("/proc/loadavg", "r")) {
-    if (!fgets(load, sizeof load, f)) load[0] = 0;
-    fclose(f);
-  }
-  printf("load average %s: %s", when, load);
-}
+void PrintLoad(const char* when) { printf("load average %s: %s", when, LBenchLoadAverage().c_str()); }
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());

@@ -1,9 +1,10 @@
-// The web server against nginx serving the same folder on 127.0.0.1, in the same run: a 10 KB
-// static file with keep-alive (wrk, 2 threads, 64 connections), connection churn (ab, 32 at once;
-// both medians of three runs), and a normal request's latency while 1,000 slowloris connections
-// (slowhttptest) are open. Both servers' figures and the ratios are printed side by side. Our
-// server runs with its limits raised for the load tools (they connect from one address many times
-// a second); the slowloris run keeps the default per-address bound, which is what protects it.
+// The web server against nginx serving the same folder on 127.0.0.1, in the same run: static files
+// of 10 KB and 100 KB with keep-alive (wrk, 2 threads, 64 connections), a new connection for every
+// request (wrk with "Connection: close" at 8 and 64 connections, and ab at 32; all medians of three
+// runs), and a normal request's latency while 1,000 slowloris connections (slowhttptest) are open.
+// Both servers' figures and the ratios are printed side by side. Our server runs with its limits
+// raised for the load tools (they connect from one address many times a second); the slowloris run
+// keeps the default per-address bound, which is what protects it.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -27,6 +28,8 @@ namespace {
 
 struct Figures {
   double keepAliveRps = 0, keepAliveP99Ms = 0;
+  double largeKeepAliveRps = 0;
+  double close8Rps = 0, close64Rps = 0, close64P99Ms = 0;
   double churnRps = 0, churnP99Ms = 0;
   double slowlorisP99Ms = 0, slowlorisMedianMs = 0;
   int slowlorisServed = 0, slowlorisAsked = 0;
@@ -54,25 +57,40 @@ bool ServesTheFile(uint16_t port) {
   return ok;
 }
 
+// Requests/s and p99 ms of one wrk run of 3 s.
+void RunWrk(const std::vector<std::string>& argv, const std::string& folder, std::vector<double>* rps,
+            std::vector<double>* p99) {
+  std::string wrk = RunCapture(argv, folder);
+  if (wrk.find("Requests/sec") == std::string::npos) fprintf(stderr, "wrk said:\n%s\n", wrk.c_str());
+  rps->push_back(NumberAfter(wrk, "Requests/sec", false));
+  if (p99) p99->push_back(NumberAfter(wrk, "99%", true));
+}
+
 // Medians of three runs of each load tool.
 void Measure(uint16_t port, const std::string& folder, Figures* f) {
   if (!ServesTheFile(port)) exit(1);
-  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/file10k.bin";
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const std::string url = base + "/file10k.bin", large = base + "/file100k.bin";
   // Warm-up, then the measured runs.
   RunCapture({"wrk", "-t2", "-c64", "-d1s", url}, folder);
-  std::vector<double> keptRps, keptP99, churnRps, churnP99;
+  std::vector<double> keptRps, keptP99, largeRps, close8, close64, close64P99, churnRps, churnP99;
   for (int run = 0; run < 3; ++run) {
-    std::string wrk = RunCapture({"wrk", "-t2", "-c64", "-d5s", "--latency", url}, folder);
-    keptRps.push_back(NumberAfter(wrk, "Requests/sec", false));
-    keptP99.push_back(NumberAfter(wrk, "99%", true));
+    RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", url}, folder, &keptRps, &keptP99);
+    RunWrk({"wrk", "-t2", "-c64", "-d3s", large}, folder, &largeRps, nullptr);
+    RunWrk({"wrk", "-t2", "-c8", "-d3s", "-H", "Connection: close", url}, folder, &close8, nullptr);
+    RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", "-H", "Connection: close", url}, folder, &close64,
+           &close64P99);
     std::string ab = RunCapture({"ab", "-q", "-n", "20000", "-c", "32", url}, folder);
     churnRps.push_back(NumberAfter(ab, "Requests per second", false));
     churnP99.push_back(NumberAfter(ab, "  99%", false));
-    if (wrk.find("Requests/sec") == std::string::npos) fprintf(stderr, "wrk said:\n%s\n", wrk.c_str());
     if (ab.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", ab.c_str());
   }
   f->keepAliveRps = Percentile(keptRps, 0.5);
   f->keepAliveP99Ms = Percentile(keptP99, 0.5);
+  f->largeKeepAliveRps = Percentile(largeRps, 0.5);
+  f->close8Rps = Percentile(close8, 0.5);
+  f->close64Rps = Percentile(close64, 0.5);
+  f->close64P99Ms = Percentile(close64P99, 0.5);
   f->churnRps = Percentile(churnRps, 0.5);
   f->churnP99Ms = Percentile(churnP99, 0.5);
 }
@@ -121,6 +139,10 @@ int main() {
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7) % 26);
   LPeerWriteFile(folder + "/www/file10k.bin", body);
   chmod((folder + "/www/file10k.bin").c_str(), 0644);
+  std::string largeBody;
+  for (int i = 0; i < 10; ++i) largeBody += body;
+  LPeerWriteFile(folder + "/www/file100k.bin", largeBody);
+  chmod((folder + "/www/file100k.bin").c_str(), 0644);
 
   LWebPageRegistry pages;
   LWebServerSettings settings = LBenchServerSettings(folder, &pages);
@@ -162,16 +184,24 @@ int main() {
   nginx.Stop();
 
   printf("\n%-34s %12s %12s %9s   %s\n", "10 KB file, 127.0.0.1", "ours", "nginx", "ratio", "target");
-  Print("keep-alive requests/s (wrk)", ours.keepAliveRps, theirs.keepAliveRps, "", "ratio >= 0.50");
+  Print("keep-alive requests/s (wrk)", ours.keepAliveRps, theirs.keepAliveRps, "", "ratio >= 1.00");
   Print("keep-alive p99 ms (wrk)", ours.keepAliveP99Ms, theirs.keepAliveP99Ms, "", "ours <= 15 ms");
+  Print("100 KB keep-alive requests/s (wrk)", ours.largeKeepAliveRps, theirs.largeKeepAliveRps, "", "ratio >= 1.00");
+  Print("close, 8 conns requests/s (wrk)", ours.close8Rps, theirs.close8Rps, "", "ratio >= 0.50");
+  Print("close, 64 conns requests/s (wrk)", ours.close64Rps, theirs.close64Rps, "", "ratio >= 0.50");
+  Print("close, 64 conns p99 ms (wrk)", ours.close64P99Ms, theirs.close64P99Ms, "", "");
   Print("churn requests/s (ab -c 32)", ours.churnRps, theirs.churnRps, "", "");
   Print("churn p99 ms (ab -c 32)", ours.churnP99Ms, theirs.churnP99Ms, "", "ours <= 15 ms");
   Print("slowloris 1000: normal p50 ms", ours.slowlorisMedianMs, theirs.slowlorisMedianMs, "", "");
   Print("slowloris 1000: normal p99 ms", ours.slowlorisP99Ms, theirs.slowlorisP99Ms, "", "ours <= 50 ms");
   Print("keep-alive requests/s, priority 31", oursNormal.keepAliveRps, theirs.keepAliveRps, "", "");
   Print("keep-alive p99 ms, priority 31", oursNormal.keepAliveP99Ms, theirs.keepAliveP99Ms, "", "");
+  Print("100 KB keep-alive, priority 31", oursNormal.largeKeepAliveRps, theirs.largeKeepAliveRps, "", "");
+  Print("close, 8 conns, priority 31", oursNormal.close8Rps, theirs.close8Rps, "", "");
+  Print("close, 64 conns, priority 31", oursNormal.close64Rps, theirs.close64Rps, "", "");
   Print("churn requests/s, priority 31", oursNormal.churnRps, theirs.churnRps, "", "");
   Print("churn p99 ms, priority 31", oursNormal.churnP99Ms, theirs.churnP99Ms, "", "");
+  printf("load average while measured: %s", LBenchLoadAverage().c_str());
   printf("slowloris 1000: normal requests served: ours %d of %d, nginx %d of %d\n", ours.slowlorisServed,
          ours.slowlorisAsked, theirs.slowlorisServed, theirs.slowlorisAsked);
   LPeerRun({"rm", "-rf", folder});

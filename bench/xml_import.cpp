@@ -26,29 +26,6 @@ class LSilentImportUi : public LImportUi {
   void ShowOrder(LProfile&, const char*) override {}
 };
 
-void AddRecord(const std::string& table, const char* key, std::initializer_list<std::pair<const char*, const char*>> fields) {
-  LShortString folder(table.c_str());
-  LDataRecord record;
-  record.Bind(folder, key);
-  for (const auto& [name, value] : fields) record.SetString(name, value);
-  if (!record.Commit()) abort();
-}
-
-// A file of count invoices for ten customers, two lines each over twenty items.
-std::string InvoiceFile(int count) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  for (int i = 0; i < count; ++i) {
-    xml += "<invoice><customer>Customer " + std::to_string(i % 10) + "</customer><date>2026-03-" +
-           std::to_string(10 + i % 18) + "</date><items>";
-    for (int line = 0; line < 2; ++line) {
-      xml += "<item><itemcode>ITEM" + std::to_string((i + line * 7) % 20) + "</itemcode><itemqty>" +
-             std::to_string(1 + line) + "</itemqty><itemunitvalue>12.50</itemunitvalue></item>";
-    }
-    xml += "</items></invoice>\n";
-  }
-  return xml;
-}
-
 std::string g_home, g_firstBusiness;
 
 // A new empty business beside the first one, with the given tables.
@@ -65,14 +42,14 @@ void BM_ImportInvoiceFile(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string business = MakeCaseBusiness(++runs);
-    AddRecord(business + "/Accounts", "1210", {{"Description", "Accounts Receivable"}, {"Type", "1"}, {"Header", "0"}});
-    AddRecord(business + "/Accounts", "4110", {{"Description", "Sales"}, {"Type", "4"}, {"Header", "0"}});
+    LBenchAddRecord(business + "/Accounts", "1210", {{"Description", "Accounts Receivable"}, {"Type", "1"}, {"Header", "0"}});
+    LBenchAddRecord(business + "/Accounts", "4110", {{"Description", "Sales"}, {"Type", "4"}, {"Header", "0"}});
     for (int c = 0; c < 10; ++c) {
       const std::string name = "Customer " + std::to_string(c);
-      AddRecord(business + "/Customers", name.c_str(), {{"Balance", "0"}});
+      LBenchAddRecord(business + "/Customers", name.c_str(), {{"Balance", "0"}});
     }
     const std::string path = business + ".xml";
-    LBenchWriteFile(path, InvoiceFile(count));
+    LBenchWriteFile(path, LBenchInvoiceXml(count));
     auto profile = std::make_unique<LProfile>();
     if (!profile->Open(business.c_str())) abort();
     LSilentImportUi ui;

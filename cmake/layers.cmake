@@ -85,10 +85,30 @@ function(qm_add_layer name dir)
 endfunction()
 
 # qm_precompile_headers(TARGET KIND): with QM_PCH, the target's sources are compiled with the
-# standard headers of cmake/pch/KIND.h precompiled (layer or test).
+# standard headers of cmake/pch/KIND.h precompiled (layer or test). The header is precompiled once
+# per kind, by the first target of that kind, and the others take that one: GCC takes a
+# precompiled header only where every macro it was made with is defined alike, so then every
+# target takes -pthread, which those on GTK, cairo and pango get from them (it defines _REENTRANT),
+# the layers leave out the NAME_EXPORTS macro that CMake gives each shared library (no source
+# reads it), and the test programs all define the folders of the helpers and the sources (those
+# that add macros of their own reach no header of it). A target that could not take it fails to
+# build (-Winvalid-pch, warnings as errors).
 function(qm_precompile_headers target kind)
   if(QM_PCH)
-    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h")
+    target_compile_options(${target} PRIVATE -pthread)
+    if(kind STREQUAL "layer")
+      set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+    else()
+      target_compile_definitions(${target} PRIVATE QM_HELPER_DIR="${PROJECT_BINARY_DIR}/tests"
+                                                   QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    endif()
+    get_property(first GLOBAL PROPERTY QM_PCH_FIRST_${kind})
+    if(first)
+      target_precompile_headers(${target} REUSE_FROM ${first})
+    else()
+      target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h")
+      set_property(GLOBAL PROPERTY QM_PCH_FIRST_${kind} ${target})
+    endif()
   endif()
 endfunction()
 

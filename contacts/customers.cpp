@@ -24,6 +24,7 @@
 #include "foundation/text/country_codes.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
+#include "foundation/text/unicode.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -254,6 +255,16 @@ static LOperationOutcome SaveCustomerValues(LWaitHandler* waiter, LProfile& prof
   const char* folder = profile.m_customers->Folder();
   const LCustomerPageValues& page = values.customer;
   const LCustomerOtherPageValues& other = values.other;
+
+  // Every text of the sheet must be whole UTF-8 characters: a half character in a key or a
+  // field would be stored and shown as it came.
+  std::string text;
+  for (const LFormField<LCustomerSheetValues>& field : CustomerFormFields()) {
+    field.text(values, text);
+    if (!LIsValidUtf8(text.data(), text.size()) && !field.controls.empty())
+      return LOperationOutcome::Refused(field.controls.front().control, field.name,
+                                        "This text holds bytes that are not valid characters.");
+  }
 
   // ---- Customer page checks.
   LShortString newName;

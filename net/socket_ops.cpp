@@ -6,11 +6,13 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "foundation/threads/poll_wait.h"
 #include "foundation/threads/wait_handler.h"
@@ -271,4 +273,18 @@ int LReadLineLong(LWaitHandler* wait, int fd, LLongString* line, int timeoutMs, 
         return LReceiveUntil(wait, fd, buffer, capacity, count, delimiters, remainingMs);
       },
       line, LNetDeadline(timeoutMs), maxLength, &tooLong);
+}
+
+void LIgnoreSigpipe() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current;
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      struct sigaction ignore;
+      memset(&ignore, 0, sizeof ignore);
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGPIPE, &ignore, nullptr);
+    }
+  });
 }

@@ -17,6 +17,10 @@
 class LWaitHandler;
 struct sockaddr_in;
 
+// Ignores SIGPIPE for the whole process, unless the program installed a handler of its own: for
+// writes that cannot pass MSG_NOSIGNAL (sendfile, a library's write(2), a pipe to a child).
+void LIgnoreSigpipe();
+
 // Up to four IPv4 addresses of a host, filled before connecting.
 struct LResolvedHost {
   uint16_t port = 0;           // host order

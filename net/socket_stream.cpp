@@ -2,14 +2,18 @@
 #include "net/socket_stream.h"
 
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/threads/wait_handler.h"
 #include "net/line_reader.h"
+#include "net/socket_ops.h"
 #include "net/tls_session.h"
 
 int LSocketStream::WaitResult(int rc) {
@@ -74,6 +78,28 @@ int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, 
       if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(errno == EPIPE ? LNetError::kClosed : LNetError::kIoError);
     }
     int rc = wantRead ? LWaitReadableUntil(wait, m_fd, deadline) : LWaitWritableUntil(wait, m_fd, deadline);
+    if (rc != 0) return WaitResult(rc);
+    if (wait->Idle()) return Fail(LNetError::kCancelled);
+  }
+  m_lastError = LNetError::kNone;
+  return 0;
+}
+
+int LSocketStream::SendFile(LWaitHandler* wait, int fileFd, uint64_t offset, uint64_t length, int timeoutMs) {
+  int64_t deadline = Deadline(timeoutMs);
+  if (wait->Idle()) return Fail(LNetError::kCancelled);
+  if (m_fd < 0 || m_tls) return Fail(LNetError::kNotConnected);
+  LIgnoreSigpipe();  // sendfile has no MSG_NOSIGNAL
+  off_t at = static_cast<off_t>(offset);
+  while (length > 0) {
+    const ssize_t n = sendfile(m_fd, fileFd, &at, static_cast<size_t>(std::min<uint64_t>(length, 1u << 30)));
+    if (n > 0) {
+      length -= static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n == 0) return Fail(LNetError::kIoError);  // the file is shorter than promised
+    if (errno != EAGAIN && errno != EINTR) return Fail(errno == EPIPE ? LNetError::kClosed : LNetError::kIoError);
+    const int rc = LWaitWritableUntil(wait, m_fd, deadline);
     if (rc != 0) return WaitResult(rc);
     if (wait->Idle()) return Fail(LNetError::kCancelled);
   }

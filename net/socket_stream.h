@@ -39,6 +39,10 @@ class LSocketStream {
                                    int timeoutMs);
   // Sends the whole buffer; the time-out limits the whole send, counted from the call.
   [[nodiscard]] int SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs);
+  // Sends length bytes of the file fileFd from offset, straight from the file to the connection
+  // (plain connections only; a TLS stream fails with kNotConnected and sends nothing); the time-out
+  // limits the whole send. A file that ends before them fails with kIoError.
+  [[nodiscard]] int SendFile(LWaitHandler* wait, int fileFd, uint64_t offset, uint64_t length, int timeoutMs);
   // 0 at once when the TLS session holds bytes; otherwise waits for input.
   [[nodiscard]] int WaitReadable(LWaitHandler* wait, int timeoutMs);
   // Receives at least one and at most capacity bytes. Capacity 0 gives 0 at once.

@@ -30,10 +30,19 @@ void LSocketListener::Run() {
       LSetIPv4SocketAddress(&sa, m_bindAddress, m_port);
       if (bind(s, reinterpret_cast<struct sockaddr*>(&sa), sizeof sa) != 0) {
         if (errno == EADDRINUSE) OnBindFailed();
-      } else if (listen(s, 50) == 0) {
+      } else if (listen(s, kBacklog) == 0) {
         socklen_t len = sizeof sa;
         if (getsockname(s, reinterpret_cast<struct sockaddr*>(&sa), &len) == 0) m_boundPort = ntohs(sa.sin_port);
+        m_listenFd = s;
         OnListening();
+        if (!m_acceptOnThisThread) {
+          // The derived class's threads accept; the socket stays open until the stop request.
+          (void)SleepNoLimit();
+          m_listenFd = -1;
+          m_boundPort = 0;
+          close(s);
+          return;
+        }
         for (;;) {
           // Waits without limit for a connection or the stop request (which gives 1).
           if (WaitForDescriptor(s, -1) != 0) break;
@@ -50,6 +59,7 @@ void LSocketListener::Run() {
           }
           if (Idle()) break;
         }
+        m_listenFd = -1;
         m_boundPort = 0;
       }
       close(s);

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 
+#include "net/socket_ops.h"
+
 struct LTlsSession {
   SSL* ssl = nullptr;
 };
@@ -24,22 +26,6 @@ namespace {
 std::mutex g_contextMutex;
 SSL_CTX* g_context = nullptr;  // guarded by g_contextMutex
 std::string g_extraTrustFile;  // guarded by g_contextMutex
-
-// OpenSSL writes to the socket with write(2), which raises SIGPIPE on a closed connection. The
-// signal is ignored for the whole process, unless the program installed a handler of its own.
-void IgnoreSigpipe() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction current;
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-      struct sigaction ignore;
-      memset(&ignore, 0, sizeof ignore);
-      ignore.sa_handler = SIG_IGN;
-      sigemptyset(&ignore.sa_mask);
-      sigaction(SIGPIPE, &ignore, nullptr);
-    }
-  });
-}
 
 SSL_CTX* BuildContext(const std::string& extraTrust) {
   SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
@@ -139,7 +125,7 @@ LTlsSession* LTlsCreate(int fd, const char* peerName, LNetError* error) {
     *error = LNetError::kTlsNoPeerName;
     return nullptr;
   }
-  IgnoreSigpipe();
+  LIgnoreSigpipe();  // OpenSSL writes to the socket with write(2)
   SSL_CTX* ctx = AcquireContext();
   if (!ctx) return RefuseSetUp(nullptr, error);
   ERR_clear_error();
@@ -237,7 +223,7 @@ struct LTlsServerContext {
 LTlsServerContext* LTlsCreateServerContext(const char* chainPath, const char* keyPath, char* detail,
                                            size_t detailSize) {
   if (detail && detailSize) detail[0] = 0;
-  IgnoreSigpipe();
+  LIgnoreSigpipe();  // OpenSSL writes to the socket with write(2)
   ERR_clear_error();
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
   // Under TLS 1.2 only forward-secret key exchange with an AEAD cipher is offered (no CBC, no static

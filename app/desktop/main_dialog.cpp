@@ -59,6 +59,7 @@
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
 #include "sales/windows/invoice_window.h"
+#include "sales/windows/customer_window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/window/desktop_backend.h"
@@ -260,6 +261,9 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1036, &ActImportSibling);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
+  LNewRecordWindows windows = LCurrentNewRecordWindows();
+  windows.newCustomer = &ShowNewCustomerWindow;
+  LSetNewRecordWindows(windows);
   LRegisterReportLauncherCommands();
 }
 

@@ -139,6 +139,7 @@ const LReportLauncherRow* LFindReportLauncher(int command) {
 
 void LSetReportWindows(const LReportWindows& windows) { g_reportWindows = windows; }
 void LSetNewRecordWindows(const LNewRecordWindows& windows) { g_newRecordWindows = windows; }
+const LNewRecordWindows& LCurrentNewRecordWindows() { return g_newRecordWindows; }
 
 bool LReportTableIsEmpty(const LProfile& profile, LReportTableCheck check) {
   const char* table = check == kLCheckInvoices ? "Invoices"

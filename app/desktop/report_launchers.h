@@ -83,6 +83,8 @@ struct LNewRecordWindows {
   void (*newItem)(LWindow* owner, LProfile& profile) = nullptr;                // 3022
 };
 void LSetNewRecordWindows(const LNewRecordWindows& windows);
+// The windows set so far (to set one of them and keep the others).
+const LNewRecordWindows& LCurrentNewRecordWindows();
 
 // Gives the dispatcher every command above whose window is registered (once the windows were set,
 // before the main window is made or while it runs).

@@ -122,47 +122,9 @@ void AddFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) 
   terms.push_back(std::move(term));
 }
 
-// What is read of tables, each as last read with the change stamp it was read at, kept for the
-// process. Any thread may call Get.
-template <typename Value>
-class KeptByStamp {
- public:
-  // The value of tableFolder: the kept one while the table's stamp stands, else what read returns
-  // (a shared pointer, null when the table cannot be read), kept unless a reader that started later
-  // kept a newer one meanwhile. Null when the stamp cannot be read or read fails.
-  template <typename Read>
-  std::shared_ptr<const Value> Get(const char* tableFolder, Read read) {
-    // The stamp comes before the reading (see LReadTableChangeStamp).
-    std::string epoch;
-    unsigned long long count = 0;
-    if (!LReadTableChangeStamp(tableFolder, epoch, count)) return nullptr;
-    {
-      std::lock_guard<std::mutex> guard(m_mutex);
-      auto it = m_kept.find(tableFolder);
-      if (it != m_kept.end() && it->second.count == count && it->second.epoch == epoch) return it->second.value;
-    }
-    std::shared_ptr<const Value> value = read();
-    if (!value) return nullptr;
-    std::lock_guard<std::mutex> guard(m_mutex);
-    Entry& kept = m_kept[tableFolder];
-    if (kept.value && kept.epoch == epoch && kept.count > count) return value;
-    kept = {epoch, count, value};
-    return value;
-  }
-
- private:
-  struct Entry {
-    std::string epoch;
-    unsigned long long count = 0;
-    std::shared_ptr<const Value> value;
-  };
-  std::mutex m_mutex;
-  std::unordered_map<std::string, Entry> m_kept;
-};
-
 // The date orders of the tables (never destroyed: readers may run while the process exits).
-KeptByStamp<std::vector<LDatedDocument>>& DateOrders() {
-  static auto* orders = new KeptByStamp<std::vector<LDatedDocument>>;
+LKeptByStamp<std::vector<LDatedDocument>>& DateOrders() {
+  static auto* orders = new LKeptByStamp<std::vector<LDatedDocument>>;
   return *orders;
 }
 
@@ -204,8 +166,8 @@ void SupplierRecordTerms(const LDataRecord& record, std::vector<std::string>& te
 }
 
 // The supplier summaries of the supplier tables.
-KeptByStamp<std::vector<LSupplierSummary>>& KeptSummaries() {
-  static auto* kept = new KeptByStamp<std::vector<LSupplierSummary>>;
+LKeptByStamp<std::vector<LSupplierSummary>>& KeptSummaries() {
+  static auto* kept = new LKeptByStamp<std::vector<LSupplierSummary>>;
   return *kept;
 }
 
@@ -439,7 +401,10 @@ bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>
   if (!LFindIndexedRange(tableFolder, kFiguresTermPrefix, entries)) return false;
   figures.reserve(entries.size());
   constexpr size_t prefix = sizeof kFiguresTermPrefix - 1;
-  for (auto& [term, key] : entries) figures.push_back({std::move(key), term.substr(prefix)});
+  for (auto& [term, key] : entries) {
+    figures.push_back({std::move(key), std::move(term)});
+    figures.back().text.erase(0, prefix);
+  }
   return true;
 }
 

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/formats/date_time.h"
@@ -126,3 +128,41 @@ inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 // field reads the records. False, figures empty, when the look-up table
 // cannot be used: the caller then reads the records.
 bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures);
+
+// What a reader derives from tables (a list's summaries of every record), each as last derived
+// with the change stamp it was read at, kept for the process. Any thread may call Get.
+template <typename Value>
+class LKeptByStamp {
+ public:
+  // The value of tableFolder: the kept one while the table's stamp stands, else what read returns
+  // (a shared pointer, null when the table cannot be read), kept unless a reader that started later
+  // kept a newer one meanwhile. Null when the stamp cannot be read or read fails.
+  template <typename Read>
+  std::shared_ptr<const Value> Get(const char* tableFolder, Read read) {
+    // The stamp comes before the reading (see LReadTableChangeStamp).
+    std::string epoch;
+    unsigned long long count = 0;
+    if (!LReadTableChangeStamp(tableFolder, epoch, count)) return nullptr;
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      auto it = m_kept.find(tableFolder);
+      if (it != m_kept.end() && it->second.count == count && it->second.epoch == epoch) return it->second.value;
+    }
+    std::shared_ptr<const Value> value = read();
+    if (!value) return nullptr;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Entry& kept = m_kept[tableFolder];
+    if (kept.value && kept.epoch == epoch && kept.count > count) return value;
+    kept = {epoch, count, value};
+    return value;
+  }
+
+ private:
+  struct Entry {
+    std::string epoch;
+    unsigned long long count = 0;
+    std::shared_ptr<const Value> value;
+  };
+  std::mutex m_mutex;
+  std::unordered_map<std::string, Entry> m_kept;
+};

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -105,7 +107,52 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
 // writers for long (a step keeps their locks until it commits).
 constexpr size_t kDocumentsPerStep = 32;
 
-LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, const LImportKind& kind) {
+// Records documents[first, end) in one store step: what they write is made durable together (a
+// record that several of them change is written once), in an order a crash can stop anywhere (see
+// LRecordStoreStep); each recorded one is shown. False, with result's status and reason set and the
+// message shown, when a document could not be recorded: the ones before it stay recorded.
+bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kind, LProfile& profile, LImportUi& ui,
+                 const char* itemsTable, const char* today, LXmlImportResult& result) {
+  std::vector<std::pair<size_t, LShortString>> recorded;
+  bool failed = false, saved = true;
+  {
+    LRecordStoreStep step;
+    for (size_t i = 0; i < documents.size() && !failed; ++i) {
+      LShortString number;
+      if (!WriteItems(documents[i], kind, itemsTable, today)) {
+        result.reason.Assign("the document's items could not be saved");
+        failed = true;
+      } else if (RecordDocument(documents[i], kind, profile, number, result.reason)) {
+        recorded.emplace_back(i, number);
+      } else {
+        failed = true;
+      }
+    }
+    if (!step.Commit()) {
+      result.reason.Assign(recorded.size() > 1 ? "the documents could not be saved" : "the document could not be saved");
+      failed = true;
+      saved = false;  // their numbers stay listed: the documents may be on file
+    }
+  }
+  for (auto& [index, number] : recorded) {
+    result.numbers.Add(number.c_str());
+    if (!saved) continue;
+    KeepCustomerAddressBlocks(documents[index], profile);
+    if (kind.documentKind == kDocumentInvoice) {
+      ui.ShowInvoice(profile, number.c_str());
+    } else {
+      ui.ShowOrder(profile, number.c_str());
+    }
+  }
+  if (!failed) return true;
+  result.status = LXmlImportStatus::kFailed;
+  ShowMessage(ui, kind, result.reason.c_str(), false);
+  return false;
+}
+
+// The import of a file loaded whole (one that is not UTF-8 as it stands).
+LXmlImportResult ImportLoaded(const char* path, LProfile& profile, LImportUi& ui, const LImportKind& kind,
+                              const char* today) {
   LXmlImportResult result;
   LXmlElement root;
   root.preserve = true;
@@ -116,13 +163,11 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     ShowMessage(ui, kind, result.reason.c_str(), true);
     return result;
   }
-  LShortString today;
-  LFormatDate(time(nullptr), today);
   std::vector<LImportDocument> documents;
   LShortString itemsTable;
   if (!profile.IsOpen()) {
     result.reason.Assign("the business is not open");
-  } else if (LCheckImportDocuments(root, kind, profile, today.c_str(), documents, result.reason) &&
+  } else if (LCheckImportDocuments(root, kind, profile, today, documents, result.reason) &&
              !profile.m_dataStore->OpenTable(itemsTable, "Items")) {
     result.reason.Assign("the business's items cannot be opened");
     documents.clear();
@@ -131,49 +176,124 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     ShowMessage(ui, kind, result.reason.c_str(), false);
     return result;
   }
-
-  // The documents are recorded a few at a time in one store step each: what they write is made
-  // durable together (a record that several of them change is written once), in an order a crash
-  // can stop anywhere (see LRecordStoreStep). A document that cannot be recorded ends the import
-  // after the step has made the ones before it durable.
   for (size_t first = 0; first < documents.size(); first += kDocumentsPerStep) {
     const size_t end = std::min(documents.size(), first + kDocumentsPerStep);
-    std::vector<std::pair<size_t, LShortString>> recorded;
-    bool failed = false, saved = true;
-    {
-      LRecordStoreStep step;
-      for (size_t i = first; i < end && !failed; ++i) {
-        LShortString number;
-        if (!WriteItems(documents[i], kind, itemsTable.c_str(), today.c_str())) {
-          result.reason.Assign("the document's items could not be saved");
-          failed = true;
-        } else if (RecordDocument(documents[i], kind, profile, number, result.reason)) {
-          recorded.emplace_back(i, number);
-        } else {
-          failed = true;
-        }
+    std::vector<LImportDocument> batch(std::make_move_iterator(documents.begin() + first),
+                                       std::make_move_iterator(documents.begin() + end));
+    if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today, result)) return result;
+  }
+  result.status = LXmlImportStatus::kImported;
+  return result;
+}
+
+// One top-level node of a streamed file parsed into root, in place of what it held; false with the
+// syntax error in error.
+bool ParseNode(LXmlElement& root, const LLongString& text, int line, int column, LShortString& error) {
+  root.preserve = true;
+  LBlockingWaitHandler wait;
+  return root.ParseTextAt(wait, text.c_str(), line, column, error) == 0 && error.IsEmpty();
+}
+
+// Whether the node is a document element of the kind: its text starts with the element's start tag.
+bool IsDocumentNode(const LLongString& text, const char* element) {
+  const size_t n = strlen(element);
+  if (text.Length() < n + 2 || text.c_str()[0] != '<' || strncmp(text.c_str() + 1, element, n) != 0) return false;
+  const char after = text.c_str()[n + 1];
+  return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n';
+}
+
+// The import of a UTF-8 file, one top-level node at a time, so that its memory does not grow with
+// the file: a first reading checks the whole file as the whole-file import does (a NUL anywhere
+// first, then the first syntax error, then the first document that fails its checks, then a file
+// without documents), a second records the documents a step at a time.
+LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, const LImportKind& kind) {
+  LXmlImportResult result;
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  LXmlNodeStream stream;
+  LShortString error;
+  if (stream.Open(path ? path : "", error) != 0) {
+    result.reason = error;
+    ShowMessage(ui, kind, result.reason.c_str(), true);
+    return result;
+  }
+  if (stream.WholeLoadNeeded()) return ImportLoaded(path, profile, ui, kind, today.c_str());
+
+  LXmlElement root;
+  LLongString text;
+  LShortString syntax, checks, found;
+  uint64_t count = 0;
+  int line = 0, column = 0, rc = 0;
+  while ((rc = stream.Next(text, &line, &column, error)) == 0) {
+    if (!syntax.IsEmpty()) continue;  // only a NUL further on can come before it
+    if (!ParseNode(root, text, line, column, syntax)) continue;
+    if (!checks.IsEmpty() || !profile.IsOpen()) continue;
+    const LXmlElement* node = root.FirstChild();
+    if (node && !node->IsText() && strcmp(node->Name(), kind.element) == 0) {
+      std::vector<LImportDocument> documents;
+      if (!LCheckImportDocuments(root, kind, profile, today.c_str(), documents, checks)) {
+        if (checks.IsEmpty()) checks.Assign(" ");  // a required element was missing: no reason to give
+        continue;
       }
-      if (!step.Commit()) {
-        result.reason.Assign(recorded.size() > 1 ? "the documents could not be saved" : "the document could not be saved");
-        failed = true;
-        saved = false;  // their numbers stay listed: the documents may be on file
-      }
+      ++count;
+    } else if (node && found.IsEmpty() && !node->IsText() && node->Name()[0] != '?' && node->Name()[0] != '!') {
+      found.Assign(node->Name());
     }
-    for (auto& [index, number] : recorded) {
-      result.numbers.Add(number.c_str());
-      if (!saved) continue;
-      KeepCustomerAddressBlocks(documents[index], profile);
-      if (kind.documentKind == kDocumentInvoice) {
-        ui.ShowInvoice(profile, number.c_str());
-      } else {
-        ui.ShowOrder(profile, number.c_str());
-      }
+  }
+  if (rc == 2 || !syntax.IsEmpty()) {
+    result.reason = rc == 2 ? error : syntax;
+    ShowMessage(ui, kind, result.reason.c_str(), true);
+    return result;
+  }
+  LShortString itemsTable;
+  if (!profile.IsOpen()) {
+    result.reason.Assign("the business is not open");
+  } else if (!checks.IsEmpty()) {
+    result.reason.Assign(checks.c_str()[0] == ' ' ? "" : checks.c_str());
+  } else if (count == 0) {
+    char message[LShortString::kSize];
+    if (!found.IsEmpty()) {
+      LFormatToBuffer(message, sizeof message, "the file should hold <%s> elements, but its top element is <%s>",
+                      kind.element, found.c_str());
+    } else {
+      LFormatToBuffer(message, sizeof message, "the file should hold <%s> elements, but it holds none", kind.element);
     }
-    if (!failed) continue;
-    result.status = LXmlImportStatus::kFailed;
+    result.reason.Assign(message);
+  } else if (!profile.m_dataStore->OpenTable(itemsTable, "Items")) {
+    result.reason.Assign("the business's items cannot be opened");
+  }
+  if (!result.reason.IsEmpty() || !checks.IsEmpty() || count == 0 || itemsTable.IsEmpty()) {
     ShowMessage(ui, kind, result.reason.c_str(), false);
     return result;
   }
+
+  // The second reading records what the first checked. A file changed in between is checked
+  // again document by document, and the first that fails ends the import there.
+  if (stream.Open(path, error) != 0) {
+    result.reason = error;
+    result.status = LXmlImportStatus::kFailed;
+    ShowMessage(ui, kind, result.reason.c_str(), true);
+    return result;
+  }
+  std::vector<LImportDocument> batch;
+  const auto failedReading = [&](const LShortString& reason) {
+    result.reason = reason;
+    result.status = LXmlImportStatus::kFailed;
+    ShowMessage(ui, kind, result.reason.c_str(), false);
+    return result;
+  };
+  while ((rc = stream.Next(text, &line, &column, error)) == 0) {
+    if (!IsDocumentNode(text, kind.element)) continue;
+    if (!ParseNode(root, text, line, column, error)) return failedReading(error);
+    std::vector<LImportDocument> documents;
+    if (!LCheckImportDocuments(root, kind, profile, today.c_str(), documents, error)) return failedReading(error);
+    for (LImportDocument& document : documents) batch.push_back(std::move(document));
+    if (batch.size() < kDocumentsPerStep) continue;
+    if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today.c_str(), result)) return result;
+    batch.clear();
+  }
+  if (rc == 2) return failedReading(error);
+  if (!batch.empty() && !RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today.c_str(), result)) return result;
   result.status = LXmlImportStatus::kImported;
   return result;
 }

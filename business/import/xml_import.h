@@ -17,6 +17,10 @@
 // posted to the ledger (an invoice the ledger refuses is deleted again), and the document is shown
 // through the LImportUi.
 //
+// A UTF-8 file is read one top-level element at a time, twice (the checks, then the recording),
+// so that the import's memory does not grow with the file; a file in another encoding is loaded
+// whole. An element longer than 32 MB is refused.
+//
 // Runs on the caller's thread with the caller's open business. The record store's file locks are
 // the only guard against the other process writing the same tables meanwhile.
 

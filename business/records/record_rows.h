@@ -7,7 +7,11 @@
 // Thread safety: reentrant; the records and values belong to the calling thread.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
@@ -49,6 +53,32 @@ struct LPaymentListRow {
   bool refund = false;          // IsRefund, default false
 };
 void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out);
+
+// A customer payment or a bill payment as its list shows and orders it, from the figures its
+// table's look-up table keeps (LReadDocumentFigures), read as LReadPaymentListRow reads the record.
+struct LPaymentSummary {
+  std::string key;
+  LTime day = 0;  // Date at local midnight, as the list filter reads it; 0 without one
+  std::string date;
+  std::string customer;
+  std::string supplier;
+  std::string method;      // PaymentMethod
+  std::string billMethod;  // BillPaymentMethod
+  std::string bills;       // BillNumber
+  // InvoiceNumber, when the payment stores its InvoiceAmounts: then it is the list of the invoices
+  // the payment names. A payment of an older book without them has its invoices worked out from
+  // the whole record (GetPaymentInvoiceNumbers).
+  std::string invoices;
+  bool invoicesStored = false;
+  int64_t amount = 0;
+  bool refund = false;
+};
+
+// Every record of paymentsFolder (Payments or BillPayments) by day, those of one day in key
+// order, from its look-up table alone. The answer is kept for the process and shared by its
+// callers until the table's next change. Null when the look-up table cannot be used: the caller
+// then reads the records.
+std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const char* paymentsFolder);
 
 // A customer or a supplier as its list, its pages and the look-ups show it. Texts are as stored
 // and whole, "" when missing, but for the group; numbers as stored, with the defaults named.

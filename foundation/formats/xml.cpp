@@ -2,9 +2,13 @@
 // file loader, and the writer.
 #include "foundation/formats/xml.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -182,8 +186,9 @@ bool EqualsNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; 
 // caller's error buffer (first error only).
 class LXmlReader {
  public:
-  LXmlReader(LWaitHandler& wait, const char* text, LStringShortTemplate<char>& error)
-      : m_wait(wait), m_pos(text), m_end(text + strlen(text)), m_lastIdle(text), m_error(error) {}
+  LXmlReader(LWaitHandler& wait, const char* text, LStringShortTemplate<char>& error, int line = 1, int column = 1)
+      : m_wait(wait), m_pos(text), m_end(text + strlen(text)), m_lastIdle(text), m_line(line), m_column(column),
+        m_error(error) {}
 
   void ParseContent(LXmlElement& element, int depth);
   bool Cancelled() const { return m_cancelled; }
@@ -212,8 +217,8 @@ class LXmlReader {
   const char* m_pos;
   const char* m_end;
   const char* m_lastIdle;
-  int m_line = 1;
-  int m_column = 1;
+  int m_line;
+  int m_column;
   bool m_cancelled = false;
   bool m_stopped = false;
   LStringShortTemplate<char>& m_error;
@@ -536,8 +541,13 @@ void LXmlReader::ParseContent(LXmlElement& element, int depth) {
 }
 
 int LXmlElement::ParseText(LWaitHandler& wait, const char* text, LStringShortTemplate<char>& error) {
+  return ParseTextAt(wait, text, 1, 1, error);
+}
+
+int LXmlElement::ParseTextAt(LWaitHandler& wait, const char* text, int line, int column,
+                             LStringShortTemplate<char>& error) {
   error.Clear();
-  LXmlReader reader(wait, text ? text : "", error);
+  LXmlReader reader(wait, text ? text : "", error, line, column);
   reader.ParseContent(*this, 0);
   if (reader.Cancelled()) return 1;
   return wait.Idle() ? 1 : 0;
@@ -701,6 +711,13 @@ DeclaredCharset CharsetOf(std::string_view name) {
 // XML cannot hold U+0000, and the reader would take a zero byte for the end of the text: the
 // first one is reported where the reader would have met it (lines counted as the reader counts
 // them: CR, LF, CR LF and LF CR each end one line).
+void ZeroByteError(int line, int column, LStringShortTemplate<char>& error) {
+  char message[LStringShortTemplate<char>::kSize];
+  LFormatToBuffer(message, sizeof message, "Ln %d, Col %d: The file holds a NUL character, which XML does not allow",
+                  line, column);
+  error.Assign(message);
+}
+
 bool ReportZeroByte(const LStringLongTemplate<char>& text, LStringShortTemplate<char>& error) {
   const char* begin = text.c_str();
   const char* zero = static_cast<const char*>(memchr(begin, 0, text.Length()));
@@ -716,10 +733,7 @@ bool ReportZeroByte(const LStringLongTemplate<char>& text, LStringShortTemplate<
       ++column;
     }
   }
-  char message[LStringShortTemplate<char>::kSize];
-  LFormatToBuffer(message, sizeof message, "Ln %d, Col %d: The file holds a NUL character, which XML does not allow",
-                  line, column);
-  error.Assign(message);
+  ZeroByteError(line, column, error);
   return true;
 }
 
@@ -773,4 +787,222 @@ int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStrin
   if (wait.Idle()) return 1;
   if (ReportZeroByte(text, error)) return 0;
   return root.ParseText(wait, text.c_str(), error);
+}
+
+// ---- The node stream ----
+
+LXmlNodeStream::~LXmlNodeStream() {
+  if (m_fd >= 0) close(m_fd);
+}
+
+int LXmlNodeStream::Open(const char* path, LStringShortTemplate<char>& error) {
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  m_held.clear();
+  m_at = 0;
+  m_ended = m_failed = m_tooLong = m_wholeLoad = false;
+  m_line = m_column = 1;
+  m_path = path ? path : "";
+  char message[LStringShortTemplate<char>::kSize];
+  if (!LFileExists(m_path.c_str())) {
+    LFormatToBuffer(message, sizeof message, "File does not exist: %s", m_path.c_str());
+    error.Assign(message);
+    return 2;
+  }
+  struct stat st;
+  if (stat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    LFormatToBuffer(message, sizeof message, "Not a regular file: %s", m_path.c_str());
+    error.Assign(message);
+    return 2;
+  }
+  m_fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (m_fd < 0) {
+    LFormatToBuffer(message, sizeof message, "Cannot open xml file: %s", m_path.c_str());
+    error.Assign(message);
+    return 2;
+  }
+  // The marks and the declaration stand at the very start.
+  while (m_held.size() < 4096 && Fill()) {
+  }
+  const std::string_view start(m_held);
+  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") {
+    m_wholeLoad = true;
+  } else {
+    if (start.substr(0, 3) == "\xEF\xBB\xBF") m_at = 3;
+    m_wholeLoad = CharsetOf(DeclaredEncoding(std::string_view(m_held).substr(m_at))) != DeclaredCharset::kUtf8;
+  }
+  return 0;
+}
+
+bool LXmlNodeStream::Fill() {
+  if (m_ended || m_fd < 0) return false;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = read(m_fd, block, sizeof block);
+    if (n > 0) {
+      m_held.append(block, static_cast<size_t>(n));
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) m_failed = true;
+    m_ended = true;
+    return false;
+  }
+}
+
+int LXmlNodeStream::At(size_t index) {
+  if (index - m_at > kMaxNodeBytes) {
+    m_tooLong = true;
+    return -1;
+  }
+  while (index >= m_held.size())
+    if (!Fill()) return -1;
+  return static_cast<unsigned char>(m_held[index]);
+}
+
+size_t LXmlNodeStream::Find(size_t from, const char* mark) {
+  const size_t length = strlen(mark);
+  for (size_t at = from;;) {
+    const size_t found = m_held.find(mark, at, length);
+    if (found != std::string::npos && found - m_at <= kMaxNodeBytes) return found;
+    if (found != std::string::npos || m_held.size() - m_at > kMaxNodeBytes) break;
+    // A mark cut by the end of what is held is found once more is read.
+    if (m_held.size() >= length) at = std::max(at, m_held.size() - length + 1);
+    if (!Fill()) return std::string::npos;
+  }
+  m_tooLong = true;
+  return std::string::npos;
+}
+
+size_t LXmlNodeStream::TagEnd(size_t from, bool bracketed) {
+  char quote = 0;
+  int brackets = 0;
+  for (size_t i = from;; ++i) {
+    const int c = At(i);
+    if (c < 0) return std::string::npos;
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = static_cast<char>(c);
+    } else if (bracketed && (c == '[' || c == ']')) {
+      brackets += c == '[' ? 1 : -1;
+    } else if (c == '>' && brackets <= 0) {
+      return i;
+    }
+  }
+}
+
+size_t LXmlNodeStream::NodeEnd() {
+  const auto startsWith = [this](size_t at, const char* text) {
+    for (size_t k = 0; text[k]; ++k)
+      if (At(at + k) != static_cast<unsigned char>(text[k])) return false;
+    return true;
+  };
+  // The end of the node: the index past its last byte, or npos when the file ends inside it.
+  const auto past = [](size_t at, size_t markLength) { return at == std::string::npos ? at : at + markLength; };
+  const size_t start = m_at;
+  if (startsWith(start, "<?")) return past(Find(start + 2, "?>"), 2);
+  if (startsWith(start, "<!--")) return past(Find(start + 4, "-->"), 3);
+  if (startsWith(start, "<![CDATA[")) return past(Find(start + 9, "]]>"), 3);
+  if (startsWith(start, "<!")) return past(TagEnd(start + 2, true), 1);
+  if (startsWith(start, "</")) return past(Find(start + 2, ">"), 1);
+  // An element: its start tag, then tags and text until the depth falls back to nothing.
+  int depth = 0;
+  for (size_t i = start;;) {
+    const int c = At(i);
+    if (c < 0) return std::string::npos;
+    if (c != '<') {
+      ++i;
+      continue;
+    }
+    if (startsWith(i, "</")) {
+      i = past(TagEnd(i + 2, false), 1);
+      if (i == std::string::npos || --depth <= 0) return i;
+    } else if (startsWith(i, "<!--")) {
+      i = past(Find(i + 4, "-->"), 3);
+    } else if (startsWith(i, "<![CDATA[")) {
+      i = past(Find(i + 9, "]]>"), 3);
+    } else if (startsWith(i, "<?")) {
+      i = past(Find(i + 2, "?>"), 2);
+    } else if (startsWith(i, "<!")) {
+      i = past(TagEnd(i + 2, true), 1);
+    } else {
+      const size_t end = TagEnd(i + 1, false);
+      if (end == std::string::npos) return end;
+      if (m_held[end - 1] != '/') ++depth;
+      i = end + 1;
+      if (depth == 0) return i;
+    }
+    if (i == std::string::npos) return i;
+  }
+}
+
+bool LXmlNodeStream::Advance(size_t end) {
+  while (m_at < end) {
+    const char c = m_held[m_at++];
+    if (c == 0) return false;
+    if (c == '\r' || c == '\n') {
+      const char pair = c == '\r' ? '\n' : '\r';
+      if (At(m_at) == pair) ++m_at;
+      ++m_line;
+      m_column = 1;
+    } else {
+      ++m_column;
+    }
+  }
+  return true;
+}
+
+int LXmlNodeStream::Next(LStringLongTemplate<char>& text, int* line, int* column, LStringShortTemplate<char>& error) {
+  text.Clear();
+  char message[LStringShortTemplate<char>::kSize];
+  const auto stop = [this]() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    return 2;
+  };
+  const auto failed = [&]() {
+    LFormatToBuffer(message, sizeof message, "Cannot open xml file: %s", m_path.c_str());
+    error.Assign(message);
+    return stop();
+  };
+  if (m_fd < 0) return failed();
+  // What was given goes once it is most of what is held (between nodes only: a node being read
+  // is found by its place in what is held).
+  if (m_at > (1u << 20) && m_at > m_held.size() / 2) {
+    m_held.erase(0, m_at);
+    m_at = 0;
+  }
+  // The text before the node is dropped, but for a NUL in it.
+  for (;;) {
+    const int c = At(m_at);
+    if (c < 0) return m_failed ? failed() : 1;
+    if (c == '<') break;
+    const int at[2] = {m_line, m_column};
+    if (!Advance(m_at + 1)) {
+      ZeroByteError(at[0], at[1], error);
+      return stop();
+    }
+  }
+  *line = m_line;
+  *column = m_column;
+  size_t end = NodeEnd();
+  if (m_tooLong) {
+    LFormatToBuffer(message, sizeof message, "Ln %d, Col %d: A node of the file is longer than %u MB", *line, *column,
+                    static_cast<unsigned>(kMaxNodeBytes >> 20));
+    error.Assign(message);
+    return stop();
+  }
+  if (m_failed) return failed();
+  if (end == std::string::npos) end = m_held.size();
+  text.Append(std::string_view(m_held).substr(m_at, end - m_at));
+  // A NUL in the node is reported where the parser would have met it.
+  const size_t zero = std::string_view(m_held).substr(m_at, end - m_at).find('\0');
+  if (zero != std::string_view::npos) {
+    (void)Advance(m_at + zero);
+    ZeroByteError(m_line, m_column, error);
+    return stop();
+  }
+  (void)Advance(end);
+  return 0;
 }

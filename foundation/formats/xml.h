@@ -79,6 +79,8 @@ class LXmlElement {
   // first); the tree holds what was understood. Returns 0, or 1 when the wait handler cancelled
   // (asked every 512 characters).
   int ParseText(LWaitHandler& wait, const char* text, LStringShortTemplate<char>& error);
+  // The same for text that stood at line and column of a file: errors name their place in the file.
+  int ParseTextAt(LWaitHandler& wait, const char* text, int line, int column, LStringShortTemplate<char>& error);
 
   // Deletes a list of siblings and everything below them.
   static void DeleteList(LXmlElement* first);
@@ -123,6 +125,63 @@ class LXmlChildIterator {
 // byte-order mark is dropped; an unmarked file that declares ISO-8859-1 or Windows-1252 is
 // converted from it, one that declares UTF-8, US-ASCII or UTF-16 (or nothing) is read as UTF-8.
 int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStringShortTemplate<char>& error);
+
+// Reads an XML file one top-level node at a time (an element with everything it holds, a comment,
+// a processing instruction, a document type), so that a file of any length is read in the memory
+// of its largest node. Text between the nodes is read and dropped. Only a UTF-8 file is read so:
+// one marked UTF-16, or declaring ISO-8859-1 or Windows-1252 or an encoding the reader cannot
+// read, is for LLoadXmlFile (WholeLoadNeeded). A node that the file ends inside of is given as far
+// as it goes, for the parser to report where it stops.
+class LXmlNodeStream {
+ public:
+  // A node longer than this is refused.
+  static constexpr size_t kMaxNodeBytes = 32u << 20;
+
+  LXmlNodeStream() = default;
+  ~LXmlNodeStream();
+  LXmlNodeStream(const LXmlNodeStream&) = delete;
+  LXmlNodeStream& operator=(const LXmlNodeStream&) = delete;
+
+  // Opens path with the refusals of LLoadXmlFile ("File does not exist: PATH", "Not a regular file:
+  // PATH", "Cannot open xml file: PATH"): 0, or 2 with the message in error. Reading starts at the
+  // beginning; a second Open of the same path starts it again.
+  int Open(const char* path, LStringShortTemplate<char>& error);
+  // The file is not UTF-8 as it stands: LLoadXmlFile reads it.
+  bool WholeLoadNeeded() const { return m_wholeLoad; }
+  // The next node into text, with the line and column of its first byte: 0; 1 at the end of the
+  // file; 2 with the message in error for a NUL character (as LLoadXmlFile words it), a node longer
+  // than kMaxNodeBytes, or a failed read. Reading stops after a 2.
+  int Next(LStringLongTemplate<char>& text, int* line, int* column, LStringShortTemplate<char>& error);
+
+ private:
+  // Reads more of the file behind what is held; false at its end or on a failed read.
+  bool Fill();
+  // The byte at index of m_held, reading more when needed; -1 past the end of the file or of a
+  // node's longest length from m_at (m_tooLong then set).
+  int At(size_t index);
+  // The index of the first mark at or after from, reading more as needed; npos when the file ends
+  // first (or the node grows too long).
+  size_t Find(size_t from, const char* mark);
+  // The index of the '>' that ends the tag whose name starts at from (quoted values skipped; with
+  // bracketed, a '>' within brackets too, as in a document type's declarations).
+  size_t TagEnd(size_t from, bool bracketed);
+  // The index past the node that starts at m_at; npos when the file ends inside it.
+  size_t NodeEnd();
+  // Moves m_at to end, counting lines as the parser does (CR, LF, CR LF and LF CR end one line);
+  // false at a NUL.
+  bool Advance(size_t end);
+
+  std::string m_path;
+  int m_fd = -1;
+  bool m_wholeLoad = false;
+  bool m_failed = false;  // a read failed
+  std::string m_held;     // the bytes read; those from m_at not yet given
+  size_t m_at = 0;
+  bool m_ended = false;
+  int m_line = 1;  // of m_at
+  int m_column = 1;
+  bool m_tooLong = false;
+};
 
 // Appends text with " & < > written as &quot; &amp; &lt; &gt;; every other byte is copied.
 void LXmlAppendEscaped(LStringLongTemplate<char>& out, const char* text);

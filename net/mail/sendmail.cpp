@@ -53,11 +53,6 @@ class LPipeMailSink final : public LMailSink {
   int m_fd;
 };
 
-void IgnoreSigpipe() {
-  struct sigaction current;
-  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
-}
-
 // The program's output, at most 1000 bytes, line breaks as blanks.
 void ReadOutput(int memfd, char* text, size_t size) {
   ssize_t n = pread(memfd, text, size - 1, 0);
@@ -117,7 +112,7 @@ int LSendEmailWithSendmail(LWaitHandler* wait, const LEmailMessage& message) {
     wait->ReportError(kCannotRun);
     return 2;
   }
-  IgnoreSigpipe();
+  LIgnoreSigpipe();
   int input[2];
   if (pipe2(input, O_CLOEXEC) != 0) {
     wait->ReportError(kCannotRun);

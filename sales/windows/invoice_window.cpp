@@ -23,6 +23,7 @@
 #include "business/recurring/invoice_log.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/customers.h"
+#include "sales/windows/customer_window.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/os/login_name.h"
@@ -694,12 +695,12 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
         fields[selected].value = LGetControlText(this, top ? kTopCustomValue : kBottomCustomValue, text, sizeof text);
       return;
     }
+    case kEditCustomerButton: EditCustomer(); return;
     case kCustomerListButton:
-    case kEditCustomerButton:
     case kSettingsButton:
     case kCreateFromButton:
-      // The customer list, the customer window, the options sheet and the Create From choices
-      // open their own windows; the buttons stay disabled until those exist.
+      // The customer list, the options sheet and the Create From choices open their own
+      // windows; the buttons stay disabled until those exist.
       return;
     default: break;
   }
@@ -827,6 +828,20 @@ void LInvoiceWindow::CustomerChosen(bool typing) {
   UpdateCommandStates();
 }
 
+void LInvoiceWindow::EditCustomer() {
+  LShortString name;
+  name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
+  if (name.IsEmpty()) return;
+  const std::string before = name.c_str();
+  if (!ShowCustomerDialog(this, m_profile, name)) return;
+  if (strcasecmp(before.c_str(), name.c_str()) != 0) {
+    SetTimer(kTimerCustomers, 0);
+    LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
+  }
+  m_chosenCustomer = name;
+  CustomerChosen(false);
+}
+
 void LInvoiceWindow::RefreshShipTo() {
   LLongString billing, shipTo;
   (void)LGetControlTextLong(this, kBillTo, &billing);
@@ -852,10 +867,10 @@ void LInvoiceWindow::UpdateCommandStates() {
                  LPullDownGetSelection(this, kCreateFrom) >= 1 && LIsControlEnabled(this, kCreateFrom) && false);
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
-  // The customer list, the customer window and the options sheet are not built yet: their
-  // buttons stay disabled.
+  // The customer list and the options sheet are not built yet: their buttons stay disabled.
   LEnableControl(this, kCustomerListButton, false);
-  LEnableControl(this, kEditCustomerButton, false);
+  LEnableControl(this, kEditCustomerButton,
+                 !name.IsEmpty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
   LEnableControl(this, kSettingsButton, false);
   LEnableControl(this, kShipTo, !LCheckBoxGetState(this, kSameAsBilling));
   const int rows = m_editor ? m_editor->GetLineCount() : 0;

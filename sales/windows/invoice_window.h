@@ -178,6 +178,9 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   void CheckNumber();
   void ApplyTaxChoice();
   void CustomerChosen(bool typing);
+  // The edit-customer button: the customer window for the typed customer; its final name is
+  // chosen afterwards.
+  void EditCustomer();
   void RefreshShipTo();
   // Carries out the recording with the window's values: the questions one at a time, a refusal
   // at its control. True when the invoice was recorded or saved.

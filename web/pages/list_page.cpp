@@ -165,6 +165,13 @@ void LWebTable::AppendTitle(LLongString& out, const LWebTableColumn& column) con
   if (!column.title.IsEmpty()) out.AppendFormat(" title=\"%A\"", column.title.c_str());
 }
 
+std::pair<size_t, size_t> LWebTable::ShownPageRows(size_t rows) {
+  if (m_pageRows == 0 || rows <= m_pageRows) return {0, rows};
+  SetShownPageOf(rows);
+  const size_t first = (CurrentPage() - 1) * m_pageRows;
+  return {first, std::min(rows, first + m_pageRows)};
+}
+
 bool LWebTable::IsPaged() const { return m_pageRows > 0 && ListRows() > m_pageRows; }
 
 bool LWebTable::BrowserSorting() const { return m_sorted && !m_insertInOrder && !IsPaged(); }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/string.h"
@@ -205,6 +206,10 @@ class LWebTable {
   // the page CurrentPage() names, in their order, of a list of totalRows rows; the table neither
   // sorts nor cuts them, and its pager counts totalRows. Rows beyond a page are dropped.
   void SetShownPageOf(size_t totalRows);
+  // For such a page: the rows [first, last) of the page shown of a list of rows rows in their
+  // order. A list of several pages tells the table that it holds only that page's rows
+  // (SetShownPageOf); a shorter one is left to the table, which orders it as usual.
+  std::pair<size_t, size_t> ShownPageRows(size_t rows);
   // Whether the rows are more than one page; the sort is then the server's, over all of them.
   bool IsPaged() const;
   size_t PageCount() const;

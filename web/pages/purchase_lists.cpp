@@ -8,9 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -89,49 +87,33 @@ struct ListedFigures {
   std::string text;
 };
 
-struct KeptFigures {
-  std::string epoch;
-  unsigned long long count = 0;
-  std::shared_ptr<const std::vector<ListedFigures>> figures;
-};
-
 // The figures of every record of folder (Bills or BillPayments), from its look-up table: kept for
 // the process and read again after the table's next change. Null when the look-up table cannot be
 // used: the caller then reads the records.
 std::shared_ptr<const std::vector<ListedFigures>> FiguresOf(const char* folder) {
-  static std::mutex mutex;
-  static auto* kept = new std::unordered_map<std::string, KeptFigures>;
-  std::string epoch;
-  unsigned long long count = 0;
-  // The stamp comes before the reading (see LReadTableChangeStamp).
-  if (!LReadTableChangeStamp(folder, epoch, count)) return nullptr;
-  {
-    std::lock_guard<std::mutex> guard(mutex);
-    auto it = kept->find(folder);
-    if (it != kept->end() && it->second.count == count && it->second.epoch == epoch) return it->second.figures;
-  }
-  std::vector<LDocumentFigures> read;
-  if (!LReadDocumentFigures(folder, read)) return nullptr;
-  auto figures = std::make_shared<std::vector<ListedFigures>>();
-  figures->reserve(read.size());
-  LDataRecord record;
-  LDocumentListRow row;  // a bill payment's date and supplier read as a bill's
-  for (LDocumentFigures& entry : read) {
-    record.Reset();
-    if (!LParseRecordText(entry.text, &record)) continue;
-    LReadDocumentListRow(record, row);
-    ListedFigures listed;
-    listed.key = std::move(entry.key);
-    LParseDateTime(&listed.day, row.date.c_str(), "00:00:00");
-    listed.supplier = row.supplier.c_str();
-    listed.text = std::move(entry.text);
-    figures->push_back(std::move(listed));
-  }
-  std::sort(figures->begin(), figures->end(),
-            [](const ListedFigures& a, const ListedFigures& b) { return LRecordKeyBefore(a.key, b.key); });
-  std::lock_guard<std::mutex> guard(mutex);
-  (*kept)[folder] = {epoch, count, figures};
-  return figures;
+  static auto* kept = new LKeptByStamp<std::vector<ListedFigures>>;
+  return kept->Get(folder, [folder]() -> std::shared_ptr<const std::vector<ListedFigures>> {
+    std::vector<LDocumentFigures> read;
+    if (!LReadDocumentFigures(folder, read)) return nullptr;
+    auto figures = std::make_shared<std::vector<ListedFigures>>();
+    figures->reserve(read.size());
+    LDataRecord record;
+    LDocumentListRow row;  // a bill payment's date and supplier read as a bill's
+    for (LDocumentFigures& entry : read) {
+      record.Reset();
+      if (!LParseRecordText(entry.text, &record)) continue;
+      LReadDocumentListRow(record, row);
+      ListedFigures listed;
+      listed.key = std::move(entry.key);
+      LParseDateTime(&listed.day, row.date.c_str(), "00:00:00");
+      listed.supplier = row.supplier.c_str();
+      listed.text = std::move(entry.text);
+      figures->push_back(std::move(listed));
+    }
+    std::sort(figures->begin(), figures->end(),
+              [](const ListedFigures& a, const ListedFigures& b) { return LRecordKeyBefore(a.key, b.key); });
+    return figures;
+  });
 }
 
 class PurchaseListPage : public LWebListPage {

@@ -350,16 +350,6 @@ class SalesListPage : public LWebListPage {
     }
   }
 
-  // The rows [first, last) of the page shown of a list of rows rows in their order; a list of
-  // several pages tells the table that it holds only that page's rows.
-  static std::pair<size_t, size_t> ShownPageRows(LWebTable& table, size_t rows) {
-    const size_t pageRows = table.PageRows();
-    if (pageRows == 0 || rows <= pageRows) return {0, rows};
-    table.SetShownPageOf(rows);
-    const size_t first = (table.CurrentPage() - 1) * pageRows;
-    return {first, std::min(rows, first + pageRows)};
-  }
-
   // The recorded documents that the filter lists, in the order of the date or number column, from
   // the table's date order: only the records of the page shown are read. False, nothing added,
   // when the list is ordered by another column or the date order cannot be had: the caller then
@@ -396,7 +386,7 @@ class SalesListPage : public LWebListPage {
       std::stable_sort(listed.begin(), listed.end(),
                        [](const LDatedDocument* a, const LDatedDocument* b) { return a->dateOrder > b->dateOrder; });
     }
-    const auto [first, last] = ShownPageRows(context.table, listed.size());
+    const auto [first, last] = context.table.ShownPageRows(listed.size());
     context.listed = true;
     for (size_t i = first; i < last; ++i) AddStoredRow(context, folder, listed[i]->key.c_str(), false);
     context.listed = false;
@@ -460,7 +450,7 @@ class SalesListPage : public LWebListPage {
                                 : strcasecmp(a.cell.SortKey(), b.cell.SortKey());
       return ascending ? order < 0 : order > 0;
     });
-    const auto [first, last] = ShownPageRows(context.table, listed.size());
+    const auto [first, last] = context.table.ShownPageRows(listed.size());
     context.listed = true;
     for (size_t i = first; i < last; ++i) AddStoredRow(context, listed[i].table->folder, listed[i].key->c_str(), listed[i].table->drafts);
     context.listed = false;

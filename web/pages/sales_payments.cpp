@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
+#include "foundation/text/scanning.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/document_form.h"
 #include "web/pages/form_page.h"
@@ -96,49 +99,143 @@ class PaymentListPage : public LWebListPage {
     }
     m_request.Printf("</td></tr></table>");
 
-    // The period's months, else the customer's payments, from the look-up table; else every payment.
-    std::vector<std::string> keys;
-    bool listed = filter.period != 0 &&
-                  ListInvoiceKeysInMonths(payments.c_str(), filter.start.c_str(), filter.end.c_str(), keys);
-    if (!listed && !filter.customer.empty()) {
-      ListCustomerPaymentKeys(payments.c_str(), filter.customer.c_str(), keys);
-      listed = true;
-    }
-    auto addRow = [&](LDataRecord& payment) {
-      LPaymentListRow shown;
-      LReadPaymentListRow(payment, shown);
-      if (shown.refund) return;
-      const LShortString &date = shown.date, &customer = shown.customer;
-      if (!filter.customer.empty() && filter.customer != customer.c_str() &&
-          (exact.empty() || strcasecmp(exact.c_str(), customer.c_str()) != 0))
-        return;
-      if (!LListFilterTakesDate(filter, date.c_str())) return;
-      AddRow(profile, table, payment, shown, viewer, mobile);
+    // The summaries the look-up table keeps; else the period's months, else the customer's
+    // payments, from the look-up table; else every payment.
+    const auto takes = [&](const char* customer) {
+      return filter.customer.empty() || filter.customer == customer ||
+             (!exact.empty() && strcasecmp(exact.c_str(), customer) == 0);
     };
-    if (listed) {
+    if (!AddSummaryRows(profile, table, payments.c_str(), filter, takes, viewer, mobile)) {
+      std::vector<std::string> keys;
+      bool listed = filter.period != 0 &&
+                    ListInvoiceKeysInMonths(payments.c_str(), filter.start.c_str(), filter.end.c_str(), keys);
+      if (!listed && !filter.customer.empty()) {
+        ListCustomerPaymentKeys(payments.c_str(), filter.customer.c_str(), keys);
+        listed = true;
+      }
+      auto addRow = [&](LDataRecord& payment) {
+        LPaymentListRow shown;
+        LReadPaymentListRow(payment, shown);
+        if (shown.refund || !takes(shown.customer.c_str()) || !LListFilterTakesDate(filter, shown.date.c_str())) return;
+        LLongString invoices;
+        GetPaymentInvoiceNumbers(&payment, invoices, &profile);
+        AddRow(profile, table, payment.Key(), shown.date.c_str(), shown.customer.c_str(), shown.method.c_str(),
+               shown.amount, invoices.c_str(), viewer, mobile);
+      };
+      // In key order, so that rows the table orders alike keep one order whatever the folder's.
+      if (!listed) {
+        LListRecordKeys(payments.c_str(), keys);
+        std::sort(keys.begin(), keys.end(), LRecordKeyBefore);
+      }
       for (const std::string& key : keys) {
         LDataRecord payment;
         if (payment.Load(payments.c_str(), key.c_str())) addRow(payment);
       }
-    } else {
-      LDataTableScan scan(payments.c_str());
-      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) addRow(scan.Record());
     }
     LWriteListTable(*this, table);
   }
 
  private:
-  static void AddRow(LProfile& profile, LWebTable& table, LDataRecord& payment, const LPaymentListRow& shown,
-                     bool viewer, bool mobile) {
-    const char *date = shown.date.c_str(), *customer = shown.customer.c_str(), *method = shown.method.c_str();
-    const std::string id = LEscapedKeyText(payment.Key());
-    const int64_t amount = shown.amount;
+  // The payments of the period that takes(customer) lists, refunds left out, in the order of the
+  // table's sort column, from the summaries the look-up table keeps: only the records of the page
+  // shown whose invoices must be worked out (an older book's) are read. Each payment's sort key is
+  // the one its row would have, and ties keep key order, as rows added in key order would. False,
+  // nothing added, when the summaries cannot be had or the table is ordered by a column they do
+  // not order (the links): the caller then reads the payments.
+  template <typename Takes>
+  static bool AddSummaryRows(LProfile& profile, LWebTable& table, const char* folder, const LListFilter& filter,
+                             const Takes& takes, bool viewer, bool mobile) {
+    enum Column { kId, kDate, kCustomer, kMethod, kAmount, kInvoice };
+    static constexpr Column kDesktopOrder[] = {kId, kDate, kCustomer, kMethod, kAmount, kInvoice};
+    static constexpr Column kMobileOrder[] = {kDate, kCustomer, kAmount};
+    const int64_t column = table.SortColumn();
+    const size_t columns = mobile ? std::size(kMobileOrder) : std::size(kDesktopOrder);
+    if (column < 0 || static_cast<uint64_t>(column) >= columns) return false;
+    const Column sortBy = mobile ? kMobileOrder[column] : kDesktopOrder[column];
+    const std::shared_ptr<const std::vector<LPaymentSummary>> payments = LPaymentSummariesOf(folder);
+    if (!payments) return false;
+    // The period's days, found by halving: the summaries are in day order.
+    auto first = payments->begin(), last = payments->end();
+    LTime start = 0, end = 0;
+    if (LListFilterDays(filter, &start, &end)) {
+      first = std::lower_bound(first, last, start, [](const LPaymentSummary& p, LTime day) { return p.day < day; });
+      last = std::upper_bound(first, last, end, [](LTime day, const LPaymentSummary& p) { return day < p.day; });
+    }
+    struct Listed {
+      const LPaymentSummary* payment;
+      LWebTableCell cell;  // the row's sort cell
+    };
+    std::vector<Listed> listed;
+    LLongString escaped;
+    for (auto it = first; it != last; ++it) {
+      const LPaymentSummary& p = *it;
+      if (p.refund || !takes(p.customer.c_str())) continue;
+      if (sortBy == kInvoice && !p.invoicesStored) return false;
+      switch (sortBy) {
+        case kId:
+          listed.push_back({&p, LWebTableCell(p.key.c_str(), "")});
+          break;
+        case kDate:
+          listed.push_back({&p, LWebTableCell(p.date.c_str(), "")});
+          break;
+        case kCustomer:
+        case kMethod:
+          escaped.Clear();
+          escaped.AppendFormat("%H", sortBy == kCustomer ? p.customer.c_str() : p.method.c_str());
+          listed.push_back({&p, LWebTableCell(escaped.c_str())});
+          break;
+        case kAmount:
+          listed.push_back({&p, LWebTableCell(std::to_string(p.amount).c_str(), "")});
+          break;
+        case kInvoice:
+          listed.push_back({&p, p.invoices.empty() ? LWebTableCell("") : LWebTableCell(p.invoices.c_str(), "")});
+          break;
+      }
+    }
+    // As LWebTable orders rows added in key order: by the sort keys' digits (the ID, date and
+    // amount columns) or their text ignoring case, in the chosen direction, equal ones in key order.
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+      return LRecordKeyBefore(a.payment->key, b.payment->key);
+    });
+    const bool numeric = sortBy == kId || sortBy == kDate || sortBy == kAmount;
+    const bool ascending = table.Ascending();
+    std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
+      int order = 0;
+      if (numeric) {
+        const int64_t x = LParseDigitsInText(a.cell.SortKey()), y = LParseDigitsInText(b.cell.SortKey());
+        order = x < y ? -1 : x > y ? 1 : 0;
+      } else {
+        order = strcasecmp(a.cell.SortKey(), b.cell.SortKey());
+      }
+      return ascending ? order < 0 : order > 0;
+    });
+    const auto [from, to] = table.ShownPageRows(listed.size());
+    for (size_t i = from; i < to; ++i) {
+      const LPaymentSummary& p = *listed[i].payment;
+      if (p.invoicesStored) {
+        AddRow(profile, table, p.key.c_str(), p.date.c_str(), p.customer.c_str(), p.method.c_str(), p.amount,
+               p.invoices.c_str(), viewer, mobile);
+        continue;
+      }
+      LDataRecord payment;
+      if (!payment.Load(folder, p.key.c_str())) continue;
+      LLongString invoices;
+      GetPaymentInvoiceNumbers(&payment, invoices, &profile);
+      AddRow(profile, table, p.key.c_str(), p.date.c_str(), p.customer.c_str(), p.method.c_str(), p.amount,
+             invoices.c_str(), viewer, mobile);
+    }
+    return true;
+  }
+
+  static void AddRow(LProfile& profile, LWebTable& table, const char* key, const char* date, const char* customer,
+                     const char* method, int64_t amount, const char* invoices, bool viewer, bool mobile) {
+    const std::string id = LEscapedKeyText(key);
     LShortString money;
     profile.FormatMoney(amount, money, " ");
     auto row = std::make_unique<LWebTableRow>();
     if (!mobile) {
       for (int column : {0, 1, 4}) row->AddNumericSortColumn(column);
-      row->AddCellFormatWithSortKey(payment.Key(), "%H", payment.Key());
+      row->AddCellFormatWithSortKey(key, "%H", key);
     } else {
       row->AddNumericSortColumn(0);
       row->AddNumericSortColumn(2);
@@ -149,14 +246,12 @@ class PaymentListPage : public LWebListPage {
     row->AddCellFormatWithSortKey(std::to_string(amount).c_str(), "%H", money.c_str());
     LLongString address;
     if (!mobile) {
-      LLongString invoices;
-      GetPaymentInvoiceNumbers(&payment, invoices, &profile);
-      if (invoices.IsEmpty()) {
+      if (!*invoices) {
         row->AddCell("");
       } else {
         address.AppendFormat("invoiceprop?type=recorded&id=%s&oldrate=false&&oncancel=paymentlist",
-                             LEscapedKeyText(invoices.c_str()).c_str());
-        row->AddLinkCell(address.c_str(), invoices.c_str());
+                             LEscapedKeyText(invoices).c_str());
+        row->AddLinkCell(address.c_str(), invoices);
       }
       address.Clear();
       address.AppendFormat("receiptsaveaspdf?id=%s", id.c_str());

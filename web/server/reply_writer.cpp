@@ -65,6 +65,15 @@ bool LWebRequest::CloseOpenReply() {
   return sent;
 }
 
+int LWebRequest::SendFileRange(int fd, uint64_t offset, uint64_t length, int timeoutMs) {
+  if (!m_stream || m_stream->IsTls() || m_open) return -1;
+  if (!Flush()) return 1;
+  if (m_stream->SendFile(m_connection, fd, offset, length, SendTimeout(timeoutMs, length)) == 0) return 0;
+  m_sendFailed = true;
+  m_keepAlive = false;
+  return 1;
+}
+
 bool LWebRequest::Flush() {
   if (m_open) {
     m_open = false;

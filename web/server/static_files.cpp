@@ -274,6 +274,16 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
   request.TakeReplyHeaders(head);
   head.Append("\r\n");
 
+  // A file larger than a piece goes from the file to a plain connection without being copied
+  // through this process, after its head.
+  if (count > kChunk && request.Send(head.c_str(), head.Length(), kHeadSendMs)) {
+    const int sent = request.SendFileRange(fd, first, count, kDataSendMs);
+    if (sent >= 0) {
+      close(fd);
+      return sent == 0;
+    }
+    head.Clear();  // buffered already: the pieces below follow it
+  }
   // The head and the first piece of the file go out in one send: a small file is one packet.
   bool ok = true;
   uint64_t offset = first, left = count;

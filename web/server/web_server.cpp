@@ -7,10 +7,13 @@
 
 #include <fcntl.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -131,20 +134,19 @@ bool MayUsePlainHttp(uint32_t address) {
 
 // ---- Listener -----------------------------------------------------------------------------------
 
+// Holds the listening socket; the connection threads accept from it.
 class LWebServerListener : public LTCPListener {
  public:
-  explicit LWebServerListener(LWebServer* server) : m_server(server) {}
+  explicit LWebServerListener(LWebServer* server) : m_server(server) { m_acceptOnThisThread = false; }
   ~LWebServerListener() override { StopAndWait(); }
 
-  void OnConnection(int* connection) override {
-    m_server->Accept(connection, m_peerAddress.sin_addr.s_addr);
-  }
+  void OnConnection(int* connection) override {}
   void OnBindFailed() override {
     LLogErrorFormat("Webserver cannot bind to TCP/IP port.");
     LLogErrorFormat("Some other program may be using port %d.", static_cast<int>(m_port));
     m_server->OnBindResult(false);
   }
-  void OnListening() override { m_server->OnBindResult(true); }
+  void OnListening() override { m_server->OnListening(); }
 
   LDetachedThreadList m_threads;
 
@@ -156,10 +158,11 @@ class LWebServerListener : public LTCPListener {
 
 class LWebConnectionThread : public LDetachedThread {
  public:
-  // A thread for the connection fd from address, whose place the server has counted. A spare
-  // thread goes on to the connections the server hands it once this one ends.
+  // A thread for the connection fd from address, whose place the server has counted; fd -1 for a
+  // thread that starts as a spare. A spare thread accepts the next connections itself once this
+  // one ends.
   LWebConnectionThread(LWebServer* server, int fd, uint32_t address, bool spare)
-      : m_server(server), m_fd(fd), m_address(address), m_spare(spare) {}
+      : m_server(server), m_fd(fd), m_address(address), m_spare(spare), m_holdsPlace(fd >= 0) {}
   // Gives back the place of a connection the thread never served (it could not start).
   ~LWebConnectionThread() override;
 
@@ -190,27 +193,32 @@ class LWebConnectionThread : public LDetachedThread {
   int m_fd;  // the connection not yet taken into m_stream, -1 once taken
   uint32_t m_address;
   bool m_spare;
-  bool m_holdsPlace = true;
+  bool m_holdsPlace;
+  int m_waitSet = -1;  // of a spare: the listening socket and the stop signal (AcceptNext)
   bool m_inputLeft = false;  // the connection ends before its request was read whole
 };
 
 LWebConnectionThread::~LWebConnectionThread() {
   if (m_fd >= 0) close(m_fd);
-  if (m_holdsPlace) (void)m_server->Release(m_address, false, nullptr);
+  if (m_waitSet >= 0) close(m_waitSet);
+  if (m_holdsPlace) (void)m_server->Release(m_address, false);
   if (m_spare) m_server->ThreadGone();
 }
 
 void LWebConnectionThread::Run() {
   pthread_setname_np(pthread_self(), "WEBC");
   for (;;) {
+    if (m_fd < 0) {
+      LWebServer::LPendingConnection next;
+      if (!m_spare || !m_server->AcceptNext(this, &m_waitSet, &next)) break;
+      m_fd = next.fd;
+      m_address = next.address;
+      m_holdsPlace = true;
+    }
     m_stream.Attach(&m_fd);
     ServeConnection();
     m_holdsPlace = false;
-    LWebServer::LPendingConnection next;
-    if (!m_server->Release(m_address, m_spare, &next)) break;
-    m_fd = next.fd;
-    m_address = next.address;
-    m_holdsPlace = true;
+    if (!m_server->Release(m_address, m_spare)) break;
   }
   // The TLS library's state of the thread goes before the thread announces its end, so that a
   // process that ends right after Stop leaves none of it behind.
@@ -535,36 +543,24 @@ bool LWebServer::Start(int waitMs) {
 
 void LWebServer::Stop() {
   if (m_listener) {
-    m_listener->StopAndWait();
+    // The connection threads go first: the spares accept from the listener's socket.
     {
       std::lock_guard<std::mutex> hold(m_countMutex);
       m_stopping = true;
     }
-    m_connectionWaiting.notify_all();
-    LSignalStopAll(&m_listener->m_threads);
     LStopAndDeleteAll(&m_listener->m_threads);
+    {
+      // A thread that ended by itself has left the list but may still be on its way out.
+      std::unique_lock<std::mutex> hold(m_countMutex);
+      m_threadsGone.wait(hold, [&] { return m_threaded == 0; });
+    }
+    m_listener->StopAndWait();
     m_listener.reset();
   }
   {
-    // A thread that ended by itself has left the list but may still be on its way out.
-    std::unique_lock<std::mutex> hold(m_countMutex);
-    m_threadsGone.wait(hold, [&] { return m_threaded == 0; });
-  }
-  // Connections promised to spare threads that were stopped first are closed unserved.
-  for (;;) {
-    LPendingConnection left;
-    {
-      std::lock_guard<std::mutex> hold(m_countMutex);
-      if (m_pending.empty()) {
-        m_spare = 0;
-        m_stopping = false;
-        break;
-      }
-      left = m_pending.front();
-      m_pending.pop_front();
-    }
-    close(left.fd);
-    (void)Release(left.address, false, nullptr);
+    std::lock_guard<std::mutex> hold(m_countMutex);
+    m_stopping = false;
+    m_spare = 0;
   }
   {
     std::lock_guard<std::mutex> hold(m_bindMutex);
@@ -613,54 +609,125 @@ void LWebServer::Refuse(int fd, const char* status) const {
   (void)send(fd, reply, n, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
-void LWebServer::Accept(int* fd, uint32_t address) {
-  char text[16];
-  LFormatIPv4(text, address);
+void LWebServer::OnListening() {
+  OnBindResult(true);
+  std::lock_guard<std::mutex> hold(m_countMutex);
+  if (m_spare == 0) (void)StartSpare();
+}
+
+bool LWebServer::StartSpare() {
+  if (m_stopping || !m_listener) return false;
+  auto* thread = new LWebConnectionThread(this, -1, 0, true);
+  ++m_threaded;
+  ++m_spare;  // counted before it runs, so that no second one is started for the same need
+  m_listener->m_threads.Push(thread);
+  // A thread that could not start stays in the list; Stop deletes it, which gives its count back.
+  if (thread->StartInList(&m_listener->m_threads, m_settings.limits.threadPriority) == 0) return true;
+  --m_spare;
+  return false;
+}
+
+bool LWebServer::Admit(int fd, uint32_t address) {
   if (!m_settings.tls && !MayUsePlainHttp(address)) {
+    char text[16];
+    LFormatIPv4(text, address);
     LLogRateLimitedError(30, "Weblet: Plain HTTP refused for the public address %s", text);
-    return;
+    return false;
   }
   const LWebServerLimits& limits = m_settings.limits;
   if (m_connections.CountAndCheck(address, limits.rates.connectionShort, limits.rates.connectionLong)) {
+    char text[16];
+    LFormatIPv4(text, address);
     LLogRateLimitedError(30, "IPRateLimit: HTTP connections exceeded the limit. Block IP  %s", text);
-    Refuse(*fd, "429 Too Many Requests");
-    return;
+    Refuse(fd, "429 Too Many Requests");
+    return false;
   }
-  {
-    std::lock_guard<std::mutex> hold(m_countMutex);
-    auto it = m_perAddress.find(address);
-    const int mine = it == m_perAddress.end() ? 0 : it->second;
-    const bool heavy = mine >= limits.lightPerAddress;
-    const char* refusal = nullptr;
-    if (mine >= limits.maxPerAddress)
-      refusal = "429 Too Many Requests";
-    else if (m_active >= limits.maxConnections ||
-             (heavy && m_heavy >= limits.maxConnections - limits.reservedConnections))
-      refusal = "503 Service Unavailable";
-    if (refusal) {
-      LLogRateLimitedError(30, "Weblet: Too many connections; closed one from %s", text);
-      Refuse(*fd, refusal);
-      return;
-    }
-    CountPlace(address);
-    if (m_spare > 0) {
-      --m_spare;
-      m_pending.push_back({*fd, address});
-      *fd = -1;
-      m_connectionWaiting.notify_one();
-      return;
-    }
-    ++m_threaded;
+  std::lock_guard<std::mutex> hold(m_countMutex);
+  auto it = m_perAddress.find(address);
+  const int mine = it == m_perAddress.end() ? 0 : it->second;
+  const bool heavy = mine >= limits.lightPerAddress;
+  const char* refusal = nullptr;
+  if (mine >= limits.maxPerAddress)
+    refusal = "429 Too Many Requests";
+  else if (m_active >= limits.maxConnections || (heavy && m_heavy >= limits.maxConnections - limits.reservedConnections))
+    refusal = "503 Service Unavailable";
+  if (refusal) {
+    char text[16];
+    LFormatIPv4(text, address);
+    LLogRateLimitedError(30, "Weblet: Too many connections; closed one from %s", text);
+    Refuse(fd, refusal);
+    return false;
   }
-  auto* thread = new LWebConnectionThread(this, *fd, address, true);
-  *fd = -1;
-  m_listener->m_threads.Push(thread);
-  // A thread that could not start stays in the list; Stop deletes it, which gives its place back.
-  (void)thread->StartInList(&m_listener->m_threads, limits.threadPriority);
+  CountPlace(address);
+  return true;
 }
 
-bool LWebServer::Release(uint32_t address, bool asSpare, LPendingConnection* next) {
-  std::unique_lock<std::mutex> hold(m_countMutex);
+bool LWebServer::AcceptNext(LThread* self, int* waitSet, LPendingConnection* next) {
+  const int listening = m_listener ? m_listener->ListeningDescriptor() : -1;
+  if (listening < 0) return false;
+  if (*waitSet < 0) {
+    // Exclusive: a connection wakes one waiting spare, not all of them.
+    *waitSet = epoll_create1(EPOLL_CLOEXEC);
+    struct epoll_event socketEvent = {}, stopEvent = {};
+    socketEvent.events = EPOLLIN | EPOLLEXCLUSIVE;
+    socketEvent.data.fd = listening;
+    stopEvent.events = EPOLLIN;
+    stopEvent.data.fd = self->StopSignal().ReadDescriptor();
+    if (*waitSet < 0 || epoll_ctl(*waitSet, EPOLL_CTL_ADD, listening, &socketEvent) != 0 ||
+        epoll_ctl(*waitSet, EPOLL_CTL_ADD, stopEvent.data.fd, &stopEvent) != 0) {
+      std::lock_guard<std::mutex> hold(m_countMutex);
+      --m_spare;
+      return false;
+    }
+  }
+  int64_t deadline = LMonotonicMs() + m_settings.limits.spareThreadMs;
+  for (;;) {
+    if (self->Idle()) break;
+    const int64_t left = deadline - LMonotonicMs();
+    if (left <= 0) {
+      // The last spare stays, so that someone accepts.
+      std::lock_guard<std::mutex> hold(m_countMutex);
+      if (m_spare > 1 || m_stopping) {
+        --m_spare;
+        return false;
+      }
+      deadline = LMonotonicMs() + m_settings.limits.spareThreadMs;
+      continue;
+    }
+    struct epoll_event events[2];
+    // A second at most: a spare also looks again by itself, should a wake-up have gone to another
+    // spare that was already on its way to accept.
+    const int ready = epoll_wait(*waitSet, events, 2, static_cast<int>(std::min<int64_t>(left, 1000)));
+    if (ready <= 0) {
+      if (ready < 0 && errno != EINTR) break;
+      continue;
+    }
+    struct sockaddr_in peer = {};
+    socklen_t peerLength = sizeof peer;
+    const int fd = accept4(listening, reinterpret_cast<struct sockaddr*>(&peer), &peerLength,
+                           SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      // Another spare took it, or it was dropped before it was taken; out of descriptors, the
+      // connection stays queued for a moment rather than the loop spinning on it.
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) (void)self->Sleep(10);
+      continue;
+    }
+    if (!Admit(fd, peer.sin_addr.s_addr)) {
+      close(fd);
+      continue;
+    }
+    std::lock_guard<std::mutex> hold(m_countMutex);
+    if (--m_spare == 0) (void)StartSpare();
+    *next = {fd, peer.sin_addr.s_addr};
+    return true;
+  }
+  std::lock_guard<std::mutex> hold(m_countMutex);
+  --m_spare;
+  return false;
+}
+
+bool LWebServer::Release(uint32_t address, bool asSpare) {
+  std::lock_guard<std::mutex> hold(m_countMutex);
   auto it = m_perAddress.find(address);
   if (it != m_perAddress.end()) {
     if (it->second > m_settings.limits.lightPerAddress) --m_heavy;
@@ -669,15 +736,6 @@ bool LWebServer::Release(uint32_t address, bool asSpare, LPendingConnection* nex
   --m_active;
   if (!asSpare || m_stopping) return false;
   ++m_spare;
-  m_connectionWaiting.wait_for(hold, std::chrono::milliseconds(m_settings.limits.spareThreadMs),
-                               [&] { return !m_pending.empty() || m_stopping; });
-  if (m_pending.empty()) {
-    --m_spare;  // nobody promised this thread a connection
-    return false;
-  }
-  if (m_stopping) return false;  // Stop closes what is pending
-  *next = m_pending.front();
-  m_pending.pop_front();
   return true;
 }
 

@@ -1,15 +1,17 @@
 #pragma once
-// The web server: a listener thread that accepts TCP connections on one port, applies the
-// per-address limits, and hands each connection to a connection thread of its own: a spare thread
-// that waits for work when there is one, else a new thread. A thread whose connection has ended
-// waits up to spareThreadMs as a spare for the next one, then ends. A connection thread reads
+// The web server: a listener thread that holds the listening socket of one port, and connection
+// threads that accept from it themselves: each connection is served by the thread that accepted it
+// (after the per-address limits), with no hand-over between threads. A thread waiting to accept is
+// a spare; one whose connection has ended becomes a spare again, and ends after spareThreadMs
+// without a connection, unless it is the last spare. The spare that accepts while no other waits
+// starts the next spare first, so one always waits. A connection thread reads
 // HTTP/1.1 requests one after another: the request line (probe paths and methods other than GET
 // and POST are answered before any header is read), the headers, then either a registered page
 // (session cookie resolved, form body read, the registry's admission rules, the handler) or a file
 // of the web root.
 //
-// Connection threads are never more than the connections open at once at any time since the
-// oldest of them started, so maxConnections bounds them as it bounds connections.
+// Connection threads are never more than one beyond the connections open at once at any time since
+// the oldest of them started, so maxConnections bounds them as it bounds connections.
 //
 // Bounds (LWebServerLimits, all passed in so tests can shrink them): the wait for a request's
 // first byte; the whole head within a time from its first byte; each line of the head; the number
@@ -34,7 +36,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,7 @@
 #include "web/server/web_session.h"
 
 class LSocketStream;
+class LThread;
 class LWaitHandler;
 class LWebPageRegistry;
 class LWebServerListener;
@@ -155,12 +157,22 @@ class LWebServer {
     uint32_t address;
   };
 
-  // Called by the listener thread for each accepted connection; takes *fd when it keeps it.
-  void Accept(int* fd, uint32_t address);
-  // Gives the place of a connection that has ended back. With asSpare, the calling connection
-  // thread then waits up to spareThreadMs for the next connection: true with it in *next, false
-  // when none came or the server stops (the thread then ends).
-  bool Release(uint32_t address, bool asSpare, LPendingConnection* next);
+  // Called by the listener thread once it listens: starts the first spare.
+  void OnListening();
+  // Applies the per-address limits to the connection fd just accepted from address: true with its
+  // place counted when it is to be served; false after answering a refusal (the caller closes it).
+  bool Admit(int fd, uint32_t address);
+  // The calling connection thread, counted as a spare: accepts the next connection it may serve
+  // into *next (true), through its own wait set *waitSet (made at the first call; the caller
+  // closes it). False, no longer counted, when the server stops, the thread's stop signal is set,
+  // or spareThreadMs passed without a connection while another spare waits: the thread then ends.
+  bool AcceptNext(LThread* self, int* waitSet, LPendingConnection* next);
+  // Starts a spare connection thread (m_countMutex held); false when it could not start or the
+  // server stops.
+  bool StartSpare();
+  // Gives the place of a connection that has ended back. With asSpare the calling connection
+  // thread is counted as a spare and goes on to AcceptNext (true), unless the server stops.
+  bool Release(uint32_t address, bool asSpare);
   // Counts a place for address (m_countMutex held): in all, for the address, and among the
   // connections beyond an address's light ones.
   void CountPlace(uint32_t address);
@@ -189,11 +201,8 @@ class LWebServer {
   int m_threaded = 0;
   std::condition_variable m_threadsGone;
   std::unordered_map<uint32_t, int> m_perAddress;
-  // Accepted connections promised to spare threads, oldest first; each was counted off m_spare.
-  std::deque<LPendingConnection> m_pending;
-  int m_spare = 0;  // spare threads waiting and not yet promised a connection
+  int m_spare = 0;  // connection threads waiting to accept
   bool m_stopping = false;
-  std::condition_variable m_connectionWaiting;
 
   std::mutex m_bindMutex;
   std::condition_variable m_bindChanged;

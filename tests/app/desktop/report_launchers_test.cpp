@@ -143,6 +143,7 @@ TEST_F(ReportLaunchersTest, ABudgetThatNoLongerExistsGivesNoReportAndNoMessage) 
 
 TEST_F(ReportLaunchersTest, CommandsAreRegisteredOnlyWithTheirWindows) {
   LSetReportWindows({});
+  LSetNewRecordWindows({});
   LRegisterReportLauncherCommands();
   for (int command : {4001, 4051, 3307, 1040, 3021, 3022}) EXPECT_FALSE(LIsMainCommandAvailable(command)) << command;
   LSetReportWindows({&FakeDialog, &FakeReport});

@@ -21,6 +21,7 @@
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/formats/xml.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/unicode.h"
@@ -643,6 +644,88 @@ TEST_F(XmlImportTest, HostileFilesAreRefusedWithTheirReason) {
   }
   EXPECT_TRUE(Snapshot(m_business) == before);
   EXPECT_TRUE(m_ui.shown.empty());
+}
+
+// A file is read a document at a time; its faults are found and worded as when it is read whole,
+// in the same order (a NUL anywhere, then the first syntax error, then the first document that
+// fails its checks), with their lines and columns in the file.
+TEST_F(XmlImportTest, AFileReadADocumentAtATimeIsRefusedAsWhenReadWhole) {
+  const std::string one =
+      "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>";
+  const std::string badQuantity =
+      "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>x</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>";
+  // Line ends of every kind, comments, a processing instruction and CDATA between and inside.
+  const std::string between = "\r\n<!-- a <comment> -->\n\r<?tool mark?>\r\r\n";
+  const std::string inside =
+      "<invoice><!-- <x> --><customer>Acme</customer><notes><![CDATA[a <b> note]]></notes><?pi <y>?><items><item><itemcode>A</itemcode>"
+      "<itemqty>2</itemqty><itemunitvalue>1</itemunitvalue></item></items></invoice>";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"cut in the middle of the third", one + between + inside + between + one.substr(0, 70)},
+      {"a syntax error after a document that fails its checks", badQuantity + between + one + "\n<invoice><customer>A</cust>"},
+      {"a NUL after a syntax error", one + "\n<invoice><customer></invoice>\n\n" + one + std::string(1, '\0') + one},
+      {"a stray end tag", one + between + "</invoice>" + one},
+      {"an unknown entity in the last", one + between + one + between + "<invoice><customer>&x;</customer></invoice>"},
+  };
+  const auto before = Snapshot(m_business);
+  for (const auto& [name, xml] : cases) {
+    SCOPED_TRACE(name);
+    m_ui.messages.clear();
+    const std::string path = WriteXml(xml);
+    LXmlElement whole;
+    LBlockingWaitHandler wait;
+    LShortString wholeError;
+    (void)LLoadXmlFile(whole, wait, path.c_str(), wholeError);
+    ASSERT_FALSE(wholeError.IsEmpty());
+    LXmlImportResult result = ImportInvoices(path);
+    EXPECT_EQ(result.status, LXmlImportStatus::kRejected);
+    EXPECT_STREQ(result.reason.c_str(), wholeError.c_str());
+    EXPECT_EQ(m_ui.messages, std::vector<std::string>{"Invoice Import Error|" + std::string(wholeError.c_str())});
+  }
+  // Without a syntax error the first document that fails its checks is named.
+  m_ui.messages.clear();
+  EXPECT_STREQ(ImportInvoices(WriteXml(one + between + badQuantity + between + one)).reason.c_str(),
+               "'itemqty' should be numeric");
+  EXPECT_TRUE(Snapshot(m_business) == before);
+  EXPECT_TRUE(m_ui.shown.empty());
+
+  // The same pieces, sound, are recorded in file order, a step of documents at a time.
+  std::string many;
+  for (int i = 0; i < 70; ++i) many += (i % 3 == 1 ? inside : one) + between;
+  LXmlImportResult result = ImportInvoices(WriteXml(many));
+  ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+  ASSERT_EQ(result.numbers.Count(), 70u);
+  EXPECT_EQ(m_ui.shown.front(), "invoice 10000");
+  EXPECT_EQ(m_ui.shown.back(), "invoice 10069");
+  EXPECT_EQ(Field("Invoices", "10001", "Customer"), "Acme");
+  EXPECT_EQ(ExpectLedgerInvariants(), 140u);  // two lines each
+}
+
+// Files far larger than their documents need are refused in the memory of one document, reading
+// no further than the fault: a node beyond 32 MB, a 10 GB file of nothing (sparse) after a start.
+TEST_F(XmlImportTest, HugeFilesAreRefusedWithoutReadingThemWhole) {
+  const std::string one =
+      "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>\n";
+  const std::string longNode = WriteXml(one + "<invoice><customer>" + std::string(33u << 20, 'A'), "long.xml");
+  const std::string sparse = WriteXml(one + one, "sparse.xml");
+  ASSERT_EQ(truncate(sparse.c_str(), 10ll << 30), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {longNode, "Ln 2, Col 1: A node of the file is longer than 32 MB"},
+      {sparse, "Ln 3, Col 1: The file holds a NUL character, which XML does not allow"},
+  };
+  const auto before = Snapshot(m_business);
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    LXmlImportResult result = ImportInvoices(path);
+    EXPECT_EQ(result.status, LXmlImportStatus::kRejected);
+    EXPECT_STREQ(result.reason.c_str(), reason.c_str());
+  }
+  EXPECT_TRUE(m_ui.shown.empty());
+  unlink(longNode.c_str());
+  unlink(sparse.c_str());
+  EXPECT_TRUE(Snapshot(m_business) == before);
 }
 
 // Files in the 8-bit encodings they declare, as iconv writes them, are stored as UTF-8.

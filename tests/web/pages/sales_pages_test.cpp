@@ -21,6 +21,7 @@
 #include "business/documents/order_recording.h"
 #include "business/ledger/period_bounds.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
@@ -476,6 +477,76 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
 
   const std::vector<std::string> fromEveryInvoice = ReadingEveryFile({"Invoices"}, [&] { return lists("all"); });
   for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromDateOrder[i], fromEveryInvoice[i]) << queries[i];
+}
+
+TEST_F(SalesPagesTest, APagedPaymentListFromTheSummariesEqualsTheListOfEveryPayment) {
+  // 430 payments over 14 months: customers differing in letter case only or with markup, refunds,
+  // an odd and a missing date, negative and equal amounts, keys of unequal length, and payments of
+  // an older book that name an invoice without InvoiceAmounts (their invoices are worked out from
+  // the record): every column in both directions, pages, periods and customers.
+  AddCustomer("acme");
+  AddCustomer("<b>B</b> & Co");
+  LShortString payments;
+  ASSERT_TRUE(LOpenTable(payments, profile.DataFolder(), "Payments", "ID"));
+  for (int i = 0; i < 430; ++i) {
+    LDataRecord payment;
+    payment.Bind(payments.c_str(), (i % 7 == 3 ? "P" + std::to_string(90000 + i) : std::to_string(100 + i)).c_str());
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + (i * 5 % 14) / 12, (i * 5 % 14) % 12 + 1, i % 4 + 1);
+    payment.SetString("Date", i == 11 ? "" : i == 12 ? "2025-3-2" : date);
+    payment.SetString("Customer", i % 3 == 0 ? "Acme" : i % 3 == 1 ? "acme" : "<b>B</b> & Co");
+    payment.SetInt64("Amount", i % 17 == 0 ? -700 : 500 + i % 9);
+    payment.SetString("PaymentMethod", i % 2 ? "Cash" : "cheque");
+    if (i % 10 == 4) payment.SetString("IsRefund", "1");
+    payment.SetString("InvoiceNumber", i % 5 == 0 ? "" : std::to_string(2000 + i % 8));
+    if (i % 6 != 1) payment.SetString("InvoiceAmounts", i % 5 == 0 ? "" : "1");
+    ASSERT_TRUE(payment.Commit());
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  std::vector<std::string> queries;
+  for (int column = 0; column <= 6; ++column)
+    for (const char* order : {"&bAsc=1", "&bAsc=0&page=2"})
+      queries.push_back("filterperiod=0&filtercustomer=All&iCol=" + std::to_string(column) + order);
+  for (const char* query :
+       {"filterperiod=0&filtercustomer=All&page=1000000000", "filterperiod=0&filtercustomer=acme&iCol=2&bAsc=0",
+        "filterperiod=0&customer=ACME&iCol=4", "filterperiod=1&filterdatestart=2025-03-01&filterdateend=2025-09-03",
+        "filterperiod=1&filterdatestart=2025-03-02&filterdateend=2025-03-02&filtercustomer=All",
+        "filterperiod=1&filterdatestart=0001-01-01&filterdateend=9999-12-31&filtercustomer=All&page=2&iCol=1",
+        "filterperiod=1&filterdatestart=2027-01-01&filterdateend=2027-12-31"})
+    queries.push_back(query);
+  const auto lists = [&](const std::string& agent) {
+    std::vector<std::string> out;
+    for (const std::string& query : queries) out.push_back(WithoutNonces(BodyOf(Get("/paymentlist?" + query, user + agent))));
+    for (const char* query : {"filterperiod=0&iCol=0&bAsc=0&page=2", "filterperiod=0&iCol=2", "filterperiod=0&iCol=3"})
+      out.push_back(WithoutNonces(BodyOf(Get(std::string("/paymentlist?") + query, user + "User-Agent: iPhone\r\n"))));
+    return out;
+  };
+  const std::vector<std::string> fromSummaries = lists("");
+  EXPECT_NE(fromSummaries[0].find("Rows 1 to 200 of 387"), std::string::npos) << fromSummaries[0].substr(0, 3000);
+  EXPECT_EQ(fromSummaries[0].find(">104<"), std::string::npos) << "a refund is no payment of the list";
+  EXPECT_NE(fromSummaries[0].find("&lt;b&gt;B&lt;/b&gt; &amp; Co"), std::string::npos);
+  // Without the look-up table, and with the table changed since (a refund, which no list shows),
+  // the summaries kept cannot be read again: every payment file is read.
+  const std::vector<std::string> fromEveryPayment = ReadingEveryFile({"Payments"}, [&] {
+    LDataRecord refund;
+    refund.Bind(payments.c_str(), "R1");
+    refund.SetString("IsRefund", "1");
+    EXPECT_TRUE(refund.Commit());
+    EXPECT_EQ(LPaymentSummariesOf(payments.c_str()), nullptr);
+    return lists("");
+  });
+  for (size_t i = 0; i < fromSummaries.size(); ++i)
+    EXPECT_EQ(fromSummaries[i], fromEveryPayment[i]) << (i < queries.size() ? queries[i] : "phone");
+
+  // A change of the table is in the next page read.
+  LDataRecord added;
+  added.Bind(payments.c_str(), "1");
+  added.SetString("Date", "2025-01-01");
+  added.SetString("Customer", "Acme");
+  added.SetInt64("Amount", 123456);
+  ASSERT_TRUE(added.Commit());
+  EXPECT_NE(BodyOf(Get("/paymentlist?filterperiod=0&iCol=4&bAsc=0", user)).find(">1<"), std::string::npos);
 }
 
 TEST_F(SalesPagesTest, OrderAndQuoteListsByCustomerSalespersonOrAmountEqualTheListsOfEveryDocument) {

@@ -2,6 +2,9 @@
 // with ranges and conditional requests, keep-alive, the refusals of bad requests, bounded heads and
 // bodies, slow senders, per-address limits, and pages with their sessions and admission rules.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +114,28 @@ TEST_F(WebServerTest, FilesRangesAndConditionalRequestsWithCurl) {
   EXPECT_TRUE(HasHeader(pdf, "Content-Disposition: attachment; filename=\"doc.pdf\"; filename*=UTF-8''doc.pdf")) << pdf;
   EXPECT_TRUE(HasHeader(pdf, "Cache-Control: max-age=0"));
   EXPECT_TRUE(HasHeader(pdf, "Content-Type: application/pdf"));
+}
+
+TEST_F(WebServerTest, AFileOfManyPiecesIsServedWholeAndInRangesOnAKeptConnection) {
+  std::string large(300001, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 2654435761u) >> 11);
+  LTestWriteFile(PathOf("www/large.bin"), large);
+  StartServer();
+  std::string whole = Curl({"-i", Url("/large.bin")});
+  EXPECT_EQ(StatusOf(whole), "HTTP/1.1 200 OK");
+  EXPECT_TRUE(HasHeader(whole, "Content-Length: 300001"));
+  EXPECT_TRUE(BodyOf(whole) == large) << BodyOf(whole).size();
+  const std::pair<const char*, size_t> ranges[] = {{"70000-250000", 70000}, {"-100000", 200001}, {"1-", 1}};
+  for (const auto& [range, first] : ranges) {
+    std::string part = Curl({"-i", "-r", range, Url("/large.bin")});
+    EXPECT_EQ(StatusOf(part), "HTTP/1.1 206 Partial Content") << range;
+    const std::string body = BodyOf(part);
+    EXPECT_TRUE(body == large.substr(first, body.size())) << range;
+    EXPECT_EQ(body.size(), std::string(range) == "70000-250000" ? 180001u : large.size() - first) << range;
+  }
+  // The connection goes on after it: one connection for the file and the next request.
+  EXPECT_EQ(Curl({"-o", "/dev/null", "-o", "/dev/null", "-w", "%{num_connects} ", Url("/large.bin"), Url("/s.css")}),
+            "1 0 ");
 }
 
 TEST_F(WebServerTest, KeepAliveForHttp11AndCloseForHttp10) {
@@ -323,24 +348,25 @@ TEST_F(WebServerTest, ConnectionThreadsServeOneConnectionAfterAnotherAndEndWhenL
     ASSERT_EQ(server->ActiveConnections(), 0);
   };
   // More connections than places, one after another: each place comes back while its thread
-  // waits as a spare, and that one thread serves them all.
+  // waits as a spare; the thread that serves and the one spare it started serve them all.
   for (int i = 0; i < 8; ++i) {
     ASSERT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK") << i;
     waitForNoConnection();
   }
-  EXPECT_EQ(server->ConnectionThreads(), 1);
-  // Stop ends a waiting spare at once.
+  EXPECT_EQ(server->ConnectionThreads(), 2);
+  // Stop ends the waiting spares at once.
   auto start = std::chrono::steady_clock::now();
   server->Stop();
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
   EXPECT_EQ(server->ConnectionThreads(), 0);
 
-  // A spare that waits longer than its time ends by itself.
+  // A spare that waits longer than its time ends by itself, but for the last one, which accepts
+  // the next connection.
   settings.limits.spareThreadMs = 100;
   StartServer();
   ASSERT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK");
-  for (int i = 0; i < 500 && server->ConnectionThreads() > 0; ++i) usleep(10000);
-  EXPECT_EQ(server->ConnectionThreads(), 0);
+  for (int i = 0; i < 500 && server->ConnectionThreads() > 1; ++i) usleep(10000);
+  EXPECT_EQ(server->ConnectionThreads(), 1);
   EXPECT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK");
 }
 
@@ -717,6 +743,39 @@ TEST_F(WebServerTest, StopEndsEveryConnectionThread) {
     EXPECT_TRUE(closed);
     close(fd);
   }
+}
+
+TEST_F(WebServerTest, AHundredThousandConnectionsDroppedAtOnceLeaveTheServerServingOthers) {
+  StartServer();
+  struct sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  struct sockaddr_in from = {};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, "127.0.0.6", &from.sin_addr);
+  // A thousand at a time: each opened without waiting and reset at once, queued or taken.
+  const struct linger reset = {1, 0};
+  for (int round = 0; round < 100; ++round) {
+    std::vector<int> opened;
+    for (int i = 0; i < 1000; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(bind(fd, reinterpret_cast<const struct sockaddr*>(&from), sizeof from), 0);
+      (void)connect(fd, reinterpret_cast<const struct sockaddr*>(&to), sizeof to);
+      opened.push_back(fd);
+    }
+    for (int fd : opened) {
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      close(fd);
+    }
+  }
+  // Another address is served at once, and the dropped ones give their places back.
+  EXPECT_EQ(StatusOf(Get("/s.css", "", "127.0.0.7")), "HTTP/1.1 200 OK");
+  for (int i = 0; i < 1000 && server->ActiveConnections() > 0; ++i) usleep(10000);
+  EXPECT_EQ(server->ActiveConnections(), 0);
+  EXPECT_LE(server->ConnectionThreads(), settings.limits.maxConnections + 1);
+  EXPECT_EQ(StatusOf(Get("/s.css", "", "127.0.0.6")).substr(0, 9), "HTTP/1.1 ") << "the dropping address is answered";
 }
 
 TEST_F(WebServerTest, APortInUseIsReported) {

@@ -1,0 +1,157 @@
+// The payment list beside the invoice list of the same book, each asked for one month by a
+// logged-on session on 127.0.0.1, at two sizes: 4,000 payments among 10,000 invoices and 20,000
+// among 50,000 (1,000 of each a month). Each size runs in a process of its own, so that its first
+// requests find nothing the process kept: the first request of each list (the look-up tables are on
+// disk, as the business's opening left them; the list's summaries are read from them) and then
+// the median and 99th percentile of 30 requests; targets: within 30 ms, the first one included.
+// Beside them: the payment month read from every payment file (the look-up table switched off),
+// and the bad requests, a period of 10,000 years and row 10^9 (a page far past the end), timed once
+// each.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_business.h"
+#include "bench/bench_web.h"
+#include "business/context/document_index.h"
+#include "business/context/profile.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/os/process_setup.h"
+#include "foundation/store/table_index.h"
+#include "tests/support/web_client.h"
+
+namespace {
+
+constexpr int kPerMonth = 1000;
+constexpr int kCustomers = 200;
+
+// The milliseconds of one request of path; the benchmark ends when it is not answered with 200.
+double TimedOnce(uint16_t port, const std::string& path, const std::string& cookie) {
+  return LBenchMeasure(port, 1, 0, [&](int) { return LBenchGet(path, cookie); }, nullptr).median;
+}
+
+int RunBook(int invoices) {
+  const int payments = invoices * 2 / 5;
+  std::string home, shared;
+  if (!LBenchMakeWebBusiness(&home, &shared)) return 1;
+  for (const char* folder : {"/Customers", "/Invoices", "/Payments"}) mkdir((shared + folder).c_str(), 0700);
+  for (int c = 0; c < kCustomers; ++c)
+    LBenchWriteFile(shared + "/Customers/Customer%20" + std::to_string(c) + ".dat", "Balance=0");
+  // Invoices from January 2022, payments from January 2023; every third pays part of an invoice.
+  for (int i = 0; i < invoices; ++i) {
+    const int month = i / kPerMonth;
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2022 + month / 12, month % 12 + 1, i % 28 + 1);
+    LBenchWriteFile(shared + "/Invoices/" + std::to_string(10000 + i) + ".dat",
+                    "Customer=Customer%20" + std::to_string(i % kCustomers) + "&Date=" + date +
+                        "&Total=" + std::to_string(1000 + i % 977) + "&AmountPaid=0&SalesPerson=Sam&IsTaxInclusive=0");
+  }
+  for (int p = 0; p < payments; ++p) {
+    const int month = 12 + p / kPerMonth, invoice = 10000 + (p * 3) % invoices;
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2022 + month / 12, month % 12 + 1, p % 28 + 1);
+    LBenchWriteFile(shared + "/Payments/" + std::to_string(p + 1) + ".dat",
+                    "Customer=Customer%20" + std::to_string(invoice % kCustomers) + "&Date=" + date +
+                        "&Amount=500&IsRefund=0&PaymentMethod=Cash&InvoiceNumber=" + std::to_string(invoice) +
+                        "&InvoiceAmounts=500");
+  }
+  // The look-up tables on disk, as the business's first opening builds them; nothing is kept in
+  // this process beyond where they lie.
+  {
+    LProfile business;
+    if (!business.Open(shared.c_str())) return 1;
+    LRegisterDocumentIndexes();
+    std::vector<std::string> keys;
+    if (!LFindIndexedKeys(business.m_invoices->Folder(), "customer 0", keys) ||
+        !LFindIndexedKeys((shared + "/Payments").c_str(), "1", keys)) {
+      fprintf(stderr, "the look-up tables could not be built\n");
+      return 1;
+    }
+  }
+  // What the first request reads: every payment's figures from the look-up table.
+  const auto figuresStart = std::chrono::steady_clock::now();
+  std::vector<LDocumentFigures> figures;
+  if (!LReadDocumentFigures((shared + "/Payments").c_str(), figures)) return 1;
+  const double figuresMs = LBenchSecondsSince(figuresStart) * 1000;
+  LBenchSalesServer server;
+  if (!server.Start(home)) return 1;
+  const std::string& cookie = server.Cookie();
+  // The last month of the payments and of the invoices.
+  const auto monthFilter = [](int month) {
+    char text[96];
+    snprintf(text, sizeof text, "filterperiod=1&filterdatestart=%04d-%02d-01&filterdateend=%04d-%02d-28&filtercustomer=All",
+             2022 + month / 12, month % 12 + 1, 2022 + month / 12, month % 12 + 1);
+    return std::string(text);
+  };
+  const std::string paymentMonth = "/paymentlist?" + monthFilter(12 + payments / kPerMonth - 1);
+  const std::string invoiceMonth = "/invoicelist?type=recorded&" + monthFilter(invoices / kPerMonth - 1);
+  // The server's own first request (its session, the business opened) is not the lists'.
+  (void)TimedOnce(server.Port(), "/paymentlistperiod", cookie);
+  const double paymentFirst = TimedOnce(server.Port(), paymentMonth, cookie);
+  const double invoiceFirst = TimedOnce(server.Port(), invoiceMonth, cookie);
+  std::string page;
+  const LBenchFigures ours = LBenchMeasure(server.Port(), 30, 2, [&](int) { return LBenchGet(paymentMonth, cookie); }, &page);
+  if (page.find("Rows 1 to 200 of") == std::string::npos) {
+    fprintf(stderr, "the payment month is not one of 1,000 payments in pages:\n%.600s\n", page.c_str());
+    return 1;
+  }
+  const LBenchFigures peer = LBenchMeasure(server.Port(), 30, 2, [&](int) { return LBenchGet(invoiceMonth, cookie); }, &page);
+  if (page.find("Rows 1 to 200 of") == std::string::npos) {
+    fprintf(stderr, "the invoice month is not one of 1,000 invoices in pages:\n%.600s\n", page.c_str());
+    return 1;
+  }
+  const double tenThousandYears = TimedOnce(
+      server.Port(), "/paymentlist?filterperiod=1&filterdatestart=0001-01-01&filterdateend=9999-12-31&filtercustomer=All",
+      cookie);
+  const double farPage = TimedOnce(server.Port(), "/paymentlist?filterperiod=0&filtercustomer=All&iCol=4&page=1000000000", cookie);
+  // Without the look-up table: its terms taken back and the table changed (a refund, which the
+  // list leaves out), so that the summaries kept are behind the table and cannot be read again.
+  LRegisterTableIndex("Payments", nullptr);
+  LBenchWriteFile(shared + "/Payments/R1.dat", "Customer=Customer%200&Date=2020-01-01&Amount=1&IsRefund=1");
+  LNoteTableChange((shared + "/Payments").c_str());
+  const LBenchFigures everyFile = LBenchMeasure(server.Port(), 3, 0, [&](int) { return LBenchGet(paymentMonth, cookie); }, nullptr);
+  server.Stop();
+
+  printf("\n%d payments among %d invoices, one month of 1,000 (%zu bytes a page); load %s", payments, invoices,
+         ours.bytes, LBenchLoadAverage().c_str());
+  printf("%-48s %10s %10s %9s\n", "", "payments", "other", "ratio");
+  LBenchPrintRow("first request: payment vs invoice month, ms", paymentFirst, invoiceFirst, "target <= 30 ms");
+  LBenchPrintRow("payment vs invoice month, median ms", ours.median, peer.median, "target <= 30 ms");
+  LBenchPrintRow("payment vs invoice month, p99 ms", ours.p99, peer.p99, "");
+  LBenchPrintRow("payment month: summaries vs every file, median ms", ours.median, everyFile.median, "");
+  LBenchPrintRow("the figures of every payment read, ms", figuresMs, 0, "");
+  LBenchPrintRow("10,000 years, whole book by date, ms", tenThousandYears, 0, "bounded");
+  LBenchPrintRow("page 10^9 (the last page shown), ms", farPage, 0, "bounded");
+  LBenchRemoveHome(home);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--book") == 0) {
+    LOsSetUpProcess("bench");
+    struct rlimit files = {16384, 16384};
+    setrlimit(RLIMIT_NOFILE, &files);
+    return RunBook(atoi(argv[2]));
+  }
+  for (const char* invoices : {"10000", "50000"}) {
+    fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      execl("/proc/self/exe", argv[0], "--book", invoices, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  }
+  return 0;
+}

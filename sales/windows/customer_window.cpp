@@ -1,0 +1,559 @@
+// The customer window's pages: building and filling each from the customer form's field table,
+// the hand-over of the mailing address between the Customer and the Other page, the Info page's
+// figures and invoice search, and the OK that gathers every page and calls SaveCustomer.
+#include "sales/windows/customer_window.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/records/record_rows.h"
+#include "contacts/customers.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "foundation/threads/progress_task.h"
+#include "foundation/threads/wait_handler.h"
+#include "net/mail/mail_app.h"
+#include "sales/windows/invoice_window.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/edit_controls.h"
+#include "ui/controls/form_fields.h"
+#include "ui/controls/list_view.h"
+#include "ui/controls/up_down.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/window/message_box.h"
+#include "ui/window/window_services.h"
+
+namespace {
+
+namespace I = LCustomerWindowIds;
+
+const char kRenameTaskTitle[] = "Changing references to the customer";
+
+// What the three pages share for one run of the sheet.
+struct LCustomerSheetState {
+  LProfile& profile;
+  LShortString& name;          // in/out: the customer's key
+  bool exists = false;         // the sheet edits a stored customer
+  LCustomerSheetValues stored; // as read when the sheet opened (or the defaults of a new one)
+  LLongString sharedAddress;   // what the Other page shows as shipping address
+  bool useForShipping = true;
+};
+
+// The keys of a table in byte order (the salesperson list) or in table order (the groups).
+std::vector<std::string> TableKeys(const LProfile& profile, const char* table, bool sorted) {
+  std::vector<std::string> keys;
+  LShortString folder;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(folder, table)) return keys;
+  for (LDataTableScan scan(folder.c_str()); scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
+  if (sorted) std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// Rows of a page: a label column measured from its texts and the controls stretching to the right.
+struct LPageRow {
+  int label;             // -1: an empty label cell
+  int control;
+  float lines = 1.23f;   // the control's height in character heights
+  int vStretch = 0;
+  int trailing = 0;      // a button at the row's right end
+};
+
+void LayOutRows(LWindow* w, const std::vector<LPageRow>& rows) {
+  std::vector<int> labels;
+  for (const LPageRow& row : rows)
+    if (row.label > 0) labels.push_back(row.label);
+  const int labelWidth = LLabelColumnWidth(w, labels.data(), static_cast<int>(labels.size()));
+  const int cw = LLayoutCharWidths(w, 1);
+  const int margin = LLayoutCharWidths(w, 1.5f), gap = LLayoutCharWidths(w, 0.75f);
+  const int rowGap = LLayoutCharHeights(w, 0.35f), field = LLayoutCharHeights(w, 1.23f);
+  auto& root = static_cast<LDialogBase*>(w)->m_layout;
+  root.BeginForWindow(w);
+  root.BeginRow();
+  root.Add(new LGUILayoutControlElement(-1, margin, rowGap * 2));
+  for (const LPageRow& row : rows) {
+    root.BeginRow();
+    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    root.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
+    root.Add(new LGUILayoutControlElement(-1, gap, field));
+    root.Add(new LGUILayoutControlElement(row.control, 30 * cw, LLayoutCharHeights(w, row.lines), 100, row.vStretch));
+    if (row.trailing) {
+      root.Add(new LGUILayoutControlElement(-1, gap, field));
+      root.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, 8), field));
+    }
+    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    root.BeginRow();
+    root.Add(new LGUILayoutControlElement(-1, margin, rowGap));
+  }
+  root.Finish(w);
+}
+
+void Label(LWindow* w, int id, const char* text) { LCreateLayoutStaticText(w, id, text); }
+
+void TextRow(LWindow* w, int label, const char* labelText, int id, const char* prompt) {
+  Label(w, label, labelText);
+  LCreateLayoutTextInput(w, id, LEditFlags());
+  if (prompt) LSetControlPrompt(w, id, prompt);
+}
+
+// Fills the controls of fields that the page has; the others keep their place in values.
+void FillPage(LWindow* page, const LProfile& profile, const LCustomerSheetValues& values) {
+  LFillFormFields(page, profile, CustomerFormFields(), values);
+}
+
+// Gathers only the controls this page has into values.
+void GatherPage(LWindow* page, const LProfile& profile, LCustomerSheetValues& values) {
+  std::string text;
+  for (const LFormField<LCustomerSheetValues>& field : CustomerFormFields())
+    for (const LFormControl<LCustomerSheetValues>& control : field.controls) {
+      if (control.control <= 0 || !LFindControl(page->m_view, control.control)) continue;
+      LGatherBoundControl(page, profile, control.binding, control.control, control.byPosition, text);
+      control.read(values, text);
+    }
+}
+
+// ---- Customer page ----
+
+class LCustomerPage : public LPropertyPage {
+ public:
+  explicit LCustomerPage(LCustomerSheetState& state) : m_state(state) {}
+
+  static void Layout(LWindow* w, int, int, bool) {
+    TextRow(w, I::kNameLabel, "Customer name:", I::kName, "Sample Company Ltd.");
+    TextRow(w, I::kContactLabel, "Contact person:", I::kContact, "John Smith");
+    TextRow(w, I::kContactFirstLabel, "Contact first name:", I::kContactFirst, "John");
+    Label(w, I::kAddressLabel, "Address:");
+    LCreateLayoutMultilineEdit(w, I::kAddress);
+    LSetControlPrompt(w, I::kAddress, "Enter address");
+    LCreateLayoutCheckBox(w, I::kUseForShipping, "Use mailing address as shipping address");
+    TextRow(w, I::kVrnLabel, "VAT registration number:", I::kVrn, "123456789");
+    TextRow(w, I::kPhoneLabel, "Phone (primary):", I::kPhone, "555-0100");
+    TextRow(w, I::kPhone2Label, "Phone (alternative):", I::kPhone2, "555-0101");
+    TextRow(w, I::kFaxLabel, "Fax:", I::kFax, "555-0102");
+    TextRow(w, I::kEmailLabel, "Email:", I::kEmail, "name@example.com");
+    LCreateLayoutButton(w, I::kSend, "Send");
+    Label(w, I::kInfoLabel, "Additional Printed Info:");
+    LCreateLayoutTextInput(w, I::kAdditionalInfo, LEditFlags());
+    LSetControlPrompt(w, I::kAdditionalInfo, "Business No. 12 345 678");
+    LCreateLayoutButton(w, I::kInfoIcon, "?");
+    LCreateLayoutCheckBox(w, I::kActive, "This customer is active");
+    LayOutRows(w, {{I::kNameLabel, I::kName},
+                   {I::kContactLabel, I::kContact},
+                   {I::kContactFirstLabel, I::kContactFirst},
+                   {I::kAddressLabel, I::kAddress, 5.0f, 100},
+                   {-1, I::kUseForShipping},
+                   {I::kVrnLabel, I::kVrn},
+                   {I::kPhoneLabel, I::kPhone},
+                   {I::kPhone2Label, I::kPhone2},
+                   {I::kFaxLabel, I::kFax},
+                   {I::kEmailLabel, I::kEmail, 1.23f, 0, I::kSend},
+                   {I::kInfoLabel, I::kAdditionalInfo, 1.23f, 0, I::kInfoIcon},
+                   {-1, I::kActive}});
+  }
+
+  void OnCreate() override {
+    FillPage(this, m_state.profile, m_state.stored);
+    const LCustomerPageValues& page = m_state.stored.customer;
+    m_state.useForShipping = page.useForShipping;
+    m_state.sharedAddress = page.useForShipping ? page.address : m_state.stored.other.shipAddress;
+  }
+
+  void OnPageLeave() override { HandOverAddress(); }
+
+  // The mailing address and the shipping choice as the Other page is to show them.
+  void HandOverAddress() {
+    m_state.useForShipping = LCheckBoxGetState(this, I::kUseForShipping);
+    if (m_state.useForShipping) (void)LGetControlTextLong(this, I::kAddress, &m_state.sharedAddress);
+  }
+
+  void OnCommand(int command, int extraDetail) override {
+    switch (command) {
+      case I::kSend: SendEmail(); return;
+      case I::kInfoIcon:
+        LShowBubbleTip(this, I::kInfoIcon,
+                       "This field will be printed on invoices. \nTo enter private information that won't be "
+                       "printed, \nuse the Customer Notes field located on the Other tab.",
+                       1, nullptr);
+        return;
+      default: LPropertyPage::OnCommand(command, extraDetail);
+    }
+  }
+
+  void OnHelp() override { LOpenHelpTopic("customer"); }
+
+ private:
+  void SendEmail() {
+    char address[260];
+    LGetControlTextTrimmed(this, I::kEmail, address);
+    if (!LIsValidEmailList(address)) {
+      LShowBubbleTip(this, I::kEmail, "The email address is not valid.", 2, nullptr);
+      return;
+    }
+    LBlockingWaitHandler waiter;
+    if (LSendEmailWithMailApp(&waiter, address, "<title>", "<message>", nullptr, 0, false) != 0)
+      LShowWarningMessage(this, "Unable to launch email program.  Please install and configure a default email program.");
+  }
+
+  LCustomerSheetState& m_state;
+};
+
+// ---- Other page ----
+
+class LCustomerOtherPage : public LPropertyPage {
+ public:
+  explicit LCustomerOtherPage(LCustomerSheetState& state) : m_state(state) {}
+
+  static void Layout(LWindow* w, int, int, bool) {
+    Label(w, I::kShipAddressLabel, "Shipping address:");
+    LCreateLayoutMultilineEdit(w, I::kShipAddress);
+    Label(w, I::kPreferredLabel, "Prefers invoices by:");
+    LCreateLayoutPullDown(w, I::kPreferred);
+    LCreateLayoutCheckBox(w, I::kTaxExempt, "Set tax exempt for this customer");
+    Label(w, I::kTermsLabel, "Payment terms:");
+    LCreateLayoutPullDown(w, I::kTerms);
+    LCreateLayoutUpDownInput(w, I::kTermsDays, LEditFlags());
+    Label(w, I::kSalesPersonLabel, "Salesperson:");
+    LCreateLayoutComboBox(w, I::kSalesPerson);
+    Label(w, I::kNotesLabel, "Customer notes:");
+    LCreateLayoutMultilineEdit(w, I::kNotes);
+    LSetControlPrompt(w, I::kNotes, "[Enter private comments]");
+    Label(w, I::kGroupLabel, "Customer group:");
+    LCreateLayoutComboBox(w, I::kGroup);
+    LCreateLayoutButton(w, I::kGroupButton, "Groups...");
+    LayOutRows(w, {{I::kShipAddressLabel, I::kShipAddress, 5.0f, 50},
+                   {I::kPreferredLabel, I::kPreferred},
+                   {-1, I::kTaxExempt},
+                   {I::kTermsLabel, I::kTerms, 1.23f, 0, I::kTermsDays},
+                   {I::kSalesPersonLabel, I::kSalesPerson},
+                   {I::kNotesLabel, I::kNotes, 4.0f, 50},
+                   {I::kGroupLabel, I::kGroup, 1.23f, 0, I::kGroupButton}});
+  }
+
+  void OnCreate() override {
+    static const char* const kPreferredItems[] = {"Default", "Email", "Fax", "Pay", "Record", "Print", nullptr};
+    LPullDownAddItems(this, I::kPreferred, kPreferredItems);
+    static const char* const kTermsItems[] = {"COD", "Pay in Days", nullptr};
+    LPullDownAddItems(this, I::kTerms, kTermsItems);
+    LPullDownSetChangeCommand(this, I::kTerms, I::kCmdTermsChanged);
+    LUpDownSetRange(this, I::kTermsDays, 1, 365, 1);
+    (void)LComboBoxAddItem(this, I::kSalesPerson, "");
+    for (const std::string& key : TableKeys(m_state.profile, "SalesPerson", true))
+      (void)LComboBoxAddItem(this, I::kSalesPerson, key.c_str());
+    FillGroups();
+    // The customer group list is not part of this build: its button stays disabled.
+    LEnableControl(this, I::kGroupButton, false);
+    static const LToolTipRow kTips[] = {
+        {I::kTaxExempt, "Check this if you wish to not apply taxes on any transaction for this customer."},
+        {I::kPreferred, "Select the preferred invoice by method, default to be last preferred method"},
+        {I::kGroupButton, "Select the customer group that this customer belongs to."},
+    };
+    LSetToolTips(this, kTips, static_cast<int>(sizeof kTips / sizeof kTips[0]), nullptr, 0);
+    FillPage(this, m_state.profile, m_state.stored);
+  }
+
+  void UpdateCommandStates() override {
+    LUpDownEnable(this, I::kTermsDays, LPullDownGetSelection(this, I::kTerms) == 1);
+  }
+
+  void OnPageEnter() override {
+    LEnableControl(this, I::kShipAddress, !m_state.useForShipping);
+    LSetControlTextLong(this, I::kShipAddress, m_state.useForShipping ? m_state.sharedAddress : m_keptShipAddress);
+  }
+  void OnPageLeave() override {
+    if (!m_state.useForShipping) (void)LGetControlTextLong(this, I::kShipAddress, &m_keptShipAddress);
+  }
+  // What the box held the first time: the stored shipping address.
+  void KeepStoredShipAddress() { m_keptShipAddress = m_state.stored.other.shipAddress; }
+
+  void OnCommand(int command, int extraDetail) override {
+    if (command == I::kCmdTermsChanged) {
+      UpdateCommandStates();
+      return;
+    }
+    LPropertyPage::OnCommand(command, extraDetail);
+  }
+
+  void OnHelp() override { LOpenHelpTopic("customerother"); }
+
+ private:
+  // "Default" first unless a group of that name exists, then every group in table order.
+  void FillGroups() {
+    const std::vector<std::string> groups = TableKeys(m_state.profile, "CustomerGroups", false);
+    if (std::find(groups.begin(), groups.end(), "Default") == groups.end())
+      (void)LComboBoxAddItem(this, I::kGroup, "Default");
+    for (const std::string& group : groups) (void)LComboBoxAddItem(this, I::kGroup, group.c_str());
+  }
+
+  LCustomerSheetState& m_state;
+  LLongString m_keptShipAddress;
+};
+
+// ---- Info page ----
+
+class LCustomerInfoPage : public LPropertyPage {
+ public:
+  explicit LCustomerInfoPage(LCustomerSheetState& state) : m_state(state) {}
+
+  static void Layout(LWindow* w, int, int, bool) {
+    TextRow(w, I::kOpeningLabel, "Opening Balance:", I::kOpening, nullptr);
+    LEditFlags readOnly;
+    readOnly.flags[kLEditReadOnly] = true;
+    Label(w, I::kBalanceLabel, "Balance Due:");
+    LCreateLayoutTextInput(w, I::kBalance, readOnly);
+    Label(w, I::kOldestDueLabel, "Oldest Due Date:");
+    LCreateLayoutTextInput(w, I::kOldestDue, readOnly);
+    Label(w, I::kLastInvoiceLabel, "Last Invoice:");
+    LCreateLayoutTextInput(w, I::kLastInvoice, readOnly);
+    Label(w, I::kInvoicesTitle, "Invoices");
+    LCreateLayoutButton(w, I::kSearch, "Search Invoices");
+    LCreateLayoutListView(w, I::kInvoices, LListFlags());
+    LayOutRows(w, {{I::kOpeningLabel, I::kOpening},
+                   {I::kBalanceLabel, I::kBalance},
+                   {I::kOldestDueLabel, I::kOldestDue},
+                   {I::kLastInvoiceLabel, I::kLastInvoice},
+                   {I::kInvoicesTitle, I::kSearch},
+                   {-1, I::kInvoices, 10.0f, 100}});
+  }
+
+  void OnCreate() override {
+    static const LVColDynamicGlobal kColumns[] = {{"Date", 11, 0, false},
+                                                  {"Invoice", 8, 0, false},
+                                                  {"Salesperson", 14, 0, true},
+                                                  {"Amount ", 12, 1, false},
+                                                  {nullptr, 0, 0, false}};
+    LListViewSetColumns(this, I::kInvoices, kColumns, "CustomerInvoices");
+    LListViewSetEmptyText(this, I::kInvoices,
+                          "Click the \"Search Invoices\" button to search for all invoices of this customer.");
+    LListViewSetDoubleClickCommand(this, I::kInvoices, I::kCmdOpenInvoice);
+    LSetFocusLostCommand(this, I::kOpening, I::kCmdOpeningLeft);
+    LSetFocusCommand(this, I::kOpening, I::kCmdOpeningEntered);
+    FillPage(this, m_state.profile, m_state.stored);
+    ShowFigures();
+  }
+
+  void OnCommand(int command, int extraDetail) override {
+    switch (command) {
+      case I::kSearch: SearchInvoices(); return;
+      case I::kCmdOpenInvoice: OpenSelectedInvoice(); return;
+      case I::kCmdOpeningEntered: {
+        char text[260];
+        m_openingOnEntry = LGetControlText(this, I::kOpening, text, sizeof text);
+        m_editingOpening = true;
+        return;
+      }
+      case I::kCmdOpeningLeft: ReformatOpening(); return;
+      default: LPropertyPage::OnCommand(command, extraDetail);
+    }
+  }
+
+  void OnHelp() override { LOpenHelpTopic("customerinfo"); }
+
+ private:
+  void ShowFigures() {
+    LDataRecord record;
+    if (!m_state.profile.m_customers || !record.Load(m_state.profile.m_customers->Folder(), m_state.name.c_str()))
+      return;
+    LContactSummary summary;
+    LReadContactSummary(record, summary);
+    record.Reset();
+    LShortString text;
+    m_state.profile.FormatMoney(summary.balance, text, " ");
+    LSetControlText(this, I::kBalance, text.c_str());
+    text.Clear();
+    if (!summary.oldestDue.IsEmpty()) FormatPrintedDateForProfile(m_state.profile, summary.oldestDue.c_str(), text);
+    LSetControlText(this, I::kOldestDue, text.c_str());
+    LSetControlText(this, I::kLastInvoice, summary.lastInvoice.c_str());
+  }
+
+  // A changed amount is written back in the business's money format; a text that does not read
+  // as money stays as typed for OK to refuse.
+  void ReformatOpening() {
+    char text[260];
+    LGetControlText(this, I::kOpening, text, sizeof text);
+    if (m_editingOpening && m_openingOnEntry != text) {
+      int64_t amount = 0;
+      if (m_state.profile.ParseMoneyChecked(text, &amount)) {
+        LShortString shown;
+        m_state.profile.FormatMoney(amount, shown, " ");
+        LSetControlText(this, I::kOpening, shown.c_str());
+      }
+    }
+    m_editingOpening = false;
+  }
+
+  void SearchInvoices() {
+    std::vector<LCustomerInvoiceRow> rows;
+    LCallbackProgressTask task("Searching for Invoices", [&](LWaitHandler* waiter) {
+      return ListCustomerInvoices(waiter, m_state.profile, m_state.name.c_str(), rows) ? 1 : 0;
+    });
+    task.result = 2;
+    if (!LProgressTask::Run(&task, m_view)) (void)ListCustomerInvoices(nullptr, m_state.profile, m_state.name.c_str(), rows);
+    LListViewDeleteAllRows(this, I::kInvoices);
+    LShortString amount;
+    for (const LCustomerInvoiceRow& row : rows) {
+      if (row.workingDraft) continue;
+      amount.Clear();
+      m_state.profile.FormatMoney(row.total, amount, " ");
+      (void)LListViewAddRow(this, I::kInvoices, row.date.c_str(), row.number.c_str(), row.salesPerson.c_str(),
+                            amount.c_str(), nullptr);
+    }
+    if (LListViewGetRowCount(this, I::kInvoices) == 0) {
+      LMessageBox box(m_view, "No invoice found", "Search results");
+      LSetMessageBoxText(box.m_firstButton, "Continue");
+      (void)box.Show();
+    }
+  }
+
+  void OpenSelectedInvoice() {
+    const int row = LListViewGetSelectedRow(this, I::kInvoices);
+    if (row < 0) return;
+    char number[260];
+    LListViewGetItemText(this, I::kInvoices, row, 1, number);
+    const std::string chosen = number;
+    if (!ShowInvoiceWindow(this, m_state.profile, chosen.c_str(), "", kLInvoiceWindowPlain)) return;
+    SearchInvoices();
+    LListViewSelectRowWithText(this, I::kInvoices, chosen.c_str());
+  }
+
+  LCustomerSheetState& m_state;
+  std::string m_openingOnEntry;
+  bool m_editingOpening = false;
+};
+
+// ---- The sheet ----
+
+class LCustomerSheet : public LPropertySheet {
+ public:
+  LCustomerSheet(LCustomerSheetState& state, LCustomerPage& customer, LCustomerOtherPage& other,
+                 LCustomerInfoPage* info)
+      : m_state(state), m_customer(customer), m_other(other), m_info(info) {}
+
+  // Every page as the user left it: the pages never entered keep what is stored.
+  void Gather(LCustomerSheetValues& values) {
+    values = m_state.stored;
+    m_customer.HandOverAddress();
+    GatherPage(&m_customer, m_state.profile, values);
+    values.other.opened = m_other.WasEntered();
+    if (values.other.opened) {
+      GatherPage(&m_other, m_state.profile, values);
+      if (CurrentTab() == 1) m_other.OnPageLeave();
+    }
+    values.info.opened = m_info && m_info->WasEntered();
+    if (values.info.opened) GatherPage(m_info, m_state.profile, values);
+  }
+
+  // The values as the pages show them right after they were filled (what OK reads when nothing
+  // was changed), for the form base of an existing customer.
+  void RememberShown() {
+    if (!m_state.exists) return;
+    LCustomerSheetValues shown = m_state.stored;
+    GatherPage(&m_customer, m_state.profile, shown);
+    GatherPage(&m_other, m_state.profile, shown);
+    if (m_info) GatherPage(m_info, m_state.profile, shown);
+    LRememberForm(CustomerFormFields(), m_state.name.c_str(), m_state.stored, shown, m_state.stored.formBase);
+  }
+
+  bool OnOK() override {
+    LCustomerSheetValues values;
+    Gather(values);
+    LShortString typed;
+    LTrimmedCopy(values.customer.name.c_str(), typed);
+    const bool renaming = m_state.exists && !(typed == m_state.name);
+    LAnswers answers;
+    for (int round = 0; round < 8; ++round) {
+      LShortString name(m_state.name.c_str());
+      LOperationOutcome outcome;
+      if (renaming && answers.IsYes(LQuestion::kChangeCustomerName)) {
+        // The rename rewrites every document: it runs in the progress window.
+        LCallbackProgressTask task(kRenameTaskTitle, [&](LWaitHandler* waiter) {
+          outcome = SaveCustomer(waiter, m_state.profile, values, answers, name);
+          return outcome.IsSaved() ? 0 : 2;
+        });
+        task.result = 2;
+        if (!LProgressTask::Run(&task, m_view)) outcome = SaveCustomer(nullptr, m_state.profile, values, answers, name);
+      } else {
+        outcome = SaveCustomer(nullptr, m_state.profile, values, answers, name);
+      }
+      switch (outcome.kind) {
+        case LOutcomeKind::kSaved: m_state.name = name; return true;
+        case LOutcomeKind::kQuestion: {
+          const bool yes =
+              AskWithTwoButtons(m_view, outcome.message.c_str(), outcome.title.c_str(), outcome.yesButton.c_str(),
+                                outcome.noButton.c_str());
+          // Cancelling the rename keeps the sheet open without a tip.
+          if (!yes && outcome.question == LQuestion::kChangeCustomerName) return false;
+          answers.Set(outcome.question, yes);
+          continue;
+        }
+        case LOutcomeKind::kRefused: ShowRefusal(outcome); return false;
+        case LOutcomeKind::kCancelled: return false;
+        case LOutcomeKind::kFailed: LShowErrorMessage(this, outcome.message.c_str()); return false;
+      }
+    }
+    return false;
+  }
+
+ private:
+  void ShowRefusal(const LOperationOutcome& outcome) {
+    LPropertyPage* pages[] = {&m_customer, &m_other, m_info};
+    for (int tab = 0; tab < 3; ++tab) {
+      LPropertyPage* page = pages[tab];
+      if (!page || !LFindControl(page->m_view, outcome.control)) continue;
+      if (CurrentTab() != tab) SelectTab(tab);
+      LFocusControl(page, outcome.control);
+      LShowBubbleTip(page, outcome.control, outcome.message.c_str(), 2, nullptr);
+      return;
+    }
+    LShowErrorMessage(this, outcome.message.c_str());
+  }
+
+  LCustomerSheetState& m_state;
+  LCustomerPage& m_customer;
+  LCustomerOtherPage& m_other;
+  LCustomerInfoPage* m_info;
+};
+
+LDialogTemplate PageTemplate(const char* title, int width, int height, void (*layout)(LWindow*, int, int, bool)) {
+  LDialogTemplate t;
+  LDialogTemplate::Set(&t, title, width, height, layout, false);
+  return t;
+}
+
+}  // namespace
+
+bool ShowCustomerDialog(LWindow* owner, LProfile& profile, LShortString& name) {
+  LCustomerSheetState state{profile, name, false, {}, {}, true};
+  state.exists = !name.IsEmpty() && ReadCustomerSheetValues(profile, name.c_str(), state.stored);
+  if (!state.exists) {
+    // A new customer: the business's defaults, active, the mailing address used for shipping.
+    state.stored = LCustomerSheetValues();
+    state.stored.customer.name = name;
+    LNewCustomerDefaults defaults;
+    LReadNewCustomerDefaults(profile, defaults);
+    state.stored.other.preferredMethod = "Default";
+    state.stored.other.taxExempt = defaults.taxExempt;
+    state.stored.other.paymentTerms = defaults.paymentTerms;
+    state.stored.other.paymentTermsDays = defaults.paymentTermsDays;
+    state.stored.other.group = "Default";
+  }
+  LCustomerPage customer(state);
+  LCustomerOtherPage other(state);
+  LCustomerInfoPage info(state);
+  LCustomerSheet sheet(state, customer, other, name.IsEmpty() ? nullptr : &info);
+  sheet.AddPage(&customer, PageTemplate("Customer", 350, 215, &LCustomerPage::Layout), "Customer");
+  sheet.AddPage(&other, PageTemplate("Other", 350, 174, &LCustomerOtherPage::Layout), "Other");
+  if (!name.IsEmpty()) sheet.AddPage(&info, PageTemplate("Info", 326, 197, &LCustomerInfoPage::Layout), "Info");
+  other.KeepStoredShipAddress();
+  sheet.RememberShown();
+  return sheet.DoModal(owner ? owner->m_view : nullptr, "Customer", 0);
+}
+
+void ShowNewCustomerWindow(LWindow* owner, LProfile& profile) {
+  LShortString name;
+  (void)ShowCustomerDialog(owner, profile, name);
+}

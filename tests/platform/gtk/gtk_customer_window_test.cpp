@@ -1,0 +1,126 @@
+// The customer window as a real GTK window under Xvfb: a new customer typed with keys and saved
+// with Return, then the three pages of an existing customer, each kept as a screenshot in
+// QM_SCREENSHOT_DIR (the test command runs this at GDK_SCALE 1 and 2).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "business/context/profile.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/store/data_record.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/run_later.h"
+#include "sales/windows/customer_window.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "ui/controls/controls.h"
+#include "ui/window/property_sheet.h"
+
+namespace {
+
+namespace I = LCustomerWindowIds;
+
+class GtkCustomerWindowTest : public GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (IsSkipped()) return;
+    m_folder = std::string(LGetSharedFolderCached()) + "/MultiBus/gtk-customer";
+    LTestRemoveTree(m_folder);
+    (void)mkdir((std::string(LGetSharedFolderCached()) + "/MultiBus").c_str(), 0700);
+    ASSERT_EQ(mkdir(m_folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((m_folder + "/Misc").c_str(), 0700), 0);
+    LTestWriteFile(m_folder + "/Misc/Invoice.dat", "FirstTimeUse=0");
+    ASSERT_TRUE(m_business.Open(m_folder.c_str()));
+    LDataRecord customer;
+    customer.Get(m_business.m_customers->Folder(), "Harbour Cafe");
+    customer.SetString("FullAddress", "1 Quay Street\nPortmouth");
+    customer.SetString("Balance", "12550");
+    customer.SetString("LastInvoice", "10004");
+    ASSERT_TRUE(customer.Commit());
+  }
+  void TearDown() override {
+    if (!m_folder.empty()) {
+      m_business.CloseTables();
+      LTestRemoveTree(m_folder);
+    }
+    GtkTest::TearDown();
+  }
+
+  // The sheet the modal loop shows, once the window manager has mapped it.
+  LPropertySheet* ShownSheet() {
+    LPropertySheet* sheet = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+      LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
+      sheet = modal ? dynamic_cast<LPropertySheet*>(LWindowOfContentView(modal->ContentView())) : nullptr;
+      return sheet && sheet->m_platformWindow->IsKeyWindow() && sheet->m_platformWindow->Peer()->ShownFrame().width > 0;
+    }));
+    return sheet;
+  }
+  void Type(LPropertySheet* sheet, const char* text) {
+    EXPECT_EQ(Run({"xdotool", "type", "--delay", "10", text}), 0);
+    Settle();
+  }
+  void Key(const char* key) {
+    EXPECT_EQ(Run({"xdotool", "key", key}), 0);
+    Settle();
+  }
+
+  std::string m_folder;
+  LProfile m_business;
+};
+
+TEST_F(GtkCustomerWindowTest, ANewCustomerTypedWithKeysIsSaved) {
+  LShortString name;
+  bool saved = false;
+  LRunLater(nullptr, [&] {
+    LPropertySheet* sheet = ShownSheet();
+    ASSERT_TRUE(sheet);
+    LWindow* page = sheet->PageAt(0);
+    LFocusControl(page, I::kName);
+    Type(sheet, "Tidewater Books");
+    Key("Tab");
+    Type(sheet, "Mia Lund");
+    Key("Tab");
+    Type(sheet, "Mia");
+    ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-customer-new");
+    Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
+    if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
+  });
+  saved = ShowCustomerDialog(nullptr, m_business, name);
+  EXPECT_TRUE(saved);
+  EXPECT_STREQ(name.c_str(), "Tidewater Books");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(m_business.m_customers->Folder(), "Tidewater Books"));
+  LShortString contact, first;
+  record.GetString("Contact", "", contact);
+  record.GetString("ContactFirst", "", first);
+  EXPECT_STREQ(contact.c_str(), "Mia Lund");
+  EXPECT_STREQ(first.c_str(), "Mia");
+}
+
+TEST_F(GtkCustomerWindowTest, TheThreePagesOfAnExistingCustomer) {
+  LShortString name("Harbour Cafe");
+  LRunLater(nullptr, [&] {
+    LPropertySheet* sheet = ShownSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->PageCount(), 3);
+    const char* shots[] = {"gtk-customer-page", "gtk-customer-other", "gtk-customer-info"};
+    for (int tab = 0; tab < 3; ++tab) {
+      sheet->SelectTab(tab);
+      Settle();
+      LCocoaView* v = LFindControl(sheet->PageAt(tab)->m_view, tab == 0 ? I::kName : tab == 1 ? I::kNotes : I::kInvoices);
+      ASSERT_NE(v, nullptr);
+      EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); })) << tab;
+      ScreenshotOf(XidOf(sheet->m_platformWindow), shots[tab]);
+    }
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
+    if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
+  });
+  EXPECT_FALSE(ShowCustomerDialog(nullptr, m_business, name));
+}
+
+}  // namespace

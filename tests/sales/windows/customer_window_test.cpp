@@ -1,0 +1,293 @@
+// The customer window driven headless: the pages a new and an existing customer get, the shipping
+// address handed between the pages, the refusals at their controls with nothing written, the rename
+// question and the rename run in the progress window, the Info page's balance question, the
+// invoice window's edit-customer button and the main window's New Customer command.
+#include "sales/windows/customer_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/headless/headless_driver.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/window.h"
+#include "sales/windows/invoice_window.h"
+#include "tests/business/documents/sales_documents_fixture.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/edit_controls.h"
+#include "ui/controls/up_down.h"
+#include "ui/window/progress_window.h"
+
+namespace {
+
+namespace I = LCustomerWindowIds;
+
+LWindow* Modal() {
+  LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
+  return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
+}
+
+std::string Text(LWindow* w, int id) {
+  char buffer[260] = {};
+  return LGetControlText(w, id, buffer, sizeof buffer) ? buffer : "";
+}
+
+std::string LongText(LWindow* w, int id) {
+  LLongString text;
+  return LGetControlTextLong(w, id, &text) ? text.c_str() : "";
+}
+
+class CustomerWindowTest : public LSalesDocumentsTest {
+ protected:
+  void SetUp() override {
+    LSalesDocumentsTest::SetUp();
+    m_backend = new LHeadlessBackend;
+    LInstallBackend(m_backend);
+    LInstallProgressWindow();
+    m_backend->SetUnscriptedModalHandler([](LWindowPeer* peer) {
+      ADD_FAILURE() << "a modal window ran unscripted: " << static_cast<LHeadlessWindowPeer*>(peer)->Title();
+    });
+  }
+  void TearDown() override {
+    LHeadlessDriver::Settle();
+    LInstallBackend(nullptr);
+    delete m_backend;
+    LSalesDocumentsTest::TearDown();
+  }
+
+  // The sheet and the page of tab as the step sees them.
+  struct Sheet {
+    LPropertySheet* sheet;
+    LWindow* Page(int tab) const { return sheet->PageAt(tab); }
+    void Tab(int tab) const {
+      sheet->SelectTab(tab);
+      LHeadlessDriver::Settle();
+    }
+    void OK() const {
+      sheet->SendCommandNow(kLCmdOK, 0);
+      LHeadlessDriver::Settle();
+    }
+    // The tip a refusal left on the page shown.
+    std::string Tip() const { return Page(sheet->CurrentTab())->BubbleTipText(); }
+    int TipControl() const { return Page(sheet->CurrentTab())->BubbleTipTarget(); }
+  };
+
+  // Runs the customer window for name while step works it; cancelled afterwards when still open.
+  bool During(LShortString& name, const std::function<void(const Sheet&)>& step) {
+    m_backend->ScriptModalStep([step] {
+      auto* sheet = dynamic_cast<LPropertySheet*>(Modal());
+      ASSERT_TRUE(sheet);
+      LHeadlessDriver::Settle();
+      step(Sheet{sheet});
+      if (sheet->IsOpen()) sheet->SendCommandNow(kLCmdCancel, 0);
+    });
+    return ShowCustomerDialog(nullptr, m_profile, name);
+  }
+
+  LHeadlessBackend* m_backend = nullptr;
+};
+
+TEST_F(CustomerWindowTest, ANewCustomerGetsTwoPagesAndIsSavedWithTheOtherPagesChoices) {
+  SetMisc("Invoice", "PaymentTermsDays", "14");
+  LShortString name;
+  ASSERT_TRUE(During(name, [](const Sheet& s) {
+    EXPECT_EQ(s.sheet->m_platformWindow->Title(), "Customer");
+    EXPECT_EQ(s.sheet->PageCount(), 2);
+    LWindow* page = s.Page(0);
+    EXPECT_TRUE(LCheckBoxGetState(page, I::kActive));
+    EXPECT_TRUE(LCheckBoxGetState(page, I::kUseForShipping));
+    LSetControlText(page, I::kName, "  Cobalt Works  ");
+    LSetControlText(page, I::kContact, "Ann Lee");
+    LSetControlTextLong(page, I::kAddress, LLongString("1 Dock Road\nLeeds"));
+    LSetControlText(page, I::kEmail, "ann@cobalt.test, orders@cobalt.test");
+    s.Tab(1);
+    LWindow* other = s.Page(1);
+    // The mailing address is the shipping address: shown, not editable.
+    EXPECT_EQ(LongText(other, I::kShipAddress), "1 Dock Road\nLeeds");
+    EXPECT_FALSE(LIsControlEnabled(other, I::kShipAddress));
+    EXPECT_EQ(LUpDownGetValue(other, I::kTermsDays), 14);
+    LPullDownSelectText(other, I::kPreferred, "Fax");
+    LComboBoxSetText(other, I::kSalesPerson, "Rita");
+    // Fax preferred without a number: refused on the Customer page.
+    s.OK();
+    ASSERT_TRUE(s.sheet->IsOpen());
+    EXPECT_EQ(s.sheet->CurrentTab(), 0);
+    EXPECT_EQ(s.TipControl(), I::kFax);
+    EXPECT_EQ(s.Tip(), "Preference Method in the Other Tab was set to Fax.  Please enter a valid fax no.");
+    LSetControlText(page, I::kFax, "555-0199");
+    s.OK();
+    EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
+  }));
+  EXPECT_STREQ(name.c_str(), "Cobalt Works");
+  EXPECT_EQ(Field("Customers", "Cobalt Works", "Contact"), "Ann Lee");
+  EXPECT_EQ(Field("Customers", "Cobalt Works", "FullShipAddress"), "1 Dock Road\nLeeds");
+  EXPECT_EQ(Field("Customers", "Cobalt Works", "PreferredMethod"), "3");
+  EXPECT_EQ(Field("Customers", "Cobalt Works", "PaymentTermsDays"), "14");
+  EXPECT_EQ(Field("SalesPerson", "Rita", "Phone"), "<absent>") << "the salesperson was made";
+}
+
+TEST_F(CustomerWindowTest, ANewCustomerWhoseOtherPageWasNeverOpenedHasNoOtherFields) {
+  LShortString name;
+  ASSERT_TRUE(During(name, [](const Sheet& s) {
+    LSetControlText(s.Page(0), I::kName, "Dune");
+    s.OK();
+  }));
+  EXPECT_EQ(Field("Customers", "Dune", "Active"), "1");
+  EXPECT_EQ(Field("Customers", "Dune", "PreferredMethod"), "<absent>");
+  EXPECT_EQ(Field("Customers", "Dune", "Group"), "<absent>");
+}
+
+TEST_F(CustomerWindowTest, BadInputIsRefusedAtItsControlAndWritesNothing) {
+  const std::string longName(10000, 'x');
+  struct Case {
+    std::string name, email;
+    int control;
+    const char* tip;  // null: any refusal text
+  } cases[] = {
+      {"   ", "", I::kName, "Please enter the customer name."},
+      {"Acme", "", I::kName, "A customer with the same name already exists."},
+      {"Eve", "eve@example.com,", I::kEmail, nullptr},
+      {"Eve", "not an address", I::kEmail, nullptr},
+      {"Bad\x01Name", "", I::kName, nullptr},
+      {"Bad/Name", "", I::kName, nullptr},
+      {longName, "", I::kName, "Customer name is too long"},
+      {"Broken \xC3(", "", I::kName, "This text holds bytes that are not valid characters."},
+      {"Eve", "eve@example.com\xE2\x82", I::kEmail, "This text holds bytes that are not valid characters."},
+  };
+  const size_t before = Count("Customers");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20) + " / " + c.email);
+    LShortString name;
+    EXPECT_FALSE(During(name, [&](const Sheet& s) {
+      LSetControlText(s.Page(0), I::kName, c.name.c_str());
+      LSetControlText(s.Page(0), I::kEmail, c.email.c_str());
+      s.OK();
+      ASSERT_TRUE(s.sheet->IsOpen());
+      EXPECT_EQ(s.TipControl(), c.control);
+      if (c.tip) {
+        EXPECT_EQ(s.Tip(), c.tip);
+      }
+    }));
+    EXPECT_EQ(Count("Customers"), before);
+  }
+}
+
+TEST_F(CustomerWindowTest, ShippingAddressFollowsTheCheckBoxBetweenThePages) {
+  LShortString name("Acme");
+  ASSERT_TRUE(During(name, [](const Sheet& s) {
+    ASSERT_EQ(s.sheet->PageCount(), 3);
+    LSetControlTextLong(s.Page(0), I::kAddress, LLongString("2 Mill Lane"));
+    LCheckBoxSetState(s.Page(0), I::kUseForShipping, false);
+    s.Tab(1);
+    EXPECT_TRUE(LIsControlEnabled(s.Page(1), I::kShipAddress));
+    EXPECT_EQ(LongText(s.Page(1), I::kShipAddress), "");
+    LSetControlTextLong(s.Page(1), I::kShipAddress, LLongString("Dock 4"));
+    s.Tab(0);
+    s.Tab(1);
+    EXPECT_EQ(LongText(s.Page(1), I::kShipAddress), "Dock 4") << "kept while the box is off";
+    s.OK();
+  }));
+  EXPECT_EQ(Field("Customers", "Acme", "FullAddress"), "2 Mill Lane");
+  EXPECT_EQ(Field("Customers", "Acme", "UseForShipping"), "0");
+  EXPECT_EQ(Field("Customers", "Acme", "FullShipAddress"), "Dock 4");
+}
+
+TEST_F(CustomerWindowTest, ARenameIsAskedAndRewritesTheCustomersDocuments) {
+  RecordedQuote("Acme", "1");
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, Data(), "Quotes", "ID"));
+  // Cancel keeps the sheet open and changes nothing.
+  LShortString name("Acme");
+  EXPECT_FALSE(During(name, [&](const Sheet& s) {
+    LSetControlText(s.Page(0), I::kName, "Acme Holdings");
+    m_backend->ScriptAlertAnswer(1);  // "Cancel"
+    s.OK();
+    EXPECT_TRUE(s.sheet->IsOpen());
+    EXPECT_EQ(s.Tip(), "");
+  }));
+  EXPECT_EQ(Field("Customers", "Acme", "Balance"), "0");
+  ASSERT_FALSE(m_backend->ShownAlerts().empty());
+  EXPECT_EQ(m_backend->ShownAlerts().back().title, "Change Customer Name");
+
+  ASSERT_TRUE(During(name, [&](const Sheet& s) {
+    LSetControlText(s.Page(0), I::kName, "Acme Holdings");
+    m_backend->ScriptAlertAnswer(0);  // "Continue"
+    s.OK();
+    EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
+  }));
+  EXPECT_STREQ(name.c_str(), "Acme Holdings");
+  EXPECT_EQ(Field("Customers", "Acme", "Balance"), "<none>");
+  EXPECT_EQ(Field("Customers", "Acme Holdings", "Balance"), "0");
+  size_t renamed = 0;
+  LDataRecord quote;
+  for (LDataRecordIterator scan(folder.c_str(), &quote); quote.IsBound(); scan.Next(&quote)) {
+    LShortString customer;
+    quote.GetString("Customer", "", customer);
+    EXPECT_STREQ(customer.c_str(), "Acme Holdings");
+    ++renamed;
+  }
+  EXPECT_EQ(renamed, 1u);
+}
+
+TEST_F(CustomerWindowTest, ChangingTheOpeningBalanceAsksAndMovesTheReceivablesAccount) {
+  LShortString name("Bolt");
+  ASSERT_TRUE(During(name, [&](const Sheet& s) {
+    s.Tab(2);
+    LWindow* info = s.Page(2);
+    EXPECT_EQ(Text(info, I::kOpening), "$0.00");
+    LSetControlText(info, I::kOpening, "100");
+    m_backend->ScriptAlertAnswer(0);  // "Save (Recommended)"
+    s.OK();
+    EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
+  }));
+  ASSERT_FALSE(m_backend->ShownAlerts().empty());
+  EXPECT_EQ(m_backend->ShownAlerts().back().title, "Customer Balance Update");
+  EXPECT_EQ(Field("Customers", "Bolt", "OpeningBalance"), "10000");
+  EXPECT_EQ(Field("Customers", "Bolt", "Balance"), "10000");
+}
+
+TEST_F(CustomerWindowTest, AWrongOpeningBalanceIsRefusedOnTheInfoPage) {
+  LShortString name("Bolt");
+  EXPECT_FALSE(During(name, [&](const Sheet& s) {
+    s.Tab(2);
+    LSetControlText(s.Page(2), I::kOpening, "12x");
+    s.Tab(0);
+    s.OK();
+    EXPECT_EQ(s.sheet->CurrentTab(), 2);
+    EXPECT_EQ(s.TipControl(), I::kOpening);
+  }));
+  EXPECT_EQ(Field("Customers", "Bolt", "OpeningBalance"), "<absent>");
+}
+
+TEST_F(CustomerWindowTest, TheInvoiceWindowsEditButtonOpensTheCustomerAndTakesItsNewName) {
+  m_backend->ScriptModalStep([&] {
+    auto* w = dynamic_cast<LInvoiceWindow*>(Modal());
+    ASSERT_TRUE(w);
+    LHeadlessDriver::Settle();
+    EXPECT_FALSE(LIsControlEnabled(w, LInvoiceWindow::kEditCustomerButton));
+    LComboBoxSetText(w, LInvoiceWindow::kCustomer, "Acme");
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdCustomerChosen);
+    ASSERT_TRUE(LIsControlEnabled(w, LInvoiceWindow::kEditCustomerButton));
+    m_backend->ScriptModalStep([&] {
+      auto* sheet = dynamic_cast<LPropertySheet*>(Modal());
+      ASSERT_TRUE(sheet);
+      LHeadlessDriver::Settle();
+      EXPECT_EQ(Text(sheet->PageAt(0), I::kName), "Acme");
+      LSetControlText(sheet->PageAt(0), I::kName, "Acme Two");
+      m_backend->ScriptAlertAnswer(0);
+      sheet->SendCommandNow(kLCmdOK, 0);
+    });
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kEditCustomerButton);
+    LHeadlessDriver::Settle();
+    char text[260] = {};
+    EXPECT_STREQ(LComboBoxGetText(w, LInvoiceWindow::kCustomer, text), "Acme Two");
+    LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+  });
+  (void)ShowInvoiceWindow(nullptr, m_profile, "", "", kLInvoiceWindowPlain);
+  EXPECT_EQ(Field("Customers", "Acme Two", "Balance"), "0");
+}
+
+}  // namespace
