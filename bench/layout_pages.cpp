@@ -207,7 +207,7 @@ void BM_QuoteToPdf(benchmark::State& state) {
   std::vector<double> runs;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!WriteQuotePdfFile(job, path.c_str())) state.SkipWithError("the PDF was not written");
+    if (!WriteDocumentPdfFile(LDocumentOutputKind::kQuote, job, path.c_str())) state.SkipWithError("the PDF was not written");
     runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   const double ours = Median(runs);

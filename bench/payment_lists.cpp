@@ -66,11 +66,11 @@ int RunBook(int invoices) {
   // The look-up tables on disk, as the business's first opening builds them; nothing is kept in
   // this process beyond where they lie.
   {
-    LProfile business;
-    if (!business.Open(shared.c_str())) return 1;
+    LProfile profile;
+    if (!profile.Open(shared.c_str())) return 1;
     LRegisterDocumentIndexes();
     std::vector<std::string> keys;
-    if (!LFindIndexedKeys(business.m_invoices->Folder(), "customer 0", keys) ||
+    if (!LFindIndexedKeys(profile.m_invoices->Folder(), "customer 0", keys) ||
         !LFindIndexedKeys((shared + "/Payments").c_str(), "1", keys)) {
       fprintf(stderr, "the look-up tables could not be built\n");
       return 1;

@@ -34,6 +34,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
+#include "foundation/threads/parallel_parts.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -68,9 +69,13 @@ struct LLedgerFigures {
   std::map<std::pair<std::string, std::string>, std::set<std::pair<std::string, std::string>>> statementLines;
 };
 
-void ReadLedger(LProfile& profile, LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
+// The lines of the day files (*names)[first, last) into figures; the problems of their dates into
+// problems.
+void ReadDayFiles(const char* dataFolder, const std::vector<std::string>* names, size_t first, size_t last,
+                  LLedgerFigures& figures, std::vector<LBookProblem>& problems, uint64_t* malformed,
+                  uint64_t* skipped) {
   LLedgerReader reader;
-  for (bool more = reader.Open(profile, "", ""); more; more = reader.Next()) {
+  for (bool more = reader.OpenFiles(dataFolder, names, first, last); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
     std::string date(reader.FileName());
     if (date.size() > 4) date.resize(date.size() - 4);  // the day file's name without ".csv"
@@ -93,11 +98,42 @@ void ReadLedger(LProfile& profile, LLedgerFigures& figures, std::vector<LBookPro
     figures.byMonth[{line.account.c_str(), LAccountMonthIndex(year, month)}] += line.amount;
     figures.byAccount[line.account.c_str()] += line.amount;
   }
-  if (reader.MalformedLineCount() > 0)
-    problems.push_back({std::to_string(reader.MalformedLineCount()) + " ledger lines are not well formed.", false});
-  if (reader.SkippedFileCount() > 0)
-    problems.push_back(
-        {std::to_string(reader.SkippedFileCount()) + " day files of the ledger could not be read.", false});
+  *malformed = reader.MalformedLineCount();
+  *skipped = reader.SkippedFileCount();
+}
+
+void ReadLedger(LProfile& profile, LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
+  // The day files in parts read at once; each day file lies in one part, so the parts' figures
+  // join without meeting, in the order of the files.
+  std::vector<std::string> names;
+  if (profile.IsOpen()) LListLedgerDayFiles(profile.DataFolder(), "", "", names);
+  struct Part {
+    LLedgerFigures figures;
+    std::vector<LBookProblem> problems;
+    uint64_t malformed = 0, skipped = 0;
+  };
+  std::vector<Part> parts(LParallelPartCount(names.size(), kLLedgerFilesPerReader, kLLedgerReaders));
+  LRunParallelParts(parts.size(), [&](size_t i) {
+    ReadDayFiles(profile.DataFolder(), &names, LParallelPartStart(names.size(), i, parts.size()),
+                 LParallelPartStart(names.size(), i + 1, parts.size()), parts[i].figures, parts[i].problems,
+                 &parts[i].malformed, &parts[i].skipped);
+  });
+  uint64_t malformed = 0, skipped = 0;
+  for (Part& part : parts) {
+    figures.transactions.merge(part.figures.transactions);
+    for (auto& [reference, dates] : part.figures.datesOf) {
+      std::vector<std::string>& all = figures.datesOf[reference];
+      all.insert(all.end(), dates.begin(), dates.end());
+    }
+    for (const auto& [key, amount] : part.figures.byMonth) figures.byMonth[key] += amount;
+    for (const auto& [key, amount] : part.figures.byAccount) figures.byAccount[key] += amount;
+    for (auto& [line, postings] : part.figures.statementLines) figures.statementLines[line].merge(postings);
+    problems.insert(problems.end(), part.problems.begin(), part.problems.end());
+    malformed += part.malformed;
+    skipped += part.skipped;
+  }
+  if (malformed > 0) problems.push_back({std::to_string(malformed) + " ledger lines are not well formed.", false});
+  if (skipped > 0) problems.push_back({std::to_string(skipped) + " day files of the ledger could not be read.", false});
   for (const auto& [line, postings] : figures.statementLines) {
     if (postings.size() < 2) continue;
     std::string text = "A bank statement line of account " + line.first + " is posted " +

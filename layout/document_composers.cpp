@@ -37,6 +37,12 @@ bool WriteCustomerShippingLabel(const LDocumentJob& job, const char* path) {
   return WriteCustomerShippingLabelPdfFile(LabelJobOf(job), path);
 }
 
+// The PDF writer of a kind that WriteDocumentPdfFile draws, as the table holds it.
+template <LDocumentOutputKind kKind>
+bool WriteComposedPdf(const LDocumentJob& job, const char* path) {
+  return WriteDocumentPdfFile(kKind, job, path);
+}
+
 LDocumentComposers MakeTable() {
   LDocumentComposers t;
   auto set = [&t](LDocumentOutputKind kind, LDocumentComposers::DrawPage draw, LDocumentComposers::WritePdf write) {
@@ -44,12 +50,12 @@ LDocumentComposers MakeTable() {
     t.writePdf[static_cast<int>(kind)] = write;
   };
   set(LDocumentOutputKind::kInvoice, DrawInvoicePage, WriteInvoicePdfFile);
-  set(LDocumentOutputKind::kCreditNote, DrawCreditNotePage, WriteCreditNotePdfFile);
-  set(LDocumentOutputKind::kSalesOrder, DrawSalesOrderPage, WriteSalesOrderPdfFile);
-  set(LDocumentOutputKind::kPackingSlip, DrawPackingSlipPage, WritePackingSlipPdfFile);
+  set(LDocumentOutputKind::kCreditNote, DrawCreditNotePage, WriteComposedPdf<LDocumentOutputKind::kCreditNote>);
+  set(LDocumentOutputKind::kSalesOrder, DrawSalesOrderPage, WriteComposedPdf<LDocumentOutputKind::kSalesOrder>);
+  set(LDocumentOutputKind::kPackingSlip, DrawPackingSlipPage, WriteComposedPdf<LDocumentOutputKind::kPackingSlip>);
   set(LDocumentOutputKind::kReceipt, DrawReceiptOnCanvas, WriteReceiptPdfFile);
-  set(LDocumentOutputKind::kPurchaseOrder, DrawPurchaseOrderOnCanvas, WritePurchaseOrderPdfFile);
-  set(LDocumentOutputKind::kQuote, DrawQuoteOnCanvas, WriteQuotePdfFile);
+  set(LDocumentOutputKind::kPurchaseOrder, DrawPurchaseOrderOnCanvas, WriteComposedPdf<LDocumentOutputKind::kPurchaseOrder>);
+  set(LDocumentOutputKind::kQuote, DrawQuoteOnCanvas, WriteComposedPdf<LDocumentOutputKind::kQuote>);
   set(LDocumentOutputKind::kShippingLabel, DrawShippingLabel, WriteShippingLabel);
   set(LDocumentOutputKind::kCustomerShippingLabel, DrawCustomerShippingLabel, WriteCustomerShippingLabel);
   t.drawInvoiceSample = DrawInvoiceSamplePage;

@@ -262,12 +262,13 @@ bool DrawPurchaseOrderPages(LPdfPaintDevice* device, const DocumentJob& job) {
   return ComposeDocument<LPurchaseOrderRecord>(device, job, Kind::kPurchaseOrder);
 }
 
-bool WriteCreditNotePdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawCreditNotePages); }
-bool WriteSalesOrderPdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawSalesOrderPages); }
-bool WritePackingSlipPdfFile(const DocumentJob& job, const char* path) {
-  return WritePdf(job, path, DrawPackingSlipPages);
-}
-bool WriteQuotePdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawQuotePages); }
-bool WritePurchaseOrderPdfFile(const DocumentJob& job, const char* path) {
-  return WritePdf(job, path, DrawPurchaseOrderPages);
+bool WriteDocumentPdfFile(LDocumentOutputKind kind, const DocumentJob& job, const char* path) {
+  switch (kind) {
+    case LDocumentOutputKind::kCreditNote: return WritePdf(job, path, DrawCreditNotePages);
+    case LDocumentOutputKind::kSalesOrder: return WritePdf(job, path, DrawSalesOrderPages);
+    case LDocumentOutputKind::kPackingSlip: return WritePdf(job, path, DrawPackingSlipPages);
+    case LDocumentOutputKind::kQuote: return WritePdf(job, path, DrawQuotePages);
+    case LDocumentOutputKind::kPurchaseOrder: return WritePdf(job, path, DrawPurchaseOrderPages);
+    default: return false;
+  }
 }

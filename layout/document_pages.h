@@ -18,6 +18,7 @@
 #include "graphics/paint_device.h"
 #include "layout/page_source.h"
 #include "output/document_job.h"
+#include "output/document_kinds.h"
 
 bool DrawCreditNotePage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawCreditNotePages(LPdfPaintDevice* device, const DocumentJob& job);
@@ -30,14 +31,11 @@ bool DrawQuotePages(LPdfPaintDevice* device, const DocumentJob& job);
 bool DrawPurchaseOrderOnCanvas(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawPurchaseOrderPages(LPdfPaintDevice* device, const DocumentJob& job);
 
-// Write the document as a PDF file at path on the job's page type. The file is made beside path
-// and renamed over it: true only when the document was found and a whole PDF was written;
-// otherwise path keeps what it held.
-[[nodiscard]] bool WriteCreditNotePdfFile(const DocumentJob& job, const char* path);
-[[nodiscard]] bool WriteSalesOrderPdfFile(const DocumentJob& job, const char* path);
-[[nodiscard]] bool WritePackingSlipPdfFile(const DocumentJob& job, const char* path);
-[[nodiscard]] bool WriteQuotePdfFile(const DocumentJob& job, const char* path);
-[[nodiscard]] bool WritePurchaseOrderPdfFile(const DocumentJob& job, const char* path);
+// Writes the document of one of the kinds drawn here (credit note, sales order, packing slip,
+// quote, purchase order) as a PDF file at path on the job's page type. The file is made beside
+// path and renamed over it: true only when the document was found and a whole PDF was written;
+// otherwise path keeps what it held. Any other kind writes nothing and gives false.
+[[nodiscard]] bool WriteDocumentPdfFile(LDocumentOutputKind kind, const DocumentJob& job, const char* path);
 
 // The page sources handed to the print panel and preview window.
 using CreditNotePageSource = LComposerPageSource<DocumentJob, DrawCreditNotePage>;

@@ -275,9 +275,10 @@ LInfoBlock* LBuildTaskPanel(LBlockDiagramPanel& panel, int index, const LWindow&
   info->lines = 10;
   static const int kRows[] = {39, 41, 41, 29, 36};
   info->x = Px(3 * window.m_charWidthPixels);
-  // The rows count in the diagram's own unit, the measure its blocks are laid out in, so the
-  // summary's top meets the diagram's bottom edge whatever the window's text height.
-  info->y = Px(kRows[index] * panel.Unit());
+  // The rows count in the diagram's own unit at its full size, the measure its blocks are laid out
+  // in, so the summary's top meets the diagram's bottom edge whatever the window's text height
+  // (the panel scales it with the diagram).
+  info->y = Px(kRows[index] * panel.FullUnit());
   return info;
 }
 

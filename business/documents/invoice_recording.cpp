@@ -1343,7 +1343,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
   (void)LDeleteRecord(drafts, draftNumber);
   if (next <= time(nullptr)) {
     LShortString number;
-    const LRecurringRun run = RunRecurringInvoiceByNumber(profile, result.number.c_str(), "", number);
+    const LRecurringRun run = RunRecurringByNumber(LRecurringTemplateKind::kInvoice, profile, result.number.c_str(), "", number);
     if (run == LRecurringRun::kFailed)
       return LOperationOutcome::Failed("The schedule was saved, but its first invoice could not be recorded.");
     if (made && LRecurringRunMadeDocument(run)) *made = number;

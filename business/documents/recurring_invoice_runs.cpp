@@ -190,16 +190,6 @@ int RunRecurringInvoices(LWaitHandler& task, LProfile& profile) {
                             "Generated %d recurring invoice(s) successfully.");
 }
 
-LRecurringRun RunRecurringInvoiceByNumber(LProfile& profile, const char* number, const char* expectedRunDate,
-                                          LShortString& newNumber) {
-  return LRunTemplateOnRequest<LInvoiceRecord>(
-      profile, profile.m_recurringInvoices.get(), number, expectedRunDate, newNumber,
-      [](LWaitHandler& waiter, RecurringJob& job, LInvoiceRecord& recurring, LTime expected) {
-        job.invoice = &recurring;
-        return RunRecurringInvoiceStep(waiter, job, expected, false);
-      });
-}
-
 bool ChargeRecurringInvoice(LProfile& profile, LInvoiceRecord& invoice) {
   if (invoice.GetInt(kRecurCharge, 0) == 0) return true;
   const int64_t total = invoice.GetInt64("Total", 0);

@@ -137,8 +137,16 @@ int RunRecurringOrders(LWaitHandler& task, LProfile& profile) {
                             "Generated %d recurring Order(s) successfully.");
 }
 
-LRecurringRun RunRecurringOrderByNumber(LProfile& profile, const char* number, const char* expectedRunDate,
-                                        LShortString& newNumber) {
+LRecurringRun RunRecurringByNumber(LRecurringTemplateKind kind, LProfile& profile, const char* number,
+                                   const char* expectedRunDate, LShortString& newNumber) {
+  if (kind == LRecurringTemplateKind::kInvoice) {
+    return LRunTemplateOnRequest<LInvoiceRecord>(
+        profile, profile.m_recurringInvoices.get(), number, expectedRunDate, newNumber,
+        [](LWaitHandler& waiter, RecurringJob& job, LInvoiceRecord& recurring, LTime expected) {
+          job.invoice = &recurring;
+          return RunRecurringInvoiceStep(waiter, job, expected, false);
+        });
+  }
   return LRunTemplateOnRequest<LOrderRecord>(
       profile, profile.m_recurringOrders.get(), number, expectedRunDate, newNumber,
       [](LWaitHandler& waiter, RecurringJob& job, LOrderRecord& recurring, LTime expected) {

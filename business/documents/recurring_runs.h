@@ -13,6 +13,7 @@
 // thread inside a progress task; the creation operations and the service runs may run on any
 // thread with its own business context.
 
+#include "business/documents/recurring_schedules.h"
 #include "business/recurring/recurring_step.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
@@ -70,7 +71,5 @@ int RunRecurringOrders(LWaitHandler& task, LProfile& profile);
 // template is found by number in its recurring table; expectedRunDate is the run date the request
 // was made for (a stored date text; empty: the template's next run date). newNumber gets the
 // number of the document made.
-LRecurringRun RunRecurringInvoiceByNumber(LProfile& profile, const char* number, const char* expectedRunDate,
-                                          LShortString& newNumber);
-LRecurringRun RunRecurringOrderByNumber(LProfile& profile, const char* number, const char* expectedRunDate,
-                                        LShortString& newNumber);
+LRecurringRun RunRecurringByNumber(LRecurringTemplateKind kind, LProfile& profile, const char* number,
+                                   const char* expectedRunDate, LShortString& newNumber);

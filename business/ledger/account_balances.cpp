@@ -24,6 +24,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/linked_list.h"
 #include "foundation/text/scanning.h"
+#include "foundation/threads/parallel_parts.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -324,21 +325,46 @@ void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, co
                      const LCurrencyRate& rate) {
   // Each line finds its account by number at once (the first listed entry of the number, as
   // AddLedgerAmountToListedAccount finds it), not by a walk along the list.
-  std::unordered_map<std::string, LAccountBalanceEntry*> listed;
-  for (LAccountBalanceEntry& entry : request.m_result) listed.emplace(entry.number.c_str(), &entry);
-  LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
-  for (bool more = reader.Open(dataFolder, from, to); more; more = reader.Next()) {
-    const LLedgerLine& line = reader.Line();
-    if (!request.m_accountFilter.IsEmpty() && !(line.account == request.m_accountFilter)) continue;
-    const auto found = listed.find(line.account.c_str());
-    const int64_t amount = Scale(line.amount, rate, request.m_overflowed);
-    if (found == listed.end())
-      ++request.m_unlistedLines;
-    else
-      AddChecked(found->second->amount, amount, &request.m_overflowed);
+  std::vector<LAccountBalanceEntry*> entries;
+  std::unordered_map<std::string, size_t> listed;
+  for (LAccountBalanceEntry& entry : request.m_result)
+    if (listed.emplace(entry.number.c_str(), entries.size()).second) entries.push_back(&entry);
+  // The day files in parts read at once, each summing into sums of its own; the parts' sums are
+  // then added in order.
+  std::vector<std::string> names;
+  LListLedgerDayFiles(dataFolder, from, to, names);
+  struct Part {
+    std::vector<int64_t> sums;
+    bool overflowed = false;
+    uint64_t unlisted = 0, malformed = 0, skipped = 0;
+  };
+  std::vector<Part> parts(LParallelPartCount(names.size(), kLLedgerFilesPerReader, kLLedgerReaders));
+  LRunParallelParts(parts.size(), [&](size_t i) {
+    Part& part = parts[i];
+    part.sums.assign(entries.size(), 0);
+    LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
+    const size_t first = LParallelPartStart(names.size(), i, parts.size());
+    const size_t last = LParallelPartStart(names.size(), i + 1, parts.size());
+    for (bool more = reader.OpenFiles(dataFolder, &names, first, last); more; more = reader.Next()) {
+      const LLedgerLine& line = reader.Line();
+      if (!request.m_accountFilter.IsEmpty() && !(line.account == request.m_accountFilter)) continue;
+      const auto found = listed.find(line.account.c_str());
+      const int64_t amount = Scale(line.amount, rate, part.overflowed);
+      if (found == listed.end())
+        ++part.unlisted;
+      else
+        AddChecked(part.sums[found->second], amount, &part.overflowed);
+    }
+    part.malformed = reader.MalformedLineCount();
+    part.skipped = reader.SkippedFileCount();
+  });
+  for (const Part& part : parts) {
+    for (size_t e = 0; e < entries.size(); ++e) AddChecked(entries[e]->amount, part.sums[e], &request.m_overflowed);
+    request.m_overflowed = request.m_overflowed || part.overflowed;
+    request.m_unlistedLines += part.unlisted;
+    request.m_malformedLines += part.malformed;
+    request.m_skippedFiles += part.skipped;
   }
-  request.m_malformedLines += reader.MalformedLineCount();
-  request.m_skippedFiles += reader.SkippedFileCount();
 }
 
 bool Cancelled(LWaitHandler* waitHandler) { return waitHandler && waitHandler->Idle(); }

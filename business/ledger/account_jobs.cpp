@@ -3,7 +3,6 @@
 #include "business/ledger/account_jobs.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -18,7 +17,6 @@
 #include <unordered_map>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -33,6 +31,7 @@
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
+#include "foundation/threads/parallel_parts.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/store/record_io.h"
 #include "foundation/log/program_log.h"
@@ -122,15 +121,6 @@ struct LRebuildPart {
   uint64_t malformed = 0;
   bool overflow = false;
 };
-
-// Readers of the day files: one per processor this process may run on, at most four, and one for
-// every 128 files or fewer, since a thread costs more than reading a few files.
-size_t ReaderCount(size_t files) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const size_t processors = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<size_t>(CPU_COUNT(&set)) : 1;
-  return std::max<size_t>(1, std::min({processors, size_t{4}, (files + 127) / 128}));
-}
 
 // Sums the lines of the day files (*files)[first, last) into part. stop() is asked before each
 // line; false when it said to stop.
@@ -230,25 +220,28 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   // In date order, so each reader meets the months one after another and an account's month
   // changes only at a month's end, not with nearly every file as in the folder's order.
   std::stable_sort(files.begin(), files.end());
-  std::vector<LRebuildPart> parts(ReaderCount(files.size()));
+  std::vector<LRebuildPart> parts(LParallelPartCount(files.size(), kLLedgerFilesPerReader, kLLedgerReaders));
   for (LRebuildPart& part : parts) {
     // Found by views of the keys, without a copy per line; the keys outlive the maps.
     part.sums.reserve(keys.size());
     for (const std::string& key : keys) part.sums[key];
   }
+  // Part 0 runs on this thread and asks the waiter; the others follow what it found.
   std::atomic<bool> cancelled{false};
-  std::vector<std::thread> readers;
-  const auto share = [&files, &parts](size_t i) { return files.size() * i / parts.size(); };
-  for (size_t i = 1; i < parts.size(); ++i)
-    readers.emplace_back([&, i] {
-      SumDayFiles(data, &files, share(i), share(i + 1), &parts[i], [&cancelled] { return cancelled.load(); });
+  bool finished = true;
+  LRunParallelParts(parts.size(), [&](size_t i) {
+    const size_t first = LParallelPartStart(files.size(), i, parts.size());
+    const size_t last = LParallelPartStart(files.size(), i + 1, parts.size());
+    if (i > 0) {
+      SumDayFiles(data, &files, first, last, &parts[i], [&cancelled] { return cancelled.load(); });
+      return;
+    }
+    finished = SumDayFiles(data, &files, first, last, &parts[0], [&waiter, &cancelled] {
+      if (!waiter.Idle()) return false;
+      cancelled = true;
+      return true;
     });
-  const bool finished = SumDayFiles(data, &files, share(0), share(1), &parts[0], [&waiter, &cancelled] {
-    if (!waiter.Idle()) return false;
-    cancelled = true;
-    return true;
   });
-  for (std::thread& reader : readers) reader.join();
   if (!finished) return kAccountJobCancelled;
   LRebuildPart& whole = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) AddPart(parts[i], &whole);

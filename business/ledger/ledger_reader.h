@@ -25,6 +25,12 @@ class LProfile;
 void LListLedgerDayFiles(const char* dataFolder, const char* fromDate, const char* toDate,
                          std::vector<std::string>& names);
 
+// The day files are independent: the readers that sum them share them among a few threads (a
+// bounded pool, LRunParallelParts), one part for every kLLedgerFilesPerReader files or fewer and at
+// most kLLedgerReaders parts, each with a reader of its own (LLedgerReader::OpenFiles).
+inline constexpr size_t kLLedgerFilesPerReader = 64;
+inline constexpr size_t kLLedgerReaders = 8;
+
 // What a reader fills of each line: every field, or (for readers that sum amounts) only the
 // date, the account and the amount, the other fields then staying empty.
 enum class LLedgerLineParts { kWhole, kDateAccountAmount };

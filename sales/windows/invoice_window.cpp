@@ -108,13 +108,16 @@ const char* LInvoiceRecordCaption(LInvoiceRecordMethod method) {
 
 LInvoiceRecordMethod LInvoiceMethodFromStored(int32_t stored, bool newDocument) {
   using M = LInvoiceRecordMethod;
-  // The stored 3 (a method this window no longer offers) stays itself and records plainly.
-  constexpr int32_t kStoredUnoffered = 3;
-  const M method = static_cast<M>(stored);
-  switch (method) {
-    case M::kPrint: case M::kEmail: case M::kDraft: case M::kRecurring: case M::kPdf: return method;
-    case M::kRecord: return newDocument ? M::kWithPayment : M::kRecord;
-    default: return stored == kStoredUnoffered ? method : M::kRecord;
+  switch (static_cast<LStoredMethod>(stored)) {
+    case LStoredMethod::kPrint: return M::kPrint;
+    case LStoredMethod::kEmail: return M::kEmail;
+    case LStoredMethod::kDraft: return M::kDraft;
+    case LStoredMethod::kRecurring: return M::kRecurring;
+    case LStoredMethod::kPdf: return M::kPdf;
+    case LStoredMethod::kPay: return newDocument ? M::kWithPayment : M::kRecord;
+    // Fax, which this window no longer offers, stays itself and records plainly.
+    case LStoredMethod::kFax: return static_cast<M>(stored);
+    default: return M::kRecord;
   }
 }
 

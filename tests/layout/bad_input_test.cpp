@@ -150,8 +150,8 @@ TEST_F(BadInputTest, OtherDocumentsStayWhole) {
       const char* what;
       std::function<bool(const char*)> write;
     } cases[] = {
-        {"quote", [&](const char* p) { job.number = "Q1"; return WriteQuotePdfFile(job, p); }},
-        {"purchase order", [&](const char* p) { job.number = "P1"; return WritePurchaseOrderPdfFile(job, p); }},
+        {"quote", [&](const char* p) { job.number = "Q1"; return WriteDocumentPdfFile(LDocumentOutputKind::kQuote, job, p); }},
+        {"purchase order", [&](const char* p) { job.number = "P1"; return WriteDocumentPdfFile(LDocumentOutputKind::kPurchaseOrder, job, p); }},
         {"receipt", [&](const char* p) { job.number = "R1"; return WriteReceiptPdfFile(job, p); }},
         {"small receipt",
          [&](const char* p) {

@@ -25,7 +25,7 @@ class DocumentPagesTest : public LLayoutTest {
     job.business = &m_profile;
     job.number = number;
     std::string path = PathOf(name);
-    EXPECT_TRUE(credit ? WriteCreditNotePdfFile(job, path.c_str()) : WriteSalesOrderPdfFile(job, path.c_str()));
+    EXPECT_TRUE(credit ? WriteDocumentPdfFile(LDocumentOutputKind::kCreditNote, job, path.c_str()) : WriteDocumentPdfFile(LDocumentOutputKind::kSalesOrder, job, path.c_str()));
     std::string why;
     EXPECT_TRUE(LTestPdfIsSound(path, &why)) << why;
     return path;
@@ -72,7 +72,7 @@ TEST_F(DocumentPagesTest, CreditNotesByTheirRows) {
   LDocumentJob job;
   job.business = &m_profile;
   job.number = "CN-404";
-  EXPECT_FALSE(WriteCreditNotePdfFile(job, PathOf("none.pdf").c_str()));
+  EXPECT_FALSE(WriteDocumentPdfFile(LDocumentOutputKind::kCreditNote, job, PathOf("none.pdf").c_str()));
   EXPECT_NE(0, access(PathOf("none.pdf").c_str(), F_OK));
 }
 

@@ -24,7 +24,7 @@ class PackingSlipTest : public LLayoutTest {
   }
   std::string WritePdf(const char* number, const char* name) {
     std::string path = PathOf(name);
-    EXPECT_TRUE(WritePackingSlipPdfFile(Job(number), path.c_str()));
+    EXPECT_TRUE(WriteDocumentPdfFile(LDocumentOutputKind::kPackingSlip, Job(number), path.c_str()));
     std::string why;
     EXPECT_TRUE(LTestPdfIsSound(path, &why)) << why;
     return path;
@@ -129,7 +129,7 @@ TEST_F(PackingSlipTest, PlacedAddressesMoveDownByTheTitle) {
   SetMisc("Options", {{"AddressPositioningEnabled", "1"}});
   std::vector<LTestWord> slip = LTestPdfWords(WritePdf("1042", "placed.pdf"));
   std::string orderPdf = PathOf("order.pdf");
-  ASSERT_TRUE(WriteSalesOrderPdfFile(Job("SO-42"), orderPdf.c_str()));
+  ASSERT_TRUE(WriteDocumentPdfFile(LDocumentOutputKind::kSalesOrder, Job("SO-42"), orderPdf.c_str()));
   std::vector<LTestWord> order = LTestPdfWords(orderPdf);
   const LTestWord* slipBill = Word(slip, "Mill");
   const LTestWord* orderBill = Word(order, "Mill");
@@ -184,7 +184,7 @@ TEST_F(PackingSlipTest, DrawingStoresNothingAndBadInputEnds) {
   WriteSoldInvoice("1043");
   SetMisc("Invoice", {{"DraftNumber", "7"}, {"InvoiceCommentsReplaceText", "1"}});
   // An unknown invoice: refused as a file, drawn as an empty slip on the canvas.
-  EXPECT_FALSE(WritePackingSlipPdfFile(Job("404"), PathOf("none.pdf").c_str()));
+  EXPECT_FALSE(WriteDocumentPdfFile(LDocumentOutputKind::kPackingSlip, Job("404"), PathOf("none.pdf").c_str()));
   EXPECT_NE(0, access(PathOf("none.pdf").c_str(), F_OK));
   LBitmapPageDevice empty(612, 792, 72);
   EXPECT_FALSE(DrawPackingSlipPage(&empty, Job("404")));

@@ -33,13 +33,13 @@ TEST_F(PageMarginsTest, EveryDocumentKeepsItsMarginsOnA4AndLetter) {
   struct Kind {
     const char* name;
     const char* folder;
-    bool (*write)(const LDocumentJob&, const char*);
+    LDocumentOutputKind kind;
   };
-  const Kind kinds[] = {{"invoice", m_profile.m_invoices->Folder(), WriteInvoicePdfFile},
-                        {"credit note", m_profile.m_creditNotes->Folder(), WriteCreditNotePdfFile},
-                        {"quote", m_profile.m_quotes->Folder(), WriteQuotePdfFile},
-                        {"sales order", m_profile.m_orders->Folder(), WriteSalesOrderPdfFile},
-                        {"purchase order", m_profile.m_pOrders->Folder(), WritePurchaseOrderPdfFile}};
+  const Kind kinds[] = {{"invoice", m_profile.m_invoices->Folder(), LDocumentOutputKind::kInvoice},
+                        {"credit note", m_profile.m_creditNotes->Folder(), LDocumentOutputKind::kCreditNote},
+                        {"quote", m_profile.m_quotes->Folder(), LDocumentOutputKind::kQuote},
+                        {"sales order", m_profile.m_orders->Folder(), LDocumentOutputKind::kSalesOrder},
+                        {"purchase order", m_profile.m_pOrders->Folder(), LDocumentOutputKind::kPurchaseOrder}};
   // Three extra lines end the table near the foot of the first page, with the comment still to
   // come; fourteen run it onto a second page.
   for (int extra : {3, 14}) {
@@ -61,7 +61,8 @@ TEST_F(PageMarginsTest, EveryDocumentKeepsItsMarginsOnA4AndLetter) {
         job.business = &m_profile;
         job.number = number.c_str();
         const std::string path = PathOf("margins.pdf");
-        ASSERT_TRUE(kind.write(job, path.c_str()));
+        ASSERT_TRUE(kind.kind == LDocumentOutputKind::kInvoice ? WriteInvoicePdfFile(job, path.c_str())
+                                                               : WriteDocumentPdfFile(kind.kind, job, path.c_str()));
         const double margin = 0.75 * 72 - 1, quarter = 0.25 * 72;
         std::map<int, std::string> captions;
         std::string text;

@@ -41,8 +41,8 @@ class QuoteOrderPagesTest : public LLayoutTest {
   }
   std::string Pdf(Doc doc, const char* number, bool expectFound = true) {
     const std::string path = PathOf(std::string("doc-") + number + ".pdf");
-    const bool written = doc == Doc::kQuote ? WriteQuotePdfFile(Job(number), path.c_str())
-                                            : WritePurchaseOrderPdfFile(Job(number), path.c_str());
+    const bool written = doc == Doc::kQuote ? WriteDocumentPdfFile(LDocumentOutputKind::kQuote, Job(number), path.c_str())
+                                            : WriteDocumentPdfFile(LDocumentOutputKind::kPurchaseOrder, Job(number), path.c_str());
     EXPECT_EQ(expectFound, written);
     if (!written) return path;
     std::string why;

@@ -77,14 +77,16 @@ void LBlockDiagramPanel::SetFontSize(float points) {
   m_fontPoints = points > 0 ? points : 13;
   double s = m_owner ? m_owner->GetBackingScaleFactor() : 1.0;
   m_fontScale = s;
-  m_font.CreateFont("Arial", true, false, 0, static_cast<float>(m_fontPoints * s));
-  m_narrowFont.CreateFont("Arial", true, false, 0, static_cast<float>(m_fontPoints * s * 0.8));
+  m_font.CreateFont("Arial", true, false, 0, static_cast<float>(m_fontPoints * s * m_zoom));
+  m_narrowFont.CreateFont("Arial", true, false, 0, static_cast<float>(m_fontPoints * s * 0.8 * m_zoom));
 }
 
 float LBlockDiagramPanel::Unit() const {
   double s = m_owner ? m_owner->GetBackingScaleFactor() : 1.0;
-  if (m_font.HasFont()) return static_cast<float>(static_cast<int>(m_fontPoints * s + 0.5));
-  return m_owner ? static_cast<float>(static_cast<int>(m_owner->m_charHeightPixels + 0.5f)) : 17.0f;
+  const float unit = m_font.HasFont() ? static_cast<float>(static_cast<int>(m_fontPoints * s + 0.5))
+                     : m_owner             ? static_cast<float>(static_cast<int>(m_owner->m_charHeightPixels + 0.5f))
+                                           : 17.0f;
+  return unit * m_zoom;
 }
 
 LBlockDiagramBlock* LBlockDiagramPanel::AddBlock(const LBlockDiagramBlock& block, bool narrow) {
@@ -171,7 +173,7 @@ int LBlockDiagramPanel::InfoTop(const LInfoBlock& info) const {
   int g = visible - info.GetHeight(m_owner ? m_owner->m_charHeightPixels : 17);
   // The left edge is measured in points, so the same block qualifies at every backing scale.
   const double scale = m_owner ? std::max(1.0, m_owner->GetBackingScaleFactor()) : 1.0;
-  if (g < 0 || g < info.y - m_y || info.x / scale > 30) return -1;
+  if (g < 0 || g < static_cast<int>(info.y * m_zoom) - m_y || info.x / scale > 30) return -1;
   return g + m_y;
 }
 
@@ -429,11 +431,29 @@ void LBlockDiagramPanel::OnSize(int width, int height) {
 
 bool LBlockDiagramPanel::ChooseArrangement() {
   if (!m_scrollView || !m_owner) return false;
-  double s = m_owner->GetBackingScaleFactor();
-  bool narrow = Px(m_extentWidth) > m_scrollView->Frame().width * s && !m_narrowBlocks.empty();
-  if (narrow == m_narrow) return false;
+  const double s = m_owner->GetBackingScaleFactor();
+  const float unit = FullUnit();
+  bool narrow = unit * m_extentWidth > m_scrollView->Frame().width * s && !m_narrowBlocks.empty();
+  // The area the document shows in, less the scrollers.
+  const double width = GetContentWidth(), height = GetContentHeight();
+  // A diagram wider than the panel, or too tall to leave room for the summary under it, is drawn
+  // smaller, down to kMinimumZoom; below that it scrolls.
+  const float extentWidth = unit * (narrow ? m_narrowExtentWidth : m_extentWidth);
+  const float extentHeight = unit * (narrow ? m_narrowExtentHeight : m_extentHeight);
+  int infoHeight = 0;
+  for (const auto& info : m_infoBlocks) infoHeight = std::max(infoHeight, info->GetHeight(m_owner->m_charHeightPixels));
+  float zoom = 1;
+  if (extentWidth > 0 && extentWidth > width) zoom = std::min(zoom, static_cast<float>(width / extentWidth));
+  if (extentHeight > 0 && extentHeight + infoHeight > height)
+    zoom = std::min(zoom, static_cast<float>((height - infoHeight) / extentHeight));
+  zoom = std::max(zoom, kMinimumZoom);
+  if (narrow == m_narrow && zoom == m_zoom) return false;
   for (const auto& b : Blocks()) b->hover = false;
   m_narrow = narrow;
+  if (zoom != m_zoom) {
+    m_zoom = zoom;
+    SetFontSize(m_fontPoints);
+  }
   return true;
 }
 

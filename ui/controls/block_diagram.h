@@ -106,11 +106,15 @@ class LBlockDiagramPanel : public LPaintControl, public LScrollView, public LTim
   void SetCommandStates(bool (*enabled)(int command));
   // Sizes the document to the active arrangement and redraws.
   void Relayout();
-  // Places the panel at a pixel rectangle of the window, choosing the arrangement that fits.
+  // Places the panel at a pixel rectangle of the window, choosing the arrangement that fits and
+  // drawing it smaller (to 0.6 of its size) where it is still wider than the panel or leaves no
+  // room for the summary under it.
   void Place(const LPixelRect& rect);
 
   // ---- Queries ----
   float Unit() const;
+  // The unit of the diagram at its full size, before it is drawn smaller to fit.
+  float FullUnit() const { return Unit() / m_zoom; }
   float Px(float units) const { return units * Unit(); }
   bool IsNarrow() const { return m_narrow; }
   const std::vector<std::unique_ptr<LBlockDiagramBlock>>& Blocks() const { return m_narrow ? m_narrowBlocks : m_blocks; }
@@ -159,6 +163,9 @@ class LBlockDiagramPanel : public LPaintControl, public LScrollView, public LTim
   bool m_narrow = false;
   float m_fontPoints = 13;
   double m_fontScale = 0;
+  // How much smaller than its full size the diagram is drawn so that it fits the panel.
+  float m_zoom = 1;
+  static constexpr float kMinimumZoom = 0.6f;
   double m_measuredScale = 0;  // the font scale the kept caption measures were taken at
   LGuiFont m_font, m_narrowFont;
   LGuiCocoaImage m_backgroundImage;

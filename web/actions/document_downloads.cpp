@@ -61,10 +61,10 @@ bool WriteListDocument(LProfile& profile, int type, const char* key, const char*
   const LDocumentJob job = DocumentJob(profile, key);
   switch (type) {
     case 1: return WriteInvoicePdfFile(job, path);
-    case 2: return WriteSalesOrderPdfFile(job, path);
-    case 3: return WriteQuotePdfFile(job, path);
-    case 4: return WriteCreditNotePdfFile(job, path);
-    case 5: return WritePurchaseOrderPdfFile(job, path);
+    case 2: return WriteDocumentPdfFile(LDocumentOutputKind::kSalesOrder, job, path);
+    case 3: return WriteDocumentPdfFile(LDocumentOutputKind::kQuote, job, path);
+    case 4: return WriteDocumentPdfFile(LDocumentOutputKind::kCreditNote, job, path);
+    case 5: return WriteDocumentPdfFile(LDocumentOutputKind::kPurchaseOrder, job, path);
     case 6: {
       LCheckPdfOutput output;
       if (!output.SavePdf(profile, key, path)) return false;
@@ -111,7 +111,7 @@ void HandlePackingSlip(LWebRequest& request) {
   if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "main", "The business cannot be opened.");
   SendPdf(request, "PackingSlip-" + id, "invoicelist",
-          [&](const char* path) { return WritePackingSlipPdfFile(DocumentJob(profile, id.c_str()), path); });
+          [&](const char* path) { return WriteDocumentPdfFile(LDocumentOutputKind::kPackingSlip, DocumentJob(profile, id.c_str()), path); });
 }
 
 void HandleReceipt(LWebRequest& request) {

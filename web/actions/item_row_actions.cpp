@@ -69,18 +69,16 @@ void ServeKind(LWebRequest& request, const char* page, const char* list, const c
 
 }  // namespace
 
-void HandleInvoiceItemsSave(LWebRequest& request) {
-  ServeKind<LInvoiceRecord, FindInvoiceByNumber>(request, "invoiceitemssave", "invoicelist", "invoice");
-}
-
-void HandleCreditNoteItemsSave(LWebRequest& request) {
-  ServeKind<LCreditNoteRecord, FindCreditNoteByNumber>(request, "creditnoteitemssave", "creditnotelist", "credit note");
-}
-
-void HandleOrderItemsSave(LWebRequest& request) {
-  ServeKind<LOrderRecord, FindOrderByNumber>(request, "orderitemssave", "orderlist", "order");
-}
-
-void HandleQuoteItemsSave(LWebRequest& request) {
-  ServeKind<LQuoteRecord, FindQuoteByNumber>(request, "quoteitemssave", "quotelist", "quote");
+void LHandleItemsSave(LWebRequest& request, LItemsSaveKind kind) {
+  switch (kind) {
+    case LItemsSaveKind::kInvoice:
+      return ServeKind<LInvoiceRecord, FindInvoiceByNumber>(request, "invoiceitemssave", "invoicelist", "invoice");
+    case LItemsSaveKind::kCreditNote:
+      return ServeKind<LCreditNoteRecord, FindCreditNoteByNumber>(request, "creditnoteitemssave", "creditnotelist",
+                                                                  "credit note");
+    case LItemsSaveKind::kOrder:
+      return ServeKind<LOrderRecord, FindOrderByNumber>(request, "orderitemssave", "orderlist", "order");
+    case LItemsSaveKind::kQuote:
+      return ServeKind<LQuoteRecord, FindQuoteByNumber>(request, "quoteitemssave", "quotelist", "quote");
+  }
 }

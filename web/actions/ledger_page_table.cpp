@@ -7,6 +7,7 @@
 #include "web/pages/cash_transactions.h"
 #include "web/pages/journal_entry.h"
 #include "web/pages/journal_view.h"
+#include "web/pages/list_filters.h"
 #include "web/pages/purchase_lists.h"
 #include "web/server/page_registry.h"
 
@@ -17,9 +18,9 @@ constexpr LSalesPageEntry kLedgerPages[] = {
     {"porderlist", HandlePurchaseOrderList, kLSalesPage},
     {"billlist", HandleBillList, kLSalesPage},
     {"billpaymentlist", HandleBillPaymentList, kLSalesPage},
-    {"porderlistperiod", HandlePurchaseOrderListPeriod, kLSalesPage},
-    {"billlistperiod", HandleBillListPeriod, kLSalesPage},
-    {"billpaymentlistperiod", HandleBillPaymentListPeriod, kLSalesPage},
+    {"porderlistperiod", LHandleListPeriod<kLPurchaseOrderListPeriod>, kLSalesPage},
+    {"billlistperiod", LHandleListPeriod<kLBillListPeriod>, kLSalesPage},
+    {"billpaymentlistperiod", LHandleListPeriod<kLBillPaymentListPeriod>, kLSalesPage},
     {"porderdelete", HandlePurchaseOrderDelete, kLSalesAsksFirst},
     {"billdelete", HandleBillDelete, kLSalesAsksFirst},
     {"billpaymentdelete", HandleBillPaymentDelete, kLSalesAsksFirst},

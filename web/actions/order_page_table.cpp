@@ -5,6 +5,7 @@
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
 #include "web/actions/page_table.h"
+#include "web/pages/list_filters.h"
 #include "web/pages/sales_invoice_list.h"
 #include "web/pages/sales_order_edit.h"
 #include "web/server/page_registry.h"
@@ -15,15 +16,15 @@ namespace {
 constexpr LSalesPageEntry kOrderQuotePages[] = {
     {"orderlist", HandleOrderList, kLSalesPage},
     {"quotelist", HandleQuoteList, kLSalesPage},
-    {"orderlistperiod", HandleOrderListPeriod, kLSalesPage},
-    {"quotelistperiod", HandleQuoteListPeriod, kLSalesPage},
+    {"orderlistperiod", LHandleListPeriod<kLOrderListPeriod>, kLSalesPage},
+    {"quotelistperiod", LHandleListPeriod<kLQuoteListPeriod>, kLSalesPage},
     {"orderdelete", HandleOrderDelete, kLSalesAsksFirst},
     {"quotedelete", HandleQuoteDelete, kLSalesAsksFirst},
     {"quoteco", HandleQuoteToOrder, kLSalesChange},
     {"quoteci", HandleQuoteToInvoice, kLSalesChange},
     {"orderci", HandleOrderToInvoice, kLSalesChange},
-    {"orderitemssave", HandleOrderItemsSave, kLSalesAsksFirst},
-    {"quoteitemssave", HandleQuoteItemsSave, kLSalesAsksFirst},
+    {"orderitemssave", LHandleItemsSaveOf<LItemsSaveKind::kOrder>, kLSalesAsksFirst},
+    {"quoteitemssave", LHandleItemsSaveOf<LItemsSaveKind::kQuote>, kLSalesAsksFirst},
 };
 
 }  // namespace

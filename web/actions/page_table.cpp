@@ -10,6 +10,7 @@
 #include "web/actions/payment_actions.h"
 #include "web/actions/purchase_page_table.h"
 #include "web/pages/document_pages.h"
+#include "web/pages/list_filters.h"
 #include "web/pages/report_pages.h"
 #include "web/actions/reconciliation_actions.h"
 #include "web/pages/sales_customers.h"
@@ -28,14 +29,14 @@ constexpr unsigned kAsksFirst = kLSalesAsksFirst;
 constexpr LSalesPageEntry kSalesPages[] = {
     {"invoicelist", HandleInvoiceList, kPage},
     {"invoicedelete", HandleInvoiceDelete, kAsksFirst},
-    {"invoiceitemssave", HandleInvoiceItemsSave, kAsksFirst},
+    {"invoiceitemssave", LHandleItemsSaveOf<LItemsSaveKind::kInvoice>, kAsksFirst},
     {"itemlist", HandleItemList, kPage},
     {"itemprop", HandleItemProp, kForm},
     {"itemdelete", HandleItemDelete, kAsksFirst},
     {"customerlist", HandleCustomerList, kPage},
     {"customerprop", HandleCustomerProp, kForm},
     {"customerdelete", HandleCustomerDelete, kAsksFirst},
-    {"invoicelistperiod", HandleInvoiceListPeriod, kPage},
+    {"invoicelistperiod", LHandleListPeriod<kLInvoiceListPeriod>, kPage},
     {"prdselchange", HandlePeriodSelectionChange, kPage},
     {"invoicepay", HandleInvoicePay, kForm},
 };

@@ -13,6 +13,7 @@
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
 #include "web/actions/page_table.h"
+#include "web/pages/list_filters.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/sales_common.h"
 #include "web/pages/sales_credit_notes.h"
@@ -59,12 +60,12 @@ namespace {
 
 constexpr LSalesPageEntry kPages[] = {
     {"creditnotelist", HandleCreditNoteList, kLSalesPage},
-    {"creditnotelistperiod", HandleCreditNoteListPeriod, kLSalesPage},
+    {"creditnotelistperiod", LHandleListPeriod<kLCreditNoteListPeriod>, kLSalesPage},
     {"creditnoteprop", HandleCreditNoteProp, kLSalesDocumentForm},
     {"creditnotedelete", HandleCreditNoteDelete, kLSalesAsksFirst},
-    {"creditnoteitemssave", HandleCreditNoteItemsSave, kLSalesAsksFirst},
+    {"creditnoteitemssave", LHandleItemsSaveOf<LItemsSaveKind::kCreditNote>, kLSalesAsksFirst},
     {"paymentlist", HandlePaymentList, kLSalesPage},
-    {"paymentlistperiod", HandlePaymentListPeriod, kLSalesPage},
+    {"paymentlistperiod", LHandleListPeriod<kLPaymentListPeriod>, kLSalesPage},
     {"paymentprop", HandlePaymentProp, kLSalesForm},
     {"paymentdelete", HandlePaymentDelete, kLSalesAsksFirst},
     {"paymentdeletefi", HandleInvoicePaymentsDelete, kLSalesAsksFirst},

@@ -378,6 +378,35 @@ void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& fil
                          selected);
 }
 
+namespace {
+
+const char* const kSalesKinds[] = {"All", "Recorded", "Draft", "Recurring", nullptr};
+const char* const kDraftKinds[] = {"All", "Recorded", "Draft", nullptr};
+constexpr const char* kPeriodHelp = "help/selectinvoiceperiodweb.html";
+
+}  // namespace
+
+const LListPeriodForm kLInvoiceListPeriod = {"Select Invoices", "View Invoices", kPeriodHelp, "invoicelist",
+                                             kSalesKinds, true, true};
+const LListPeriodForm kLOrderListPeriod = {"Select Sales Orders", "View Orders", kPeriodHelp, "orderlist",
+                                           kSalesKinds, true, true};
+const LListPeriodForm kLQuoteListPeriod = {"Select Quotes", "View Quotes", kPeriodHelp, "quotelist",
+                                           kDraftKinds, true, true};
+const LListPeriodForm kLCreditNoteListPeriod = {"Select Credit Notes", "View Credit Notes",
+                                                "help/selectcreditnotesweb.html", "creditnotelist", kDraftKinds,
+                                                false, false};
+const LListPeriodForm kLPaymentListPeriod = {"Select Payments", "View Payments", "help/selectpaymentperiodweb.html",
+                                             "paymentlist", nullptr, false, true};
+const LListPeriodForm kLPurchaseOrderListPeriod = {"Select Purchase Orders", "View Purchase Orders",
+                                                   "help/selectporderperiodweb.html", "porderlist", kDraftKinds,
+                                                   false, true, "supplier"};
+const LListPeriodForm kLBillListPeriod = {"Select Accounts Payable", "View Accounts Payable",
+                                          "help/selectaccpayableperiodweb.html", "billlist", nullptr, false, true,
+                                          "supplier"};
+const LListPeriodForm kLBillPaymentListPeriod = {"Select Bill Payment List Period", "View Bill Payments",
+                                                 "help/billpaymentlistperiodweb.html", "billpaymentlist", nullptr,
+                                                 false, true, "supplier"};
+
 void LServeListPeriodPage(LWebRequest& request, const LListPeriodForm& form) {
   ListPeriodPage page(request, form);
   page.Serve();

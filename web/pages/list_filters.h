@@ -88,3 +88,19 @@ struct LListPeriodForm {
   const char* party = nullptr;
 };
 void LServeListPeriodPage(LWebRequest& request, const LListPeriodForm& form);
+
+// The period forms of the document lists.
+extern const LListPeriodForm kLInvoiceListPeriod;
+extern const LListPeriodForm kLOrderListPeriod;
+extern const LListPeriodForm kLQuoteListPeriod;
+extern const LListPeriodForm kLCreditNoteListPeriod;
+extern const LListPeriodForm kLPaymentListPeriod;
+extern const LListPeriodForm kLPurchaseOrderListPeriod;
+extern const LListPeriodForm kLBillListPeriod;
+extern const LListPeriodForm kLBillPaymentListPeriod;
+
+// The page of a list's period form, registered once per list with its form.
+template <const LListPeriodForm& kForm>
+void LHandleListPeriod(LWebRequest& request) {
+  LServeListPeriodPage(request, kForm);
+}

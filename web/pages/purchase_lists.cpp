@@ -407,25 +407,3 @@ void HandleBillPaymentList(LWebRequest& request) {
   PurchaseListPage page(request, kBillPaymentList);
   page.Serve();
 }
-
-void HandlePurchaseOrderListPeriod(LWebRequest& request) {
-  static const char* const kKinds[] = {"All", "Recorded", "Draft", nullptr};
-  static const LListPeriodForm kForm = {"Select Purchase Orders", "View Purchase Orders",
-                                        "help/selectporderperiodweb.html", "porderlist", kKinds, false, true,
-                                        "supplier"};
-  LServeListPeriodPage(request, kForm);
-}
-
-void HandleBillListPeriod(LWebRequest& request) {
-  static const LListPeriodForm kForm = {"Select Accounts Payable", "View Accounts Payable",
-                                        "help/selectaccpayableperiodweb.html", "billlist", nullptr, false,
-                                        true, "supplier"};
-  LServeListPeriodPage(request, kForm);
-}
-
-void HandleBillPaymentListPeriod(LWebRequest& request) {
-  static const LListPeriodForm kForm = {"Select Bill Payment List Period", "View Bill Payments",
-                                        "help/billpaymentlistperiodweb.html", "billpaymentlist", nullptr, false, true,
-                                        "supplier"};
-  LServeListPeriodPage(request, kForm);
-}

@@ -20,6 +20,3 @@ class LWebRequest;
 void HandlePurchaseOrderList(LWebRequest& request);
 void HandleBillList(LWebRequest& request);
 void HandleBillPaymentList(LWebRequest& request);
-void HandlePurchaseOrderListPeriod(LWebRequest& request);
-void HandleBillListPeriod(LWebRequest& request);
-void HandleBillPaymentListPeriod(LWebRequest& request);

@@ -554,11 +554,4 @@ void HandleCreditNoteList(LWebRequest& request) {
   LServeWebPage<CreditNoteListPage>(request);
 }
 
-void HandleCreditNoteListPeriod(LWebRequest& request) {
-  static const char* const kKinds[] = {"All", "Recorded", "Draft", nullptr};
-  static const LListPeriodForm kForm = {"Select Credit Notes", "View Credit Notes", "help/selectcreditnotesweb.html",
-                                        "creditnotelist", kKinds, false, false};
-  LServeListPeriodPage(request, kForm);
-}
-
 void HandleCreditNoteProp(LWebRequest& request) { LServeWebPage<CreditNotePropPage>(request); }

@@ -13,5 +13,4 @@ class LWebPageRegistry;
 class LWebRequest;
 
 void HandleCreditNoteList(LWebRequest& request);
-void HandleCreditNoteListPeriod(LWebRequest& request);
 void HandleCreditNoteProp(LWebRequest& request);

@@ -869,27 +869,6 @@ void HandleQuoteList(LWebRequest& request) {
   page.Serve();
 }
 
-void HandleInvoiceListPeriod(LWebRequest& request) {
-  static const char* const kKinds[] = {"All", "Recorded", "Draft", "Recurring", nullptr};
-  static const LListPeriodForm kForm = {"Select Invoices", "View Invoices", "help/selectinvoiceperiodweb.html",
-                                        "invoicelist", kKinds, true, true};
-  LServeListPeriodPage(request, kForm);
-}
-
-void HandleOrderListPeriod(LWebRequest& request) {
-  static const char* const kKinds[] = {"All", "Recorded", "Draft", "Recurring", nullptr};
-  static const LListPeriodForm kForm = {"Select Sales Orders", "View Orders", "help/selectinvoiceperiodweb.html",
-                                        "orderlist", kKinds, true, true};
-  LServeListPeriodPage(request, kForm);
-}
-
-void HandleQuoteListPeriod(LWebRequest& request) {
-  static const char* const kKinds[] = {"All", "Recorded", "Draft", nullptr};
-  static const LListPeriodForm kForm = {"Select Quotes", "View Quotes", "help/selectinvoiceperiodweb.html",
-                                        "quotelist", kKinds, true, true};
-  LServeListPeriodPage(request, kForm);
-}
-
 void HandlePeriodSelectionChange(LWebRequest& request) {
   const int code = request.ParamInt("rps", 0);
   LShortString start, end;

@@ -16,9 +16,6 @@ void HandleInvoiceList(LWebRequest& request);
 // Their conversions ("orderci", "quoteco", "quoteci") are POST buttons carrying the form token.
 void HandleOrderList(LWebRequest& request);
 void HandleQuoteList(LWebRequest& request);
-void HandleInvoiceListPeriod(LWebRequest& request);
-void HandleOrderListPeriod(LWebRequest& request);
-void HandleQuoteListPeriod(LWebRequest& request);
 // " datestart=...&dateend=..." for the period index "rps": both empty for 1, the period's range
 // for 2 to 7, today's date for both otherwise.
 void HandlePeriodSelectionChange(LWebRequest& request);

@@ -511,10 +511,4 @@ class PaymentPropPage : public LWebFormPage {
 
 void HandlePaymentList(LWebRequest& request) { LServeWebPage<PaymentListPage>(request); }
 
-void HandlePaymentListPeriod(LWebRequest& request) {
-  static const LListPeriodForm kForm = {"Select Payments", "View Payments", "help/selectpaymentperiodweb.html",
-                                        "paymentlist", nullptr, false, true};
-  LServeListPeriodPage(request, kForm);
-}
-
 void HandlePaymentProp(LWebRequest& request) { LServeWebPage<PaymentPropPage>(request); }

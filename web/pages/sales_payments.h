@@ -12,5 +12,4 @@
 class LWebRequest;
 
 void HandlePaymentList(LWebRequest& request);
-void HandlePaymentListPeriod(LWebRequest& request);
 void HandlePaymentProp(LWebRequest& request);

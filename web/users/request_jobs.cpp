@@ -72,15 +72,13 @@ namespace {
 constexpr int kMaxSchedulesPerRequest = 10000;
 std::atomic<int> g_maxRunsPerRequest{kLDefaultRecurringRunsPerRequest};
 
-using RunByNumber = LRecurringRun (*)(LProfile&, const char*, const char*, LShortString&);
-
 // Runs every posted schedule ("ref0", "ref1", ...) for each date due at the time the run began, each
 // date once: the step is told the date it is for and, under the schedule's lock, makes nothing when
 // the schedule on file has moved past it (another request ran it first). A schedule stops at the
 // first step that makes nothing or whose next date does not move on. The number of documents made.
 template <typename Record>
-int RunSchedules(LWebRequest& request, LProfile& profile, const char* table, const std::string& countText,
-                 RunByNumber run) {
+int RunSchedules(LWebRequest& request, LProfile& profile, LRecurringTemplateKind kind, const char* table,
+                 const std::string& countText) {
   const LTime started = static_cast<LTime>(time(nullptr));
   const int count = static_cast<int>(strtol(countText.c_str(), nullptr, 10));
   const int limit = g_maxRunsPerRequest.load();
@@ -99,7 +97,7 @@ int RunSchedules(LWebRequest& request, LProfile& profile, const char* table, con
       ++runs;
       LShortString date, number;
       LFormatDate(next, date);
-      const LRecurringRun result = run(profile, key.c_str(), date.c_str(), number);
+      const LRecurringRun result = RunRecurringByNumber(kind, profile, key.c_str(), date.c_str(), number);
       if (LRecurringRunMadeDocument(result)) ++made;
       if (result != LRecurringRun::kCreated && result != LRecurringRun::kAdvanced) break;
       LTime after = 0;
@@ -116,8 +114,8 @@ void LSetRecurringRunsPerRequest(int runs) { g_maxRunsPerRequest = runs > 0 ? ru
 
 void HandleRunRecurringInvoice(LWebRequest& request) {
   RunJob(request, [&request](LProfile& profile, const std::string& cust) {
-    int made = RunSchedules<LInvoiceRecord>(request, profile, profile.m_recurringInvoices->Folder(), cust,
-                                            RunRecurringInvoiceByNumber);
+    int made = RunSchedules<LInvoiceRecord>(request, profile, LRecurringTemplateKind::kInvoice,
+                                            profile.m_recurringInvoices->Folder(), cust);
     if (made == 0) {
       SendText(request, "No recurring invoices are due to be recorded.");
       return;
@@ -128,8 +126,8 @@ void HandleRunRecurringInvoice(LWebRequest& request) {
 
 void HandleRunRecurringOrder(LWebRequest& request) {
   RunJob(request, [&request](LProfile& profile, const std::string& cust) {
-    int made = RunSchedules<LOrderRecord>(request, profile, profile.m_recurringOrders->Folder(), cust,
-                                          RunRecurringOrderByNumber);
+    int made = RunSchedules<LOrderRecord>(request, profile, LRecurringTemplateKind::kOrder,
+                                          profile.m_recurringOrders->Folder(), cust);
     SendText(request, "Generated " + std::to_string(made) + " recurring Order(s) successfully.");
   });
 }

@@ -226,6 +226,17 @@ TEST_F(MainWindowTest, EachEnabledCommandOpensAWindowOrShowsAMessage) {
     if (auto* w = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr)
       if (w != &window) w->EndDialog(kLCmdCancel);
   });
+  // A command that opens an address hands it to xdg-open: one of our own here, which notes it.
+  const std::string bin = LTestHome() + "/bin", opened = LTestHome() + "/opened.txt";
+  mkdir(bin.c_str(), 0700);
+  LTestWriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
+  chmod((bin + "/xdg-open").c_str(), 0700);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  auto addresses = [&] {
+    const std::string text = LTestReadFile(opened);
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
   int walked = 0;
   for (int command : LMainTableCommands()) {
     // Quit ends the walk's window; 5555 is posted by the stock synchronisation thread, no user's
@@ -235,10 +246,16 @@ TEST_F(MainWindowTest, EachEnabledCommandOpensAWindowOrShowsAMessage) {
     // The to-do list's daily refresh would be the only thing a modal loop ever waits for.
     (void)window.KillTimer(1);
     if (command == 1305) LHeadlessDriver::ChooseCommand(&window, 1300);
-    const size_t before = shown.size() + Backend()->ShownAlerts().size() + Backend()->Windows().size();
+    const size_t before = shown.size() + Backend()->ShownAlerts().size() + Backend()->Windows().size() + addresses();
     LHeadlessDriver::ChooseCommand(&window, command);
     LHeadlessDriver::Settle();
-    const size_t after = shown.size() + Backend()->ShownAlerts().size() + Backend()->Windows().size();
+    const bool ownPage = (command >= 1300 && command <= 1305) || command == 6001;
+    // xdg-open runs detached: the address it notes may come a little later.
+    size_t after = 0;
+    for (int i = 0; i < (ownPage ? 1 : 2000) && after <= before; ++i) {
+      if (i > 0) usleep(10000);
+      after = shown.size() + Backend()->ShownAlerts().size() + Backend()->Windows().size() + addresses();
+    }
     if (command >= 1300 && command <= 1305)
       EXPECT_EQ(window.HomePage().Tab(), command - 1300) << "the command bar's tab " << command;
     else if (command == 6001)
@@ -247,6 +264,7 @@ TEST_F(MainWindowTest, EachEnabledCommandOpensAWindowOrShowsAMessage) {
       EXPECT_GT(after, before) << "command " << command << " showed nothing";
   }
   EXPECT_GT(walked, 10);
+  setenv("PATH", path.c_str(), 1);
   Backend()->SetUnscriptedModalHandler(nullptr);
   window.ShutDown();
 }

@@ -168,9 +168,9 @@ TEST_F(RecurringOrderTest, ATemplateLockedByAnotherRunOrAlreadyRunMakesNothing) 
 
   // The service names the date it runs; a date already made, or no date at all, makes nothing.
   LShortString made;
-  EXPECT_EQ(RunRecurringOrderByNumber(m_profile, "RCR1", DaysFromToday(0).c_str(), made), LRecurringRun::kAlreadyRun);
-  EXPECT_EQ(RunRecurringOrderByNumber(m_profile, "RCR1", "soon", made), LRecurringRun::kFailed);
-  EXPECT_EQ(RunRecurringOrderByNumber(m_profile, "RCR9", "", made), LRecurringRun::kFailed);
+  EXPECT_EQ(RunRecurringByNumber(LRecurringTemplateKind::kOrder, m_profile, "RCR1", DaysFromToday(0).c_str(), made), LRecurringRun::kAlreadyRun);
+  EXPECT_EQ(RunRecurringByNumber(LRecurringTemplateKind::kOrder, m_profile, "RCR1", "soon", made), LRecurringRun::kFailed);
+  EXPECT_EQ(RunRecurringByNumber(LRecurringTemplateKind::kOrder, m_profile, "RCR9", "", made), LRecurringRun::kFailed);
   EXPECT_EQ(OrderDates().size(), 1u);
 }
 

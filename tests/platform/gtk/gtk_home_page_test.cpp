@@ -174,4 +174,27 @@ TEST_F(GtkHomePageTest, AnExplorerBarTallerThanItsPlaceScrollsToItsLastLink) {
                        "cmd:" + std::to_string(last->command)));
 }
 
+TEST_F(GtkHomePageTest, AtTheSmallestScreenTheSummaryShowsWholeWithoutScrollingSideways) {
+  window.m_platformWindow->SetFrame({0, 0, 1024, 700});
+  int width = 0, height = 0;
+  const double s = window.GetBackingScaleFactor();
+  ASSERT_TRUE(WaitFor([&] {
+    window.GetClientSize(&width, &height);
+    return width <= 1024 * s && height <= 700 * s;
+  })) << width << "x" << height;
+  page.Layout(0, 0, width, height);
+  for (int tab = 0; tab < 6; ++tab) {
+    page.ShowHomeTab(1300 + tab);
+    Settle();
+    // The diagram is drawn smaller rather than cut at the right, and the summary shows under it.
+    const LBlockDiagramPanel& panel = page.ShownPanel();
+    EXPECT_LE(panel.m_scrollWidth, panel.GetContentWidth()) << "tab " << tab;
+    const LInfoBlock* info = page.InfoBlock(tab == 5 ? 0 : tab);
+    ASSERT_NE(info, nullptr);
+    EXPECT_GE(panel.InfoTop(*info), 0) << "tab " << tab;
+    Run({"sleep", "0.3"});
+    Screenshot("home-1024x700-tab-" + std::to_string(tab));
+  }
+}
+
 }  // namespace

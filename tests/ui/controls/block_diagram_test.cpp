@@ -123,15 +123,27 @@ TEST_F(BlockDiagramTest, HoverMovesFromBlockToBlockAndTheRestShowsTheDescription
   EXPECT_EQ(panel.ToolTipShown(), "");
 }
 
+// A diagram a little wider than its panel is drawn smaller to fit; one far wider scrolls, down to
+// the smallest size; a narrow arrangement, where there is one, takes over before either.
 TEST_F(BlockDiagramTest, TheNarrowArrangementTakesOverOnlyWhenOneExists) {
+  auto* scroll = static_cast<LCustomCocoaScrollView*>(LFindControl(window.m_view, kPanel));
   LBlockDiagramBlock wide;
   wide.x = 0;
-  wide.width = 1100 / 12.0f;  // 1,100 pixels
+  wide.width = 2000 / 12.0f;  // 2,000 pixels
   wide.height = 2;
   panel.AddBlock(wide);
   panel.Place({0, 0, 1000, 400});
   EXPECT_FALSE(panel.IsNarrow());  // no narrow arrangement: it stays wide and scrolls
-  EXPECT_TRUE(static_cast<LCustomCocoaScrollView*>(LFindControl(window.m_view, kPanel))->HorizontalScrollerShown());
+  EXPECT_TRUE(scroll->HorizontalScrollerShown());
+  EXPECT_FLOAT_EQ(panel.Unit(), 12 * 0.6f) << "drawn as small as it may be";
+  panel.Clear();
+  wide.width = 1100 / 12.0f;
+  panel.AddBlock(wide);
+  panel.Place({0, 0, 1001, 400});
+  EXPECT_FALSE(scroll->HorizontalScrollerShown()) << "a little too wide: drawn smaller";
+  EXPECT_LT(panel.Unit(), 12);
+  EXPECT_LE(panel.m_scrollWidth, panel.GetContentWidth());
+  EXPECT_FLOAT_EQ(panel.FullUnit(), 12);
   LBlockDiagramBlock small;
   small.width = 20;
   small.height = 2;
