@@ -13,6 +13,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/progress_task.h"
+#include "sales/windows/field_rows.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -53,27 +54,7 @@ class LSalesPersonDlg : public LDialogBase {
                            LCreateLayoutStaticText(w, S::kGroup, "Salesperson information");
                            LCreateLayoutStaticText(w, S::kNameLabel, "Name:");
                            LCreateLayoutTextInput(w, S::kName, LEditFlags());
-                           const int margin = LLayoutCharWidths(w, 2), gap = LLayoutCharWidths(w, 0.75f);
-                           const int row = LLayoutCharHeights(w, 1.23f);
-                           const int labelIds[] = {S::kNameLabel};
-                           const int label = LLabelColumnWidth(w, labelIds, 1);
-                           auto& root = static_cast<LDialogBase*>(w)->m_layout;
-                           root.BeginForWindow(w);
-                           root.BeginRow();
-                           root.Add(new LGUILayoutControlElement(-1, margin, LLayoutCharHeights(w, 0.94f)));
-                           root.BeginRow();
-                           root.Add(new LGUILayoutControlElement(-1, margin, row));
-                           root.Add(new LGUILayoutControlElement(S::kGroup, LLayoutCharWidths(w, 30), row, 100, 0));
-                           root.Add(new LGUILayoutControlElement(-1, margin, row));
-                           root.BeginRow();
-                           root.Add(new LGUILayoutControlElement(-1, margin, row));
-                           auto* line = new LGUILayoutRowTable(w);
-                           line->Add(new LGUILayoutControlElement(S::kNameLabel, label, row));
-                           line->Add(new LGUILayoutControlElement(-1, gap, row));
-                           line->Add(new LGUILayoutControlElement(S::kName, LLayoutCharWidths(w, 30), row, 100, 0));
-                           root.Add(line);
-                           root.Add(new LGUILayoutControlElement(-1, margin, row));
-                           root.Finish(w);
+                           LLayOutFieldRows(w, {{-1, S::kGroup}, {S::kNameLabel, S::kName}});
                            if (withStandardButtons) LCreateStandardButtons(w);
                          },
                          false);
