@@ -60,6 +60,7 @@
 #include "output/template_gallery.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/salesperson_windows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/window/desktop_backend.h"
@@ -240,6 +241,7 @@ void ActWakeSync(MainDialog& w, int) { w.RestartItemSync(); }
 void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
 void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", kLInvoiceWindowPlain); }
+void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business()); }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 
@@ -259,6 +261,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(4032, &ActRestore);
   (void)LRegisterMainCommand(1001, &ActNewInvoice);  // 1041 is the same command
   (void)LRegisterMainCommand(1036, &ActImportSibling);
+  (void)LRegisterMainCommand(3006, &ActSalespeople);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
   LNewRecordWindows windows = LCurrentNewRecordWindows();

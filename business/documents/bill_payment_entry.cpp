@@ -366,3 +366,32 @@ LOperationOutcome SaveBillPayment(LProfile& profile, LBillPaymentValues& values,
   return LInOneStoreStep("The bill payment could not be written to disk.",
                          [&] { return SaveBillPaymentInSteps(profile, values, answers); });
 }
+
+const std::vector<LFormField<LBillPaymentValues>>& BillPaymentFormFields() {
+  using V = LBillPaymentValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Date", {LFormBind(B::kDate, 103, &V::date).OnPage(1001)}),
+      LFormBound<V>("Supplier", {LFormBind(B::kChoice, 106, &V::supplier).OnPage(1005)}),
+      // The page names bills to pay by their numbers; the window picks them in its list.
+      LFormBound<V>("Bills", {LFormBind(B::kTrimmedText, 0, &V::presetBills).OnPage(1004)}),
+      LFormBound<V>("Account Paid From", {LFormBind(B::kChoice, 111, &V::account).OnPage(1007)}),
+      LFormBound<V>("Method", {LFormBind(B::kChoice, 113, &V::method).OnPage(1003)}),
+      LFormBound<V>("Amount", {LFormBind(B::kTrimmedText, 115, &V::amount).OnPage(1002)}),
+      LFormBound<V>("Reference Number", {LFormBind(B::kTrimmedText, 117, &V::reference).OnPage(1008)}),
+      // The page has no cheque number and no memo of their own.
+      LFormBound<V>("Check No.", {LFormBind(B::kTrimmedText, 120, &V::chequeNumber).OnPage(-1)}),
+      LFormBound<V>("Journal Memo", {LFormBind(B::kMultiLine, 121, &V::memo).OnPage(-1)}),
+      // The amounts typed in the window's bill list, which it shows and reads itself.
+      LFormListField<V, LBillPaymentShare>("Applied", &V::shares, [](const LBillPaymentShare& share, std::string& out) {
+        out += std::string(share.bill.c_str()) + '\x1f' + share.amount.c_str();
+      }),
+  };
+  return fields;
+}
+
+LFormTableLayout BillPaymentFormLayout() {
+  using V = LBillPaymentValues;
+  return LFormLayoutOf<V>("LBillPaymentValues", BillPaymentFormFields(),
+                          {LFormSpanOf(&V::number), LFormSpanOf(&V::userName)});
+}

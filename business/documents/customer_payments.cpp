@@ -770,13 +770,10 @@ const std::vector<LFormField<LCustomerPaymentValues>>& CustomerPaymentFormFields
       LFormBound<V>("Reference Number", {LFormBind(B::kTrimmedText, 118, &V::reference).OnPage(1008)}),
       LFormBound<V>("Deposit Account", {LFormBind(B::kChoice, 121, &V::depositAccount).OnPage(1007)}),
       // The amounts typed in the window's invoice list, which it shows and reads itself.
-      {"Applied",
-       [](const V& v, std::string& out) {
-         out.clear();
-         for (const LCustomerPaymentShare& share : v.shares)
-           out += std::string(share.invoice.c_str()) + '\x1f' + share.amount.c_str() + '\x1e';
-       },
-       [](V& to, const V& from) { to.shares = from.shares; }, {LFormSpanOf(&V::shares)}},
+      LFormListField<V, LCustomerPaymentShare>("Applied", &V::shares,
+                                               [](const LCustomerPaymentShare& share, std::string& out) {
+                                                 out += std::string(share.invoice.c_str()) + '\x1f' + share.amount.c_str();
+                                               }),
   };
   return fields;
 }

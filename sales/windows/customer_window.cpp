@@ -18,6 +18,7 @@
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/mail/mail_app.h"
+#include "sales/windows/field_rows.h"
 #include "sales/windows/invoice_window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -53,44 +54,6 @@ std::vector<std::string> TableKeys(const LProfile& profile, const char* table, b
   for (LDataTableScan scan(folder.c_str()); scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
   if (sorted) std::sort(keys.begin(), keys.end());
   return keys;
-}
-
-// Rows of a page: a label column measured from its texts and the controls stretching to the right.
-struct LPageRow {
-  int label;             // -1: an empty label cell
-  int control;
-  float lines = 1.23f;   // the control's height in character heights
-  int vStretch = 0;
-  int trailing = 0;      // a button at the row's right end
-};
-
-void LayOutRows(LWindow* w, const std::vector<LPageRow>& rows) {
-  std::vector<int> labels;
-  for (const LPageRow& row : rows)
-    if (row.label > 0) labels.push_back(row.label);
-  const int labelWidth = LLabelColumnWidth(w, labels.data(), static_cast<int>(labels.size()));
-  const int cw = LLayoutCharWidths(w, 1);
-  const int margin = LLayoutCharWidths(w, 1.5f), gap = LLayoutCharWidths(w, 0.75f);
-  const int rowGap = LLayoutCharHeights(w, 0.35f), field = LLayoutCharHeights(w, 1.23f);
-  auto& root = static_cast<LDialogBase*>(w)->m_layout;
-  root.BeginForWindow(w);
-  root.BeginRow();
-  root.Add(new LGUILayoutControlElement(-1, margin, rowGap * 2));
-  for (const LPageRow& row : rows) {
-    root.BeginRow();
-    root.Add(new LGUILayoutControlElement(-1, margin, field));
-    root.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
-    root.Add(new LGUILayoutControlElement(-1, gap, field));
-    root.Add(new LGUILayoutControlElement(row.control, 30 * cw, LLayoutCharHeights(w, row.lines), 100, row.vStretch));
-    if (row.trailing) {
-      root.Add(new LGUILayoutControlElement(-1, gap, field));
-      root.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, 8), field));
-    }
-    root.Add(new LGUILayoutControlElement(-1, margin, field));
-    root.BeginRow();
-    root.Add(new LGUILayoutControlElement(-1, margin, rowGap));
-  }
-  root.Finish(w);
 }
 
 void Label(LWindow* w, int id, const char* text) { LCreateLayoutStaticText(w, id, text); }
@@ -142,7 +105,7 @@ class LCustomerPage : public LPropertyPage {
     LSetControlPrompt(w, I::kAdditionalInfo, "Business No. 12 345 678");
     LCreateLayoutButton(w, I::kInfoIcon, "?");
     LCreateLayoutCheckBox(w, I::kActive, "This customer is active");
-    LayOutRows(w, {{I::kNameLabel, I::kName},
+    LLayOutFieldRows(w, {{I::kNameLabel, I::kName},
                    {I::kContactLabel, I::kContact},
                    {I::kContactFirstLabel, I::kContactFirst},
                    {I::kAddressLabel, I::kAddress, 5.0f, 100},
@@ -225,7 +188,7 @@ class LCustomerOtherPage : public LPropertyPage {
     Label(w, I::kGroupLabel, "Customer group:");
     LCreateLayoutComboBox(w, I::kGroup);
     LCreateLayoutButton(w, I::kGroupButton, "Groups...");
-    LayOutRows(w, {{I::kShipAddressLabel, I::kShipAddress, 5.0f, 50},
+    LLayOutFieldRows(w, {{I::kShipAddressLabel, I::kShipAddress, 5.0f, 50},
                    {I::kPreferredLabel, I::kPreferred},
                    {-1, I::kTaxExempt},
                    {I::kTermsLabel, I::kTerms, 1.23f, 0, I::kTermsDays},
@@ -312,7 +275,7 @@ class LCustomerInfoPage : public LPropertyPage {
     Label(w, I::kInvoicesTitle, "Invoices");
     LCreateLayoutButton(w, I::kSearch, "Search Invoices");
     LCreateLayoutListView(w, I::kInvoices, LListFlags());
-    LayOutRows(w, {{I::kOpeningLabel, I::kOpening},
+    LLayOutFieldRows(w, {{I::kOpeningLabel, I::kOpening},
                    {I::kBalanceLabel, I::kBalance},
                    {I::kOldestDueLabel, I::kOldestDue},
                    {I::kLastInvoiceLabel, I::kLastInvoice},

@@ -13,6 +13,7 @@
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
+#include "business/tax/document_totals.h"
 #include "business/tax/line_amounts.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/formats/date_time.h"
@@ -385,8 +386,10 @@ void LItemLinesEditor::SetFixedDiscountAmount(int64_t amount) {
   if (!m_business || m_fixedPercentageLine < 0 || m_fixedPercentageLine >= GetLineCount()) return;
   LShortString text;
   FormatMoneyText(*m_business, amount, text, " ", m_business->CurrencyDigits(), kLMoneyTextSymbol | kLMoneyTextGroups);
-  if (CellText(m_fixedPercentageLine, kLineTotal) != text.c_str())
-    SetCellText(m_fixedPercentageLine, kLineTotal, text.c_str());
+  const int fixed = m_fixedPercentageLine;
+  if (CellText(fixed, kLineTotal) == text.c_str() && (amount == 0 || CellText(fixed, kLinePrice) == text.c_str())) return;
+  SetLineAmount(fixed, amount);
+  if (amount == 0) SetCellText(fixed, kLinePrice, "");  // nothing to take off yet: no price
 }
 
 double LItemLinesEditor::QuantityAtOpen(const char* code) const {
@@ -442,16 +445,10 @@ int64_t LItemLinesEditor::SumLineAmounts() const {
 }
 
 void LItemLinesEditor::RefreshFixedDiscount() {
-  const int fixed = m_fixedPercentageLine;
-  if (fixed < 0 || fixed >= GetLineCount()) return;
-  int64_t others = 0;
-  for (int row = 0; row < GetLineCount(); ++row)
-    if (row != fixed && __builtin_add_overflow(others, RowAmount(*this, row), &others)) return;
+  if (!m_business || m_fixedPercentageLine < 0 || m_fixedPercentageLine >= GetLineCount()) return;
   int64_t amount = 0;
-  if (!PercentageOfAmount(GetLineDiscount(fixed), others, &amount)) return;
-  LShortString text;
-  FormatMoneyText(*m_business, -amount, text, " ", m_business->CurrencyDigits(), kLMoneyTextSymbol | kLMoneyTextGroups);
-  if (CellText(fixed, kLineTotal) != text.c_str()) SetLineAmount(fixed, -amount);
+  if (ComputeFixedPercentageDiscount(*m_business, *this, &amount) != kTaxOk) return;
+  SetFixedDiscountAmount(amount);
 }
 
 void LItemLinesEditor::PostChange() {

@@ -138,10 +138,9 @@ class LItemLinesEditor : public LEmbeddedWindow,
   void SetDefaultTaxName(const char* name) override;
   void SetDefaultCombinedTaxName(const char* name) override;
   void SetDefaultTaxRate(double firstRate, double secondRate, bool compound) override;
-  // Shows amount, what the totals pass takes off for the fixed-percentage discount line (its
-  // percentage of each taxed line and of the untaxed ones, each truncated), as that line's total,
-  // so that the line totals add up to the subtotal. The line's unit price, which the document
-  // stores, stays its percentage of all other lines together (RefreshFixedDiscount).
+  // Shows amount, what the totals take off for the fixed-percentage discount line (its percentage
+  // of each taxed line and of the untaxed ones, each truncated), as that line's unit price and
+  // total, so that the line totals add up to the subtotal.
   void SetFixedDiscountAmount(int64_t amount);
 
   // ---- List cell, drop-down and drag handler ----
@@ -209,9 +208,10 @@ class LItemLinesEditor : public LEmbeddedWindow,
   // Brings the fixed-percentage discount line's amount up to date with the other lines, then posts
   // the change command to the window (asynchronous).
   void PostChange();
-  // The fixed-percentage discount line's unit price and total: minus its percentage of the other
-  // lines' sum, truncated toward zero. The invoice window's totals pass, which follows every change,
-  // then shows what the totals take off as the line's total (SetFixedDiscountAmount).
+  // The fixed-percentage discount line's unit price and total at once, as the totals compute them
+  // (ComputeFixedPercentageDiscount over the rows): the figure a change shows before the window's
+  // totals pass is the one that pass and the web page show. Left as it was when the rows' taxes do
+  // not compute.
   void RefreshFixedDiscount();
   // What "Add Discount..." does after its dialog: mode 0 a flat amount (negative, minor units),
   // 1 a fixed percentage (refused with a message when there is one already), 2 line-by-line

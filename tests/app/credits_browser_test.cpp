@@ -95,11 +95,12 @@ TEST_F(CreditsBrowserTest, ChromiumAppliesACreditNoteToTwoInvoicesAndSpreadsAndR
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   const size_t after = seen.find("\"brookInvoicesAfter\"");
   ASSERT_NE(after, std::string::npos);
-  // No invoice is still paid: each is open again, and past its due date.
+  // No invoice is still paid: each is open again, and past its due date (its row ends in its menu).
   const std::string rest = seen.substr(after);
-  EXPECT_EQ(rest.find(" Paid\""), std::string::npos) << "no invoice is still paid: " << seen;
+  EXPECT_EQ(rest.find(" Paid Actions\""), std::string::npos) << "no invoice is still paid: " << seen;
   size_t open = 0;
-  for (size_t at = rest.find("Not Paid (Overdue)\""); at != std::string::npos; at = rest.find("Not Paid (Overdue)\"", at + 1))
+  for (size_t at = rest.find("Not Paid (Overdue) Actions\""); at != std::string::npos;
+       at = rest.find("Not Paid (Overdue) Actions\"", at + 1))
     ++open;
   EXPECT_EQ(open, 3u) << seen;
 

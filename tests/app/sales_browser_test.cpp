@@ -96,6 +96,9 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
            std::string("\"Apply payment to the invoice paymentprop?oncancel=invoicelist&onok=invoicelist&invid=") +
                number + "&type=recorded\",\"Edit Invoice invoiceprop?type=recorded&id=" + number +
                "&oldrate=false\",\"Delete Invoice invoicedelete?type=recorded&id=" + number + "\"]",
+           std::string("\"rowActionsAt1280\":{\"fits\":true,\"menuInView\":true,\"items\":[\"Email\",\"Save as PDF\","
+                       "\"Print\",\"Save Packing Slip\",\"Save Ship Label\",\"Log\",\"Apply payment to the invoice\","
+                       "\"Edit Invoice\",\"Delete Invoice\"],\"itemsInView\":true,\"edit\":\"/invoiceprop\"}"),
            std::string("\"offered\":\"150.00\""),
            std::string("\"chequeNumberDisabled\":true"),
            std::string("\"afterPay\":\"/invoicelist?type=all\""),

@@ -21,7 +21,9 @@ const report = (ok, what, detail = '') => {
   console.log(`${ok ? 'PASS' : 'FAIL'} ${what}${ok || !detail ? '' : ': ' + detail}`);
   if (!ok) failures++;
 };
-setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 580000).unref();
+// A bound for a run that hangs, kept just inside the test's own time-out (900 s), so a slow machine
+// still walks every page and a hung one says so.
+setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 840000).unref();
 
 // The query that gives a page something to show; pages without one open as they are.
 const queries = {
@@ -38,6 +40,11 @@ const queries = {
   // would end the checks of the page under way: it waits the longest it can, as the way back does.
   reportredirect: 'download=generatereportperiod&redirect=reports&redirectTime=600000&downloadTime=60',
 };
+// What a list shows of each row on a phone: the captions of its key columns, each of which stands
+// whole in the screen's width (the table does not scroll sideways to show it).
+const keyColumns = {
+  invoicelist: ['Customer', 'Amount', 'Status', 'Due Date'],
+};
 // The answers of the pages' own scripts (drop-down changes of the item rows), not pages.
 const scriptAnswers = new Set(['cbcustselchange', 'cbsupselchange']);
 const pages = readFileSync(listFile, 'utf8').split('\n').filter(Boolean).map((line) => {
@@ -52,7 +59,7 @@ const kPhone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebK
 // axe looks at every page once, on the wide screen; the phone's pages are the same markup narrower.
 const sizes = [
   { label: '1280x800', axe: true, options: { viewport: { width: 1280, height: 800 } } },
-  { label: '390x844', axe: false, options: { viewport: { width: 390, height: 844 }, userAgent: kPhone, isMobile: true, hasTouch: true } },
+  { label: '390x844', axe: false, phone: true, options: { viewport: { width: 390, height: 844 }, userAgent: kPhone, isMobile: true, hasTouch: true } },
 ];
 
 const browser = await chromium.launch({
@@ -115,6 +122,16 @@ async function visit(context, entry, size) {
     if (layout.broken.length) problems.push(`images not shown: ${layout.broken.join(', ')}`);
     if (layout.sheets.length) problems.push(`style sheets not loaded: ${layout.sheets.join(', ')}`);
     if (errors.length) problems.push(`script errors: ${errors.join(' | ')}`);
+    if (size.phone && /list$/.test(entry.name)) {
+      const headers = await page.evaluate((width) => Array.from(document.querySelectorAll('table.hltbl th')).map((th) => {
+        const r = th.getBoundingClientRect();
+        return { text: th.innerText.replace(/[\u25B2\u25BC]/g, '').trim(), inView: r.width > 0 && r.left >= 0 && r.right <= width + 1 };
+      }), size.options.viewport.width);
+      console.log(`COLUMNS ${entry.name}: ${headers.map((h) => h.text + (h.inView ? '' : ' (out of view)')).join(' | ')}`);
+      const shown = new Set(headers.filter((h) => h.inView).map((h) => h.text));
+      const missing = (keyColumns[entry.name] || []).filter((caption) => !shown.has(caption));
+      if (missing.length) problems.push(`key columns not in view: ${missing.join(', ')}`);
+    }
     if (size.axe && entry.axe !== false) {
       await page.evaluate(axeSource);
       const violations = await page.evaluate(async () => {

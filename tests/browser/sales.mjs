@@ -1,5 +1,6 @@
 // Plays a sales clerk in Debian's Chromium against a running service: logs on, adds a customer and
-// an item, finds a recorded invoice in the list with what is due, pays part of it, filters the list
+// an item, finds a recorded invoice in the list with what is due and opens it from the row's menu
+// of actions at 1280x900, pays part of it, filters the list
 // to this month; a page of another site then tries to delete the invoice; then a viewer looks at
 // the list and tries to save an item. Prints one JSON object of what it saw; screenshots of each
 // page go to the folder.
@@ -59,6 +60,27 @@ try {
   const listed = page.locator('tr', { has: page.locator(`td:text-is("${invoice}")`) }).first();
   seen.rowLinks = await listed.locator('a.i').evaluateAll((links) => links.map((a) => a.title + ' ' + a.getAttribute('href')));
   await save('invoice-list');
+  // At 1280x900 the list fits the screen, and a row's actions are its menu, in view and opened
+  // in view.
+  await page.setViewportSize({ width: 1280, height: 900 });
+  const fits = () => page.evaluate(() => {
+    const box = document.querySelector('.tablebox');
+    return document.documentElement.scrollWidth <= window.innerWidth && (!box || box.scrollWidth <= box.clientWidth);
+  });
+  const inView = (locator) => locator.evaluate((e) => {
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.left >= 0 && r.right <= window.innerWidth;
+  });
+  const actions = listed.locator('details.rowmenu > summary');
+  seen.rowActionsAt1280 = { fits: await fits(), menuInView: await inView(actions) };
+  await actions.click();
+  const items = listed.locator('.rowmenulist a');
+  seen.rowActionsAt1280.items = await items.evaluateAll((links) => links.map((a) => a.textContent));
+  seen.rowActionsAt1280.itemsInView = (await Promise.all((await items.all()).map(inView))).every(Boolean);
+  await save('invoice-list-row-menu');
+  await Promise.all([page.waitForURL('**/invoiceprop**'), items.filter({ hasText: 'Edit Invoice' }).click()]);
+  seen.rowActionsAt1280.edit = new URL(page.url()).pathname;
+  await page.setViewportSize({ width: 1280, height: 800 });
 
   await page.goto(base + '/invoicepay?id=' + encodeURIComponent(invoice));
   seen.offered = await page.inputValue('[id="1000"]');

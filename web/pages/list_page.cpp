@@ -75,6 +75,13 @@ void LWebTableRowBase::AddRowLinkCell(char letter) {
   m_cells.back()->rowLink = letter;
 }
 
+void LWebTableRowBase::AddRowMenuCell(const char* letters) {
+  m_rowMenu.clear();
+  for (const char* p = letters; p && *p; ++p)
+    if (isalnum(static_cast<unsigned char>(*p))) m_rowMenu += *p;
+  AddRowLinkCell('*');
+}
+
 void LWebTableRowBase::AddCellWithIntSortKey(int32_t value, const char* text) {
   uint32_t shifted = static_cast<uint32_t>(static_cast<int64_t>(value) + 2147483647);
   LLongString& formatted = CellScratch();
@@ -323,7 +330,13 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
       if (cells[c]->rowLink) firstLink = c;
     if (firstLink < count) {
       html.AppendFormat(" data-p=\"%A\" data-l=", row.RowLinkPart().c_str());
-      for (size_t c = firstLink; c < count; ++c) html.Append(std::string_view(cells[c]->rowLink ? &cells[c]->rowLink : "-", 1));
+      for (size_t c = firstLink; c < count; ++c) {
+        const char letter = cells[c]->rowLink;
+        if (letter == '*')
+          html.AppendFormat("[%s]", row.RowMenu().c_str());
+        else
+          html.Append(std::string_view(letter ? &letter : "-", 1));
+      }
     }
     html.Append(">");
     // Cells and rows are left unclosed, as HTML allows: a long list is that much lighter.

@@ -58,7 +58,8 @@ struct LWebTableCell {
   std::string text;  // HTML
   std::string key;   // at most 63 bytes
   bool hasKey = false;
-  char rowLink = 0;  // the letter of the table's row link the cell shows (AddRowLinkCell); 0 for none
+  char rowLink = 0;  // the letter of the table's row link the cell shows (AddRowLinkCell), '*' for the
+                     // row's menu (AddRowMenuCell); 0 for none
 };
 
 // A row whose cells order as text.
@@ -105,6 +106,10 @@ class LWebTableRowBase {
   // A cell showing the table's row link of letter (LWebTable::AddRowLink) for this row. Row link
   // cells, and empty cells between them, come after the row's other cells.
   void AddRowLinkCell(char letter);
+  // A cell holding the row's menu of the table's row links of letters, in their order: one button
+  // that opens them as a list, each named by its tool tip. It stands among the row link cells.
+  void AddRowMenuCell(const char* letters);
+  const std::string& RowMenu() const { return m_rowMenu; }
   // The row's part of its row links' addresses, URL-encoded.
   void SetRowLinkPart(const char* part) { m_rowLinkPart = part ? part : ""; }
   const std::string& RowLinkPart() const { return m_rowLinkPart; }
@@ -134,6 +139,7 @@ class LWebTableRowBase {
 
   LLongString m_linkParameters;
   std::string m_rowLinkPart;
+  std::string m_rowMenu;  // the letters of the row menu cell (rowLink '*')
   std::vector<std::unique_ptr<LWebTableCell>> m_cells;
   int64_t m_sortColumn = 0;
   bool m_ascending = true;

@@ -51,10 +51,8 @@ const LWebColumnSpec kDesktopColumns[] = {
     {"Order", 8, 0, true, nullptr},          {"Customer's PO", 8, 0, true, nullptr},
     {"Customer", 14, 0, true, nullptr},      {"Salesperson", 12, 0, true, nullptr},
     {"Amount", 12, 2, true, nullptr},        {"Due", 12, 2, true, nullptr},
-    {"Status", 12, 2, true, nullptr},        {"Email", 2, 1, false, nullptr},
-    {"PDF", 2, 1, false, nullptr},           {"Print", 2, 1, false, nullptr},
-    {"Packing Slip", 2, 1, false, nullptr},  {"Ship Label", 2, 1, false, nullptr},
-    {"Log", 2, 1, false, nullptr},           {nullptr, 0, 0, false, nullptr}};
+    {"Status", 12, 2, true, nullptr},        {"Actions", 4, 1, false, nullptr},
+    {nullptr, 0, 0, false, nullptr}};
 const LWebColumnSpec kDesktopRecurringColumns[] = {
     {"Select", 2, 3, false, nullptr},        {"Ref", 8, 0, true, nullptr},
     {"Customer", 20, 0, true, nullptr},      {"Amount", 12, 0, true, nullptr},
@@ -62,9 +60,11 @@ const LWebColumnSpec kDesktopRecurringColumns[] = {
     {"Last Recorded", 8, 2, true, nullptr},  {"Next Scheduled Date", 8, 2, true, nullptr},
     {"Packing Slip", 2, 1, false, nullptr},  {"Ship Label", 2, 1, false, nullptr},
     {"Log", 2, 1, false, nullptr},           {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kMobileColumns[] = {{"Date", 25, 0, true, nullptr},
-                                         {"Invoice", 12, 0, true, nullptr},
-                                         {"Customer", 45, 0, true, nullptr},
+// On a phone an invoice shows what it is about: who owes, how much, whether it is paid and by when.
+const LWebColumnSpec kMobileColumns[] = {{"Customer", 36, 0, true, nullptr},
+                                         {"Amount", 18, 2, true, nullptr},
+                                         {"Status", 18, 2, true, nullptr},
+                                         {"Due Date", 18, 2, true, nullptr},
                                          {nullptr, 0, 0, false, nullptr}};
 const LWebColumnSpec kMobileRecurringColumns[] = {{"Customer", 45, 0, true, nullptr},
                                                   {"Interval", 12, 0, true, nullptr},
@@ -254,8 +254,8 @@ class SalesListPage : public LWebListPage {
       if (viewer) return;
       if (mobile) {
         table.AddColumn("", 2, 1, false);
-      } else {
-        table.AddColumn(recurring ? "Schedule" : "Apply Payment", recurring ? 6 : 2, 1, false);
+      } else if (recurring) {
+        table.AddColumn("Schedule", 6, 1, false);
         table.AddColumn("Edit", 2, 1, false);
         table.AddColumn("Delete", 2, 1, false);
       }
@@ -474,6 +474,8 @@ class SalesListPage : public LWebListPage {
   // whether the rows order it as numbers (the columns AddInvoiceRow and AddOrderOrQuoteRow name).
   bool SortableColumn(const RowContext& context, int64_t column, bool* numeric) const {
     const bool invoices = m_kind.kind == kLDraftInvoice, orders = m_kind.kind == kLDraftOrder;
+    // A phone's invoice rows (AddMobileInvoiceRow) are ordered from their own cells.
+    if (context.mobile && invoices) return false;
     const int64_t columns = context.mobile ? 3 : invoices ? 9 : orders ? 6 : 5;
     if (column < 0 || column >= columns) return false;
     *numeric = column <= 1 || (!context.mobile && (invoices ? column == 2 || column == 6
@@ -636,48 +638,66 @@ class SalesListPage : public LWebListPage {
     LLongString edit;
     EditAddress(context, invoice, id, draft, edit);
 
+    if (context.mobile) return AddMobileInvoiceRow(context, invoice, shown, id, draft, edit.c_str());
     auto row = std::make_unique<LWebTableRow>();
     row->AddNumericSortColumn(0);
     row->AddNumericSortColumn(1);
-    if (!context.mobile) {
-      row->AddNumericSortColumn(2);
-      row->AddNumericSortColumn(6);
-    }
+    row->AddNumericSortColumn(2);
+    row->AddNumericSortColumn(6);
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
     AddNumberCell(context, *row, invoice.Key(), draft, edit.c_str());
-    if (!context.mobile) {
-      row->AddCellFormat("%H", shown.orderNumber.c_str());
-      row->AddCellFormat("%H", shown.customerPO.c_str());
-    }
+    row->AddCellFormat("%H", shown.orderNumber.c_str());
+    row->AddCellFormat("%H", shown.customerPO.c_str());
     row->AddCellFormatWithSortKey(LLowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
     const int64_t total = shown.total;
     const int status = InvoicePaymentStatus(&context.profile, invoice);
-    if (!context.mobile) {
-      row->AddCellFormat("%H", shown.salesPerson.c_str());
-      LShortString amount;
-      context.profile.FormatMoney(total, amount, " ");
-      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
-      if (draft) {
-        row->AddCellWithKey("0", "");
-      } else {
-        const int64_t due = InvoiceAmountDue(context.profile, invoice);
-        LShortString dueText;
-        if (due > 0) context.profile.FormatMoney(due, dueText, " ");
-        row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", dueText.c_str());
-      }
-      row->AddCellFormat("%H", StatusText(draft, status, invoice).c_str());
-      for (char link : {'e', 'p', 'r', 's', 'l', 'g'}) row->AddRowLinkCell(link);
+    row->AddCellFormat("%H", shown.salesPerson.c_str());
+    LShortString amount;
+    context.profile.FormatMoney(total, amount, " ");
+    row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+    if (draft) {
+      row->AddCellWithKey("0", "");
+    } else {
+      const int64_t due = InvoiceAmountDue(context.profile, invoice);
+      LShortString dueText;
+      if (due > 0) context.profile.FormatMoney(due, dueText, " ");
+      row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", dueText.c_str());
     }
+    row->AddCellFormat("%H", StatusText(draft, status, invoice).c_str());
+    row->SetRowLinkPart(id.c_str());
+    // The row's actions are one menu, so that a row at its full width fits the screen.
+    std::string menu = "eprslg";
+    if (!context.viewer) {
+      if (!draft && (status == 0 || status == 2)) menu += 'y';
+      menu += strncmp(edit.c_str(), "ratechanged", 11) == 0 ? 'D' : 'd';
+      menu += 'x';
+    }
+    row->AddRowMenuCell(menu.c_str());
+    context.table.AddRow(std::move(row));
+  }
+
+  // A phone's invoice row: the customer with the invoice's number below (the link to the invoice),
+  // the amount, the status and the due date (none for a draft), then the payment link.
+  void AddMobileInvoiceRow(RowContext& context, LInvoiceRecord& invoice, const LDocumentListRow& shown,
+                           const std::string& id, bool draft, const char* edit) {
+    auto row = std::make_unique<LWebTableRow>();
+    row->AddNumericSortColumn(1);
+    row->AddCellFormatWithSortKey(LLowerAscii(shown.customer.c_str()).c_str(), "<a href=\"%A\">%H<br><small>%H</small></a>",
+                                  edit, shown.customer.c_str(), invoice.Key());
+    LShortString amount;
+    context.profile.FormatMoney(shown.total, amount, " ");
+    row->AddCellFormatWithSortKey(std::to_string(shown.total).c_str(), "%H", amount.c_str());
+    const int status = InvoicePaymentStatus(&context.profile, invoice);
+    row->AddCellFormat("%H", StatusText(draft, status, invoice).c_str());
+    LShortString due;
+    if (!draft) LFormatDate(invoice.GetDueDate(), due);
+    row->AddCellFormatWithSortKey(due.c_str(), "%H", due.c_str());
     row->SetRowLinkPart(id.c_str());
     if (!context.viewer) {
       if (!draft && (status == 0 || status == 2))
         row->AddRowLinkCell('y');
       else
         row->AddCell("");
-      if (!context.mobile) {
-        row->AddRowLinkCell(strncmp(edit.c_str(), "ratechanged", 11) == 0 ? 'D' : 'd');
-        row->AddRowLinkCell('x');
-      }
     }
     context.table.AddRow(std::move(row));
   }

@@ -107,7 +107,8 @@
   }
 
   // Row links: a row's data-l names, for its last cells, the link of the table's template that each
-  // shows ('-' for none); "{}" in the link's address stands for the row's data-p.
+  // shows ('-' for none), or in brackets the links of the cell's row menu; "{}" in the link's
+  // address stands for the row's data-p.
   function fillRowLinks(template) {
     var table = template.nextElementSibling;
     if (!table || table.tagName != 'TABLE') return;
@@ -116,20 +117,80 @@
     for (var i = 0; i < all.length; i++) links[all[i].getAttribute('data-l')] = all[i];
     var rows = table.querySelectorAll('tr[data-l]');
     for (var r = 0; r < rows.length; r++) {
-      var row = rows[r], letters = row.getAttribute('data-l'), part = row.getAttribute('data-p') || '';
-      var first = row.cells.length - letters.length;
-      for (var c = 0; c < letters.length; c++) {
-        var link = links[letters.charAt(c)], cell = row.cells[first + c];
+      var row = rows[r], part = row.getAttribute('data-p') || '';
+      var cells = row.getAttribute('data-l').match(/\[[^\]]*\]|[^\[]/g) || [];
+      var first = row.cells.length - cells.length;
+      for (var c = 0; c < cells.length; c++) {
+        var cell = row.cells[first + c];
         if (!cell) continue;
         cell.classList.add('c');
-        if (!link) continue;
-        var a = link.cloneNode(false);
-        a.removeAttribute('data-l');
-        a.setAttribute('href', link.getAttribute('href').split('{}').join(part));
-        cell.appendChild(a);
+        if (cells[c].charAt(0) == '[') {
+          fillRowMenu(cell, cells[c].slice(1, -1), links, part);
+          continue;
+        }
+        var link = links[cells[c]];
+        if (link) cell.appendChild(rowLink(link, part));
       }
     }
   }
+
+  function rowLink(link, part) {
+    var a = link.cloneNode(false);
+    a.removeAttribute('data-l');
+    a.setAttribute('href', link.getAttribute('href').split('{}').join(part));
+    return a;
+  }
+
+  // A row's menu: a button that opens the row's links as a list, each with its icon and its name.
+  function fillRowMenu(cell, letters, links, part) {
+    var menu = document.createElement('details');
+    menu.className = 'rowmenu';
+    var button = document.createElement('summary');
+    button.textContent = 'Actions';
+    var cellsOfRow = cell.parentNode.cells;
+    var name = cellsOfRow.length > 1 ? cellsOfRow[1].textContent.trim() : '';
+    if (name) button.setAttribute('aria-label', 'Actions for ' + name);
+    menu.appendChild(button);
+    var list = document.createElement('div');
+    list.className = 'rowmenulist';
+    for (var i = 0; i < letters.length; i++) {
+      var link = links[letters.charAt(i)];
+      if (!link) continue;
+      var a = rowLink(link, part);
+      var text = document.createElement('span');
+      text.textContent = link.getAttribute('title');
+      a.appendChild(text);
+      list.appendChild(a);
+    }
+    menu.appendChild(list);
+    cell.appendChild(menu);
+  }
+
+  // One row menu is open at a time, and a click elsewhere or Escape closes it.
+  function closeRowMenus(except) {
+    var open = document.querySelectorAll('details.rowmenu[open]');
+    for (var i = 0; i < open.length; i++) if (open[i] !== except) open[i].removeAttribute('open');
+  }
+  document.addEventListener('click', function(event) {
+    closeRowMenus(event.target.closest ? event.target.closest('details.rowmenu') : null);
+  }, false);
+  document.addEventListener('keydown', function(event) { if (event.key == 'Escape') closeRowMenus(null); }, false);
+  // An open menu stands over the page below its button (above it when the screen ends first), not
+  // inside the list's scrolling box, which would cut it; scrolling closes it.
+  document.addEventListener('toggle', function(event) {
+    var menu = event.target;
+    if (!menu.classList || !menu.classList.contains('rowmenu') || !menu.open) return;
+    var list = menu.querySelector('.rowmenulist'), at = menu.querySelector('summary').getBoundingClientRect();
+    list.style.right = Math.max(0, document.documentElement.clientWidth - at.right) + 'px';
+    list.style.top = list.style.bottom = '';
+    if (at.bottom + list.offsetHeight + 4 > window.innerHeight && at.top > list.offsetHeight + 4)
+      list.style.bottom = (window.innerHeight - at.top + 2) + 'px';
+    else
+      list.style.top = (at.bottom + 2) + 'px';
+  }, true);
+  document.addEventListener('scroll', function(event) {
+    if (!event.target.closest || !event.target.closest('.rowmenulist')) closeRowMenus(null);
+  }, true);
 
   function setUp() {
     var templates = document.querySelectorAll('template.rowlinks');

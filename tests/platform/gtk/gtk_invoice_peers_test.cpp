@@ -369,12 +369,13 @@ TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperation
       line.taxName = taxes[i];
       values.lines.push_back(line);
     }
-    // Ten per cent of 25.00 + 21.75 + 45.00 + 5.00 + 14.99, truncated.
+    // Ten per cent of each taxed line (25.00, 21.75, 14.99) and of the untaxed 45.00, each
+    // truncated, and of 5.00 at Reduced: what the window and the page show for the line.
     LInvoiceLine cut;
     cut.quantity = "1";
     cut.code = "Discount";
     cut.description.AssignText("Discount");
-    cut.unitPrice = "-11.17";
+    cut.unitPrice = "-11.16";
     cut.discount = "10";
     cut.taxName = "None";
     values.lines.push_back(cut);

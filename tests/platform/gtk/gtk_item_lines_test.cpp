@@ -99,7 +99,8 @@ class GtkItemLinesTest : public GtkTest {
 TEST_F(GtkItemLinesTest, TenLinesWithTaxesAndADiscountAndTheirDialogs) {
   OpenEditor();
   EXPECT_TRUE(LFindListManager(m_editor.get(), kItemLinesList)->IsTextColorSet(9));
-  EXPECT_EQ(m_editor->CellText(10, kLineTotal), "-$68.99 ");
+  // Ten per cent off as the totals take it: each taxed line's cut truncated (not 68.99 of the sum).
+  EXPECT_EQ(m_editor->CellText(10, kLineTotal), "-$68.95 ");
   Screenshot("gtk-item-lines");
 
   // The line dialog over it, then its refusal of an empty quantity.

@@ -286,16 +286,20 @@ TEST_F(InvoiceWindowTest, TheTotalsPanelShowsTheRecordedFiguresAfterEveryChange)
 }
 
 // A fixed percentage is cut from each taxed line and from the untaxed lines' sum, each cut
-// truncated. The discount line's total shows what the cuts take off, so that the line totals add
-// up to the subtotal; its unit price, which the invoice stores, stays the percentage of all the
-// other lines together.
-TEST_F(InvoiceWindowTest, TheDiscountLineTotalShowsWhatThePercentageTakesOffSoTheLinesAddUpToTheSubtotal) {
-  auto expectDiscountLine = [this](W* w, const char* price, const char* total) {
+// truncated. The discount line's unit price and total show what the cuts take off, as the web page
+// shows it, so that the line totals add up to the subtotal; the figure is there as soon as a line
+// changes, before the window's totals pass.
+TEST_F(InvoiceWindowTest, TheDiscountLineShowsWhatThePercentageTakesOffSoTheLinesAddUpToTheSubtotal) {
+  auto expectDiscountCells = [](W* w, const char* amount) {
     LItemLinesEditor& lines = *w->Editor();
     const int fixed = lines.GetFixedPercentageDiscountLine();
     ASSERT_GE(fixed, 0);
-    EXPECT_EQ(lines.CellText(fixed, kLinePrice), price);
-    EXPECT_EQ(lines.CellText(fixed, kLineTotal), total);
+    EXPECT_EQ(lines.CellText(fixed, kLinePrice), amount);
+    EXPECT_EQ(lines.CellText(fixed, kLineTotal), amount);
+  };
+  auto expectDiscountLine = [this, expectDiscountCells](W* w, const char* amount) {
+    expectDiscountCells(w, amount);
+    LItemLinesEditor& lines = *w->Editor();
     int64_t sum = 0;
     int digits = 0;
     for (int row = 0; row < lines.GetLineCount(); ++row)
@@ -321,18 +325,19 @@ TEST_F(InvoiceWindowTest, TheDiscountLineTotalShowsWhatThePercentageTakesOffSoTh
     LHeadlessDriver::ChooseCommand(w, W::kCmdShippingTax);
     EXPECT_EQ(w->LastTotals().subtotal, 10058);
     EXPECT_EQ(w->LastTotals().total, 11839);
-    expectDiscountLine(w, "-$11.17 ", "-$11.16 ");
-    // A changed line moves both: 10 % of 124.24 is 12.42, the cuts take off 12.41.
+    expectDiscountLine(w, "-$11.16 ");
+    // A changed line moves it at once: 10 % of 124.24 is 12.42, the cuts take off 12.41.
     w->Editor()->SaveLineCells(0);
     (void)w->Editor()->OnCellEditEnded(kItemLinesList, 0, kLineQuantity, "3");
+    expectDiscountCells(w, "-$12.41 ");
     LHeadlessDriver::Settle();
-    expectDiscountLine(w, "-$12.42 ", "-$12.41 ");
+    expectDiscountLine(w, "-$12.41 ");
     total = w->LastTotals().total;
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
   }));
   // The invoice stores the unit price and the totals the window showed.
-  EXPECT_EQ(Field("Invoices", "10000", "Item6UnitValue"), "-1242");
+  EXPECT_EQ(Field("Invoices", "10000", "Item6UnitValue"), "-1241");
   EXPECT_EQ(Field("Invoices", "10000", "Total"), std::to_string(total));
   // Exempt, every line is untaxed: one cut of their sum, as the unit price.
   During([&](W* w) {
@@ -340,7 +345,7 @@ TEST_F(InvoiceWindowTest, TheDiscountLineTotalShowsWhatThePercentageTakesOffSoTh
     LPullDownSelect(w, W::kCustomerTax, 1);
     LHeadlessDriver::ChooseCommand(w, W::kCmdTaxChoice);
     LHeadlessDriver::Settle();
-    expectDiscountLine(w, "-$11.17 ", "-$11.17 ");
+    expectDiscountLine(w, "-$11.17 ");
   });
 }
 

@@ -321,9 +321,10 @@ TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscaped
   EXPECT_EQ(november_only.find("<b>Bold</b>"), std::string::npos);
   EXPECT_NE(november_only.find("15.00 "), std::string::npos) << "what is still due";
   EXPECT_NE(november_only.find("Partially Paid"), std::string::npos);
-  // The rows' links come once, in the table's template, and each row names its own number.
+  // The rows' links come once, in the table's template, and each row names its own number and
+  // the links of its one menu of actions.
   EXPECT_NE(november_only.find("invoicedelete?type=all&amp;id={}"), std::string::npos);
-  EXPECT_NE(november_only.find("<tr data-p=\"" + november + "\" data-l=eprslgydx>"), std::string::npos);
+  EXPECT_NE(november_only.find("<tr data-p=\"" + november + "\" data-l=[eprslgydx]>"), std::string::npos);
   EXPECT_NE(november_only.find("<li class=activetab><a href=\"invoicelist?type=all"),
             std::string::npos);
 

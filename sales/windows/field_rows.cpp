@@ -1,0 +1,36 @@
+// The field rows of the customer and salesperson dialogs.
+#include "sales/windows/field_rows.h"
+
+#include "ui/controls/control_cell.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/window/window.h"
+
+void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
+  std::vector<int> labels;
+  for (const LFieldRow& row : rows)
+    if (row.label > 0) labels.push_back(row.label);
+  const int labelWidth = LLabelColumnWidth(w, labels.data(), static_cast<int>(labels.size()));
+  const int cw = LLayoutCharWidths(w, 1);
+  const int margin = LLayoutCharWidths(w, 1.5f), gap = LLayoutCharWidths(w, 0.75f);
+  const int rowGap = LLayoutCharHeights(w, 0.35f), field = LLayoutCharHeights(w, 1.23f);
+  auto& root = static_cast<LDialogBase*>(w)->m_layout;
+  root.BeginForWindow(w);
+  root.BeginRow();
+  root.Add(new LGUILayoutControlElement(-1, margin, rowGap * 2));
+  for (const LFieldRow& row : rows) {
+    root.BeginRow();
+    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    root.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
+    root.Add(new LGUILayoutControlElement(-1, gap, field));
+    root.Add(new LGUILayoutControlElement(row.control, 30 * cw, LLayoutCharHeights(w, row.lines), 100, row.vStretch));
+    if (row.trailing) {
+      root.Add(new LGUILayoutControlElement(-1, gap, field));
+      root.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, 8), field));
+    }
+    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    root.BeginRow();
+    root.Add(new LGUILayoutControlElement(-1, margin, rowGap));
+  }
+  root.Finish(w);
+}
+

@@ -1,0 +1,22 @@
+#pragma once
+// The rows of a dialog or page of fields: a label column as wide as its widest text, each control
+// stretching to the right (with an optional button at the row's end), between margins and small
+// gaps, as every customer and salesperson dialog lays out its fields.
+//
+// Main thread only.
+
+#include <vector>
+
+class LWindow;
+
+// One row: the label (-1: an empty label cell) and its control.
+struct LFieldRow {
+  int label;             // -1: an empty label cell
+  int control;
+  float lines = 1.23f;   // the control's height in character heights
+  int vStretch = 0;
+  int trailing = 0;      // a button at the row's right end
+};
+
+// Builds the window's layout from the rows (call from its template's layout callback).
+void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows);
