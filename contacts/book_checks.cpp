@@ -24,10 +24,12 @@
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
+#include "business/records/document_numbers.h"
 #include "contacts/customer_balances.h"
 #include "contacts/customer_rename.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
+#include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
@@ -348,6 +350,107 @@ int RebuildSupplierBalances(LProfile& profile) {
   return failed;
 }
 
+// ---- Document numbers.
+
+struct LNumberedKind {
+  int kind;
+  const char* one;   // "invoice"
+  const char* many;  // "Invoice numbers"
+};
+constexpr LNumberedKind kNumberedKinds[] = {
+    {kDocumentInvoice, "invoice", "Invoice numbers"},          {kDocumentOrder, "sales order", "Sales order numbers"},
+    {kDocumentQuote, "quote", "Quote numbers"},                {kDocumentCreditNote, "credit note", "Credit note numbers"},
+    {kDocumentPurchaseOrder, "purchase order", "Purchase order numbers"}, {kDocumentBill, "bill", "Bill numbers"}};
+
+const LTableHandle* RecordedTableOf(const LProfile& profile, int kind) {
+  switch (kind) {
+    case kDocumentInvoice: return profile.m_invoices.get();
+    case kDocumentOrder: return profile.m_orders.get();
+    case kDocumentQuote: return profile.m_quotes.get();
+    case kDocumentCreditNote: return profile.m_creditNotes.get();
+    case kDocumentPurchaseOrder: return profile.m_pOrders.get();
+    case kDocumentBill: return profile.m_bills.get();
+    default: return nullptr;
+  }
+}
+
+std::string Capitalized(const char* text) {
+  std::string out = text;
+  if (!out.empty()) out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
+  return out;
+}
+
+std::string OpeningNumberField(int kind) { return std::string(LDocumentCounterRecord(kind)) + "NumbersFrom"; }
+
+std::set<int64_t> GoneNumbers(const LDataRecord& counter) {
+  std::set<int64_t> gone;
+  const LDataField* field = counter.FindField(kNumbersGoneField);
+  const char* p = field ? field->m_value.c_str() : "";
+  while (*p) {
+    char* end = nullptr;
+    const long long n = strtoll(p, &end, 10);
+    if (end == p) break;
+    gone.insert(n);
+    p = *end == ',' ? end + 1 : end;
+  }
+  return gone;
+}
+
+// For each kind with a counter: no document's number is at or past the counter (it would be
+// handed out again), and every number from the one the check first saw (BooksChecked) up to the
+// counter is carried by a document of the kind or listed as gone (deleted, or used up by a
+// dropped step). Read between two store steps, so that a number just taken and its document are
+// seen together.
+void CheckNumbers(LProfile& profile, std::vector<LBookProblem>& problems) {
+  LShortString misc;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(misc, kMiscTable)) return;
+  LStoreQuietScope quiet(profile.DataFolder());
+  LDataRecord openings;
+  const bool opened = openings.Load(misc.c_str(), kBooksCheckedRecord);
+  for (const LNumberedKind& numbered : kNumberedKinds) {
+    const LTableHandle* table = RecordedTableOf(profile, numbered.kind);
+    LDataRecord counter;
+    if (!table || !counter.Load(misc.c_str(), LDocumentCounterRecord(numbered.kind))) continue;
+    const int64_t next = counter.GetInt64("Number", 10000);
+    LShortString stored, prefix;
+    counter.GetString("NumberPrefix", "", stored);
+    LRecordedNumberPrefix(stored.c_str(), prefix);
+    std::set<int64_t> carried;
+    int64_t highest = -1;
+    LDataTableScan scan(table->Folder());
+    for (LDataRecord& document = scan.Record(); document.IsBound(); scan.Next()) {
+      int64_t n = 0;
+      if (!LRecordedNumberOf(document.Key(), &n)) continue;
+      carried.insert(n);
+      // Only a number of the counter's own form can be handed out again.
+      if (strncmp(document.Key(), prefix.c_str(), prefix.Length()) == 0 &&
+          std::to_string(n) == document.Key() + prefix.Length() && n > highest)
+        highest = n;
+    }
+    if (highest >= next)
+      problems.push_back({Capitalized(numbered.one) + " " + prefix.c_str() + std::to_string(highest) +
+                              " is at or past its counter (" + std::to_string(next) +
+                              "): its number may be handed out again.",
+                          false});
+    if (!opened || !openings.HasField(OpeningNumberField(numbered.kind).c_str())) continue;
+    const int64_t from = openings.GetInt64(OpeningNumberField(numbered.kind).c_str(), next);
+    const std::set<int64_t> gone = GoneNumbers(counter);
+    std::vector<std::pair<int64_t, int64_t>> missing;  // runs of numbers, first and last
+    for (int64_t n = from; n < next && n - from < 1000000; ++n) {
+      if (carried.count(n) || gone.count(n)) continue;
+      if (!missing.empty() && missing.back().second == n - 1)
+        missing.back().second = n;
+      else
+        missing.emplace_back(n, n);
+    }
+    for (const auto& [first, last] : missing)
+      problems.push_back({std::string(numbered.many) + " " + std::to_string(first) +
+                              (first == last ? "" : " to " + std::to_string(last)) + " are missing: no " +
+                              numbered.one + " carries them, and no deletion or dropped recording used them up.",
+                          false});
+  }
+}
+
 }  // namespace
 
 bool LCheckBooks(LProfile& profile, std::vector<LBookProblem>& problems) {
@@ -364,16 +467,12 @@ bool LCheckBooks(LProfile& profile, std::vector<LBookProblem>& problems) {
   std::unordered_map<std::string, int64_t> moved;
   std::unordered_map<std::string, int64_t> paid, refunded;  // per invoice, from the payments and credit notes
   LShortString customer;
-  int64_t highestInvoice = 0;
   if (profile.m_invoices) {
     LDataTableScan scan(profile.m_invoices->Folder());
     for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Next()) {
       CheckPosting("invoice", invoice, figures, named, problems);
       invoice.GetString("Customer", "", customer);
       moved[customer.c_str()] += invoice.GetInt64("Total", 0);
-      char* end = nullptr;
-      const long long number = strtoll(invoice.Key(), &end, 10);
-      if (end && *end == 0 && number > highestInvoice) highestInvoice = number;
     }
   }
   if (profile.m_creditNotes) {
@@ -428,13 +527,7 @@ bool LCheckBooks(LProfile& profile, std::vector<LBookProblem>& problems) {
     }
   }
 
-  LShortString misc;
-  LDataRecord counter;
-  if (highestInvoice > 0 && profile.m_dataStore && profile.m_dataStore->TablePath(misc, kMiscTable) &&
-      counter.Load(misc.c_str(), kMiscInvoice) && counter.GetInt64("Number", 0) <= highestInvoice)
-    problems.push_back({"Invoice " + std::to_string(highestInvoice) + " is at or past the invoice counter (" +
-                            std::to_string(counter.GetInt64("Number", 0)) + "): its number may be handed out again.",
-                        false});
+  CheckNumbers(profile, problems);
   return problems.size() == before;
 }
 
@@ -487,6 +580,24 @@ bool LCheckBooksOfCopy(const char* folder, std::string* problem) {
     if (!CheckCopiedBusiness(business, "\"" + name + "\"", problem)) return false;
   }
   return true;
+}
+
+void LKeepBookCheckOpenings(LProfile& profile) {
+  LShortString misc;
+  if (!profile.IsOpen() || !profile.m_dataStore || !profile.m_dataStore->TablePath(misc, kMiscTable)) return;
+  LStoreQuietScope quiet(profile.DataFolder());
+  LDataRecord openings;
+  openings.Get(misc.c_str(), kBooksCheckedRecord);
+  bool changed = false;
+  for (const LNumberedKind& numbered : kNumberedKinds) {
+    LDataRecord counter;
+    const std::string field = OpeningNumberField(numbered.kind);
+    if (openings.HasField(field.c_str()) || !counter.Load(misc.c_str(), LDocumentCounterRecord(numbered.kind)))
+      continue;
+    openings.SetInt64(field.c_str(), counter.GetInt64("Number", 10000));
+    changed = true;
+  }
+  if (changed && !openings.Commit()) LLogErrorFormat("The books check could not keep what it first saw (%s)", misc.c_str());
 }
 
 bool LRepairBooks(LProfile& profile, std::vector<std::string>& done, std::vector<std::string>& failed) {

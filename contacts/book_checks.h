@@ -18,12 +18,13 @@
 //    once the business is marked as keeping them (Options InvoiceAmountsKept), every recorded
 //    invoice holds both fields;
 //  - every supplier's Balance is OpeningBalance + bills - bill payments (rebuildable);
-//  - no invoice number is at or past the invoice counter (a number handed out twice);
+//  - no document number of a kind (invoice, sales order, quote, credit note, purchase order, bill)
+//    is at or past the kind's counter (a number handed out twice);
+//  - no gaps in each kind's numbers since the check first ran (LKeepBookCheckOpenings keeps the
+//    counter it first saw): every number from there up to the counter is carried by a document of
+//    the kind or listed as gone by a deletion or a dropped store step (NumbersGone of the counter);
 //  - no bank statement line is posted by two transactions (the cash lines that post one carry
 //    its key in their extras).
-// Not checked (nothing on file says what they must be): stock quantities against the documents
-// that moved them (no opening quantity is kept) and gaps in the document numbers (deleted
-// documents leave them, and no deletion is kept).
 //
 // Thread safety: runs on the caller's thread with the caller's open business; other processes may
 // write meanwhile (a figure changed between two reads is reported as it was read).
@@ -49,6 +50,13 @@ bool LCheckBooks(LProfile& profile, std::vector<LBookProblem>& problems);
 // opening the tables had to make, and that stayed empty, are removed again, so the copy is
 // restored as it was backed up. Fits LSetRestoreBooksCheck.
 bool LCheckBooksOfCopy(const char* folder, std::string* problem);
+
+// The record of the business's Misc table where the check keeps what it first saw.
+inline constexpr const char* kBooksCheckedRecord = "BooksChecked";
+// Keeps, for each document kind whose counter the check has not seen before, the counter as it is
+// now: the numbers handed out from there on are checked for gaps. -checkbooks calls it after its
+// check; a restore's check of a copy does not (the copy is not written).
+void LKeepBookCheckOpenings(LProfile& profile);
 
 // Rebuilds what can be rebuilt: the account balances from the ledger, the customer and supplier
 // balances from the documents, the look-up tables of the document tables (made again at their next use). done

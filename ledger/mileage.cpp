@@ -324,11 +324,18 @@ LOperationOutcome DeleteVehicle(LProfile& profile, const char* name, const LAnsw
 // ---- The vehicle save.
 
 const std::vector<LFormField<LVehicleValues>>& VehicleFormFields() {
-  static const std::vector<LFormField<LVehicleValues>> fields = {
-      QM_FORM_FIELD(LVehicleValues, "Vehicle Name", name),
-      QM_FORM_FIELD(LVehicleValues, "Vehicle Description", description),
+  using V = LVehicleValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Vehicle Name", {LFormBind(B::kTrimmedText, 102, &V::name).OnPage(101)}),
+      LFormBound<V>("Vehicle Description", {LFormBind(B::kTrimmedText, 104, &V::description).OnPage(102)}),
   };
   return fields;
+}
+
+LFormTableLayout VehicleFormLayout() {
+  using V = LVehicleValues;
+  return LFormLayoutOf<V>("LVehicleValues", VehicleFormFields(), {LFormSpanOf(&V::formerName), LFormSpanOf(&V::formBase)});
 }
 
 bool ReadVehicleValues(LProfile& profile, const char* key, LVehicleValues& values) {
@@ -406,17 +413,25 @@ LOperationOutcome SaveVehicle(LProfile& profile, const LVehicleValues& values, L
 // ---- The trip save.
 
 const std::vector<LFormField<LTripValues>>& TripFormFields() {
-  static const std::vector<LFormField<LTripValues>> fields = {
-      QM_FORM_FIELD(LTripValues, "Vehicle", vehicle),
-      QM_FORM_FIELD(LTripValues, "Customer", customer),
-      QM_FORM_FIELD(LTripValues, "Job Code", jobCode),
-      QM_FORM_FIELD(LTripValues, "Trip Start Date", startDate),
-      QM_FORM_FIELD(LTripValues, "Trip End Date", endDate),
-      QM_FORM_FIELD(LTripValues, "Odometer Start", odometerStart),
-      QM_FORM_FIELD(LTripValues, "Odometer End", odometerEnd),
-      QM_FORM_FIELD(LTripValues, "Notes", notes),
+  using V = LTripValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Vehicle", {LFormBind(B::kTrimmedText, 103, &V::vehicle).OnPage(101)}),
+      LFormBound<V>("Customer", {LFormBind(B::kTrimmedText, 108, &V::customer).OnPage(102)}),
+      LFormBound<V>("Job Code", {LFormBind(B::kTrimmedText, 112, &V::jobCode).OnPage(103)}),
+      LFormBound<V>("Trip Start Date", {LFormBind(B::kDate, 114, &V::startDate).OnPage(104)}),
+      LFormBound<V>("Trip End Date", {LFormBind(B::kDate, 116, &V::endDate).OnPage(105)}),
+      // Readings as typed: their leading digits count.
+      LFormBound<V>("Odometer Start", {LFormBind(B::kTrimmedText, 118, &V::odometerStart).OnPage(106)}),
+      LFormBound<V>("Odometer End", {LFormBind(B::kTrimmedText, 120, &V::odometerEnd).OnPage(107)}),
+      LFormBound<V>("Notes", {LFormBind(B::kMultiLine, 124, &V::notes).OnPage(109)}),
   };
   return fields;
+}
+
+LFormTableLayout TripFormLayout() {
+  using V = LTripValues;
+  return LFormLayoutOf<V>("LTripValues", TripFormFields(), {LFormSpanOf(&V::key), LFormSpanOf(&V::formBase)});
 }
 
 bool ReadTripValues(LProfile& profile, const char* key, LTripValues& values) {

@@ -41,7 +41,10 @@ struct LVehicleValues {
   LShortString formerName;   // the key of the vehicle edited; empty for a new vehicle
   LFormBase formBase;        // what the form showed (LRememberForm over VehicleFormFields)
 };
+// The fields of the vehicle form, each with the dialog's control and the page's field that show it.
 const std::vector<LFormField<LVehicleValues>>& VehicleFormFields();
+// The table's layout against LVehicleValues: the form does not show the key it edits and its base.
+LFormTableLayout VehicleFormLayout();
 // The stored vehicle of key as the dialog shows it; false when there is none.
 bool ReadVehicleValues(LProfile& profile, const char* key, LVehicleValues& values);
 
@@ -91,7 +94,10 @@ struct LTripValues {
   LLongString notes;           // 124
   LFormBase formBase;          // what the form showed (LRememberForm over TripFormFields)
 };
+// The fields of the trip form, each with the dialog's control and the page's field that show it.
 const std::vector<LFormField<LTripValues>>& TripFormFields();
+// The table's layout against LTripValues: the form does not show the key it edits and its base.
+LFormTableLayout TripFormLayout();
 // The stored trip of key as the dialog shows it; false when there is none.
 bool ReadTripValues(LProfile& profile, const char* key, LTripValues& values);
 

@@ -57,6 +57,7 @@ int RunCheckBooksCommand(int count, const char* const* items) {
   }
   const char* name = wanted ? wanted : "the default business";
   const bool whole = CheckAndPrint(profile, name);
+  LKeepBookCheckOpenings(profile);
   if (!repair) return whole ? 0 : 1;
   std::vector<std::string> done, failed;
   (void)LRepairBooks(profile, done, failed);

@@ -151,6 +151,7 @@ struct LFormField {
 // A field that is one member of the values (a text, a number or a flag).
 inline void LAppendFormText(std::string& out, const LShortString& value) { out += value.c_str(); }
 inline void LAppendFormText(std::string& out, const LLongString& value) { out += value.c_str(); }
+inline void LAppendFormText(std::string& out, const std::string& value) { out += value; }
 inline void LAppendFormText(std::string& out, bool value) { out += value ? "1" : "0"; }
 inline void LAppendFormText(std::string& out, int32_t value) { out += std::to_string(value); }
 inline void LAppendFormText(std::string& out, int64_t value) { out += std::to_string(value); }
@@ -159,6 +160,7 @@ inline void LAppendFormText(std::string& out, int64_t value) { out += std::to_st
 // decimal digits (cut towards zero; no digits read as 0).
 inline void LReadFormText(std::string_view text, LShortString& value) { value = text; }
 inline void LReadFormText(std::string_view text, LLongString& value) { value.AssignText(text); }
+inline void LReadFormText(std::string_view text, std::string& value) { value = text; }
 inline void LReadFormText(std::string_view text, bool& value) { value = text == "1"; }
 void LReadFormText(std::string_view text, int32_t& value);
 void LReadFormText(std::string_view text, int64_t& value);
@@ -300,6 +302,24 @@ LFormField<Values> LFormBound(const char* name, std::vector<LFormControl<Values>
       std::move(spans));
   field.controls = std::move(controls);
   return field;
+}
+
+// A field of a list member that each form shows and reads itself (rows of a grid, lines of a
+// list), with no control of the table: its text is every item's by appendItem, each closed by a
+// byte no text holds.
+template <class Values, class Item>
+LFormField<Values> LFormListField(const char* name, std::vector<Item> Values::*list,
+                                  void (*appendItem)(const Item&, std::string&)) {
+  return {name,
+          [list, appendItem](const Values& values, std::string& out) {
+            out.clear();
+            for (const Item& item : values.*list) {
+              appendItem(item, out);
+              out += '\x1e';
+            }
+          },
+          [list](Values& to, const Values& from) { to.*list = from.*list; },
+          {LFormSpanOf(list)}};
 }
 
 // How many members an aggregate type has: the most initializers its braces take.

@@ -22,6 +22,7 @@
 #include "business/ledger/purchase_posting.h"
 #include "business/tax/business_text.h"
 #include "business/documents/purchase_entry.h"
+#include "business/records/document_numbers.h"
 #include "business/records/record_keys.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
@@ -136,10 +137,11 @@ LOperationOutcome SpreadPayment(LProfile& profile, const LBillPaymentValues& val
   return LOperationOutcome::Saved();
 }
 
-// The cheque of a payment by cheque, and the void of a cheque a payment no longer pays by.
-void KeepCheque(LProfile& profile, const LDataRecord& payment, const char* oldMethod, const char* chequeNumber,
+// The cheque of a payment by cheque, and the void of a cheque a payment no longer pays by. False
+// when either could not be saved.
+bool KeepCheque(LProfile& profile, const LDataRecord& payment, const char* oldMethod, const char* chequeNumber,
                 const LBillPaymentValues& values) {
-  if (!profile.m_checks) return;
+  if (!profile.m_checks) return true;
   const char* checks = profile.m_checks->Folder();
   LShortString reference;
   payment.GetString("JournalTxnRef", "", reference);
@@ -151,15 +153,15 @@ void KeepCheque(LProfile& profile, const LDataRecord& payment, const char* oldMe
     for (; scan.Record().IsBound(); scan.Next()) {
       scan.Record().GetString("CheckNumber", "", number);
       if (scan.Record().GetInt("Status", 0) != 2 && strcasecmp(number.c_str(), reference.c_str()) == 0) {
-        (void)SetExistingRecordText(checks, scan.Record().Key(), "Status", "2");
+        if (!SetExistingRecordText(checks, scan.Record().Key(), "Status", "2")) return false;
         break;
       }
     }
   }
-  if (!isCheque) return;
+  if (!isCheque) return true;
   LShortString chequeText;
   LTrimmedCopy(chequeNumber, chequeText);
-  if (LCheckRecordKey(checks, chequeText.c_str()) != LKeyCheck::kOk) return;
+  if (LCheckRecordKey(checks, chequeText.c_str()) != LKeyCheck::kOk) return true;
   const bool fresh = (!wasCheque && !values.number.IsEmpty()) || !LRecordExists(checks, chequeText.c_str());
   // A fresh cheque's CheckNumber is the payment's reference, made distinct from every other cheque's.
   LShortString checkNumber(reference.c_str());
@@ -205,8 +207,8 @@ void KeepCheque(LProfile& profile, const LDataRecord& payment, const char* oldMe
   allocation.description.Assign(values.memo);
   allocation.unitValue = cheque.total;
   cheque.allocations.push_back(allocation);
-  (void)WriteChequeRecord(profile, cheque, fresh && !LRecordExists(checks, chequeText.c_str()) ? LChequeWrite::kCreate
-                                                                                                 : LChequeWrite::kUpdate);
+  return WriteChequeRecord(profile, cheque, fresh && !LRecordExists(checks, chequeText.c_str()) ? LChequeWrite::kCreate
+                                                                                                  : LChequeWrite::kUpdate);
 }
 
 }  // namespace
@@ -276,7 +278,12 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& profile, LBillPaymentV
   }
   LDataRecord payment;
   if (values.number.IsEmpty()) {
-    payment.CreateIn(payments.c_str());
+    // Numbered from its counter and kept in the step: a payment whose applications, balance or
+    // posting fail is never on file.
+    LShortString number;
+    if (!GetNextBillPaymentNumber(&profile, number))
+      return LOperationOutcome::Failed("The bill payment could not be numbered.");
+    payment.Bind(payments.c_str(), number.c_str());
   } else if (!payment.Load(payments.c_str(), values.number.c_str())) {
     return LOperationOutcome::Failed("The bill payment could not be read.");
   }
@@ -335,7 +342,10 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& profile, LBillPaymentV
     failed.message.AssignText(error.IsEmpty() ? "The bill payment could not be saved." : error.c_str());
     return failed;
   }
-  KeepCheque(profile, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values);
+  if (!KeepCheque(profile, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values)) {
+    failed.message.AssignText("The cheque of the bill payment could not be saved.");
+    return failed;
+  }
   return LOperationOutcome::Saved();
 }
 
@@ -365,4 +375,33 @@ LOperationOutcome DeleteBillPayment(LProfile& profile, const char* number) {
 LOperationOutcome SaveBillPayment(LProfile& profile, LBillPaymentValues& values, const LAnswers& answers) {
   return LInOneStoreStep("The bill payment could not be written to disk.",
                          [&] { return SaveBillPaymentInSteps(profile, values, answers); });
+}
+
+const std::vector<LFormField<LBillPaymentValues>>& BillPaymentFormFields() {
+  using V = LBillPaymentValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Date", {LFormBind(B::kDate, 103, &V::date).OnPage(1001)}),
+      LFormBound<V>("Supplier", {LFormBind(B::kChoice, 106, &V::supplier).OnPage(1005)}),
+      // The page names bills to pay by their numbers; the window picks them in its list.
+      LFormBound<V>("Bills", {LFormBind(B::kTrimmedText, 0, &V::presetBills).OnPage(1004)}),
+      LFormBound<V>("Account Paid From", {LFormBind(B::kChoice, 111, &V::account).OnPage(1007)}),
+      LFormBound<V>("Method", {LFormBind(B::kChoice, 113, &V::method).OnPage(1003)}),
+      LFormBound<V>("Amount", {LFormBind(B::kTrimmedText, 115, &V::amount).OnPage(1002)}),
+      LFormBound<V>("Reference Number", {LFormBind(B::kTrimmedText, 117, &V::reference).OnPage(1008)}),
+      // The page has no cheque number and no memo of their own.
+      LFormBound<V>("Check No.", {LFormBind(B::kTrimmedText, 120, &V::chequeNumber).OnPage(-1)}),
+      LFormBound<V>("Journal Memo", {LFormBind(B::kMultiLine, 121, &V::memo).OnPage(-1)}),
+      // The amounts typed in the window's bill list, which it shows and reads itself.
+      LFormListField<V, LBillPaymentShare>("Applied", &V::shares, [](const LBillPaymentShare& share, std::string& out) {
+        out += std::string(share.bill.c_str()) + '\x1f' + share.amount.c_str();
+      }),
+  };
+  return fields;
+}
+
+LFormTableLayout BillPaymentFormLayout() {
+  using V = LBillPaymentValues;
+  return LFormLayoutOf<V>("LBillPaymentValues", BillPaymentFormFields(),
+                          {LFormSpanOf(&V::number), LFormSpanOf(&V::userName)});
 }

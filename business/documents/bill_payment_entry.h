@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
@@ -43,6 +44,13 @@ struct LBillPaymentValues {
   std::vector<LBillPaymentShare> shares;  // typed for single bills, in the order typed
   LShortString userName;                  // the person recording; carried by the postings
 };
+
+// The fields of the bill payment form, each with the dialog's control and the page's field that
+// show it (the page: the bills it pays as one text).
+const std::vector<LFormField<LBillPaymentValues>>& BillPaymentFormFields();
+// The table's layout against LBillPaymentValues: the form does not show the payment's key and the
+// user.
+LFormTableLayout BillPaymentFormLayout();
 
 // The amounts the payment would apply, bill by bill in payment order, as the dialog shows them
 // (checks of the shares included). Filled only when the outcome is kSaved.

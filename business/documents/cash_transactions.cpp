@@ -122,14 +122,9 @@ const std::vector<LFormField<LCashTransactionValues>>& CashTransactionFormFields
       LFormBound<V>("Payee", {LFormBind(B::kChoice, kCashPayeeControl, &V::payee).OnPage(1012)}),
       LFormBound<V>("Memo", {LFormBind(B::kMultiLine, kCashMemoControl, &V::memo).OnPage(1005)}),
       // The allocation grid is shown and read by each form itself.
-      {"Allocations",
-       [](const V& values, std::string& out) {
-         out.clear();
-         for (const LCashRow& row : values.rows)
-           out += std::string(row.account.c_str()) + '\x1f' + std::to_string(row.amount) + '\x1f' + row.tax.c_str() +
-                  '\x1e';
-       },
-       [](V& to, const V& from) { to.rows = from.rows; }, {LFormSpanOf(&V::rows)}},
+      LFormListField<V, LCashRow>("Allocations", &V::rows, [](const LCashRow& row, std::string& out) {
+        out += std::string(row.account.c_str()) + '\x1f' + std::to_string(row.amount) + '\x1f' + row.tax.c_str();
+      }),
   };
   return *fields;
 }

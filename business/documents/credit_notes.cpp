@@ -534,7 +534,7 @@ static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* 
     // The goods it brought back leave stock again.
     (void)AdjustItemStock(profile, note, -1);
     note.Reset();
-    found = LDeleteRecord(CreditNotesFolder(profile), number) || found;
+    found = LDeleteRecordedDocument(profile, kDocumentCreditNote, number) || found;
     UpdateCustomerOldestDue(&profile, customer.c_str());
   }
   if (profile.m_tempCreditNotes && profile.m_tempCreditNotes->Remove(number)) found = true;

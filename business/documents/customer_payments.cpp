@@ -142,13 +142,17 @@ class LInvoiceShareMove : public LRecordChange {
     } else {
       m_moved = m_delta;
     }
-    if (m_moved == 0) return false;  // nothing to write
+    if (m_moved == 0) {
+      m_nothingToMove = true;
+      return false;  // nothing to write
+    }
     int64_t& field = m_refund ? refunded : paid;
     if (__builtin_add_overflow(field, m_moved, &field)) return false;
     record.SetInt64(m_refund ? kAmountRefunded : kAmountPaid, field);
     return true;
   }
   int64_t m_moved = 0;
+  bool m_nothingToMove = false;  // the invoice granted nothing; any other false is a failure
 
  private:
   const char* m_folder;
@@ -205,7 +209,11 @@ class LShareBatch {
     if (wanted == current || !LRecordExists(invoices, invoice)) return current;
     PrepareInvoice(m_business, invoice);
     LInvoiceShareMove move(invoices, invoice, m_refund, wanted - current);
-    if (!LChangeRecordLocked(invoices, invoice, move) || move.m_moved == 0) return current;
+    if (!LChangeRecordLocked(invoices, invoice, move)) {
+      if (!move.m_nothingToMove) m_failed = true;
+      return current;
+    }
+    if (move.m_moved == 0) return current;
     m_moves.push_back({invoice, move.m_moved});
     Entry* e = Share(invoice);
     if (!e) e = Add(invoice, 0);
@@ -213,11 +221,12 @@ class LShareBatch {
     return e->amount;
   }
 
-  // Writes the payment's lists. False when it could not be saved: the moves are then given back.
+  // Writes the payment's lists. False when they, or a share before them, could not be saved: the
+  // moves are then given back.
   bool Commit() {
-    if (m_moves.empty()) return true;
+    if (m_moves.empty() && !m_failed) return true;
     LDataRecord payment;
-    bool saved = payment.Load(m_payments, m_key);
+    bool saved = !m_failed && payment.Load(m_payments, m_key);
     if (saved) {
       LLongString numbers, amounts;
       LShortString text;
@@ -269,6 +278,7 @@ class LShareBatch {
   bool m_refund;
   std::vector<Entry> m_shares;  // in list order
   std::vector<Move> m_moves;
+  bool m_failed = false;  // an invoice's share could not be read or saved
   std::unordered_map<std::string, size_t> m_index;  // invoice -> place in m_shares
 };
 
@@ -770,13 +780,10 @@ const std::vector<LFormField<LCustomerPaymentValues>>& CustomerPaymentFormFields
       LFormBound<V>("Reference Number", {LFormBind(B::kTrimmedText, 118, &V::reference).OnPage(1008)}),
       LFormBound<V>("Deposit Account", {LFormBind(B::kChoice, 121, &V::depositAccount).OnPage(1007)}),
       // The amounts typed in the window's invoice list, which it shows and reads itself.
-      {"Applied",
-       [](const V& v, std::string& out) {
-         out.clear();
-         for (const LCustomerPaymentShare& share : v.shares)
-           out += std::string(share.invoice.c_str()) + '\x1f' + share.amount.c_str() + '\x1e';
-       },
-       [](V& to, const V& from) { to.shares = from.shares; }, {LFormSpanOf(&V::shares)}},
+      LFormListField<V, LCustomerPaymentShare>("Applied", &V::shares,
+                                               [](const LCustomerPaymentShare& share, std::string& out) {
+                                                 out += std::string(share.invoice.c_str()) + '\x1f' + share.amount.c_str();
+                                               }),
   };
   return fields;
 }

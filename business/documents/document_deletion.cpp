@@ -21,6 +21,7 @@
 #include "business/ledger/ledger_reader.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
+#include "business/records/document_numbers.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
@@ -84,7 +85,7 @@ static bool DeleteBillInSteps(LProfile* profile, const char* number) {
   if (total != 0) (void)AddToSupplierBalance(*profile, supplier, -total);
   (void)DetachBillFromBillPayments(profile, &bill);
   bill.Reset();
-  bool deleted = LDeleteRecord(profile->m_bills->Folder(), number);
+  bool deleted = LDeleteRecordedDocument(*profile, kDocumentBill, number);
   UpdateSupplierOldestDue(*profile, supplier);
   return deleted;
 }
@@ -213,7 +214,7 @@ static bool DeleteInvoiceInSteps(LProfile* profile, const char* number) {
     (void)DetachInvoiceFromRefunds(*profile, invoice);
     (void)invoice.Commit();
     invoice.Reset();
-    deleted = LDeleteRecord(profile->m_invoices->Folder(), number);
+    deleted = LDeleteRecordedDocument(*profile, kDocumentInvoice, number);
     UpdateCustomerOldestDue(profile, customer);
     UpdateCustomerLastInvoice(profile, customer);
   }

@@ -434,7 +434,7 @@ LOperationOutcome RecordNewOrder(LProfile& profile, const LOrderRecord* draft, c
   LOrderRecord recorded;
   if (!recorded.Load(profile.m_orders->Folder(), number.c_str()) || !AdjustOrderStock(profile, recorded, -1)) {
     recorded.Reset();
-    (void)LDeleteRecord(profile.m_orders->Folder(), number.c_str());
+    (void)LDeleteRecordedDocument(profile, kDocumentOrder, number.c_str());
     return FailedWith("The stock of the order's items could not be changed.");
   }
   if (draft && LDeleteRecord(profile.m_draftOrders->Folder(), draft->Key())) ReleaseDraftNumber(&profile, kDocumentOrder);
@@ -1020,7 +1020,7 @@ LOperationOutcome DeleteSalesOrder(LProfile& profile, const char* number) {
     if (profile.m_invoices) ClearReferences(profile.m_invoices->Folder(), "OrderNumber", number);
     (void)LDeleteRecord(profile.m_draftOrders->Folder(), number);
     (void)LDeleteRecord(profile.m_recurringOrders->Folder(), number);
-    (void)LDeleteRecord(profile.m_orders->Folder(), number);
+    (void)LDeleteRecordedDocument(profile, kDocumentOrder, number);
     return DeleteOutcome({profile.m_draftOrders.get(), profile.m_recurringOrders.get(), profile.m_orders.get()},
                          number, notDeleted);
   });
@@ -1042,7 +1042,7 @@ LOperationOutcome DeleteQuote(LProfile& profile, const char* number) {
   LOperationOutcome outcome = LInOneStoreStep(notDeleted.c_str(), [&] {
     ClearQuoteNumberReferences(profile, number);
     (void)LDeleteRecord(profile.m_draftQuotes->Folder(), number);
-    (void)LDeleteRecord(profile.m_quotes->Folder(), number);
+    (void)LDeleteRecordedDocument(profile, kDocumentQuote, number);
     return DeleteOutcome({profile.m_draftQuotes.get(), profile.m_quotes.get()}, number, notDeleted);
   });
   if (profile.m_tempQuotes) (void)profile.m_tempQuotes->Remove(number);

@@ -576,7 +576,8 @@ static LOperationOutcome RecordBillInSteps(LProfile& profile, LBillEntryValues& 
 
   if (editing) {
     (void)UnpostBill(profile, old);  // a bill never posted has nothing to take back
-    (void)AddToSupplierBalance(profile, oldSupplier.c_str(), -oldTotal);
+    if (AddToSupplierBalance(profile, oldSupplier.c_str(), -oldTotal) == LBalanceMove::kSaveFailed)
+      return LOperationOutcome::Failed("The supplier's balance could not be changed. Nothing was recorded.");
   }
   if (!editing && !NumberNewBill(profile, bill))
     return LOperationOutcome::Failed("No bill number could be had.");
@@ -589,7 +590,7 @@ static LOperationOutcome RecordBillInSteps(LProfile& profile, LBillEntryValues& 
     const LShortString number = values.number;
     bill.AttachStorage(nullptr);
     if (!editing) {
-      (void)LDeleteRecord(profile.m_bills->Folder(), number.c_str());
+      (void)LDeleteRecordedDocument(profile, kDocumentBill, number.c_str());
       values.number.Clear();
     } else {
       LBillRecord stored;
@@ -602,8 +603,12 @@ static LOperationOutcome RecordBillInSteps(LProfile& profile, LBillEntryValues& 
     return LOperationOutcome::Failed(error.IsEmpty() ? "The bill could not be saved." : error.c_str());
   }
   bill.Reset();
-  if (AddToSupplierBalance(profile, values.supplier.c_str(), amount) == LBalanceMove::kOverflow)
-    return LOperationOutcome::Failed("The supplier's balance cannot hold the bill.");
+  // A balance that could not be saved fails the bill, whose step then drops: never a bill on file
+  // that its supplier's balance does not hold.
+  const LBalanceMove move = AddToSupplierBalance(profile, values.supplier.c_str(), amount);
+  if (move == LBalanceMove::kOverflow) return LOperationOutcome::Failed("The supplier's balance cannot hold the bill.");
+  if (move == LBalanceMove::kSaveFailed)
+    return LOperationOutcome::Failed("The supplier's balance could not be changed. Nothing was recorded.");
   // A credit the supplier holds (a payment not yet applied) pays a new bill at once.
   if (editing) (void)RebalanceOverpaidBill(profile, values.number.c_str());
   else (void)ApplyUnappliedPaymentsToBill(profile, values.number.c_str());

@@ -232,3 +232,28 @@ LOperationOutcome SaveBillFormDraft(LProfile& profile, const LPurchaseFormValues
   return LInOneStoreStep("The bill could not be written to disk.",
                          [&] { return SaveBillDraftInSteps(profile, form, workingDraftOf, number); });
 }
+
+const std::vector<LFormField<LPurchaseFormValues>>& PurchaseFormFields() {
+  using V = LPurchaseFormValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Supplier", {LFormBind(B::kTrimmedText, 108, &V::supplier)}),
+      LFormBound<V>("Date", {LFormBind(B::kDate, 213, &V::date)}),
+      LFormBound<V>("Tax", {LFormChoiceOf(123, &V::taxExempt)}),
+      LFormBound<V>("Address", {LFormBind(B::kMultiLine, 130, &V::address)}),
+      LFormBound<V>("Ship To", {LFormBind(B::kMultiLine, 136, &V::shippingAddress)}),
+      LFormBound<V>("Ship By", {LFormBind(B::kTrimmedText, 137, &V::shipBy)}),
+      LFormBound<V>("Tracking Ref No.", {LFormBind(B::kTrimmedText, 140, &V::trackingRef)}),
+      LFormBound<V>("Comments", {LFormBind(B::kMultiLine, 155, &V::notes)}),
+      LFormBound<V>("Private Comments", {LFormBind(B::kMultiLine, 156, &V::internalNotes)}),
+      // The item lines are shown and read by each form itself.
+      {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, -1); },
+       [](V& to, const V& from) { to.lines = from.lines; }, {LFormSpanOf(&V::lines)}},
+  };
+  return fields;
+}
+
+LFormTableLayout PurchaseFormLayout() {
+  using V = LPurchaseFormValues;
+  return LFormLayoutOf<V>("LPurchaseFormValues", PurchaseFormFields(), {LFormSpanOf(&V::orderNumber)});
+}

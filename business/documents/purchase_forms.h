@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/purchase_entry.h"
@@ -36,6 +37,13 @@ struct LPurchaseFormValues {
   LShortString orderNumber;  // a bill's purchase order (received when the bill is recorded)
   std::vector<LInvoiceLine> lines;
 };
+
+// The fields of the purchase order and bill forms, each with the purchase order window's control,
+// which the pages' fields share.
+const std::vector<LFormField<LPurchaseFormValues>>& PurchaseFormFields();
+// The table's layout against LPurchaseFormValues: the forms do not show the purchase order a bill
+// was made from (its working draft keeps it).
+LFormTableLayout PurchaseFormLayout();
 
 // The order number of POrders, else of POrdersDrafts, into values. False when neither has it.
 [[nodiscard]] bool LoadPurchaseOrderForm(LProfile& profile, const char* number, LPurchaseFormValues& values);

@@ -102,7 +102,7 @@ LOperationOutcome DeletePurchaseOrder(LProfile& profile, const char* number) {
     if (!AdjustItemStock(profile, order, -1))
       return LOperationOutcome::Failed("The stock of the purchase order could not be taken back.");
     order.Reset();
-    if (!LDeleteRecord(profile.m_pOrders->Folder(), number)) {
+    if (!LDeleteRecordedDocument(profile, kDocumentPurchaseOrder, number)) {
       LPurchaseOrderRecord stored;
       if (stored.Load(profile.m_pOrders->Folder(), number)) (void)AdjustItemStock(profile, stored, 1);
       return LOperationOutcome::Failed("The purchase order could not be deleted.");
@@ -201,7 +201,7 @@ bool RecordBillDraft(LProfile& profile, LShortString& number) {
     if (move != LBalanceMove::kMoved && move != LBalanceMove::kNoCustomer) {
       const LShortString key(recorded.Key());
       recorded.Reset();
-      (void)LDeleteRecord(profile.m_bills->Folder(), key.c_str());
+      (void)LDeleteRecordedDocument(profile, kDocumentBill, key.c_str());
       return false;
     }
   }

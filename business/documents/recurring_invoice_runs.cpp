@@ -56,18 +56,27 @@ class LInvoiceMaker : public LRecurringMaker {
       return LRecurringMade::kFailed;
     }
     m_newNumber = invoice.Key();
+    // Any part that cannot be saved fails the run whole: the step is dropped and the date is run again later.
     if (AddInvoiceToCustomerBalance(m_profile, invoice) == LBalanceMove::kSaveFailed) {
       LLogErrorFormat("Recurring invoice %s: the balance of invoice %s could not be moved", m_recurring.Key(),
                       m_newNumber.c_str());
+      return LRecurringMade::kFailed;
     }
-    AdjustItemStock(m_profile, invoice, -1);
+    if (!AdjustItemStock(m_profile, invoice, -1)) {
+      LLogErrorFormat("Recurring invoice %s: the stock of invoice %s could not be moved", m_recurring.Key(),
+                      m_newNumber.c_str());
+      return LRecurringMade::kFailed;
+    }
     LShortString error;
     if (!PostInvoiceTransaction(m_profile, invoice, LOsLoginName(), error)) {
-      LLogErrorFormat("Recurring invoice %s: invoice %s was recorded but not posted: %s", m_recurring.Key(),
+      LLogErrorFormat("Recurring invoice %s: invoice %s could not be posted: %s", m_recurring.Key(),
                       m_newNumber.c_str(), error.c_str());
-    } else if (!invoice.Commit()) {
-      LLogErrorFormat("Recurring invoice %s: invoice %s was posted but its reference could not be saved",
+      return LRecurringMade::kFailed;
+    }
+    if (!invoice.Commit()) {
+      LLogErrorFormat("Recurring invoice %s: the posting reference of invoice %s could not be saved",
                       m_recurring.Key(), m_newNumber.c_str());
+      return LRecurringMade::kFailed;
     }
     return LRecurringMade::kMade;
   }

@@ -531,16 +531,51 @@ LAccountFormOutcome SaveLinkedAccounts(const LProfile& profile, const LLinkedAcc
 }
 
 const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFields() {
-  static const std::vector<LFormField<LAccountPropertiesInput>> fields = {
-      {"Account Name", [](const LAccountPropertiesInput& v, std::string& out) { out = LTrimmed(v.name); },
-       [](LAccountPropertiesInput& to, const LAccountPropertiesInput& from) { to.name = from.name; }},
-      QM_FORM_FIELD(LAccountPropertiesInput, "Header", header),
-      QM_FORM_FIELD(LAccountPropertiesInput, "Cash", cash),
-      QM_FORM_FIELD(LAccountPropertiesInput, "Tax Included", taxIncluded),
-      QM_FORM_FIELD(LAccountPropertiesInput, "Sub-Class", subClass),
-      QM_FORM_FIELD(LAccountPropertiesInput, "Classification", classification),
-  };
+  using V = LAccountPropertiesInput;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = [] {
+    // A stored name is compared without the blanks at its ends, as the forms read it.
+    LFormControl<V> name = LFormBind(B::kTrimmedText, 111, &V::name).OnPage(1004);
+    name.append = [](const V& v, std::string& out) { out += LTrimmed(v.name); };
+    auto byPlace = [](int control, int page, int V::*member) {
+      LFormControl<V> bound = LFormBind(B::kChoice, control, member).OnPage(page);
+      bound.byPosition = true;
+      return bound;
+    };
+    return std::vector<LFormField<V>>{
+        LFormBound<V>("Account Name", {name}),
+        LFormBound<V>("Header", {LFormBind(B::kCheck, 0, &V::header).OnPage(1005)}),
+        LFormBound<V>("Cash", {LFormBind(B::kCheck, 0, &V::cash).OnPage(1006)}),
+        LFormBound<V>("Tax Included", {LFormBind(B::kCheck, 0, &V::taxIncluded).OnPage(1009)}),
+        LFormBound<V>("Sub-Class", {byPlace(0, 1003, &V::subClass)}),
+        LFormBound<V>("Classification", {byPlace(109, 1008, &V::classification)}),
+    };
+  }();
   return fields;
+}
+
+// The controls of the form that the merge does not compare: the number (a change renumbers the
+// account, asked apart), the opening balance (checked against the books on every save) and the
+// default the account is linked for.
+const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFormFields() {
+  using V = LAccountPropertiesInput;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = [] {
+    std::vector<LFormField<V>> all = LAccountPropertiesFields();
+    LFormControl<V> kind = LFormBind(B::kChoice, 0, &V::defaultKind).OnPage(1011);
+    kind.byPosition = true;
+    all.insert(all.begin(), LFormBound<V>("Number", {LFormBind(B::kTrimmedText, 103, &V::newNumber).OnPage(1001)}));
+    all.push_back(LFormBound<V>("Opening Balance", {LFormBind(B::kTrimmedText, 116, &V::openingBalance).OnPage(1007)}));
+    all.push_back(LFormBound<V>("Default Linked Account", {kind}));
+    return all;
+  }();
+  return fields;
+}
+
+LFormTableLayout LAccountPropertiesFormLayout() {
+  using V = LAccountPropertiesInput;
+  return LFormLayoutOf<V>("LAccountPropertiesInput", LAccountPropertiesFormFields(),
+                          {LFormSpanOf(&V::number), LFormSpanOf(&V::numberChange), LFormSpanOf(&V::formBase)});
 }
 
 bool LReadAccountProperties(const LProfile& profile, const char* number, LAccountPropertiesInput& out) {

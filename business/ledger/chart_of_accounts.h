@@ -196,3 +196,10 @@ bool LReadAccountProperties(const LProfile& profile, const char* number, LAccoun
 // The fields of the properties dialog that a save merges: "Account Name", "Header", "Cash",
 // "Tax Included", "Sub-Class" and "Classification".
 const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFields();
+// Every control of the account form (the merge's fields, the number, the opening balance and the
+// default kind), each with the dialog's control and the page's field that show it: the table the
+// page reads and writes by.
+const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFormFields();
+// That table's layout against LAccountPropertiesInput: the form does not show the number it was
+// opened for, the answer about a new number and its base.
+LFormTableLayout LAccountPropertiesFormLayout();

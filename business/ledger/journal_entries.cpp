@@ -239,3 +239,26 @@ LOperationOutcome RecordJournalEntry(LProfile& profile, const LJournalEntryValue
   result.written = true;
   return LOperationOutcome::Saved();
 }
+
+const std::vector<LFormField<LJournalEntryValues>>& JournalEntryFormFields() {
+  using V = LJournalEntryValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Date", {LFormBind(B::kDate, kJournalDateControl, &V::date).OnPage(1001)}),
+      LFormBound<V>("Journal", {LFormBind(B::kChoice, kJournalJournalControl, &V::journal).OnPage(1002)}),
+      LFormBound<V>("Reference", {LFormBind(B::kTrimmedText, kJournalReferenceControl, &V::reference).OnPage(1003)}),
+      LFormBound<V>("Memo", {LFormBind(B::kMultiLine, kJournalMemoControl, &V::memo).OnPage(1004)}),
+      // The allocation grid is shown and read by each form itself.
+      LFormListField<V, LJournalEntryLine>("Lines", &V::lines, [](const LJournalEntryLine& line, std::string& out) {
+        out += std::string(line.account.c_str()) + '\x1f' + std::to_string(line.amount);
+      }),
+  };
+  return fields;
+}
+
+LFormTableLayout JournalEntryFormLayout() {
+  using V = LJournalEntryValues;
+  return LFormLayoutOf<V>("LJournalEntryValues", JournalEntryFormFields(),
+                          {LFormSpanOf(&V::storedReference), LFormSpanOf(&V::storedDate), LFormSpanOf(&V::userName),
+                           LFormSpanOf(&V::statementLine), LFormSpanOf(&V::opened)});
+}

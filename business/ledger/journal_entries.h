@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
@@ -56,6 +57,13 @@ struct LJournalEntryValues {
   // longer has them, another process changed it meanwhile and the edit is refused.
   std::vector<LJournalEntryLine> opened;
 };
+
+// The fields of the journal entry form, each with the dialog's control and the page's field that
+// show it; the grid's lines are one field.
+const std::vector<LFormField<LJournalEntryValues>>& JournalEntryFormFields();
+// The table's layout against LJournalEntryValues: the form does not show the entry it edits, the
+// user, the statement line it posts and the lines it opened with.
+LFormTableLayout JournalEntryFormLayout();
 
 struct LJournalEntryResult {
   LShortString reference;  // the reference recorded under

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/records/document_record.h"
+#include "foundation/log/program_log.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 
@@ -106,6 +108,55 @@ void LRecordedNumberPrefix(const char* storedPrefix, LShortString& prefix) {
   if (strcasecmp(prefix.c_str(), "DFT") == 0 || strcasecmp(prefix.c_str(), "RCR") == 0) prefix.AppendChar('-');
 }
 
+namespace {
+
+// Under the counter record's lock: number joins the list of gone numbers.
+class LNoteGoneChange : public LRecordChange {
+ public:
+  explicit LNoteGoneChange(int64_t number) : m_number(std::to_string(number)) {}
+  bool Apply(LDataRecord& record) override {
+    const LDataField* field = record.FindField(kNumbersGoneField);
+    std::string list = field ? field->m_value.c_str() : "";
+    if (("," + list + ",").find("," + m_number + ",") != std::string::npos) return false;  // listed already
+    record.SetString(kNumbersGoneField, list.empty() ? m_number : list + "," + m_number);
+    return true;
+  }
+
+ private:
+  std::string m_number;
+};
+
+bool NoteNumberGone(const char* miscFolder, const char* recordKey, const char* key) {
+  int64_t number = 0;
+  if (!LRecordedNumberOf(key, &number)) return true;
+  LNoteGoneChange change(number);
+  LStoreStepEarlyScope early;  // with the counter, which a dropped step still commits
+  if (LChangeRecordLocked(miscFolder, recordKey, change)) return true;
+  // Declined because it is listed already, or not saved.
+  LDataRecord counter;
+  if (!counter.Load(miscFolder, recordKey)) return false;
+  const LDataField* field = counter.FindField(kNumbersGoneField);
+  const std::string list = std::string(",") + (field ? field->m_value.c_str() : "") + ",";
+  return list.find("," + std::to_string(number) + ",") != std::string::npos;
+}
+
+// A number the open store step took: listed as gone when the step is dropped, forgotten when it
+// commits.
+struct LTakenNumber {
+  std::string miscFolder, recordKey, key;
+};
+
+void ForgetTakenNumber(void* data) { delete static_cast<LTakenNumber*>(data); }
+
+void NoteDroppedNumber(void* data) {
+  const LTakenNumber* taken = static_cast<LTakenNumber*>(data);
+  if (!NoteNumberGone(taken->miscFolder.c_str(), taken->recordKey.c_str(), taken->key.c_str()))
+    LLogErrorFormat("The number %s of a dropped store step could not be listed as used up", taken->key.c_str());
+  delete taken;
+}
+
+}  // namespace
+
 bool LTakeDocumentNumber(const LNumberCounter& counter, const char* tableFolder, LShortString& key) {
   LShortString taken;
   LTakeNumberChange change(counter, tableFolder, taken);
@@ -113,6 +164,19 @@ bool LTakeDocumentNumber(const LNumberCounter& counter, const char* tableFolder,
   LStoreStepEarlyScope early;
   if (!LChangeRecordLocked(counter.miscFolder, counter.recordKey, change)) return false;
   key = taken;
+  // A step dropped after this keeps the counter advanced: the number is then listed as gone.
+  auto* kept = new LTakenNumber{counter.miscFolder, counter.recordKey, taken.c_str()};
+  if (!LRunBeforeStoreStepCommit(ForgetTakenNumber, kept, NoteDroppedNumber)) delete kept;
+  return true;
+}
+
+bool LRecordedNumberOf(const char* key, int64_t* number) {
+  if (!key) return false;
+  const char* end = key + strlen(key);
+  const char* digits = end;
+  while (digits > key && digits[-1] >= '0' && digits[-1] <= '9') --digits;
+  if (digits == end || end - digits > 18) return false;
+  *number = strtoll(digits, nullptr, 10);
   return true;
 }
 
@@ -143,6 +207,8 @@ bool LNumberNewDocument(const LNumberCounter& counter, const char* tableFolder, 
     LShortString key;
     if (!LTakeDocumentNumber(counter, tableFolder, key)) return false;
     if (LCreateDocumentFile(tableFolder, key.c_str(), record)) return true;
+    // A number whose file could not be written is used up.
+    if (!LRecordExists(tableFolder, key.c_str())) (void)NoteNumberGone(counter.miscFolder, counter.recordKey, key.c_str());
     // A file of that number appeared after the counter step (a typed number, or a writer that
     // does not use the counter), or the file could not be written: try the next number.
   }
@@ -282,6 +348,32 @@ bool GetNextReceiptNumber(LProfile* profile, LShortString& number) {
     return false;
   // Receipt numbers keep their stored prefix as it is: they never share a table with drafts.
   LNumberCounter counter{miscFolder.c_str(), "Receipt", "Number", 10000, LNumberPrefix::kBudget, nullptr};
+  return LTakeDocumentNumber(counter, payments.c_str(), number);
+}
+
+const char* LDocumentCounterRecord(int kind) { return MiscRecordOfKind(kind); }
+
+bool LNoteRecordedNumberGone(const LProfile& profile, int kind, const char* key) {
+  const char* misc = MiscRecordOfKind(kind);
+  LShortString miscFolder;
+  if (!misc || !LOpenMiscTable(profile, miscFolder)) return false;
+  return NoteNumberGone(miscFolder.c_str(), misc, key);
+}
+
+bool LDeleteRecordedDocument(const LProfile& profile, int kind, const char* key) {
+  const LTableHandle* table = RecordedTable(profile, kind);
+  if (!table || !LDeleteRecord(table->Folder(), key)) return false;
+  (void)LNoteRecordedNumberGone(profile, kind, key);
+  return true;
+}
+
+bool GetNextBillPaymentNumber(LProfile* profile, LShortString& number) {
+  LShortString miscFolder, payments;
+  if (!profile || !profile->m_dataStore || !LOpenMiscTable(*profile, miscFolder) ||
+      !profile->m_dataStore->OpenTable(payments, "BillPayments"))
+    return false;
+  // Bill payments are numbered 1, 2, 3 ...: the counter's first use moves past the ones on file.
+  LNumberCounter counter{miscFolder.c_str(), "BillPayment", "Number", 1, LNumberPrefix::kFixed, ""};
   return LTakeDocumentNumber(counter, payments.c_str(), number);
 }
 

@@ -78,6 +78,26 @@ void LRecordedNumberPrefix(const char* storedPrefix, LShortString& prefix);
 [[nodiscard]] bool LNumberTypedDocument(const LNumberCounter& counter, const char* tableFolder, const char* typed,
                                         LDataRecord* record);
 
+// ---- Numbers that no document carries.
+//
+// A number a counter handed out is used up whether or not its document stays: a deleted
+// document's number, and one taken by a store step that was dropped (the counter stays advanced),
+// are listed in the counter's record (field NumbersGone: the numbers, comma-separated), so that the
+// books check can tell such a gap from a document that went missing.
+
+// The counter field whose gone numbers are listed.
+inline constexpr const char* kNumbersGoneField = "NumbersGone";
+// The number in a recorded document's key: its trailing digits. False when it ends in none.
+bool LRecordedNumberOf(const char* key, int64_t* number);
+// The Misc record of the kind's counters ("Invoice", "Order" ...); null for another kind.
+const char* LDocumentCounterRecord(int kind);
+// Lists the number of key (a recorded document of the kind) as gone, in the open store step when
+// there is one. False when it could not be saved (the books check then names the gap).
+bool LNoteRecordedNumberGone(const LProfile& profile, int kind, const char* key);
+// Deletes key's record from the kind's recorded table and lists its number as gone, in the open
+// store step when there is one. True when the record was deleted.
+bool LDeleteRecordedDocument(const LProfile& profile, int kind, const char* key);
+
 // ---- The numbering of each kind within a business.
 
 // A new draft of the kind ("DFT%d" from DraftNumber) in its drafts table.
@@ -92,6 +112,10 @@ void LRecordedNumberPrefix(const char* storedPrefix, LShortString& prefix);
 // The next customer payment number (NumberPrefix and Number of Misc record Receipt) that names no
 // payment; the counter is advanced under its lock, so two callers never get the same number.
 [[nodiscard]] bool GetNextReceiptNumber(LProfile* profile, LShortString& number);
+// The next bill payment number (Number of Misc record BillPayment, from 1) that names no bill
+// payment, taken as GetNextReceiptNumber takes one: within a store step the new payment is kept
+// with the rest of the step rather than written at once.
+[[nodiscard]] bool GetNextBillPaymentNumber(LProfile* profile, LShortString& number);
 // After a draft of the kind was deleted: DraftNumber (default 1) goes one down, under its lock.
 // Kinds 0 to 4 (invoice, sales order, quote, credit note, purchase order); others do nothing.
 void ReleaseDraftNumber(LProfile* profile, int kind);

@@ -19,6 +19,7 @@
 #include "platform/backend/choice_peer.h"
 #include "platform/backend/keyboard_tables.h"
 #include "platform/backend/list_peer.h"
+#include "platform/backend/mnemonics.h"
 #include "platform/backend/tab_strip_peer.h"
 #include "platform/backend/toolbar_peer.h"
 #include "platform/backend/view_peer.h"
@@ -29,6 +30,20 @@
 #include "platform/gtk/gtk_text_views.h"
 
 class LGtkViewPeer;
+
+namespace {
+// The text as GTK's mnemonic labels take it: each '_' doubled, one before the mnemonic letter at
+// the byte offset (-1: none).
+std::string UnderlinedText(const std::string& text, int mnemonic) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<int>(i) == mnemonic) out += '_';
+    if (text[i] == '_') out += '_';
+    out += text[i];
+  }
+  return out;
+}
+}  // namespace
 
 // ---- QmViewBox: places each child at its model frame ----------------------------------------
 
@@ -150,16 +165,7 @@ class LGtkViewPeer : public LControlPeer {
   // The round help button draws a question mark where its model gives it no title. Buttons take
   // their labels with GTK's underline marks (the mnemonic).
   std::string ShownButtonText() const { return m_look == 2 && m_buttonText.empty() ? "?" : Underlined(m_buttonText); }
-  // The text as GTK's mnemonic labels take it: each '_' doubled, one before the mnemonic letter.
-  std::string Underlined(const std::string& text) const {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (static_cast<int>(i) == m_mnemonic) out += '_';
-      if (text[i] == '_') out += '_';
-      out += text[i];
-    }
-    return out;
-  }
+  std::string Underlined(const std::string& text) const { return UnderlinedText(text, m_mnemonic); }
   void SetMnemonic(int offset) override {
     m_mnemonic = offset;
     if (m_kind == kLControlStaticText || m_kind == kLControlCheckBox || m_kind == kLControlRadioButton ||
@@ -1521,8 +1527,16 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
   // named by its title instead, as every other window is.
   if (AtkObject* accessible = gtk_widget_get_accessible(dialog)) atk_object_set_name(accessible, params.title ? params.title : "");
   int count = std::min(std::max(params.buttonCount, 1), 3);
-  for (int i = count - 1; i >= 0; --i)
-    gtk_dialog_add_button(GTK_DIALOG(dialog), params.buttons[i] ? params.buttons[i] : "", 1000 + i);
+  // Each button underlines a letter of its own, the first button choosing first, so Alt with it
+  // presses the button as in the program's dialogs.
+  std::string labels[3], used;
+  for (int i = 0; i < count; ++i) {
+    const std::string text = params.buttons[i] ? params.buttons[i] : "";
+    const int mnemonic = LFreeMnemonic(text, used);
+    if (mnemonic >= 0) used += LFoldedMnemonic(text[mnemonic]);
+    labels[i] = UnderlinedText(text, mnemonic);
+  }
+  for (int i = count - 1; i >= 0; --i) gtk_dialog_add_button(GTK_DIALOG(dialog), labels[i].c_str(), 1000 + i);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1000);
   GtkWidget* check = nullptr;
   if (params.showCheckBox) {

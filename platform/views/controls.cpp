@@ -14,6 +14,7 @@
 
 #include "foundation/text/unicode.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/mnemonics.h"
 #include "platform/backend/view_peer.h"
 #include "platform/views/associated_data.h"
 #include "platform/views/field_editor.h"
@@ -36,37 +37,20 @@ LViewPeer* MakeControlPeer(LControlKind kind, LControlPeerClient* client, const 
 LCocoaControl::LCocoaControl(LControlKind kind, const LPointRect& frame)
     : LCocoaView(frame, MakeControlPeer(kind, this, frame)), m_kind(kind) {}
 
-namespace {
-bool IsMnemonicCharacter(char c) { return isalnum(static_cast<unsigned char>(c)) && !(static_cast<unsigned char>(c) & 0x80); }
-char Folded(char c) { return static_cast<char>(tolower(static_cast<unsigned char>(c))); }
-
-// Where in text a mnemonic can go that used does not hold yet: the first letter of a word,
-// else any letter or digit; -1 when none is left.
-int FreeMnemonic(const std::string& text, const std::string& used) {
-  for (int pass = 0; pass < 2; ++pass)
-    for (size_t i = 0; i < text.size(); ++i) {
-      const bool wordStart = i == 0 || !IsMnemonicCharacter(text[i - 1]);
-      if ((pass == 0 && !wordStart) || !IsMnemonicCharacter(text[i])) continue;
-      if (used.find(Folded(text[i])) == std::string::npos) return static_cast<int>(i);
-    }
-  return -1;
-}
-}  // namespace
-
 void LCocoaControl::SetText(const char* utf8) {
-  const char letter = m_mnemonic >= 0 ? Folded(m_text[m_mnemonic]) : 0;
+  const char letter = m_mnemonic >= 0 ? LFoldedMnemonic(m_text[m_mnemonic]) : 0;
   m_text = utf8 ? utf8 : "";
   if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
   if (letter) {
     std::string others;
     for (char c = '0'; c <= 'z'; ++c)
-      if (IsMnemonicCharacter(c) && c != letter) others += c;
-    SetMnemonic(FreeMnemonic(m_text, others));
+      if (LIsMnemonicCharacter(c) && c != letter) others += c;
+    SetMnemonic(LFreeMnemonic(m_text, others));
   }
 }
 
 void LCocoaControl::SetMnemonic(int offset) {
-  const bool fits = offset >= 0 && static_cast<size_t>(offset) < m_text.size() && IsMnemonicCharacter(m_text[offset]);
+  const bool fits = offset >= 0 && static_cast<size_t>(offset) < m_text.size() && LIsMnemonicCharacter(m_text[offset]);
   m_mnemonic = fits ? offset : -1;
   if (LControlPeer* peer = ControlPeer()) peer->SetMnemonic(m_mnemonic);
 }
@@ -106,16 +90,16 @@ void LAssignMnemonics(LCocoaView* root, int firstId, int secondId) {
   CollectMnemonicControls(root, controls);
   std::string used;
   for (LCocoaControl* c : controls)
-    if (c->Mnemonic() >= 0) used += Folded(c->Text()[c->Mnemonic()]);
+    if (c->Mnemonic() >= 0) used += LFoldedMnemonic(c->Text()[c->Mnemonic()]);
   // The two standard buttons choose first, so OK and Cancel keep their own first letters.
   std::stable_partition(controls.begin(), controls.end(), [&](LCocoaControl* c) {
     return c->Tag() == firstId || c->Tag() == secondId;
   });
   for (LCocoaControl* c : controls) {
     if (c->Mnemonic() >= 0) continue;
-    const int offset = FreeMnemonic(c->Text(), used);
+    const int offset = LFreeMnemonic(c->Text(), used);
     if (offset < 0) continue;
-    used += Folded(c->Text()[offset]);
+    used += LFoldedMnemonic(c->Text()[offset]);
     c->SetMnemonic(offset);
   }
 }

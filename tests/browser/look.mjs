@@ -21,7 +21,9 @@ const report = (ok, what, detail = '') => {
   console.log(`${ok ? 'PASS' : 'FAIL'} ${what}${ok || !detail ? '' : ': ' + detail}`);
   if (!ok) failures++;
 };
-setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 580000).unref();
+// A bound for a run that hangs, kept just inside the test's own time-out (900 s), so a slow machine
+// still walks every page and a hung one says so.
+setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 840000).unref();
 
 // The query that gives a page something to show; pages without one open as they are.
 const queries = {

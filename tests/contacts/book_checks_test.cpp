@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "business/documents/credit_notes.h"
+#include "business/documents/document_deletion.h"
 #include "business/ledger/journal_entries.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "tests/contacts/receipts_fixture.h"
 
 namespace {
@@ -88,7 +90,7 @@ TEST_F(BookChecksTest, EachBrokenInvariantIsNamedAndTheRebuildableOnesAreRebuilt
       {"an AmountPaid beside its payments", [&] { SetField("Invoices", m_second.c_str(), "AmountPaid", "3000"); },
        "The AmountPaid of invoice " + m_second + " is 30.00, its payments and credit notes give 20.00.", false},
       {"a number past its counter", [&] { SetField("Misc", "Invoice", "Number", m_third.c_str()); },
-       "Invoice " + m_third + " is at or past the invoice counter", false},
+       "Invoice " + m_third + " is at or past its counter", false},
       {"a statement line posted twice",
        [&] {
          for (const char* reference : {"FEE1", "FEE2"}) {
@@ -122,6 +124,32 @@ TEST_F(BookChecksTest, EachBrokenInvariantIsNamedAndTheRebuildableOnesAreRebuilt
     EXPECT_TRUE(LRepairBooks(m_profile, done, failed));
     EXPECT_EQ(Problems().empty(), c.rebuildable);
   }
+}
+
+// From the counters the check first saw, every number handed out is carried by a document or
+// listed as gone: a deleted invoice's number and one a dropped recording used up are, an invoice
+// whose file went missing is named.
+TEST_F(BookChecksTest, ANumberNoDocumentCarriesIsNamedUnlessADeletionOrADroppedStepUsedItUp) {
+  LKeepBookCheckOpenings(m_profile);
+  const std::string deleted = RecordInvoiceOf("Acme", "5.00");
+  ASSERT_TRUE(DeleteInvoice(&m_profile, deleted.c_str()));
+  std::string dropped;
+  {
+    LRecordStoreStep step;
+    dropped = RecordInvoiceOf("Acme", "6.00");
+    step.Abandon();
+  }
+  EXPECT_FALSE(LRecordExists((m_business + "/Invoices").c_str(), dropped.c_str()));
+  const std::string kept = RecordInvoiceOf("Acme", "7.00");
+  for (const LBookProblem& p : Problems()) ADD_FAILURE() << p.text;
+
+  const std::string lost = RecordInvoiceOf("Acme", "8.00");
+  ASSERT_EQ(unlink((m_business + "/Invoices/" + lost + ".dat").c_str()), 0);
+  std::string all;
+  for (const LBookProblem& p : Problems()) all += p.text + "\n";
+  EXPECT_NE(all.find("Invoice numbers " + lost + " are missing: no invoice carries them"), std::string::npos) << all;
+  for (const std::string& used : {deleted, dropped, kept})
+    EXPECT_EQ(all.find("numbers " + used + " "), std::string::npos) << all;
 }
 
 // The command prints what it finds and exits 0 only when every invariant holds; -repair rebuilds

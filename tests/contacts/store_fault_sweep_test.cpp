@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ class StoreFaultSweepTest : public LRecordedSalesTest {
  protected:
   void SetUp() override {
     LRecordedSalesTest::SetUp();
-    KeepAsPristine();
+    m_sweeper = std::make_unique<LStoreFaultSweeper>(m_business, PathOf("pristine"));
+    m_sweeper->Keep();
   }
 
   int64_t PaidOnAll() {
@@ -47,8 +49,7 @@ class StoreFaultSweepTest : public LRecordedSalesTest {
 
   void Sweep(const char* what, const std::vector<LStoreFault>& kinds, const std::function<void()>& operation,
              const std::function<bool()>& whole) {
-    LStoreFaultSweeper sweeper(m_business, m_pristine);
-    sweeper.Sweep(what, kinds, operation, whole, m_mostRuns);
+    m_sweeper->Sweep(what, kinds, operation, whole, m_mostRuns);
   }
 
   // The operations of the sweeps, as the windows and pages make them.
@@ -86,9 +87,9 @@ class StoreFaultSweepTest : public LRecordedSalesTest {
       EXPECT_EQ(Paid(m_invoices[0]) + Paid(m_invoices[1]), there ? 12000 : 0);
       return there;
     });
-    Restore();
+    m_sweeper->Restore();
     RecordPaymentOf("120.00", false);
-    KeepAsPristine();
+    m_sweeper->Keep();
     Sweep("a refund", kEveryKind, [&] { RecordPaymentOf("20.00", true); }, [&] {
       const bool there = Count("Payments") == 2;
       EXPECT_EQ(Refunded(m_invoices[0]) + Refunded(m_invoices[1]), there ? 2000 : 0);
@@ -157,6 +158,7 @@ class StoreFaultSweepTest : public LRecordedSalesTest {
           });
   }
 
+  std::unique_ptr<LStoreFaultSweeper> m_sweeper;
   long m_mostRuns = 3;  // the sweeps of the headless suite; those at every call set 0
 
   // The sweeps at every call take many minutes: they run when QM_STORE_SWEEPS is "every", as CI

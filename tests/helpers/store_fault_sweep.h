@@ -37,8 +37,12 @@ class LStoreFaultSweeper {
   LStoreFaultSweeper(std::string business, std::string kept)
       : m_business(std::move(business)), m_kept(std::move(kept)), m_program(LTestHelperPath("../app/quillmere")) {}
 
-  // Keeps a copy of the business as it is now, which Restore puts back.
+  // Keeps a copy of the business as it is now, which Restore puts back. The books check runs on
+  // it first (the books must be whole to begin with), so that the copy holds the counters the
+  // check saw and the checks after each run look for gaps in the numbers handed out since.
   void Keep() {
+    std::string said;
+    EXPECT_TRUE(BooksWhole(&said)) << said;
     std::filesystem::remove_all(m_kept);
     std::filesystem::copy(m_business, m_kept, std::filesystem::copy_options::recursive);
   }

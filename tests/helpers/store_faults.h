@@ -88,10 +88,18 @@ inline std::string PathOf(int fd) {
   return found == s.paths.end() ? std::string() : found->second;
 }
 
+// The n of a scope whose every counted call fails (see LStoreFaultScope).
+inline constexpr long kEveryCall = 0;
+
 // True when this counted call fails; errno is then set.
 inline bool Fails(const char* call, const char* path, bool isWrite = false) {
   State& s = Current();
   if (!Counts(call, path)) return false;
+  if (s.failAt == kEveryCall && s.fault != LStoreFault::kShortWrite) {
+    ++s.counted;
+    errno = s.fault == LStoreFault::kNoSpace ? ENOSPC : s.fault == LStoreFault::kReadOnly ? EROFS : EIO;
+    return true;
+  }
   const bool shortWrites = s.fault == LStoreFault::kShortWrite;
   if (shortWrites && !isWrite) return false;
   const bool sticky = s.fault == LStoreFault::kNoSpace || s.fault == LStoreFault::kReadOnly;
@@ -178,7 +186,9 @@ inline bool IsCreation(const char* call) { return strcmp(call, "open") == 0 || s
 
 // While it lives, the n-th counted store call (1 for the first) fails as fault (one of the four
 // that run in the process), among the calls target lets through. Hit() says whether the run got
-// that far.
+// that far. With n = store_faults::kEveryCall every call target lets through fails (an error, a
+// full disk or a read-only file system; not a short write): a file that cannot be renamed or
+// removed at all.
 class LStoreFaultScope {
  public:
   explicit LStoreFaultScope(LStoreFault fault, long n = 1, store_faults::Target target = {}) {

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/store/record_io.h"
 #include "foundation/store/table_index.h"
 #include "ledger/budgets.h"
 #include "tests/business/documents/documents_fixture.h"
+#include "tests/helpers/store_faults.h"
 
 extern char** environ;
 
@@ -275,13 +275,7 @@ TEST_F(MileageTest, TheTripSummariesKeptBySavesEqualTheTripRecords) {
   EXPECT_EQ(SummaryTexts(*LReadTripSummaries(m_profile))[1], "3|Truck|2024-05-01|2024-05-02|Jones||30");
 }
 
-int FailMileageUnlink(const char* path) {
-  if (strstr(path, "/Mileage/")) {
-    errno = EACCES;
-    return -1;
-  }
-  return unlink(path);
-}
+bool IsUnlink(const char* call) { return strcmp(call, "unlink") == 0; }
 
 TEST_F(MileageTest, DeletingAVehicleAsksAboutItsTripsAndKeepsItWhenTheyCannotGo) {
   ASSERT_TRUE(Vehicle("Van", "Blue").IsSaved());
@@ -310,9 +304,11 @@ TEST_F(MileageTest, DeletingAVehicleAsksAboutItsTripsAndKeepsItWhenTheyCannotGo)
 
   LAnswers yes = answers;
   yes.Set(LQuestion::kDeleteVehicleMileage, true);
-  LRecordFileCallTable().unlink = FailMileageUnlink;
-  outcome = DeleteVehicle(m_profile, "Car", yes);
-  LResetRecordFileCalls();
+  {
+    // No trip file can be removed, as in a folder that cannot be written.
+    LStoreFaultScope fail(LStoreFault::kReadOnly, store_faults::kEveryCall, {"/Mileage/", IsUnlink});
+    outcome = DeleteVehicle(m_profile, "Car", yes);
+  }
   EXPECT_EQ(outcome.kind, LOutcomeKind::kFailed);
   EXPECT_TRUE(Exists("Vehicles", "Car"));
   EXPECT_EQ(TripsOf("Car"), 1u);

@@ -409,15 +409,21 @@ bool LWebFormPage::ReadPostedFormBase(const char* key, const char* what, LFormBa
   return false;
 }
 
-bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
-                      const std::vector<std::pair<int, int>>& controls) {
-  if (outcome.IsSaved()) return true;
+bool LShowOutcomeAtField(LWebFormPage& page, const LOperationOutcome& outcome,
+                         const std::vector<std::pair<int, int>>& controls) {
   for (const auto& [control, field] : controls) {
     if (outcome.control == control) {
       page.SetFieldError(field, outcome.message.c_str());
-      return false;
+      return true;
     }
   }
+  return false;
+}
+
+bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
+                      const std::vector<std::pair<int, int>>& controls) {
+  if (outcome.IsSaved()) return true;
+  if (LShowOutcomeAtField(page, outcome, controls)) return false;
   page.ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(profile, outcome.message.c_str()).c_str()
                                                            : outcome.message.c_str());
   return false;

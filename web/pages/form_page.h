@@ -186,6 +186,11 @@ std::vector<std::pair<int, int>> LFormOutcomeFields(const std::vector<LFormField
 // none; false when it carries one that does not read.
 [[nodiscard]] bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out);
 
+// Shows the outcome's message at the page's field for the operation's control ({control, field}
+// pairs); false, showing nothing, when the outcome names none of them.
+bool LShowOutcomeAtField(LWebFormPage& page, const LOperationOutcome& outcome,
+                         const std::vector<std::pair<int, int>>& controls);
+
 // Shows an operation's outcome that is not saved: at the page's field for the operation's
 // control ({control, field} pairs), else as the form's error, a failed write with its cause.
 // True only for a saved outcome.

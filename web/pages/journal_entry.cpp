@@ -100,15 +100,19 @@ class JournalEntryPage : public LWebFormPage {
 
   void BuildForm() override {
     if (!m_opened) return;
-    SetFieldText(kMemo, "Journal Entry");
+    LJournalEntryValues values;
+    values.memo = "Journal Entry";
     if (!m_reference.empty()) {
       LJournalEntryValues stored;
       m_found = LoadJournalEntry(m_profile, m_date.c_str(), m_reference.c_str(), stored);
-      SetFieldText(kDate, m_date.c_str());
-      SetFieldText(kReference, m_reference.c_str());
+      values.date = m_date.c_str();
+      values.reference = m_reference.c_str();
+      if (m_found) {
+        values.journal = stored.journal;
+        values.memo = stored.memo;
+      }
+      LWriteFormFields(*this, m_profile, JournalEntryFormFields(), values);
       if (!m_found) return;
-      SetFieldSelectedText(kJournal, stored.journal.c_str());
-      SetFieldText(kMemo, stored.memo.c_str());
       m_openedLines = LinesText(stored.opened);
       LShortString text;
       for (const LJournalEntryLine& line : stored.lines) {
@@ -121,11 +125,11 @@ class JournalEntryPage : public LWebFormPage {
       }
       return;
     }
-    LShortString text, memo;
-    LFormatDate(time(nullptr), text);
-    SetFieldText(kDate, text.c_str());
-    SetFieldSelectedText(kJournal, "General");
-    if (JournalEntryDefaults(m_profile, "General", text, memo)) SetFieldText(kReference, text.c_str());
+    LShortString reference, memo;
+    LFormatDate(time(nullptr), values.date);
+    values.journal = "General";
+    if (JournalEntryDefaults(m_profile, "General", reference, memo)) values.reference = reference;
+    LWriteFormFields(*this, m_profile, JournalEntryFormFields(), values);
     std::string ignored;
     (void)LReadPostedAllocationRows(*this, m_spec, m_rows, ignored);
   }
@@ -160,12 +164,9 @@ class JournalEntryPage : public LWebFormPage {
     if (!LBeginEntrySubmission(*this, m_opened ? nullptr : "The business cannot be opened.", m_spec, rows))
       return false;
     LJournalEntryValues values;
+    LReadFormFields(*this, m_profile, JournalEntryFormFields(), values);
     values.storedReference = m_reference.c_str();
     values.storedDate = m_date.c_str();
-    values.date = GetFieldTextTrimmed(kDate).c_str();
-    values.journal = GetFieldSelectedText(kJournal);
-    values.reference = GetFieldTextTrimmed(kReference).c_str();
-    values.memo.AssignText(GetFieldText(kMemo));
     values.userName = m_request.Session().GetValue("user");
     values.opened = LinesOfText(m_request.Param("openedlines"));
     int64_t sum = 0;

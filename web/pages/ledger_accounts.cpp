@@ -173,22 +173,24 @@ class AccountEditPage : public AccountFormPage {
     LDataRecord account;
     LShortString accounts, text;
     if (!m_profile.m_dataStore->OpenTable(accounts, "Accounts") || !account.Load(accounts.c_str(), m_id.c_str())) return;
-    SetFieldText(1001, m_id.c_str());
     SetFieldText(1002, GetAccountTypeName(m_type));
     const LLedgerAccountRow stored = ReadShown(account);
-    SetFieldText(1004, stored.description.c_str());
-    SetFieldInt(1003, m_type == 4 || m_type == 5 ? GetAccountSubClass(account) : 0);
-    SetFieldText(1005, stored.header == 1 ? "1" : "");
-    SetFieldText(1006, stored.cash == 1 ? "1" : "");
+    LAccountPropertiesInput values;
+    values.newNumber = m_id;
+    values.name = stored.description.c_str();
+    values.subClass = m_type == 4 || m_type == 5 ? GetAccountSubClass(account) : 0;
+    values.header = stored.header == 1;
+    values.cash = stored.cash == 1;
     // The record's own Type gives the default of TaxIncluded, as m_type was read from it.
-    SetFieldText(1009, stored.taxIncluded == 1 ? "1" : "");
+    values.taxIncluded = stored.taxIncluded == 1;
     int64_t opening = stored.openingBalance;
     if (m_type >= 2 && m_type <= 4) opening = -opening;
     m_profile.FormatMoney(opening, text);
-    SetFieldText(1007, text.c_str());
-    SetFieldInt(1008, stored.classification);
+    values.openingBalance = text.c_str();
+    values.classification = stored.classification;
     account.Reset();
-    SetFieldInt(1011, DefaultKindOf(m_id.c_str()));
+    values.defaultKind = DefaultKindOf(m_id.c_str());
+    LWriteFormFields(*this, m_profile, LAccountPropertiesFormFields(), values);
     LAccountPropertiesInput shown;
     ReadForm(shown);
     m_formBase = LFormBaseText(LAccountPropertiesFields(), m_id.c_str(), m_stored, shown);
@@ -240,22 +242,16 @@ class AccountEditPage : public AccountFormPage {
     if (input.newNumber != input.number) input.numberChange = LAccountPropertiesInput::kNumberChangeYes;
     const LAccountFormOutcome outcome = SaveAccountProperties(m_profile, input);
     if (outcome.ok) return true;
-    static const std::pair<int, int> kControls[] = {{111, 1004}, {103, 1001}, {109, 1008}, {116, 1007}};
-    return ShowRefusal(outcome, kControls, sizeof kControls / sizeof kControls[0]);
+    const std::vector<std::pair<int, int>> controls = LFormOutcomeFields(LAccountPropertiesFormFields());
+    return ShowRefusal(outcome, controls.data(), controls.size());
   }
 
  private:
   void ReadForm(LAccountPropertiesInput& input) {
+    LReadFormFields(*this, m_profile, LAccountPropertiesFormFields(), input);
     input.number = m_id;
-    input.newNumber = GetFieldTextTrimmed(1001);
-    input.name = GetFieldTextTrimmed(1004);
-    input.header = *GetFieldText(1005) != 0;
-    input.cash = *GetFieldText(1006) != 0 && !input.header;
-    input.taxIncluded = *GetFieldText(1009) != 0;
-    input.subClass = m_type == 4 || m_type == 5 ? GetFieldInt(1003) : -1;
-    input.classification = GetFieldInt(1008);
-    input.openingBalance = GetFieldTextTrimmed(1007);
-    input.defaultKind = GetFieldInt(1011);
+    input.cash = input.cash && !input.header;
+    if (m_type != 4 && m_type != 5) input.subClass = -1;
     if (input.defaultKind < 0 || input.defaultKind > 9) input.defaultKind = 0;
   }
   bool ClassificationAllowed() const {

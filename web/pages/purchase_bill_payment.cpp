@@ -68,7 +68,7 @@ class BillPaymentPropPage : public LWebFormPage {
 
   void BuildForm() override {
     if (!m_opened) return;
-    LShortString text;
+    LBillPaymentValues values;
     LDataRecord payment;
     if (!m_id.empty()) {
       // A payment that cannot be read shows only its deposit account's default.
@@ -76,25 +76,23 @@ class BillPaymentPropPage : public LWebFormPage {
       LPaymentListRow shown;
       LReadPaymentListRow(payment, shown);
       if (found) {
-        SetFieldText(kDate, shown.date.c_str());
-        m_profile.FormatMoney(shown.amount, text);
-        SetFieldText(kAmount, text.c_str());
-        SetFieldSelectedText(kMethod, shown.billMethod.c_str());
-        SetFieldSelectedText(kSupplier, shown.supplier.c_str());
+        values.date = shown.date;
+        m_profile.FormatMoney(shown.amount, values.amount);
+        values.method = shown.billMethod;
+        values.supplier = shown.supplier;
       }
-      text = shown.depositAccount;
+      values.account = shown.depositAccount;
     } else {
-      LFormatDate(time(nullptr), text);
-      SetFieldText(kDate, text.c_str());
+      LFormatDate(time(nullptr), values.date);
       // The method last chosen on this machine's bill payment forms.
       const std::vector<std::string> methods = LPaymentMethods(m_profile);
       const int last = LGetSettingInt("BillPayments", "LastOption", 0);
-      if (last >= 0 && size_t(last) < methods.size()) SetFieldSelectedText(kMethod, methods[size_t(last)].c_str());
+      if (last >= 0 && size_t(last) < methods.size()) values.method = methods[size_t(last)].c_str();
       LLastCashAccounts lastUsed;
       LReadLastCashAccounts(m_profile, lastUsed);
-      text = lastUsed.receipt;
+      values.account = lastUsed.receipt;
     }
-    SetFieldSelectedText(kAccount, text.c_str());
+    LWriteFormFields(*this, m_profile, BillPaymentFormFields(), values);
   }
 
   void WriteBody() override {
@@ -128,15 +126,18 @@ class BillPaymentPropPage : public LWebFormPage {
       ShowFormError("The business cannot be opened.");
       return false;
     }
-    std::string date;
-    if (!ReadDateField(kDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.", date)) return false;
-    const std::string amountText = GetFieldTextTrimmed(kAmount);
+    LBillPaymentValues values;
+    LReadFormFields(*this, m_profile, BillPaymentFormFields(), values);
+    if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
+      SetFieldError(kDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.");
+      return false;
+    }
     int64_t amount = 0;
-    if (!LParseTypedAmount(m_profile, amountText.c_str(), &amount) || amount == 0) {
+    if (!LParseTypedAmount(m_profile, values.amount.c_str(), &amount) || amount == 0) {
       SetFieldError(kAmount, "Please enter the amount being paid.");
       return false;
     }
-    const std::string supplier = GetFieldSelectedText(kSupplier);
+    const std::string supplier = values.supplier.c_str();
     LShortString supplierKey;
     if (supplier.empty()) {
       SetFieldError(kSupplier, "Please enter the customer who made the payment.");
@@ -146,20 +147,12 @@ class BillPaymentPropPage : public LWebFormPage {
       SetFieldError(kSupplier, "Cannot find this customer. Please use the select option to select the customer.");
       return false;
     }
-    const std::string bills = GetFieldTextTrimmed(kBills);
+    const std::string bills = values.presetBills.c_str();
     if (!CheckBills(bills.c_str(), supplier.c_str())) return false;
     (void)LSetCurrentUserSetting("BillPayments", "LastOption", std::to_string(GetFieldInt(kMethod)).c_str());
 
-    LBillPaymentValues values;
-    values.supplier = supplier.c_str();
-    values.date = date.c_str();
-    values.amount = amountText.c_str();
-    values.method = GetFieldSelectedText(kMethod);
-    values.reference = GetFieldTextTrimmed(kReference).c_str();
     // The form has no box of its own for a cheque's number: the reference is the number.
     values.chequeNumber = values.reference;
-    values.account = GetFieldSelectedText(kAccount);
-    values.presetBills = bills.c_str();
     values.userName = m_request.Session().GetValue("user");
     // A payment of named bills pays them and nothing else: no more than they still owe.
     if (!bills.empty()) {
@@ -173,15 +166,13 @@ class BillPaymentPropPage : public LWebFormPage {
     const LOperationOutcome outcome = SaveBillPayment(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
     if (LAskedOrCancelled(m_request, outcome)) return false;
     if (!outcome.IsSaved()) {
-      const int control = outcome.control == 106 ? kSupplier : outcome.control == 115 ? kAmount
-                          : outcome.control == 103 ? kDate : outcome.control == 111 ? kAccount
-                          : outcome.control == 128 ? kBills : outcome.control == 120 ? kReference : 0;
-      if (control)
-        SetFieldError(control, outcome.message.c_str());
-      else
-        ShowFormError(LSaveFailureText(m_profile, outcome.message.IsEmpty() ? "The payment could not be recorded."
-                                                                             : outcome.message.c_str())
-                          .c_str());
+      // The window's bill list is the page's bill numbers, its cheque number the page's reference.
+      std::vector<std::pair<int, int>> fields = LFormOutcomeFields(BillPaymentFormFields());
+      fields.insert(fields.end(), {{128, kBills}, {120, kReference}});
+      if (LShowOutcomeAtField(*this, outcome, fields)) return false;
+      ShowFormError(LSaveFailureText(m_profile, outcome.message.IsEmpty() ? "The payment could not be recorded."
+                                                                           : outcome.message.c_str())
+                        .c_str());
       return false;
     }
     // The follow-up is a data change of its own: the browser posts it with the form token.

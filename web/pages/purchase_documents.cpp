@@ -251,32 +251,17 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   }
 
   void SetFieldsFromValues(const LPurchaseFormValues& values) {
+    LWriteFormFields(*this, m_profile, PurchaseFormFields(), values);
     SetFieldSelectedText(kSupplierSelect, values.supplier.c_str());
-    SetFieldText(kSupplierInput, values.supplier.c_str());
-    SetFieldText(kDate, values.date.c_str());
-    SetFieldInt(kTax, values.taxExempt ? 1 : 0);
-    SetFieldText(kAddress, values.address.c_str());
-    SetFieldText(kShipTo, values.shippingAddress.c_str());
-    SetFieldText(kShipBy, values.shipBy.c_str());
-    SetFieldText(kTracking, values.trackingRef.c_str());
-    SetFieldText(kNotes, values.notes.c_str());
-    SetFieldText(kPrivateNotes, values.internalNotes.c_str());
     LSetItemRowsFromLines(*this, values.lines, -1);
   }
 
   void ReadFormValues(const LPostedItemRows& rows, LPurchaseFormValues& values) {
-    values.supplier = GetFieldTextTrimmed(kSupplierInput).c_str();
+    LReadFormFields(*this, m_profile, PurchaseFormFields(), values);
     // Typed dates are stored in full: 2024-2-5 becomes 2024-02-05.
     LTime day = 0;
-    LParseDateTime(&day, GetFieldTextTrimmed(kDate).c_str(), "00:00:00");
+    LParseDateTime(&day, values.date.c_str(), "00:00:00");
     LFormatDate(day, values.date);
-    values.taxExempt = GetFieldInt(kTax) == 1;
-    ReadText(kAddress, values.address);
-    ReadText(kShipTo, values.shippingAddress);
-    values.shipBy = GetFieldTextTrimmed(kShipBy).c_str();
-    values.trackingRef = GetFieldTextTrimmed(kTracking).c_str();
-    ReadText(kNotes, values.notes);
-    ReadText(kPrivateNotes, values.internalNotes);
     values.lines = rows.lines;
   }
 

@@ -436,11 +436,7 @@ class PaymentPropPage : public LWebFormPage {
       // list is the page's invoice numbers), else as the form's error.
       std::vector<std::pair<int, int>> fields = LFormOutcomeFields(CustomerPaymentFormFields());
       fields.emplace_back(129, kInvoices);
-      for (const auto& [control, field] : fields)
-        if (outcome.control == control) {
-          SetFieldError(field, outcome.message.c_str());
-          return false;
-        }
+      if (LShowOutcomeAtField(*this, outcome, fields)) return false;
       ShowFormError(outcome.message.IsEmpty() ? "The payment could not be recorded." : outcome.message.c_str());
       return false;
     }

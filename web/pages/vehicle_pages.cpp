@@ -98,8 +98,7 @@ class VehiclePropPage : public LWebFormPage {
 
   void BuildForm() override {
     if (!m_exists) return;
-    SetFieldText(101, m_stored.name.c_str());
-    SetFieldText(102, m_stored.description.c_str());
+    LWriteFormFields(*this, m_profile, VehicleFormFields(), m_stored);
     m_formBase = LFormBaseText(VehicleFormFields(), m_id.c_str(), m_stored, m_stored);
   }
 
@@ -115,7 +114,9 @@ class VehiclePropPage : public LWebFormPage {
   bool OnSubmit() override {
     if (!m_opened) return true;
     if (!m_id.empty() && !m_exists) return true;            // a vehicle that has gone is not made again
-    const std::string name = GetFieldTextTrimmed(101), description = GetFieldTextTrimmed(102);
+    LVehicleValues values;
+    LReadFormFields(*this, m_profile, VehicleFormFields(), values);
+    const std::string name = values.name.c_str(), description = values.description.c_str();
     if (name.empty()) {
       SetFieldError(101, "Enter a vehicle name.");
       return false;
@@ -128,9 +129,6 @@ class VehiclePropPage : public LWebFormPage {
       SetFieldError(102, "Enter a description text.");
       return false;
     }
-    LVehicleValues values;
-    values.name = name.c_str();
-    values.description = description.c_str();
     values.formerName = m_id.c_str();
     if (m_exists && !ReadPostedFormBase(m_id.c_str(), "vehicle", values.formBase)) return false;
     if (name != m_id) {
@@ -142,7 +140,7 @@ class VehiclePropPage : public LWebFormPage {
     }
     LShortString saved;
     const LOperationOutcome outcome = SaveVehicle(m_profile, values, saved);
-    if (!outcome.IsSaved()) return LShowFormOutcome(*this, m_profile, outcome, {{102, 101}, {104, 102}});
+    if (!outcome.IsSaved()) return LShowFormOutcome(*this, m_profile, outcome, LFormOutcomeFields(VehicleFormFields()));
     return true;
   }
 
@@ -247,11 +245,7 @@ class VehicleMileagePropPage : public LWebFormPage {
     SetFieldText(105, today.c_str());
     if (!m_exists) return;
     const LTripValues& t = m_stored;
-    for (const auto& [id, text] :
-         {std::pair<int, const char*>{101, t.vehicle.c_str()}, {102, t.customer.c_str()}, {103, t.jobCode.c_str()},
-          {104, t.startDate.c_str()}, {105, t.endDate.c_str()}, {106, t.odometerStart.c_str()},
-          {107, t.odometerEnd.c_str()}, {109, t.notes.c_str()}})
-      SetFieldText(id, text);
+    LWriteFormFields(*this, m_profile, TripFormFields(), t);
     SetFieldText(108, std::to_string(LTripTotal(t.odometerStart.c_str(), t.odometerEnd.c_str())).c_str());
     m_formBase = LFormBaseText(TripFormFields(), m_id.c_str(), m_stored, m_stored);
   }
@@ -289,30 +283,22 @@ class VehicleMileagePropPage : public LWebFormPage {
   bool OnSubmit() override {
     if (!m_opened) return true;
     LTripValues values;
-    values.vehicle = GetFieldTextTrimmed(101).c_str();
+    LReadFormFields(*this, m_profile, TripFormFields(), values);
     if (values.vehicle.IsEmpty()) return Refuse(101, "Enter a vehicle name.");
-    values.customer = GetFieldTextTrimmed(102).c_str();
-    values.jobCode = GetFieldTextTrimmed(103).c_str();
-    values.startDate = GetFieldTextTrimmed(104).c_str();
-    values.endDate = GetFieldTextTrimmed(105).c_str();
     if (values.startDate.IsEmpty() || !LIsValidDateText(values.startDate.c_str()))
       return Refuse(104, "Please enter a valid start date.");
     if (values.endDate.IsEmpty() || !LIsValidDateText(values.endDate.c_str()) ||
         strcmp(values.endDate.c_str(), values.startDate.c_str()) < 0)
       return Refuse(105, "Please enter a valid end date.");
-    const std::string start = GetFieldTextTrimmed(106), end = GetFieldTextTrimmed(107);
+    const std::string start = values.odometerStart.c_str(), end = values.odometerEnd.c_str();
     if (start.empty()) return Refuse(106, "Blank Odometer Start reading!");
     if (start[0] == '-') return Refuse(106, "Odometer start cannot be negative.");
     if (end.empty()) return Refuse(107, "Blank Odometer End reading!");
     if (end[0] == '-') return Refuse(107, "Odometer end must be greater than zero.");
-    values.odometerStart = start.c_str();
-    values.odometerEnd = end.c_str();
     // The total is the server's own: the difference of the readings, whatever field 108 held.
     const int64_t total = LTripTotal(start.c_str(), end.c_str());
     if (total < 0) return Refuse(107, "Invalid odometer readings.");
     if (total < 1) return Refuse(108, "Total mileage must be greater than zero.");
-    values.notes.AssignText(GetFieldText(109));
-    LConvertLineEndsToCrLf(values.notes);
     if (!m_id.empty()) {
       if (!m_exists) return Refuse(101, "Invalid record.");
       values.key = m_id.c_str();
@@ -320,8 +306,7 @@ class VehicleMileagePropPage : public LWebFormPage {
     }
     const LOperationOutcome outcome = SaveTrip(m_profile, values);
     if (!outcome.IsSaved())
-      return LShowFormOutcome(*this, m_profile, outcome,
-                              {{103, 101}, {108, 102}, {112, 103}, {114, 104}, {116, 105}, {118, 106}, {120, 107}, {124, 109}});
+      return LShowFormOutcome(*this, m_profile, outcome, LFormOutcomeFields(TripFormFields()));
     return true;
   }
 

@@ -11,18 +11,13 @@
 
 #include "business/documents/customer_balance.h"
 #include "business/records/document_lookup.h"
-#include "foundation/store/record_io.h"
 #include "tests/business/documents/sales_documents_fixture.h"
+#include "tests/helpers/store_faults.h"
 
 namespace {
 
 class OrderRecordingTest : public LSalesDocumentsTest {
  protected:
-  void TearDown() override {
-    LResetRecordFileCalls();
-    LSalesDocumentsTest::TearDown();
-  }
-
   LOperationOutcome Record(const LSalesDocumentValues& values, LSalesDocumentResult& result,
                            const LAnswers& answers = LAnswers()) {
     return RecordSalesOrder(m_profile, values, answers, result);
@@ -138,25 +133,10 @@ TEST_F(OrderRecordingTest, StockIsExactAfterEveryChangeOfARecordedOrder) {
   EXPECT_EQ(Count("Orders"), 0u);
 }
 
-// Makes renames into the table named by g_failTable fail, as a full disk would.
-std::string g_failTable;
-int FailingRename(const char* from, const char* to) {
-  if (strstr(to, g_failTable.c_str())) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return rename(from, to);
-}
-
-// Makes every unlink in the table named by g_failTable fail, as a file held by another program
-// or a folder that cannot be written would.
-int FailingUnlink(const char* path) {
-  if (strstr(path, g_failTable.c_str())) {
-    errno = EACCES;
-    return -1;
-  }
-  return unlink(path);
-}
+// Renames into table fail, as on a full disk; or every unlink there, as in a folder that cannot be
+// written.
+store_faults::Target RenamesInto(const std::string& table) { return {table, store_faults::IsRename}; }
+bool IsUnlink(const char* call) { return strcmp(call, "unlink") == 0; }
 
 // The order's stock goes back in the same store step as its file: a delete that leaves the file,
 // or cannot write the stock, leaves both as they were.
@@ -180,13 +160,13 @@ TEST_F(OrderRecordingTest, AnOrderOrQuoteDeleteThatLeavesItsFileSaysSo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number + " with " + c.failIn + (c.renames ? " renames" : " unlinks") + " failing");
-    g_failTable = std::string("/") + c.failIn + "/";
-    if (c.renames)
-      LRecordFileCallTable().rename = FailingRename;
-    else
-      LRecordFileCallTable().unlink = FailingUnlink;
-    const LOperationOutcome kept = c.remove(m_profile, c.number.c_str());
-    LResetRecordFileCalls();
+    const std::string table = std::string("/") + c.failIn + "/";
+    LOperationOutcome kept;
+    {
+      LStoreFaultScope fail(c.renames ? LStoreFault::kNoSpace : LStoreFault::kReadOnly, store_faults::kEveryCall,
+                            c.renames ? RenamesInto(table) : store_faults::Target{table, IsUnlink});
+      kept = c.remove(m_profile, c.number.c_str());
+    }
     EXPECT_EQ(kept.kind, LOutcomeKind::kFailed);
     EXPECT_EQ(std::string(kept.message.c_str()).substr(0, c.message.size()), c.message);
     EXPECT_NE(Field(c.table, c.number.c_str(), "Customer"), "<none>");
@@ -204,11 +184,12 @@ TEST_F(OrderRecordingTest, AFailedSaveOrStockMoveLeavesTheOrderAndTheStockAsThey
   ASSERT_EQ(Stock("WIDGET"), 7);
   values.lines = {SalesLine("5", "WIDGET", "Widget", "10"), SalesLine("1", "GADGET", "Gadget", "10")};
   for (const char* table : {"/Orders/", "/Items/"}) {
-    g_failTable = table;
-    LRecordFileCallTable().rename = FailingRename;
     LSalesDocumentResult result;
-    const LOperationOutcome outcome = Record(values, result);
-    LResetRecordFileCalls();
+    LOperationOutcome outcome;
+    {
+      LStoreFaultScope fail(LStoreFault::kNoSpace, store_faults::kEveryCall, RenamesInto(table));
+      outcome = Record(values, result);
+    }
     EXPECT_EQ(outcome.kind, LOutcomeKind::kFailed) << table;
     EXPECT_EQ(Field("Orders", "10000", "Item1Qty"), "3.000000") << table;
     EXPECT_EQ(Field("Orders", "10000", "ItemCount"), "1") << table;
@@ -217,11 +198,11 @@ TEST_F(OrderRecordingTest, AFailedSaveOrStockMoveLeavesTheOrderAndTheStockAsThey
   }
   // A new order whose stock cannot move is not kept.
   values.number.Clear();
-  g_failTable = "/Items/";
-  LRecordFileCallTable().rename = FailingRename;
   LSalesDocumentResult result;
-  EXPECT_EQ(Record(values, result).kind, LOutcomeKind::kFailed);
-  LResetRecordFileCalls();
+  {
+    LStoreFaultScope fail(LStoreFault::kNoSpace, store_faults::kEveryCall, RenamesInto("/Items/"));
+    EXPECT_EQ(Record(values, result).kind, LOutcomeKind::kFailed);
+  }
   EXPECT_EQ(Count("Orders"), 1u);
   EXPECT_EQ(Stock("WIDGET"), 7);
 }

@@ -11,10 +11,10 @@
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_step.h"
 #include "foundation/log/program_log.h"
-#include "foundation/store/record_io.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/recurring/recurring_fixture.h"
 #include "tests/business/tax/job_test_support.h"
+#include "tests/helpers/store_faults.h"
 
 namespace {
 
@@ -195,23 +195,17 @@ TEST_F(RecurringOrderTest, ProgressTasksStoreTheResultOfTheirRun) {
   EXPECT_FALSE(job.newNumber.IsEmpty());
 }
 
-// A save of a recurring order template fails; every other file is written.
-int FailTemplateRename(const char* from, const char* to) {
-  if (strstr(to, "/OrdersRecurring/")) {
-    errno = EIO;
-    return -1;
-  }
-  return rename(from, to);
-}
-
 // The order of a run date and its template's RecurLast are one store step: when the template
 // cannot be saved, neither is on file, the run fails, and the date is made at the next run.
 TEST_F(RecurringOrderTest, ARunWhoseTemplateCannotBeAdvancedMakesNothing) {
   AddTemplate("RCR1", DaysFromToday(-21), kRecurWeekly);
-  LRecordFileCallTable().rename = FailTemplateRename;
   LTestJobWaiter waiter;
-  const int result = RunRecurringOrders(waiter, m_profile);
-  LResetRecordFileCalls();
+  int result = 0;
+  {
+    // A save of a recurring order template fails; every other file is written.
+    LStoreFaultScope fail(LStoreFault::kError, store_faults::kEveryCall, {"/OrdersRecurring/", store_faults::IsRename});
+    result = RunRecurringOrders(waiter, m_profile);
+  }
   EXPECT_EQ(result, 2);
   EXPECT_TRUE(OrderDates().empty());
   EXPECT_EQ(waiter.m_errors.back(), "Generated 0 recurring Order(s) successfully.");

@@ -14,8 +14,8 @@
 
 #include "business/context/profile.h"
 #include "business/records/document_record.h"
-#include "foundation/store/record_io.h"
 #include "tests/business/ledger/ledger_fixture.h"
+#include "tests/helpers/store_faults.h"
 
 namespace {
 
@@ -178,20 +178,15 @@ TEST_F(InvoicePostingTest, AFailedPostingLeavesNoReference) {
 }
 
 TEST_F(InvoicePostingTest, LinesThatReachedTheLedgerKeepTheirReferenceWhenABalanceCannotMove) {
-  // The income account's record can be read but not saved: its new text never replaces the file.
-  LRecordFileCallTable().rename = [](const char* from, const char* to) {
-    if (strstr(to, "/Accounts/4110.dat")) {
-      errno = EIO;
-      return -1;
-    }
-    return ::rename(from, to);
-  };
   WriteInvoice("INV1", "Customer=Acme&Date=2024-03-07&ItemCount=1&Item1Qty=1&Item1UnitValue=500&Total=500");
   LInvoiceRecord invoice;
   ASSERT_TRUE(Load(invoice, "INV1"));
   LShortString error;
-  EXPECT_FALSE(PostInvoiceTransaction(m_profile, invoice, "clerk", error));
-  LResetRecordFileCalls();
+  {
+    // The income account's record can be read but not saved: its new text never replaces the file.
+    LStoreFaultScope fail(LStoreFault::kError, store_faults::kEveryCall, {"/Accounts/4110.dat", store_faults::IsRename});
+    EXPECT_FALSE(PostInvoiceTransaction(m_profile, invoice, "clerk", error));
+  }
   EXPECT_NE(std::string(error.c_str()).find("rebuild the balances"), std::string::npos) << error.c_str();
   LShortString reference;
   invoice.GetString("JournalTxnRef", "", reference);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 
 #include "foundation/store/url_codec.h"
 #include "tests/foundation/store/record_store_fixture.h"
+#include "tests/helpers/store_faults.h"
 
 namespace {
 
@@ -421,52 +423,36 @@ TEST_F(RecordFile, AReadUnderAnExclusiveLockFails) {
   EXPECT_EQ(Read("k.dat"), "A=1");
 }
 
-// System calls that fail on purpose.
-int g_failAfter = 0;  // calls that still succeed before the failures start
-ssize_t WriteThenFull(int fd, const void* data, size_t size) {
-  if (g_failAfter-- > 0) return write(fd, data, size < 8 ? size : 8);  // a short write first
-  errno = ENOSPC;
-  return -1;
-}
-int FailSync(int) {
-  errno = EIO;
-  return -1;
-}
-int FailTemp(char*) {
-  errno = EACCES;  // a folder without write access
-  return -1;
-}
-int FailRename(const char*, const char*) {
-  errno = EIO;
-  return -1;
-}
-int FailLink(const char*, const char*) {
-  errno = EACCES;
-  return -1;
-}
+// The calls a fault may be aimed at.
+bool IsSync(const char* call) { return strcmp(call, "fdatasync") == 0; }
+bool IsTemp(const char* call) { return strcmp(call, "mkstemp") == 0; }
+bool IsLink(const char* call) { return strcmp(call, "link") == 0; }
 
 TEST_F(RecordFile, AFailedWriteSyncOrRenameLeavesTheOldFileAndTheChanges) {
   struct Case {
     const char* what;
-    void (*inject)(LRecordFileCalls&);
+    LStoreFault fault;
+    long n;
+    bool (*call)(const char*);
   } cases[] = {
-      {"write", [](LRecordFileCalls& c) { c.write = WriteThenFull; }},
-      {"sync", [](LRecordFileCalls& c) { c.fdatasync = FailSync; }},
-      {"temporary file", [](LRecordFileCalls& c) { c.mkstemp = FailTemp; }},
-      {"rename", [](LRecordFileCalls& c) { c.rename = FailRename; }},
+      {"write", LStoreFault::kShortWrite, 1, store_faults::IsWrite},  // cut short, then a full disk
+      {"sync", LStoreFault::kError, store_faults::kEveryCall, IsSync},
+      {"temporary file", LStoreFault::kReadOnly, store_faults::kEveryCall, IsTemp},
+      {"rename", LStoreFault::kError, store_faults::kEveryCall, store_faults::IsRename},
   };
   for (const Case& c : cases) {
     Write("k.dat", "A=1&B=1");
     LDataRecord record;
     ASSERT_TRUE(record.Load(Table(), "k"));
     record.SetString("A", std::string(100, 'z').c_str());
-    g_failAfter = 2;
-    c.inject(LRecordFileCallTable());
-    EXPECT_FALSE(record.Commit()) << c.what;
+    {
+      LStoreFaultScope fail(c.fault, c.n, {"", c.call});
+      EXPECT_FALSE(record.Commit()) << c.what;
+      EXPECT_TRUE(fail.Hit()) << c.what;
+    }
     EXPECT_TRUE(record.IsDirty()) << c.what;
     EXPECT_EQ(Read("k.dat"), "A=1&B=1") << c.what;
     EXPECT_EQ(Entries(), std::vector<std::string>{"k.dat"}) << c.what;
-    LResetRecordFileCalls();
     ASSERT_TRUE(record.Commit()) << c.what;
     EXPECT_EQ(Read("k.dat"), "A=" + std::string(100, 'z') + "&B=1");
   }
@@ -476,17 +462,19 @@ TEST_F(RecordFile, AFailedCreateLeavesNoFileAndNoNumberTaken) {
   LDataRecord numbered;
   numbered.CreateIn(Table());
   numbered.SetString("A", "1");
-  LRecordFileCallTable().link = FailLink;
-  EXPECT_FALSE(numbered.Commit());
+  {
+    LStoreFaultScope fail(LStoreFault::kError, store_faults::kEveryCall, {"", IsLink});
+    EXPECT_FALSE(numbered.Commit());
+  }
   EXPECT_TRUE(Entries().empty());
   LDataRecord keyed;
   keyed.Bind(Table(), "k");
   keyed.SetString("A", "1");
-  LRecordFileCallTable().write = WriteThenFull;
-  g_failAfter = 0;
-  EXPECT_FALSE(keyed.Commit());
+  {
+    LStoreFaultScope fail(LStoreFault::kNoSpace, store_faults::kEveryCall, {"", store_faults::IsWrite});
+    EXPECT_FALSE(keyed.Commit());
+  }
   EXPECT_TRUE(Entries().empty());
-  LResetRecordFileCalls();
   ASSERT_TRUE(numbered.Commit());
   ASSERT_TRUE(keyed.Commit());
   EXPECT_EQ(Entries(), (std::vector<std::string>{"1.dat", "k.dat"}));
@@ -560,9 +548,10 @@ TEST_F(RecordFile, AFailedLockedChangeIsNotLeftInTheRecord) {
       return true;
     }
   } addTen;
-  LRecordFileCallTable().rename = FailRename;
-  EXPECT_FALSE(record.CommitWithChange(addTen));
-  LResetRecordFileCalls();
+  {
+    LStoreFaultScope fail(LStoreFault::kError, store_faults::kEveryCall, {"", store_faults::IsRename});
+    EXPECT_FALSE(record.CommitWithChange(addTen));
+  }
   // A later plain save must not write the increment that failed.
   record.SetString("Note", "n");
   ASSERT_TRUE(record.Commit());
@@ -893,9 +882,8 @@ TEST_F(RecordFile, AStepKeepsItsDeletionsAndReportsAFailedSync) {
     document.Bind(Table(), "doc");
     document.SetString("Number", "2");
     ASSERT_TRUE(document.Commit());
-    LRecordFileCallTable().fdatasync = FailSync;
+    LStoreFaultScope fail(LStoreFault::kError, store_faults::kEveryCall, {"", IsSync});
     EXPECT_FALSE(step.Commit());
-    LResetRecordFileCalls();
   }
   EXPECT_EQ(Read("counter.dat"), "Number=2");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"counter.dat"}));
@@ -973,13 +961,8 @@ TEST_F(RecordFile, AStepOfSeveralDocumentsMakesThemVisibleInAnOrderACrashCanStop
 
 namespace {
 
-int FailRenameOfBalance(const char* from, const char* to) {
-  if (strstr(to, "/balance.dat")) {
-    errno = EIO;
-    return -1;
-  }
-  return rename(from, to);
-}
+// The renames onto the balance record.
+store_faults::Target RenamesOfBalance() { return {"/balance.dat", store_faults::IsRename}; }
 
 }  // namespace
 
@@ -1004,9 +987,10 @@ TEST_F(RecordFile, AStepWhoseCommitFailsOnItsWayLeavesTheRecordsAsTheyWere) {
     ASSERT_TRUE(document.Commit());
     ASSERT_TRUE(LKeepAppendInStoreStep(log.c_str(), "line 1\n"));
     ASSERT_TRUE(LAddToRecordInt64(Table(), "balance", "Total", 5, 0, &next));
-    LRecordFileCallTable().rename = FailRenameOfBalance;
-    EXPECT_FALSE(step.Commit());
-    LResetRecordFileCalls();
+    {
+      LStoreFaultScope fail(LStoreFault::kError, store_faults::kEveryCall, RenamesOfBalance());
+      EXPECT_FALSE(step.Commit());
+    }
   }
   EXPECT_EQ(Read("counter.dat"), "Number=1");
   EXPECT_EQ(Read("balance.dat"), "Total=0");
@@ -1072,9 +1056,10 @@ TEST_F(RecordFile, AKeptRewriteOfAPlainFileBecomesVisibleWithItsStepOrNotAtAll) 
     ASSERT_TRUE(rewrite.Keep("y\r\n"));
     int64_t total = 0;
     ASSERT_TRUE(LAddToRecordInt64(Table(), "balance", "Total", 5, 0, &total));
-    LRecordFileCallTable().rename = FailRenameOfBalance;
-    EXPECT_FALSE(step.Commit());
-    LResetRecordFileCalls();
+    {
+      LStoreFaultScope fail(LStoreFault::kError, store_faults::kEveryCall, RenamesOfBalance());
+      EXPECT_FALSE(step.Commit());
+    }
   }
   EXPECT_EQ(LTestReadFile(log), "b\r\nx\r\nc\r\n");
   EXPECT_EQ(LTestReadFile(absent), "");

@@ -201,4 +201,61 @@ TEST_F(StepDrop, ADropRunsTheDroppedWorkInsteadOfTheWorkBeforeCommit) {
   EXPECT_TRUE(LStepJournalIsEmpty(Folder().c_str()));
 }
 
+// A step of a business whose step lock another thread's step holds waits for it within the record
+// lock time-out, then fails its saves (a new record as well as a change of the held one) and is
+// dropped: nothing of it is written, and the other step's change is what the files hold afterwards.
+TEST_F(StepDrop, AStepRefusedARecordAnotherThreadsStepHoldsIsDroppedWhole) {
+  LSetRecordLockTimeout(200);
+  std::atomic<bool> holding{false}, done{false};
+  bool committed = false;
+  std::thread other([&] {
+    LRecordStoreStep step;
+    int64_t sum = 0;
+    if (!LAddToRecordInt64(Table(), "a", "Balance", 100, 0, &sum)) return;
+    holding = true;
+    while (!done) std::this_thread::yield();
+    committed = step.Commit();
+  });
+  while (!holding) std::this_thread::yield();
+  {
+    LRecordStoreStep step;
+    LDataRecord fresh;
+    fresh.Bind(Table(), "new");
+    fresh.SetString("Made", "1");
+    EXPECT_FALSE(fresh.Commit());
+    int64_t result = 0;
+    EXPECT_FALSE(LAddToRecordInt64(Table(), "a", "Balance", 5, 0, &result));
+    step.Abandon();
+  }
+  done = true;
+  other.join();
+  LSetRecordLockTimeout(10000);
+  EXPECT_TRUE(committed);
+  EXPECT_EQ(Read("a.dat"), "Balance=101");
+  EXPECT_FALSE(LRecordExists(Table(), "new"));
+  EXPECT_TRUE(LStepJournalIsEmpty(Folder().c_str()));
+}
+
+// A commit forced inside a nested step writes what the whole step kept up to it, once; a drop of
+// the nested step after it drops only what was kept since, and the outer step's failed Commit
+// writes nothing again.
+TEST_F(StepDrop, ADropAfterACommitForcedInANestedStepWritesNothingTwice) {
+  {
+    LRecordStoreStep outer;
+    int64_t result = 0;
+    ASSERT_TRUE(LAddToRecordInt64(Table(), "a", "Balance", 5, 0, &result));
+    {
+      LRecordStoreStep inner;
+      ASSERT_TRUE(LAddToRecordInt64(Table(), "a", "Balance", 10, 0, &result));
+      ASSERT_TRUE(LFlushRecordStoreStep());
+      EXPECT_EQ(Read("a.dat"), "Balance=16");
+      ASSERT_TRUE(LDeleteRecord(Table(), "gone"));
+    }  // ends without Commit after keeping the deletion
+    EXPECT_FALSE(outer.Commit());
+  }
+  EXPECT_EQ(Read("a.dat"), "Balance=16");
+  EXPECT_EQ(Read("gone.dat"), "Keep=1");
+  EXPECT_TRUE(LStepJournalIsEmpty(Folder().c_str()));
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/menus.h"
+#include "ui/window/message_box.h"
 
 namespace {
 
@@ -130,10 +131,11 @@ TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesI
   EXPECT_TRUE(gtk_label_get_use_underline(GTK_LABEL(amountLabel)));
   EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(amountLabel)), static_cast<guint>(GDK_KEY_a));
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(amountLabel)), "Amount:") << "the mark is not shown as text";
+  LFocusControl(&window, kName);
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kName); }));
   window.log.clear();
 
   Keys({"alt+a"});
-  Settle();
   EXPECT_TRUE(WaitFor([&] { return FocusIsIn(kAmount); })) << "to the field on the label's line";
   Type("12");
   Keys({"alt+n"});
@@ -144,6 +146,35 @@ TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesI
   EXPECT_TRUE(WaitFor([&] { return Commands(kButton) == 1; })) << window.Log();
   EXPECT_EQ(Text(kAmount), "12");
   Screenshot("keyboard-mnemonics");
+}
+
+// Once the message box is on the screen, presses Alt with the letter.
+struct AltOnMessageBox : LTimerCallback {
+  explicit AltOnMessageBox(GtkKeyboardTest* test, const char* key) : m_test(test), m_key(key) {}
+  void OnTimer(uint64_t) override {
+    bool shown = false;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next) shown |= GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data));
+    g_list_free(tops);
+    if (!shown) {
+      LGetBackend()->AddTimer(50, this);
+      return;
+    }
+    EXPECT_EQ(m_test->Run({"xdotool", "key", "--clearmodifiers", m_key}), 0);
+  }
+  GtkKeyboardTest* m_test;
+  const char* m_key;
+};
+
+TEST_F(GtkKeyboardTest, AltWithAMessageBoxsUnderlinedLetterPressesItsButton) {
+  OpenAndWaitForFocus();
+  // "Yes, Delete" takes Y and Cancel C: Alt+C answers the second button, Alt+Y the first.
+  for (const auto& [key, first] : {std::pair<const char*, bool>{"alt+c", false}, {"alt+y", true}}) {
+    AltOnMessageBox press(this, key);
+    backend->AddTimer(50, &press);
+    EXPECT_EQ(AskWithTwoButtons(window.m_view, "Delete the business?", "Confirm Delete", "Yes, Delete", "Cancel"), first)
+        << key;
+  }
 }
 
 TEST_F(GtkKeyboardTest, AltWithTheUnderlinedLetterOpensItsMenu) {

@@ -24,7 +24,7 @@ class PurchasePagesTest : public UsersFixture {
  protected:
   void SetUp() override {
     UsersFixture::SetUp();
-    ClearBooks({"Options", "Tax", "Invoice", "Bill"});
+    ClearBooks({"Options", "Tax", "Invoice", "Bill", "BillPayment"});
     LRegisterSalesWebPages(pages);
     ASSERT_TRUE(profile.Open(""));
     for (auto [number, description, type, cash] :
@@ -37,7 +37,7 @@ class PurchasePagesTest : public UsersFixture {
   }
   void TearDown() override {
     profile.CloseTables();
-    ClearBooks({"Options", "Tax", "Invoice", "Bill"});
+    ClearBooks({"Options", "Tax", "Invoice", "Bill", "BillPayment"});
     UsersFixture::TearDown();
   }
   void SetMisc(const char* record, const char* field, const char* value) {
