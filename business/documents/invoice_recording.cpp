@@ -300,6 +300,15 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
   }
   invoice.SetInt("ItemCount", int(count));
   invoice.SetString("IsTaxInclusive", tax.GetInt("TaxInclusive", 0) != 0 ? "1" : "0");
+  // The fixed-percentage discount line holds the amount the totals take off, whatever figure the
+  // window or the page showed for it while the lines were typed.
+  const int fixed = invoice.GetFixedPercentageDiscountItem();
+  int64_t fixedAmount = 0;
+  if (fixed >= 0 && size_t(fixed) < count && invoice.GetItemQty(fixed) == 1 &&
+      ComputeFixedPercentageDiscount(profile, invoice, &fixedAmount) == kTaxOk) {
+    LFormatShortText(field, "Item%dUnitValue", fixed + 1);
+    invoice.SetInt64(field.c_str(), fixedAmount);
+  }
   // The tax figures of each line, now that every line is in place.
   // The rows' taxes are what the totals are made of, the fixed-percentage discount included.
   std::vector<int64_t> lineTaxes;
