@@ -6,8 +6,8 @@ browser='^((OAuthTest|SignInWindowTest|VatClientTest|SalesBrowserTest|CreditsBro
 # test the order of the store's system calls, which an optimised build keeps, so CI runs them in the
 # test build only.
 # The store fault sweeps at every call (*FaultSweepTest.*AtEveryCall) take longer still: they
-# skip unless QM_STORE_SWEEPS=every. CI's test build registers them with it set under the label
-# store_sweeps (cmake -DQM_EVERY_CALL_SWEEPS=ON; then ctest -L store_sweeps); by hand:
+# skip unless QM_STORE_SWEEPS=every. A build with -DQM_EVERY_CALL_SWEEPS=ON registers them with it set
+# under the label store_sweeps (then ctest -L store_sweeps); or by hand:
 #   QM_STORE_SWEEPS=every ctest -R "$store_sweeps"
 store_sweeps='^[A-Za-z]*FaultSweepTest\.[A-Za-z]*AtEveryCall$'
 sweeps='^(RecordingCrashPointsTest\.|ServiceKillTest\.|[A-Za-z]*Test\.A[A-Za-z]*StoppedAtAnyCall|[A-Za-z]*Test\.A[A-Za-z]*KilledAtAnyRename)'

@@ -21,10 +21,11 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # CI precompiles the common headers (a quarter less compile time); a developer's build does not by
 # default, so that it still finds a source that forgets an include. QM_PCH=ON|OFF chooses.
 pch=${QM_PCH:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
-# CI runs the store fault sweeps at every call once, within the one CTest pass (label store_sweeps),
-# on a machine of 8 cores or more, where they run beside the other tests: together they take about
-# an hour of two cores, more than a two-core CI run has to spare. QM_EVERY_CALL_SWEEPS=ON|OFF chooses.
-every=${QM_EVERY_CALL_SWEEPS:-$([ "${CI:-}" = true ] && [ "$(nproc)" -ge 8 ] && echo ON || echo OFF)}
+# The store fault sweeps at every call (label store_sweeps) are a run of their own, not part of
+# every CI run: together they take about an hour of two cores, and on fifteen idle cores the
+# recurring run's and the import's sweeps still ran past a quarter of an hour each, longer than the
+# rest of CI together. QM_EVERY_CALL_SWEEPS=ON registers them; then `ctest -L store_sweeps`.
+every=${QM_EVERY_CALL_SWEEPS:-OFF}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON \
   -DQM_PCH="$pch" -DQM_EVERY_CALL_SWEEPS="$every" "${launcher[@]}"
 cmake --build "$build"
