@@ -19,7 +19,7 @@ void LTerminalQuestions::Say(const char* text) {
   fflush(m_out);
 }
 
-bool LTerminalQuestions::ReadLine(std::string* line, bool secret) {
+bool LTerminalQuestions::ReadLine(std::string* line, bool secret, const char* question) {
   line->clear();
   struct termios saved;
   const bool quiet = secret && m_echoControl && tcgetattr(fileno(m_in), &saved) == 0;
@@ -30,6 +30,11 @@ bool LTerminalQuestions::ReadLine(std::string* line, bool secret) {
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     silent.c_lflag |= ECHONL;
     (void)tcsetattr(fileno(m_in), TCSANOW, &silent);
+  }
+  // The question comes once echo is off, so an answer typed the moment it shows is never echoed.
+  if (question) {
+    fprintf(m_out, "%s ", question);
+    fflush(m_out);
   }
   bool any = false;
   int c;
@@ -89,14 +94,10 @@ bool LTerminalQuestions::AskSecretTwice(const char* question, const char* again,
                                         const LCheck& check, const char* mismatch) {
   for (;;) {
     std::string first, second;
-    fprintf(m_out, "%s ", question);
-    fflush(m_out);
-    if (!ReadLine(&first, true)) return false;
+    if (!ReadLine(&first, true, question)) return false;
     std::string refusal = check ? check(first) : std::string();
     if (refusal.empty()) {
-      fprintf(m_out, "%s ", again);
-      fflush(m_out);
-      if (!ReadLine(&second, true)) return false;
+      if (!ReadLine(&second, true, again)) return false;
       if (second != first) refusal = mismatch;
     }
     if (refusal.empty()) {

@@ -49,7 +49,8 @@ class LTerminalQuestions {
   void Say(const std::string& text) { Say(text.c_str()); }
 
  private:
-  bool ReadLine(std::string* line, bool secret);
+  // A line of input; a secret one is read with echo off, its question (when given) asked after.
+  bool ReadLine(std::string* line, bool secret, const char* question = nullptr);
   // Shows a refusal: on a terminal the question is asked again (false); from standard input the
   // run stops (true), the message kept as the failure.
   bool StopsAfter(const std::string& message);

@@ -195,7 +195,9 @@ TEST_F(ServiceKillTest, KilledWhileTenSessionsRecordInvoicesAndPaymentsTheBooksS
   for (int i = 0; i < kSessions; ++i) {
     sessions.push_back(
         std::make_unique<LRecordingSession>(port, "127.0.0." + std::to_string(2 + i), answered, changed));
-    threads.emplace_back([&, i] { sessions[size_t(i)]->Run(stop); });
+    // The thread holds its own session, not a place in the vector, which moves as it grows.
+    LRecordingSession* session = sessions.back().get();
+    threads.emplace_back([&stop, session] { session->Run(stop); });
   }
   // Each run of the service answers a different number of requests before it is killed, so the
   // kills fall at many places of a recording.
