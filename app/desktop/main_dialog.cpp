@@ -60,6 +60,7 @@
 #include "output/template_gallery.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/item_window.h"
 #include "sales/windows/salesperson_windows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -266,6 +267,7 @@ void LRegisterMainDialogCommands() {
   LRegisterHelpCommands();
   LNewRecordWindows windows = LCurrentNewRecordWindows();
   windows.newCustomer = &ShowNewCustomerWindow;
+  windows.newItem = &ShowNewItemWindow;
   LSetNewRecordWindows(windows);
   LRegisterReportLauncherCommands();
 }

@@ -69,28 +69,9 @@ void FillPage(LWindow* page, const LProfile& profile, const LCustomerSheetValues
   LFillFormFields(page, profile, CustomerFormFields(), values);
 }
 
-// The text with every line end CR LF.
-std::string LCrLfText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
-  }
-  return out;
-}
-
 // Gathers only the controls this page has into values.
 void GatherPage(LWindow* page, const LProfile& profile, LCustomerSheetValues& values) {
-  std::string text;
-  for (const LFormField<LCustomerSheetValues>& field : CustomerFormFields())
-    for (const LFormControl<LCustomerSheetValues>& control : field.controls) {
-      if (control.control <= 0 || !LFindControl(page->m_view, control.control)) continue;
-      LGatherBoundControl(page, profile, control.binding, control.control, control.byPosition, text);
-      // A text view gives its lines with LF; the record keeps CR LF, as the web page sends them.
-      if (control.binding == LFormBinding::kMultiLine) text = LCrLfText(text);
-      control.read(values, text);
-    }
+  LGatherPageFields(page, profile, CustomerFormFields(), values);
 }
 
 // ---- Customer page ----
@@ -476,16 +457,7 @@ class LCustomerSheet : public LPropertySheet {
 
  private:
   void ShowRefusal(const LOperationOutcome& outcome) {
-    LPropertyPage* pages[] = {&m_customer, &m_other, m_info};
-    for (int tab = 0; tab < 3; ++tab) {
-      LPropertyPage* page = pages[tab];
-      if (!page || !LFindControl(page->m_view, outcome.control)) continue;
-      if (CurrentTab() != tab) SelectTab(tab);
-      LFocusControl(page, outcome.control);
-      LShowBubbleTip(page, outcome.control, outcome.message.c_str(), 2, nullptr);
-      return;
-    }
-    LShowErrorMessage(this, outcome.message.c_str());
+    if (!ShowTipAtPageControl(outcome.control, outcome.message.c_str())) LShowErrorMessage(this, outcome.message.c_str());
   }
 
   LCustomerSheetState& m_state;

@@ -9,6 +9,9 @@
 
 class LWindow;
 
+// The height of a row that holds a pull-down or combo box, in character heights.
+inline constexpr float kLChoiceRowLines = 1.45f;
+
 // One row: the label (-1: an empty label cell) and its control.
 struct LFieldRow {
   int label;             // -1: an empty label cell
