@@ -25,7 +25,7 @@ class GtkCustomerChoiceDialogsTest : public GtkTest {
         return dialog && dialog->m_platformWindow->IsKeyWindow() &&
                dialog->m_platformWindow->Peer()->ShownFrame().width > 0;
       }));
-      LFocusControl(dialog, control);
+      FocusForTyping(dialog, control);
       EXPECT_EQ(Run({"xdotool", "type", "--delay", "10", text}), 0);
       Settle();
       ScreenshotOf(XidOf(dialog->m_platformWindow), shot);

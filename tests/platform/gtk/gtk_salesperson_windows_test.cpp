@@ -80,7 +80,7 @@ TEST_F(GtkSalesPersonWindowsTest, ANameTypedWithKeysIsSavedWithReturn) {
   LRunLater(nullptr, [&] {
     LWindow* dialog = Shown("Salesperson");
     ASSERT_TRUE(dialog);
-    LFocusControl(dialog, S::kName);
+    FocusForTyping(dialog, S::kName);
     EXPECT_EQ(Run({"xdotool", "type", "--delay", "10", "Cora Vale"}), 0);
     Settle();
     ScreenshotOf(XidOf(dialog->m_platformWindow), "gtk-salesperson");
