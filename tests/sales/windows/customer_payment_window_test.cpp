@@ -15,6 +15,7 @@
 #include "platform/views/associated_data.h"
 #include "platform/views/window.h"
 #include "tests/contacts/receipts_fixture.h"
+#include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -24,11 +25,6 @@
 namespace {
 
 namespace P = LCustomerPaymentIds;
-
-LWindow* Modal() {
-  LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
-  return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
-}
 
 class CustomerPaymentWindowTest : public LReceiptsTest {
  protected:
@@ -55,7 +51,7 @@ class CustomerPaymentWindowTest : public LReceiptsTest {
   bool During(const std::function<void(LCustomerPaymentDlg*)>& step, const char* key = "",
               const char* customer = "", const char* invoices = "", bool refund = false) {
     m_backend->ScriptModalStep([step] {
-      auto* w = dynamic_cast<LCustomerPaymentDlg*>(Modal());
+      auto* w = dynamic_cast<LCustomerPaymentDlg*>(LTestModal());
       ASSERT_TRUE(w);
       LHeadlessDriver::Settle();
       step(w);
@@ -82,11 +78,7 @@ class CustomerPaymentWindowTest : public LReceiptsTest {
     for (int row = 0; row < LListViewGetRowCount(w, P::kInvoices); ++row) out[Cell(w, row, 1)] = Cell(w, row, 6);
     return out;
   }
-  static std::string Unapplied(LWindow* w) {
-    char text[260] = {};
-    LGetControlText(w, P::kUnapplied, text, sizeof text);
-    return text;
-  }
+  static std::string Unapplied(LWindow* w) { return LTestText(w, P::kUnapplied); }
   std::string Receipt() { return m_key.c_str(); }
 
   LHeadlessBackend* m_backend = nullptr;
@@ -109,9 +101,7 @@ TEST_F(CustomerPaymentWindowTest, TheAmountIsSpreadOldestDueFirstAndRecorded) {
     SCOPED_TRACE(c.amount);
     const bool recorded = During([&](LCustomerPaymentDlg* w) {
       ChooseCustomer(w, "Acme");
-      char shown[260] = {};
-      LGetControlText(w, P::kAmount, shown, sizeof shown);
-      EXPECT_STREQ(shown, "$150.00");  // the customer's balance is offered
+      EXPECT_EQ(LTestText(w, P::kAmount), "$150.00");  // the customer's balance is offered  // the customer's balance is offered
       TypeAmount(w, c.amount);
       EXPECT_EQ(Applied(w), (std::map<std::string, std::string>{{m_first, c.first}, {m_second, c.second}}));
       EXPECT_EQ(Unapplied(w), c.unapplied);
@@ -170,9 +160,7 @@ TEST_F(CustomerPaymentWindowTest, ATypedShareThatCannotBeTakenIsRefusedAndChange
 TEST_F(CustomerPaymentWindowTest, OpenedForAnInvoiceItPaysThatInvoice) {
   ASSERT_TRUE(During(
       [&](LCustomerPaymentDlg* w) {
-        char shown[260] = {};
-        LGetControlText(w, P::kAmount, shown, sizeof shown);
-        EXPECT_STREQ(shown, "$50.00");
+        EXPECT_EQ(LTestText(w, P::kAmount), "$50.00");
         EXPECT_EQ(Applied(w), (std::map<std::string, std::string>{{m_first, ""}, {m_second, "$50.00"}}));
         w->SendCommandNow(kLCmdOK, 0);
       },
@@ -189,7 +177,7 @@ TEST_F(CustomerPaymentWindowTest, TheFirstOkAsksForTheRecordOptionOnce) {
     EXPECT_STREQ(LGetButtonText(w, kLCmdOK, caption), "Record Select...");
     ChooseCustomer(w, "Acme");
     m_backend->ScriptModalStep([] {
-      LWindow* chooser = Modal();
+      LWindow* chooser = LTestModal();
       ASSERT_TRUE(chooser);
       EXPECT_EQ(chooser->m_platformWindow->Title(), "Record Option");
       chooser->EndDialog(kLCmdCancel);
@@ -211,9 +199,7 @@ TEST_F(CustomerPaymentWindowTest, ARefundIsLimitedByTheCustomersCredit) {
         EXPECT_EQ(w->m_platformWindow->Title(), "Refund");
         EXPECT_FALSE(LFindControl(w->m_view, P::kInvoices));
         ChooseCustomer(w, "Credit Co");
-        char shown[260] = {};
-        LGetControlText(w, P::kAmount, shown, sizeof shown);
-        EXPECT_STREQ(shown, "$50.00");
+        EXPECT_EQ(LTestText(w, P::kAmount), "$50.00");
         TypeAmount(w, "60.00");
         w->SendCommandNow(kLCmdOK, 0);
         EXPECT_TRUE(w->IsOpen());
