@@ -19,7 +19,7 @@ class GtkCustomerChoiceDialogsTest : public GtkWindowTest {
     LRunLater(nullptr, [=, this] {
       LWindow* dialog = ShownModal();
       ASSERT_TRUE(dialog);
-      LFocusControl(dialog, control);
+      FocusForTyping(dialog, control);
       Type(text);
       ScreenshotOf(XidOf(dialog->m_platformWindow), shot);
       Key("Return");

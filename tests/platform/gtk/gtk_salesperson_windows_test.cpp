@@ -50,7 +50,7 @@ TEST_F(GtkSalesPersonWindowsTest, ANameTypedWithKeysIsSavedWithReturn) {
   LRunLater(nullptr, [&] {
     LWindow* dialog = ShownModal("Salesperson");
     ASSERT_TRUE(dialog);
-    LFocusControl(dialog, S::kName);
+    FocusForTyping(dialog, S::kName);
     Type("Cora Vale");
     ScreenshotOf(XidOf(dialog->m_platformWindow), "gtk-salesperson");
     Key("Return");
