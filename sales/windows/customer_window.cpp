@@ -56,14 +56,6 @@ std::vector<std::string> TableKeys(const LProfile& profile, const char* table, b
   return keys;
 }
 
-void Label(LWindow* w, int id, const char* text) { LCreateLayoutStaticText(w, id, text); }
-
-void TextRow(LWindow* w, int label, const char* labelText, int id, const char* prompt) {
-  Label(w, label, labelText);
-  LCreateLayoutTextInput(w, id, LEditFlags());
-  if (prompt) LSetControlPrompt(w, id, prompt);
-}
-
 // Fills the controls of fields that the page has; the others keep their place in values.
 void FillPage(LWindow* page, const LProfile& profile, const LCustomerSheetValues& values) {
   LFillFormFields(page, profile, CustomerFormFields(), values);
@@ -81,20 +73,20 @@ class LCustomerPage : public LPropertyPage {
   explicit LCustomerPage(LCustomerSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    TextRow(w, I::kNameLabel, "Customer name:", I::kName, "Sample Company Ltd.");
-    TextRow(w, I::kContactLabel, "Contact person:", I::kContact, "John Smith");
-    TextRow(w, I::kContactFirstLabel, "Contact first name:", I::kContactFirst, "John");
-    Label(w, I::kAddressLabel, "Address:");
+    LFieldTextRow(w, I::kNameLabel, "Customer name:", I::kName, "Sample Company Ltd.");
+    LFieldTextRow(w, I::kContactLabel, "Contact person:", I::kContact, "John Smith");
+    LFieldTextRow(w, I::kContactFirstLabel, "Contact first name:", I::kContactFirst, "John");
+    LFieldLabel(w, I::kAddressLabel, "Address:");
     LCreateLayoutMultilineEdit(w, I::kAddress);
     LSetControlPrompt(w, I::kAddress, "Enter address");
     LCreateLayoutCheckBox(w, I::kUseForShipping, "Use mailing address as shipping address");
-    TextRow(w, I::kVrnLabel, "VAT registration number:", I::kVrn, "123456789");
-    TextRow(w, I::kPhoneLabel, "Phone (primary):", I::kPhone, "555-0100");
-    TextRow(w, I::kPhone2Label, "Phone (alternative):", I::kPhone2, "555-0101");
-    TextRow(w, I::kFaxLabel, "Fax:", I::kFax, "555-0102");
-    TextRow(w, I::kEmailLabel, "Email:", I::kEmail, "name@example.com");
+    LFieldTextRow(w, I::kVrnLabel, "VAT registration number:", I::kVrn, "123456789");
+    LFieldTextRow(w, I::kPhoneLabel, "Phone (primary):", I::kPhone, "555-0100");
+    LFieldTextRow(w, I::kPhone2Label, "Phone (alternative):", I::kPhone2, "555-0101");
+    LFieldTextRow(w, I::kFaxLabel, "Fax:", I::kFax, "555-0102");
+    LFieldTextRow(w, I::kEmailLabel, "Email:", I::kEmail, "name@example.com");
     LCreateLayoutButton(w, I::kSend, "Send");
-    Label(w, I::kInfoLabel, "Additional Printed Info:");
+    LFieldLabel(w, I::kInfoLabel, "Additional Printed Info:");
     LCreateLayoutTextInput(w, I::kAdditionalInfo, LEditFlags());
     LSetControlPrompt(w, I::kAdditionalInfo, "Business No. 12 345 678");
     LCreateLayoutButton(w, I::kInfoIcon, "?");
@@ -166,20 +158,20 @@ class LCustomerOtherPage : public LPropertyPage {
   explicit LCustomerOtherPage(LCustomerSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    Label(w, I::kShipAddressLabel, "Shipping address:");
+    LFieldLabel(w, I::kShipAddressLabel, "Shipping address:");
     LCreateLayoutMultilineEdit(w, I::kShipAddress);
-    Label(w, I::kPreferredLabel, "Prefers invoices by:");
+    LFieldLabel(w, I::kPreferredLabel, "Prefers invoices by:");
     LCreateLayoutPullDown(w, I::kPreferred);
     LCreateLayoutCheckBox(w, I::kTaxExempt, "Set tax exempt for this customer");
-    Label(w, I::kTermsLabel, "Payment terms:");
+    LFieldLabel(w, I::kTermsLabel, "Payment terms:");
     LCreateLayoutPullDown(w, I::kTerms);
     LCreateLayoutUpDownInput(w, I::kTermsDays, LEditFlags());
-    Label(w, I::kSalesPersonLabel, "Salesperson:");
+    LFieldLabel(w, I::kSalesPersonLabel, "Salesperson:");
     LCreateLayoutComboBox(w, I::kSalesPerson);
-    Label(w, I::kNotesLabel, "Customer notes:");
+    LFieldLabel(w, I::kNotesLabel, "Customer notes:");
     LCreateLayoutMultilineEdit(w, I::kNotes);
     LSetControlPrompt(w, I::kNotes, "[Enter private comments]");
-    Label(w, I::kGroupLabel, "Customer group:");
+    LFieldLabel(w, I::kGroupLabel, "Customer group:");
     LCreateLayoutComboBox(w, I::kGroup);
     LCreateLayoutButton(w, I::kGroupButton, "Groups...");
     LLayOutFieldRows(w, {{I::kShipAddressLabel, I::kShipAddress, 5.0f, 50},
@@ -257,16 +249,16 @@ class LCustomerInfoPage : public LPropertyPage {
   explicit LCustomerInfoPage(LCustomerSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    TextRow(w, I::kOpeningLabel, "Opening Balance:", I::kOpening, nullptr);
+    LFieldTextRow(w, I::kOpeningLabel, "Opening Balance:", I::kOpening, nullptr);
     LEditFlags readOnly;
     readOnly.flags[kLEditReadOnly] = true;
-    Label(w, I::kBalanceLabel, "Balance Due:");
+    LFieldLabel(w, I::kBalanceLabel, "Balance Due:");
     LCreateLayoutTextInput(w, I::kBalance, readOnly);
-    Label(w, I::kOldestDueLabel, "Oldest Due Date:");
+    LFieldLabel(w, I::kOldestDueLabel, "Oldest Due Date:");
     LCreateLayoutTextInput(w, I::kOldestDue, readOnly);
-    Label(w, I::kLastInvoiceLabel, "Last Invoice:");
+    LFieldLabel(w, I::kLastInvoiceLabel, "Last Invoice:");
     LCreateLayoutTextInput(w, I::kLastInvoice, readOnly);
-    Label(w, I::kInvoicesTitle, "Invoices");
+    LFieldLabel(w, I::kInvoicesTitle, "Invoices");
     LCreateLayoutButton(w, I::kSearch, "Search Invoices");
     LCreateLayoutListView(w, I::kInvoices, LListFlags());
     LLayOutFieldRows(w, {{I::kOpeningLabel, I::kOpening},
@@ -466,12 +458,6 @@ class LCustomerSheet : public LPropertySheet {
   LCustomerInfoPage* m_info;
 };
 
-LDialogTemplate PageTemplate(const char* title, int width, int height, void (*layout)(LWindow*, int, int, bool)) {
-  LDialogTemplate t;
-  LDialogTemplate::Set(&t, title, width, height, layout, false);
-  return t;
-}
-
 }  // namespace
 
 bool ShowCustomerDialog(LWindow* owner, LProfile& profile, LShortString& name) {
@@ -493,9 +479,9 @@ bool ShowCustomerDialog(LWindow* owner, LProfile& profile, LShortString& name) {
   LCustomerOtherPage other(state);
   LCustomerInfoPage info(state);
   LCustomerSheet sheet(state, customer, other, name.IsEmpty() ? nullptr : &info);
-  sheet.AddPage(&customer, PageTemplate("Customer", 350, 215, &LCustomerPage::Layout), "Customer");
-  sheet.AddPage(&other, PageTemplate("Other", 350, 174, &LCustomerOtherPage::Layout), "Other");
-  if (!name.IsEmpty()) sheet.AddPage(&info, PageTemplate("Info", 326, 197, &LCustomerInfoPage::Layout), "Info");
+  sheet.AddPage(&customer, LFieldPageTemplate("Customer", 350, 215, &LCustomerPage::Layout), "Customer");
+  sheet.AddPage(&other, LFieldPageTemplate("Other", 350, 174, &LCustomerOtherPage::Layout), "Other");
+  if (!name.IsEmpty()) sheet.AddPage(&info, LFieldPageTemplate("Info", 326, 197, &LCustomerInfoPage::Layout), "Info");
   other.KeepStoredShipAddress();
   sheet.RememberShown();
   return sheet.DoModal(owner ? owner->m_view : nullptr, "Customer", 0);

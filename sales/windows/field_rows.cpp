@@ -3,6 +3,7 @@
 
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_cell.h"
+#include "ui/controls/controls.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/window.h"
 
@@ -43,3 +44,18 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
   root.Finish(w);
 }
 
+
+void LFieldLabel(LWindow* w, int id, const char* text) { LCreateLayoutStaticText(w, id, text); }
+
+void LFieldTextRow(LWindow* w, int label, const char* labelText, int id, const char* prompt) {
+  LFieldLabel(w, label, labelText);
+  LCreateLayoutTextInput(w, id, LEditFlags());
+  if (prompt) LSetControlPrompt(w, id, prompt);
+}
+
+LDialogTemplate LFieldPageTemplate(const char* title, int width, int height,
+                                   void (*layout)(LWindow*, int, int, bool)) {
+  LDialogTemplate t;
+  LDialogTemplate::Set(&t, title, width, height, layout, false);
+  return t;
+}

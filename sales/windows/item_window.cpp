@@ -35,13 +35,6 @@ struct LItemSheetState {
   LItemSheetValues stored; // as read when the sheet opened (or the defaults of a new one)
 };
 
-void Label(LWindow* w, int id, const char* text) { LCreateLayoutStaticText(w, id, text); }
-
-void TextRow(LWindow* w, int label, const char* labelText, int id) {
-  Label(w, label, labelText);
-  LCreateLayoutTextInput(w, id, LEditFlags());
-}
-
 // A typed price written back in the business's money format with as many decimals as were typed
 // (at least the currency's), so that 12.34567 stays 12.34567; a text that is no amount stays as
 // typed for OK to refuse.
@@ -63,16 +56,16 @@ class LItemPage : public LPropertyPage {
   explicit LItemPage(LItemSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    TextRow(w, I::kCodeLabel, "Item code:", I::kCode);
-    Label(w, I::kDescriptionLabel, "Item description:");
+    LFieldTextRow(w, I::kCodeLabel, "Item code:", I::kCode);
+    LFieldLabel(w, I::kDescriptionLabel, "Item description:");
     LCreateLayoutMultilineEdit(w, I::kDescription);
-    TextRow(w, I::kPriceLabel, "Unit selling price (or rate):", I::kPrice);
-    TextRow(w, I::kCostLabel, "Unit purchase price (or cost):", I::kCost);
-    Label(w, I::kTaxLabel, "Tax:");
+    LFieldTextRow(w, I::kPriceLabel, "Unit selling price (or rate):", I::kPrice);
+    LFieldTextRow(w, I::kCostLabel, "Unit purchase price (or cost):", I::kCost);
+    LFieldLabel(w, I::kTaxLabel, "Tax:");
     LCreateLayoutPullDown(w, I::kTax);
-    Label(w, I::kIncomeLabel, "Income account:");
+    LFieldLabel(w, I::kIncomeLabel, "Income account:");
     LCreateLayoutPullDown(w, I::kIncome);
-    Label(w, I::kExpenseLabel, "Expense account:");
+    LFieldLabel(w, I::kExpenseLabel, "Expense account:");
     LCreateLayoutPullDown(w, I::kExpense);
     LLayOutFieldRows(w, {{I::kCodeLabel, I::kCode},
                          {I::kDescriptionLabel, I::kDescription, 4.0f, 100},
@@ -163,9 +156,9 @@ class LItemInventoryPage : public LPropertyPage {
 
   static void Layout(LWindow* w, int, int, bool) {
     LCreateLayoutCheckBox(w, I::kManage, "Manage the inventory stock levels");
-    TextRow(w, I::kQuantityLabel, "Current quantity:", I::kQuantity);
-    TextRow(w, I::kIdealLabel, "Ideal quantity:", I::kIdeal);
-    TextRow(w, I::kWarningLabel, "Warning quantity:", I::kWarning);
+    LFieldTextRow(w, I::kQuantityLabel, "Current quantity:", I::kQuantity);
+    LFieldTextRow(w, I::kIdealLabel, "Ideal quantity:", I::kIdeal);
+    LFieldTextRow(w, I::kWarningLabel, "Warning quantity:", I::kWarning);
     LLayOutFieldRows(w, {{-1, I::kManage},
                          {I::kQuantityLabel, I::kQuantity},
                          {I::kIdealLabel, I::kIdeal},
@@ -245,12 +238,6 @@ class LItemSheet : public LPropertySheet {
   LItemInventoryPage& m_inventory;
 };
 
-LDialogTemplate PageTemplate(const char* title, int width, int height, void (*layout)(LWindow*, int, int, bool)) {
-  LDialogTemplate t;
-  LDialogTemplate::Set(&t, title, width, height, layout, false);
-  return t;
-}
-
 }  // namespace
 
 bool ShowItemDialog(LWindow* owner, LProfile& profile, LShortString& code) {
@@ -266,8 +253,8 @@ bool ShowItemDialog(LWindow* owner, LProfile& profile, LShortString& code) {
   LItemPage item(state);
   LItemInventoryPage inventory(state);
   LItemSheet sheet(state, item, inventory);
-  sheet.AddPage(&item, PageTemplate("Item", 326, 160, &LItemPage::Layout), "Item");
-  sheet.AddPage(&inventory, PageTemplate("Inventory", 326, 78, &LItemInventoryPage::Layout), "Inventory");
+  sheet.AddPage(&item, LFieldPageTemplate("Item", 326, 160, &LItemPage::Layout), "Item");
+  sheet.AddPage(&inventory, LFieldPageTemplate("Inventory", 326, 78, &LItemInventoryPage::Layout), "Inventory");
   sheet.RememberShown();
   return sheet.DoModal(owner ? owner->m_view : nullptr, "Item", 0);
 }
