@@ -142,7 +142,10 @@ class PaymentListPage : public LWebListPage {
     const int64_t column = table.SortColumn();
     if (column < 0 || static_cast<uint64_t>(column) >= std::size(kOrder)) return false;
     const Column sortBy = kOrder[column];
-    const std::shared_ptr<const std::vector<LPaymentSummary>> payments = LPaymentSummariesOf(folder);
+    // A period's months are read alone; a longer one, or every date, from every payment's summary.
+    std::shared_ptr<const std::vector<LPaymentSummary>> payments;
+    if (filter.period != 0) payments = LPaymentSummariesInMonths(folder, filter.start.c_str(), filter.end.c_str());
+    if (!payments) payments = LPaymentSummariesOf(folder);
     if (!payments) return false;
     // The period's days, found by halving: the summaries are in day order.
     auto first = payments->begin(), last = payments->end();
