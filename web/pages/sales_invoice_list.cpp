@@ -337,11 +337,15 @@ class SalesListPage : public LWebListPage {
   bool AddShownPageRows(RowContext& context, const char* folder) {
     const int64_t column = context.table.SortColumn();
     if (column != 0 && column != 1) return false;
-    const auto documents = LDocumentsInDateOrder(folder);
-    if (!documents) return false;
     const LListFilter& filter = context.filter;
     LTime start = 0, end = 0;
     const bool period = LListFilterDays(filter, &start, &end);
+    // A period's months are read alone, unless a document outside them is to be shown.
+    std::shared_ptr<const std::vector<LDatedDocument>> documents;
+    if (period && filter.shown.empty())
+      documents = LDocumentsOfMonthsInDateOrder(folder, filter.start.c_str(), filter.end.c_str());
+    if (!documents) documents = LDocumentsInDateOrder(folder);
+    if (!documents) return false;
     std::vector<const LDatedDocument*> listed;
     listed.reserve(filter.customer.empty() && !period ? documents->size() : 1024);
     for (const LDatedDocument& document : *documents) {
