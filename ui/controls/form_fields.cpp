@@ -16,6 +16,7 @@
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
 #include "ui/controls/up_down.h"
+#include "ui/window/window.h"
 
 namespace {
 
@@ -177,4 +178,16 @@ std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormB
   std::string text;
   LGatherBoundControl(window, profile, binding, id, byPosition, text, buttons);
   return text;
+}
+
+bool LWindowHasControl(LWindow* window, int id) { return window && window->m_view && LFindControl(window->m_view, id); }
+
+std::string LCrLfLines(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
 }

@@ -64,3 +64,24 @@ void LGatherFormFields(LWindow* window, const LProfile& profile, const std::vect
       control.read(values, text);
     }
 }
+
+// Whether the window (one page of a sheet) holds a control with the id.
+bool LWindowHasControl(LWindow* window, int id);
+// The text with every line end CR LF, as a web page posts a text area.
+std::string LCrLfLines(const std::string& text);
+
+// Gathers the fields whose controls this page of a sheet holds; the other fields keep what values
+// holds. A text view gives its lines with LF: they are gathered with CR LF, as the web page posts
+// them, so that the window and the page store one text.
+template <class Values>
+void LGatherPageFields(LWindow* page, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
+                       Values& values) {
+  std::string text;
+  for (const LFormField<Values>& field : fields)
+    for (const LFormControl<Values>& control : field.controls) {
+      if (control.control <= 0 || !LWindowHasControl(page, control.control)) continue;
+      LGatherBoundControl(page, profile, control.binding, control.control, control.byPosition, text);
+      if (control.binding == LFormBinding::kMultiLine) text = LCrLfLines(text);
+      control.read(values, text);
+    }
+}
