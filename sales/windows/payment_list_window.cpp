@@ -220,14 +220,17 @@ void LPaymentListWindow::FillList(const char* select) {
   const bool all = LPullDownGetSelection(this, L::kPeriod) <= 0;
   const LTime start = LDatePickerGetTime(this, L::kStart), end = LDatePickerGetTime(this, L::kEnd);
   LTime first = 0, last = 0;
+  LShortString firstDay, lastDay;
+  std::shared_ptr<const std::vector<LPaymentSummary>> summaries;
   if (!all) {
-    LShortString day;
-    LFormatDate(start, day);
-    LParseDateTime(&first, day.c_str(), "00:00:00");
-    LFormatDate(end, day);
-    LParseDateTime(&last, day.c_str(), "00:00:00");
+    LFormatDate(start, firstDay);
+    LParseDateTime(&first, firstDay.c_str(), "00:00:00");
+    LFormatDate(end, lastDay);
+    LParseDateTime(&last, lastDay.c_str(), "00:00:00");
+    // A period reads only its months of the look-up table.
+    summaries = LPaymentSummariesInMonths(folder.c_str(), firstDay.c_str(), lastDay.c_str());
   }
-  std::shared_ptr<const std::vector<LPaymentSummary>> summaries = LPaymentSummariesOf(folder.c_str());
+  if (!summaries) summaries = LPaymentSummariesOf(folder.c_str());
   std::vector<LPaymentSummary> scanned;
   if (!summaries) {
     // Without its look-up table the list reads the records.
