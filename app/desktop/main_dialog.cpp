@@ -61,6 +61,7 @@
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/item_window.h"
 #include "sales/windows/payment_list_window.h"
 #include "sales/windows/salesperson_windows.h"
 #include "ui/controls/controls.h"
@@ -276,6 +277,7 @@ void LRegisterMainDialogCommands() {
   LRegisterHelpCommands();
   LNewRecordWindows windows = LCurrentNewRecordWindows();
   windows.newCustomer = &ShowNewCustomerWindow;
+  windows.newItem = &ShowNewItemWindow;
   LSetNewRecordWindows(windows);
   LRegisterReportLauncherCommands();
 }
