@@ -61,6 +61,7 @@
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/item_list_window.h"
 #include "sales/windows/item_window.h"
 #include "sales/windows/payment_list_window.h"
 #include "sales/windows/salesperson_windows.h"
@@ -246,6 +247,7 @@ void ActRestore(MainDialog& w, int) { w.RestoreData(); }
 void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", kLInvoiceWindowPlain); }
 void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business()); }
 void ActPaymentList(MainDialog& w, int command) { ShowPaymentList(&w, w.Business(), command == 3037); }
+void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
 void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
@@ -270,6 +272,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1001, &ActNewInvoice);  // 1041 is the same command
   (void)LRegisterMainCommand(1036, &ActImportSibling);
   (void)LRegisterMainCommand(3006, &ActSalespeople);
+  (void)LRegisterMainCommand(3004, &ActItems);
   (void)LRegisterMainCommand(1002, &ActCustomerPayment);
   (void)LRegisterMainCommand(3003, &ActPaymentList);
   (void)LRegisterMainCommand(3037, &ActPaymentList);
