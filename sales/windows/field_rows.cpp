@@ -27,6 +27,10 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
       root.Add(new LGUILayoutControlElement(-1, gap, field));
       root.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, 8), field));
     }
+    if (row.trailing2) {
+      root.Add(new LGUILayoutControlElement(-1, gap, field));
+      root.Add(new LGUILayoutControlElement(row.trailing2, LLayoutCharWidths(w, 8), field));
+    }
     root.Add(new LGUILayoutControlElement(-1, margin, field));
     root.BeginRow();
     root.Add(new LGUILayoutControlElement(-1, margin, rowGap));

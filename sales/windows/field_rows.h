@@ -16,6 +16,7 @@ struct LFieldRow {
   float lines = 1.23f;   // the control's height in character heights
   int vStretch = 0;
   int trailing = 0;      // a button at the row's right end
+  int trailing2 = 0;     // a second button after it
 };
 
 // Builds the window's layout from the rows (call from its template's layout callback).
