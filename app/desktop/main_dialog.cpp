@@ -61,6 +61,7 @@
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/item_window.h"
 #include "sales/windows/salesperson_windows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -272,6 +273,7 @@ void LRegisterMainDialogCommands() {
   LRegisterHelpCommands();
   LNewRecordWindows windows = LCurrentNewRecordWindows();
   windows.newCustomer = &ShowNewCustomerWindow;
+  windows.newItem = &ShowNewItemWindow;
   LSetNewRecordWindows(windows);
   LRegisterReportLauncherCommands();
 }

@@ -57,6 +57,9 @@ bool LIsAccountForCountry(const LStandardAccount& row, const char* country);
 
 // "Asset", "Liability", "Equity", "Income", "Expense" for Types 1 to 5; "" otherwise.
 const char* GetAccountTypeName(int type);
+// The descriptions of the accounts of the Type that are not deleted, in table order: what an
+// account choice of that type offers.
+std::vector<std::string> LAccountDescriptionsOfType(const LProfile& profile, int type);
 const char* GetAccountTypeName(const LDataRecord& account);
 // The group names "Assets", "Liabilities", "Equity", "Income", "Expenses"; "" otherwise.
 const char* GetAccountTypePluralName(int type);
@@ -141,6 +144,9 @@ struct LNewAccountInput {
   std::string openingBalance = "0";
   int defaultKind = 0;
 };
+// Its field table; the controls are those its refusals name.
+const std::vector<LFormField<LNewAccountInput>>& LNewAccountFormFields();
+LFormTableLayout LNewAccountFormLayout();
 // Whether the classification pull-down is asked for the Type and sub-type.
 bool IsNewAccountClassificationAsked(int type, int subType);
 // The Add button: the checks in the dialog's order, then the account is created, its opening

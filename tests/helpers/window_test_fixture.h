@@ -16,6 +16,7 @@
 #include "tests/business/documents/sales_documents_fixture.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/progress_window.h"
+#include "ui/window/property_sheet.h"
 
 // The window the modal loop runs now; null when none does.
 inline LWindow* LTestModal() {
@@ -34,6 +35,23 @@ inline std::string LTestLongText(LWindow* w, int id) {
   LLongString text;
   return LGetControlTextLong(w, id, &text) ? text.c_str() : "";
 }
+
+// A property sheet and its pages as a step works them.
+struct LTestSheet {
+  LPropertySheet* sheet;
+  LWindow* Page(int tab) const { return sheet->PageAt(tab); }
+  void Tab(int tab) const {
+    sheet->SelectTab(tab);
+    LHeadlessDriver::Settle();
+  }
+  void OK() const {
+    sheet->SendCommandNow(kLCmdOK, 0);
+    LHeadlessDriver::Settle();
+  }
+  // The tip a refusal left on the page shown, and the control it points at.
+  std::string Tip() const { return Page(sheet->CurrentTab())->BubbleTipText(); }
+  int TipControl() const { return Page(sheet->CurrentTab())->BubbleTipTarget(); }
+};
 
 class LSalesWindowTest : public LSalesDocumentsTest {
  protected:

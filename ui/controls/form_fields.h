@@ -13,8 +13,8 @@
 //                        leaves the selection as the window made it);
 //   kCheck               a check box;
 //   kMultiLine           a text view of any length;
-//   kRadio               the radio buttons from the control's ID up (one left as the window made
-//                        it when the text is no place of the group);
+//   kRadio               the radio buttons of the group (left as the window made them when the
+//                        text is no place of the group);
 //   kCheckList           a list view with a check-box column whose rows are the items, by their
 //                        text (a row that the text does not name is unticked).
 //
@@ -29,13 +29,13 @@ class LProfile;
 class LWindow;
 
 // Sets control id of window from the control's text, and reads that text back (into out, whose
-// room is kept from one control to the next); buttons is the size of a radio group.
+// room is kept from one control to the next); buttons are a radio group's IDs less id.
 void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                       const std::string& text, int buttons = 0);
+                       const std::string& text, const std::vector<int>& buttons = {});
 void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                         std::string& out, int buttons = 0);
+                         std::string& out, const std::vector<int>& buttons = {});
 std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                                int buttons = 0);
+                                const std::vector<int>& buttons = {});
 
 // Fills every control of fields that the window has from values, and gathers them back (of the
 // fields of form only, for a table that several forms share).
@@ -61,6 +61,27 @@ void LGatherFormFields(LWindow* window, const LProfile& profile, const std::vect
       if (control.control <= 0) continue;
       LGatherBoundControl(window, profile, control.binding, control.control, control.byPosition, text,
                           control.buttons);
+      control.read(values, text);
+    }
+}
+
+// Whether the window (one page of a sheet) holds a control with the id.
+bool LWindowHasControl(LWindow* window, int id);
+// The text with every line end CR LF, as a web page posts a text area.
+std::string LCrLfLines(const std::string& text);
+
+// Gathers the fields whose controls this page of a sheet holds; the other fields keep what values
+// holds. A text view gives its lines with LF: they are gathered with CR LF, as the web page posts
+// them, so that the window and the page store one text.
+template <class Values>
+void LGatherPageFields(LWindow* page, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
+                       Values& values) {
+  std::string text;
+  for (const LFormField<Values>& field : fields)
+    for (const LFormControl<Values>& control : field.controls) {
+      if (control.control <= 0 || !LWindowHasControl(page, control.control)) continue;
+      LGatherBoundControl(page, profile, control.binding, control.control, control.byPosition, text);
+      if (control.binding == LFormBinding::kMultiLine) text = LCrLfLines(text);
       control.read(values, text);
     }
 }

@@ -23,22 +23,7 @@ namespace I = LCustomerWindowIds;
 
 class CustomerWindowTest : public LSalesWindowTest {
  protected:
-  // The sheet and the page of tab as the step sees them.
-  struct Sheet {
-    LPropertySheet* sheet;
-    LWindow* Page(int tab) const { return sheet->PageAt(tab); }
-    void Tab(int tab) const {
-      sheet->SelectTab(tab);
-      LHeadlessDriver::Settle();
-    }
-    void OK() const {
-      sheet->SendCommandNow(kLCmdOK, 0);
-      LHeadlessDriver::Settle();
-    }
-    // The tip a refusal left on the page shown.
-    std::string Tip() const { return Page(sheet->CurrentTab())->BubbleTipText(); }
-    int TipControl() const { return Page(sheet->CurrentTab())->BubbleTipTarget(); }
-  };
+  using Sheet = LTestSheet;
 
   // Runs the customer window for name while step works it; cancelled afterwards when still open.
   bool During(LShortString& name, const std::function<void(const Sheet&)>& step) {
