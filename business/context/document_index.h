@@ -129,6 +129,15 @@ inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 // cannot be used: the caller then reads the records.
 bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures);
 
+// The figures of the records of tableFolder (Invoices, Orders, Quotes, their drafts, or Payments)
+// whose Date falls in one of the months from start to end (stored date texts), in no set order:
+// only those months' part of the look-up table is read. The months are whole: the caller still
+// compares each record's date with the range. False, figures empty, as ListInvoiceKeysInMonths
+// (a date that is none, 36 months or more, the look-up table not usable): the caller then reads
+// the figures of every record or the records.
+bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, const char* end,
+                                  std::vector<LDocumentFigures>& figures);
+
 // What a reader derives from tables (a list's summaries of every record), each as last derived
 // with the change stamp it was read at, kept for the process. Any thread may call Get.
 template <typename Value>

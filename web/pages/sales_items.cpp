@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/record_rows.h"
 #include "business/tax/business_text.h"
@@ -101,7 +102,7 @@ class ItemListPage : public LWebPage {
       if (!mobile) {
         LShortString tax;
         row->AddCellFormat("%H", shown.description.c_str());
-        GetItemTaxNameText(profile, shown, tax);
+        GetItemTaxName(profile, shown.taxRate, tax);
         row->AddCellFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
       }
       const int digits = ItemPriceDigits(profile, item);
@@ -111,9 +112,9 @@ class ItemListPage : public LWebPage {
       row->AddCellFormatWithSortKey(NumberKey(AmountValue(value, digits)).c_str(), "%H", text.c_str());
       if (!mobile) {
         const int64_t cost = shown.cost;
-        profile.FormatMoney(cost, text);
-        row->AddCellFormatWithSortKey(NumberKey(AmountValue(cost, profile.CurrencyDigits())).c_str(), "%H",
-                                      text.c_str());
+        const int costDigits = ItemCostDigits(profile, item);
+        FormatMoneyText(profile, cost, text, "", costDigits, kLMoneyTextSymbol | kLMoneyTextGroups);
+        row->AddCellFormatWithSortKey(NumberKey(AmountValue(cost, costDigits)).c_str(), "%H", text.c_str());
       }
       const double quantity = shown.quantity;
       FormatDecimalNumber(profile, text, quantity);
@@ -133,19 +134,6 @@ class ItemListPage : public LWebPage {
     LWriteListTable(*this, table);
   }
 
- private:
-  // The item's tax choice as the lists show it: "None", a rate's name, or empty for the default.
-  static void GetItemTaxNameText(const LProfile& profile, const LItemRow& item, LShortString& out) {
-    out.Clear();
-    const int choice = item.taxRate;
-    if (choice == 1) {
-      out = "None";
-    } else if (choice > 1) {
-      LShortString misc;
-      LDataRecord tax;
-      if (LOpenMiscTable(profile, misc) && tax.Load(misc.c_str(), "Tax")) ReadTaxName(tax, choice - 1, out);
-    }
-  }
 };
 
 constexpr int kCode = 101, kDescription = 102, kPrice = 103, kCost = 104, kTax = 201, kIncome = 400, kExpense = 401,
@@ -259,18 +247,8 @@ class ItemPropPage : public LWebFormPage {
   }
 
   void WriteAccountSelect(int id, const char* label, int type) {
-    std::vector<std::string> names;
-    LShortString accounts;
-    if (m_opened && m_profile.m_dataStore->OpenTable(accounts, "Accounts")) {
-      LDataTableScan scan(accounts.c_str());
-      LLedgerAccountRow shown;
-      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-        LReadLedgerAccountRow(scan.Record(), shown);
-        // Any number but 0 marks the account deleted here.
-        if (shown.type != type || shown.deleted != 0) continue;
-        names.emplace_back(shown.description.c_str());
-      }
-    }
+    const std::vector<std::string> names =
+        m_opened ? LAccountDescriptionsOfType(m_profile, type) : std::vector<std::string>();
     std::vector<const char*> options;
     for (const std::string& name : names) options.push_back(name.c_str());
     WriteSelect(id, label, options.data(), static_cast<int>(options.size()));

@@ -152,7 +152,10 @@ class PaymentListPage : public LWebListPage {
     const size_t columns = mobile ? std::size(kMobileOrder) : std::size(kDesktopOrder);
     if (column < 0 || static_cast<uint64_t>(column) >= columns) return false;
     const Column sortBy = mobile ? kMobileOrder[column] : kDesktopOrder[column];
-    const std::shared_ptr<const std::vector<LPaymentSummary>> payments = LPaymentSummariesOf(folder);
+    // A period's months are read alone; a longer one, or every date, from every payment's summary.
+    std::shared_ptr<const std::vector<LPaymentSummary>> payments;
+    if (filter.period != 0) payments = LPaymentSummariesInMonths(folder, filter.start.c_str(), filter.end.c_str());
+    if (!payments) payments = LPaymentSummariesOf(folder);
     if (!payments) return false;
     // The period's days, found by halving: the summaries are in day order.
     auto first = payments->begin(), last = payments->end();

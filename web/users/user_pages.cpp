@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "business/context/profile.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -98,22 +99,16 @@ class UserPropPage : public LWebFormPage {
   }
   ~UserPropPage() override { m_account.Reset(); }
   void BuildForm() override {
+    SetFieldItems(kBusinesses, BusinessNames());
+    // A new account is enabled with the user privilege; an account on file is shown as it reads
+    // (the check boxes submit what they show), and that is the base of the form's save.
+    LWebAccountFormValues shown;
     if (m_exists) {
-      LWebAccountFields fields;
-      LReadWebAccount(m_account, fields);
-      SetFieldText(101, fields.displayName.c_str());
       SetFieldText(102, m_key.c_str());
-      SetFieldText(200, fields.enabled ? "1" : "");
-      const int privilege = fields.PrivilegeOr(kLPrivUser);
-      SetRadioChecked(privilege == 1 ? 301 : privilege == 3 ? 303 : 302, true);
-      // The form shows the account as it reads it; the check boxes submit what they show.
-      LWebAccountFormValues shown;
       if (LReadWebAccountForm(m_key.c_str(), BusinessNames(), shown))
         m_formBase = LFormBaseText(LWebAccountFormFields(), m_key.c_str(), shown, shown);
-    } else {
-      SetFieldText(200, "1");
-      SetRadioChecked(302, true);
     }
+    LWriteFormFields(*this, m_profile, LWebAccountFormFields(), shown);
     SetFieldTitle(101, "Enter the user name.");
     SetFieldTitle(102, "Enter the email address of the user.");
     SetFieldTitle(103, "Enter the password that the user can use to access the web panel.");
@@ -145,14 +140,13 @@ class UserPropPage : public LWebFormPage {
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
     LWebAccountFields stored;
     if (m_exists) LReadWebAccount(m_account, stored);
-    const std::string& profiles = stored.profiles;
     const bool administrator = m_exists && stored.PrivilegeOr(kLPrivUser) == kLPrivAdministrator;
     m_request.Printf("<tr><td colspan=2><table id=businesses class=webtable width='100%%'><tr><th width='5%%'></th>"
                      "<th width='25%%' align=left>Organization</th></tr>");
-    if (!m_exists) enablingScript.AppendFormat("document.getElementById('%d').checked = true;\r\n", 400);
+    if (!m_exists) enablingScript.AppendFormat("document.getElementById('%d').checked = true;\r\n", kBusinesses);
     for (size_t i = 0; i < m_businesses.size(); ++i) {
-      const int id = 400 + static_cast<int>(i);
-      const bool checked = administrator || (m_exists && LIsProfileListed(profiles.c_str(), m_businesses[i].name.c_str()));
+      const int id = kBusinesses + static_cast<int>(i);
+      const bool checked = administrator || *GetFieldText(id);
       m_request.Printf("<tr><td align=center><input type=checkbox  id=%d name=\"%d\" value=\"1\"%s%s></td><td>%H</td></tr>",
                        id, id, checked ? " checked" : "", administrator ? " disabled" : "",
                        m_businesses[i].name.c_str());
@@ -164,17 +158,20 @@ class UserPropPage : public LWebFormPage {
     m_request.Printf("</table></td></tr>");
   }
   bool OnSubmit() override {
+    SetFieldItems(kBusinesses, BusinessNames());
+    LWebAccountFormValues edited;
+    LReadFormFields(*this, m_profile, LWebAccountFormFields(), edited);
     LWebAccountInput input;
     input.key = m_key;
-    input.displayName = GetFieldText(101);
+    input.displayName = edited.displayName;
+    input.enabled = edited.enabled;
+    input.privilege = edited.privilege;
+    input.profiles = std::move(edited.profiles);
+    // The address (a new account's key) and the passwords are no fields of the account's form:
+    // the key is not edited and a password is never shown.
     input.email = GetFieldTextTrimmed(102);
     input.password = GetFieldText(103);
     input.passwordAgain = GetFieldText(104);
-    input.enabled = *GetFieldText(200) != 0;
-    input.privilege = IsRadioChecked(301) ? kLPrivAdministrator : IsRadioChecked(302) ? kLPrivUser : kLPrivViewer;
-    for (size_t i = 0; i < m_businesses.size(); ++i) {
-      if (*GetFieldText(400 + static_cast<int>(i))) input.profiles.push_back(m_businesses[i].name);
-    }
     input.sessionFolder = LRequestSessionFolder(m_request);
     input.keepSessionPath = m_request.Session().FilePath();
     if (!m_key.empty() && !m_exists) return true;  // an id without a record stores nothing
@@ -215,6 +212,9 @@ class UserPropPage : public LWebFormPage {
     return names;
   }
 
+  static constexpr int kBusinesses = 400;  // the first of the businesses' check boxes
+
+  LProfile m_profile;  // the binders' symbols: no field of the form is a number
   std::string m_key;
   std::string m_formBase;
   LDataRecord m_account;
