@@ -20,6 +20,7 @@
 #include "foundation/store/table_scan.h"
 #include "tests/app/program_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
+#include "tests/platform/gtk/invoice_business.h"
 #include "tests/platform/gtk/x_windows.h"
 
 namespace {
@@ -60,18 +61,8 @@ class GtkInvoiceKeysTest : public LProgramTest {
     company.Get(misc.c_str(), kMiscCompany);
     company.SetString("Name", "Liffey Lamps Ltd");
     ASSERT_TRUE(company.Commit());
-    LDataRecord tax;
-    tax.Get(misc.c_str(), "Tax");
-    for (auto [field, value] : {std::pair{"TaxSystem", "2"}, {"DefaultRate", "1"}, {"TaxName1", "VAT(23%)"},
-                                {"TaxRate1", "23.000000/0.000000/0"}, {"TaxName2", "VAT(13.5%)"},
-                                {"TaxRate2", "13.500000/0.000000/0"}})
-      tax.SetString(field, value);
-    ASSERT_TRUE(tax.Commit());
-    // The window's first use, which asks how to record, is over.
-    LDataRecord invoices;
-    invoices.Get(misc.c_str(), "Invoice");
-    invoices.SetString("FirstTimeUse", "0");
-    ASSERT_TRUE(invoices.Commit());
+    ASSERT_NO_FATAL_FAILURE(
+        LTestSetUpInvoicing(profile, "VAT(23%)", "23.000000/0.000000/0", "VAT(13.5%)", "13.500000/0.000000/0"));
     LDataRecord customer;
     customer.Bind(profile.m_customers->Folder(), "Harbour Cafe");
     customer.SetString("FullAddress", "1 Quay Street\r\nDublin 2");
