@@ -312,8 +312,8 @@ TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperation
   for (size_t i = 0; i < codes.size(); ++i) ASSERT_TRUE(AddLine(invoice, quantities[i], codes[i])) << codes[i];
   const auto [width, height] = SizeOf(invoice);
   (void)height;
-  // The fifth line's quantity cell: the lines are 23 points high from 225 down.
-  ASSERT_TRUE(ClickAndType(invoice, 46, 225 + 23 * 4, "1.5"));
+  // The fifth line's quantity cell: the lines are 23 points high from 257 down.
+  ASSERT_TRUE(ClickAndType(invoice, 46, 257 + 23 * 4, "1.5"));
   ASSERT_TRUE(In(invoice, {"key", "Return"}));
   ASSERT_TRUE(Click(invoice, width - 136, height - 220));
   const std::string discount = WaitForWindow("Apply Discount");
@@ -324,8 +324,8 @@ TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperation
   ASSERT_TRUE(WaitForNoWindow("Apply Discount"));
   // The shipping page: the cost, then its tax, the choice below None in the drop-down.
   ASSERT_TRUE(Click(invoice, 140, 31));
-  ASSERT_TRUE(ClickAndType(invoice, 265, 178, "12.00"));
-  ASSERT_TRUE(Click(invoice, 490, 182));
+  ASSERT_TRUE(ClickAndType(invoice, 265, 193, "12.00"));
+  ASSERT_TRUE(Click(invoice, 490, 193));
   ASSERT_TRUE(In(invoice, {"sleep", "0.5", "key", "Down", "Return", "sleep", "0.5"}));
   Screenshot(invoice, "invoice-peers-window");
   ASSERT_TRUE(Record(invoice));
