@@ -61,6 +61,7 @@
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/item_list_window.h"
 #include "sales/windows/item_window.h"
 #include "sales/windows/salesperson_windows.h"
 #include "ui/controls/controls.h"
@@ -244,6 +245,7 @@ void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
 void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", kLInvoiceWindowPlain); }
 void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business()); }
+void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
 void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
@@ -268,6 +270,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1001, &ActNewInvoice);  // 1041 is the same command
   (void)LRegisterMainCommand(1036, &ActImportSibling);
   (void)LRegisterMainCommand(3006, &ActSalespeople);
+  (void)LRegisterMainCommand(3004, &ActItems);
   (void)LRegisterMainCommand(1002, &ActCustomerPayment);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "foundation/files/csv.h"
@@ -24,9 +25,11 @@ constexpr const char* kInvoiceTables[] = {"Invoices", "InvoicesDrafts", "Orders"
 // Month terms cannot be mistaken for a customer's: no typed name starts with a control byte.
 constexpr char kMonthTermPrefix[] = "\x1fmonth ";
 constexpr int kMaxIndexedMonths = 36;
-// Every record of those tables has one dated term: the prefix, the stored Date, a unit separator
-// and the stored Customer, so that a list in date order is read from the look-up table alone.
+// Every record of those tables has one dated term: the prefix, the month of its Date (nothing
+// without one), a record separator, the stored Date, a unit separator and the stored Customer, so
+// that a list in date order is read from the look-up table alone, a period's from its months.
 constexpr char kDatedTermPrefix[] = "\x1f" "dated ";
+constexpr char kDatedMonthMark = '\x1e';
 constexpr char kDatedSeparator = '\x1f';
 constexpr const char* kPayments = "Payments";
 constexpr const char* kBills = "Bills";
@@ -128,6 +131,8 @@ void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   record.GetString("Date", "", date);
   record.GetString("Customer", "", customer);
   std::string dated(kDatedTermPrefix);
+  dated += RecordMonth(record);
+  dated += kDatedMonthMark;
   dated += date.c_str();
   dated += kDatedSeparator;
   dated += customer.c_str();
@@ -348,30 +353,67 @@ bool ListInvoiceKeysInMonths(const char* tableFolder, const char* start, const c
   return true;
 }
 
+namespace {
+
+// Appends the documents of the dated terms of tableFolder that start with prefix.
+bool AppendDatedDocuments(const char* tableFolder, const std::string& prefix, std::vector<LDatedDocument>& documents) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!LFindIndexedRange(tableFolder, prefix, entries)) return false;
+  documents.reserve(documents.size() + entries.size());
+  // Many documents share a date: each date text is read once.
+  std::unordered_map<std::string_view, std::pair<int64_t, LTime>> days;
+  std::string dateText;
+  for (auto& [term, key] : entries) {
+    const std::string_view text(term);
+    const size_t month = text.find(kDatedMonthMark, sizeof kDatedTermPrefix - 1);
+    const size_t separator = month == std::string_view::npos ? month : text.find(kDatedSeparator, month + 1);
+    if (separator == std::string_view::npos) continue;
+    const std::string_view date = text.substr(month + 1, separator - month - 1);
+    auto day = days.find(date);
+    if (day == days.end()) {
+      dateText.assign(date);
+      LTime time = 0;
+      LParseDateTime(&time, dateText.c_str(), "00:00:00");
+      // The view stays valid: the entries outlive the map.
+      day = days.emplace(date, std::pair{LParseDigitsInText(dateText.c_str()), time}).first;
+    }
+    LDatedDocument& document = documents.emplace_back();
+    document.dateOrder = day->second.first;
+    document.day = day->second.second;
+    document.customer.assign(text.substr(separator + 1));
+    document.key = std::move(key);
+  }
+  return true;
+}
+
+void SortByDate(std::vector<LDatedDocument>& documents) {
+  std::sort(documents.begin(), documents.end(), [](const LDatedDocument& a, const LDatedDocument& b) {
+    return a.dateOrder != b.dateOrder ? a.dateOrder < b.dateOrder : LRecordKeyBefore(a.key, b.key);
+  });
+}
+
+}  // namespace
+
 std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsInDateOrder(const char* tableFolder) {
   if (!tableFolder || !*tableFolder) return nullptr;
   return DateOrders().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const std::vector<LDatedDocument>> {
-    std::vector<std::pair<std::string, std::string>> entries;
-    if (!LFindIndexedRange(tableFolder, kDatedTermPrefix, entries)) return nullptr;
     auto documents = std::make_shared<std::vector<LDatedDocument>>();
-    documents->reserve(entries.size());
-    const size_t prefix = sizeof kDatedTermPrefix - 1;
-    for (auto& [term, key] : entries) {
-      const size_t separator = term.find(kDatedSeparator, prefix);
-      if (separator == std::string::npos) continue;
-      LDatedDocument document;
-      const std::string date = term.substr(prefix, separator - prefix);
-      document.key = std::move(key);
-      document.dateOrder = LParseDigitsInText(date.c_str());
-      LParseDateTime(&document.day, date.c_str(), "00:00:00");
-      document.customer = term.substr(separator + 1);
-      documents->push_back(std::move(document));
-    }
-    std::sort(documents->begin(), documents->end(), [](const LDatedDocument& a, const LDatedDocument& b) {
-      return a.dateOrder != b.dateOrder ? a.dateOrder < b.dateOrder : LRecordKeyBefore(a.key, b.key);
-    });
+    if (!AppendDatedDocuments(tableFolder, kDatedTermPrefix, *documents)) return nullptr;
+    SortByDate(*documents);
     return documents;
   });
+}
+
+std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsOfMonthsInDateOrder(const char* tableFolder,
+                                                                                const char* start, const char* end) {
+  if (!tableFolder || !*tableFolder) return nullptr;
+  auto documents = std::make_shared<std::vector<LDatedDocument>>();
+  const bool read = ForEachMonthIn(start, end, [&](LTime day) {
+    return AppendDatedDocuments(tableFolder, kDatedTermPrefix + MonthOf(day) + kDatedMonthMark, *documents);
+  });
+  if (!read) return nullptr;
+  SortByDate(*documents);
+  return documents;
 }
 
 bool LFindNamedRecordKeys(const char* tableFolder, const char* name, std::vector<std::string>& keys) {

@@ -484,15 +484,16 @@ int LListViewFindRowInColumns(LWindow* window, int id, const int* columns, const
 
 bool FindListRowByText(LWindow* window, int id, const int* columns, const char* text, int startRow,
                        int* nextStart) {
-  if (text && *text && columns) {
-    for (const int* c = columns; *c >= 0; ++c) {
-      int hit = LListViewFindRowPartial(window, id, *c, text, startRow);
-      if (hit < 0) continue;
-      *nextStart = hit + 1;
-      LListViewScrollToRow(window, id, hit);
-      LListViewSelectRow(window, id, hit);
-      return true;
-    }
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  const int hit = m && text && *text && columns
+                      ? m->FindRowWithTextInColumns(text, columns, startRow, LCocoaListViewManager::CellMatch::kContains,
+                                                    true)
+                      : -1;
+  if (hit >= 0) {
+    *nextStart = hit + 1;
+    LListViewScrollToRow(window, id, hit);
+    LListViewSelectRow(window, id, hit);
+    return true;
   }
   *nextStart = 0;
   LListViewSelectRow(window, id, -1);

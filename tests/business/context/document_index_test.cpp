@@ -166,7 +166,7 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
 
   // A file of the earlier version, stamped current, holding the customer terms only.
   const std::string lookup = std::string(invoices) + "/.lookup";
-  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP10\n"));
+  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP11\n"));
   const std::string counter = LTestReadFile(std::string(invoices) + "/.changes");
   ASSERT_EQ(counter.size(), 64u);
   uint64_t count = 0;
@@ -189,6 +189,17 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
   EXPECT_EQ(keys, (Keys{"2", "3", "10"}));
   save("2", "2026-11-20");  // after the rebuild, kept by the save and seen at once
   EXPECT_EQ(dateOrder(), "4/Customer 1 1/Customer 1 3/Customer 1 2/Customer 1 10/Customer 1 ");
+  // A period's months alone, in the same order; too many months are not read so.
+  const auto monthsOrder = [&](const char* start, const char* end) {
+    std::string order;
+    const auto documents = LDocumentsOfMonthsInDateOrder(invoices, start, end);
+    if (!documents) return std::string("none");
+    for (const LDatedDocument& document : *documents) order += document.key + "/" + document.customer + " ";
+    return order;
+  };
+  EXPECT_EQ(monthsOrder("2026-11-30", "2026-11-30"), "3/Customer 1 2/Customer 1 10/Customer 1 ");
+  EXPECT_EQ(monthsOrder("2026-09-01", "2026-12-31"), "1/Customer 1 3/Customer 1 2/Customer 1 10/Customer 1 ");
+  EXPECT_EQ(monthsOrder("2020-01-01", "2026-12-31"), "none");
 
   // Payments carry month terms beside their customer and invoice numbers.
   LShortString payments;
