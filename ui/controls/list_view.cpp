@@ -550,6 +550,21 @@ void LListViewClearSorter(LWindow* window, int id) {
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetLvSorter(nullptr);
 }
 
+void LListViewSaveSort(LWindow* window, int id, const LListViewSorter& sorter, const char* settingsName) {
+  if (!LFindListManager(window, id) || !settingsName) return;
+  char text[32];
+  snprintf(text, sizeof text, "%d", sorter.GetSortColumn());
+  (void)LSetCurrentUserSetting(settingsName, "Column", text);
+  (void)LSetCurrentUserSetting(settingsName, "Ascending", sorter.IsSortAscending() ? "1" : "0");
+}
+
+void LListViewRestoreSort(LWindow* window, int id, const char* settingsName) {
+  if (!settingsName || !LSettingExists(settingsName, "Column")) return;
+  const int column = LGetSettingInt(settingsName, "Column", -1);
+  if (column < 0) return;
+  LListViewSortByColumn(window, id, column, LGetSettingInt(settingsName, "Ascending", 1) != 0);
+}
+
 // ---- Cell handlers and drags ----
 
 // The open cell list items go to: the open pull-down, else the open combo box.

@@ -149,6 +149,10 @@ void LListViewSorterSetList(LListViewSorter* sorter, LWindow* window, int id);
 void LListViewSorterResort(LWindow* window, int id);
 void LListViewSortByColumn(LWindow* window, int id, int column, bool ascending);
 void LListViewClearSorter(LWindow* window, int id);
+// The list's sort (its column and direction) kept per user under the settings name, and the list
+// sorted again as it was kept; nothing is restored when nothing was kept.
+void LListViewSaveSort(LWindow* window, int id, const LListViewSorter& sorter, const char* settingsName);
+void LListViewRestoreSort(LWindow* window, int id, const char* settingsName);
 
 // ---- Cell handlers and drags ----
 // Items for the cell pull-down being filled (nothing when none is open); empty texts are skipped.
