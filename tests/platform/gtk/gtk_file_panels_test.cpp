@@ -36,6 +36,11 @@ class GtkFilePanelsTest : public GtkTest {
     g_list_free(windows);
     return found;
   }
+  // The text of the panel's location entry while it has the focus; null while another widget has.
+  static const char* LocationText(GtkFileChooser* panel) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(panel));
+    return focus && GTK_IS_ENTRY(focus) && gtk_widget_is_focus(focus) ? gtk_entry_get_text(GTK_ENTRY(focus)) : nullptr;
+  }
 };
 
 TEST_F(GtkFilePanelsTest, TheSavePanelOffersTheGroupsAndTakesATypedName) {
@@ -106,9 +111,15 @@ TEST_F(GtkFilePanelsTest, TheOpenPanelTakesAFileTypedAsAPath) {
     EXPECT_EQ(g_slist_length(filters), 2u);
     g_slist_free(filters);
     ScreenshotOf(std::to_string(XidOfWidget(GTK_WIDGET(panel))), "gtk-open-panel");
+    // The path goes into the location entry once it has the focus, and Return is pressed once
+    // the entry holds all of it (its completion of a folder's names works as the folder loads).
     EXPECT_EQ(Run({"xdotool", "key", "ctrl+l"}), 0);
+    ASSERT_TRUE(WaitFor([&] { return LocationText(panel) != nullptr; }));
     EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", file}), 0);
-    Settle();
+    EXPECT_TRUE(WaitFor([&] {
+      const char* typed = LocationText(panel);
+      return typed && file == typed;
+    })) << (LocationText(panel) ? LocationText(panel) : "(the location entry lost the focus)");
     EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
     stepped = true;
   });
