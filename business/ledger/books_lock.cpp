@@ -54,9 +54,12 @@ bool LBooksLock::Acquire(const char* dataFolder, Mode mode, int timeoutMs) {
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       return static_cast<int>(std::max<int64_t>(0, ms.count()));
     };
+    // The postings under way end within moments once the gate is closed, so they are waited for
+    // with the short polls of a wait in turn (no turnstile: nobody else can be waiting for them)
+    // rather than the long back-off, which would keep the books idle for a third of a second.
     held = LPassTurnstile(turnstile.c_str(), timeoutMs) &&
            LLockFileByte(fd, kGateByte, LByteLock::kExclusive, left()) == 0 &&
-           LLockFileByte(fd, kBooksByte, LByteLock::kExclusive, left()) == 0;
+           LLockFileByteInTurn(fd, kBooksByte, LByteLock::kExclusive, nullptr, LTurnstileWait::kIfFree, left()) == 0;
   }
   if (!held) {
     calls.close(fd);  // releases whatever was taken
