@@ -6,7 +6,7 @@
 // the median and 99th percentile of 30 requests; targets: within 30 ms, the first one included.
 // Beside them: the payment month read from every payment file (the look-up table switched off),
 // and the bad requests, a period of 10,000 years and row 10^9 (a page far past the end), timed once
-// each.
+// each, and the month and the whole book asked again after a payment was recorded.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +25,7 @@
 #include "business/context/profile.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/os/process_setup.h"
+#include "foundation/store/data_record.h"
 #include "foundation/store/table_index.h"
 #include "tests/support/web_client.h"
 
@@ -112,6 +113,30 @@ int RunBook(int invoices) {
       server.Port(), "/paymentlist?filterperiod=1&filterdatestart=0001-01-01&filterdateend=9999-12-31&filtercustomer=All",
       cookie);
   const double farPage = TimedOnce(server.Port(), "/paymentlist?filterperiod=0&filtercustomer=All&iCol=4&page=1000000000", cookie);
+  // A payment recorded through the record store, as the forms save one: the next request of the
+  // month, and of the whole book, read what the change left.
+  {
+    LProfile profile;
+    LShortString folder;
+    if (!profile.Open(shared.c_str()) || !profile.m_dataStore->OpenTable(folder, "Payments")) return 1;
+    LDataRecord payment;
+    payment.Get(folder.c_str(), std::to_string(payments + 1).c_str());
+    const int month = 12 + payments / kPerMonth - 1;
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-15", 2022 + month / 12, month % 12 + 1);
+    payment.SetString("Customer", "Customer 1");
+    payment.SetString("Date", date);
+    payment.SetString("Amount", "700");
+    payment.SetString("PaymentMethod", "Cash");
+    if (!payment.Commit()) {
+      fprintf(stderr, "the payment could not be recorded\n");
+      return 1;
+    }
+  }
+  const double afterMonth = TimedOnce(server.Port(), paymentMonth, cookie);
+  const double afterBook = TimedOnce(
+      server.Port(), "/paymentlist?filterperiod=1&filterdatestart=0001-01-01&filterdateend=9999-12-31&filtercustomer=All",
+      cookie);
   // Without the look-up table: its terms taken back and the table changed (a refund, which the
   // list leaves out), so that the summaries kept are behind the table and cannot be read again.
   LRegisterTableIndex("Payments", nullptr);
@@ -130,6 +155,7 @@ int RunBook(int invoices) {
   LBenchPrintRow("the figures of every payment read, ms", figuresMs, 0, "");
   LBenchPrintRow("10,000 years, whole book by date, ms", tenThousandYears, 0, "bounded");
   LBenchPrintRow("page 10^9 (the last page shown), ms", farPage, 0, "bounded");
+  LBenchPrintRow("after a recorded payment: month, whole book, ms", afterMonth, afterBook, "month <= 30 ms");
   LBenchRemoveHome(home);
   return 0;
 }

@@ -141,9 +141,26 @@ LOperationOutcome SaveItem(LProfile& profile, const LItemPageValues& item, const
   return LOperationOutcome::Saved();
 }
 
-int ItemPriceDigits(const LProfile& profile, const LDataRecord& item) {
-  const int digits = item.GetInt("ValueDigits", -1);
+namespace {
+
+int StoredDigits(const LProfile& profile, const LDataRecord& item, const char* field) {
+  const int digits = item.GetInt(field, -1);
   return digits < profile.CurrencyDigits() ? profile.CurrencyDigits() : digits;
+}
+
+}  // namespace
+
+int ItemPriceDigits(const LProfile& profile, const LDataRecord& item) { return StoredDigits(profile, item, "ValueDigits"); }
+int ItemCostDigits(const LProfile& profile, const LDataRecord& item) { return StoredDigits(profile, item, "CostDigits"); }
+
+void GetItemTaxName(const LProfile& profile, int taxChoice, LShortString& out) {
+  out.Clear();
+  if (taxChoice == 1) {
+    out = "None";
+  } else if (taxChoice > 1) {
+    LDataRecord tax;
+    if (LReadMiscRecord(profile, "Tax", tax)) ReadTaxName(tax, taxChoice - 1, out);
+  }
 }
 
 const std::vector<LFormField<LItemSheetValues>>& ItemFormFields() {
@@ -192,7 +209,7 @@ bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& 
   item.GetLongString("Description", "", values.item.description);
   FormatMoneyText(profile, item.GetInt64("Value", 0), values.item.price, "", ItemPriceDigits(profile, item),
                   kLMoneyTextPlain);
-  FormatMoneyText(profile, item.GetInt64("Cost", 0), values.item.cost, "", profile.CurrencyDigits(), kLMoneyTextPlain);
+  FormatMoneyText(profile, item.GetInt64("Cost", 0), values.item.cost, "", ItemCostDigits(profile, item), kLMoneyTextPlain);
   values.item.taxChoice = item.GetInt("TaxRate", 0);
   GetItemPLAccount(item, profile, values.item.incomeAccount);
   GetItemExpenseAccount(item, profile, values.item.expenseAccount);

@@ -65,8 +65,13 @@ std::vector<LFormTableLayout> ItemFormLayouts();
 // descriptions, the quantities only when the stock is managed); false when it does not exist.
 bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& values);
 LOperationOutcome SaveItemSheet(LProfile& profile, const LItemSheetValues& values, LShortString& code);
-// The decimals an item's selling price is shown with: its ValueDigits, at least the currency's.
+// The decimals an item's selling price is shown with: its ValueDigits, at least the currency's;
+// the same of its purchase price and CostDigits.
 int ItemPriceDigits(const LProfile& profile, const LDataRecord& item);
+int ItemCostDigits(const LProfile& profile, const LDataRecord& item);
+// An item's tax as the item list shows it: empty for choice 0 (the list shows "Default"), "None"
+// for 1, else the name of rate choice - 1.
+void GetItemTaxName(const LProfile& profile, int taxChoice, LShortString& out);
 
 // Gives the line quantities of the invoice number back to the stock of its managed items.
 void ReturnInvoiceStock(LProfile& profile, const char* number);

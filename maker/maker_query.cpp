@@ -17,6 +17,7 @@
 #include "foundation/os/system_info.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/settings/split_test.h"
+#include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 #include "net/http_client.h"
 #include "net/web_links.h"
@@ -74,19 +75,9 @@ bool LMayIdentify(std::string_view address) {
 }
 
 std::string LUrlEncode(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || (b && strchr("!-._~", b))) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out;
+  LLongString out;
+  for (char c : text) LAppendUrlEncodedChar(out, static_cast<unsigned char>(c));
+  return out.c_str();
 }
 
 void LAppendMakerQuery(std::string& out, bool identify) {

@@ -108,18 +108,6 @@ struct LEnvelopeEmailJob : LDocumentEmailRequest {
 // <company>", the shipping label's title is "Shipping Label".
 void BuildDocumentKindEmailMessage(LDocumentOutputKind kind, const LProfile& profile, const char* number,
                                    const char* comment, LShortString& subject, LLongString& body);
-void BuildInvoiceEmailMessage(const LProfile& profile, const char* number, const char* comment,
-                              LShortString& subject, LLongString& body);
-void BuildCreditNoteEmailMessage(const LProfile& profile, const char* number, const char* comment,
-                                 LShortString& subject, LLongString& body);
-void BuildSalesOrderEmailMessage(const LProfile& profile, const char* number, const char* comment,
-                                 LShortString& subject, LLongString& body);
-void BuildPurchaseOrderEmailMessage(const LProfile& profile, const char* number, const char* comment,
-                                    LShortString& subject, LLongString& body);
-void BuildQuoteEmailMessage(const LProfile& profile, const char* number, const char* comment, LShortString& subject,
-                            LLongString& body);
-void BuildReceiptEmailMessage(const LProfile& profile, const char* number, const char* comment,
-                              LShortString& subject, LLongString& body);
 
 // The text of a file attached that is not one document of a kind: subject "<company> <what>
 // <which>", body "... <company> <what> <which> is attached to this email. ...".

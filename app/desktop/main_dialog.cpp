@@ -59,7 +59,9 @@
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
 #include "sales/windows/invoice_window.h"
+#include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/item_window.h"
 #include "sales/windows/salesperson_windows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -242,6 +244,10 @@ void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
 void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", kLInvoiceWindowPlain); }
 void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business()); }
+void ActCustomerPayment(MainDialog& w, int) {
+  LShortString key;
+  (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
+}
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 
@@ -262,10 +268,12 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1001, &ActNewInvoice);  // 1041 is the same command
   (void)LRegisterMainCommand(1036, &ActImportSibling);
   (void)LRegisterMainCommand(3006, &ActSalespeople);
+  (void)LRegisterMainCommand(1002, &ActCustomerPayment);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
   LNewRecordWindows windows = LCurrentNewRecordWindows();
   windows.newCustomer = &ShowNewCustomerWindow;
+  windows.newItem = &ShowNewItemWindow;
   LSetNewRecordWindows(windows);
   LRegisterReportLauncherCommands();
 }

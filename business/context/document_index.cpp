@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "foundation/files/csv.h"
@@ -24,9 +25,11 @@ constexpr const char* kInvoiceTables[] = {"Invoices", "InvoicesDrafts", "Orders"
 // Month terms cannot be mistaken for a customer's: no typed name starts with a control byte.
 constexpr char kMonthTermPrefix[] = "\x1fmonth ";
 constexpr int kMaxIndexedMonths = 36;
-// Every record of those tables has one dated term: the prefix, the stored Date, a unit separator
-// and the stored Customer, so that a list in date order is read from the look-up table alone.
+// Every record of those tables has one dated term: the prefix, the month of its Date (nothing
+// without one), a record separator, the stored Date, a unit separator and the stored Customer, so
+// that a list in date order is read from the look-up table alone, a period's from its months.
 constexpr char kDatedTermPrefix[] = "\x1f" "dated ";
+constexpr char kDatedMonthMark = '\x1e';
 constexpr char kDatedSeparator = '\x1f';
 constexpr const char* kPayments = "Payments";
 constexpr const char* kBills = "Bills";
@@ -43,8 +46,11 @@ constexpr const char* kCreditNotes = "CreditNotes";
 constexpr const char* kRecurringTables[] = {"InvoicesRecurring", "OrdersRecurring"};
 // A working draft's term: the prefix, then the owner its kLWorkingDraftField names.
 constexpr char kWorkingTermPrefix[] = "\x1f" "working ";
-// A figures term: the prefix, then the record file text of the record's figure fields.
+// A figures term: the prefix, the record's month in the tables listed by period (else nothing), a
+// record separator, then the record file text of the record's figure fields. A list of a period
+// so reads the figures of its months alone.
 constexpr char kFiguresTermPrefix[] = "\x1f" "figures ";
+constexpr char kFiguresTextMark = '\x1e';
 // The fields the figures carry, in byte order, and every field whose name starts with TaxAmount.
 constexpr const char* kFigureFields[] = {
     "Amount",         "AmountPaid",       "AmountRefunded", "BillAmounts",    "BillNumber",    "BillPaymentMethod",
@@ -68,20 +74,54 @@ void CustomerTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   if (!customer.IsEmpty()) terms.push_back(LowerAscii(customer.c_str()));
 }
 
-// The month of the stored Date as the list filter reads it (local midnight of the parsed date).
-std::string MonthTerm(LTime time) {
+// The month of a day as the list filter reads it (local midnight of the parsed date): "YYYY-MM".
+std::string MonthOf(LTime time) {
   LShortString text;
   LFormatDate(time, text);
-  return std::string(kMonthTermPrefix) + std::string(text.c_str()).substr(0, 7);
+  return std::string(text.c_str()).substr(0, 7);
 }
 
-// The month term of the record's Date, when it has a date.
-void AddMonthTerm(const LDataRecord& record, std::vector<std::string>& terms) {
+std::string MonthTerm(LTime time) { return kMonthTermPrefix + MonthOf(time); }
+
+// The month of the record's stored Date; "" when it has no date.
+std::string RecordMonth(const LDataRecord& record) {
   LShortString date;
   record.GetString("Date", "", date);
   LTime time = 0;
   if (!date.IsEmpty()) LParseDateTime(&time, date.c_str(), "00:00:00");
-  if (time > 0) terms.push_back(MonthTerm(time));
+  return time > 0 ? MonthOf(time) : std::string();
+}
+
+// The month term of the record's Date, when it has a date.
+void AddMonthTerm(const LDataRecord& record, std::vector<std::string>& terms) {
+  const std::string month = RecordMonth(record);
+  if (!month.empty()) terms.push_back(kMonthTermPrefix + month);
+}
+
+// Calls each with the day of the first of every month from start to end (stored date texts),
+// until it returns false. False when either text is not a date, the range spans 36 months or more
+// or each refused a month; an end before the start calls nothing (true).
+template <typename Each>
+bool ForEachMonthIn(const char* start, const char* end, const Each& each) {
+  if (!start || !*start || !end || !*end) return false;
+  if (!LIsValidDateText(start) || !LIsValidDateText(end)) return false;
+  LTime first = 0, last = 0;
+  LParseDateTime(&first, start, "00:00:00");
+  LParseDateTime(&last, end, "00:00:00");
+  if (first <= 0 || last <= 0) return false;
+  if (last < first) return true;  // an empty range
+  int year = 0, month = 0, lastYear = 0, lastMonth = 0;
+  if (sscanf(start, "%d-%d", &year, &month) != 2 || sscanf(end, "%d-%d", &lastYear, &lastMonth) != 2) return false;
+  if ((lastYear - year) * 12 + (lastMonth - month) >= kMaxIndexedMonths) return false;
+  while (year < lastYear || (year == lastYear && month <= lastMonth)) {
+    LTime day = 0;
+    if (LMakeTime(&day, year, month, 1, 0, 0, 0) < 0 || !each(day)) return false;
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  }
+  return true;
 }
 
 void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
@@ -91,6 +131,8 @@ void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   record.GetString("Date", "", date);
   record.GetString("Customer", "", customer);
   std::string dated(kDatedTermPrefix);
+  dated += RecordMonth(record);
+  dated += kDatedMonthMark;
   dated += date.c_str();
   dated += kDatedSeparator;
   dated += customer.c_str();
@@ -104,7 +146,8 @@ bool IsFigureField(const char* name) {
 }
 
 // The record's figure fields (each name's first live field, as the getters read it) and the count
-// of all its live fields, as one record text.
+// of all its live fields, as one record text, after its month when byMonth is set.
+template <bool byMonth>
 void AddFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) {
   LDataRecord figures;
   int count = 0;
@@ -118,6 +161,8 @@ void AddFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) 
   LLongString text;
   LAppendRecordText(text, figures);
   std::string term(kFiguresTermPrefix);
+  if (byMonth) term += RecordMonth(record);
+  term += kFiguresTextMark;
   term.append(text.View());
   terms.push_back(std::move(term));
 }
@@ -191,10 +236,10 @@ void PaymentTerms(const LDataRecord& record, std::vector<std::string>& terms) {
 }
 
 // The terms of Base and the record's figures term.
-template <LTableIndexTerms Base>
+template <LTableIndexTerms Base, bool byMonth = false>
 void WithFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) {
   Base(record, terms);
-  AddFiguresTerm(record, terms);
+  AddFiguresTerm<byMonth>(record, terms);
 }
 
 void WorkingDraftTerms(const LDataRecord& record, std::vector<std::string>& terms) {
@@ -206,7 +251,7 @@ void WorkingDraftTerms(const LDataRecord& record, std::vector<std::string>& term
 // The terms of a drafts table of invoices, orders or quotes: a recorded one's and the owner of a
 // working draft.
 void DraftTerms(const LDataRecord& record, std::vector<std::string>& terms) {
-  WithFiguresTerm<InvoiceTerms>(record, terms);
+  WithFiguresTerm<InvoiceTerms, true>(record, terms);
   WorkingDraftTerms(record, terms);
 }
 
@@ -246,16 +291,16 @@ void FindKeys(const char* folder, LTableIndexTerms terms, const char* value, std
 LTableIndexTerms LDocumentIndexTerms(const char* tableName) {
   if (!tableName) return nullptr;
   for (const char* table : kInvoiceTables)
-    if (strcmp(tableName, table) == 0) return strstr(table, "Drafts") ? DraftTerms : WithFiguresTerm<InvoiceTerms>;
+    if (strcmp(tableName, table) == 0) return strstr(table, "Drafts") ? DraftTerms : WithFiguresTerm<InvoiceTerms, true>;
   for (const char* table : kRecurringTables)
     if (strcmp(tableName, table) == 0) return WithFiguresTerm<CustomerTerms>;
   const struct {
     const char* table;
     LTableIndexTerms terms;
   } others[] = {{kCreditNotes, WithFiguresTerm<CustomerTerms>},
-                {kPayments, WithFiguresTerm<PaymentTerms>},
+                {kPayments, WithFiguresTerm<PaymentTerms, true>},
                 {kBills, WithFiguresTerm<SupplierTerms>},
-                {kBillPayments, AddFiguresTerm},
+                {kBillPayments, AddFiguresTerm<false>},
                 {kSuppliers, SupplierRecordTerms}};
   for (const auto& other : others)
     if (strcmp(tableName, other.table) == 0) return other.terms;
@@ -293,55 +338,82 @@ void ListSupplierBillKeys(const char* billsFolder, const char* supplier, std::ve
 bool ListInvoiceKeysInMonths(const char* tableFolder, const char* start, const char* end,
                              std::vector<std::string>& keys) {
   keys.clear();
-  if (!tableFolder || !*tableFolder || !start || !*start || !end || !*end) return false;
-  if (!LIsValidDateText(start) || !LIsValidDateText(end)) return false;
-  LTime first = 0, last = 0;
-  LParseDateTime(&first, start, "00:00:00");
-  LParseDateTime(&last, end, "00:00:00");
-  if (first <= 0 || last <= 0) return false;
-  if (last < first) return true;  // an empty range
-  int year = 0, month = 0, lastYear = 0, lastMonth = 0;
-  if (sscanf(start, "%d-%d", &year, &month) != 2 || sscanf(end, "%d-%d", &lastYear, &lastMonth) != 2) return false;
-  if ((lastYear - year) * 12 + (lastMonth - month) >= kMaxIndexedMonths) return false;
+  if (!tableFolder || !*tableFolder) return false;
   std::vector<std::string> found;
-  while (year < lastYear || (year == lastYear && month <= lastMonth)) {
-    LTime day = 0;
-    if (LMakeTime(&day, year, month, 1, 0, 0, 0) < 0) return false;
+  const bool listed = ForEachMonthIn(start, end, [&](LTime day) {
     if (!LFindIndexedKeys(tableFolder, MonthTerm(day), found)) return false;
     keys.insert(keys.end(), found.begin(), found.end());
-    if (++month > 12) {
-      month = 1;
-      ++year;
-    }
+    return true;
+  });
+  if (!listed) {
+    keys.clear();
+    return false;
   }
   std::stable_sort(keys.begin(), keys.end(), LRecordKeyBefore);
   return true;
 }
 
+namespace {
+
+// Appends the documents of the dated terms of tableFolder that start with prefix.
+bool AppendDatedDocuments(const char* tableFolder, const std::string& prefix, std::vector<LDatedDocument>& documents) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!LFindIndexedRange(tableFolder, prefix, entries)) return false;
+  documents.reserve(documents.size() + entries.size());
+  // Many documents share a date: each date text is read once.
+  std::unordered_map<std::string_view, std::pair<int64_t, LTime>> days;
+  std::string dateText;
+  for (auto& [term, key] : entries) {
+    const std::string_view text(term);
+    const size_t month = text.find(kDatedMonthMark, sizeof kDatedTermPrefix - 1);
+    const size_t separator = month == std::string_view::npos ? month : text.find(kDatedSeparator, month + 1);
+    if (separator == std::string_view::npos) continue;
+    const std::string_view date = text.substr(month + 1, separator - month - 1);
+    auto day = days.find(date);
+    if (day == days.end()) {
+      dateText.assign(date);
+      LTime time = 0;
+      LParseDateTime(&time, dateText.c_str(), "00:00:00");
+      // The view stays valid: the entries outlive the map.
+      day = days.emplace(date, std::pair{LParseDigitsInText(dateText.c_str()), time}).first;
+    }
+    LDatedDocument& document = documents.emplace_back();
+    document.dateOrder = day->second.first;
+    document.day = day->second.second;
+    document.customer.assign(text.substr(separator + 1));
+    document.key = std::move(key);
+  }
+  return true;
+}
+
+void SortByDate(std::vector<LDatedDocument>& documents) {
+  std::sort(documents.begin(), documents.end(), [](const LDatedDocument& a, const LDatedDocument& b) {
+    return a.dateOrder != b.dateOrder ? a.dateOrder < b.dateOrder : LRecordKeyBefore(a.key, b.key);
+  });
+}
+
+}  // namespace
+
 std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsInDateOrder(const char* tableFolder) {
   if (!tableFolder || !*tableFolder) return nullptr;
   return DateOrders().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const std::vector<LDatedDocument>> {
-    std::vector<std::pair<std::string, std::string>> entries;
-    if (!LFindIndexedRange(tableFolder, kDatedTermPrefix, entries)) return nullptr;
     auto documents = std::make_shared<std::vector<LDatedDocument>>();
-    documents->reserve(entries.size());
-    const size_t prefix = sizeof kDatedTermPrefix - 1;
-    for (auto& [term, key] : entries) {
-      const size_t separator = term.find(kDatedSeparator, prefix);
-      if (separator == std::string::npos) continue;
-      LDatedDocument document;
-      const std::string date = term.substr(prefix, separator - prefix);
-      document.key = std::move(key);
-      document.dateOrder = LParseDigitsInText(date.c_str());
-      LParseDateTime(&document.day, date.c_str(), "00:00:00");
-      document.customer = term.substr(separator + 1);
-      documents->push_back(std::move(document));
-    }
-    std::sort(documents->begin(), documents->end(), [](const LDatedDocument& a, const LDatedDocument& b) {
-      return a.dateOrder != b.dateOrder ? a.dateOrder < b.dateOrder : LRecordKeyBefore(a.key, b.key);
-    });
+    if (!AppendDatedDocuments(tableFolder, kDatedTermPrefix, *documents)) return nullptr;
+    SortByDate(*documents);
     return documents;
   });
+}
+
+std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsOfMonthsInDateOrder(const char* tableFolder,
+                                                                                const char* start, const char* end) {
+  if (!tableFolder || !*tableFolder) return nullptr;
+  auto documents = std::make_shared<std::vector<LDatedDocument>>();
+  const bool read = ForEachMonthIn(start, end, [&](LTime day) {
+    return AppendDatedDocuments(tableFolder, kDatedTermPrefix + MonthOf(day) + kDatedMonthMark, *documents);
+  });
+  if (!read) return nullptr;
+  SortByDate(*documents);
+  return documents;
 }
 
 bool LFindNamedRecordKeys(const char* tableFolder, const char* name, std::vector<std::string>& keys) {
@@ -394,18 +466,39 @@ bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
   return true;
 }
 
+namespace {
+
+// Appends the figures of the figures terms that start with prefix to figures.
+bool AppendFiguresOf(const char* tableFolder, const std::string& prefix, std::vector<LDocumentFigures>& figures) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!LFindIndexedRange(tableFolder, prefix, entries)) return false;
+  figures.reserve(figures.size() + entries.size());
+  for (auto& [term, key] : entries) {
+    const size_t mark = term.find(kFiguresTextMark, sizeof kFiguresTermPrefix - 1);
+    if (mark == std::string::npos) continue;
+    figures.push_back({std::move(key), std::move(term)});
+    figures.back().text.erase(0, mark + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures) {
   figures.clear();
   if (!tableFolder || !*tableFolder) return false;
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (!LFindIndexedRange(tableFolder, kFiguresTermPrefix, entries)) return false;
-  figures.reserve(entries.size());
-  constexpr size_t prefix = sizeof kFiguresTermPrefix - 1;
-  for (auto& [term, key] : entries) {
-    figures.push_back({std::move(key), std::move(term)});
-    figures.back().text.erase(0, prefix);
-  }
-  return true;
+  return AppendFiguresOf(tableFolder, kFiguresTermPrefix, figures);
+}
+
+bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, const char* end,
+                                  std::vector<LDocumentFigures>& figures) {
+  figures.clear();
+  if (!tableFolder || !*tableFolder) return false;
+  const bool read = ForEachMonthIn(start, end, [&](LTime day) {
+    return AppendFiguresOf(tableFolder, kFiguresTermPrefix + MonthOf(day) + kFiguresTextMark, figures);
+  });
+  if (!read) figures.clear();
+  return read;
 }
 
 bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts) {

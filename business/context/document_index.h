@@ -74,6 +74,14 @@ struct LDatedDocument {
 // stamp). Null when the look-up table cannot be used: the caller then reads the records.
 std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsInDateOrder(const char* tableFolder);
 
+// The records of tableFolder (one of the tables above) whose Date falls in one of the months from
+// start to end (stored date texts), in the order of LDocumentsInDateOrder, from those months' part
+// of the look-up table alone (read at each call, nothing kept). The months are whole: the caller
+// still compares each day with its range. Null as ListInvoiceKeysInMonths is false: the caller
+// then takes LDocumentsInDateOrder.
+std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsOfMonthsInDateOrder(const char* tableFolder,
+                                                                                const char* start, const char* end);
+
 // The keys of the records of tableFolder whose Name equals name ignoring ASCII case, in key order,
 // from its look-up table (the Suppliers table names them). False, keys empty, when the table has
 // no such look-up table or it cannot be used: the caller then scans the table.
@@ -128,6 +136,15 @@ inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 // field reads the records. False, figures empty, when the look-up table
 // cannot be used: the caller then reads the records.
 bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures);
+
+// The figures of the records of tableFolder (Invoices, Orders, Quotes, their drafts, or Payments)
+// whose Date falls in one of the months from start to end (stored date texts), in no set order:
+// only those months' part of the look-up table is read. The months are whole: the caller still
+// compares each record's date with the range. False, figures empty, as ListInvoiceKeysInMonths
+// (a date that is none, 36 months or more, the look-up table not usable): the caller then reads
+// the figures of every record or the records.
+bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, const char* end,
+                                  std::vector<LDocumentFigures>& figures);
 
 // What a reader derives from tables (a list's summaries of every record), each as last derived
 // with the change stamp it was read at, kept for the process. Any thread may call Get.

@@ -201,6 +201,16 @@ static void ReadWhole(std::string_view text, T& value) {
 void LReadFormText(std::string_view text, int32_t& value) { ReadWhole(text, value); }
 void LReadFormText(std::string_view text, int64_t& value) { ReadWhole(text, value); }
 
+void LReadFormText(std::string_view text, std::vector<std::string>& items) {
+  items.clear();
+  while (!text.empty()) {
+    const size_t end = text.find('\x1e');
+    items.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 std::vector<std::string> LFormLayoutFaults(const LFormTableLayout& layout) {
   std::vector<LFormSpan> spans = layout.spans;
   std::stable_sort(spans.begin(), spans.end(), [](const LFormSpan& a, const LFormSpan& b) { return a.offset < b.offset; });

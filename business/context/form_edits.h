@@ -80,8 +80,23 @@ std::string LFormText(std::string_view text);
 //   kDate        "YYYY-MM-DD" (a window shows it in a date picker);
 //   kChoice      the chosen item's text, or with byPosition its place in a fixed list ("0", "1");
 //   kCheck       "1" or "0";
-//   kMultiLine   a text of lines (a page sends every line end as CR LF).
-enum class LFormBinding : uint8_t { kText, kTrimmedText, kMoney, kQuantity, kDate, kChoice, kCheck, kMultiLine };
+//   kMultiLine   a text of lines (a page sends every line end as CR LF);
+//   kRadio       the place of the chosen button of a radio group ("0" for the first, "-1" when none
+//                is chosen); the group's buttons are numbered from the control's ID up;
+//   kCheckList   the texts of the ticked items of a list of check boxes whose items the form gives
+//                when it opens (the businesses an account may use), each closed by '\x1e'.
+enum class LFormBinding : uint8_t {
+  kText,
+  kTrimmedText,
+  kMoney,
+  kQuantity,
+  kDate,
+  kChoice,
+  kCheck,
+  kMultiLine,
+  kRadio,
+  kCheckList
+};
 
 // Where a member lies in its values, for the check that a field table covers every member.
 struct LFormSpan {
@@ -107,6 +122,7 @@ struct LFormControl {
   int control = 0;
   int webControl = 0;
   bool byPosition = false;
+  int buttons = 0;  // kRadio: how many buttons the group has
   std::function<void(const Values&, std::string&)> show;
   std::function<void(Values&, std::string_view)> read;
   // The member's text for the digests, and its copy from one values to another.
@@ -155,6 +171,10 @@ inline void LAppendFormText(std::string& out, const std::string& value) { out +=
 inline void LAppendFormText(std::string& out, bool value) { out += value ? "1" : "0"; }
 inline void LAppendFormText(std::string& out, int32_t value) { out += std::to_string(value); }
 inline void LAppendFormText(std::string& out, int64_t value) { out += std::to_string(value); }
+// A list of texts (the ticked items of a kCheckList): each closed by '\x1e'.
+inline void LAppendFormText(std::string& out, const std::vector<std::string>& items) {
+  for (const std::string& item : items) (out += item) += '\x1e';
+}
 
 // A member read back from its control's text: a text as it is, a flag from "1", a number from its
 // decimal digits (cut towards zero; no digits read as 0).
@@ -164,6 +184,8 @@ inline void LReadFormText(std::string_view text, std::string& value) { value = t
 inline void LReadFormText(std::string_view text, bool& value) { value = text == "1"; }
 void LReadFormText(std::string_view text, int32_t& value);
 void LReadFormText(std::string_view text, int64_t& value);
+// The items of a list's text; a last item left open counts as well.
+void LReadFormText(std::string_view text, std::vector<std::string>& items);
 
 // A field that is one member of the values at path, such as
 // QM_FORM_FIELD(LCustomerSheetValues, "Phone", customer.phone).
@@ -241,11 +263,15 @@ LFormControl<Values> LFormPageView(LFormBinding binding, int id, std::function<v
   return view;
 }
 
-// A number member's control made a choice of a fixed list: the item at place k stands for
-// choices[k]; a value the list lacks shows as the item at place fallback.
+// A number member's control made a choice of a fixed list (a pull-down, or a radio group when
+// bound as kRadio): the item at place k stands for choices[k]; a value the list lacks shows as the
+// item at place fallback, and a place outside the list (no button chosen) reads as that item.
 template <class Values>
 LFormControl<Values> LFormByPlace(LFormControl<Values> bound, std::vector<int32_t> choices, int fallback) {
-  bound.binding = LFormBinding::kChoice;
+  if (bound.binding == LFormBinding::kRadio)
+    bound.buttons = int(choices.size());
+  else
+    bound.binding = LFormBinding::kChoice;
   bound.byPosition = true;
   bound.show = [show = bound.show, choices, fallback](const Values& values, std::string& out) {
     show(values, out);
@@ -275,6 +301,23 @@ template <class Values>
 LFormControl<Values> LFormChoiceOf(int control, bool Values::*member) {
   LFormControl<Values> bound = LFormBind(LFormBinding::kChoice, control, member);
   bound.byPosition = true;
+  return bound;
+}
+
+// A radio group of buttons numbered from control up for a number member, button k standing for
+// choices[k] (LFormByPlace).
+template <class Values>
+LFormControl<Values> LFormRadioOf(int control, int32_t Values::*member, std::vector<int32_t> choices, int fallback) {
+  return LFormByPlace(LFormBind(LFormBinding::kRadio, control, member), std::move(choices), fallback);
+}
+
+// A radio group of two buttons for a flag: the button at control + 1 sets it; with none chosen
+// the flag is clear.
+template <class Values>
+LFormControl<Values> LFormRadioOf(int control, bool Values::*member) {
+  LFormControl<Values> bound = LFormChoiceOf(control, member);
+  bound.binding = LFormBinding::kRadio;
+  bound.buttons = 2;
   return bound;
 }
 

@@ -36,6 +36,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
+#include "foundation/text/unicode.h"
 
 namespace {
 
@@ -50,6 +51,13 @@ constexpr const char* kAmountRefunded = "AmountRefunded";
 
 LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
+}
+
+// A typed share refused, with the title of the message box the window shows it in.
+LOperationOutcome RefuseShare(const char* text, const char* title) {
+  LOperationOutcome outcome = Refuse(kInvoicesControl, "Applied", text);
+  outcome.title = title;
+  return outcome;
 }
 
 bool OpenPayments(const LProfile& profile, LShortString& folder) {
@@ -70,6 +78,17 @@ bool LoadStored(const LProfile& profile, const LCustomerPaymentValues& values, L
 // The checks of the window's OK, in their order. *amount is the typed amount.
 LOperationOutcome CheckValues(LProfile& profile, const LCustomerPaymentValues& values, const LDataRecord* stored,
                               const LAnswers& answers, int64_t* amount) {
+  // Every text must be whole characters without control bytes: the form's fields are one line
+  // each, and a half character or a control byte would be stored and shown as it came.
+  std::string text;
+  for (const LFormField<LCustomerPaymentValues>& field : CustomerPaymentFormFields())
+    for (const LFormControl<LCustomerPaymentValues>& control : field.controls) {
+      text.clear();
+      control.show(values, text);
+      if (!LIsCleanLineText(text.data(), text.size()))
+        return Refuse(control.control > 0 ? control.control : kInvoicesControl, field.name,
+                      "This text holds bytes that are not valid characters.");
+    }
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
   if (customer.IsEmpty())
@@ -291,6 +310,7 @@ struct LPlannedShare {
   int64_t due = 0;
   int64_t share = 0;
   int64_t atLoad = 0;  // what the stored payment applied when the list was loaded
+  LTime date = 0;
   LTime dueDate = 0;
   bool openAtLoad = false;  // not paid in full when the list was loaded
 };
@@ -353,13 +373,14 @@ LOperationOutcome PlanShares(LProfile& profile, const LCustomerPaymentValues& va
     LTrimmedCopy(typed.invoice.c_str(), number);
     LInvoicePaymentEntry* e = list.Find(number.c_str());
     if (!e) return Refuse(kInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
-    if (b < 0) return Refuse(kInvoicesControl, "Applied", "You cannot apply a negative payment to an invoice.");
+    if (b < 0)
+      return RefuseShare("You cannot apply a negative payment to an invoice.", "Invalid Amount");
     if (b > (values.refund ? e->paid : e->total))
-      return Refuse(kInvoicesControl, "Applied",
-                    "You cannot apply an amount to an invoice which is greater than its original amount.");
+      return RefuseShare("You cannot apply an amount to an invoice which is greater than its original amount.",
+                         "Payment Amount Too Large");
     if (b > amount)
-      return Refuse(kInvoicesControl, "Applied",
-                    "You cannot apply an amount to an invoice which is greater than the total payment received.");
+      return RefuseShare("You cannot apply an amount to an invoice which is greater than the total payment received.",
+                         "Payment Amount Too Large");
     if (values.refund) {
       list.SetRefundAmount(e->number.c_str(), b);
     } else {
@@ -372,6 +393,7 @@ LOperationOutcome PlanShares(LProfile& profile, const LCustomerPaymentValues& va
     row.invoice = e->number;
     row.total = e->total;
     row.atLoad = e->preselected;
+    row.date = e->date;
     row.dueDate = e->dueDate;
     row.openAtLoad = !e->IsPaid();
     if (values.refund) {
@@ -591,7 +613,7 @@ LOperationOutcome PreviewPayment(LProfile& profile, const LCustomerPaymentValues
   if (!outcome.IsSaved()) return outcome;
   out.unapplied = amount;
   for (const LPlannedShare& row : plan) {
-    out.rows.push_back({row.invoice, row.total, row.due, row.share});
+    out.rows.push_back({row.invoice, row.total, row.due, row.share, row.date, row.dueDate});
     out.unapplied -= row.share;
   }
   if (out.unapplied < 0) out.unapplied = 0;

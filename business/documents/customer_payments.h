@@ -25,6 +25,7 @@
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
@@ -59,12 +60,16 @@ LFormTableLayout CustomerPaymentFormLayout();
 
 // The list the window shows for values: each invoice with its Total, what is still due (a refund:
 // what was paid and not yet refunded) and what the payment would apply. Filled on kSaved only.
+// A typed share that cannot be taken is refused at 129 with the title of its message box ("Invalid
+// Amount" or "Payment Amount Too Large").
 struct LCustomerPaymentPreview {
   struct Row {
     LShortString invoice;
     int64_t total = 0;
     int64_t due = 0;
     int64_t applied = 0;
+    LTime date = 0;     // the invoice's Date at 00:00:00
+    LTime dueDate = 0;
   };
   std::vector<Row> rows;
   int64_t unapplied = 0;

@@ -1656,6 +1656,21 @@ LOperationOutcome RecordInvoicePaymentWrites(LProfile& profile, const char* invo
 
 }  // namespace
 
+const std::vector<LFormField<LPayNowValues>>& PayNowFormFields() {
+  using V = LPayNowValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Amount", {LFormBind(B::kTrimmedText, 102, &V::amount).OnPage(1000)}),
+      LFormBound<V>("Payment Method", {LFormRadioOf(103, &V::cheque).OnPage(2001)}),
+      LFormBound<V>("Check Number", {LFormBind(B::kTrimmedText, 106, &V::chequeNumber).OnPage(2101)}),
+  };
+  return fields;
+}
+
+LFormTableLayout PayNowFormLayout() {
+  return LFormLayoutOf<LPayNowValues>("LPayNowValues", PayNowFormFields(), {LFormSpanOf(&LPayNowValues::userName)});
+}
+
 LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNumber, const LPayNowValues& values,
                                        LInvoiceResult& result) {
   result = LInvoiceResult();

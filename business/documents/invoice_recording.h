@@ -358,6 +358,10 @@ struct LPayNowValues {
   LShortString chequeNumber;
   LShortString userName;  // carried by the receipt's posting; empty for the desktop login name
 };
+// Its field table: the amount (102; the page's 1000), the radio group Cash, Check (103, 104; the
+// page's 2001, 2002) and the cheque number (106; the page's 2101).
+const std::vector<LFormField<LPayNowValues>>& PayNowFormFields();
+LFormTableLayout PayNowFormLayout();
 
 // Takes the payment for a recorded invoice: a new Payments record dated with the invoice, applied
 // to it, posted as a receipt and taken off the customer's Balance, all in one store step (a crash

@@ -12,6 +12,7 @@
 #include "business/context/settings_records.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/account_jobs.h"
+#include "business/records/record_rows.h"
 #include "business/tax/business_text.h"
 #include "business/tax/country_tax_defaults.h"
 #include "foundation/files/path.h"
@@ -709,4 +710,19 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& profile,
     return Refuse(0, "The account could not be saved.");
   }
   return Accept();
+}
+
+std::vector<std::string> LAccountDescriptionsOfType(const LProfile& profile, int type) {
+  std::vector<std::string> names;
+  LShortString accounts;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(accounts, "Accounts")) return names;
+  LDataTableScan scan(accounts.c_str());
+  LLedgerAccountRow shown;
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    LReadLedgerAccountRow(scan.Record(), shown);
+    // Any number but 0 marks the account deleted.
+    if (shown.type != type || shown.deleted != 0) continue;
+    names.emplace_back(shown.description.c_str());
+  }
+  return names;
 }

@@ -57,6 +57,9 @@ bool LIsAccountForCountry(const LStandardAccount& row, const char* country);
 
 // "Asset", "Liability", "Equity", "Income", "Expense" for Types 1 to 5; "" otherwise.
 const char* GetAccountTypeName(int type);
+// The descriptions of the accounts of the Type that are not deleted, in table order: what an
+// account choice of that type offers.
+std::vector<std::string> LAccountDescriptionsOfType(const LProfile& profile, int type);
 const char* GetAccountTypeName(const LDataRecord& account);
 // The group names "Assets", "Liabilities", "Equity", "Income", "Expenses"; "" otherwise.
 const char* GetAccountTypePluralName(int type);

@@ -46,6 +46,64 @@ void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out) {
   out.refund = payment.GetBool("IsRefund", false);
 }
 
+namespace {
+
+// The summaries of the payments' figures, by day, those of one day in key order. The figures are
+// parsed and ordered in a few parts at once, each into its own share; the shares are then merged.
+std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(std::vector<LDocumentFigures>& figures) {
+  const auto before = [](const LPaymentSummary& a, const LPaymentSummary& b) {
+    return a.day != b.day ? a.day < b.day : LRecordKeyBefore(a.key, b.key);
+  };
+  const size_t parts = LParallelPartCount(figures.size(), 4096);
+  std::vector<std::vector<LPaymentSummary>> shares(parts);
+  LRunParallelParts(parts, [&](size_t part) {
+    const size_t first = LParallelPartStart(figures.size(), part, parts);
+    const size_t last = LParallelPartStart(figures.size(), part + 1, parts);
+    std::vector<LPaymentSummary>& share = shares[part];
+    share.reserve(last - first);
+    LDataRecord record;
+    LPaymentListRow row;
+    LLongString invoices;
+    for (size_t i = first; i < last; ++i) {
+      LDocumentFigures& entry = figures[i];
+      record.Reset();
+      if (!LParseRecordText(entry.text, &record)) continue;
+      LReadPaymentListRow(record, row);
+      LPaymentSummary& payment = share.emplace_back();
+      payment.key = std::move(entry.key);
+      payment.date = row.date.c_str();
+      LParseDateTime(&payment.day, row.date.c_str(), "00:00:00");
+      payment.customer = row.customer.c_str();
+      payment.supplier = row.supplier.c_str();
+      payment.method = row.method.c_str();
+      payment.billMethod = row.billMethod.c_str();
+      payment.bills = row.bills.c_str();
+      payment.invoicesStored = record.HasField("InvoiceAmounts");
+      if (payment.invoicesStored) {
+        record.GetLongString("InvoiceNumber", "", invoices);
+        payment.invoices = invoices.c_str();
+      }
+      payment.amount = row.amount;
+      payment.refund = row.refund;
+    }
+    std::sort(share.begin(), share.end(), before);
+  });
+  auto payments = std::make_shared<std::vector<LPaymentSummary>>();
+  if (shares.size() == 1) {
+    payments->swap(shares[0]);
+    return payments;
+  }
+  payments->reserve(figures.size());
+  for (std::vector<LPaymentSummary>& share : shares) {
+    const auto middle = payments->insert(payments->end(), std::make_move_iterator(share.begin()),
+                                         std::make_move_iterator(share.end()));
+    std::inplace_merge(payments->begin(), middle, payments->end(), before);
+  }
+  return payments;
+}
+
+}  // namespace
+
 std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const char* paymentsFolder) {
   if (!paymentsFolder || !*paymentsFolder) return nullptr;
   // Never destroyed: readers may run while the process exits.
@@ -53,59 +111,16 @@ std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const ch
   return kept->Get(paymentsFolder, [paymentsFolder]() -> std::shared_ptr<const std::vector<LPaymentSummary>> {
     std::vector<LDocumentFigures> figures;
     if (!LReadDocumentFigures(paymentsFolder, figures)) return nullptr;
-    // The figures are parsed and ordered in a few parts at once, each into its own share; the
-    // shares are then merged.
-    const auto before = [](const LPaymentSummary& a, const LPaymentSummary& b) {
-      return a.day != b.day ? a.day < b.day : LRecordKeyBefore(a.key, b.key);
-    };
-    const size_t parts = LParallelPartCount(figures.size(), 4096);
-    std::vector<std::vector<LPaymentSummary>> shares(parts);
-    LRunParallelParts(parts, [&](size_t part) {
-      const size_t first = LParallelPartStart(figures.size(), part, parts);
-      const size_t last = LParallelPartStart(figures.size(), part + 1, parts);
-      std::vector<LPaymentSummary>& share = shares[part];
-      share.reserve(last - first);
-      LDataRecord record;
-      LPaymentListRow row;
-      LLongString invoices;
-      for (size_t i = first; i < last; ++i) {
-        LDocumentFigures& entry = figures[i];
-        record.Reset();
-        if (!LParseRecordText(entry.text, &record)) continue;
-        LReadPaymentListRow(record, row);
-        LPaymentSummary payment;
-        payment.key = std::move(entry.key);
-        payment.date = row.date.c_str();
-        LParseDateTime(&payment.day, row.date.c_str(), "00:00:00");
-        payment.customer = row.customer.c_str();
-        payment.supplier = row.supplier.c_str();
-        payment.method = row.method.c_str();
-        payment.billMethod = row.billMethod.c_str();
-        payment.bills = row.bills.c_str();
-        payment.invoicesStored = record.HasField("InvoiceAmounts");
-        if (payment.invoicesStored) {
-          record.GetLongString("InvoiceNumber", "", invoices);
-          payment.invoices = invoices.c_str();
-        }
-        payment.amount = row.amount;
-        payment.refund = row.refund;
-        share.push_back(std::move(payment));
-      }
-      std::sort(share.begin(), share.end(), before);
-    });
-    auto payments = std::make_shared<std::vector<LPaymentSummary>>();
-    if (shares.size() == 1) {
-      payments->swap(shares[0]);
-      return payments;
-    }
-    payments->reserve(figures.size());
-    for (std::vector<LPaymentSummary>& share : shares) {
-      const auto middle = payments->insert(payments->end(), std::make_move_iterator(share.begin()),
-                                           std::make_move_iterator(share.end()));
-      std::inplace_merge(payments->begin(), middle, payments->end(), before);
-    }
-    return payments;
+    return SummariesOf(figures);
   });
+}
+
+std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(const char* paymentsFolder,
+                                                                              const char* start, const char* end) {
+  if (!paymentsFolder || !*paymentsFolder) return nullptr;
+  std::vector<LDocumentFigures> figures;
+  if (!LReadDocumentFiguresInMonths(paymentsFolder, start, end, figures)) return nullptr;
+  return SummariesOf(figures);
 }
 
 void LReadContactSummary(const LDataRecord& contact, LContactSummary& out) {

@@ -80,6 +80,14 @@ struct LPaymentSummary {
 // then reads the records.
 std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesOf(const char* paymentsFolder);
 
+// The records of Payments whose Date falls in one of the months from start to end (stored date
+// texts), in the order of LPaymentSummariesOf, from the months' part of the look-up table alone
+// (read for each call, nothing kept). The months are whole: the caller still compares each day
+// with its range. Null when the range cannot be read so (see LReadDocumentFiguresInMonths): the
+// caller then takes LPaymentSummariesOf.
+std::shared_ptr<const std::vector<LPaymentSummary>> LPaymentSummariesInMonths(const char* paymentsFolder,
+                                                                              const char* start, const char* end);
+
 // A customer or a supplier as its list, its pages and the look-ups show it. Texts are as stored
 // and whole, "" when missing, but for the group; numbers as stored, with the defaults named.
 struct LContactSummary {

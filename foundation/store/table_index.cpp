@@ -39,7 +39,7 @@ constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
 // The version names the form of the look-up file and the terms the tables' files were written
 // with: a change of either (of the terms of any table) raises it, so that files of an earlier
 // version are rebuilt, not trusted.
-constexpr std::string_view kLookupHeader = "QMLOOKUP9\n";
+constexpr std::string_view kLookupHeader = "QMLOOKUP11\n";
 constexpr size_t kEpochSize = 16;
 constexpr size_t kPlaceSize = 32;
 constexpr size_t kBootPart = 16;  // of the place: the boot id's first bytes, then the folder's identity
@@ -285,6 +285,23 @@ uint64_t Mix(uint64_t check, std::string_view bytes) {
   return check;
 }
 
+// The check of a base block: FNV-1a over the block's 64-bit words (a word's bytes in file order),
+// then its last bytes one by one. A block is read whole at every search that reaches it, so its
+// check runs a word at a time; every step is a bijection of the check, so a change confined to one
+// word always shows.
+uint64_t BlockCheck(std::string_view bytes) {
+  uint64_t check = kCheckStart;
+  size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    check ^= word;
+    check *= 0x100000001b3ull;
+    check ^= check >> 29;
+  }
+  return Mix(check, bytes.substr(at));
+}
+
 void AppendHex(std::string& out, uint64_t value, int digits) {
   static const char kDigits[] = "0123456789abcdef";
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 15]);
@@ -323,16 +340,17 @@ int HexValue(char c) {
 
 bool Unescape(std::string_view text, std::string& out) {
   out.clear();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return false;
-    int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    // The plain run up to the next escape goes over whole.
+    const size_t escape = text.find('%', i);
+    out.append(text.substr(i, escape == std::string_view::npos ? std::string_view::npos : escape - i));
+    if (escape == std::string_view::npos) break;
+    if (escape + 2 >= text.size()) return false;
+    int high = HexValue(text[escape + 1]), low = HexValue(text[escape + 2]);
     if (high < 0 || low < 0) return false;
     out.push_back(static_cast<char>(high * 16 + low));
-    i += 2;
+    i = escape + 3;
   }
   return true;
 }
@@ -572,7 +590,7 @@ bool ReadBlock(const LookupCopy& copy, uint64_t index, std::string& block, std::
   data = std::string_view(block).substr(0, length - kBlockCheckSize);
   uint64_t check = 0;
   return block.back() == '\n' && ParseHex(std::string_view(block).substr(data.size(), 16), check) &&
-         Mix(kCheckStart, data) == check && !data.empty() && data[0] == '+';
+         BlockCheck(data) == check && !data.empty() && data[0] == '+';
 }
 
 // The written term of the entry line at the start of data. False when there is none.
@@ -614,7 +632,6 @@ bool SearchBase(const LookupCopy& copy, const TermMatch& match, std::vector<std:
     else
       high = middle;
   }
-  std::string term, key;
   for (uint64_t index = low > 0 ? low - 1 : 0; index < blocks; ++index) {
     if (!ReadBlock(copy, index, block, data)) return false;
     for (size_t at = 0; at < data.size() && data[at] == '+';) {
@@ -626,8 +643,8 @@ bool SearchBase(const LookupCopy& copy, const TermMatch& match, std::vector<std:
       const int order = match.Order(line.substr(0, tab));
       if (order > 0) return true;
       if (order == 0) {
-        if (!Unescape(line.substr(0, tab), term) || !Unescape(line.substr(tab + 1), key)) return false;
-        found.emplace_back(term, key);
+        auto& entry = found.emplace_back();
+        if (!Unescape(line.substr(0, tab), entry.first) || !Unescape(line.substr(tab + 1), entry.second)) return false;
       }
       at = end + 1;
     }
@@ -672,7 +689,7 @@ bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::st
   std::string data;
   const auto finishBlock = [&] {
     text += data;
-    AppendHex(text, Mix(kCheckStart, data), 16);
+    AppendHex(text, BlockCheck(data), 16);
     text.push_back('\n');
     data.clear();
   };
@@ -800,6 +817,10 @@ bool EntryBefore(const std::pair<std::string, std::string>& a, const std::pair<s
 // Brings the entries the base gave the wanted terms up to the tail's differences, then puts them
 // in term order, a term's keys in key order, each once.
 void ApplyTail(const LookupCopy& copy, const TermMatch& match, std::vector<std::pair<std::string, std::string>>& found) {
+  // The base's entries come in the order of their written form, which is mostly this order
+  // already; the tail's added entries are few, ordered apart and merged in.
+  if (!std::is_sorted(found.begin(), found.end(), EntryBefore)) std::sort(found.begin(), found.end(), EntryBefore);
+  const size_t fromBase = found.size();
   std::vector<std::pair<std::string, std::string>> gone;
   std::string written;
   for (const auto& [term, keys] : copy.tail) {
@@ -808,7 +829,10 @@ void ApplyTail(const LookupCopy& copy, const TermMatch& match, std::vector<std::
     if (match.Order(written) != 0) continue;
     for (const auto& [key, present] : keys) (present ? found : gone).emplace_back(term, key);
   }
-  std::sort(found.begin(), found.end(), EntryBefore);
+  if (found.size() > fromBase) {
+    std::sort(found.begin() + static_cast<std::ptrdiff_t>(fromBase), found.end(), EntryBefore);
+    std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(fromBase), found.end(), EntryBefore);
+  }
   found.erase(std::unique(found.begin(), found.end()), found.end());
   if (gone.empty()) return;
   std::sort(gone.begin(), gone.end(), EntryBefore);

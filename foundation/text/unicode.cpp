@@ -155,6 +155,12 @@ int LDecodeUtf8Char(const char* text, char32_t* codePoint) {
   return DecodeUtf8(reinterpret_cast<const unsigned char*>(text), codePoint);
 }
 
+bool LIsCleanLineText(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7f) return false;
+  return LIsValidUtf8(text, length);
+}
+
 bool LIsValidUtf8(const char* text, size_t length) {
   // Decode from a terminated copy so that a cut sequence never reads past the bytes given.
   std::string copy(text ? text : "", text ? length : 0);

@@ -26,6 +26,9 @@ int LDecodeUtf8Char(const char* text, char32_t* codePoint);
 // True when the bytes are valid UTF-8 as RFC 3629 allows (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool LIsValidUtf8(const char* text, size_t length);
+// True when the bytes are valid UTF-8 and hold no control byte (0x00 to 0x1F, 0x7F): the text of
+// a one-line field as a form may store it.
+bool LIsCleanLineText(const char* text, size_t length);
 
 // Appends the code point as UTF-8; surrogates and code points of 0x110000 or more as U+FFFD.
 void LAppendUtf8(std::string* out, char32_t codePoint);

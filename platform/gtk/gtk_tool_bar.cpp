@@ -14,6 +14,31 @@
 namespace {
 
 constexpr int kButtonHeight = 56;
+constexpr int kIconSize = 32;
+
+// The icon of the desktop's theme that stands for a tool bar picture the program does not ship:
+// the theme's symbolic action icons, drawn in the caption's colour. A picture not named here
+// shows the theme's document icon.
+const char* ThemeIconFor(int iconId) {
+  struct Row {
+    int id;
+    const char* name;
+  };
+  static const Row kRows[] = {
+      {101, "document-new-symbolic"},          {102, "document-edit-symbolic"},
+      {333, "help-browser-symbolic"},          {354, "mail-send-symbolic"},
+      {355, "document-print-symbolic"},        {356, "document-print-preview-symbolic"},
+      {357, "document-send-symbolic"},         {358, "x-office-calendar-symbolic"},
+      {388, "list-add-symbolic"},              {390, "edit-delete-symbolic"},
+      {391, "document-edit-symbolic"},         {392, "system-run-symbolic"},
+      {405, "insert-image-symbolic"},          {406, "emblem-ok-symbolic"},
+      {407, "window-close-symbolic"},          {408, "document-page-setup-symbolic"},
+      {409, "document-save-symbolic"},         {410, "view-refresh-symbolic"},
+  };
+  for (const Row& row : kRows)
+    if (row.id == iconId) return row.name;
+  return "document-properties-symbolic";
+}
 
 class LGtkToolbarPeer : public LToolbarPeer {
  public:
@@ -41,14 +66,17 @@ class LGtkToolbarPeer : public LToolbarPeer {
         shown.button = gtk_button_new();
         gtk_button_set_relief(GTK_BUTTON(shown.button), GTK_RELIEF_NONE);
         GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        // The picture of the icon number at 32 points, or a document icon of the theme.
+        // The picture of the icon number at 32 points, or the theme's icon for it.
         GtkWidget* icon = nullptr;
         if (*item.iconPath)
-          if (GdkPixbuf* picture = gdk_pixbuf_new_from_file_at_size(item.iconPath, 32, 32, nullptr)) {
+          if (GdkPixbuf* picture = gdk_pixbuf_new_from_file_at_size(item.iconPath, kIconSize, kIconSize, nullptr)) {
             icon = gtk_image_new_from_pixbuf(picture);
             g_object_unref(picture);
           }
-        if (!icon) icon = gtk_image_new_from_icon_name("document-properties", GTK_ICON_SIZE_LARGE_TOOLBAR);
+        if (!icon) {
+          icon = gtk_image_new_from_icon_name(ThemeIconFor(item.iconId), GTK_ICON_SIZE_LARGE_TOOLBAR);
+          gtk_image_set_pixel_size(GTK_IMAGE(icon), kIconSize);
+        }
         GtkWidget* label = gtk_label_new(caption.c_str());
         PangoAttrList* attrs = pango_attr_list_new();
         pango_attr_list_insert(attrs, pango_attr_scale_new(11.0 / 13.0));

@@ -4,6 +4,7 @@
 
 #include "business/context/profile.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/form_fields.h"
 #include "ui/window/window.h"
 
 namespace {
@@ -41,11 +42,10 @@ class PayNowDlg : public LDialogBase {
     LCreateOKButton(w, 362, 170, 100);
   }
   void OnCreate() override {
-    LShortString amount;
-    m_business.FormatMoney(m_due, amount);
-    LSetControlText(this, kAmount, amount.c_str());
+    LPayNowValues shown;
+    m_business.FormatMoney(m_due, shown.amount);
+    LFillFormFields(this, m_business, PayNowFormFields(), shown);
     LEnableControl(this, kAmount, false);  // the payment is for what is due, no more and no less
-    LRadioButtonSetState(this, kCash, true);
     UpdateCommandStates();
   }
   void UpdateCommandStates() override {
@@ -56,14 +56,8 @@ class PayNowDlg : public LDialogBase {
       LShowBubbleTip(this, kAmount, "Please check your invoice and enter a non-negative amount.");
       return false;
     }
-    m_values->amount.Clear();
-    m_business.FormatMoney(m_due, m_values->amount);
-    m_values->cheque = LRadioButtonGetState(this, kCheque);
-    m_values->chequeNumber.Clear();
-    if (m_values->cheque) {
-      char typed[260] = {};
-      m_values->chequeNumber = LGetControlTextTrimmed(this, kChequeNumber, typed);
-    }
+    LGatherFormFields(this, m_business, PayNowFormFields(), *m_values);
+    if (!m_values->cheque) m_values->chequeNumber.Clear();  // a cash payment has no number
     return true;
   }
 

@@ -56,41 +56,14 @@ std::vector<std::string> TableKeys(const LProfile& profile, const char* table, b
   return keys;
 }
 
-void Label(LWindow* w, int id, const char* text) { LCreateLayoutStaticText(w, id, text); }
-
-void TextRow(LWindow* w, int label, const char* labelText, int id, const char* prompt) {
-  Label(w, label, labelText);
-  LCreateLayoutTextInput(w, id, LEditFlags());
-  if (prompt) LSetControlPrompt(w, id, prompt);
-}
-
 // Fills the controls of fields that the page has; the others keep their place in values.
 void FillPage(LWindow* page, const LProfile& profile, const LCustomerSheetValues& values) {
   LFillFormFields(page, profile, CustomerFormFields(), values);
 }
 
-// The text with every line end CR LF.
-std::string LCrLfText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
-  }
-  return out;
-}
-
 // Gathers only the controls this page has into values.
 void GatherPage(LWindow* page, const LProfile& profile, LCustomerSheetValues& values) {
-  std::string text;
-  for (const LFormField<LCustomerSheetValues>& field : CustomerFormFields())
-    for (const LFormControl<LCustomerSheetValues>& control : field.controls) {
-      if (control.control <= 0 || !LFindControl(page->m_view, control.control)) continue;
-      LGatherBoundControl(page, profile, control.binding, control.control, control.byPosition, text);
-      // A text view gives its lines with LF; the record keeps CR LF, as the web page sends them.
-      if (control.binding == LFormBinding::kMultiLine) text = LCrLfText(text);
-      control.read(values, text);
-    }
+  LGatherPageFields(page, profile, CustomerFormFields(), values);
 }
 
 // ---- Customer page ----
@@ -100,20 +73,20 @@ class LCustomerPage : public LPropertyPage {
   explicit LCustomerPage(LCustomerSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    TextRow(w, I::kNameLabel, "Customer name:", I::kName, "Sample Company Ltd.");
-    TextRow(w, I::kContactLabel, "Contact person:", I::kContact, "John Smith");
-    TextRow(w, I::kContactFirstLabel, "Contact first name:", I::kContactFirst, "John");
-    Label(w, I::kAddressLabel, "Address:");
+    LFieldTextRow(w, I::kNameLabel, "Customer name:", I::kName, "Sample Company Ltd.");
+    LFieldTextRow(w, I::kContactLabel, "Contact person:", I::kContact, "John Smith");
+    LFieldTextRow(w, I::kContactFirstLabel, "Contact first name:", I::kContactFirst, "John");
+    LFieldLabel(w, I::kAddressLabel, "Address:");
     LCreateLayoutMultilineEdit(w, I::kAddress);
     LSetControlPrompt(w, I::kAddress, "Enter address");
     LCreateLayoutCheckBox(w, I::kUseForShipping, "Use mailing address as shipping address");
-    TextRow(w, I::kVrnLabel, "VAT registration number:", I::kVrn, "123456789");
-    TextRow(w, I::kPhoneLabel, "Phone (primary):", I::kPhone, "555-0100");
-    TextRow(w, I::kPhone2Label, "Phone (alternative):", I::kPhone2, "555-0101");
-    TextRow(w, I::kFaxLabel, "Fax:", I::kFax, "555-0102");
-    TextRow(w, I::kEmailLabel, "Email:", I::kEmail, "name@example.com");
+    LFieldTextRow(w, I::kVrnLabel, "VAT registration number:", I::kVrn, "123456789");
+    LFieldTextRow(w, I::kPhoneLabel, "Phone (primary):", I::kPhone, "555-0100");
+    LFieldTextRow(w, I::kPhone2Label, "Phone (alternative):", I::kPhone2, "555-0101");
+    LFieldTextRow(w, I::kFaxLabel, "Fax:", I::kFax, "555-0102");
+    LFieldTextRow(w, I::kEmailLabel, "Email:", I::kEmail, "name@example.com");
     LCreateLayoutButton(w, I::kSend, "Send");
-    Label(w, I::kInfoLabel, "Additional Printed Info:");
+    LFieldLabel(w, I::kInfoLabel, "Additional Printed Info:");
     LCreateLayoutTextInput(w, I::kAdditionalInfo, LEditFlags());
     LSetControlPrompt(w, I::kAdditionalInfo, "Business No. 12 345 678");
     LCreateLayoutButton(w, I::kInfoIcon, "?");
@@ -185,20 +158,20 @@ class LCustomerOtherPage : public LPropertyPage {
   explicit LCustomerOtherPage(LCustomerSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    Label(w, I::kShipAddressLabel, "Shipping address:");
+    LFieldLabel(w, I::kShipAddressLabel, "Shipping address:");
     LCreateLayoutMultilineEdit(w, I::kShipAddress);
-    Label(w, I::kPreferredLabel, "Prefers invoices by:");
+    LFieldLabel(w, I::kPreferredLabel, "Prefers invoices by:");
     LCreateLayoutPullDown(w, I::kPreferred);
     LCreateLayoutCheckBox(w, I::kTaxExempt, "Set tax exempt for this customer");
-    Label(w, I::kTermsLabel, "Payment terms:");
+    LFieldLabel(w, I::kTermsLabel, "Payment terms:");
     LCreateLayoutPullDown(w, I::kTerms);
     LCreateLayoutUpDownInput(w, I::kTermsDays, LEditFlags());
-    Label(w, I::kSalesPersonLabel, "Salesperson:");
+    LFieldLabel(w, I::kSalesPersonLabel, "Salesperson:");
     LCreateLayoutComboBox(w, I::kSalesPerson);
-    Label(w, I::kNotesLabel, "Customer notes:");
+    LFieldLabel(w, I::kNotesLabel, "Customer notes:");
     LCreateLayoutMultilineEdit(w, I::kNotes);
     LSetControlPrompt(w, I::kNotes, "[Enter private comments]");
-    Label(w, I::kGroupLabel, "Customer group:");
+    LFieldLabel(w, I::kGroupLabel, "Customer group:");
     LCreateLayoutComboBox(w, I::kGroup);
     LCreateLayoutButton(w, I::kGroupButton, "Groups...");
     LLayOutFieldRows(w, {{I::kShipAddressLabel, I::kShipAddress, 5.0f, 50},
@@ -276,16 +249,16 @@ class LCustomerInfoPage : public LPropertyPage {
   explicit LCustomerInfoPage(LCustomerSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    TextRow(w, I::kOpeningLabel, "Opening Balance:", I::kOpening, nullptr);
+    LFieldTextRow(w, I::kOpeningLabel, "Opening Balance:", I::kOpening, nullptr);
     LEditFlags readOnly;
     readOnly.flags[kLEditReadOnly] = true;
-    Label(w, I::kBalanceLabel, "Balance Due:");
+    LFieldLabel(w, I::kBalanceLabel, "Balance Due:");
     LCreateLayoutTextInput(w, I::kBalance, readOnly);
-    Label(w, I::kOldestDueLabel, "Oldest Due Date:");
+    LFieldLabel(w, I::kOldestDueLabel, "Oldest Due Date:");
     LCreateLayoutTextInput(w, I::kOldestDue, readOnly);
-    Label(w, I::kLastInvoiceLabel, "Last Invoice:");
+    LFieldLabel(w, I::kLastInvoiceLabel, "Last Invoice:");
     LCreateLayoutTextInput(w, I::kLastInvoice, readOnly);
-    Label(w, I::kInvoicesTitle, "Invoices");
+    LFieldLabel(w, I::kInvoicesTitle, "Invoices");
     LCreateLayoutButton(w, I::kSearch, "Search Invoices");
     LCreateLayoutListView(w, I::kInvoices, LListFlags());
     LLayOutFieldRows(w, {{I::kOpeningLabel, I::kOpening},
@@ -476,16 +449,7 @@ class LCustomerSheet : public LPropertySheet {
 
  private:
   void ShowRefusal(const LOperationOutcome& outcome) {
-    LPropertyPage* pages[] = {&m_customer, &m_other, m_info};
-    for (int tab = 0; tab < 3; ++tab) {
-      LPropertyPage* page = pages[tab];
-      if (!page || !LFindControl(page->m_view, outcome.control)) continue;
-      if (CurrentTab() != tab) SelectTab(tab);
-      LFocusControl(page, outcome.control);
-      LShowBubbleTip(page, outcome.control, outcome.message.c_str(), 2, nullptr);
-      return;
-    }
-    LShowErrorMessage(this, outcome.message.c_str());
+    if (!ShowTipAtPageControl(outcome.control, outcome.message.c_str())) LShowErrorMessage(this, outcome.message.c_str());
   }
 
   LCustomerSheetState& m_state;
@@ -493,12 +457,6 @@ class LCustomerSheet : public LPropertySheet {
   LCustomerOtherPage& m_other;
   LCustomerInfoPage* m_info;
 };
-
-LDialogTemplate PageTemplate(const char* title, int width, int height, void (*layout)(LWindow*, int, int, bool)) {
-  LDialogTemplate t;
-  LDialogTemplate::Set(&t, title, width, height, layout, false);
-  return t;
-}
 
 }  // namespace
 
@@ -521,9 +479,9 @@ bool ShowCustomerDialog(LWindow* owner, LProfile& profile, LShortString& name) {
   LCustomerOtherPage other(state);
   LCustomerInfoPage info(state);
   LCustomerSheet sheet(state, customer, other, name.IsEmpty() ? nullptr : &info);
-  sheet.AddPage(&customer, PageTemplate("Customer", 350, 215, &LCustomerPage::Layout), "Customer");
-  sheet.AddPage(&other, PageTemplate("Other", 350, 174, &LCustomerOtherPage::Layout), "Other");
-  if (!name.IsEmpty()) sheet.AddPage(&info, PageTemplate("Info", 326, 197, &LCustomerInfoPage::Layout), "Info");
+  sheet.AddPage(&customer, LFieldPageTemplate("Customer", 350, 215, &LCustomerPage::Layout), "Customer");
+  sheet.AddPage(&other, LFieldPageTemplate("Other", 350, 174, &LCustomerOtherPage::Layout), "Other");
+  if (!name.IsEmpty()) sheet.AddPage(&info, LFieldPageTemplate("Info", 326, 197, &LCustomerInfoPage::Layout), "Info");
   other.KeepStoredShipAddress();
   sheet.RememberShown();
   return sheet.DoModal(owner ? owner->m_view : nullptr, "Customer", 0);

@@ -1,7 +1,9 @@
 // The field rows of the customer and salesperson dialogs.
 #include "sales/windows/field_rows.h"
 
+#include "ui/controls/choice_controls.h"
 #include "ui/controls/control_cell.h"
+#include "ui/controls/controls.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/window.h"
 
@@ -22,10 +24,18 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
     root.Add(new LGUILayoutControlElement(-1, margin, field));
     root.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
     root.Add(new LGUILayoutControlElement(-1, gap, field));
-    root.Add(new LGUILayoutControlElement(row.control, 30 * cw, LLayoutCharHeights(w, row.lines), 100, row.vStretch));
+    // A pull-down or combo box needs more height than a text input: the toolkit never shows it
+    // lower than its button.
+    const bool choice = LFindPullDown(w, row.control) || LFindComboBox(w, row.control);
+    const float lines = choice && row.lines < kLChoiceRowLines ? kLChoiceRowLines : row.lines;
+    root.Add(new LGUILayoutControlElement(row.control, 30 * cw, LLayoutCharHeights(w, lines), 100, row.vStretch));
     if (row.trailing) {
       root.Add(new LGUILayoutControlElement(-1, gap, field));
       root.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, 8), field));
+    }
+    if (row.trailing2) {
+      root.Add(new LGUILayoutControlElement(-1, gap, field));
+      root.Add(new LGUILayoutControlElement(row.trailing2, LLayoutCharWidths(w, 8), field));
     }
     root.Add(new LGUILayoutControlElement(-1, margin, field));
     root.BeginRow();
@@ -34,3 +44,18 @@ void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows) {
   root.Finish(w);
 }
 
+
+void LFieldLabel(LWindow* w, int id, const char* text) { LCreateLayoutStaticText(w, id, text); }
+
+void LFieldTextRow(LWindow* w, int label, const char* labelText, int id, const char* prompt) {
+  LFieldLabel(w, label, labelText);
+  LCreateLayoutTextInput(w, id, LEditFlags());
+  if (prompt) LSetControlPrompt(w, id, prompt);
+}
+
+LDialogTemplate LFieldPageTemplate(const char* title, int width, int height,
+                                   void (*layout)(LWindow*, int, int, bool)) {
+  LDialogTemplate t;
+  LDialogTemplate::Set(&t, title, width, height, layout, false);
+  return t;
+}

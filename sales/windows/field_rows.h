@@ -7,7 +7,11 @@
 
 #include <vector>
 
-class LWindow;
+#include "ui/window/window.h"
+
+
+// The height of a row that holds a pull-down or combo box, in character heights.
+inline constexpr float kLChoiceRowLines = 1.45f;
 
 // One row: the label (-1: an empty label cell) and its control.
 struct LFieldRow {
@@ -16,7 +20,15 @@ struct LFieldRow {
   float lines = 1.23f;   // the control's height in character heights
   int vStretch = 0;
   int trailing = 0;      // a button at the row's right end
+  int trailing2 = 0;     // a second button after it
 };
 
 // Builds the window's layout from the rows (call from its template's layout callback).
 void LLayOutFieldRows(LWindow* w, const std::vector<LFieldRow>& rows);
+
+// A row's label, and a label with its text input (and its prompt, when one is given).
+void LFieldLabel(LWindow* w, int id, const char* text);
+void LFieldTextRow(LWindow* w, int label, const char* labelText, int id, const char* prompt = nullptr);
+// The template of a sheet's page: its title, size and layout callback.
+LDialogTemplate LFieldPageTemplate(const char* title, int width, int height,
+                                   void (*layout)(LWindow*, int, int, bool));

@@ -4,6 +4,8 @@
 
 #include "sales/windows/invoice_window.h"
 
+#include "sales/windows/cash_accounts.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -50,7 +52,6 @@
 namespace {
 
 constexpr const char* kPlacementName = "InvoiceWindow";
-constexpr const char* kCreateNewAccount = "-- Create a new account --";
 constexpr int kTimerCreateFrom = 3;
 constexpr int kTimerCustomers = 7;
 
@@ -292,18 +293,7 @@ void LInvoiceWindow::FillLists() {
   std::sort(people.begin(), people.end());
   for (const std::string& name : people) (void)LComboBoxAddItem(this, kSalesperson, name.c_str());
 
-  (void)LPullDownAddItem(this, kDeposit, kCreateNewAccount);
-  LShortString accounts;
-  if (m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(accounts, "Accounts")) {
-    LDataRecord account;
-    LShortString description;
-    for (LDataRecordIterator scan(accounts.c_str(), &account); account.IsBound(); scan.Next(&account)) {
-      if (!account.GetBool("Cash", false) || account.GetBool("Deleted", false)) continue;
-      description.Clear();
-      account.GetString("Description", "", description);
-      (void)LPullDownAddItem(this, kDeposit, description.c_str());
-    }
-  }
+  LFillCashAccountPullDown(this, kDeposit, m_profile);
 }
 
 void LInvoiceWindow::FillShippingTaxList(const char* wanted) {

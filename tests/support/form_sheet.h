@@ -6,6 +6,7 @@
 // Header-only, free of the test framework.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "business/context/form_edits.h"
@@ -21,6 +22,8 @@ struct LTestSheet {
   LShortString account;  // kChoice by text
   bool active = false;   // kCheck
   LLongString notes;     // kMultiLine
+  int32_t tier = 2;      // kRadio: 1 gold, 2 silver, 3 bronze; none chosen reads as bronze
+  std::vector<std::string> regions;  // kCheckList of the form's regions
   LShortString key;      // not on the form
 };
 
@@ -34,6 +37,8 @@ enum : int {
   kLTestAccount = 110,
   kLTestActive = 108,
   kLTestNotes = 109,
+  kLTestTier = 111,     // the buttons 111 to 113
+  kLTestRegions = 120,  // the window's list; the page's boxes from 120 up
   // The page's field of the name has another ID than the window's control.
   kLTestNameOnPage = 201,
 };
@@ -50,6 +55,8 @@ inline const std::vector<LFormField<LTestSheet>>& LTestSheetFields() {
       LFormBound<S>("Account", {LFormBind(B::kChoice, kLTestAccount, &S::account)}),
       LFormBound<S>("Active", {LFormBind(B::kCheck, kLTestActive, &S::active)}),
       LFormBound<S>("Notes", {LFormBind(B::kMultiLine, kLTestNotes, &S::notes)}),
+      LFormBound<S>("Tier", {LFormRadioOf(kLTestTier, &S::tier, {1, 2, 3}, 2)}),
+      LFormBound<S>("Regions", {LFormBind(B::kCheckList, kLTestRegions, &S::regions)}),
   };
   return fields;
 }

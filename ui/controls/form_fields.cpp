@@ -1,9 +1,12 @@
 // The binders of a window's controls by binding kind.
 #include "ui/controls/form_fields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/ledger/printed_numbers.h"
@@ -11,7 +14,9 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
+#include "ui/controls/list_view.h"
 #include "ui/controls/up_down.h"
+#include "ui/window/window.h"
 
 namespace {
 
@@ -62,8 +67,24 @@ std::string ReadDate(LWindow* window, int id) {
 }  // namespace
 
 void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                       const std::string& text) {
+                       const std::string& text, int buttons) {
   switch (binding) {
+    case LFormBinding::kRadio: {
+      const long place = strtol(text.c_str(), nullptr, 10);
+      if (place < 0 || place >= buttons) return;
+      for (int k = 0; k < buttons; ++k) LRadioButtonSetState(window, id + k, k == place);
+      return;
+    }
+    case LFormBinding::kCheckList: {
+      std::vector<std::string> ticked;
+      LReadFormText(text, ticked);
+      std::string item;
+      for (int row = 0, rows = LListViewGetRowCount(window, id); row < rows; ++row) {
+        LListViewGetItemLongText(window, id, row, 0, &item);
+        LListViewSetRowChecked(window, id, row, std::find(ticked.begin(), ticked.end(), item) != ticked.end());
+      }
+      return;
+    }
     case LFormBinding::kText:
     case LFormBinding::kTrimmedText: SetFieldText(window, id, text.c_str()); return;
     case LFormBinding::kMoney: {
@@ -100,9 +121,27 @@ void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding bi
 }
 
 void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                         std::string& out) {
+                         std::string& out, int buttons) {
   char text[260] = {};
   switch (binding) {
+    case LFormBinding::kRadio:
+      out = "-1";
+      for (int k = 0; k < buttons; ++k)
+        if (LRadioButtonGetState(window, id + k)) {
+          out = std::to_string(k);
+          break;
+        }
+      return;
+    case LFormBinding::kCheckList: {
+      out.clear();
+      std::string item;
+      for (int row = 0, rows = LListViewGetRowCount(window, id); row < rows; ++row) {
+        if (!LListViewIsRowChecked(window, id, row)) continue;
+        LListViewGetItemLongText(window, id, row, 0, &item);
+        (out += item) += '\x1e';
+      }
+      return;
+    }
     case LFormBinding::kText:
     case LFormBinding::kMoney: out.assign(FieldText(window, id, text)); return;
     case LFormBinding::kTrimmedText:
@@ -134,8 +173,21 @@ void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding 
   out.clear();
 }
 
-std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition) {
+std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
+                                int buttons) {
   std::string text;
-  LGatherBoundControl(window, profile, binding, id, byPosition, text);
+  LGatherBoundControl(window, profile, binding, id, byPosition, text, buttons);
   return text;
+}
+
+bool LWindowHasControl(LWindow* window, int id) { return window && window->m_view && LFindControl(window->m_view, id); }
+
+std::string LCrLfLines(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
 }

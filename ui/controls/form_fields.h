@@ -12,7 +12,11 @@
 //   kChoice              a pull-down, by place or by the item's text (a text the list lacks
 //                        leaves the selection as the window made it);
 //   kCheck               a check box;
-//   kMultiLine           a text view of any length.
+//   kMultiLine           a text view of any length;
+//   kRadio               the radio buttons from the control's ID up (one left as the window made
+//                        it when the text is no place of the group);
+//   kCheckList           a list view with a check-box column whose rows are the items, by their
+//                        text (a row that the text does not name is unticked).
 //
 // Main thread only.
 
@@ -25,12 +29,13 @@ class LProfile;
 class LWindow;
 
 // Sets control id of window from the control's text, and reads that text back (into out, whose
-// room is kept from one control to the next).
+// room is kept from one control to the next); buttons is the size of a radio group.
 void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                       const std::string& text);
+                       const std::string& text, int buttons = 0);
 void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                         std::string& out);
-std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition);
+                         std::string& out, int buttons = 0);
+std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
+                                int buttons = 0);
 
 // Fills every control of fields that the window has from values, and gathers them back (of the
 // fields of form only, for a table that several forms share).
@@ -43,7 +48,7 @@ void LFillFormFields(LWindow* window, const LProfile& profile, const std::vector
       if (!(field.forms & form)) break;
       if (control.control <= 0) continue;
       control.show(values, text);
-      LFillBoundControl(window, profile, control.binding, control.control, control.byPosition, text);
+      LFillBoundControl(window, profile, control.binding, control.control, control.byPosition, text, control.buttons);
     }
 }
 template <class Values>
@@ -54,7 +59,29 @@ void LGatherFormFields(LWindow* window, const LProfile& profile, const std::vect
     for (const LFormControl<Values>& control : field.controls) {
       if (!(field.forms & form)) break;
       if (control.control <= 0) continue;
-      LGatherBoundControl(window, profile, control.binding, control.control, control.byPosition, text);
+      LGatherBoundControl(window, profile, control.binding, control.control, control.byPosition, text,
+                          control.buttons);
+      control.read(values, text);
+    }
+}
+
+// Whether the window (one page of a sheet) holds a control with the id.
+bool LWindowHasControl(LWindow* window, int id);
+// The text with every line end CR LF, as a web page posts a text area.
+std::string LCrLfLines(const std::string& text);
+
+// Gathers the fields whose controls this page of a sheet holds; the other fields keep what values
+// holds. A text view gives its lines with LF: they are gathered with CR LF, as the web page posts
+// them, so that the window and the page store one text.
+template <class Values>
+void LGatherPageFields(LWindow* page, const LProfile& profile, const std::vector<LFormField<Values>>& fields,
+                       Values& values) {
+  std::string text;
+  for (const LFormField<Values>& field : fields)
+    for (const LFormControl<Values>& control : field.controls) {
+      if (control.control <= 0 || !LWindowHasControl(page, control.control)) continue;
+      LGatherBoundControl(page, profile, control.binding, control.control, control.byPosition, text);
+      if (control.binding == LFormBinding::kMultiLine) text = LCrLfLines(text);
       control.read(values, text);
     }
 }

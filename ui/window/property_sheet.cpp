@@ -144,6 +144,18 @@ void LPropertySheet::OnDestroy() {
     if (p->m_view) p->Destroy();
 }
 
+bool LPropertySheet::ShowTipAtPageControl(int control, const char* message) {
+  for (int tab = 0; tab < PageCount(); ++tab) {
+    LPropertyPage* page = m_pages[static_cast<size_t>(tab)];
+    if (!page || !page->m_view || !LFindControl(page->m_view, control)) continue;
+    if (CurrentTab() != tab) SelectTab(tab);
+    LFocusControl(page, control);
+    LShowBubbleTip(page, control, message, 2, nullptr);
+    return true;
+  }
+  return false;
+}
+
 bool LPropertySheet::OnOK() {
   for (int i = 0; i < PageCount(); ++i) {
     LPropertyPage* p = m_pages[static_cast<size_t>(i)];

@@ -71,6 +71,9 @@ class LPropertySheet : public LDialogBase {
   void SelectTab(int index);
   LPropertyTabViewImpl* TabView() const { return m_tabView; }
   int LargestPageWidth() const { return m_largestWidth; }
+  // Brings the page that holds the control to the front and shows the warning tip at it, the
+  // control focused; false (nothing shown) when no page holds it.
+  bool ShowTipAtPageControl(int control, const char* message);
   int LargestPageHeight() const { return m_largestHeight; }
 
   void OnCreate() override;

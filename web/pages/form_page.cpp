@@ -5,8 +5,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
@@ -310,6 +312,14 @@ const char* LWebFormPage::GetFieldTitle(int id) const {
   return title ? title : "";
 }
 
+void LWebFormPage::SetFieldItems(int id, std::vector<std::string> items) { m_fieldItems[id] = std::move(items); }
+
+const std::vector<std::string>& LWebFormPage::FieldItems(int id) const {
+  static const std::vector<std::string> none;
+  const auto found = m_fieldItems.find(id);
+  return found == m_fieldItems.end() ? none : found->second;
+}
+
 // ---- Errors ----
 
 void LWebFormPage::SetFieldError(int id, const char* message) {
@@ -430,8 +440,21 @@ bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperat
 }
 
 void LSetBoundField(LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                    const std::string& text) {
+                    const std::string& text, int buttons) {
   switch (binding) {
+    case LFormBinding::kRadio: {
+      const long place = strtol(text.c_str(), nullptr, 10);
+      if (place >= 0 && place < buttons) page.SetRadioChecked(id + int(place), true);
+      return;
+    }
+    case LFormBinding::kCheckList: {
+      std::vector<std::string> ticked;
+      LReadFormText(text, ticked);
+      const std::vector<std::string>& items = page.FieldItems(id);
+      for (size_t k = 0; k < items.size(); ++k)
+        page.SetFieldText(id + int(k), std::find(ticked.begin(), ticked.end(), items[k]) != ticked.end() ? "1" : "");
+      return;
+    }
     case LFormBinding::kChoice:
       if (byPosition)
         page.SetFieldText(id, text.c_str());
@@ -451,8 +474,19 @@ void LSetBoundField(LWebFormPage& page, const LProfile& profile, LFormBinding bi
 }
 
 std::string LReadBoundField(const LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id,
-                            bool byPosition) {
+                            bool byPosition, int buttons) {
   switch (binding) {
+    case LFormBinding::kRadio:
+      for (int k = 0; k < buttons; ++k)
+        if (page.IsRadioChecked(id + k)) return std::to_string(k);
+      return "-1";
+    case LFormBinding::kCheckList: {
+      std::string ticked;
+      const std::vector<std::string>& items = page.FieldItems(id);
+      for (size_t k = 0; k < items.size(); ++k)
+        if (*page.GetFieldText(id + int(k))) (ticked += items[k]) += '\x1e';
+      return ticked;
+    }
     case LFormBinding::kTrimmedText:
     case LFormBinding::kDate: return std::string(LTrimmedView(page.GetFieldText(id), LBlanks::kSpacesAndTabs));
     case LFormBinding::kQuantity: {

@@ -7,6 +7,7 @@
 //
 // Thread safety: a form page belongs to the connection thread of its request.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -74,6 +75,10 @@ class LWebFormPage : public LWebPage {
   bool IsRadioChecked(int id) const;
   void SetFieldTitle(int id, const char* title);
   const char* GetFieldTitle(int id) const;
+  // The items of a list of check boxes (kCheckList), in the order of its boxes: item k is the box
+  // of field id + k. The form gives them before it writes or reads the list's field.
+  void SetFieldItems(int id, std::vector<std::string> items);
+  const std::vector<std::string>& FieldItems(int id) const;
 
   // Reads field id, trimmed, into date. When it is empty or no valid date, sets refusal as the
   // field's error and returns false.
@@ -118,6 +123,7 @@ class LWebFormPage : public LWebPage {
 
   std::unique_ptr<LWebSubmitButton> m_buttons;
   LStringMap m_titles;
+  std::map<int, std::vector<std::string>> m_fieldItems;
   LLongString m_formError;
   LShortString m_formErrorLinkText;
   LLongString m_formErrorLink;
@@ -138,11 +144,13 @@ std::string LFormBaseText(const std::vector<LFormField<Values>>& fields, const c
 }
 // The page's field id of a control bound as binding (form_edits.h), set from the control's text,
 // and that text read back: a quantity in the business's symbols, a multi-line text with every
-// line end CR LF, a choice by its place or its text, a check box set when it sends anything.
+// line end CR LF, a choice by its place or its text, a check box set when it sends anything, a
+// radio group of buttons fields from id up (SetRadioChecked), a list of check boxes by the
+// page's items of id (SetFieldItems).
 void LSetBoundField(LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                    const std::string& text);
+                    const std::string& text, int buttons = 0);
 std::string LReadBoundField(const LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id,
-                            bool byPosition);
+                            bool byPosition, int buttons = 0);
 
 // Sets the page's fields of every control of fields that the page has from values, and reads
 // them back into values: the page's read and write of a form by its field table. form picks the
@@ -156,7 +164,7 @@ void LWriteFormFields(LWebFormPage& page, const LProfile& profile, const std::ve
       if (!(field.forms & form)) break;
       if (control.WebControl() <= 0) continue;
       control.show(values, text);
-      LSetBoundField(page, profile, control.binding, control.WebControl(), control.byPosition, text);
+      LSetBoundField(page, profile, control.binding, control.WebControl(), control.byPosition, text, control.buttons);
     }
 }
 template <class Values>
@@ -166,7 +174,8 @@ void LReadFormFields(const LWebFormPage& page, const LProfile& profile, const st
     for (const LFormControl<Values>& control : field.controls) {
       if (!(field.forms & form)) break;
       if (control.WebControl() <= 0) continue;
-      control.read(values, LReadBoundField(page, profile, control.binding, control.WebControl(), control.byPosition));
+      control.read(values, LReadBoundField(page, profile, control.binding, control.WebControl(), control.byPosition,
+                                           control.buttons));
     }
 }
 

@@ -14,12 +14,14 @@
 #include "contacts/items.h"
 #include "contacts/suppliers.h"
 #include "ledger/mileage.h"
+#include "web/users/web_accounts.h"
 
 std::vector<LFormTableLayout> LRegisteredFormLayouts() {
   std::vector<LFormTableLayout> layouts = {
       InvoiceFormLayout(),         SalesDocumentFormLayout(), CreditNoteFormLayout(), CashTransactionFormLayout(),
       CustomerPaymentFormLayout(), PurchaseFormLayout(),      BillPaymentFormLayout(), VehicleFormLayout(),
-      TripFormLayout(),            LAccountPropertiesFormLayout(), JournalEntryFormLayout()};
+      TripFormLayout(),            LAccountPropertiesFormLayout(), JournalEntryFormLayout(), PayNowFormLayout(),
+      LWebAccountFormLayout()};
   for (std::vector<LFormTableLayout> more : {CustomerFormLayouts(), ItemFormLayouts(), SupplierFormLayouts()})
     layouts.insert(layouts.end(), more.begin(), more.end());
   return layouts;

@@ -62,12 +62,9 @@ class AccountListPage : public LWebPage {
                                               {"Type", 14, 1, true, nullptr},   {"Header", 6, 1, true, nullptr},
                                               {"Bank", 6, 1, true, nullptr},    {"Edit", 2, 1, false, nullptr},
                                               {nullptr, 0, 0, false, nullptr}};
-    static const LWebColumnSpec kMobileColumns[] = {{"Number", 20, 0, true, nullptr}, {"Name", 45, 0, true, nullptr},
-                                                    {"Type", 25, 1, true, nullptr}, {"Edit", 2, 1, false, nullptr},
-                                                    {nullptr, 0, 0, false, nullptr}};
-    const bool mobile = LIsMobileBrowser(m_request);
-    table.SetColumns(mobile ? kMobileColumns : kColumns);
-    if (!viewer) table.AddColumn(mobile ? "" : "Delete", 2, 1, false);
+    table.SetColumns(kColumns);
+    if (!viewer) table.AddColumn("Delete", 2, 1, false);
+    table.SetPhoneColumns({"Number", "Name", "Type", "Edit", "Delete"});
     if (profile.m_dataStore->OpenTable(accounts, "Accounts")) {
       LLedgerAccountRow shown;
       LDataTableScan scan(accounts.c_str());
@@ -80,10 +77,8 @@ class AccountListPage : public LWebPage {
         row->AddCellFormatWithSortKey(account.Key(), "%H", account.Key());
         row->AddCellFormat("%H", shown.description.c_str());
         row->AddCellFormat("%H", GetAccountTypeName(account));
-        if (!mobile) {
-          row->AddCell(shown.header != 0 ? "Yes" : "No");
-          row->AddCell(shown.cash != 0 ? "Yes" : "No");
-        }
+        row->AddCell(shown.header != 0 ? "Yes" : "No");
+        row->AddCell(shown.cash != 0 ? "Yes" : "No");
         LLongString address;
         address.AppendFormat("accedit?id=%U&onok=acclist&oncancel=acclist", account.Key());
         row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit");

@@ -44,16 +44,15 @@ class InvoicePayPage : public LWebFormPage {
   }
 
   void BuildForm() override {
-    SetRadioChecked(kCash, true);
     LProfile profile;
     LInvoiceRecord invoice;
+    LPayNowValues shown;  // cash, for what is due (an empty field when nothing is)
     if (LOpenSessionBusiness(m_request, profile) && FindInvoiceByNumber(&profile, &invoice, m_id.c_str())) {
       const int64_t due = InvoiceAmountDue(profile, invoice);
-      LShortString text;
-      if (due != 0) FormatMoneyText(profile, due, text, "", profile.CurrencyDigits(), kLMoneyTextPlain);
-      SetFieldText(kAmount, text.c_str());
+      if (due != 0) FormatMoneyText(profile, due, shown.amount, "", profile.CurrencyDigits(), kLMoneyTextPlain);
       invoice.Reset();
     }
+    LWriteFormFields(*this, profile, PayNowFormFields(), shown);
     char key[33] = {};
     if (!LRandomLowercase(key, 32)) return;  // no key: the form cannot be submitted
     m_request.Session().SetValue(m_sessionKey.c_str(), key);
@@ -103,9 +102,7 @@ class InvoicePayPage : public LWebFormPage {
       if (!FindInvoiceByNumber(&profile, &invoice, m_id.c_str())) return true;  // nothing to pay
     }
     LPayNowValues values;
-    values.amount = GetFieldTextTrimmed(kAmount).c_str();
-    values.cheque = IsRadioChecked(kCheque);
-    values.chequeNumber = GetFieldText(kChequeNumber);
+    LReadFormFields(*this, profile, PayNowFormFields(), values);
     values.userName = session.GetValue("user");
     LInvoiceResult result;
     LOperationOutcome outcome = RecordInvoicePayment(profile, m_id.c_str(), values, result);
@@ -116,9 +113,7 @@ class InvoicePayPage : public LWebFormPage {
       ShowFormError("This invoice is paid in full: there is nothing left to pay, so no payment was recorded.");
       return false;
     }
-    if (outcome.IsRefused() && outcome.control == 102)
-      SetFieldError(kAmount, outcome.message.c_str());
-    else
+    if (!outcome.IsRefused() || !LShowOutcomeAtField(*this, outcome, LFormOutcomeFields(PayNowFormFields())))
       ShowFormError(outcome.message.c_str());
     return false;
   }

@@ -1,18 +1,19 @@
 // User list, user property form and user delete.
 #include "web/users/user_pages.h"
 
-#include <strings.h>
-
-#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "business/context/profile.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/form_page.h"
+#include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
 #include "web/server/page_registry.h"
 #include "web/users/web_accounts.h"
 
@@ -38,9 +39,9 @@ class UserListPage : public LWebPage {
   explicit UserListPage(LWebRequest& request) : LWebPage(request, "User Account List") { AddTopLinks(kListLinks); }
   void WriteBody() override {
     std::vector<Row> rows;
-    LShortString table;
-    if (LOpenWebAccountsTable(table)) {
-      LDataTableScan scan(table.c_str());
+    LShortString accounts;
+    if (LOpenWebAccountsTable(accounts)) {
+      LDataTableScan scan(accounts.c_str());
       LWebAccountFields fields;
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
         LReadWebAccount(scan.Record(), fields);
@@ -48,40 +49,34 @@ class UserListPage : public LWebPage {
         rows.push_back({key, fields.displayName.empty() ? key : fields.displayName, fields.enabled});
       }
     }
-    const int column = m_request.ParamInt("iCol", 1);
-    const bool ascending = m_request.ParamInt("bAsc", 1) != 0;
-    std::stable_sort(rows.begin(), rows.end(), [column, ascending](const Row& a, const Row& b) {
-      const std::string& x = column == 2 ? a.key : a.shown;
-      const std::string& y = column == 2 ? b.key : b.shown;
-      int order = strcasecmp(x.c_str(), y.c_str());
-      return ascending ? order < 0 : order > 0;
-    });
     m_request.Printf(
         "<form action='%s' method=post><input type=hidden name=csrftoken value='%A'><button type=submit "
         "class=noprint>%H</button></form>",
         "userprop?onok=userlist&oncancel=userlist", m_request.Session().CsrfToken(), "Add New User");
-    m_request.Printf(
-        "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%%\"><tr><td height=\"15\">&nbsp;</td></tr>"
-        "</table>");
-    m_request.Printf(
-        "<table id=userlist class=webtable width='100%%'><tr><th width='10%%' align=center>Enabled</th>"
-        "<th width='71%%' align=left><a href='userlist?iCol=1&bAsc=%d'>Display Name</a></th><th width='18%%' "
-        "align=left><a href='userlist?iCol=2&bAsc=%d'>Email Address</a></th><th width='2%%' align=center>Edit</th>"
-        "<th width='2%%' align=center>Delete</th></tr>",
-        column == 1 && ascending ? 0 : 1, column == 2 && ascending ? 0 : 1);
+    // Ordered by display name unless the address asks for another column, as the other lists are.
+    LWebTable table(m_request, 1, true);
+    table.SetSorted(true);
+    table.AddColumn("Enabled", 10, 3, false);
+    table.AddColumn("Display Name", 60, 0, true);
+    table.AddColumn("Email Address", 26, 0, true);
+    table.AddColumn("Edit", 2, 1, false);
+    table.AddColumn("Delete", 2, 1, false);
+    // The name opens the account, so a phone does without the Edit column.
+    table.SetPhoneColumns({"Display Name", "Email Address", "Delete"});
     int number = 300;
     for (const Row& row : rows) {
-      std::string encoded = EncodedKey(row.key.c_str());
-      m_request.Printf(
-          "<tr><td align=center><input type=checkbox name=\"check%d\" value=\"1\" %s disabled></td>"
-          "<td><a href=\"userprop?id=%s\">%H</a>&nbsp;&nbsp;</td><td><a href=\"userprop?id=%s\">%H</a>&nbsp;&nbsp;</td>"
-          "<td align=center><a href=\"userprop?id=%s\" title=\"Edit User\"><img src=\"edit.svg\" alt=\"Edit User\"></a></td>"
-          "<td align=center><a href=\"userdelete?id=%s\" title=\"Delete User\"><img src=\"trash.svg\" alt=\"Delete "
-          "User\"></a></td></tr>",
-          number++, row.enabled ? "checked" : "", encoded.c_str(), row.shown.c_str(), encoded.c_str(), row.key.c_str(),
-          encoded.c_str(), encoded.c_str());
+      const std::string encoded = EncodedKey(row.key.c_str());
+      const std::string open = "userprop?id=" + encoded;
+      auto cells = std::make_unique<LWebTableRow>();
+      cells->AddCellFormat("<input type=checkbox name=\"check%d\" value=\"1\" aria-label=\"Enabled\"%s disabled>", number++,
+                           row.enabled ? " checked" : "");
+      cells->AddLinkCell(open.c_str(), row.shown.c_str());
+      cells->AddLinkCell(open.c_str(), row.key.c_str());
+      cells->AddImageLinkCell(open.c_str(), "edit.svg", "Edit User");
+      cells->AddImageLinkCell(("userdelete?id=" + encoded).c_str(), "trash.svg", "Delete User");
+      table.AddRow(std::move(cells));
     }
-    m_request.Printf("</table><p>");
+    LWriteListTable(*this, table);
   }
 };
 
@@ -98,22 +93,16 @@ class UserPropPage : public LWebFormPage {
   }
   ~UserPropPage() override { m_account.Reset(); }
   void BuildForm() override {
+    SetFieldItems(kBusinesses, BusinessNames());
+    // A new account is enabled with the user privilege; an account on file is shown as it reads
+    // (the check boxes submit what they show), and that is the base of the form's save.
+    LWebAccountFormValues shown;
     if (m_exists) {
-      LWebAccountFields fields;
-      LReadWebAccount(m_account, fields);
-      SetFieldText(101, fields.displayName.c_str());
       SetFieldText(102, m_key.c_str());
-      SetFieldText(200, fields.enabled ? "1" : "");
-      const int privilege = fields.PrivilegeOr(kLPrivUser);
-      SetRadioChecked(privilege == 1 ? 301 : privilege == 3 ? 303 : 302, true);
-      // The form shows the account as it reads it; the check boxes submit what they show.
-      LWebAccountFormValues shown;
       if (LReadWebAccountForm(m_key.c_str(), BusinessNames(), shown))
         m_formBase = LFormBaseText(LWebAccountFormFields(), m_key.c_str(), shown, shown);
-    } else {
-      SetFieldText(200, "1");
-      SetRadioChecked(302, true);
     }
+    LWriteFormFields(*this, m_profile, LWebAccountFormFields(), shown);
     SetFieldTitle(101, "Enter the user name.");
     SetFieldTitle(102, "Enter the email address of the user.");
     SetFieldTitle(103, "Enter the password that the user can use to access the web panel.");
@@ -145,14 +134,13 @@ class UserPropPage : public LWebFormPage {
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
     LWebAccountFields stored;
     if (m_exists) LReadWebAccount(m_account, stored);
-    const std::string& profiles = stored.profiles;
     const bool administrator = m_exists && stored.PrivilegeOr(kLPrivUser) == kLPrivAdministrator;
     m_request.Printf("<tr><td colspan=2><table id=businesses class=webtable width='100%%'><tr><th width='5%%'></th>"
                      "<th width='25%%' align=left>Organization</th></tr>");
-    if (!m_exists) enablingScript.AppendFormat("document.getElementById('%d').checked = true;\r\n", 400);
+    if (!m_exists) enablingScript.AppendFormat("document.getElementById('%d').checked = true;\r\n", kBusinesses);
     for (size_t i = 0; i < m_businesses.size(); ++i) {
-      const int id = 400 + static_cast<int>(i);
-      const bool checked = administrator || (m_exists && LIsProfileListed(profiles.c_str(), m_businesses[i].name.c_str()));
+      const int id = kBusinesses + static_cast<int>(i);
+      const bool checked = administrator || *GetFieldText(id);
       m_request.Printf("<tr><td align=center><input type=checkbox  id=%d name=\"%d\" value=\"1\"%s%s></td><td>%H</td></tr>",
                        id, id, checked ? " checked" : "", administrator ? " disabled" : "",
                        m_businesses[i].name.c_str());
@@ -164,17 +152,20 @@ class UserPropPage : public LWebFormPage {
     m_request.Printf("</table></td></tr>");
   }
   bool OnSubmit() override {
+    SetFieldItems(kBusinesses, BusinessNames());
+    LWebAccountFormValues edited;
+    LReadFormFields(*this, m_profile, LWebAccountFormFields(), edited);
     LWebAccountInput input;
     input.key = m_key;
-    input.displayName = GetFieldText(101);
+    input.displayName = edited.displayName;
+    input.enabled = edited.enabled;
+    input.privilege = edited.privilege;
+    input.profiles = std::move(edited.profiles);
+    // The address (a new account's key) and the passwords are no fields of the account's form:
+    // the key is not edited and a password is never shown.
     input.email = GetFieldTextTrimmed(102);
     input.password = GetFieldText(103);
     input.passwordAgain = GetFieldText(104);
-    input.enabled = *GetFieldText(200) != 0;
-    input.privilege = IsRadioChecked(301) ? kLPrivAdministrator : IsRadioChecked(302) ? kLPrivUser : kLPrivViewer;
-    for (size_t i = 0; i < m_businesses.size(); ++i) {
-      if (*GetFieldText(400 + static_cast<int>(i))) input.profiles.push_back(m_businesses[i].name);
-    }
     input.sessionFolder = LRequestSessionFolder(m_request);
     input.keepSessionPath = m_request.Session().FilePath();
     if (!m_key.empty() && !m_exists) return true;  // an id without a record stores nothing
@@ -215,6 +206,9 @@ class UserPropPage : public LWebFormPage {
     return names;
   }
 
+  static constexpr int kBusinesses = 400;  // the first of the businesses' check boxes
+
+  LProfile m_profile;  // the binders' symbols: no field of the form is a number
   std::string m_key;
   std::string m_formBase;
   LDataRecord m_account;

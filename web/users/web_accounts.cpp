@@ -534,17 +534,21 @@ int LCountEnabledAdministrators(const char* exceptKey) {
 }
 
 const std::vector<LFormField<LWebAccountFormValues>>& LWebAccountFormFields() {
-  static const std::vector<LFormField<LWebAccountFormValues>> fields = {
-      {"User Name", [](const LWebAccountFormValues& v, std::string& out) { out = v.displayName; },
-       [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.displayName = from.displayName; }},
-      {"Account Enabled", [](const LWebAccountFormValues& v, std::string& out) { out.assign(1, v.enabled ? '1' : '0'); },
-       [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.enabled = from.enabled; }},
-      {"Privileges", [](const LWebAccountFormValues& v, std::string& out) { out = std::to_string(v.privilege); },
-       [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.privilege = from.privilege; }},
-      {"Organizations", [](const LWebAccountFormValues& v, std::string& out) { out = LFormatProfileList(v.profiles); },
-       [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.profiles = from.profiles; }},
+  using V = LWebAccountFormValues;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("User Name", {LFormBind(B::kText, 0, &V::displayName).OnPage(101)}),
+      LFormBound<V>("Account Enabled", {LFormBind(B::kCheck, 0, &V::enabled).OnPage(200)}),
+      // No button chosen reads as a viewer, the least privilege.
+      LFormBound<V>("Privileges", {LFormRadioOf(0, &V::privilege, {kLPrivAdministrator, kLPrivUser, kLPrivViewer}, 2)
+                                       .OnPage(301)}),
+      LFormBound<V>("Organizations", {LFormBind(B::kCheckList, 0, &V::profiles).OnPage(400)}),
   };
   return fields;
+}
+
+LFormTableLayout LWebAccountFormLayout() {
+  return LFormLayoutOf<LWebAccountFormValues>("LWebAccountFormValues", LWebAccountFormFields(), {});
 }
 
 bool LReadWebAccountForm(const char* key, const std::vector<std::string>& businesses, LWebAccountFormValues& out) {

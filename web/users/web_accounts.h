@@ -187,7 +187,10 @@ struct LWebAccountFormValues {
   int32_t privilege = 2;
   std::vector<std::string> profiles;  // as the form submits them (none for an administrator)
 };
+// Its field table: the page's fields 101 (name), 200 (enabled), the radio group 301-303
+// (administrator, user, viewer) and the check boxes from 400 up, one per business the page lists.
 const std::vector<LFormField<LWebAccountFormValues>>& LWebAccountFormFields();
+LFormTableLayout LWebAccountFormLayout();
 // The stored account key as its form shows it, with the businesses of businesses (the form's
 // check boxes, in their order); false when there is no such account.
 bool LReadWebAccountForm(const char* key, const std::vector<std::string>& businesses, LWebAccountFormValues& out);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -165,12 +166,12 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
 
   // A file of the earlier version, stamped current, holding the customer terms only.
   const std::string lookup = std::string(invoices) + "/.lookup";
-  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP9\n"));
+  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP11\n"));
   const std::string counter = LTestReadFile(std::string(invoices) + "/.changes");
   ASSERT_EQ(counter.size(), 64u);
   uint64_t count = 0;
   memcpy(&count, counter.data() + 24, sizeof count);
-  std::string old = "QMLOOKUP8\n";
+  std::string old = "QMLOOKUP9\n";
   for (const char* key : {"1", "2", "3", "4", "10"}) old += std::string("+customer%201\t") + key + "\n";
   old += "=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
   // The date order of the table, from the look-up table alone: the moved date in its new place,
@@ -188,6 +189,17 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
   EXPECT_EQ(keys, (Keys{"2", "3", "10"}));
   save("2", "2026-11-20");  // after the rebuild, kept by the save and seen at once
   EXPECT_EQ(dateOrder(), "4/Customer 1 1/Customer 1 3/Customer 1 2/Customer 1 10/Customer 1 ");
+  // A period's months alone, in the same order; too many months are not read so.
+  const auto monthsOrder = [&](const char* start, const char* end) {
+    std::string order;
+    const auto documents = LDocumentsOfMonthsInDateOrder(invoices, start, end);
+    if (!documents) return std::string("none");
+    for (const LDatedDocument& document : *documents) order += document.key + "/" + document.customer + " ";
+    return order;
+  };
+  EXPECT_EQ(monthsOrder("2026-11-30", "2026-11-30"), "3/Customer 1 2/Customer 1 10/Customer 1 ");
+  EXPECT_EQ(monthsOrder("2026-09-01", "2026-12-31"), "1/Customer 1 3/Customer 1 2/Customer 1 10/Customer 1 ");
+  EXPECT_EQ(monthsOrder("2020-01-01", "2026-12-31"), "none");
 
   // Payments carry month terms beside their customer and invoice numbers.
   LShortString payments;
@@ -206,6 +218,33 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
   EXPECT_TRUE(keys.empty());
   ListInvoicePaymentKeys(payments.c_str(), "2", keys);
   EXPECT_EQ(keys, (Keys{"1", "2", "3"}));
+
+  // Their figures by month: only the months asked for, each figure text whole, as every payment's
+  // figures give it; a payment moved to another month follows at once.
+  const auto figuresOf = [&](const char* start, const char* end) {
+    std::vector<LDocumentFigures> figures;
+    const bool read = *start ? LReadDocumentFiguresInMonths(payments.c_str(), start, end, figures)
+                             : LReadDocumentFigures(payments.c_str(), figures);
+    if (!read) return std::string("none");
+    std::sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    std::string text;
+    for (const LDocumentFigures& f : figures) text += f.key + ":" + f.text + " ";
+    return text;
+  };
+  const std::string november = figuresOf("2026-11-10", "2026-11-11");
+  EXPECT_EQ(november,
+            "1:Customer=Customer%201&Date=2026-11-03&InvoiceNumber=2&%1Ffields=3 "
+            "3:Customer=Customer%201&Date=2026-11-30&InvoiceNumber=2&%1Ffields=3 ");
+  EXPECT_EQ(figuresOf("2026-10-01", "2026-12-31"), figuresOf("", ""));
+  EXPECT_EQ(figuresOf("2026-12-01", "2026-11-01"), "");
+  EXPECT_EQ(figuresOf("2020-01-01", "2026-11-30"), "none");
+  {
+    LDataRecord payment;
+    payment.Get(payments.c_str(), "3");
+    payment.SetString("Date", "2026-12-02");
+    ASSERT_TRUE(payment.Commit());
+  }
+  EXPECT_EQ(figuresOf("2026-11-01", "2026-11-30"), november.substr(0, november.find(" 3:") + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondWriter, DocumentIndexTest, ::testing::Values("keep", "forget"));

@@ -105,6 +105,9 @@ TEST(FormEdits, EveryBindingKindMergesAndConflictsByItsField) {
       // A flag has one other value: both saves set it, which is no conflict.
       {"Active", [](S& s, int) { s.active = true; }},
       {"Notes", [](S& s, int v) { s.notes = v == 1 ? "one\nline" : "two"; }},
+      {"Tier", [](S& s, int v) { s.tier = v == 1 ? 1 : 3; }},
+      {"Regions", [](S& s, int v) { s.regions = v == 1 ? std::vector<std::string>{"South", "West"}
+                                                       : std::vector<std::string>{"West", "South", ""}; }},
   };
   S opened;
   opened.name = "Acme";
@@ -116,6 +119,8 @@ TEST(FormEdits, EveryBindingKindMergesAndConflictsByItsField) {
   opened.account = "Till";
   opened.active = false;
   opened.notes = "none";
+  opened.tier = 2;
+  opened.regions = {"West"};
   LFormBase base;
   LRememberForm(LTestSheetFields(), "K", opened, opened, base);
   for (const auto& kind : kinds) {
@@ -148,6 +153,21 @@ TEST(FormEdits, EveryBindingKindMergesAndConflictsByItsField) {
       if (std::string(field.name) == kind.field) field.text(stored, theirs), field.text(mine, ours);
     EXPECT_EQ(conflict.fields, theirs == ours ? std::vector<std::string>{} : std::vector<std::string>{kind.field});
   }
+}
+
+// A list's text reads back item by item, an empty item and one left open included.
+TEST(FormEdits, AListOfTextsReadsBackAsItsItems) {
+  using List = std::vector<std::string>;
+  for (const List& items : {List{}, List{"North"}, List{"", "South", ""}}) {
+    std::string text;
+    LAppendFormText(text, items);
+    List read{"stale"};
+    LReadFormText(text, read);
+    EXPECT_EQ(read, items) << text;
+  }
+  List read;
+  LReadFormText("North\x1eSouth", read);
+  EXPECT_EQ(read, (List{"North", "South"}));
 }
 
 // A table's layout against its values type: complete when every member is covered once (the

@@ -439,7 +439,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
          uint64_t count = 0;
          memcpy(&count, counter.data() + 24, sizeof count);
          (void)text;
-         return "QMLOOKUP8\n+rare\tp1\n=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
+         return "QMLOOKUP9\n+rare\tp1\n=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
        }},
   };
   const std::vector<std::string> terms = {"rare", "red", "t0"};
@@ -451,7 +451,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
     EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms)) << c.what;
     const std::string rebuilt = LTestReadFile(LookupPath());
     EXPECT_NE(rebuilt, damaged) << c.what;
-    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP9\n")) << c.what;
+    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP11\n")) << c.what;
     for (const std::string& term : terms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << c.what << " " << term;
     ASSERT_TRUE(LDeleteRecord(m_things, "q1"));
     ASSERT_TRUE(LDeleteRecord(m_things, "q2"));

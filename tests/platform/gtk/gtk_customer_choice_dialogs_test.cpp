@@ -5,31 +5,24 @@
 
 #include <string>
 
-#include "platform/views/associated_data.h"
 #include "platform/views/run_later.h"
 #include "sales/windows/customer_choice_dialogs.h"
-#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 
 namespace {
 
-class GtkCustomerChoiceDialogsTest : public GtkTest {
+class GtkCustomerChoiceDialogsTest : public GtkWindowTest {
  protected:
   // Types text into the control of the shown modal dialog, keeps a screenshot and presses Return.
   void TypeAndConfirm(int control, const char* text, const char* shot) {
     LRunLater(nullptr, [=, this] {
-      LWindow* dialog = nullptr;
-      ASSERT_TRUE(WaitFor([&] {
-        LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
-        dialog = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr;
-        return dialog && dialog->m_platformWindow->IsKeyWindow() &&
-               dialog->m_platformWindow->Peer()->ShownFrame().width > 0;
-      }));
-      LFocusControl(dialog, control);
-      EXPECT_EQ(Run({"xdotool", "type", "--delay", "10", text}), 0);
-      Settle();
+      LWindow* dialog = ShownModal();
+      ASSERT_TRUE(dialog);
+      FocusForTyping(dialog, control);
+      Type(text);
       ScreenshotOf(XidOf(dialog->m_platformWindow), shot);
-      EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
+      Key("Return");
       EXPECT_TRUE(WaitFor([&] { return !dialog->IsOpen(); }));
       if (dialog->IsOpen()) dialog->EndDialog(kLCmdCancel);
     });

@@ -2,18 +2,13 @@
 // with Return, then the three pages of an existing customer, each kept as a screenshot in
 // QM_SCREENSHOT_DIR (the test command runs this at GDK_SCALE 1 and 2).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
-#include "business/context/profile.h"
-#include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
-#include "platform/views/associated_data.h"
 #include "platform/views/run_later.h"
 #include "sales/windows/customer_window.h"
-#include "tests/platform/gtk/gtk_fixture.h"
-#include "tests/support/temp_folder.h"
+#include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/window/property_sheet.h"
 
@@ -21,18 +16,12 @@ namespace {
 
 namespace I = LCustomerWindowIds;
 
-class GtkCustomerWindowTest : public GtkTest {
+class GtkCustomerWindowTest : public GtkWindowTest {
  protected:
   void SetUp() override {
-    GtkTest::SetUp();
+    GtkWindowTest::SetUp();
     if (IsSkipped()) return;
-    m_folder = std::string(LGetSharedFolderCached()) + "/MultiBus/gtk-customer";
-    LTestRemoveTree(m_folder);
-    (void)mkdir((std::string(LGetSharedFolderCached()) + "/MultiBus").c_str(), 0700);
-    ASSERT_EQ(mkdir(m_folder.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((m_folder + "/Misc").c_str(), 0700), 0);
-    LTestWriteFile(m_folder + "/Misc/Invoice.dat", "FirstTimeUse=0");
-    ASSERT_TRUE(m_business.Open(m_folder.c_str()));
+    OpenBusiness("gtk-customer", {{"Misc/Invoice.dat", "FirstTimeUse=0"}});
     LDataRecord customer;
     customer.Get(m_business.m_customers->Folder(), "Harbour Cafe");
     customer.SetString("FullAddress", "1 Quay Street\nPortmouth");
@@ -40,35 +29,8 @@ class GtkCustomerWindowTest : public GtkTest {
     customer.SetString("LastInvoice", "10004");
     ASSERT_TRUE(customer.Commit());
   }
-  void TearDown() override {
-    if (!m_folder.empty()) {
-      m_business.CloseTables();
-      LTestRemoveTree(m_folder);
-    }
-    GtkTest::TearDown();
-  }
-
   // The sheet the modal loop shows, once the window manager has mapped it.
-  LPropertySheet* ShownSheet() {
-    LPropertySheet* sheet = nullptr;
-    EXPECT_TRUE(WaitFor([&] {
-      LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
-      sheet = modal ? dynamic_cast<LPropertySheet*>(LWindowOfContentView(modal->ContentView())) : nullptr;
-      return sheet && sheet->m_platformWindow->IsKeyWindow() && sheet->m_platformWindow->Peer()->ShownFrame().width > 0;
-    }));
-    return sheet;
-  }
-  void Type(LPropertySheet* sheet, const char* text) {
-    EXPECT_EQ(Run({"xdotool", "type", "--delay", "10", text}), 0);
-    Settle();
-  }
-  void Key(const char* key) {
-    EXPECT_EQ(Run({"xdotool", "key", key}), 0);
-    Settle();
-  }
-
-  std::string m_folder;
-  LProfile m_business;
+  LPropertySheet* ShownSheet() { return dynamic_cast<LPropertySheet*>(ShownModal()); }
 };
 
 TEST_F(GtkCustomerWindowTest, ANewCustomerTypedWithKeysIsSaved) {
@@ -79,11 +41,11 @@ TEST_F(GtkCustomerWindowTest, ANewCustomerTypedWithKeysIsSaved) {
     ASSERT_TRUE(sheet);
     LWindow* page = sheet->PageAt(0);
     LFocusControl(page, I::kName);
-    Type(sheet, "Tidewater Books");
+    Type("Tidewater Books");
     Key("Tab");
-    Type(sheet, "Mia Lund");
+    Type("Mia Lund");
     Key("Tab");
-    Type(sheet, "Mia");
+    Type("Mia");
     ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-customer-new");
     Key("Return");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));

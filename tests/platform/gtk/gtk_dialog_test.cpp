@@ -30,8 +30,7 @@ class GtkDialogTest : public GtkTest {
   }
   // The model gives the entry the focus; the keys are real.
   void TypeInto(LWindow& dialog, int id, const char* text) {
-    LFocusControl(&dialog, id);
-    LPumpPendingEvents();
+    FocusForTyping(&dialog, id);
     EXPECT_EQ(Run({"xdotool", "type", "--delay", "30", text}), 0);
   }
   void SecondStep(PaymentDialog& dialog, bool* scripted);

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/views/edit_view.h"
 #include "platform/views/event_performer.h"
 #include "platform/gtk/gtk_backend.h"
 #include "graphics/bitmap.h"
 #include "graphics/image_decode.h"
 #include "tests/support/image_peers.h"
 #include "tests/support/recording_window.h"
+#include "ui/controls/controls.h"
 
 extern char** environ;
 
@@ -124,6 +126,18 @@ class GtkTest : public ::testing::Test {
   }
   static std::string Rgb(const uint8_t* p) {
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+  }
+  // Puts the keyboard focus in a control of a shown window once the window manager has given that
+  // window the X focus, and waits until the control is its first responder: keys typed with xdotool
+  // before both hold go to another window, and the first of them are lost.
+  void FocusForTyping(LWindow* w, int controlId) {
+    ASSERT_TRUE(WaitFor([&] { return w->m_platformWindow->IsKeyWindow(); })) << controlId;
+    LCocoaView* control = LFocusControl(w, controlId);
+    ASSERT_NE(control, nullptr) << controlId;
+    LCocoaView* edit = LEditViewOfScrollView(control);
+    LCocoaView* responder = edit ? edit : control;
+    ASSERT_TRUE(WaitFor([&] { return w->m_platformWindow->FirstResponder() == responder; })) << controlId;
+    Settle();
   }
   void OpenAndWaitForFocus() {
     window.Open();

@@ -3,59 +3,40 @@
 // QM_SCREENSHOT_DIR (the test command runs this at GDK_SCALE 1 and 2); the controls are shown
 // where the model put them.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "business/context/profile.h"
-#include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
 #include "platform/views/run_later.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/item_lines_editor.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/platform/gtk/atspi_child.h"
-#include "tests/platform/gtk/gtk_fixture.h"
-#include "tests/support/temp_folder.h"
+#include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 
 namespace {
 
-class GtkInvoiceWindowTest : public GtkTest {
+class GtkInvoiceWindowTest : public GtkWindowTest {
  protected:
   void SetUp() override {
-    GtkTest::SetUp();
+    GtkWindowTest::SetUp();
     if (IsSkipped()) return;
-    m_folder = std::string(LGetSharedFolderCached()) + "/MultiBus/gtk-invoice";
-    LTestRemoveTree(m_folder);
-    (void)mkdir((std::string(LGetSharedFolderCached()) + "/MultiBus").c_str(), 0700);
-    ASSERT_EQ(mkdir(m_folder.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((m_folder + "/Misc").c_str(), 0700), 0);
-    LTestWriteFile(m_folder + "/Misc/Tax.dat",
+    OpenBusiness("gtk-invoice",
+                 {{"Misc/Tax.dat",
                    "TaxSystem=2&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0"
-                   "&TaxName2=Reduced&TaxRate2=5.000000%2F0.000000%2F0");
-    LTestWriteFile(m_folder + "/Misc/Options.dat", "DontShowDiscountColumn=0");
-    LTestWriteFile(m_folder + "/Misc/Invoice.dat", "FirstTimeUse=0");
-    ASSERT_EQ(mkdir((m_folder + "/Accounts").c_str(), 0700), 0);
-    LTestWriteFile(m_folder + "/Accounts/1110.dat", "Description=Bank&Type=1&Cash=1");
-    ASSERT_TRUE(m_business.Open(m_folder.c_str()));
+                   "&TaxName2=Reduced&TaxRate2=5.000000%2F0.000000%2F0"},
+                  {"Misc/Options.dat", "DontShowDiscountColumn=0"},
+                  {"Misc/Invoice.dat", "FirstTimeUse=0"},
+                  {"Accounts/1110.dat", "Description=Bank&Type=1&Cash=1"}});
     LDataRecord customer;
     customer.Get(m_business.m_customers->Folder(), "Harbour Cafe");
     customer.SetString("Address", "1 Quay Street\nPortmouth");
     ASSERT_TRUE(customer.Commit());
   }
-  void TearDown() override {
-    if (!m_folder.empty()) {
-      m_business.CloseTables();
-      LTestRemoveTree(m_folder);
-    }
-    GtkTest::TearDown();
-  }
-  std::string m_folder;
-  LProfile m_business;
 };
 
 TEST_F(GtkInvoiceWindowTest, ANewInvoiceTenLinesAndARefusalAsTheUserSeesThem) {

@@ -86,16 +86,14 @@ TEST_F(GtkMailDialogsTest, RealTypingIsRefusedWithTheBubbleThenSentByReturn) {
   LLongString comment;
   bool refused = false;
   ShowAndShoot("gtk-email-address-typed", {103}, [&](LWindow* w) {
-    LFocusControl(w, 103);
-    LPumpPendingEvents();
+    FocusForTyping(w, 103);
     EXPECT_EQ(Run({"xdotool", "type", "--delay", "30", "ann@example.com,"}), 0);
     EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
     LRunLater(nullptr, [&, w] {
       refused = WaitFor([&] { return w->BubbleTipTarget() == 103; });
       EXPECT_EQ(w->BubbleTipText(), "Please enter a valid email address");
       ScreenshotOf(XidOf(w->m_platformWindow), "gtk-email-address-refused");
-      LFocusControl(w, 103);
-      LPumpPendingEvents();
+      FocusForTyping(w, 103);
       EXPECT_EQ(Run({"xdotool", "key", "BackSpace"}), 0);
       EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
     });

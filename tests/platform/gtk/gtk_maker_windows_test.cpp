@@ -74,8 +74,7 @@ TEST_F(GtkMakerWindowsTest, TheSurveyLeadsFromItsLikePageToTheCommentPage) {
     LRunLater(nullptr, [&] {
       LWindow* page = ShownModal(kLSurveyComment);
       ASSERT_NE(page, nullptr);
-      LFocusControl(page, kLSurveyComment);
-      LPumpPendingEvents();
+      FocusForTyping(page, kLSurveyComment);
       EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "The report layout is too small."}), 0);
       EXPECT_TRUE(WaitFor([&] {
         LLongString text;

@@ -39,8 +39,7 @@ class GtkOutputDialogsTest : public GtkTest {
     }
   }
   void TypeInto(LWindow* dialog, int id, const char* text) {
-    LFocusControl(dialog, id);
-    LPumpPendingEvents();
+    FocusForTyping(dialog, id);
     EXPECT_EQ(Run({"xdotool", "type", "--delay", "30", text}), 0);
     Settle();
   }

@@ -291,9 +291,17 @@ TEST_F(GtkToolWindowTest, TextFontsTheTitleBarAndAFlatButtonsHoverBorderShowOnTh
   ASSERT_TRUE(WaitFor([&] { return !(gtk_widget_get_state_flags(flat) & GTK_STATE_FLAG_PRELIGHT); }));
   const int edgeX = px(20) + 1, edgeY = px(115), blankX = px(200), blankY = px(115);
   auto edgeShows = [&](const LTestPicture& shot) { return Rgb(shot.At(edgeX, edgeY)) != Rgb(shot.At(blankX, blankY)); };
-  LTestPicture away = Shot("gtk-control-looks");
+  // The X server shows the window once GTK has drawn it after mapping, which a loaded machine can
+  // put off past the first picture: the pictures are taken until the text's background is drawn.
+  auto backgroundShows = [&](const LTestPicture& shot) {
+    return shot.width > px(290) && shot.height > px(25) && Rgb(shot.At(px(290), px(25))) == "255,255,0";
+  };
+  LTestPicture away;
+  ASSERT_TRUE(WaitFor([&] {
+    away = Shot("gtk-control-looks");
+    return backgroundShows(away);  // the text's background fills its frame
+  }));
   EXPECT_FALSE(edgeShows(away));
-  EXPECT_EQ(Rgb(away.At(px(290), px(25))), "255,255,0");  // the text's background fills its frame
   EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(px(80)), std::to_string(px(115))}), 0);
   ASSERT_TRUE(WaitFor([&] { return (gtk_widget_get_state_flags(flat) & GTK_STATE_FLAG_PRELIGHT) != 0; }));
   ASSERT_TRUE(WaitFor([&] { return edgeShows(Shot("gtk-control-looks-hover")); }));

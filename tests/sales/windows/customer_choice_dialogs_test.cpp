@@ -9,26 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/headless/headless_backend.h"
-#include "platform/backend/headless/headless_driver.h"
-#include "platform/views/associated_data.h"
-#include "platform/views/window.h"
+#include "tests/helpers/window_test_fixture.h"
 #include "tests/support/headless_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 
 namespace {
 
-LWindow* Modal() {
-  LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
-  return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
-}
-
 class CustomerChoiceDialogsTest : public HeadlessTest {
  protected:
   void While(const std::function<void(LWindow*)>& step) {
     Backend()->ScriptModalStep([step] {
-      LWindow* w = Modal();
+      LWindow* w = LTestModal();
       ASSERT_TRUE(w);
       LHeadlessDriver::Settle();
       step(w);

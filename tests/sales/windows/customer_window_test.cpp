@@ -9,85 +9,27 @@
 #include <functional>
 #include <string>
 
-#include "platform/backend/headless/headless_backend.h"
-#include "platform/backend/headless/headless_driver.h"
-#include "platform/views/associated_data.h"
-#include "platform/views/window.h"
 #include "sales/windows/invoice_window.h"
-#include "tests/business/documents/sales_documents_fixture.h"
+#include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/up_down.h"
-#include "ui/window/progress_window.h"
+#include "ui/window/property_sheet.h"
 
 namespace {
 
 namespace I = LCustomerWindowIds;
 
-LWindow* Modal() {
-  LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
-  return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
-}
-
-std::string Text(LWindow* w, int id) {
-  char buffer[260] = {};
-  return LGetControlText(w, id, buffer, sizeof buffer) ? buffer : "";
-}
-
-std::string LongText(LWindow* w, int id) {
-  LLongString text;
-  return LGetControlTextLong(w, id, &text) ? text.c_str() : "";
-}
-
-class CustomerWindowTest : public LSalesDocumentsTest {
+class CustomerWindowTest : public LSalesWindowTest {
  protected:
-  void SetUp() override {
-    LSalesDocumentsTest::SetUp();
-    m_backend = new LHeadlessBackend;
-    LInstallBackend(m_backend);
-    LInstallProgressWindow();
-    m_backend->SetUnscriptedModalHandler([](LWindowPeer* peer) {
-      ADD_FAILURE() << "a modal window ran unscripted: " << static_cast<LHeadlessWindowPeer*>(peer)->Title();
-    });
-  }
-  void TearDown() override {
-    LHeadlessDriver::Settle();
-    LInstallBackend(nullptr);
-    delete m_backend;
-    LSalesDocumentsTest::TearDown();
-  }
-
-  // The sheet and the page of tab as the step sees them.
-  struct Sheet {
-    LPropertySheet* sheet;
-    LWindow* Page(int tab) const { return sheet->PageAt(tab); }
-    void Tab(int tab) const {
-      sheet->SelectTab(tab);
-      LHeadlessDriver::Settle();
-    }
-    void OK() const {
-      sheet->SendCommandNow(kLCmdOK, 0);
-      LHeadlessDriver::Settle();
-    }
-    // The tip a refusal left on the page shown.
-    std::string Tip() const { return Page(sheet->CurrentTab())->BubbleTipText(); }
-    int TipControl() const { return Page(sheet->CurrentTab())->BubbleTipTarget(); }
-  };
+  using Sheet = LTestSheet;
 
   // Runs the customer window for name while step works it; cancelled afterwards when still open.
   bool During(LShortString& name, const std::function<void(const Sheet&)>& step) {
-    m_backend->ScriptModalStep([step] {
-      auto* sheet = dynamic_cast<LPropertySheet*>(Modal());
-      ASSERT_TRUE(sheet);
-      LHeadlessDriver::Settle();
-      step(Sheet{sheet});
-      if (sheet->IsOpen()) sheet->SendCommandNow(kLCmdCancel, 0);
-    });
+    ScriptModal<LPropertySheet>([step](LPropertySheet* sheet) { step(Sheet{sheet}); });
     return ShowCustomerDialog(nullptr, m_profile, name);
   }
-
-  LHeadlessBackend* m_backend = nullptr;
 };
 
 TEST_F(CustomerWindowTest, ANewCustomerGetsTwoPagesAndIsSavedWithTheOtherPagesChoices) {
@@ -106,7 +48,7 @@ TEST_F(CustomerWindowTest, ANewCustomerGetsTwoPagesAndIsSavedWithTheOtherPagesCh
     s.Tab(1);
     LWindow* other = s.Page(1);
     // The mailing address is the shipping address: shown, not editable.
-    EXPECT_EQ(LongText(other, I::kShipAddress), "1 Dock Road\nLeeds");
+    EXPECT_EQ(LTestLongText(other, I::kShipAddress), "1 Dock Road\nLeeds");
     EXPECT_FALSE(LIsControlEnabled(other, I::kShipAddress));
     EXPECT_EQ(LUpDownGetValue(other, I::kTermsDays), 14);
     LPullDownSelectText(other, I::kPreferred, "Fax");
@@ -185,11 +127,11 @@ TEST_F(CustomerWindowTest, ShippingAddressFollowsTheCheckBoxBetweenThePages) {
     LCheckBoxSetState(s.Page(0), I::kUseForShipping, false);
     s.Tab(1);
     EXPECT_TRUE(LIsControlEnabled(s.Page(1), I::kShipAddress));
-    EXPECT_EQ(LongText(s.Page(1), I::kShipAddress), "");
+    EXPECT_EQ(LTestLongText(s.Page(1), I::kShipAddress), "");
     LSetControlTextLong(s.Page(1), I::kShipAddress, LLongString("Dock 4"));
     s.Tab(0);
     s.Tab(1);
-    EXPECT_EQ(LongText(s.Page(1), I::kShipAddress), "Dock 4") << "kept while the box is off";
+    EXPECT_EQ(LTestLongText(s.Page(1), I::kShipAddress), "Dock 4") << "kept while the box is off";
     s.OK();
   }));
   EXPECT_EQ(Field("Customers", "Acme", "FullAddress"), "2 Mill Lane");
@@ -239,7 +181,7 @@ TEST_F(CustomerWindowTest, ChangingTheOpeningBalanceAsksAndMovesTheReceivablesAc
   ASSERT_TRUE(During(name, [&](const Sheet& s) {
     s.Tab(2);
     LWindow* info = s.Page(2);
-    EXPECT_EQ(Text(info, I::kOpening), "$0.00");
+    EXPECT_EQ(LTestText(info, I::kOpening), "$0.00");
     LSetControlText(info, I::kOpening, "100");
     m_backend->ScriptAlertAnswer(0);  // "Save (Recommended)"
     s.OK();
@@ -265,19 +207,13 @@ TEST_F(CustomerWindowTest, AWrongOpeningBalanceIsRefusedOnTheInfoPage) {
 }
 
 TEST_F(CustomerWindowTest, TheInvoiceWindowsEditButtonOpensTheCustomerAndTakesItsNewName) {
-  m_backend->ScriptModalStep([&] {
-    auto* w = dynamic_cast<LInvoiceWindow*>(Modal());
-    ASSERT_TRUE(w);
-    LHeadlessDriver::Settle();
+  ScriptModal<LInvoiceWindow>([&](LInvoiceWindow* w) {
     EXPECT_FALSE(LIsControlEnabled(w, LInvoiceWindow::kEditCustomerButton));
     LComboBoxSetText(w, LInvoiceWindow::kCustomer, "Acme");
     LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdCustomerChosen);
     ASSERT_TRUE(LIsControlEnabled(w, LInvoiceWindow::kEditCustomerButton));
-    m_backend->ScriptModalStep([&] {
-      auto* sheet = dynamic_cast<LPropertySheet*>(Modal());
-      ASSERT_TRUE(sheet);
-      LHeadlessDriver::Settle();
-      EXPECT_EQ(Text(sheet->PageAt(0), I::kName), "Acme");
+    ScriptModal<LPropertySheet>([&](LPropertySheet* sheet) {
+      EXPECT_EQ(LTestText(sheet->PageAt(0), I::kName), "Acme");
       LSetControlText(sheet->PageAt(0), I::kName, "Acme Two");
       m_backend->ScriptAlertAnswer(0);
       sheet->SendCommandNow(kLCmdOK, 0);

@@ -23,12 +23,8 @@
 #include "business/tax/business_text.h"
 #include "foundation/os/login_name.h"
 #include "foundation/settings/settings_store.h"
-#include "platform/backend/headless/headless_backend.h"
-#include "platform/backend/headless/headless_driver.h"
-#include "platform/views/associated_data.h"
-#include "platform/views/window.h"
 #include "ui/controls/date_picker.h"
-#include "tests/business/documents/sales_documents_fixture.h"
+#include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -37,48 +33,21 @@ namespace {
 
 using W = LInvoiceWindow;
 
-LWindow* Modal() {
-  LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
-  return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
-}
-
-std::string Text(LWindow* w, int id) {
-  char buffer[260] = {};
-  return LGetControlText(w, id, buffer, sizeof buffer) ? buffer : "";
-}
-
-class InvoiceWindowTest : public LSalesDocumentsTest {
+class InvoiceWindowTest : public LSalesWindowTest {
  protected:
   void SetUp() override {
-    LSalesDocumentsTest::SetUp();
+    LSalesWindowTest::SetUp();
     (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "SameAsBillingAddress");
     SetMisc("Invoice", "FirstTimeUse", "0");
     AddAccount("4210", "Freight Collected", 4);
-    m_backend = new LHeadlessBackend;
-    LInstallBackend(m_backend);
-    m_backend->SetUnscriptedModalHandler([](LWindowPeer* peer) {
-      ADD_FAILURE() << "a modal window ran unscripted: " << static_cast<LHeadlessWindowPeer*>(peer)->Title();
-    });
-  }
-  void TearDown() override {
-    LHeadlessDriver::Settle();
-    LInstallBackend(nullptr);
-    delete m_backend;
-    LSalesDocumentsTest::TearDown();
   }
 
   // Opens the window as the main window's New Invoice does, runs step while it is up and leaves it
   // as step left it (step records it, or it is cancelled afterwards); the opening's answer.
   bool During(const std::function<void(W*)>& step, const char* document = "", bool fromPreview = false) {
-    m_backend->ScriptModalStep([this, step] {
-      W* w = dynamic_cast<W*>(Modal());
-      ASSERT_TRUE(w);
-      LHeadlessDriver::Settle();
-      step(w);
-      if (w->IsOpen()) {
-        m_backend->ScriptAlertAnswer(2);  // "Discard" should the draft question come
-        LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
-      }
+    ScriptModal<W>(step, [this](W* w) {
+      m_backend->ScriptAlertAnswer(2);  // "Discard" should the draft question come
+      LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
     });
     return ShowInvoiceWindow(nullptr, m_profile, document, "",
                              fromPreview ? kLInvoiceWindowFromPreview : kLInvoiceWindowPlain);
@@ -118,13 +87,12 @@ class InvoiceWindowTest : public LSalesDocumentsTest {
     return out;
   }
 
-  LHeadlessBackend* m_backend = nullptr;
 };
 
 TEST_F(InvoiceWindowTest, ANewInvoiceOpensWithTheNextNumberAndCannotRecordWithoutAnItemLine) {
   During([](W* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "New Invoice");
-    EXPECT_EQ(Text(w, W::kNumber), "10000");
+    EXPECT_EQ(LTestText(w, W::kNumber), "10000");
     char selected[260] = {};
     EXPECT_STREQ(LPullDownGetSelectedText(w, W::kCreateFrom, selected), "[New Invoice]");
     EXPECT_STREQ(LGetButtonText(w, kLCmdOK, std::array<char, 260>{}.data()), "Record");
@@ -225,7 +193,7 @@ TEST_F(InvoiceWindowTest, TheOfferedNumberGoesToTheNextFreeOneAndATypedTakenNumb
   ASSERT_TRUE(During([&](W* w) {
     Customer(w, "Acme");
     w->SetLines(FiveLines());
-    EXPECT_EQ(Text(w, W::kNumber), "10000");
+    EXPECT_EQ(LTestText(w, W::kNumber), "10000");
     LInvoiceValues meanwhile;
     w->GatherValues(meanwhile);
     LInvoiceResult result;
@@ -384,7 +352,7 @@ TEST_F(InvoiceWindowTest, TheShippingCostAndNumberChecksShowTheirTipsAtTheirCont
       } else {
         EXPECT_EQ(w->BubbleTipTarget(), -1) << c.typed;
       }
-      EXPECT_EQ(Text(w, c.control), c.after) << c.typed;
+      EXPECT_EQ(LTestText(w, c.control), c.after) << c.typed;
     }
   });
 }
@@ -432,12 +400,7 @@ TEST_F(InvoiceWindowTest, TheRecordMenuChoosesTheMethodAndRecordWithPaymentTakes
     Customer(w, "Acme");
     w->SetLines({SalesLine("1", "WIDGET", "Widget", "12.50")});
     // The pay-now dialog comes after the window has closed.
-    m_backend->ScriptModalStep([] {
-      LWindow* pay = Modal();
-      ASSERT_TRUE(pay);
-      LHeadlessDriver::Settle();
-      LHeadlessDriver::ChooseCommand(pay, kLCmdOK);
-    });
+    ScriptModal<LWindow>([](LWindow* pay) { LHeadlessDriver::ChooseCommand(pay, kLCmdOK); });
     LHeadlessDriver::ChooseCommand(w, 2004);
   }));
   EXPECT_EQ(Field("Invoices", "10000", "AmountPaid"), Field("Invoices", "10000", "Total"));

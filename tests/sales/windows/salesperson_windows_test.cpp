@@ -8,42 +8,17 @@
 #include <functional>
 #include <string>
 
-#include "platform/backend/headless/headless_backend.h"
-#include "platform/backend/headless/headless_driver.h"
-#include "platform/views/associated_data.h"
-#include "platform/views/window.h"
-#include "tests/business/documents/sales_documents_fixture.h"
+#include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
-#include "ui/window/progress_window.h"
 #include "ui/window/text_prompts.h"
 
 namespace {
 
 namespace S = LSalesPersonIds;
 
-LWindow* Modal() {
-  LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
-  return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
-}
-
-class SalesPersonWindowsTest : public LSalesDocumentsTest {
+class SalesPersonWindowsTest : public LSalesWindowTest {
  protected:
-  void SetUp() override {
-    LSalesDocumentsTest::SetUp();
-    m_backend = new LHeadlessBackend;
-    LInstallBackend(m_backend);
-    LInstallProgressWindow();
-    m_backend->SetUnscriptedModalHandler([](LWindowPeer* peer) {
-      ADD_FAILURE() << "a modal window ran unscripted: " << static_cast<LHeadlessWindowPeer*>(peer)->Title();
-    });
-  }
-  void TearDown() override {
-    LHeadlessDriver::Settle();
-    LInstallBackend(nullptr);
-    delete m_backend;
-    LSalesDocumentsTest::TearDown();
-  }
   void AddSalesPerson(const char* name) {
     LDataRecord record;
     record.CreateIn(m_profile.m_salesPeople->Folder());
@@ -58,26 +33,16 @@ class SalesPersonWindowsTest : public LSalesDocumentsTest {
   }
   // Runs the list while step works it, then closes it.
   void During(const std::function<void(LSalesPersonListWindow*)>& step) {
-    m_backend->ScriptModalStep([step] {
-      auto* w = dynamic_cast<LSalesPersonListWindow*>(Modal());
-      ASSERT_TRUE(w);
-      LHeadlessDriver::Settle();
-      step(w);
-      if (w->IsOpen()) w->EndDialog(kLCmdCancel);
-    });
+    ScriptModal<LSalesPersonListWindow>(step, [](LSalesPersonListWindow* w) { w->EndDialog(kLCmdCancel); });
     ShowSalesPersonList(nullptr, m_profile);
   }
   // The next dialog gets the name typed and Save pressed; then step checks it (still open: Back).
   void NextDialogTypes(const char* typed, const std::function<void(LWindow*)>& step = {}) {
-    m_backend->ScriptModalStep([typed, step] {
-      LWindow* dialog = Modal();
-      ASSERT_TRUE(dialog);
-      LHeadlessDriver::Settle();
+    ScriptModal<LWindow>([typed, step](LWindow* dialog) {
       LSetControlText(dialog, S::kName, typed);
       dialog->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
       if (step) step(dialog);
-      if (dialog->IsOpen()) dialog->SendCommandNow(kLCmdCancel, 0);
     });
   }
   static std::vector<std::string> Rows(LWindow* w) {
@@ -91,8 +56,6 @@ class SalesPersonWindowsTest : public LSalesDocumentsTest {
     char text[260] = {};
     return LListViewGetSelectedCount(w, S::kList) == 1 && LListViewGetSelectedText(w, S::kList, text) ? text : "";
   }
-
-  LHeadlessBackend* m_backend = nullptr;
 };
 
 TEST_F(SalesPersonWindowsTest, AddingRefusesADuplicateAndSelectsTheNewName) {
@@ -173,10 +136,7 @@ TEST_F(SalesPersonWindowsTest, FindSelectsAMatchAndFindNextWrapsAfterSayingSo) {
   AddSalesPerson("Alma Rita");
   AddSalesPerson("Bo");
   During([&](LSalesPersonListWindow* w) {
-    m_backend->ScriptModalStep([] {
-      LWindow* prompt = Modal();
-      ASSERT_TRUE(prompt);
-      LHeadlessDriver::Settle();
+    ScriptModal<LWindow>([](LWindow* prompt) {
       LSetControlText(prompt, LTextPromptDialog::kInputId, " alma ");
       EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
       LHeadlessDriver::Settle();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "platform/views/edit_flags.h"
@@ -17,9 +18,18 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/list_view.h"
 #include "ui/controls/up_down.h"
 
 namespace {
+
+const LVColDynamicGlobal kRegionColumns[] = {{"Region", 14, 0, false}, {nullptr, 0, 0, false}};
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string joined;
+  for (const std::string& item : items) joined += (joined.empty() ? "" : ",") + item;
+  return joined;
+}
 
 class FormFieldsTest : public HeadlessTest {
  public:
@@ -40,6 +50,14 @@ class FormFieldsTest : public HeadlessTest {
     for (const char* t : {"Bank", "Cash", "Till"}) LPullDownAddItem(&window, kLTestAccount, t);
     LCreateCheckBox(&window, kLTestActive, "Active", {10, 220, 130, 244});
     LCreateEditView(&window, kLTestNotes, plain, {10, 250, 210, 310});
+    LStartRadioGroup(&window);
+    for (int k = 0; k < 3; ++k)
+      LCreateRadioButton(&window, kLTestTier + k, k == 0 ? "Gold" : k == 1 ? "Silver" : "Bronze",
+                         {220, 10 + 30 * k, 330, 34 + 30 * k});
+    LCreateListView(&window, kLTestRegions, LListFlags{}, {220, 100, 400, 220});
+    LListViewSetColumns(&window, kLTestRegions, kRegionColumns, nullptr);
+    LListViewAddCheckboxColumn(&window, kLTestRegions);
+    for (const char* region : {"North", "South", "West"}) LListViewAddRow(&window, kLTestRegions, region, nullptr);
     LHeadlessDriver::Settle();
   }
   void TearDown() override {
@@ -107,8 +125,24 @@ TEST_F(FormFieldsTest, EveryBindingKindFillsItsControlAndGathersWhatTheUserLeft)
          LSetControlTextLong(&t.window, kLTestNotes, text);
        },
        [](const S& s) { return std::to_string(s.notes.Length()); }, [](const S&) { return std::string("305"); }},
+      {"a radio group by place", [](S& s) { s.tier = 3; },
+       [](FormFieldsTest& t) {
+         std::string on;
+         for (int k = 0; k < 3; ++k) on += LRadioButtonGetState(&t.window, kLTestTier + k) ? "1" : "0";
+         return on;
+       },
+       [](FormFieldsTest& t) { EXPECT_TRUE(LHeadlessDriver::ClickControl(&t.window, kLTestTier)); },
+       [](const S& s) { return std::to_string(s.tier); }, [](const S&) { return std::string("1"); }},
+      {"a list of check boxes by the rows' texts", [](S& s) { s.regions = {"West", "Gone"}; },
+       [](FormFieldsTest& t) {
+         std::string ticked;
+         for (int row = 0; row < 3; ++row) ticked += LListViewIsRowChecked(&t.window, kLTestRegions, row) ? "1" : "0";
+         return ticked;
+       },
+       [](FormFieldsTest& t) { LListViewSetRowChecked(&t.window, kLTestRegions, 0, true); },
+       [](const S& s) { return Joined(s.regions); }, [](const S&) { return std::string("North,West"); }},
   };
-  const std::string shownWanted[] = {" Acme ", "W1", "$1.234,50 ", "20519", "1", "45", "2", "on", "404"};
+  const std::string shownWanted[] = {" Acme ", "W1", "$1.234,50 ", "20519", "1", "45", "2", "on", "404", "001", "001"};
   for (size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].kind);
     S filled;
@@ -129,6 +163,16 @@ TEST_F(FormFieldsTest, EveryBindingKindFillsItsControlAndGathersWhatTheUserLeft)
   unknown.account = "Gone";
   LFillFormFields(&window, profile, LTestSheetFields(), unknown);
   EXPECT_EQ(LPullDownGetSelection(&window, kLTestAccount), 0);
+  // A radio group with no button chosen reads as the table's fallback, and a place outside the
+  // group leaves the buttons as they are.
+  for (int k = 0; k < 3; ++k) LRadioButtonSetState(&window, kLTestTier + k, false);
+  S none;
+  LGatherFormFields(&window, profile, LTestSheetFields(), none);
+  EXPECT_EQ(none.tier, 3);
+  EXPECT_EQ(LGatherBoundControl(&window, profile, LFormBinding::kRadio, kLTestTier, true, 3), "-1");
+  LRadioButtonSetState(&window, kLTestTier + 1, true);
+  LFillBoundControl(&window, profile, LFormBinding::kRadio, kLTestTier, true, "5", 3);
+  EXPECT_TRUE(LRadioButtonGetState(&window, kLTestTier + 1));
   EXPECT_EQ(LGatherBoundControl(&window, profile, LFormBinding::kQuantity, kLTestName, false), "0");
   LSetControlText(&window, kLTestName, "2,5");
   EXPECT_EQ(LGatherBoundControl(&window, profile, LFormBinding::kQuantity, kLTestName, false), "2.5");

@@ -62,7 +62,7 @@ LProfile& CommaBusiness() {
 
 class SheetForm : public LWebFormPage {
  public:
-  explicit SheetForm(LWebRequest& r) : LWebFormPage(r, 0) {}
+  explicit SheetForm(LWebRequest& r) : LWebFormPage(r, 0) { SetFieldItems(kLTestRegions, {"North", "South", "West"}); }
   void BuildForm() override {
     LTestSheet sheet;
     sheet.name = " Acme ";
@@ -74,12 +74,16 @@ class SheetForm : public LWebFormPage {
     sheet.account = "Till";
     sheet.active = true;
     sheet.notes = "one\ntwo";
+    sheet.tier = 3;
+    sheet.regions = {"West", "Gone"};
     LWriteFormFields(*this, CommaBusiness(), LTestSheetFields(), sheet);
   }
   void WriteBody() override {
-    for (int id : {kLTestNameOnPage, kLTestName, kLTestCode, kLTestPrice, kLTestDate, kLTestTerms, kLTestDays,
-                   kLTestAccount, kLTestActive, kLTestNotes})
+    for (int id : std::initializer_list<int>{kLTestNameOnPage, kLTestName, kLTestCode, kLTestPrice, kLTestDate,
+                                             kLTestTerms, kLTestDays, kLTestAccount, kLTestActive, kLTestNotes,
+                                             kLTestRegions, kLTestRegions + 1, kLTestRegions + 2})
       m_request.Printf("%d=%H;", id, GetFieldText(id));
+    m_request.Printf("rbg1=%H;", m_request.Param("rbg1"));
   }
   bool OnSubmit() override {
     LTestSheet sheet;
@@ -91,6 +95,8 @@ class SheetForm : public LWebFormPage {
     read += std::to_string(sheet.terms) + "|" + std::to_string(sheet.days) + "|" + sheet.account.c_str() + "|" +
             (sheet.active ? "1" : "0") + "|";
     for (const char* p = sheet.notes.c_str(); *p; ++p) read += *p == '\r' ? "[CR]" : *p == '\n' ? "[LF]" : std::string(1, *p);
+    read += "|" + std::to_string(sheet.tier) + "|";
+    for (const std::string& region : sheet.regions) read += region + ",";
     ShowFormError(read.c_str());
     return false;
   }
@@ -257,7 +263,7 @@ TEST_F(PagesTest, AFieldTableWritesAndReadsEveryBindingKind) {
   LogOn();
   const std::string body = BodyOf(Get("/sheetform", cookie));
   for (const char* shown : {"201= Acme ;", "101=;", "102=W1;", "103=1,50;", "104=2026-03-07;", "105=0;", "106=45;",
-                            "110=$Till;", "108=1;", "109=one<br>two;"})
+                            "110=$Till;", "108=1;", "109=one<br>two;", "120=;121=;122=1;", "rbg1=113;"})
     EXPECT_NE(body.find(shown), std::string::npos) << shown << "\n" << body;
   const struct {
     const char* posted;
@@ -265,10 +271,12 @@ TEST_F(PagesTest, AFieldTableWritesAndReadsEveryBindingKind) {
   } cases[] = {
       // As a browser sends the form: selects as "place$text", a text box's line ends as CR LF.
       {"201=+Bea+&102=%09W2++&103=12%2C5x&104=+2026-03-10+&105=1%24Pay+in+Days&106=2%2C5&110=1%24Cash&108=on&"
-       "109=a%0D%0Ab",
-       " Bea |W2|12,5x|2026-03-10|2|2|Cash|1|a[CR][LF]b"},
-      // An unchecked box and empty fields; a place outside the list is the list's default.
-      {"201=&102=&103=&104=&105=9%24X&106=&110=&109=a%0Ab", "||||2|0||0|a[CR][LF]b"},
+       "109=a%0D%0Ab&rbg1=111&120=on&122=on",
+       " Bea |W2|12,5x|2026-03-10|2|2|Cash|1|a[CR][LF]b|1|North,West,"},
+      // An unchecked box and empty fields; a place outside the list is the list's default, no
+      // button chosen or one of another group is the radio group's.
+      {"201=&102=&103=&104=&105=9%24X&106=&110=&109=a%0Ab", "||||2|0||0|a[CR][LF]b|3|"},
+      {"201=&105=9%24X&109=a&rbg1=199", "||||2|0||0|a|3|"},
   };
   for (const auto& c : cases) {
     const std::string reply = BodyOf(Post("/sheetform", std::string(c.posted) + "&submit=++OK++"));

@@ -473,6 +473,53 @@ TEST_F(LogonPagesTest, OnlyAdministratorsManageUsers) {
   EXPECT_NE(Get("/main", eve).find("\r\nLocation: logon?"), std::string::npos);
 }
 
+// The account form shows an account as it acts: its privilege among the radio buttons (a stored
+// privilege outside the three acts as a viewer and is shown so), its businesses ticked; a form
+// saved as shown changes nothing. A new account is enabled with the user privilege.
+TEST_F(LogonPagesTest, TheAccountFormShowsThePrivilegeAndBusinessesTheAccountActsWith) {
+  AddBusiness("second", "Second Books");
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
+  MakeAccount("ann@example.com", kLPrivViewer, {"Second Books"}, "Main Books");
+  StartServer();
+  const std::string boss = LogOn("boss@example.com");
+  const auto checked = [](const std::string& page, int id) {
+    return page.find("id=" + std::to_string(id) + " value=" + std::to_string(id) + " checked") != std::string::npos;
+  };
+  const auto ticked = [](const std::string& page, const char* business) {
+    return page.find(std::string(" checked></td><td>") + business + "</td>") != std::string::npos;
+  };
+  std::string page = BodyOf(Get("/userprop?id=ann%40example.com", boss));
+  EXPECT_TRUE(checked(page, 303)) << page;
+  EXPECT_FALSE(checked(page, 301) || checked(page, 302));
+  EXPECT_TRUE(ticked(page, "Second Books")) << page;
+  EXPECT_FALSE(ticked(page, "Main Books"));
+  EXPECT_NE(page.find("name=200 id=200 value=1 checked"), std::string::npos);
+
+  {
+    LDataRecord account;
+    ASSERT_TRUE(account.Load(table.c_str(), "ann@example.com"));
+    account.SetInt("Priviligies", 7);
+    ASSERT_TRUE(account.Commit());
+  }
+  page = BodyOf(Get("/userprop?id=ann%40example.com", boss));
+  EXPECT_TRUE(checked(page, 303)) << page;
+  const std::string asShown = "id=ann%40example.com&formbase=" + Encode(AnnsFormBase(boss)) +
+                              "&101=" + Encode(Field("ann@example.com", "DisplayName")) +
+                              "&200=1&rbg3=303&submit=++OK++&csrftoken=" + TokenOf(boss);
+  std::string boxes;
+  for (int id = 400; id < 402; ++id)
+    if (page.find("id=" + std::to_string(id) + " name=\"" + std::to_string(id) + "\" value=\"1\" checked") !=
+        std::string::npos)
+      boxes += "&" + std::to_string(id) + "=1";
+  EXPECT_EQ(BodyOf(Post("/userprop", asShown + boxes, boss)), "[\"go\", \"userlist\"]\n");
+  EXPECT_EQ(Field("ann@example.com", "Priviligies"), "7");
+  EXPECT_EQ(Field("ann@example.com", "Profiles"), "\"Second Books\",");
+
+  page = BodyOf(Get("/userprop", boss));
+  EXPECT_TRUE(checked(page, 302)) << page;
+  EXPECT_NE(page.find("name=200 id=200 value=1 checked"), std::string::npos);
+}
+
 // Guesses from eight addresses at once: the account's lock-out counts them all, and the right
 // password is refused while it lasts.
 TEST_F(LogonPagesTest, BruteForceFromSeveralAddressesLocksTheAccount) {

@@ -1,0 +1,71 @@
+#pragma once
+// Test support for the desktop windows as real GTK windows under Xvfb: a business of the test's
+// own in the test HOME's MultiBus folder, laid from a few record files and removed afterwards; the
+// modal window once the window manager has mapped it; keys and text typed as a person types them.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "foundation/files/data_folders.h"
+#include "platform/views/associated_data.h"
+#include "platform/views/window.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/temp_folder.h"
+
+class GtkWindowTest : public GtkTest {
+ protected:
+  void TearDown() override {
+    if (!m_folder.empty()) {
+      m_business.CloseTables();
+      LTestRemoveTree(m_folder);
+    }
+    GtkTest::TearDown();
+  }
+
+  // Lays a fresh business named folder, each file a path inside it ("Misc/Invoice.dat") with
+  // its record text, and opens it as m_business.
+  void OpenBusiness(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string multi = std::string(LGetSharedFolderCached()) + "/MultiBus";
+    (void)mkdir(multi.c_str(), 0700);
+    m_folder = multi + "/" + folder;
+    LTestRemoveTree(m_folder);
+    ASSERT_EQ(mkdir(m_folder.c_str(), 0700), 0);
+    for (const auto& [path, text] : files) {
+      const size_t slash = path.rfind('/');
+      if (slash != std::string::npos) (void)mkdir((m_folder + "/" + path.substr(0, slash)).c_str(), 0700);
+      LTestWriteFile(m_folder + "/" + path, text);
+    }
+    ASSERT_TRUE(m_business.Open(m_folder.c_str()));
+  }
+
+  // The modal window once it is the key window and shown (with the title, when one is given);
+  // null when none came within the patience.
+  LWindow* ShownModal(const char* title = nullptr) {
+    LWindow* found = nullptr;
+    const bool shown = WaitFor([&] {
+      LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
+      found = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr;
+      return found && (!title || found->m_platformWindow->Title() == title) &&
+             found->m_platformWindow->IsKeyWindow() && found->m_platformWindow->Peer()->ShownFrame().width > 0;
+    });
+    EXPECT_TRUE(shown) << (title ? title : "a modal window");
+    return shown ? found : nullptr;
+  }
+
+  // Types text into the focused control, or presses one key, and lets the window take the events.
+  void Type(const char* text) {
+    EXPECT_EQ(Run({"xdotool", "type", "--delay", "10", text}), 0);
+    Settle();
+  }
+  void Key(const char* key) {
+    EXPECT_EQ(Run({"xdotool", "key", key}), 0);
+    Settle();
+  }
+
+  std::string m_folder;
+  LProfile m_business;
+};
