@@ -77,6 +77,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(std::vector<LDoc
       payment.supplier = row.supplier.c_str();
       payment.method = row.method.c_str();
       payment.billMethod = row.billMethod.c_str();
+      payment.reference = row.reference.c_str();
       payment.bills = row.bills.c_str();
       payment.invoicesStored = record.HasField("InvoiceAmounts");
       if (payment.invoicesStored) {

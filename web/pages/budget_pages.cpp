@@ -77,10 +77,9 @@ class BudgetNewPage : public LWebFormPage {
   }
 
   void BuildForm() override {
-    LShortString today;
-    LFormatDate(LCurrentTime(), today);
-    SetFieldText(101, today.c_str());
-    SetRadioChecked(103, true);
+    LBudgetCreateValues values;  // profit and loss from today
+    LFormatDate(LCurrentTime(), values.startDate);
+    LWriteFormFields(*this, LProfile(), BudgetCreateFormFields(), values);
   }
 
   void WriteBody() override {
@@ -102,16 +101,11 @@ class BudgetNewPage : public LWebFormPage {
       return false;
     }
     LBudgetCreateValues values;
-    values.startDate = GetFieldTextTrimmed(101).c_str();
+    LReadFormFields(*this, profile, BudgetCreateFormFields(), values);
     if (values.startDate.IsEmpty()) LFormatDate(LCurrentTime(), values.startDate);
-    values.profitAndLoss = IsRadioChecked(103);
     LShortString key;
     const LOperationOutcome created = CreateBudget(profile, values, key);
-    if (created.kind == LOutcomeKind::kRefused) {
-      SetFieldError(101, created.message.c_str());
-      return false;
-    }
-    if (!LShowFormOutcome(*this, profile, created)) return false;
+    if (!LShowFormOutcome(*this, profile, created, LFormOutcomeFields(BudgetCreateFormFields()))) return false;
     // The accounts of its kind are placed now, so that showing the budget writes nothing; the
     // date shown as "Last Used" stays the fiscal start given.
     LBudgetEditor editor;
