@@ -175,11 +175,7 @@ const std::vector<LFormField<LItemSheetValues>>& ItemFormFields() {
       field("Selling Price", LFormBind(B::kMoney, 8606, &V::item, &P::price).OnPage(103)),
       field("Purchase Price", LFormBind(B::kMoney, 8608, &V::item, &P::cost).OnPage(104)),
       // The item at place k of the tax pull-down is choice k.
-      field("Tax", [&] {
-        LFormControl<V> tax = LFormBind(B::kChoice, 8610, &V::item, &P::taxChoice).OnPage(201);
-        tax.byPosition = true;
-        return tax;
-      }()),
+      field("Tax", LFormPlaceOf(LFormBind(B::kChoice, 8610, &V::item, &P::taxChoice).OnPage(201))),
       field("Income Account", LFormBind(B::kChoice, 8612, &V::item, &P::incomeAccount).OnPage(400)),
       field("Expense Account", LFormBind(B::kChoice, 8614, &V::item, &P::expenseAccount).OnPage(401)),
       field("Manage Inventory", LFormBind(B::kCheck, 9601, &V::inventory, &I::manage).OnPage(301)),

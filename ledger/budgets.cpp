@@ -161,6 +161,19 @@ void LBudgetDescription(const LBudgetFiscalYear& fiscal, LShortString& out) {
   out = text.c_str();
 }
 
+const std::vector<LFormField<LBudgetCreateValues>>& BudgetCreateFormFields() {
+  using V = LBudgetCreateValues;
+  static const std::vector<LFormField<V>> fields = {
+      LFormBound<V>("Date", {LFormBind(LFormBinding::kDate, 47602, &V::startDate).OnPage(101)}),
+      LFormBound<V>("Budget Type", {LFormRadioOf(0, &V::profitAndLoss).OnPage(102)}),
+  };
+  return fields;
+}
+
+LFormTableLayout BudgetCreateFormLayout() {
+  return LFormLayoutOf<LBudgetCreateValues>("LBudgetCreateValues", BudgetCreateFormFields(), {});
+}
+
 LOperationOutcome CreateBudget(LProfile& profile, const LBudgetCreateValues& values, LShortString& key) {
   key.Clear();
   LBudgetFiscalYear fiscal;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -96,6 +97,10 @@ struct LBudgetCreateValues {
   LShortString startDate;  // "YYYY-MM-DD", the first day of the fiscal year
   bool profitAndLoss = true;
 };
+// Its field table: the fiscal start (47602, the control its refusal names; the page's 101) and
+// the radio group Balance Sheet, Profit and Loss (the page's 102, 103).
+const std::vector<LFormField<LBudgetCreateValues>>& BudgetCreateFormFields();
+LFormTableLayout BudgetCreateFormLayout();
 // Creates the budget: Date, FiscalYear, FiscalMonth, FiscalDay, BudgetType (left out for profit
 // and loss) and the Description of its fiscal year, under a new number (key). Refused (control
 // 47602) when the date is not a real calendar day; Failed when it could not be written.

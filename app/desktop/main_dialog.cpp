@@ -59,9 +59,12 @@
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
 #include "sales/windows/invoice_window.h"
+#include "sales/windows/cash_sale_window.h"
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/item_list_window.h"
 #include "sales/windows/item_window.h"
+#include "sales/windows/payment_list_window.h"
 #include "sales/windows/salesperson_windows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -244,6 +247,9 @@ void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
 void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", kLInvoiceWindowPlain); }
 void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business()); }
+void ActCashSale(MainDialog& w, int) { (void)ShowCashSaleWindow(&w, w.Business()); }
+void ActPaymentList(MainDialog& w, int command) { ShowPaymentList(&w, w.Business(), command == 3037); }
+void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
 void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
@@ -268,7 +274,11 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1001, &ActNewInvoice);  // 1041 is the same command
   (void)LRegisterMainCommand(1036, &ActImportSibling);
   (void)LRegisterMainCommand(3006, &ActSalespeople);
+  (void)LRegisterMainCommand(3004, &ActItems);
   (void)LRegisterMainCommand(1002, &ActCustomerPayment);
+  (void)LRegisterMainCommand(1039, &ActCashSale);
+  (void)LRegisterMainCommand(3003, &ActPaymentList);
+  (void)LRegisterMainCommand(3037, &ActPaymentList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
   LNewRecordWindows windows = LCurrentNewRecordWindows();

@@ -82,7 +82,8 @@ std::string LFormText(std::string_view text);
 //   kCheck       "1" or "0";
 //   kMultiLine   a text of lines (a page sends every line end as CR LF);
 //   kRadio       the place of the chosen button of a radio group ("0" for the first, "-1" when none
-//                is chosen); the group's buttons are numbered from the control's ID up;
+//                is chosen); the control's ID is the first button's, the others' follow it (by
+//                default one up each);
 //   kCheckList   the texts of the ticked items of a list of check boxes whose items the form gives
 //                when it opens (the businesses an account may use), each closed by '\x1e'.
 enum class LFormBinding : uint8_t {
@@ -122,7 +123,7 @@ struct LFormControl {
   int control = 0;
   int webControl = 0;
   bool byPosition = false;
-  int buttons = 0;  // kRadio: how many buttons the group has
+  std::vector<int> buttons;  // kRadio: each button's ID less the control's, in the group's order
   std::function<void(const Values&, std::string&)> show;
   std::function<void(Values&, std::string_view)> read;
   // The member's text for the digests, and its copy from one values to another.
@@ -265,13 +266,14 @@ LFormControl<Values> LFormPageView(LFormBinding binding, int id, std::function<v
 
 // A number member's control made a choice of a fixed list (a pull-down, or a radio group when
 // bound as kRadio): the item at place k stands for choices[k]; a value the list lacks shows as the
-// item at place fallback, and a place outside the list (no button chosen) reads as that item.
+// item at place fallback, and a place outside the list (no button chosen) reads as that item. A
+// radio group's fallback may be -1: a value the list lacks chooses no button, and no button
+// chosen reads as 0.
 template <class Values>
 LFormControl<Values> LFormByPlace(LFormControl<Values> bound, std::vector<int32_t> choices, int fallback) {
-  if (bound.binding == LFormBinding::kRadio)
-    bound.buttons = int(choices.size());
-  else
-    bound.binding = LFormBinding::kChoice;
+  if (bound.binding != LFormBinding::kRadio) bound.binding = LFormBinding::kChoice;
+  if (bound.binding == LFormBinding::kRadio && bound.buttons.empty())
+    for (int k = 0; k < int(choices.size()); ++k) bound.buttons.push_back(k);
   bound.byPosition = true;
   bound.show = [show = bound.show, choices, fallback](const Values& values, std::string& out) {
     show(values, out);
@@ -285,8 +287,17 @@ LFormControl<Values> LFormByPlace(LFormControl<Values> bound, std::vector<int32_
   bound.read = [read = bound.read, choices, fallback](Values& values, std::string_view text) {
     int32_t place = 0;
     LReadFormText(text, place);
-    read(values, std::to_string(choices[size_t(place >= 0 && size_t(place) < choices.size() ? place : fallback)]));
+    if (place < 0 || size_t(place) >= choices.size()) place = fallback;
+    read(values, place < 0 ? "0" : std::to_string(choices[size_t(place)]));
   };
+  return bound;
+}
+
+// A number member's control made a pull-down by place: the item at place k stands for k.
+template <class Values>
+LFormControl<Values> LFormPlaceOf(LFormControl<Values> bound) {
+  bound.binding = LFormBinding::kChoice;
+  bound.byPosition = true;
   return bound;
 }
 
@@ -304,11 +315,14 @@ LFormControl<Values> LFormChoiceOf(int control, bool Values::*member) {
   return bound;
 }
 
-// A radio group of buttons numbered from control up for a number member, button k standing for
-// choices[k] (LFormByPlace).
+// A radio group for a number member, button k standing for choices[k] (LFormByPlace): the buttons
+// are numbered from control up, or lie at control + offsets[k].
 template <class Values>
-LFormControl<Values> LFormRadioOf(int control, int32_t Values::*member, std::vector<int32_t> choices, int fallback) {
-  return LFormByPlace(LFormBind(LFormBinding::kRadio, control, member), std::move(choices), fallback);
+LFormControl<Values> LFormRadioOf(int control, int32_t Values::*member, std::vector<int32_t> choices, int fallback,
+                                  std::vector<int> offsets = {}) {
+  LFormControl<Values> bound = LFormBind(LFormBinding::kRadio, control, member);
+  bound.buttons = std::move(offsets);
+  return LFormByPlace(std::move(bound), std::move(choices), fallback);
 }
 
 // A radio group of two buttons for a flag: the button at control + 1 sets it; with none chosen
@@ -317,7 +331,7 @@ template <class Values>
 LFormControl<Values> LFormRadioOf(int control, bool Values::*member) {
   LFormControl<Values> bound = LFormChoiceOf(control, member);
   bound.binding = LFormBinding::kRadio;
-  bound.buttons = 2;
+  bound.buttons = {0, 1};
   return bound;
 }
 

@@ -71,11 +71,7 @@ LOperationOutcome Refuse(int32_t control, const char* field, const char* message
   return LOperationOutcome::Refused(control, field, message, heading);
 }
 
-bool IsBlankText(const char* text) {
-  for (; *text; ++text)
-    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
-  return true;
-}
+bool IsBlankText(const char* text) { return LTrimmedView(text, LBlanks::kWhiteSpace).empty(); }
 
 // A number typed with the business's symbols: the thousands symbols, which must stand between
 // groups of three digits of the whole part, are taken out, the decimal symbol read as '.', and the

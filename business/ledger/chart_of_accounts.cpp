@@ -539,9 +539,7 @@ const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFields
     LFormControl<V> name = LFormBind(B::kTrimmedText, 111, &V::name).OnPage(1004);
     name.append = [](const V& v, std::string& out) { out += LTrimmed(v.name); };
     auto byPlace = [](int control, int page, int V::*member) {
-      LFormControl<V> bound = LFormBind(B::kChoice, control, member).OnPage(page);
-      bound.byPosition = true;
-      return bound;
+      return LFormPlaceOf(LFormBind(B::kChoice, control, member).OnPage(page));
     };
     return std::vector<LFormField<V>>{
         LFormBound<V>("Account Name", {name}),
@@ -563,14 +561,52 @@ const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFormFi
   using B = LFormBinding;
   static const std::vector<LFormField<V>> fields = [] {
     std::vector<LFormField<V>> all = LAccountPropertiesFields();
-    LFormControl<V> kind = LFormBind(B::kChoice, 0, &V::defaultKind).OnPage(1011);
-    kind.byPosition = true;
+    const LFormControl<V> kind = LFormPlaceOf(LFormBind(B::kChoice, 0, &V::defaultKind).OnPage(1011));
     all.insert(all.begin(), LFormBound<V>("Number", {LFormBind(B::kTrimmedText, 103, &V::newNumber).OnPage(1001)}));
     all.push_back(LFormBound<V>("Opening Balance", {LFormBind(B::kTrimmedText, 116, &V::openingBalance).OnPage(1007)}));
     all.push_back(LFormBound<V>("Default Linked Account", {kind}));
     return all;
   }();
   return fields;
+}
+
+const std::vector<LFormField<LNewAccountInput>>& LNewAccountFormFields() {
+  using V = LNewAccountInput;
+  using B = LFormBinding;
+  static const std::vector<LFormField<V>> fields = [] {
+    // The sub-type is read from the pull-down beside the chosen type's button (equity has none);
+    // the member itself is compared and copied by a control on no form.
+    auto subTypeOf = [](int type, int control, int page) {
+      LFormControl<V> pullDown = LFormPageView<V>(
+          B::kChoice, page, [type](const V& v, std::string& out) { out = std::to_string(v.type == type ? v.subType : 0); },
+          [type](V& v, std::string_view text) {
+            if (v.type == type) LReadFormText(text, v.subType);
+          });
+      pullDown.control = control;
+      pullDown.byPosition = true;
+      return pullDown;
+    };
+    return std::vector<LFormField<V>>{
+        LFormBound<V>("Account Name", {LFormBind(B::kTrimmedText, 106, &V::name).OnPage(1001)}),
+        // Asset, Liability, Equity, Income, Expenses, each button but equity's followed by its
+        // sub-type's pull-down; no button chosen is no type.
+        LFormBound<V>("Type", {LFormRadioOf(108, &V::type, {1, 2, 3, 4, 5}, -1, {0, 2, 4, 5, 7}).OnPage(1002),
+                               LFormBind(B::kChoice, 0, &V::subType).OnPage(-1), subTypeOf(1, 109, 1003),
+                               subTypeOf(2, 111, 1005), subTypeOf(4, 114, 1008), subTypeOf(5, 116, 1010)}),
+        LFormBound<V>("Classification", {LFormPlaceOf(LFormBind(B::kChoice, 118, &V::classification).OnPage(1013))}),
+        LFormBound<V>("Account Number", {LFormBind(B::kTrimmedText, 121, &V::number).OnPage(1012)}),
+        LFormBound<V>("Default Linked Account", {LFormPlaceOf(LFormBind(B::kChoice, 0, &V::defaultKind).OnPage(1017))}),
+        LFormBound<V>("Opening Balance", {LFormBind(B::kTrimmedText, 127, &V::openingBalance).OnPage(1018)}),
+        LFormBound<V>("Header", {LFormBind(B::kCheck, 0, &V::header).OnPage(1011)}),
+        LFormBound<V>("Cash", {LFormBind(B::kCheck, 0, &V::cash).OnPage(1014)}),
+        LFormBound<V>("Tax Included", {LFormBind(B::kCheck, 0, &V::taxIncluded).OnPage(1015)}),
+    };
+  }();
+  return fields;
+}
+
+LFormTableLayout LNewAccountFormLayout() {
+  return LFormLayoutOf<LNewAccountInput>("LNewAccountInput", LNewAccountFormFields(), {});
 }
 
 LFormTableLayout LAccountPropertiesFormLayout() {

@@ -144,6 +144,9 @@ struct LNewAccountInput {
   std::string openingBalance = "0";
   int defaultKind = 0;
 };
+// Its field table; the controls are those its refusals name.
+const std::vector<LFormField<LNewAccountInput>>& LNewAccountFormFields();
+LFormTableLayout LNewAccountFormLayout();
 // Whether the classification pull-down is asked for the Type and sub-type.
 bool IsNewAccountClassificationAsked(int type, int subType);
 // The Add button: the checks in the dialog's order, then the account is created, its opening

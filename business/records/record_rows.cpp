@@ -60,6 +60,7 @@ bool ReadSummary(std::string& key, const std::string& text, LDataRecord& record,
   payment.supplier = row.supplier.c_str();
   payment.method = row.method.c_str();
   payment.billMethod = row.billMethod.c_str();
+  payment.reference = row.reference.c_str();
   payment.bills = row.bills.c_str();
   payment.invoicesStored = record.HasField("InvoiceAmounts");
   if (payment.invoicesStored) {

@@ -64,6 +64,7 @@ struct LPaymentSummary {
   std::string supplier;
   std::string method;      // PaymentMethod
   std::string billMethod;  // BillPaymentMethod
+  std::string reference;   // PayRefNumber
   std::string bills;       // BillNumber
   // InvoiceNumber, when the payment stores its InvoiceAmounts: then it is the list of the invoices
   // the payment names. A payment of an older book without them has its invoices worked out from

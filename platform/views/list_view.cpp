@@ -36,6 +36,9 @@ bool BeginsWith(const char* cell, const char* text, bool ignoreCase) {
   if (std::strlen(cell) < n) return false;
   return ignoreCase ? strncasecmp(cell, text, n) == 0 : std::strncmp(cell, text, n) == 0;
 }
+bool Contains(const char* cell, const char* text, bool ignoreCase) {
+  return ignoreCase ? strcasestr(cell, text) != nullptr : std::strstr(cell, text) != nullptr;
+}
 }  // namespace
 
 // ---- Row model ----
@@ -466,15 +469,15 @@ int LCocoaListViewManager::FindRowWithTextPartialMatch(const char* text, int col
 
 int LCocoaListViewManager::FindRowWithTextInColumns(const char* text, const int* columns, int startRow,
                                                     CellMatch match, bool ignoreCase) {
-  const bool partial = match == CellMatch::kPrefix;
   if (startRow < 0 || !text || !columns) return -1;
   return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
     for (const int* c = columns; *c >= 0; ++c) {
       auto* row = static_cast<LCocoaListViewRowModel*>(node);
       if (!row->CellExists(*c)) continue;
       const char* cell = row->GetColumnText(*c);
-      bool hit = partial ? BeginsWith(cell, text, ignoreCase)
-                         : (ignoreCase ? strcasecmp(cell, text) == 0 : std::strcmp(cell, text) == 0);
+      bool hit = match == CellMatch::kPrefix     ? BeginsWith(cell, text, ignoreCase)
+                 : match == CellMatch::kContains ? Contains(cell, text, ignoreCase)
+                 : (ignoreCase ? strcasecmp(cell, text) == 0 : std::strcmp(cell, text) == 0);
       if (hit) return true;
     }
     return false;

@@ -212,8 +212,9 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // Prefix match; -1 for a negative start.
   int FindRowWithTextPartialMatch(const char* text, int column, int startRow, bool ignoreCase);
   // How FindRowWithTextInColumns compares a cell with the text.
-  enum class CellMatch { kWhole, kPrefix };
-  // Any listed column (ended by a negative value) equal or, with kPrefix, beginning with text;
+  enum class CellMatch { kWhole, kPrefix, kContains };
+  // Any listed column (ended by a negative value) equal or, with kPrefix, beginning with text (with
+  // kContains, holding it);
   // letters compared without regard to case when ignoreCase.
   int FindRowWithTextInColumns(const char* text, const int* columns, int startRow, CellMatch match, bool ignoreCase);
   int FindRowWithData(uint64_t data, int column, int startRow);

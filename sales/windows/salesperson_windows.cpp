@@ -125,6 +125,19 @@ const LShortcutRow kKeys[] = {
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
 const char kColumnSettings[] = "SalesPersonListColumnWidths";
+const char kSortSettings[] = "SalesPersonListSortSettings";
+
+const LMenuTableRow kWindowMenu[] = {
+    {-1, "Salesperson", -1},
+    {S::kCmdAdd, "Add &New Salesperson", -1},
+    {S::kCmdDelete, "Delete this Salesperson", -1},
+    {S::kCmdEdit, "Edit this Salesperson", -1},
+    {0, nullptr, -1},
+    {S::kCmdFind, "Find Salesperson", -1},
+    {S::kCmdFindNext, "Find Next Salesperson", -1},
+    {-1, nullptr, -1},
+};
+constexpr int kWindowMenuRows = static_cast<int>(sizeof kWindowMenu / sizeof kWindowMenu[0]);
 
 }  // namespace
 
@@ -147,14 +160,17 @@ void LSalesPersonListWindow::OnCreate() {
   LCreateListView(this, S::kList, LListFlags{{true}}, {0, 0, 1, 1});
   LListViewSetColumns(this, S::kList, kColumns, kColumnSettings);
   LListViewSorterAttach(&m_sorter, this, S::kList);
+  LListViewRestoreSort(this, S::kList, kSortSettings);
   LListViewSetSelectionCommand(this, S::kList, S::kCmdSelection);
   if (LCocoaListViewManager* manager = LFindListManager(this, S::kList)) manager->SetRightClickCommand(S::kCmdMenu);
   LListViewSetDoubleClickCommand(this, S::kList, S::kCmdDoubleClick);
+  SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
   FillList();
   UpdateCommandStates();
 }
 
 void LSalesPersonListWindow::OnDestroy() {
+  LListViewSaveSort(this, S::kList, m_sorter, kSortSettings);
   LListViewSaveAndDetach(this, S::kList, kColumnSettings);
   LToolbarWindow::OnDestroy();
 }
@@ -200,6 +216,8 @@ bool LSalesPersonListWindow::IsCommandEnabled(int command) {
 void LSalesPersonListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, S::kList)) return;
   for (int command : {S::kCmdDelete, S::kCmdEdit}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  for (int command : {S::kCmdAdd, S::kCmdDelete, S::kCmdEdit, S::kCmdFind, S::kCmdFindNext})
+    EnableWindowMenuItem(command, IsCommandEnabled(command));
 }
 
 void LSalesPersonListWindow::PopUpMenu() {

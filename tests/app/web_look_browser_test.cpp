@@ -1,9 +1,10 @@
 // Every page the service registers, seen in headless Chromium (through playwright-core) as an
 // administrator of a book of realistic data: long and non-ASCII names, right-to-left addresses and descriptions, 230
-// invoices (more than one page of the list) and an invoice of 500 item rows. At 1280x800 and as a
-// phone at 390x844 each page is screenshotted (kept with the test output), must not scroll
-// sideways, must get every image and style sheet it names, and must pass axe-core without a
-// serious or critical violation.
+// invoices (more than one page of the list), an invoice of 500 item rows, and an order, a quote, a
+// credit note, a purchase order, a bill and a cheque of each long name. At 1280x800 and as a phone
+// at 390x844 each page is screenshotted (kept with the test output), must not scroll sideways, must
+// get every image and style sheet it names, and must pass axe-core without a serious or critical
+// violation; on the phone every list shows its key columns within the screen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,10 +12,15 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/cash_transactions.h"
+#include "business/documents/credit_notes.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/order_recording.h"
+#include "business/documents/purchase_entry.h"
 #include "business/setup/new_business.h"
 #include "foundation/store/data_record.h"
 #include "tests/app/service_browser_fixture.h"
+#include "tests/contacts/rent_bill.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/web/users/account_data.h"
@@ -65,7 +71,7 @@ TEST_F(WebLookBrowserTest, ChromiumSeesEveryPageWholeAtBothWidthsWithItsImagesAn
     LProfile profile;
     ASSERT_TRUE(profile.Open(""));
     for (auto [account, description, type, cash] : {std::tuple{"1110", "Bank", 1, true},
-                                                     {"1210", "Accounts Receivable", 1, false},
+                                                     {"1210", "Accounts Receivable", 1, false}, {"2110", "Accounts Payable", 2, false},
                                                      {"4110", "Sales", 4, false}, {"6110", "Rent", 5, false}})
       LTestAddAccount(shared.c_str(), account, description, type, 0, cash);
     for (const char* name : kCustomers) {
@@ -106,6 +112,49 @@ TEST_F(WebLookBrowserTest, ChromiumSeesEveryPageWholeAtBothWidthsWithItsImagesAn
     const LOperationOutcome outcome = RecordInvoice(profile, values, LAnswers(), result);
     ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
     longInvoice = result.number.c_str();
+    // Every other list gets a document of each of the long names, so its phone columns are
+    // measured against them.
+    for (const char* name : kCustomers) {
+      const std::string price = std::to_string(1000 + strlen(name) * 731) + ".45";
+      LSalesDocumentValues document;
+      document.customer = name;
+      document.date = today.c_str();
+      document.lines.push_back(LTestLine("3", "", kLongDescription, price.c_str(), "None"));
+      LSalesDocumentResult made;
+      ASSERT_TRUE(RecordSalesOrder(profile, document, LAnswers(), made).IsSaved()) << name;
+      document.number.Clear();
+      ASSERT_TRUE(RecordQuote(profile, document, LAnswers(), made).IsSaved()) << name;
+      LCreditNoteValues note;
+      note.customer = name;
+      note.date = today.c_str();
+      note.lines.push_back(LTestLine("1", "", kLongDescription, price.c_str(), "None"));
+      note.depositAccount = "Bank";
+      ASSERT_TRUE(RecordCreditNote(profile, note, LAnswers()).IsSaved()) << name;
+      LPurchaseOrderValues order;
+      order.supplier = name;
+      order.date = today.c_str();
+      order.lines.push_back(LTestLine("4", "", kLongDescription, price.c_str(), "None"));
+      ASSERT_TRUE(RecordPurchaseOrder(profile, order, LAnswers()).IsSaved()) << name;
+      ASSERT_FALSE(LTestRecordRentBill(profile, name, price.c_str(), today.c_str()).empty()) << name;
+      LCashTransactionValues cheque;
+      cheque.date = today.c_str();
+      cheque.account = "Bank";
+      cheque.method = "Check";
+      cheque.amount = price.c_str();
+      cheque.reference = "PMT[AUTO]";
+      cheque.chequeNumber = std::to_string(5000 + strlen(name)).c_str();
+      cheque.payee = name;
+      cheque.memo.AssignText("Rent, hand-woven linen shop");
+      cheque.userName = "admin@example.com";
+      LCashRow row;
+      row.account = "6110";
+      row.amount = profile.ParseMoney(price.c_str());
+      row.tax = "None";
+      cheque.rows.push_back(row);
+      LCashTransactionResult paid;
+      const LOperationOutcome outcome = RecordCashTransaction(profile, cheque, LAnswers(), paid);
+      ASSERT_TRUE(outcome.IsSaved()) << name << ": " << outcome.message.c_str();
+    }
   }
 
   // Every page of the program's registry that shows something on a GET: what changes data is left

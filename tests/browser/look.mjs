@@ -40,10 +40,27 @@ const queries = {
   // would end the checks of the page under way: it waits the longest it can, as the way back does.
   reportredirect: 'download=generatereportperiod&redirect=reports&redirectTime=600000&downloadTime=60',
 };
-// What a list shows of each row on a phone: the captions of its key columns, each of which stands
-// whole in the screen's width (the table does not scroll sideways to show it).
+// What a list shows of each row on a phone: the captions of its key columns (what each row is: its
+// date, number, who and amount, as far as the list has them), each of which stands whole in the
+// screen's width (the table does not scroll sideways to show it). A list page missing here fails.
 const keyColumns = {
   invoicelist: ['Customer', 'Amount', 'Status', 'Due Date'],
+  orderlist: ['Date', 'Order', 'Customer', 'Amount'],
+  quotelist: ['Date', 'Quote', 'Customer', 'Amount'],
+  creditnotelist: ['Date', 'Credit Note', 'Customer', 'Amount'],
+  paymentlist: ['ID', 'Date', 'Customer', 'Amount'],
+  porderlist: ['Date', 'Order', 'Supplier', 'Amount'],
+  billlist: ['Date', 'Ref', 'Supplier', 'Amount'],
+  billpaymentlist: ['Date', 'Supplier', 'Amount'],
+  checklist: ['Date', 'Check', 'Supplier', 'Amount'],
+  customerlist: ['Customer', 'Balance', 'Due Date'],
+  supplierlist: ['Supplier', 'Accounts Payable', 'Due Date'],
+  acclist: ['Number', 'Name', 'Type'],
+  itemlist: ['Item', 'Selling price', 'Quantity'],
+  budgetlist: ['Budget', 'Last Used'],
+  vehiclelist: ['Vehicle', 'Description'],
+  vehiclemileagelist: ['Vehicle', 'Customer', 'Odometer Total'],
+  userlist: ['Display Name', 'Email Address'],
 };
 // The answers of the pages' own scripts (drop-down changes of the item rows), not pages.
 const scriptAnswers = new Set(['cbcustselchange', 'cbsupselchange']);
@@ -122,7 +139,9 @@ async function visit(context, entry, size) {
     if (layout.broken.length) problems.push(`images not shown: ${layout.broken.join(', ')}`);
     if (layout.sheets.length) problems.push(`style sheets not loaded: ${layout.sheets.join(', ')}`);
     if (errors.length) problems.push(`script errors: ${errors.join(' | ')}`);
-    if (size.phone && /list$/.test(entry.name)) {
+    const listTable = await page.evaluate(() => !!document.querySelector('table.hltbl'));
+    if (size.phone && /list$/.test(entry.name) && listTable) {
+      if (!keyColumns[entry.name]) problems.push('a list without key columns named in this walk');
       const headers = await page.evaluate((width) => Array.from(document.querySelectorAll('table.hltbl th')).map((th) => {
         const r = th.getBoundingClientRect();
         return { text: th.innerText.replace(/[\u25B2\u25BC]/g, '').trim(), inView: r.width > 0 && r.left >= 0 && r.right <= width + 1 };

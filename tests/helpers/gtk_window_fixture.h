@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "business/context/profile.h"
 #include "foundation/files/data_folders.h"
 #include "platform/views/associated_data.h"
+#include "platform/views/run_later.h"
 #include "platform/views/window.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -42,18 +44,33 @@ class GtkWindowTest : public GtkTest {
     ASSERT_TRUE(m_business.Open(m_folder.c_str()));
   }
 
-  // The modal window once it is the key window and shown (with the title, when one is given);
-  // null when none came within the patience.
+  // The modal window when it is the key window and shown (with the title, when one is given);
+  // null otherwise.
+  static LWindow* ModalShownNow(const char* title = nullptr) {
+    LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
+    LWindow* found = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr;
+    return found && (!title || found->m_platformWindow->Title() == title) && found->m_platformWindow->IsKeyWindow() &&
+                   found->m_platformWindow->Peer()->ShownFrame().width > 0
+               ? found
+               : nullptr;
+  }
+  // The modal window once it is shown; null when none came within the patience.
   LWindow* ShownModal(const char* title = nullptr) {
     LWindow* found = nullptr;
-    const bool shown = WaitFor([&] {
-      LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
-      found = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr;
-      return found && (!title || found->m_platformWindow->Title() == title) &&
-             found->m_platformWindow->IsKeyWindow() && found->m_platformWindow->Peer()->ShownFrame().width > 0;
-    });
+    const bool shown = WaitFor([&] { return (found = ModalShownNow(title)) != nullptr; });
     EXPECT_TRUE(shown) << (title ? title : "a modal window");
     return shown ? found : nullptr;
+  }
+  // Runs step inside the modal loop of the window titled title once it is shown, however deep
+  // the loop that shows it: a step that waits must run in the innermost loop, so this one asks
+  // again at each turn of the loop instead of waiting where it was called.
+  void WhenShown(const char* title, std::function<void(LWindow*)> step) {
+    LRunLater(nullptr, [this, title, step] {
+      if (LWindow* w = ModalShownNow(title))
+        step(w);
+      else
+        WhenShown(title, step);
+    });
   }
 
   // Types text into the focused control, or presses one key, and lets the window take the events.

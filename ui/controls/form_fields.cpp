@@ -67,12 +67,12 @@ std::string ReadDate(LWindow* window, int id) {
 }  // namespace
 
 void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                       const std::string& text, int buttons) {
+                       const std::string& text, const std::vector<int>& buttons) {
   switch (binding) {
     case LFormBinding::kRadio: {
       const long place = strtol(text.c_str(), nullptr, 10);
-      if (place < 0 || place >= buttons) return;
-      for (int k = 0; k < buttons; ++k) LRadioButtonSetState(window, id + k, k == place);
+      if (place < 0 || size_t(place) >= buttons.size()) return;
+      for (size_t k = 0; k < buttons.size(); ++k) LRadioButtonSetState(window, id + buttons[k], long(k) == place);
       return;
     }
     case LFormBinding::kCheckList: {
@@ -121,13 +121,13 @@ void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding bi
 }
 
 void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                         std::string& out, int buttons) {
+                         std::string& out, const std::vector<int>& buttons) {
   char text[260] = {};
   switch (binding) {
     case LFormBinding::kRadio:
       out = "-1";
-      for (int k = 0; k < buttons; ++k)
-        if (LRadioButtonGetState(window, id + k)) {
+      for (size_t k = 0; k < buttons.size(); ++k)
+        if (LRadioButtonGetState(window, id + buttons[k])) {
           out = std::to_string(k);
           break;
         }
@@ -174,7 +174,7 @@ void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding 
 }
 
 std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                                int buttons) {
+                                const std::vector<int>& buttons) {
   std::string text;
   LGatherBoundControl(window, profile, binding, id, byPosition, text, buttons);
   return text;

@@ -13,8 +13,8 @@
 //                        leaves the selection as the window made it);
 //   kCheck               a check box;
 //   kMultiLine           a text view of any length;
-//   kRadio               the radio buttons from the control's ID up (one left as the window made
-//                        it when the text is no place of the group);
+//   kRadio               the radio buttons of the group (left as the window made them when the
+//                        text is no place of the group);
 //   kCheckList           a list view with a check-box column whose rows are the items, by their
 //                        text (a row that the text does not name is unticked).
 //
@@ -29,13 +29,13 @@ class LProfile;
 class LWindow;
 
 // Sets control id of window from the control's text, and reads that text back (into out, whose
-// room is kept from one control to the next); buttons is the size of a radio group.
+// room is kept from one control to the next); buttons are a radio group's IDs less id.
 void LFillBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                       const std::string& text, int buttons = 0);
+                       const std::string& text, const std::vector<int>& buttons = {});
 void LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                         std::string& out, int buttons = 0);
+                         std::string& out, const std::vector<int>& buttons = {});
 std::string LGatherBoundControl(LWindow* window, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                                int buttons = 0);
+                                const std::vector<int>& buttons = {});
 
 // Fills every control of fields that the window has from values, and gathers them back (of the
 // fields of form only, for a table that several forms share).

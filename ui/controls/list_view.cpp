@@ -484,15 +484,16 @@ int LListViewFindRowInColumns(LWindow* window, int id, const int* columns, const
 
 bool FindListRowByText(LWindow* window, int id, const int* columns, const char* text, int startRow,
                        int* nextStart) {
-  if (text && *text && columns) {
-    for (const int* c = columns; *c >= 0; ++c) {
-      int hit = LListViewFindRowPartial(window, id, *c, text, startRow);
-      if (hit < 0) continue;
-      *nextStart = hit + 1;
-      LListViewScrollToRow(window, id, hit);
-      LListViewSelectRow(window, id, hit);
-      return true;
-    }
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  const int hit = m && text && *text && columns
+                      ? m->FindRowWithTextInColumns(text, columns, startRow, LCocoaListViewManager::CellMatch::kContains,
+                                                    true)
+                      : -1;
+  if (hit >= 0) {
+    *nextStart = hit + 1;
+    LListViewScrollToRow(window, id, hit);
+    LListViewSelectRow(window, id, hit);
+    return true;
   }
   *nextStart = 0;
   LListViewSelectRow(window, id, -1);
@@ -547,6 +548,21 @@ void LListViewSortByColumn(LWindow* window, int id, int column, bool ascending) 
 
 void LListViewClearSorter(LWindow* window, int id) {
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetLvSorter(nullptr);
+}
+
+void LListViewSaveSort(LWindow* window, int id, const LListViewSorter& sorter, const char* settingsName) {
+  if (!LFindListManager(window, id) || !settingsName) return;
+  char text[32];
+  snprintf(text, sizeof text, "%d", sorter.GetSortColumn());
+  (void)LSetCurrentUserSetting(settingsName, "Column", text);
+  (void)LSetCurrentUserSetting(settingsName, "Ascending", sorter.IsSortAscending() ? "1" : "0");
+}
+
+void LListViewRestoreSort(LWindow* window, int id, const char* settingsName) {
+  if (!settingsName || !LSettingExists(settingsName, "Column")) return;
+  const int column = LGetSettingInt(settingsName, "Column", -1);
+  if (column < 0) return;
+  LListViewSortByColumn(window, id, column, LGetSettingInt(settingsName, "Ascending", 1) != 0);
 }
 
 // ---- Cell handlers and drags ----

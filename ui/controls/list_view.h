@@ -131,7 +131,7 @@ int LListViewFindRowPartial(LWindow* window, int id, int column, const char* tex
 int LListViewFindRowInColumns(LWindow* window, int id, const int* columns, const char* text, int startRow,
                               bool partial);
 // The find command of list windows: the first row from startRow whose text in one of the
-// columns (ended by -1) begins with text; selects it alone, scrolls to it and sets *nextStart to
+// columns (ended by -1) holds text, letters compared without regard to case; selects it alone, scrolls to it and sets *nextStart to
 // the row after it. Without a hit (or for an empty text) the selection is cleared, *nextStart 0.
 bool FindListRowByText(LWindow* window, int id, const int* columns, const char* text, int startRow, int* nextStart);
 
@@ -149,6 +149,10 @@ void LListViewSorterSetList(LListViewSorter* sorter, LWindow* window, int id);
 void LListViewSorterResort(LWindow* window, int id);
 void LListViewSortByColumn(LWindow* window, int id, int column, bool ascending);
 void LListViewClearSorter(LWindow* window, int id);
+// The list's sort (its column and direction) kept per user under the settings name, and the list
+// sorted again as it was kept; nothing is restored when nothing was kept.
+void LListViewSaveSort(LWindow* window, int id, const LListViewSorter& sorter, const char* settingsName);
+void LListViewRestoreSort(LWindow* window, int id, const char* settingsName);
 
 // ---- Cell handlers and drags ----
 // Items for the cell pull-down being filled (nothing when none is open); empty texts are skipped.

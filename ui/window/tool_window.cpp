@@ -19,6 +19,7 @@
 #include "platform/views/window_manager.h"
 #include "ui/controls/controls.h"
 #include "ui/window/embedded_window.h"
+#include "ui/window/menus.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window.h"
 #include "ui/window/window_services.h"
@@ -155,6 +156,35 @@ bool LToolbarWindow::OnShortcutKey(uint32_t keyValue) {
 
 void LToolbarWindow::OnDestroy() {
   if (!m_windowName.empty()) SavePlacement(m_windowName.c_str());
+  LBackend* backend = LGetBackend();
+  if (m_windowMenu && backend && m_platformWindow && m_platformWindow->Peer())
+    backend->SetMenuBar(m_platformWindow->Peer(), nullptr);
+  m_windowMenu.reset();
+}
+
+void LToolbarWindow::SetWindowMenu(const LMenuTableRow* rows, int count, const LShortcutRow* shortcuts,
+                                   int shortcutCount) {
+  m_windowMenu = std::make_unique<LMenu>();
+  LMenu::Create(m_windowMenu.get(), this, "");
+  for (int i = 0; i < count;) i = m_windowMenu->AddTableSubmenu(rows, i, count, shortcuts, shortcutCount);
+  LBackend* backend = LGetBackend();
+  if (backend && m_platformWindow && m_platformWindow->Peer() && m_windowMenu->m_menu)
+    backend->SetMenuBar(m_platformWindow->Peer(), m_windowMenu->m_menu->Peer());
+  int width = 0, height = 0;
+  GetWindowSize(&width, &height);
+  if (width > 0 && height > 0) OnResize(width, height);
+}
+
+void LToolbarWindow::EnableWindowMenuItem(int command, bool enabled) {
+  if (m_windowMenu) m_windowMenu->EnableItem(command, enabled);
+}
+
+bool LToolbarWindow::IsWindowMenuItemEnabled(int command) const {
+  return m_windowMenu && LCocoaMenuImpl::IsItemEnabled(m_windowMenu->m_menu, command);
+}
+
+bool LToolbarWindow::HasWindowMenuItem(int command) const {
+  return m_windowMenu && LCocoaMenuImpl::FindFirstItem(m_windowMenu->m_menu, command);
 }
 
 namespace {

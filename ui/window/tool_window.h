@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@
 #include "ui/controls/status_bar.h"
 #include "ui/window/tool_bar.h"
 #include "ui/window/window.h"
+
+struct LMenuTableRow;
 
 // Commands of the default handler.
 constexpr int kLCmdRelatedPrograms = 98;
@@ -65,6 +68,14 @@ class LToolbarWindow : public LResizableDialog {
   int MinimumWidth() const { return m_minimumWidth; }
   int MinimumHeight() const { return m_minimumHeight; }
 
+  // The window's own menu bar, built from a menu table (see LMenu::AddTableSubmenu); its items'
+  // commands go to the window. It goes with the window.
+  void SetWindowMenu(const LMenuTableRow* rows, int count, const LShortcutRow* shortcuts, int shortcutCount);
+  // Enables the window menu's item of the command; nothing without one.
+  void EnableWindowMenuItem(int command, bool enabled);
+  bool IsWindowMenuItemEnabled(int command) const;
+  bool HasWindowMenuItem(int command) const;
+
   LToolBar m_toolBar;
   LStatusBar m_statusBar;
   LInfoBar m_infoBar{this};
@@ -75,6 +86,7 @@ class LToolbarWindow : public LResizableDialog {
 
   std::string m_windowName;
   int m_minimumWidth = 0, m_minimumHeight = 0;
+  std::unique_ptr<class LMenu> m_windowMenu;
 };
 
 // The pixel height of the window's visible tool bar; 0 without one.

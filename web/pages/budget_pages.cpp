@@ -35,10 +35,10 @@ const LWebColumnSpec kBudgetColumns[] = {{"Budget", 45, 0, true, nullptr},
                                          {"Description", 15, 0, true, nullptr},
                                          {"Last Used", 15, 0, true, nullptr},
                                          {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kBudgetMobileColumns[] = {{"Budget", 60, 0, true, nullptr}, {nullptr, 0, 0, false, nullptr}};
+const char* const kBudgetPhoneColumns[] = {"Budget", "Last Used", "Delete"};
 const LRecordListPage::Kind kBudgetRows = {
     .columns = kBudgetColumns,
-    .mobileColumns = kBudgetMobileColumns,
+    .phoneColumns = kBudgetPhoneColumns,
     .openPage = "budgetprop",
     .deletePage = "budgetdelete",
     .editTitle = "Edit Budget",
@@ -51,7 +51,7 @@ class BudgetListPage : public LRecordListPage {
   explicit BudgetListPage(LWebRequest& request) : LRecordListPage(request, "Budgets List", kListLinks, kBudgetRows) {}
 
  private:
-  void AddRecords(LProfile& profile, bool mobile) override {
+  void AddRecords(LProfile& profile) override {
     std::vector<LBudgetListRow> budgets;
     ListBudgets(profile, budgets);
     for (const LBudgetListRow& budget : budgets) {
@@ -60,7 +60,6 @@ class BudgetListPage : public LRecordListPage {
       const std::string sortKey = digits == std::string::npos ? "0" : budget.key.substr(digits, 18);
       AddRecordRow(budget.key.c_str(), budget.key.c_str(), sortKey.c_str(), [&](LWebTableRow& row) {
         row.AddNumericSortColumn(0);
-        if (mobile) return;
         row.AddCellFormat("%H", budget.description.c_str());
         row.AddCellFormat("%H", budget.lastUsed.c_str());
       });
@@ -78,10 +77,9 @@ class BudgetNewPage : public LWebFormPage {
   }
 
   void BuildForm() override {
-    LShortString today;
-    LFormatDate(LCurrentTime(), today);
-    SetFieldText(101, today.c_str());
-    SetRadioChecked(103, true);
+    LBudgetCreateValues values;  // profit and loss from today
+    LFormatDate(LCurrentTime(), values.startDate);
+    LWriteFormFields(*this, LProfile(), BudgetCreateFormFields(), values);
   }
 
   void WriteBody() override {
@@ -103,16 +101,11 @@ class BudgetNewPage : public LWebFormPage {
       return false;
     }
     LBudgetCreateValues values;
-    values.startDate = GetFieldTextTrimmed(101).c_str();
+    LReadFormFields(*this, profile, BudgetCreateFormFields(), values);
     if (values.startDate.IsEmpty()) LFormatDate(LCurrentTime(), values.startDate);
-    values.profitAndLoss = IsRadioChecked(103);
     LShortString key;
     const LOperationOutcome created = CreateBudget(profile, values, key);
-    if (created.kind == LOutcomeKind::kRefused) {
-      SetFieldError(101, created.message.c_str());
-      return false;
-    }
-    if (!LShowFormOutcome(*this, profile, created)) return false;
+    if (!LShowFormOutcome(*this, profile, created, LFormOutcomeFields(BudgetCreateFormFields()))) return false;
     // The accounts of its kind are placed now, so that showing the budget writes nothing; the
     // date shown as "Last Used" stays the fiscal start given.
     LBudgetEditor editor;

@@ -282,15 +282,17 @@ class CheckListPage : public LWebPage {
     table.AddColumn("Amount", 12, 2, true);
     table.AddColumn("Edit", 2, 1, false);
     if (!viewer) table.AddColumn("Void", 2, 1, false);
+    // A phone opens a cheque from its number rather than an Edit column.
+    table.SetPhoneColumns({"Date", "Check", "Supplier", "Amount"});
     LProfile profile;
     if (!LOpenListBusiness(m_request, profile)) return;
-    if (profile.m_checks) AddRows(profile, table, viewer);
+    if (profile.m_checks) AddRows(profile, table, viewer, LIsMobileBrowser(m_request));
     if (!viewer) LWriteAddButtonForm(m_request, "cashtxn?payment=1&onok=checklist&oncancel=checklist", "Add New Check");
     LWriteListTable(*this, table);
   }
 
  private:
-  void AddRows(LProfile& profile, LWebTable& table, bool viewer) {
+  void AddRows(LProfile& profile, LWebTable& table, bool viewer, bool phone) {
     LShortString amount;
     LCheckListRow shown;
     const LShortString &date = shown.date, &number = shown.transaction, &payee = shown.supplier;
@@ -305,12 +307,15 @@ class CheckListPage : public LWebPage {
       row->AddNumericSortColumn(0);
       row->AddNumericSortColumn(1);
       row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
-      row->AddCellFormat("%H", number.c_str());
+      LLongString address;
+      address.AppendFormat("cashtxn?payment=1&id=%U", number.c_str());
+      if (phone)
+        row->AddLinkCell(address.c_str(), number.c_str());
+      else
+        row->AddCellFormat("%H", number.c_str());
       row->AddCellFormat("%H", payee.c_str());
       row->AddCellFormat("%H", shown.status.c_str());
       row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
-      LLongString address;
-      address.AppendFormat("cashtxn?payment=1&id=%U", number.c_str());
       row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Check");
       if (!viewer) {
         if (status == kCheckVoid) {

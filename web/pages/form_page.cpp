@@ -440,11 +440,11 @@ bool LShowFormOutcome(LWebFormPage& page, const LProfile& profile, const LOperat
 }
 
 void LSetBoundField(LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                    const std::string& text, int buttons) {
+                    const std::string& text, const std::vector<int>& buttons) {
   switch (binding) {
     case LFormBinding::kRadio: {
       const long place = strtol(text.c_str(), nullptr, 10);
-      if (place >= 0 && place < buttons) page.SetRadioChecked(id + int(place), true);
+      if (place >= 0 && size_t(place) < buttons.size()) page.SetRadioChecked(id + buttons[size_t(place)], true);
       return;
     }
     case LFormBinding::kCheckList: {
@@ -474,11 +474,11 @@ void LSetBoundField(LWebFormPage& page, const LProfile& profile, LFormBinding bi
 }
 
 std::string LReadBoundField(const LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id,
-                            bool byPosition, int buttons) {
+                            bool byPosition, const std::vector<int>& buttons) {
   switch (binding) {
     case LFormBinding::kRadio:
-      for (int k = 0; k < buttons; ++k)
-        if (page.IsRadioChecked(id + k)) return std::to_string(k);
+      for (size_t k = 0; k < buttons.size(); ++k)
+        if (page.IsRadioChecked(id + buttons[k])) return std::to_string(k);
       return "-1";
     case LFormBinding::kCheckList: {
       std::string ticked;

@@ -145,12 +145,12 @@ std::string LFormBaseText(const std::vector<LFormField<Values>>& fields, const c
 // The page's field id of a control bound as binding (form_edits.h), set from the control's text,
 // and that text read back: a quantity in the business's symbols, a multi-line text with every
 // line end CR LF, a choice by its place or its text, a check box set when it sends anything, a
-// radio group of buttons fields from id up (SetRadioChecked), a list of check boxes by the
+// radio group of the buttons at id + buttons[k] (SetRadioChecked), a list of check boxes by the
 // page's items of id (SetFieldItems).
 void LSetBoundField(LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id, bool byPosition,
-                    const std::string& text, int buttons = 0);
+                    const std::string& text, const std::vector<int>& buttons = {});
 std::string LReadBoundField(const LWebFormPage& page, const LProfile& profile, LFormBinding binding, int id,
-                            bool byPosition, int buttons = 0);
+                            bool byPosition, const std::vector<int>& buttons = {});
 
 // Sets the page's fields of every control of fields that the page has from values, and reads
 // them back into values: the page's read and write of a form by its field table. form picks the

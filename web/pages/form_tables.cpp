@@ -13,6 +13,7 @@
 #include "contacts/customers.h"
 #include "contacts/items.h"
 #include "contacts/suppliers.h"
+#include "ledger/budgets.h"
 #include "ledger/mileage.h"
 #include "web/users/web_accounts.h"
 
@@ -21,6 +22,7 @@ std::vector<LFormTableLayout> LRegisteredFormLayouts() {
       InvoiceFormLayout(),         SalesDocumentFormLayout(), CreditNoteFormLayout(), CashTransactionFormLayout(),
       CustomerPaymentFormLayout(), PurchaseFormLayout(),      BillPaymentFormLayout(), VehicleFormLayout(),
       TripFormLayout(),            LAccountPropertiesFormLayout(), JournalEntryFormLayout(), PayNowFormLayout(),
+      LNewAccountFormLayout(),     BudgetCreateFormLayout(),
       LWebAccountFormLayout()};
   for (std::vector<LFormTableLayout> more : {CustomerFormLayouts(), ItemFormLayouts(), SupplierFormLayouts()})
     layouts.insert(layouts.end(), more.begin(), more.end());

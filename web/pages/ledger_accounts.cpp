@@ -62,12 +62,9 @@ class AccountListPage : public LWebPage {
                                               {"Type", 14, 1, true, nullptr},   {"Header", 6, 1, true, nullptr},
                                               {"Bank", 6, 1, true, nullptr},    {"Edit", 2, 1, false, nullptr},
                                               {nullptr, 0, 0, false, nullptr}};
-    static const LWebColumnSpec kMobileColumns[] = {{"Number", 20, 0, true, nullptr}, {"Name", 45, 0, true, nullptr},
-                                                    {"Type", 25, 1, true, nullptr}, {"Edit", 2, 1, false, nullptr},
-                                                    {nullptr, 0, 0, false, nullptr}};
-    const bool mobile = LIsMobileBrowser(m_request);
-    table.SetColumns(mobile ? kMobileColumns : kColumns);
-    if (!viewer) table.AddColumn(mobile ? "" : "Delete", 2, 1, false);
+    table.SetColumns(kColumns);
+    if (!viewer) table.AddColumn("Delete", 2, 1, false);
+    table.SetPhoneColumns({"Number", "Name", "Type", "Edit", "Delete"});
     if (profile.m_dataStore->OpenTable(accounts, "Accounts")) {
       LLedgerAccountRow shown;
       LDataTableScan scan(accounts.c_str());
@@ -80,10 +77,8 @@ class AccountListPage : public LWebPage {
         row->AddCellFormatWithSortKey(account.Key(), "%H", account.Key());
         row->AddCellFormat("%H", shown.description.c_str());
         row->AddCellFormat("%H", GetAccountTypeName(account));
-        if (!mobile) {
-          row->AddCell(shown.header != 0 ? "Yes" : "No");
-          row->AddCell(shown.cash != 0 ? "Yes" : "No");
-        }
+        row->AddCell(shown.header != 0 ? "Yes" : "No");
+        row->AddCell(shown.cash != 0 ? "Yes" : "No");
         LLongString address;
         address.AppendFormat("accedit?id=%U&onok=acclist&oncancel=acclist", account.Key());
         row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit");
@@ -321,29 +316,12 @@ class NewAccountPage : public AccountFormPage {
   bool OnSubmit() override {
     if (!m_opened) return true;
     LNewAccountInput input;
-    input.name = GetFieldTextTrimmed(1001);
-    static const struct {
-      int radio, choice, type;
-    } kTypes[] = {{1002, 1003, 1}, {1004, 1005, 2}, {1006, 0, 3}, {1007, 1008, 4}, {1009, 1010, 5}};
-    for (const auto& t : kTypes) {
-      if (!IsRadioChecked(t.radio)) continue;
-      input.type = t.type;
-      input.subType = t.choice ? GetFieldInt(t.choice) : 0;
-    }
-    input.header = *GetFieldText(1011) != 0;
-    input.cash = *GetFieldText(1014) != 0;
-    input.taxIncluded = *GetFieldText(1015) != 0;
-    input.classification = GetFieldInt(1013);
-    input.number = GetFieldTextTrimmed(1012);
-    input.openingBalance = GetFieldTextTrimmed(1018);
-    input.defaultKind = GetFieldInt(1017);
+    LReadFormFields(*this, m_profile, LNewAccountFormFields(), input);
     if (input.defaultKind < 0 || input.defaultKind > 9) input.defaultKind = 0;
     const LAccountFormOutcome outcome = AddNewAccount(m_profile, input);
     if (outcome.ok) return true;
-    static const std::pair<int, int> kControls[] = {{106, 1001}, {108, 1001}, {109, 1002}, {111, 1004},
-                                                    {114, 1007}, {116, 1009}, {118, 1013}, {121, 1012},
-                                                    {127, 1018}};
-    return ShowRefusal(outcome, kControls, sizeof kControls / sizeof kControls[0]);
+    const std::vector<std::pair<int, int>> controls = LFormOutcomeFields(LNewAccountFormFields());
+    return ShowRefusal(outcome, controls.data(), controls.size());
   }
 
  private:

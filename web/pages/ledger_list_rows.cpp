@@ -21,18 +21,18 @@ LRecordListPage::LRecordListPage(LWebRequest& request, const char* title, const 
 
 void LRecordListPage::WriteBody() {
   m_viewer = LIsWebViewer(m_request);
-  m_mobile = LIsMobileBrowser(m_request);
   LProfile profile;
   if (!LOpenListBusiness(m_request, profile)) return;
   LWebTable table(m_request, 0, true);
   table.SetSorted(true);
-  table.SetColumns(m_mobile ? m_kind.mobileColumns : m_kind.columns);
+  table.SetColumns(m_kind.columns);
   if (!m_viewer) {
-    if (!m_mobile) table.AddColumn("Edit", 2, 1, false);
-    table.AddColumn(m_mobile ? "" : "Delete", 2, 1, false);
+    table.AddColumn("Edit", 2, 1, false);
+    table.AddColumn("Delete", 2, 1, false);
   }
+  table.SetPhoneColumns({m_kind.phoneColumns.begin(), m_kind.phoneColumns.end()});
   m_table = &table;
-  AddRecords(profile, m_mobile);
+  AddRecords(profile);
   m_table = nullptr;
   if (!m_viewer) LWriteAddButtonForm(m_request, m_kind.addAddress, m_kind.addCaption);
   LWriteListTable(*this, table);
@@ -49,7 +49,7 @@ void LRecordListPage::AddRecordRow(const char* key, const char* name, const char
   else row->AddCellFormatWithSortKey(shortKey.c_str(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", open.c_str(), name);
   addCells(*row);
   if (!m_viewer) {
-    if (!m_mobile) row->AddImageLinkCell(open.c_str(), "edit.svg", m_kind.editTitle);
+    row->AddImageLinkCell(open.c_str(), "edit.svg", m_kind.editTitle);
     row->AddImageLinkCell(erase.c_str(), "trash.svg", m_kind.deleteTitle);
   }
   m_table->AddRow(std::move(row));

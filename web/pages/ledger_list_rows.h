@@ -6,6 +6,7 @@
 // Thread safety: all run on the connection thread of their request.
 
 #include <functional>
+#include <span>
 
 #include "foundation/text/string.h"
 #include "web/pages/web_page.h"
@@ -18,15 +19,16 @@ class LWebTable;
 class LWebTableRow;
 
 // The list of the records of one kind (budgets, vehicles, trips): a sorted table of the kind's
-// columns, the first the record's name, then the edit column (not on a phone) and the delete
-// column ("Delete", empty on a phone) for users who are not viewers, who also get the add button
-// below. A business that cannot be opened shows that instead.
+// columns, the first the record's name, then the edit and delete columns for users who are not
+// viewers, who also get the add button below. A phone shows the kind's phone columns. A business
+// that cannot be opened shows that instead.
 class LRecordListPage : public LWebPage {
  public:
   // What tells one record list from another.
   struct Kind {
-    const LWebColumnSpec* columns;        // the page's columns, the name column first
-    const LWebColumnSpec* mobileColumns;  // the same on a phone
+    const LWebColumnSpec* columns;            // the page's columns, the name column first
+    std::span<const char* const> phoneColumns;  // the captions of those a phone shows (the name opens
+                                                // the record there, so Edit is left out)
     const char* openPage;                 // "<openPage>?id=<key>" opens the record (the key URL-encoded)
     const char* deletePage;               // "<deletePage>?id=<key>" asks to delete it
     const char* editTitle;                // the tool tips of the edit and delete links
@@ -40,7 +42,7 @@ class LRecordListPage : public LWebPage {
 
  protected:
   // Lists the records, each through AddRecordRow.
-  virtual void AddRecords(LProfile& profile, bool mobile) = 0;
+  virtual void AddRecords(LProfile& profile) = 0;
   // The row of the record of key: its name (sorted by sortKey, cut to the longest sort key), the
   // cells addCells adds, then the edit and delete cells.
   void AddRecordRow(const char* key, const char* name, const char* sortKey,
@@ -50,7 +52,6 @@ class LRecordListPage : public LWebPage {
   const Kind& m_kind;
   LWebTable* m_table = nullptr;  // the table WriteBody fills
   bool m_viewer = false;
-  bool m_mobile = false;
 };
 
 // Stores a report form's parameters as the session's periodReport and sends the browser through

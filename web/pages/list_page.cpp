@@ -212,7 +212,21 @@ void LWebTable::AppendListAddress(LLongString& out, const LWebRequest& request, 
   if (page > 1) out.AppendFormat("&amp;page=%u", static_cast<unsigned>(page));
 }
 
+void LWebTable::KeepPhoneColumns(const LWebRequest& request) {
+  if (m_phoneColumns.empty() || !LIsMobileBrowser(request)) return;
+  // Captions are kept as HTML.
+  std::vector<std::string> kept;
+  for (const std::string& caption : m_phoneColumns) {
+    LLongString html;
+    html.AppendFormat("%H", caption.c_str());
+    kept.emplace_back(html.c_str());
+  }
+  for (LWebTableColumn& column : m_columns)
+    if (std::find(kept.begin(), kept.end(), column.caption.c_str()) == kept.end()) column.width = 0;
+}
+
 int LWebTable::WriteHeader(LWebRequest& request, int width, int id) {
+  KeepPhoneColumns(request);
   LLongString html(4096);
   html.Append("<div class=tablebox>");
   if (!m_rowLinks.IsEmpty()) html.AppendFormat("<template class=rowlinks>%s</template>", m_rowLinks.c_str());
@@ -308,7 +322,7 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
   m_topAlign = topAlign;
   SortRows();
   WritePager(request);
-  WriteHeader(request, width, id);
+  const int visible = WriteHeader(request, width, id);
   request.Printf(m_topAlign ? "<tbody class=top>" : "<tbody>");
   size_t begin = 0, end = m_rows.size();
   if (IsPaged() && !m_shownPageOnly) {
@@ -316,6 +330,7 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
     end = std::min(end, begin + m_pageRows);
   }
   const bool browserSorting = BrowserSorting();
+  const bool phone = LIsMobileBrowser(request);
   LLongString html(65536 + 8192);
   for (size_t r = begin; r < end; ++r) {
     const LWebTableRowBase& row = *m_rows[r];
@@ -354,10 +369,15 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
       const bool plain = cell.text.find_first_of("<&") == std::string::npos;
       if (column.browserSortable && browserSorting && (!plain || cell.text != cell.SortKey()))
         html.AppendFormat(" data-order=\"%A\"", cell.SortKey());
+      // On a phone, a column the rows order as numbers (a date, a number, an amount) is marked
+      // "n", so that its narrow column does not break it as it wraps the texts.
+      const bool unbroken = phone && row.IsNumericColumn(static_cast<int64_t>(c));
       if (column.width == 0)
         html.Append(" hidden");
       else if (column.alignment != 0 || column.status)
-        html.AppendFormat(" class=%s", CellClass(column));
+        html.AppendFormat(unbroken ? " class='%s n'" : " class=%s", CellClass(column));
+      else if (unbroken)
+        html.Append(" class=n");
       if (spans)
         html.AppendFormat(" colspan=%u", static_cast<unsigned>(m_columns.size() - cells.size() + 1));
       if (column.status && !cell.text.empty())
@@ -374,7 +394,7 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
     }
   }
   if (m_rowsWritten == 0)
-    html.AppendFormat("<tr class=empty><td colspan=%d>%s</td>", static_cast<int>(m_columns.size()), kEmptyListText);
+    html.AppendFormat("<tr class=empty><td colspan=%d>%s</td>", visible, kEmptyListText);
   html.Append("</tbody></table></div>");
   request.Send(html.c_str(), html.Length(), LWebRequest::SendTimeout(LWebRequest::kLongSendMs, html.Length()));
   WritePager(request);

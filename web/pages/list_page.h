@@ -179,6 +179,12 @@ class LWebTable {
   }
   // The caption is HTML, copied unchanged.
   void AddColumnText(const char* caption, int width, int alignment, bool browserSortable, const char* title = nullptr);
+  // The columns a phone shows, by caption: the list's key columns (what each row is: its date,
+  // number, who and amount, as far as the list has them) and the row links a phone keeps. On a
+  // phone (LIsMobileBrowser) the table leaves the other columns out of its header and writes their
+  // cells hidden, so that the rows, their order and their links stay those of the wide screen.
+  // With none named every column shows.
+  void SetPhoneColumns(std::vector<std::string> captions) { m_phoneColumns = std::move(captions); }
 
   // A row link: an image link whose address differs from row to row only in the row's part
   // (SetRowLinkPart), which stands for "{}" in address. The table writes each row link once, in a
@@ -243,7 +249,11 @@ class LWebTable {
   void AppendListAddress(LLongString& out, const LWebRequest& request, int64_t column, bool ascending,
                          size_t page) const;
 
+  // On a phone, hides (width 0) each column SetPhoneColumns does not name.
+  void KeepPhoneColumns(const LWebRequest& request);
+
   std::vector<LWebTableColumn> m_columns;
+  std::vector<std::string> m_phoneColumns;
   LLongString m_rowLinks;  // the template's links
   std::vector<std::unique_ptr<LWebTableRowBase>> m_rows;
   int64_t m_sortColumn = 0;

@@ -57,26 +57,14 @@ const LWebColumnSpec kOrderColumns[] = {{"Date", 12, 0, true, nullptr},     {"Or
                                         {"Supplier", 20, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
                                         {"Edit", 2, 1, false, nullptr},     {"PDF", 2, 1, false, nullptr},
                                         {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kOrderMobileColumns[] = {{"Date", 25, 0, true, nullptr},
-                                              {"Order", 12, 0, true, nullptr},
-                                              {"Supplier", 45, 0, true, nullptr},
-                                              {nullptr, 0, 0, false, nullptr}};
 const LWebColumnSpec kBillColumns[] = {{"Date", 12, 0, true, nullptr},     {"Ref", 8, 0, true, nullptr},
                                        {"Supplier", 16, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
                                        {"Due", 12, 2, true, nullptr},      {"Status", 12, 2, true, nullptr},
                                        {"Edit", 2, 1, false, nullptr},     {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kBillMobileColumns[] = {{"Date", 25, 0, true, nullptr},
-                                             {"Ref", 12, 0, true, nullptr},
-                                             {"Supplier", 45, 0, true, nullptr},
-                                             {nullptr, 0, 0, false, nullptr}};
 const LWebColumnSpec kPaymentColumns[] = {{"ID", 10, 0, true, nullptr},       {"Date", 10, 0, true, nullptr},
                                           {"Supplier", 20, 0, true, nullptr}, {"Method", 12, 0, true, nullptr},
                                           {"Amount", 12, 0, true, nullptr},   {"Ref", 12, 0, true, nullptr},
                                           {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kPaymentMobileColumns[] = {{"Date", 25, 0, true, nullptr},
-                                                {"Supplier", 45, 0, true, nullptr},
-                                                {"Amount", 12, 2, true, nullptr},
-                                                {nullptr, 0, 0, false, nullptr}};
 
 // A bill or bill payment as the lists filter it: its key, its day and supplier, and its figures
 // (the record file text of the fields the look-up table keeps).
@@ -148,7 +136,7 @@ class PurchaseListPage : public LWebListPage {
 
     LWebTable table(m_request, 0, true);
     table.SetSorted(true);
-    SetColumns(table, context);
+    SetColumns(table, context, m_kind.list);
     WriteScripts();
     if (m_kind.list != PurchaseList::kBillPayments)
       m_request.Printf("<input name=type type=hidden value=\"%A\">", m_type.c_str());
@@ -200,20 +188,22 @@ class PurchaseListPage : public LWebListPage {
     LTaxSettings taxes;  // for the edit links
   };
 
-  void SetColumns(LWebTable& table, const RowContext& context) {
-    const bool mobile = context.mobile;
-    switch (m_kind.list) {
+  static void SetColumns(LWebTable& table, const RowContext& context, PurchaseList list) {
+    switch (list) {
       case PurchaseList::kOrders:
-        table.SetColumns(mobile ? kOrderMobileColumns : kOrderColumns);
+        table.SetColumns(kOrderColumns);
+        table.SetPhoneColumns({"Date", "Order", "Supplier", "Amount"});
         break;
       case PurchaseList::kBills:
-        table.SetColumns(mobile ? kBillMobileColumns : kBillColumns);
+        table.SetColumns(kBillColumns);
+        table.SetPhoneColumns({"Date", "Ref", "Supplier", "Amount"});
         break;
       case PurchaseList::kBillPayments:
-        table.SetColumns(mobile ? kPaymentMobileColumns : kPaymentColumns);
+        table.SetColumns(kPaymentColumns);
+        table.SetPhoneColumns({"Date", "Supplier", "Amount", "Delete"});
         break;
     }
-    if (!context.viewer) table.AddColumn(mobile ? "" : "Delete", 2, 1, false);
+    if (!context.viewer) table.AddColumn("Delete", 2, 1, false);
   }
 
   static void LoadCompany(RowContext& context) {
@@ -254,28 +244,26 @@ class PurchaseListPage : public LWebListPage {
       row->AddNumericSortColumn(0);
       row->AddNumericSortColumn(1);
       row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
-      if (context.mobile) {
+      // Drafts come after every recorded order, in the order of the number after "DFT".
+      if (drafts) row->SetGroup(1);
+      // A phone, which shows no Edit column, opens the order from its number.
+      if (context.mobile)
         row->AddLinkCell(edit.c_str(), stored.Key());
-      } else {
-        // Drafts come after every recorded order, in the order of the number after "DFT".
-        if (drafts) row->SetGroup(1);
+      else
         row->AddCellFormat("%H", stored.Key());
-      }
       row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
-      if (!context.mobile) {
-        const int64_t total = shown.total;
-        LShortString amount;
-        context.profile.FormatMoney(total, amount, " ");
-        row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
-        row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Order");
-        if (LWebPageIsServed(m_request, "generatepdf")) {
-          LLongString name, address;
-          name.AppendFormat("%s %s %s", context.company.c_str(), "Purchase Order", stored.Key());
-          address.AppendFormat("generatepdf?type=5&key=%U&name=%U", stored.Key(), name.c_str());
-          row->AddImageLinkCell(address.c_str(), "pdf.svg", "Save as PDF");
-        } else {
-          row->AddCell("");
-        }
+      const int64_t total = shown.total;
+      LShortString amount;
+      context.profile.FormatMoney(total, amount, " ");
+      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+      row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Order");
+      if (LWebPageIsServed(m_request, "generatepdf")) {
+        LLongString name, address;
+        name.AppendFormat("%s %s %s", context.company.c_str(), "Purchase Order", stored.Key());
+        address.AppendFormat("generatepdf?type=5&key=%U&name=%U", stored.Key(), name.c_str());
+        row->AddImageLinkCell(address.c_str(), "pdf.svg", "Save as PDF");
+      } else {
+        row->AddCell("");
       }
       if (!context.viewer) {
         LLongString address;
@@ -334,20 +322,18 @@ class PurchaseListPage : public LWebListPage {
     else
       row->AddCellFormat("%H", bill.Key());
     row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
-    if (!context.mobile) {
-      const int64_t total = shown.total;
-      LShortString text;
-      context.profile.FormatMoney(total, text, " ");
-      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", text.c_str());
-      const bool draft = shown.draftMark;
-      const int64_t due = draft ? 0 : BillAmountDue(context.profile, bill);
-      text.Clear();
-      if (due > 0) context.profile.FormatMoney(due, text, " ");
-      row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", text.c_str());
-      const int status = GetBillPaymentStatus(context.profile, bill, time(nullptr));
-      row->AddCellFormat("%H", status >= 0 && status <= 3 ? kBillStatus[status] : "");
-      row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Bill");
-    }
+    const int64_t total = shown.total;
+    LShortString text;
+    context.profile.FormatMoney(total, text, " ");
+    row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", text.c_str());
+    const bool draft = shown.draftMark;
+    const int64_t due = draft ? 0 : BillAmountDue(context.profile, bill);
+    text.Clear();
+    if (due > 0) context.profile.FormatMoney(due, text, " ");
+    row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", text.c_str());
+    const int status = GetBillPaymentStatus(context.profile, bill, time(nullptr));
+    row->AddCellFormat("%H", status >= 0 && status <= 3 ? kBillStatus[status] : "");
+    row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Bill");
     if (!context.viewer) {
       LLongString address;
       address.AppendFormat("billdelete?type=%U&id=%s", m_type.c_str(), id.c_str());
@@ -365,19 +351,15 @@ class PurchaseListPage : public LWebListPage {
     LShortString amountText;
     context.profile.FormatMoney(amount, amountText, " ");
     auto row = std::make_unique<LWebTableRow>();
-    if (!context.mobile) {
-      row->AddNumericSortColumn(1);
-      LLongString key;
-      key.AppendFormat("%H", payment.Key());
-      row->AddCellWithIntSortKey(static_cast<int32_t>(LParseDigitsInText(payment.Key())), key.c_str());
-    } else {
-      row->AddNumericSortColumn(0);
-    }
+    row->AddNumericSortColumn(1);
+    LLongString key;
+    key.AppendFormat("%H", payment.Key());
+    row->AddCellWithIntSortKey(static_cast<int32_t>(LParseDigitsInText(payment.Key())), key.c_str());
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
     row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
-    if (!context.mobile) row->AddCellFormat("%H", method.c_str());
+    row->AddCellFormat("%H", method.c_str());
     row->AddCellFormatWithSortKey(std::to_string(amount).c_str(), "%H", amountText.c_str());
-    if (!context.mobile) row->AddCellFormat("%H", bills.c_str());
+    row->AddCellFormat("%H", bills.c_str());
     if (!context.viewer) {
       LLongString address;
       address.AppendFormat("billpaymentdelete?id=%s", LEscapedKeyText(payment.Key()).c_str());

@@ -54,10 +54,13 @@ class SupplierListPage : public LWebPage {
                                               {nullptr, 0, 0, false, nullptr}};
     table.SetColumns(kColumns);
     if (!viewer) table.AddColumn("Delete", 2, 1, false);
+    // The supplier's name opens it, so a phone does without the Edit column.
+    table.SetPhoneColumns({"Supplier", "Accounts Payable", "Due Date", "Delete"});
     LShortString text;
     auto addRow = [&](const char* key, const char* name, int64_t balance, const char* oldestDue) {
       auto row = std::make_unique<LWebTableRow>();
       row->AddNumericSortColumn(1);
+      row->AddNumericSortColumn(2);  // the due date, by its digits as the customer list orders it
       LLongString address;
       address.AppendFormat("supplierprop?id=%U", key);
       row->AddCellFormatWithSortKey(std::string(name).substr(0, LWebTableRowBase::kMaxKeyBytes).c_str(),

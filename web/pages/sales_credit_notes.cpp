@@ -59,11 +59,6 @@ const LWebColumnSpec kDesktopColumns[] = {
     {"Customer", 16, 0, true, nullptr},   {"Salesperson", 8, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
     {"Unapplied", 14, 2, true, nullptr},  {"Edit", 2, 1, false, nullptr},       {"PDF", 2, 1, false, nullptr},
     {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kMobileColumns[] = {{"Date", 25, 0, true, nullptr},
-                                         {"Credit Note", 12, 0, true, nullptr},
-                                         {"Customer", 45, 0, true, nullptr},
-                                         {"PDF", 2, 1, false, nullptr},
-                                         {nullptr, 0, 0, false, nullptr}};
 
 class CreditNoteListPage : public LWebListPage {
  public:
@@ -86,8 +81,9 @@ class CreditNoteListPage : public LWebListPage {
     m_mobile = LIsMobileBrowser(m_request);
     LWebTable table(m_request, 0, true);
     table.SetSorted(true);
-    table.SetColumns(m_mobile ? kMobileColumns : kDesktopColumns);
-    if (!m_viewer) table.AddColumn(m_mobile ? "" : "Delete", 2, 1, false);
+    table.SetColumns(kDesktopColumns);
+    if (!m_viewer) table.AddColumn("Delete", 2, 1, false);
+    table.SetPhoneColumns({"Date", "Credit Note", "Customer", "Amount"});
 
     WriteScripts();
     m_request.Printf("<input name=%s type=hidden value=\"%A\">", "type", m_type.c_str());
@@ -159,26 +155,22 @@ class CreditNoteListPage : public LWebListPage {
     } else {
       row->AddCellFormatWithSortKey(note.Key(), "%H", note.Key());
     }
-    if (!m_mobile) {
-      row->AddNumericSortColumn(2);
-      row->AddNumericSortColumn(5);
-      row->AddNumericSortColumn(6);
-      LLongString invoices;
-      note.GetInvoiceNumbers(invoices);
-      row->AddCellFormat("%H", invoices.c_str());
-    }
+    row->AddNumericSortColumn(2);
+    row->AddNumericSortColumn(5);
+    row->AddNumericSortColumn(6);
+    LLongString invoices;
+    note.GetInvoiceNumbers(invoices);
+    row->AddCellFormat("%H", invoices.c_str());
     row->AddCellFormatWithSortKey(customer, "%H", customer);
-    if (!m_mobile) {
-      row->AddCellFormat("%H", salesPerson);
-      const int64_t total = shown.total;
-      const int64_t left = total - SumAppliedAmounts(profile, note);
-      LShortString money;
-      profile.FormatMoney(total, money, " ");
-      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", money.c_str());
-      profile.FormatMoney(left, money, " ");
-      row->AddCellFormatWithSortKey(std::to_string(left).c_str(), "%H", money.c_str());
-      row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Credit Note");
-    }
+    row->AddCellFormat("%H", salesPerson);
+    const int64_t total = shown.total;
+    const int64_t left = total - SumAppliedAmounts(profile, note);
+    LShortString money;
+    profile.FormatMoney(total, money, " ");
+    row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", money.c_str());
+    profile.FormatMoney(left, money, " ");
+    row->AddCellFormatWithSortKey(std::to_string(left).c_str(), "%H", money.c_str());
+    row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Credit Note");
     LLongString pdf, name;
     name.AppendFormat("CreditNote-%s", note.Key());
     pdf.AppendFormat("generatepdf?type=%d&key=%U&name=%U", 4, note.Key(), name.c_str());

@@ -36,7 +36,6 @@ class CustomerListPage : public LWebPage {
 
   void WriteBody() override {
     const bool viewer = LIsWebViewer(m_request);
-    const bool mobile = LIsMobileBrowser(m_request);
     LProfile profile;
     if (!LOpenSessionBusiness(m_request, profile)) {
       m_request.Printf("<center>The business cannot be opened.</center>");
@@ -50,12 +49,9 @@ class CustomerListPage : public LWebPage {
         {"Salesperson", 16, 0, true, nullptr}, {"Group", 16, 0, true, nullptr},
         {"Statement", 2, 1, false, nullptr},   {"Edit", 2, 1, false, nullptr},
         {nullptr, 0, 0, false, nullptr}};
-    static const LWebColumnSpec kMobile[] = {{"Customer", 45, 0, true, nullptr},
-                                             {"Balance", 12, 2, true, nullptr},
-                                             {"Due", 25, 1, true, nullptr},
-                                             {nullptr, 0, 0, false, nullptr}};
-    table.SetColumns(mobile ? kMobile : kDesktop);
-    if (!viewer) table.AddColumn(mobile ? "" : "Delete", 2, 1, false);
+    table.SetColumns(kDesktop);
+    if (!viewer) table.AddColumn("Delete", 2, 1, false);
+    table.SetPhoneColumns({"Customer", "Balance", "Due Date", "Delete"});
     LDataTableScan scan(profile.m_customers->Folder());
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
       const LDataRecord& customer = scan.Record();
@@ -73,15 +69,13 @@ class CustomerListPage : public LWebPage {
       profile.FormatMoney(balance, text, " ");
       row->AddCellFormatWithSortKey(std::to_string(balance).c_str(), "%H", text.c_str());
       row->AddCellFormat("%H", shown.oldestDue.c_str());
-      if (!mobile) {
-        row->AddCellFormat("%H", shown.lastInvoice.c_str());
-        row->AddCellFormat("%H", shown.salesPerson.c_str());
-        row->AddCellFormat("%H", shown.group.c_str());
-        LLongString statement;
-        statement.AppendFormat("customstatement?id=%s", id.c_str());
-        row->AddImageLinkCell(statement.c_str(), "create_invoice.svg", "Statement");
-        row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Customer");
-      }
+      row->AddCellFormat("%H", shown.lastInvoice.c_str());
+      row->AddCellFormat("%H", shown.salesPerson.c_str());
+      row->AddCellFormat("%H", shown.group.c_str());
+      LLongString statement;
+      statement.AppendFormat("customstatement?id=%s", id.c_str());
+      row->AddImageLinkCell(statement.c_str(), "create_invoice.svg", "Statement");
+      row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Customer");
       if (!viewer) {
         address.Clear();
         address.AppendFormat("customerdelete?id=%s", id.c_str());

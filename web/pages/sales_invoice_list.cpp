@@ -66,10 +66,6 @@ const LWebColumnSpec kMobileColumns[] = {{"Customer", 36, 0, true, nullptr},
                                          {"Status", 18, 2, true, nullptr},
                                          {"Due Date", 18, 2, true, nullptr},
                                          {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kMobileRecurringColumns[] = {{"Customer", 45, 0, true, nullptr},
-                                                  {"Interval", 12, 0, true, nullptr},
-                                                  {"Last", 25, 2, true, nullptr},
-                                                  {nullptr, 0, 0, false, nullptr}};
 
 // The recurring run: the ticked schedules are posted with the session's form token and the answer
 // shown; the list then reloads.
@@ -114,27 +110,15 @@ const LWebColumnSpec kOrderColumns[] = {{"Date", 12, 0, true, nullptr},       {"
                                         {"Quote", 8, 0, true, nullptr},       {"Customer", 20, 0, true, nullptr},
                                         {"Salesperson", 8, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
                                         {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kOrderMobileColumns[] = {{"Date", 25, 0, true, nullptr},
-                                              {"Order", 12, 0, true, nullptr},
-                                              {"Customer", 45, 0, true, nullptr},
-                                              {nullptr, 0, 0, false, nullptr}};
 const LWebColumnSpec kOrderRecurringColumns[] = {
     {"Select", 2, 3, false, nullptr},       {"Ref", 8, 0, true, nullptr},
     {"Customer", 20, 0, true, nullptr},     {"Amount", 12, 0, true, nullptr},
     {"Interval", 8, 0, true, nullptr},      {"First", 8, 0, true, nullptr},
     {"Last Recorded", 8, 2, true, nullptr}, {"Next Scheduled Date", 8, 2, true, nullptr},
     {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kOrderMobileRecurringColumns[] = {{"Customer", 50, 0, true, nullptr},
-                                                       {"Interval", 15, 0, true, nullptr},
-                                                       {"Last", 25, 2, true, nullptr},
-                                                       {nullptr, 0, 0, false, nullptr}};
 const LWebColumnSpec kQuoteColumns[] = {{"Date", 12, 0, true, nullptr},        {"Quote", 8, 0, true, nullptr},
                                         {"Customer", 20, 0, true, nullptr},    {"Salesperson", 12, 0, true, nullptr},
                                         {"Amount", 14, 2, true, nullptr},      {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kQuoteMobileColumns[] = {{"Date", 25, 0, true, nullptr},
-                                              {"Quote", 12, 0, true, nullptr},
-                                              {"Customer", 45, 0, true, nullptr},
-                                              {nullptr, 0, 0, false, nullptr}};
 
 // A conversion of a list row: a small POST form with the session's form token, so that following
 // a link or reloading a page never converts anything.
@@ -244,15 +228,19 @@ class SalesListPage : public LWebListPage {
     bool listed = false;  // the documents given to the row builders passed the filter already
   };
 
+  // A phone shows a recurring template's customer, amount and schedule, and a document's date,
+  // number, customer and amount (its number opens it there, and the wide screen has its other
+  // links), as the invoice list shows an invoice's customer, amount, status and due date.
   void SetColumns(LWebTable& table, bool viewer, bool mobile, bool recurring) {
+    if (recurring) {
+      table.SetColumns(m_kind.kind == kLDraftInvoice ? kDesktopRecurringColumns : kOrderRecurringColumns);
+      table.SetSortColumn(1, table.Ascending());
+      table.SetPhoneColumns({"Customer", "Amount", "Interval", "Last Recorded", "Delete"});
+    }
     if (m_kind.kind == kLDraftInvoice) {
-      if (mobile)
-        table.SetColumns(recurring ? kMobileRecurringColumns : kMobileColumns);
-      else
-        table.SetColumns(recurring ? kDesktopRecurringColumns : kDesktopColumns);
-      if (recurring && !mobile) table.SetSortColumn(1, table.Ascending());
+      if (!recurring) table.SetColumns(mobile ? kMobileColumns : kDesktopColumns);
       if (viewer) return;
-      if (mobile) {
+      if (mobile && !recurring) {
         table.AddColumn("", 2, 1, false);
       } else if (recurring) {
         table.AddColumn("Schedule", 6, 1, false);
@@ -262,14 +250,9 @@ class SalesListPage : public LWebListPage {
       return;
     }
     if (m_kind.kind == kLDraftOrder) {
-      if (mobile)
-        table.SetColumns(recurring ? kOrderMobileRecurringColumns : kOrderMobileColumns);
-      else
-        table.SetColumns(recurring ? kOrderRecurringColumns : kOrderColumns);
-      if (recurring && !mobile) table.SetSortColumn(1, table.Ascending());
-      if (mobile) {
-        if (!viewer) table.AddColumn("", 2, 1, false);
-        return;
+      if (!recurring) {
+        table.SetColumns(kOrderColumns);
+        table.SetPhoneColumns({"Date", "Order", "Customer", "Amount"});
       }
       if (!viewer) {
         table.AddColumn(recurring ? "Schedule" : "Create Invoice", recurring ? 6 : 8, 1, false);
@@ -279,11 +262,8 @@ class SalesListPage : public LWebListPage {
       if (!viewer) table.AddColumn("Delete", 2, 1, false);
       return;
     }
-    table.SetColumns(mobile ? kQuoteMobileColumns : kQuoteColumns);
-    if (mobile) {
-      if (!viewer) table.AddColumn("", 2, 1, false);
-      return;
-    }
+    table.SetColumns(kQuoteColumns);
+    table.SetPhoneColumns({"Date", "Quote", "Customer", "Amount"});
     if (!viewer) {
       table.AddColumn("Create Order", 8, 1, false);
       table.AddColumn("Create Invoice", 8, 1, false);
@@ -480,11 +460,9 @@ class SalesListPage : public LWebListPage {
     const bool invoices = m_kind.kind == kLDraftInvoice, orders = m_kind.kind == kLDraftOrder;
     // A phone's invoice rows (AddMobileInvoiceRow) are ordered from their own cells.
     if (context.mobile && invoices) return false;
-    const int64_t columns = context.mobile ? 3 : invoices ? 9 : orders ? 6 : 5;
+    const int64_t columns = invoices ? 9 : orders ? 6 : 5;
     if (column < 0 || column >= columns) return false;
-    *numeric = column <= 1 || (!context.mobile && (invoices ? column == 2 || column == 6
-                                                  : orders  ? column == 2 || column == 5
-                                                            : column == 4));
+    *numeric = column <= 1 || (invoices ? column == 2 || column == 6 : orders ? column == 2 || column == 5 : column == 4);
     return true;
   }
 
@@ -502,7 +480,8 @@ class SalesListPage : public LWebListPage {
     };
     if (column == 0) return LWebTableCell(shown.date.c_str(), "");
     if (column == 1) {
-      // AddNumberCell: the key as its own sort key, a desktop draft's by the digits after its prefix.
+      // AddNumberCell: the key as its own sort key (a phone's link), a desktop draft's by the digits
+      // after its prefix.
       if (context.mobile || !draft || strlen(key) <= 3) return LWebTableCell(key, "");
       LWebTableRow row;
       row.AddCellWithIntSortKey(atoi(key + 3), "");
@@ -510,7 +489,7 @@ class SalesListPage : public LWebListPage {
     }
     // The columns after the number: an invoice's order and customer's PO, an order's quote; then
     // the customer, the salesperson and the amount; then an invoice's due and status.
-    const int64_t customerColumn = context.mobile ? 2 : invoices ? 4 : m_kind.kind == kLDraftOrder ? 3 : 2;
+    const int64_t customerColumn = invoices ? 4 : m_kind.kind == kLDraftOrder ? 3 : 2;
     if (column < customerColumn)
       return escapedField(!invoices ? shown.quoteNumber : column == 2 ? shown.orderNumber : shown.customerPO);
     switch (column - customerColumn) {
@@ -579,55 +558,51 @@ class SalesListPage : public LWebListPage {
     auto row = std::make_unique<LWebTableRow>();
     row->AddNumericSortColumn(0);
     row->AddNumericSortColumn(1);
-    if (!context.mobile) {
-      if (order) row->AddNumericSortColumn(2);
-      row->AddNumericSortColumn(order ? 5 : 4);
-    }
+    if (order) row->AddNumericSortColumn(2);
+    row->AddNumericSortColumn(order ? 5 : 4);
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
     AddNumberCell(context, *row, stored.Key(), draft, edit.c_str());
-    if (!context.mobile && order) row->AddCellFormat("%H", shown.quoteNumber.c_str());
+    if (order) row->AddCellFormat("%H", shown.quoteNumber.c_str());
     row->AddCellFormatWithSortKey(LLowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
-    if (!context.mobile) {
-      row->AddCellFormat("%H", shown.salesPerson.c_str());
-      const int64_t total = shown.total;
-      LShortString amount;
-      context.profile.FormatMoney(total, amount, " ");
-      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
-      LLongString address;
-      if (order) {
-        if (!context.viewer) {
-          if (draft || status == 1) {
-            row->AddCell("");
-          } else {
-            address.AppendFormat("orderci?type=%U&id=%s", m_type.c_str(), id.c_str());
-            AddConversionCell(m_request, *row, address.c_str(), "create_invoice.svg", "Create Invoice");
-          }
-          row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Order");
+    row->AddCellFormat("%H", shown.salesPerson.c_str());
+    const int64_t total = shown.total;
+    LShortString amount;
+    context.profile.FormatMoney(total, amount, " ");
+    row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+    LLongString address;
+    if (order) {
+      if (!context.viewer) {
+        if (draft || status == 1) {
+          row->AddCell("");
+        } else {
+          address.AppendFormat("orderci?type=%U&id=%s", m_type.c_str(), id.c_str());
+          AddConversionCell(m_request, *row, address.c_str(), "create_invoice.svg", "Create Invoice");
         }
-      } else {
-        if (!context.viewer) {
-          if (draft || status != 0) {
-            row->AddCell("");
-          } else {
-            address.AppendFormat("quoteco?type=%U&id=%s", m_type.c_str(), id.c_str());
-            AddConversionCell(m_request, *row, address.c_str(), "place_order.svg", "Create Order");
-          }
-          address.Clear();
-          if (draft || status == 2) {
-            row->AddCell("");
-          } else {
-            address.AppendFormat("quoteci?type=%U&id=%s", m_type.c_str(), id.c_str());
-            AddConversionCell(m_request, *row, address.c_str(), "create_invoice.svg", "Create Invoice");
-          }
-        }
-        // A viewer's edit link never asks about tax rates.
-        LLongString viewerEdit;
-        if (context.viewer) viewerEdit.AppendFormat("quoteprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
-        row->AddImageLinkCell(context.viewer ? viewerEdit.c_str() : edit.c_str(), "edit.svg", "Edit Quote");
-        AddEmailLink(context, *row, stored.Key(), customer.c_str());
+        row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Order");
       }
-      AddPdfLink(context, *row, stored.Key());
+    } else {
+      if (!context.viewer) {
+        if (draft || status != 0) {
+          row->AddCell("");
+        } else {
+          address.AppendFormat("quoteco?type=%U&id=%s", m_type.c_str(), id.c_str());
+          AddConversionCell(m_request, *row, address.c_str(), "place_order.svg", "Create Order");
+        }
+        address.Clear();
+        if (draft || status == 2) {
+          row->AddCell("");
+        } else {
+          address.AppendFormat("quoteci?type=%U&id=%s", m_type.c_str(), id.c_str());
+          AddConversionCell(m_request, *row, address.c_str(), "create_invoice.svg", "Create Invoice");
+        }
+      }
+      // A viewer's edit link never asks about tax rates.
+      LLongString viewerEdit;
+      if (context.viewer) viewerEdit.AppendFormat("quoteprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
+      row->AddImageLinkCell(context.viewer ? viewerEdit.c_str() : edit.c_str(), "edit.svg", "Edit Quote");
+      AddEmailLink(context, *row, stored.Key(), customer.c_str());
     }
+    AddPdfLink(context, *row, stored.Key());
     if (!context.viewer) AddDeleteLink(*row, id, order ? "Delete Order" : "Delete Quote");
     context.table.AddRow(std::move(row));
   }
@@ -827,40 +802,32 @@ class SalesListPage : public LWebListPage {
     const char* intervalText = interval >= 0 && interval <= 7 ? kRecurIntervals[interval] : "?";
     const int64_t total = shown.total;
     auto row = std::make_unique<LWebTableRow>();
-    if (!context.mobile) {
-      for (int column : {1, 3, 5, 6, 7}) row->AddNumericSortColumn(column);
-      row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%A\"%s>", 0, "", "", "");
-      LLongString text;
-      text.AppendFormat("%H", schedule.Key());
-      row->AddCellWithIntSortKey(strlen(schedule.Key()) > 3 ? atoi(schedule.Key() + 3) : 0, text.c_str());
-    } else {
-      row->AddNumericSortColumn(2);
-    }
+    for (int column : {1, 3, 5, 6, 7}) row->AddNumericSortColumn(column);
+    row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%A\"%s>", 0, "", "", "");
+    LLongString text;
+    text.AppendFormat("%H", schedule.Key());
+    row->AddCellWithIntSortKey(strlen(schedule.Key()) > 3 ? atoi(schedule.Key() + 3) : 0, text.c_str());
     row->AddCellFormat("%H", customer.c_str());
-    if (!context.mobile) {
-      LShortString amount;
-      context.profile.FormatMoney(total, amount, " ");
-      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
-    }
+    LShortString amount;
+    context.profile.FormatMoney(total, amount, " ");
+    row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
     row->AddCellFormat("%H", intervalText);
-    if (!context.mobile) row->AddCellFormat("%H", first.c_str());
+    row->AddCellFormat("%H", first.c_str());
     row->AddCellFormat("%H", last.c_str());
-    if (!context.mobile) {
-      LShortString next;
-      const LTime nextTime = LNextRecurrenceDate(schedule);
-      if (!first.IsEmpty() || !last.IsEmpty()) LFormatDate(nextTime, next);
-      row->AddCellFormat("%H", next.c_str());
-      if (invoices) AddShippingLinks(*row, id);
-      if (!context.viewer) {
-        LLongString address;
-        address.AppendFormat("%sschedule?type=%U&id=%s", invoices ? "invoice" : "order", m_type.c_str(), id.c_str());
-        row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Schedule");
-        address.Clear();
-        address.AppendFormat("%s?type=%U&id=%s&oldrate=false", m_kind.editPage, m_type.c_str(), id.c_str());
-        row->AddImageLinkCell(address.c_str(), "edit.svg", invoices ? "Edit Invoice" : "Edit Order");
-      }
-      if (!invoices) AddPdfLink(context, *row, schedule.Key());
+    LShortString next;
+    const LTime nextTime = LNextRecurrenceDate(schedule);
+    if (!first.IsEmpty() || !last.IsEmpty()) LFormatDate(nextTime, next);
+    row->AddCellFormat("%H", next.c_str());
+    if (invoices) AddShippingLinks(*row, id);
+    if (!context.viewer) {
+      LLongString address;
+      address.AppendFormat("%sschedule?type=%U&id=%s", invoices ? "invoice" : "order", m_type.c_str(), id.c_str());
+      row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Schedule");
+      address.Clear();
+      address.AppendFormat("%s?type=%U&id=%s&oldrate=false", m_kind.editPage, m_type.c_str(), id.c_str());
+      row->AddImageLinkCell(address.c_str(), "edit.svg", invoices ? "Edit Invoice" : "Edit Order");
     }
+    if (!invoices) AddPdfLink(context, *row, schedule.Key());
     if (!context.viewer) AddDeleteLink(*row, id, invoices ? "Delete Recurring Invoice" : "Delete Order");
     context.table.AddRow(std::move(row));
   }

@@ -56,7 +56,6 @@ class ItemListPage : public LWebPage {
 
   void WriteBody() override {
     const bool viewer = LIsWebViewer(m_request);
-    const bool mobile = LIsMobileBrowser(m_request);
     LProfile profile;
     LShortString items;
     if (!LOpenSessionBusiness(m_request, profile) || !profile.m_dataStore->OpenTable(items, "Items")) {
@@ -67,27 +66,22 @@ class ItemListPage : public LWebPage {
     ReadItemCaptions(profile, codeCaption, descriptionCaption);
     LWebTable table(m_request, 0, true);
     table.SetSorted(true);
-    if (mobile) {
-      table.AddColumn(codeCaption.c_str(), 45, 0, true);
-      table.AddColumn("Value", 25, 2, true);
-      table.AddColumn("Qty", 15, 2, true);
-      if (!viewer) table.AddColumn("", 2, 1, false);
-    } else {
-      table.AddColumn(codeCaption.c_str(), 12, 0, true);
-      table.AddColumn(descriptionCaption.c_str(), 15, 0, true);
-      static const LWebColumnSpec kColumns[] = {{"Tax", 12, 2, true, nullptr},
-                                                {"Selling price", 12, 2, true, nullptr},
-                                                {"Purchase price", 12, 2, true, nullptr},
-                                                {"Quantity", 12, 2, true, nullptr},
-                                                {"Last Used", 12, 2, true, nullptr},
-                                                {nullptr, 0, 0, false, nullptr}};
-      for (const LWebColumnSpec* c = kColumns; c->caption; ++c)
-        table.AddColumn(c->caption, c->width, c->alignment, c->browserSortable);
-      if (!viewer) {
-        table.AddColumn("Edit", 2, 1, false);
-        table.AddColumn("Delete", 2, 1, false);
-      }
+    table.AddColumn(codeCaption.c_str(), 12, 0, true);
+    table.AddColumn(descriptionCaption.c_str(), 15, 0, true);
+    static const LWebColumnSpec kColumns[] = {{"Tax", 12, 2, true, nullptr},
+                                              {"Selling price", 12, 2, true, nullptr},
+                                              {"Purchase price", 12, 2, true, nullptr},
+                                              {"Quantity", 12, 2, true, nullptr},
+                                              {"Last Used", 12, 2, true, nullptr},
+                                              {nullptr, 0, 0, false, nullptr}};
+    for (const LWebColumnSpec* c = kColumns; c->caption; ++c)
+      table.AddColumn(c->caption, c->width, c->alignment, c->browserSortable);
+    if (!viewer) {
+      table.AddColumn("Edit", 2, 1, false);
+      table.AddColumn("Delete", 2, 1, false);
     }
+    // The item's code opens it, so a phone does without the Edit column.
+    table.SetPhoneColumns({codeCaption.c_str(), "Selling price", "Quantity", "Delete"});
     LDataTableScan scan(items.c_str());
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
       const LDataRecord& item = scan.Record();
@@ -95,35 +89,29 @@ class ItemListPage : public LWebPage {
       LItemRow shown;
       LReadItemRow(item, shown);
       auto row = std::make_unique<LWebTableRow>();
-      for (int column : mobile ? std::vector<int>{1, 2} : std::vector<int>{3, 4}) row->AddNumericSortColumn(column);
+      for (int column : {3, 4}) row->AddNumericSortColumn(column);
       LLongString address;
       address.AppendFormat("itemprop?id=%s", id.c_str());
       row->AddCellFormatWithSortKey(item.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), item.Key());
-      if (!mobile) {
-        LShortString tax;
-        row->AddCellFormat("%H", shown.description.c_str());
-        GetItemTaxName(profile, shown.taxRate, tax);
-        row->AddCellFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
-      }
+      LShortString tax;
+      row->AddCellFormat("%H", shown.description.c_str());
+      GetItemTaxName(profile, shown.taxRate, tax);
+      row->AddCellFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
       const int digits = ItemPriceDigits(profile, item);
       const int64_t value = shown.value;
       LShortString text;
       FormatMoneyText(profile, value, text, "", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
       row->AddCellFormatWithSortKey(NumberKey(AmountValue(value, digits)).c_str(), "%H", text.c_str());
-      if (!mobile) {
-        const int64_t cost = shown.cost;
-        const int costDigits = ItemCostDigits(profile, item);
-        FormatMoneyText(profile, cost, text, "", costDigits, kLMoneyTextSymbol | kLMoneyTextGroups);
-        row->AddCellFormatWithSortKey(NumberKey(AmountValue(cost, costDigits)).c_str(), "%H", text.c_str());
-      }
+      const int64_t cost = shown.cost;
+      const int costDigits = ItemCostDigits(profile, item);
+      FormatMoneyText(profile, cost, text, "", costDigits, kLMoneyTextSymbol | kLMoneyTextGroups);
+      row->AddCellFormatWithSortKey(NumberKey(AmountValue(cost, costDigits)).c_str(), "%H", text.c_str());
       const double quantity = shown.quantity;
       FormatDecimalNumber(profile, text, quantity);
       row->AddCellFormatWithSortKey(NumberKey(quantity).c_str(), "%H", text.c_str());
-      if (!mobile) {
-        row->AddCellFormat("%H", shown.lastUsed.c_str());
-      }
+      row->AddCellFormat("%H", shown.lastUsed.c_str());
       if (!viewer) {
-        if (!mobile) row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Item");
+        row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Item");
         address.Clear();
         address.AppendFormat("itemdelete?id=%s", id.c_str());
         row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Item");

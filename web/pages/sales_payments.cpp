@@ -53,10 +53,6 @@ const LWebColumnSpec kDesktopColumns[] = {
     {"ID", 10, 0, true, nullptr},       {"Date", 10, 0, true, nullptr},   {"Customer", 14, 0, true, nullptr},
     {"Method", 12, 0, true, nullptr},   {"Amount", 10, 0, true, nullptr}, {"Invoice", 12, 0, true, nullptr},
     {"Receipt PDF", 8, 3, false, nullptr}, {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kMobileColumns[] = {{"Date", 25, 0, true, nullptr},
-                                         {"Customer", 45, 0, true, nullptr},
-                                         {"Amount", 12, 2, true, nullptr},
-                                         {nullptr, 0, 0, false, nullptr}};
 
 class PaymentListPage : public LWebListPage {
  public:
@@ -75,18 +71,14 @@ class PaymentListPage : public LWebListPage {
     const std::string exact = m_request.Param("customer");
     if (!exact.empty()) filter.customer = exact;
     const bool viewer = LIsWebViewer(m_request);
-    const bool mobile = LIsMobileBrowser(m_request);
     LWebTable table(m_request, 0, true);
     table.SetSorted(true);
-    table.SetColumns(mobile ? kMobileColumns : kDesktopColumns);
+    table.SetColumns(kDesktopColumns);
     if (!viewer) {
-      if (mobile) {
-        table.AddColumn("", 8, 1, false);
-      } else {
-        table.AddColumn("Edit", 8, 3, false);
-        table.AddColumn("Delete", 8, 3, false);
-      }
+      table.AddColumn("Edit", 8, 3, false);
+      table.AddColumn("Delete", 8, 3, false);
     }
+    table.SetPhoneColumns({"ID", "Date", "Customer", "Amount", "Delete"});
     WriteScripts();
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
     LWriteListFilterBar(*this, profile, filter, true);
@@ -105,7 +97,7 @@ class PaymentListPage : public LWebListPage {
       return filter.customer.empty() || filter.customer == customer ||
              (!exact.empty() && strcasecmp(exact.c_str(), customer) == 0);
     };
-    if (!AddSummaryRows(profile, table, payments.c_str(), filter, takes, viewer, mobile)) {
+    if (!AddSummaryRows(profile, table, payments.c_str(), filter, takes, viewer)) {
       std::vector<std::string> keys;
       bool listed = filter.period != 0 &&
                     ListInvoiceKeysInMonths(payments.c_str(), filter.start.c_str(), filter.end.c_str(), keys);
@@ -120,7 +112,7 @@ class PaymentListPage : public LWebListPage {
         LLongString invoices;
         GetPaymentInvoiceNumbers(&payment, invoices, &profile);
         AddRow(profile, table, payment.Key(), shown.date.c_str(), shown.customer.c_str(), shown.method.c_str(),
-               shown.amount, invoices.c_str(), viewer, mobile);
+               shown.amount, invoices.c_str(), viewer);
       };
       // In key order, so that rows the table orders alike keep one order whatever the folder's.
       if (!listed) {
@@ -144,14 +136,12 @@ class PaymentListPage : public LWebListPage {
   // not order (the links): the caller then reads the payments.
   template <typename Takes>
   static bool AddSummaryRows(LProfile& profile, LWebTable& table, const char* folder, const LListFilter& filter,
-                             const Takes& takes, bool viewer, bool mobile) {
+                             const Takes& takes, bool viewer) {
     enum Column { kId, kDate, kCustomer, kMethod, kAmount, kInvoice };
-    static constexpr Column kDesktopOrder[] = {kId, kDate, kCustomer, kMethod, kAmount, kInvoice};
-    static constexpr Column kMobileOrder[] = {kDate, kCustomer, kAmount};
+    static constexpr Column kOrder[] = {kId, kDate, kCustomer, kMethod, kAmount, kInvoice};
     const int64_t column = table.SortColumn();
-    const size_t columns = mobile ? std::size(kMobileOrder) : std::size(kDesktopOrder);
-    if (column < 0 || static_cast<uint64_t>(column) >= columns) return false;
-    const Column sortBy = mobile ? kMobileOrder[column] : kDesktopOrder[column];
+    if (column < 0 || static_cast<uint64_t>(column) >= std::size(kOrder)) return false;
+    const Column sortBy = kOrder[column];
     // A period's months are read alone; a longer one, or every date, from every payment's summary.
     std::shared_ptr<const std::vector<LPaymentSummary>> payments;
     if (filter.period != 0) payments = LPaymentSummariesInMonths(folder, filter.start.c_str(), filter.end.c_str());
@@ -214,7 +204,7 @@ class PaymentListPage : public LWebListPage {
       const LPaymentSummary& p = *listed[i].payment;
       if (p.invoicesStored) {
         AddRow(profile, table, p.key.c_str(), p.date.c_str(), p.customer.c_str(), p.method.c_str(), p.amount,
-               p.invoices.c_str(), viewer, mobile);
+               p.invoices.c_str(), viewer);
         continue;
       }
       LDataRecord payment;
@@ -222,47 +212,38 @@ class PaymentListPage : public LWebListPage {
       LLongString invoices;
       GetPaymentInvoiceNumbers(&payment, invoices, &profile);
       AddRow(profile, table, p.key.c_str(), p.date.c_str(), p.customer.c_str(), p.method.c_str(), p.amount,
-             invoices.c_str(), viewer, mobile);
+             invoices.c_str(), viewer);
     }
     return true;
   }
 
   static void AddRow(LProfile& profile, LWebTable& table, const char* key, const char* date, const char* customer,
-                     const char* method, int64_t amount, const char* invoices, bool viewer, bool mobile) {
+                     const char* method, int64_t amount, const char* invoices, bool viewer) {
     const std::string id = LEscapedKeyText(key);
     LShortString money;
     profile.FormatMoney(amount, money, " ");
     auto row = std::make_unique<LWebTableRow>();
-    if (!mobile) {
-      for (int column : {0, 1, 4}) row->AddNumericSortColumn(column);
-      row->AddCellFormatWithSortKey(key, "%H", key);
-    } else {
-      row->AddNumericSortColumn(0);
-      row->AddNumericSortColumn(2);
-    }
+    for (int column : {0, 1, 4}) row->AddNumericSortColumn(column);
+    row->AddCellFormatWithSortKey(key, "%H", key);
     row->AddCellFormatWithSortKey(date, "%H", date);
     row->AddCellFormat("%H", customer);
-    if (!mobile) row->AddCellFormat("%H", method);
+    row->AddCellFormat("%H", method);
     row->AddCellFormatWithSortKey(std::to_string(amount).c_str(), "%H", money.c_str());
     LLongString address;
-    if (!mobile) {
-      if (!*invoices) {
-        row->AddCell("");
-      } else {
-        address.AppendFormat("invoiceprop?type=recorded&id=%s&oldrate=false&&oncancel=paymentlist",
-                             LEscapedKeyText(invoices).c_str());
-        row->AddLinkCell(address.c_str(), invoices);
-      }
-      address.Clear();
-      address.AppendFormat("receiptsaveaspdf?id=%s", id.c_str());
-      row->AddImageLinkCell(address.c_str(), "pdf.svg", "Save Receipt");
+    if (!*invoices) {
+      row->AddCell("");
+    } else {
+      address.AppendFormat("invoiceprop?type=recorded&id=%s&oldrate=false&&oncancel=paymentlist",
+                           LEscapedKeyText(invoices).c_str());
+      row->AddLinkCell(address.c_str(), invoices);
     }
+    address.Clear();
+    address.AppendFormat("receiptsaveaspdf?id=%s", id.c_str());
+    row->AddImageLinkCell(address.c_str(), "pdf.svg", "Save Receipt");
     if (!viewer) {
-      if (!mobile) {
-        address.Clear();
-        address.AppendFormat("paymentprop?oncancel=paymentlist&onok=paymentlist&id=%s", id.c_str());
-        row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit");
-      }
+      address.Clear();
+      address.AppendFormat("paymentprop?oncancel=paymentlist&onok=paymentlist&id=%s", id.c_str());
+      row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit");
       address.Clear();
       address.AppendFormat("paymentdelete?&id=%s", id.c_str());
       row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Payment");

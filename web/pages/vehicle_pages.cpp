@@ -58,10 +58,10 @@ constexpr LStandardTopLinks kVehicleListLinks("help/vehicleslistweb.html");
 const LWebColumnSpec kVehicleColumns[] = {{"Vehicle", 30, 0, true, nullptr},
                                           {"Description", 70, 0, true, nullptr},
                                           {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kVehicleMobileColumns[] = {{"Vehicle", 60, 0, true, nullptr}, {nullptr, 0, 0, false, nullptr}};
+const char* const kVehiclePhoneColumns[] = {"Vehicle", "Description", "Delete"};
 const LRecordListPage::Kind kVehicleRows = {
     .columns = kVehicleColumns,
-    .mobileColumns = kVehicleMobileColumns,
+    .phoneColumns = kVehiclePhoneColumns,
     .openPage = "vehicleprop",
     .deletePage = "vehicledelete",
     .editTitle = "Edit Vehicle",
@@ -75,13 +75,13 @@ class VehicleListPage : public LRecordListPage {
       : LRecordListPage(request, "Vehicles List", kVehicleListLinks, kVehicleRows) {}
 
  private:
-  void AddRecords(LProfile& profile, bool mobile) override {
+  void AddRecords(LProfile& profile) override {
     std::vector<std::vector<std::string>> vehicles;
     ListVehicles(profile, vehicles);
     for (const std::vector<std::string>& vehicle : vehicles) {
       const char* name = vehicle[0].c_str();
       AddRecordRow(name, name, name, [&](LWebTableRow& row) {
-        if (!mobile) row.AddCellFormat("%H", vehicle[1].c_str());
+        row.AddCellFormat("%H", vehicle[1].c_str());
       });
     }
   }
@@ -163,12 +163,10 @@ const LWebColumnSpec kTripColumns[] = {{"Vehicle", 45, 0, true, nullptr},
                                        {"Trip End", 15, 0, true, nullptr},
                                        {"Odometer Total", 15, 2, true, nullptr},
                                        {nullptr, 0, 0, false, nullptr}};
-const LWebColumnSpec kTripMobileColumns[] = {{"Vehicle", 45, 0, true, nullptr},
-                                             {"Odometer Total", 15, 2, true, nullptr},
-                                             {nullptr, 0, 0, false, nullptr}};
+const char* const kTripPhoneColumns[] = {"Vehicle", "Customer", "Odometer Total", "Delete"};
 const LRecordListPage::Kind kTripRows = {
     .columns = kTripColumns,
-    .mobileColumns = kTripMobileColumns,
+    .phoneColumns = kTripPhoneColumns,
     .openPage = "vehiclemileageprop",
     .deletePage = "vehiclemileagedelete",
     .editTitle = "Edit Vehicle",
@@ -182,7 +180,7 @@ class VehicleMileageListPage : public LRecordListPage {
       : LRecordListPage(request, "Vehicle Mileage List", kTripListLinks, kTripRows) {}
 
  private:
-  void AddRecords(LProfile& profile, bool mobile) override {
+  void AddRecords(LProfile& profile) override {
     LTripValues trip;
     std::vector<std::vector<std::string>> rows;
     ListTrips(profile, "", rows);
@@ -191,13 +189,11 @@ class VehicleMileageListPage : public LRecordListPage {
       // The list rows hold the trip's dates and total; its readings come from the trip's reader.
       if (!ReadTripValues(profile, key, trip)) continue;
       AddRecordRow(key, r[1].c_str(), r[1].c_str(), [&](LWebTableRow& row) {
-        if (!mobile) {
-          row.AddCellFormat("%H", r[2].c_str());
-          row.AddCellFormat("%H", r[3].c_str());
-          for (const LShortString* reading : {&trip.odometerStart, &trip.odometerEnd}) {
-            row.AddCellFormatWithSortKey(reading->c_str(), "%H", reading->c_str());
-            row.AddNumericSortColumn(static_cast<int>(row.Cells().size()) - 1);
-          }
+        row.AddCellFormat("%H", r[2].c_str());
+        row.AddCellFormat("%H", r[3].c_str());
+        for (const LShortString* reading : {&trip.odometerStart, &trip.odometerEnd}) {
+          row.AddCellFormatWithSortKey(reading->c_str(), "%H", reading->c_str());
+          row.AddNumericSortColumn(static_cast<int>(row.Cells().size()) - 1);
         }
         const std::string& total = r[6];
         row.AddCellFormatWithSortKey(total.c_str(), "%H", total.c_str());

@@ -1,10 +1,8 @@
 // User list, user property form and user delete.
 #include "web/users/user_pages.h"
 
-#include <strings.h>
-
-#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +11,9 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/form_page.h"
+#include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
 #include "web/server/page_registry.h"
 #include "web/users/web_accounts.h"
 
@@ -39,9 +39,9 @@ class UserListPage : public LWebPage {
   explicit UserListPage(LWebRequest& request) : LWebPage(request, "User Account List") { AddTopLinks(kListLinks); }
   void WriteBody() override {
     std::vector<Row> rows;
-    LShortString table;
-    if (LOpenWebAccountsTable(table)) {
-      LDataTableScan scan(table.c_str());
+    LShortString accounts;
+    if (LOpenWebAccountsTable(accounts)) {
+      LDataTableScan scan(accounts.c_str());
       LWebAccountFields fields;
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
         LReadWebAccount(scan.Record(), fields);
@@ -49,40 +49,34 @@ class UserListPage : public LWebPage {
         rows.push_back({key, fields.displayName.empty() ? key : fields.displayName, fields.enabled});
       }
     }
-    const int column = m_request.ParamInt("iCol", 1);
-    const bool ascending = m_request.ParamInt("bAsc", 1) != 0;
-    std::stable_sort(rows.begin(), rows.end(), [column, ascending](const Row& a, const Row& b) {
-      const std::string& x = column == 2 ? a.key : a.shown;
-      const std::string& y = column == 2 ? b.key : b.shown;
-      int order = strcasecmp(x.c_str(), y.c_str());
-      return ascending ? order < 0 : order > 0;
-    });
     m_request.Printf(
         "<form action='%s' method=post><input type=hidden name=csrftoken value='%A'><button type=submit "
         "class=noprint>%H</button></form>",
         "userprop?onok=userlist&oncancel=userlist", m_request.Session().CsrfToken(), "Add New User");
-    m_request.Printf(
-        "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%%\"><tr><td height=\"15\">&nbsp;</td></tr>"
-        "</table>");
-    m_request.Printf(
-        "<table id=userlist class=webtable width='100%%'><tr><th width='10%%' align=center>Enabled</th>"
-        "<th width='71%%' align=left><a href='userlist?iCol=1&bAsc=%d'>Display Name</a></th><th width='18%%' "
-        "align=left><a href='userlist?iCol=2&bAsc=%d'>Email Address</a></th><th width='2%%' align=center>Edit</th>"
-        "<th width='2%%' align=center>Delete</th></tr>",
-        column == 1 && ascending ? 0 : 1, column == 2 && ascending ? 0 : 1);
+    // Ordered by display name unless the address asks for another column, as the other lists are.
+    LWebTable table(m_request, 1, true);
+    table.SetSorted(true);
+    table.AddColumn("Enabled", 10, 3, false);
+    table.AddColumn("Display Name", 60, 0, true);
+    table.AddColumn("Email Address", 26, 0, true);
+    table.AddColumn("Edit", 2, 1, false);
+    table.AddColumn("Delete", 2, 1, false);
+    // The name opens the account, so a phone does without the Edit column.
+    table.SetPhoneColumns({"Display Name", "Email Address", "Delete"});
     int number = 300;
     for (const Row& row : rows) {
-      std::string encoded = EncodedKey(row.key.c_str());
-      m_request.Printf(
-          "<tr><td align=center><input type=checkbox name=\"check%d\" value=\"1\" %s disabled></td>"
-          "<td><a href=\"userprop?id=%s\">%H</a>&nbsp;&nbsp;</td><td><a href=\"userprop?id=%s\">%H</a>&nbsp;&nbsp;</td>"
-          "<td align=center><a href=\"userprop?id=%s\" title=\"Edit User\"><img src=\"edit.svg\" alt=\"Edit User\"></a></td>"
-          "<td align=center><a href=\"userdelete?id=%s\" title=\"Delete User\"><img src=\"trash.svg\" alt=\"Delete "
-          "User\"></a></td></tr>",
-          number++, row.enabled ? "checked" : "", encoded.c_str(), row.shown.c_str(), encoded.c_str(), row.key.c_str(),
-          encoded.c_str(), encoded.c_str());
+      const std::string encoded = EncodedKey(row.key.c_str());
+      const std::string open = "userprop?id=" + encoded;
+      auto cells = std::make_unique<LWebTableRow>();
+      cells->AddCellFormat("<input type=checkbox name=\"check%d\" value=\"1\" aria-label=\"Enabled\"%s disabled>", number++,
+                           row.enabled ? " checked" : "");
+      cells->AddLinkCell(open.c_str(), row.shown.c_str());
+      cells->AddLinkCell(open.c_str(), row.key.c_str());
+      cells->AddImageLinkCell(open.c_str(), "edit.svg", "Edit User");
+      cells->AddImageLinkCell(("userdelete?id=" + encoded).c_str(), "trash.svg", "Delete User");
+      table.AddRow(std::move(cells));
     }
-    m_request.Printf("</table><p>");
+    LWriteListTable(*this, table);
   }
 };
 

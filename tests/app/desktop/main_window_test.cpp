@@ -197,7 +197,8 @@ TEST_F(MainWindowTest, ACommandWithoutAWindowIsDisabledInEveryPlaceItAppears) {
   checkEveryPlace(&checked, &disabled);
   EXPECT_GT(checked, 60);
   EXPECT_GT(disabled, 20) << "the windows not built yet are disabled";
-  for (int command : {3021, 3022, 3006, 1002}) EXPECT_TRUE(LIsMainCommandEnabled(command)) << command << " has its window";
+  for (int command : {3021, 3022, 3004, 3006, 1002, 3003, 3037, 1039})
+    EXPECT_TRUE(LIsMainCommandEnabled(command)) << command << " has its window";
   // The journal (Journal button, "View journal" link, the Journal tile) enables everywhere once
   // its window exists.
   ASSERT_FALSE(LIsMainCommandEnabled(3201));

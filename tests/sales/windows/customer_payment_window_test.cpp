@@ -10,53 +10,29 @@
 #include <map>
 #include <string>
 
-#include "platform/backend/headless/headless_backend.h"
-#include "platform/backend/headless/headless_driver.h"
-#include "platform/views/associated_data.h"
-#include "platform/views/window.h"
-#include "tests/contacts/receipts_fixture.h"
-#include "tests/helpers/window_test_fixture.h"
+#include "foundation/text/unicode.h"
+#include "tests/sales/windows/receipts_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
-#include "foundation/text/unicode.h"
-#include "ui/window/choice_dialog.h"
 
 namespace {
 
 namespace P = LCustomerPaymentIds;
 
-class CustomerPaymentWindowTest : public LReceiptsTest {
+class CustomerPaymentWindowTest : public LReceiptsWindowTest {
  protected:
   void SetUp() override {
-    LReceiptsTest::SetUp();
-    m_backend = new LHeadlessBackend;
-    LInstallBackend(m_backend);
-    m_backend->SetUnscriptedModalHandler([](LWindowPeer* peer) {
-      ADD_FAILURE() << "a modal window ran unscripted: " << static_cast<LHeadlessWindowPeer*>(peer)->Title();
-    });
-    Write("Misc", "Payment", "FirstTimeUse=0");
+    LReceiptsWindowTest::SetUp();
     m_first = RecordInvoiceOf("Acme", "100.00", 10);
     m_second = RecordInvoiceOf("Acme", "50.00", 20);
-  }
-  void TearDown() override {
-    LHeadlessDriver::Settle();
-    LInstallBackend(nullptr);
-    delete m_backend;
-    LReceiptsTest::TearDown();
   }
 
   // Opens the window, runs step on it and cancels it unless the step closed it. Returns what
   // the window returned.
   bool During(const std::function<void(LCustomerPaymentDlg*)>& step, const char* key = "",
               const char* customer = "", const char* invoices = "", bool refund = false) {
-    m_backend->ScriptModalStep([step] {
-      auto* w = dynamic_cast<LCustomerPaymentDlg*>(LTestModal());
-      ASSERT_TRUE(w);
-      LHeadlessDriver::Settle();
-      step(w);
-      if (w->IsOpen()) w->EndDialog(kLCmdCancel);
-    });
+    ScriptModal<LCustomerPaymentDlg>(step);
     m_key = key;
     return RunCustomerPaymentDlg(nullptr, m_profile, m_key, customer, invoices, refund);
   }
@@ -81,7 +57,6 @@ class CustomerPaymentWindowTest : public LReceiptsTest {
   static std::string Unapplied(LWindow* w) { return LTestText(w, P::kUnapplied); }
   std::string Receipt() { return m_key.c_str(); }
 
-  LHeadlessBackend* m_backend = nullptr;
   LShortString m_key;
   std::string m_first, m_second;
 };

@@ -1,6 +1,7 @@
 // The salesperson dialog and list driven headless: adding with the duplicate refusal and the new
 // row selected, a rename asked and carried into customers and documents, deleting two names from
-// everything that carries them, and Find / Find Next over the list.
+// everything that carries them, Find / Find Next over the list, its menu-bar menu, and its sort
+// kept from one opening to the next.
 #include "sales/windows/salesperson_windows.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,29 @@ TEST_F(SalesPersonWindowsTest, FindSelectsAMatchAndFindNextWrapsAfterSayingSo) {
     w->SendCommandNow(S::kCmdFindNext, 0);
     EXPECT_EQ(Selected(w), "Alma Rita") << "the search starts again at the top";
   });
+}
+
+TEST_F(SalesPersonWindowsTest, TheWindowMenuFollowsTheSelectionAndTheSortIsKept) {
+  AddSalesPerson("Alma");
+  AddSalesPerson("Bo");
+  AddSalesPerson("Cy");
+  During([&](LSalesPersonListWindow* w) {
+    for (int command : {S::kCmdAdd, S::kCmdDelete, S::kCmdEdit, S::kCmdFind, S::kCmdFindNext})
+      EXPECT_TRUE(w->HasWindowMenuItem(command)) << command;
+    LListViewSelectRow(w, S::kList, -1);
+    w->SendCommandNow(S::kCmdSelection, 0);
+    EXPECT_TRUE(w->IsWindowMenuItemEnabled(S::kCmdAdd));
+    EXPECT_FALSE(w->IsWindowMenuItemEnabled(S::kCmdEdit));
+    EXPECT_FALSE(w->IsWindowMenuItemEnabled(S::kCmdDelete));
+    EXPECT_FALSE(w->IsWindowMenuItemEnabled(S::kCmdFindNext)) << "no search text yet";
+    LListViewSelectRowWithText(w, S::kList, "Bo");
+    w->SendCommandNow(S::kCmdSelection, 0);
+    EXPECT_TRUE(w->IsWindowMenuItemEnabled(S::kCmdEdit));
+    EXPECT_TRUE(w->IsWindowMenuItemEnabled(S::kCmdDelete));
+    LListViewSortByColumn(w, S::kList, 0, false);
+    EXPECT_EQ(Rows(w), (std::vector<std::string>{"Cy", "Bo", "Alma"}));
+  });
+  During([&](LSalesPersonListWindow* w) { EXPECT_EQ(Rows(w), (std::vector<std::string>{"Cy", "Bo", "Alma"})); });
 }
 
 }  // namespace

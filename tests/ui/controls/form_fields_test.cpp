@@ -169,9 +169,9 @@ TEST_F(FormFieldsTest, EveryBindingKindFillsItsControlAndGathersWhatTheUserLeft)
   S none;
   LGatherFormFields(&window, profile, LTestSheetFields(), none);
   EXPECT_EQ(none.tier, 3);
-  EXPECT_EQ(LGatherBoundControl(&window, profile, LFormBinding::kRadio, kLTestTier, true, 3), "-1");
+  EXPECT_EQ(LGatherBoundControl(&window, profile, LFormBinding::kRadio, kLTestTier, true, {0, 1, 2}), "-1");
   LRadioButtonSetState(&window, kLTestTier + 1, true);
-  LFillBoundControl(&window, profile, LFormBinding::kRadio, kLTestTier, true, "5", 3);
+  LFillBoundControl(&window, profile, LFormBinding::kRadio, kLTestTier, true, "5", {0, 1, 2});
   EXPECT_TRUE(LRadioButtonGetState(&window, kLTestTier + 1));
   EXPECT_EQ(LGatherBoundControl(&window, profile, LFormBinding::kQuantity, kLTestName, false), "0");
   LSetControlText(&window, kLTestName, "2,5");

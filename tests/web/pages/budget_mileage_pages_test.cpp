@@ -124,10 +124,11 @@ TEST_F(BudgetMileagePagesTest, TheRecordListsLinkTheirRecordsForUsersAndNotForVi
     EXPECT_TRUE(Has(seen, l.name + "&nbsp;&nbsp;")) << seen;
     for (const std::string& part : {l.open, l.erase, std::string("i-edit"), std::string(l.add)})
       EXPECT_FALSE(Has(seen, part)) << part << "\n" << seen;
-    // On a phone: the name and the delete link, without the description and the edit link.
+    // On a phone: the name and the delete link; the edit link's cell is hidden, the name opens it.
     const std::string phone = BodyOf(Get(l.list, m_user + "User-Agent: iPhone\r\n"));
     EXPECT_TRUE(Has(phone, l.erase)) << phone;
-    for (const char* part : {"Description", "i-edit"}) EXPECT_FALSE(Has(phone, part)) << part << "\n" << phone;
+    EXPECT_TRUE(Has(phone, "<td hidden><a href=\"" + l.open + "\" class=\"i i-edit\"")) << phone;
+    EXPECT_FALSE(Has(phone, ">Edit</th>")) << phone;
   }
 }
 

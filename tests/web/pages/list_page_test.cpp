@@ -227,11 +227,47 @@ TEST_F(ListPageTest, ALongListShowsOnePageOfRowsOrderedOverTheWholeListWithLinks
   EXPECT_LT(next - row, 300u) << first.substr(row, next - row);
 }
 
-TEST_F(ListPageTest, AnEmptyListSpansEveryColumn) {
+TEST_F(ListPageTest, AnEmptyListSpansEveryColumnShown) {
   std::string page = Page("/testlist?rows=0");
-  EXPECT_NE(page.find("<tbody><tr class=empty><td colspan=5>There are no items in this list</td></tbody></table></div>"),
+  EXPECT_NE(page.find("<tbody><tr class=empty><td colspan=4>There are no items in this list</td></tbody></table></div>"),
             std::string::npos)
       << page;
+  page = Page("/testlist?rows=0", "User-Agent: iPhone\r\n");
+  EXPECT_NE(page.find("<tr class=empty><td colspan=2>There are"), std::string::npos) << page;
+}
+
+// A phone gets the same rows with the columns it does not show hidden: the header names only its
+// columns, the others' cells (the customer, the edit link) are there but hidden, so the order and
+// the browser's sorting by column index stay those of the wide screen; a number never breaks.
+TEST_F(ListPageTest, APhoneShowsTheTablesPhoneColumnsOfTheSameRows) {
+  const std::string wide = Page("/testlist?rows=3");
+  const std::string phone = Page("/testlist?rows=3", "User-Agent: Mozilla/5.0 (iPhone; CPU iPhone OS 17_0) Mobile\r\n");
+  const auto headers = [](const std::string& page) {
+    std::vector<std::string> captions;
+    for (size_t at = page.find("<th "); at != std::string::npos; at = page.find("<th ", at + 1)) {
+      const size_t end = page.find("</th>", at);
+      std::string cell = page.substr(at, end - at), text;
+      for (bool tag = false; char c : cell) {
+        if (c == '<' || c == '>') tag = c == '<';
+        else if (!tag) text += c;
+      }
+      captions.push_back(text);
+    }
+    return captions;
+  };
+  EXPECT_EQ(headers(wide), (std::vector<std::string>{"Number", "Customer", "Amount", "Edit"}));
+  EXPECT_EQ(headers(phone), (std::vector<std::string>{"Number", "Amount"}));
+  EXPECT_NE(phone.find("data-column=2"), std::string::npos) << "the amount keeps its column index";
+  EXPECT_EQ(Column(phone, "<td").size(), Column(wide, "<td").size());
+  std::string number;
+  const char* customer = nullptr;
+  int amount = 0;
+  LTestListRow(0, &number, &customer, &amount);
+  EXPECT_NE(phone.find(std::string("<td hidden>") + customer), std::string::npos) << phone;
+  EXPECT_NE(phone.find("<td hidden><a href=\"testlist?"), std::string::npos) << phone;
+  EXPECT_NE(phone.find("class=n><a href=\"testlist?id="), std::string::npos) << phone;
+  EXPECT_EQ(wide.find(" hidden><a"), std::string::npos);
+  EXPECT_EQ(wide.find("class=n"), std::string::npos);
 }
 
 TEST_F(ListPageTest, TabsFiltersAndTheirScripts) {

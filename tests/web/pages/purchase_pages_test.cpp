@@ -222,20 +222,25 @@ TEST_F(AccountPagesTest, ANewAccountIsCheckedInTheDialogsOrderThenCreatedWithIts
     const char* what;
     std::string fields;
     const char* message;
+    const char* field;  // where the page shows it
   } refused[] = {
-      {"no name", "1001=+&rbg10=1006&1012=3100&1018=0", "Please enter a name for this new account."},
-      {"no type", "1001=Odd&1012=3100&1018=0", "Please select the type account."},
+      {"no name", "1001=+&rbg10=1006&1012=3100&1018=0", "Please enter a name for this new account.", "1001"},
+      {"no type", "1001=Odd&1012=3100&1018=0", "Please select the type account.", "1002"},
       {"an asset without its kind", "1001=Van&rbg10=1002&1003=0&1012=1500&1018=0",
-       "Please select the type of asset account."},
-      {"a short number", income + "&1012=410", "exactly 4 digits"},
-      {"a long number", income + "&1012=41000", "exactly 4 digits"},
-      {"a number with path parts", income + "&1012=" + Encode("../x"), "exactly 4 digits"},
-      {"no opening balance", "1001=Interest&rbg10=1007&1008=2&1012=4200", "Please enter a valid opening balance."},
-      {"a number taken", income + "&1012=6110", "An account with this number already exists."},
+       "Please select the type of asset account.", "1003"},
+      {"an expense without its kind", "1001=Fees&rbg10=1009&1008=2&1012=6500&1018=0",
+       "Please select the type of expense account.", "1010"},
+      {"a short number", income + "&1012=410", "exactly 4 digits", "1012"},
+      {"a long number", income + "&1012=41000", "exactly 4 digits", "1012"},
+      {"a number with path parts", income + "&1012=" + Encode("../x"), "exactly 4 digits", "1012"},
+      {"no opening balance", "1001=Interest&rbg10=1007&1008=2&1012=4200", "Please enter a valid opening balance.",
+       "1018"},
+      {"a number taken", income + "&1012=6110", "An account with this number already exists.", "1012"},
   };
   for (const Case& c : refused) {
     const std::string reply = Submit(user, "/newacc", c.fields, "  OK  ");
     EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
+    EXPECT_TRUE(Has(reply, std::string("[\"fielderror\", \"") + c.field + "\"")) << c.what << "\n" << reply;
   }
   EXPECT_EQ(Account("4200", "Description"), "<none>");
 

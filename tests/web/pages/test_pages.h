@@ -74,6 +74,7 @@ class LTestListPage : public LWebListPage {
     table.AddColumn("Amount", 20, 2, true);
     table.AddColumn("Id", 0, 0, false);
     table.AddColumn("Edit", 10, 3, false);
+    table.SetPhoneColumns({"Number", "Amount"});
     for (int i = 0; i < rows; ++i) {
       std::string number;
       const char* customer;

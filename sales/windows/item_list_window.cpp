@@ -1,0 +1,363 @@
+// The item list window: its tool bar, find row and list, the fill from the Items table, the item
+// window for adding and editing, the deletion, the tax cell, Find and Find Next, select mode.
+#include "sales/windows/item_list_window.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/records/record_rows.h"
+#include "business/tax/business_text.h"
+#include "business/tax/tax_engine.h"
+#include "contacts/items.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "sales/windows/item_window.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/window/keys.h"
+#include "ui/window/menus.h"
+#include "ui/window/message_box.h"
+#include "ui/window/text_prompts.h"
+#include "ui/window/window_services.h"
+
+namespace {
+
+namespace L = LItemListIds;
+
+const LVColDynamicGlobal kColumns[] = {{"Item", 10, 0, true},           {"Description", 25, 0, true},
+                                  {"Tax ", 12, 0, true},           {"Selling price ", 15, 1, true},
+                                  {"Purchase price ", 17, 1, true}, {"Quantity ", 12, 1, true},
+                                  {"Last Used", 14, 0, true},       {nullptr, 0, 0, false}};
+const LVExtCol kCellKinds[] = {{L::kColTax, kLCellPullDown}, {-1, 0}};
+
+const LToolBarItemRow kSelectTool = {0, L::kCmdSelect, 387, "Select", "Select", "Select this Item"};
+const LToolBarItemRow kTools[] = {
+    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new Item"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected Item"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected Item"},
+    {0, L::kCmdReport, 355, "Report", "Report", "Print items list"},
+};
+
+constexpr uint32_t kDeleteKey = 51u << 24;
+constexpr uint32_t kReturnKey = 36u << 24;
+const LShortcutRow kKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},   {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
+    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kReturnKey, 0, 0, L::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},  {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+
+const char kColumnSettings[] = "ItemListColumnWidths";
+const char kSortSettings[] = "ItemListSortSettings";
+
+// The row of an item as the list shows it.
+std::vector<std::string> ItemCells(const LProfile& profile, const LDataRecord& item) {
+  LItemRow row;
+  LReadItemRow(item, row);
+  LShortString tax, price, cost, quantity;
+  GetItemTaxName(profile, row.taxRate, tax);
+  if (tax.IsEmpty()) tax = "Default";
+  const LMoneyTextStyle style = kLMoneyTextSymbol | kLMoneyTextGroups;
+  FormatMoneyText(profile, row.value, price, " ", ItemPriceDigits(profile, item), style);
+  if (row.cost != 0) FormatMoneyText(profile, row.cost, cost, " ", ItemCostDigits(profile, item), style);
+  FormatDecimalNumber(profile, quantity, row.quantity);
+  return {item.Key(), row.description.c_str(), tax.c_str(), price.c_str(), cost.c_str(), quantity.c_str(),
+          row.lastUsed.c_str()};
+}
+
+}  // namespace
+
+bool LItemListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
+  if (column == L::kColQuantity) {
+    *key = static_cast<int64_t>(std::llround(ParseDecimalNumber(m_profile, text) * 1e6));
+    return true;
+  }
+  if (column != L::kColPrice && column != L::kColCost) return false;
+  // Amounts of up to five decimals, each brought to five.
+  int decimals = 0;
+  int64_t amount = ParseMoneyText(m_profile, text, &decimals);
+  for (; decimals < 5; ++decimals) amount *= 10;
+  *key = amount;
+  return true;
+}
+
+LItemListWindow::LItemListWindow(LProfile& profile, bool selectMode)
+    : m_business(profile), m_selectMode(selectMode), m_sorter(profile) {
+  for (size_t i = 0; i < 8; ++i) m_columns[i] = kColumns[i];
+}
+
+void LItemListWindow::Run(LWindow* owner) { (void)DoModal(owner ? owner->m_view : nullptr, "ItemList", 120, 30, 119, 15); }
+
+void LItemListWindow::OnCreate() {
+  m_infoBar.Create();
+  m_statusBar.Create(this);
+  if (m_platformWindow) m_platformWindow->SetTitle("Items");
+  m_toolBar.SetIdentifier(m_selectMode ? "ItemListWithSelect" : "ItemListWithoutSelect", "");
+  SetShortcutTable(kKeys, kKeyCount);
+  std::vector<LToolBarItemRow> tools;
+  if (m_selectMode) tools.push_back(kSelectTool);
+  tools.insert(tools.end(), std::begin(kTools), std::end(kTools));
+  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kKeys, kKeyCount);
+  const LPixelRect none = {0, 0, 1, 1};
+  LCreateStaticText(this, L::kFindLabel, "Find Item:", none);
+  LCreateTextInput(this, L::kFind, "", none);
+  LSetTextChangeCommand(this, L::kFind, L::kCmdFindChanged);
+  LCreateButton(this, L::kClear, "Clear", none);
+  LCreateListView(this, L::kList, LListFlags{{true}}, none);
+  // The first column takes the business's title of the item code.
+  LItemColumnTitles titles;
+  LReadItemColumnTitles(m_business, titles);
+  m_codeTitle = titles.itemCode;
+  m_columns[0].title = m_codeTitle.c_str();
+  LListViewSetColumnsEx(this, L::kList, m_columns, kColumnSettings, this, kCellKinds);
+  LListViewSorterAttach(&m_sorter, this, L::kList);
+  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
+  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
+  LShortString sort;
+  if (LGetSetting(kSortSettings, "Column", "", &sort) && !sort.IsEmpty())
+    LListViewSortByColumn(this, L::kList, atoi(sort.c_str()), LGetSettingInt(kSortSettings, "Ascending", 1) != 0);
+  Refill();
+  UpdateCommandStates();
+}
+
+void LItemListWindow::OnDestroy() {
+  char column[16];
+  snprintf(column, sizeof column, "%d", m_sorter.GetSortColumn());
+  (void)LSetCurrentUserSetting(kSortSettings, "Column", column);
+  (void)LSetCurrentUserSetting(kSortSettings, "Ascending", m_sorter.IsSortAscending() ? "1" : "0");
+  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LToolbarWindow::OnDestroy();
+}
+
+void LItemListWindow::OnResize(int width, int height) {
+  LToolbarWindow::OnResize(width, height);
+  int x = 0, y = 0, w = 0, h = 0;
+  GetClientRect(&x, &y, &w, &h);
+  if (!LFindListView(this, L::kList)) return;
+  // The find row across the top: label, text input, "Clear"; the list fills the rest.
+  const int margin = LLayoutCharWidths(this, 1), row = LLayoutCharHeights(this, 1.45f);
+  const int label = LLayoutCharWidths(this, 9), button = LLayoutCharWidths(this, 9);
+  const int top = y + margin / 2;
+  LSetControlRect(this, L::kFindLabel, {x + margin, top + row / 6, label, row});
+  LSetControlRect(this, L::kFind, {x + margin + label, top, w - 3 * margin - label - button, row});
+  LSetControlRect(this, L::kClear, {x + w - margin - button, top, button, row});
+  const int listTop = top + row + margin / 2;
+  LListViewSetRect(this, L::kList, m_columns, {x, listTop, w, y + h - listTop});
+}
+
+void LItemListWindow::OnHelp() { LOpenHelpTopic("itemslist"); }
+
+void LItemListWindow::Refill(const char* select) {
+  std::string selected = select ? select : SelectedCode();
+  char typed[260] = {};
+  (void)LGetControlText(this, L::kFind, typed, sizeof typed);
+  LShortString find;
+  LTrimmedCopy(typed, find);
+  LListViewDeleteAllRows(this, L::kList);
+  LShortString items;
+  if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items")) {
+    for (LDataTableScan scan(items.c_str()); scan.Record().IsBound(); scan.Next()) {
+      const std::vector<std::string> cells = ItemCells(m_business, scan.Record());
+      // The find text matches codes and descriptions byte for byte.
+      if (!find.IsEmpty() && cells[0].find(find.c_str()) == std::string::npos &&
+          cells[1].find(find.c_str()) == std::string::npos)
+        continue;
+      const char* texts[7];
+      for (int i = 0; i < 7; ++i) texts[i] = cells[static_cast<size_t>(i)].c_str();
+      (void)LListViewAddRowTexts(this, L::kList, texts, 7);
+    }
+  }
+  LListViewSorterResort(this, L::kList);
+  if (!selected.empty()) LListViewSelectRowWithText(this, L::kList, selected.c_str());
+}
+
+std::string LItemListWindow::SelectedCode() {
+  char text[260] = {};
+  const int row = LListViewGetSelectedRow(this, L::kList);
+  return row >= 0 ? LListViewGetItemText(this, L::kList, row, 0, text) : "";
+}
+
+bool LItemListWindow::IsCommandEnabled(int command) {
+  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int rows = LListViewGetRowCount(this, L::kList);
+  switch (command) {
+    case L::kCmdDelete: return selected > 0;
+    case L::kCmdEdit:
+    case L::kCmdSelect: return selected == 1;
+    case L::kCmdFind: return rows > 0;
+    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case L::kCmdImportCsv: return false;       // the import wizard is not part of this build
+    case L::kCmdImportBusiness: return false;  // nor the import from another business
+    case L::kCmdReport: return false;          // nor the report window
+    default: return true;
+  }
+}
+
+void LItemListWindow::UpdateCommandStates() {
+  if (!m_view || !LFindListView(this, L::kList)) return;
+  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdSelect, L::kCmdReport})
+    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+}
+
+void LItemListWindow::PopUpMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  const struct {
+    int command;
+    const char* title;
+  } rows[] = {{L::kCmdSelect, "Select this Item"},  {L::kCmdAdd, "Add New Item"},
+              {L::kCmdDelete, "Delete this Item"},  {L::kCmdEdit, "Edit this Item"},
+              {0, nullptr},                         {L::kCmdFind, "Find Item"},
+              {L::kCmdFindNext, "Find Next Item"},  {0, nullptr},
+              {L::kCmdImportCsv, "&Import Items from CSV"},
+              {L::kCmdImportBusiness, "Import Items from other Business"}};
+  for (const auto& row : rows) {
+    if (row.command == L::kCmdSelect && !m_selectMode) continue;
+    if (!row.command) {
+      menu.AddSeparator();
+      continue;
+    }
+    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kKeys, kKeyCount).value);
+    menu.EnableItem(row.command, IsCommandEnabled(row.command));
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LItemListWindow::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case L::kCmdAdd: Edit(true); break;
+    case L::kCmdEdit:
+      if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+      break;
+    case L::kCmdDoubleClick:
+      if (LListViewGetSelectedCount(this, L::kList) == 0) break;
+      if (!m_selectMode) {
+        if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+        break;
+      }
+      [[fallthrough]];
+    case L::kCmdSelect:
+      // The chosen code is kept; the window ends as cancelled.
+      if (TakeSelection()) EndDialog(kLCmdCancel);
+      return;
+    case L::kCmdDelete: DeleteSelected(); break;
+    case L::kCmdFind: Find(false); break;
+    case L::kCmdFindNext: Find(true); break;
+    case L::kCmdFindChanged: Refill(); break;
+    case L::kClear:
+      LSetControlText(this, L::kFind, "");
+      Refill();
+      break;
+    case L::kCmdMenu: PopUpMenu(); break;
+    case L::kCmdSelection: break;
+    case L::kCmdImportCsv:
+    case L::kCmdImportBusiness:
+    case L::kCmdReport: break;  // disabled: their windows are not part of this build
+    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+  }
+  UpdateCommandStates();
+}
+
+bool LItemListWindow::OnOK() {
+  if (!m_selectMode) return true;
+  if (LListViewGetSelectedCount(this, L::kList) == 0) {
+    LShowBubbleTip(this, L::kList, "Please select an item", 1, nullptr);
+    return false;
+  }
+  return TakeSelection();
+}
+
+bool LItemListWindow::TakeSelection() {
+  const std::string code = SelectedCode();
+  if (code.empty()) return false;
+  m_chosen = code.c_str();
+  return true;
+}
+
+void LItemListWindow::Edit(bool adding) {
+  LShortString code;
+  if (!adding) code = SelectedCode().c_str();
+  if (!adding && code.IsEmpty()) return;
+  if (ShowItemDialog(this, m_business, code)) Refill(code.c_str());
+}
+
+void LItemListWindow::DeleteSelected() {
+  std::vector<std::string> codes;
+  char text[260];
+  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
+    if (LListViewIsRowSelected(this, L::kList, row)) codes.emplace_back(LListViewGetItemText(this, L::kList, row, 0, text));
+  if (codes.empty() || codes.front().empty()) return;
+  if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to delete the selected item(s)?", "Delete Items", "Delete",
+                             "Cancel"))
+    return;
+  for (const std::string& code : codes) {
+    const LOperationOutcome outcome = DeleteItem(m_business, code.c_str());
+    if (outcome.IsRefused()) {
+      LShowInfoMessage(this, outcome.message.c_str(), "Delete Items");
+      break;
+    }
+  }
+  Refill();
+}
+
+void LItemListWindow::Find(bool next) {
+  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  static const int kColumnsSearched[] = {L::kColCode, L::kColDescription, -1};
+  LLongString message;
+  if (!next) {
+    char typed[260];
+    snprintf(typed, sizeof typed, "%s", m_search);
+    if (!LPromptForText(typed, "Find Item", m_view, "Enter the search term here:", "findstring", nullptr, "OK")) return;
+    LShortString trimmed;
+    LTrimmedCopy(typed, trimmed);
+    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
+    if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    message.AppendFormat("No item matching '%s' could be found.", m_search);
+    LShowInfoMessage(this, message.c_str(), "No Item Found");
+    return;
+  }
+  if (!m_search[0]) return;
+  if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  message.AppendFormat("No more items matching '%s' could be found.", m_search);
+  m_continueRow = 0;
+  LShowInfoMessage(this, message.c_str(), "Search Complete");
+}
+
+void LItemListWindow::FillList(int, int column, int) {
+  if (column != L::kColTax) return;
+  LTaxSettings taxes;
+  LReadTaxSettings(m_business, taxes);
+  LListViewDropDownAddItem(this, "Default");
+  if (taxes.rates.empty()) return;
+  LListViewDropDownAddItem(this, "None");
+  for (const LTaxRateEntry& rate : taxes.rates) LListViewDropDownAddItem(this, rate.name.c_str());
+}
+
+void LItemListWindow::OnItemChosen(int, int row, int column, int index, const char*) {
+  if (column != L::kColTax || row < 0) return;
+  char text[260] = {};
+  const std::string code = LListViewGetItemText(this, L::kList, row, 0, text);
+  LShortString items;
+  LDataRecord item;
+  if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(items, "Items") ||
+      !item.Load(items.c_str(), code.c_str()))
+    return;
+  item.SetInt("TaxRate", index);
+  if (!item.Commit()) LShowErrorMessage(this, "The item could not be saved.");
+  Refill(code.c_str());
+}
+
+void ShowItemList(LWindow* owner, LProfile& profile) {
+  LItemListWindow window(profile, false);
+  window.Run(owner);
+}

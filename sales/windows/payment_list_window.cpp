@@ -1,0 +1,538 @@
+// The payment and refund list window: the filter bar, the rows from the payments' look-up table,
+// and the commands that open, reverse, find and output receipts.
+#include "sales/windows/payment_list_window.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/customer_payments.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/ledger/period_bounds.h"
+#include "business/records/record_rows.h"
+#include "business/documents/customer_balance.h"
+#include "contacts/customers.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/path.h"
+#include "foundation/os/standard_folders.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "output/document_print.h"
+#include "output/windows/document_output.h"
+#include "preview/windows/preview_launchers.h"
+#include "sales/windows/customer_payment_window.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
+#include "ui/controls/list_view.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/window/file_panels.h"
+#include "ui/window/keys.h"
+#include "ui/window/menus.h"
+#include "ui/window/message_box.h"
+#include "ui/window/text_prompts.h"
+#include "ui/window/window_services.h"
+
+namespace {
+
+namespace L = LPaymentListIds;
+
+const char kColumnSettings[] = "PaymentListColumnWidths";
+const char kSortSettings[] = "PaymentListSortSettings";
+const char kFilterPrefix[] = "PaymentList";
+
+const LVColDynamicGlobal kPaymentColumns[] = {
+    {"Date", 13, 0, false},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},      {"Method", 12, 2, false},
+    {"Amount", 12, 1, false}, {"Invoice", 12, 1, false}, {"Payment Ref ", 20, 1, true}, {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kRefundColumns[] = {
+    {"Date", 13, 0, false},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},    {"Method", 12, 2, false},
+    {"Amount", 12, 1, false}, {"Invoice", 12, 1, false}, {"Refund Ref", 20, 1, true}, {nullptr, 0, 0, false}};
+
+const LToolBarItemRow kPaymentTools[] = {
+    {0, L::kCmdNew, 388, "New", "New", "Create a new payment"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete the selected payment"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected payment"},
+    {0, 0, 0, nullptr, nullptr, nullptr},
+    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
+    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
+    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
+};
+const LToolBarItemRow kRefundTools[] = {
+    {0, L::kCmdNew, 388, "New", "New", "Create a new refund"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete selected refund"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected refund"},
+    {0, 0, 0, nullptr, nullptr, nullptr},
+    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
+    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
+    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
+};
+constexpr int kToolCount = static_cast<int>(sizeof kPaymentTools / sizeof kPaymentTools[0]);
+
+constexpr uint32_t kDeleteKey = 51u << 24;
+constexpr uint32_t kReturnKey = 36u << 24;
+const LShortcutRow kKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, L::kCmdNew},           {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
+    {kDeleteKey, 0, 0, L::kCmdDelete},                {kLKeyCommand | kLKeyShift | 'P', 0, 0, L::kCmdPreview},
+    {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},         {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
+    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},          {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+
+const char* const kPeriods[] = {"All",       "Custom period", "Today",      "Yesterday", "This Week",
+                                "Last Week", "This Month",    "Last Month", nullptr};
+
+// The invoices a payment names, as its row shows them.
+std::string InvoicesOf(LProfile& profile, const LPaymentSummary& p, const char* folder) {
+  if (p.invoicesStored) return p.invoices;
+  LDataRecord record;
+  LLongString numbers;
+  if (record.Load(folder, p.key.c_str())) GetPaymentInvoiceNumbers(&record, numbers, &profile);
+  return numbers.c_str();
+}
+
+}  // namespace
+
+bool LPaymentListSorter::SortKey(int column, const char* text, int64_t* key) const {
+  if (column != 1 && column != 4) return false;
+  // Amounts as money, receipt numbers as whole numbers: both read their digits in order.
+  int64_t value = 0;
+  bool negative = false;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '-' || *p == '(') negative = true;
+    if (*p >= '0' && *p <= '9' && value < INT64_MAX / 10) value = value * 10 + (*p - '0');
+  }
+  *key = negative ? -value : value;
+  return true;
+}
+
+LPaymentListWindow::LPaymentListWindow(LProfile& profile, const char* customer, bool refund)
+    : m_business(profile), m_customer(customer ? customer : ""), m_refund(refund) {}
+
+void LPaymentListWindow::Run(LWindow* owner) {
+  (void)DoModal(owner ? owner->m_view : nullptr, "PaymentList", 120, 30, 119, 15);
+}
+
+void LPaymentListWindow::OnCreate() {
+  m_infoBar.Create();
+  m_statusBar.Create(this);
+  if (m_platformWindow) {
+    std::string title = m_refund ? "Refunds" : "Payments";
+    if (!m_refund && !m_customer.IsEmpty()) title = std::string(m_customer.c_str()) + " Payments";
+    m_platformWindow->SetTitle(title.c_str());
+  }
+  SetShortcutTable(kKeys, kKeyCount);
+  CreateToolBar(m_refund ? kRefundTools : kPaymentTools, kToolCount, kKeys, kKeyCount);
+  const LPixelRect none;
+  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
+  LCreatePullDown(this, L::kPeriod, none);
+  LPullDownAddItems(this, L::kPeriod, kPeriods);
+  LCreateStaticText(this, L::kStartLabel, "Start:", none);
+  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
+  LCreateStaticText(this, L::kEndLabel, "End:", none);
+  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
+  LCreateStaticText(this, L::kCustomerLabel, "Customer:", none);
+  LCreatePullDown(this, L::kCustomer, none);
+  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, L::kList, m_refund ? kRefundColumns : kPaymentColumns, kColumnSettings);
+  LListViewSorterAttach(&m_sorter, this, L::kList);
+  LListViewRestoreSort(this, L::kList, kSortSettings);
+  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdEdit);
+  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+
+  (void)LPullDownAddItem(this, L::kCustomer, "All");
+  LStringListTemplate<char> names;
+  ListCustomerNames(m_business, names, false);
+  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, L::kCustomer, names[i]);
+  LStoredListFilter stored;
+  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  const char* wanted = m_customer.IsEmpty() ? stored.customer.c_str() : m_customer.c_str();
+  const int found = *wanted ? LPullDownFindItem(this, L::kCustomer, wanted) : -1;
+  LPullDownSelect(this, L::kCustomer, found > 0 ? found : 0);
+  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
+  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
+  LPullDownSetChangeCommand(this, L::kCustomer, L::kCmdCustomerFilter);
+  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
+  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
+  OnPeriodChanged();
+  UpdateCommandStates();
+}
+
+void LPaymentListWindow::OnDestroy() {
+  LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
+  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LToolbarWindow::OnDestroy();
+}
+
+void LPaymentListWindow::OnResize(int width, int height) {
+  LToolbarWindow::OnResize(width, height);
+  if (!LFindListView(this, L::kList)) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  GetClientRect(&x, &y, &w, &h);
+  // One row of filters above the list; the customer filter takes a second row when the window is
+  // too narrow for all of them.
+  const int gap = 8, row = LLayoutCharHeights(this, 1.23f), pull = LLayoutCharWidths(this, 17);
+  struct Item {
+    int label, control, width;
+  } items[] = {{L::kPeriodLabel, L::kPeriod, pull},
+               {L::kStartLabel, L::kStart, pull},
+               {L::kEndLabel, L::kEnd, pull},
+               {L::kCustomerLabel, L::kCustomer, pull}};
+  int cx = x + gap, cy = y + gap;
+  for (const Item& item : items) {
+    char text[260] = {};
+    LGetStaticText(this, item.label, text);
+    const int label = LMeasureLabelText(this, text) + 4;
+    if (item.label == L::kCustomerLabel && cx + label + item.width + gap > x + w) {
+      cx = x + gap;
+      cy += row + gap;
+    }
+    LSetControlRect(this, item.label, {cx, cy + 2, label, row});
+    cx += label + 2;
+    LSetControlRect(this, item.control, {cx, cy, item.width, row});
+    cx += item.width + gap;
+  }
+  const int top = cy + row + gap;
+  LListViewSetRect(this, L::kList, m_refund ? kRefundColumns : kPaymentColumns, {x, top, w, y + h - top});
+}
+
+void LPaymentListWindow::OnHelp() { LOpenHelpTopic(m_refund ? "refundslist" : "paymentslist"); }
+
+void LPaymentListWindow::FillList(const char* select) {
+  const int kept = LListViewGetSelectedRow(this, L::kList);
+  char selected[260] = {};
+  if (select) snprintf(selected, sizeof selected, "%s", select);
+  LListViewDeleteAllRows(this, L::kList);
+  LShortString folder;
+  if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(folder, "Payments")) return;
+  char customer[260] = {};
+  if (!m_customer.IsEmpty()) snprintf(customer, sizeof customer, "%s", m_customer.c_str());
+  else if (LPullDownGetSelection(this, L::kCustomer) > 0) LPullDownGetSelectedText(this, L::kCustomer, customer);
+  const bool all = LPullDownGetSelection(this, L::kPeriod) <= 0;
+  const LTime start = LDatePickerGetTime(this, L::kStart), end = LDatePickerGetTime(this, L::kEnd);
+  LTime first = 0, last = 0;
+  LShortString firstDay, lastDay;
+  std::shared_ptr<const std::vector<LPaymentSummary>> summaries;
+  if (!all) {
+    LFormatDate(start, firstDay);
+    LParseDateTime(&first, firstDay.c_str(), "00:00:00");
+    LFormatDate(end, lastDay);
+    LParseDateTime(&last, lastDay.c_str(), "00:00:00");
+    // A period reads only its months of the look-up table.
+    summaries = LPaymentSummariesInMonths(folder.c_str(), firstDay.c_str(), lastDay.c_str());
+  }
+  if (!summaries) summaries = LPaymentSummariesOf(folder.c_str());
+  std::vector<LPaymentSummary> scanned;
+  if (!summaries) {
+    // Without its look-up table the list reads the records.
+    LPaymentListRow row;
+    for (LDataTableScan scan(folder.c_str()); scan.Record().IsBound(); scan.Next()) {
+      LReadPaymentListRow(scan.Record(), row);
+      LPaymentSummary p;
+      p.key = scan.Record().Key();
+      p.date = row.date.c_str();
+      LParseDateTime(&p.day, row.date.c_str(), "00:00:00");
+      p.customer = row.customer.c_str();
+      p.method = row.method.c_str();
+      p.reference = row.reference.c_str();
+      p.amount = row.amount;
+      p.refund = row.refund;
+      scanned.push_back(std::move(p));
+    }
+  }
+  const std::vector<LPaymentSummary>& rows = summaries ? *summaries : scanned;
+  LListViewBeginUpdates(this, L::kList);
+  LShortString amount;
+  for (const LPaymentSummary& p : rows) {
+    if (p.refund != m_refund) continue;
+    if (customer[0] && p.customer != customer) continue;
+    if (!all && (p.day < first || p.day > last)) continue;
+    m_business.FormatMoney(p.amount, amount, " ");
+    const std::string invoices = InvoicesOf(m_business, p, folder.c_str());
+    (void)LListViewAddRow(this, L::kList, p.date.c_str(), p.key.c_str(), p.customer.c_str(), p.method.c_str(),
+                          amount.c_str(), invoices.c_str(), p.reference.c_str(), nullptr);
+  }
+  LListViewEndUpdates(this, L::kList);
+  LListViewSorterResort(this, L::kList);
+  if (selected[0]) {
+    const int row = LListViewFindRow(this, L::kList, 1, selected, 0);
+    if (row >= 0) LListViewSelectRow(this, L::kList, row);
+  } else if (kept >= 0 && kept < LListViewGetRowCount(this, L::kList)) {
+    LListViewSelectRow(this, L::kList, kept);
+  }
+  UpdateCommandStates();
+}
+
+void LPaymentListWindow::StoreFilter() {
+  LShortString start, end;
+  LFormatDate(LDatePickerGetTime(this, L::kStart), start);
+  LFormatDate(LDatePickerGetTime(this, L::kEnd), end);
+  char customer[260] = {};
+  LPullDownGetSelectedText(this, L::kCustomer, customer);
+  char period[16];
+  snprintf(period, sizeof period, "%d", std::max(0, LPullDownGetSelection(this, L::kPeriod)));
+  (void)LChangeMiscRecord(m_business, kMiscOptions, [&](LDataRecord& options) {
+    options.SetString("PaymentListFilterPeriod", period);
+    options.SetString("PaymentListFilterDateStart", start.c_str());
+    options.SetString("PaymentListFilterDateEnd", end.c_str());
+    options.SetString("PaymentListFilterCustomer", customer);
+  });
+}
+
+void LPaymentListWindow::OnPeriodChanged() {
+  const int period = std::max(0, LPullDownGetSelection(this, L::kPeriod));
+  LTime start = LCurrentTime(), end = start;
+  if (period == 1) {
+    LStoredListFilter stored;
+    LReadStoredListFilter(m_business, kFilterPrefix, stored);
+    if (LIsValidDateText(stored.start.c_str()) && LIsValidDateText(stored.end.c_str())) {
+      LParseDateTime(&start, stored.start.c_str(), "12:00:00");
+      LParseDateTime(&end, stored.end.c_str(), "12:00:00");
+    }
+  } else if (period >= 2) {
+    (void)GetFilterPeriodRange(period, &start, &end);
+  }
+  LDatePickerSetTime(this, L::kStart, start);
+  LDatePickerSetTime(this, L::kEnd, end);
+  StoreFilter();
+  FillList();
+}
+
+void LPaymentListWindow::OnDateChanged(bool start) {
+  LPullDownSelect(this, L::kPeriod, 1);
+  const LTime a = LDatePickerGetTime(this, L::kStart), b = LDatePickerGetTime(this, L::kEnd);
+  LShortString dayA, dayB;
+  LFormatDate(a, dayA);
+  LFormatDate(b, dayB);
+  if (strcmp(dayB.c_str(), dayA.c_str()) < 0) {
+    // The date moved keeps its place; the other follows it.
+    if (start) LDatePickerSetTime(this, L::kEnd, a);
+    else LDatePickerSetTime(this, L::kStart, b);
+  }
+  StoreFilter();
+  FillList();
+}
+
+std::vector<std::string> LPaymentListWindow::SelectedReceipts() {
+  std::vector<std::string> keys;
+  char text[260];
+  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
+    if (LListViewIsRowSelected(this, L::kList, row)) keys.push_back(LListViewGetItemText(this, L::kList, row, 1, text));
+  return keys;
+}
+
+bool LPaymentListWindow::IsCommandEnabled(int command) {
+  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int rows = LListViewGetRowCount(this, L::kList);
+  switch (command) {
+    case L::kCmdNew: return true;
+    case L::kCmdEdit:
+    case L::kCmdPreview: return selected == 1;
+    case L::kCmdRefund: return !m_refund && selected == 1;
+    case L::kCmdDelete:
+    case L::kCmdPrint:
+    case L::kCmdSavePdf: return selected > 0;
+    // The receipts have no e-mail or fax road yet.
+    case L::kCmdEmail:
+    case L::kCmdFax: return false;
+    case L::kCmdFind: return rows > 0;
+    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    default: return true;
+  }
+}
+
+void LPaymentListWindow::UpdateCommandStates() {
+  if (!m_view || !LFindListView(this, L::kList)) return;
+  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdPreview, L::kCmdPrint, L::kCmdSavePdf})
+    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
+  LEnableControl(this, L::kStart, dated);
+  LEnableControl(this, L::kEnd, dated);
+  LEnableControl(this, L::kCustomer, m_customer.IsEmpty());
+}
+
+void LPaymentListWindow::PopUpMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  auto add = [&](int command, const char* title) {
+    menu.AddItem(command, title);
+    menu.EnableItem(command, IsCommandEnabled(command));
+  };
+  add(L::kCmdNew, m_refund ? "New Refund" : "New Payment");
+  add(L::kCmdDelete, m_refund ? "Delete Refund" : "Delete Payment");
+  add(L::kCmdEdit, m_refund ? "Edit Refund" : "Edit Payment");
+  if (!m_refund) add(L::kCmdRefund, "Refund");
+  menu.AddSeparator();
+  add(L::kCmdFind, m_refund ? "Find Refund" : "Find Payment");
+  add(L::kCmdFindNext, m_refund ? "Find Next Refund" : "Find Next Payment");
+  if (LListViewGetSelectedCount(this, L::kList) > 0) {
+    menu.AddSeparator();
+    add(L::kCmdPrint, "Print Receipt");
+    add(L::kCmdPreview, "Print Preview");
+    add(L::kCmdSavePdf, "Save as PDF");
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LPaymentListWindow::OpenPayment(const char* key, bool refund) {
+  LShortString number(key ? key : "");
+  if (RunCustomerPaymentDlg(this, m_business, number, m_customer.c_str(), "", refund)) FillList(number.c_str());
+}
+
+void LPaymentListWindow::DeleteSelected() {
+  const std::vector<std::string> keys = SelectedReceipts();
+  if (keys.empty()) return;
+  const bool yes = m_refund ? ConfirmWithTwoButtons(m_view,
+                                                    "Are you sure you want to reverse and delete the selected "
+                                                    "refund(s) ? ",
+                                                    "Delete Refunds", "Delete", "Cancel")
+                            : ConfirmWithTwoButtons(m_view,
+                                                    "Are you sure you want to reverse and delete the selected "
+                                                    "payment(s)?",
+                                                    "Delete Payments", "Delete", "Cancel");
+  if (!yes) return;
+  for (const std::string& key : keys) {
+    const LOperationOutcome outcome = ReverseAndDeletePayment(m_business, key.c_str(), m_refund);
+    if (outcome.kind == LOutcomeKind::kFailed) {
+      LShowErrorMessage(this, outcome.message.c_str());
+      break;
+    }
+  }
+  FillList();
+}
+
+void LPaymentListWindow::Find(bool next) {
+  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  static const int kColumnsSearched[] = {0, 1, 2, 5, 6, -1};
+  LLongString message;
+  if (!next) {
+    char typed[260];
+    snprintf(typed, sizeof typed, "%s", m_search);
+    if (!LPromptForText(typed, m_refund ? "Find Refund" : "Find Payment", m_view, "Enter the search term here:",
+                        "findstring", nullptr, "OK"))
+      return;
+    LShortString trimmed;
+    LTrimmedCopy(typed, trimmed);
+    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
+    if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    message.AppendFormat("No matching '%s' could be found.", m_search);
+    LShowInfoMessage(this, message.c_str(), m_refund ? "No Refund Found" : "No Payment Found");
+    return;
+  }
+  if (!m_search[0]) return;
+  if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  message.AppendFormat(m_refund ? "No more refunds matching '%s' could be found."
+                                : "No more payments matching '%s' could be found.",
+                       m_search);
+  m_continueRow = 0;
+  LShowInfoMessage(this, message.c_str(), "Search Complete");
+}
+
+void LPaymentListWindow::SaveAsPdf() {
+  const std::vector<std::string> keys = SelectedReceipts();
+  if (keys.empty()) return;
+  LShortString folder;
+  LGetSetting("Payment", "SaveFolder", "", &folder);
+  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
+  LCompanyDetails company;
+  LReadCompanyDetails(m_business, company);
+  std::string name = std::string(company.name.c_str()) + " Receipt";
+  LDocumentJob job;
+  job.business = &m_business;
+  if (keys.size() == 1) {
+    job.number = keys.front().c_str();
+    if (SaveReceiptAsPdf(this, job, name.c_str(), folder))
+      (void)LSetCurrentUserSetting("Payment", "SaveFolder", folder.c_str());
+    return;
+  }
+  char chosen[260];
+  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
+  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
+  int answer = -1;  // -1 not asked, 1 overwrite, 0 skip existing
+  for (const std::string& key : keys) {
+    LShortString safe;
+    if (!LMakeSafeFileName((name + " " + key).c_str(), safe)) continue;
+    const std::string path = std::string(chosen) + "/" + safe.c_str() + ".pdf";
+    if (access(path.c_str(), F_OK) == 0) {
+      if (answer < 0)
+        answer = ConfirmWithTwoButtons(m_view,
+                                       "One of the selected payments already exists in that folder. Do you wish to "
+                                       "overwrite it?",
+                                       "Overwrite Payment", "Overwrite", "Cancel")
+                     ? 1
+                     : 0;
+      if (answer == 0) continue;
+    }
+    job.number = key.c_str();
+    if (!SaveReceiptPdfToFolder(this, job, name.c_str(), chosen)) break;
+  }
+  (void)LSetCurrentUserSetting("Payment", "SaveFolder", chosen);
+}
+
+void LPaymentListWindow::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case L::kCmdNew: OpenPayment("", m_refund); break;
+    case L::kCmdEdit:
+      if (IsCommandEnabled(command)) OpenPayment(SelectedReceipts().front().c_str(), m_refund);
+      break;
+    case L::kCmdRefund:
+      if (IsCommandEnabled(command)) OpenPayment(SelectedReceipts().front().c_str(), true);
+      break;
+    case L::kCmdDelete: DeleteSelected(); break;
+    case L::kCmdPrint:
+      for (const std::string& key : SelectedReceipts()) {
+        if (key.empty()) break;
+        LDocumentJob job;
+        job.business = &m_business;
+        job.number = key.c_str();
+        if (!PrintReceipt(m_business, this, job)) break;
+      }
+      break;
+    case L::kCmdPreview: {
+      if (!IsCommandEnabled(command)) break;
+      LShortString folder;
+      LDataRecord record, receipt;
+      const std::string key = SelectedReceipts().front();
+      if (!m_business.m_dataStore->OpenTable(folder, "Payments") || !record.Load(folder.c_str(), key.c_str())) break;
+      (void)LReadMiscRecord(m_business, "Receipt", receipt);
+      LDocumentJob job;
+      job.business = &m_business;
+      job.envelope = receipt.GetBool("SmallReceipt", false);
+      job.number = key.c_str();
+      (void)ShowReceiptPrintPreview(this, job, false, record.GetBool("IsRefund", false) ? "Refund" : "Payment", false,
+                                    false);
+      break;
+    }
+    case L::kCmdSavePdf: SaveAsPdf(); break;
+    case L::kCmdFind: Find(false); break;
+    case L::kCmdFindNext: Find(true); break;
+    case L::kCmdMenu: PopUpMenu(); break;
+    case L::kCmdRefill:
+    case L::kCmdCustomerFilter:
+      if (command == L::kCmdCustomerFilter) StoreFilter();
+      FillList();
+      break;
+    case L::kCmdPeriod: OnPeriodChanged(); break;
+    case L::kCmdStartDate: OnDateChanged(true); break;
+    case L::kCmdEndDate: OnDateChanged(false); break;
+    case L::kCmdSelection:
+    case L::kCmdEmail:
+    case L::kCmdFax: break;
+    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+  }
+  UpdateCommandStates();
+}
+
+void ShowPaymentList(LWindow* owner, LProfile& profile, bool refund) {
+  LPaymentListWindow window(profile, "", refund);
+  window.Run(owner);
+}

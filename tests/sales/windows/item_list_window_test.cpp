@@ -1,0 +1,194 @@
+// The item list driven headless: the rows as the list shows them and the amount sort, the find
+// text's filter beside Find's search ignoring case, adding through the item window, a deletion
+// stopped by a recurring invoice, the tax cell, and select mode's chosen code.
+#include "sales/windows/item_list_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sales/windows/item_window.h"
+#include "tests/helpers/window_test_fixture.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
+#include "ui/window/text_prompts.h"
+
+namespace {
+
+namespace L = LItemListIds;
+
+class ItemListWindowTest : public LSalesWindowTest {
+ protected:
+  void SetUp() override {
+    LSalesWindowTest::SetUp();
+    AddAccount("4000", "General Sales", 4);
+    AddAccount("5000", "General Products Purchased", 5);
+    // The fixture's WIDGET and GADGET cost 10.00; a third item of its own digits.
+    StoreItem("BOLT", {{"Description", "Bolt, zinc"}, {"Value", "950"}, {"Cost", "0"}, {"TaxRate", "1"},
+                       {"Quantity", "1200.000000"}, {"LastUsed", "2026-11-02"}});
+    StoreItem("ANCHOR", {{"Description", "wall anchor"}, {"Value", "1234567"}, {"ValueDigits", "5"},
+                         {"Cost", "400"}, {"TaxRate", "3"}});
+  }
+  void StoreItem(const char* code, std::initializer_list<std::pair<const char*, const char*>> fields) {
+    LShortString items;
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+    LDataRecord item;
+    item.Bind(items.c_str(), code);
+    for (const auto& [field, value] : fields) item.SetString(field, value);
+    ASSERT_TRUE(item.Commit());
+  }
+  // Runs the list while step works it, then closes it; the chosen code afterwards.
+  std::string During(const std::function<void(LItemListWindow*)>& step, bool selectMode = false) {
+    ScriptModal<LItemListWindow>(step, [](LItemListWindow* w) { w->EndDialog(kLCmdCancel); });
+    LItemListWindow window(m_profile, selectMode);
+    window.Run(nullptr);
+    return window.ChosenCode().c_str();
+  }
+  static std::vector<std::string> Column(LWindow* w, int column) {
+    std::vector<std::string> cells;
+    char text[260];
+    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
+      cells.push_back(LListViewGetItemText(w, L::kList, row, column, text));
+    return cells;
+  }
+  static std::vector<std::string> Row(LWindow* w, const char* code) {
+    std::vector<std::string> cells;
+    char text[260];
+    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) {
+      if (std::string(LListViewGetItemText(w, L::kList, row, 0, text)) != code) continue;
+      for (int column = 0; column <= L::kColLastUsed; ++column)
+        cells.push_back(LListViewGetItemText(w, L::kList, row, column, text));
+    }
+    return cells;
+  }
+  static std::string Selected(LWindow* w) {
+    char text[260] = {};
+    return LListViewGetSelectedCount(w, L::kList) == 1 && LListViewGetSelectedText(w, L::kList, text) ? text : "";
+  }
+  void Select(LWindow* w, std::initializer_list<const char*> codes) {
+    char text[260];
+    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) {
+      const std::string code = LListViewGetItemText(w, L::kList, row, 0, text);
+      bool chosen = false;
+      for (const char* c : codes) chosen = chosen || code == c;
+      LListViewSetRowSelected(w, L::kList, row, chosen);
+    }
+  }
+};
+
+TEST_F(ItemListWindowTest, RowsShowTheItemsAsStoredAndAmountsSortAsAmounts) {
+  SetMisc("Invoice", "ItemcodeColumnTitle", "Rate Code");
+  During([&](LItemListWindow* w) {
+    EXPECT_EQ(w->m_platformWindow->Title(), "Items");
+    EXPECT_EQ(Column(w, L::kColCode), (std::vector<std::string>{"ANCHOR", "BOLT", "GADGET", "WIDGET"}));
+    EXPECT_EQ(Row(w, "BOLT"), (std::vector<std::string>{"BOLT", "Bolt, zinc", "None", "$9.50 ", "", "1,200",
+                                                        "2026-11-02"}))
+        << "a cost of 0 leaves its cell empty";
+    EXPECT_EQ(Row(w, "ANCHOR"), (std::vector<std::string>{"ANCHOR", "wall anchor", "Reduced", "$12.34567 ", "$4.00 ",
+                                                          "0", ""}));
+    EXPECT_EQ(Row(w, "WIDGET")[L::kColTax], "Default");
+    // $9.50 < $10.00 < $12.34567, which text order would not give.
+    LListViewSortByColumn(w, L::kList, L::kColPrice, true);
+    EXPECT_EQ(Column(w, L::kColCode)[0], "BOLT");
+    EXPECT_EQ(Column(w, L::kColCode)[3], "ANCHOR");
+  });
+}
+
+TEST_F(ItemListWindowTest, TheFindTextFiltersByCaseWhileFindIgnoresIt) {
+  During([&](LItemListWindow* w) {
+    LSetControlText(w, L::kFind, "anchor");
+    LHeadlessDriver::ChooseCommand(w, L::kCmdFindChanged);
+    EXPECT_EQ(Column(w, L::kColCode), std::vector<std::string>{"ANCHOR"}) << "the description matches, the code not";
+    LHeadlessDriver::ChooseCommand(w, L::kClear);
+    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 4);
+    ScriptModal<LWindow>([](LWindow* prompt) {
+      EXPECT_EQ(prompt->m_platformWindow->Title(), "Find Item");
+      LSetControlText(prompt, LTextPromptDialog::kInputId, " ZINC ");
+      EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
+      LHeadlessDriver::Settle();
+    });
+    w->SendCommandNow(L::kCmdFind, 0);
+    EXPECT_EQ(Selected(w), "BOLT");
+    m_backend->ScriptAlertAnswer(0);
+    w->SendCommandNow(L::kCmdFindNext, 0);
+    ASSERT_FALSE(m_backend->ShownAlerts().empty());
+    EXPECT_EQ(m_backend->ShownAlerts().back().title, "Search Complete");
+    EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "No more items matching 'ZINC' could be found.");
+  });
+}
+
+TEST_F(ItemListWindowTest, AddingOpensTheItemWindowAndSelectsTheNewItem) {
+  During([&](LItemListWindow* w) {
+    ScriptModal<LPropertySheet>([](LPropertySheet* sheet) {
+      LWindow* page = sheet->PageAt(0);
+      LSetControlText(page, LItemWindowIds::kCode, "CLAMP");
+      LSetControlTextLong(page, LItemWindowIds::kDescription, LLongString("G clamp"));
+      LSetControlText(page, LItemWindowIds::kPrice, "4");
+      LSetControlText(page, LItemWindowIds::kCost, "2");
+      sheet->SendCommandNow(kLCmdOK, 0);
+      LHeadlessDriver::Settle();
+      EXPECT_FALSE(sheet->IsOpen()) << sheet->PageAt(0)->BubbleTipText();
+    });
+    LHeadlessDriver::ChooseCommand(w, L::kCmdAdd);
+    EXPECT_EQ(Selected(w), "CLAMP");
+    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 5);
+  });
+  EXPECT_EQ(Field("Items", "CLAMP", "Value"), "400");
+}
+
+// Deleting three items of which the second is on a recurring invoice deletes the first and stops
+// at the second with its message.
+TEST_F(ItemListWindowTest, ARecurringInvoiceStopsTheDeletionAtItsItem) {
+  LDataRecord recurring;
+  recurring.Bind(m_profile.m_recurringInvoices->Folder(), "RCR1");
+  recurring.SetString("ItemCount", "1");
+  recurring.SetString("Item1Code", "BOLT");
+  ASSERT_TRUE(recurring.Commit());
+  During([&](LItemListWindow* w) {
+    Select(w, {"ANCHOR", "BOLT", "GADGET"});
+    m_backend->ScriptAlertAnswer(0);  // "Delete"
+    m_backend->ScriptAlertAnswer(0);  // "OK"
+    LHeadlessDriver::ChooseCommand(w, L::kCmdDelete);
+    EXPECT_EQ(Column(w, L::kColCode), (std::vector<std::string>{"BOLT", "GADGET", "WIDGET"}));
+  });
+  ASSERT_EQ(m_backend->ShownAlerts().size(), 2u);
+  EXPECT_EQ(m_backend->ShownAlerts()[0].title, "Delete Items");
+  EXPECT_EQ(m_backend->ShownAlerts()[0].informativeText, "Are you sure you want to delete the selected item(s)?");
+  EXPECT_EQ(m_backend->ShownAlerts()[1].informativeText,
+            "You can not delete Item BOLT because it may be referenced by Recurring Invoices.");
+  EXPECT_EQ(Field("Items", "ANCHOR", "Description"), "<none>");
+}
+
+TEST_F(ItemListWindowTest, ChoosingNoneInTheTaxCellStoresTaxRateOne) {
+  During([&](LItemListWindow* w) {
+    LCocoaListViewManager* manager = LFindListManager(w, L::kList);
+    ASSERT_TRUE(manager);
+    int row = 0;
+    char text[260];
+    while (std::string(LListViewGetItemText(w, L::kList, row, 0, text)) != "WIDGET") ++row;
+    ASSERT_TRUE(manager->OpenPullDownCell(row, L::kColTax));
+    manager->ChoosePullDownItem(1);
+    EXPECT_EQ(Selected(w), "WIDGET");
+    EXPECT_EQ(Row(w, "WIDGET")[L::kColTax], "None");
+  });
+  EXPECT_EQ(Field("Items", "WIDGET", "TaxRate"), "1");
+}
+
+TEST_F(ItemListWindowTest, SelectModeGivesTheDoubleClickedCodeAndAsksForASelection) {
+  const std::string chosen = During(
+      [&](LItemListWindow* w) {
+        w->SendCommandNow(kLCmdOK, 0);
+        LHeadlessDriver::Settle();
+        EXPECT_TRUE(w->IsOpen());
+        EXPECT_EQ(w->BubbleTipText(), "Please select an item");
+        Select(w, {"GADGET"});
+        LHeadlessDriver::ChooseCommand(w, L::kCmdDoubleClick);
+        EXPECT_FALSE(w->IsOpen());
+      },
+      true);
+  EXPECT_EQ(chosen, "GADGET");
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The payment and refund lists driven headless: which records each mode lists and how the period
+// filter and its dates behave, reverse and delete with the books checked afterwards, Find and Find
+// Next, and the sort kept from one opening to the next.
+#include "sales/windows/payment_list_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/sales/windows/receipts_window_fixture.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/date_picker.h"
+#include "ui/controls/list_view.h"
+#include "ui/window/text_prompts.h"
+
+namespace {
+
+namespace L = LPaymentListIds;
+
+class PaymentListWindowTest : public LReceiptsWindowTest {
+ protected:
+  // Runs the list while step works it, then closes it.
+  void During(const std::function<void(LPaymentListWindow*)>& step, bool refund = false) {
+    ScriptModal<LPaymentListWindow>(step);
+    ShowPaymentList(nullptr, m_profile, refund);
+  }
+  std::string Paying(const char* customer, const char* amount, const char* date = nullptr, bool refund = false) {
+    LCustomerPaymentValues values = Pay(customer, amount, refund);
+    if (date) values.date = date;
+    return Record(values);
+  }
+  static std::vector<std::string> Column(LWindow* w, int column) {
+    std::vector<std::string> out;
+    char text[260];
+    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
+      out.push_back(LListViewGetItemText(w, L::kList, row, column, text));
+    return out;
+  }
+  static void SelectReceipt(LWindow* w, const std::string& key) {
+    LListViewSelectRow(w, L::kList, LListViewFindRow(w, L::kList, 1, key.c_str(), 0));
+  }
+};
+
+TEST_F(PaymentListWindowTest, EachModeListsItsKindAndThePeriodTakesItsEndDay) {
+  RecordInvoiceOf("Acme", "100.00");
+  const std::string old = Paying("Acme", "10.00", DateAfter(-40).c_str());
+  const std::string today = Paying("Acme", "20.00");
+  Save("Customers", "Credit Co", "Active=1&Balance=-3000&OpeningBalance=-3000");
+  const std::string refund = Paying("Credit Co", "30.00", nullptr, true);
+  During([&](LPaymentListWindow* w) {
+    EXPECT_EQ(w->m_platformWindow->Title(), "Payments");
+    EXPECT_EQ(Column(w, 1), (std::vector<std::string>{old, today}));
+    EXPECT_EQ(Column(w, 4), (std::vector<std::string>{"$10.00 ", "$20.00 "}));
+    // This month, then a custom period ending today: the payment of today is listed.
+    LPullDownSelect(w, L::kPeriod, 6);
+    w->SendCommandNow(L::kCmdPeriod, 0);
+    EXPECT_EQ(Column(w, 1), std::vector<std::string>{today});
+    LDatePickerSetTime(w, L::kStart, time(nullptr) - 45 * 86400);
+    w->SendCommandNow(L::kCmdStartDate, 0);
+    EXPECT_EQ(LPullDownGetSelection(w, L::kPeriod), 1);
+    EXPECT_EQ(Column(w, 1), (std::vector<std::string>{old, today}));
+    // A start after the end goes back to the end.
+    LDatePickerSetTime(w, L::kStart, time(nullptr) + 40 * 86400);
+    w->SendCommandNow(L::kCmdStartDate, 0);
+    LShortString start, end;
+    LFormatDate(LDatePickerGetTime(w, L::kStart), start);
+    LFormatDate(LDatePickerGetTime(w, L::kEnd), end);
+    EXPECT_EQ(std::string(start.c_str()), std::string(end.c_str()));
+  });
+  EXPECT_EQ(Text("Misc", "Options", "PaymentListFilterPeriod"), "1");
+  During(
+      [&](LPaymentListWindow* w) {
+        EXPECT_EQ(w->m_platformWindow->Title(), "Refunds");
+        LPullDownSelect(w, L::kPeriod, 0);
+        w->SendCommandNow(L::kCmdPeriod, 0);
+        EXPECT_EQ(Column(w, 1), std::vector<std::string>{refund});
+      },
+      true);
+}
+
+TEST_F(PaymentListWindowTest, DeleteReversesThePaymentAndReappliesTheCustomersOtherMoney) {
+  const std::string first = RecordInvoiceOf("Acme", "60.00", 10);
+  const std::string second = RecordInvoiceOf("Acme", "40.00", 20);
+  const std::string paid = Paying("Acme", "100.00");
+  // Money paid beyond what was owed then waits unapplied.
+  const std::string spare = Paying("Acme", "25.00");
+  ASSERT_EQ(Paid(first), 6000);
+  ASSERT_EQ(Paid(second), 4000);
+  const std::string reference = Text("Payments", paid.c_str(), "JournalTxnRef");
+  During([&](LPaymentListWindow* w) {
+    SelectReceipt(w, paid);
+    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdDelete));
+    m_backend->ScriptAlertAnswer(0);  // "Delete"
+    w->SendCommandNow(L::kCmdDelete, 0);
+    EXPECT_EQ(Column(w, 1), std::vector<std::string>{spare});
+  });
+  EXPECT_EQ(m_backend->ShownAlerts().back().title, "Delete Payments");
+  EXPECT_EQ(Snapshot("Payments").count(paid), 0u);
+  EXPECT_TRUE(Posted(reference).empty());
+  EXPECT_EQ(Paid(first), 2500);  // the spare 25.00 went to the invoice due first
+  EXPECT_EQ(Paid(second), 0);
+  EXPECT_EQ(Balance("Acme"), 10000 - 2500);
+  ExpectFiguresAgree();
+  ExpectBooksAgree();
+}
+
+TEST_F(PaymentListWindowTest, FindSelectsAMatchAndTheSortIsKept) {
+  RecordInvoiceOf("Acme", "500.00");
+  const std::string a = Paying("Acme", "9.00");
+  const std::string b = Paying("Acme", "100.00");
+  During([&](LPaymentListWindow* w) {
+    ScriptModal<LWindow>([&](LWindow* prompt) {
+      LSetControlText(prompt, LTextPromptDialog::kInputId, b.c_str());
+      EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
+      LHeadlessDriver::Settle();
+    });
+    w->SendCommandNow(L::kCmdFind, 0);
+    EXPECT_EQ(w->SelectedReceipts(), std::vector<std::string>{b});
+    m_backend->ScriptAlertAnswer(0);
+    w->SendCommandNow(L::kCmdFindNext, 0);
+    EXPECT_EQ(m_backend->ShownAlerts().back().title, "Search Complete");
+    // Amounts sort as amounts: 100.00 after 9.00, and first once descending.
+    LListViewSortByColumn(w, L::kList, 4, false);
+    EXPECT_EQ(Column(w, 1), (std::vector<std::string>{b, a}));
+  });
+  During([&](LPaymentListWindow* w) { EXPECT_EQ(Column(w, 1), (std::vector<std::string>{b, a})); });
+}
+
+}  // namespace
