@@ -375,13 +375,12 @@ LOperationOutcome RecordCash(LProfile& profile, const LCashTransactionValues& va
           "recorded.");
     if (!PostLedgerTransaction(profile, entry, error)) return LOperationOutcome::Failed(error.c_str());
   }
-  // The payee is created last: a numbered record makes the step's saves durable first, so a failed
-  // cheque or posting never leaves a new supplier behind.
+  // A new payee is kept in the step with the transaction: a failed cheque, posting or commit leaves
+  // no supplier behind, and a transaction is never on file without its payee.
   if (payment && !payeeKnown) {
-    if (!LFlushRecordStoreStep()) return LOperationOutcome::Failed("The transaction could not be made durable.");
     supplier.CreateIn(profile.m_suppliers->Folder());
     supplier.SetString("Name", payee.c_str());
-    if (!supplier.Commit()) return LOperationOutcome::Failed("The transaction is recorded, but the payee could not be saved.");
+    if (!supplier.Commit()) return LOperationOutcome::Failed("The payee could not be saved. Nothing was recorded.");
     result.payeeCreated = true;
   }
   if (!step.Commit()) return LOperationOutcome::Failed("The transaction could not be made durable.");

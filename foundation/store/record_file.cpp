@@ -1030,6 +1030,45 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
   return 1;
 }
 
+// The change of a new numbered record kept by a step: it declines once a file has its number.
+class LNumberedCreation : public LRecordChange {
+ public:
+  explicit LNumberedCreation(const char* path) : m_path(path) {}
+  bool Apply(LDataRecord&) override {
+    struct stat status {};
+    return LRecordFileCallTable().stat(m_path, &status) != 0 && errno == ENOENT;
+  }
+  bool OnlyCreates() const override { return true; }
+
+ private:
+  const char* m_path;
+};
+
+// A new numbered record (one without a key) kept by the open store step, as StageInStep keeps a
+// save: it takes the lowest number that has no file and that the step does not keep already, and
+// is created exclusively at the commit, so a file another writer makes under that number meanwhile
+// fails the commit rather than taking the new record's fields. -1 for a save with a change of its
+// own, which is made at once.
+int StageNumberedInStep(const char* folder, LDataRecord& record, LRecordChange* change) {
+  if (change) return -1;
+  LShortString number, path;
+  for (unsigned n = 1; n != 0; ++n) {
+    LFormatToBuffer(number.Buffer(), LShortString::kSize, "%u", n);
+    if (!LGetRecordFilePath(path, folder, number.c_str())) return 0;
+    if (LatestStaged(path.c_str())) continue;
+    LNumberedCreation creation(path.c_str());
+    struct stat status {};
+    if (LRecordFileCallTable().stat(path.c_str(), &status) == 0) continue;
+    if (errno != ENOENT) return 0;
+    LRecordFileAccess::Key(record) = number;
+    if (StageInStep(folder, record, &creation) == 1) return 1;
+    LRecordFileAccess::Key(record).Clear();
+    // Made by another writer between the look and the save: the next number.
+    if (LRecordFileCallTable().stat(path.c_str(), &status) != 0) return 0;
+  }
+  return 0;
+}
+
 // Runs the syncs together (see LSyncTogether). False when any failed.
 bool SyncTogether(const std::vector<std::function<bool()>>& syncs) {
   return LSyncTogether(syncs.size(), [&syncs](size_t i) { return syncs[i](); });
@@ -1524,7 +1563,8 @@ bool LDataRecord::SaveToTableWithChange(const char* tableFolder, LDataRecord* re
   LScopedRecordSave scoped(tableFolder, *record);
   LSweepStaleTempRecordFiles(tableFolder);
   if (t_step.depth > 0 && !t_step.committing) {
-    const int kept = StageInStep(tableFolder, *record, change);
+    const int kept = record->m_key.IsEmpty() ? StageNumberedInStep(tableFolder, *record, change)
+                                              : StageInStep(tableFolder, *record, change);
     if (kept >= 0) return kept == 1;
     if (kept == -1 && !FlushStep()) return false;
   }

@@ -216,9 +216,14 @@ class LRecordBatch {
 // of a record that has no file (a counter's first use) is not kept: it creates the record at once,
 // exclusively, and outside an LStoreStepEarlyScope first commits what the step holds.
 //
+// A new numbered record (saved without a key, LDataRecord::CreateIn) is kept as well: it takes the
+// lowest number that has no file and that the step does not keep, at its save, and is created
+// exclusively at the commit; a file another writer made under that number meanwhile fails the
+// commit. A numbered save with a change of its own is made at once, as below.
+//
 // A deletion is kept too: the record file is locked, and removed in its place at the commit.
-// Every other kind of change on the thread (a numbered record, a key change, a batch) first
-// commits what the step holds, so that what it writes comes after it, on disk too.
+// Every other kind of change on the thread (a key change, a batch) first commits what the step
+// holds, so that what it writes comes after it, on disk too.
 //
 // A step is committed only by its Commit. A step that ends without it, or is abandoned, drops what
 // it keeps: its locks and holds are let go, the work registered to run before its commit is not

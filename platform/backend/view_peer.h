@@ -68,6 +68,9 @@ class LViewPeer {
   // Gives the view the keyboard focus of its window (the model's first responder); views that
   // take no focus ignore it.
   virtual void Focus() {}
+  // Whether Tab stops at the view (a view that takes no keys of its own, such as the arrows of
+  // a stepper beside its field, is passed over); the mouse is not affected.
+  virtual void SetTakesFocus(bool takes) {}
   // A plain view paints its background through client->PeerDraw (points, under its children)
   // while a client is set; null gives the view its default background again.
   virtual void SetPaintClient(LControlPeerClient* client) {}

@@ -126,11 +126,16 @@ class LGtkViewPeer : public LControlPeer {
       g_signal_connect(m_widget, "change-value", G_CALLBACK(OnScrollerChange), this);
     }
     if (isButton)
-      g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
+      g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
         if (peer->m_updating) return;
+        // A radio button that another of its group switched off on its way on was not clicked.
+        if (peer->m_radioPartner && !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button))) return;
         // The model owns the state: put back what it last set, then let it decide.
-        peer->ShowState();
+        if (peer->m_radioPartner)
+          peer->ShowGroupState();
+        else
+          peer->ShowState();
         peer->m_client->PeerClicked();
       }), this);
   }
@@ -259,9 +264,43 @@ class LGtkViewPeer : public LControlPeer {
   }
   void AddChild(LViewPeer* child) override {
     if (m_isControl) return;  // controls hold no children
-    GtkWidget* w = static_cast<LGtkViewPeer*>(child)->m_widget;
+    auto* peer = static_cast<LGtkViewPeer*>(child);
+    GtkWidget* w = peer->m_widget;
     child->RemoveFromParent();
     gtk_container_add(GTK_CONTAINER(m_widget), w);
+    if (peer->m_radioPartner) peer->JoinSiblingRadios();
+  }
+  // The radio buttons of one view are one group on the screen too, as they are in the model: Tab
+  // stops once in the group (at the button that is on) and the arrows move through it, switching
+  // on the button they reach. The hidden partners join as well, so any of them switches all off.
+  void JoinSiblingRadios() {
+    m_updating = true;
+    gtk_radio_button_join_group(GTK_RADIO_BUTTON(m_widget), nullptr);
+    gtk_radio_button_join_group(GTK_RADIO_BUTTON(m_radioPartner), GTK_RADIO_BUTTON(m_widget));
+    GtkWidget* parent = gtk_widget_get_parent(m_widget);
+    GList* siblings = parent && GTK_IS_CONTAINER(parent) ? gtk_container_get_children(GTK_CONTAINER(parent)) : nullptr;
+    for (GList* l = siblings; l; l = l->next) {
+      LGtkViewPeer* other = PeerOfWidget(GTK_WIDGET(l->data));
+      if (!other || other == this || !other->m_radioPartner) continue;
+      gtk_radio_button_join_group(GTK_RADIO_BUTTON(m_widget), GTK_RADIO_BUTTON(other->m_widget));
+      gtk_radio_button_join_group(GTK_RADIO_BUTTON(m_radioPartner), GTK_RADIO_BUTTON(other->m_widget));
+      break;
+    }
+    g_list_free(siblings);
+    m_updating = false;
+    ShowGroupState();
+  }
+  // The group shows the one button the model has on, or none.
+  void ShowGroupState() {
+    LGtkViewPeer* on = nullptr;
+    LGtkViewPeer* shown = nullptr;
+    for (GSList* l = gtk_radio_button_get_group(GTK_RADIO_BUTTON(m_widget)); l; l = l->next) {
+      LGtkViewPeer* member = PeerOfWidget(GTK_WIDGET(l->data));
+      if (!member) continue;
+      if (member->m_state == 1 && !on) on = member;
+      if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(member->m_widget))) shown = member;
+    }
+    if (LGtkViewPeer* member = on ? on : shown) member->ShowState();
   }
   void RemoveFromParent() override {
     if (GtkWidget* parent = gtk_widget_get_parent(m_widget))
@@ -286,6 +325,7 @@ class LGtkViewPeer : public LControlPeer {
     if (h) gtk_adjustment_set_value(h, x);
     if (v) gtk_adjustment_set_value(v, y);
   }
+  void SetTakesFocus(bool takes) override { gtk_widget_set_can_focus(m_widget, takes); }
   void SetPaintClient(LControlPeerClient* client) override {
     m_paintClient = m_isControl ? nullptr : client;
     gtk_widget_queue_draw(m_widget);
@@ -606,9 +646,10 @@ class LGtkViewPeer : public LControlPeer {
     m_updating = true;
     GtkToggleButton* toggle = GTK_TOGGLE_BUTTON(m_widget);
     gtk_toggle_button_set_inconsistent(toggle, m_state == 2);
-    if (m_radioPartner && m_state != 1)
-      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(m_radioPartner), TRUE);
-    else
+    // A radio button goes off by a partner of its group going on; one that is off stays so.
+    if (m_radioPartner && m_state != 1) {
+      if (gtk_toggle_button_get_active(toggle)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(m_radioPartner), TRUE);
+    } else
       gtk_toggle_button_set_active(toggle, m_state == 1);
     m_updating = false;
   }
@@ -834,6 +875,7 @@ class LGtkWindowPeer : public LWindowPeer {
   static constexpr const char* kWindowPeerKey = "qm-window-peer";
 
   ~LGtkWindowPeer() override {
+    if (m_refocus) g_source_remove(m_refocus);
     g_signal_handlers_disconnect_by_data(m_window, this);
     g_object_set_data(G_OBJECT(m_window), kWindowPeerKey, nullptr);
     // The content view's widget belongs to its view and outlives the window.
@@ -997,6 +1039,12 @@ class LGtkWindowPeer : public LWindowPeer {
         return TRUE;
       }
       if (e->keyval != GDK_KEY_Escape && gtk_window_propagate_key_event(window, e)) return TRUE;
+      // The arrows move through a radio group, switching on the button they reach.
+      GtkDirectionType direction;
+      if (GTK_IS_RADIO_BUTTON(gtk_window_get_focus(window)) && ArrowDirection(e->keyval, &direction)) {
+        g_signal_emit_by_name(window, "move-focus", direction);
+        return TRUE;
+      }
     }
     LKeyEventData k = KeyOf(e);
     k.isRepeat = !p->m_pressed.insert(e->hardware_keycode).second;
@@ -1005,10 +1053,38 @@ class LGtkWindowPeer : public LWindowPeer {
   // The screen moved the keyboard focus to another widget (Tab, a click, a window that closed):
   // the model hears which of its views holds it now, so a text being edited is ended first.
   static void OnSetFocus(GtkWindow*, GtkWidget* focus, gpointer self) {
-    if (!focus) return;
+    auto* p = static_cast<LGtkWindowPeer*>(self);
+    if (!focus) {
+      // The focused control went (hidden with its page, destroyed): once the turn's changes are
+      // over, the focus goes to the first text in Tab order, else the first control that takes
+      // it, so the keys keep working (a wizard's next page, a tab view's other page).
+      if (!p->m_refocus) p->m_refocus = g_idle_add(RefocusShownWindow, p);
+      return;
+    }
     LGtkViewPeer* holder = nullptr;
     for (GtkWidget* w = focus; w && !holder; w = gtk_widget_get_parent(w)) holder = PeerOfWidget(w);
-    static_cast<LGtkWindowPeer*>(self)->m_client->PeerFocusMoved(holder);
+    p->m_client->PeerFocusMoved(holder);
+  }
+  static gboolean RefocusShownWindow(gpointer self) {
+    auto* p = static_cast<LGtkWindowPeer*>(self);
+    p->m_refocus = 0;
+    GtkWindow* window = GTK_WINDOW(p->m_window);
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(window));
+    if (!content || !gtk_widget_get_visible(p->m_window) || gtk_window_get_focus(window)) return G_SOURCE_REMOVE;
+    if (GtkWidget* first = FirstTextInFocusOrder(content))
+      gtk_widget_grab_focus(first);
+    else
+      (void)gtk_widget_child_focus(content, GTK_DIR_TAB_FORWARD);
+    return G_SOURCE_REMOVE;
+  }
+  static bool ArrowDirection(guint keyval, GtkDirectionType* direction) {
+    switch (keyval) {
+      case GDK_KEY_Up: case GDK_KEY_KP_Up: *direction = GTK_DIR_UP; return true;
+      case GDK_KEY_Down: case GDK_KEY_KP_Down: *direction = GTK_DIR_DOWN; return true;
+      case GDK_KEY_Left: case GDK_KEY_KP_Left: *direction = GTK_DIR_LEFT; return true;
+      case GDK_KEY_Right: case GDK_KEY_KP_Right: *direction = GTK_DIR_RIGHT; return true;
+      default: return false;
+    }
   }
   static bool IsReturnKey(guint keyval) {
     return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
@@ -1067,6 +1143,7 @@ class LGtkWindowPeer : public LWindowPeer {
   GtkWidget* m_window;
   double m_scale = 1;
   std::unordered_set<guint> m_pressed;
+  guint m_refocus = 0;  // the pending move of a lost focus into the window's first control
 };
 
 // Text in the desktop's interface font, measured with Pango at the desktop's resolution.

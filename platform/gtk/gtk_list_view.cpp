@@ -868,6 +868,12 @@ class LGtkChoicePeer : public LChoicePeer {
       m_combo = gtk_combo_box_new_with_model_and_entry(GTK_TREE_MODEL(m_store));
       gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(m_combo), 0);
       m_entry = gtk_bin_get_child(GTK_BIN(m_combo));
+      // The model's frame gives the width: GTK's minimum for an entry (150 pixels) would widen
+      // a narrow combo box past its frame, its arrow under the control at its right.
+      gtk_entry_set_width_chars(GTK_ENTRY(m_entry), 1);
+      // Tab goes from the entry to the next control: the arrow beside it opens the list by the
+      // mouse or by Alt+Down, as a text field's own menu does, and is no stop of its own.
+      PassOverArrow(m_combo);
       g_signal_connect(m_entry, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
         auto* peer = static_cast<LGtkChoicePeer*>(self);
         if (!peer->m_updating) peer->m_client->PeerChoiceTextEdited(gtk_entry_get_text(GTK_ENTRY(e)));
@@ -911,6 +917,12 @@ class LGtkChoicePeer : public LChoicePeer {
     LGtkUseCompactStyle(m_combo);
     m_view = LGtkWrapWidget(m_combo, frame);
   }
+  // The toggle button inside a combo box (at any depth) takes no focus.
+  static void PassOverArrow(GtkWidget* widget) {
+    if (GTK_IS_TOGGLE_BUTTON(widget)) gtk_widget_set_can_focus(widget, FALSE);
+    if (GTK_IS_CONTAINER(widget) && !GTK_IS_ENTRY(widget))
+      gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { PassOverArrow(child); }, nullptr);
+  }
   ~LGtkChoicePeer() override {
     g_signal_handlers_disconnect_by_data(m_combo, this);
     if (m_entry) g_signal_handlers_disconnect_by_data(m_entry, this);
@@ -921,9 +933,15 @@ class LGtkChoicePeer : public LChoicePeer {
     m_updating = true;
     m_fonts.clear();
     m_images.clear();
+    // GTK makes the button of an emptied list insensitive, which takes the keyboard focus from
+    // it: while the list is filled again the button stays sensitive, and keeps the focus.
+    GtkComboBox* box = GTK_COMBO_BOX(m_combo);
+    const GtkSensitivityType sensitivity = gtk_combo_box_get_button_sensitivity(box);
+    gtk_combo_box_set_button_sensitivity(box, GTK_SENSITIVITY_ON);
     gtk_list_store_clear(m_store);
     for (int i = 0; i < count; ++i)
       gtk_list_store_insert_with_values(m_store, nullptr, -1, 0, titles[i], 1, separators[i], -1);
+    gtk_combo_box_set_button_sensitivity(box, sensitivity);
     m_updating = false;
   }
   void SetEntryStyles(const char* const* fonts, cairo_surface_t* const* images, int count) override {

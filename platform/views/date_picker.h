@@ -112,6 +112,7 @@ class LCocoaDateFieldImpl : public LCocoaControl {
   bool HandleKeyDown(const LKeyEventData& key) override;
   // The releases of the keys HandleKeyDown takes; none while disabled.
   bool HandleKeyUp(const LKeyEventData& key) override;
+  bool TakesKeysWhenFocused() const override { return m_enabled; }
   // The value was changed: shown again, and named so to a screen reader.
   void ShowValue();
   // The element at x points from the field's left edge (as last drawn; the first before).

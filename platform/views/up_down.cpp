@@ -16,7 +16,11 @@
 
 // ---- LCocoaStepperImpl ----
 
-LCocoaStepperImpl::LCocoaStepperImpl(const LPointRect& frame) : LCocoaControl(kLControlPaintView, frame) {}
+// The arrows are the mouse's way to step; the keys step the field beside them, so Tab passes
+// them over.
+LCocoaStepperImpl::LCocoaStepperImpl(const LPointRect& frame) : LCocoaControl(kLControlPaintView, frame) {
+  if (LViewPeer* peer = Peer()) peer->SetTakesFocus(false);
+}
 
 void LCocoaStepperImpl::SetValue(double value) {
   m_value = std::clamp(value, m_min, std::max(m_min, m_max));

@@ -88,6 +88,9 @@ class LCocoaView : public LCocoaObject {
   virtual bool FlagsChanged(uint32_t modifiers) { return false; }
   // A text field or text view being edited: panels keep key equivalents from the menus then.
   virtual bool IsTextEditor() const { return false; }
+  // A control that takes keys of its own while it holds the focus (a date field): the focus the
+  // screen moves into it by Tab makes it the window's first responder, as a click does.
+  virtual bool TakesKeysWhenFocused() const { return false; }
   // The control's click, as the test driver performs it; false when the view takes no clicks.
   virtual bool PerformClick() { return false; }
   // Editing of text controls: which actions the view answers to, performing one (true when it

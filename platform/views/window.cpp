@@ -375,14 +375,32 @@ void LCocoaWindow::PeerScaleChanged(double oldScale, double newScale) {
 void LCocoaWindow::PeerMiniaturized() { Miniaturize(); }
 void LCocoaWindow::PeerDeminiaturized() { Deminiaturize(); }
 
+namespace {
+// The view under root that the screen peer draws, or null.
+LCocoaView* ViewOfPeer(LCocoaView* root, const LViewPeer* peer) {
+  if (!root || !peer) return nullptr;
+  if (root->Peer() == peer) return root;
+  for (LCocoaView* child : root->Subviews())
+    if (LCocoaView* found = ViewOfPeer(child, peer)) return found;
+  return nullptr;
+}
+}  // namespace
+
 void LCocoaWindow::PeerFocusMoved(LViewPeer* view) {
   LCocoaView* editing = m_firstResponder;
-  if (!editing || !editing->IsTextEditor() || (view && editing->Peer() == view)) return;
-  Retain();
-  editing->EndEditing();
-  // A text input the focus moved to makes itself the first responder when it hears of it.
-  if (!m_closed && m_firstResponder == editing) MakeFirstResponder(nullptr);
-  Release();
+  if (editing && editing->IsTextEditor() && !(view && editing->Peer() == view)) {
+    Retain();
+    editing->EndEditing();
+    // A text input the focus moved to makes itself the first responder when it hears of it.
+    if (!m_closed && m_firstResponder == editing) MakeFirstResponder(nullptr);
+    Release();
+  }
+  if (m_closed || (view && m_firstResponder && m_firstResponder->Peer() == view)) return;
+  LCocoaView* focused = view ? ViewOfPeer(m_content, view) : nullptr;
+  if (focused && focused->TakesKeysWhenFocused())
+    MakeFirstResponder(focused);
+  else if (m_firstResponder && m_firstResponder->TakesKeysWhenFocused())
+    MakeFirstResponder(nullptr);  // its keys go with the focus
 }
 
 // ---- LCocoaPanelImpl ----

@@ -118,7 +118,14 @@ bool LCustomerPaymentDlg::Run(LWindow* owner) {
                                                     {-1, P::kShowPaid}});
                          }
                          LLayOutFieldRows(w, rows);
-                         if (withStandardButtons) LCreateStandardButtons(w);
+                         if (withStandardButtons) {
+                           // The OK button's arrow part offers the record actions.
+                           LCreateLayoutSeparator(w, kLSeparatorId);
+                           LCreateLayoutButton(w, kLCmdHelp, "?");
+                           LCreateLayoutButton(w, kLCmdCancel, "Cancel");
+                           LCreateButton(w, kLCmdOK, "Record Only", {}, 0, -300, 100, 21, true);
+                           LSetDefaultButton(w, kLCmdOK);
+                         }
                        },
                        true);
   CreateFromTemplate(t);

@@ -167,6 +167,8 @@ void LInvoiceWindow::BuildControls() {
   LCreateComboBox(this, kCustomer, 0, 0, 10);
   LComboBoxSetPrompt(this, kCustomer, "[Select Customer]");
   LComboBoxSetChangeCommand(this, kCustomer, kCmdCustomerTyped);
+  // A name typed whole fills Bill To from its record as a name picked from the list does.
+  LSetTextChangeCommand(this, kCustomer, kCmdCustomerTyped);
   LComboBoxSetDropDownCommand(this, kCustomer, kCmdCustomerChosen);
   LCreateButton(this, kCustomerListButton, "...", none);
   LCreateButton(this, kEditCustomerButton, "Edit", none);
@@ -902,10 +904,18 @@ void LInvoiceWindow::LayOut(int width, int height) {
   const int row = px(26), field = px(22), gap = px(6);
   const int rightWidth = static_cast<int>(0.38 * (width - 2 * m));
   const int leftWidth = width - 3 * m - rightWidth;
-  const int headerHeight = px(8) + 5 * row + px(30);
+  // The two header boxes start their rows below the taller of their tab strips as the screen
+  // draws them, and end below the lowest row of any of their pages: the shipping page's five,
+  // the invoice page's six, and the custom field under them when the business has one.
+  const int strip = std::max({LTabViewGetTabHeight(this, kBillingTabs), LTabViewGetTabHeight(this, kInvoiceTab), px(24)});
+  const int top = m + strip + px(8);
+  const int step = row - px(2);
+  const LCocoaView* custom = m_view ? LFindControl(m_view, kTopCustomName) : nullptr;
+  const bool topCustom = custom && !custom->IsHidden();
+  const int lowest = std::max(5 * row - gap, (topCustom ? 6 : 5) * step) + field;
+  const int headerHeight = top - m + lowest + px(10);
   LSetControlRect(this, kBillingTabs, {m, m, leftWidth, headerHeight});
   LSetControlRect(this, kInvoiceTab, {2 * m + leftWidth, m, rightWidth, headerHeight});
-  const int top = m + px(30);
 
   // Captions in one column as wide as the widest caption of each tab.
   auto captionWidth = [this](const int* ids, int count) {
@@ -947,8 +957,7 @@ void LInvoiceWindow::LayOut(int width, int height) {
   const int rc = captionWidth(invoiceCaptions, 6) + px(8);
   const int rx = 2 * m + leftWidth + px(10), rfx = rx + rc, rfw = rightWidth - rc - px(20);
   const int rowsRight[] = {kCreateFromLabel, kDateLabel, kTermsLabel, kSalespersonLabel, kNumberLabel, kDepositLabel};
-  for (int i = 0; i < 6; ++i) LSetControlRect(this, rowsRight[i], {rx, top + i * (row - px(2)) + px(3), rc, field});
-  const int step = row - px(2);
+  for (int i = 0; i < 6; ++i) LSetControlRect(this, rowsRight[i], {rx, top + i * step + px(3), rc, field});
   LSetControlRect(this, kCreateFrom, {rfx, top, rfw - buttonW - gap, field});
   LSetControlRect(this, kCreateFromButton, {rfx + rfw - buttonW, top, buttonW, field});
   LSetControlRect(this, kDate, {rfx, top + step, rfw, field});

@@ -19,6 +19,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "sales/windows/csv_import_wizard_window.h"
 #include "sales/windows/item_window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -196,7 +197,6 @@ bool LItemListWindow::IsCommandEnabled(int command) {
     case L::kCmdSelect: return selected == 1;
     case L::kCmdFind: return rows > 0;
     case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
-    case L::kCmdImportCsv: return false;       // the import wizard is not part of this build
     case L::kCmdImportBusiness: return false;  // nor the import from another business
     case L::kCmdReport: return false;          // nor the report window
     default: return true;
@@ -261,6 +261,9 @@ void LItemListWindow::OnCommand(int command, int extraDetail) {
     case L::kCmdMenu: PopUpMenu(); break;
     case L::kCmdSelection: break;
     case L::kCmdImportCsv:
+      (void)RunItemCsvImport(m_business, this);
+      Refill();
+      break;
     case L::kCmdImportBusiness:
     case L::kCmdReport: break;  // disabled: their windows are not part of this build
     default: LToolbarWindow::OnCommand(command, extraDetail); return;

@@ -7,19 +7,22 @@
 // recurring invoice at once make it once. Afterwards the books keep the ledger invariants, the
 // independent journal tool agrees with the accounts and every customer's Balance is what its
 // invoices leave unpaid. A clerk enters an invoice with item rows for a new customer, records it
-// and pays part of it. Screenshots of each page are kept.
+// and pays part of it, and the desktop's payment window and the service pay one invoice at once.
+// Screenshots of each page are kept.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
+#include "business/documents/payment_links.h"
 #include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "business/setup/new_business.h"
@@ -27,10 +30,13 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "sales/windows/customer_payment_window.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/net_peers.h"
+#include "tests/helpers/window_test_fixture.h"
 #include "tests/web/users/account_data.h"
+#include "ui/controls/choice_controls.h"
 #include "web/users/web_accounts.h"
 
 namespace {
@@ -377,3 +383,68 @@ TEST_F(SalesBrowserTest, ChromiumSavesANewItemAndStartsAnInvoiceWithTheBusinessD
 }
 
 }  // namespace
+
+// Two processes pay one invoice of 150.00 at once: the desktop's payment window 100.00 of it and
+// the service, through the payment page in Chromium, 100.00 as well. Both payments are kept, the
+// invoice is paid no more than its Total, what it could not take stays unapplied, and the books
+// and the customer's Balance agree afterwards.
+TEST_F(SalesBrowserTest, TheDesktopWindowAndTheServicePayOneInvoiceAtOnceWithoutPayingItTwice) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  std::string number;
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    number = RecordAcmeInvoice(profile, "2", "Consulting", "75.00");
+    ASSERT_FALSE(number.empty());
+    ASSERT_TRUE(LChangeMiscRecord(profile, "Payment", [](LDataRecord& r) { r.SetString("FirstTimeUse", "0"); }));
+    LTestAddAccount(shared.c_str(), "1120", "Checking Account", 1, 0, true);
+  }
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  std::string seen;
+  std::thread web([&] { seen = RunBrowser("pay_invoice.mjs", base, {number, "100.00"}); });
+
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  auto* backend = new LHeadlessBackend;
+  LInstallBackend(backend);
+  backend->ScriptModalStep([] {
+    auto* w = dynamic_cast<LCustomerPaymentDlg*>(LTestModal());
+    ASSERT_TRUE(w);
+    LHeadlessDriver::Settle();
+    LSetControlText(w, LCustomerPaymentIds::kAmount, "100.00");
+    w->SendCommandNow(LCustomerPaymentIds::kCmdAmountEdited, 0);
+    w->SendCommandNow(kLCmdOK, 0);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+    if (w->IsOpen()) w->SendCommandNow(kLCmdCancel, 0);
+  });
+  LShortString key;
+  EXPECT_TRUE(RunCustomerPaymentDlg(nullptr, profile, key, "Acme", number.c_str(), false));
+  LHeadlessDriver::Settle();
+  LInstallBackend(nullptr);
+  delete backend;
+  web.join();
+  EXPECT_NE(seen.find("\"saved\":\"saved\""), std::string::npos) << seen;
+  StopService();
+
+  LInvoiceRecord invoice;
+  ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), number.c_str()));
+  EXPECT_EQ(InvoiceAmountPaid(&profile, invoice), 15000);
+  LShortString payments;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(payments, "Payments"));
+  int64_t received = 0, unapplied = 0, count = 0;
+  for (LDataTableScan scan(payments.c_str()); scan.Record().IsBound(); scan.Next()) {
+    ++count;
+    received += scan.Record().GetInt64("Amount", 0);
+    LDataRecord payment;
+    ASSERT_TRUE(payment.Load(payments.c_str(), scan.Record().Key()));
+    unapplied += GetPaymentUnappliedAmount(payment, profile);
+  }
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(received, 20000);
+  EXPECT_EQ(unapplied, 5000);
+  LDataRecord customer;
+  ASSERT_TRUE(customer.Load(profile.m_customers->Folder(), "Acme"));
+  EXPECT_EQ(customer.GetInt64("Balance", 0), -5000);
+  ExpectBooksAgree(profile);
+}

@@ -196,7 +196,6 @@ TEST_F(StoreFaultSweepTest, ACustomerRenameFailedAtEveryCall) {
 }
 TEST_F(StoreFaultSweepTest, AnImportFailedAtEveryCall) {
   if (!EveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";
-  m_mostRuns = 100;  // of its thousand calls and more, every tenth or so
   SweepImport();
 }
 

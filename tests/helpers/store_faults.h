@@ -260,12 +260,13 @@ inline long LCountStoreCalls(LStoreFault fault, const std::function<void()>& ope
 // The sweep: for n = 1, 2, 3 ... restore() puts the business back, the operation runs with the
 // n-th call failing as fault, and check(n, hit) looks at what it left; until a run hits no fault
 // (that run is checked too, as the operation unhindered). With a stride above 1 only every
-// stride-th call is failed (1, 1 + stride ...), for sweeps kept short. Returns the number of runs.
+// stride-th call is failed (first, first + stride ...), for sweeps kept short. Returns the number
+// of runs.
 inline long LSweepStoreFaults(LStoreFault fault, const std::function<void()>& restore,
                               const std::function<void()>& operation, const std::function<void(long n, bool hit)>& check,
-                              long stride = 1) {
+                              long stride = 1, long first = 1) {
   long runs = 0;
-  for (long n = 1;; n += stride) {
+  for (long n = first;; n += stride) {
     restore();
     const bool hit = LRunWithStoreFault(fault, n, operation);
     ++runs;

@@ -79,7 +79,7 @@ class LedgerFaultSweepTest : public LBankTest {
           });
   }
 
-  // The cheque, its payee, the posting and the counters go together.
+  // The cheque, its payee (a new supplier), the posting and the counters go together.
   void SweepCashPayment() {
     Sweep("a cash payment by cheque",
           [&] {
@@ -102,6 +102,16 @@ class LedgerFaultSweepTest : public LBankTest {
             const bool posted = LinesByReference().count("PMT10000") == 1;
             const bool cheque = LTestExists(m_business + "/Checks/1234.dat");
             EXPECT_EQ(posted, cheque);
+            // A payee new to the books is made with the payment, never without it.
+            int payees = 0;
+            const std::string folder = m_business + "/Suppliers";
+            LDataTableScan suppliers(folder.c_str());
+            LShortString name;
+            for (LDataRecord& supplier = suppliers.Record(); supplier.IsBound(); suppliers.Next()) {
+              supplier.GetString("Name", "", name);
+              payees += name == "Lumber Yard";
+            }
+            EXPECT_EQ(payees, posted ? 1 : 0);
             return posted;
           });
   }

@@ -267,8 +267,10 @@ void LBlockDiagramPanel::DrawBlock(LPaintContext& context, LBlockDiagramBlock& b
     float top = block.captionPlacement == 0 ? y + 6 : block.captionPlacement == 1 ? y + (h - ch) / 2 : y + h - ch - 6;
     LGuiFont saved = context.m_font;
     context.m_font = font;
-    context.m_textColor = block.dimmed ? LGuiColorAlpha{LRGBColor{0x8000, 0x8000, 0x8000}, 255}
-                                       : LGuiColorAlpha{block.captionColor, 255};
+    // A block whose command is disabled reads as disabled as well as a dimmed one: a white
+    // caption on its lighter fill looked like a live tile that did nothing.
+    context.m_textColor = block.dimmed || block.unavailable ? LGuiColorAlpha{LRGBColor{0x8000, 0x8000, 0x8000}, 255}
+                                                            : LGuiColorAlpha{block.captionColor, 255};
     context.DrawText(block.caption.c_str(), static_cast<int>(x + 5), static_cast<int>(top), static_cast<int>(cw) + 1,
                      static_cast<int>(ch) + 1, 0, 0, 1, 0);
     context.m_font = saved;

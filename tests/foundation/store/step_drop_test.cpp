@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/step_files.h"
 #include "foundation/store/step_journal.h"
+#include "foundation/store/table_scan.h"
 #include "tests/foundation/store/record_store_fixture.h"
 
 namespace {
@@ -259,3 +262,51 @@ TEST_F(StepDrop, ADropAfterACommitForcedInANestedStepWritesNothingTwice) {
 }
 
 }  // namespace
+
+// A new numbered record is kept like any other: it takes the lowest free number at its save, is
+// seen by this thread's scan, and is on file only once the step commits. A file another writer
+// made under its number meanwhile fails the commit, and that writer's file keeps its own text.
+TEST_F(StepDrop, ANumberedRecordIsKeptUntilTheCommitAndNeverTakesAnotherWritersFile) {
+  auto keepTwo = [&](LDataRecord& first, LDataRecord& second) {
+    first.CreateIn(Table());
+    first.SetString("Name", "One");
+    ASSERT_TRUE(first.Commit());
+    second.CreateIn(Table());
+    second.SetString("Name", "Two");
+    ASSERT_TRUE(second.Commit());
+    EXPECT_STREQ(first.Key(), "1");
+    EXPECT_STREQ(second.Key(), "2");
+    EXPECT_NE(access(FileOf("1.dat").c_str(), F_OK), 0);
+    std::vector<std::string> seen;
+    LDataRecord scanned;
+    for (LDataRecordIterator scan(Table(), &scanned); scanned.IsBound(); scan.Next(&scanned)) seen.push_back(scanned.Key());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "a", "gone"}));
+  };
+  {
+    LRecordStoreStep step;
+    LDataRecord first, second;
+    keepTwo(first, second);
+  }
+  ExpectAsBefore();
+  {
+    LRecordStoreStep step;
+    LDataRecord first, second;
+    keepTwo(first, second);
+    ASSERT_TRUE(step.Commit());
+  }
+  EXPECT_EQ(Read("1.dat"), "Name=One");
+  EXPECT_EQ(Read("2.dat"), "Name=Two");
+  {
+    LRecordStoreStep step;
+    LDataRecord third;
+    third.CreateIn(Table());
+    third.SetString("Name", "Three");
+    ASSERT_TRUE(third.Commit());
+    EXPECT_STREQ(third.Key(), "3");
+    Write("3.dat", "Name=Elsewhere");
+    EXPECT_FALSE(step.Commit());
+  }
+  EXPECT_EQ(Read("3.dat"), "Name=Elsewhere");
+  EXPECT_TRUE(LStepJournalIsEmpty(Folder().c_str()));
+}

@@ -23,6 +23,7 @@
 #include "sales/windows/window_ok.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
+#include "tests/platform/gtk/invoice_business.h"
 #include "tests/platform/gtk/x_windows.h"
 
 namespace {
@@ -56,20 +57,8 @@ class InvoicePeersBrowserTest : public LServiceBrowserTest {
       LTestAddAccount(shared.c_str(), account, description, type, 0, std::string(account) == "1110");
     LProfile profile;
     ASSERT_TRUE(profile.Open(""));
-    LShortString misc;
-    ASSERT_TRUE(LOpenMiscTable(profile, misc));
-    LDataRecord tax;
-    tax.Get(misc.c_str(), "Tax");
-    for (auto [field, value] : {std::pair{"TaxSystem", "2"}, {"DefaultRate", "1"}, {"TaxName1", "Sales Tax"},
-                                {"TaxRate1", "8.250000/0.000000/0"}, {"TaxName2", "Reduced"},
-                                {"TaxRate2", "5.000000/0.000000/0"}})
-      tax.SetString(field, value);
-    ASSERT_TRUE(tax.Commit());
-    // The window's first use, which asks how to record, is over.
-    LDataRecord invoices;
-    invoices.Get(misc.c_str(), "Invoice");
-    invoices.SetString("FirstTimeUse", "0");
-    ASSERT_TRUE(invoices.Commit());
+    ASSERT_NO_FATAL_FAILURE(
+        LTestSetUpInvoicing(profile, "Sales Tax", "8.250000/0.000000/0", "Reduced", "5.000000/0.000000/0"));
     for (const char* name : {"Acme", "Harbour Cafe"}) {
       LDataRecord customer;
       customer.Bind(profile.m_customers->Folder(), name);
@@ -323,8 +312,8 @@ TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperation
   for (size_t i = 0; i < codes.size(); ++i) ASSERT_TRUE(AddLine(invoice, quantities[i], codes[i])) << codes[i];
   const auto [width, height] = SizeOf(invoice);
   (void)height;
-  // The fifth line's quantity cell: the lines are 23 points high from 225 down.
-  ASSERT_TRUE(ClickAndType(invoice, 46, 225 + 23 * 4, "1.5"));
+  // The fifth line's quantity cell: the lines are 23 points high from 257 down.
+  ASSERT_TRUE(ClickAndType(invoice, 46, 257 + 23 * 4, "1.5"));
   ASSERT_TRUE(In(invoice, {"key", "Return"}));
   ASSERT_TRUE(Click(invoice, width - 136, height - 220));
   const std::string discount = WaitForWindow("Apply Discount");
@@ -335,8 +324,8 @@ TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperation
   ASSERT_TRUE(WaitForNoWindow("Apply Discount"));
   // The shipping page: the cost, then its tax, the choice below None in the drop-down.
   ASSERT_TRUE(Click(invoice, 140, 31));
-  ASSERT_TRUE(ClickAndType(invoice, 265, 178, "12.00"));
-  ASSERT_TRUE(Click(invoice, 490, 182));
+  ASSERT_TRUE(ClickAndType(invoice, 265, 193, "12.00"));
+  ASSERT_TRUE(Click(invoice, 490, 193));
   ASSERT_TRUE(In(invoice, {"sleep", "0.5", "key", "Down", "Return", "sleep", "0.5"}));
   Screenshot(invoice, "invoice-peers-window");
   ASSERT_TRUE(Record(invoice));

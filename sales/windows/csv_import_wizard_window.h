@@ -1,0 +1,34 @@
+#pragma once
+// The CSV import wizard: three pages over LCsvImportWizardModel (imports/csv_import_wizard.h),
+// which does what each page asks: the file, the matching of the file's header names to the
+// kind's fields with the row the data begins on, and the results. The import runs in the
+// progress window "Importing" when the match page's Next is pressed; its rows are saved in the
+// target's store steps, so an import cut off keeps whole steps and loses none half-written.
+//
+// Main thread only.
+
+class LCsvImportTarget;
+class LProfile;
+class LWindow;
+
+// Control IDs of the pages.
+namespace LCsvWizardIds {
+enum : int {
+  // File page.
+  kPathLabel = 101, kPath = 102, kBrowse = 103,
+  // Match page.
+  kFields = 201, kFirstRowLabel = 202, kFirstRow = 203, kClearAssigned = 204,
+  // Results page.
+  kResults = 301,
+};
+// The match list's columns.
+enum : int { kColField = 0, kColHeader = 1 };
+}  // namespace LCsvWizardIds
+
+// Runs the wizard for the target over the owner. When it was finished without a saved row, the
+// critical message "Required Information Missing" with requiredText follows. True when it was
+// finished (the import ran).
+bool RunCsvImportWizard(LWindow* owner, LCsvImportTarget& target, const char* requiredText);
+
+// The item list's Import Items from CSV.
+bool RunItemCsvImport(LProfile& profile, LWindow* owner);
