@@ -129,14 +129,10 @@ void LWebFormPage::Redirect(const char* location) {
 }
 
 void LWebFormPage::WriteScripts() {
-  AddGetOffsetScript();
   IncludeScriptFile("popup.js");
   IncludeScriptFile("datetime.js");
   AddDatePickerScripts();
-  WriteHiddenField("gmtzone", "");
-  m_request.Printf(
-      "<script type='text/javascript' nonce='%s'>document.getElementById('gmtzone').value=(new Date).getTimezoneOffset();</script>",
-      m_request.ScriptNonce());
+  WriteHiddenField("gmtzone", "");  // datetime.js fills it in
 }
 
 // ---- Rendering ----
@@ -145,10 +141,7 @@ void LWebFormPage::WriteForm() {
   bool mobile = LIsMobileBrowser(m_request);
   WritePage();
   IncludeScriptFile("ajax.js");
-  if (uploadForm) {
-    AddGetOffsetScript();
-    IncludeScriptFile("postfile.js");
-  }
+  if (uploadForm) IncludeScriptFile("postfile.js");
   WriteFormExtras();
   if (!m_formError.IsEmpty()) {
     m_request.Printf("<div id=errorTag class=formerror role=alert>");
@@ -370,19 +363,20 @@ void LWebFormPage::WritePasswordField(int id, const char* label, int maxLength, 
       id, label, id, id, maxLength, size, GetFieldTitle(id));
 }
 
-void LWebFormPage::WriteCheckBox(int id, const char* label) {
+void LWebFormPage::WriteCheckBox(int id, const char* label, const char* attributes) {
   m_request.Printf(
-      "<tr><td></td><td><label class=check><input type=checkbox name=%d id=%d value=1%s title='%A'>%H</label></td></tr>",
-      id, id, *GetFieldText(id) ? " checked" : "", GetFieldTitle(id), label);
+      "<tr><td></td><td><label class=check><input type=checkbox name=%d id=%d value=1%s title='%A'%s%s>%H</label></td></tr>",
+      id, id, *GetFieldText(id) ? " checked" : "", GetFieldTitle(id), attributes ? " " : "", attributes ? attributes : "",
+      label);
 }
 
 void LWebFormPage::WriteHiddenField(const char* name, const char* value) {
   m_request.Printf("<input type=hidden name='%A' id='%A' value='%A'>", name, name, value);
 }
 
-void LWebFormPage::WriteSelect(int id, const char* label, const char* const* options, int count) {
-  m_request.Printf("<tr><td><label for=%d>%H</label></td><td><select name=%d id=%d title='%A'>", id, label, id, id,
-                   GetFieldTitle(id));
+void LWebFormPage::WriteSelect(int id, const char* label, const char* const* options, int count, const char* attributes) {
+  m_request.Printf("<tr><td><label for=%d>%H</label></td><td><select name=%d id=%d title='%A'%s%s>", id, label, id, id,
+                   GetFieldTitle(id), attributes ? " " : "", attributes ? attributes : "");
   const char* chosen = GetFieldSelectedText(id);
   for (int i = 0; i < count; ++i)
     m_request.Printf("<option value='%d$%A'%s>%H</option>", i, options[i],

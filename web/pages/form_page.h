@@ -97,10 +97,11 @@ class LWebFormPage : public LWebPage {
   // ---- Field builders: each writes one table row of the form ----
   void WriteTextField(int id, const char* label, int maxLength, int size);
   void WritePasswordField(int id, const char* label, int maxLength, int size);
-  void WriteCheckBox(int id, const char* label);
+  // attributes, when given, are added to the control as they are (an event's data-on... handler).
+  void WriteCheckBox(int id, const char* label, const char* attributes = nullptr);
   void WriteHiddenField(const char* name, const char* value);
   // Options are written with values "index$text"; the selected one is the field's value.
-  void WriteSelect(int id, const char* label, const char* const* options, int count);
+  void WriteSelect(int id, const char* label, const char* const* options, int count, const char* attributes = nullptr);
   // The same for a list of choices, with attributes added to the select element as they are.
   void WriteChoiceList(int id, const char* label, const std::vector<std::string>& choices, const char* attributes);
   void WriteTextArea(int id, const char* label, int rows, int cols);

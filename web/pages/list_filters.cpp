@@ -345,19 +345,15 @@ void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& fil
     page.SetFilterValue(kLListStartControl, filter.start.c_str());
     page.SetFilterValue(kLListEndControl, filter.end.c_str());
   }
-  page.WriteFilterSelect(kLListPeriodControl, "Period:", kLListPeriodCaptions, "data-onchange=\"doOnChangePeriod();\"",
+  page.WriteFilterSelect(kLListPeriodControl, "Period:", kLListPeriodCaptions,
+                         enabled ? "data-onchange=\"doOnChangePeriod();\"" : "data-onchange=\"doOnChangePeriod();\" disabled",
                          enabled ? filter.period : 0);
-  if (!enabled) page.WriteEnableScript(kLListPeriodControl, false);
   request.Printf("&nbsp;&nbsp;");
-  page.WriteDateFilter(kLListStartControl, "Start:", "data-onchange='doOnChangeDateStart(this);'", enabled, 15);
+  // The dates (and their calendar buttons) are typed only for a period of the user's own.
+  const bool datesTyped = enabled && filter.period != 0;
+  page.WriteDateFilter(kLListStartControl, "Start:", "data-onchange='doOnChangeDateStart(this);'", datesTyped, 15);
   request.Printf("&nbsp;&nbsp;");
-  page.WriteDateFilter(kLListEndControl, "End:", "data-onchange='doOnChangeDateEnd(this);'", enabled, 15);
-  if (filter.period == 0 && enabled) {
-    page.WriteEnableScript(kLListStartControl, false);
-    page.WriteEnableScript(kLListEndControl, false);
-    page.WriteDateButtonsEnableScript("103_datepick", false);
-    page.WriteDateButtonsEnableScript("104_datepick", false);
-  }
+  page.WriteDateFilter(kLListEndControl, "End:", "data-onchange='doOnChangeDateEnd(this);'", datesTyped, 15);
   // The party captions: "All", then every customer (or supplier) in table order.
   const bool suppliers = filter.party == LListParty::kSupplier;
   std::shared_ptr<const std::vector<std::string>> customers = suppliers ? SupplierNames(profile)

@@ -442,16 +442,13 @@ void LWebListPage::WriteNavigationTable() {
 }
 
 void LWebListPage::WriteScripts() {
-  AddGetOffsetScript();
   IncludeScriptFile("popup.js");
   IncludeScriptFile("datetime.js");
   AddDatePickerScripts();
   if (m_wroteTimeZone) return;
   m_wroteTimeZone = true;
-  m_request.Printf(
-      "<input name=%s type=hidden value=\"%A\"><script type=\"text/javascript\" nonce='%s'>"
-      "document.getElementsByName(\"%s\")[0].value=(new Date).getTimezoneOffset();</script>",
-      "gmtzone", "", m_request.ScriptNonce(), "gmtzone");
+  // datetime.js fills it in.
+  m_request.Printf("<input name=gmtzone type=hidden value=\"\">");
 }
 
 void LWebListPage::WriteFilterSelect(int id, const char* label, const char* const* options, const char* attributes,
@@ -490,19 +487,6 @@ void LWebListPage::WriteFilterButton(int id, const char* caption, const char* at
 
 void LWebListPage::SetFilterValue(int id, const char* text) {
   m_request.Params().Set(std::to_string(id).c_str(), text);
-}
-
-void LWebListPage::WriteEnableScript(int id, bool enabled) {
-  m_request.Printf(
-      "<script type=\"text/javascript\" nonce='%s'>\ndocument.getElementById(\"%d\").disabled = %s;\n</script>\n",
-      m_request.ScriptNonce(), id, enabled ? "false" : "true");
-}
-
-void LWebListPage::WriteDateButtonsEnableScript(const char* buttonName, bool enabled) {
-  m_request.Printf(
-      "<script type=\"text/javascript\" nonce='%s'>\nvar dateButton = document.getElementsByName(\"%V\");\nfor (var "
-      "i = 0; i < dateButton.length; i++) dateButton[i].disabled = %s;\n</script>\n",
-      m_request.ScriptNonce(), buttonName, enabled ? "false" : "true");
 }
 
 void LDocumentViewTabs::Set(const char* page, const std::string& type, std::span<const char* const> captions) {

@@ -308,8 +308,6 @@ class LWebListPage : public LWebPage {
   void WriteFilterButton(int id, const char* caption, const char* attributes);
   // Sets the request parameter of the control, so that the filter controls show the text.
   void SetFilterValue(int id, const char* text);
-  void WriteEnableScript(int id, bool enabled);
-  void WriteDateButtonsEnableScript(const char* buttonName, bool enabled);
 
   void SetTabs(const LWebNavEntry* tabs) { m_tabs = tabs; }
   void SetSubLinks(const LWebNavEntry* links) { m_subLinks = links; }

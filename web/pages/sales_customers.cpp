@@ -178,9 +178,7 @@ class CustomerPropPage : public LWebFormPage {
     WriteTextArea(4000, "Shipping Address:", 4, 24);
     WriteSelect(4001, "Prefers Invoices By:", kPreferred, 6);
     WriteCheckBox(4002, "Set tax exempt for this customer");
-    WriteSelect(4003, "Payment Terms:", kTerms, 2);
-    m_request.Printf("<script nonce='%s'>document.getElementById('4003').onchange = function() {enablectls();};</script>",
-                     m_request.ScriptNonce());
+    WriteSelect(4003, "Payment Terms:", kTerms, 2, "data-onchange='enablectls()'");
     WriteTextField(4004, "Payment Terms Days:", 10, 24);
     WriteComboField(4005, "Salesperson:", m_opened && m_profile.m_salesPeople ? m_profile.m_salesPeople->Folder() : "");
     WriteTextArea(4006, "Customer Notes:", 3, 24);

@@ -190,10 +190,7 @@ class ItemPropPage : public LWebFormPage {
     WriteAccountSelect(kIncome, "Income Account:", 4);
     WriteAccountSelect(kExpense, "Expense Account:", 5);
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
-    WriteCheckBox(kManage, "Manage the inventory stock levels");
-    m_request.Printf(
-        "<script nonce='%s'>document.getElementById('%d').onclick = function() {enablectls(); doOnLoad();};</script>",
-        m_request.ScriptNonce(), kManage);
+    WriteCheckBox(kManage, "Manage the inventory stock levels", "data-onclick='enablectls(); doOnLoad()'");
     WriteTextField(kQuantity, "Current Quantity:", 30, 24);
     WriteTextField(kIdeal, "Ideal Quantity:", 30, 24);
     WriteTextField(kWarning, "Warning Quantity:", 30, 24);

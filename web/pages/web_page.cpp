@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kPageSendMs = 600000;
 
-const char kDatePickerTexts[] =
-    "var aMonthNames = ['January','February','March','April','May','June','July','August','September',"
-    "'October','November','December'];\nvar aWeekDayNames = ['Mon','Tue','Wed','Thu','Fri','Sat','Sun'];\n"
-    "var aSelectDate = 'Select Date';\nvar aTodayIs = 'Today is';\n";
-
 }  // namespace
 
 void LWriteNoCacheHead(LWebRequest& request, const char* contentType) {
@@ -91,15 +86,6 @@ void LWebPageBase::AddScriptText(const char* text) {
   m_script.Append(text);
 }
 
-void LWebPageBase::AddGetOffsetScript() {
-  if (m_hasGetOffset) return;
-  m_hasGetOffset = true;
-  m_script.Append(
-      "function getOffset(el) {var top = 0, left = 0;while (el && typeof el.offsetLeft == 'number' && "
-      "typeof el.offsetTop == 'number') {left += el.offsetLeft; top += el.offsetTop; el = el.offsetParent;}"
-      "return {top: top, left: left};}\n");
-}
-
 void LWebPageBase::WriteScriptBlock(bool bare) {
   if (m_script.IsEmpty()) return;
   if (bare) {
@@ -149,13 +135,9 @@ void LWebPage::WriteContent() {
   WriteScriptBlock(false);
 }
 
-void LWebPage::AddDatePickerScripts() {
-  AddScriptText(kDatePickerTexts);
-  IncludeScriptFile("datepicker.js");
-}
+void LWebPage::AddDatePickerScripts() { IncludeScriptFile("datepicker.js"); }
 
 void LWebPage::WriteScripts() {
-  AddGetOffsetScript();
   IncludeScriptFile("popup.js");
   AddDatePickerScripts();
 }

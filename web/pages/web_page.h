@@ -45,8 +45,6 @@ class LWebPageBase {
   }
   // The same for a text used as it is.
   void AddScriptText(const char* text);
-  // Once per page: the function getOffset(element), returning {top, left} of an element.
-  void AddGetOffsetScript();
   const char* GetStyle() const { return m_style.c_str(); }
   void SetStyle(const char* style) { m_style.AssignText(style); }
   const char* ScriptText() const { return m_script.c_str(); }
@@ -59,7 +57,6 @@ class LWebPageBase {
   LWebRequest& m_request;
   LLongString m_script;
   std::vector<std::string> m_included;
-  bool m_hasGetOffset = false;
   LLongString m_style;
 };
 
@@ -124,7 +121,7 @@ class LWebPage : public LWebPageBase {
   void SetSideWidth(int percent) { m_sideWidth = percent; }
 
  protected:
-  // The date-picker texts and files shared by the WriteScripts of every kind of page.
+  // The date-picker file shared by the WriteScripts of every kind of page.
   void AddDatePickerScripts();
 
   int m_sideWidth = 0;

@@ -1,7 +1,12 @@
 // The date picker: NewCalendar(event, id) opens a month calendar under the pressed button and
 // writes the chosen day into the input with that id (in the format of datetime.js), firing its
-// change event. The texts come from the page: aMonthNames, aWeekDayNames (Monday first),
-// aSelectDate and aTodayIs.
+// change event. Its texts are aMonthNames, aWeekDayNames (Monday first), aSelectDate and
+// aTodayIs, which a page's own script may set otherwise.
+var aMonthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
+                   'November', 'December'];
+var aWeekDayNames = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
+var aSelectDate = 'Select Date';
+var aTodayIs = 'Today is';
 function NewCalendar(event, id) {
   var input = document.getElementById(String(id));
   if (!input || input.disabled) return false;

@@ -34,3 +34,14 @@ function LParseDate(text, format) {
 }
 
 function LTodayText() { return LFormatDate(new Date()); }
+
+// A form's hidden "gmtzone" field goes with it holding the browser's time-zone offset in minutes
+// (Date.getTimezoneOffset), filled once the page is read.
+(function() {
+  function fill() {
+    var fields = document.getElementsByName('gmtzone');
+    for (var i = 0; i < fields.length; i++) fields[i].value = String((new Date).getTimezoneOffset());
+  }
+  if (document.readyState == 'loading') document.addEventListener('DOMContentLoaded', fill, false);
+  else fill();
+})();

@@ -3,6 +3,17 @@
 // Escape key closes the open one. OpenPopupWindow opens a page of this site in a small window.
 var gOpenPopup = null;
 
+// The place {top, left} of an element in the page.
+function getOffset(el) {
+  var top = 0, left = 0;
+  while (el && typeof el.offsetLeft == 'number' && typeof el.offsetTop == 'number') {
+    left += el.offsetLeft;
+    top += el.offsetTop;
+    el = el.offsetParent;
+  }
+  return {top: top, left: left};
+}
+
 function LHidePopup() {
   if (gOpenPopup && gOpenPopup.parentNode) gOpenPopup.parentNode.removeChild(gOpenPopup);
   gOpenPopup = null;
@@ -10,7 +21,7 @@ function LHidePopup() {
 
 function LShowPopup(panel, anchor) {
   LHidePopup();
-  var place = typeof getOffset == 'function' ? getOffset(anchor) : {top: anchor.offsetTop, left: anchor.offsetLeft};
+  var place = getOffset(anchor);
   panel.className = (panel.className ? panel.className + ' ' : '') + 'popuppanel';
   panel.style.position = 'absolute';
   panel.style.zIndex = 1000;

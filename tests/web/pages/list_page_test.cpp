@@ -291,11 +291,14 @@ TEST_F(ListPageTest, TabsFiltersAndTheirScripts) {
   EXPECT_NE(page.find("<button id=\"122\" name=\"122\" value=\"\" type=button data-onclick='LSubmitForm(this)'>Show</button>"),
             std::string::npos);
   EXPECT_EQ(Page("/testlist?period=1").find("disabled=\"disabled\" name=121"), std::string::npos);
-  for (const char* once : {"src='popup.js'", "src='datetime.js'", "src='datepicker.js'", "name=gmtzone", "aMonthNames"}) {
+  for (const char* once : {"src='popup.js'", "src='datetime.js'", "src='datepicker.js'", "name=gmtzone"}) {
     size_t first = page.find(once);
     ASSERT_NE(first, std::string::npos) << once;
     EXPECT_EQ(page.find(once, first + 1), std::string::npos) << once;
   }
+  // A list of no script of its own carries no inline script: its filters, dates and time zone
+  // are the static files' work.
+  EXPECT_EQ(page.find("nonce="), std::string::npos) << page;
 }
 
 }  // namespace

@@ -160,11 +160,13 @@ TEST_F(PagesTest, PageLifeCycleFrameAndAjaxShortcut) {
   EXPECT_NE(body.find("<div class='contenttable withside'><div class=mainside>BODY"), std::string::npos) << body;
   EXPECT_NE(body.find("</div><aside class=sidepanel>SIDE</aside></div>"), std::string::npos);
   EXPECT_NE(body.find("<script src=events.js></script>"), std::string::npos);
-  for (const char* once : {"var twice = 1;", "src='popup.js'", "src='datepicker.js'", "function getOffset", "aMonthNames"}) {
+  for (const char* once : {"var twice = 1;", "src='popup.js'", "src='datepicker.js'"}) {
     size_t first = body.find(once);
     ASSERT_NE(first, std::string::npos) << once;
     EXPECT_EQ(body.find(once, first + 1), std::string::npos) << once;
   }
+  // The shared helpers come with their files, not in the page's own script.
+  for (const char* shared : {"function getOffset", "aMonthNames"}) EXPECT_EQ(body.find(shared), std::string::npos) << shared;
   EXPECT_TRUE(body.ends_with("</script></main></body></html>")) << body;
 
   // A phone gets the body alone.
