@@ -26,6 +26,7 @@
 #include "foundation/text/scanning.h"
 #include "sales/windows/invoice_list_tasks.h"
 #include "sales/windows/invoice_window.h"
+#include "sales/windows/list_filter_bar.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -87,8 +88,6 @@ const LMenuTableRow kWindowMenu[] = {
 };
 constexpr int kWindowMenuRows = static_cast<int>(sizeof kWindowMenu / sizeof kWindowMenu[0]);
 
-const char* const kPeriods[] = {"All",       "Custom period", "Today",      "Yesterday", "This Week",
-                                "Last Week", "This Month",    "Last Month", nullptr};
 const char* const kTypes[] = {"Recorded", "Draft", "All", nullptr};
 const char* const kStatusTexts[] = {"Not Paid", "Paid", "Partially Paid", "Closed"};
 
@@ -164,7 +163,7 @@ void LInvoiceListWindow::OnCreate() {
   const LPixelRect none;
   LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
   LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kPeriods);
+  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
   LCreateStaticText(this, L::kStartLabel, "Start:", none);
   LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
   LCreateStaticText(this, L::kEndLabel, "End:", none);
@@ -376,55 +375,23 @@ void LInvoiceListWindow::ShowTotals() {
 }
 
 void LInvoiceListWindow::StoreFilter(bool withType) {
-  LShortString start, end;
-  LFormatDate(LDatePickerGetTime(this, L::kStart), start);
-  LFormatDate(LDatePickerGetTime(this, L::kEnd), end);
-  char customer[260] = {};
-  if (LPullDownGetSelection(this, L::kCustomer) > 0) LPullDownGetSelectedText(this, L::kCustomer, customer);
-  char period[16];
-  snprintf(period, sizeof period, "%d", std::max(0, LPullDownGetSelection(this, L::kPeriod)));
   // The type is kept when the user chose one, never a caller's fixed one.
   const bool typeKept = withType && !m_mode.typeFixed;
   const char* type = kTypes[TypeShown()];
-  (void)LChangeMiscRecord(m_business, kMiscOptions, [&](LDataRecord& options) {
-    options.SetString("InvoiceListFilterPeriod", period);
-    options.SetString("InvoiceListFilterDateStart", start.c_str());
-    options.SetString("InvoiceListFilterDateEnd", end.c_str());
-    options.SetString("InvoiceListFilterCustomer", customer);
-    if (typeKept) options.SetString("InvoiceListFilterType", type);
-  });
+  LStoreListFilter(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd, L::kCustomer,
+                   [&](LDataRecord& options) {
+                     if (typeKept) options.SetString("InvoiceListFilterType", type);
+                   });
 }
 
 void LInvoiceListWindow::OnPeriodChanged() {
-  const int period = std::max(0, LPullDownGetSelection(this, L::kPeriod));
-  LTime start = LCurrentTime(), end = start;
-  if (period == 1) {
-    LStoredListFilter stored;
-    LReadStoredListFilter(m_business, kFilterPrefix, stored);
-    if (LIsValidDateText(stored.start.c_str()) && LIsValidDateText(stored.end.c_str())) {
-      LParseDateTime(&start, stored.start.c_str(), "12:00:00");
-      LParseDateTime(&end, stored.end.c_str(), "12:00:00");
-    }
-  } else if (period >= 2) {
-    (void)GetFilterPeriodRange(period, &start, &end);
-  }
-  LDatePickerSetTime(this, L::kStart, start);
-  LDatePickerSetTime(this, L::kEnd, end);
+  LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
   StoreFilter();
   Refill();
 }
 
 void LInvoiceListWindow::OnDateChanged(bool start) {
-  LPullDownSelect(this, L::kPeriod, 1);
-  const LTime a = LDatePickerGetTime(this, L::kStart), b = LDatePickerGetTime(this, L::kEnd);
-  LShortString dayA, dayB;
-  LFormatDate(a, dayA);
-  LFormatDate(b, dayB);
-  if (strcmp(dayB.c_str(), dayA.c_str()) < 0) {
-    // The date moved keeps its place; the other follows it.
-    if (start) LDatePickerSetTime(this, L::kEnd, a);
-    else LDatePickerSetTime(this, L::kStart, b);
-  }
+  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
   StoreFilter();
   Refill();
 }

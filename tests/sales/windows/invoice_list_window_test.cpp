@@ -36,28 +36,9 @@ class InvoiceListWindowTest : public LReceiptsWindowTest {
   }
   // An invoice of one line, dated days from today.
   std::string Invoice(const char* customer, const char* amount, int days, const char* description = "Work") {
-    LInvoiceValues values;
-    values.customer = customer;
-    values.date = DateAfter(days).c_str();
-    values.useNextNumber = true;
-    values.salesPerson = "Jo";
-    values.lines = {Line("1", amount, "None", "", description)};
-    LAnswers answers;
-    answers.Set(LQuestion::kInvoiceApplyCredit, false);
-    answers.Set(LQuestion::kInvoiceApplyPayments, false);
-    answers.Set(LQuestion::kRecordOldDate, true);
-    LInvoiceResult result;
-    const LOperationOutcome outcome = RecordInvoice(m_profile, values, answers, result);
-    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
-    return result.number.c_str();
+    return RecordInvoiceOf(customer, amount, days + 30, description);
   }
-  static std::vector<std::string> Column(LWindow* w, int column) {
-    std::vector<std::string> out;
-    char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
-      out.push_back(LListViewGetItemText(w, L::kList, row, column, text));
-    return out;
-  }
+  static std::vector<std::string> Column(LWindow* w, int column) { return LTestListColumn(w, L::kList, column); }
   static void Pick(LWindow* w, int id, int command, int index) {
     LPullDownSelect(w, id, index);
     w->SendCommandNow(command, 0);
