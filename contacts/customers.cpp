@@ -24,7 +24,6 @@
 #include "foundation/text/country_codes.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
-#include "foundation/text/unicode.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -256,15 +255,8 @@ static LOperationOutcome SaveCustomerValues(LWaitHandler* waiter, LProfile& prof
   const LCustomerPageValues& page = values.customer;
   const LCustomerOtherPageValues& other = values.other;
 
-  // Every text of the sheet must be whole UTF-8 characters: a half character in a key or a
-  // field would be stored and shown as it came.
-  std::string text;
-  for (const LFormField<LCustomerSheetValues>& field : CustomerFormFields()) {
-    field.text(values, text);
-    if (!LIsValidUtf8(text.data(), text.size()) && !field.controls.empty())
-      return LOperationOutcome::Refused(field.controls.front().control, field.name,
-                                        "This text holds bytes that are not valid characters.");
-  }
+  const LOperationOutcome broken = LRefuseBrokenFormText(CustomerFormFields(), values, false);
+  if (!broken.IsSaved()) return broken;
 
   // ---- Customer page checks.
   LShortString newName;

@@ -39,7 +39,9 @@ trap 'exit 143' TERM INT
 # the display must then answer. -noreset: an X server resets itself when its last client leaves,
 # and a client that connects meanwhile (the window manager after the probe) is turned away. The
 # servers of this script start one at a time: two servers looking at one number at the same moment
-# can each take the other's half-written lock file for a stale one and remove it.
+# can each take the other's half-written lock file for a stale one and remove it. -r: no key
+# repeats. xdotool presses and releases each key it types; on a loaded machine the release can
+# come later than the repeat delay, and the server would type the key again.
 mkfifo "$runtime/display"
 exec 9>/tmp/.qm-xvfb-start.lock
 flock 9
@@ -47,7 +49,7 @@ display_number=
 for _ in $(seq 50); do
   candidate=$((1000 + RANDOM % 30000))
   if [ -e "/tmp/.X11-unix/X$candidate" ] || [ -e "/tmp/.X$candidate-lock" ]; then continue; fi
-  Xvfb ":$candidate" -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" 9>&- \
+  Xvfb ":$candidate" -displayfd 3 -noreset -r -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" 9>&- \
     >"$runtime/xvfb.log" 2>&1 &
   xvfb_pid=$!
   if read -r display_number <"$runtime/display" && [ "$display_number" = "$candidate" ] &&

@@ -13,6 +13,7 @@
 #include "foundation/files/path.h"
 #include "foundation/formats/md5.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/unicode.h"
 
 namespace {
 
@@ -196,6 +197,20 @@ static void ReadWhole(std::string_view text, T& value) {
   const double number = strtod(copy.c_str(), nullptr);
   value = number != number ? 0 : static_cast<T>(std::clamp<double>(number, double(std::numeric_limits<T>::min()),
                                                                     double(std::numeric_limits<T>::max())));
+}
+
+bool LIsCleanFormText(LFormBinding binding, std::string_view text, bool controlBytes) {
+  if (controlBytes) {
+    for (char c : text) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b >= 0x20 && b != 0x7f) continue;
+      const bool lineEnd = b == '\t' || b == '\r' || b == '\n';
+      if (binding == LFormBinding::kMultiLine && lineEnd) continue;
+      if (binding == LFormBinding::kCheckList && b == 0x1e) continue;  // the items' separator
+      return false;
+    }
+  }
+  return LIsValidUtf8(text.data(), text.size());
 }
 
 void LReadFormText(std::string_view text, int32_t& value) { ReadWhole(text, value); }

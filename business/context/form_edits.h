@@ -165,6 +165,29 @@ struct LFormField {
   }
 };
 
+// The refusal of a form whose texts are not all whole characters: the first control, in table
+// order, whose text is not valid UTF-8 or, with controlBytes, holds a control byte (a multi-line
+// text may hold tabs and line ends) is refused under its field's name, at the control (at
+// noControl when the control is the form's own, such as a list). Saved when every text is clean: a
+// half character or a control byte would otherwise be stored, and shown, as it came. A form whose
+// own checks name control bytes more precisely (a name's) leaves them to those checks.
+inline constexpr char kLBrokenTextRefusal[] = "This text holds bytes that are not valid characters.";
+bool LIsCleanFormText(LFormBinding binding, std::string_view text, bool controlBytes);
+template <class Values>
+LOperationOutcome LRefuseBrokenFormText(const std::vector<LFormField<Values>>& fields, const Values& values,
+                                        bool controlBytes, int32_t noControl = 0) {
+  std::string text;
+  for (const LFormField<Values>& field : fields)
+    for (const LFormControl<Values>& control : field.controls) {
+      text.clear();
+      control.show(values, text);
+      if (!LIsCleanFormText(control.binding, text, controlBytes))
+        return LOperationOutcome::Refused(control.control > 0 ? control.control : noControl, field.name,
+                                          kLBrokenTextRefusal);
+    }
+  return LOperationOutcome::Saved();
+}
+
 // A field that is one member of the values (a text, a number or a flag).
 inline void LAppendFormText(std::string& out, const LShortString& value) { out += value.c_str(); }
 inline void LAppendFormText(std::string& out, const LLongString& value) { out += value.c_str(); }

@@ -36,7 +36,6 @@
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
-#include "foundation/text/unicode.h"
 
 namespace {
 
@@ -78,17 +77,8 @@ bool LoadStored(const LProfile& profile, const LCustomerPaymentValues& values, L
 // The checks of the window's OK, in their order. *amount is the typed amount.
 LOperationOutcome CheckValues(LProfile& profile, const LCustomerPaymentValues& values, const LDataRecord* stored,
                               const LAnswers& answers, int64_t* amount) {
-  // Every text must be whole characters without control bytes: the form's fields are one line
-  // each, and a half character or a control byte would be stored and shown as it came.
-  std::string text;
-  for (const LFormField<LCustomerPaymentValues>& field : CustomerPaymentFormFields())
-    for (const LFormControl<LCustomerPaymentValues>& control : field.controls) {
-      text.clear();
-      control.show(values, text);
-      if (!LIsCleanLineText(text.data(), text.size()))
-        return Refuse(control.control > 0 ? control.control : kInvoicesControl, field.name,
-                      "This text holds bytes that are not valid characters.");
-    }
+  const LOperationOutcome broken = LRefuseBrokenFormText(CustomerPaymentFormFields(), values, true, kInvoicesControl);
+  if (!broken.IsSaved()) return broken;
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
   if (customer.IsEmpty())

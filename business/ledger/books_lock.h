@@ -8,8 +8,10 @@
 //
 // Two one-byte locks of the file make it fair to the jobs: a gate (byte 0) that postings pass
 // shared on their way in and a job closes exclusively before it waits for the books (byte 1), so
-// a steady stream of postings cannot keep a job out; postings that arrive while a job runs wait
-// for it with the usual back-off and give up at their time-out.
+// a steady stream of postings cannot keep a job out. Postings that arrive while a job runs wait
+// for it and give up at their time-out; the first of them waits at a turnstile (the file
+// "BooksTurn.lock") that every job passes before it closes the gate, so jobs that follow one
+// another (a report shown over and over) cannot keep postings out either.
 //
 // The lock belongs to the object that took it (an open of the lock file), so two holders in one
 // process exclude each other as two processes do. A thread must not take it again while it holds

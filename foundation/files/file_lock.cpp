@@ -21,6 +21,17 @@ void SleepMs(long ms) {
 // Longest single wait when the time-out is unlimited.
 constexpr long kUnlimitedWaitCapMs = 1024;
 
+// Tries a one-byte open-file-description lock once (0, EWOULDBLOCK or an error).
+int TryByte(int fd, off_t offset, LByteLock mode) {
+  struct flock range {};
+  range.l_type = mode == LByteLock::kShared ? F_RDLCK : mode == LByteLock::kExclusive ? F_WRLCK : F_UNLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = offset;
+  range.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
+  return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
+}
+
 }  // namespace
 
 namespace {
@@ -57,15 +68,7 @@ int LLockFile(int fd, int operation, int timeoutMs) {
 
 int LLockFileByte(int fd, off_t offset, LByteLock mode, int timeoutMs) {
   if (fd < 0) return -1;
-  struct flock range {};
-  range.l_type = mode == LByteLock::kShared ? F_RDLCK : mode == LByteLock::kExclusive ? F_WRLCK : F_UNLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = offset;
-  range.l_len = 1;
-  return RetryWithBackOff(timeoutMs, [fd, &range] {
-    if (fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
-    return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
-  });
+  return RetryWithBackOff(timeoutMs, [fd, offset, mode] { return TryByte(fd, offset, mode); });
 }
 
 namespace {
@@ -99,15 +102,7 @@ int PollUntil(std::chrono::steady_clock::time_point deadline, bool unlimited, At
 int TryFlock(int fd, int operation) { return flock(fd, operation | LOCK_NB) == 0 ? 0 : errno; }
 
 // Tries the turnstile's exclusive lock once (0, EWOULDBLOCK or an error).
-int TryTurnstile(int fd) {
-  struct flock range {};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = 0;
-  range.l_len = 1;
-  if (fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
-  return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
-}
+int TryTurnstile(int fd) { return TryByte(fd, 0, LByteLock::kExclusive); }
 
 int OpenTurnstile(const char* path) {
   if (!path || !*path) return -1;
@@ -116,10 +111,13 @@ int OpenTurnstile(const char* path) {
 
 }  // namespace
 
-int LLockFileInTurn(int fd, int operation, const char* turnstilePath, LTurnstileWait wait, int timeoutMs) {
-  if (fd < 0) return -1;
-  operation &= ~LOCK_NB;
-  const int first = TryFlock(fd, operation);
+namespace {
+
+// The wait in turn of LLockFileInTurn and LLockFileByteInTurn, for a lock that attempt tries once
+// (0, EWOULDBLOCK, EINTR or another errno value).
+template <typename Attempt>
+int LockInTurn(const char* turnstilePath, LTurnstileWait wait, int timeoutMs, Attempt attempt) {
+  const int first = attempt();
   if (first == 0) return 0;
   if (first != EWOULDBLOCK && first != EINTR) return -1;
   const bool unlimited = timeoutMs < 0;
@@ -138,9 +136,23 @@ int LLockFileInTurn(int fd, int operation, const char* turnstilePath, LTurnstile
       if (wait == LTurnstileWait::kQueue) return -1;
     }
   }
-  const int locked = PollUntil(deadline, unlimited, [fd, operation] { return TryFlock(fd, operation); });
+  const int locked = PollUntil(deadline, unlimited, attempt);
   if (turnstile >= 0) close(turnstile);  // leaves the turnstile
   return locked;
+}
+
+}  // namespace
+
+int LLockFileInTurn(int fd, int operation, const char* turnstilePath, LTurnstileWait wait, int timeoutMs) {
+  if (fd < 0) return -1;
+  operation &= ~LOCK_NB;
+  return LockInTurn(turnstilePath, wait, timeoutMs, [fd, operation] { return TryFlock(fd, operation); });
+}
+
+int LLockFileByteInTurn(int fd, off_t offset, LByteLock mode, const char* turnstilePath, LTurnstileWait wait,
+                        int timeoutMs) {
+  if (fd < 0) return -1;
+  return LockInTurn(turnstilePath, wait, timeoutMs, [fd, offset, mode] { return TryByte(fd, offset, mode); });
 }
 
 bool LPassTurnstile(const char* turnstilePath, int timeoutMs) {

@@ -44,6 +44,10 @@ enum class LByteLock { kShared, kExclusive, kUnlock };
 enum class LTurnstileWait { kQueue, kIfFree };
 [[nodiscard]] int LLockFileInTurn(int fd, int operation, const char* turnstilePath, LTurnstileWait wait, int timeoutMs);
 [[nodiscard]] bool LPassTurnstile(const char* turnstilePath, int timeoutMs);
+// LLockFileInTurn for a one-byte lock of LLockFileByte (kShared or kExclusive). With no
+// turnstile (null) it is a wait with the short polls alone, for a holder known to let go soon.
+[[nodiscard]] int LLockFileByteInTurn(int fd, off_t offset, LByteLock mode, const char* turnstilePath,
+                                      LTurnstileWait wait, int timeoutMs);
 
 // True only when someone else holds a lock on the file at path (an exclusive lock cannot be taken
 // at once). A missing or unreadable file is not locked.

@@ -2,6 +2,7 @@
 
 #include "net/oauth/oauth_tokens.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -18,7 +19,12 @@ namespace {
 constexpr char kFormType[] = "application/x-www-form-urlencoded";
 constexpr int kTokenTimeoutMs = 120000;
 
-int64_t Now() { return static_cast<int64_t>(time(nullptr)); }
+std::atomic<int64_t (*)()> g_clock{nullptr};
+
+int64_t Now() {
+  int64_t (*clock)() = g_clock.load();
+  return clock ? clock() : static_cast<int64_t>(time(nullptr));
+}
 
 void ReadAccessToken(const char* section, LLongString* token, int64_t* expiry) {
   token->Reserve(2048);
@@ -148,6 +154,8 @@ int SignIn(LWaitHandler* wait, const LOAuthProviderConfig& config, const char* s
 }
 
 }  // namespace
+
+void LSetOAuthClock(int64_t (*clock)()) { g_clock = clock; }
 
 LOAuthProvider LOAuthProviderForSmtpHost(const char* smtpHost) {
   if (!smtpHost || !*smtpHost) return LOAuthProvider::kNone;

@@ -25,6 +25,9 @@ inline constexpr const char kLMicrosoftSmtpScope[] = "https://outlook.office.com
 
 // An access token counts as valid while its expiry is at least this far away.
 inline constexpr int64_t kLOAuthValidityMarginSeconds = 1200;
+// The clock the validity check and a reply's expiry are judged by, in seconds since the epoch
+// (null restores time()). A test holds it still across a check made at the margin.
+void LSetOAuthClock(int64_t (*clock)());
 // Expiry used when a Google reply names none.
 inline constexpr int64_t kLOAuthDefaultLifetimeSeconds = 31557600;
 

@@ -300,15 +300,16 @@ int LRunLoopWaitUntil(const std::function<bool()>& predicate, bool timed, int64_
   if (!backend) return 2;
   int64_t start = backend->NowMs();
   for (;;) {
+    // The loop wakes for its own events only; a predicate that another thread or process makes
+    // true (a file written, a flag set) is asked again after at most one slice.
+    int64_t slice = kLWaitPredicateSliceMs;
     if (timed) {
       int64_t remaining = timeoutMs - (backend->NowMs() - start);
-      backend->RunOnce(remaining > 0 ? remaining : 0);
-      LPumpPendingEvents();
-      if (backend->NowMs() - start >= timeoutMs) return 2;
-    } else {
-      backend->RunOnce(-1);
-      LPumpPendingEvents();
+      if (remaining < slice) slice = remaining > 0 ? remaining : 0;
     }
+    backend->RunOnce(slice);
+    LPumpPendingEvents();
     if (predicate()) return 1;
+    if (timed && backend->NowMs() - start >= timeoutMs) return 2;
   }
 }

@@ -98,5 +98,8 @@ bool LSendEventToWindow(LCocoaView* view, int eventNumber, int64_t data1, int64_
 // mouse input of other windows is dropped.
 void LPumpPendingEvents();
 // 1 when the predicate became true, 2 when the time-out (monotonic milliseconds, 64-bit) passed
-// first. The predicate is asked before anything runs.
+// first. The predicate is asked before anything runs, after every turn of the loop, at least every
+// kLWaitPredicateSliceMs while nothing happens (so a change made by another thread or process is
+// seen), and once more when the time-out has passed.
+inline constexpr int64_t kLWaitPredicateSliceMs = 20;
 int LRunLoopWaitUntil(const std::function<bool()>& predicate, bool timed, int64_t timeoutMs);

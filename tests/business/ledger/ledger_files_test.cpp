@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
 #include <set>
 #include <string>
@@ -270,6 +271,28 @@ TEST_F(LLedgerTest, WhileTheBooksAreHeldWholePostingAndRemovalFailWritingNothing
   LSetBooksLockTimeout(10000);
   Post("2024-03-07", "GJ2", "1110", "4110", 5);
   EXPECT_EQ(Field("1110", "TotalBalance"), 105);
+  ExpectLedgerInvariants();
+}
+
+TEST_F(LLedgerTest, APostingGetsInBetweenWholeBooksJobsThatFollowOneAnother) {
+  // A report shown over and over takes the books whole again the moment it lets them go; the
+  // posting that waits meanwhile is let in between two of its runs, long before its time-out.
+  std::atomic<bool> posted{false};
+  std::atomic<int> runs{0};
+  std::thread reports([&] {
+    while (!posted) {
+      LBooksLock job;
+      if (!job.Acquire(Data(), LBooksLock::kWholeBooks)) continue;
+      ++runs;
+      // The report's reading, while the books are held: far longer than the moment between runs.
+      for (int i = 0; i < 2000 && !posted; ++i) std::this_thread::yield();
+    }
+  });
+  while (runs == 0) std::this_thread::yield();
+  Post("2024-03-07", "GJ1", "1110", "4110", 5);
+  posted = true;
+  reports.join();
+  EXPECT_EQ(Field("1110", "TotalBalance"), 5);
   ExpectLedgerInvariants();
 }
 

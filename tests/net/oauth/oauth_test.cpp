@@ -25,6 +25,10 @@ namespace {
 
 std::string g_certs;
 LTestOAuthVatPeer* g_peer = nullptr;
+// A clock held still, so that an expiry set a number of seconds from now is judged at that same
+// second, however long the steps between take.
+int64_t g_heldNow = 0;
+int64_t HeldNow() { return g_heldNow; }
 
 class RecordingWait : public LBlockingWaitHandler {
  public:
@@ -66,8 +70,20 @@ class OAuthTest : public LTempFolderTest {
     m_browser.caFile = g_certs + "/ca.pem";
     LSetOAuthBrowserOpener(LTestChromiumOpener, &m_browser);
   }
+  void TearDown() override {
+    LSetOAuthClock(nullptr);
+    LTempFolderTest::TearDown();
+  }
   void SetExpiry(const char* section, int64_t fromNow) {
     LSetCurrentUserSetting(section, "AccessTokenExpires", std::to_string(time(nullptr) + fromNow).c_str());
+  }
+  // Holds the tokens' clock at this second until the test ends.
+  void HoldClock() {
+    g_heldNow = time(nullptr);
+    LSetOAuthClock(HeldNow);
+  }
+  void SetExpiryFromHeldClock(const char* section, int64_t fromNow) {
+    LSetCurrentUserSetting(section, "AccessTokenExpires", std::to_string(g_heldNow + fromNow).c_str());
   }
 
   RecordingWait m_wait;
@@ -125,11 +141,13 @@ TEST_F(OAuthTest, ValidityMarginRefreshesAndFailuresThatKeepTheOldTokens) {
   std::string refresh = Enciphered(kLGoogleAuthSection, "RefreshToken");
   ASSERT_FALSE(refresh.empty());
 
-  SetExpiry(kLGoogleAuthSection, 1200);
+  // Exactly the margin left is still valid; a second less is refreshed.
+  HoldClock();
+  SetExpiryFromHeldClock(kLGoogleAuthSection, 1200);
   g_peer->ClearLog();
   EXPECT_EQ(LEnsureSmtpOAuthToken(&m_wait, "smtp.gmail.com"), 0);
   EXPECT_EQ(g_peer->RequestLog(), "");
-  SetExpiry(kLGoogleAuthSection, 1199);
+  SetExpiryFromHeldClock(kLGoogleAuthSection, 1199);
   g_peer->SetMode(R"({"token": "norefresh", "expires_in": 0})");
   std::string before = Enciphered(kLGoogleAuthSection, "AccessToken");
   ASSERT_EQ(LEnsureSmtpOAuthToken(&m_wait, "smtp.gmail.com"), 0) << m_wait.errors;
@@ -137,7 +155,8 @@ TEST_F(OAuthTest, ValidityMarginRefreshesAndFailuresThatKeepTheOldTokens) {
   EXPECT_NE(Enciphered(kLGoogleAuthSection, "AccessToken"), before);
   EXPECT_EQ(Enciphered(kLGoogleAuthSection, "RefreshToken"), refresh);  // kept
   int64_t expiry = LGetSettingInt64(kLGoogleAuthSection, "AccessTokenExpires", 0);
-  EXPECT_NEAR(static_cast<double>(expiry - time(nullptr)), 31557600.0, 5.0);
+  EXPECT_EQ(expiry - g_heldNow, 31557600);
+  LSetOAuthClock(nullptr);
 
   // Failures of the refresh: a clear message and nothing new stored.
   struct {

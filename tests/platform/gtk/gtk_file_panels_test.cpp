@@ -1,6 +1,6 @@
 // The save, open and folder panels as real GtkFileChooserDialogs: the proposed name and start
 // folder, the file-type groups as filters, real typing of another name, a file picked by typing
-// its path (Ctrl+L, the path, Return), and Escape. Screenshots kept in
+// its path from the panel's folder (Ctrl+L, the path, Return), and Escape. Screenshots kept in
 // QM_SCREENSHOT_DIR.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -35,6 +35,11 @@ class GtkFilePanelsTest : public GtkTest {
     }
     g_list_free(windows);
     return found;
+  }
+  // The text of the panel's location entry while it has the focus; null while another widget has.
+  static const char* LocationText(GtkFileChooser* panel) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(panel));
+    return focus && GTK_IS_ENTRY(focus) && gtk_widget_is_focus(focus) ? gtk_entry_get_text(GTK_ENTRY(focus)) : nullptr;
   }
 };
 
@@ -106,9 +111,19 @@ TEST_F(GtkFilePanelsTest, TheOpenPanelTakesAFileTypedAsAPath) {
     EXPECT_EQ(g_slist_length(filters), 2u);
     g_slist_free(filters);
     ScreenshotOf(std::to_string(XidOfWidget(GTK_WIDGET(panel))), "gtk-open-panel");
+    // The path goes into the location entry once it has the focus, and Return is pressed once
+    // the entry holds all of it (its completion of a folder's names works as the folder loads).
+    // It is typed relative to the folder the panel shows, so the completion lists only this
+    // test's folders: the shared temporary folder above them can hold a thousand names, which the
+    // panel would list and match again at every key.
+    const std::string typed = "sub/customers.csv";
     EXPECT_EQ(Run({"xdotool", "key", "ctrl+l"}), 0);
-    EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", file}), 0);
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return LocationText(panel) != nullptr; }));
+    EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", typed}), 0);
+    EXPECT_TRUE(WaitFor([&] {
+      const char* text = LocationText(panel);
+      return text && typed == text;
+    })) << (LocationText(panel) ? LocationText(panel) : "(the location entry lost the focus)");
     EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
     stepped = true;
   });

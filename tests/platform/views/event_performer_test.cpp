@@ -176,10 +176,10 @@ TEST_F(EventPerformerTest, WaitsRunOnTheVirtualClock) {
   LHeadlessDriver::Settle();
   window.log.clear();
 
-  // Zero milliseconds: one pass, then the time-out.
+  // Zero milliseconds: one pass, the predicate asked before and after it, then the time-out.
   int asked = 0;
   EXPECT_EQ(LRunLoopWaitUntil([&] { return ++asked > 5; }, true, 0), 2);
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked, 2);
 
   // Timers fire at their times on the way to the time-out; the clock ends exactly there.
   Tick tick;
@@ -203,6 +203,16 @@ TEST_F(EventPerformerTest, WaitsRunOnTheVirtualClock) {
   Backend()->AddTimer(250, &closer);
   EXPECT_FALSE(window.WaitUntilClosed(1000));
   EXPECT_EQ(Backend()->NowMs(), 5250);
+
+  // With nothing to run, the predicate is asked again every slice (another thread or process may
+  // make it true), and once more when the time-out has come.
+  asked = 0;
+  const int64_t start = Backend()->NowMs();
+  EXPECT_EQ(LRunLoopWaitUntil([&] { return ++asked == 3; }, true, 60000), 1);
+  EXPECT_EQ(Backend()->NowMs(), start + 2 * kLWaitPredicateSliceMs);
+  const int64_t from = Backend()->NowMs();
+  EXPECT_EQ(LRunLoopWaitUntil([&] { return Backend()->NowMs() >= from + 100; }, true, 100), 1);
+  EXPECT_EQ(Backend()->NowMs(), from + 100);
 }
 
 TEST_F(EventPerformerTest, WhileAModalWindowIsUpKeysForOtherWindowsAreDroppedButModifiersPass) {
