@@ -24,6 +24,22 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "business/records/document_lookup.h"
+#include "business/records/record_rows.h"
+#include "business/recurring/invoice_log.h"
+#include "business/tax/business_text.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/path.h"
+#include "foundation/os/standard_folders.h"
+#include "output/document_print.h"
+#include "output/windows/document_output.h"
+#include "output/windows/document_sending.h"
+#include "output/windows/edi_export.h"
+#include "preview/windows/invoice_records_log.h"
+#include "preview/windows/preview_launchers.h"
+#include "sales/windows/customer_choice_dialogs.h"
+#include "sales/windows/customer_payment_window.h"
+#include "ui/window/file_panels.h"
 #include "sales/windows/invoice_list_tasks.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/list_filter_bar.h"
@@ -56,6 +72,18 @@ const LToolBarItemRow kTools[] = {
     {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected invoice(s)"},
     {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this invoice"},
 };
+const LToolBarItemRow kOutputTools[] = {
+    {6, 0, 0, "", "", ""},
+    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected invoice"},
+    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected invoice"},
+    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected invoice"},
+    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected invoice"},
+    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save invoice as a PDF file"},
+    {0, L::kCmdExportEdi, 334, "Export to EDI", "Export to EDI", "Export Invoice(s) to EDI"},
+    {6, 0, 0, "", "", ""},
+    {0, L::kCmdApplyPayment, 376, "Payment", "Payment", "Apply a payment for this invoice"},
+    {0, L::kCmdSlipMenu, 400, "Packing Slip", "Packing Slip", "Generate packing slip for this invoice"},
+};
 const LToolBarItemRow kSelectTools[] = {
     {0, L::kCmdSelect, 387, "Select", "Select", "Select the invoice(s)"},
 };
@@ -63,9 +91,13 @@ const LToolBarItemRow kSelectTools[] = {
 constexpr uint32_t kDeleteKey = 51u << 24;
 constexpr uint32_t kReturnKey = 36u << 24;
 const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdNew},   {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
+    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},        {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
+    {kLKeyCommand | kLKeyShift | 'P', 0, 0, L::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},
+    {kLKeyCommand | 'Y', 0, 0, L::kCmdApplyPayment}, {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
     {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete}, {kReturnKey, 0, 0, L::kCmdSelect},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},  {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+    {kLKeyCommand | 'S', 0, 0, L::kCmdSlipPrint},    {kLKeyCommand | kLKeyShift | 'S', 0, 0, L::kCmdSlipPreview},
+    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},         {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+    {kLKeyCommand | 'L', 0, 0, L::kCmdShowLog},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 const LShortcutRow kSelectKeys[] = {
@@ -84,7 +116,54 @@ const LMenuTableRow kWindowMenu[] = {
     {0, nullptr, -1},
     {L::kCmdFind, "Find Invoice", -1},
     {L::kCmdFindNext, "Find Next Invoice", -1},
+    {0, nullptr, -1},
+    {L::kCmdPreview, "Print Preview", -1},
+    {L::kCmdPrint, "&Print Invoice", -1},
+    {L::kCmdEmail, "&Email Invoice", -1},
+    {L::kCmdFax, "&Fax Invoice", -1},
+    {L::kCmdSavePdf, "Save as PDF", -1},
+    {L::kCmdExportEdi, "Export Invoice(s) to EDI", -1},
+    {0, nullptr, -1},
+    {L::kCmdApplyPayment, "Apply Pa&yment", -1},
+    {L::kCmdShowLog, "Show Log", -1},
+    {0, nullptr, -1},
+    {L::kCmdSlipPreview, "Preview Packing Slip", -1},
+    {L::kCmdSlipPrint, "&Print Packing Slip", -1},
+    {L::kCmdSlipEmail, "&Email Packing Slip", -1},
+    {L::kCmdSlipFax, "&Fax Packing Slip", -1},
+    {L::kCmdSlipSavePdf, "Save As PDF", -1},
+    {0, nullptr, -1},
+    {L::kCmdLabelPreview, "Preview Shipping Label", -1},
+    {L::kCmdLabelPrint, "&Print Shipping Label", -1},
+    {L::kCmdLabelEmail, "&Email Shipping Label", -1},
+    {L::kCmdLabelFax, "&Fax Shipping Label", -1},
+    {L::kCmdLabelSavePdf, "Save As PDF", -1},
     {-1, nullptr, -1},
+};
+
+// What tells the invoice, its packing slip and its shipping label apart in the output commands.
+struct OutputKind {
+  LDocumentOutputKind output;
+  int preview, print, email, fax, save;  // the commands
+  const char* previewKind;               // the preview's title
+  const char* title;                     // the PDF title: "%s Invoice" of the company name
+  const char* folderSection;             // the settings section of the PDF folder
+  const char* existsKind;                // the kind text of DocumentPdfExists; null: the writer asks
+  const char* overwrite;                 // the run's one overwrite question, and its title
+  const char* overwriteTitle;
+  bool instructions;                     // asks for the label's shipping instructions first
+};
+const OutputKind kOutputKinds[] = {
+    {LDocumentOutputKind::kInvoice, L::kCmdPreview, L::kCmdPrint, L::kCmdEmail, L::kCmdFax, L::kCmdSavePdf,
+     "Invoice", "%s Invoice", "Invoice", " Invoice",
+     "One of the selected invoices already exists in that folder. Do you wish to overwrite it?", "Overwrite Invoice",
+     false},
+    {LDocumentOutputKind::kPackingSlip, L::kCmdSlipPreview, L::kCmdSlipPrint, L::kCmdSlipEmail, L::kCmdSlipFax,
+     L::kCmdSlipSavePdf, "Packing Slip", "%s Packing Slip", "PackingSlip", nullptr, nullptr, nullptr, false},
+    {LDocumentOutputKind::kShippingLabel, L::kCmdLabelPreview, L::kCmdLabelPrint, L::kCmdLabelEmail, L::kCmdLabelFax,
+     L::kCmdLabelSavePdf, "Shipping Label", "%s Shipping Label", "ShipLabel", " Shipping Label",
+     "A shipping label for one of the selected invoices already exists in that folder. Do you wish to overwrite it?",
+     "Overwrite Shipping Label", true},
 };
 constexpr int kWindowMenuRows = static_cast<int>(sizeof kWindowMenu / sizeof kWindowMenu[0]);
 
@@ -157,7 +236,10 @@ void LInvoiceListWindow::OnCreate() {
   } else {
     m_toolBar.SetIdentifier("InvoiceListWithoutSelect", "");
     SetShortcutTable(kKeys, kKeyCount);
-    CreateToolBar(kTools, static_cast<int>(sizeof kTools / sizeof kTools[0]), kKeys, kKeyCount);
+    std::vector<LToolBarItemRow> tools(std::begin(kTools), std::end(kTools));
+    tools.insert(tools.end(), std::begin(kOutputTools), std::end(kOutputTools));
+    CreateToolBar(tools.data(), static_cast<int>(tools.size()), kKeys, kKeyCount);
+    m_toolBar.SetDropDownCommand(L::kCmdSlipMenu, L::kCmdSlipMenu);
     SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
   }
   const LPixelRect none;
@@ -415,7 +497,26 @@ bool LInvoiceListWindow::IsCommandEnabled(int command) {
     case L::kCmdEdit:
     case L::kCmdCopy: return !m_mode.select && selected == 1;
     case L::kCmdDelete: return !m_mode.select && selected > 0;
-    case L::kCmdSelect: return m_mode.select ? selected == 1 : selected == 1;
+    case L::kCmdSelect: return selected == 1;
+    case L::kCmdPreview:
+    case L::kCmdSlipPreview:
+    case L::kCmdSlipFax:
+    case L::kCmdLabelPreview:
+    case L::kCmdLabelFax:
+    case L::kCmdApplyPayment:
+    case L::kCmdShowLog: return !m_mode.select && selected == 1;
+    case L::kCmdPrint:
+    case L::kCmdEmail:
+    case L::kCmdFax:
+    case L::kCmdSavePdf:
+    case L::kCmdExportEdi:
+    case L::kCmdSlipMenu:
+    case L::kCmdSlipPrint:
+    case L::kCmdSlipEmail:
+    case L::kCmdSlipSavePdf:
+    case L::kCmdLabelPrint:
+    case L::kCmdLabelEmail:
+    case L::kCmdLabelSavePdf: return !m_mode.select && selected > 0;
     case L::kCmdFind: return rows > 0;
     case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
     default: return true;
@@ -424,11 +525,16 @@ bool LInvoiceListWindow::IsCommandEnabled(int command) {
 
 void LInvoiceListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, L::kList)) return;
-  for (int command : {L::kCmdNew, L::kCmdCopy, L::kCmdDelete, L::kCmdEdit, L::kCmdSelect})
-    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  auto enable = [&](const auto& rows) {
+    for (const LToolBarItemRow& row : rows)
+      if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
+  };
+  enable(kTools);
+  enable(kOutputTools);
+  enable(kSelectTools);
   if (!m_mode.select)
-    for (int command : {L::kCmdNew, L::kCmdDelete, L::kCmdEdit, L::kCmdCopy, L::kCmdFind, L::kCmdFindNext})
-      EnableWindowMenuItem(command, IsCommandEnabled(command));
+    for (const LMenuTableRow& row : kWindowMenu)
+      if (row.command > 0) EnableWindowMenuItem(row.command, IsCommandEnabled(row.command));
   const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
   LEnableControl(this, L::kStart, dated);
   LEnableControl(this, L::kEnd, dated);
@@ -567,6 +673,204 @@ void LInvoiceListWindow::Find(bool next) {
   LShowInfoMessage(this, message.c_str(), "Search Complete");
 }
 
+bool LInvoiceListWindow::RunOutputCommand(int command) {
+  for (int kind = 0; kind < 3; ++kind) {
+    const OutputKind& k = kOutputKinds[kind];
+    if (command != k.preview && command != k.print && command != k.email && command != k.fax && command != k.save)
+      continue;
+    if (!IsCommandEnabled(command)) return true;
+    char instructions[260] = {};
+    // Every shipping label command asks once for what its labels print.
+    if (k.instructions &&
+        !LPromptForText(instructions, "Shipping Label", m_view, "Please enter shipping instructions:", "shiplabel",
+                        nullptr, "OK"))
+      return true;
+    const char* given = k.instructions ? instructions : nullptr;
+    if (command == k.preview) Preview(kind, given);
+    else if (command == k.print) Print(kind, given);
+    else if (command == k.email) Email(kind, given);
+    else if (command == k.fax) Fax(kind, given);
+    else SavePdfs(kind, given);
+    return true;
+  }
+  return false;
+}
+
+void LInvoiceListWindow::Preview(int kind, const char* instructions) {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  const OutputKind& k = kOutputKinds[kind];
+  LDocumentJob job;
+  job.business = &m_business;
+  job.number = numbers.front().c_str();
+  job.labelInstructions = instructions;
+  const bool printed = ShowDocumentPrintPreview(k.output, this, job, false, k.previewKind, false, false);
+  LInvoiceRecord invoice;
+  if (k.output == LDocumentOutputKind::kInvoice && printed &&
+      FindInvoiceByNumber(&m_business, &invoice, numbers.front().c_str())) {
+    (void)AppendInvoicePrintLog(invoice, true);
+    (void)invoice.Commit();
+  }
+  Refill();
+}
+
+void LInvoiceListWindow::Print(int kind, const char* instructions) {
+  const OutputKind& k = kOutputKinds[kind];
+  for (const std::string& number : SelectedNumbers()) {
+    if (k.output == LDocumentOutputKind::kInvoice) {
+      if (!PrintInvoiceWithLog(m_business, number.c_str(), this)) break;
+      continue;
+    }
+    LDocumentJob job;
+    job.business = &m_business;
+    job.number = number.c_str();
+    job.labelInstructions = instructions;
+    if (!PrintDocument(k.output, m_business, this, job)) break;
+  }
+  Refill();
+}
+
+namespace {
+
+bool EmailOne(int kind, LProfile& profile, const char* number, const char* instructions, const LEmailRecipient& to,
+              LWindow* owner, LShortString& error) {
+  switch (kind) {
+    case 0: return EmailInvoice(profile, number, to, owner, error);
+    case 1: return EmailPackingSlip(profile, number, to, owner, error);
+    default: return EmailShippingLabel(profile, number, instructions, to, owner, error);
+  }
+}
+
+}  // namespace
+
+void LInvoiceListWindow::Email(int kind, const char* instructions) {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  LShortString error;
+  if (numbers.size() < 2) {
+    LEmailRecipient to;
+    to.alwaysAsk = true;
+    to.askWhenInvalid = true;
+    if (!EmailOne(kind, m_business, numbers.front().c_str(), instructions, to, this, error) && !error.IsEmpty() &&
+        kind != 2) {
+      LMessageBox box(m_view, error.c_str(), "Failed to Send Email.");
+      box.m_style = kLAlertCritical;
+      (void)box.Show();
+    }
+    Refill();
+    return;
+  }
+  LEmailToManyDialog many;
+  if (!many.Run(m_view)) return;
+  for (const std::string& number : numbers) {
+    LEmailRecipient to;
+    to.givenAddress = many.oneAddressForAll ? many.address.c_str() : "";
+    to.useGiven = many.oneAddressForAll;
+    to.alwaysAsk = false;
+    to.askWhenInvalid = !many.oneAddressForAll && many.promptWhenMissing;
+    // One address for all stops at its first failure; each customer's own address goes on.
+    if (!EmailOne(kind, m_business, number.c_str(), instructions, to, this, error) && many.oneAddressForAll) break;
+  }
+  Refill();
+}
+
+void LInvoiceListWindow::Fax(int kind, const char* instructions) {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  LShortString error;
+  const char* number = numbers.front().c_str();
+  switch (kind) {
+    case 0: (void)FaxInvoiceToCustomer(m_business, number, this, error); break;
+    case 1: (void)FaxPackingSlipToCustomer(m_business, number, this, error); break;
+    default: (void)FaxShippingLabelToCustomer(m_business, number, instructions, this, error); break;
+  }
+  Refill();
+}
+
+void LInvoiceListWindow::SavePdfs(int kind, const char* instructions) {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  const OutputKind& k = kOutputKinds[kind];
+  LShortString folder;
+  LGetSetting(k.folderSection, "SaveFolder", "", &folder);
+  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
+  LCompanyDetails company;
+  LReadCompanyDetails(m_business, company);
+  LShortString title;
+  LFormatShortText(title, k.title, company.name.c_str());
+  LDocumentJob job;
+  job.business = &m_business;
+  job.labelInstructions = instructions;
+  if (numbers.size() == 1) {
+    job.number = numbers.front().c_str();
+    if (SaveDocumentAsPdf(k.output, this, job, title.c_str(), folder))
+      (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", folder.c_str());
+    return;
+  }
+  char chosen[260];
+  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
+  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
+  bool asked = false, overwriteAll = false;
+  for (const std::string& number : numbers) {
+    // The packing slip's writer asks about each file it would replace; the others ask once a run.
+    if (k.existsKind && !overwriteAll && DocumentPdfExists(m_business, number.c_str(), chosen, k.existsKind)) {
+      if (asked) continue;
+      asked = true;
+      overwriteAll = ConfirmWithTwoButtons(m_view, k.overwrite, k.overwriteTitle, "Overwrite", "Cancel");
+      if (!overwriteAll) continue;
+    }
+    job.number = number.c_str();
+    if (!SaveDocumentPdfToFolder(k.output, this, job, title.c_str(), chosen)) break;
+  }
+  (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", chosen);
+}
+
+void LInvoiceListWindow::PopUpPackingSlipMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  const struct {
+    int command;
+    const char* title;
+  } rows[] = {{L::kCmdSlipPreview, "Preview Packing Slip"}, {L::kCmdSlipPrint, "&Print Packing Slip"},
+              {L::kCmdSlipEmail, "&Email Packing Slip"},    {L::kCmdSlipFax, "&Fax Packing Slip"},
+              {L::kCmdSlipSavePdf, "Save As PDF"}};
+  for (const auto& row : rows) {
+    menu.AddItem(row.command, row.title);
+    menu.EnableItem(row.command, IsCommandEnabled(row.command));
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LInvoiceListWindow::ApplyPayment() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(&m_business, &invoice, numbers.front().c_str())) return;
+  if (invoice.IsDraft()) {
+    LShowInfoMessage(this, "Payments cannot be applied toward draft invoices.", "Cannot Apply Payment");
+    return;
+  }
+  if (InvoicePaymentStatus(&m_business, invoice) == 1) return;
+  LShortString customer;
+  invoice.GetString("Customer", "", customer);
+  LDataRecord record;
+  if (!customer.IsEmpty() && !(m_business.m_customers && record.Load(m_business.m_customers->Folder(), customer.c_str()))) {
+    LShowErrorMessage(this, "Customer not found. Please create the customer entry before proceeding with payments.");
+    return;
+  }
+  LShortString key;
+  if (RunCustomerPaymentDlg(this, m_business, key, customer.c_str(), numbers.front().c_str(), false)) Refill();
+}
+
+void LInvoiceListWindow::ShowLog() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  LInvoiceRecord invoice;
+  const LTableHandle* table = m_business.m_invoices.get();
+  if (!table || !invoice.Load(table->Folder(), numbers.front().c_str())) table = m_business.m_draftInvoices.get();
+  if (table) (void)ShowInvoiceRecordsLog(this, m_business, table->Folder(), numbers.front().c_str());
+}
+
 void LInvoiceListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
     case L::kCmdNew:
@@ -600,7 +904,20 @@ void LInvoiceListWindow::OnCommand(int command, int extraDetail) {
     case L::kCmdPeriod: OnPeriodChanged(); break;
     case L::kCmdStartDate: OnDateChanged(true); break;
     case L::kCmdEndDate: OnDateChanged(false); break;
-    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+    case L::kCmdSlipMenu: PopUpPackingSlipMenu(); break;
+    case L::kCmdApplyPayment:
+      if (IsCommandEnabled(command)) ApplyPayment();
+      break;
+    case L::kCmdShowLog:
+      if (IsCommandEnabled(command)) ShowLog();
+      break;
+    case L::kCmdExportEdi:
+      if (IsCommandEnabled(command)) LExportInvoicesToEdi(m_view, m_business, SelectedNumbers());
+      break;
+    default:
+      if (RunOutputCommand(command)) break;
+      LToolbarWindow::OnCommand(command, extraDetail);
+      return;
   }
   UpdateCommandStates();
 }

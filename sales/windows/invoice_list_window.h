@@ -30,6 +30,11 @@ enum : int {
   kCmdFindNext = 1007, kCmdCopy = 1008, kCmdMenu = 1021, kCmdSelection = 1022, kCmdRefill = 1031,
   kCmdType = 1032, kCmdKeyword = 1033, kCmdPeriod = 1034, kCmdStartDate = 1035, kCmdEndDate = 1036,
   kCmdCustomer = 1037,
+  kCmdPrint = 1011, kCmdEmail = 1012, kCmdFax = 1013, kCmdPreview = 1014, kCmdSavePdf = 1015,
+  kCmdApplyPayment = 1041, kCmdShowLog = 1042, kCmdExportEdi = 1047,
+  kCmdSlipPreview = 1050, kCmdSlipPrint = 1051, kCmdSlipEmail = 1052, kCmdSlipFax = 1053, kCmdSlipSavePdf = 1054,
+  kCmdLabelPreview = 1060, kCmdLabelPrint = 1061, kCmdLabelEmail = 1062, kCmdLabelFax = 1063,
+  kCmdLabelSavePdf = 1064, kCmdSlipMenu = 5000,
 };
 // The columns of the list.
 enum : int { kColDate, kColNumber, kColOrder, kColCustomer, kColSalesPerson, kColAmount, kColDue, kColStatus };
@@ -83,6 +88,17 @@ class LInvoiceListWindow : public LToolbarWindow {
   void DeleteInvoices();
   void Find(bool next);
   int TypeShown();
+  // The output commands of the three document kinds of an invoice (invoice, packing slip and
+  // shipping label); false for any other command.
+  bool RunOutputCommand(int command);
+  void Preview(int kind, const char* instructions);
+  void Print(int kind, const char* instructions);
+  void Email(int kind, const char* instructions);
+  void Fax(int kind, const char* instructions);
+  void SavePdfs(int kind, const char* instructions);
+  void PopUpPackingSlipMenu();
+  void ApplyPayment();
+  void ShowLog();
 
   LProfile& m_business;
   LInvoiceListMode m_mode;

@@ -5,13 +5,23 @@
 #include "sales/windows/invoice_list_window.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
+#include "layout/document_composers.h"
+#include "output/document_kinds.h"
+#include "sales/windows/customer_choice_dialogs.h"
+#include "tests/net/mail/mail_peers.h"
 #include "tests/sales/windows/receipts_window_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -231,6 +241,126 @@ TEST_F(InvoiceListWindowTest, SelectModeReturnsTheChosenInvoiceAndRefusesNone) {
   EXPECT_EQ(SelectInvoiceFromList(nullptr, m_profile, LInvoiceListMode{}), "");
   // A fixed type is not kept as the list's filter.
   EXPECT_EQ(Text("Misc", "Options", "InvoiceListFilterType"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A second process recording invoices on the same business while the list is refilled again and
+// again: no refill lists an invoice twice, and once the recorder is done every invoice is there.
+TEST_F(InvoiceListWindowTest, AListRefilledWhileAnotherProcessRecordsShowsEachInvoiceOnce) {
+  const std::string before = Invoice("Bolt Ltd", "5.00", -1);
+  const std::string recorder = LTestHelperPath("invoice_values_recorder");
+  std::vector<std::string> args = {recorder, m_business, "Acme", "", "1", "20"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  LTestWriteFile(m_business + "/go", "");
+  int status = -1;
+  During([&](LInvoiceListWindow* w) {
+    int refills = 0;
+    for (bool done = false; !done; ++refills) {
+      done = waitpid(child, &status, WNOHANG) == child;
+      w->Refill();
+      const std::vector<std::string> numbers = Column(w, L::kColNumber);
+      const std::set<std::string> unique(numbers.begin(), numbers.end());
+      ASSERT_EQ(unique.size(), numbers.size()) << "refill " << refills;
+      ASSERT_TRUE(unique.count(before));
+    }
+    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 21);
+    EXPECT_EQ(w->Footer().rfind("21 Invoices. Total $", 0), 0u) << w->Footer();
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class InvoiceListOutputTest : public InvoiceListWindowTest {
+ protected:
+  void SetUp() override {
+    InvoiceListWindowTest::SetUp();
+    LRegisterDocumentComposers();
+    Write("Misc", "Company", "Name=Harbour%20Lane");
+    m_out = m_business + "/out";
+    ASSERT_EQ(0, mkdir(m_out.c_str(), 0700));
+  }
+  void TearDown() override {
+    for (const char* key : {"UseSMTPHost", "MailSMTPHost", "UseSSL", "ReplyToEmail", "DefaultsSet"})
+      (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Email", key);
+    LSetDocumentComposers(nullptr);
+    InvoiceListWindowTest::TearDown();
+  }
+  static void SelectAll(LWindow* w) {
+    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) LListViewSetRowSelected(w, L::kList, row, true);
+  }
+  std::string m_out;
+};
+
+// Two invoices e-mailed at once to one address through a real SMTP server on loopback: each goes
+// as its own message with its PDF attached, and its log says so.
+TEST_F(InvoiceListOutputTest, EmailToManySendsEachInvoiceWithItsPdf) {
+  const std::string a = Invoice("Acme", "12.00", -1);
+  const std::string b = Invoice("Bolt Ltd", "30.00", 0);
+  LTestSmtpServer server;
+  const std::string spool = m_business + "/smtp";
+  ASSERT_EQ(0, mkdir(spool.c_str(), 0700));
+  ASSERT_TRUE(server.Start(spool, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : std::vector<std::pair<const char*, std::string>>{
+           {"DefaultsSet", "1"}, {"UseSMTPHost", "1"}, {"MailSMTPHost", host}, {"UseSSL", "0"},
+           {"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value.c_str()));
+  During([&](LInvoiceListWindow* w) {
+    SelectAll(w);
+    ScriptModal<LEmailToManyDialog>([](LEmailToManyDialog* d) {
+      LSetControlText(d, LEmailToManyDialog::kAddress, "books@client.example");
+      d->SendCommandNow(kLCmdOK, 0);
+    });
+    w->SendCommandNow(L::kCmdEmail, 0);
+  });
+  ASSERT_TRUE(server.WaitForMessages(2, 20000));
+  std::set<std::string> attachments;
+  for (int n = 1; n <= 2; ++n) {
+    std::string parsed;
+    ASSERT_EQ(LParseMessageStrict(server.MessagePath(n), &parsed), 0) << parsed;
+    EXPECT_NE(parsed.find("to: books@client.example"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("part: application/pdf"), std::string::npos) << parsed;
+    const size_t at = parsed.find("attachment: ");
+    ASSERT_NE(at, std::string::npos) << parsed;
+    attachments.insert(parsed.substr(at + 12, parsed.find(".pdf", at) + 4 - at - 12));
+  }
+  EXPECT_EQ(attachments, (std::set<std::string>{"Harbour Lane-Invoice-" + a + ".pdf", "Harbour Lane-Invoice-" + b + ".pdf"}));
+  EXPECT_NE(Text("Invoices", a.c_str(), "InvLog").find("books@client.example"), std::string::npos);
+}
+
+// Three invoices saved into a folder where two of them are already: the one question, answered
+// Cancel, leaves those two and writes the third.
+TEST_F(InvoiceListOutputTest, SavingIntoAFolderAsksOnceAboutFilesThere) {
+  const std::string numbers[] = {Invoice("Acme", "1.00", -2), Invoice("Acme", "2.00", -1), Invoice("Acme", "3.00", 0)};
+  auto path = [&](const std::string& number) { return m_out + "/Harbour Lane Invoice " + number + ".pdf"; };
+  LTestWriteFile(path(numbers[0]), "kept");
+  LTestWriteFile(path(numbers[2]), "kept");
+  During([&](LInvoiceListWindow* w) {
+    SelectAll(w);
+    m_backend->ScriptFilePanel(true, m_out);
+    m_backend->ScriptAlertAnswer(1);  // "Cancel"
+    const size_t before = m_backend->ShownAlerts().size();
+    w->SendCommandNow(L::kCmdSavePdf, 0);
+    ASSERT_EQ(m_backend->ShownAlerts().size(), before + 1);
+    EXPECT_EQ(m_backend->ShownAlerts().back().messageText, "Overwrite Invoice");
+  });
+  EXPECT_EQ(LTestReadFile(path(numbers[0])), "kept");
+  EXPECT_EQ(LTestReadFile(path(numbers[2])), "kept");
+  EXPECT_EQ(LTestReadFile(path(numbers[1])).rfind("%PDF-", 0), 0u);
+  LShortString folder;
+  (void)LGetSetting("Invoice", "SaveFolder", "", &folder);
+  EXPECT_EQ(std::string(folder.c_str()), m_out);
 }
 
 }  // namespace
