@@ -6,7 +6,8 @@
 // the median and 99th percentile of 30 requests; targets: within 30 ms, the first one included.
 // Beside them: the payment month read from every payment file (the look-up table switched off),
 // and the bad requests, a period of 10,000 years and row 10^9 (a page far past the end), timed once
-// each, and the month and the whole book asked again after a payment was recorded.
+// each, and the month and the whole book asked again after a payment was recorded. Then every other
+// list page of the web on the same book, its first request and the median of 10 (target: 30 ms).
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,7 +110,40 @@ int RunBook(int invoices) {
     fprintf(stderr, "the invoice month is not one of 1,000 invoices in pages:\n%.600s\n", page.c_str());
     return 1;
   }
+  // Every other list page of the web on the same book: its first request and the median of 10.
+  struct OtherList {
+    const char* path;
+    double first = 0;
+    LBenchFigures figures;
+  };
+  std::vector<OtherList> others = {
+      {"/invoicelist?type=recorded&filterperiod=0&filtercustomer=All"},
+      {"/invoicelist?type=draft&filterperiod=0&filtercustomer=All"},
+      {"/invoicelist?type=recurring"},
+      {"/invoicelist?type=recorded&filterperiod=0&filtercustomer=Customer%207"},
+      {"/orderlist?filterperiod=0&filtercustomer=All"},
+      {"/quotelist?filterperiod=0&filtercustomer=All"},
+      {"/creditnotelist?filterperiod=0&filtercustomer=All"},
+      {"/customerlist"},
+      {"/itemlist"},
+      {"/supplierlist"},
+      {"/billlist?filterperiod=0&filtersupplier=All"},
+      {"/billpaymentlist?filterperiod=0&filtersupplier=All"},
+      {"/porderlist?filterperiod=0&filtersupplier=All"},
+      {"/checklist"},
+      {"/acclist"},
+      {"/budgetlist"},
+      {"/vehiclelist"},
+      {"/vehiclemileagelist"},
+  };
+  for (OtherList& other : others) {
+    other.first = TimedOnce(server.Port(), other.path, cookie);
+    other.figures = LBenchMeasure(server.Port(), 10, 0, [&](int) { return LBenchGet(other.path, cookie); }, nullptr);
+  }
   const double tenThousandYears = TimedOnce(
+      server.Port(), "/paymentlist?filterperiod=1&filterdatestart=0001-01-01&filterdateend=9999-12-31&filtercustomer=All",
+      cookie);
+  const double bookAgain = TimedOnce(
       server.Port(), "/paymentlist?filterperiod=1&filterdatestart=0001-01-01&filterdateend=9999-12-31&filtercustomer=All",
       cookie);
   const double farPage = TimedOnce(server.Port(), "/paymentlist?filterperiod=0&filtercustomer=All&iCol=4&page=1000000000", cookie);
@@ -153,9 +187,12 @@ int RunBook(int invoices) {
   LBenchPrintRow("payment vs invoice month, p99 ms", ours.p99, peer.p99, "");
   LBenchPrintRow("payment month: summaries vs every file, median ms", ours.median, everyFile.median, "");
   LBenchPrintRow("the figures of every payment read, ms", figuresMs, 0, "");
-  LBenchPrintRow("10,000 years, whole book by date, ms", tenThousandYears, 0, "bounded");
+  LBenchPrintRow("10,000 years, whole book by date: first, again, ms", tenThousandYears, bookAgain, "bounded");
   LBenchPrintRow("page 10^9 (the last page shown), ms", farPage, 0, "bounded");
   LBenchPrintRow("after a recorded payment: month, whole book, ms", afterMonth, afterBook, "month <= 30 ms");
+  printf("%-48s %10s %10s\n", "the other list pages, ms", "first", "median");
+  for (const OtherList& other : others)
+    LBenchPrintRow(other.path, other.first, other.figures.median, "target <= 30 ms", 72);
   LBenchRemoveHome(home);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/os/file_write.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_io.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -50,7 +51,11 @@ bool ListNames(const std::string& folder, std::vector<std::string>& names, std::
   return true;
 }
 
-bool CloseChecked(int fd) { return close(fd) == 0 || errno == EINTR; }
+// The copies write through the record store's call table, so that tests can fail any call of a
+// restore in turn as they fail the store's own.
+const LRecordFileCalls& Calls() { return LRecordFileCallTable(); }
+
+bool CloseChecked(int fd) { return Calls().close(fd) == 0 || errno == EINTR; }
 
 constexpr size_t kBlock = 1 << 16;
 
@@ -71,7 +76,7 @@ bool SameAsWritten(int fd, int64_t offset, const char* expected, char* scratch, 
 // new file as soon as it is written and compared with what was read from the source, so the copy
 // is checked byte by byte without reading either tree a second time.
 bool CopyRegularFile(const std::string& from, const std::string& to, bool compareBytes, std::string* error) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int in = Calls().open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
   if (in < 0) {
     if (error) *error = "The file \"" + from + "\" cannot be read: " + Cause() + ".";
     return false;
@@ -83,7 +88,8 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool compar
     return false;
   }
   const mode_t mode = (st.st_mode & S_IXUSR) ? 0700 : kLFileMode;
-  const int out = open(to.c_str(), (compareBytes ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  const int out =
+      Calls().open(to.c_str(), (compareBytes ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (out < 0) {
     if (error) *error = "The file \"" + to + "\" cannot be created: " + Cause() + ".";
     close(in);
@@ -109,7 +115,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool compar
       }
     } else {
       n = read(in, buffer.get(), kBlock);
-      if (n > 0 && !LWriteAll(out, buffer.get(), static_cast<size_t>(n))) {
+      if (n > 0 && !LWriteAll(out, buffer.get(), static_cast<size_t>(n), Calls().write)) {
         why = Cause();
         ok = false;
         break;
@@ -143,7 +149,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool compar
   }
   close(in);
   if (!ok) {
-    unlink(to.c_str());
+    Calls().unlink(to.c_str());
     if (error) *error = "The file \"" + from + "\" could not be copied whole to \"" + to + "\": " + why + ".";
   }
   return ok;
@@ -152,7 +158,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool compar
 bool CopyLink(const std::string& from, const std::string& to, bool compare, std::string* error) {
   char target[4096];
   const ssize_t n = readlink(from.c_str(), target, sizeof target - 1);
-  if (n < 0 || symlink((target[n] = '\0', target), to.c_str()) != 0) {
+  if (n < 0 || Calls().symlink((target[n] = '\0', target), to.c_str()) != 0) {
     if (error) *error = "The link \"" + from + "\" could not be copied: " + Cause() + ".";
     return false;
   }
@@ -220,7 +226,7 @@ class LTreeCopy {
   }
 
   bool MakeFolder(const std::string& path) {
-    if (mkdir(path.c_str(), kLFolderMode) == 0) return true;
+    if (Calls().mkdir(path.c_str(), kLFolderMode) == 0) return true;
     Fail("The folder \"" + path + "\" cannot be created: " + Cause() + ".");
     return false;
   }
@@ -269,8 +275,8 @@ class LTreeCopy {
 };
 
 bool SameBytes(const std::string& a, const std::string& b, std::string* why) {
-  const int fa = open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  const int fb = open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fa = Calls().open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+  const int fb = Calls().open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
   bool same = fa >= 0 && fb >= 0;
   if (!same) *why = "cannot be read";
   std::unique_ptr<char[]> bufferA(new char[1 << 16]);
@@ -397,9 +403,20 @@ int LCompareTrees(LWaitHandler* waitHandler, const char* first, const char* seco
 }
 
 bool LSyncFileSystemOf(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  const int fd = Calls().open(path, O_RDONLY | O_CLOEXEC | O_DIRECTORY, 0);
   if (fd < 0) return false;
-  const bool ok = syncfs(fd) == 0;
-  close(fd);
+  const bool ok = Calls().syncfs(fd) == 0;
+  Calls().close(fd);
+  return ok;
+}
+
+bool LSyncBackupFolderOf(const char* path) {
+  std::string folder = path;
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  const int fd = Calls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = Calls().fsync(fd) == 0;
+  Calls().close(fd);
   return ok;
 }

@@ -44,3 +44,10 @@ const char* LFileFailureCause(int error);
 
 // Makes what was written to the file system of path durable (syncfs). False when it failed.
 bool LSyncFileSystemOf(const char* path);
+
+// Syncs the folder that holds path, so that a rename in it lasts a crash. False when the folder
+// cannot be opened or synced.
+bool LSyncBackupFolderOf(const char* path);
+
+// The copies, the syncs and the renames of backups and restores make their system calls through
+// the record store's call table (foundation/store/record_io.h).

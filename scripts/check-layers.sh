@@ -8,11 +8,12 @@
 # Only includes written with a folder ("foundation/text/string.h") are checked; a bare name is the
 # file's own folder's. Tests and benchmarks may include any layer.
 #
-# The record store and the ledger make their system calls through the store's call table
-# (LRecordFileCalls, foundation/store/record_io.h), so that tests can fail any of them: a file
-# under foundation/store or business/ledger (but the table's own record_io.cpp) that calls open,
-# write, rename, link, unlink, fsync, fdatasync or ftruncate itself, or a file helper that makes
-# them without the table, fails too.
+# The record store, the ledger and the copies of backups and restores make their system calls
+# through the store's call table (LRecordFileCalls, foundation/store/record_io.h), so that tests
+# can fail any of them: a file under foundation/store or business/ledger (but the table's own
+# record_io.cpp), or output/backup_copy.cpp or output/windows/backup_restore.cpp, that calls open,
+# write, rename, link, unlink, fsync, fdatasync, ftruncate, mkdir, mkdtemp, symlink or syncfs
+# itself, or a file helper that makes them without the table, fails too.
 #
 # Usage: scripts/check-layers.sh [REPOSITORY] (default: the repository of this script). Prints
 # one line per include against the order, and per direct call, and exits 1 when there is any.
@@ -31,10 +32,11 @@ sources=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.
 [ -n "$sources" ] || { echo "check-layers: no sources found in $PWD" >&2; exit 1; }
 
 # Direct system calls of the store and the ledger (comments aside).
-store_sources=$(printf '%s\n' "$sources" | grep -E '^(foundation/store|business/ledger)/' | grep -v '^foundation/store/record_io\.cpp$' || true)
+store_sources=$(printf '%s\n' "$sources" | grep -E '^(foundation/store|business/ledger)/|^output/backup_copy\.cpp$|^output/windows/backup_restore\.cpp$' |
+  grep -v '^foundation/store/record_io\.cpp$' || true)
 direct_calls=0
 if [ -n "$store_sources" ]; then
-  calls='(^|[^A-Za-z0-9_.>])(::)?(open|openat|write|pwrite|rename|renameat2?|link|linkat|unlink|unlinkat|fsync|fdatasync|ftruncate|mkostemp|mkstemp)[[:space:]]*\('
+  calls='(^|[^A-Za-z0-9_.>])(::)?(open|openat|write|pwrite|rename|renameat2?|link|linkat|unlink|unlinkat|fsync|fdatasync|ftruncate|mkostemp|mkstemp|mkdtemp|mkdir|symlink|syncfs)[[:space:]]*\('
   helpers='\b(LCopyFile|LCommitTempFile|LReplaceFileWith|LSyncFolderOf|LCreateTempFileBeside|LTextFileRewriter|LCreateReplacementFile)\b|\b(LOpenLockedFile|LAppendToFile)\((\s*)[^cL]'
   found=$(printf '%s\n' "$store_sources" | tr '\n' '\0' | xargs -0 grep -HnE "$calls|$helpers" | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
   if [ -n "$found" ]; then

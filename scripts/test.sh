@@ -22,9 +22,9 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # default, so that it still finds a source that forgets an include. QM_PCH=ON|OFF chooses.
 pch=${QM_PCH:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # The store fault sweeps at every call (label store_sweeps) are a run of their own, not part of
-# every CI run: together they take about an hour of two cores, and on fifteen idle cores the
-# recurring run's and the import's sweeps still ran past a quarter of an hour each, longer than the
-# rest of CI together. QM_EVERY_CALL_SWEEPS=ON registers them; then `ctest -L store_sweeps`.
+# every CI run: even with each state checked once and large kinds sampled they take several
+# minutes of two cores each, more than the tests' budget (docs/development.md).
+# QM_EVERY_CALL_SWEEPS=ON registers them; then `ctest -L store_sweeps`.
 every=${QM_EVERY_CALL_SWEEPS:-OFF}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON \
   -DQM_PCH="$pch" -DQM_EVERY_CALL_SWEEPS="$every" "${launcher[@]}"

@@ -88,7 +88,7 @@ bool GetLedgerFolder(const char* dataFolder, LShortString& path) {
     path.Clear();
     return false;
   }
-  mkdir(path, 0700);
+  (void)LRecordFileCallTable().mkdir(path, 0700);
   if (!LDirectoryExists(path)) {
     path.Clear();
     return false;

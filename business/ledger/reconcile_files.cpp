@@ -53,7 +53,7 @@ bool GetReconcileFilePath(const char* dataFolder, LShortString& path, const char
   LShortString folder, name;
   if (!IsUsableAccount(account) || !dataFolder || !*dataFolder || !LJoinPathIfFits(folder, dataFolder, "Reconcile"))
     return false;
-  mkdir(folder, 0700);
+  (void)LRecordFileCallTable().mkdir(folder, 0700);
   if (!LDirectoryExists(folder)) return false;
   LAppendEscapedKey(name, account);
   // A name that was cut would be another account's file.

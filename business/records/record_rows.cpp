@@ -3,7 +3,6 @@
 #include "business/records/record_rows.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
@@ -48,12 +47,36 @@ void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out) {
 
 namespace {
 
+// A payment's summary from its figures text; false when the text is no record text.
+bool ReadSummary(std::string& key, const std::string& text, LDataRecord& record, LPaymentSummary& payment) {
+  record.Reset();
+  if (!LParseRecordText(text, &record)) return false;
+  LPaymentListRow row;
+  LReadPaymentListRow(record, row);
+  payment.key = std::move(key);
+  payment.date = row.date.c_str();
+  LParseDateTime(&payment.day, row.date.c_str(), "00:00:00");
+  payment.customer = row.customer.c_str();
+  payment.supplier = row.supplier.c_str();
+  payment.method = row.method.c_str();
+  payment.billMethod = row.billMethod.c_str();
+  payment.reference = row.reference.c_str();
+  payment.bills = row.bills.c_str();
+  payment.invoicesStored = record.HasField("InvoiceAmounts");
+  if (payment.invoicesStored) {
+    LLongString invoices;
+    record.GetLongString("InvoiceNumber", "", invoices);
+    payment.invoices = invoices.c_str();
+  }
+  payment.amount = row.amount;
+  payment.refund = row.refund;
+  return true;
+}
+
 // The summaries of the payments' figures, by day, those of one day in key order. The figures are
-// parsed and ordered in a few parts at once, each into its own share; the shares are then merged.
+// read in a few parts at once, each into its own share; the shares are then ordered together, as
+// pointers, and each summary moved once into its place.
 std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(std::vector<LDocumentFigures>& figures) {
-  const auto before = [](const LPaymentSummary& a, const LPaymentSummary& b) {
-    return a.day != b.day ? a.day < b.day : LRecordKeyBefore(a.key, b.key);
-  };
   const size_t parts = LParallelPartCount(figures.size(), 4096);
   std::vector<std::vector<LPaymentSummary>> shares(parts);
   LRunParallelParts(parts, [&](size_t part) {
@@ -62,44 +85,19 @@ std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(std::vector<LDoc
     std::vector<LPaymentSummary>& share = shares[part];
     share.reserve(last - first);
     LDataRecord record;
-    LPaymentListRow row;
-    LLongString invoices;
-    for (size_t i = first; i < last; ++i) {
-      LDocumentFigures& entry = figures[i];
-      record.Reset();
-      if (!LParseRecordText(entry.text, &record)) continue;
-      LReadPaymentListRow(record, row);
-      LPaymentSummary& payment = share.emplace_back();
-      payment.key = std::move(entry.key);
-      payment.date = row.date.c_str();
-      LParseDateTime(&payment.day, row.date.c_str(), "00:00:00");
-      payment.customer = row.customer.c_str();
-      payment.supplier = row.supplier.c_str();
-      payment.method = row.method.c_str();
-      payment.billMethod = row.billMethod.c_str();
-      payment.reference = row.reference.c_str();
-      payment.bills = row.bills.c_str();
-      payment.invoicesStored = record.HasField("InvoiceAmounts");
-      if (payment.invoicesStored) {
-        record.GetLongString("InvoiceNumber", "", invoices);
-        payment.invoices = invoices.c_str();
-      }
-      payment.amount = row.amount;
-      payment.refund = row.refund;
-    }
-    std::sort(share.begin(), share.end(), before);
+    for (size_t i = first; i < last; ++i)
+      if (!ReadSummary(figures[i].key, figures[i].text, record, share.emplace_back())) share.pop_back();
+  });
+  std::vector<LPaymentSummary*> order;
+  order.reserve(figures.size());
+  for (std::vector<LPaymentSummary>& share : shares)
+    for (LPaymentSummary& payment : share) order.push_back(&payment);
+  std::sort(order.begin(), order.end(), [](const LPaymentSummary* a, const LPaymentSummary* b) {
+    return a->day != b->day ? a->day < b->day : LRecordKeyBefore(a->key, b->key);
   });
   auto payments = std::make_shared<std::vector<LPaymentSummary>>();
-  if (shares.size() == 1) {
-    payments->swap(shares[0]);
-    return payments;
-  }
-  payments->reserve(figures.size());
-  for (std::vector<LPaymentSummary>& share : shares) {
-    const auto middle = payments->insert(payments->end(), std::make_move_iterator(share.begin()),
-                                         std::make_move_iterator(share.end()));
-    std::inplace_merge(payments->begin(), middle, payments->end(), before);
-  }
+  payments->reserve(order.size());
+  for (LPaymentSummary* payment : order) payments->push_back(std::move(*payment));
   return payments;
 }
 

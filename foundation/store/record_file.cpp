@@ -638,7 +638,7 @@ bool LOpenTable(LShortString& out, const char* dataFolder, const char* tableName
   // Looked at first: a table is opened far more often than made, and a refused mkdir takes the
   // data folder's lock, which every thread opening a table of it would wait for.
   if (LDirectoryExists(out.c_str())) return true;
-  if (mkdir(out.c_str(), kLFolderMode) == 0) return true;
+  if (LRecordFileCallTable().mkdir(out.c_str(), kLFolderMode) == 0) return true;
   return errno == EEXIST && LDirectoryExists(out.c_str());
 }
 

@@ -35,10 +35,15 @@ int RealRenameNoReplace(const char* from, const char* to) {
 int RealRename(const char* from, const char* to) { return ::rename(from, to); }
 int RealUnlink(const char* path) { return ::unlink(path); }
 int RealFtruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int RealMkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+char* RealMkdtemp(char* pathTemplate) { return ::mkdtemp(pathTemplate); }
+int RealSymlink(const char* target, const char* path) { return ::symlink(target, path); }
+int RealExchange(const char* from, const char* to) { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE); }
 
 constexpr LRecordFileCalls kRealCalls = {
-    RealOpen,   RealClose,   RealRead, RealWrite,           RealFstat,  RealStat,   RealFdatasync, RealFsync,
-    RealSyncfs, RealMkstemp, RealLink, RealRenameNoReplace, RealRename, RealUnlink, RealFtruncate,
+    RealOpen,   RealClose,   RealRead,      RealWrite,  RealFstat,   RealStat,    RealFdatasync,
+    RealFsync,  RealSyncfs,  RealMkstemp,   RealLink,   RealRenameNoReplace,      RealRename,
+    RealUnlink, RealFtruncate, RealMkdir,   RealMkdtemp, RealSymlink, RealExchange,
 };
 
 LRecordFileCalls g_calls = kRealCalls;

@@ -1,7 +1,7 @@
 #pragma once
 // The system calls through which the record store reads and writes its files: the record files,
-// the look-up tables, the step journal, the business's lock files, and the ledger's day files and
-// reconciliation files. No file under foundation/store or business/ledger makes one of them
+// the look-up tables, the step journal, the business's lock files, the ledger's day files and
+// reconciliation files, and the copies of a backup and a restore with the swap of the data folder. No file under foundation/store or business/ledger makes one of them
 // itself (scripts/check-layers.sh fails on it). Product code never changes this table; tests
 // replace single entries to make a chosen call fail (a full disk, a folder without write access,
 // a failed sync, a kill) and restore it afterwards.
@@ -34,6 +34,13 @@ struct LRecordFileCalls {
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* path);
   int (*ftruncate)(int fd, off_t length);
+  int (*mkdir)(const char* path, mode_t mode);
+  // Creates a unique folder (mode 0700) from a template ending in "XXXXXX"; null on failure.
+  char* (*mkdtemp)(char* pathTemplate);
+  int (*symlink)(const char* target, const char* path);
+  // Swaps two existing names at once (either may be a folder): fails with EINVAL or ENOSYS when the
+  // file system cannot do it.
+  int (*exchange)(const char* from, const char* to);
 };
 
 // The table in use; entries may be replaced by tests.

@@ -30,6 +30,7 @@
 #include "foundation/os/login_name.h"
 #include "foundation/os/standard_folders.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/store/record_io.h"
 #include "output/backup_copy.h"
 #include "output/backup_manifest.h"
 #include "ui/controls/controls.h"
@@ -69,7 +70,7 @@ bool Apart(const std::string& a, const std::string& b, std::string* error, const
 
 // Renames from to to unless to exists; false with errno set otherwise.
 bool RenameNoReplace(const char* from, const char* to) {
-  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+  return LRecordFileCallTable().renameNoReplace(from, to) == 0;
 }
 
 // Removes what killed restores left beside the Shared folder: hidden ".restore-" folders.
@@ -129,11 +130,12 @@ bool LCanWriteToFolder(const char* folder) {
   std::string pattern = std::string(folder) + "/.quillmere-write-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  const int fd = calls.mkstemp(name.data());
   if (fd < 0) return false;
-  const bool ok = LLockFile(fd, LOCK_EX | LOCK_NB, 5000) == 0 && ftruncate(fd, 0) == 0;
-  const bool closed = close(fd) == 0;
-  const bool removed = unlink(name.data()) == 0;
+  const bool ok = LLockFile(fd, LOCK_EX | LOCK_NB, 5000) == 0 && calls.ftruncate(fd, 0) == 0;
+  const bool closed = calls.close(fd) == 0;
+  const bool removed = calls.unlink(name.data()) == 0;
   return ok && closed && removed;
 }
 
@@ -173,7 +175,7 @@ LBackupOutcome LRunBackup(LWaitHandler* waitHandler, const char* source, const c
     waitHandler->SetStatusText("Copy folder...", 0);
   }
   std::string hidden = into + "/" + kHiddenBackupPrefix + "XXXXXX";
-  if (!mkdtemp(hidden.data())) return LBackupOutcome::kNotWritable;
+  if (!LRecordFileCallTable().mkdtemp(hidden.data())) return LBackupOutcome::kNotWritable;
   int result = LCopyTreeChecked(waitHandler, from.c_str(), hidden.c_str(), LBackupLocks::kBusinesses, error);
   // The manifest lets a restore tell this backup from one damaged since.
   if (result == 0) result = LWriteBackupManifest(waitHandler, hidden.c_str(), error);
@@ -194,7 +196,7 @@ LBackupOutcome LRunBackup(LWaitHandler* waitHandler, const char* source, const c
     LShortString target;
     if (!LMakeUniquePath(target, into.c_str(), base.c_str())) break;
     if (RenameNoReplace(hidden.c_str(), target.c_str())) {
-      (void)LSyncFolderOf(target.c_str());
+      (void)LSyncBackupFolderOf(target.c_str());
       if (made) *made = target.c_str();
       return LBackupOutcome::kDone;
     }
@@ -237,8 +239,9 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
     waitHandler->StartIndeterminate();
     waitHandler->SetStatusText("Copy folder...", 0);
   }
+  const LRecordFileCalls& calls = LRecordFileCallTable();
   std::string staging = program + "/" + kHiddenRestorePrefix + "XXXXXX";
-  if (!mkdtemp(staging.data())) {
+  if (!calls.mkdtemp(staging.data())) {
     if (error) *error = "The program's folder cannot be written: " + std::string(LFileFailureCause(errno)) + ".";
     return LBackupOutcome::kFailed;
   }
@@ -258,7 +261,7 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
   if (compared == 1) return giveUp(1);
   if (compared == 0 && listed) {
     const std::string manifest = staging + "/" + kBackupManifestName;
-    if (unlink(manifest.c_str()) != 0) {
+    if (calls.unlink(manifest.c_str()) != 0) {
       damage = "its manifest cannot be set aside";
     }
   }
@@ -283,28 +286,28 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
   struct stat st;
   if (lstat(target.c_str(), &st) != 0) {
     // No data folder at all: the copy simply becomes it.
-    if (rename(staging.c_str(), target.c_str()) != 0) {
+    if (calls.rename(staging.c_str(), target.c_str()) != 0) {
       if (error) *error = "The data folder could not be replaced: " + std::string(LFileFailureCause(errno)) + ".";
       return giveUp(2);
     }
-  } else if (renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+  } else if (calls.exchange(staging.c_str(), target.c_str()) == 0) {
     // The former data now carries the hidden name, which is where it is deleted from, after the
     // restore has answered: a kill or an exit meanwhile leaves a hidden folder that the next
     // restore removes.
-    (void)LSyncFolderOf(target.c_str());
+    (void)LSyncBackupFolderOf(target.c_str());
     if (waitHandler) waitHandler->SetStatusText("Removing the former data...", 0);
     RemoveInBackground(staging);
     return LBackupOutcome::kDone;
   } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
     // A file system without the exchange: the former data goes aside, then the copy takes its
     // place; when that fails the former data comes back.
-    if (rename(target.c_str(), aside.c_str()) != 0) {
+    if (calls.rename(target.c_str(), aside.c_str()) != 0) {
       if (error) *error = "The data folder could not be set aside: " + std::string(LFileFailureCause(errno)) + ".";
       return giveUp(2);
     }
-    if (rename(staging.c_str(), target.c_str()) != 0) {
+    if (calls.rename(staging.c_str(), target.c_str()) != 0) {
       const std::string cause = LFileFailureCause(errno);
-      (void)rename(aside.c_str(), target.c_str());
+      (void)calls.rename(aside.c_str(), target.c_str());
       if (error) *error = "The data folder could not be replaced: " + cause + ".";
       return giveUp(2);
     }
@@ -312,10 +315,10 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
     if (error) *error = "The data folder could not be replaced: " + std::string(LFileFailureCause(errno)) + ".";
     return giveUp(2);
   }
-  (void)LSyncFolderOf(target.c_str());
+  (void)LSyncBackupFolderOf(target.c_str());
   if (waitHandler) waitHandler->SetStatusText("Removing the former data...", 0);
   // Under the hidden name before it is deleted, for the same reason as above.
-  if (LFileExists(aside.c_str()) && rename(aside.c_str(), staging.c_str()) == 0) {
+  if (LFileExists(aside.c_str()) && calls.rename(aside.c_str(), staging.c_str()) == 0) {
     RemoveInBackground(staging);
   } else {
     (void)LDeleteFolderTree(aside.c_str());

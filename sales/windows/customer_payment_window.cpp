@@ -257,12 +257,11 @@ void LCustomerPaymentDlg::OnCustomerChanged(bool setAmount) {
   if (LPullDownGetSelection(this, P::kCustomer) >= 0) LPullDownGetSelectedText(this, P::kCustomer, name);
   LDataRecord customer;
   if (setAmount && name[0] && m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name)) {
-    if (m_refund) {
-      const int64_t balance = customer.GetInt64("Balance", 0);
-      SetAmount(balance < 0 ? -balance : 0);
-    } else {
-      SetAmount(CalculateCustomerBalance(m_profile, name, false));
-    }
+    // The customer's kept Balance, which every recording moves: a scan of every document of the
+    // business for it would make the window wait on large books.
+    const int64_t balance = customer.GetInt64("Balance", 0);
+    if (m_refund) SetAmount(balance < 0 ? -balance : 0);
+    else SetAmount(std::max<int64_t>(0, balance));
   }
   RefreshInvoiceList();
 }
@@ -449,12 +448,13 @@ void LCustomerPaymentDlg::UpdateCommandStates() {
 void LCustomerPaymentDlg::OnHelp() { LOpenHelpTopic(m_refund ? "refund" : "payment"); }
 
 void LCustomerPaymentDlg::WriteSetting(const char* field, const char* value) {
-  LShortString misc;
-  if (!LOpenMiscTable(m_profile, misc)) return;
-  LDataRecord record;
-  record.Get(misc.c_str(), kMiscPayment);
-  record.SetString(field, value);
-  (void)record.Commit();
+  // Only a change is written, merged into the record as others left it.
+  LDataRecord settings;
+  (void)LReadMiscRecord(m_profile, kMiscPayment, settings);
+  LShortString stored;
+  settings.GetString(field, "", stored);
+  if (stored == value) return;
+  (void)LChangeMiscRecord(m_profile, kMiscPayment, [&](LDataRecord& record) { record.SetString(field, value); });
 }
 
 bool LCustomerPaymentDlg::ChooseFirstRecordOption() {
@@ -539,7 +539,8 @@ bool LCustomerPaymentDlg::OnOK() {
   const int method = LPullDownGetSelection(this, P::kMethod);
   char index[16];
   snprintf(index, sizeof index, "%d", method < 0 ? 0 : method);
-  (void)LSetCurrentUserSetting("Payments", "LastOption", index);
+  if (LGetSettingInt("Payments", "LastOption", -1) != (method < 0 ? 0 : method))
+    (void)LSetCurrentUserSetting("Payments", "LastOption", index);
   if (m_action == 1) {
     LDataRecord receipt;
     (void)LReadMiscRecord(m_profile, "Receipt", receipt);

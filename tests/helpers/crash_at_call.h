@@ -1,7 +1,7 @@
 #pragma once
 // For the crash tests' second processes: stops the process at the n-th rename, link, unlink,
-// write, fdatasync, fsync or syncfs that the record store makes through its call table, one point
-// per run.
+// write, fdatasync, fsync, syncfs, mkdir, mkdtemp, symlink or exchange that the record store makes
+// through its call table, one point per run.
 //
 //   LCrashAtRecordCall(n, kKill)       the process ends there (_exit), as a kill would end it: what
 //                                      it wrote so far stays in the page cache and so on disk.
@@ -82,6 +82,22 @@ inline int Unlink(const char* path) {
   Count();
   return g_real.unlink(path);
 }
+inline int Mkdir(const char* path, mode_t mode) {
+  Count();
+  return g_real.mkdir(path, mode);
+}
+inline char* Mkdtemp(char* pattern) {
+  Count();
+  return g_real.mkdtemp(pattern);
+}
+inline int Symlink(const char* target, const char* path) {
+  Count();
+  return g_real.symlink(target, path);
+}
+inline int Exchange(const char* from, const char* to) {
+  Count();
+  return g_real.exchange(from, to);
+}
 inline ssize_t Write(int fd, const void* buffer, size_t size) {
   Count();
   if (g_mode == kKill) return g_real.write(fd, buffer, size);
@@ -149,6 +165,10 @@ inline void LCrashAtRecordCall(long n, crash_at_call::Mode mode) {
   calls.fsync = Fsync;
   calls.syncfs = Syncfs;
   calls.close = Close;
+  calls.mkdir = Mkdir;
+  calls.mkdtemp = Mkdtemp;
+  calls.symlink = Symlink;
+  calls.exchange = Exchange;
 }
 
 // The number of counted calls made so far (for a run that did not crash: how many points it has).

@@ -56,9 +56,14 @@ inline long LStoreSweepRound() {
 
 class LStoreFaultSweeper {
  public:
-  // business: the data folder the operation works on; kept: where its pristine copy is kept.
-  LStoreFaultSweeper(std::string business, std::string kept)
-      : m_business(std::move(business)), m_kept(std::move(kept)), m_program(LTestHelperPath("../app/quillmere")) {}
+  // business: the data folder the operation works on; kept: where its pristine copy is kept; tree:
+  // the folder that is kept and put back, when the operation changes more than the business (a
+  // restore replaces the whole Shared folder).
+  LStoreFaultSweeper(std::string business, std::string kept, std::string tree = {})
+      : m_business(std::move(business)),
+        m_kept(std::move(kept)),
+        m_tree(tree.empty() ? m_business : std::move(tree)),
+        m_program(LTestHelperPath("../app/quillmere")) {}
 
   // Keeps a copy of the business as it is now, which Restore puts back. The books check runs on
   // it first (the books must be whole to begin with), so that the copy holds the counters the
@@ -66,9 +71,9 @@ class LStoreFaultSweeper {
   void Keep() {
     std::string said;
     EXPECT_TRUE(BooksWhole(&said)) << said;
-    CopyTree(m_business, m_kept);
+    CopyTree(m_tree, m_kept);
   }
-  void Restore() { CopyTree(m_kept, m_business); }
+  void Restore() { CopyTree(m_kept, m_tree); }
 
   // Runs the books check of the business in a new process; true when it found the books whole.
   bool BooksWhole(std::string* said) const { return LTestRun({m_program, "-checkbooks", m_business}, said) == 0; }
@@ -77,10 +82,10 @@ class LStoreFaultSweeper {
   // state with a step journal, which opening the business completes, is then put back as that
   // check left it, so that what the run's checks read after it are the completed records.
   bool BooksWholeOnce(std::string* said) {
-    const std::pair<uint64_t, uint64_t> state = Fingerprint(m_business);
+    const std::pair<uint64_t, uint64_t> state = Fingerprint(m_tree);
     const bool journal = !LTestReadFile(m_business + "/Records.journal").empty();
     if (const auto found = m_whole.find(state); found != m_whole.end()) {
-      if (!found->second.empty()) CopyTree(found->second, m_business);
+      if (!found->second.empty()) CopyTree(found->second, m_tree);
       return true;
     }
     ++m_checks;
@@ -88,7 +93,7 @@ class LStoreFaultSweeper {
     std::string completed;
     if (journal) {
       completed = m_kept + ".checked" + std::to_string(m_checks);
-      CopyTree(m_business, completed);
+      CopyTree(m_tree, completed);
     }
     m_whole.emplace(state, completed);
     return true;
@@ -189,7 +194,7 @@ class LStoreFaultSweeper {
     return hash;
   }
 
-  std::string m_business, m_kept, m_program;
+  std::string m_business, m_kept, m_tree, m_program;
   // The states found whole, each with the copy of what its check left when it held a journal.
   std::map<std::pair<uint64_t, uint64_t>, std::string> m_whole;
   long m_checks = 0;  // books checks run, which names the copies of completed states

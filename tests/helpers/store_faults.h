@@ -4,7 +4,8 @@
 //
 // The store calls counted are those of the store's call table (foundation/store/record_io.h) that
 // change a file: an open that may write or create, write, fdatasync, fsync, syncfs, mkstemp,
-// link, renameNoReplace, rename, unlink and ftruncate. The kinds of fault:
+// link, renameNoReplace, rename, unlink, ftruncate, mkdir, mkdtemp, symlink and exchange. The
+// kinds of fault:
 //
 //   kError       the call fails once with EIO;
 //   kShortWrite  the n-th write writes half its bytes, and the next write of that file fails with
@@ -178,6 +179,15 @@ inline int Ftruncate(int fd, off_t length) {
   return Fails("ftruncate", PathOf(fd).c_str()) ? -1 : Current().real.ftruncate(fd, length);
 }
 
+inline int Mkdir(const char* path, mode_t mode) { return Fails("mkdir", path) ? -1 : Current().real.mkdir(path, mode); }
+inline char* Mkdtemp(char* pattern) { return Fails("mkdtemp", pattern) ? nullptr : Current().real.mkdtemp(pattern); }
+inline int Symlink(const char* target, const char* path) {
+  return Fails("symlink", path) ? -1 : Current().real.symlink(target, path);
+}
+inline int Exchange(const char* from, const char* to) {
+  return Fails("exchange", to) ? -1 : Current().real.exchange(from, to);
+}
+
 inline bool IsRename(const char* call) { return strcmp(call, "rename") == 0; }
 inline bool IsWrite(const char* call) { return strcmp(call, "write") == 0; }
 inline bool IsCreation(const char* call) { return strcmp(call, "open") == 0 || strcmp(call, "mkstemp") == 0; }
@@ -215,6 +225,10 @@ class LStoreFaultScope {
     calls.rename = Rename;
     calls.unlink = Unlink;
     calls.ftruncate = Ftruncate;
+    calls.mkdir = Mkdir;
+    calls.mkdtemp = Mkdtemp;
+    calls.symlink = Symlink;
+    calls.exchange = Exchange;
   }
   ~LStoreFaultScope() { LRecordFileCallTable() = store_faults::Current().real; }
   LStoreFaultScope(const LStoreFaultScope&) = delete;

@@ -68,6 +68,18 @@ for row in "${cases[@]}"; do
   rm -f "$repo/$file"
 done
 
+# A system call outside the record store's call table, in the store, the ledger and the restore.
+for file in foundation/store/kept_records.cpp business/ledger/day_files.cpp output/windows/backup_restore.cpp; do
+  mkdir -p "$(dirname "$repo/$file")"
+  for call in 'rename(from, to);' 'mkdir(path, 0700);' '  if (::fsync(fd) != 0) return false;'; do
+    printf '%s\n' "$call" > "$repo/$file"
+    check "direct call in $file: $call" "outside the record store's call table"
+  done
+  printf '%s\n' 'LRecordFileCallTable().rename(from, to);' '// rename(from, to) in a comment' > "$repo/$file"
+  check "call through the table in $file" ""
+  rm -f "$repo/$file"
+done
+
 # A link in the table to a library that does not stand below.
 cp "$repo/cmake/layers.txt" "$work/layers.txt"
 sed -i -E 's/^(3 +net +net +foundation)$/\1 business/' "$repo/cmake/layers.txt"

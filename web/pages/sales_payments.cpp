@@ -58,7 +58,6 @@ class PaymentListPage : public LWebListPage {
  public:
   explicit PaymentListPage(LWebRequest& request) : LWebListPage(request, "Payments List") {
     AddTopLinks(kListLinks);
-    LAddListFilterScript(*this, "paymentlist", true);
   }
 
 
@@ -81,7 +80,7 @@ class PaymentListPage : public LWebListPage {
     table.SetPhoneColumns({"ID", "Date", "Customer", "Amount", "Delete"});
     WriteScripts();
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
-    LWriteListFilterBar(*this, profile, filter, true);
+    LWriteListFilterBar(*this, profile, filter, true, "paymentlist", true);
     if (!exact.empty()) filter.customer = exact;  // the address's customer filters even when unlisted
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
     WriteFilterButton(kLListUpdateControl, "Update", "data-onclick=\"doUpdate(true);\"");
@@ -157,6 +156,7 @@ class PaymentListPage : public LWebListPage {
     struct Listed {
       const LPaymentSummary* payment;
       LWebTableCell cell;  // the row's sort cell
+      int64_t number = 0;  // the digits of its sort key, for a column ordered as numbers
     };
     std::vector<Listed> listed;
     LLongString escaped;
@@ -186,21 +186,17 @@ class PaymentListPage : public LWebListPage {
       }
     }
     // As LWebTable orders rows added in key order: by the sort keys' digits (the ID, date and
-    // amount columns) or their text ignoring case, in the chosen direction, equal ones in key order.
-    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-      return LRecordKeyBefore(a.payment->key, b.payment->key);
-    });
+    // amount columns, read once per row) or their text ignoring case, in the chosen direction,
+    // equal ones in key order.
     const bool numeric = sortBy == kId || sortBy == kDate || sortBy == kAmount;
+    if (numeric)
+      for (Listed& row : listed) row.number = LParseDigitsInText(row.cell.SortKey());
     const bool ascending = table.Ascending();
-    std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
-      int order = 0;
-      if (numeric) {
-        const int64_t x = LParseDigitsInText(a.cell.SortKey()), y = LParseDigitsInText(b.cell.SortKey());
-        order = x < y ? -1 : x > y ? 1 : 0;
-      } else {
-        order = strcasecmp(a.cell.SortKey(), b.cell.SortKey());
-      }
-      return ascending ? order < 0 : order > 0;
+    std::sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
+      const int order = numeric ? (a.number < b.number ? -1 : a.number > b.number ? 1 : 0)
+                                : strcasecmp(a.cell.SortKey(), b.cell.SortKey());
+      if (order != 0) return ascending ? order < 0 : order > 0;
+      return LRecordKeyBefore(a.payment->key, b.payment->key);
     });
     const auto [from, to] = table.ShownPageRows(listed.size());
     for (size_t i = from; i < to; ++i) {

@@ -42,6 +42,7 @@
 #include "tests/support/headless_fixture.h"
 #include "tests/support/journal_oracle.h"
 #include "tests/support/small_disk.h"
+#include "tests/helpers/store_fault_sweep.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 
@@ -484,6 +485,79 @@ TEST_F(BackupRestoreTest, ARestoreKilledAtAnyStepLeavesTheFormerDataOrTheRestore
   std::string error;
   ASSERT_EQ(LRunRestore(&wait, backup.c_str(), shared.c_str(), program.c_str(), &error), LBackupOutcome::kDone);
   EXPECT_EQ(EntriesOnceFormerDataIsGone(program), std::vector<std::string>{"Shared"});
+}
+
+// The restore of the data folder run with each of its store calls failing in turn (an error, a
+// short write, a full disk, a read-only file system, a kill): after every run the data folder is
+// the former data or the backup whole, never a mix, and a new process finds its books whole. A
+// power loss is left out: the restore reads each block back from the copy as it writes it, which
+// a write held back until its sync cannot answer.
+class RestoreFaultSweepTest : public BackupRestoreTest {
+ protected:
+  void SweepRestore(long most);
+};
+
+void RestoreFaultSweepTest::SweepRestore(long most) {
+  LShortString appFolder;
+  ASSERT_TRUE(LGetAppSupportFolder(appFolder));
+  const std::string program = appFolder.c_str();
+  ASSERT_EQ(m_shared, program + "/Shared");
+  LStoreFaultSweeper sweeper(m_business, PathOf("pristine"), m_shared);
+  // The backup holds one journal entry; the data folder then gains a second and a changed item.
+  Post(Today().c_str(), "GJ-1", "6110", "1110", 1000);
+  std::string said;
+  ASSERT_TRUE(sweeper.BooksWhole(&said)) << said;
+  std::string made;
+  ASSERT_EQ(Backup(&made), LBackupOutcome::kDone);
+  Post(Today().c_str(), "GJ-2", "6110", "1110", 2000);
+  LShortString items;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+  auto description = [&] {
+    LDataRecord item;
+    LShortString text;
+    if (item.Load(items.c_str(), "WIDGET")) item.GetString("Description", "", text);
+    return std::string(text.c_str());
+  };
+  {
+    LDataRecord item;
+    ASSERT_TRUE(item.Load(items.c_str(), "WIDGET"));
+    item.SetString("Description", "Widget 2");
+    ASSERT_TRUE(item.Commit());
+  }
+  sweeper.Keep();
+  const BooksCheckInstalled checked;
+  const std::vector<LStoreFault> kinds = {LStoreFault::kError, LStoreFault::kShortWrite, LStoreFault::kNoSpace,
+                                          LStoreFault::kReadOnly, LStoreFault::kKill};
+  sweeper.Sweep(
+      "a restore", kinds,
+      [&] {
+        LBlockingWaitHandler wait;
+        std::string error;
+        (void)LRunRestore(&wait, made.c_str(), m_shared.c_str(), program.c_str(), &error);
+      },
+      [&] {
+        const std::string day = LTestReadFile(m_business + "/Ledger/" + Today() + ".csv");
+        const bool second = day.find("GJ-2") != std::string::npos;
+        EXPECT_NE(day.find("GJ-1"), std::string::npos);
+        const bool restored = !second && description() == "Widget";
+        EXPECT_TRUE(restored || (second && description() == "Widget 2")) << day << description();
+        // What a failed or finished restore leaves beside the data folder carries the hidden name,
+        // which the next restore removes (a finished one's former data is being deleted meanwhile).
+        for (const std::string& name : Entries(program)) {
+          if (name.rfind(".restore-", 0) == 0) {
+            EXPECT_EQ(0, LTestRun({"/bin/rm", "-rf", "--", program + "/" + name}));
+          }
+        }
+        return restored;
+      },
+      most);
+}
+
+TEST_F(RestoreFaultSweepTest, ARestoreLeavesTheFormerDataOrTheBackupWhole) { SweepRestore(3); }
+
+TEST_F(RestoreFaultSweepTest, ARestoreFailedAtEveryCall) {
+  if (!LStoreSweepsAtEveryCall()) GTEST_SKIP() << "QM_STORE_SWEEPS=every runs it";
+  SweepRestore(0);
 }
 
 TEST_F(BackupRestoreTest, BadDestinationsAndBackupsAreRefusedWithTheFormerDataKept) {
