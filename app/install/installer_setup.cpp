@@ -30,7 +30,7 @@ namespace {
 constexpr LRefreshedFile kRefreshed[] = {
     {"Web", "ajax.js"},           {"Web", "combobox.js"},        {"Web", "datepicker.js"},
     {"Web", "datetime.js"},       {"Web", "events.js"},          {"Web", "fields.js"},          {"Web", "itemtable.js"},
-    {"Web", "popup.js"},          {"Web", "postfile.js"},        {"Web", "table.js"},
+    {"Web", "popup.js"},          {"Web", "postfile.js"},        {"Web", "table.js"},           {"Web", "listfilter.js"},
     {"Web", "cookie.js"},         {"Web", "pagecookie.js"},      {"Web", "s.css"},
     {"Web", "print.css"},         {"Web", "favicon.ico"},        {"Web", "customer.jpg"},
     {"Web", "invoices.jpg"},      {"Web", "reports.jpg"},        {"Web", "cal.svg"},

@@ -129,6 +129,7 @@ struct LEmailPlan {
   const char* rememberBare = "Save this as email address";
   size_t captionLimit = 50;
   bool log = false;  // InvLog lines (invoices)
+  const char* instructions = nullptr;  // shipping labels: what the label prints as its instructions
 };
 
 bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number, const LEmailRecipient& to,
@@ -184,6 +185,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
   LDocumentJob document;
   document.business = &profile;
   document.number = n;
+  document.labelInstructions = plan.instructions;
   LShortString subject;
   LLongString body, html;
   if (attachAsPdf) {
@@ -216,7 +218,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
 }
 
 bool FaxByNumber(LDocumentOutputKind kind, LProfile& profile, const char* number, LWindow* owner,
-                 LShortString& error, bool log) {
+                 LShortString& error, bool log, const char* instructions = nullptr) {
   const char* n = number ? number : "";
   LParty party;
   LoadParty(kind, profile, n, party);
@@ -246,6 +248,7 @@ bool FaxByNumber(LDocumentOutputKind kind, LProfile& profile, const char* number
   LDocumentJob document;
   document.business = &profile;
   document.number = n;
+  document.labelInstructions = instructions;
   std::pair<LDocumentOutputKind, LDocumentFaxJob> job;
   job.first = kind;
   job.second.number = fax.c_str();
@@ -497,4 +500,25 @@ bool SendCustomerStatement(LProfile& profile, LWindow* owner, int destination, c
     default:
       return false;
   }
+}
+
+bool EmailPackingSlip(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
+                      LShortString& message) {
+  return EmailByNumber(PlanOf(LDocumentOutputKind::kPackingSlip), profile, number, to, owner, message);
+}
+
+bool EmailShippingLabel(LProfile& profile, const char* number, const char* instructions, const LEmailRecipient& to,
+                        LWindow* owner, LShortString& message) {
+  LEmailPlan plan = PlanOf(LDocumentOutputKind::kShippingLabel);
+  plan.instructions = instructions;
+  return EmailByNumber(plan, profile, number, to, owner, message);
+}
+
+bool FaxPackingSlipToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {
+  return FaxByNumber(LDocumentOutputKind::kPackingSlip, profile, number, owner, error, false);
+}
+
+bool FaxShippingLabelToCustomer(LProfile& profile, const char* number, const char* instructions, LWindow* owner,
+                                LShortString& error) {
+  return FaxByNumber(LDocumentOutputKind::kShippingLabel, profile, number, owner, error, false, instructions);
 }

@@ -44,12 +44,22 @@ bool EmailCreditNoteToCustomer(LProfile& profile, const char* number, const LEma
 bool EmailPurchaseOrder(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
                         LShortString& message);
 
+// An invoice's packing slip and shipping label (instructions: what the label prints, may be null)
+// to the invoice's customer.
+bool EmailPackingSlip(LProfile& profile, const char* number, const LEmailRecipient& to, LWindow* owner,
+                      LShortString& message);
+bool EmailShippingLabel(LProfile& profile, const char* number, const char* instructions, const LEmailRecipient& to,
+                        LWindow* owner, LShortString& message);
+
 // Faxes to the customer's (supplier's) Fax. True when sent; error gets the reason otherwise.
 bool FaxInvoiceToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
 bool FaxSalesOrderToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
 bool FaxQuoteToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
 bool FaxCreditNoteToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
 bool FaxPurchaseOrder(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
+bool FaxPackingSlipToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);
+bool FaxShippingLabelToCustomer(LProfile& profile, const char* number, const char* instructions, LWindow* owner,
+                                LShortString& error);
 
 // Prints the invoice and logs the attempt ("was printed" and the printed mark only after a print
 // that succeeded). True when printed.

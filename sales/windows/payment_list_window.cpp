@@ -30,6 +30,7 @@
 #include "output/windows/document_output.h"
 #include "preview/windows/preview_launchers.h"
 #include "sales/windows/customer_payment_window.h"
+#include "sales/windows/list_filter_bar.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -61,7 +62,7 @@ const LToolBarItemRow kPaymentTools[] = {
     {0, L::kCmdNew, 388, "New", "New", "Create a new payment"},
     {0, L::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete the selected payment"},
     {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected payment"},
-    {0, 0, 0, nullptr, nullptr, nullptr},
+    {kLToolBarSeparator, 0, 0, "", "", ""},
     {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
     {0, L::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
     {0, L::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
@@ -70,7 +71,7 @@ const LToolBarItemRow kRefundTools[] = {
     {0, L::kCmdNew, 388, "New", "New", "Create a new refund"},
     {0, L::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete selected refund"},
     {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected refund"},
-    {0, 0, 0, nullptr, nullptr, nullptr},
+    {kLToolBarSeparator, 0, 0, "", "", ""},
     {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
     {0, L::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
     {0, L::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
@@ -86,9 +87,6 @@ const LShortcutRow kKeys[] = {
     {kLKeyCommand | 'F', 0, 0, L::kCmdFind},          {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
-
-const char* const kPeriods[] = {"All",       "Custom period", "Today",      "Yesterday", "This Week",
-                                "Last Week", "This Month",    "Last Month", nullptr};
 
 // The invoices a payment names, as its row shows them.
 std::string InvoicesOf(LProfile& profile, const LPaymentSummary& p, const char* folder) {
@@ -134,7 +132,7 @@ void LPaymentListWindow::OnCreate() {
   const LPixelRect none;
   LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
   LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kPeriods);
+  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
   LCreateStaticText(this, L::kStartLabel, "Start:", none);
   LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
   LCreateStaticText(this, L::kEndLabel, "End:", none);
@@ -273,51 +271,17 @@ void LPaymentListWindow::FillList(const char* select) {
 }
 
 void LPaymentListWindow::StoreFilter() {
-  LShortString start, end;
-  LFormatDate(LDatePickerGetTime(this, L::kStart), start);
-  LFormatDate(LDatePickerGetTime(this, L::kEnd), end);
-  char customer[260] = {};
-  LPullDownGetSelectedText(this, L::kCustomer, customer);
-  char period[16];
-  snprintf(period, sizeof period, "%d", std::max(0, LPullDownGetSelection(this, L::kPeriod)));
-  (void)LChangeMiscRecord(m_business, kMiscOptions, [&](LDataRecord& options) {
-    options.SetString("PaymentListFilterPeriod", period);
-    options.SetString("PaymentListFilterDateStart", start.c_str());
-    options.SetString("PaymentListFilterDateEnd", end.c_str());
-    options.SetString("PaymentListFilterCustomer", customer);
-  });
+  LStoreListFilter(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd, L::kCustomer);
 }
 
 void LPaymentListWindow::OnPeriodChanged() {
-  const int period = std::max(0, LPullDownGetSelection(this, L::kPeriod));
-  LTime start = LCurrentTime(), end = start;
-  if (period == 1) {
-    LStoredListFilter stored;
-    LReadStoredListFilter(m_business, kFilterPrefix, stored);
-    if (LIsValidDateText(stored.start.c_str()) && LIsValidDateText(stored.end.c_str())) {
-      LParseDateTime(&start, stored.start.c_str(), "12:00:00");
-      LParseDateTime(&end, stored.end.c_str(), "12:00:00");
-    }
-  } else if (period >= 2) {
-    (void)GetFilterPeriodRange(period, &start, &end);
-  }
-  LDatePickerSetTime(this, L::kStart, start);
-  LDatePickerSetTime(this, L::kEnd, end);
+  LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
   StoreFilter();
   FillList();
 }
 
 void LPaymentListWindow::OnDateChanged(bool start) {
-  LPullDownSelect(this, L::kPeriod, 1);
-  const LTime a = LDatePickerGetTime(this, L::kStart), b = LDatePickerGetTime(this, L::kEnd);
-  LShortString dayA, dayB;
-  LFormatDate(a, dayA);
-  LFormatDate(b, dayB);
-  if (strcmp(dayB.c_str(), dayA.c_str()) < 0) {
-    // The date moved keeps its place; the other follows it.
-    if (start) LDatePickerSetTime(this, L::kEnd, a);
-    else LDatePickerSetTime(this, L::kStart, b);
-  }
+  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
   StoreFilter();
   FillList();
 }

@@ -68,13 +68,14 @@ class LReceiptsTest : public LContactsTest {
     return LTestLine(qty, code, description, price, tax);
   }
 
-  // Records an invoice of one untaxed line; returns its number.
-  std::string RecordInvoiceOf(const char* customer, const char* amount, int dueInDays = 30) {
+  // Records an invoice of one untaxed line, dated 30 days before it is due; returns its number.
+  std::string RecordInvoiceOf(const char* customer, const char* amount, int dueInDays = 30,
+                              const char* description = "Work") {
     LInvoiceValues values;
     values.customer = customer;
     values.date = DateAfter(dueInDays - 30).c_str();
     values.useNextNumber = true;
-    values.lines = {Line("1", amount)};
+    values.lines = {Line("1", amount, "None", "", description)};
     LAnswers answers;
     answers.Set(LQuestion::kInvoiceApplyCredit, false);
     answers.Set(LQuestion::kInvoiceApplyPayments, false);

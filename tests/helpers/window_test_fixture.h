@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
@@ -15,6 +16,7 @@
 #include "platform/views/window.h"
 #include "tests/business/documents/sales_documents_fixture.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/list_view.h"
 #include "ui/window/progress_window.h"
 #include "ui/window/property_sheet.h"
 
@@ -34,6 +36,14 @@ inline std::string LTestText(LWindow* w, int id) {
 inline std::string LTestLongText(LWindow* w, int id) {
   LLongString text;
   return LGetControlTextLong(w, id, &text) ? text.c_str() : "";
+}
+
+// The texts of one column of the list id in w, row by row.
+inline std::vector<std::string> LTestListColumn(LWindow* w, int id, int column) {
+  std::vector<std::string> out;
+  char text[260];
+  for (int row = 0; row < LListViewGetRowCount(w, id); ++row) out.push_back(LListViewGetItemText(w, id, row, column, text));
+  return out;
 }
 
 // A property sheet and its pages as a step works them.

@@ -55,17 +55,37 @@ inline bool LPeerWriteFile(const std::string& path, const std::string& bytes) {
   return fclose(f) == 0 && ok;
 }
 
-// A port on 127.0.0.1 that was free a moment ago.
+// A port of 127.0.0.1 that nothing holds now, for a server the test starts afterwards (perhaps
+// again and again, as a service killed and started anew). It lies below the kernel's range of
+// ephemeral ports, so that no outgoing connection of any process takes it as its own local port
+// while the server is down, and above the ports browsers refuse to reach. A process walks these
+// ports from a place of its own, chosen at random, so tests running at once rarely try the same
+// one and one test never gets one port twice; each is tried by binding it.
 inline uint16_t LTestFreePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  struct sockaddr_in sa = {};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  socklen_t len = sizeof sa;
-  getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-  close(s);
-  return ntohs(sa.sin_port);
+  static const int high = [] {
+    int ephemeralLow = 32768;
+    if (FILE* range = fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+      if (fscanf(range, "%d", &ephemeralLow) != 1) ephemeralLow = 32768;
+      fclose(range);
+    }
+    return ephemeralLow > 12000 ? ephemeralLow : 32768;
+  }();
+  constexpr int kLow = 11000;  // browsers refuse 10080, the highest port they refuse
+  static std::atomic<uint32_t> next{static_cast<uint32_t>(
+      (static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+       (static_cast<uint64_t>(getpid()) * 2654435761u)) % 1000003u)};
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const auto port = static_cast<uint16_t>(kLow + static_cast<int>(next++ % uint32_t(high - kLow)));
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    close(s);
+    if (free) return port;
+  }
+  return 0;
 }
 
 // True once something accepts connections on 127.0.0.1:port (the probe connection is closed).

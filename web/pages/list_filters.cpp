@@ -69,58 +69,6 @@ std::shared_ptr<const std::vector<std::string>> SupplierNames(const LProfile& pr
   return names;
 }
 
-// The filter bar's scripts; listPage, listReloads and listParty are set by LAddListFilterScript.
-constexpr const char kFilterScript[] =
-    "function listPost(url, body, done) {var r = new XMLHttpRequest(); r.open('POST', url, true);"
-    "r.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');"
-    "r.setRequestHeader('X-CSRF-Token', csrfToken);"
-    "r.onreadystatechange = function() {if (r.readyState == 4) done(r);}; r.send(body);}\n"
-    "function trimAll(sString) {return sString.replace(/^\\s+|\\s+$/g, '');}\n"
-    "function findTable() {var t = document.getElementsByTagName('table'); for (var i = 0; i < t.length; i++) "
-    "{if (t[i].className.indexOf('hltbl') >= 0 || t[i].className.indexOf('webtable') >= 0) return t[i];} "
-    "return null;}\n"
-    "function UpdateDateInfo(string) {var parts = string.split('&'); for (var i = 0; i < parts.length; i++) "
-    "{var at = parts[i].indexOf('='); if (at < 0) continue; var name = trimAll(parts[i].substring(0, at));"
-    "var value = parts[i].substring(at + 1); if (name == 'filterdatestart' && value) "
-    "document.getElementById('%d').value = value; if (name == 'filterdateend' && value) "
-    "document.getElementById('%d').value = value;}}\n"
-    "function selectedCustomer() {var s = document.getElementById('%d'); var v = s.options[s.selectedIndex].value;"
-    "return v.substring(v.lastIndexOf('$') + 1);}\n"
-    "function doUpdate(withDates) {var t = document.getElementsByName('type')[0];"
-    "var url = listPage + '?' + (t ? 'type=' + encodeURIComponent(t.value) : '') + '&filterperiod=' + "
-    "document.getElementById('%d').selectedIndex;"
-    "if (withDates) url += '&filterdatestart=' + encodeURIComponent(document.getElementById('%d').value) + "
-    "'&filterdateend=' + encodeURIComponent(document.getElementById('%d').value);"
-    "window.location = url + '&filter' + listParty + '=' + selectedCustomer();}\n"
-    "function enableDates(on) {var ids = ['%d', '%d']; for (var i = 0; i < 2; i++) {var f = "
-    "document.getElementById(ids[i]); if (!on) f.value = ''; f.disabled = !on; var b = "
-    "document.getElementsByName(ids[i] + '_datepick'); for (var j = 0; j < b.length; j++) b[j].disabled = !on;}}\n"
-    "function doOnChangePeriod() {var p = document.getElementById('%d').selectedIndex; var body = 'rps=' + p + "
-    "'&start=' + encodeURIComponent(document.getElementById('%d').value) + '&end=' + "
-    "encodeURIComponent(document.getElementById('%d').value); enableDates(p != 0);"
-    "listPost(listPage + 'periodchange', body, function(r) {if (r.status == 200) UpdateDateInfo(r.responseText);"
-    "if (listReloads) doUpdate(r.status == 200 || p == 0);});}\n"
-    "function checkDates(startChanged) {document.getElementById('%d').selectedIndex = 1;"
-    "var s = document.getElementById('%d'), e = document.getElementById('%d');"
-    "if (!s.value) {dateError(s, 'Blank start date!'); return;} if (!e.value) {dateError(e, 'Blank end date!'); return;}"
-    "if (s.value > e.value) {if (startChanged) {s.value = ''; dateError(s, 'Invalid start date!');} else {e.value = ''; "
-    "dateError(e, 'Invalid end date!');} return;} dateError(null, '');"
-    "listPost(listPage + 'datechange', 'start=' + encodeURIComponent(s.value) + '&end=' + "
-    "encodeURIComponent(e.value), function(r) {if (listReloads) doUpdate(true);});}\n"
-    "function dateError(field, text) {var m = document.getElementById('dateerror');"
-    "var was = document.querySelector('[aria-describedby=dateerror]');"
-    "if (was) {was.removeAttribute('aria-invalid'); was.removeAttribute('aria-describedby');}"
-    "if (!text) {if (m) m.parentNode.removeChild(m); return;}"
-    "if (!m) {m = document.createElement('span'); m.id = 'dateerror'; m.className = 'fielderror'; m.setAttribute('role', 'alert');}"
-    "var at = field.parentNode.parentNode; at.parentNode.insertBefore(m, at.nextSibling); m.textContent = text;"
-    "field.setAttribute('aria-invalid', 'true'); field.setAttribute('aria-describedby', 'dateerror'); field.focus();}\n"
-    "function doOnChangeDateStart(ctrl) {checkDates(true);}\n"
-    "function doOnChangeDateEnd(ctrl) {checkDates(false);}\n"
-    "function doOnChangeCustomer(ctrl) {listPost(listPage + listParty + 'change', listParty + '=' + selectedCustomer(), "
-    "function(r) {if (listReloads) doUpdate(true);});}\n"
-    "function doOnChangeSupplier(ctrl) {doOnChangeCustomer(ctrl);}\n";
-
-
 constexpr int kFormPeriod = 1001;
 constexpr int kFormStart = 1002;
 constexpr int kFormEnd = 1003;
@@ -330,17 +278,14 @@ void LAddShownDocumentKey(const LListFilter& filter, const char* folder, std::ve
   if (std::find(keys.begin(), keys.end(), filter.shown) == keys.end()) keys.push_back(filter.shown);
 }
 
-void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange, LListParty party) {
-  page.AddScriptFormat("var csrfToken = '%V';\nvar listPage = '%V';\nvar listReloads = %s;\nvar listParty = '%s';\n",
-                       page.Request().Session().CsrfToken(), list, reloadOnChange ? "true" : "false",
-                       party == LListParty::kSupplier ? "supplier" : "customer");
-  page.AddScriptFormat(kFilterScript, kLListStartControl, kLListEndControl, kLListCustomerControl, kLListPeriodControl,
-                       kLListStartControl, kLListEndControl, kLListStartControl, kLListEndControl, kLListPeriodControl,
-                       kLListStartControl, kLListEndControl, kLListPeriodControl, kLListStartControl, kLListEndControl);
-}
-
-void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& filter, bool enabled) {
+void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& filter, bool enabled, const char* list,
+                         bool reloadOnChange) {
   LWebRequest& request = page.Request();
+  // What listfilter.js acts on.
+  page.IncludeScriptFile("listfilter.js");
+  request.Printf("<span id=listfilter hidden data-page='%A' data-reloads=%d data-party=%s data-token='%A'></span>", list,
+                 reloadOnChange ? 1 : 0, filter.party == LListParty::kSupplier ? "supplier" : "customer",
+                 request.Session().CsrfToken());
   if (enabled) {
     page.SetFilterValue(kLListStartControl, filter.start.c_str());
     page.SetFilterValue(kLListEndControl, filter.end.c_str());

@@ -65,13 +65,12 @@ void LTakeSavedDocument(LWebRequest& request, const char* list, LListFilter& fil
 // keys lack it.
 void LAddShownDocumentKey(const LListFilter& filter, const char* folder, std::vector<std::string>& keys);
 
-// The filter bar's scripts for the list page name (doUpdate, doOnChangePeriod, ...).
-void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange,
-                          LListParty party = LListParty::kCustomer);
 // The period drop-down, the two dates and the party drop-down ("All" and every customer in table
 // order, or every supplier's Name in key order). A filter party that is none of them is cleared. disabled: the period shows "All",
-// and period and dates are disabled.
-void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& filter, bool enabled);
+// and period and dates are disabled. listfilter.js runs them for the list page named list
+// (doUpdate, doOnChangePeriod, ...), which a change reloads when reloadOnChange.
+void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& filter, bool enabled, const char* list,
+                         bool reloadOnChange);
 
 // A period form: kinds (null-ended, or null for none) become "type" in lower case; without a
 // customer choice the list opens with "filtercustomer=All". checkDates refuses a period above 0

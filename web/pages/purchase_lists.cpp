@@ -121,7 +121,6 @@ class PurchaseListPage : public LWebListPage {
       m_type = m_request.Param("type", "Recorded");
       if (m_type.empty()) m_type = "Recorded";
     }
-    LAddListFilterScript(*this, kind.page, true, LListParty::kSupplier);
   }
 
   void WriteBody() override {
@@ -142,7 +141,7 @@ class PurchaseListPage : public LWebListPage {
       m_request.Printf("<input name=type type=hidden value=\"%A\">", m_type.c_str());
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"%d\" cellspacing=\"0\"><tr><td>",
                      m_kind.list == PurchaseList::kOrders ? 5 : 0);
-    LWriteListFilterBar(*this, profile, filter, true);
+    LWriteListFilterBar(*this, profile, filter, true, m_kind.page, true);
     if (!context.viewer) {
       LLongString address;
       const char* caption = "Enter Payment";

@@ -68,7 +68,6 @@ class CreditNoteListPage : public LWebListPage {
     static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
     m_views.Set("creditnotelist", m_type, kCaptions);
     SetTabs(m_views.Entries());
-    LAddListFilterScript(*this, "creditnotelist", false);
   }
 
 
@@ -88,7 +87,7 @@ class CreditNoteListPage : public LWebListPage {
     WriteScripts();
     m_request.Printf("<input name=%s type=hidden value=\"%A\">", "type", m_type.c_str());
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
-    LWriteListFilterBar(*this, profile, filter, true);
+    LWriteListFilterBar(*this, profile, filter, true, "creditnotelist", false);
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
     WriteFilterButton(kLListUpdateControl, "Update", "data-onclick=\"doUpdate(true);\"");
     if (!m_viewer) {

@@ -67,17 +67,6 @@ const LWebColumnSpec kMobileColumns[] = {{"Customer", 36, 0, true, nullptr},
                                          {"Due Date", 18, 2, true, nullptr},
                                          {nullptr, 0, 0, false, nullptr}};
 
-// The recurring run: the ticked schedules are posted with the session's form token and the answer
-// shown; the list then reloads.
-constexpr const char kRecurringScript[] =
-    "function generateRequest() {var t = findTable(); if (!t) return; var body = 'reservedpara=0'; var n = 0;"
-    "for (var i = 1; i < t.rows.length; i++) {var c = t.rows[i].cells; if (!c.length) continue;"
-    "if (c[0].textContent == 'There are no items in this list') return;"
-    "var box = c[0].getElementsByTagName('input')[0]; if (box && box.checked) {body += '&ref' + n + '=' + "
-    "encodeURIComponent(trimAll(c[1].textContent)); n++;}}"
-    "listPost(runPage + '?cust=' + n, body, function(r) {if (r.status == 200) alert(trimAll(r.responseText));"
-    "window.location = listPage + '?type=recurring';});}\n";
-
 // What tells the invoice, sales order and quote lists apart; everything else they share.
 struct SalesListKind {
   int kind;                  // the session draft kind (session_drafts.h)
@@ -144,9 +133,6 @@ class SalesListPage : public LWebListPage {
     // Only the lists with a recurring run have the recurring view.
     m_views.Set(kind.page, m_type, std::span(mobile ? kMobileCaptions : desktopCaptions, kind.runPage ? 4 : 3));
     SetTabs(m_views.Entries());
-    LAddListFilterScript(*this, kind.page, true);
-    AddScriptFormat("var runPage = '%V';\n", kind.runPage ? kind.runPage : "");
-    AddScriptText(kRecurringScript);
   }
 
 
@@ -170,7 +156,7 @@ class SalesListPage : public LWebListPage {
     m_request.Printf("<input name=%s type=hidden value=\"%A\">", "type", m_type.c_str());
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
     const bool datesOff = recurring && m_kind.runPage;
-    LWriteListFilterBar(*this, profile, filter, !datesOff);
+    LWriteListFilterBar(*this, profile, filter, !datesOff, m_kind.page, true);
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
     if (m_kind.kind == kLDraftQuote) WriteFilterButton(kLListUpdateControl, "Update", "data-onclick=\"doUpdate(true);\"");
     if (!viewer && !recurring) {
@@ -182,8 +168,9 @@ class SalesListPage : public LWebListPage {
       m_request.Printf("&nbsp;&nbsp;&nbsp;");
       LWriteAddButtonForm(m_request, address.c_str(), m_kind.addCaption);
     } else if (!viewer && recurring && !mobile && m_kind.runPage) {
-      m_request.Printf("&nbsp;&nbsp;&nbsp;<button type=button %s >%H</button>", "data-onclick=\"generateRequest();\"",
-                       m_kind.runCaption);
+      // listfilter.js posts the ticked schedules to the run page.
+      m_request.Printf("&nbsp;&nbsp;&nbsp;<button type=button data-onclick=\"runRecurring('%A')\">%H</button>",
+                       m_kind.runPage, m_kind.runCaption);
     }
     m_request.Printf("</td></tr></table>");
 

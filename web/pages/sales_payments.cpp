@@ -58,7 +58,6 @@ class PaymentListPage : public LWebListPage {
  public:
   explicit PaymentListPage(LWebRequest& request) : LWebListPage(request, "Payments List") {
     AddTopLinks(kListLinks);
-    LAddListFilterScript(*this, "paymentlist", true);
   }
 
 
@@ -81,7 +80,7 @@ class PaymentListPage : public LWebListPage {
     table.SetPhoneColumns({"ID", "Date", "Customer", "Amount", "Delete"});
     WriteScripts();
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
-    LWriteListFilterBar(*this, profile, filter, true);
+    LWriteListFilterBar(*this, profile, filter, true, "paymentlist", true);
     if (!exact.empty()) filter.customer = exact;  // the address's customer filters even when unlisted
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
     WriteFilterButton(kLListUpdateControl, "Update", "data-onclick=\"doUpdate(true);\"");

@@ -31,13 +31,7 @@ class PaymentListWindowTest : public LReceiptsWindowTest {
     if (date) values.date = date;
     return Record(values);
   }
-  static std::vector<std::string> Column(LWindow* w, int column) {
-    std::vector<std::string> out;
-    char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
-      out.push_back(LListViewGetItemText(w, L::kList, row, column, text));
-    return out;
-  }
+  static std::vector<std::string> Column(LWindow* w, int column) { return LTestListColumn(w, L::kList, column); }
   static void SelectReceipt(LWindow* w, const std::string& key) {
     LListViewSelectRow(w, L::kList, LListViewFindRow(w, L::kList, 1, key.c_str(), 0));
   }

@@ -1,0 +1,936 @@
+// The invoice list window: the filter bar, the rows from the invoice tables' look-up tables, and
+// the commands that open, copy, delete and find invoices.
+#include "sales/windows/invoice_list_window.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "business/context/document_index.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/working_drafts.h"
+#include "business/ledger/period_bounds.h"
+#include "business/records/document_record.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/kept_records.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "business/records/document_lookup.h"
+#include "business/records/record_rows.h"
+#include "business/recurring/invoice_log.h"
+#include "business/tax/business_text.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/path.h"
+#include "foundation/os/standard_folders.h"
+#include "output/document_print.h"
+#include "output/windows/document_output.h"
+#include "output/windows/document_sending.h"
+#include "output/windows/edi_export.h"
+#include "preview/windows/invoice_records_log.h"
+#include "preview/windows/preview_launchers.h"
+#include "sales/windows/customer_choice_dialogs.h"
+#include "sales/windows/customer_payment_window.h"
+#include "ui/window/file_panels.h"
+#include "sales/windows/invoice_list_tasks.h"
+#include "sales/windows/invoice_window.h"
+#include "sales/windows/list_filter_bar.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
+#include "ui/controls/list_view.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/window/keys.h"
+#include "ui/window/menus.h"
+#include "ui/window/message_box.h"
+#include "ui/window/text_prompts.h"
+#include "ui/window/window_services.h"
+
+namespace {
+
+namespace L = LInvoiceListIds;
+
+const char kColumnSettings[] = "InvoiceListColumnWidths";
+const char kFilterPrefix[] = "InvoiceList";
+
+const LVColDynamicGlobal kColumns[] = {
+    {"Date", 13, 0, false},       {"Invoice", 10, 0, false}, {"Order", 8, 0, false},   {"Customer", 14, 0, true},
+    {"Salesperson", 10, 0, true}, {"Amount ", 12, 1, false}, {"Due", 14, 1, false},    {"Status", 14, 1, false},
+    {nullptr, 0, 0, false}};
+
+const LToolBarItemRow kTools[] = {
+    {0, L::kCmdNew, 388, "New", "New", "Add a new invoice"},
+    {0, L::kCmdCopy, 394, "Copy", "Copy", "Copy selected invoice"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected invoice(s)"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this invoice"},
+};
+const LToolBarItemRow kOutputTools[] = {
+    {6, 0, 0, "", "", ""},
+    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected invoice"},
+    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected invoice"},
+    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected invoice"},
+    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected invoice"},
+    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save invoice as a PDF file"},
+    {0, L::kCmdExportEdi, 334, "Export to EDI", "Export to EDI", "Export Invoice(s) to EDI"},
+    {6, 0, 0, "", "", ""},
+    {0, L::kCmdApplyPayment, 376, "Payment", "Payment", "Apply a payment for this invoice"},
+    {0, L::kCmdSlipMenu, 400, "Packing Slip", "Packing Slip", "Generate packing slip for this invoice"},
+};
+const LToolBarItemRow kSelectTools[] = {
+    {0, L::kCmdSelect, 387, "Select", "Select", "Select the invoice(s)"},
+};
+
+constexpr uint32_t kDeleteKey = 51u << 24;
+constexpr uint32_t kReturnKey = 36u << 24;
+const LShortcutRow kKeys[] = {
+    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},        {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
+    {kLKeyCommand | kLKeyShift | 'P', 0, 0, L::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},
+    {kLKeyCommand | 'Y', 0, 0, L::kCmdApplyPayment}, {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
+    {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete}, {kReturnKey, 0, 0, L::kCmdSelect},
+    {kLKeyCommand | 'S', 0, 0, L::kCmdSlipPrint},    {kLKeyCommand | kLKeyShift | 'S', 0, 0, L::kCmdSlipPreview},
+    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},         {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+    {kLKeyCommand | 'L', 0, 0, L::kCmdShowLog},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+const LShortcutRow kSelectKeys[] = {
+    {kReturnKey, 0, 0, L::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+};
+constexpr int kSelectKeyCount = static_cast<int>(sizeof kSelectKeys / sizeof kSelectKeys[0]);
+
+const LMenuTableRow kWindowMenu[] = {
+    {-1, "Invoice", -1},
+    {L::kCmdNew, "&New Invoice", -1},
+    {L::kCmdDelete, "Delete Invoice(s)", -1},
+    {L::kCmdEdit, "Edit Invoice", -1},
+    {L::kCmdCopy, "Copy Invoice", -1},
+    {0, nullptr, -1},
+    {L::kCmdFind, "Find Invoice", -1},
+    {L::kCmdFindNext, "Find Next Invoice", -1},
+    {0, nullptr, -1},
+    {L::kCmdPreview, "Print Preview", -1},
+    {L::kCmdPrint, "&Print Invoice", -1},
+    {L::kCmdEmail, "&Email Invoice", -1},
+    {L::kCmdFax, "&Fax Invoice", -1},
+    {L::kCmdSavePdf, "Save as PDF", -1},
+    {L::kCmdExportEdi, "Export Invoice(s) to EDI", -1},
+    {0, nullptr, -1},
+    {L::kCmdApplyPayment, "Apply Pa&yment", -1},
+    {L::kCmdShowLog, "Show Log", -1},
+    {0, nullptr, -1},
+    {L::kCmdSlipPreview, "Preview Packing Slip", -1},
+    {L::kCmdSlipPrint, "&Print Packing Slip", -1},
+    {L::kCmdSlipEmail, "&Email Packing Slip", -1},
+    {L::kCmdSlipFax, "&Fax Packing Slip", -1},
+    {L::kCmdSlipSavePdf, "Save As PDF", -1},
+    {0, nullptr, -1},
+    {L::kCmdLabelPreview, "Preview Shipping Label", -1},
+    {L::kCmdLabelPrint, "&Print Shipping Label", -1},
+    {L::kCmdLabelEmail, "&Email Shipping Label", -1},
+    {L::kCmdLabelFax, "&Fax Shipping Label", -1},
+    {L::kCmdLabelSavePdf, "Save As PDF", -1},
+    {-1, nullptr, -1},
+};
+
+// What tells the invoice, its packing slip and its shipping label apart in the output commands.
+struct OutputKind {
+  LDocumentOutputKind output;
+  int preview, print, email, fax, save;  // the commands
+  const char* previewKind;               // the preview's title
+  const char* title;                     // the PDF title: "%s Invoice" of the company name
+  const char* folderSection;             // the settings section of the PDF folder
+  const char* existsKind;                // the kind text of DocumentPdfExists; null: the writer asks
+  const char* overwrite;                 // the run's one overwrite question, and its title
+  const char* overwriteTitle;
+  bool instructions;                     // asks for the label's shipping instructions first
+};
+const OutputKind kOutputKinds[] = {
+    {LDocumentOutputKind::kInvoice, L::kCmdPreview, L::kCmdPrint, L::kCmdEmail, L::kCmdFax, L::kCmdSavePdf,
+     "Invoice", "%s Invoice", "Invoice", " Invoice",
+     "One of the selected invoices already exists in that folder. Do you wish to overwrite it?", "Overwrite Invoice",
+     false},
+    {LDocumentOutputKind::kPackingSlip, L::kCmdSlipPreview, L::kCmdSlipPrint, L::kCmdSlipEmail, L::kCmdSlipFax,
+     L::kCmdSlipSavePdf, "Packing Slip", "%s Packing Slip", "PackingSlip", nullptr, nullptr, nullptr, false},
+    {LDocumentOutputKind::kShippingLabel, L::kCmdLabelPreview, L::kCmdLabelPrint, L::kCmdLabelEmail, L::kCmdLabelFax,
+     L::kCmdLabelSavePdf, "Shipping Label", "%s Shipping Label", "ShipLabel", " Shipping Label",
+     "A shipping label for one of the selected invoices already exists in that folder. Do you wish to overwrite it?",
+     "Overwrite Shipping Label", true},
+};
+constexpr int kWindowMenuRows = static_cast<int>(sizeof kWindowMenu / sizeof kWindowMenu[0]);
+
+const char* const kTypes[] = {"Recorded", "Draft", "All", nullptr};
+const char* const kStatusTexts[] = {"Not Paid", "Paid", "Partially Paid", "Closed"};
+
+// The searched columns of Find and Find Next: date, number, order, customer and salesperson.
+const int kFindColumns[] = {L::kColDate, L::kColNumber, L::kColOrder, L::kColCustomer, L::kColSalesPerson, -1};
+
+// True when the invoice passes the keyword: its customer holds it in any case; its number,
+// salesperson, order number, date or one of its lines' codes or descriptions hold it as typed.
+// The lines are read from the stored record only when the figures did not match.
+bool TakesKeyword(const char* keyword, const char* folder, LInvoiceRecord& figures) {
+  LShortString customer, order, salesPerson, date;
+  figures.GetString("Customer", "", customer);
+  figures.GetString("OrderNumber", "", order);
+  figures.GetString("SalesPerson", "", salesPerson);
+  figures.GetString("Date", "", date);
+  if (strcasestr(customer.c_str(), keyword)) return true;
+  for (const char* text : {figures.Key(), salesPerson.c_str(), order.c_str(), date.c_str()})
+    if (strstr(text, keyword)) return true;
+  LInvoiceRecord stored;
+  if (!LReadKeptRecord(folder, figures.Key(), &stored)) return false;
+  LShortString code;
+  LLongString description;
+  for (int line = 0; line < stored.GetStoredItemCount(); ++line) {
+    stored.GetItemCode(line, code);
+    if (strstr(code.c_str(), keyword)) return true;
+    stored.GetItemDescription(line, description);
+    if (strstr(description.c_str(), keyword)) return true;
+  }
+  return false;
+}
+
+// The day of a stored date text at midnight; 0 when it names none.
+LTime DayOf(const char* date) {
+  LTime day = 0;
+  if (date[0]) LParseDateTime(&day, date, "00:00:00");
+  return day;
+}
+
+LTime PickerDay(LWindow* w, int id) {
+  LShortString day;
+  LFormatDate(LDatePickerGetTime(w, id), day);
+  return DayOf(day.c_str());
+}
+
+}  // namespace
+
+LInvoiceListWindow::LInvoiceListWindow(LProfile& profile, LInvoiceListMode mode)
+    : m_business(profile), m_mode(std::move(mode)), m_sorter(&profile.m_regional, profile.m_dateOrder, L::kColDate) {
+  for (int column : {L::kColNumber, L::kColOrder, L::kColAmount, L::kColDue}) m_sorter.AddAmountColumn(column);
+  m_sorter.AddDateColumn(L::kColDate);
+}
+
+LInvoiceListWindow::~LInvoiceListWindow() = default;
+
+void LInvoiceListWindow::Run(LWindow* owner) {
+  (void)DoModal(owner ? owner->m_view : nullptr, "InvoiceList", 140, 30, 135, 15);
+}
+
+void LInvoiceListWindow::OnCreate() {
+  m_infoBar.Create();
+  m_statusBar.Create(this);
+  if (m_platformWindow) m_platformWindow->SetTitle("Invoices");
+  if (m_mode.select) {
+    m_toolBar.SetIdentifier("InvoiceListWithSelect", "");
+    SetShortcutTable(kSelectKeys, kSelectKeyCount);
+    CreateToolBar(kSelectTools, 1, kSelectKeys, kSelectKeyCount);
+  } else {
+    m_toolBar.SetIdentifier("InvoiceListWithoutSelect", "");
+    SetShortcutTable(kKeys, kKeyCount);
+    std::vector<LToolBarItemRow> tools(std::begin(kTools), std::end(kTools));
+    tools.insert(tools.end(), std::begin(kOutputTools), std::end(kOutputTools));
+    CreateToolBar(tools.data(), static_cast<int>(tools.size()), kKeys, kKeyCount);
+    m_toolBar.SetDropDownCommand(L::kCmdSlipMenu, L::kCmdSlipMenu);
+    SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
+  }
+  const LPixelRect none;
+  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
+  LCreatePullDown(this, L::kPeriod, none);
+  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
+  LCreateStaticText(this, L::kStartLabel, "Start:", none);
+  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
+  LCreateStaticText(this, L::kEndLabel, "End:", none);
+  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
+  LCreateStaticText(this, L::kCustomerLabel, "Customer:", none);
+  LCreatePullDown(this, L::kCustomer, none);
+  LCreateStaticText(this, L::kKeywordLabel, "Keyword:", none);
+  LCreateTextInput(this, L::kKeyword, "", none);
+  LCreateStaticText(this, L::kTypeLabel, "Display Invoices:", none);
+  LCreatePullDown(this, L::kType, none);
+  LPullDownAddItems(this, L::kType, kTypes);
+
+  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, L::kList, kColumns, kColumnSettings);
+  LListViewSorterAttach(&m_sorter, this, L::kList);
+  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  if (m_mode.select) LSetButtonText(this, kLCmdOK, "Select");
+
+  LStoredListFilter stored;
+  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  (void)LPullDownAddItem(this, L::kCustomer, "All");
+  LStringListTemplate<char> names;
+  ListCustomerNames(m_business, names, false);
+  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, L::kCustomer, names[i]);
+  const int customer = stored.customer.IsEmpty() ? -1 : LPullDownFindItem(this, L::kCustomer, stored.customer.c_str());
+  LPullDownSelect(this, L::kCustomer, customer > 0 ? customer : 0);
+
+  int type = m_mode.displayType;
+  if (!m_mode.typeFixed) {
+    LDataRecord options;
+    LShortString kept;
+    if (LReadMiscRecord(m_business, kMiscOptions, options)) options.GetString("InvoiceListFilterType", "", kept);
+    for (int i = 0; kTypes[i]; ++i)
+      if (kept == kTypes[i]) type = i;
+  }
+  LPullDownSelect(this, L::kType, std::clamp(type, 0, 2));
+  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
+  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
+  LPullDownSetChangeCommand(this, L::kCustomer, L::kCmdCustomer);
+  LPullDownSetChangeCommand(this, L::kType, L::kCmdType);
+  LSetTextChangeCommand(this, L::kKeyword, L::kCmdKeyword);
+  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
+  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
+  OnPeriodChanged();
+}
+
+void LInvoiceListWindow::OnDestroy() {
+  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LToolbarWindow::OnDestroy();
+}
+
+void LInvoiceListWindow::OnHelp() { LOpenHelpTopic(m_mode.select ? "invoicesselectlist" : "invoiceslist"); }
+
+void LInvoiceListWindow::OnResize(int width, int height) {
+  LToolbarWindow::OnResize(width, height);
+  if (!LFindListView(this, L::kList)) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  GetClientRect(&x, &y, &w, &h);
+  // One row of filters above the list when the window is wide enough, else the customer, keyword
+  // and type filters go to a second row.
+  const int gap = 8, row = LLayoutCharHeights(this, 1.23f), pull = LLayoutCharWidths(this, 17);
+  struct Item {
+    int label, control;
+    bool wraps;
+  } items[] = {{L::kPeriodLabel, L::kPeriod, false},     {L::kStartLabel, L::kStart, false},
+               {L::kEndLabel, L::kEnd, false},           {L::kCustomerLabel, L::kCustomer, true},
+               {L::kKeywordLabel, L::kKeyword, false},   {L::kTypeLabel, L::kType, false}};
+  int needed = gap;
+  int labels[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    char text[260] = {};
+    LGetStaticText(this, items[i].label, text);
+    labels[i] = LMeasureLabelText(this, text) + 4;
+    needed += labels[i] + 2 + pull + gap;
+  }
+  const bool oneRow = needed <= w;
+  int cx = x + gap, cy = y + gap;
+  for (int i = 0; i < 6; ++i) {
+    if (items[i].wraps && !oneRow) {
+      cx = x + gap;
+      cy += row + gap;
+    }
+    LSetControlRect(this, items[i].label, {cx, cy + 2, labels[i], row});
+    cx += labels[i] + 2;
+    LSetControlRect(this, items[i].control, {cx, cy, pull, row});
+    cx += pull + gap;
+  }
+  const int top = cy + row + gap;
+  LListViewSetRect(this, L::kList, kColumns, {x, top, w, y + h - top});
+}
+
+int LInvoiceListWindow::TypeShown() {
+  if (m_mode.typeFixed) return m_mode.displayType;
+  return std::clamp(LPullDownGetSelection(this, L::kType), 0, 2);
+}
+
+void LInvoiceListWindow::Refill() {
+  const int kept = LListViewGetSelectedRow(this, L::kList);
+  LListViewDeleteAllRows(this, L::kList);
+  m_rows = 0;
+  m_total = 0;
+  const int type = TypeShown();
+  LListViewBeginUpdates(this, L::kList);
+  if (type != 1 && m_business.m_invoices) FillFromTable(m_business.m_invoices->Folder(), false);
+  if (type != 0 && m_business.m_draftInvoices) FillFromTable(m_business.m_draftInvoices->Folder(), true);
+  LListViewEndUpdates(this, L::kList);
+  // Newest first, whatever column the user sorted by before.
+  LListViewSortByColumn(this, L::kList, L::kColDate, false);
+  if (kept >= 0 && kept < LListViewGetRowCount(this, L::kList)) {
+    LListViewSelectRow(this, L::kList, kept);
+    LListViewScrollToRow(this, L::kList, kept);
+  }
+  ShowTotals();
+  UpdateCommandStates();
+}
+
+void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
+  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
+  const LTime first = dated ? PickerDay(this, L::kStart) : 0, last = dated ? PickerDay(this, L::kEnd) : 0;
+  char customer[260] = {};
+  if (LPullDownGetSelection(this, L::kCustomer) > 0) LPullDownGetSelectedText(this, L::kCustomer, customer);
+  char typed[260] = {};
+  LGetControlText(this, L::kKeyword, typed, sizeof typed);
+  LShortString keyword;
+  LTrimmedCopy(typed, keyword);
+
+  std::vector<LDocumentFigures> figures;
+  bool haveFigures = false;
+  if (dated) {
+    LShortString start, end;
+    LFormatDate(first, start);
+    LFormatDate(last, end);
+    // A period reads only its months of the look-up table.
+    haveFigures = LReadDocumentFiguresInMonths(folder, start.c_str(), end.c_str(), figures);
+  }
+  if (!haveFigures) haveFigures = LReadDocumentFigures(folder, figures);
+  LInvoiceRecord invoice;
+  LShortString date, order, who, salesPerson, amount, due;
+  // Each invoice's figures, from the look-up table or else from the record itself.
+  auto next = [&, at = size_t(0), scan = std::unique_ptr<LDataTableScan>()]() mutable {
+    for (;;) {
+      invoice.Reset();
+      if (haveFigures) {
+        if (at >= figures.size()) return false;
+        const LDocumentFigures& entry = figures[at++];
+        if (!LParseRecordText(entry.text, &invoice)) continue;
+        invoice.SetKeys(entry.key.c_str(), entry.key.c_str());
+        return true;
+      }
+      if (!scan) scan = std::make_unique<LDataTableScan>(folder);
+      else scan->Next();
+      if (!scan->Record().IsBound()) return false;
+      invoice.CopyFields(scan->Record());
+      invoice.SetKeys(scan->Record().Key(), scan->Record().Key());
+      return true;
+    }
+  };
+  while (next()) {
+    const std::string key = invoice.Key();
+    if (!m_mode.excluded.empty() && key == m_mode.excluded) continue;
+    // A form's working draft is no draft a user sees.
+    if (drafts && LIsWorkingDraft(invoice)) continue;
+    invoice.GetString("Date", "", date);
+    invoice.GetString("Customer", "", who);
+    if (dated) {
+      const LTime day = DayOf(date.c_str());
+      if (day < first || day > last) continue;
+    }
+    if (customer[0] && strcasecmp(who.c_str(), customer) != 0) continue;
+    if (!keyword.IsEmpty() && !TakesKeyword(keyword.c_str(), folder, invoice)) continue;
+    invoice.GetString("OrderNumber", "", order);
+    invoice.GetString("SalesPerson", "", salesPerson);
+    const int64_t total = invoice.GetInt64("Total", 0);
+    m_business.FormatMoney(total, amount, " ");
+    due.Clear();
+    if (!invoice.IsDraft()) {
+      const int64_t paid = InvoiceAmountPaid(&m_business, invoice);
+      if (paid < total) m_business.FormatMoney(total - paid, due, " ");
+    }
+    const int status = InvoicePaymentStatus(&m_business, invoice);
+    (void)LListViewAddRow(this, L::kList, date.c_str(), key.c_str(), order.c_str(), who.c_str(),
+                          salesPerson.c_str(), amount.c_str(), due.c_str(),
+                          status >= 0 && status <= 3 ? kStatusTexts[status] : "Unknown", nullptr);
+    ++m_rows;
+    m_total += total;
+  }
+}
+
+void LInvoiceListWindow::ShowTotals() {
+  LShortString sum;
+  char text[300];
+  const int selected = LListViewGetSelectedCount(this, L::kList);
+  if (selected > 1) {
+    int64_t total = 0;
+    char cell[260];
+    for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
+      if (LListViewIsRowSelected(this, L::kList, row))
+        total += m_business.ParseMoney(LListViewGetItemText(this, L::kList, row, L::kColAmount, cell));
+    m_business.FormatMoney(total, sum, "");
+    snprintf(text, sizeof text, "%d Invoices selected. Total %s", selected, sum.c_str());
+  } else {
+    m_business.FormatMoney(m_total, sum, "");
+    snprintf(text, sizeof text, "%d Invoices. Total %s", m_rows, sum.c_str());
+  }
+  m_footer = text;
+  m_statusBar.SetText(text, 0);
+}
+
+void LInvoiceListWindow::StoreFilter(bool withType) {
+  // The type is kept when the user chose one, never a caller's fixed one.
+  const bool typeKept = withType && !m_mode.typeFixed;
+  const char* type = kTypes[TypeShown()];
+  LStoreListFilter(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd, L::kCustomer,
+                   [&](LDataRecord& options) {
+                     if (typeKept) options.SetString("InvoiceListFilterType", type);
+                   });
+}
+
+void LInvoiceListWindow::OnPeriodChanged() {
+  LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
+  StoreFilter();
+  Refill();
+}
+
+void LInvoiceListWindow::OnDateChanged(bool start) {
+  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
+  StoreFilter();
+  Refill();
+}
+
+std::vector<std::string> LInvoiceListWindow::SelectedNumbers() {
+  std::vector<std::string> numbers;
+  char text[260];
+  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
+    if (LListViewIsRowSelected(this, L::kList, row)) {
+      const char* number = LListViewGetItemText(this, L::kList, row, L::kColNumber, text);
+      if (number && number[0]) numbers.emplace_back(number);
+    }
+  return numbers;
+}
+
+bool LInvoiceListWindow::IsCommandEnabled(int command) {
+  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int rows = LListViewGetRowCount(this, L::kList);
+  switch (command) {
+    case L::kCmdNew: return !m_mode.select;
+    case L::kCmdEdit:
+    case L::kCmdCopy: return !m_mode.select && selected == 1;
+    case L::kCmdDelete: return !m_mode.select && selected > 0;
+    case L::kCmdSelect: return selected == 1;
+    case L::kCmdPreview:
+    case L::kCmdSlipPreview:
+    case L::kCmdSlipFax:
+    case L::kCmdLabelPreview:
+    case L::kCmdLabelFax:
+    case L::kCmdApplyPayment:
+    case L::kCmdShowLog: return !m_mode.select && selected == 1;
+    case L::kCmdPrint:
+    case L::kCmdEmail:
+    case L::kCmdFax:
+    case L::kCmdSavePdf:
+    case L::kCmdExportEdi:
+    case L::kCmdSlipMenu:
+    case L::kCmdSlipPrint:
+    case L::kCmdSlipEmail:
+    case L::kCmdSlipSavePdf:
+    case L::kCmdLabelPrint:
+    case L::kCmdLabelEmail:
+    case L::kCmdLabelSavePdf: return !m_mode.select && selected > 0;
+    case L::kCmdFind: return rows > 0;
+    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    default: return true;
+  }
+}
+
+void LInvoiceListWindow::UpdateCommandStates() {
+  if (!m_view || !LFindListView(this, L::kList)) return;
+  auto enable = [&](const auto& rows) {
+    for (const LToolBarItemRow& row : rows)
+      if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
+  };
+  enable(kTools);
+  enable(kOutputTools);
+  enable(kSelectTools);
+  if (!m_mode.select)
+    for (const LMenuTableRow& row : kWindowMenu)
+      if (row.command > 0) EnableWindowMenuItem(row.command, IsCommandEnabled(row.command));
+  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
+  LEnableControl(this, L::kStart, dated);
+  LEnableControl(this, L::kEnd, dated);
+  LEnableControl(this, L::kType, !m_mode.typeFixed);
+}
+
+void LInvoiceListWindow::PopUpMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  auto add = [&](int command, const char* title) {
+    menu.AddItemWithShortcut(command, title, FindMenuShortcut(command, kKeys, kKeyCount).value);
+    menu.EnableItem(command, IsCommandEnabled(command));
+  };
+  if (m_mode.select) {
+    add(L::kCmdSelect, "&Select Invoice");
+  } else {
+    add(L::kCmdNew, "&New Invoice");
+    add(L::kCmdDelete, "Delete Invoice(s)");
+    add(L::kCmdEdit, "Edit Invoice");
+    add(L::kCmdCopy, "Copy Invoice");
+  }
+  menu.AddSeparator();
+  add(L::kCmdFind, "Find Invoice");
+  add(L::kCmdFindNext, "Find Next Invoice");
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+bool LInvoiceListWindow::TakeSelection() {
+  if (!m_mode.select || LListViewGetSelectedCount(this, L::kList) != 1) return false;
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return false;
+  m_result = numbers.front();
+  return true;
+}
+
+bool LInvoiceListWindow::OnOK() {
+  if (!m_mode.select) return true;
+  if (TakeSelection()) return true;
+  LShowBubbleTip(this, L::kList, "Please select an invoice", 2, nullptr);
+  return false;
+}
+
+void LInvoiceListWindow::NewInvoice() {
+  (void)ShowInvoiceWindow(this, m_business, "", "", kLInvoiceWindowPlain);
+  // Whatever the window did, what it saved is listed.
+  Refill();
+}
+
+void LInvoiceListWindow::EditInvoice() {
+  if (!IsCommandEnabled(L::kCmdEdit)) return;
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  if (ShowInvoiceWindow(this, m_business, numbers.front().c_str(), "", kLInvoiceWindowPlain)) Refill();
+}
+
+void LInvoiceListWindow::CopyInvoice() {
+  if (!IsCommandEnabled(L::kCmdCopy)) return;
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  char customer[260] = {};
+  const int row = LListViewGetSelectedRow(this, L::kList);
+  (void)LListViewGetItemText(this, L::kList, row, L::kColCustomer, customer);
+  if (ShowInvoiceWindow(this, m_business, numbers.front().c_str(), customer, kLInvoiceWindowCopy)) Refill();
+}
+
+void LInvoiceListWindow::DeleteInvoices() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  const int n = static_cast<int>(numbers.size());
+  LShortString showAgain;
+  (void)LGetSetting("Settings", "DeleteInvoiceShowAgain", "", &showAgain);
+  bool dontAsk = true;
+  if (showAgain.IsEmpty() || showAgain == "0") {
+    dontAsk = false;
+    LShortString text;
+    if (n == 1)
+      text = "Are you sure you want to delete the selected invoice?";
+    else
+      LFormatShortText(text, "Are you sure you want to delete the selected %d invoices?", n);
+    if (!AskWithTwoButtonsAndCheckBox(m_view, text.c_str(), n == 1 ? "Delete Invoice" : "Delete Invoices",
+                                      "Don't show this again", &dontAsk, "Delete", "Cancel"))
+      return;
+  }
+  (void)LSetCurrentUserSetting("Settings", "DeleteInvoiceShowAgain", dontAsk ? "1" : "0");
+  // A payment made against one of them is asked about once.
+  for (const std::string& number : numbers) {
+    if (!IsInvoicePaidInPart(m_business, number.c_str())) continue;
+    const char* question = n == 1 ? "A payment has been made against this invoice. Are you sure you want to delete it?"
+                                  : "A payment has been made against a selected invoice. Are you sure you want to "
+                                    "delete these invoices?";
+    if (!ConfirmWithTwoButtons(m_view, question, "Delete Invoice", "Delete", "Cancel")) return;
+    break;
+  }
+  LStringList list;
+  for (const std::string& number : numbers) list.Add(number.c_str());
+  LDeleteInvoicesTask::Parameters parameters;
+  parameters.business = &m_business;
+  parameters.numbers = &list;
+  parameters.listWindow = this;
+  LDeleteInvoicesTask task("Deleting invoice", parameters);
+  if (!LProgressTask::Run(&task, m_view)) (void)task.Work();
+  // Any invoice still on file could not be taken out of the books whole.
+  for (const std::string& number : numbers) {
+    LInvoiceRecord left;
+    if (m_business.m_invoices && left.Load(m_business.m_invoices->Folder(), number.c_str())) {
+      LLongString message;
+      message.AppendFormat("The invoice %s could not be deleted: its ledger transaction could not be removed.",
+                           number.c_str());
+      LShowErrorMessage(this, message.c_str());
+      break;
+    }
+  }
+  Refill();
+}
+
+void LInvoiceListWindow::Find(bool next) {
+  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  LLongString message;
+  if (!next) {
+    char typed[260];
+    snprintf(typed, sizeof typed, "%s", m_search);
+    if (!LPromptForText(typed, "Find Invoice", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
+      return;
+    LShortString trimmed;
+    LTrimmedCopy(typed, trimmed);
+    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
+    if (FindListRowByText(this, L::kList, kFindColumns, m_search, 0, &m_continueRow)) return;
+    message.AppendFormat("No matching '%s' could be found.", m_search);
+    LShowInfoMessage(this, message.c_str(), "No Invoice Found");
+    return;
+  }
+  if (!m_search[0]) return;
+  if (FindListRowByText(this, L::kList, kFindColumns, m_search, m_continueRow, &m_continueRow)) return;
+  message.AppendFormat("No more invoices matching '%s' could be found.", m_search);
+  m_continueRow = 0;
+  LShowInfoMessage(this, message.c_str(), "Search Complete");
+}
+
+bool LInvoiceListWindow::RunOutputCommand(int command) {
+  for (int kind = 0; kind < 3; ++kind) {
+    const OutputKind& k = kOutputKinds[kind];
+    if (command != k.preview && command != k.print && command != k.email && command != k.fax && command != k.save)
+      continue;
+    if (!IsCommandEnabled(command)) return true;
+    char instructions[260] = {};
+    // Every shipping label command asks once for what its labels print.
+    if (k.instructions &&
+        !LPromptForText(instructions, "Shipping Label", m_view, "Please enter shipping instructions:", "shiplabel",
+                        nullptr, "OK"))
+      return true;
+    const char* given = k.instructions ? instructions : nullptr;
+    if (command == k.preview) Preview(kind, given);
+    else if (command == k.print) Print(kind, given);
+    else if (command == k.email) Email(kind, given);
+    else if (command == k.fax) Fax(kind, given);
+    else SavePdfs(kind, given);
+    return true;
+  }
+  return false;
+}
+
+void LInvoiceListWindow::Preview(int kind, const char* instructions) {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  const OutputKind& k = kOutputKinds[kind];
+  LDocumentJob job;
+  job.business = &m_business;
+  job.number = numbers.front().c_str();
+  job.labelInstructions = instructions;
+  const bool printed = ShowDocumentPrintPreview(k.output, this, job, false, k.previewKind, false, false);
+  LInvoiceRecord invoice;
+  if (k.output == LDocumentOutputKind::kInvoice && printed &&
+      FindInvoiceByNumber(&m_business, &invoice, numbers.front().c_str())) {
+    (void)AppendInvoicePrintLog(invoice, true);
+    (void)invoice.Commit();
+  }
+  Refill();
+}
+
+void LInvoiceListWindow::Print(int kind, const char* instructions) {
+  const OutputKind& k = kOutputKinds[kind];
+  for (const std::string& number : SelectedNumbers()) {
+    if (k.output == LDocumentOutputKind::kInvoice) {
+      if (!PrintInvoiceWithLog(m_business, number.c_str(), this)) break;
+      continue;
+    }
+    LDocumentJob job;
+    job.business = &m_business;
+    job.number = number.c_str();
+    job.labelInstructions = instructions;
+    if (!PrintDocument(k.output, m_business, this, job)) break;
+  }
+  Refill();
+}
+
+namespace {
+
+bool EmailOne(int kind, LProfile& profile, const char* number, const char* instructions, const LEmailRecipient& to,
+              LWindow* owner, LShortString& error) {
+  switch (kind) {
+    case 0: return EmailInvoice(profile, number, to, owner, error);
+    case 1: return EmailPackingSlip(profile, number, to, owner, error);
+    default: return EmailShippingLabel(profile, number, instructions, to, owner, error);
+  }
+}
+
+}  // namespace
+
+void LInvoiceListWindow::Email(int kind, const char* instructions) {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  LShortString error;
+  if (numbers.size() < 2) {
+    LEmailRecipient to;
+    to.alwaysAsk = true;
+    to.askWhenInvalid = true;
+    if (!EmailOne(kind, m_business, numbers.front().c_str(), instructions, to, this, error) && !error.IsEmpty() &&
+        kind != 2) {
+      LMessageBox box(m_view, error.c_str(), "Failed to Send Email.");
+      box.m_style = kLAlertCritical;
+      (void)box.Show();
+    }
+    Refill();
+    return;
+  }
+  LEmailToManyDialog many;
+  if (!many.Run(m_view)) return;
+  for (const std::string& number : numbers) {
+    LEmailRecipient to;
+    to.givenAddress = many.oneAddressForAll ? many.address.c_str() : "";
+    to.useGiven = many.oneAddressForAll;
+    to.alwaysAsk = false;
+    to.askWhenInvalid = !many.oneAddressForAll && many.promptWhenMissing;
+    // One address for all stops at its first failure; each customer's own address goes on.
+    if (!EmailOne(kind, m_business, number.c_str(), instructions, to, this, error) && many.oneAddressForAll) break;
+  }
+  Refill();
+}
+
+void LInvoiceListWindow::Fax(int kind, const char* instructions) {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  LShortString error;
+  const char* number = numbers.front().c_str();
+  switch (kind) {
+    case 0: (void)FaxInvoiceToCustomer(m_business, number, this, error); break;
+    case 1: (void)FaxPackingSlipToCustomer(m_business, number, this, error); break;
+    default: (void)FaxShippingLabelToCustomer(m_business, number, instructions, this, error); break;
+  }
+  Refill();
+}
+
+void LInvoiceListWindow::SavePdfs(int kind, const char* instructions) {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  const OutputKind& k = kOutputKinds[kind];
+  LShortString folder;
+  LGetSetting(k.folderSection, "SaveFolder", "", &folder);
+  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
+  LCompanyDetails company;
+  LReadCompanyDetails(m_business, company);
+  LShortString title;
+  LFormatShortText(title, k.title, company.name.c_str());
+  LDocumentJob job;
+  job.business = &m_business;
+  job.labelInstructions = instructions;
+  if (numbers.size() == 1) {
+    job.number = numbers.front().c_str();
+    if (SaveDocumentAsPdf(k.output, this, job, title.c_str(), folder))
+      (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", folder.c_str());
+    return;
+  }
+  char chosen[260];
+  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
+  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
+  bool asked = false, overwriteAll = false;
+  for (const std::string& number : numbers) {
+    // The packing slip's writer asks about each file it would replace; the others ask once a run.
+    if (k.existsKind && !overwriteAll && DocumentPdfExists(m_business, number.c_str(), chosen, k.existsKind)) {
+      if (asked) continue;
+      asked = true;
+      overwriteAll = ConfirmWithTwoButtons(m_view, k.overwrite, k.overwriteTitle, "Overwrite", "Cancel");
+      if (!overwriteAll) continue;
+    }
+    job.number = number.c_str();
+    if (!SaveDocumentPdfToFolder(k.output, this, job, title.c_str(), chosen)) break;
+  }
+  (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", chosen);
+}
+
+void LInvoiceListWindow::PopUpPackingSlipMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  const struct {
+    int command;
+    const char* title;
+  } rows[] = {{L::kCmdSlipPreview, "Preview Packing Slip"}, {L::kCmdSlipPrint, "&Print Packing Slip"},
+              {L::kCmdSlipEmail, "&Email Packing Slip"},    {L::kCmdSlipFax, "&Fax Packing Slip"},
+              {L::kCmdSlipSavePdf, "Save As PDF"}};
+  for (const auto& row : rows) {
+    menu.AddItem(row.command, row.title);
+    menu.EnableItem(row.command, IsCommandEnabled(row.command));
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LInvoiceListWindow::ApplyPayment() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(&m_business, &invoice, numbers.front().c_str())) return;
+  if (invoice.IsDraft()) {
+    LShowInfoMessage(this, "Payments cannot be applied toward draft invoices.", "Cannot Apply Payment");
+    return;
+  }
+  if (InvoicePaymentStatus(&m_business, invoice) == 1) return;
+  LShortString customer;
+  invoice.GetString("Customer", "", customer);
+  LDataRecord record;
+  if (!customer.IsEmpty() && !(m_business.m_customers && record.Load(m_business.m_customers->Folder(), customer.c_str()))) {
+    LShowErrorMessage(this, "Customer not found. Please create the customer entry before proceeding with payments.");
+    return;
+  }
+  LShortString key;
+  if (RunCustomerPaymentDlg(this, m_business, key, customer.c_str(), numbers.front().c_str(), false)) Refill();
+}
+
+void LInvoiceListWindow::ShowLog() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  LInvoiceRecord invoice;
+  const LTableHandle* table = m_business.m_invoices.get();
+  if (!table || !invoice.Load(table->Folder(), numbers.front().c_str())) table = m_business.m_draftInvoices.get();
+  if (table) (void)ShowInvoiceRecordsLog(this, m_business, table->Folder(), numbers.front().c_str());
+}
+
+void LInvoiceListWindow::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case L::kCmdNew:
+      if (IsCommandEnabled(command)) NewInvoice();
+      break;
+    case L::kCmdEdit: EditInvoice(); break;
+    case L::kCmdCopy: CopyInvoice(); break;
+    case L::kCmdDelete:
+      if (IsCommandEnabled(command)) DeleteInvoices();
+      break;
+    case L::kCmdDoubleClick:
+    case L::kCmdSelect:
+      if (!m_mode.select) {
+        EditInvoice();
+      } else if (TakeSelection()) {
+        SendCommandNow(kLCmdCancel, 0);
+        return;
+      }
+      break;
+    case L::kCmdFind: Find(false); break;
+    case L::kCmdFindNext: Find(true); break;
+    case L::kCmdMenu: PopUpMenu(); break;
+    case L::kCmdSelection: ShowTotals(); break;
+    case L::kCmdRefill:
+    case L::kCmdKeyword: Refill(); break;
+    case L::kCmdCustomer:
+    case L::kCmdType:
+      StoreFilter(command == L::kCmdType);
+      Refill();
+      break;
+    case L::kCmdPeriod: OnPeriodChanged(); break;
+    case L::kCmdStartDate: OnDateChanged(true); break;
+    case L::kCmdEndDate: OnDateChanged(false); break;
+    case L::kCmdSlipMenu: PopUpPackingSlipMenu(); break;
+    case L::kCmdApplyPayment:
+      if (IsCommandEnabled(command)) ApplyPayment();
+      break;
+    case L::kCmdShowLog:
+      if (IsCommandEnabled(command)) ShowLog();
+      break;
+    case L::kCmdExportEdi:
+      if (IsCommandEnabled(command)) LExportInvoicesToEdi(m_view, m_business, SelectedNumbers());
+      break;
+    default:
+      if (RunOutputCommand(command)) break;
+      LToolbarWindow::OnCommand(command, extraDetail);
+      return;
+  }
+  UpdateCommandStates();
+}
+
+void ShowInvoiceList(LWindow* owner, LProfile& profile) {
+  LInvoiceListWindow window(profile, LInvoiceListMode{});
+  window.Run(owner);
+}
+
+std::string SelectInvoiceFromList(LWindow* owner, LProfile& profile, const LInvoiceListMode& mode) {
+  LInvoiceListMode picking = mode;
+  picking.select = true;
+  LInvoiceListWindow window(profile, picking);
+  window.Run(owner);
+  return window.SelectedNumber();
+}
