@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_business.h"
+#include "bench/bench_windows.h"
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/records/document_record.h"
@@ -68,20 +69,6 @@ void MakeBook() {
   LBenchSettleOnDisk(g_business);
 }
 
-LWindow* Modal() {
-  LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
-  return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
-}
-
-struct Backend {
-  Backend() { LInstallBackend(&backend); }
-  ~Backend() {
-    LHeadlessDriver::Settle();
-    LInstallBackend(nullptr);
-  }
-  LHeadlessBackend backend;
-};
-
 void Keep(benchmark::State& state, const char* name, double seconds) {
   state.SetIterationTime(seconds);
   g_seconds[name].push_back(seconds);
@@ -97,7 +84,7 @@ double TimeList(LHeadlessBackend& backend, LProfile& profile, int period,
   double seconds = 0;
   backend.ScriptModalStep([&] {
     seconds = LBenchSecondsSince(start);
-    LWindow* w = Modal();
+    LWindow* w = LBenchModal();
     if (step) step(w);
     if (w && w->IsOpen()) w->SendCommandNow(kLCmdCancel, 0);
   });
@@ -108,7 +95,7 @@ double TimeList(LHeadlessBackend& backend, LProfile& profile, int period,
 void BM_ListOfThisMonth(benchmark::State& state) {
   LProfile profile;
   if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
-  Backend b;
+  LBenchHeadless b;
   int rows = 0;
   for (auto _ : state)
     Keep(state, "list of a month", TimeList(b.backend, profile, 6, [&](LWindow* w) {
@@ -122,7 +109,7 @@ BENCHMARK(BM_ListOfThisMonth)->UseManualTime()->Iterations(5)->Repetitions(3)->R
 void BM_ListOfTheBook(benchmark::State& state) {
   LProfile profile;
   if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
-  Backend b;
+  LBenchHeadless b;
   int rows = 0;
   for (auto _ : state)
     Keep(state, "list of the book", TimeList(b.backend, profile, 0, [&](LWindow* w) {
@@ -136,7 +123,7 @@ BENCHMARK(BM_ListOfTheBook)->UseManualTime()->Iterations(3)->Repetitions(3)->Rep
 void BM_SortTheBookByAmount(benchmark::State& state) {
   LProfile profile;
   if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
-  Backend b;
+  LBenchHeadless b;
   for (auto _ : state) {
     double seconds = 0;
     (void)TimeList(b.backend, profile, 0, [&](LWindow* w) {
