@@ -55,10 +55,10 @@ constexpr char kFiguresTextMark = '\x1e';
 constexpr const char* kFigureFields[] = {
     "Amount",         "AmountPaid",       "AmountRefunded", "BillAmounts",    "BillNumber",    "BillPaymentMethod",
     "Customer",       "CustomerPO",       "Date",           "DueDate",        "InvoiceAmounts", "InvoiceNumber",
-    "InvoiceNumbers", "IsDraft",          "IsRefund",       "JournalTxnRef",  "OrderNumber",   "PaymentMethod",
-    "PaymentTerms",   "PaymentTermsDays", "QuoteNumber",    "RecurInterval",  "RecurLast",     "RecurStart",
-    "ReferenceText",  "SalesPerson",      "ShippingCosts",  "Status",         "Supplier",      "TaxRate",
-    "Total",          "WorkingDraftOf",
+    "InvoiceNumbers", "IsDraft",          "IsRefund",       "JournalTxnRef",  "OrderNumber",   "PayRefNumber",
+    "PaymentMethod",  "PaymentTerms",     "PaymentTermsDays", "QuoteNumber",  "RecurInterval", "RecurLast",
+    "RecurStart",     "ReferenceText",    "SalesPerson",    "ShippingCosts",  "Status",        "Supplier",
+    "TaxRate",        "Total",            "WorkingDraftOf",
 };
 
 std::string LowerAscii(const char* text) {

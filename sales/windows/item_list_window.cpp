@@ -20,6 +20,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 #include "sales/windows/csv_import_wizard_window.h"
+#include "sales/windows/item_import_dialog.h"
 #include "sales/windows/item_window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -197,8 +198,8 @@ bool LItemListWindow::IsCommandEnabled(int command) {
     case L::kCmdSelect: return selected == 1;
     case L::kCmdFind: return rows > 0;
     case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
-    case L::kCmdImportBusiness: return false;  // nor the import from another business
-    case L::kCmdReport: return false;          // nor the report window
+    case L::kCmdImportBusiness: return HasOtherBusinesses();
+    case L::kCmdReport: return false;  // no report window in this build
     default: return true;
   }
 }
@@ -265,7 +266,9 @@ void LItemListWindow::OnCommand(int command, int extraDetail) {
       Refill();
       break;
     case L::kCmdImportBusiness:
-    case L::kCmdReport: break;  // disabled: their windows are not part of this build
+      if (HasOtherBusinesses() && RunImportItemsFromBusiness(this, m_business)) Refill();
+      break;
+    case L::kCmdReport: break;  // disabled: no report window in this build
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();

@@ -263,3 +263,36 @@ TEST_F(ContactCsvTest, SheetSavedByLibreOfficeImportsAsItsCellsShow) {
 }
 
 }  // namespace
+
+// An item import cut off by the death of its process keeps whole store steps of whole items: each
+// item on file is as its row says, and none of a step that did not finish is there.
+TEST_F(ContactCsvTest, AnItemImportCutOffKeepsWholeStepsOfWholeItems) {
+  std::vector<std::vector<std::string>> rows = {{"Code", "Description", "Price", "Cost", "Qty"}};
+  for (int i = 0; i < 600; ++i)
+    rows.push_back({"CUT-" + std::to_string(1000 + i), "Cut item " + std::to_string(i), std::to_string(i) + ".25", "1",
+                    "2"});
+  const std::string file = WriteWithPython("cut.csv", rows);
+  const std::string go = PathOf("go");
+  LTestWriteFile(go, "");
+  // Killed in the second step's commit, well after the first step's 256 items were made visible.
+  EXPECT_NE(LTestRun({LTestHelperPath("csv_importer"), "item", Data(), file, go, "400"}), 0);
+  LProfile reopened;
+  ASSERT_TRUE(reopened.Open(Data()));
+  LShortString items;
+  ASSERT_TRUE(reopened.m_dataStore->OpenTable(items, "Items"));
+  int imported = 0;
+  for (LDataTableScan scan(items.c_str()); scan.Record().IsBound(); scan.Next()) {
+    const std::string code = scan.Record().Key();
+    if (code.rfind("CUT-", 0) != 0) continue;
+    ++imported;
+    const int i = std::stoi(code.substr(4)) - 1000;
+    LShortString description;
+    scan.Record().GetString("Description", "", description);
+    EXPECT_EQ(std::string(description.c_str()), "Cut item " + std::to_string(i)) << code;
+    EXPECT_EQ(scan.Record().GetInt64("Value", 0), i * 100 + 25) << code;
+    EXPECT_EQ(scan.Record().GetDouble("Quantity"), 2) << code;
+  }
+  EXPECT_GE(imported, kContactRowsPerStep);
+  EXPECT_LT(imported, 600);
+  EXPECT_EQ(imported % kContactRowsPerStep, 0) << imported << " items: a step was kept in part";
+}

@@ -17,6 +17,7 @@
 #include "business/context/profile.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
+#include "business/records/record_rows.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/context/business_fixture.h"
@@ -166,7 +167,7 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
 
   // A file of the earlier version, stamped current, holding the customer terms only.
   const std::string lookup = std::string(invoices) + "/.lookup";
-  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP11\n"));
+  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP12\n"));
   const std::string counter = LTestReadFile(std::string(invoices) + "/.changes");
   ASSERT_EQ(counter.size(), 64u);
   uint64_t count = 0;
@@ -210,6 +211,7 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
     payment.SetString("Customer", "Customer 1");
     payment.SetString("Date", date);
     payment.SetString("InvoiceNumber", "2");
+    if (*key == '1') payment.SetString("PayRefNumber", "CHQ 17");
     ASSERT_TRUE(payment.Commit());
   }
   ASSERT_TRUE(ListInvoiceKeysInMonths(payments.c_str(), "2026-11-01", "2026-11-30", keys));
@@ -233,9 +235,14 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
   };
   const std::string november = figuresOf("2026-11-10", "2026-11-11");
   EXPECT_EQ(november,
-            "1:Customer=Customer%201&Date=2026-11-03&InvoiceNumber=2&%1Ffields=3 "
+            "1:Customer=Customer%201&Date=2026-11-03&InvoiceNumber=2&PayRefNumber=CHQ%2017&%1Ffields=4 "
             "3:Customer=Customer%201&Date=2026-11-30&InvoiceNumber=2&%1Ffields=3 ");
   EXPECT_EQ(figuresOf("2026-10-01", "2026-12-31"), figuresOf("", ""));
+  // The payment list's summaries read from those figures carry the payment's reference.
+  const auto summaries = LPaymentSummariesInMonths(payments.c_str(), "2026-11-01", "2026-11-30");
+  ASSERT_TRUE(summaries);
+  ASSERT_EQ(summaries->size(), 2u);
+  EXPECT_EQ((*summaries)[0].key + "/" + (*summaries)[0].reference, "1/CHQ 17");
   EXPECT_EQ(figuresOf("2026-12-01", "2026-11-01"), "");
   EXPECT_EQ(figuresOf("2020-01-01", "2026-11-30"), "none");
   {
