@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_business.h"
+#include "bench/bench_windows.h"
 #include "business/context/profile.h"
 #include "business/documents/customer_payments.h"
 #include "business/records/record_rows.h"
@@ -71,11 +72,6 @@ void MakeBook() {
   LBenchSettleOnDisk(g_business);
 }
 
-LWindow* Modal() {
-  LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
-  return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
-}
-
 // Runs open (which shows a modal window) with the clock stopped once the window's modal loop runs;
 // then step works the window and it is cancelled. Seconds until the loop ran.
 double TimeModal(LHeadlessBackend& backend, const std::function<void()>& open,
@@ -84,7 +80,7 @@ double TimeModal(LHeadlessBackend& backend, const std::function<void()>& open,
   double seconds = 0;
   backend.ScriptModalStep([&] {
     seconds = LBenchSecondsSince(start);
-    LWindow* w = Modal();
+    LWindow* w = LBenchModal();
     if (step) step(w);
     if (w && w->IsOpen()) w->SendCommandNow(kLCmdCancel, 0);
   });
@@ -103,15 +99,6 @@ LCustomerPaymentValues Payment() {
   return values;
 }
 
-struct Backend {
-  Backend() { LInstallBackend(&backend); }
-  ~Backend() {
-    LHeadlessDriver::Settle();
-    LInstallBackend(nullptr);
-  }
-  LHeadlessBackend backend;
-};
-
 void Keep(benchmark::State& state, const char* name, double seconds) {
   state.SetIterationTime(seconds);
   g_seconds[name].push_back(seconds);
@@ -120,7 +107,7 @@ void Keep(benchmark::State& state, const char* name, double seconds) {
 void BM_PaymentWindowOpenInvoices(benchmark::State& state) {
   LProfile profile;
   if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
-  Backend b;
+  LBenchHeadless b;
   for (auto _ : state) {
     LShortString key;
     Keep(state, "window open invoices",
@@ -151,7 +138,7 @@ void BM_PaymentListThisMonth(benchmark::State& state) {
   LProfile profile;
   if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
   LBenchWriteFile(g_business + "/Misc/Options.dat", "Init=1&LastAccountReceipt=Bank&PaymentListFilterPeriod=6");
-  Backend b;
+  LBenchHeadless b;
   int rows = 0;
   for (auto _ : state) {
     Keep(state, "payment list of a month",
@@ -183,12 +170,12 @@ BENCHMARK(BM_MonthSummariesDirect)->UseManualTime()->Iterations(5)->Repetitions(
 void BM_RecordFromWindow(benchmark::State& state) {
   LProfile profile;
   if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
-  Backend b;
+  LBenchHeadless b;
   for (auto _ : state) {
     LShortString key;
     double seconds = 0;
     b.backend.ScriptModalStep([&] {
-      LWindow* w = Modal();
+      LWindow* w = LBenchModal();
       LSetControlText(w, LCustomerPaymentIds::kAmount, "250.00");
       w->SendCommandNow(LCustomerPaymentIds::kCmdAmountEdited, 0);
       const auto start = std::chrono::steady_clock::now();

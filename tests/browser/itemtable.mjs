@@ -162,7 +162,9 @@ if (mode === 'invoice') {
   await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit' }), page.click('input[name=submit][value=Record]')]);
   check(/invoicelist/.test(page.url()), 'recorded and gone to the list', page.url());
   // Back to the recorded form and Record again: nothing is recorded twice, and the page says which
-  // invoice the form became, with a link to it.
+  // invoice the form became, with a link to it. Going back waits until the list has loaded: a page
+  // still loading has no history entry of its own to leave.
+  await page.waitForLoadState('load');
   await page.goBack();
   await page.click('input[name=submit][value=Record]');
   const again = page.locator('#errorTag');
