@@ -1,11 +1,13 @@
 // The CSV import wizard as a real GTK window under Xvfb: the file's path typed with keys, the
 // columns matched in the header cells, the import run and its results; each page kept as a
 // screenshot in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "foundation/store/data_record.h"
+#include "platform/gtk/gtk_text_views.h"
 #include "sales/windows/csv_import_wizard_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
@@ -50,7 +52,15 @@ TEST_F(GtkCsvImportWizardTest, ItemsImportedFromAFileLibreOfficeWrote) {
     w->OnNext();
     ASSERT_TRUE(WaitFor([&] { return w->CurrentIndex() == 2; }));
     Settle();
+    // The wizard takes the focus back from the closed progress window (until then GTK draws it
+    // in its backdrop colours, Finish as if greyed); Finish is live, in the model and on screen.
+    EXPECT_TRUE(WaitFor([&] { return w->m_platformWindow->IsKeyWindow(); })) << "the wizard is not key";
+    Settle();
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-csv-results");
+    EXPECT_TRUE(LIsControlEnabled(w, kLCmdWizardFinish));
+    LCocoaView* finish = LFindControl(w->m_view, kLCmdWizardFinish);
+    ASSERT_TRUE(finish);
+    EXPECT_TRUE(gtk_widget_is_sensitive(LGtkWidgetOfPeer(finish->Peer())));
     char text[260];
     std::string results;
     for (int row = 0; row < LListViewGetRowCount(w->PageAt(2), C::kResults); ++row)
