@@ -220,6 +220,8 @@ bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& 
 }
 
 LOperationOutcome SaveItemSheet(LProfile& profile, const LItemSheetValues& values, LShortString& code) {
+  const LOperationOutcome broken = LRefuseBrokenFormText(ItemFormFields(), values, false);
+  if (!broken.IsSaved()) return broken;
   LShortString folder;
   if (!OpenItems(profile, folder) || !values.formBase.IsFor(code.c_str()) || !LRecordExists(folder, code.c_str()))
     return SaveItem(profile, values.item, values.inventory, code);

@@ -108,6 +108,7 @@ TEST_F(ItemWindowTest, RefusalsShowAtTheirControlAndWriteNothing) {
       {0, I::kCode, std::string(101, 'C'), "Enter a shorter item code."},
       {0, I::kCode, "BAD\x01" "CODE", "A name cannot hold control characters or the characters / and \\."},
       {0, I::kCode, "WIDGET", "An item with the same code already exists."},
+      {0, I::kCode, "BR\xC3(OKEN", "This text holds bytes that are not valid characters."},
       {0, I::kDescription, " \r\n\t", "Enter a description text."},
       {0, I::kPrice, "12x", "Enter a proper currency value. For description only (non charge items) enter 0."},
       {0, I::kCost, "abc", "Enter a proper currency value. For description only (non charge items) enter 0."},
@@ -193,10 +194,10 @@ TEST_F(ItemWindowTest, ABusinessWithoutTaxRatesOffersNoneAloneAndStoresTheDefaul
 
 }  // namespace
 
-// Bytes no keyboard gives: a code of broken UTF-8 is stored as it is, and a description of 10,000
-// characters with a control byte is stored whole but the control byte, and shown again so.
-TEST_F(ItemWindowTest, OddBytesAreStoredWholeAndShownAgain) {
-  const std::string code = "BR\xC3(OKEN";
+// Bytes no keyboard gives: a description of 10,000 characters with a control byte is stored whole
+// but the control byte, and shown again so (broken UTF-8 is refused, above).
+TEST_F(ItemWindowTest, AControlByteInALongDescriptionIsDroppedAndTheRestKept) {
+  const std::string code = "LONGDESC";
   const std::string typed = std::string(5000, 'd') + "\x07" + std::string(4999, 'e');
   const std::string description = std::string(5000, 'd') + std::string(4999, 'e');
   LShortString saved;
