@@ -364,3 +364,39 @@ TEST_F(InvoiceListOutputTest, SavingIntoAFolderAsksOnceAboutFilesThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// The selected invoice exported to EDI from the list: the file the save panel names is an X12
+// invoice that node-x12 reads in strict mode, carrying the invoice's number.
+TEST_F(InvoiceListOutputTest, ExportToEdiWritesAnInvoiceTheX12ReaderAccepts) {
+  const std::string number = Invoice("Acme", "42.00", 0, "Oak board");
+  const std::string path = m_out + "/invoice.txt";
+  During([&](LInvoiceListWindow* w) {
+    LListViewSelectRow(w, L::kList, 0);
+    m_backend->ScriptFilePanel(true, path);
+    m_backend->ScriptModalStep([this] {
+      // The details dialog: the topmost modal window shown.
+      LWindow* details = nullptr;
+      const auto& windows = m_backend->Windows();
+      for (auto it = windows.rbegin(); it != windows.rend() && !details; ++it)
+        if ((*it)->Visible() && (*it)->Modal())
+          if (auto* window = static_cast<LCocoaWindow*>((*it)->Client())) details = LWindowOfView(window->ContentView());
+      ASSERT_NE(details, nullptr);
+      const int ids[] = {104, 106, 110, 112, 115, 117};
+      const char* values[] = {"ZZ", "HARBOURLANE", "01", "123456789", "HLS", "BUYER"};
+      for (int i = 0; i < 6; ++i) LSetControlText(details, ids[i], values[i]);
+      details->OnCommand(kLCmdOK, 0);
+    });
+    w->SendCommandNow(L::kCmdExportEdi, 0);
+  });
+  std::string parsed;
+  ASSERT_EQ(LTestRun({"/usr/bin/node", std::string(QM_SOURCE_DIR) + "/tests/output/x12/parse_x12.js", path}, &parsed),
+            0)
+      << parsed;
+  EXPECT_EQ(parsed.find("ERROR"), std::string::npos) << parsed;
+  EXPECT_NE(parsed.find("ST\x1f" "810"), std::string::npos) << parsed;
+  EXPECT_NE(parsed.find("\x1f" + number), std::string::npos) << parsed;
+}
+
+}  // namespace
