@@ -26,11 +26,15 @@ const char* ThemeIconFor(int iconId) {
   };
   static const Row kRows[] = {
       {101, "document-new-symbolic"},          {102, "document-edit-symbolic"},
-      {333, "help-browser-symbolic"},          {354, "mail-send-symbolic"},
+      {333, "help-browser-symbolic"},          {334, "document-save-symbolic"},
+      {354, "mail-send-symbolic"},
       {355, "document-print-symbolic"},        {356, "document-print-preview-symbolic"},
       {357, "document-send-symbolic"},         {358, "x-office-calendar-symbolic"},
+      {376, "accessories-calculator-symbolic"}, {387, "object-select-symbolic"},
       {388, "list-add-symbolic"},              {390, "edit-delete-symbolic"},
       {391, "document-edit-symbolic"},         {392, "system-run-symbolic"},
+      {394, "edit-copy-symbolic"},             {399, "edit-undo-symbolic"},
+      {400, "package-x-generic-symbolic"},
       {405, "insert-image-symbolic"},          {406, "emblem-ok-symbolic"},
       {407, "window-close-symbolic"},          {408, "document-page-setup-symbolic"},
       {409, "document-save-symbolic"},         {410, "view-refresh-symbolic"},

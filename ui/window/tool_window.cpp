@@ -134,10 +134,12 @@ void LToolbarWindow::ClientRectFor(int contentWidth, int contentHeight, int* x, 
 
 void LToolbarWindow::OnResize(int width, int height) {
   if (m_view) {
-    // The bars along the top and bottom span the content's width.
+    // The bars along the top and bottom span the content's width; the tool bar stands below the
+    // window's own menu bar, where it has one (GTK puts that bar at the top of the content).
     if (LCocoaView* bar = m_view->ViewWithTag(kLToolBarViewTag)) {
       LPointRect f = bar->Frame();
-      bar->SetFrame({f.x, f.y, width / GetBackingScaleFactor(), f.height});
+      const double s = GetBackingScaleFactor();
+      bar->SetFrame({f.x, LGetMenuBarHeight(this) / s, width / s, f.height});
     }
   }
   int x = 0, y = 0;
