@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,20 @@ class GtkDesktopTest : public LProgramTest {
     std::vector<std::string> argv = {"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers"};
     argv.insert(argv.end(), keys.begin(), keys.end());
     EXPECT_EQ(LTestRun(argv), 0);
+  }
+  // Presses Return in the Quick Start wizard until it closes, at most six times (Return is Next on
+  // every page and ends the wizard on the last); before(page) runs before each Return. On a loaded
+  // machine the wizard can close after a Return while the next is sent: xdotool then finds no
+  // window to activate, which ends the run when the wizard is indeed gone.
+  static void ReturnThroughWizard(const std::string& wizard, const std::function<void(int)>& before = {}) {
+    const char* title = "Quillmere Quick Start Wizard";
+    for (int page = 0; page < 6 && !WaitForNoWindow(title, 1500); ++page) {
+      if (before) before(page);
+      if (LTestRun({"xdotool", "windowactivate", "--sync", wizard, "key", "--clearmodifiers", "Return"}) != 0) {
+        EXPECT_TRUE(WaitForNoWindow(title)) << "Return was not taken while the wizard still showed";
+        return;
+      }
+    }
   }
   static void Screenshot(const std::string& window, const std::string& name) {
     const char* dir = getenv("QM_SCREENSHOT_DIR");
@@ -286,10 +301,9 @@ TEST_F(GtkDesktopTest, AFirstRunSetsUpTheDefaultBusinessInTheQuickStartWizard) {
   Screenshot(wizard, "desktop-quick-start");
   // The name field has the focus; Return is Next on every page and ends the wizard on the last.
   EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", wizard, "type", "--delay", "20", "Fresh Books"}), 0);
-  for (int page = 0; page < 6 && !WaitForNoWindow("Quillmere Quick Start Wizard", 1500); ++page) {
+  ReturnThroughWizard(wizard, [&](int page) {
     if (page == 2) Screenshot(wizard, "desktop-quick-start-chart");
-    Keys(wizard, {"Return"});
-  }
+  });
   EXPECT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
   EXPECT_EQ(CompanyField(shared.c_str(), "Name"), "Fresh Books");
   EXPECT_EQ(CompanyField(shared.c_str(), "AccountsUpdated"), "1");
@@ -324,7 +338,7 @@ TEST_F(GtkDesktopTest, AQuickStartTypedWithKeysOnlyStoresEachFieldAsTyped) {
   Keys(wizard, {"Tab", "Tab", "Tab", "Tab", "Tab"});
   Screenshot(wizard, "desktop-quick-start-keys");
   Keys(wizard, {"Return"});
-  for (int page = 0; page < 6 && !WaitForNoWindow("Quillmere Quick Start Wizard", 1500); ++page) Keys(wizard, {"Return"});
+  ReturnThroughWizard(wizard);
   EXPECT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
   EXPECT_EQ(CompanyField(shared.c_str(), "Name"), "Liffey Lamps Limited");
   const std::string address = CompanyField(shared.c_str(), "Address");
@@ -369,12 +383,9 @@ TEST_F(GtkDesktopTest, MultipleBusinessesAddsABusinessThroughQuickStartAndDelete
   ASSERT_FALSE(wizard.empty()) << desktop.text;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", wizard, "type", "--delay", "20", "Harbour Cafe"}), 0);
-  for (int page = 0; page < 6 && !WaitForNoWindow("Quillmere Quick Start Wizard", 1500); ++page) {
+  ReturnThroughWizard(wizard, [&](int page) {
     if (page == 1) Screenshot(wizard, "desktop-add-business-wizard");
-    // On a slow machine the last page's Return can close the wizard while the next one is sent:
-    // then xdotool finds no window, and the wizard has finished.
-    if (LTestRun({"xdotool", "windowactivate", "--sync", wizard, "key", "--clearmodifiers", "Return"}) != 0) break;
-  }
+  });
   ASSERT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
   EXPECT_EQ(CompanyField(multi + "/1", "Name"), "Harbour Cafe");
   struct stat st;
