@@ -303,13 +303,7 @@ void LRecurringListWindow::OnCommand(int command, int extraDetail) {
 }
 
 void LRecurringListWindow::DeleteSelected() {
-  std::vector<std::string> numbers;
-  char text[260];
-  for (int row = 0; row < LListViewGetRowCount(this, kLRecurringListControl); ++row) {
-    if (LListViewIsRowSelected(this, kLRecurringListControl, row)) {
-      numbers.push_back(LListViewGetItemText(this, kLRecurringListControl, row, 0, text));
-    }
-  }
+  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, kLRecurringListControl, 0);
   if (numbers.empty()) return;
   if (!ConfirmWithTwoButtons(m_view,
                              m_orders ? "Are you sure you want to delete the selected orders(s)?"

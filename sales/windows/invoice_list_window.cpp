@@ -479,14 +479,7 @@ void LInvoiceListWindow::OnDateChanged(bool start) {
 }
 
 std::vector<std::string> LInvoiceListWindow::SelectedNumbers() {
-  std::vector<std::string> numbers;
-  char text[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-    if (LListViewIsRowSelected(this, L::kList, row)) {
-      const char* number = LListViewGetItemText(this, L::kList, row, L::kColNumber, text);
-      if (number && number[0]) numbers.emplace_back(number);
-    }
-  return numbers;
+  return LListViewSelectedColumnTexts(this, L::kList, L::kColNumber);
 }
 
 bool LInvoiceListWindow::IsCommandEnabled(int command) {

@@ -298,11 +298,8 @@ void LItemListWindow::Edit(bool adding) {
 }
 
 void LItemListWindow::DeleteSelected() {
-  std::vector<std::string> codes;
-  char text[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-    if (LListViewIsRowSelected(this, L::kList, row)) codes.emplace_back(LListViewGetItemText(this, L::kList, row, 0, text));
-  if (codes.empty() || codes.front().empty()) return;
+  const std::vector<std::string> codes = LListViewSelectedColumnTexts(this, L::kList, 0);
+  if (codes.empty()) return;
   if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to delete the selected item(s)?", "Delete Items", "Delete",
                              "Cancel"))
     return;

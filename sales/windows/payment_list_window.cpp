@@ -287,11 +287,7 @@ void LPaymentListWindow::OnDateChanged(bool start) {
 }
 
 std::vector<std::string> LPaymentListWindow::SelectedReceipts() {
-  std::vector<std::string> keys;
-  char text[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-    if (LListViewIsRowSelected(this, L::kList, row)) keys.push_back(LListViewGetItemText(this, L::kList, row, 1, text));
-  return keys;
+  return LListViewSelectedColumnTexts(this, L::kList, 1);
 }
 
 bool LPaymentListWindow::IsCommandEnabled(int command) {

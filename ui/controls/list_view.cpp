@@ -425,6 +425,17 @@ bool LListViewIsRowSelected(LWindow* window, int id, int row) {
   return list && list->IsRowSelected(row);
 }
 
+std::vector<std::string> LListViewSelectedColumnTexts(LWindow* window, int id, int column) {
+  std::vector<std::string> texts;
+  char text[260];
+  for (int row = 0; row < LListViewGetRowCount(window, id); ++row)
+    if (LListViewIsRowSelected(window, id, row)) {
+      const char* cell = LListViewGetItemText(window, id, row, column, text);
+      if (cell && cell[0]) texts.emplace_back(cell);
+    }
+  return texts;
+}
+
 void LListViewSelectRow(LWindow* window, int id, int row) {
   LCocoaListViewImpl* list = LFindListView(window, id);
   if (!list || !list->Manager()) return;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/text/list_sorter.h"
 #include "graphics/color.h"
@@ -122,6 +123,8 @@ int LListViewGetSelectedCount(LWindow* window, int id);
 // Column 0 of the first selected row; null without list.
 char* LListViewGetSelectedText(LWindow* window, int id, char* buffer);
 bool LListViewIsRowSelected(LWindow* window, int id, int row);
+// The texts of column in the selected rows, top to bottom; a row whose cell is empty is left out.
+std::vector<std::string> LListViewSelectedColumnTexts(LWindow* window, int id, int column);
 // -1 clears the selection.
 void LListViewSelectRow(LWindow* window, int id, int row);
 void LListViewSelectRowWithText(LWindow* window, int id, const char* text);
