@@ -31,6 +31,7 @@
 #include "foundation/store/record_file.h"
 #include "tests/app/program_fixture.h"
 #include "tests/platform/gtk/atspi_child.h"
+#include "tests/platform/gtk/test_display.h"
 #include "tests/platform/gtk/x_windows.h"
 #include "tests/support/net_peers.h"
 #include "tests/web/users/account_data.h"
@@ -43,10 +44,7 @@ constexpr int kPatienceMs = 30000;  // a sanitized program on a loaded machine; 
 class GtkDesktopTest : public LProgramTest {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY")) {
-      if (getenv("QM_REQUIRE_DISPLAY")) FAIL() << "no display for the GTK tests";
-      GTEST_SKIP() << "no display: the test command runs these under Xvfb";
-    }
+    QM_SKIP_WITHOUT_TEST_DISPLAY();
     LProgramTest::SetUp();
     for (const char* key : {"Maximized", "X", "Y", "Width", "Height"}) (void)LDeleteSettingAndShadow("MainWindow", key);
     (void)LDeleteSettingAndShadow("MultipleBusiness", "WorkingFolder");

@@ -19,6 +19,7 @@
 #include "platform/gtk/gtk_backend.h"
 #include "graphics/bitmap.h"
 #include "graphics/image_decode.h"
+#include "tests/platform/gtk/test_display.h"
 #include "tests/support/image_peers.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/controls.h"
@@ -51,10 +52,7 @@ inline bool LShownAsModel(const LPointRect& shown, const LPointRect& model) {
 class GtkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY")) {
-      if (getenv("QM_REQUIRE_DISPLAY")) FAIL() << "no display for the GTK tests";
-      GTEST_SKIP() << "no display: the test command runs these under Xvfb";
-    }
+    QM_SKIP_WITHOUT_TEST_DISPLAY();
     backend = new LGtkBackend;
     ASSERT_TRUE(backend->Usable());
     LInstallBackend(backend);

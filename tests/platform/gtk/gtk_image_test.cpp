@@ -20,6 +20,7 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/views/cursor.h"
 #include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/platform/gtk/test_display.h"
 #include "tests/support/image_peers.h"
 #include "tests/support/temp_folder.h"
 
@@ -50,10 +51,7 @@ class GtkImageTest : public LTempFolderTest {
  protected:
   void SetUp() override {
     LTempFolderTest::SetUp();
-    if (!getenv("DISPLAY")) {
-      if (getenv("QM_REQUIRE_DISPLAY")) FAIL() << "no display for the GTK tests";
-      GTEST_SKIP() << "no display: the test command runs these under Xvfb";
-    }
+    QM_SKIP_WITHOUT_TEST_DISPLAY();
     backend = new LGtkBackend;
     ASSERT_TRUE(backend->Usable());
     LInstallBackend(backend);

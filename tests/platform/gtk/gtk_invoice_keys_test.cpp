@@ -21,6 +21,7 @@
 #include "tests/app/program_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/platform/gtk/invoice_business.h"
+#include "tests/platform/gtk/test_display.h"
 #include "tests/platform/gtk/x_windows.h"
 
 namespace {
@@ -30,10 +31,7 @@ constexpr int kPatienceMs = 30000;  // a sanitized program on a loaded machine; 
 class GtkInvoiceKeysTest : public LProgramTest {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY")) {
-      if (getenv("QM_REQUIRE_DISPLAY")) FAIL() << "no display for the GTK tests";
-      GTEST_SKIP() << "no display: the test command runs these under Xvfb";
-    }
+    QM_SKIP_WITHOUT_TEST_DISPLAY();
     LProgramTest::SetUp();
     for (const char* key : {"Maximized", "X", "Y", "Width", "Height"}) {
       (void)LDeleteSettingAndShadow("MainWindow", key);

@@ -24,6 +24,7 @@
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/platform/gtk/invoice_business.h"
+#include "tests/platform/gtk/test_display.h"
 #include "tests/platform/gtk/x_windows.h"
 
 namespace {
@@ -33,10 +34,7 @@ constexpr int kPatienceMs = 60000;  // a sanitized program on a loaded machine; 
 class InvoicePeersBrowserTest : public LServiceBrowserTest {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY")) {
-      if (getenv("QM_REQUIRE_DISPLAY")) FAIL() << "no display for the GTK tests";
-      GTEST_SKIP() << "no display: the test command runs these under Xvfb";
-    }
+    QM_SKIP_WITHOUT_TEST_DISPLAY();
     if (access(kLJournalTool, X_OK) != 0) GTEST_SKIP() << "the journal tool is not installed";
     LServiceBrowserTest::SetUp();
     for (const char* key : {"Maximized", "X", "Y", "Width", "Height"}) {
