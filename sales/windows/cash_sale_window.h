@@ -42,6 +42,8 @@ class LCashSaleWindow : public LResizableDialog {
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void OnResize(int width, int height) override;
+  // Opening lays the controls out as a resize does.
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
   void OnHelp() override;
 
   LItemLinesEditor* Editor() { return m_editor.get(); }

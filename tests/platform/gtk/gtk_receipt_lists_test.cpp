@@ -59,6 +59,15 @@ TEST_F(GtkReceiptWindowsTest, ACashSalePaidWithCashTypedWithKeysIsRecorded) {
     ASSERT_TRUE(sale);
     sale->Editor()->AddLine("", "Coffee beans", "None", "12.50", 2, 0);
     sale->SendCommandNow(LCashSaleIds::kCmdLinesChanged, 0);
+    // The picture once GTK shows the window laid out as its model (the controls stood at their
+    // creation frames before).
+    LCocoaView* notes = LFindControl(sale->m_view, LCashSaleIds::kNotes);
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(WaitFor([&] { return LShownAsModel(notes->Peer()->ShownFrame(), notes->Frame()); }))
+        << notes->Peer()->ShownFrame().x << "," << notes->Peer()->ShownFrame().y << " " << notes->Peer()->ShownFrame().width
+        << "x" << notes->Peer()->ShownFrame().height << " model " << notes->Frame().x << "," << notes->Frame().y << " "
+        << notes->Frame().width << "x" << notes->Frame().height << " window " << sale->m_platformWindow->Peer()->ShownFrame().width;
+    Settle();
     ScreenshotOf(XidOf(sale->m_platformWindow), "gtk-cash-sale");
     LRunLater(nullptr, [&] {
       LWindow* pay = ShownModal("Pay by Cash");
