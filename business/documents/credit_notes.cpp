@@ -199,9 +199,13 @@ LOperationOutcome RecordNew(LProfile& profile, LCreditNoteValues& values, LCredi
                         LRecordExists(profile.m_draftCreditNotes->Folder(), values.number.c_str());
   if (wasDraft && LDeleteRecord(profile.m_draftCreditNotes->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&profile, kDocumentCreditNote);
-  // The credited goods come back to stock, except where a draft made from the invoice gave them
-  // back when it was saved.
-  if (values.sourceInvoice.IsEmpty() || !wasDraft) (void)AdjustItemStock(profile, built, +1);
+  // The credited goods come back to stock. A draft made from the invoice gave goods back when it
+  // was saved: what it gave back is taken back first, so that the note returns the stock of its own
+  // lines. A draft of a version that kept no moves gave back its lines, which then stand for the note's.
+  bool draftMoved = false;
+  if (wasDraft)
+    (void)TakeBackDocumentStock(profile, profile.m_draftCreditNotes->Folder(), values.number.c_str(), &draftMoved);
+  if (values.sourceInvoice.IsEmpty() || !wasDraft || draftMoved) (void)AdjustItemStock(profile, built, +1);
   if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
@@ -233,8 +237,8 @@ LOperationOutcome RecordAgain(LProfile& profile, LCreditNoteValues& values, LCre
   }
   if (!stored.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");
   // The old lines' goods leave stock again and the new lines' come back.
-  (void)AdjustItemStock(profile, before, -1);
-  (void)AdjustItemStock(profile, built, +1);
+  (void)AdjustItemStock(profile, before, -1, &stored);
+  (void)AdjustItemStock(profile, built, +1, &stored);
   bool created = false;
   (void)EnsureCustomer(profile, values, customer, &created);
   if (strcasecmp(oldCustomer.c_str(), customer) != 0) {
@@ -516,6 +520,9 @@ static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* 
   if (!profile.IsOpen() || !number || !*number) return Refuse(0, "Number", "The credit note does not exist.");
   bool found = false;
   if (profile.m_draftCreditNotes && LRecordExists(profile.m_draftCreditNotes->Folder(), number)) {
+    // A draft made from an invoice gave its goods back when it was saved: they leave stock again.
+    if (!TakeBackDocumentStock(profile, profile.m_draftCreditNotes->Folder(), number))
+      return LOperationOutcome::Failed("The stock the credit note draft gave back could not be taken back.");
     found = LDeleteRecord(profile.m_draftCreditNotes->Folder(), number);
   }
   LCreditNoteRecord note;
