@@ -141,26 +141,43 @@ bool EnsureCustomer(LProfile& profile, const LCreditNoteValues& values, const ch
   return *created;
 }
 
+// A draft made from an invoice gives the goods of its own lines back to stock when it is first
+// saved, and says so in this field; every later save of it moves the stock by the change of its
+// lines, recording it moves nothing more, and deleting it takes the goods out again. A recorded
+// credit note always holds its lines' goods in stock.
+constexpr const char kStockReturnedField[] = "StockReturned";
+
+bool HoldsStock(const LCreditNoteRecord& draft) { return draft.GetInt(kStockReturnedField, 0) != 0; }
+
 LOperationOutcome SaveDraft(LProfile& profile, LCreditNoteValues& values, const LCreditNoteRecord& built) {
   if (!profile.m_draftCreditNotes) return LOperationOutcome::Failed("The business is not open.");
   const char* drafts = profile.m_draftCreditNotes->Folder();
   LCreditNoteRecord draft;
   if (!values.number.IsEmpty() && draft.Load(drafts, values.number.c_str())) {
+    const bool held = HoldsStock(draft);
+    LCreditNoteRecord before;
+    if (held) before.CopyFields(draft);
+    const bool holds = held || !values.sourceInvoice.IsEmpty();
     draft.CopyFields(built);
     draft.SetDraft(true);
+    if (holds) draft.SetString(kStockReturnedField, "1");
     if (!values.workingDraftOf.IsEmpty()) draft.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
     if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
+    if (held) (void)AdjustItemStock(profile, before, -1);
+    if (holds) (void)AdjustItemStock(profile, draft, +1);
     return LOperationOutcome::Saved();
   }
   // A recorded credit note saved as a draft becomes a new draft; the recorded one stays.
   LCreditNoteRecord fresh;
   fresh.CopyFields(built);
   fresh.SetDraft(true);
+  const bool holds = !values.sourceInvoice.IsEmpty();
+  if (holds) fresh.SetString(kStockReturnedField, "1");
   if (!values.workingDraftOf.IsEmpty()) fresh.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
   if (!AssignDraftNumber(&profile, kDocumentCreditNote, &fresh))
     return LOperationOutcome::Failed("The draft could not be saved.");
   values.number = fresh.Key();
-  if (!values.sourceInvoice.IsEmpty()) (void)AdjustItemStock(profile, fresh, +1);
+  if (holds) (void)AdjustItemStock(profile, fresh, +1);
   return LOperationOutcome::Saved();
 }
 
@@ -194,14 +211,17 @@ LOperationOutcome RecordNew(LProfile& profile, LCreditNoteValues& values, LCredi
     (void)UnpostInvoiceTransaction(profile, built);
     return undoNote("The credit note could not be saved. Nothing was recorded.");
   }
-  // The draft the window held is replaced by the recorded credit note.
+  // The draft the window held is replaced by the recorded credit note. The recorded lines' goods
+  // come back to stock; a draft that held its own goods gives those up first, so what it held is
+  // counted once, with the lines as recorded.
+  LCreditNoteRecord draft;
   const bool wasDraft = !values.number.IsEmpty() && profile.m_draftCreditNotes &&
-                        LRecordExists(profile.m_draftCreditNotes->Folder(), values.number.c_str());
+                        draft.Load(profile.m_draftCreditNotes->Folder(), values.number.c_str());
+  if (wasDraft && HoldsStock(draft)) (void)AdjustItemStock(profile, draft, -1);
+  draft.Reset();
   if (wasDraft && LDeleteRecord(profile.m_draftCreditNotes->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&profile, kDocumentCreditNote);
-  // The credited goods come back to stock, except where a draft made from the invoice gave them
-  // back when it was saved.
-  if (values.sourceInvoice.IsEmpty() || !wasDraft) (void)AdjustItemStock(profile, built, +1);
+  (void)AdjustItemStock(profile, built, +1);
   if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
@@ -494,6 +514,27 @@ LOperationOutcome TakeCreditNoteOff(LProfile& profile, const char* number, const
                          [&] { return TakeCreditNoteOffInSteps(profile, number, invoice); });
 }
 
+static LOperationOutcome UndoCreditNoteApplicationsInSteps(LProfile& profile, const char* number) {
+  LCreditNoteRecord note;
+  if (!profile.IsOpen() || !LoadRecorded(profile, number, note))
+    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+  LLongString numbers;
+  note.GetInvoiceNumbers(numbers);
+  for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) (void)SetApplication(profile, note, t.Field(), 0);
+  note.SetString("InvoiceNumbers", "");
+  note.SetString("InvoiceAmounts", "");
+  if (!note.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");
+  LShortString customer;
+  note.GetString("Customer", "", customer);
+  UpdateCustomerOldestDue(&profile, customer.c_str());
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome UndoCreditNoteApplications(LProfile& profile, const char* number) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return UndoCreditNoteApplicationsInSteps(profile, number); });
+}
+
 int64_t ApplyCustomerCreditNotes(LProfile& profile, const char* customer) {
   int64_t applied = 0;
   ForEachCustomerCreditNote(profile, customer, [&](LCreditNoteRecord& note) {
@@ -515,7 +556,11 @@ void TakeCustomerCreditNotesOff(LProfile& profile, const char* customer, LInvoic
 static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* number) {
   if (!profile.IsOpen() || !number || !*number) return Refuse(0, "Number", "The credit note does not exist.");
   bool found = false;
-  if (profile.m_draftCreditNotes && LRecordExists(profile.m_draftCreditNotes->Folder(), number)) {
+  LCreditNoteRecord draft;
+  if (profile.m_draftCreditNotes && draft.Load(profile.m_draftCreditNotes->Folder(), number)) {
+    // A draft that gave its goods back takes them out of stock again.
+    if (HoldsStock(draft)) (void)AdjustItemStock(profile, draft, -1);
+    draft.Reset();
     found = LDeleteRecord(profile.m_draftCreditNotes->Folder(), number);
   }
   LCreditNoteRecord note;
