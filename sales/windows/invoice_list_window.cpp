@@ -37,6 +37,10 @@
 #include "output/windows/edi_export.h"
 #include "preview/windows/invoice_records_log.h"
 #include "preview/windows/preview_launchers.h"
+#include "imports/document_csv.h"
+#include "sales/windows/apply_credit_note_window.h"
+#include "sales/windows/credit_note_window.h"
+#include "sales/windows/csv_import_wizard_window.h"
 #include "sales/windows/customer_choice_dialogs.h"
 #include "sales/windows/customer_payment_window.h"
 #include "ui/window/file_panels.h"
@@ -82,6 +86,7 @@ const LToolBarItemRow kOutputTools[] = {
     {0, L::kCmdExportEdi, 334, "Export to EDI", "Export to EDI", "Export Invoice(s) to EDI"},
     {6, 0, 0, "", "", ""},
     {0, L::kCmdApplyPayment, 376, "Payment", "Payment", "Apply a payment for this invoice"},
+    {0, L::kCmdApplyCredit, 399, "Credit Note", "Credit Note", "Apply a credit note to this invoice"},
     {0, L::kCmdSlipMenu, 400, "Packing Slip", "Packing Slip", "Generate packing slip for this invoice"},
 };
 const LToolBarItemRow kSelectTools[] = {
@@ -97,7 +102,7 @@ const LShortcutRow kKeys[] = {
     {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete}, {kReturnKey, 0, 0, L::kCmdSelect},
     {kLKeyCommand | 'S', 0, 0, L::kCmdSlipPrint},    {kLKeyCommand | kLKeyShift | 'S', 0, 0, L::kCmdSlipPreview},
     {kLKeyCommand | 'F', 0, 0, L::kCmdFind},         {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
-    {kLKeyCommand | 'L', 0, 0, L::kCmdShowLog},
+    {kLKeyCommand | 'L', 0, 0, L::kCmdShowLog},      {kLKeyCommand | 'C', 0, 0, L::kCmdApplyCredit},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 const LShortcutRow kSelectKeys[] = {
@@ -125,7 +130,10 @@ const LMenuTableRow kWindowMenu[] = {
     {L::kCmdExportEdi, "Export Invoice(s) to EDI", -1},
     {0, nullptr, -1},
     {L::kCmdApplyPayment, "Apply Pa&yment", -1},
+    {L::kCmdApplyCredit, "Apply &Credit Note", -1},
+    {L::kCmdCreateCredit, "Create Credit Note", -1},
     {L::kCmdShowLog, "Show Log", -1},
+    {L::kCmdImportCsv, "Import Invoices from CSV", -1},
     {0, nullptr, -1},
     {L::kCmdSlipPreview, "Preview Packing Slip", -1},
     {L::kCmdSlipPrint, "&Print Packing Slip", -1},
@@ -496,8 +504,11 @@ bool LInvoiceListWindow::IsCommandEnabled(int command) {
     case L::kCmdSlipFax:
     case L::kCmdLabelPreview:
     case L::kCmdLabelFax:
-    case L::kCmdApplyPayment:
     case L::kCmdShowLog: return !m_mode.select && selected == 1;
+    case L::kCmdApplyPayment:
+    case L::kCmdApplyCredit: return !m_mode.select && selected == 1 && SelectedStatus() != "Paid";
+    case L::kCmdCreateCredit: return !m_mode.select && selected == 1 && SelectedStatus() == "Paid";
+    case L::kCmdImportCsv: return !m_mode.select;
     case L::kCmdPrint:
     case L::kCmdEmail:
     case L::kCmdFax:
@@ -548,10 +559,15 @@ void LInvoiceListWindow::PopUpMenu() {
     add(L::kCmdDelete, "Delete Invoice(s)");
     add(L::kCmdEdit, "Edit Invoice");
     add(L::kCmdCopy, "Copy Invoice");
+    if (LListViewGetSelectedCount(this, L::kList) > 0) add(L::kCmdCreateCredit, "Create Credit Note");
   }
   menu.AddSeparator();
   add(L::kCmdFind, "Find Invoice");
   add(L::kCmdFindNext, "Find Next Invoice");
+  if (!m_mode.select) {
+    menu.AddSeparator();
+    add(L::kCmdImportCsv, "Import Invoices from CSV");
+  }
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
@@ -855,6 +871,47 @@ void LInvoiceListWindow::ApplyPayment() {
   if (RunCustomerPaymentDlg(this, m_business, key, customer.c_str(), numbers.front().c_str(), false)) Refill();
 }
 
+std::string LInvoiceListWindow::SelectedStatus() {
+  const int row = LListViewGetSelectedRow(this, L::kList);
+  char status[260] = {};
+  if (row >= 0) (void)LListViewGetItemText(this, L::kList, row, L::kColStatus, status);
+  return status;
+}
+
+void LInvoiceListWindow::ApplyCreditNote() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(&m_business, &invoice, numbers.front().c_str())) return;
+  if (InvoicePaymentStatus(&m_business, invoice) == 1) return;
+  if (invoice.IsDraft()) {
+    LShowInfoMessage(this, "Credit Notes cannot be applied toward draft invoices.", "Cannot Apply Credit Note");
+    return;
+  }
+  invoice.Reset();
+  if (OpenApplyCreditNoteWindow(this, m_business, "", numbers.front().c_str())) Refill();
+}
+
+void LInvoiceListWindow::CreateCreditNote() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(&m_business, &invoice, numbers.front().c_str())) return;
+  LShortString customer;
+  invoice.GetString("Customer", "", customer);
+  invoice.Reset();
+  if (!customer.IsEmpty() && !(m_business.m_customers && LRecordExists(m_business.m_customers->Folder(), customer.c_str()))) {
+    LShowErrorBox(this, "Customer not found. Please create the customer entry before creating credit notes.",
+                  "Cannot Create Credit Note.");
+    return;
+  }
+  LCreditNoteWindowOpening opening;
+  opening.number = numbers.front().c_str();
+  opening.presetCustomer = customer;
+  opening.fromInvoice = true;
+  if (ShowCreditNoteWindow(this, m_business, opening)) Refill();
+}
+
 void LInvoiceListWindow::ShowLog() {
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.size() != 1) return;
@@ -903,6 +960,15 @@ void LInvoiceListWindow::OnCommand(int command, int extraDetail) {
       break;
     case L::kCmdShowLog:
       if (IsCommandEnabled(command)) ShowLog();
+      break;
+    case L::kCmdApplyCredit:
+      if (IsCommandEnabled(command)) ApplyCreditNote();
+      break;
+    case L::kCmdCreateCredit:
+      if (IsCommandEnabled(command)) CreateCreditNote();
+      break;
+    case L::kCmdImportCsv:
+      if (IsCommandEnabled(command) && RunDocumentCsvImport(m_business, this, LCsvDocumentKind::kInvoice)) Refill();
       break;
     case L::kCmdExportEdi:
       if (IsCommandEnabled(command)) LExportInvoicesToEdi(m_view, m_business, SelectedNumbers());
