@@ -66,7 +66,7 @@ LApplyCreditNoteWindow::LApplyCreditNoteWindow(LProfile& profile, const char* cr
 
 bool LApplyCreditNoteWindow::Run(LWindow* owner) {
   LDialogTemplate t;
-  LDialogTemplate::Set(&t, "Apply Credit Note", 340, 284,
+  LDialogTemplate::Set(&t, "Apply Credit Note", 520, 300,
                        [](LWindow* w, int, int, bool withStandardButtons) {
                          LCreateLayoutStaticText(w, A::kGroup, "Customer Payment");
                          LCreateLayoutStaticText(w, A::kDateLabel, "Date:");

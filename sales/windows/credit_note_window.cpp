@@ -523,6 +523,10 @@ void LCreditNoteWindow::RelayoutForClientSize(int widthPixels, int heightPixels)
 void LCreditNoteWindow::LayOut(int width, int height) {
   const double s = GetBackingScaleFactor();
   auto px = [s](double points) { return static_cast<int>(points * s + 0.5); };
+  // Before the window has its size (and on a screen smaller than the window) the controls keep
+  // the layout of the smallest window, so that no control gets a size below nothing.
+  width = std::max(width, px(640));
+  height = std::max(height, px(440));
   const int m = px(14), field = px(22), step = px(26), gap = px(6), buttonW = px(40);
   auto captionWidth = [this](std::initializer_list<int> ids) {
     int widest = 0;
@@ -562,9 +566,12 @@ void LCreditNoteWindow::LayOut(int width, int height) {
   LSetControlRect(this, kLCmdOK, {recordX, buttonsTop, recordWidth, px(24)});
   LSetControlRect(this, kLCmdCancel, {recordX - gap - px(96), buttonsTop, px(96), px(24)});
 
-  const int notesHeight = px(120);
+  // The lines keep room for their header, some rows and their buttons; the notes give way first
+  // on a short screen.
+  const int available = buttonsTop - px(18) - gap - headerBottom;
+  const int notesHeight = std::clamp(available - px(150), px(56), px(120));
   const int notesTop = buttonsTop - px(18) - notesHeight;
-  if (m_editor) m_editor->SetRect(m, headerBottom, width - 2 * m, std::max(px(60), notesTop - gap - headerBottom));
+  if (m_editor) m_editor->SetRect(m, headerBottom, width - 2 * m, std::max(px(130), notesTop - gap - headerBottom));
   const int totalsWidth = (width - 2 * m) / 3;
   const int noteWidth = (width - 4 * m - totalsWidth) / 2;
   const int labelHeight = px(18);
