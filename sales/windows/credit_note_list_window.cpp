@@ -120,18 +120,6 @@ constexpr int kPickMenuRows = static_cast<int>(sizeof kPickMenu / sizeof kPickMe
 const char* const kTypes[] = {"Recorded", "Draft", "All", nullptr};
 const int kFindColumns[] = {L::kColDate, L::kColNumber, L::kColInvoice, L::kColCustomer, L::kColSalesPerson, -1};
 
-LTime DayOf(const char* date) {
-  LTime day = 0;
-  if (date[0]) LParseDateTime(&day, date, "00:00:00");
-  return day;
-}
-
-LTime PickerDay(LWindow* w, int id) {
-  LShortString day;
-  LFormatDate(LDatePickerGetTime(w, id), day);
-  return DayOf(day.c_str());
-}
-
 }  // namespace
 
 LCreditNoteListWindow::LCreditNoteListWindow(LProfile& profile, LCreditNoteListMode mode)
@@ -222,41 +210,13 @@ void LCreditNoteListWindow::OnHelp() { LOpenHelpTopic("creditnoteslist"); }
 
 void LCreditNoteListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, L::kList)) return;
+  // The customer and kind filters take a second row when the window is too narrow for one.
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  // One row of filters above the list when the window is wide enough, else the customer and kind
-  // filters go to a second row.
-  const int gap = 8, row = LLayoutCharHeights(this, 1.23f), pull = LLayoutCharWidths(this, 17);
-  struct Item {
-    int label, control;
-    bool wraps;
-  } items[] = {{L::kPeriodLabel, L::kPeriod, false}, {L::kStartLabel, L::kStart, false},
-               {L::kEndLabel, L::kEnd, false},       {L::kCustomerLabel, L::kCustomer, true},
-               {L::kTypeLabel, L::kType, false}};
-  constexpr int kItems = 5;
-  int needed = gap;
-  int labels[kItems] = {};
-  for (int i = 0; i < kItems; ++i) {
-    char text[260] = {};
-    LGetStaticText(this, items[i].label, text);
-    labels[i] = LMeasureLabelText(this, text) + 4;
-    needed += labels[i] + 2 + pull + gap;
-  }
-  const bool oneRow = needed <= w;
-  int cx = x + gap, cy = y + gap;
-  for (int i = 0; i < kItems; ++i) {
-    if (items[i].wraps && !oneRow) {
-      cx = x + gap;
-      cy += row + gap;
-    }
-    LSetControlRect(this, items[i].label, {cx, cy + 2, labels[i], row});
-    cx += labels[i] + 2;
-    LSetControlRect(this, items[i].control, {cx, cy, pull, row});
-    cx += pull + gap;
-  }
-  const int top = cy + row + gap;
-  LListViewSetRect(this, L::kList, kColumns, {x, top, w, y + h - top});
+  LLayOutListFilterRow(this, x, y, w, h,
+                       {{L::kPeriodLabel, L::kPeriod}, {L::kStartLabel, L::kStart}, {L::kEndLabel, L::kEnd},
+                        {L::kCustomerLabel, L::kCustomer, true}, {L::kTypeLabel, L::kType}},
+                       L::kList, kColumns);
 }
 
 int LCreditNoteListWindow::TypeShown() {
@@ -285,7 +245,7 @@ void LCreditNoteListWindow::Refill() {
 
 void LCreditNoteListWindow::FillFromTable(const char* folder) {
   const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  const LTime first = dated ? PickerDay(this, L::kStart) : 0, last = dated ? PickerDay(this, L::kEnd) : 0;
+  const LTime first = dated ? LListFilterPickerDay(this, L::kStart) : 0, last = dated ? LListFilterPickerDay(this, L::kEnd) : 0;
   char customer[260] = {};
   if (!m_mode.fixedCustomer.empty())
     snprintf(customer, sizeof customer, "%s", m_mode.fixedCustomer.c_str());
@@ -309,7 +269,7 @@ void LCreditNoteListWindow::FillFromTable(const char* folder) {
     LReadDocumentListRow(note, shown);
     if (customer[0] && strcmp(shown.customer.c_str(), customer) != 0) continue;
     if (dated) {
-      const LTime day = DayOf(shown.date.c_str());
+      const LTime day = LListFilterDayOf(shown.date.c_str());
       if (day < first || day > last) continue;
     }
     const int64_t unapplied = CreditNoteUnapplied(m_business, note);
@@ -382,7 +342,7 @@ bool LCreditNoteListWindow::IsCommandEnabled(int command) {
   switch (command) {
     case L::kCmdSelect: return IsSelecting() && selected == 1;
     case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: break;
   }
   if (IsPickOnly()) return false;
@@ -545,26 +505,9 @@ void LCreditNoteListWindow::UndoCredit() {
 }
 
 void LCreditNoteListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
-  LLongString message;
-  if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, "Find Credit Note", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, L::kList, kFindColumns, m_search, 0, &m_continueRow)) return;
-    message.AppendFormat("No matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), "No Credit Note Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, L::kList, kFindColumns, m_search, m_continueRow, &m_continueRow)) return;
-  message.AppendFormat("No more credit notes matching '%s' could be found.", m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
+  static const LListSearchTexts kTexts = {"Find Credit Note", "No Credit Note Found",
+                                          "No more credit notes matching '%s' could be found."};
+  LFindInList(this, L::kList, kFindColumns, next, m_search, kTexts);
 }
 
 void LCreditNoteListWindow::SavePdfs() {

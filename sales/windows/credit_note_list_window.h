@@ -17,6 +17,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
+#include "sales/windows/list_filter_bar.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -92,8 +93,7 @@ class LCreditNoteListWindow : public LToolbarWindow {
   std::string m_status;
   int m_rows = 0;
   int64_t m_total = 0;
-  char m_search[260] = {};
-  int m_continueRow = 0;
+  LListSearch m_search;
 };
 
 // The main window's Credit Notes command.

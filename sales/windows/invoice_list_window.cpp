@@ -206,19 +206,6 @@ bool TakesKeyword(const char* keyword, const char* folder, LInvoiceRecord& figur
   return false;
 }
 
-// The day of a stored date text at midnight; 0 when it names none.
-LTime DayOf(const char* date) {
-  LTime day = 0;
-  if (date[0]) LParseDateTime(&day, date, "00:00:00");
-  return day;
-}
-
-LTime PickerDay(LWindow* w, int id) {
-  LShortString day;
-  LFormatDate(LDatePickerGetTime(w, id), day);
-  return DayOf(day.c_str());
-}
-
 }  // namespace
 
 LInvoiceListWindow::LInvoiceListWindow(LProfile& profile, LInvoiceListMode mode)
@@ -311,40 +298,14 @@ void LInvoiceListWindow::OnHelp() { LOpenHelpTopic(m_mode.select ? "invoicessele
 
 void LInvoiceListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, L::kList)) return;
+  // The customer, keyword and type filters go to a second row when the window is too narrow.
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  // One row of filters above the list when the window is wide enough, else the customer, keyword
-  // and type filters go to a second row.
-  const int gap = 8, row = LLayoutCharHeights(this, 1.23f), pull = LLayoutCharWidths(this, 17);
-  struct Item {
-    int label, control;
-    bool wraps;
-  } items[] = {{L::kPeriodLabel, L::kPeriod, false},     {L::kStartLabel, L::kStart, false},
-               {L::kEndLabel, L::kEnd, false},           {L::kCustomerLabel, L::kCustomer, true},
-               {L::kKeywordLabel, L::kKeyword, false},   {L::kTypeLabel, L::kType, false}};
-  int needed = gap;
-  int labels[6] = {};
-  for (int i = 0; i < 6; ++i) {
-    char text[260] = {};
-    LGetStaticText(this, items[i].label, text);
-    labels[i] = LMeasureLabelText(this, text) + 4;
-    needed += labels[i] + 2 + pull + gap;
-  }
-  const bool oneRow = needed <= w;
-  int cx = x + gap, cy = y + gap;
-  for (int i = 0; i < 6; ++i) {
-    if (items[i].wraps && !oneRow) {
-      cx = x + gap;
-      cy += row + gap;
-    }
-    LSetControlRect(this, items[i].label, {cx, cy + 2, labels[i], row});
-    cx += labels[i] + 2;
-    LSetControlRect(this, items[i].control, {cx, cy, pull, row});
-    cx += pull + gap;
-  }
-  const int top = cy + row + gap;
-  LListViewSetRect(this, L::kList, kColumns, {x, top, w, y + h - top});
+  LLayOutListFilterRow(this, x, y, w, h,
+                       {{L::kPeriodLabel, L::kPeriod}, {L::kStartLabel, L::kStart}, {L::kEndLabel, L::kEnd},
+                        {L::kCustomerLabel, L::kCustomer, true}, {L::kKeywordLabel, L::kKeyword},
+                        {L::kTypeLabel, L::kType}},
+                       L::kList, kColumns);
 }
 
 int LInvoiceListWindow::TypeShown() {
@@ -374,7 +335,7 @@ void LInvoiceListWindow::Refill() {
 
 void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
   const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  const LTime first = dated ? PickerDay(this, L::kStart) : 0, last = dated ? PickerDay(this, L::kEnd) : 0;
+  const LTime first = dated ? LListFilterPickerDay(this, L::kStart) : 0, last = dated ? LListFilterPickerDay(this, L::kEnd) : 0;
   char customer[260] = {};
   if (LPullDownGetSelection(this, L::kCustomer) > 0) LPullDownGetSelectedText(this, L::kCustomer, customer);
   char typed[260] = {};
@@ -421,7 +382,7 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
     invoice.GetString("Date", "", date);
     invoice.GetString("Customer", "", who);
     if (dated) {
-      const LTime day = DayOf(date.c_str());
+      const LTime day = LListFilterDayOf(date.c_str());
       if (day < first || day > last) continue;
     }
     if (customer[0] && strcasecmp(who.c_str(), customer) != 0) continue;
@@ -522,7 +483,7 @@ bool LInvoiceListWindow::IsCommandEnabled(int command) {
     case L::kCmdLabelEmail:
     case L::kCmdLabelSavePdf: return !m_mode.select && selected > 0;
     case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: return true;
   }
 }
@@ -660,26 +621,9 @@ void LInvoiceListWindow::DeleteInvoices() {
 }
 
 void LInvoiceListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
-  LLongString message;
-  if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, "Find Invoice", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, L::kList, kFindColumns, m_search, 0, &m_continueRow)) return;
-    message.AppendFormat("No matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), "No Invoice Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, L::kList, kFindColumns, m_search, m_continueRow, &m_continueRow)) return;
-  message.AppendFormat("No more invoices matching '%s' could be found.", m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
+  static const LListSearchTexts kTexts = {"Find Invoice", "No Invoice Found",
+                                          "No more invoices matching '%s' could be found."};
+  LFindInList(this, L::kList, kFindColumns, next, m_search, kTexts);
 }
 
 bool LInvoiceListWindow::RunOutputCommand(int command) {
