@@ -30,6 +30,7 @@
 #include "sales/windows/apply_credit_note_window.h"
 #include "sales/windows/credit_note_window.h"
 #include "sales/windows/list_filter_bar.h"
+#include "sales/windows/list_pdfs.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -511,40 +512,11 @@ void LCreditNoteListWindow::Find(bool next) {
 }
 
 void LCreditNoteListWindow::SavePdfs() {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
-  LShortString folder;
-  LGetSetting("CreditNote", "SaveFolder", "", &folder);
-  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
-  LCompanyDetails company;
-  LReadCompanyDetails(m_business, company);
-  LShortString title;
-  LFormatShortText(title, "%s Credit Note", company.name.c_str());
-  LDocumentJob job;
-  job.business = &m_business;
-  if (numbers.size() == 1) {
-    job.number = numbers.front().c_str();
-    if (SaveCreditNoteAsPdf(this, job, title.c_str(), folder))
-      (void)LSetCurrentUserSetting("CreditNote", "SaveFolder", folder.c_str());
-    return;
-  }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
-  bool asked = false, overwriteAll = false;
-  for (const std::string& number : numbers) {
-    if (!overwriteAll && DocumentPdfExists(m_business, number.c_str(), chosen, " Credit Note")) {
-      if (asked) continue;
-      asked = true;
-      overwriteAll = ConfirmWithTwoButtons(
-          m_view, "One of the selected credit notes already exists in that folder. Do you wish to overwrite it?",
-          "Overwrite Credit Note", "Overwrite", "Cancel");
-      if (!overwriteAll) continue;
-    }
-    job.number = number.c_str();
-    if (!SaveCreditNotePdfToFolder(this, job, title.c_str(), chosen)) break;
-  }
-  (void)LSetCurrentUserSetting("CreditNote", "SaveFolder", chosen);
+  static const LListPdfKind kKind = {
+      LDocumentOutputKind::kCreditNote, "%s Credit Note", "CreditNote", " Credit Note",
+      "One of the selected credit notes already exists in that folder. Do you wish to overwrite it?",
+      "Overwrite Credit Note"};
+  LSaveListedPdfs(this, m_business, kKind, SelectedNumbers());
 }
 
 void LCreditNoteListWindow::OnCommand(int command, int extraDetail) {

@@ -47,6 +47,7 @@
 #include "sales/windows/invoice_list_tasks.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/list_filter_bar.h"
+#include "sales/windows/list_pdfs.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -741,41 +742,9 @@ void LInvoiceListWindow::Fax(int kind, const char* instructions) {
 }
 
 void LInvoiceListWindow::SavePdfs(int kind, const char* instructions) {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
   const OutputKind& k = kOutputKinds[kind];
-  LShortString folder;
-  LGetSetting(k.folderSection, "SaveFolder", "", &folder);
-  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
-  LCompanyDetails company;
-  LReadCompanyDetails(m_business, company);
-  LShortString title;
-  LFormatShortText(title, k.title, company.name.c_str());
-  LDocumentJob job;
-  job.business = &m_business;
-  job.labelInstructions = instructions;
-  if (numbers.size() == 1) {
-    job.number = numbers.front().c_str();
-    if (SaveDocumentAsPdf(k.output, this, job, title.c_str(), folder))
-      (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", folder.c_str());
-    return;
-  }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
-  bool asked = false, overwriteAll = false;
-  for (const std::string& number : numbers) {
-    // The packing slip's writer asks about each file it would replace; the others ask once a run.
-    if (k.existsKind && !overwriteAll && DocumentPdfExists(m_business, number.c_str(), chosen, k.existsKind)) {
-      if (asked) continue;
-      asked = true;
-      overwriteAll = ConfirmWithTwoButtons(m_view, k.overwrite, k.overwriteTitle, "Overwrite", "Cancel");
-      if (!overwriteAll) continue;
-    }
-    job.number = number.c_str();
-    if (!SaveDocumentPdfToFolder(k.output, this, job, title.c_str(), chosen)) break;
-  }
-  (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", chosen);
+  const LListPdfKind pdf = {k.output, k.title, k.folderSection, k.existsKind, k.overwrite, k.overwriteTitle};
+  LSaveListedPdfs(this, m_business, pdf, SelectedNumbers(), instructions);
 }
 
 void LInvoiceListWindow::PopUpPackingSlipMenu() {
