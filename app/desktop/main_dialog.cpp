@@ -62,6 +62,8 @@
 #include "sales/windows/cash_sale_window.h"
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/credit_note_list_window.h"
+#include "sales/windows/credit_note_window.h"
 #include "sales/windows/invoice_list_window.h"
 #include "sales/windows/item_list_window.h"
 #include "sales/windows/item_window.h"
@@ -252,6 +254,8 @@ void ActCashSale(MainDialog& w, int) { (void)ShowCashSaleWindow(&w, w.Business()
 void ActPaymentList(MainDialog& w, int command) { ShowPaymentList(&w, w.Business(), command == 3037); }
 void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
 void ActInvoices(MainDialog& w, int) { ShowInvoiceList(&w, w.Business()); }
+void ActNewCreditNote(MainDialog& w, int) { (void)ShowCreditNoteWindow(&w, w.Business(), LCreditNoteWindowOpening{}); }
+void ActCreditNotes(MainDialog& w, int) { ShowCreditNoteList(&w, w.Business()); }
 void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
@@ -278,6 +282,8 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3006, &ActSalespeople);
   (void)LRegisterMainCommand(3004, &ActItems);
   (void)LRegisterMainCommand(3001, &ActInvoices);
+  (void)LRegisterMainCommand(1034, &ActNewCreditNote);
+  (void)LRegisterMainCommand(3034, &ActCreditNotes);
   (void)LRegisterMainCommand(1002, &ActCustomerPayment);
   (void)LRegisterMainCommand(1039, &ActCashSale);
   (void)LRegisterMainCommand(3003, &ActPaymentList);
