@@ -60,6 +60,7 @@
 #include "output/template_gallery.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/cash_sale_window.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
 #include "sales/windows/invoice_list_window.h"
@@ -252,6 +253,7 @@ void ActCashSale(MainDialog& w, int) { (void)ShowCashSaleWindow(&w, w.Business()
 void ActPaymentList(MainDialog& w, int command) { ShowPaymentList(&w, w.Business(), command == 3037); }
 void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
 void ActInvoices(MainDialog& w, int) { ShowInvoiceList(&w, w.Business()); }
+void ActCustomers(MainDialog& w, int) { ShowCustomerList(&w, w.Business()); }
 void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
@@ -278,6 +280,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3006, &ActSalespeople);
   (void)LRegisterMainCommand(3004, &ActItems);
   (void)LRegisterMainCommand(3001, &ActInvoices);
+  (void)LRegisterMainCommand(3002, &ActCustomers);
   (void)LRegisterMainCommand(1002, &ActCustomerPayment);
   (void)LRegisterMainCommand(1039, &ActCashSale);
   (void)LRegisterMainCommand(3003, &ActPaymentList);
