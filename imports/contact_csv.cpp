@@ -72,6 +72,21 @@ void TakeContactCells(Page& page, const LShortString* cells, const LLongString& 
   if (assigned(columns.additionalInfo)) page.additionalInfo = cells[columns.additionalInfo];
 }
 
+// A form field's text as a person reads it: its members (apart by unit separators) joined by ", ",
+// empty ones left out.
+std::string ShownFieldText(const std::string& text) {
+  std::string shown, part;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\x1f') {
+      part += text[i];
+      continue;
+    }
+    if (!part.empty()) shown += (shown.empty() ? "" : ", ") + part;
+    part.clear();
+  }
+  return shown;
+}
+
 }  // namespace
 
 // ---- Customers ---------------------------------------------------------------------------------
@@ -130,7 +145,7 @@ void LCustomerCsvImportTarget::BuildRow(LCustomerSheetValues& values, LShortStri
     std::string was, will;
     field.text(before, was);
     field.text(values, will);
-    if (was != will) changes->push_back({field.name, was, will});
+    if (was != will) changes->push_back({field.name, ShownFieldText(was), ShownFieldText(will)});
   }
 }
 
