@@ -23,6 +23,7 @@
 #include "app/desktop/backup_commands.h"
 #include "app/desktop/businesses.h"
 #include "app/desktop/command_dispatcher.h"
+#include "app/desktop/auto_statements_dialog.h"
 #include "app/desktop/customer_statements_dialog.h"
 #include "app/desktop/help_links.h"
 #include "app/desktop/prior_version_import.h"
@@ -271,6 +272,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3206, &ActRecalculate);
   (void)LRegisterMainCommand(4037, &ActClosedToDate);
   LRegisterCustomerStatementsCommand();
+  LRegisterAutoStatementsCommand();
   (void)LRegisterMainCommand(6001, &ActBringBack);
   (void)LRegisterMainCommand(5555, &ActWakeSync);
   (void)LRegisterMainCommand(4031, &ActBackUp);
