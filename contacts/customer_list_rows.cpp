@@ -40,8 +40,9 @@ void LCustomerListRows::Clear() {
   m_folder.clear();
 }
 
-bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount) {
+bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount, std::vector<std::string>* changedNames) {
   if (readCount) *readCount = 0;
+  if (changedNames) changedNames->clear();
   const char* folder = profile.m_customers ? profile.m_customers->Folder() : "";
   if (m_folder != folder) {
     Clear();
@@ -56,6 +57,8 @@ bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount) {
   DIR* dir = opendir(m_folder.c_str());
   if (!dir) {
     const bool had = !m_files.empty();
+    for (const auto& [file, kept] : m_files)
+      if (changedNames) changedNames->push_back(kept.row.name);
     m_files.clear();
     return had;
   }
@@ -91,6 +94,7 @@ bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount) {
     kept.size = status.st_size;
     kept.modified = modified;
     ReadRow(record, key.c_str(), kept.row);
+    if (changedNames) changedNames->push_back(kept.row.name);
     changed = true;
   }
   closedir(dir);
@@ -99,6 +103,7 @@ bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount) {
       ++it;
       continue;
     }
+    if (changedNames) changedNames->push_back(it->second.row.name);
     it = m_files.erase(it);
     changed = true;
   }

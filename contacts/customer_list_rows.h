@@ -30,8 +30,8 @@ class LCustomerListRows {
  public:
   // Brings the rows up to the table of profile. True when a row was added, changed or removed
   // (always on the first call with customers). *readCount (may be null) gets the number of record
-  // files read.
-  bool Refresh(const LProfile& profile, int* readCount = nullptr);
+  // files read; *changed (may be null) gets the names of the rows added, changed or removed.
+  bool Refresh(const LProfile& profile, int* readCount = nullptr, std::vector<std::string>* changed = nullptr);
   // Forgets every row: the next refresh reads the whole table.
   void Clear();
   // The rows in no particular order.

@@ -5,6 +5,7 @@
 #include "sales/windows/customer_list_window.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,9 +16,11 @@
 
 #include "business/context/operation_outcome.h"
 #include "business/context/profile.h"
+#include "business/records/record_rows.h"
 #include "contacts/customer_balances.h"
 #include "contacts/customer_groups.h"
 #include "contacts/customers.h"
+#include "foundation/files/data_folders.h"
 #include "foundation/os/standard_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
@@ -28,6 +31,9 @@
 #include "imports/contact_csv.h"
 #include "net/mail/mail_app.h"
 #include "output/document_job.h"
+#include "output/document_kinds.h"
+#include "output/document_print.h"
+#include "output/windows/document_output.h"
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
 #include "sales/windows/csv_import_wizard_window.h"
@@ -249,15 +255,21 @@ void LCustomerListWindow::OnResize(int width, int height) {
 void LCustomerListWindow::OnHelp() { LOpenHelpTopic("customerslist"); }
 
 void LCustomerListWindow::OnTimer(int timerId) {
-  if (timerId == L::kTimerFill) Refill();
+  if (timerId == L::kTimerFilter) {
+    Refill();
+  } else if (timerId == L::kTimerFill) {
+    std::vector<std::string> changed;
+    if (m_rows.Refresh(m_business, nullptr, &changed)) ApplyChanges(changed);
+  }
 }
 
 void LCustomerListWindow::OnCustomersChanged() {
   if (!m_setUp) return;
-  // Only what changed is read, and only then is the list touched.
-  if (!m_rows.Refresh(m_business)) return;
+  // Only what changed is read, and only its rows are touched.
+  std::vector<std::string> changed;
+  if (!m_rows.Refresh(m_business, nullptr, &changed)) return;
   ++m_watchRefreshes;
-  Refill();
+  ApplyChanges(changed);
 }
 
 void LCustomerListWindow::FillGroupFilter() {
@@ -276,54 +288,69 @@ void LCustomerListWindow::FillGroupFilter() {
   LPullDownSelect(this, L::kGroup, selected);
 }
 
+bool LCustomerListWindow::Shows(const LCustomerListRow& row) {
+  char filter[260] = {};
+  if (LPullDownGetSelection(this, L::kGroup) > 0) LPullDownGetSelectedText(this, L::kGroup, filter);
+  if (filter[0] && strcasecmp(row.group.c_str(), filter) != 0) return false;
+  return row.active || LCheckBoxGetState(this, L::kInactive);
+}
+
+// Writes the row's texts into list row index (a new row when index is -1).
+void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row) {
+  const std::vector<std::string> texts = RowTexts(m_business, row);
+  if (index < 0) {
+    const char* cells[7];
+    for (size_t i = 0; i < 7; ++i) cells[i] = texts[i].c_str();
+    index = LListViewAddRowTexts(this, L::kList, cells, 7);
+  } else {
+    char text[260];
+    for (int column = 1; column < static_cast<int>(texts.size()); ++column)
+      if (texts[static_cast<size_t>(column)] != LListViewGetItemText(this, L::kList, index, column, text))
+        LListViewSetItemText(this, L::kList, index, column, texts[static_cast<size_t>(column)].c_str());
+  }
+  if (index >= 0) LListViewSetRowBackground(this, L::kList, index, row.active ? GetListBackgroundColor() : kInactiveRow);
+}
+
 void LCustomerListWindow::Refill() {
   if (!LFindListView(this, L::kList)) return;
   (void)m_rows.Refresh(m_business);
-  char filter[260] = {};
-  if (LPullDownGetSelection(this, L::kGroup) > 0) LPullDownGetSelectedText(this, L::kGroup, filter);
-  const bool inactive = LCheckBoxGetState(this, L::kInactive);
-  // What the list should show, by name.
-  std::vector<const LCustomerListRow*> wanted;
-  for (const LCustomerListRow* row : m_rows.Rows()) {
-    if (filter[0] && strcasecmp(row->group.c_str(), filter) != 0) continue;
-    if (!row->active && !inactive) continue;
-    wanted.push_back(row);
-  }
-  std::set<std::string> names;
-  for (const LCustomerListRow* row : wanted) names.insert(row->name);
   const std::vector<std::string> selected = SelectedNames();
-  bool moved = false;
-  // Rows that stay are rewritten in place; rows gone are removed from the bottom up.
-  std::set<std::string> shown;
-  char text[260];
-  for (int index = LListViewGetRowCount(this, L::kList) - 1; index >= 0; --index) {
-    const std::string name = LListViewGetItemText(this, L::kList, index, 0, text);
-    if (!names.count(name) || shown.count(name)) {
-      LListViewDeleteRow(this, L::kList, index);
+  LListViewDeleteAllRows(this, L::kList);
+  for (const LCustomerListRow* row : m_rows.Rows())
+    if (Shows(*row)) ShowRow(-1, *row);
+  LListViewSorterResort(this, L::kList);
+  SelectNames(selected);
+  UpdateCommandStates();
+}
+
+void LCustomerListWindow::ApplyChanges(const std::vector<std::string>& names) {
+  if (!LFindListView(this, L::kList)) return;
+  // Many changes at once (a recalculation, an import): one whole fill costs less than a search each.
+  if (names.size() > 64 && names.size() * 4 > static_cast<size_t>(LListViewGetRowCount(this, L::kList))) {
+    Refill();
+    return;
+  }
+  const std::vector<std::string> selected = SelectedNames();
+  bool resort = false;
+  for (const std::string& name : names) {
+    const int index = LListViewFindRow(this, L::kList, L::kColCustomer, name.c_str(), 0);
+    const LCustomerListRow* row = m_rows.Find(name);
+    if (!row || !Shows(*row)) {
+      if (index >= 0) LListViewDeleteRow(this, L::kList, index);
       continue;
     }
-    shown.insert(name);
-    const LCustomerListRow* row = m_rows.Find(name);
-    const std::vector<std::string> texts = RowTexts(m_business, *row);
-    for (int column = 1; column < static_cast<int>(texts.size()); ++column) {
-      if (texts[static_cast<size_t>(column)] == LListViewGetItemText(this, L::kList, index, column, text)) continue;
-      LListViewSetItemText(this, L::kList, index, column, texts[static_cast<size_t>(column)].c_str());
-      moved = moved || column == m_sorter.GetSortColumn();
-    }
-    if (row->active) LListViewSetRowBackground(this, L::kList, index, GetListBackgroundColor());
-    else LListViewSetRowBackground(this, L::kList, index, kInactiveRow);
+    char before[260] = {};
+    if (index >= 0) LListViewGetItemText(this, L::kList, index, m_sorter.GetSortColumn(), before);
+    ShowRow(index, *row);
+    char after[260] = {};
+    const int shown = index >= 0 ? index : LListViewGetRowCount(this, L::kList) - 1;
+    LListViewGetItemText(this, L::kList, shown, m_sorter.GetSortColumn(), after);
+    resort = resort || index < 0 || strcmp(before, after) != 0;
   }
-  for (const LCustomerListRow* row : wanted) {
-    if (shown.count(row->name)) continue;
-    const std::vector<std::string> texts = RowTexts(m_business, *row);
-    const char* cells[7];
-    for (size_t i = 0; i < 7; ++i) cells[i] = texts[i].c_str();
-    const int index = LListViewAddRowTexts(this, L::kList, cells, 7);
-    if (!row->active && index >= 0) LListViewSetRowBackground(this, L::kList, index, kInactiveRow);
-    moved = true;
+  if (resort) {
+    LListViewSorterResort(this, L::kList);
+    SelectNames(selected);
   }
-  if (moved) LListViewSorterResort(this, L::kList);
-  SelectNames(selected);
   UpdateCommandStates();
 }
 
@@ -350,13 +377,13 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
   const int rows = LListViewGetRowCount(this, L::kList);
   switch (command) {
     case L::kCmdDelete: case L::kCmdChangeSalesperson: case L::kCmdChangeGroup: case L::kCmdExportCsv:
-    case L::kCmdRecalculate: case L::kCmdSaveEnvelopePdf: case L::kCmdLabelPrint:
-    case L::kCmdLabelEmail: case L::kCmdLabelSavePdf:
+    case L::kCmdRecalculate: case L::kCmdSaveEnvelopePdf: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf:
       return selected > 0;
+    case L::kCmdLabelEmail: case L::kCmdLabelFax: return false;  // no label send for a customer yet
     case L::kCmdEdit: case L::kCmdSelect: case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdStatement:
     case L::kCmdStatementMenu: case L::kCmdEmailCustomer: case L::kCmdPrintStatement: case L::kCmdPreviewStatement:
     case L::kCmdEmailStatement: case L::kCmdFaxStatement: case L::kCmdSaveStatementPdf:
-    case L::kCmdPreviewEnvelope: case L::kCmdLabelPreview: case L::kCmdLabelFax:
+    case L::kCmdPreviewEnvelope: case L::kCmdLabelPreview:
       return selected == 1;
     case L::kCmdQuote: return selected == 1 && g_openers.quote;
     case L::kCmdOrder: return selected == 1 && g_openers.order;
@@ -399,7 +426,10 @@ void LCustomerListWindow::PopUpMenu() {
       {-1, nullptr, 0},
       {-1, "Envelope", 0}, {L::kCmdPrintEnvelope, "Print Envelope", 0},
       {L::kCmdPreviewEnvelope, "Preview Envelope", 0}, {L::kCmdSaveEnvelopePdf, "Save Envelope as PDF", 0},
-      {-1, nullptr, 0}};
+      {-1, nullptr, 0},
+      {-1, "Shipping Label", 0}, {L::kCmdLabelPreview, "Preview Shipping Label", 0},
+      {L::kCmdLabelPrint, "&Print Shipping Label", 0}, {L::kCmdLabelEmail, "&Email Shipping Label", 0},
+      {L::kCmdLabelFax, "&Fax Shipping Label", 0}, {L::kCmdLabelSavePdf, "Save As PDF", 0}, {-1, nullptr, 0}};
   const LMenuTableRow* rows = m_selectMode ? kSelectRows : kRows;
   const int count = m_selectMode ? static_cast<int>(sizeof kSelectRows / sizeof kSelectRows[0])
                                  : static_cast<int>(sizeof kRows / sizeof kRows[0]);
@@ -440,7 +470,7 @@ void LCustomerListWindow::OnCommand(int command, int extraDetail) {
     return;
   switch (command) {
     case L::kInactive: Refill(); break;
-    case L::kCmdGroupChanged: SetTimer(L::kTimerFill, 0); break;
+    case L::kCmdGroupChanged: SetTimer(L::kTimerFilter, 0); break;
     case L::kCmdAdd: Edit(true); break;
     case L::kCmdEdit: Edit(false); break;
     case L::kCmdDoubleClick:
@@ -472,6 +502,7 @@ void LCustomerListWindow::OnCommand(int command, int extraDetail) {
       break;
     case L::kCmdPrintEnvelope: case L::kCmdPreviewEnvelope: case L::kCmdSaveEnvelopePdf: EnvelopeCommand(command); break;
     case L::kCmdSaveReportCsv: ReportCommand(command); break;
+    case L::kCmdLabelPreview: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf: LabelCommand(command); break;
     case L::kCmdEmailCustomer: EmailCustomer(); break;
     case L::kCmdManageGroups: ManageGroups(); break;
     case L::kCmdExportCsv: ExportCsv(); break;
@@ -634,7 +665,7 @@ void LCustomerListWindow::StatementCommand(int command) {
     case L::kCmdSaveStatementPdf: (void)SendCustomerStatement(m_business, this, 4, job); break;
     default: break;
   }
-  Refill();
+  // An address or number stored on the way reaches the list through the watch.
 }
 
 void LCustomerListWindow::EnvelopeCommand(int command) {
@@ -645,6 +676,66 @@ void LCustomerListWindow::EnvelopeCommand(int command) {
   const std::vector<std::string> names = SelectedNames();
   if (command != L::kCmdSaveEnvelopePdf) return;  // printing an envelope goes through its preview
   (void)SaveCustomerEnvelopePdfs(this, m_business, names);
+}
+
+void LCustomerListWindow::LabelCommand(int command) {
+  const std::vector<std::string> names = SelectedNames();
+  if (names.empty() || (command == L::kCmdLabelPreview && names.size() != 1)) return;
+  char instructions[260] = {};
+  if (!LPromptForText(instructions, "Shipping Label", m_view, "Please enter shipping instructions:", "shiplabel",
+                      nullptr, "OK"))
+    return;
+  LDocumentJob job;
+  job.business = &m_business;
+  job.labelInstructions = instructions;
+  if (command == L::kCmdLabelPreview) {
+    job.number = names[0].c_str();
+    (void)ShowCustomerShippingLabelPrintPreview(this, job, false, "Customer Shipping Label", false, false);
+    return;
+  }
+  if (command == L::kCmdLabelPrint) {
+    // Each label through its own print panel.
+    for (const std::string& name : names) {
+      if (name.empty()) break;
+      job.number = name.c_str();
+      (void)PrintCustomerShippingLabel(m_business, this, job);
+    }
+    return;
+  }
+  LCompanyDetails company;
+  LReadCompanyDetails(m_business, company);
+  const std::string title = std::string(company.name.c_str()) + " Shipping Label";
+  LShortString folder;
+  (void)LGetSetting("CustomerShipLabel", "SaveFolder", "", &folder);
+  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
+  if (names.size() == 1) {
+    job.number = names[0].c_str();
+    if (SaveCustomerShippingLabelAsPdf(this, job, title.c_str(), folder))
+      (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", folder.c_str());
+    return;
+  }
+  char chosen[260];
+  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
+  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
+  int answer = -1;  // -1 not asked, 1 overwrite every existing label, 0 keep them
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    LShortString path;
+    if (answer != 1 && LMakeDocumentPdfPath(path, chosen, title.c_str(), name.c_str()) &&
+        access(path.c_str(), F_OK) == 0) {
+      if (answer < 0)
+        answer = ConfirmWithTwoButtons(m_view,
+                                       "A shipping label for one of the selected customers already exists in that "
+                                       "folder. Do you wish to overwrite it?",
+                                       "Overwrite Shipping Label", "Overwrite", "Cancel")
+                     ? 1
+                     : 0;
+      if (answer == 0) continue;
+    }
+    job.number = name.c_str();
+    if (!SaveCustomerShippingLabelPdfToFolder(this, job, title.c_str(), chosen)) break;
+  }
+  (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", chosen);
 }
 
 void LCustomerListWindow::ReportCommand(int command) {

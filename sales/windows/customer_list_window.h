@@ -47,8 +47,8 @@ enum : int {
 };
 // The list's columns.
 enum : int { kColCustomer = 0, kColBalance, kColDue, kColLastInvoice, kColSalesPerson, kColGroup, kColPhone };
-// The deferred fill after a command.
-enum : int { kTimerFill = 1 };
+// The deferred refresh after a command (the rows that changed) and after a filter change (all).
+enum : int { kTimerFill = 1, kTimerFilter = 2 };
 }  // namespace LCustomerListIds
 
 // The windows of a new quote and a new sales order for a customer, installed by the subsystem that
@@ -81,9 +81,11 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   void FillList(int listId, int column, int row) override;
   void OnItemChosen(int listId, int row, int column, int index, const char* title) override;
 
-  // Brings the rows up to the table and the filters: the rows that changed are rewritten in place,
-  // new rows added, gone rows removed; the selection is kept by name.
+  // Lists every customer the filters take, sorted as the list sorts, the selection kept by name.
   void Refill();
+  // Brings the rows of the customers named up to the kept rows and the filters: rewritten in place,
+  // added or removed; the other rows, the selection and the scroll position stay as they are.
+  void ApplyChanges(const std::vector<std::string>& names);
   // The group filter's items: "All", then every group; the kept choice selected.
   void FillGroupFilter();
   bool IsCommandEnabled(int command);
@@ -114,6 +116,7 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   void ManageGroups();
   void StatementCommand(int command);
   void EnvelopeCommand(int command);
+  void LabelCommand(int command);
   void ReportCommand(int command);
   void ExportCsv();
   void ImportCsv();
@@ -121,6 +124,8 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   void ImportBusiness();
   void EmailCustomer();
   std::string OneSelected();
+  bool Shows(const LCustomerListRow& row);
+  void ShowRow(int index, const LCustomerListRow& row);
   void SelectNames(const std::vector<std::string>& names);
 
   LProfile& m_business;
