@@ -23,6 +23,7 @@
 #include "app/desktop/backup_commands.h"
 #include "app/desktop/businesses.h"
 #include "app/desktop/command_dispatcher.h"
+#include "app/desktop/auto_statements_dialog.h"
 #include "app/desktop/customer_statements_dialog.h"
 #include "app/desktop/help_links.h"
 #include "app/desktop/prior_version_import.h"
@@ -60,6 +61,7 @@
 #include "output/template_gallery.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/cash_sale_window.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
 #include "sales/windows/credit_note_list_window.h"
@@ -256,6 +258,7 @@ void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
 void ActInvoices(MainDialog& w, int) { ShowInvoiceList(&w, w.Business()); }
 void ActNewCreditNote(MainDialog& w, int) { (void)ShowCreditNoteWindow(&w, w.Business(), LCreditNoteWindowOpening{}); }
 void ActCreditNotes(MainDialog& w, int) { ShowCreditNoteList(&w, w.Business()); }
+void ActCustomers(MainDialog& w, int) { ShowCustomerList(&w, w.Business()); }
 void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
@@ -273,6 +276,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3206, &ActRecalculate);
   (void)LRegisterMainCommand(4037, &ActClosedToDate);
   LRegisterCustomerStatementsCommand();
+  LRegisterAutoStatementsCommand();
   (void)LRegisterMainCommand(6001, &ActBringBack);
   (void)LRegisterMainCommand(5555, &ActWakeSync);
   (void)LRegisterMainCommand(4031, &ActBackUp);
@@ -284,6 +288,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3001, &ActInvoices);
   (void)LRegisterMainCommand(1034, &ActNewCreditNote);
   (void)LRegisterMainCommand(3034, &ActCreditNotes);
+  (void)LRegisterMainCommand(3002, &ActCustomers);
   (void)LRegisterMainCommand(1002, &ActCustomerPayment);
   (void)LRegisterMainCommand(1039, &ActCashSale);
   (void)LRegisterMainCommand(3003, &ActPaymentList);

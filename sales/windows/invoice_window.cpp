@@ -25,6 +25,7 @@
 #include "business/recurring/invoice_log.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/customers.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
@@ -691,11 +692,11 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
       return;
     }
     case kEditCustomerButton: EditCustomer(); return;
-    case kCustomerListButton:
+    case kCustomerListButton: ChooseCustomerFromList(); return;
     case kSettingsButton:
     case kCreateFromButton:
-      // The customer list, the options sheet and the Create From choices open their own
-      // windows; the buttons stay disabled until those exist.
+      // The options sheet and the Create From choices open their own windows; the buttons stay
+      // disabled until those exist.
       return;
     default: break;
   }
@@ -837,6 +838,15 @@ void LInvoiceWindow::EditCustomer() {
   CustomerChosen(false);
 }
 
+void LInvoiceWindow::ChooseCustomerFromList() {
+  LShortString name;
+  if (!SelectCustomerFromList(this, m_profile, name)) return;
+  SetTimer(kTimerCustomers, 0);
+  LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
+  m_chosenCustomer = name;
+  CustomerChosen(false);
+}
+
 void LInvoiceWindow::RefreshShipTo() {
   LLongString billing, shipTo;
   (void)LGetControlTextLong(this, kBillTo, &billing);
@@ -862,8 +872,7 @@ void LInvoiceWindow::UpdateCommandStates() {
                  LPullDownGetSelection(this, kCreateFrom) >= 1 && LIsControlEnabled(this, kCreateFrom) && false);
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
-  // The customer list and the options sheet are not built yet: their buttons stay disabled.
-  LEnableControl(this, kCustomerListButton, false);
+  // The options sheet is not built yet: its button stays disabled.
   LEnableControl(this, kEditCustomerButton,
                  !name.IsEmpty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
   LEnableControl(this, kSettingsButton, false);
