@@ -678,7 +678,8 @@ void LInvoiceWindow::OnTimer(int timerId) {
 }
 
 void LInvoiceWindow::RunCreateFrom() {
-  if (!LIsControlEnabled(this, kCreateFrom)) return;
+  // Only a new invoice is filled from elsewhere.
+  if (!m_opening.documentText.IsEmpty() || m_opening.copy) return;
   const int selected = LPullDownGetSelection(this, kCreateFrom);
   // The new-invoice list begins with "[New Invoice]", "Existing Invoice...".
   const int choice = m_opening.documentText.IsEmpty() ? selected - 1 : selected == 0 ? -1 : selected;
@@ -866,7 +867,7 @@ void LInvoiceWindow::UpdateCommandStates() {
   const bool payInDays = LPullDownGetSelection(this, kTerms) == 1;
   LUpDownEnable(this, kTermsDays, payInDays);
   LEnableControl(this, kCreateFromButton,
-                 LPullDownGetSelection(this, kCreateFrom) >= 1 && LIsControlEnabled(this, kCreateFrom));
+                 LPullDownGetSelection(this, kCreateFrom) >= 1 && m_opening.documentText.IsEmpty() && !m_opening.copy);
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
   // The customer list and the options sheet are not built yet: their buttons stay disabled.
