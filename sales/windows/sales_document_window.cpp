@@ -15,6 +15,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/context/form_edits.h"
 #include "business/documents/document_conversion.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
@@ -366,6 +367,7 @@ void LSalesDocumentWindow::OnCreate() {
   m_chosenCustomer = values.customer;
   m_currentCustomer = values.customer;
   FillFromValues(values);
+  RememberStored();
 
   // The stored document's ship-to and the question's state.
   LOrderRecord order;
@@ -409,6 +411,17 @@ void LSalesDocumentWindow::OnCreate() {
   RecomputeTotals();
   SetTimer(m_traits.timerCustomers, 0);
   AttachKeyHandler();
+}
+
+void LSalesDocumentWindow::RememberStored() {
+  m_loaded.formBase = LFormBase();
+  LSalesDocumentValues stored;
+  if (m_number.IsEmpty() || !LoadSalesDocumentValues(m_profile, m_traits.kind, m_number.c_str(), stored)) return;
+  // As stored and as shown: a save writes only what the user changed, and refuses the fields
+  // another process changed too since.
+  LSalesDocumentValues shown;
+  GatherValues(shown);
+  LRememberForm(SalesDocumentFormFields(), m_number.c_str(), stored, shown, m_loaded.formBase);
 }
 
 void LSalesDocumentWindow::OnInitialUpdate() {
@@ -935,10 +948,10 @@ bool LSalesDocumentWindow::Record(LSalesExitAction action) {
         // What was saved is what the window shows now: a later save compares against it.
         LSalesDocumentValues saved;
         if (LoadSalesDocumentValues(m_profile, m_traits.kind, m_number.c_str(), saved)) {
-          m_loaded.formBase = LFormBase();
           m_loaded.loadedQuotes = saved.loadedQuotes;
           m_chosenCustomer = saved.customer;
         }
+        RememberStored();
         return true;
       }
       case LOutcomeKind::kQuestion:
@@ -950,7 +963,9 @@ bool LSalesDocumentWindow::Record(LSalesExitAction action) {
         continue;
       case LOutcomeKind::kRefused:
         if (outcome.control == 0 && outcome.message.IsEmpty()) return false;
-        if (strcmp(outcome.field, kConversionField) == 0) {
+        // A refusal of the whole document (a source converted meanwhile, another save's changes)
+        // has no field of its own.
+        if (strcmp(outcome.field, kConversionField) == 0 || (outcome.control == 0 && !*outcome.field)) {
           LShowErrorMessage(this, outcome.message.c_str());
           return false;
         }

@@ -158,6 +158,8 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   void SelectQuote(const char* number);
   void FillFromQuotes(const char* numbers);
   void FindLinkedInvoice();
+  // Keeps the stored document as the window shows it, for the save's merge with other saves.
+  void RememberStored();
   void LayOut(int width, int height);
   void ShowRecordMenu();
   void ApplyTaxChoice();

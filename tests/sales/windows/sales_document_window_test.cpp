@@ -239,3 +239,47 @@ TEST_F(SalesDocumentWindowTest, ConvertToInvoiceRecordsTheOrderAndMakesOneInvoic
 }
 
 }  // namespace
+
+namespace {
+
+// An order edited in the window while another save changes it: the window writes only what its
+// user changed; a field both changed is refused, named, and nothing is written.
+TEST_F(SalesDocumentWindowTest, AnEditWritesOnlyItsOwnChangesAndRefusesAFieldAnotherSaveChanged) {
+  LSalesDocumentResult first;
+  ASSERT_TRUE(RecordSalesOrder(m_profile, Values({SalesLine("2", "WIDGET", "Widget", "12.50")}), LAnswers(), first)
+                  .IsSaved());
+  const std::string number = first.number.c_str();
+  auto otherSave = [&](const char* notes) {
+    LSalesDocumentValues other;
+    ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kOrder, number.c_str(), other));
+    other.notes.AssignText(notes);
+    other.formBase = LFormBase();
+    LSalesDocumentResult saved;
+    ASSERT_TRUE(RecordSalesOrder(m_profile, other, LAnswers(), saved).IsSaved());
+  };
+  ScriptModal<W>([&](W* w) {
+    otherSave("Changed elsewhere");
+    LSetControlText(w, W::kCustomerPO, "PO-77");
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  });
+  (void)OpenSalesOrderWindow(nullptr, m_profile, number.c_str(), "", false, true);
+  EXPECT_EQ(Field("Orders", number.c_str(), "CustomerPO"), "PO-77");
+  EXPECT_EQ(Field("Orders", number.c_str(), "Notes"), "Changed elsewhere");
+
+  ScriptModal<W>([&](W* w) {
+    otherSave("Changed elsewhere again");
+    LSetControlText(w, W::kNotes, "Mine");
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(m_backend->ShownAlerts().back().informativeText,
+              "Another user changed the Comments of this order since you opened it. Nothing was saved: open the "
+              "order again to see their changes.");
+  });
+  (void)OpenSalesOrderWindow(nullptr, m_profile, number.c_str(), "", false, true);
+  EXPECT_EQ(Field("Orders", number.c_str(), "Notes"), "Changed elsewhere again");
+  EXPECT_EQ(Count("Orders"), 1u);
+}
+
+}  // namespace
