@@ -15,6 +15,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/context/document_index.h"
 #include "business/context/form_edits.h"
 #include "business/documents/document_conversion.h"
 #include "business/records/document_lookup.h"
@@ -305,11 +306,27 @@ void LSalesDocumentWindow::SelectQuote(const char* number) {
 void LSalesDocumentWindow::FindLinkedInvoice() {
   m_linkedInvoice.Clear();
   if (m_number.IsEmpty()) return;
+  // A draft invoice found in the second table is the one shown. The invoices' figures carry the
+  // link; without their look-up table the records are read.
   for (const char* table : {"Invoices", "InvoicesDrafts"}) {
     LShortString folder;
     if (!m_profile.m_dataStore || !m_profile.m_dataStore->OpenTable(folder, table)) continue;
     LDataRecord invoice;
     LShortString link;
+    std::vector<LDocumentFigures> figures;
+    if (LReadDocumentFigures(folder.c_str(), figures)) {
+      // The figures come in no set order: of several invoices the least number is taken.
+      std::string found;
+      for (const LDocumentFigures& entry : figures) {
+        invoice.Reset();
+        if (!LParseRecordText(entry.text, &invoice)) continue;
+        link.Clear();
+        invoice.GetString(m_traits.invoiceLinkField, "", link);
+        if (link == m_number && (found.empty() || entry.key < found)) found = entry.key;
+      }
+      if (!found.empty()) m_linkedInvoice = found.c_str();
+      continue;
+    }
     for (LDataRecordIterator scan(folder.c_str(), &invoice); invoice.IsBound(); scan.Next(&invoice)) {
       link.Clear();
       invoice.GetString(m_traits.invoiceLinkField, "", link);
@@ -631,9 +648,8 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
     LEnableControl(this, kSaveCustomer, false);
     return;
   }
-  if (typing && !force) {
-    // A name typed whole fills the fields as a name picked from the list does.
-  }
+  // A known customer's own details show: nothing to save to it yet.
+  LCheckBoxSetState(this, kSaveCustomer, false);
   if (IsOrder(m_traits)) {
     const int32_t terms = customer.GetInt("PaymentTerms", 2);
     if (terms >= 1) LPullDownSelect(this, kTerms, terms >= 2 ? 1 : 0);
