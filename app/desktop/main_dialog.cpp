@@ -58,6 +58,8 @@
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
+#include "purchases/windows/supplier_list_window.h"
+#include "purchases/windows/supplier_window.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/cash_sale_window.h"
 #include "sales/windows/customer_payment_window.h"
@@ -251,6 +253,8 @@ void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business());
 void ActCashSale(MainDialog& w, int) { (void)ShowCashSaleWindow(&w, w.Business()); }
 void ActPaymentList(MainDialog& w, int command) { ShowPaymentList(&w, w.Business(), command == 3037); }
 void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
+void ActSuppliers(MainDialog& w, int) { ShowSupplierList(&w, w.Business()); }
+void ActNewSupplier(MainDialog& w, int) { ShowNewSupplierWindow(&w, w.Business()); }
 void ActInvoices(MainDialog& w, int) { ShowInvoiceList(&w, w.Business()); }
 void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
@@ -282,6 +286,8 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1039, &ActCashSale);
   (void)LRegisterMainCommand(3003, &ActPaymentList);
   (void)LRegisterMainCommand(3037, &ActPaymentList);
+  (void)LRegisterMainCommand(3007, &ActSuppliers);
+  (void)LRegisterMainCommand(3023, &ActNewSupplier);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
   LNewRecordWindows windows = LCurrentNewRecordWindows();

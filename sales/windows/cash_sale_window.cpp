@@ -14,7 +14,7 @@
 #include "foundation/text/scanning.h"
 #include "preview/windows/preview_launchers.h"
 #include "sales/windows/cash_accounts.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "sales/windows/item_lines_editor.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"

@@ -31,7 +31,7 @@
 #include "sales/windows/cash_accounts.h"
 #include "sales/windows/customer_choice_dialogs.h"
 #include "sales/windows/customer_window.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"

@@ -1,6 +1,6 @@
 // The CSV import wizard's pages: the file with its open panel, the match list whose header cells
 // choose a column, the first data row and the import run in the progress window, the results.
-#include "sales/windows/csv_import_wizard_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 
 #include <cstdio>
 #include <string>
@@ -12,7 +12,7 @@
 #include "imports/contact_csv.h"
 #include "imports/csv_import.h"
 #include "imports/csv_import_wizard.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/file_panels.h"
