@@ -58,6 +58,9 @@
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
+#include "purchases/windows/bill_entry_window.h"
+#include "purchases/windows/bill_list_window.h"
+#include "purchases/windows/bill_payment_window.h"
 #include "purchases/windows/supplier_list_window.h"
 #include "purchases/windows/supplier_window.h"
 #include "sales/windows/invoice_window.h"
@@ -255,6 +258,16 @@ void ActPaymentList(MainDialog& w, int command) { ShowPaymentList(&w, w.Business
 void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
 void ActSuppliers(MainDialog& w, int) { ShowSupplierList(&w, w.Business()); }
 void ActNewSupplier(MainDialog& w, int) { ShowNewSupplierWindow(&w, w.Business()); }
+void ActNewBill(MainDialog& w, int) { ShowNewBillWindow(&w, w.Business()); }
+void ActPayBills(MainDialog& w, int) {
+  LShortString key;
+  (void)RunBillPaymentDlg(&w, w.Business(), key, "", "");
+}
+void ActBillList(MainDialog& w, int command) {
+  ShowBillList(&w, w.Business(), command == 3010   ? LBillListKind::kBillPayments
+                                 : command == 3020 ? LBillListKind::kUnpaidBills
+                                                   : LBillListKind::kBills);
+}
 void ActInvoices(MainDialog& w, int) { ShowInvoiceList(&w, w.Business()); }
 void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
@@ -288,6 +301,9 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3037, &ActPaymentList);
   (void)LRegisterMainCommand(3007, &ActSuppliers);
   (void)LRegisterMainCommand(3023, &ActNewSupplier);
+  (void)LRegisterMainCommand(1037, &ActNewBill);
+  (void)LRegisterMainCommand(1038, &ActPayBills);
+  for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
   LNewRecordWindows windows = LCurrentNewRecordWindows();

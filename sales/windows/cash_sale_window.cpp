@@ -13,7 +13,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 #include "preview/windows/preview_launchers.h"
-#include "sales/windows/cash_accounts.h"
+#include "ui/controls/cash_accounts.h"
 #include "ui/layout/field_rows.h"
 #include "sales/windows/item_lines_editor.h"
 #include "ui/controls/choice_controls.h"

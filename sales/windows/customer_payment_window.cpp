@@ -28,7 +28,7 @@
 #include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 #include "output/document_print.h"
-#include "sales/windows/cash_accounts.h"
+#include "ui/controls/cash_accounts.h"
 #include "sales/windows/customer_choice_dialogs.h"
 #include "sales/windows/customer_window.h"
 #include "ui/layout/field_rows.h"

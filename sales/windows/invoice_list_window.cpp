@@ -42,7 +42,7 @@
 #include "ui/window/file_panels.h"
 #include "sales/windows/invoice_list_tasks.h"
 #include "sales/windows/invoice_window.h"
-#include "sales/windows/list_filter_bar.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
