@@ -59,6 +59,11 @@
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
+#include "purchases/windows/bill_entry_window.h"
+#include "purchases/windows/bill_list_window.h"
+#include "purchases/windows/bill_payment_window.h"
+#include "purchases/windows/supplier_list_window.h"
+#include "purchases/windows/supplier_window.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_window.h"
 #include "sales/windows/sales_document_list_window.h"
@@ -280,6 +285,18 @@ void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business());
 void ActCashSale(MainDialog& w, int) { (void)ShowCashSaleWindow(&w, w.Business()); }
 void ActPaymentList(MainDialog& w, int command) { ShowPaymentList(&w, w.Business(), command == 3037); }
 void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
+void ActSuppliers(MainDialog& w, int) { ShowSupplierList(&w, w.Business()); }
+void ActNewSupplier(MainDialog& w, int) { ShowNewSupplierWindow(&w, w.Business()); }
+void ActNewBill(MainDialog& w, int) { ShowNewBillWindow(&w, w.Business()); }
+void ActPayBills(MainDialog& w, int) {
+  LShortString key;
+  (void)RunBillPaymentDlg(&w, w.Business(), key, "", "");
+}
+void ActBillList(MainDialog& w, int command) {
+  ShowBillList(&w, w.Business(), command == 3010   ? LBillListKind::kBillPayments
+                                 : command == 3020 ? LBillListKind::kUnpaidBills
+                                                   : LBillListKind::kBills);
+}
 void ActInvoices(MainDialog& w, int) { ShowInvoiceList(&w, w.Business()); }
 void ActNewCreditNote(MainDialog& w, int) { (void)ShowCreditNoteWindow(&w, w.Business(), LCreditNoteWindowOpening{}); }
 void ActCreditNotes(MainDialog& w, int) { ShowCreditNoteList(&w, w.Business()); }
@@ -324,6 +341,11 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1039, &ActCashSale);
   (void)LRegisterMainCommand(3003, &ActPaymentList);
   (void)LRegisterMainCommand(3037, &ActPaymentList);
+  (void)LRegisterMainCommand(3007, &ActSuppliers);
+  (void)LRegisterMainCommand(3023, &ActNewSupplier);
+  (void)LRegisterMainCommand(1037, &ActNewBill);
+  (void)LRegisterMainCommand(1038, &ActPayBills);
+  for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;

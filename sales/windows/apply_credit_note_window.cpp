@@ -20,7 +20,7 @@
 #include "sales/windows/cash_accounts.h"
 #include "sales/windows/credit_note_list_window.h"
 #include "sales/windows/credit_note_window.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"

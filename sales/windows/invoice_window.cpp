@@ -4,7 +4,7 @@
 
 #include "sales/windows/invoice_window.h"
 
-#include "sales/windows/cash_accounts.h"
+#include "ui/controls/cash_accounts.h"
 
 #include <strings.h>
 
