@@ -163,6 +163,7 @@ def file_scope_names(path):
             if name:
                 names.add(name)
 
+    enum_start = None  # where the body of an unscoped enum of file scope begins
     while i < n:
         c = code[i]
         if not at_namespace_scope():
@@ -172,6 +173,13 @@ def file_scope_names(path):
                 stack.pop()
                 if at_namespace_scope():
                     head = []
+                    if enum_start is not None:
+                        # The enumerators of an unscoped enum are names of the enclosing scope.
+                        for part in code[enum_start:i].split(","):
+                            m = IDENT.match(part.strip())
+                            if m:
+                                names.add(m.group(0))
+                        enum_start = None
             i += 1
             continue
         if c == "(":
@@ -196,6 +204,9 @@ def file_scope_names(path):
                     continue
                 take(text)
                 head.append("\0")
+                if c == "{" and (internal() or "static" in text) and \
+                        re.fullmatch(r"\s*(?:typedef\s+)?enum(?:\s+[A-Za-z_]\w*)?(?:\s*:\s*[\w:\s]+)?\s*", text):
+                    enum_start = i + 1
             if c == "{":
                 stack.append("other")
                 head = []
