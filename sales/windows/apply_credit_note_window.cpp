@@ -17,7 +17,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "sales/windows/cash_accounts.h"
+#include "ui/controls/cash_accounts.h"
 #include "sales/windows/credit_note_list_window.h"
 #include "sales/windows/credit_note_window.h"
 #include "ui/layout/field_rows.h"
