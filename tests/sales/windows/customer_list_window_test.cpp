@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contacts/customer_list_rows.h"
@@ -249,8 +251,13 @@ TEST_F(CustomerListWindowTest, AChangeByAnotherWriterIsShownKeepingTheSelection)
     Select(w, {"delta dairy"});
     StoreCustomer("Carver & Sons", {{"Balance", "123456"}});
     StoreCustomer("Foxtrot", {{"Balance", "700"}});
-    // The watch posts from its own thread; the loop waits on the queue until the rows changed.
-    for (int turn = 0; turn < 50 && w->WatchRefreshes() == 0; ++turn) m_backend->RunOnce(-1);
+    // The watch posts from its own thread, which a busy machine may run late: the loop runs what
+    // is queued and otherwise waits for it for real (an untimed turn of a modal loop with nothing
+    // queued would end the list as unexpected).
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (w->WatchRefreshes() == 0 && std::chrono::steady_clock::now() < patience) {
+      if (!m_backend->RunOnce(0)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     LHeadlessDriver::Settle();
     EXPECT_EQ(Row(w, "Carver & Sons")[L::kColBalance], "$1,234.56 ");
     EXPECT_GE(RowOf(w, "Foxtrot"), 0);
