@@ -15,6 +15,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -109,6 +110,7 @@ class LInvoiceListWindow : public LToolbarWindow {
   int64_t m_total = 0;
   char m_search[260] = {};
   int m_continueRow = 0;
+  LListRefresh m_refresh;  // the rows when another process changes the invoices
 };
 
 // The main window's Invoices command.

@@ -13,6 +13,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -71,6 +72,7 @@ class LPaymentListWindow : public LToolbarWindow {
   LPaymentListSorter m_sorter;
   char m_search[260] = {};
   int m_continueRow = 0;
+  LListRefresh m_refresh;  // the rows when another process changes the payments
 };
 
 // The main window's Payments (refund false) and Refunds (true) commands.
