@@ -14,6 +14,7 @@
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
 #include "ui/controls/list_refresh.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -70,8 +71,7 @@ class LPaymentListWindow : public LToolbarWindow {
   LShortString m_customer;
   bool m_refund;
   LPaymentListSorter m_sorter;
-  char m_search[260] = {};
-  int m_continueRow = 0;
+  LListSearch m_search;
   LListRefresh m_refresh;  // the rows when another process changes the payments
 };
 
