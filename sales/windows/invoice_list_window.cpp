@@ -288,9 +288,14 @@ void LInvoiceListWindow::OnCreate() {
   LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
   LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
   OnPeriodChanged();
+  std::vector<std::string> tables;
+  if (m_business.m_invoices) tables.emplace_back(m_business.m_invoices->Folder());
+  if (m_business.m_draftInvoices) tables.emplace_back(m_business.m_draftInvoices->Folder());
+  m_refresh.Watch(this, L::kList, L::kColNumber, tables, [this] { Refill(); });
 }
 
 void LInvoiceListWindow::OnDestroy() {
+  m_refresh.Stop();
   LListViewSaveAndDetach(this, L::kList, kColumnSettings);
   LToolbarWindow::OnDestroy();
 }
@@ -316,6 +321,7 @@ int LInvoiceListWindow::TypeShown() {
 
 void LInvoiceListWindow::Refill() {
   const int kept = LListViewGetSelectedRow(this, L::kList);
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, L::kList);
   m_rows = 0;
   m_total = 0;
