@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "contacts/customer_groups.h"
 #include "contacts/customers.h"
 #include "foundation/files/data_folders.h"
+#include "foundation/files/file_lock.h"
 #include "foundation/os/standard_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
@@ -34,6 +36,9 @@
 #include "output/document_kinds.h"
 #include "output/document_print.h"
 #include "output/windows/document_output.h"
+#include "graphics/print.h"
+#include "layout/report_pages.h"
+#include "reports/report_table.h"
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
 #include "sales/windows/csv_import_wizard_window.h"
@@ -103,6 +108,15 @@ const LShortcutRow kSelectKeys[] = {
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 constexpr int kSelectKeyCount = static_cast<int>(sizeof kSelectKeys / sizeof kSelectKeys[0]);
+
+// The printed list's columns: the list's but the group.
+const LReportColumn kReportColumns[] = {{"Customer", 16, 0, kReportAlignLeft, 1},
+                                        {"Balance ", 10, 0, kReportAlignRight, 0},
+                                        {"Due Date", 10, 0, kReportAlignCentre, 0},
+                                        {"Last Invoice", 10, 0, kReportAlignCentre, 0},
+                                        {"Salesperson", 12, 0, kReportAlignLeft, 0},
+                                        {"Phone", 15, 0, kReportAlignLeft, 0},
+                                        kReportColumnsEnd};
 
 const char kColumnSettings[] = "CustomerListColumnWidths";
 const char kSortSettings[] = "CustomerListSortSettings";
@@ -387,7 +401,10 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
       return selected == 1;
     case L::kCmdQuote: return selected == 1 && g_openers.quote;
     case L::kCmdOrder: return selected == 1 && g_openers.order;
-    case L::kCmdSaveMenu: case L::kCmdFind: return rows > 0;
+    case L::kCmdSaveMenu: case L::kCmdFind: case L::kCmdPreviewReport: case L::kCmdPrintReport:
+    case L::kCmdSaveReportPdf: case L::kCmdSaveReportCsv:
+      return rows > 0;
+    case L::kCmdEmailReport: case L::kCmdFaxReport: return false;  // no report send road yet
     case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
     case L::kCmdImportBusiness: return HasOtherBusinesses();
     case L::kCmdPrintEnvelope: return false;  // no envelope print road: its preview prints
@@ -458,7 +475,11 @@ void LCustomerListWindow::PopUpSaveMenu() {
   if (!IsCommandEnabled(L::kCmdSaveMenu)) return;
   LMenu menu;
   LMenu::Create(&menu, this, "");
+  menu.AddItem(L::kCmdSaveReportPdf, "&Save as PDF");
   menu.AddItem(L::kCmdSaveReportCsv, "Save as CSV");
+  menu.AddSeparator();
+  menu.AddItem(L::kCmdPreviewReport, "Print Preview");
+  menu.AddItem(L::kCmdPrintReport, "Print");
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
@@ -501,7 +522,9 @@ void LCustomerListWindow::OnCommand(int command, int extraDetail) {
       StatementCommand(command);
       break;
     case L::kCmdPrintEnvelope: case L::kCmdPreviewEnvelope: case L::kCmdSaveEnvelopePdf: EnvelopeCommand(command); break;
-    case L::kCmdSaveReportCsv: ReportCommand(command); break;
+    case L::kCmdPreviewReport: case L::kCmdPrintReport: case L::kCmdSaveReportPdf: case L::kCmdSaveReportCsv:
+      ReportCommand(command);
+      break;
     case L::kCmdLabelPreview: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf: LabelCommand(command); break;
     case L::kCmdEmailCustomer: EmailCustomer(); break;
     case L::kCmdManageGroups: ManageGroups(); break;
@@ -738,20 +761,58 @@ void LCustomerListWindow::LabelCommand(int command) {
   (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", chosen);
 }
 
-void LCustomerListWindow::ReportCommand(int command) {
-  if (command != L::kCmdSaveReportCsv) return;
-  // The list as it shows, its rows in display order, as one CSV file.
-  char path[260] = "Customers.csv";
-  if (!LAskExportFilePath(m_view, path, "Save As CSV", "csv")) return;
-  std::vector<std::vector<std::string>> rows;
+void LCustomerListWindow::FillReport(LReportTable& report) {
+  report.Title = "Customers";
+  report.RemoveAllRows();
   char text[260];
   for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) {
     std::vector<std::string> cells;
     for (int column : {0, 1, 2, 3, 4, 6}) cells.push_back(LListViewGetItemText(this, L::kList, row, column, text));
-    rows.push_back(std::move(cells));
+    const char* texts[6];
+    for (size_t i = 0; i < 6; ++i) texts[i] = cells[i].c_str();
+    (void)report.AddRow(6, 0, 0, false, std::span<const char* const>(texts, 6));
   }
-  LShortString error;
-  if (!WriteCustomerListCsv(m_business, rows, path, error)) LShowErrorMessage(this, error.c_str());
+  report.RowCount = LListViewGetRowCount(this, L::kList);
+}
+
+void LCustomerListWindow::ReportCommand(int command) {
+  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  // The report holds the rows as the list shows them now, in its order.
+  LReportTable report(&m_business, kReportColumns, true, true);
+  FillReport(report);
+  LReportPrintJob job;
+  job.business = &m_business;
+  job.report = &report;
+  switch (command) {
+    case L::kCmdPreviewReport: (void)ShowReportPrintPreview(this, job, false, "Customer Report", false, false); return;
+    case L::kCmdPrintReport: {
+      LPrintSettings settings;
+      LDocumentPrintSettings(GetReportPageType(job), &settings);
+      ReportPageSource source(job);
+      (void)LPrintDocumentPages(this, &settings, &source);
+      return;
+    }
+    default: break;
+  }
+  const bool pdf = command == L::kCmdSaveReportPdf;
+  LShortString folder;
+  (void)LGetSetting("Settings", "SavePDFFolder", "", &folder);
+  if (!pdf || folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
+  char path[260] = {}, chosen[260];
+  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
+  static constexpr char kPdfFilter[] = "PDF File\0*.pdf\0\0";
+  static constexpr char kCsvFilter[] = "CSV File\0*.csv\0\0";
+  if (!LAskSaveFilePath(m_view, path, pdf ? "Save As PDF" : "Save to CSV", chosen, pdf ? kPdfFilter : kCsvFilter,
+                        pdf ? "pdf" : "csv"))
+    return;
+  if (pdf && chosen[0]) (void)LSetCurrentUserSetting("Settings", "SavePDFFolder", chosen);
+  if (LIsFileLocked(path)) {
+    LShowInfoMessage(this, "The document is in use by another application and cannot be accessed",
+                     pdf ? "Save to PDF" : "Save to CSV");
+    return;
+  }
+  const bool written = pdf ? WriteReportPdfFile(job, path) : report.WriteCsvFile(path);
+  if (!written) LShowErrorMessage(this, "The file could not be written. Check that its folder can be written.");
 }
 
 void LCustomerListWindow::ExportCsv() {

@@ -117,6 +117,7 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   void StatementCommand(int command);
   void EnvelopeCommand(int command);
   void LabelCommand(int command);
+  void FillReport(class LReportTable& report);
   void ReportCommand(int command);
   void ExportCsv();
   void ImportCsv();

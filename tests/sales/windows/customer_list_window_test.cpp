@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "contacts/customer_list_rows.h"
+#include "layout/document_composers.h"
+#include "output/document_kinds.h"
 #include "foundation/settings/settings_store.h"
 #include "sales/windows/customer_group_list_window.h"
 #include "tests/helpers/window_test_fixture.h"
@@ -285,6 +287,36 @@ TEST_F(CustomerListWindowTest, RecalculatingRebuildsTheSelectedBalancesFromTheDo
             "Are you sure you want to recalculate the balance for the selected customer(s)?");
   EXPECT_EQ(CustomerField("Acme", "Balance"), "1000");
   EXPECT_EQ(CustomerField("Bolt", "Balance"), "777") << "only the selection is recalculated";
+}
+
+// The printed list holds the rows as the list shows them: the filter's customers in its order.
+TEST_F(CustomerListWindowTest, TheListSavedAsCsvAndPdfHoldsTheRowsTheListShows) {
+  LRegisterDocumentComposers();
+  const std::string csv = LTestHome() + "/customers-report.csv", pdf = LTestHome() + "/customers-report.pdf";
+  During([&](LCustomerListWindow* w) {
+    LPullDownSelectText(w, L::kGroup, "Wholesale");
+    LHeadlessDriver::ChooseCommand(w, L::kCmdGroupChanged);
+    LHeadlessDriver::Settle();
+    LListViewSortByColumn(w, L::kList, L::kColBalance, true);
+    m_backend->ScriptFilePanel(true, csv);
+    LHeadlessDriver::ChooseCommand(w, L::kCmdSaveReportCsv);
+    m_backend->ScriptFilePanel(true, pdf);
+    LHeadlessDriver::ChooseCommand(w, L::kCmdSaveReportPdf);
+  });
+  const std::string text = LTestReadFile(csv);
+  EXPECT_NE(text.find("\"Customer\",\"Balance \",\"Due Date\",\"Last Invoice\",\"Salesperson\",\"Phone\""),
+            std::string::npos)
+      << text;
+  const size_t echo = text.find("\"Echo Ltd\""), carver = text.find("\"Carver & Sons\",\"$999.00 \"");
+  EXPECT_NE(echo, std::string::npos) << text;
+  EXPECT_NE(carver, std::string::npos) << text;
+  EXPECT_LT(echo, carver) << "in the list's order";
+  EXPECT_EQ(text.find("Acme"), std::string::npos) << "only what the filter shows";
+  std::string shown;
+  ASSERT_EQ(LTestRun({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &shown), 0);
+  EXPECT_NE(shown.find("Customers"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Carver & Sons"), std::string::npos) << shown;
+  LSetDocumentComposers(nullptr);
 }
 
 class CustomerGroupListTest : public CustomerListWindowTest {
