@@ -23,6 +23,7 @@
 #include "contacts/customers.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/file_lock.h"
+#include "foundation/files/path.h"
 #include "foundation/os/standard_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
@@ -35,6 +36,7 @@
 #include "output/document_job.h"
 #include "output/document_kinds.h"
 #include "output/document_print.h"
+#include "output/document_send.h"
 #include "output/windows/document_output.h"
 #include "graphics/print.h"
 #include "layout/report_pages.h"
@@ -55,6 +57,7 @@
 #include "ui/window/file_panels.h"
 #include "ui/window/keys.h"
 #include "ui/window/menus.h"
+#include "ui/mail/mail_dialogs.h"
 #include "ui/window/message_box.h"
 #include "ui/window/run_loop.h"
 #include "ui/window/text_prompts.h"
@@ -152,6 +155,32 @@ bool StoreCustomerField(LProfile& profile, const std::string& name, bool group, 
   if (!profile.m_customers || !customer.Load(profile.m_customers->Folder(), name.c_str())) return false;
   customer.SetString(group ? "Group" : "SalesPerson", value.c_str());
   return customer.Commit();
+}
+
+// The sends of the printed list and of one customer's shipping label, run as LRunSendJob runs them.
+struct ReportSend {
+  LDocumentEmailRequest email;
+  const char* number = "";
+  const LReportPrintJob* job = nullptr;
+  int pageType = 0;
+};
+bool WriteReport(const void* job, const char* path, int) {
+  return WriteReportPdfFile(*static_cast<const LReportPrintJob*>(job), path);
+}
+int EmailReportOf(LWaitHandler* wait, void* record) {
+  const auto* send = static_cast<const ReportSend*>(record);
+  return LEmailDocumentPdf(wait, send->email, WriteReport, send->job);
+}
+int FaxReportOf(LWaitHandler* wait, void* record) {
+  const auto* send = static_cast<const ReportSend*>(record);
+  return LFaxDocumentPdf(wait, send->number, send->pageType, WriteReport, send->job);
+}
+int EmailLabelOf(LWaitHandler* wait, void* record) {
+  return EmailDocumentAsPdf(LDocumentOutputKind::kCustomerShippingLabel, wait,
+                            *static_cast<const LDocumentEmailJob*>(record));
+}
+int FaxLabelOf(LWaitHandler* wait, void* record) {
+  return FaxDocument(LDocumentOutputKind::kCustomerShippingLabel, wait, *static_cast<const LDocumentFaxJob*>(record));
 }
 
 }  // namespace
@@ -393,7 +422,7 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
     case L::kCmdDelete: case L::kCmdChangeSalesperson: case L::kCmdChangeGroup: case L::kCmdExportCsv:
     case L::kCmdRecalculate: case L::kCmdSaveEnvelopePdf: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf:
       return selected > 0;
-    case L::kCmdLabelEmail: case L::kCmdLabelFax: return false;  // no label send for a customer yet
+    case L::kCmdLabelEmail: case L::kCmdLabelFax: return selected == 1;
     case L::kCmdEdit: case L::kCmdSelect: case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdStatement:
     case L::kCmdStatementMenu: case L::kCmdEmailCustomer: case L::kCmdPrintStatement: case L::kCmdPreviewStatement:
     case L::kCmdEmailStatement: case L::kCmdFaxStatement: case L::kCmdSaveStatementPdf:
@@ -404,7 +433,7 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
     case L::kCmdSaveMenu: case L::kCmdFind: case L::kCmdPreviewReport: case L::kCmdPrintReport:
     case L::kCmdSaveReportPdf: case L::kCmdSaveReportCsv:
       return rows > 0;
-    case L::kCmdEmailReport: case L::kCmdFaxReport: return false;  // no report send road yet
+    case L::kCmdEmailReport: case L::kCmdFaxReport: return rows > 0;
     case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
     case L::kCmdImportBusiness: return HasOtherBusinesses();
     case L::kCmdPrintEnvelope: return false;  // no envelope print road: its preview prints
@@ -480,6 +509,8 @@ void LCustomerListWindow::PopUpSaveMenu() {
   menu.AddSeparator();
   menu.AddItem(L::kCmdPreviewReport, "Print Preview");
   menu.AddItem(L::kCmdPrintReport, "Print");
+  menu.AddItem(L::kCmdEmailReport, "Email");
+  menu.AddItem(L::kCmdFaxReport, "Fax");
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
@@ -523,9 +554,13 @@ void LCustomerListWindow::OnCommand(int command, int extraDetail) {
       break;
     case L::kCmdPrintEnvelope: case L::kCmdPreviewEnvelope: case L::kCmdSaveEnvelopePdf: EnvelopeCommand(command); break;
     case L::kCmdPreviewReport: case L::kCmdPrintReport: case L::kCmdSaveReportPdf: case L::kCmdSaveReportCsv:
+    case L::kCmdEmailReport: case L::kCmdFaxReport:
       ReportCommand(command);
       break;
-    case L::kCmdLabelPreview: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf: LabelCommand(command); break;
+    case L::kCmdLabelPreview: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf: case L::kCmdLabelEmail:
+    case L::kCmdLabelFax:
+      LabelCommand(command);
+      break;
     case L::kCmdEmailCustomer: EmailCustomer(); break;
     case L::kCmdManageGroups: ManageGroups(); break;
     case L::kCmdExportCsv: ExportCsv(); break;
@@ -716,6 +751,54 @@ void LCustomerListWindow::LabelCommand(int command) {
     (void)ShowCustomerShippingLabelPrintPreview(this, job, false, "Customer Shipping Label", false, false);
     return;
   }
+  if (command == L::kCmdLabelEmail || command == L::kCmdLabelFax) {
+    job.number = names[0].c_str();
+    LDataRecord customer;
+    if (!m_business.m_customers || !customer.Load(m_business.m_customers->Folder(), names[0].c_str())) return;
+    const bool email = command == L::kCmdLabelEmail;
+    LShortString to;
+    customer.GetString(email ? "Email" : "Fax", "", to);
+    bool remember = true;
+    LLongString comment;
+    if (email) {
+      std::string caption = "Save this as email address for " + names[0];
+      if (names[0].size() > 19) caption = caption.substr(0, 50) + "...";
+      if (!LAskEmailAddress(this, &to, &remember, &comment, caption.c_str())) return;
+    } else if (!LAskFaxNumber(this, &to, &remember, "Save as customer fax number")) {
+      return;
+    }
+    if (remember) {
+      customer.SetString(email ? "Email" : "Fax", to.c_str());
+      if (!customer.Commit()) LShowErrorMessage(this, "The customer could not be saved.");
+    }
+    if (!email) {
+      LDocumentFaxJob fax;
+      fax.number = to.c_str();
+      fax.job = &job;
+      fax.pageType = GetDocumentPageType(job);
+      (void)LRunSendJob(this, "Faxing", FaxLabelOf, &fax);
+      return;
+    }
+    LShortString subject, name;
+    LLongString body;
+    BuildDocumentKindEmailMessage(LDocumentOutputKind::kCustomerShippingLabel, m_business, names[0].c_str(),
+                                  comment.c_str(), subject, body);
+    LCompanyDetails company;
+    LReadCompanyDetails(m_business, company);
+    if (LUseSpecialPdfFileNames())
+      (void)LMakeSafeFileName((std::string(company.name.c_str()) + "-ShipLabel-" + names[0]).c_str(), name);
+    LDocumentEmailJob mail;
+    mail.to = to.c_str();
+    mail.subject = subject.c_str();
+    mail.body = body.c_str();
+    mail.fileName = name.c_str();
+    mail.pageType = GetDocumentPageType(job);
+    mail.job = &job;
+    if (LRunSendJob(this, "Sending", EmailLabelOf, &mail) != 0 &&
+        AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
+      (void)LRunEmailSettingsDlg(this);
+    return;
+  }
   if (command == L::kCmdLabelPrint) {
     // Each label through its own print panel.
     for (const std::string& name : names) {
@@ -790,6 +873,32 @@ void LCustomerListWindow::ReportCommand(int command) {
       LDocumentPrintSettings(GetReportPageType(job), &settings);
       ReportPageSource source(job);
       (void)LPrintDocumentPages(this, &settings, &source);
+      return;
+    }
+    case L::kCmdEmailReport: case L::kCmdFaxReport: {
+      const bool email = command == L::kCmdEmailReport;
+      LShortString to;
+      (void)LGetSetting("Settings", email ? "ReportEmail" : "ReportFax", "", &to);
+      bool remember = true;
+      LLongString comment;
+      if (email ? !LAskEmailAddress(this, &to, &remember, &comment, nullptr) : !LAskFaxNumber(this, &to, &remember, nullptr))
+        return;
+      if (remember) (void)LSetCurrentUserSetting("Settings", email ? "ReportEmail" : "ReportFax", to.c_str());
+      LShortString subject;
+      LLongString body;
+      BuildDocumentEmailMessage(m_business, "Customer Report", "", comment.c_str(), subject, body);
+      ReportSend send;
+      send.email.to = to.c_str();
+      send.email.subject = subject.c_str();
+      send.email.body = body.c_str();
+      send.email.fileName = "Customer Report";
+      send.email.pageType = GetReportPageType(job);
+      send.number = to.c_str();
+      send.job = &job;
+      send.pageType = send.email.pageType;
+      if (LRunSendJob(this, email ? "Sending" : "Faxing", email ? EmailReportOf : FaxReportOf, &send) != 0 && email &&
+          AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
+        (void)LRunEmailSettingsDlg(this);
       return;
     }
     default: break;
