@@ -8,6 +8,9 @@
 #include <tuple>
 
 #include "foundation/store/data_record.h"
+#include "output/document_job.h"
+#include "sales/windows/customer_group_list_window.h"
+#include "sales/windows/customer_list_output.h"
 #include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
@@ -91,6 +94,51 @@ TEST_F(GtkCustomerListWindowTest, ACustomerAddedWithKeysAndOneFoundByPhoneShowSe
     Key("ctrl+n");
   });
   ShowCustomerList(nullptr, m_business);
+}
+
+// The customer groups window: Ctrl+N asks for the name, typed with keys and taken with Return; the
+// new group shows selected; Escape closes the window.
+TEST_F(GtkCustomerListWindowTest, AGroupAddedWithKeysShowsSelected) {
+  LWindow* groups = nullptr;
+  WhenShown("Customer Groups", [&](LWindow* shown) {
+    groups = shown;
+    EXPECT_EQ(LListViewGetRowCount(groups, LCustomerGroupListIds::kList), 1);
+    WhenShown("Enter New Group Name", [&](LWindow*) {
+      Type("  Trade  ");
+      Key("Return");
+      WhenShown("Customer Groups", [&](LWindow*) {
+        char text[260] = {};
+        EXPECT_STREQ(LListViewGetSelectedText(groups, LCustomerGroupListIds::kList, text), "Trade");
+        Settle();
+        ScreenshotOf(XidOf(groups->m_platformWindow), "gtk-customer-groups");
+        Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return !groups->IsOpen(); }));
+        if (groups->IsOpen()) groups->EndDialog(kLCmdCancel);
+      });
+    });
+    Key("ctrl+n");
+  });
+  (void)RunCustomerGroupList(nullptr, m_business, false);
+  LDataRecord group;
+  LShortString folder;
+  ASSERT_TRUE(m_business.m_dataStore->OpenTable(folder, "CustomerGroups"));
+  EXPECT_TRUE(group.Load(folder.c_str(), "Trade"));
+}
+
+// The Statement Period dialog as it first shows: the automatic period chosen, the dates disabled.
+TEST_F(GtkCustomerListWindowTest, TheStatementPeriodDialogOpensOnTheAutomaticPeriod) {
+  LStatementJob job;
+  job.business = &m_business;
+  job.customer = "Harbour Cafe";
+  WhenShown("Statement Period", [&](LWindow* w) {
+    EXPECT_TRUE(LRadioButtonGetState(w, LStatementPeriodIds::kAutomatic));
+    EXPECT_FALSE(LIsControlEnabled(w, LStatementPeriodIds::kStart));
+    Settle();
+    ScreenshotOf(XidOf(w->m_platformWindow), "gtk-statement-period");
+    Key("Return");
+  });
+  EXPECT_TRUE(AskStatementPeriod(nullptr, job));
+  EXPECT_EQ(job.periodFlag, 0);
 }
 
 }  // namespace
