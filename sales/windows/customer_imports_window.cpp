@@ -12,7 +12,7 @@
 #include "imports/business_items.h"
 #include "imports/contact_csv.h"
 #include "imports/customer_imports.h"
-#include "sales/windows/csv_import_wizard_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/file_panels.h"

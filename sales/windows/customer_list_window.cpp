@@ -43,7 +43,7 @@
 #include "reports/report_table.h"
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
-#include "sales/windows/csv_import_wizard_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 #include "sales/windows/customer_group_list_window.h"
 #include "sales/windows/customer_imports_window.h"
 #include "sales/windows/customer_list_output.h"
