@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contacts/customer_list_rows.h"
@@ -251,8 +253,13 @@ TEST_F(CustomerListWindowTest, AChangeByAnotherWriterIsShownKeepingTheSelection)
     Select(w, {"delta dairy"});
     StoreCustomer("Carver & Sons", {{"Balance", "123456"}});
     StoreCustomer("Foxtrot", {{"Balance", "700"}});
-    // The watch posts from its own thread; the loop waits on the queue until the rows changed.
-    for (int turn = 0; turn < 50 && w->WatchRefreshes() == 0; ++turn) m_backend->RunOnce(-1);
+    // The watch posts from its own thread: the queue is run until its news arrived (within a
+    // generous bound, for a loaded machine).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (w->WatchRefreshes() == 0 && std::chrono::steady_clock::now() < deadline) {
+      LHeadlessDriver::Settle();
+      std::this_thread::yield();
+    }
     LHeadlessDriver::Settle();
     EXPECT_EQ(Row(w, "Carver & Sons")[L::kColBalance], "$1,234.56 ");
     EXPECT_GE(RowOf(w, "Foxtrot"), 0);
