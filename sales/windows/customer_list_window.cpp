@@ -50,6 +50,7 @@
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
 #include "sales/windows/invoice_window.h"
+#include "sales/windows/sales_document_window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -66,8 +67,6 @@
 namespace {
 
 namespace L = LCustomerListIds;
-
-LCustomerDocumentOpeners g_openers;
 
 const LVColDynamicGlobal kColumns[] = {{"Customer", 16, 0, true},     {"Balance ", 10, 1, false},
                                        {"Due Date", 12, 2, false},    {"Last Invoice", 14, 2, false},
@@ -184,8 +183,6 @@ int FaxLabelOf(LWaitHandler* wait, void* record) {
 }
 
 }  // namespace
-
-void LSetCustomerDocumentOpeners(const LCustomerDocumentOpeners& openers) { g_openers = openers; }
 
 LCustomerListWindow::Sorter::Sorter(LProfile& profile)
     : LAmountListViewSorter(&profile.m_regional, profile.m_dateOrder, L::kColCustomer) {
@@ -424,12 +421,11 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
       return selected > 0;
     case L::kCmdLabelEmail: case L::kCmdLabelFax: return selected == 1;
     case L::kCmdEdit: case L::kCmdSelect: case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdStatement:
+    case L::kCmdQuote: case L::kCmdOrder:
     case L::kCmdStatementMenu: case L::kCmdEmailCustomer: case L::kCmdPrintStatement: case L::kCmdPreviewStatement:
     case L::kCmdEmailStatement: case L::kCmdFaxStatement: case L::kCmdSaveStatementPdf:
     case L::kCmdPreviewEnvelope: case L::kCmdLabelPreview:
       return selected == 1;
-    case L::kCmdQuote: return selected == 1 && g_openers.quote;
-    case L::kCmdOrder: return selected == 1 && g_openers.order;
     case L::kCmdSaveMenu: case L::kCmdFind: case L::kCmdPreviewReport: case L::kCmdPrintReport:
     case L::kCmdSaveReportPdf: case L::kCmdSaveReportCsv:
       return rows > 0;
@@ -649,8 +645,8 @@ void LCustomerListWindow::StartDocument(int command) {
   bool saved = false;
   switch (command) {
     case L::kCmdInvoice: saved = ShowInvoiceWindow(this, m_business, "", name.c_str(), kLInvoiceWindowPlain); break;
-    case L::kCmdQuote: saved = g_openers.quote && g_openers.quote(this, m_business, name.c_str()); break;
-    case L::kCmdOrder: saved = g_openers.order && g_openers.order(this, m_business, name.c_str()); break;
+    case L::kCmdQuote: saved = OpenQuoteWindow(this, m_business, "", name.c_str(), false, false); break;
+    case L::kCmdOrder: saved = OpenSalesOrderWindow(this, m_business, "", name.c_str(), false, false); break;
     case L::kCmdPayment: {
       LShortString key;
       saved = RunCustomerPaymentDlg(this, m_business, key, name.c_str(), "", false);

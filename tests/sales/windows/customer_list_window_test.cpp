@@ -18,6 +18,7 @@
 #include "output/document_kinds.h"
 #include "foundation/settings/settings_store.h"
 #include "sales/windows/customer_group_list_window.h"
+#include "sales/windows/sales_document_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -244,6 +245,21 @@ TEST_F(CustomerListWindowTest, SelectModeGivesTheDoubleClickedNameAndAsksForASel
       true);
   EXPECT_EQ(chosen, "Echo Ltd");
   EXPECT_EQ(During([](LCustomerListWindow*) {}, true), "") << "closed without a choice";
+}
+
+// Cmd-Q in the list makes a quote for the selected customer (it does not quit), Cmd-O an order.
+TEST_F(CustomerListWindowTest, QuoteAndOrderOpenTheirWindowsForTheSelectedCustomer) {
+  During([&](LCustomerListWindow* w) {
+    Select(w, {"Echo Ltd"});
+    for (int command : {L::kCmdQuote, L::kCmdOrder}) {
+      ScriptModal<LSalesDocumentWindow>([](LSalesDocumentWindow* document) {
+        char text[260] = {};
+        EXPECT_STREQ(LComboBoxGetText(document, LSalesDocumentWindow::kCustomer, text), "Echo Ltd");
+      });
+      LHeadlessDriver::ChooseCommand(w, command);
+      EXPECT_TRUE(w->IsOpen());
+    }
+  });
 }
 
 // Another writer changes one customer and adds one: the list reads those two records alone and keeps
