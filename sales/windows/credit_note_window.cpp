@@ -44,6 +44,7 @@
 #include "ui/window/choice_dialog.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
+#include "ui/window/window_services.h"
 
 namespace {
 
@@ -479,7 +480,7 @@ void LCreditNoteWindow::OnTimer(int timerId) {
   if (timerId == kTimerCustomers) FillCustomerList();
 }
 
-void LCreditNoteWindow::OnHelp() {}
+void LCreditNoteWindow::OnHelp() { LOpenHelpTopic("creditnote"); }
 
 bool LCreditNoteWindow::OnShortcutKey(uint32_t keyValue) {
   if (m_editor && m_editable && HandleItemLinesShortcut(*m_editor, keyValue)) return true;
