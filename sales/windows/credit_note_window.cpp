@@ -706,7 +706,8 @@ bool LCreditNoteWindow::OnOK() {
 }
 
 bool LCreditNoteWindow::CanClose() {
-  if (!m_newDocument || !m_editable || !m_editor || m_editor->GetLineCount() == 0) return true;
+  // Only a credit note never saved is asked about: a stored one (a draft too) closes as it is.
+  if (!m_number.IsEmpty() || !m_editable || !m_editor || m_editor->GetLineCount() == 0) return true;
   const int answer = LShowThreeButtonBox(m_view, "Do you want to save this Credit Note as a draft?", "Save as Draft",
                                          "Save", "Discard", "Cancel");
   if (answer == 2) return false;  // Cancel

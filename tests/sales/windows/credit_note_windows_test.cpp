@@ -205,6 +205,24 @@ TEST_F(CreditNoteWindowsTest, CancelAsksAboutADraftAndARecordedAppliedCreditNote
     EXPECT_FALSE(w->IsOpen());
   }));
   EXPECT_EQ(Count("CreditNotesDrafts"), 0u);
+  // A draft opened again closes without the question.
+  LCreditNoteValues draft;
+  draft.customer = "Bolt";
+  draft.date = m_today.c_str();
+  draft.lines = {LTestLine("1", "", "Refund", "5.00", "None")};
+  draft.saveAsDraft = true;
+  ASSERT_TRUE(RecordCreditNote(m_profile, draft, {}).IsSaved());
+  LCreditNoteWindowOpening reopened;
+  reopened.number = draft.number;
+  EXPECT_FALSE(During(
+      [&](W* w) {
+        const size_t shown = m_backend->ShownAlerts().size();
+        LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+        EXPECT_FALSE(w->IsOpen());
+        EXPECT_EQ(m_backend->ShownAlerts().size(), shown);
+      },
+      reopened));
+  EXPECT_EQ(Count("CreditNotesDrafts"), 1u);
 
   const std::string invoice = RecordInvoice("Acme", {LTestLine("5", "", "Service", "10.00", "None")});
   LCreditNoteValues values;
