@@ -163,17 +163,22 @@ LOperationOutcome SaveDraft(LProfile& profile, LCreditNoteValues& values, const 
   const char* drafts = profile.m_draftCreditNotes->Folder();
   LCreditNoteRecord draft;
   if (!values.number.IsEmpty() && draft.Load(drafts, values.number.c_str())) {
-    const bool held = HoldsStock(draft);
+    // A draft made from the invoice by an older version says nothing, but gave its lines back.
+    const bool held = HoldsStock(draft) || !values.sourceInvoice.IsEmpty();
     LCreditNoteRecord before;
     if (held) before.CopyFields(draft);
-    const bool holds = held || !values.sourceInvoice.IsEmpty();
     draft.CopyFields(built);
     draft.SetDraft(true);
-    if (holds) draft.SetString(kStockReturnedField, "1");
+    if (held) draft.SetString(kStockReturnedField, "1");
     if (!values.workingDraftOf.IsEmpty()) draft.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
     if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
-    if (held) (void)AdjustItemStock(profile, before, -1);
-    if (holds) (void)AdjustItemStock(profile, draft, +1);
+    if (held) {
+      // What it gave back leaves stock again: the moves kept for it, or its old lines where it kept none.
+      bool moved = false;
+      (void)TakeBackDocumentStock(profile, drafts, values.number.c_str(), &moved);
+      if (!moved) (void)AdjustItemStock(profile, before, -1, &draft);
+      (void)AdjustItemStock(profile, draft, +1);
+    }
     return LOperationOutcome::Saved();
   }
   // A recorded credit note saved as a draft becomes a new draft; the recorded one stays.
@@ -220,17 +225,18 @@ LOperationOutcome RecordNew(LProfile& profile, LCreditNoteValues& values, LCredi
     (void)UnpostInvoiceTransaction(profile, built);
     return undoNote("The credit note could not be saved. Nothing was recorded.");
   }
-  // The draft the window held is replaced by the recorded credit note. The recorded lines' goods
-  // come back to stock; a draft that held its own goods gives those up first, so what it held is
-  // counted once, with the lines as recorded.
-  LCreditNoteRecord draft;
+  // The draft the window held is replaced by the recorded credit note.
   const bool wasDraft = !values.number.IsEmpty() && profile.m_draftCreditNotes &&
-                        draft.Load(profile.m_draftCreditNotes->Folder(), values.number.c_str());
-  if (wasDraft && HoldsStock(draft)) (void)AdjustItemStock(profile, draft, -1);
-  draft.Reset();
+                        LRecordExists(profile.m_draftCreditNotes->Folder(), values.number.c_str());
   if (wasDraft && LDeleteRecord(profile.m_draftCreditNotes->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&profile, kDocumentCreditNote);
-  (void)AdjustItemStock(profile, built, +1);
+  // The credited goods come back to stock. A draft made from the invoice gave goods back when it
+  // was saved: what it gave back is taken back first, so that the note returns the stock of its own
+  // lines. A draft of a version that kept no moves gave back its lines, which then stand for the note's.
+  bool draftMoved = false;
+  if (wasDraft)
+    (void)TakeBackDocumentStock(profile, profile.m_draftCreditNotes->Folder(), values.number.c_str(), &draftMoved);
+  if (values.sourceInvoice.IsEmpty() || !wasDraft || draftMoved) (void)AdjustItemStock(profile, built, +1);
   if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
@@ -262,8 +268,8 @@ LOperationOutcome RecordAgain(LProfile& profile, LCreditNoteValues& values, LCre
   }
   if (!stored.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");
   // The old lines' goods leave stock again and the new lines' come back.
-  (void)AdjustItemStock(profile, before, -1);
-  (void)AdjustItemStock(profile, built, +1);
+  (void)AdjustItemStock(profile, before, -1, &stored);
+  (void)AdjustItemStock(profile, built, +1, &stored);
   bool created = false;
   (void)EnsureCustomer(profile, values, customer, &created);
   if (strcasecmp(oldCustomer.c_str(), customer) != 0) {
@@ -566,11 +572,10 @@ void TakeCustomerCreditNotesOff(LProfile& profile, const char* customer, LInvoic
 static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* number) {
   if (!profile.IsOpen() || !number || !*number) return Refuse(0, "Number", "The credit note does not exist.");
   bool found = false;
-  LCreditNoteRecord draft;
-  if (profile.m_draftCreditNotes && draft.Load(profile.m_draftCreditNotes->Folder(), number)) {
-    // A draft that gave its goods back takes them out of stock again.
-    if (HoldsStock(draft)) (void)AdjustItemStock(profile, draft, -1);
-    draft.Reset();
+  if (profile.m_draftCreditNotes && LRecordExists(profile.m_draftCreditNotes->Folder(), number)) {
+    // A draft made from an invoice gave its goods back when it was saved: they leave stock again.
+    if (!TakeBackDocumentStock(profile, profile.m_draftCreditNotes->Folder(), number))
+      return LOperationOutcome::Failed("The stock the credit note draft gave back could not be taken back.");
     found = LDeleteRecord(profile.m_draftCreditNotes->Folder(), number);
   }
   LCreditNoteRecord note;

@@ -29,7 +29,7 @@
 #include "preview/windows/preview_launchers.h"
 #include "sales/windows/apply_credit_note_window.h"
 #include "sales/windows/credit_note_window.h"
-#include "sales/windows/list_filter_bar.h"
+#include "ui/controls/list_filter_bar.h"
 #include "sales/windows/list_pdfs.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"

@@ -17,7 +17,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
-#include "sales/windows/list_filter_bar.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;

@@ -31,7 +31,7 @@
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
 #include "sales/windows/apply_credit_note_window.h"
-#include "sales/windows/cash_accounts.h"
+#include "ui/controls/cash_accounts.h"
 #include "sales/windows/credit_note_list_window.h"
 #include "sales/windows/customer_window.h"
 #include "sales/windows/invoice_list_window.h"

@@ -30,7 +30,7 @@
 #include "output/windows/document_output.h"
 #include "preview/windows/preview_launchers.h"
 #include "sales/windows/customer_payment_window.h"
-#include "sales/windows/list_filter_bar.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"

@@ -13,7 +13,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
-#include "sales/windows/list_filter_bar.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;

@@ -3,7 +3,7 @@
 // pages; the code column left unassigned refused on the match page with nothing written; rows of
 // control bytes, broken UTF-8 and a 10,000-character field each handled as the import's rules say;
 // and the item list's Import Items from CSV.
-#include "sales/windows/csv_import_wizard_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 
 #include <gtest/gtest.h>
 

@@ -26,9 +26,11 @@ void LShowListFilterPeriod(LWindow* w, const LProfile& profile, const char* pref
 void LFollowListFilterDate(LWindow* w, int periodId, int startId, int endId, bool start);
 
 // Keeps the period, both pickers' dates and the customer pull-down's text ("All" for every
-// customer, as the web lists keep it) in Options; more sets further fields in the same save.
+// customer, as the web lists keep it) in Options; more sets further fields in the same save. The
+// purchase lists keep their supplier pull-down under party "Supplier".
 void LStoreListFilter(LWindow* w, const LProfile& profile, const char* prefix, int periodId, int startId, int endId,
-                      int customerId, const std::function<void(LDataRecord&)>& more = {});
+                      int customerId, const std::function<void(LDataRecord&)>& more = {},
+                      const char* party = "Customer");
 
 struct LVColDynamicGlobal;
 

@@ -1,5 +1,5 @@
 // The period filter shared by the document list windows.
-#include "sales/windows/list_filter_bar.h"
+#include "ui/controls/list_filter_bar.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +56,7 @@ void LFollowListFilterDate(LWindow* w, int periodId, int startId, int endId, boo
 }
 
 void LStoreListFilter(LWindow* w, const LProfile& profile, const char* prefix, int periodId, int startId, int endId,
-                      int customerId, const std::function<void(LDataRecord&)>& more) {
+                      int customerId, const std::function<void(LDataRecord&)>& more, const char* party) {
   LShortString start, end;
   LFormatDate(LDatePickerGetTime(w, startId), start);
   LFormatDate(LDatePickerGetTime(w, endId), end);
@@ -69,7 +69,7 @@ void LStoreListFilter(LWindow* w, const LProfile& profile, const char* prefix, i
     options.SetString((field + "FilterPeriod").c_str(), period);
     options.SetString((field + "FilterDateStart").c_str(), start.c_str());
     options.SetString((field + "FilterDateEnd").c_str(), end.c_str());
-    options.SetString((field + "FilterCustomer").c_str(), customer);
+    options.SetString((field + "Filter" + party).c_str(), customer);
     if (more) more(options);
   });
 }

@@ -1,6 +1,6 @@
 // The CSV import wizard's pages: the file with its open panel, the match list whose header cells
 // choose a column, the first data row and the import run in the progress window, the results.
-#include "sales/windows/csv_import_wizard_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 
 #include <cstdio>
 #include <ctime>
@@ -16,7 +16,7 @@
 #include "imports/document_csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/os/login_name.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/file_panels.h"
