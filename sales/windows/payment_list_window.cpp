@@ -164,16 +164,13 @@ void LPaymentListWindow::OnCreate() {
     SetWindowMenu(kRefundMenu, static_cast<int>(sizeof kRefundMenu / sizeof kRefundMenu[0]), kKeys, kKeyCount);
   else
     SetWindowMenu(kPaymentMenu, static_cast<int>(sizeof kPaymentMenu / sizeof kPaymentMenu[0]), kKeys, kKeyCount);
-  const LPixelRect none;
-  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, L::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kEndLabel, "End:", none);
-  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kCustomerLabel, "Customer:", none);
-  LCreatePullDown(this, L::kCustomer, none);
+  LStoredListFilter stored;
+  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  LCreateListFilterBar(this, m_business,
+                       {L::kPeriodLabel, L::kPeriod, L::kStartLabel, L::kStart, L::kEndLabel, L::kEnd,
+                        L::kCustomerLabel, L::kCustomer, L::kCmdPeriod, L::kCmdStartDate, L::kCmdEndDate,
+                        L::kCmdCustomerFilter},
+                       stored.period, m_customer.IsEmpty() ? stored.customer.c_str() : m_customer.c_str());
   LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
   LListViewSetColumns(this, L::kList, m_refund ? kRefundColumns : kPaymentColumns, kColumnSettings);
   LListViewSorterAttach(&m_sorter, this, L::kList);
@@ -182,20 +179,6 @@ void LPaymentListWindow::OnCreate() {
   LListViewSetDoubleClickCommand(this, L::kList, L::kCmdEdit);
   if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
 
-  (void)LPullDownAddItem(this, L::kCustomer, "All");
-  LStringListTemplate<char> names;
-  ListCustomerNames(m_business, names, false);
-  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, L::kCustomer, names[i]);
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kFilterPrefix, stored);
-  const char* wanted = m_customer.IsEmpty() ? stored.customer.c_str() : m_customer.c_str();
-  const int found = *wanted ? LPullDownFindItem(this, L::kCustomer, wanted) : -1;
-  LPullDownSelect(this, L::kCustomer, found > 0 ? found : 0);
-  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
-  LPullDownSetChangeCommand(this, L::kCustomer, L::kCmdCustomerFilter);
-  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
   OnPeriodChanged();
   LShortString payments;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(payments, "Payments"))
