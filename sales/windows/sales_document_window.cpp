@@ -1019,6 +1019,18 @@ bool LSalesDocumentWindow::CanClose() {
   return saved;
 }
 
+bool LSalesDocumentWindow::IsRecordedAsShown() {
+  if (m_newDocument || m_useOldRates || m_number.IsEmpty() ||
+      !InTable(m_profile, RecordedTable(m_traits.kind), m_number.c_str()) || !m_loaded.formBase.IsFor(m_number.c_str()))
+    return false;
+  LSalesDocumentValues stored, shown;
+  if (!LoadSalesDocumentValues(m_profile, m_traits.kind, m_number.c_str(), stored)) return false;
+  GatherValues(shown);
+  // The customer box and the quote link are what the window would change beyond the table.
+  if (!(shown.customer == stored.customer) || !(shown.quoteLink == stored.quoteLink)) return false;
+  return LMergeFormEdits(SalesDocumentFormFields(), m_loaded.formBase, stored, shown).changed == 0;
+}
+
 void LSalesDocumentWindow::SaveAndPreview() {
   if (!LIsControlEnabled(this, kSaveAndPreview)) return;
   // Saved where it is: a draft stays a draft, a recorded document keeps its number.
@@ -1046,14 +1058,16 @@ void LSalesDocumentWindow::ConvertToInvoice() {
     (void)ShowInvoiceWindow(this, m_profile, m_linkedInvoice.c_str(), "", kLInvoiceWindowPlain);
     return;
   }
-  // The document is recorded first; then the conversion claims it, so that two processes
-  // converting it at once make one invoice.
-  const LSalesExitAction before = m_exitAction;
-  const bool recorded = Record(LSalesExitAction::kRecord);
-  m_exitAction = before;
-  m_followUp = LOutputFollowUp::kNone;
-  if (!recorded) return;
-  SetExitAction(before);
+  // The document is recorded first (unless it is recorded already as the window shows it); then
+  // the conversion claims it, so that two processes converting it at once make one invoice.
+  if (!IsRecordedAsShown()) {
+    const LSalesExitAction before = m_exitAction;
+    const bool recorded = Record(LSalesExitAction::kRecord);
+    m_exitAction = before;
+    m_followUp = LOutputFollowUp::kNone;
+    if (!recorded) return;
+    SetExitAction(before);
+  }
   LShortString today;
   LFormatDate(time(nullptr), today);
   LInvoiceResult made;

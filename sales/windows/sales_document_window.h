@@ -172,6 +172,8 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   // Carries out OK with the window's values and exit action; true when saved.
   bool Record(LSalesExitAction action);
   bool AskSchedule(LSalesDocumentValues& values);
+  // True when the window shows a recorded document as it is stored, nothing changed.
+  bool IsRecordedAsShown();
   void SaveAndPreview();
   void ConvertToInvoice();
 
