@@ -465,6 +465,9 @@ void LSalesDocumentWindow::GatherValues(LSalesDocumentValues& values) {
   values.number = m_number;
   values.exitAction = m_exitAction;
   LGatherFormFields(this, m_profile, SalesDocumentFormFields(), values, m_traits.form);
+  // A text view gives its lines with LF; the web page posts CR LF: both store one text.
+  for (LLongString* lines : {&values.address, &values.shipToAddress, &values.notes, &values.internalNotes})
+    lines->AssignText(LCrLfLines(lines->c_str()));
   // The quote pull-down is the window's own: the forms' table names the web page's field.
   values.quoteLink.Clear();
   char quote[260] = {};
