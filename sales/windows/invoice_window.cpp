@@ -4,7 +4,7 @@
 
 #include "sales/windows/invoice_window.h"
 
-#include "sales/windows/cash_accounts.h"
+#include "ui/controls/cash_accounts.h"
 
 #include <strings.h>
 
@@ -25,6 +25,7 @@
 #include "business/recurring/invoice_log.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/customers.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
 #include "sales/windows/document_window_parts.h"
 #include "sales/windows/invoice_list_window.h"
@@ -653,9 +654,9 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
     }
     case kEditCustomerButton: EditCustomer(); return;
     case kCreateFromButton: RunCreateFrom(); return;
-    case kCustomerListButton:
+    case kCustomerListButton: ChooseCustomerFromList(); return;
     case kSettingsButton:
-      // The customer list and the options sheet open their own windows; the buttons stay
+      // The options sheet opens its own window; the button stays
       // disabled until those exist.
       return;
     default: break;
@@ -857,6 +858,15 @@ void LInvoiceWindow::EditCustomer() {
   CustomerChosen(false);
 }
 
+void LInvoiceWindow::ChooseCustomerFromList() {
+  LShortString name;
+  if (!SelectCustomerFromList(this, m_profile, name)) return;
+  SetTimer(kTimerCustomers, 0);
+  LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
+  m_chosenCustomer = name;
+  CustomerChosen(false);
+}
+
 void LInvoiceWindow::RefreshShipTo() {
   LRefreshShipToBox(this, m_profile, m_shipTo, kSameAsBilling, kBillTo, kCustomer, kShipTo);
 }
@@ -870,8 +880,7 @@ void LInvoiceWindow::UpdateCommandStates() {
                  LPullDownGetSelection(this, kCreateFrom) >= 1 && m_opening.documentText.IsEmpty() && !m_opening.copy);
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
-  // The customer list and the options sheet are not built yet: their buttons stay disabled.
-  LEnableControl(this, kCustomerListButton, false);
+  // The options sheet is not built yet: its button stays disabled.
   LEnableControl(this, kEditCustomerButton,
                  !name.IsEmpty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
   LEnableControl(this, kSettingsButton, false);
