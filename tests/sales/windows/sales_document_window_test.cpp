@@ -11,6 +11,8 @@
 #include <string>
 
 #include "business/documents/document_conversion.h"
+#include "contacts/customer_rename.h"
+#include "foundation/store/record_file.h"
 #include "foundation/settings/settings_store.h"
 #include "preview/windows/recurring_schedule_dialog.h"
 #include "sales/windows/invoice_window.h"
@@ -280,6 +282,44 @@ TEST_F(SalesDocumentWindowTest, AnEditWritesOnlyItsOwnChangesAndRefusesAFieldAno
   (void)OpenSalesOrderWindow(nullptr, m_profile, number.c_str(), "", false, true);
   EXPECT_EQ(Field("Orders", number.c_str(), "Notes"), "Changed elsewhere again");
   EXPECT_EQ(Count("Orders"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Bad input from outside the window: an item its lines name deleted by another save while the
+// window is open is made again from the line, as a line with a new code would be, and the order
+// is recorded whole; a quote whose customer was renamed since converts with the name the quote
+// now holds.
+TEST_F(SalesDocumentWindowTest, AnItemDeletedMeanwhileIsMadeAgainAndARenamedCustomersQuoteConverts) {
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+    Customer(w, "Acme");
+    w->SetLines(Lines());
+    LShortString items;
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+    ASSERT_TRUE(LDeleteRecord(items.c_str(), "GADGET"));
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }));
+  EXPECT_EQ(Count("Orders"), 1u);
+  EXPECT_EQ(Field("Orders", "10000", "Item2Code"), "GADGET");
+  EXPECT_EQ(Field("Items", "GADGET", "Description"), "Gadget");
+  EXPECT_DOUBLE_EQ(Stock("WIDGET"), 8);
+  EXPECT_EQ(Count("OrdersDrafts"), 0u);
+
+  const std::string quote = RecordedQuote("Bolt", "1");
+  ASSERT_TRUE(RenameCustomer(nullptr, m_profile, "Bolt", "Bolt & Sons").IsSaved());
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+    LSalesDocumentValues shown;
+    w->GatherValues(shown);
+    EXPECT_STREQ(shown.customer.c_str(), "Bolt & Sons");
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }, quote.c_str(), true));
+  EXPECT_EQ(Field("Orders", "10001", "Customer"), "Bolt & Sons");
+  EXPECT_EQ(Field("Customers", "Bolt", "Balance"), "<none>") << "the old name is not made again";
+  EXPECT_EQ(Status("Quotes", quote.c_str()), 1);
 }
 
 }  // namespace
