@@ -41,6 +41,7 @@
 #include "sales/windows/document_window_parts.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/item_lines_editor.h"
+#include "sales/windows/sales_document_list_window.h"
 #include "sales/windows/window_ok.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -718,9 +719,20 @@ void LSalesDocumentWindow::FillFromQuotes(const char* numbers) {
 }
 
 void LSalesDocumentWindow::PickQuote() {
-  // The quote list in its pick mode is the list window's; without it the pull-down is the way.
+  // The open recorded quotes, one of which fills the order.
+  LSalesListMode mode;
+  mode.hideOrdered = true;
+  mode.hideInvoiced = true;
+  mode.typeFixed = true;
+  const std::string chosen = SelectSalesDocumentFromList(this, m_profile, LSalesDocumentKind::kQuote, mode);
   FillQuoteList();
-  SelectQuote(m_loaded.loadedQuotes.c_str());
+  if (!chosen.empty()) {
+    SelectQuote(chosen.c_str());
+    FillFromQuotes(chosen.c_str());
+  } else {
+    SelectQuote(m_loaded.loadedQuotes.c_str());
+  }
+  UpdateCommandStates();
 }
 
 void LSalesDocumentWindow::EditQuote() {

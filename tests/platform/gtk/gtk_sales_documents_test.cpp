@@ -1,5 +1,6 @@
 // A sales order and a quote typed with keys only in the real quillmere program on the Xvfb display
-// with openbox: Ctrl+D opens a new order, Ctrl+U the quote list, whose Ctrl+N opens a new quote;
+// with openbox: Ctrl+D opens a new order, Ctrl+U the quote list, whose Ctrl+N opens a new quote,
+// Ctrl+S the order list;
 // the customer, Tab from field to field, Space on Add Item with the item dialog filled by keys,
 // Return to record, Escape to close the preview that follows. The stored documents are read back
 // field by field. Beside headless Chromium on the real `quillmere -service` over the same data
@@ -207,6 +208,13 @@ TEST_F(GtkSalesDocumentsTest, AnOrderAndAQuoteTypedWithKeysOnlyAreStored) {
   Screenshot(quotes, "gtk-quote-list");
   Keys(quotes, {"Escape"});
   ASSERT_TRUE(LTestWaitForNoWindow("Quotes", kPatienceMs));
+  // The order list (Ctrl+S) shows the order recorded.
+  Keys(main, {"ctrl+s"});
+  const std::string orders = LTestWaitForWindow("Sales Orders", kPatienceMs);
+  ASSERT_FALSE(orders.empty()) << m_desktop.text;
+  Screenshot(orders, "gtk-order-list");
+  Keys(orders, {"Escape"});
+  ASSERT_TRUE(LTestWaitForNoWindow("Sales Orders", kPatienceMs));
   Keys(main, {"ctrl+q"});
   EXPECT_EQ(m_desktop.Wait(kPatienceMs), 0) << m_desktop.text;
 

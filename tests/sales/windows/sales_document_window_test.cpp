@@ -16,6 +16,8 @@
 #include "foundation/settings/settings_store.h"
 #include "preview/windows/recurring_schedule_dialog.h"
 #include "sales/windows/invoice_window.h"
+#include "sales/windows/sales_document_list_window.h"
+#include "ui/controls/list_view.h"
 #include "sales/windows/item_lines_editor.h"
 #include "sales/windows/window_ok.h"
 #include "tests/helpers/window_test_fixture.h"
@@ -320,6 +322,33 @@ TEST_F(SalesDocumentWindowTest, AnItemDeletedMeanwhileIsMadeAgainAndARenamedCust
   EXPECT_EQ(Field("Orders", "10001", "Customer"), "Bolt & Sons");
   EXPECT_EQ(Field("Customers", "Bolt", "Balance"), "<none>") << "the old name is not made again";
   EXPECT_EQ(Status("Quotes", quote.c_str()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The quote list button picks an open quote in the quote list, which fills the new order.
+TEST_F(SalesDocumentWindowTest, TheQuoteListButtonFillsTheOrderFromThePickedQuote) {
+  const std::string quote = RecordedQuote("Bolt", "2", "GADGET");
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+    ScriptModal<LSalesDocumentListWindow>([&](LSalesDocumentListWindow* list) {
+      EXPECT_EQ(list->m_platformWindow->Title(), "Quotes");
+      LListViewSelectRow(list, LSalesListIds::kList, 0);
+      list->SendCommandNow(LSalesListIds::kCmdDoubleClick, 0);
+      EXPECT_FALSE(list->IsOpen());
+    });
+    EXPECT_TRUE(LHeadlessDriver::ChooseCommand(w, W::kQuoteListButton));
+    EXPECT_EQ(w->Editor()->GetLineCount(), 1);
+    LSalesDocumentValues shown;
+    w->GatherValues(shown);
+    EXPECT_STREQ(shown.customer.c_str(), "Bolt");
+    EXPECT_STREQ(shown.quoteLink.c_str(), quote.c_str());
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }));
+  EXPECT_EQ(Status("Quotes", quote.c_str()), 1);
+  EXPECT_EQ(Field("Orders", "10000", "QuoteNumber"), quote);
 }
 
 }  // namespace
