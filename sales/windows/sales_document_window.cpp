@@ -37,6 +37,7 @@
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
 #include "preview/windows/recurring_schedule_dialog.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
 #include "sales/windows/document_window_parts.h"
 #include "sales/windows/invoice_window.h"
@@ -594,7 +595,7 @@ void LSalesDocumentWindow::OnCommand(int command, int extraDetail) {
       UpdateCommandStates();
       return;
     case kEditCustomerButton: EditCustomer(); return;
-    case kCustomerListButton: return;  // the customer list window opens its own window once it exists
+    case kCustomerListButton: PickCustomer(); return;
     case kSaveAndPreview: SaveAndPreview(); return;
     default: break;
   }
@@ -708,6 +709,16 @@ void LSalesDocumentWindow::EditCustomer() {
   UpdateCommandStates();
 }
 
+void LSalesDocumentWindow::PickCustomer() {
+  LShortString name;
+  if (!SelectCustomerFromList(this, m_profile, name)) return;
+  LFillCustomerBox(this, m_profile, kCustomer);
+  LComboBoxSetText(this, kCustomer, name.c_str());
+  m_chosenCustomer = name;
+  CustomerChosen(true, false);
+  UpdateCommandStates();
+}
+
 void LSalesDocumentWindow::FillFromQuotes(const char* numbers) {
   if (!numbers || !*numbers) return;
   LSalesDocumentValues values;
@@ -785,7 +796,7 @@ void LSalesDocumentWindow::UpdateCommandStates() {
     LEnableControl(this, kQuoteListButton, LPullDownGetCount(this, kQuote) >= 2);
   }
   const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
-  LEnableControl(this, kCustomerListButton, false);
+  LEnableControl(this, kCustomerListButton, !m_useOldRates);
   LEnableControl(this, kEditCustomerButton,
                  !name.empty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
   LEnableControl(this, kShipTo, !LCheckBoxGetState(this, kSameAsBilling));

@@ -193,9 +193,9 @@ TEST_F(GtkSalesDocumentsTest, AnOrderAndAQuoteTypedWithKeysOnlyAreStored) {
   const std::string order = LTestWaitForWindow("New Sales Order", kPatienceMs);
   ASSERT_FALSE(order.empty()) << m_desktop.text;
   Screenshot(order, "gtk-order-new");
-  // From the customer: Edit, Date, Terms, Days, Salesperson, Bill To, Same as billing, Tax,
-  // Customer PO, Ship By, Tracking, the lines, Add Item.
-  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(order, "New Sales Order", 13, "gtk-order"));
+  // From the customer: the customer list button, Edit, Date, Terms, Days, Salesperson, Bill To,
+  // Same as billing, Tax, Customer PO, Ship By, Tracking, the lines, Add Item.
+  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(order, "New Sales Order", 14, "gtk-order"));
 
   Keys(main, {"ctrl+u"});
   const std::string quotes = LTestWaitForWindow("Quotes", kPatienceMs);
@@ -203,8 +203,9 @@ TEST_F(GtkSalesDocumentsTest, AnOrderAndAQuoteTypedWithKeysOnlyAreStored) {
   Keys(quotes, {"ctrl+n"});
   const std::string quote = LTestWaitForWindow("New Quote", kPatienceMs);
   ASSERT_FALSE(quote.empty()) << m_desktop.text;
-  // From the customer: Edit, Date, Salesperson, Bill To, Same as billing, Tax, the lines, Add Item.
-  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(quote, "New Quote", 8, "gtk-quote"));
+  // From the customer: the customer list button, Edit, Date, Salesperson, Bill To, Same as
+  // billing, Tax, the lines, Add Item.
+  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(quote, "New Quote", 9, "gtk-quote"));
   Screenshot(quotes, "gtk-quote-list");
   Keys(quotes, {"Escape"});
   ASSERT_TRUE(LTestWaitForNoWindow("Quotes", kPatienceMs));
@@ -245,14 +246,14 @@ TEST_F(SalesPeersBrowserTest, AnOrderAndAQuoteTypedInTheWindowsAndEnteredInChrom
   Keys(main, {"ctrl+d"});
   const std::string order = LTestWaitForWindow("New Sales Order", kPatienceMs);
   ASSERT_FALSE(order.empty()) << m_desktop.text;
-  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(order, "New Sales Order", 13, "sales-peers-window-order"));
+  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(order, "New Sales Order", 14, "sales-peers-window-order"));
   Keys(main, {"ctrl+u"});
   const std::string quotes = LTestWaitForWindow("Quotes", kPatienceMs);
   ASSERT_FALSE(quotes.empty()) << m_desktop.text;
   Keys(quotes, {"ctrl+n"});
   const std::string quote = LTestWaitForWindow("New Quote", kPatienceMs);
   ASSERT_FALSE(quote.empty()) << m_desktop.text;
-  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(quote, "New Quote", 8, "sales-peers-window-quote"));
+  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(quote, "New Quote", 9, "sales-peers-window-quote"));
   Keys(quotes, {"Escape"});
   ASSERT_TRUE(LTestWaitForNoWindow("Quotes", kPatienceMs));
   Keys(main, {"ctrl+q"});

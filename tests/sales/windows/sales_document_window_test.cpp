@@ -17,6 +17,7 @@
 #include "preview/windows/recurring_schedule_dialog.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_list_window.h"
+#include "sales/windows/customer_list_window.h"
 #include "ui/controls/list_view.h"
 #include "sales/windows/item_lines_editor.h"
 #include "sales/windows/window_ok.h"
@@ -349,6 +350,37 @@ TEST_F(SalesDocumentWindowTest, TheQuoteListButtonFillsTheOrderFromThePickedQuot
   }));
   EXPECT_EQ(Status("Quotes", quote.c_str()), 1);
   EXPECT_EQ(Field("Orders", "10000", "QuoteNumber"), quote);
+}
+
+}  // namespace
+
+namespace {
+
+// "..." beside the customer opens the customer list in select mode; the customer chosen there
+// fills the quote with its details.
+TEST_F(SalesDocumentWindowTest, TheEllipsisBesideCustomerTakesTheCustomerChosenInTheList) {
+  LDataRecord bolt;
+  ASSERT_TRUE(bolt.Load(m_profile.m_customers->Folder(), "Bolt"));
+  bolt.SetString("FullAddress", "9 Dock Road");
+  bolt.SetString("Tax", "1");
+  ASSERT_TRUE(bolt.Commit());
+  During(LSalesDocumentKind::kQuote, [&](W* w) {
+    ScriptModal<LCustomerListWindow>([](LCustomerListWindow* list) {
+      char text[260];
+      for (int row = 0; row < LListViewGetRowCount(list, LCustomerListIds::kList); ++row)
+        LListViewSetRowSelected(list, LCustomerListIds::kList, row,
+                                std::string(LListViewGetItemText(list, LCustomerListIds::kList, row, 0, text)) == "Bolt");
+      LHeadlessDriver::ChooseCommand(list, LCustomerListIds::kCmdSelect);
+      EXPECT_FALSE(list->IsOpen());
+    });
+    LHeadlessDriver::ClickControl(w, W::kCustomerListButton);
+    LHeadlessDriver::Settle();
+    LSalesDocumentValues shown;
+    w->GatherValues(shown);
+    EXPECT_STREQ(shown.customer.c_str(), "Bolt");
+    EXPECT_TRUE(shown.taxExempt);
+    EXPECT_EQ(std::string(shown.address.c_str()), "9 Dock Road");
+  });
 }
 
 }  // namespace
