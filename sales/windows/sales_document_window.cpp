@@ -981,6 +981,8 @@ bool LSalesDocumentWindow::Record(LSalesExitAction action) {
     switch (outcome.kind) {
       case LOutcomeKind::kSaved: {
         if (m_useOldRates) return true;
+        // Stock queued for the stock server wakes the main window's item synchronisation.
+        if (outcome.stockQueued) PostCommand(5555);
         m_number = result.number;
         m_followUp = outcome.followUp;
         const int chosen = answers.Choice(LQuestion::kRecordOption);
@@ -1045,6 +1047,32 @@ bool LSalesDocumentWindow::CanClose() {
   return saved;
 }
 
+bool LSalesDocumentWindow::ValidForPreview() {
+  LSalesDocumentValues values;
+  GatherValues(values);
+  LOrderRecord order;
+  LQuoteRecord quote;
+  LDocumentRecord* stored = nullptr;
+  (void)LoadStored(m_profile, m_traits.kind, m_number.c_str(), order, quote, &stored);
+  LAnswers answers;
+  for (int round = 0; round < 8; ++round) {
+    const LOperationOutcome outcome = ValidateSalesDocument(m_profile, m_traits.kind, values, stored, answers);
+    if (outcome.IsSaved()) return true;
+    if (outcome.IsQuestion()) {
+      if (!LAskDocumentQuestion(this, outcome, answers)) return false;
+      if (!answers.IsYes(outcome.question)) return false;
+      continue;
+    }
+    if (outcome.IsRefused())
+      LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(),
+                           outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
+    else if (!outcome.message.IsEmpty())
+      LShowErrorMessage(this, outcome.message.c_str());
+    return false;
+  }
+  return false;
+}
+
 bool LSalesDocumentWindow::IsRecordedAsShown() {
   if (m_newDocument || m_useOldRates || m_number.IsEmpty() ||
       !InTable(m_profile, RecordedTable(m_traits.kind), m_number.c_str()) || !m_loaded.formBase.IsFor(m_number.c_str()))
@@ -1061,6 +1089,8 @@ void LSalesDocumentWindow::SaveAndPreview() {
   if (!LIsControlEnabled(this, kSaveAndPreview)) return;
   // Saved where it is: a draft stays a draft, a recorded document keeps its number.
   const bool recorded = !m_number.IsEmpty() && InTable(m_profile, RecordedTable(m_traits.kind), m_number.c_str());
+  // An order is checked as a record is before it is saved for its preview; a quote is not.
+  if (IsOrder(m_traits) && !recorded && !ValidForPreview()) return;
   const LSalesExitAction before = m_exitAction;
   const bool newDocument = m_newDocument;
   const bool saved = Record(recorded ? LSalesExitAction::kRecord : LSalesExitAction::kDraft);

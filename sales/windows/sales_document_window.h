@@ -174,6 +174,8 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   bool AskSchedule(LSalesDocumentValues& values);
   // True when the window shows a recorded document as it is stored, nothing changed.
   bool IsRecordedAsShown();
+  // The checks of a record before an order draft is saved for its preview.
+  bool ValidForPreview();
   void SaveAndPreview();
   void ConvertToInvoice();
 

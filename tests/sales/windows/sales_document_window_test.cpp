@@ -18,6 +18,7 @@
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_list_window.h"
 #include "sales/windows/customer_list_window.h"
+#include "preview/windows/document_preview.h"
 #include "ui/controls/list_view.h"
 #include "sales/windows/item_lines_editor.h"
 #include "sales/windows/window_ok.h"
@@ -380,6 +381,29 @@ TEST_F(SalesDocumentWindowTest, TheEllipsisBesideCustomerTakesTheCustomerChosenI
     EXPECT_STREQ(shown.customer.c_str(), "Bolt");
     EXPECT_TRUE(shown.taxExempt);
     EXPECT_EQ(std::string(shown.address.c_str()), "9 Dock Road");
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Save and Preview: an order is checked first (no customer: refused, nothing saved); a quote is
+// saved as it is and previewed, and the window stays open.
+TEST_F(SalesDocumentWindowTest, SaveAndPreviewChecksAnOrderFirstAndSavesAQuoteAsItIs) {
+  During(LSalesDocumentKind::kOrder, [&](W* w) {
+    w->SetLines(Lines());
+    LHeadlessDriver::ChooseCommand(w, W::kSaveAndPreview);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(w->BubbleTipText(), "Please enter the customer name.");
+  });
+  EXPECT_EQ(Count("OrdersDrafts") + Count("Orders"), 0u);
+  During(LSalesDocumentKind::kQuote, [&](W* w) {
+    w->SetLines(Lines());
+    ScriptModal<LDocumentPreviewWindow>([](LDocumentPreviewWindow* p) { p->SendCommandNow(kLCmdCancel, 0); });
+    LHeadlessDriver::ChooseCommand(w, W::kSaveAndPreview);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(Count("QuotesDrafts"), 1u);
   });
 }
 
