@@ -645,16 +645,27 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
     return;
   }
   m_currentCustomer = name.c_str();
+  // Shared by the windows of a kind: whether the fields were last filled from a customer whose
+  // name was typed.
+  static bool filledByTyping[2] = {false, false};
+  bool& typed = filledByTyping[IsOrder(m_traits) ? 0 : 1];
+  if (!typing) typed = false;
   LDataRecord customer;
   const bool known = m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name.c_str());
   if (!known) {
     // A customer record is made when the document is saved.
     LCheckBoxSetState(this, kSaveCustomer, true);
     LEnableControl(this, kSaveCustomer, false);
-    return;
+    // Typing on past a customer's name clears that customer's details once: the fill goes on with
+    // an empty customer's.
+    if (!typed) return;
+    typed = false;
+    customer.Reset();
+  } else {
+    typed = typing;
+    // A known customer's own details show: nothing to save to it yet.
+    LCheckBoxSetState(this, kSaveCustomer, false);
   }
-  // A known customer's own details show: nothing to save to it yet.
-  LCheckBoxSetState(this, kSaveCustomer, false);
   if (IsOrder(m_traits)) {
     const int32_t terms = customer.GetInt("PaymentTerms", 2);
     if (terms >= 1) LPullDownSelect(this, kTerms, terms >= 2 ? 1 : 0);
@@ -662,10 +673,9 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
   }
   LShortString person;
   customer.GetString("SalesPerson", "", person);
-  if (!person.IsEmpty()) {
-    if (LComboBoxFindItem(this, kSalesperson, person.c_str()) < 0) (void)LComboBoxAddItem(this, kSalesperson, person.c_str());
-    LComboBoxSetText(this, kSalesperson, person.c_str());
-  }
+  if (!person.IsEmpty() && LComboBoxFindItem(this, kSalesperson, person.c_str()) < 0)
+    (void)LComboBoxAddItem(this, kSalesperson, person.c_str());
+  LComboBoxSetText(this, kSalesperson, person.c_str());
   const bool exempt = customer.GetInt("Tax", 0) == 1;
   LPullDownSelect(this, kTax, exempt ? 1 : 0);
   LLongString billing, shipping;

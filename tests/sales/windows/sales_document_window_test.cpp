@@ -408,3 +408,31 @@ TEST_F(SalesDocumentWindowTest, SaveAndPreviewChecksAnOrderFirstAndSavesAQuoteAs
 }
 
 }  // namespace
+
+namespace {
+
+// A name typed that matches a customer fills its details; typing on past it clears them once to
+// an empty customer's; typing further changes nothing more.
+TEST_F(SalesDocumentWindowTest, TypingPastACustomersNameClearsItsDetailsOnce) {
+  LDataRecord acme;
+  ASSERT_TRUE(acme.Load(m_profile.m_customers->Folder(), "Acme"));
+  acme.SetString("FullAddress", "1 Long Road");
+  acme.SetString("Tax", "1");
+  ASSERT_TRUE(acme.Commit());
+  During(LSalesDocumentKind::kOrder, [&](W* w) {
+    auto type = [&](const char* text) {
+      LComboBoxSetText(w, W::kCustomer, text);
+      LHeadlessDriver::ChooseCommand(w, w->Traits().cmdCustomerTyped);
+      LSalesDocumentValues shown;
+      w->GatherValues(shown);
+      return std::make_pair(std::string(shown.address.c_str()), shown.taxExempt);
+    };
+    EXPECT_EQ(type("Acm"), std::make_pair(std::string(""), false));
+    EXPECT_EQ(type("Acme"), std::make_pair(std::string("1 Long Road"), true));
+    EXPECT_EQ(type("Acmex"), std::make_pair(std::string(""), false));
+    LSetControlText(w, W::kBillTo, "typed by hand");
+    EXPECT_EQ(type("Acmexy"), std::make_pair(std::string("typed by hand"), false));
+  });
+}
+
+}  // namespace
