@@ -30,8 +30,8 @@ inline constexpr const char* kStockMovesFile = "Moves.txt";
 
 // Adds quantity x sign of every line to the Quantity of its item when the item exists and has
 // ManageInventory set; other lines change nothing. Each item moves by a locked read-modify-write,
-// and the moves are kept under the document in StockMoves, all in one store step (the caller's,
-// when one is open). keptAs names the stored document the moves belong to when document is a copy
+// and the moves are kept under the document's name in StockMoves/Moves.txt, all in one store step
+// (the caller's, when one is open). keptAs names the stored document the moves belong to when document is a copy
 // that is bound to no table (a version of it before a change); by default document itself.
 // False when an item that manages its stock could not be changed: the lines moved before it are
 // moved back, so the stock is as it was. A stock client queues each move for its stock server
