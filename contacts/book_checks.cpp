@@ -493,13 +493,7 @@ bool ReadKeptMoves(LProfile& profile, LKeptMoves& out, std::vector<LBookProblem>
   std::map<std::string, LStockMoves> byDocument;  // each document's moves summed per code
   const bool read = ReadKeptStockMoves(profile, [&](const std::string& document, const std::string& code, double moved) {
     out.byCode[code] += moved;
-    LStockMoves& moves = byDocument[document];
-    auto it = moves.begin();
-    while (it != moves.end() && it->first != code) ++it;
-    if (it == moves.end())
-      moves.emplace_back(code, moved);
-    else
-      it->second += moved;
+    AddStockMove(byDocument[document], code, moved);
   });
   if (!read && problems) problems->push_back({"The documents' stock moves could not be read.", false});
   for (auto& [document, moves] : byDocument) {

@@ -112,16 +112,19 @@ bool ReadKeptStockMoves(const LProfile& profile,
   return true;
 }
 
+void AddStockMove(LStockMoves& moves, const std::string& code, double moved) {
+  for (auto& move : moves) {
+    if (move.first != code) continue;
+    move.second += moved;
+    return;
+  }
+  moves.emplace_back(code, moved);
+}
+
 void SumDocumentStockMoves(const LProfile& profile, const std::string& document, LStockMoves& out) {
   out.clear();
   (void)ReadKeptStockMoves(profile, [&](const std::string& of, const std::string& code, double moved) {
-    if (of != document) return;
-    auto it = out.begin();
-    while (it != out.end() && it->first != code) ++it;
-    if (it == out.end())
-      out.emplace_back(code, moved);
-    else
-      it->second += moved;
+    if (of == document) AddStockMove(out, code, moved);
   });
   out.erase(std::remove_if(out.begin(), out.end(), [](const auto& move) { return IsNoMove(move.second); }), out.end());
 }

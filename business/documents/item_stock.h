@@ -50,6 +50,8 @@ void ReduceStockForOrder(LProfile& profile, const char* number);
 
 // Moves of item codes and quantities.
 using LStockMoves = std::vector<std::pair<std::string, double>>;
+// Adds moved to code's move in moves (a code met first goes last).
+void AddStockMove(LStockMoves& moves, const std::string& code, double moved);
 // The document's name in the moves: "<table name>/<key>" of the document of tableFolder and key.
 std::string StockMovesKey(const char* tableFolder, const char* key);
 // Calls visit(document, code, moved) for every move on file, in the order they were kept. Moves
