@@ -141,26 +141,48 @@ bool EnsureCustomer(LProfile& profile, const LCreditNoteValues& values, const ch
   return *created;
 }
 
+// A draft made from an invoice gives the goods of its own lines back to stock when it is first
+// saved, and says so in this field; every later save of it moves the stock by the change of its
+// lines, recording it moves nothing more, and deleting it takes the goods out again. A recorded
+// credit note always holds its lines' goods in stock.
+constexpr const char kStockReturnedField[] = "StockReturned";
+
+bool HoldsStock(const LCreditNoteRecord& draft) { return draft.GetInt(kStockReturnedField, 0) != 0; }
+
 LOperationOutcome SaveDraft(LProfile& profile, LCreditNoteValues& values, const LCreditNoteRecord& built) {
   if (!profile.m_draftCreditNotes) return LOperationOutcome::Failed("The business is not open.");
   const char* drafts = profile.m_draftCreditNotes->Folder();
   LCreditNoteRecord draft;
   if (!values.number.IsEmpty() && draft.Load(drafts, values.number.c_str())) {
+    // A draft made from the invoice by an older version says nothing, but gave its lines back.
+    const bool held = HoldsStock(draft) || !values.sourceInvoice.IsEmpty();
+    LCreditNoteRecord before;
+    if (held) before.CopyFields(draft);
     draft.CopyFields(built);
     draft.SetDraft(true);
+    if (held) draft.SetString(kStockReturnedField, "1");
     if (!values.workingDraftOf.IsEmpty()) draft.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
     if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
+    if (held) {
+      // What it gave back leaves stock again: the moves kept for it, or its old lines where it kept none.
+      bool moved = false;
+      (void)TakeBackDocumentStock(profile, drafts, values.number.c_str(), &moved);
+      if (!moved) (void)AdjustItemStock(profile, before, -1, &draft);
+      (void)AdjustItemStock(profile, draft, +1);
+    }
     return LOperationOutcome::Saved();
   }
   // A recorded credit note saved as a draft becomes a new draft; the recorded one stays.
   LCreditNoteRecord fresh;
   fresh.CopyFields(built);
   fresh.SetDraft(true);
+  const bool holds = !values.sourceInvoice.IsEmpty();
+  if (holds) fresh.SetString(kStockReturnedField, "1");
   if (!values.workingDraftOf.IsEmpty()) fresh.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
   if (!AssignDraftNumber(&profile, kDocumentCreditNote, &fresh))
     return LOperationOutcome::Failed("The draft could not be saved.");
   values.number = fresh.Key();
-  if (!values.sourceInvoice.IsEmpty()) (void)AdjustItemStock(profile, fresh, +1);
+  if (holds) (void)AdjustItemStock(profile, fresh, +1);
   return LOperationOutcome::Saved();
 }
 
@@ -496,6 +518,27 @@ static LOperationOutcome TakeCreditNoteOffInSteps(LProfile& profile, const char*
 LOperationOutcome TakeCreditNoteOff(LProfile& profile, const char* number, const char* invoice) {
   return LInOneStoreStep("The credit note could not be written to disk.",
                          [&] { return TakeCreditNoteOffInSteps(profile, number, invoice); });
+}
+
+static LOperationOutcome UndoCreditNoteApplicationsInSteps(LProfile& profile, const char* number) {
+  LCreditNoteRecord note;
+  if (!profile.IsOpen() || !LoadRecorded(profile, number, note))
+    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+  LLongString numbers;
+  note.GetInvoiceNumbers(numbers);
+  for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) (void)SetApplication(profile, note, t.Field(), 0);
+  note.SetString("InvoiceNumbers", "");
+  note.SetString("InvoiceAmounts", "");
+  if (!note.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");
+  LShortString customer;
+  note.GetString("Customer", "", customer);
+  UpdateCustomerOldestDue(&profile, customer.c_str());
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome UndoCreditNoteApplications(LProfile& profile, const char* number) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return UndoCreditNoteApplicationsInSteps(profile, number); });
 }
 
 int64_t ApplyCustomerCreditNotes(LProfile& profile, const char* customer) {
