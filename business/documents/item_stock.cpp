@@ -17,7 +17,6 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/record_table.h"
-#include "foundation/text/format.h"
 #include "foundation/text/string.h"
 
 namespace {
