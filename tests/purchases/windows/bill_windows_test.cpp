@@ -12,7 +12,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "foundation/settings/settings_store.h"
 #include "tests/contacts/rent_bill.h"
 #include "tests/helpers/window_test_fixture.h"
+#include "tests/support/journal_oracle.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -69,6 +73,20 @@ class BillWindowsTest : public LSalesWindowTest {
     for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record))
       keys.push_back(record.Key());
     return keys;
+  }
+
+  // The independent journal tool's balance of every account equals what the account moved by.
+  void ExpectJournalToolAgrees() {
+    if (access(kLJournalTool, X_OK) != 0) GTEST_SKIP() << "the journal tool is not installed";
+    std::map<std::string, int64_t> oracle;
+    ASSERT_TRUE(LTestJournalBalances(Data(), Data() + std::string("/../journal.txt"), oracle));
+    LShortString accounts;
+    ASSERT_TRUE(LOpenTable(accounts, Data(), "Accounts", "ID"));
+    LDataRecord record;
+    for (LDataRecordIterator scan(accounts.c_str(), &record); record.IsBound(); scan.Next(&record)) {
+      const int64_t moved = record.GetInt64("TotalBalance", 0) - record.GetInt64("OpeningBalance", 0);
+      EXPECT_EQ(moved, oracle.count(record.Key()) ? oracle[record.Key()] : 0) << record.Key();
+    }
   }
 
   // Runs the bill window while step works it; cancelled afterwards when still open.
@@ -132,6 +150,7 @@ TEST_F(BillWindowsTest, ABillAllocatedOnLinesIsRecordedAndTheWindowWaitsForTheNe
   EXPECT_EQ(Supplier("Balance"), "50000");
   EXPECT_EQ(Count("Suppliers"), 1u) << "the supplier typed in other case is no new supplier";
   EXPECT_EQ(Field("Misc", "Options", "LastAccountPurchases"), "Rent");
+  ExpectJournalToolAgrees();
 }
 
 TEST_F(BillWindowsTest, BadInputIsRefusedAtItsControlAndWritesNothing) {
@@ -292,6 +311,7 @@ TEST_F(BillPaymentWindowTest, TheAmountIsSpreadOldestFirstAndASharedTypedForOneB
   EXPECT_EQ(Field("Bills", m_new.c_str(), "AmountPaid"), "40000");
   EXPECT_EQ(Supplier("Balance"), "10000");
   ASSERT_EQ(Keys("BillPayments").size(), 1u);
+  ExpectJournalToolAgrees();
 }
 
 TEST_F(BillPaymentWindowTest, BillsChosenInTheListArePaidAloneAndAChequeNumberUsedIsRefused) {
@@ -349,6 +369,7 @@ TEST_F(BillPaymentWindowTest, TheDesktopAndAnotherProcessPayingTheSameBillsAtOnc
   EXPECT_EQ(Field("Bills", m_new.c_str(), "AmountPaid"), "40000");
   EXPECT_EQ(Supplier("Balance"), "-75000");
   EXPECT_EQ(Keys("BillPayments").size(), 4u);
+  ExpectJournalToolAgrees();
 }
 
 TEST_F(BillPaymentWindowTest, TheListsShowEachBillsStatusAndThePaymentsFilteredBySupplier) {
