@@ -68,6 +68,7 @@ function(qm_add_layer name dir)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_compile_options(${name} PRIVATE -fno-exceptions)
     qm_precompile_headers(${name} layer)
+    qm_compile_in_batches(${name})
     if(ARGN)
       target_link_libraries(${name} PUBLIC ${ARGN})
     endif()
@@ -112,8 +113,50 @@ function(qm_precompile_headers target kind)
   endif()
 endfunction()
 
+# qm_compile_in_batches(TARGET): with QM_UNITY, the target's sources are compiled a few at a time
+# as one source (a unity build), which reads the headers they share once: about half the compile
+# time. A source that names a thing of file scope (an anonymous namespace's function or constant, a
+# static function, a macro) as another source of its library does stays out of the batches, as
+# scripts/check_file_scope_names.py finds them when CMake configures; so a new source joins the
+# batches by itself, or stays out while its names clash. Renaming such a name after what it is in
+# its file brings its sources into the batches. In a batch a type of an anonymous namespace is
+# seen from an "included" source, which GCC warns of (-Wsubobject-linkage) as it would in a header.
+function(qm_compile_in_batches target)
+  if(NOT QM_UNITY)
+    return()
+  endif()
+  get_property(known GLOBAL PROPERTY QM_UNITY_CLASHING_KNOWN)
+  if(NOT known)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    execute_process(COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/scripts/check_file_scope_names.py"
+                            --sources "${PROJECT_SOURCE_DIR}"
+                    OUTPUT_VARIABLE clashing RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "scripts/check_file_scope_names.py failed (${status})")
+    endif()
+    string(REGEX REPLACE "\n$" "" clashing "${clashing}")
+    string(REPLACE "\n" ";" clashing "${clashing}")
+    list(TRANSFORM clashing PREPEND "${PROJECT_SOURCE_DIR}/")
+    set_property(GLOBAL PROPERTY QM_UNITY_CLASHING "${clashing}")
+    set_property(GLOBAL PROPERTY QM_UNITY_CLASHING_KNOWN TRUE)
+  endif()
+  get_property(clashing GLOBAL PROPERTY QM_UNITY_CLASHING)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH_SIZE})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source IN_LIST clashing)
+      set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # qm_add_test_program(NAME DIR LIBS...): one GoogleTest program for a top-level folder, made of
-# every *_test.cpp below tests/DIR, registered with CTest test by test.
+# every *_test.cpp below tests/DIR, registered with CTest test by test; with QM_TEST_SHARDS as a few
+# processes instead, each a GoogleTest shard of about QM_TEST_SOURCES_PER_SHARD sources' tests
+# (but the programs of QM_TEST_PROGRAMS_UNSHARDED, tests/CMakeLists.txt).
+# The store fault sweeps at every call are left out of both (tests/CMakeLists.txt registers them
+# under their own label when QM_EVERY_CALL_SWEEPS asks for them).
 function(qm_add_test_program name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*_test.cpp")
   if(NOT sources)
@@ -122,9 +165,23 @@ function(qm_add_test_program name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE qm_test_support ${ARGN})
   qm_precompile_headers(${name} test)
+  qm_compile_in_batches(${name})
   # The headless tests draw text through the same font libraries as the GTK ones, whose caches
   # live as long as the process: the same leak suppressions apply. The time-out only catches a
   # hang: the service's kill test alone takes about 300 s in the sanitizer build on two cores.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900
-                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_gtk.supp")
+  set(lsan "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_gtk.supp")
+  set(not_every_call "*FaultSweepTest.*AtEveryCall")
+  if(QM_TEST_SHARDS AND NOT name IN_LIST QM_TEST_PROGRAMS_UNSHARDED)
+    list(LENGTH sources count)
+    math(EXPR shards "(${count} + ${QM_TEST_SOURCES_PER_SHARD} - 1) / ${QM_TEST_SOURCES_PER_SHARD}")
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}.shard${index}of${shards} COMMAND ${name} "--gtest_filter=-${not_every_call}")
+      set_tests_properties(${name}.shard${index}of${shards} PROPERTIES TIMEOUT 900
+                           ENVIRONMENT "${lsan};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${not_every_call}"
+                         PROPERTIES TIMEOUT 900 ENVIRONMENT "${lsan}")
+  endif()
 endfunction()

@@ -21,13 +21,22 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # CI precompiles the common headers (a quarter less compile time); a developer's build does not by
 # default, so that it still finds a source that forgets an include. QM_PCH=ON|OFF chooses.
 pch=${QM_PCH:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
+# CI compiles each library and test program in batches of sources (a unity build: about half the
+# compile time); a developer's build compiles each source on its own by default, for the same
+# reason as above. QM_UNITY=ON|OFF chooses.
+unity=${QM_UNITY:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 # The store fault sweeps at every call (label store_sweeps) are a run of their own, not part of
 # every CI run: even with each state checked once and large kinds sampled they take several
 # minutes of two cores each, more than the tests' budget (docs/development.md).
 # QM_EVERY_CALL_SWEEPS=ON registers them; then `ctest -L store_sweeps`.
 every=${QM_EVERY_CALL_SWEEPS:-OFF}
+# CI runs the headless tests of each program in a few processes (GoogleTest shards) rather than a
+# process per test, which saves a quarter of a CPU second per test; a developer's build keeps a
+# process per test by default, so that ctest -R finds a test by its name. QM_TEST_SHARDS=ON|OFF
+# chooses.
+shards=${QM_TEST_SHARDS:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_SHARED_LAYERS=ON \
-  -DQM_PCH="$pch" -DQM_EVERY_CALL_SWEEPS="$every" "${launcher[@]}"
+  -DQM_PCH="$pch" -DQM_UNITY="$unity" -DQM_EVERY_CALL_SWEEPS="$every" -DQM_TEST_SHARDS="$shards" "${launcher[@]}"
 cmake --build "$build"
 phase test-build
 # Every test in one run, in parallel: the headless window tests with no display at all; each GTK

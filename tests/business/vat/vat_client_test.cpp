@@ -67,7 +67,8 @@ class VatClientTest : public LTempFolderTest {
     LSetCurrentUserSetting(kLNetTrustSection, "OAuthSignInSeconds", "60");
     g_peer->SetMode("{}");
     g_peer->ClearLog();
-    m_browser.profileFolder = g_certs + "/chrome";
+    // A profile of each test's own: the tests of a shard share a process and its folders.
+    m_browser.profileFolder = g_certs + "/chrome-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     m_browser.caFile = g_certs + "/ca.pem";
     LSetOAuthBrowserOpener(LTestChromiumOpener, &m_browser);
     m_dialog.dataFolder = PathOf("business").c_str();

@@ -66,7 +66,8 @@ class OAuthTest : public LTempFolderTest {
     }
     g_peer->SetMode("{}");
     g_peer->ClearLog();
-    m_browser.profileFolder = g_certs + "/chrome";
+    // A profile of each test's own: the tests of a shard share a process and its folders.
+    m_browser.profileFolder = g_certs + "/chrome-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     m_browser.caFile = g_certs + "/ca.pem";
     LSetOAuthBrowserOpener(LTestChromiumOpener, &m_browser);
   }

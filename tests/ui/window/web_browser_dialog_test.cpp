@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/settings/settings_store.h"
 #include "net/oauth/oauth_support.h"
@@ -68,7 +69,8 @@ class SignInWindowTest : public HeadlessTest {
     LSetCurrentUserSetting(kLNetTrustSection, "OAuthSignInSeconds", "60");
     g_peer->SetMode("{}");
     g_peer->ClearLog();
-    m_browser.profileFolder = g_certs + "/chrome";
+    // A profile of each test's own: the tests of a shard share a process and its folders.
+    m_browser.profileFolder = g_certs + "/chrome-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const char* dir = getenv("QM_SCREENSHOT_DIR");
     m_browser.screenshot = std::string(dir && *dir ? dir : "/tmp") + "/signin-" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
@@ -91,13 +93,17 @@ class SignInWindowTest : public HeadlessTest {
     });
     return window.DoModal(nullptr, "SignInWindowTest", 60, 9, 40, 9);
   }
-  // The browser's last step (its screenshot of the answer) finishes before the test looks.
+  // The browser's last step (its screenshot of the answer) finishes before the test looks. One
+  // that has not ended by then stays listed, so that the end of the test ends it.
   void WaitForBrowsers() {
+    std::vector<pid_t> running;
     for (pid_t pid : m_browser.chromiums) {
       int status = 0;
-      for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50000);
+      pid_t ended = 0;
+      for (int i = 0; i < 600 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(50000);
+      if (ended == 0) running.push_back(pid);
     }
-    m_browser.chromiums.clear();
+    m_browser.chromiums = running;
   }
   LTestBrowser m_browser;
 };

@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Fails when two sources of one library name a thing of file scope alike.
+
+CI compiles each library in batches (a unity build: a few sources compiled as one), so a name that
+a source keeps to itself (in an anonymous namespace, `static` at namespace scope, or a macro it
+defines and does not undefine) must be unique within its library: two `Refuse` functions, or two
+`kDateControl` constants, in one batch fail to compile, and two overloads of one name would quietly
+call the other file's. Which sources share a batch changes as sources come and go, so the check
+looks at every pair, not at today's batches.
+
+The libraries are those of the layer table (cmake/layers.txt): a file belongs to the library of
+the longest folder of the table that holds it. The test programs are checked the same way, one per
+top-level folder of tests/ (as tests/CMakeLists.txt makes them).
+
+Usage: scripts/check_file_scope_names.py [--sources] [REPOSITORY]. Prints one line per clash and
+exits 1 when there is any; with --sources, prints the sources that share a name with another of
+their library, one a line, and exits 0 (the build leaves them out of the batches).
+"""
+import os
+import re
+import subprocess
+import sys
+from collections import defaultdict
+
+ALONE = "a macro before an include"  # a source that is compiled on its own
+IDENT = re.compile(r"[A-Za-z_]\w*")
+KEYWORDS = {
+    "const", "constexpr", "static", "inline", "volatile", "unsigned", "signed", "extern", "thread_local",
+    "mutable", "typename", "struct", "class", "enum", "union", "final", "noexcept", "override",
+    "auto", "void", "int", "char", "bool", "long", "short", "double", "float", "operator", "template",
+    "consteval", "constinit", "alignas", "decltype", "sizeof", "return", "namespace", "using",
+}
+
+
+def strip(text):
+    """The text less comments and the contents of string and character literals (newlines kept),
+    and the preprocessor lines apart: (code, [(directive, name)])."""
+    out = []
+    directives = []
+    i, n = 0, len(text)
+    at_line_start = True
+    while i < n:
+        c = text[i]
+        if at_line_start and c == "#":
+            j = i
+            while True:
+                k = text.find("\n", j)
+                if k < 0:
+                    k = n
+                if k > i and text[k - 1] == "\\":
+                    j = k + 1
+                    continue
+                break
+            line = text[i:k]
+            m = re.match(r"#\s*(define|undef|include)\s*([A-Za-z_]\w*|[<\"])", line)
+            if m:
+                directives.append((m.group(1), m.group(2)))
+            out.append("\n" * line.count("\n"))
+            i = k
+            continue
+        if c == "\n":
+            at_line_start = True
+            out.append(c)
+            i += 1
+            continue
+        if not c.isspace():
+            at_line_start = False
+        if text.startswith("//", i):
+            k = text.find("\n", i)
+            i = n if k < 0 else k
+            continue
+        if text.startswith("/*", i):
+            k = text.find("*/", i + 2)
+            k = n if k < 0 else k + 2
+            out.append("\n" * text.count("\n", i, k))
+            i = k
+            continue
+        m = re.match(r'R"([^(\s]*)\(', text[i:i + 20]) if c == "R" and (i == 0 or not text[i - 1].isalnum()) else None
+        if m:
+            end = ")" + m.group(1) + '"'
+            k = text.find(end, i + len(m.group(0)))
+            k = n if k < 0 else k + len(end)
+            out.append('""' + "\n" * text.count("\n", i, k))
+            i = k
+            continue
+        if c in "\"'":
+            if c == "'" and i > 0 and text[i - 1].isalnum():  # a digit separator: 1'000
+                out.append(" ")
+                i += 1
+                continue
+            k = i + 1
+            while k < n and text[k] != c:
+                k += 2 if text[k] == "\\" else 1
+            out.append(c + c)
+            i = k + 1
+            continue
+        out.append(c)
+        i += 1
+    return "".join(out), directives
+
+
+def declared_name(head):
+    """The name a declaration of namespace scope introduces, from its text up to its first
+    '(' '=' '{' ';' or '[' (None for what introduces no name of its own)."""
+    head = re.sub(r"template\s*<[^{;]*?>\s*(?=[A-Za-z_])", " ", head).strip()
+    m = re.match(r"namespace\s+([A-Za-z_]\w*)\s*$", head)  # an alias: namespace C = LIds;
+    if m:
+        return m.group(1)
+    if not head or head.startswith(("static_assert", "extern ", "namespace", "friend")):
+        return None
+    if "operator" in IDENT.findall(head):
+        return None
+    m = re.match(r"using\s+(?!namespace\b)([A-Za-z_]\w*)\s*$", head)
+    if m:
+        return m.group(1)
+    if head.startswith("using"):
+        return None
+    m = re.search(r"\b(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+(?:alignas\s*\S+\s+)?([A-Za-z_]\w*)", head)
+    if m and not re.search(r"\b(?:struct|class|union|enum)\s+[A-Za-z_]\w*[\s*&]+[A-Za-z_]", head):
+        return m.group(1)
+    if re.search(r"::\s*~?\s*[A-Za-z_]\w*\s*$", head):  # a member of a class defined elsewhere
+        return None
+    names = [w for w in IDENT.findall(head) if w not in KEYWORDS]
+    if not names or re.fullmatch(r"[A-Z][A-Z0-9_]*", names[-1]):  # a macro's use (TEST_F, ...)
+        return None
+    return names[-1]
+
+
+def file_scope_names(path):
+    """The names of file scope that a source keeps to itself."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        code, directives = strip(f.read())
+    names = set()
+    defined = {}
+    for kind, name in directives:
+        if kind == "define":
+            defined[name] = True
+        elif kind == "undef":
+            defined.pop(name, None)
+        elif defined:
+            # A macro defined before an include (OPENSSL_SUPPRESS_DEPRECATED) works only where the
+            # source comes first: it is compiled on its own.
+            names.add(ALONE)
+    names.update("macro " + m for m in defined)
+    stack = []  # per open brace: "anon", "ns" or "other"
+    head = []
+    i, n = 0, len(code)
+    paren = 0
+
+    def internal():
+        return all(k in ("anon", "ns") for k in stack) and "anon" in stack
+
+    def at_namespace_scope():
+        return all(k in ("anon", "ns") for k in stack)
+
+    def take(text):
+        text = " ".join(text.split())
+        if not text:
+            return
+        is_static = re.match(r"(?:inline\s+)?(?:constexpr\s+)?static\b", text) is not None
+        if internal() or is_static:
+            name = declared_name(re.sub(r"^\s*(static|inline|constexpr|const)\b", "", text))
+            if name:
+                names.add(name)
+
+    enum_start = None  # where the body of an unscoped enum of file scope begins
+    while i < n:
+        c = code[i]
+        if not at_namespace_scope():
+            if c == "{":
+                stack.append("other")
+            elif c == "}":
+                stack.pop()
+                if at_namespace_scope():
+                    head = []
+                    if enum_start is not None:
+                        # The enumerators of an unscoped enum are names of the enclosing scope.
+                        for part in code[enum_start:i].split(","):
+                            m = IDENT.match(part.strip())
+                            if m:
+                                names.add(m.group(0))
+                        enum_start = None
+            i += 1
+            continue
+        if c == "(":
+            if paren == 0 and "\0" not in "".join(head):
+                take("".join(head))
+                head.append("\0")  # the name is taken; the rest of the declaration is not a name
+            paren += 1
+        elif c == ")":
+            paren -= 1
+        elif paren == 0 and c in "={[;":
+            text = "".join(head)
+            if "\0" not in text:
+                if c == "{" and re.fullmatch(r"\s*(?:inline\s+)?namespace(\s+[\w:]+)?\s*", text):
+                    stack.append("ns" if re.search(r"namespace\s+\w", text) else "anon")
+                    head = []
+                    i += 1
+                    continue
+                if c == "{" and re.fullmatch(r'\s*extern\s*""\s*', text):
+                    stack.append("ns")
+                    head = []
+                    i += 1
+                    continue
+                take(text)
+                head.append("\0")
+                if c == "{" and (internal() or "static" in text) and \
+                        re.fullmatch(r"\s*(?:typedef\s+)?enum(?:\s+[A-Za-z_]\w*)?(?:\s*:\s*[\w:\s]+)?\s*", text):
+                    enum_start = i + 1
+            if c == "{":
+                stack.append("other")
+                head = []
+            elif c == ";":
+                head = []
+            elif c == "[":
+                head.append("[")
+            i += 1
+            continue
+        elif c == "}" and paren == 0:
+            stack.pop()
+            head = []
+            i += 1
+            continue
+        if c != "\0":
+            head.append(c)
+        i += 1
+    return names
+
+
+def libraries(root):
+    """{library: [sources]} for the program's libraries and the test programs."""
+    rows = []
+    with open(os.path.join(root, "cmake/layers.txt"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.split("#", 1)[0].split()
+            if len(fields) >= 3 and fields[0][0].isdigit():
+                rows.append((fields[1], fields[2]))
+    listed = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard", "--", "*.cpp"],
+                            capture_output=True, text=True, check=True).stdout.split()
+    result = defaultdict(list)
+    for path in listed:
+        if path.startswith("tests/"):
+            parts = path.split("/")
+            if parts[1] in ("helpers", "fuzz", "support", "browser") or not path.endswith("_test.cpp"):
+                continue
+            # tests/platform/gtk and tests/platform/views are programs of their own.
+            program = "/".join(parts[1:3]) if parts[1] == "platform" else parts[1]
+            result["tests/" + program].append(path)
+            continue
+        best = None
+        for folder, library in rows:
+            if (path.startswith(folder + "/") or path[:-4] == folder) and (best is None or len(folder) > len(best[0])):
+                best = (folder, library)
+        if best:
+            result[best[1]].append(path)
+    return result
+
+
+def main():
+    args = sys.argv[1:]
+    list_sources = "--sources" in args
+    args = [a for a in args if a != "--sources"]
+    root = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    clashes = 0
+    clashing = set()
+    for library, sources in sorted(libraries(root).items()):
+        owners = defaultdict(list)
+        for path in sorted(sources):
+            for name in file_scope_names(os.path.join(root, path)):
+                owners[name].append(path)
+        clashing.update(owners.pop(ALONE, []))
+        for name, paths in sorted(owners.items()):
+            if len(paths) > 1:
+                clashes += 1
+                clashing.update(paths)
+                if not list_sources:
+                    print(f"{library}: {name} in {', '.join(paths)}")
+    if list_sources:
+        print("\n".join(sorted(clashing)))
+        return 0
+    if clashes:
+        print(f"check_file_scope_names: {clashes} names of file scope are not unique within their library "
+              "(rename them after what they are in their file)")
+    return 1 if clashes else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
