@@ -7,6 +7,7 @@
 #include "purchases/windows/bill_entry_window.h"
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/bill_payment_window.h"
+#include "purchases/windows/purchase_order_list_window.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -251,6 +252,48 @@ TEST_F(BillWindowsTest, ABillFromAPurchaseOrderReceivesItAndAnOrderDeletedMeanwh
   (void)OpenBillFromPurchaseOrder(nullptr, m_profile, "Acme Supplies", second.c_str(), 10000);
   EXPECT_EQ(Keys("Bills").size(), 1u);
   EXPECT_EQ(Supplier("Balance"), "10000");
+}
+
+TEST_F(BillWindowsTest, ThePurchaseOrderListTurnsAnOpenOrderIntoABillAndRefusesAReceivedOne) {
+  LPurchaseOrderValues values;
+  values.supplier = "Acme Supplies";
+  values.date = "2026-11-01";
+  LInvoiceLine line;
+  line.quantity = "2";
+  line.code = "WIDGET";
+  line.unitPrice = "30.00";
+  line.description.AssignText("Widget");
+  line.taxName = "None";
+  values.lines.push_back(line);
+  ASSERT_TRUE(RecordPurchaseOrder(m_profile, values, LAnswers()).IsSaved());
+  const std::string number = values.number.c_str();
+  namespace O = LPurchaseOrderListIds;
+  ScriptModal<LPurchaseOrderListWindow>(
+      [&](LPurchaseOrderListWindow* w) {
+        EXPECT_EQ(w->m_platformWindow->Title(), "Purchase Orders");
+        EXPECT_EQ(LTestListColumn(w, O::kList, O::kColStatus), (std::vector<std::string>{"Open"}));
+        LListViewSelectRow(w, O::kList, 0);
+        LHeadlessDriver::Settle();
+        // The bill opens with the order linked and records it received.
+        ScriptModal<LBillEntryWindow>([&](LBillEntryWindow* bill) {
+          EXPECT_EQ(LTestText(bill, B::kAmount), "60.00");
+          m_backend->ScriptAlertAnswer(0);
+          Press(bill, kLCmdOK);
+          EXPECT_EQ(LListViewGetRowCount(bill, B::kLines), 0) << bill->BubbleTipText();
+        });
+        Press(w, O::kCmdConvert);
+        EXPECT_EQ(LTestListColumn(w, O::kList, O::kColStatus), (std::vector<std::string>{"Received"}));
+        LListViewSelectRow(w, O::kList, 0);
+        m_backend->ScriptAlertAnswer(0);
+        Press(w, O::kCmdConvert);
+      },
+      [](LPurchaseOrderListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowPurchaseOrderList(nullptr, m_profile);
+  ASSERT_FALSE(m_backend->ShownAlerts().empty());
+  EXPECT_EQ(m_backend->ShownAlerts().back().title, "Purchase Order Already Paid");
+  EXPECT_EQ(Keys("Bills").size(), 1u);
+  EXPECT_EQ(Status("POrders", number.c_str()), 1);
+  EXPECT_EQ(LGetSettingInt("Settings", "CalledFromPurchaseOrder", 9), 0);
 }
 
 class BillPaymentWindowTest : public BillWindowsTest {
