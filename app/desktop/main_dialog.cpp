@@ -62,6 +62,7 @@
 #include "purchases/windows/bill_entry_window.h"
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/bill_payment_window.h"
+#include "purchases/windows/purchase_order_list_window.h"
 #include "purchases/windows/supplier_list_window.h"
 #include "purchases/windows/supplier_window.h"
 #include "sales/windows/invoice_window.h"
@@ -292,6 +293,7 @@ void ActPayBills(MainDialog& w, int) {
   LShortString key;
   (void)RunBillPaymentDlg(&w, w.Business(), key, "", "");
 }
+void ActPurchaseOrders(MainDialog& w, int) { ShowPurchaseOrderList(&w, w.Business()); }
 void ActBillList(MainDialog& w, int command) {
   ShowBillList(&w, w.Business(), command == 3010   ? LBillListKind::kBillPayments
                                  : command == 3020 ? LBillListKind::kUnpaidBills
@@ -345,6 +347,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3023, &ActNewSupplier);
   (void)LRegisterMainCommand(1037, &ActNewBill);
   (void)LRegisterMainCommand(1038, &ActPayBills);
+  (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();

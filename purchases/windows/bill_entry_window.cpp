@@ -147,7 +147,7 @@ void LBillEntryWindow::OnCreate() {
   LEditFlags multiline;
   multiline.flags[kLEditViewBorder] = true;
   multiline.flags[kLEditViewVScroller] = true;
-  (void)LCreateEditView(this, B::kAddress, multiline, none);
+  (void)LCreateEditView(this, B::kAddress, multiline, {0, 0, 200, 60});
   LCreateStaticText(this, B::kPayableLabel, "Accounts Payable:", none);
   (void)LCreatePullDown(this, B::kPayable, none);
   LCreateStaticText(this, B::kBalanceLabel, "Account Balance:", none);
@@ -159,9 +159,9 @@ void LBillEntryWindow::OnCreate() {
   LCreateStaticText(this, B::kReferenceLabel, "Reference number:", none);
   LCreateTextInput(this, B::kReference, "", none);
   LCreateStaticText(this, B::kMemoLabel, "Memo:", none);
-  (void)LCreateEditView(this, B::kMemo, multiline, none);
+  (void)LCreateEditView(this, B::kMemo, multiline, {0, 0, 200, 40});
   LCreateStaticText(this, B::kAllocationLabel, "Account Allocation", none);
-  LCreateListView(this, B::kLines, LListFlags{{true}}, none);
+  LCreateListView(this, B::kLines, LListFlags{{true}}, {0, 0, 300, 100});
   LListViewSetColumnsEx(this, B::kLines, kColumns, nullptr, this, kCellKinds);
   static const int kOrder[] = {1, 2, 3, 4, 5, 0};
   LListViewRearrangeColumns(this, B::kLines, 6, kOrder);
@@ -236,6 +236,8 @@ void LBillEntryWindow::OnHelp() { LOpenHelpTopic("accpayables"); }
 void LBillEntryWindow::OnResize(int width, int height) {
   LResizableDialog::OnResize(width, height);
   if (!LFindListView(this, B::kLines)) return;
+  // Below its minimum size (while the window is being made) nothing is placed.
+  if (width < LLayoutCharWidths(this, 40) || height < LLayoutCharHeights(this, 30)) return;
   const int m = LLayoutCharWidths(this, 1.75f), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.4f), s = LLayoutCharWidths(this, 1);
   const int labelWidth = width / 2 - m, fieldLeft = width / 2, fieldWidth = width - m - fieldLeft;

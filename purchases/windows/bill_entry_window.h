@@ -56,6 +56,8 @@ class LBillEntryWindow : public LResizableDialog, public LListViewExtColumnHandl
   void UpdateCommandStates() override;
   void OnHelp() override;
   void OnResize(int width, int height) override;
+  // Opening lays the controls out as a resize does.
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
 
   // The grid's cells: the choices of a drop-down, a choice taken, an amount typed, a click.
   void FillList(int listId, int column, int row) override;

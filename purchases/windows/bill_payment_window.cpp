@@ -64,7 +64,7 @@ LBillPaymentDlg::LBillPaymentDlg(LProfile& profile, LShortString& key, const cha
 
 bool LBillPaymentDlg::Run(LWindow* owner) {
   LDialogTemplate t;
-  LDialogTemplate::Set(&t, "Enter Payments of Accounts Payable", 340, 308,
+  LDialogTemplate::Set(&t, "Enter Payments of Accounts Payable", 420, 308,
                        [](LWindow* w, int, int, bool withStandardButtons) {
                          LCreateLayoutStaticText(w, P::kPaymentGroup, "Payment");
                          LCreateLayoutStaticText(w, P::kDateLabel, "Date:");

@@ -7,12 +7,16 @@
 #include "purchases/windows/bill_entry_window.h"
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/bill_payment_window.h"
+#include "purchases/windows/purchase_order_list_window.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "foundation/settings/settings_store.h"
 #include "tests/contacts/rent_bill.h"
 #include "tests/helpers/window_test_fixture.h"
+#include "tests/support/journal_oracle.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -69,6 +74,20 @@ class BillWindowsTest : public LSalesWindowTest {
     for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record))
       keys.push_back(record.Key());
     return keys;
+  }
+
+  // The independent journal tool's balance of every account equals what the account moved by.
+  void ExpectJournalToolAgrees() {
+    if (access(kLJournalTool, X_OK) != 0) GTEST_SKIP() << "the journal tool is not installed";
+    std::map<std::string, int64_t> oracle;
+    ASSERT_TRUE(LTestJournalBalances(Data(), Data() + std::string("/../journal.txt"), oracle));
+    LShortString accounts;
+    ASSERT_TRUE(LOpenTable(accounts, Data(), "Accounts", "ID"));
+    LDataRecord record;
+    for (LDataRecordIterator scan(accounts.c_str(), &record); record.IsBound(); scan.Next(&record)) {
+      const int64_t moved = record.GetInt64("TotalBalance", 0) - record.GetInt64("OpeningBalance", 0);
+      EXPECT_EQ(moved, oracle.count(record.Key()) ? oracle[record.Key()] : 0) << record.Key();
+    }
   }
 
   // Runs the bill window while step works it; cancelled afterwards when still open.
@@ -132,6 +151,7 @@ TEST_F(BillWindowsTest, ABillAllocatedOnLinesIsRecordedAndTheWindowWaitsForTheNe
   EXPECT_EQ(Supplier("Balance"), "50000");
   EXPECT_EQ(Count("Suppliers"), 1u) << "the supplier typed in other case is no new supplier";
   EXPECT_EQ(Field("Misc", "Options", "LastAccountPurchases"), "Rent");
+  ExpectJournalToolAgrees();
 }
 
 TEST_F(BillWindowsTest, BadInputIsRefusedAtItsControlAndWritesNothing) {
@@ -234,6 +254,48 @@ TEST_F(BillWindowsTest, ABillFromAPurchaseOrderReceivesItAndAnOrderDeletedMeanwh
   EXPECT_EQ(Supplier("Balance"), "10000");
 }
 
+TEST_F(BillWindowsTest, ThePurchaseOrderListTurnsAnOpenOrderIntoABillAndRefusesAReceivedOne) {
+  LPurchaseOrderValues values;
+  values.supplier = "Acme Supplies";
+  values.date = "2026-11-01";
+  LInvoiceLine line;
+  line.quantity = "2";
+  line.code = "WIDGET";
+  line.unitPrice = "30.00";
+  line.description.AssignText("Widget");
+  line.taxName = "None";
+  values.lines.push_back(line);
+  ASSERT_TRUE(RecordPurchaseOrder(m_profile, values, LAnswers()).IsSaved());
+  const std::string number = values.number.c_str();
+  namespace O = LPurchaseOrderListIds;
+  ScriptModal<LPurchaseOrderListWindow>(
+      [&](LPurchaseOrderListWindow* w) {
+        EXPECT_EQ(w->m_platformWindow->Title(), "Purchase Orders");
+        EXPECT_EQ(LTestListColumn(w, O::kList, O::kColStatus), (std::vector<std::string>{"Open"}));
+        LListViewSelectRow(w, O::kList, 0);
+        LHeadlessDriver::Settle();
+        // The bill opens with the order linked and records it received.
+        ScriptModal<LBillEntryWindow>([&](LBillEntryWindow* bill) {
+          EXPECT_EQ(LTestText(bill, B::kAmount), "60.00");
+          m_backend->ScriptAlertAnswer(0);
+          Press(bill, kLCmdOK);
+          EXPECT_EQ(LListViewGetRowCount(bill, B::kLines), 0) << bill->BubbleTipText();
+        });
+        Press(w, O::kCmdConvert);
+        EXPECT_EQ(LTestListColumn(w, O::kList, O::kColStatus), (std::vector<std::string>{"Received"}));
+        LListViewSelectRow(w, O::kList, 0);
+        m_backend->ScriptAlertAnswer(0);
+        Press(w, O::kCmdConvert);
+      },
+      [](LPurchaseOrderListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowPurchaseOrderList(nullptr, m_profile);
+  ASSERT_FALSE(m_backend->ShownAlerts().empty());
+  EXPECT_EQ(m_backend->ShownAlerts().back().title, "Purchase Order Already Paid");
+  EXPECT_EQ(Keys("Bills").size(), 1u);
+  EXPECT_EQ(Status("POrders", number.c_str()), 1);
+  EXPECT_EQ(LGetSettingInt("Settings", "CalledFromPurchaseOrder", 9), 0);
+}
+
 class BillPaymentWindowTest : public BillWindowsTest {
  protected:
   void SetUp() override {
@@ -292,6 +354,7 @@ TEST_F(BillPaymentWindowTest, TheAmountIsSpreadOldestFirstAndASharedTypedForOneB
   EXPECT_EQ(Field("Bills", m_new.c_str(), "AmountPaid"), "40000");
   EXPECT_EQ(Supplier("Balance"), "10000");
   ASSERT_EQ(Keys("BillPayments").size(), 1u);
+  ExpectJournalToolAgrees();
 }
 
 TEST_F(BillPaymentWindowTest, BillsChosenInTheListArePaidAloneAndAChequeNumberUsedIsRefused) {
@@ -349,6 +412,7 @@ TEST_F(BillPaymentWindowTest, TheDesktopAndAnotherProcessPayingTheSameBillsAtOnc
   EXPECT_EQ(Field("Bills", m_new.c_str(), "AmountPaid"), "40000");
   EXPECT_EQ(Supplier("Balance"), "-75000");
   EXPECT_EQ(Keys("BillPayments").size(), 4u);
+  ExpectJournalToolAgrees();
 }
 
 TEST_F(BillPaymentWindowTest, TheListsShowEachBillsStatusAndThePaymentsFilteredBySupplier) {
