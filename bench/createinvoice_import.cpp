@@ -6,14 +6,18 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench/bench_business.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
 
-int main() {
+int main(int argc, char** argv) {
   umask(077);
+  // The second size may be given (for a profile of a shorter run).
+  const int large = argc > 1 ? atoi(argv[1]) : 49000;
+  if (large < 1) return 2;
   std::string home, unused;
   LBenchMakeBusiness(&home, &unused, {});
   const std::string shared = LGetSharedFolderCached();
@@ -25,7 +29,7 @@ int main() {
   struct Run {
     int invoices;
     double seconds = 0, megabytes = 0;
-  } runs[] = {{1000}, {49000}};
+  } runs[] = {{1000}, {large}};
   for (Run& run : runs) {
     const std::string path = home + "/import" + std::to_string(run.invoices) + ".xml";
     LBenchWriteFile(path, LBenchInvoiceXml(run.invoices));

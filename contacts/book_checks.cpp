@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -18,12 +21,14 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/item_stock.h"
 #include "business/documents/supplier_balance.h"
 #include "business/ledger/bank_statement.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
+#include "business/records/document_lookup.h"
 #include "business/records/document_numbers.h"
 #include "contacts/customer_balances.h"
 #include "contacts/customer_rename.h"
@@ -381,6 +386,7 @@ std::string Capitalized(const char* text) {
 }
 
 std::string OpeningNumberField(int kind) { return std::string(LDocumentCounterRecord(kind)) + "NumbersFrom"; }
+std::string MovesFromField(int kind) { return std::string(LDocumentCounterRecord(kind)) + "MovesFrom"; }
 
 std::set<int64_t> GoneNumbers(const LDataRecord& counter) {
   std::set<int64_t> gone;
@@ -451,6 +457,154 @@ void CheckNumbers(LProfile& profile, std::vector<LBookProblem>& problems) {
   }
 }
 
+
+// ---- Stock.
+
+// A quantity as the user reads it: "2", "-1.5".
+std::string Quantity(double quantity) {
+  char text[40];
+  snprintf(text, sizeof text, "%.6g", std::fabs(quantity) < 5e-7 ? 0.0 : quantity);
+  return text;
+}
+
+bool SameQuantity(double a, double b) {
+  return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// What the records of StockMoves hold: the moves of each item code, and those of documents that are
+// gone.
+struct LKeptMoves {
+  std::unordered_map<std::string, double> byCode;
+  struct Gone {
+    std::string table, key;
+    LStockMoves moves;
+  };
+  std::vector<Gone> gone;
+};
+
+bool IsTableName(const std::string& name) {
+  if (name.empty()) return false;
+  for (const char c : name)
+    if (!isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+void ReadKeptMoves(LProfile& profile, LKeptMoves& out) {
+  LShortString folder;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(folder, kStockMovesTable)) return;
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return;  // no document has moved stock since moves were kept
+  LDataTableScan scan(folder.c_str());
+  LStockMoves moves;
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+    ReadStockMoves(record, moves);
+    if (moves.empty()) continue;
+    for (const auto& [code, quantity] : moves) out.byCode[code] += quantity;
+    const std::string key = record.Key();
+    const size_t slash = key.find('/');
+    const std::string table = slash == std::string::npos ? std::string() : key.substr(0, slash);
+    LShortString documents;
+    if (!IsTableName(table) || !profile.m_dataStore->TablePath(documents, table.c_str()) ||
+        !LRecordExists(documents.c_str(), key.c_str() + slash + 1))
+      out.gone.push_back({table, slash == std::string::npos ? key : key.substr(slash + 1), moves});
+  }
+}
+
+// Every item's StockMoved, what it took from documents, is the documents' kept moves of its code
+// less the opening the check kept when it first saw the item; and a document that is gone keeps no
+// move (its deletion took its stock back), for the recorded documents of a kind numbered from the
+// counter the check first saw (BooksChecked) and every other table's documents (drafts).
+void CheckStock(LProfile& profile, std::vector<LBookProblem>& problems) {
+  LShortString items, misc;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(items, "Items")) return;
+  LStoreQuietScope quiet(profile.DataFolder());
+  LKeptMoves kept;
+  ReadKeptMoves(profile, kept);
+  {
+    LDataTableScan scan(items.c_str());
+    for (LDataRecord& item = scan.Record(); item.IsBound(); scan.Next()) {
+      if (!item.HasField(kItemStockMovedOpening)) continue;  // kept at this check's end
+      const auto it = kept.byCode.find(item.Key());
+      const double documents = (it == kept.byCode.end() ? 0.0 : it->second) - item.GetDouble(kItemStockMovedOpening);
+      const double moved = item.GetDouble(kItemStockMoved);
+      if (!SameQuantity(moved, documents))
+        problems.push_back({"The stock of item " + std::string(item.Key()) + " took " + Quantity(moved) +
+                                " from documents, the documents' moves give " + Quantity(documents) + ".",
+                            false});
+    }
+  }
+  LDataRecord openings;
+  const bool opened = profile.m_dataStore->TablePath(misc, kMiscTable) && openings.Load(misc.c_str(), kBooksCheckedRecord);
+  for (const LKeptMoves::Gone& gone : kept.gone) {
+    std::string what = "document " + gone.table + "/" + gone.key;
+    for (const LNumberedKind& numbered : kNumberedKinds) {
+      const LTableHandle* table = RecordedTableOf(profile, numbered.kind);
+      const char* name = table ? strrchr(table->Folder(), '/') : nullptr;
+      if (!name || gone.table != name + 1) continue;
+      int64_t n = 0;
+      const std::string field = MovesFromField(numbered.kind);
+      if (!opened || !openings.HasField(field.c_str()) || !LRecordedNumberOf(gone.key.c_str(), &n) ||
+          n < openings.GetInt64(field.c_str(), 0))
+        what.clear();  // recorded before moves were kept: its first moves may be on no record
+      else
+        what = std::string(numbered.one) + " " + gone.key;
+      break;
+    }
+    if (what.empty()) continue;
+    std::string text = "The " + what + " is gone, but the stock it moved was never taken back:";
+    const char* separator = " ";
+    for (const auto& [code, quantity] : gone.moves) {
+      text += separator + code + " " + Quantity(quantity);
+      separator = ", ";
+    }
+    problems.push_back({text + ".", false});
+  }
+}
+
+// Under the item's lock: keeps the opening of an item the check has not seen, once.
+class LKeepStockOpeningChange : public LRecordChange {
+ public:
+  LKeepStockOpeningChange(const char* folder, const char* key, double documents)
+      : m_folder(folder), m_key(key), m_documents(documents) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key.c_str()) || record.HasField(kItemStockMovedOpening)) return false;
+    double moved = 0;
+    if (!record.ReadDoubleForChange(kItemStockMoved, 0, &moved)) return false;
+    record.SetDouble(kItemStockMovedOpening, m_documents - moved);
+    return true;
+  }
+
+ private:
+  const char* m_folder;
+  std::string m_key;
+  double m_documents;
+};
+
+// Keeps the opening of every item that has none (see CheckStock), in one batch.
+void KeepStockOpenings(LProfile& profile) {
+  LShortString items;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(items, "Items")) return;
+  struct stat st;
+  if (stat(items.c_str(), &st) != 0) return;
+  LKeptMoves kept;
+  ReadKeptMoves(profile, kept);
+  std::vector<std::string> unseen;
+  {
+    LDataTableScan scan(items.c_str());
+    for (LDataRecord& item = scan.Record(); item.IsBound(); scan.Next())
+      if (!item.HasField(kItemStockMovedOpening)) unseen.push_back(item.Key());
+  }
+  if (unseen.empty()) return;
+  std::vector<std::unique_ptr<LKeepStockOpeningChange>> changes;
+  LRecordBatch batch(items.c_str());
+  for (const std::string& code : unseen) {
+    const auto it = kept.byCode.find(code);
+    changes.push_back(std::make_unique<LKeepStockOpeningChange>(items.c_str(), code.c_str(),
+                                                                it == kept.byCode.end() ? 0.0 : it->second));
+    (void)batch.Stage(code.c_str(), *changes.back());
+  }
+  if (!batch.Commit()) LLogErrorFormat("The books check could not keep the stock it first saw (%s)", items.c_str());
+}
 }  // namespace
 
 bool LCheckBooks(LProfile& profile, std::vector<LBookProblem>& problems) {
@@ -528,6 +682,7 @@ bool LCheckBooks(LProfile& profile, std::vector<LBookProblem>& problems) {
   }
 
   CheckNumbers(profile, problems);
+  CheckStock(profile, problems);
   return problems.size() == before;
 }
 
@@ -591,13 +746,16 @@ void LKeepBookCheckOpenings(LProfile& profile) {
   bool changed = false;
   for (const LNumberedKind& numbered : kNumberedKinds) {
     LDataRecord counter;
-    const std::string field = OpeningNumberField(numbered.kind);
-    if (openings.HasField(field.c_str()) || !counter.Load(misc.c_str(), LDocumentCounterRecord(numbered.kind)))
-      continue;
-    openings.SetInt64(field.c_str(), counter.GetInt64("Number", 10000));
-    changed = true;
+    if (!counter.Load(misc.c_str(), LDocumentCounterRecord(numbered.kind))) continue;
+    // The numbers checked for gaps, and the documents checked for the stock they moved, from here on.
+    for (const std::string& field : {OpeningNumberField(numbered.kind), MovesFromField(numbered.kind)}) {
+      if (openings.HasField(field.c_str())) continue;
+      openings.SetInt64(field.c_str(), counter.GetInt64("Number", 10000));
+      changed = true;
+    }
   }
   if (changed && !openings.Commit()) LLogErrorFormat("The books check could not keep what it first saw (%s)", misc.c_str());
+  KeepStockOpenings(profile);
 }
 
 bool LRepairBooks(LProfile& profile, std::vector<std::string>& done, std::vector<std::string>& failed) {

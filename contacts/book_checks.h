@@ -24,7 +24,12 @@
 //    counter it first saw): every number from there up to the counter is carried by a document of
 //    the kind or listed as gone by a deletion or a dropped store step (NumbersGone of the counter);
 //  - no bank statement line is posted by two transactions (the cash lines that post one carry
-//    its key in their extras).
+//    its key in their extras);
+//  - stock (see business/documents/item_stock.h): every item's StockMoved, what it took from
+//    documents, is the moves the documents kept for its code in StockMoves, less the opening the
+//    check kept when it first saw the item (LKeepBookCheckOpenings); Quantity beyond StockMoved is
+//    what direct sets gave it. A document that is gone keeps no move, for the recorded documents
+//    of a kind numbered from the counter the check first saw and for every draft.
 //
 // Thread safety: runs on the caller's thread with the caller's open business; other processes may
 // write meanwhile (a figure changed between two reads is reported as it was read).
@@ -54,7 +59,8 @@ bool LCheckBooksOfCopy(const char* folder, std::string* problem);
 // The record of the business's Misc table where the check keeps what it first saw.
 inline constexpr const char* kBooksCheckedRecord = "BooksChecked";
 // Keeps, for each document kind whose counter the check has not seen before, the counter as it is
-// now: the numbers handed out from there on are checked for gaps. -checkbooks calls it after its
+// now: the numbers handed out from there on are checked for gaps, and their documents for the
+// stock they moved once gone; and, for each item it has not seen, the opening of its stock moves. -checkbooks calls it after its
 // check; a restore's check of a copy does not (the copy is not written).
 void LKeepBookCheckOpenings(LProfile& profile);
 

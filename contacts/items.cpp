@@ -9,6 +9,7 @@
 #include "business/documents/item_stock.h"
 #include "business/ledger/chart_of_accounts.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/records/record_keys.h"
 #include "business/tax/business_text.h"
@@ -114,6 +115,8 @@ LOperationOutcome SaveItem(LProfile& profile, const LItemPageValues& item, const
   LDataRecord record;
   if (exists) {
     if (!record.Load(folder, code.c_str())) return LOperationOutcome::Failed("The item could not be read.");
+    // The documents' moves are kept under the old code: the books check learns the new code's anew.
+    if (!(newCode == code)) record.DeleteField(kItemStockMovedOpening);
     record.SetKey(newCode.c_str());
   } else {
     record.Bind(folder, newCode.c_str());

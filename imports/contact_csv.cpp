@@ -2,6 +2,8 @@
 // exports through the guarded CSV writer.
 #include "imports/contact_csv.h"
 
+#include <memory>
+
 #include "business/context/form_edits.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -70,6 +72,21 @@ void TakeContactCells(Page& page, const LShortString* cells, const LLongString& 
   if (assigned(columns.additionalInfo)) page.additionalInfo = cells[columns.additionalInfo];
 }
 
+// A form field's text as a person reads it: its members (apart by unit separators) joined by ", ",
+// empty ones left out.
+std::string ShownFieldText(const std::string& text) {
+  std::string shown, part;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\x1f') {
+      part += text[i];
+      continue;
+    }
+    if (!part.empty()) shown += (shown.empty() ? "" : ", ") + part;
+    part.clear();
+  }
+  return shown;
+}
+
 }  // namespace
 
 // ---- Customers ---------------------------------------------------------------------------------
@@ -96,17 +113,17 @@ int LCustomerCsvImportTarget::BeginRow(LWaitHandler&) {
   return kCsvRowGoOn;
 }
 
-int LCustomerCsvImportTarget::SaveRow(LWaitHandler& waiter) {
+void LCustomerCsvImportTarget::BuildRow(LCustomerSheetValues& values, LShortString& key,
+                                        std::vector<LCustomerFieldChange>* changes) {
   const LShortString& name = m_short[0];
-  if (name.IsEmpty()) return RefuseRow("The row has no customer name.");
-  LCustomerSheetValues values;
-  LShortString key;
+  LCustomerSheetValues before;
   if (m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()) &&
       ReadCustomerSheetValues(m_profile, name.c_str(), values)) {
     // The sheet as it would open on the customer: only what the row changes is written.
     values.info.opened = false;
     LRememberForm(CustomerFormFields(), name.c_str(), values, values, values.formBase);
     key = name;
+    before = values;
   } else {
     values = LCustomerSheetValues();
     values.customer.name = name;
@@ -122,9 +139,74 @@ int LCustomerCsvImportTarget::SaveRow(LWaitHandler& waiter) {
   }
   if (IsFieldAssigned(9)) other.notes.Assign(m_notes);
   if (IsFieldAssigned(10)) other.salesPerson = m_short[10];
+  if (!changes || key.IsEmpty()) return;
+  // The fields of the sheet whose text the row changes, by their labels.
+  for (const LFormField<LCustomerSheetValues>& field : CustomerFormFields()) {
+    std::string was, will;
+    field.text(before, was);
+    field.text(values, will);
+    if (was != will) changes->push_back({field.name, ShownFieldText(was), ShownFieldText(will)});
+  }
+}
+
+int LCustomerCsvImportTarget::SaveRow(LWaitHandler& waiter) {
+  const LShortString& name = m_short[0];
+  if (name.IsEmpty()) return RefuseRow("The row has no customer name.");
+  LCustomerSheetValues values;
+  LShortString key;
+  if (confirm) {
+    LCustomerImportChange change;
+    BuildRow(values, key, &change.changes);
+    change.customer = name.c_str();
+    change.exists = !key.IsEmpty();
+    m_plan.push_back(std::move(change));
+    Pending pending;
+    pending.row = CurrentRow();
+    pending.values = values;
+    pending.key = key;
+    m_pending.push_back(std::move(pending));
+    return kCsvRowGoOn;
+  }
+  BuildRow(values, key, nullptr);
   const LOperationOutcome outcome = SaveCustomer(&waiter, m_profile, values, LAnswers(), key);
   if (!outcome.IsSaved()) return RowRefused(outcome, m_rowError, "The customer could not be saved.");
   return kCsvRowGoOn;
+}
+
+void LCustomerCsvImportTarget::EndImport(LWaitHandler& waiter) {
+  if (!confirm) return;
+  std::vector<LCustomerImportChange> plan = std::move(m_plan);
+  std::vector<Pending> pending = std::move(m_pending);
+  m_plan.clear();
+  m_pending.clear();
+  if (plan.empty()) return;
+  confirm(plan);
+  std::unique_ptr<LRecordStoreStep> step;
+  std::vector<int> stepRows;
+  auto commit = [&] {
+    if (step && !step->Commit())
+      for (int row : stepRows) FailRow(row, kRowNotDurable);
+    step.reset();
+    stepRows.clear();
+  };
+  for (size_t i = 0; i < pending.size(); ++i) {
+    Pending& row = pending[i];
+    if (!plan[i].apply) {
+      FailRow(row.row, kCustomerCsvLeftAsItWas);
+      continue;
+    }
+    if (plan[i].exists && plan[i].changes.empty()) continue;
+    if (!step) step = std::make_unique<LRecordStoreStep>();
+    waiter.SetProgress(static_cast<double>(i) / static_cast<double>(pending.size()));
+    const LOperationOutcome outcome = SaveCustomer(&waiter, m_profile, row.values, LAnswers(), row.key);
+    if (!outcome.IsSaved()) {
+      FailRow(row.row, outcome.message.IsEmpty() ? "The customer could not be saved." : outcome.message.c_str());
+      continue;
+    }
+    stepRows.push_back(row.row);
+    if (static_cast<int>(stepRows.size()) >= kContactRowsPerStep) commit();
+  }
+  commit();
 }
 
 // ---- Suppliers ---------------------------------------------------------------------------------

@@ -11,10 +11,13 @@
 //
 // Thread safety: a target belongs to the thread that runs it; the business is the caller's.
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "contacts/customers.h"
 #include "imports/csv_import.h"
+#include "imports/customer_imports.h"
 
 class LProfile;
 
@@ -37,16 +40,35 @@ inline constexpr const char* kItemCsvRequired = "Please provide the following in
 
 // Customers ("CustomerCSVImport"): keyed by the customer name; a salesperson that does not exist
 // is created.
+//
+// With confirm set, nothing is written while the file is read: after the last row confirm gets
+// what every row would do (a new customer, or the fields of a customer on file that would change)
+// and answers by apply; the rows applied are then saved kContactRowsPerStep to a store step, and
+// the others fail as kCustomerCsvLeftAsItWas. A row that changes nothing writes nothing.
+inline constexpr const char* kCustomerCsvLeftAsItWas = "The customer was left as it was.";
 class LCustomerCsvImportTarget : public LCsvImportTarget {
  public:
   explicit LCustomerCsvImportTarget(LProfile& profile);
   int SetField(LWaitHandler& waiter, int field, const char* text) override;
   int BeginRow(LWaitHandler& waiter) override;
   int SaveRow(LWaitHandler& waiter) override;
-  int RowsPerStoreStep() const override { return kContactRowsPerStep; }
+  void EndImport(LWaitHandler& waiter) override;
+  int RowsPerStoreStep() const override { return confirm ? 1 : kContactRowsPerStep; }
+
+  std::function<void(std::vector<LCustomerImportChange>& plan)> confirm;
 
  private:
+  struct Pending {
+    int row = 0;
+    LCustomerSheetValues values;
+    LShortString key;
+  };
+  // The row's values as the sheet would save them; key the customer on file, else empty.
+  void BuildRow(LCustomerSheetValues& values, LShortString& key, std::vector<LCustomerFieldChange>* changes);
+
   LProfile& m_profile;
+  std::vector<Pending> m_pending;
+  std::vector<LCustomerImportChange> m_plan;
   LShortString m_short[12];  // the one-line fields by index
   LLongString m_address, m_shipAddress, m_notes;
 };

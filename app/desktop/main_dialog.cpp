@@ -23,6 +23,7 @@
 #include "app/desktop/backup_commands.h"
 #include "app/desktop/businesses.h"
 #include "app/desktop/command_dispatcher.h"
+#include "app/desktop/auto_statements_dialog.h"
 #include "app/desktop/customer_statements_dialog.h"
 #include "app/desktop/help_links.h"
 #include "app/desktop/prior_version_import.h"
@@ -58,10 +59,21 @@
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
+#include "purchases/windows/bill_entry_window.h"
+#include "purchases/windows/bill_list_window.h"
+#include "purchases/windows/bill_payment_window.h"
+#include "purchases/windows/supplier_list_window.h"
+#include "purchases/windows/supplier_window.h"
 #include "sales/windows/invoice_window.h"
+#include "sales/windows/sales_document_window.h"
+#include "sales/windows/sales_document_list_window.h"
+#include "preview/windows/recurring_lists.h"
 #include "sales/windows/cash_sale_window.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/credit_note_list_window.h"
+#include "sales/windows/credit_note_window.h"
 #include "sales/windows/invoice_list_window.h"
 #include "sales/windows/item_list_window.h"
 #include "sales/windows/item_window.h"
@@ -247,11 +259,48 @@ void ActWakeSync(MainDialog& w, int) { w.RestartItemSync(); }
 void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
 void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", kLInvoiceWindowPlain); }
+// A new sales order or quote; the time of it is kept whatever the user did in the window.
+void ActNewSalesDocument(MainDialog& w, int command) {
+  const bool order = command == 1032;
+  if (order)
+    (void)OpenSalesOrderWindow(&w, w.Business(), "", "", false, false);
+  else
+    (void)OpenQuoteWindow(&w, w.Business(), "", "", false, false);
+  (void)LSetCurrentUserSetting("Setting", order ? "LastOrderNewDate" : "LastQuoteNewDate",
+                               std::to_string(static_cast<long long>(time(nullptr))).c_str());
+}
+void ActSalesDocumentList(MainDialog& w, int command) {
+  if (command == 3032)
+    ShowSalesOrderList(&w, w.Business());
+  else
+    ShowQuoteList(&w, w.Business());
+}
+void ActRecurringList(MainDialog& w, int command) {
+  if (command == 3036)
+    ShowRecurringOrderList(w.Business(), &w);
+  else
+    ShowRecurringInvoiceList(w.Business(), &w);
+}
 void ActSalespeople(MainDialog& w, int) { ShowSalesPersonList(&w, w.Business()); }
 void ActCashSale(MainDialog& w, int) { (void)ShowCashSaleWindow(&w, w.Business()); }
 void ActPaymentList(MainDialog& w, int command) { ShowPaymentList(&w, w.Business(), command == 3037); }
 void ActItems(MainDialog& w, int) { ShowItemList(&w, w.Business()); }
+void ActSuppliers(MainDialog& w, int) { ShowSupplierList(&w, w.Business()); }
+void ActNewSupplier(MainDialog& w, int) { ShowNewSupplierWindow(&w, w.Business()); }
+void ActNewBill(MainDialog& w, int) { ShowNewBillWindow(&w, w.Business()); }
+void ActPayBills(MainDialog& w, int) {
+  LShortString key;
+  (void)RunBillPaymentDlg(&w, w.Business(), key, "", "");
+}
+void ActBillList(MainDialog& w, int command) {
+  ShowBillList(&w, w.Business(), command == 3010   ? LBillListKind::kBillPayments
+                                 : command == 3020 ? LBillListKind::kUnpaidBills
+                                                   : LBillListKind::kBills);
+}
 void ActInvoices(MainDialog& w, int) { ShowInvoiceList(&w, w.Business()); }
+void ActNewCreditNote(MainDialog& w, int) { (void)ShowCreditNoteWindow(&w, w.Business(), LCreditNoteWindowOpening{}); }
+void ActCreditNotes(MainDialog& w, int) { ShowCreditNoteList(&w, w.Business()); }
+void ActCustomers(MainDialog& w, int) { ShowCustomerList(&w, w.Business()); }
 void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
@@ -269,6 +318,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3206, &ActRecalculate);
   (void)LRegisterMainCommand(4037, &ActClosedToDate);
   LRegisterCustomerStatementsCommand();
+  LRegisterAutoStatementsCommand();
   (void)LRegisterMainCommand(6001, &ActBringBack);
   (void)LRegisterMainCommand(5555, &ActWakeSync);
   (void)LRegisterMainCommand(4031, &ActBackUp);
@@ -276,14 +326,38 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1001, &ActNewInvoice);  // 1041 is the same command
   (void)LRegisterMainCommand(1036, &ActImportSibling);
   (void)LRegisterMainCommand(3006, &ActSalespeople);
+  (void)LRegisterMainCommand(1032, &ActNewSalesDocument);
+  (void)LRegisterMainCommand(1033, &ActNewSalesDocument);
+  (void)LRegisterMainCommand(3032, &ActSalesDocumentList);
+  (void)LRegisterMainCommand(3033, &ActSalesDocumentList);
+  (void)LRegisterMainCommand(3005, &ActRecurringList);
+  (void)LRegisterMainCommand(3036, &ActRecurringList);
   (void)LRegisterMainCommand(3004, &ActItems);
   (void)LRegisterMainCommand(3001, &ActInvoices);
+  (void)LRegisterMainCommand(1034, &ActNewCreditNote);
+  (void)LRegisterMainCommand(3034, &ActCreditNotes);
+  (void)LRegisterMainCommand(3002, &ActCustomers);
   (void)LRegisterMainCommand(1002, &ActCustomerPayment);
   (void)LRegisterMainCommand(1039, &ActCashSale);
   (void)LRegisterMainCommand(3003, &ActPaymentList);
   (void)LRegisterMainCommand(3037, &ActPaymentList);
+  (void)LRegisterMainCommand(3007, &ActSuppliers);
+  (void)LRegisterMainCommand(3023, &ActNewSupplier);
+  (void)LRegisterMainCommand(1037, &ActNewBill);
+  (void)LRegisterMainCommand(1038, &ActPayBills);
+  for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
+  LRecurringDocumentWindows recurring;
+  recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };
+  recurring.editInvoice = [](LWindow* owner, LProfile& profile, const char* number) {
+    (void)ShowRecurringInvoiceWindow(owner, profile, number, false);
+  };
+  recurring.newOrder = [](LWindow* owner, LProfile& profile) { (void)NewRecurringOrderWindow(owner, profile); };
+  recurring.editOrder = [](LWindow* owner, LProfile& profile, const char* number) {
+    (void)OpenRecurringOrderWindow(owner, profile, number, false);
+  };
+  LSetRecurringDocumentWindows(recurring);
   LNewRecordWindows windows = LCurrentNewRecordWindows();
   windows.newCustomer = &ShowNewCustomerWindow;
   windows.newItem = &ShowNewItemWindow;

@@ -141,26 +141,48 @@ bool EnsureCustomer(LProfile& profile, const LCreditNoteValues& values, const ch
   return *created;
 }
 
+// A draft made from an invoice gives the goods of its own lines back to stock when it is first
+// saved, and says so in this field; every later save of it moves the stock by the change of its
+// lines, recording it moves nothing more, and deleting it takes the goods out again. A recorded
+// credit note always holds its lines' goods in stock.
+constexpr const char kStockReturnedField[] = "StockReturned";
+
+bool HoldsStock(const LCreditNoteRecord& draft) { return draft.GetInt(kStockReturnedField, 0) != 0; }
+
 LOperationOutcome SaveDraft(LProfile& profile, LCreditNoteValues& values, const LCreditNoteRecord& built) {
   if (!profile.m_draftCreditNotes) return LOperationOutcome::Failed("The business is not open.");
   const char* drafts = profile.m_draftCreditNotes->Folder();
   LCreditNoteRecord draft;
   if (!values.number.IsEmpty() && draft.Load(drafts, values.number.c_str())) {
+    // A draft made from the invoice by an older version says nothing, but gave its lines back.
+    const bool held = HoldsStock(draft) || !values.sourceInvoice.IsEmpty();
+    LCreditNoteRecord before;
+    if (held) before.CopyFields(draft);
     draft.CopyFields(built);
     draft.SetDraft(true);
+    if (held) draft.SetString(kStockReturnedField, "1");
     if (!values.workingDraftOf.IsEmpty()) draft.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
     if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
+    if (held) {
+      // What it gave back leaves stock again: the moves kept for it, or its old lines where it kept none.
+      bool moved = false;
+      (void)TakeBackDocumentStock(profile, drafts, values.number.c_str(), &moved);
+      if (!moved) (void)AdjustItemStock(profile, before, -1, &draft);
+      (void)AdjustItemStock(profile, draft, +1);
+    }
     return LOperationOutcome::Saved();
   }
   // A recorded credit note saved as a draft becomes a new draft; the recorded one stays.
   LCreditNoteRecord fresh;
   fresh.CopyFields(built);
   fresh.SetDraft(true);
+  const bool holds = !values.sourceInvoice.IsEmpty();
+  if (holds) fresh.SetString(kStockReturnedField, "1");
   if (!values.workingDraftOf.IsEmpty()) fresh.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
   if (!AssignDraftNumber(&profile, kDocumentCreditNote, &fresh))
     return LOperationOutcome::Failed("The draft could not be saved.");
   values.number = fresh.Key();
-  if (!values.sourceInvoice.IsEmpty()) (void)AdjustItemStock(profile, fresh, +1);
+  if (holds) (void)AdjustItemStock(profile, fresh, +1);
   return LOperationOutcome::Saved();
 }
 
@@ -199,9 +221,13 @@ LOperationOutcome RecordNew(LProfile& profile, LCreditNoteValues& values, LCredi
                         LRecordExists(profile.m_draftCreditNotes->Folder(), values.number.c_str());
   if (wasDraft && LDeleteRecord(profile.m_draftCreditNotes->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&profile, kDocumentCreditNote);
-  // The credited goods come back to stock, except where a draft made from the invoice gave them
-  // back when it was saved.
-  if (values.sourceInvoice.IsEmpty() || !wasDraft) (void)AdjustItemStock(profile, built, +1);
+  // The credited goods come back to stock. A draft made from the invoice gave goods back when it
+  // was saved: what it gave back is taken back first, so that the note returns the stock of its own
+  // lines. A draft of a version that kept no moves gave back its lines, which then stand for the note's.
+  bool draftMoved = false;
+  if (wasDraft)
+    (void)TakeBackDocumentStock(profile, profile.m_draftCreditNotes->Folder(), values.number.c_str(), &draftMoved);
+  if (values.sourceInvoice.IsEmpty() || !wasDraft || draftMoved) (void)AdjustItemStock(profile, built, +1);
   if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
@@ -233,8 +259,8 @@ LOperationOutcome RecordAgain(LProfile& profile, LCreditNoteValues& values, LCre
   }
   if (!stored.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");
   // The old lines' goods leave stock again and the new lines' come back.
-  (void)AdjustItemStock(profile, before, -1);
-  (void)AdjustItemStock(profile, built, +1);
+  (void)AdjustItemStock(profile, before, -1, &stored);
+  (void)AdjustItemStock(profile, built, +1, &stored);
   bool created = false;
   (void)EnsureCustomer(profile, values, customer, &created);
   if (strcasecmp(oldCustomer.c_str(), customer) != 0) {
@@ -494,6 +520,27 @@ LOperationOutcome TakeCreditNoteOff(LProfile& profile, const char* number, const
                          [&] { return TakeCreditNoteOffInSteps(profile, number, invoice); });
 }
 
+static LOperationOutcome UndoCreditNoteApplicationsInSteps(LProfile& profile, const char* number) {
+  LCreditNoteRecord note;
+  if (!profile.IsOpen() || !LoadRecorded(profile, number, note))
+    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+  LLongString numbers;
+  note.GetInvoiceNumbers(numbers);
+  for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) (void)SetApplication(profile, note, t.Field(), 0);
+  note.SetString("InvoiceNumbers", "");
+  note.SetString("InvoiceAmounts", "");
+  if (!note.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");
+  LShortString customer;
+  note.GetString("Customer", "", customer);
+  UpdateCustomerOldestDue(&profile, customer.c_str());
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome UndoCreditNoteApplications(LProfile& profile, const char* number) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return UndoCreditNoteApplicationsInSteps(profile, number); });
+}
+
 int64_t ApplyCustomerCreditNotes(LProfile& profile, const char* customer) {
   int64_t applied = 0;
   ForEachCustomerCreditNote(profile, customer, [&](LCreditNoteRecord& note) {
@@ -516,6 +563,9 @@ static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* 
   if (!profile.IsOpen() || !number || !*number) return Refuse(0, "Number", "The credit note does not exist.");
   bool found = false;
   if (profile.m_draftCreditNotes && LRecordExists(profile.m_draftCreditNotes->Folder(), number)) {
+    // A draft made from an invoice gave its goods back when it was saved: they leave stock again.
+    if (!TakeBackDocumentStock(profile, profile.m_draftCreditNotes->Folder(), number))
+      return LOperationOutcome::Failed("The stock the credit note draft gave back could not be taken back.");
     found = LDeleteRecord(profile.m_draftCreditNotes->Folder(), number);
   }
   LCreditNoteRecord note;

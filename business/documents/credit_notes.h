@@ -37,7 +37,9 @@ struct LCreditNoteValues {
   LShortString depositAccount;
   LShortString sourceOrder;
   // The invoice the credit note was made from: the quantities of the credit note's own lines go
-  // back into stock once, when it is first saved.
+  // back into stock when it is first saved, also as a draft. A draft that holds its goods keeps
+  // its stock in step with its lines when it is saved again, moves nothing more when it is
+  // recorded (whether or not this is given then), and gives the goods up when it is deleted.
   LShortString sourceInvoice;
   std::vector<LInvoiceLine> lines;
   bool saveAsDraft = false;
@@ -98,6 +100,11 @@ LOperationOutcome SpreadCreditNote(LProfile& profile, const char* number, int64_
 
 // Takes the credit note off the invoice (the invoice's AmountPaid or AmountRefunded goes back).
 LOperationOutcome TakeCreditNoteOff(LProfile& profile, const char* number, const char* invoice);
+
+// Takes every application of the recorded credit note off its invoices (each invoice's AmountPaid
+// or AmountRefunded goes back) and empties its lists, in one store step: Undo Credit of the credit
+// note list. Refused for a number that names no recorded credit note.
+LOperationOutcome UndoCreditNoteApplications(LProfile& profile, const char* number);
 
 // Every credit note of the customer (exact name) with credit left, in number order, spread over
 // the customer's open invoices. Returns what was applied.

@@ -207,3 +207,22 @@ LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumb
     return outcome;
   });
 }
+
+LOperationOutcome RecordClaimingSources(LProfile& profile, LSalesDocumentKind sources, const char* numbers,
+                                        bool toInvoice, const char* notDurable,
+                                        const std::function<LOperationOutcome()>& record) {
+  const bool orders = sources == LSalesDocumentKind::kOrder;
+  const LTableHandle* table = orders ? static_cast<const LTableHandle*>(profile.m_orders.get()) : profile.m_quotes.get();
+  if (!profile.IsOpen() || !table) return LOperationOutcome::Failed("The business is not open.");
+  return LInOneStoreStep(notDurable, [&] {
+    const int claimed = orders ? 1 : toInvoice ? 2 : 1;
+    LSourceClaims claims(table->Folder(), claimed);
+    LOperationOutcome outcome;
+    LShortString joined;
+    const unsigned accepted = orders || !toInvoice ? kOpenOnly : kNotInvoiced;
+    if (!claims.ClaimAll(numbers, accepted, orders ? "order" : "quote", outcome, joined)) return outcome;
+    outcome = record();
+    if (outcome.IsSaved()) claims.Keep();
+    return outcome;
+  });
+}

@@ -13,6 +13,8 @@
 //
 // Thread safety: reentrant; a context belongs to its thread.
 
+#include <functional>
+
 #include "business/context/operation_outcome.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
@@ -42,3 +44,14 @@ LOperationOutcome ConvertQuotesToInvoice(LProfile& profile, const char* quoteNum
 // (Status 1) and its quote invoiced (Status 2). userName as above.
 LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumber, const char* date,
                                         const LAnswers& answers, LInvoiceResult& result, const char* userName = "");
+
+// The sources of a document a window was filled from, claimed as the conversions claim them,
+// around the window's own recording: record runs once every source is claimed, in the same store
+// step, and the claims are kept only when it saved. So a window that records an order made from
+// quotes, or an invoice made from orders or quotes, while another process converts one of them,
+// makes nothing and is told the source was already converted. sources names the table: kOrder
+// claims open orders (0 to 1), kQuote claims open quotes (0 to 1) when toInvoice is false, else
+// quotes not yet invoiced (to 2). notDurable is the recording's failure text.
+LOperationOutcome RecordClaimingSources(LProfile& profile, LSalesDocumentKind sources, const char* numbers,
+                                        bool toInvoice, const char* notDurable,
+                                        const std::function<LOperationOutcome()>& record);

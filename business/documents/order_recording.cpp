@@ -400,12 +400,12 @@ LOperationOutcome RerecordOrder(LProfile& profile, LOrderRecord& stored, const L
     stored.AttachStorage(nullptr);
     return FailedWith("The order could not be saved.");
   }
-  if (!AdjustOrderStock(profile, before, 1)) {
+  if (!AdjustOrderStock(profile, before, 1, &stored)) {
     RestoreFields(folder, number.c_str(), before);
     return LOperationOutcome::Failed("The stock of the order's items could not be changed. The order was left as it was.");
   }
   if (!AdjustOrderStock(profile, stored, -1)) {
-    (void)AdjustOrderStock(profile, before, -1);
+    (void)AdjustOrderStock(profile, before, -1, &stored);
     RestoreFields(folder, number.c_str(), before);
     return LOperationOutcome::Failed("The stock of the order's items could not be changed. The order was left as it was.");
   }

@@ -442,8 +442,18 @@ LOperationOutcome CheckBillValues(LProfile& profile, const LBillEntryValues& val
   own.Reset();
   for (const LShortString& number : values.linkedOrders) {
     LPurchaseOrderRecord order;
-    if (!profile.m_pOrders || !order.Load(profile.m_pOrders->Folder(), number.c_str())) continue;
-    if (order.GetInt("Status", 0) == 1 && !LCsvListContains(ownLinks.c_str(), number.c_str()))
+    const bool own = LCsvListContains(ownLinks.c_str(), number.c_str());
+    if (!profile.m_pOrders || !order.Load(profile.m_pOrders->Folder(), number.c_str())) {
+      // An order deleted since it was linked (by another user, say) is not received by a new link;
+      // a link the bill already keeps stays as it was.
+      if (own) continue;
+      LLongString message;
+      message.AppendFormat("The purchase order %s no longer exists; another user may have deleted it. Close this "
+                           "window and enter the bill again.",
+                           number.c_str());
+      return LOperationOutcome::Refused(kBillLinesControl, "LinkedPONumbers", message.c_str());
+    }
+    if (order.GetInt("Status", 0) == 1 && !own)
       return LOperationOutcome::Refused(kBillLinesControl, "LinkedPONumbers",
                                         "Payment for this purchase order is already done.");
   }

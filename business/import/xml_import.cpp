@@ -3,15 +3,21 @@
 // posting, the message and the answer; then the two entry points.
 #include "business/import/xml_import.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <ctime>
 #include <utility>
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "business/documents/address_block.h"
 #include "business/documents/document_recording.h"
 #include "business/documents/invoice_recording.h"
@@ -19,6 +25,7 @@
 #include "business/import/import_ui.h"
 #include "business/import/xml_import_reader.h"
 #include "business/records/document_numbers.h"
+#include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/xml.h"
 #include "foundation/store/record_file.h"
@@ -105,19 +112,113 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
 // Documents recorded in one store step: enough that the records they share are written once for
 // many of them, few enough that the customers and items they change are not held from other
 // writers for long (a step keeps their locks until it commits).
-constexpr size_t kDocumentsPerStep = 32;
+constexpr size_t kDocumentsPerStep = 128;
+
+// How far the import of one file got. Each step records its documents together with the count of
+// the file's documents on file by then, in the Misc record kImportProgress, so a kill, a crash or
+// a failed write leaves whole steps and that count; running the same file again (the same bytes)
+// skips the documents already recorded. The step that records the last document removes the
+// record.
+constexpr const char* kImportProgress = "XmlImportProgress";
+
+struct LImportProgress {
+  LShortString file;      // the kind, the length and a hash of the file's bytes
+  uint64_t recorded = 0;  // the file's documents on file, from its start
+};
+
+// The file's identity for the progress record: the kind's element, its length and an FNV-1a hash
+// of its bytes. False when it cannot be read.
+bool ImportFileDigest(const char* path, const LImportKind& kind, LShortString& out) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  uint64_t hash = 14695981039346656037ull, length = 0;
+  std::vector<unsigned char> buffer(1 << 20);
+  ssize_t got = 0;
+  while ((got = read(fd, buffer.data(), buffer.size())) > 0) {
+    for (ssize_t i = 0; i < got; ++i) hash = (hash ^ buffer[static_cast<size_t>(i)]) * 1099511628211ull;
+    length += static_cast<uint64_t>(got);
+  }
+  close(fd);
+  if (got < 0) return false;
+  char text[LShortString::kSize];
+  LFormatToBuffer(text, sizeof text, "%s %llu %016llx", kind.element, static_cast<unsigned long long>(length),
+                  static_cast<unsigned long long>(hash));
+  out.Assign(text);
+  return true;
+}
+
+// Only one import of a business at a time keeps progress: the one that holds the lock of the file
+// kImportLock in the business folder for its whole recording (a dead run's lock goes with it), so
+// the progress it finds is that of a run that ended. An import that runs meanwhile keeps none and
+// records its whole file, as a second import of the same file always has.
+constexpr const char* kImportLock = "XmlImport.lock";
+
+class LImportProgressLock {
+ public:
+  explicit LImportProgressLock(const LProfile& profile) {
+    LShortString path;
+    if (!profile.IsOpen() || !LJoinPathIfFits(path, profile.DataFolder(), kImportLock)) return;
+    m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+      close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~LImportProgressLock() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  LImportProgressLock(const LImportProgressLock&) = delete;
+  LImportProgressLock& operator=(const LImportProgressLock&) = delete;
+  bool Held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+// The progress of an earlier run of the same file (recorded 0 when there is none, or it was of
+// another file); none is kept without the lock.
+LImportProgress ReadImportProgress(LProfile& profile, const char* path, const LImportKind& kind,
+                                   const LImportProgressLock& lock) {
+  LImportProgress progress;
+  if (!lock.Held() || !ImportFileDigest(path, kind, progress.file)) progress.file.Clear();
+  LDataRecord record;
+  LShortString file;
+  if (!progress.file.IsEmpty() && LReadMiscRecord(profile, kImportProgress, record)) {
+    record.GetString("File", "", file);
+    const int64_t recorded = record.GetInt64("Recorded", 0);
+    if (file == progress.file.c_str() && recorded > 0) progress.recorded = static_cast<uint64_t>(recorded);
+  }
+  return progress;
+}
+
+// Keeps in the open step that the file's documents up to recorded are on file, or, after its
+// last document, that nothing of it is left to record. False when the save failed.
+bool KeepImportProgress(LProfile& profile, const LImportProgress& progress, uint64_t recorded, bool last) {
+  if (progress.file.IsEmpty()) return true;
+  LShortString misc;
+  if (!LOpenMiscTable(profile, misc)) return false;
+  if (last) return !LRecordExists(misc.c_str(), kImportProgress) || LDeleteRecord(misc.c_str(), kImportProgress);
+  LDataRecord record;
+  record.Bind(misc.c_str(), kImportProgress);
+  record.SetString("File", progress.file.c_str());
+  record.SetInt64("Recorded", static_cast<int64_t>(recorded));
+  return record.Commit();
+}
 
 // Records documents[first, end) in one store step: what they write is made durable together (a
 // record that several of them change is written once), in an order a crash can stop anywhere (see
 // LRecordStoreStep); each recorded one is shown. False, with result's status and reason set and the
 // message shown, when a document could not be recorded: the ones before it stay recorded.
 bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kind, LProfile& profile, LImportUi& ui,
-                 const char* itemsTable, const char* today, LXmlImportResult& result) {
+                 const char* itemsTable, const char* today, LImportProgress& progress, bool last,
+                 LXmlImportResult& result) {
   std::vector<std::pair<size_t, LShortString>> recorded;
   bool failed = false, saved = true;
   {
     LRecordStoreStep step;
     for (size_t i = 0; i < documents.size() && !failed; ++i) {
+      // Each document's recording reads its settings, accounts and items once.
+      LDocumentReadScope reads(profile);
       LShortString number;
       if (!WriteItems(documents[i], kind, itemsTable, today)) {
         result.reason.Assign("the document's items could not be saved");
@@ -128,12 +229,19 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
         failed = true;
       }
     }
-    if (!step.Commit()) {
+    // The count goes with the documents: without it a second run would record them again.
+    if (!KeepImportProgress(profile, progress, progress.recorded + recorded.size(), last && !failed)) {
+      step.Abandon();
+      recorded.clear();
+      result.reason.Assign("the import's progress could not be saved");
+      failed = true;
+    } else if (!step.Commit()) {
       result.reason.Assign(recorded.size() > 1 ? "the documents could not be saved" : "the document could not be saved");
       failed = true;
       saved = false;  // their numbers stay listed: the documents may be on file
     }
   }
+  if (saved) progress.recorded += recorded.size();
   for (auto& [index, number] : recorded) {
     result.numbers.Add(number.c_str());
     if (!saved) continue;
@@ -176,11 +284,15 @@ LXmlImportResult ImportLoaded(const char* path, LProfile& profile, LImportUi& ui
     ShowMessage(ui, kind, result.reason.c_str(), false);
     return result;
   }
-  for (size_t first = 0; first < documents.size(); first += kDocumentsPerStep) {
+  const LImportProgressLock lock(profile);
+  LImportProgress progress = ReadImportProgress(profile, path, kind, lock);
+  for (size_t first = std::min<uint64_t>(progress.recorded, documents.size()); first < documents.size();
+       first += kDocumentsPerStep) {
     const size_t end = std::min(documents.size(), first + kDocumentsPerStep);
     std::vector<LImportDocument> batch(std::make_move_iterator(documents.begin() + first),
                                        std::make_move_iterator(documents.begin() + end));
-    if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today, result)) return result;
+    if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today, progress, end == documents.size(), result))
+      return result;
   }
   result.status = LXmlImportStatus::kImported;
   return result;
@@ -224,6 +336,11 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
   LShortString syntax, checks, found;
   uint64_t count = 0;
   int line = 0, column = 0, rc = 0;
+  {
+  // The first reading only checks (the second checks each document again before it records it),
+  // so its documents share one reading of the settings, accounts and items.
+  std::optional<LDocumentReadScope> reads;
+  if (profile.IsOpen()) reads.emplace(profile);
   while ((rc = stream.Next(text, &line, &column, error)) == 0) {
     if (!syntax.IsEmpty()) continue;  // only a NUL further on can come before it
     if (!ParseNode(root, text, line, column, syntax)) continue;
@@ -239,6 +356,7 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     } else if (node && found.IsEmpty() && !node->IsText() && node->Name()[0] != '?' && node->Name()[0] != '!') {
       found.Assign(node->Name());
     }
+  }
   }
   if (rc == 2 || !syntax.IsEmpty()) {
     result.reason = rc == 2 ? error : syntax;
@@ -276,24 +394,41 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     return result;
   }
   std::vector<LImportDocument> batch;
+  // The documents of one step share one reading of the settings, accounts and items, from their
+  // checks to their recording; the next step reads them afresh.
+  std::optional<LDocumentReadScope> reads;
   const auto failedReading = [&](const LShortString& reason) {
     result.reason = reason;
     result.status = LXmlImportStatus::kFailed;
     ShowMessage(ui, kind, result.reason.c_str(), false);
     return result;
   };
+  // The documents an earlier run of the same file recorded are passed over.
+  const LImportProgressLock lock(profile);
+  LImportProgress progress = ReadImportProgress(profile, path, kind, lock);
+  uint64_t passed = 0;
+  const uint64_t onFile = progress.recorded;
   while ((rc = stream.Next(text, &line, &column, error)) == 0) {
     if (!IsDocumentNode(text, kind.element)) continue;
+    if (passed < onFile) {
+      ++passed;
+      continue;
+    }
+    if (!reads) reads.emplace(profile);
     if (!ParseNode(root, text, line, column, error)) return failedReading(error);
     std::vector<LImportDocument> documents;
     if (!LCheckImportDocuments(root, kind, profile, today.c_str(), documents, error)) return failedReading(error);
     for (LImportDocument& document : documents) batch.push_back(std::move(document));
     if (batch.size() < kDocumentsPerStep) continue;
-    if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today.c_str(), result)) return result;
+    // Whether this step records the file's last document shows only at the next node.
+    if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today.c_str(), progress, false, result))
+      return result;
     batch.clear();
+    reads.reset();
   }
   if (rc == 2) return failedReading(error);
-  if (!batch.empty() && !RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today.c_str(), result)) return result;
+  // The last step, or one that only removes the progress after a last full step.
+  if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today.c_str(), progress, true, result)) return result;
   result.status = LXmlImportStatus::kImported;
   return result;
 }

@@ -416,6 +416,8 @@ bool LCheckImportDocuments(const LXmlElement& root, const LImportKind& kind, LPr
   LXmlChildIterator it;
   for (LXmlElement* element = it.First(root, kind.element); element; element = it.Next() ? it.Current() : nullptr) {
     documents.emplace_back();
+    // Each document's checks read its settings, accounts and items once.
+    LDocumentReadScope reads(profile);
     LDocumentReader reader(kind, profile, misc, today, documents.back(), reason);
     if (!reader.Read(*element)) {
       documents.clear();

@@ -148,7 +148,10 @@ class LAddQuantityChange : public LRecordChange {
     if (m_folder && !LRecordExists(m_folder, m_key)) return false;
     double quantity = 0;
     if (!record.ReadDoubleForChange("Quantity", 0, &quantity)) return false;
+    double moved = 0;
+    if (!record.ReadDoubleForChange(kItemStockMoved, 0, &moved)) return false;
     record.SetDouble("Quantity", quantity + m_quantity);
+    record.SetDouble(kItemStockMoved, moved + m_quantity);
     return true;
   }
 

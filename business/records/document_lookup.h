@@ -50,8 +50,16 @@ void ListBillPaymentsForBill(LProfile* profile, LBillRecord* bill, LLongString& 
 // The purchase orders of the bill's LinkedPONumbers that exist in POrders, as a comma list.
 void ListLinkedPurchaseOrders(LProfile* profile, LBillRecord* bill, LLongString& out);
 
-// Quantity = Quantity + quantity and commits, when the item has a live Quantity field (manages
-// stock); the commit's result. The sum is taken from the item's file under its exclusive lock, so
+// The field of an item that sums the stock moves of documents it took (AdjustItemQuantity); the
+// rest of its Quantity is what direct sets gave it (see business/documents/item_stock.h).
+inline constexpr const char* kItemStockMoved = "StockMoved";
+// What the documents' kept moves of the item's code (StockMoves) held beyond its StockMoved when
+// the books check first saw the item: moves of documents of another item that had its code. An
+// item without it is not checked until the check has kept it; renaming an item removes it.
+inline constexpr const char* kItemStockMovedOpening = "StockMovedOpening";
+
+// Quantity = Quantity + quantity, and StockMoved with it: a document's move of the item's stock,
+// committed when the item has a live Quantity field (manages stock); the commit's result. The sum is taken from the item's file under its exclusive lock, so
 // processes changing one item's stock at once lose no change; the record then holds the saved
 // Quantity. False, nothing changed, for an item without one and for an item whose file was deleted
 // since it was read (it is not created again).

@@ -970,12 +970,6 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
     fresh = std::make_unique<LStepEntry>();
     fresh->kind = LStepEntry::kCreate;
     entry = fresh.get();
-  } else if (entry && entry->kind == LStepEntry::kCreate) {
-    // The saves after a creation replace the created file at their own place.
-    fresh = std::make_unique<LStepEntry>();
-    fresh->disk = entry->text;
-    fresh->text = entry->text;
-    entry = fresh.get();
   } else if (!entry) {
     const LRecordFileCalls& calls = LRecordFileCallTable();
     for (int attempt = 0; attempt < kMaxReplacedRetries && !fresh; ++attempt) {

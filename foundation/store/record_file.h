@@ -199,8 +199,8 @@ class LRecordBatch {
 //
 // Commit writes every kept text to a temporary file and the journal of the whole step (see
 // step_journal.h), syncs them all, and only then makes them visible in the order of the saves (a record saved several times in the step takes the place of
-// its last save; a new record is created at the place of its first save and the saves that follow
-// replace it at their own place; a counter saved in an LStoreStepEarlyScope takes the place of its
+// its last save; a new record is created at the place of its first save, with the text of its last
+// save (a file made once: replacing it would cost a second file and the freeing of the first); a counter saved in an LStoreStepEarlyScope takes the place of its
 // first save, with its last value, so every number it handed out is on file before anything that
 // uses the number), appends in their place, then syncs each folder and each appended file once
 // and releases the locks and holds, then empties the journal. A kill or a lost power at any point

@@ -2,6 +2,7 @@
 
 #include "preview/windows/recurring_lists.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -39,8 +40,8 @@ const LVColDynamicGlobal kOrderColumns[] = {
     {"Interval", 11, 2, false}, {"First", 12, 0, false}, {"Last Recorded", 12, 0, false},
     {"Next Scheduled Date", 19, 0, false}, {nullptr, 0, 0, false}};
 
-// The invoice window and the order window are not reached from here yet: New and Edit stay
-// greyed.
+LRecurringDocumentWindows g_documentWindows;
+
 const LToolBarItemRow kInvoiceTools[] = {
     {0, kLCmdRecurringNew, 388, "New", "New", "Add a new recurring invoice"},
     {0, kLCmdRecurringDelete, 390, "Delete", "Delete", "Delete the selected recurring invoice(s)"},
@@ -208,8 +209,9 @@ bool LRecurringListWindow::IsCommandEnabled(int command) {
   const int rows = LListViewGetRowCount(this, kLRecurringListControl);
   switch (command) {
     case kLCmdRecurringNew:
+      return m_orders ? g_documentWindows.newOrder != nullptr : g_documentWindows.newInvoice != nullptr;
     case kLCmdRecurringEdit:
-      return false;  // the invoice and order windows are not reached from here yet
+      return selected == 1 && (m_orders ? g_documentWindows.editOrder != nullptr : g_documentWindows.editInvoice != nullptr);
     case kLCmdRecurringDelete:
       return selected > 0;
     case kLCmdRecurringShowLog:
@@ -290,9 +292,13 @@ void LRecurringListWindow::OnCommand(int command, int extraDetail) {
     case kLCmdRecurringMenu:
       PopUpMenu();
       break;
-    case kLCmdRecurringSelection:
     case kLCmdRecurringNew:
+      if (IsCommandEnabled(command)) NewDocument();
+      break;
     case kLCmdRecurringEdit:
+      if (IsCommandEnabled(command)) EditDocument();
+      break;
+    case kLCmdRecurringSelection:
     case kLCmdRecurringNothing:
       break;
     default:
@@ -317,6 +323,41 @@ void LRecurringListWindow::DeleteSelected() {
     if (LRecordExists(folder, number.c_str())) (void)LDeleteRecord(folder, number.c_str());
   }
   FillList();
+}
+
+void LSetRecurringDocumentWindows(const LRecurringDocumentWindows& windows) { g_documentWindows = windows; }
+
+void LRecurringListWindow::NewDocument() {
+  if (m_orders)
+    g_documentWindows.newOrder(this, m_business);
+  else
+    g_documentWindows.newInvoice(this, m_business);
+  FillList();
+}
+
+void LRecurringListWindow::EditDocument() {
+  LShortString number;
+  SelectedNumber(number);
+  if (number.IsEmpty()) return;
+  if (m_orders)
+    g_documentWindows.editOrder(this, m_business, number.c_str());
+  else
+    g_documentWindows.editInvoice(this, m_business, number.c_str());
+  FillList();
+  // The schedule's next run, as it stands after the edit.
+  LInvoiceRecord invoice;
+  LOrderRecord order;
+  LDocumentRecord& record = m_orders ? static_cast<LDocumentRecord&>(order) : invoice;
+  const LTableHandle* table = m_orders ? static_cast<const LTableHandle*>(m_business.m_recurringOrders.get())
+                                       : m_business.m_recurringInvoices.get();
+  if (!table || !record.Load(table->Folder(), number.c_str())) return;
+  LShortString next;
+  FormatNext(record, next);
+  char text[600];
+  snprintf(text, sizeof text,
+           m_orders ? "Next run date for Recurring Order %s is on %s" : "Next run date for Recurring Invoice %s is on %s",
+           number.c_str(), next.c_str());
+  m_infoBar.Show(text);
 }
 
 void LRecurringListWindow::EditSchedule() {

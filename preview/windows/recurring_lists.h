@@ -49,6 +49,8 @@ class LRecurringListWindow : public LToolbarWindow {
   void SelectedNumber(LShortString& number);
   void DeleteSelected();
   void EditSchedule();
+  void NewDocument();
+  void EditDocument();
   void PreviewSelected();
   void Find(bool next);
   void RunSelected();
@@ -60,6 +62,16 @@ class LRecurringListWindow : public LToolbarWindow {
   char m_search[260] = {};
   int m_continueRow = 0;
 };
+
+// The document windows behind New and Edit (the sales windows install them); while a runner is
+// missing its command stays disabled. number names the schedule to edit.
+struct LRecurringDocumentWindows {
+  void (*newInvoice)(LWindow* owner, LProfile& profile) = nullptr;
+  void (*editInvoice)(LWindow* owner, LProfile& profile, const char* number) = nullptr;
+  void (*newOrder)(LWindow* owner, LProfile& profile) = nullptr;
+  void (*editOrder)(LWindow* owner, LProfile& profile, const char* number) = nullptr;
+};
+void LSetRecurringDocumentWindows(const LRecurringDocumentWindows& windows);
 
 void ShowRecurringInvoiceList(LProfile& profile, LWindow* owner);
 void ShowRecurringOrderList(LProfile& profile, LWindow* owner);

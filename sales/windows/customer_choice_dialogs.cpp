@@ -6,7 +6,7 @@
 
 #include "foundation/files/csv.h"
 #include "foundation/text/scanning.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"

@@ -28,10 +28,11 @@
 #include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 #include "output/document_print.h"
-#include "sales/windows/cash_accounts.h"
+#include "ui/controls/cash_accounts.h"
 #include "sales/windows/customer_choice_dialogs.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -376,15 +377,8 @@ void LCustomerPaymentDlg::ShowRecordMenu() {
 }
 
 void LCustomerPaymentDlg::PickCustomerFromList() {
-  LLongString candidates;
-  LStringListTemplate<char> names;
-  ListCustomerNames(m_profile, names, false);
-  for (uint64_t i = 0; i < names.Count(); ++i) LAppendCommaListItem(candidates, names[i]);
-  char current[260] = {};
-  if (LPullDownGetSelection(this, P::kCustomer) >= 0)
-    LPullDownGetSelectedText(this, P::kCustomer, current);
-  LShortString chosen(current);
-  if (!ShowSelectCustomerDialog(m_view, chosen, candidates.c_str())) return;
+  LShortString chosen;
+  if (!SelectCustomerFromList(this, m_profile, chosen)) return;
   FillCustomers();
   LPullDownSelectText(this, P::kCustomer, chosen.c_str());
   m_key.Clear();

@@ -18,7 +18,7 @@
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/mail/mail_app.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "sales/windows/invoice_window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"

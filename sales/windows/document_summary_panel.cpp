@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "business/context/profile.h"
+#include "business/documents/invoice_recording.h"
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
 #include "ui/controls/paint_controls.h"
@@ -128,4 +130,31 @@ void LDocumentSummaryPanel::OnPaint(LPaintContext& context) {
   draw(m_normalFont, m_shippingCaption, m_shippingValue);
   for (int i = 0; i < kRows; ++i) draw(m_normalFont, m_rowCaptions[i], m_rowValues[i]);
   draw(m_boldFont, m_totalCaption, m_totalValue);
+}
+
+void LShowDocumentTotals(LDocumentSummaryPanel& panel, const LProfile& profile, const LInvoiceTotals& totals) {
+  panel.ClearLines();
+  LShortString amount;
+  int row = 1;
+  for (const LInvoiceTaxRow& tax : totals.taxes) {
+    if (row > LDocumentSummaryPanel::kRows) break;
+    amount.Clear();
+    profile.FormatMoney(tax.amount, amount, " ");
+    panel.SetRow(row++, tax.name.c_str(), amount.c_str());
+  }
+  panel.m_subtotalCaption = "Subtotal: ";
+  amount.Clear();
+  profile.FormatMoney(totals.subtotal, amount, " ");
+  panel.m_subtotalValue = amount;
+  if (totals.shipping != 0) {
+    panel.m_shippingCaption = "Shipping:";
+    amount.Clear();
+    profile.FormatMoney(totals.shipping, amount, " ");
+    panel.m_shippingValue = amount;
+  }
+  panel.m_totalCaption = "Total: ";
+  amount.Clear();
+  profile.FormatMoney(totals.total, amount, " ");
+  panel.m_totalValue = amount;
+  panel.UpdateContentSize();
 }

@@ -60,3 +60,10 @@ class LDocumentSummaryPanel : public LPaintControl {
   LGuiFont m_normalFont;
   int m_contentHeight = 0;
 };
+
+class LProfile;
+struct LInvoiceTotals;
+
+// Shows a sales document's totals in the panel: up to five tax rows by name, the subtotal, the
+// shipping when there is any and the total, each as the business's money; then sizes the panel.
+void LShowDocumentTotals(LDocumentSummaryPanel& panel, const LProfile& profile, const LInvoiceTotals& totals);

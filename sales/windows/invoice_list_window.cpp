@@ -37,12 +37,17 @@
 #include "output/windows/edi_export.h"
 #include "preview/windows/invoice_records_log.h"
 #include "preview/windows/preview_launchers.h"
+#include "imports/document_csv.h"
+#include "sales/windows/apply_credit_note_window.h"
+#include "sales/windows/credit_note_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 #include "sales/windows/customer_choice_dialogs.h"
 #include "sales/windows/customer_payment_window.h"
 #include "ui/window/file_panels.h"
 #include "sales/windows/invoice_list_tasks.h"
 #include "sales/windows/invoice_window.h"
-#include "sales/windows/list_filter_bar.h"
+#include "sales/windows/list_pdfs.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -82,6 +87,7 @@ const LToolBarItemRow kOutputTools[] = {
     {0, L::kCmdExportEdi, 334, "Export to EDI", "Export to EDI", "Export Invoice(s) to EDI"},
     {6, 0, 0, "", "", ""},
     {0, L::kCmdApplyPayment, 376, "Payment", "Payment", "Apply a payment for this invoice"},
+    {0, L::kCmdApplyCredit, 399, "Credit Note", "Credit Note", "Apply a credit note to this invoice"},
     {0, L::kCmdSlipMenu, 400, "Packing Slip", "Packing Slip", "Generate packing slip for this invoice"},
 };
 const LToolBarItemRow kSelectTools[] = {
@@ -97,7 +103,7 @@ const LShortcutRow kKeys[] = {
     {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete}, {kReturnKey, 0, 0, L::kCmdSelect},
     {kLKeyCommand | 'S', 0, 0, L::kCmdSlipPrint},    {kLKeyCommand | kLKeyShift | 'S', 0, 0, L::kCmdSlipPreview},
     {kLKeyCommand | 'F', 0, 0, L::kCmdFind},         {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
-    {kLKeyCommand | 'L', 0, 0, L::kCmdShowLog},
+    {kLKeyCommand | 'L', 0, 0, L::kCmdShowLog},      {kLKeyCommand | 'C', 0, 0, L::kCmdApplyCredit},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 const LShortcutRow kSelectKeys[] = {
@@ -125,7 +131,10 @@ const LMenuTableRow kWindowMenu[] = {
     {L::kCmdExportEdi, "Export Invoice(s) to EDI", -1},
     {0, nullptr, -1},
     {L::kCmdApplyPayment, "Apply Pa&yment", -1},
+    {L::kCmdApplyCredit, "Apply &Credit Note", -1},
+    {L::kCmdCreateCredit, "Create Credit Note", -1},
     {L::kCmdShowLog, "Show Log", -1},
+    {L::kCmdImportCsv, "Import Invoices from CSV", -1},
     {0, nullptr, -1},
     {L::kCmdSlipPreview, "Preview Packing Slip", -1},
     {L::kCmdSlipPrint, "&Print Packing Slip", -1},
@@ -196,19 +205,6 @@ bool TakesKeyword(const char* keyword, const char* folder, LInvoiceRecord& figur
     if (strstr(description.c_str(), keyword)) return true;
   }
   return false;
-}
-
-// The day of a stored date text at midnight; 0 when it names none.
-LTime DayOf(const char* date) {
-  LTime day = 0;
-  if (date[0]) LParseDateTime(&day, date, "00:00:00");
-  return day;
-}
-
-LTime PickerDay(LWindow* w, int id) {
-  LShortString day;
-  LFormatDate(LDatePickerGetTime(w, id), day);
-  return DayOf(day.c_str());
 }
 
 }  // namespace
@@ -303,40 +299,14 @@ void LInvoiceListWindow::OnHelp() { LOpenHelpTopic(m_mode.select ? "invoicessele
 
 void LInvoiceListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, L::kList)) return;
+  // The customer, keyword and type filters go to a second row when the window is too narrow.
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  // One row of filters above the list when the window is wide enough, else the customer, keyword
-  // and type filters go to a second row.
-  const int gap = 8, row = LLayoutCharHeights(this, 1.23f), pull = LLayoutCharWidths(this, 17);
-  struct Item {
-    int label, control;
-    bool wraps;
-  } items[] = {{L::kPeriodLabel, L::kPeriod, false},     {L::kStartLabel, L::kStart, false},
-               {L::kEndLabel, L::kEnd, false},           {L::kCustomerLabel, L::kCustomer, true},
-               {L::kKeywordLabel, L::kKeyword, false},   {L::kTypeLabel, L::kType, false}};
-  int needed = gap;
-  int labels[6] = {};
-  for (int i = 0; i < 6; ++i) {
-    char text[260] = {};
-    LGetStaticText(this, items[i].label, text);
-    labels[i] = LMeasureLabelText(this, text) + 4;
-    needed += labels[i] + 2 + pull + gap;
-  }
-  const bool oneRow = needed <= w;
-  int cx = x + gap, cy = y + gap;
-  for (int i = 0; i < 6; ++i) {
-    if (items[i].wraps && !oneRow) {
-      cx = x + gap;
-      cy += row + gap;
-    }
-    LSetControlRect(this, items[i].label, {cx, cy + 2, labels[i], row});
-    cx += labels[i] + 2;
-    LSetControlRect(this, items[i].control, {cx, cy, pull, row});
-    cx += pull + gap;
-  }
-  const int top = cy + row + gap;
-  LListViewSetRect(this, L::kList, kColumns, {x, top, w, y + h - top});
+  LLayOutListFilterRow(this, x, y, w, h,
+                       {{L::kPeriodLabel, L::kPeriod}, {L::kStartLabel, L::kStart}, {L::kEndLabel, L::kEnd},
+                        {L::kCustomerLabel, L::kCustomer, true}, {L::kKeywordLabel, L::kKeyword},
+                        {L::kTypeLabel, L::kType}},
+                       L::kList, kColumns);
 }
 
 int LInvoiceListWindow::TypeShown() {
@@ -366,7 +336,7 @@ void LInvoiceListWindow::Refill() {
 
 void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
   const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  const LTime first = dated ? PickerDay(this, L::kStart) : 0, last = dated ? PickerDay(this, L::kEnd) : 0;
+  const LTime first = dated ? LListFilterPickerDay(this, L::kStart) : 0, last = dated ? LListFilterPickerDay(this, L::kEnd) : 0;
   char customer[260] = {};
   if (LPullDownGetSelection(this, L::kCustomer) > 0) LPullDownGetSelectedText(this, L::kCustomer, customer);
   char typed[260] = {};
@@ -413,7 +383,7 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
     invoice.GetString("Date", "", date);
     invoice.GetString("Customer", "", who);
     if (dated) {
-      const LTime day = DayOf(date.c_str());
+      const LTime day = LListFilterDayOf(date.c_str());
       if (day < first || day > last) continue;
     }
     if (customer[0] && strcasecmp(who.c_str(), customer) != 0) continue;
@@ -496,8 +466,11 @@ bool LInvoiceListWindow::IsCommandEnabled(int command) {
     case L::kCmdSlipFax:
     case L::kCmdLabelPreview:
     case L::kCmdLabelFax:
-    case L::kCmdApplyPayment:
     case L::kCmdShowLog: return !m_mode.select && selected == 1;
+    case L::kCmdApplyPayment:
+    case L::kCmdApplyCredit: return !m_mode.select && selected == 1 && SelectedStatus() != "Paid";
+    case L::kCmdCreateCredit: return !m_mode.select && selected == 1 && SelectedStatus() == "Paid";
+    case L::kCmdImportCsv: return !m_mode.select;
     case L::kCmdPrint:
     case L::kCmdEmail:
     case L::kCmdFax:
@@ -511,7 +484,7 @@ bool LInvoiceListWindow::IsCommandEnabled(int command) {
     case L::kCmdLabelEmail:
     case L::kCmdLabelSavePdf: return !m_mode.select && selected > 0;
     case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: return true;
   }
 }
@@ -548,10 +521,15 @@ void LInvoiceListWindow::PopUpMenu() {
     add(L::kCmdDelete, "Delete Invoice(s)");
     add(L::kCmdEdit, "Edit Invoice");
     add(L::kCmdCopy, "Copy Invoice");
+    if (LListViewGetSelectedCount(this, L::kList) > 0) add(L::kCmdCreateCredit, "Create Credit Note");
   }
   menu.AddSeparator();
   add(L::kCmdFind, "Find Invoice");
   add(L::kCmdFindNext, "Find Next Invoice");
+  if (!m_mode.select) {
+    menu.AddSeparator();
+    add(L::kCmdImportCsv, "Import Invoices from CSV");
+  }
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
@@ -644,26 +622,9 @@ void LInvoiceListWindow::DeleteInvoices() {
 }
 
 void LInvoiceListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
-  LLongString message;
-  if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, "Find Invoice", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, L::kList, kFindColumns, m_search, 0, &m_continueRow)) return;
-    message.AppendFormat("No matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), "No Invoice Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, L::kList, kFindColumns, m_search, m_continueRow, &m_continueRow)) return;
-  message.AppendFormat("No more invoices matching '%s' could be found.", m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
+  static const LListSearchTexts kTexts = {"Find Invoice", "No Invoice Found",
+                                          "No more invoices matching '%s' could be found."};
+  LFindInList(this, L::kList, kFindColumns, next, m_search, kTexts);
 }
 
 bool LInvoiceListWindow::RunOutputCommand(int command) {
@@ -781,41 +742,9 @@ void LInvoiceListWindow::Fax(int kind, const char* instructions) {
 }
 
 void LInvoiceListWindow::SavePdfs(int kind, const char* instructions) {
-  const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.empty()) return;
   const OutputKind& k = kOutputKinds[kind];
-  LShortString folder;
-  LGetSetting(k.folderSection, "SaveFolder", "", &folder);
-  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
-  LCompanyDetails company;
-  LReadCompanyDetails(m_business, company);
-  LShortString title;
-  LFormatShortText(title, k.title, company.name.c_str());
-  LDocumentJob job;
-  job.business = &m_business;
-  job.labelInstructions = instructions;
-  if (numbers.size() == 1) {
-    job.number = numbers.front().c_str();
-    if (SaveDocumentAsPdf(k.output, this, job, title.c_str(), folder))
-      (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", folder.c_str());
-    return;
-  }
-  char chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
-  bool asked = false, overwriteAll = false;
-  for (const std::string& number : numbers) {
-    // The packing slip's writer asks about each file it would replace; the others ask once a run.
-    if (k.existsKind && !overwriteAll && DocumentPdfExists(m_business, number.c_str(), chosen, k.existsKind)) {
-      if (asked) continue;
-      asked = true;
-      overwriteAll = ConfirmWithTwoButtons(m_view, k.overwrite, k.overwriteTitle, "Overwrite", "Cancel");
-      if (!overwriteAll) continue;
-    }
-    job.number = number.c_str();
-    if (!SaveDocumentPdfToFolder(k.output, this, job, title.c_str(), chosen)) break;
-  }
-  (void)LSetCurrentUserSetting(k.folderSection, "SaveFolder", chosen);
+  const LListPdfKind pdf = {k.output, k.title, k.folderSection, k.existsKind, k.overwrite, k.overwriteTitle};
+  LSaveListedPdfs(this, m_business, pdf, SelectedNumbers(), instructions);
 }
 
 void LInvoiceListWindow::PopUpPackingSlipMenu() {
@@ -853,6 +782,47 @@ void LInvoiceListWindow::ApplyPayment() {
   }
   LShortString key;
   if (RunCustomerPaymentDlg(this, m_business, key, customer.c_str(), numbers.front().c_str(), false)) Refill();
+}
+
+std::string LInvoiceListWindow::SelectedStatus() {
+  const int row = LListViewGetSelectedRow(this, L::kList);
+  char status[260] = {};
+  if (row >= 0) (void)LListViewGetItemText(this, L::kList, row, L::kColStatus, status);
+  return status;
+}
+
+void LInvoiceListWindow::ApplyCreditNote() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(&m_business, &invoice, numbers.front().c_str())) return;
+  if (InvoicePaymentStatus(&m_business, invoice) == 1) return;
+  if (invoice.IsDraft()) {
+    LShowInfoMessage(this, "Credit Notes cannot be applied toward draft invoices.", "Cannot Apply Credit Note");
+    return;
+  }
+  invoice.Reset();
+  if (OpenApplyCreditNoteWindow(this, m_business, "", numbers.front().c_str())) Refill();
+}
+
+void LInvoiceListWindow::CreateCreditNote() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(&m_business, &invoice, numbers.front().c_str())) return;
+  LShortString customer;
+  invoice.GetString("Customer", "", customer);
+  invoice.Reset();
+  if (!customer.IsEmpty() && !(m_business.m_customers && LRecordExists(m_business.m_customers->Folder(), customer.c_str()))) {
+    LShowErrorBox(this, "Customer not found. Please create the customer entry before creating credit notes.",
+                  "Cannot Create Credit Note.");
+    return;
+  }
+  LCreditNoteWindowOpening opening;
+  opening.number = numbers.front().c_str();
+  opening.presetCustomer = customer;
+  opening.fromInvoice = true;
+  if (ShowCreditNoteWindow(this, m_business, opening)) Refill();
 }
 
 void LInvoiceListWindow::ShowLog() {
@@ -903,6 +873,15 @@ void LInvoiceListWindow::OnCommand(int command, int extraDetail) {
       break;
     case L::kCmdShowLog:
       if (IsCommandEnabled(command)) ShowLog();
+      break;
+    case L::kCmdApplyCredit:
+      if (IsCommandEnabled(command)) ApplyCreditNote();
+      break;
+    case L::kCmdCreateCredit:
+      if (IsCommandEnabled(command)) CreateCreditNote();
+      break;
+    case L::kCmdImportCsv:
+      if (IsCommandEnabled(command) && RunDocumentCsvImport(m_business, this, LCsvDocumentKind::kInvoice)) Refill();
       break;
     case L::kCmdExportEdi:
       if (IsCommandEnabled(command)) LExportInvoicesToEdi(m_view, m_business, SelectedNumbers());

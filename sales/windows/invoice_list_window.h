@@ -15,6 +15,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -32,6 +33,7 @@ enum : int {
   kCmdCustomer = 1037,
   kCmdPrint = 1011, kCmdEmail = 1012, kCmdFax = 1013, kCmdPreview = 1014, kCmdSavePdf = 1015,
   kCmdApplyPayment = 1041, kCmdShowLog = 1042, kCmdExportEdi = 1047,
+  kCmdImportCsv = 1016, kCmdApplyCredit = 1043, kCmdCreateCredit = 1055,
   kCmdSlipPreview = 1050, kCmdSlipPrint = 1051, kCmdSlipEmail = 1052, kCmdSlipFax = 1053, kCmdSlipSavePdf = 1054,
   kCmdLabelPreview = 1060, kCmdLabelPrint = 1061, kCmdLabelEmail = 1062, kCmdLabelFax = 1063,
   kCmdLabelSavePdf = 1064, kCmdSlipMenu = 5000,
@@ -99,6 +101,11 @@ class LInvoiceListWindow : public LToolbarWindow {
   void PopUpPackingSlipMenu();
   void ApplyPayment();
   void ShowLog();
+  // The selected invoice's credit notes: one applied to it, one made from it.
+  void ApplyCreditNote();
+  void CreateCreditNote();
+  // The selected row's status text.
+  std::string SelectedStatus();
 
   LProfile& m_business;
   LInvoiceListMode m_mode;
@@ -107,8 +114,7 @@ class LInvoiceListWindow : public LToolbarWindow {
   std::string m_footer;
   int m_rows = 0;
   int64_t m_total = 0;
-  char m_search[260] = {};
-  int m_continueRow = 0;
+  LListSearch m_search;
 };
 
 // The main window's Invoices command.

@@ -4,7 +4,7 @@
 
 #include "sales/windows/invoice_window.h"
 
-#include "sales/windows/cash_accounts.h"
+#include "ui/controls/cash_accounts.h"
 
 #include <strings.h>
 
@@ -25,7 +25,12 @@
 #include "business/recurring/invoice_log.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/customers.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
+#include "sales/windows/document_window_parts.h"
+#include "sales/windows/invoice_list_window.h"
+#include "sales/windows/sales_document_list_window.h"
+#include "business/documents/document_conversion.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/os/login_name.h"
@@ -78,15 +83,6 @@ bool IsPlainMoneyText(const LProfile& profile, const char* text) {
     if (!matched) return false;
   }
   return true;
-}
-
-// A key of each record of a table, in store order.
-void TableKeys(const LProfile& profile, const char* table, std::vector<std::string>& keys) {
-  LShortString folder;
-  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
-  LDataRecord record;
-  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record))
-    keys.emplace_back(record.Key());
 }
 
 }  // namespace
@@ -211,7 +207,7 @@ void LInvoiceWindow::BuildControls() {
   LSetControlPrompt(this, kShipTo, "[Enter shipping address]");
   LCreateStaticText(this, kShipByLabel, "Ship By:", none);
   std::vector<std::string> shipBy;
-  TableKeys(m_profile, "ShipBy", shipBy);
+  LDocumentTableKeys(m_profile, "ShipBy", shipBy);
   if (shipBy.size() >= 2) {
     LCreateComboBox(this, kShipBy, 0, 0, 10);
     (void)LComboBoxAddItem(this, kShipBy, "");
@@ -291,7 +287,7 @@ void LInvoiceWindow::FillLists() {
 
   (void)LComboBoxAddItem(this, kSalesperson, "");
   std::vector<std::string> people;
-  TableKeys(m_profile, "SalesPerson", people);
+  LDocumentTableKeys(m_profile, "SalesPerson", people);
   std::sort(people.begin(), people.end());
   for (const std::string& name : people) (void)LComboBoxAddItem(this, kSalesperson, name.c_str());
 
@@ -321,15 +317,7 @@ void LInvoiceWindow::FillShippingTaxList(const char* wanted) {
   }
 }
 
-void LInvoiceWindow::FillCustomerList() {
-  const std::string typed = LGatherBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false);
-  LComboBoxDeleteAll(this, kCustomer);
-  std::vector<std::string> names;
-  if (m_profile.m_customers) TableKeys(m_profile, "Customers", names);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) (void)LComboBoxAddItem(this, kCustomer, name.c_str());
-  LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, typed);
-}
+void LInvoiceWindow::FillCustomerList() { LFillCustomerBox(this, m_profile, kCustomer); }
 
 void LInvoiceWindow::FillFromValues(const LInvoiceValues& values) {
   m_chosenCustomer = values.customer;
@@ -489,11 +477,7 @@ void LInvoiceWindow::OnDestroy() {
 
 void LInvoiceWindow::SetLines(const std::vector<LInvoiceLine>& lines) {
   if (!m_editor) return;
-  m_editor->DeleteAllLines();
-  const char* decimal = m_profile.m_regional.m_decimalSymbol.c_str();
-  for (const LInvoiceLine& line : lines)
-    m_editor->AddLine(line.code.c_str(), line.description.c_str(), line.taxName.c_str(), line.unitPrice.c_str(),
-                      LParseLocaleNumber(decimal, line.quantity.c_str()), LParseLocaleNumber(decimal, line.discount.c_str()));
+  LShowEditorLines(*m_editor, m_profile, lines);
   OnCommand(kCmdLinesChanged, 0);
 }
 
@@ -564,29 +548,7 @@ void LInvoiceWindow::RecomputeTotals() {
   }
   m_lastTotals = totals;
   if (m_editor) m_editor->SetFixedDiscountAmount(totals.fixedDiscount);
-  LShortString amount;
-  int row = 1;
-  for (const LInvoiceTaxRow& tax : totals.taxes) {
-    if (row > LDocumentSummaryPanel::kRows) break;
-    amount.Clear();
-    m_profile.FormatMoney(tax.amount, amount, " ");
-    m_totals.SetRow(row++, tax.name.c_str(), amount.c_str());
-  }
-  m_totals.m_subtotalCaption = "Subtotal: ";
-  amount.Clear();
-  m_profile.FormatMoney(totals.subtotal, amount, " ");
-  m_totals.m_subtotalValue = amount;
-  if (totals.shipping != 0) {
-    m_totals.m_shippingCaption = "Shipping:";
-    amount.Clear();
-    m_profile.FormatMoney(totals.shipping, amount, " ");
-    m_totals.m_shippingValue = amount;
-  }
-  m_totals.m_totalCaption = "Total: ";
-  amount.Clear();
-  m_profile.FormatMoney(totals.total, amount, " ");
-  m_totals.m_totalValue = amount;
-  m_totals.UpdateContentSize();
+  LShowDocumentTotals(m_profile, m_totals, totals);
 }
 
 // ---- Record method ----
@@ -691,11 +653,11 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
       return;
     }
     case kEditCustomerButton: EditCustomer(); return;
-    case kCustomerListButton:
+    case kCreateFromButton: RunCreateFrom(); return;
+    case kCustomerListButton: ChooseCustomerFromList(); return;
     case kSettingsButton:
-    case kCreateFromButton:
-      // The customer list, the options sheet and the Create From choices open their own
-      // windows; the buttons stay disabled until those exist.
+      // The options sheet opens its own window; the button stays
+      // disabled until those exist.
       return;
     default: break;
   }
@@ -709,7 +671,66 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
 
 void LInvoiceWindow::OnTimer(int timerId) {
   if (timerId == kTimerCustomers) FillCustomerList();
-  if (timerId == kTimerCreateFrom) UpdateCommandStates();
+  if (timerId == kTimerCreateFrom) {
+    KillTimer(kTimerCreateFrom);
+    UpdateCommandStates();
+    RunCreateFrom();
+  }
+}
+
+void LInvoiceWindow::RunCreateFrom() {
+  // Only a new invoice is filled from elsewhere.
+  if (!m_opening.documentText.IsEmpty() || m_opening.copy) return;
+  const int selected = LPullDownGetSelection(this, kCreateFrom);
+  // The new-invoice list begins with "[New Invoice]", "Existing Invoice...".
+  const int choice = m_opening.documentText.IsEmpty() ? selected - 1 : selected == 0 ? -1 : selected;
+  if (choice < 0) return;
+  LInvoiceValues values;
+  bool filled = false;
+  const char* preset = m_opening.presetCustomer.c_str();
+  if (choice == 0 || choice == 3) {
+    LInvoiceListMode mode;
+    mode.displayType = choice == 0 ? 0 : 1;
+    mode.typeFixed = true;
+    const std::string number = SelectInvoiceFromList(this, m_profile, mode);
+    if (!number.empty() && LoadInvoiceValues(m_profile, number.c_str(), values)) {
+      filled = true;
+      if (choice == 0) {
+        // A copy: a new invoice of today with the other's header and lines.
+        values.number.Clear();
+        values.newDocument = true;
+        values.formBase = LFormBase();
+        values.sourceOrder.Clear();
+        values.sourceQuote.Clear();
+        LShortString today;
+        LFormatDate(time(nullptr), today);
+        values.date = today;
+      } else {
+        // The draft goes on in this window.
+        m_documentText = number.c_str();
+      }
+    }
+  } else {
+    LSalesListMode mode;
+    mode.hideInvoiced = true;
+    mode.typeFixed = true;
+    const bool quotes = choice == 1;
+    const std::string number =
+        SelectSalesDocumentFromList(this, m_profile, quotes ? LSalesDocumentKind::kQuote : LSalesDocumentKind::kOrder,
+                                    mode);
+    if (!number.empty()) {
+      GatherValues(values);
+      filled = FillInvoiceValuesFromOrders(m_profile, number.c_str(), preset, quotes, values);
+    }
+  }
+  LPullDownSelect(this, kCreateFrom, 0);
+  if (!filled) return;
+  values.method = m_recordMethod;
+  m_loaded = values;
+  FillFromValues(values);
+  m_shipTo.storedShipTo = values.shipToAddress;
+  RecomputeTotals();
+  UpdateCommandStates();
 }
 
 void LInvoiceWindow::OnHelp() {}
@@ -837,20 +858,17 @@ void LInvoiceWindow::EditCustomer() {
   CustomerChosen(false);
 }
 
+void LInvoiceWindow::ChooseCustomerFromList() {
+  LShortString name;
+  if (!SelectCustomerFromList(this, m_profile, name)) return;
+  SetTimer(kTimerCustomers, 0);
+  LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
+  m_chosenCustomer = name;
+  CustomerChosen(false);
+}
+
 void LInvoiceWindow::RefreshShipTo() {
-  LLongString billing, shipTo;
-  (void)LGetControlTextLong(this, kBillTo, &billing);
-  LShortString customer;
-  customer = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
-  LAnswers answers;
-  for (;;) {
-    const LOperationOutcome outcome = ::RefreshShipTo(m_profile, m_shipTo, LCheckBoxGetState(this, kSameAsBilling),
-                                                      billing.c_str(), customer.c_str(), answers, shipTo);
-    if (!outcome.IsQuestion()) break;
-    answers.Set(outcome.question, AskWithTwoButtons(m_view, outcome.message.c_str(), outcome.title.c_str(),
-                                                    outcome.yesButton.c_str(), outcome.noButton.c_str()));
-  }
-  LSetControlTextLong(this, kShipTo, shipTo);
+  LRefreshShipToBox(this, m_profile, m_shipTo, kSameAsBilling, kBillTo, kCustomer, kShipTo);
 }
 
 // ---- States ----
@@ -859,11 +877,10 @@ void LInvoiceWindow::UpdateCommandStates() {
   const bool payInDays = LPullDownGetSelection(this, kTerms) == 1;
   LUpDownEnable(this, kTermsDays, payInDays);
   LEnableControl(this, kCreateFromButton,
-                 LPullDownGetSelection(this, kCreateFrom) >= 1 && LIsControlEnabled(this, kCreateFrom) && false);
+                 LPullDownGetSelection(this, kCreateFrom) >= 1 && m_opening.documentText.IsEmpty() && !m_opening.copy);
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
-  // The customer list and the options sheet are not built yet: their buttons stay disabled.
-  LEnableControl(this, kCustomerListButton, false);
+  // The options sheet is not built yet: its button stays disabled.
   LEnableControl(this, kEditCustomerButton,
                  !name.IsEmpty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
   LEnableControl(this, kSettingsButton, false);
@@ -1002,26 +1019,7 @@ void LInvoiceWindow::LayOut(int width, int height) {
 // ---- Recording ----
 
 bool LInvoiceWindow::AskQuestion(const LOperationOutcome& outcome, LAnswers& answers) {
-  if (!outcome.choices.empty()) {
-    std::vector<LChoiceRow> rows;
-    for (const LOutcomeChoice& choice : outcome.choices) rows.push_back({choice.id, choice.caption.c_str(), nullptr});
-    rows.push_back({0, nullptr, nullptr});
-    LChoiceDialog dialog(m_view, outcome.title.c_str(), outcome.title.c_str(), outcome.message.c_str(), rows.data(),
-                         rows.front().id);
-    const int chosen = dialog.DoModal();
-    if (chosen <= 0) {
-      answers.Set(outcome.question, false);
-      return false;
-    }
-    answers.SetChoice(outcome.question, chosen);
-    return true;
-  }
-  LMessageBox box(m_view, outcome.message.c_str(), outcome.title.c_str());
-  LSetMessageBoxText(box.m_firstButton, outcome.yesButton.c_str());
-  LSetMessageBoxText(box.m_secondButton, outcome.noButton.c_str());
-  box.m_style = kLAlertWarning;
-  answers.Set(outcome.question, box.Show() == 1);
-  return true;
+  return LAskDocumentQuestion(this, outcome, answers);
 }
 
 bool LInvoiceWindow::Record() {
@@ -1030,7 +1028,19 @@ bool LInvoiceWindow::Record() {
   LAnswers answers;
   for (int round = 0; round < 32; ++round) {
     LInvoiceResult result;
-    const LOperationOutcome outcome = InvoiceWindowOK(m_profile, values, answers, result);
+    auto ok = [&] { return InvoiceWindowOK(m_profile, values, answers, result); };
+    // A new invoice made from an order or quotes claims them as it is recorded: a source another
+    // process converted meanwhile makes no second invoice.
+    using M = LInvoiceRecordMethod;
+    const bool recording = m_newDocument && values.method != M::kDraft && values.method != M::kRecurring;
+    const bool fromOrder = recording && !values.sourceOrder.IsEmpty();
+    const bool fromQuotes = recording && !fromOrder && !values.sourceQuote.IsEmpty();
+    const LOperationOutcome outcome =
+        fromOrder || fromQuotes
+            ? RecordClaimingSources(m_profile, fromOrder ? LSalesDocumentKind::kOrder : LSalesDocumentKind::kQuote,
+                                    fromOrder ? values.sourceOrder.c_str() : values.sourceQuote.c_str(), true,
+                                    kRecordingNotDurable, ok)
+            : ok();
     switch (outcome.kind) {
       case LOutcomeKind::kSaved:
         m_documentText = result.number;
@@ -1063,11 +1073,7 @@ bool LInvoiceWindow::Record() {
 }
 
 void LInvoiceWindow::ShowRefusal(int control, const char* message, const char* title) {
-  // The lines' list lives in the editor: its tip shows there.
-  if ((control == 0 || control == kLines) && m_editor)
-    LShowBubbleTip(m_editor.get(), kItemLinesList, message, 0, title);
-  else
-    LShowBubbleTip(this, control, message, 0, title);
+  LShowDocumentRefusal(this, m_editor.get(), control, message, title);
 }
 
 bool LInvoiceWindow::OnOK() {

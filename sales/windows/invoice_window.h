@@ -181,7 +181,12 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   // The edit-customer button: the customer window for the typed customer; its final name is
   // chosen afterwards.
   void EditCustomer();
+  // "..." beside Customer: the customer list in select mode; a customer chosen there is taken.
+  void ChooseCustomerFromList();
   void RefreshShipTo();
+  // The Create From choice selected in its list: a copy of another invoice, the lines of quotes
+  // or orders picked in their lists, or a draft to go on with.
+  void RunCreateFrom();
   // Carries out the recording with the window's values: the questions one at a time, a refusal
   // at its control. True when the invoice was recorded or saved.
   bool Record();

@@ -19,7 +19,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
-#include "sales/windows/csv_import_wizard_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 #include "sales/windows/item_import_dialog.h"
 #include "sales/windows/item_window.h"
 #include "ui/controls/controls.h"

@@ -13,7 +13,7 @@
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/items.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"

@@ -30,7 +30,7 @@
 #include "output/windows/document_output.h"
 #include "preview/windows/preview_launchers.h"
 #include "sales/windows/customer_payment_window.h"
-#include "sales/windows/list_filter_bar.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -305,7 +305,7 @@ bool LPaymentListWindow::IsCommandEnabled(int command) {
     case L::kCmdEmail:
     case L::kCmdFax: return false;
     case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: return true;
   }
 }
@@ -371,30 +371,12 @@ void LPaymentListWindow::DeleteSelected() {
 }
 
 void LPaymentListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
   static const int kColumnsSearched[] = {0, 1, 2, 5, 6, -1};
-  LLongString message;
-  if (!next) {
-    char typed[260];
-    snprintf(typed, sizeof typed, "%s", m_search);
-    if (!LPromptForText(typed, m_refund ? "Find Refund" : "Find Payment", m_view, "Enter the search term here:",
-                        "findstring", nullptr, "OK"))
-      return;
-    LShortString trimmed;
-    LTrimmedCopy(typed, trimmed);
-    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
-    message.AppendFormat("No matching '%s' could be found.", m_search);
-    LShowInfoMessage(this, message.c_str(), m_refund ? "No Refund Found" : "No Payment Found");
-    return;
-  }
-  if (!m_search[0]) return;
-  if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
-  message.AppendFormat(m_refund ? "No more refunds matching '%s' could be found."
-                                : "No more payments matching '%s' could be found.",
-                       m_search);
-  m_continueRow = 0;
-  LShowInfoMessage(this, message.c_str(), "Search Complete");
+  static const LListSearchTexts kPayments = {"Find Payment", "No Payment Found",
+                                             "No more payments matching '%s' could be found."};
+  static const LListSearchTexts kRefunds = {"Find Refund", "No Refund Found",
+                                            "No more refunds matching '%s' could be found."};
+  LFindInList(this, L::kList, kColumnsSearched, next, m_search, m_refund ? kRefunds : kPayments);
 }
 
 void LPaymentListWindow::SaveAsPdf() {

@@ -13,6 +13,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -69,8 +70,7 @@ class LPaymentListWindow : public LToolbarWindow {
   LShortString m_customer;
   bool m_refund;
   LPaymentListSorter m_sorter;
-  char m_search[260] = {};
-  int m_continueRow = 0;
+  LListSearch m_search;
 };
 
 // The main window's Payments (refund false) and Refunds (true) commands.

@@ -13,7 +13,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/progress_task.h"
-#include "sales/windows/field_rows.h"
+#include "ui/layout/field_rows.h"
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"

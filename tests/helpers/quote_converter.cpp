@@ -1,9 +1,10 @@
-// A second process converting a quote into an invoice, started by the conversion tests.
+// A second process converting a quote into an invoice (or, with "order", into a sales order),
+// started by the conversion tests.
 //
-//   quote_converter BUSINESS QUOTE DATE
+//   quote_converter BUSINESS QUOTE DATE [order]
 //
 // Opens the business folder BUSINESS, waits for the file BUSINESS/go, then converts the recorded
-// quote QUOTE into an invoice dated DATE. Exit 0 when the invoice was recorded, 3 when the
+// quote QUOTE into an invoice (an order) dated DATE. Exit 0 when the invoice was recorded, 3 when the
 // conversion was refused because the quote was already converted, 1 for any other outcome, 2 on
 // bad arguments.
 #include <unistd.h>
@@ -15,13 +16,15 @@
 #include "business/documents/document_conversion.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc != 4 && !(argc == 5 && strcmp(argv[4], "order") == 0)) return 2;
   LProfile profile;
   if (!profile.Open(argv[1])) return 2;
   const std::string go = std::string(argv[1]) + "/go";
   for (int i = 0; i < 5000 && access(go.c_str(), F_OK) != 0; ++i) usleep(1000);
   LInvoiceResult result;
-  const LOperationOutcome outcome = ConvertQuotesToInvoice(profile, argv[2], "", argv[3], LAnswers(), result);
+  LSalesDocumentResult order;
+  const LOperationOutcome outcome = argc == 5 ? ConvertQuotesToOrder(profile, argv[2], "", argv[3], LAnswers(), order)
+                                              : ConvertQuotesToInvoice(profile, argv[2], "", argv[3], LAnswers(), result);
   if (outcome.IsSaved()) return 0;
   if (outcome.IsRefused() && strstr(outcome.message.c_str(), "already converted")) return 3;
   return 1;

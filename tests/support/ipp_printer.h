@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ class LTestIppPrinter {
     mkdir(folder.c_str(), 0700);
     auto* printer = new LTestIppPrinter;
     if (printer->Start(folder)) return printer;
+    // The folder goes with the test's home: say here what the three said.
+    for (const char* log : {"/bus.log", "/avahi.log", "/printer.log"}) {
+      std::string text = ReadLog(folder + log);
+      if (text.size() > 2000) text = text.substr(text.size() - 2000);
+      fprintf(stderr, "%s:\n%s\n", log + 1, text.c_str());
+    }
     delete printer;
     return nullptr;
   }

@@ -2,10 +2,14 @@
 #include "web/actions/purchase_actions.h"
 
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/item_lines.h"
+#include "business/documents/purchase_records.h"
 #include "business/documents/supplier_balance.h"
 #include "business/ledger/chart_of_accounts.h"
+#include "business/records/document_record.h"
 #include "business/records/record_rows.h"
 #include "contacts/suppliers.h"
 #include "foundation/store/data_record.h"
@@ -96,4 +100,31 @@ void HandleApplyBillPayment(LWebRequest& request) {
     UpdateSupplierOldestDue(profile, shown.supplier.c_str());
   }
   request.SendRedirect(LSafeReturnTarget(request, "billpaymentlist", "supplierlist"));
+}
+
+void HandlePurchaseOrderItemsSave(LWebRequest& request) {
+  LLongString list;
+  list.AppendFormat("porderlist?type=%U", *request.Param("type") ? request.Param("type") : "recorded");
+  const std::string back =
+      LSafeReturnTarget(request, *request.Param("onok") ? request.Param("onok") : list.c_str(), list.c_str());
+  LProfile profile;
+  LPurchaseOrderRecord order;
+  if (LOpenSessionBusiness(request, profile) && FindPurchaseOrder(profile, order, request.Param("id"))) {
+    std::vector<LInvoiceLine> lines;
+    const int count = order.GetItemCount();
+    for (int i = 0; i < count; ++i) {
+      LInvoiceLine line;
+      order.GetItemCode(i, line.code);
+      order.GetItemDescription(i, line.description);
+      profile.FormatMoney(order.GetItemUnitValue(i), line.unitPrice);
+      lines.push_back(std::move(line));
+    }
+    order.Reset();
+    const LOperationOutcome outcome = SaveLineItems(profile, lines, LLineItemsSave::kNewItems, LLineItemPrice::kCost);
+    if (!outcome.IsSaved()) {
+      LWriteMessagePage(request, back.c_str(), LSaveFailureText(profile, outcome.message.c_str()).c_str());
+      return;
+    }
+  }
+  request.SendRedirect(back.c_str());
 }

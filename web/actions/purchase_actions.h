@@ -12,6 +12,10 @@
 //                       supplier's OldestDue brought up to date, then the bill payment list. The
 //                       recording has already moved the supplier's Balance, so repeating the
 //                       request changes nothing more.
+//   porderitemssave     a posted data change: every item code of the purchase order "id" that
+//                       the Items list lacks becomes an item (SaveLineItems, the line's unit cost as
+//                       its Cost), at once without a question, then "onok" (default the order list
+//                       of "type"). A purchase order that is not found adds nothing.
 //
 // Thread safety: handlers run on the connection thread of their request.
 
@@ -21,3 +25,4 @@ void HandleSupplierDelete(LWebRequest& request);
 void HandleSupplierCantDelete(LWebRequest& request);
 void HandleAccountDelete(LWebRequest& request);
 void HandleApplyBillPayment(LWebRequest& request);
+void HandlePurchaseOrderItemsSave(LWebRequest& request);

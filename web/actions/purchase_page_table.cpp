@@ -19,6 +19,7 @@ constexpr LSalesPageEntry kPurchasePages[] = {
     {"supplierdelete", HandleSupplierDelete, kLSalesAsksFirst},
     {"suppliercantdelete", HandleSupplierCantDelete, kLSalesPage},
     {"porderprop", HandlePurchaseOrderProp, kLSalesDocumentForm},
+    {"porderitemssave", HandlePurchaseOrderItemsSave, kLSalesChange},
     {"billprop", HandleBillProp, kLSalesDocumentForm},
     {"billpaymentprop", HandleBillPaymentProp, kLSalesForm},
     {"applybillpayment", HandleApplyBillPayment, kLSalesChange},

@@ -15,6 +15,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/bill_list_rows.h"
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
@@ -65,44 +66,6 @@ const LWebColumnSpec kPaymentColumns[] = {{"ID", 10, 0, true, nullptr},       {"
                                           {"Supplier", 20, 0, true, nullptr}, {"Method", 12, 0, true, nullptr},
                                           {"Amount", 12, 0, true, nullptr},   {"Ref", 12, 0, true, nullptr},
                                           {nullptr, 0, 0, false, nullptr}};
-
-// A bill or bill payment as the lists filter it: its key, its day and supplier, and its figures
-// (the record file text of the fields the look-up table keeps).
-struct ListedFigures {
-  std::string key;
-  LTime day = 0;
-  std::string supplier;
-  std::string text;
-};
-
-// The figures of every record of folder (Bills or BillPayments), from its look-up table: kept for
-// the process and read again after the table's next change. Null when the look-up table cannot be
-// used: the caller then reads the records.
-std::shared_ptr<const std::vector<ListedFigures>> FiguresOf(const char* folder) {
-  static auto* kept = new LKeptByStamp<std::vector<ListedFigures>>;
-  return kept->Get(folder, [folder]() -> std::shared_ptr<const std::vector<ListedFigures>> {
-    std::vector<LDocumentFigures> read;
-    if (!LReadDocumentFigures(folder, read)) return nullptr;
-    auto figures = std::make_shared<std::vector<ListedFigures>>();
-    figures->reserve(read.size());
-    LDataRecord record;
-    LDocumentListRow row;  // a bill payment's date and supplier read as a bill's
-    for (LDocumentFigures& entry : read) {
-      record.Reset();
-      if (!LParseRecordText(entry.text, &record)) continue;
-      LReadDocumentListRow(record, row);
-      ListedFigures listed;
-      listed.key = std::move(entry.key);
-      LParseDateTime(&listed.day, row.date.c_str(), "00:00:00");
-      listed.supplier = row.supplier.c_str();
-      listed.text = std::move(entry.text);
-      figures->push_back(std::move(listed));
-    }
-    std::sort(figures->begin(), figures->end(),
-              [](const ListedFigures& a, const ListedFigures& b) { return LRecordKeyBefore(a.key, b.key); });
-    return figures;
-  });
-}
 
 class PurchaseListPage : public LWebListPage {
  public:
@@ -276,26 +239,9 @@ class PurchaseListPage : public LWebListPage {
   // The bills or bill payments the filter lists, from the figures of the table's look-up table
   // (the records themselves when it cannot be used).
   void AddFigureRows(RowContext& context, LWebTable& table, const char* folder) {
-    const auto figures = FiguresOf(folder);
-    LDataRecord record;
-    if (figures) {
-      for (const ListedFigures& listed : *figures) {
-        if (!Takes(context, listed.key.c_str(), listed.day, listed.supplier.c_str())) continue;
-        record.Reset();
-        if (!LParseRecordText(listed.text, &record)) continue;
-        record.SetKeys(listed.key.c_str(), listed.key.c_str());
-        AddFigureRow(context, table, record);
-      }
-      return;
-    }
-    LDataTableScan scan(folder);
-    LDocumentListRow shown;  // a bill payment's date and supplier read as a bill's
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      LReadDocumentListRow(scan.Record(), shown);
-      LTime day = 0;
-      LParseDateTime(&day, shown.date.c_str(), "00:00:00");
-      if (Takes(context, scan.Record().Key(), day, shown.supplier.c_str())) AddFigureRow(context, table, scan.Record());
-    }
+    LForEachBillListRecord(
+        folder, [&](const char* key, LTime day, const char* supplier) { return Takes(context, key, day, supplier); },
+        [&](const LDataRecord& record) { AddFigureRow(context, table, record); });
   }
 
   void AddFigureRow(RowContext& context, LWebTable& table, const LDataRecord& record) {

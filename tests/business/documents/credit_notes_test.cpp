@@ -175,6 +175,54 @@ TEST_F(CreditNotesTest, ACreditNoteFromAnInvoiceReturnsOnlyItsOwnLinesToStock) {
   EXPECT_EQ(Stock("WIDGET"), 7);
 }
 
+// A draft made from an invoice holds its own lines' goods from its first save: saving it again
+// moves the stock by the change of its lines, recording it (by the window, which still names the
+// invoice, or by the page, which does not) counts them once, deleting it takes them out again.
+TEST_F(CreditNotesTest, ADraftFromAnInvoiceHoldsItsOwnGoodsOnceUntilItIsDeleted) {
+  ManagedItem("WIDGET", 10);
+  LInvoiceValues invoice;
+  invoice.customer = "Acme";
+  invoice.date = m_today.c_str();
+  invoice.useNextNumber = true;
+  invoice.lines = {Line("5", "10.00", "None", "WIDGET", "Widget")};
+  LAnswers answers;
+  answers.Set(LQuestion::kInvoiceApplyCredit, false);
+  LInvoiceResult recorded;
+  ASSERT_TRUE(RecordInvoice(m_profile, invoice, answers, recorded).IsSaved());
+  ASSERT_EQ(Stock("WIDGET"), 5);
+  for (const bool namesInvoiceWhenRecorded : {true, false}) {
+    SCOPED_TRACE(namesInvoiceWhenRecorded ? "recorded naming the invoice" : "recorded without it");
+    LCreditNoteValues draft = Note("Acme", {Line("2", "10.00", "None", "WIDGET", "Widget")});
+    draft.sourceInvoice = recorded.number;
+    draft.saveAsDraft = true;
+    ASSERT_TRUE(RecordCreditNote(m_profile, draft, {}).IsSaved());
+    EXPECT_EQ(Stock("WIDGET"), 7);
+    draft.sourceInvoice.Clear();
+    draft.lines = {Line("3", "10.00", "None", "WIDGET", "Widget")};
+    ASSERT_TRUE(RecordCreditNote(m_profile, draft, {}).IsSaved());
+    EXPECT_EQ(Stock("WIDGET"), 8);
+    if (namesInvoiceWhenRecorded) draft.sourceInvoice = recorded.number;
+    draft.saveAsDraft = false;
+    const std::string note = RecordNote(draft);
+    EXPECT_EQ(Stock("WIDGET"), 8);
+    ASSERT_TRUE(DeleteCreditNote(m_profile, note.c_str()).IsSaved());
+    EXPECT_EQ(Stock("WIDGET"), 5);
+  }
+  // A draft from the invoice deleted as a draft gives its goods up; one of no invoice held none.
+  LCreditNoteValues fromInvoice = Note("Acme", {Line("4", "10.00", "None", "WIDGET", "Widget")});
+  fromInvoice.sourceInvoice = recorded.number;
+  fromInvoice.saveAsDraft = true;
+  ASSERT_TRUE(RecordCreditNote(m_profile, fromInvoice, {}).IsSaved());
+  LCreditNoteValues plain = Note("Acme", {Line("1", "10.00", "None", "WIDGET", "Widget")});
+  plain.saveAsDraft = true;
+  ASSERT_TRUE(RecordCreditNote(m_profile, plain, {}).IsSaved());
+  EXPECT_EQ(Stock("WIDGET"), 9);
+  ASSERT_TRUE(DeleteCreditNote(m_profile, fromInvoice.number.c_str()).IsSaved());
+  ASSERT_TRUE(DeleteCreditNote(m_profile, plain.number.c_str()).IsSaved());
+  EXPECT_EQ(Stock("WIDGET"), 5);
+  ExpectBooksAgree();
+}
+
 // A credit note of goods brings them back to stock whether or not it starts from an invoice or a
 // draft; recording it again with other quantities and deleting it move the stock to match.
 TEST_F(CreditNotesTest, ACreditNoteReturnsItsGoodsToStockUntilItIsChangedOrDeleted) {

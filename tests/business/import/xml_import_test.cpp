@@ -569,6 +569,63 @@ TEST_F(XmlImportTest, AnImportKilledAtAnyRenameLeavesWhatRecoveryAccepts) {
   EXPECT_TRUE(finished);
 }
 
+// A file of several steps killed part way keeps whole steps, and the same file run again records
+// only the documents that are not on file yet: every document once, the balance of all of them, and
+// no progress left behind. A file changed since is a new file and is recorded whole.
+TEST_F(XmlImportTest, AKilledImportRunAgainRecordsEachDocumentOnce) {
+  constexpr int kDocuments = 300;  // three steps
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  for (int i = 0; i < kDocuments; ++i)
+    xml += "<invoice><customer>Acme</customer><date>2024-03-04</date><customerpo>" + std::to_string(i) +
+           "</customerpo><items><item><itemcode>A</itemcode><itemqty>1</itemqty><itemunitvalue>10</itemunitvalue>"
+           "</item></items></invoice>\n";
+  const std::string path = WriteXml(xml);
+  int64_t owed = 0;
+  auto documentsOnFile = [this, &owed] {
+    std::multiset<std::string> orders;
+    owed = 0;
+    const std::string folder = m_business + "/Invoices";
+    for (LDataTableScan scan(folder.c_str()); scan.Record().IsBound(); scan.Next()) {
+      LShortString po;
+      scan.Record().GetString("CustomerPO", "", po);
+      orders.insert(po.c_str());
+      owed += scan.Record().GetInt64("Total", 0);
+    }
+    return orders;
+  };
+  // Killed after its first step and before its last (the number of renames of a step depends on
+  // how the look-up files keep up, so a few places are tried): whole steps are on file.
+  const std::string pristine = PathOf("pristine");
+  ASSERT_EQ(LTestRun({"cp", "-a", m_business, pristine}), 0);
+  size_t kept = 0;
+  for (int killAt = 200; killAt < 2000 && (kept == 0 || kept == kDocuments); killAt += 100) {
+    LTestRemoveTree(m_business);
+    ASSERT_EQ(LTestRun({"cp", "-a", pristine, m_business}), 0);
+    std::string out;
+    ASSERT_EQ(LTestRun({LTestHelperPath("import_killer"), m_business, path, std::to_string(killAt)}, &out), -1) << out;
+    LExpectBooksRecover(m_business);
+    kept = documentsOnFile().size();
+  }
+  ASSERT_GT(kept, 0u);
+  ASSERT_LT(kept, static_cast<size_t>(kDocuments));
+  EXPECT_EQ(kept % 128, 0u);
+
+  LXmlImportResult result = ImportInvoices(path);
+  ASSERT_EQ(result.status, LXmlImportStatus::kImported) << Answer(result);
+  EXPECT_EQ(result.numbers.Count(), kDocuments - kept);
+  std::multiset<std::string> expected;
+  for (int i = 0; i < kDocuments; ++i) expected.insert(std::to_string(i));
+  EXPECT_EQ(documentsOnFile(), expected);
+  EXPECT_GT(owed, 0);
+  EXPECT_EQ(std::stoll(Field("Customers", "Acme", "Balance")), 100 + owed);
+  EXPECT_FALSE(LRecordExists((m_business + "/Misc").c_str(), "XmlImportProgress"));
+  LExpectBooksRecover(m_business);
+
+  // Done: the same file again is another import of it, recorded whole.
+  EXPECT_EQ(ImportInvoices(path).numbers.Count(), static_cast<uint64_t>(kDocuments));
+  EXPECT_EQ(documentsOnFile().size(), 2u * kDocuments);
+}
+
 TEST_F(XmlImportTest, Utf16FilesFromOtherToolsAreRead) {
   AddCustomer("Zo\xc3\xab Caf\xc3\xa9", {{"Tax", "0"}});
   const std::string utf8 = WriteXml(

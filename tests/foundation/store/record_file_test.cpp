@@ -904,10 +904,10 @@ int RecordingLink(const char* from, const char* to) {
 }  // namespace
 
 // Several documents in one step: a new record is kept, seen on this thread only, and created at
-// its first save's place; a record saved again takes its last save's place; a counter saved in an
-// early scope its first save's place with its last value; appends keep their place. So a kill at
-// any point leaves every number on file behind its counter and every balance behind the documents
-// on file.
+// its first save's place with its last save's text (one file made, none replaced); a record saved
+// again takes its last save's place; a counter saved in an early scope its first save's place with
+// its last value; appends keep their place. So a kill at any point leaves every number on file
+// behind its counter and every balance behind the documents on file.
 TEST_F(RecordFile, AStepOfSeveralDocumentsMakesThemVisibleInAnOrderACrashCanStopAnywhere) {
   Write("counter.dat", "Number=1");
   Write("balance.dat", "Total=0");
@@ -949,8 +949,8 @@ TEST_F(RecordFile, AStepOfSeveralDocumentsMakesThemVisibleInAnOrderACrashCanStop
     EXPECT_TRUE(step.Commit());
   }
   LResetRecordFileCalls();
-  EXPECT_EQ(visible, (std::vector<std::string>{"rename /counter.dat", "link /doc1.dat", "rename /doc1.dat",
-                                               "link /doc2.dat", "rename /balance.dat", "rename /doc2.dat"}));
+  EXPECT_EQ(visible, (std::vector<std::string>{"rename /counter.dat", "link /doc1.dat", "link /doc2.dat",
+                                               "rename /balance.dat"}));
   EXPECT_EQ(Read("counter.dat"), "Number=3");
   EXPECT_EQ(Read("doc1.dat"), "Total=5&Posted=1");
   EXPECT_EQ(Read("doc2.dat"), "Total=5&Posted=1");

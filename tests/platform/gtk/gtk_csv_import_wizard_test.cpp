@@ -8,7 +8,7 @@
 
 #include "foundation/store/data_record.h"
 #include "platform/gtk/gtk_text_views.h"
-#include "sales/windows/csv_import_wizard_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"

@@ -132,8 +132,10 @@ class GtkTest : public ::testing::Test {
   }
   // Puts the keyboard focus in a control of a shown window once the window manager has given that
   // window the X focus, and waits until the control is its first responder: keys typed with xdotool
-  // before both hold go to another window, and the first of them are lost.
+  // before both hold go to another window, and the first of them are lost. Keys typed before
+  // (into another control) are handed to the window first, so that none lands in this control.
   void FocusForTyping(LWindow* w, int controlId) {
+    Settle();
     ASSERT_TRUE(WaitFor([&] { return w->m_platformWindow->IsKeyWindow(); })) << controlId;
     LCocoaView* control = LFocusControl(w, controlId);
     ASSERT_NE(control, nullptr) << controlId;

@@ -3,7 +3,7 @@
 // pages; the code column left unassigned refused on the match page with nothing written; rows of
 // control bytes, broken UTF-8 and a 10,000-character field each handled as the import's rules say;
 // and the item list's Import Items from CSV.
-#include "sales/windows/csv_import_wizard_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imports/contact_csv.h"
+#include "sales/windows/invoice_list_window.h"
 #include "sales/windows/item_list_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -167,6 +168,63 @@ TEST_F(CsvImportWizardWindowTest, TheItemListsImportCommandRunsTheWizardAndRefil
       },
       [](LItemListWindow* list) { list->EndDialog(kLCmdCancel); });
   ShowItemList(nullptr, m_profile);
+}
+
+// The invoice list's Import Invoices from CSV through the same wizard: two rows of one code make
+// one invoice; the invoice that asks for more widgets than there are is offered for deletion and
+// deleted, taking its stock back; a second run of the same file records nothing twice.
+TEST_F(CsvImportWizardWindowTest, TheInvoiceListImportsInvoicesAndDeletesThoseBeyondTheStock) {
+  SetMisc("Options", "WarnAboutQty", "1");
+  const std::string path = LTestHome() + "/invoices.csv";
+  LTestWriteFile(path,
+                 "Code,Customer,Qty,Item,Description,Price\n"
+                 "7001,Acme,2,WIDGET,Widget,10.00\n"
+                 "7001,Acme,1,GADGET,Gadget,4.00\n"
+                 "7002,Bolt,50,WIDGET,Widget,10.00\n");
+  // The fields of the invoice table and the file's column of each.
+  const std::vector<std::pair<int, int>> columns = {{0, 0}, {2, 1}, {15, 2}, {16, 3}, {17, 4}, {18, 5}};
+  auto import = [&](bool expectWarning) {
+    ScriptModal<LInvoiceListWindow>(
+        [&](LInvoiceListWindow* list) {
+          ScriptModal<LWizard>([&](LWizard* w) {
+            LSetControlText(w->PageAt(0), C::kPath, path.c_str());
+            w->OnNext();
+            LHeadlessDriver::Settle();
+            LWindow* match = w->PageAt(1);
+            // A second run finds the assignment kept from the first.
+            LHeadlessDriver::ChooseCommand(match, C::kClearAssigned);
+            LCocoaListViewManager* manager = LFindListManager(match, C::kFields);
+            ASSERT_TRUE(manager);
+            for (const auto& [field, column] : columns) {
+              ASSERT_TRUE(manager->OpenPullDownCell(field, C::kColHeader));
+              manager->ChoosePullDownItem(column + 1);
+            }
+            w->OnNext();
+            LHeadlessDriver::Settle();
+            ASSERT_EQ(w->CurrentIndex(), 2) << match->BubbleTipText();
+            w->OnFinish();
+          });
+          if (expectWarning) m_backend->ScriptAlertAnswer(0);  // "Delete"
+          const size_t before = m_backend->ShownAlerts().size();
+          LHeadlessDriver::ChooseCommand(list, LInvoiceListIds::kCmdImportCsv);
+          if (expectWarning) {
+            ASSERT_EQ(m_backend->ShownAlerts().size(), before + 1);
+            EXPECT_NE(m_backend->ShownAlerts().back().informativeText.find("7002"), std::string::npos);
+          }
+        },
+        [](LInvoiceListWindow* list) { list->EndDialog(kLCmdCancel); });
+    ShowInvoiceList(nullptr, m_profile);
+  };
+  import(true);
+  EXPECT_EQ(Field("Invoices", "7001", "ItemCount"), "2");
+  EXPECT_EQ(Field("Invoices", "7002", "Total"), "<none>") << "deleted at the warning";
+  EXPECT_DOUBLE_EQ(Stock("WIDGET"), 8);
+  EXPECT_DOUBLE_EQ(Stock("GADGET"), 3);
+  // Again: 7001 is on file and refused; 7002, deleted, is beyond the stock again.
+  import(true);
+  EXPECT_EQ(Count("Invoices"), 1u) << "a second import records nothing again";
+  EXPECT_EQ(Field("Invoices", "7001", "ItemCount"), "2");
+  EXPECT_DOUBLE_EQ(Stock("WIDGET"), 8);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // InvoiceWindowOK with questions answered in message boxes and refusals at their control, the
 // pay-now follow-up, the draft question on Cancel, and the login name the postings carry.
 #include "sales/windows/invoice_window.h"
+
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/invoice_list_tasks.h"
 #include "sales/windows/item_lines_editor.h"
 
@@ -101,9 +103,27 @@ TEST_F(InvoiceWindowTest, ANewInvoiceOpensWithTheNextNumberAndCannotRecordWithou
     EXPECT_FALSE(LIsControlEnabled(w, kLCmdOK)) << "a discount line alone is no invoice";
     w->SetLines(FiveLines());
     EXPECT_TRUE(LIsControlEnabled(w, kLCmdOK));
-    // The windows that are not built yet keep their buttons disabled.
-    for (int id : {W::kCustomerListButton, W::kEditCustomerButton, W::kSettingsButton})
-      EXPECT_FALSE(LIsControlEnabled(w, id)) << id;
+    // The windows that are not built yet keep their buttons disabled; the customer list is built.
+    for (int id : {W::kEditCustomerButton, W::kSettingsButton}) EXPECT_FALSE(LIsControlEnabled(w, id)) << id;
+    EXPECT_TRUE(LIsControlEnabled(w, W::kCustomerListButton));
+  });
+}
+
+// "..." beside Customer opens the customer list in select mode; the customer chosen there is taken.
+TEST_F(InvoiceWindowTest, TheEllipsisBesideCustomerTakesTheCustomerChosenInTheList) {
+  During([&](W* w) {
+    ScriptModal<LCustomerListWindow>([](LCustomerListWindow* list) {
+      char text[260];
+      for (int row = 0; row < LListViewGetRowCount(list, LCustomerListIds::kList); ++row)
+        LListViewSetRowSelected(list, LCustomerListIds::kList, row,
+                                std::string(LListViewGetItemText(list, LCustomerListIds::kList, row, 0, text)) == "Bolt");
+      LHeadlessDriver::ChooseCommand(list, LCustomerListIds::kCmdSelect);
+      EXPECT_FALSE(list->IsOpen());
+    });
+    LHeadlessDriver::ClickControl(w, W::kCustomerListButton);
+    LHeadlessDriver::Settle();
+    char text[260] = {};
+    EXPECT_STREQ(LComboBoxGetText(w, W::kCustomer, text), "Bolt");
   });
 }
 

@@ -178,6 +178,47 @@ TEST_F(PurchasePagesTest, ASupplierIsDeletedAfterThePostedAnswerOnlyWhenNothingN
 
 namespace {
 
+TEST_F(PurchasePagesTest, TheOrderItemRowSaveAddsUnknownCodesAtCostOnlyOnAPostedChange) {
+  AddSupplier("Acme");
+  LPurchaseOrderValues values;
+  values.supplier = "Acme";
+  values.date = "2026-03-01";
+  for (const char* code : {"BOLT", "NUT", "BOLT"}) {
+    LInvoiceLine line;
+    line.quantity = "2";
+    line.code = code;
+    line.unitPrice = "2.50";
+    line.description.AssignText(code);
+    line.taxName = "None";
+    values.lines.push_back(line);
+  }
+  ASSERT_TRUE(RecordPurchaseOrder(profile, values, LAnswers()).IsSaved());
+  const std::string number = values.number.c_str(), items = Table("Items");
+  // The items the order was recorded with are gone; NUT is back with a description of its own.
+  ASSERT_TRUE(LDeleteRecord(items.c_str(), "BOLT"));
+  ASSERT_TRUE(LDeleteRecord(items.c_str(), "NUT"));
+  LDataRecord nut;
+  nut.Bind(items.c_str(), "nut");
+  nut.SetString("Description", "Kept");
+  ASSERT_TRUE(nut.Commit());
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  // Only a posted change of a user acts: a link, a viewer and another site add nothing.
+  EXPECT_EQ(Status(Get("/porderitemssave?type=recorded&id=" + number, user)), "403");
+  EXPECT_EQ(Status(PostAs(viewer, "/porderitemssave", "type=recorded&id=" + number)), "403");
+  EXPECT_EQ(Status(Post("/porderitemssave", "type=recorded&id=" + number, user)), "403");
+  EXPECT_FALSE(LRecordExists(items.c_str(), "BOLT"));
+  const std::string done = PostAs(user, "/porderitemssave", "type=recorded&id=" + number);
+  EXPECT_TRUE(Has(done, "Location: porderlist?type=recorded")) << done;
+  EXPECT_EQ(FieldOf(items, "BOLT", "Cost"), "250");
+  EXPECT_EQ(FieldOf(items, "BOLT", "Description"), "BOLT");
+  EXPECT_EQ(FieldOf(items, "nut", "Description"), "Kept") << "an item named in another case is left alone";
+  EXPECT_FALSE(LRecordExists(items.c_str(), "NUT"));
+  // An order that is not found adds nothing and still goes on; onok must stay on this site.
+  const std::string none = PostAs(user, "/porderitemssave", "id=PO404&onok=http%3A%2F%2Fevil.example%2F");
+  EXPECT_TRUE(Has(none, "Location: porderlist?type=recorded")) << none;
+}
+
 class AccountPagesTest : public PurchasePagesTest {
  protected:
   // The accounts of every ledger line.

@@ -1,5 +1,5 @@
-// The field rows of the customer and salesperson dialogs.
-#include "sales/windows/field_rows.h"
+// The field rows of the customer, supplier and salesperson dialogs.
+#include "ui/layout/field_rows.h"
 
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_cell.h"

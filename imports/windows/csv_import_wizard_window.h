@@ -32,3 +32,10 @@ bool RunCsvImportWizard(LWindow* owner, LCsvImportTarget& target, const char* re
 
 // The item list's Import Items from CSV.
 bool RunItemCsvImport(LProfile& profile, LWindow* owner);
+
+enum class LCsvDocumentKind;
+// The document lists' import from CSV (the invoice list's Import Invoices from CSV; sales orders
+// and quotes alike): the wizard over the kind's target, then, when stock ran short or low, the
+// "CSV Import Warning" question whose Delete deletes the documents recorded beyond the stock. True
+// when the wizard was finished.
+bool RunDocumentCsvImport(LProfile& profile, LWindow* owner, LCsvDocumentKind kind);

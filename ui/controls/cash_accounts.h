@@ -1,6 +1,6 @@
 #pragma once
-// The deposit account pull-down of the sales windows: "-- Create a new account --" first, then the
-// Description of every cash account that is not deleted, in table order.
+// The deposit account pull-down of the sales and purchase windows: "-- Create a new account --"
+// first, then the Description of every cash account that is not deleted, in table order.
 //
 // Main thread only.
 

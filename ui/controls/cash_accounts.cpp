@@ -1,5 +1,5 @@
 // The deposit account pull-down of the sales windows.
-#include "sales/windows/cash_accounts.h"
+#include "ui/controls/cash_accounts.h"
 
 #include "business/context/profile.h"
 #include "business/ledger/chart_of_accounts.h"

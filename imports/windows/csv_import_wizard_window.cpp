@@ -1,8 +1,9 @@
 // The CSV import wizard's pages: the file with its open panel, the match list whose header cells
 // choose a column, the first data row and the import run in the progress window, the results.
-#include "sales/windows/csv_import_wizard_window.h"
+#include "imports/windows/csv_import_wizard_window.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "imports/contact_csv.h"
 #include "imports/csv_import.h"
 #include "imports/csv_import_wizard.h"
-#include "sales/windows/field_rows.h"
+#include "imports/document_csv.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/os/login_name.h"
+#include "ui/layout/field_rows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/file_panels.h"
@@ -209,4 +213,19 @@ bool RunCsvImportWizard(LWindow* owner, LCsvImportTarget& target, const char* re
 bool RunItemCsvImport(LProfile& profile, LWindow* owner) {
   LItemCsvImportTarget target(profile);
   return RunCsvImportWizard(owner, target, kItemCsvRequired);
+}
+
+bool RunDocumentCsvImport(LProfile& profile, LWindow* owner, LCsvDocumentKind kind) {
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  LDocumentCsvImportTarget target(profile, kind, today.c_str(), LOsAccountLoginName());
+  const char* required = kind == LCsvDocumentKind::kInvoice ? kInvoiceCsvRequired
+                         : kind == LCsvDocumentKind::kOrder ? kOrderCsvRequired
+                                                            : kQuoteCsvRequired;
+  if (!RunCsvImportWizard(owner, target, required)) return false;
+  const std::string warning = target.StockWarningText();
+  if (!warning.empty())
+    target.AnswerStockWarning(
+        QueryWithTwoButtons(owner ? owner->m_view : nullptr, warning.c_str(), "CSV Import Warning", "Delete", "No"));
+  return true;
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The records of the bill and bill payment lists (tables Bills and BillPayments), as the web lists
+// and the list windows read them: from the figures each table's look-up table keeps, read once per
+// change of the table and shared by every caller of the process, so a list of one month in a
+// business of many bills reads no bill file; from the records themselves when the look-up table
+// cannot be used.
+//
+// Thread safety: any thread; the kept figures are shared read-only.
+
+#include <functional>
+#include <string>
+
+#include "foundation/formats/date_time.h"
+
+class LDataRecord;
+
+// Calls each, in key order when the figures are used (else in table order), for every record of
+// folder (Bills or BillPayments) that takes accepts: its key, its Date read at 00:00:00 and its
+// Supplier. The record each receives holds the record's figures (its list fields) under its key.
+void LForEachBillListRecord(const char* folder,
+                            const std::function<bool(const char* key, LTime day, const char* supplier)>& takes,
+                            const std::function<void(const LDataRecord& record)>& each);

@@ -1,0 +1,129 @@
+// The customer list's rows kept between refreshes: the stamp check, the folder listing and the
+// read of the files that changed.
+#include "contacts/customer_list_rows.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <unordered_set>
+
+#include "business/context/profile.h"
+#include "business/records/record_rows.h"
+#include "contacts/customer_groups.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_index.h"
+#include "foundation/store/table_scan.h"
+
+namespace {
+
+void ReadRow(const LDataRecord& record, const char* key, LCustomerListRow& row) {
+  LContactSummary summary;
+  LReadContactSummary(record, summary);
+  row.name = key;
+  row.balance = summary.balance;
+  row.oldestDue = summary.oldestDue.c_str();
+  row.lastInvoice = summary.lastInvoice.c_str();
+  row.salesPerson = summary.salesPerson.c_str();
+  row.group = summary.group.IsEmpty() ? kDefaultCustomerGroup : summary.group.c_str();
+  row.phone = summary.phone.c_str();
+  row.active = summary.active != 0;
+  row.preferredMethod = summary.preferredMethod;
+}
+
+}  // namespace
+
+void LCustomerListRows::Clear() {
+  m_files.clear();
+  m_stamped = false;
+  m_folder.clear();
+}
+
+bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount, std::vector<std::string>* changedNames) {
+  if (readCount) *readCount = 0;
+  if (changedNames) changedNames->clear();
+  const char* folder = profile.m_customers ? profile.m_customers->Folder() : "";
+  if (m_folder != folder) {
+    Clear();
+    m_folder = folder;
+  }
+  if (m_folder.empty()) return false;
+  std::string epoch;
+  unsigned long long count = 0;
+  const bool stamped = LReadTableChangeStamp(m_folder.c_str(), epoch, count);
+  if (stamped && m_stamped && epoch == m_epoch && count == m_count) return false;
+
+  DIR* dir = opendir(m_folder.c_str());
+  if (!dir) {
+    const bool had = !m_files.empty();
+    for (const auto& [file, kept] : m_files)
+      if (changedNames) changedNames->push_back(kept.row.name);
+    m_files.clear();
+    return had;
+  }
+  bool changed = false, incomplete = false;
+  std::unordered_set<std::string> seen;
+  seen.reserve(m_files.size() + 16);
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.') continue;
+    LShortString key;
+    if (!LRecordKeyOfFileName(name, key)) continue;
+    struct stat status = {};
+    if (fstatat(dirfd(dir), name, &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
+    const int64_t modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    seen.insert(name);
+    Kept& kept = m_files[name];
+    if (kept.device == status.st_dev && kept.inode == status.st_ino && kept.size == status.st_size &&
+        kept.modified == modified)
+      continue;
+    LDataRecord record;
+    if (!LDataRecord::ReadFile(m_folder.c_str(), key.c_str(), &record)) {
+      // Locked past the time-out or half-written: kept as it was and read at the next refresh.
+      if (kept.size < 0) {
+        m_files.erase(name);
+        seen.erase(name);
+      }
+      incomplete = true;
+      continue;
+    }
+    if (readCount) ++*readCount;
+    kept.device = status.st_dev;
+    kept.inode = status.st_ino;
+    kept.size = status.st_size;
+    kept.modified = modified;
+    ReadRow(record, key.c_str(), kept.row);
+    if (changedNames) changedNames->push_back(kept.row.name);
+    changed = true;
+  }
+  closedir(dir);
+  for (auto it = m_files.begin(); it != m_files.end();) {
+    if (seen.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (changedNames) changedNames->push_back(it->second.row.name);
+    it = m_files.erase(it);
+    changed = true;
+  }
+  // The stamp read before the listing: a change made during it moves the stamp past it, and the
+  // next refresh looks again.
+  m_stamped = stamped && !incomplete;
+  m_epoch = epoch;
+  m_count = count;
+  return changed;
+}
+
+std::vector<const LCustomerListRow*> LCustomerListRows::Rows() const {
+  std::vector<const LCustomerListRow*> rows;
+  rows.reserve(m_files.size());
+  for (const auto& [file, kept] : m_files) rows.push_back(&kept.row);
+  return rows;
+}
+
+const LCustomerListRow* LCustomerListRows::Find(const std::string& name) const {
+  for (const auto& [file, kept] : m_files)
+    if (kept.row.name == name) return &kept.row;
+  return nullptr;
+}

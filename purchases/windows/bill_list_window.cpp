@@ -1,0 +1,519 @@
+// The bill and bill payment list windows: the filter bar, the rows from the tables' look-up tables,
+// and the commands that open, delete, pay and find.
+#include "purchases/windows/bill_list_window.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/bill_links.h"
+#include "business/documents/bill_list_rows.h"
+#include "business/documents/bill_payment_entry.h"
+#include "business/documents/purchase_records.h"
+#include "business/records/document_record.h"
+#include "business/records/record_rows.h"
+#include "contacts/suppliers.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/text/scanning.h"
+#include "foundation/threads/progress_task.h"
+#include "foundation/threads/wait_handler.h"
+#include "purchases/windows/bill_entry_window.h"
+#include "purchases/windows/bill_payment_window.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
+#include "ui/controls/list_filter_bar.h"
+#include "ui/controls/list_view.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/window/keys.h"
+#include "ui/window/menus.h"
+#include "ui/window/message_box.h"
+#include "ui/window/text_prompts.h"
+#include "ui/window/window_services.h"
+
+namespace {
+
+namespace L = LBillListIds;
+
+const LVColDynamicGlobal kBillColumns[] = {
+    {"Date", 10, 0, false},     {"Due Date", 10, 0, false}, {"Reference", 12, 0, true}, {"PO Reference", 12, 0, true},
+    {"Payable", 12, 0, true},   {"Supplier", 16, 0, true},  {"Amount", 12, 1, false},   {"Due", 12, 1, false},
+    {"Status", 12, 1, false},   {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kPaymentColumns[] = {
+    {"ID", 5, 0, false},        {"Date", 10, 0, false},    {"Reference", 14, 0, true}, {"Payable", 16, 0, true},
+    {"Supplier", 14, 0, true},  {"Method", 12, 2, false},  {"Amount", 12, 1, false},   {nullptr, 0, 0, false}};
+
+const LToolBarItemRow kBillTools[] = {
+    {0, L::kCmdNew, 388, "New", "New", "Enter a new Accounts Payable"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected Accounts Payable"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this Accounts Payable"},
+    {kLToolBarSeparator, 0, 0, "", "", ""},
+    {0, L::kCmdPay, 375, "Payment", "Payment", "Enter a payment of the Accounts Payable"},
+};
+const LToolBarItemRow kPaymentTools[] = {
+    {0, L::kCmdNew, 388, "New", "New", "Create a new payment"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete this payment"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this payment details"},
+};
+
+constexpr uint32_t kDeleteKey = 51u << 24;
+constexpr uint32_t kReturnKey = 36u << 24;
+const LShortcutRow kBillKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, L::kCmdNew},      {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
+    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+};
+const LShortcutRow kPaymentKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, L::kCmdNew},      {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
+    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, L::kCmdPaymentFind},
+    {kLKeyCommand | 'G', 0, 0, L::kCmdPaymentFindNext},
+};
+
+const char* const kBillStatus[] = {"Not Paid", "Paid", "Partially Paid", "Past Due"};
+
+// Digits read in order, with the sign of a '-' or '(' before them.
+int64_t DigitsOf(const char* text) {
+  int64_t value = 0;
+  bool negative = false;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '-' || *p == '(') negative = true;
+    if (*p >= '0' && *p <= '9' && value < INT64_MAX / 10) value = value * 10 + (*p - '0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+bool LBillListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
+  const bool amount = m_payments ? column == L::kColPaymentAmount : column == L::kColAmount || column == L::kColDue;
+  const bool number = m_payments ? column == L::kColPaymentId : column == L::kColNumber;
+  if (amount) {
+    if (!m_profile.ParseMoneyChecked(text, key)) *key = 0;
+    return true;
+  }
+  if (number) {
+    *key = DigitsOf(text);
+    return true;
+  }
+  return false;
+}
+
+LBillListWindow::LBillListWindow(LProfile& profile, LBillListKind kind)
+    : m_business(profile), m_kind(kind), m_sorter(profile, kind == LBillListKind::kBillPayments) {}
+
+int LBillListWindow::ListId() const { return Payments() ? L::kPaymentList : L::kBillList; }
+int LBillListWindow::KeyColumn() const { return Payments() ? int(L::kColPaymentId) : int(L::kColNumber); }
+
+void LBillListWindow::Run(LWindow* owner) {
+  if (Payments())
+    (void)DoModal(owner ? owner->m_view : nullptr, "BillPaymentList", 134, 30, 133, 15);
+  else
+    (void)DoModal(owner ? owner->m_view : nullptr, "BillList", 134, 30, 133, 15);
+}
+
+void LBillListWindow::OnCreate() {
+  m_infoBar.Create();
+  m_statusBar.Create(this);
+  if (m_platformWindow) m_platformWindow->SetTitle(Payments() ? "Payments" : "Accounts Payable");
+  if (Payments()) {
+    SetShortcutTable(kPaymentKeys, static_cast<int>(std::size(kPaymentKeys)));
+    CreateToolBar(kPaymentTools, static_cast<int>(std::size(kPaymentTools)), kPaymentKeys,
+                  static_cast<int>(std::size(kPaymentKeys)));
+  } else {
+    m_toolBar.SetIdentifier("BillListWithoutSelect", "");
+    SetShortcutTable(kBillKeys, static_cast<int>(std::size(kBillKeys)));
+    CreateToolBar(kBillTools, static_cast<int>(std::size(kBillTools)), kBillKeys, static_cast<int>(std::size(kBillKeys)));
+  }
+  const LPixelRect none;
+  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
+  LCreatePullDown(this, L::kPeriod, none);
+  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
+  LCreateStaticText(this, L::kStartLabel, "Start:", none);
+  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
+  LCreateStaticText(this, L::kEndLabel, "End:", none);
+  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
+  LCreateStaticText(this, L::kSupplierLabel, "Supplier:", none);
+  LCreatePullDown(this, L::kSupplier, none);
+  const int list = ListId();
+  LCreateListView(this, list, LListFlags{{true}}, {0, 0, 1, 1});
+  // Column widths and the sort are not kept between runs.
+  LListViewSetColumns(this, list, Payments() ? kPaymentColumns : kBillColumns, nullptr);
+  LListViewSorterAttach(&m_sorter, this, list);
+  LListViewSetSelectionCommand(this, list, Payments() ? int(L::kCmdPaymentSelection) : int(L::kCmdSelection));
+  LListViewSetDoubleClickCommand(this, list, Payments() ? int(L::kCmdEdit) : int(L::kCmdDoubleClick));
+  if (LCocoaListViewManager* manager = LFindListManager(this, list)) manager->SetRightClickCommand(L::kCmdMenu);
+
+  (void)LPullDownAddItem(this, L::kSupplier, "All");
+  std::vector<std::string> names;
+  for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) names.push_back(s.name);
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  for (const std::string& name : names) (void)LPullDownAddItem(this, L::kSupplier, name.c_str());
+  LStoredListFilter stored;
+  LReadStoredListFilter(m_business, Prefix(), stored);
+  const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, L::kSupplier, stored.supplier.c_str());
+  LPullDownSelect(this, L::kSupplier, found > 0 ? found : 0);
+  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
+  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
+  LPullDownSetChangeCommand(this, L::kSupplier, L::kCmdSupplierFilter);
+  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
+  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
+  LShowListFilterPeriod(this, m_business, Prefix(), L::kPeriod, L::kStart, L::kEnd);
+  FillList();
+  UpdateCommandStates();
+}
+
+void LBillListWindow::OnDestroy() {
+  LListViewSaveAndDetach(this, ListId(), nullptr);
+  LToolbarWindow::OnDestroy();
+}
+
+void LBillListWindow::OnResize(int width, int height) {
+  LToolbarWindow::OnResize(width, height);
+  if (!LFindListView(this, ListId())) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  GetClientRect(&x, &y, &w, &h);
+  // One row of filters above the list: each label as wide as its text, 4 pixels between items.
+  const int gap = 4, row = LLayoutCharHeights(this, 1.23f);
+  struct Item {
+    int label, control, width;
+  } items[] = {{L::kPeriodLabel, L::kPeriod, LLayoutCharWidths(this, 16)},
+               {L::kStartLabel, L::kStart, LLayoutCharWidths(this, 19)},
+               {L::kEndLabel, L::kEnd, LLayoutCharWidths(this, 19)},
+               {L::kSupplierLabel, L::kSupplier, LLayoutCharWidths(this, 19)}};
+  int cx = x + 2 * gap, cy = y + 2 * gap;
+  for (const Item& item : items) {
+    char text[260] = {};
+    LGetStaticText(this, item.label, text);
+    const int label = LMeasureLabelText(this, text) + gap;
+    if (item.label == L::kSupplierLabel && cx + label + item.width + gap > x + w) {
+      cx = x + 2 * gap;
+      cy += row + 2 * gap;
+    }
+    LSetControlRect(this, item.label, {cx, cy + 2, label, row});
+    cx += label;
+    LSetControlRect(this, item.control, {cx, cy, item.width, row});
+    cx += item.width + 2 * gap;
+  }
+  const int top = cy + row + 2 * gap;
+  LListViewSetRect(this, ListId(), Payments() ? kPaymentColumns : kBillColumns, {x, top, w, y + h - top});
+}
+
+void LBillListWindow::OnHelp() { LOpenHelpTopic(Payments() ? "billpaymentslist" : "billslist"); }
+
+void LBillListWindow::FillList(const char* select) {
+  const int list = ListId();
+  std::string selected = select ? select : "";
+  if (selected.empty()) {
+    const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, list, KeyColumn());
+    if (!keys.empty()) selected = keys[0];
+  }
+  LListViewDeleteAllRows(this, list);
+  m_rows = 0;
+  m_total = 0;
+  LShortString folder;
+  if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(folder, Payments() ? "BillPayments" : "Bills"))
+    return;
+  char supplier[260] = {};
+  if (LPullDownGetSelection(this, L::kSupplier) > 0) LPullDownGetSelectedText(this, L::kSupplier, supplier);
+  const bool all = LPullDownGetSelection(this, L::kPeriod) <= 0;
+  LTime first = 0, last = 0;
+  LShortString day;
+  LFormatDate(LDatePickerGetTime(this, L::kStart), day);
+  LParseDateTime(&first, day.c_str(), "00:00:00");
+  LFormatDate(LDatePickerGetTime(this, L::kEnd), day);
+  LParseDateTime(&last, day.c_str(), "00:00:00");
+  const LTime now = time(nullptr);
+  LListViewBeginUpdates(this, list);
+  LForEachBillListRecord(
+      folder.c_str(),
+      [&](const char*, LTime date, const char* name) {
+        if (supplier[0] && strcmp(name, supplier) != 0) return false;
+        return all || (date >= first && date <= last);
+      },
+      [&](const LDataRecord& record) {
+        if (Payments()) {
+          LPaymentListRow row;
+          LReadPaymentListRow(record, row);
+          LShortString amount;
+          m_business.FormatMoney(row.amount, amount, " ");
+          (void)LListViewAddRow(this, list, record.Key(), row.date.c_str(), row.reference.c_str(), row.bills.c_str(),
+                                row.supplier.c_str(), row.billMethod.c_str(), amount.c_str(), nullptr);
+          return;
+        }
+        const int status = GetBillPaymentStatus(m_business, record, now);
+        if (m_kind == LBillListKind::kUnpaidBills && status == 1) return;
+        LDocumentListRow row;
+        LReadDocumentListRow(record, row);
+        LShortString dueDate, reference, orders, amount, due;
+        record.GetString("DueDate", "", dueDate);
+        record.GetString("ReferenceText", "", reference);
+        record.GetString("LinkedPONumbers", "", orders);
+        m_business.FormatMoney(row.total, amount, " ");
+        const int64_t owed = row.draftMark ? 0 : BillAmountDue(m_business, record);
+        if (owed > 0) m_business.FormatMoney(owed, due, " ");
+        (void)LListViewAddRow(this, list, row.date.c_str(), dueDate.c_str(), reference.c_str(), orders.c_str(),
+                              record.Key(), row.supplier.c_str(), amount.c_str(), due.c_str(),
+                              status >= 0 && status <= 3 ? kBillStatus[status] : "Unknown", nullptr);
+        ++m_rows;
+        m_total += row.total;
+      });
+  LListViewEndUpdates(this, list);
+  LListViewSorterResort(this, list);
+  if (!selected.empty()) {
+    const int row = LListViewFindRow(this, list, KeyColumn(), selected.c_str(), 0);
+    if (row >= 0) {
+      LListViewSelectRow(this, list, row);
+      LListViewScrollToRow(this, list, row);
+    }
+  }
+  ShowStatus();
+  UpdateCommandStates();
+}
+
+void LBillListWindow::ShowStatus() {
+  if (Payments()) return;
+  LShortString total;
+  char text[300];
+  const std::vector<std::string> amounts = LListViewSelectedColumnTexts(this, ListId(), L::kColAmount);
+  if (amounts.size() > 1) {
+    int64_t sum = 0;
+    for (const std::string& a : amounts) {
+      int64_t value = 0;
+      if (m_business.ParseMoneyChecked(a.c_str(), &value)) sum += value;
+    }
+    m_business.FormatMoney(sum, total);
+    snprintf(text, sizeof text, "Selected %d Bills. Total %s", static_cast<int>(amounts.size()), total.c_str());
+  } else {
+    m_business.FormatMoney(m_total, total);
+    snprintf(text, sizeof text, "%d Bills. Total %s", m_rows, total.c_str());
+  }
+  m_status = text;
+  m_statusBar.SetText(text, 0);
+}
+
+void LBillListWindow::StoreFilter() {
+  LStoreListFilter(this, m_business, Prefix(), L::kPeriod, L::kStart, L::kEnd, L::kSupplier, {}, "Supplier");
+}
+
+void LBillListWindow::OnPeriodChanged() {
+  LShowListFilterPeriod(this, m_business, Prefix(), L::kPeriod, L::kStart, L::kEnd);
+  StoreFilter();
+  FillList();
+}
+
+void LBillListWindow::OnDateChanged(bool start) {
+  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
+  StoreFilter();
+  FillList();
+}
+
+bool LBillListWindow::CanPay() {
+  const std::vector<std::string> suppliers = LListViewSelectedColumnTexts(this, ListId(), L::kColSupplier);
+  const std::vector<std::string> statuses = LListViewSelectedColumnTexts(this, ListId(), L::kColStatus);
+  if (suppliers.empty()) return false;
+  for (size_t i = 0; i < suppliers.size(); ++i)
+    if (suppliers[i] != suppliers[0] || statuses[i] == "Paid") return false;
+  return true;
+}
+
+bool LBillListWindow::IsCommandEnabled(int command) {
+  const int selected = LListViewGetSelectedCount(this, ListId());
+  const int rows = LListViewGetRowCount(this, ListId());
+  if (command == L::kCmdNew) return true;
+  if (command == L::kCmdDelete) return selected > 0;
+  if (command == L::kCmdEdit) return selected == 1;
+  if (!Payments() && command == L::kCmdPay) return CanPay();
+  const int find = Payments() ? L::kCmdPaymentFind : L::kCmdFind;
+  const int findNext = Payments() ? L::kCmdPaymentFindNext : L::kCmdFindNext;
+  if (command == find) return rows > 0;
+  if (command == findNext) return rows > 0 && m_search[0] != 0;
+  return true;
+}
+
+void LBillListWindow::UpdateCommandStates() {
+  if (!m_view || !LFindListView(this, ListId())) return;
+  for (int command : {int(L::kCmdDelete), int(L::kCmdEdit)}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  if (!Payments()) m_toolBar.EnableCommand(L::kCmdPay, IsCommandEnabled(L::kCmdPay));
+  const bool dates = LPullDownGetSelection(this, L::kPeriod) > 0;
+  LEnableControl(this, L::kStart, dates);
+  LEnableControl(this, L::kEnd, dates);
+  ShowStatus();
+}
+
+void LBillListWindow::PopUpMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  struct Row {
+    int command;
+    const char* title;
+  };
+  const int find = Payments() ? L::kCmdPaymentFind : L::kCmdFind;
+  const int findNext = Payments() ? L::kCmdPaymentFindNext : L::kCmdFindNext;
+  std::vector<Row> rows;
+  if (Payments()) {
+    rows = {{L::kCmdNew, "&New Payment"},    {L::kCmdDelete, "Delete Payment"}, {L::kCmdEdit, "Edit Payment"},
+            {0, nullptr},                    {find, "Find Payment"},            {findNext, "Find Next Payment"}};
+  } else {
+    rows = {{L::kCmdNew, "Enter new Accounts Payable"}};
+    if (LListViewGetSelectedCount(this, ListId()) > 0)
+      rows.insert(rows.end(), {{L::kCmdDelete, "Delete Accounts Payable(s)"},
+                               {L::kCmdEdit, "Edit Accounts Payable"},
+                               {0, nullptr},
+                               {L::kCmdPay, "Enter a payment of the Accounts Payable"}});
+    rows.insert(rows.end(), {{0, nullptr}, {find, "Find Accounts Payable"}, {findNext, "Find Next Accounts Payable"}});
+  }
+  for (const Row& row : rows) {
+    if (!row.command) {
+      menu.AddSeparator();
+      continue;
+    }
+    menu.AddItem(row.command, row.title);
+    menu.EnableItem(row.command, IsCommandEnabled(row.command));
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LBillListWindow::OnCommand(int command, int extraDetail) {
+  if (Payments() && command == L::kCmdPaymentFind) command = -L::kCmdFind;
+  else if (Payments() && command == L::kCmdPaymentFindNext) command = -L::kCmdFindNext;
+  switch (command) {
+    case L::kCmdNew: New(); break;
+    case L::kCmdDelete: DeleteSelected(); break;
+    case L::kCmdEdit: Edit(); break;
+    case L::kCmdDoubleClick:  // the payment list's selection change has this number
+      if (!Payments()) Edit();
+      break;
+    case L::kCmdFind:
+    case -L::kCmdFind: Find(false); break;
+    case L::kCmdFindNext:
+    case -L::kCmdFindNext: Find(true); break;
+    case L::kCmdMenu: PopUpMenu(); break;
+    case L::kCmdSelection: break;
+    case L::kCmdRefill: FillList(); break;
+    case L::kCmdSupplierFilter:
+      StoreFilter();
+      FillList();
+      break;
+    case L::kCmdPeriod: OnPeriodChanged(); break;
+    case L::kCmdStartDate: OnDateChanged(true); break;
+    case L::kCmdEndDate: OnDateChanged(false); break;
+    case L::kCmdPay:
+      if (!Payments()) Pay();
+      break;
+    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+  }
+  UpdateCommandStates();
+}
+
+void LBillListWindow::New() {
+  if (Payments()) {
+    LShortString key;
+    (void)RunBillPaymentDlg(this, m_business, key, "", "");
+  } else {
+    ShowNewBillWindow(this, m_business);
+  }
+  FillList();
+}
+
+void LBillListWindow::Edit() {
+  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, ListId(), KeyColumn());
+  if (keys.size() != 1 || keys[0].empty()) return;
+  if (Payments()) {
+    LShortString key(keys[0].c_str());
+    (void)RunBillPaymentDlg(this, m_business, key, "", "");
+    FillList(keys[0].c_str());
+  } else if (ShowBillWindow(this, m_business, keys[0].c_str())) {
+    FillList(keys[0].c_str());
+  }
+}
+
+void LBillListWindow::DeleteSelected() {
+  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, ListId(), KeyColumn());
+  if (keys.empty()) return;
+  if (Payments()) {
+    if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to reverse and delete the selected payment(s)",
+                               "Delete Payments", "Delete", "Cancel"))
+      return;
+    for (const std::string& key : keys) {
+      const LOperationOutcome outcome = DeleteBillPayment(m_business, key.c_str());
+      if (outcome.kind == LOutcomeKind::kFailed) {
+        LShowErrorMessage(this, outcome.message.c_str());
+        break;
+      }
+    }
+    FillList();
+    return;
+  }
+  LLongString question;
+  const bool one = keys.size() == 1;
+  if (one)
+    question.Append("Are you sure you want to delete the selected accounts payable ?");
+  else
+    question.AppendFormat("Are you sure you want to delete the selected %d accounts payable?", static_cast<int>(keys.size()));
+  if (!ConfirmWithTwoButtons(m_view, question.c_str(), one ? "Delete" : "Delete accounts payable", "Delete", "Cancel"))
+    return;
+  LStringList numbers;
+  for (const std::string& key : keys) numbers.Add(key.c_str());
+  LCallbackProgressTask task("Deleting accounts payable(s)", [&](LWaitHandler* waiter) {
+    return DeleteSelectedBills(*waiter, &m_business, numbers) == kAccountJobDone ? 0 : 1;
+  });
+  if (!LProgressTask::Run(&task, m_view)) {
+    LBlockingWaitHandler waiter;
+    (void)DeleteSelectedBills(waiter, &m_business, numbers);
+  }
+  FillList();
+}
+
+void LBillListWindow::Pay() {
+  if (!CanPay()) return;
+  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, ListId(), L::kColNumber);
+  std::string bills;
+  for (const std::string& key : keys)
+    if (!key.empty()) bills += (bills.empty() ? "" : ",") + key;
+  const std::vector<std::string> suppliers = LListViewSelectedColumnTexts(this, ListId(), L::kColSupplier);
+  LShortString key;
+  (void)RunBillPaymentDlg(this, m_business, key, suppliers.empty() ? "" : suppliers.back().c_str(), bills.c_str());
+  FillList();
+}
+
+void LBillListWindow::Find(bool next) {
+  if (LListViewGetRowCount(this, ListId()) == 0) return;
+  static const int kBillSearch[] = {L::kColDate, L::kColDueDate, L::kColSupplier, L::kColReference, L::kColNumber, -1};
+  static const int kPaymentSearch[] = {L::kColPaymentDate, L::kColPaymentReference, L::kColPaymentMethod,
+                                       L::kColPaymentAmount, -1};
+  const int* columns = Payments() ? kPaymentSearch : kBillSearch;
+  LLongString message;
+  if (!next) {
+    char typed[260];
+    snprintf(typed, sizeof typed, "%s", m_search);
+    if (!LPromptForText(typed, Payments() ? "Find Payment" : "Find Accounts Payable", m_view,
+                        "Enter the search term here:", "findstring", nullptr, "OK"))
+      return;
+    LShortString trimmed;
+    LTrimmedCopy(typed, trimmed);
+    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
+    if (FindListRowByText(this, ListId(), columns, m_search, 0, &m_continueRow)) return;
+    message.AppendFormat("No matching '%s' could be found.", m_search);
+    LShowInfoMessage(this, message.c_str(), Payments() ? "No Payment Found" : "No Accounts Payable Found");
+    return;
+  }
+  if (!m_search[0]) return;
+  if (FindListRowByText(this, ListId(), columns, m_search, m_continueRow, &m_continueRow)) return;
+  message.AppendFormat(Payments() ? "No more payment matching '%s' could be found."
+                                  : "No more accounts payable matching '%s' could be found.",
+                       m_search);
+  m_continueRow = 0;
+  LShowInfoMessage(this, message.c_str(), "Search Complete");
+}
+
+void ShowBillList(LWindow* owner, LProfile& profile, LBillListKind kind) {
+  LBillListWindow window(profile, kind);
+  window.Run(owner);
+}

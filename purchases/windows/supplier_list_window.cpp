@@ -1,0 +1,374 @@
+// The supplier list window: its tool bar and list, the fill from the Suppliers look-up table, the
+// supplier window for adding and editing, the deletion, Find and Find Next, e-mail, the CSV export
+// and import, select mode.
+#include "purchases/windows/supplier_list_window.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "business/context/profile.h"
+#include "contacts/suppliers.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/text/scanning.h"
+#include "foundation/threads/wait_handler.h"
+#include "imports/contact_csv.h"
+#include "imports/windows/csv_import_wizard_window.h"
+#include "net/mail/mail_app.h"
+#include "purchases/windows/supplier_window.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
+#include "ui/window/file_panels.h"
+#include "ui/window/keys.h"
+#include "ui/window/menus.h"
+#include "ui/window/message_box.h"
+#include "ui/window/text_prompts.h"
+#include "ui/window/window_services.h"
+
+namespace {
+
+namespace L = LSupplierListIds;
+
+const LVColDynamicGlobal kColumns[] = {{"Supplier", 20, 0, true},
+                                       {"Accounts Payable", 20, 1, false},
+                                       {"Due Date", 14, 0, false},
+                                       {"Phone", 18, 0, true},
+                                       {nullptr, 0, 0, false}};
+
+const LToolBarItemRow kSelectTool = {0, L::kCmdSelect, 387, "Select", "Select", "Select this supplier"};
+const LToolBarItemRow kTools[] = {
+    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new supplier"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected supplier"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for selected supplier"},
+    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected supplier"},
+    {0, L::kCmdStatement, 371, "Statement", "Statement", "Create a statement for the selected supplier"},
+};
+
+constexpr uint32_t kDeleteKey = 51u << 24;
+constexpr uint32_t kReturnKey = 36u << 24;
+const LShortcutRow kKeys[] = {
+    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},
+    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},        {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
+    {kLKeyCommand | 'S', 0, 0, L::kCmdStatement},  {kReturnKey, 0, 0, L::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},       {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+
+const char kSortSettings[] = "SupplierListSortSettings";
+
+}  // namespace
+
+bool LSupplierListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
+  if (column == L::kColBalance) return m_profile.ParseMoneyChecked(text, key) || (*key = 0, true);
+  if (column == L::kColDueDate) {
+    // Stored dates (YYYY-MM-DD) as days; no date sorts first.
+    int y = 0, m = 0, d = 0;
+    *key = sscanf(text, "%d-%d-%d", &y, &m, &d) == 3 ? (y * 13 + m) * 32 + d : 0;
+    return true;
+  }
+  return false;
+}
+
+LSupplierListWindow::LSupplierListWindow(LProfile& profile, bool selectMode)
+    : m_business(profile), m_selectMode(selectMode), m_sorter(profile) {}
+
+void LSupplierListWindow::Run(LWindow* owner) {
+  (void)DoModal(owner ? owner->m_view : nullptr, "SupplierList", 128, 30, 128, 15);
+}
+
+void LSupplierListWindow::OnCreate() {
+  m_infoBar.Create();
+  m_statusBar.Create(this);
+  if (m_platformWindow) m_platformWindow->SetTitle("Suppliers");
+  m_toolBar.SetIdentifier(m_selectMode ? "SupplierListWithSelect" : "SupplierListWithoutSelect", "");
+  SetShortcutTable(kKeys, kKeyCount);
+  std::vector<LToolBarItemRow> tools;
+  if (m_selectMode) tools.push_back(kSelectTool);
+  tools.insert(tools.end(), std::begin(kTools), std::end(kTools));
+  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kKeys, kKeyCount);
+  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  // The column widths are not kept between runs.
+  LListViewSetColumns(this, L::kList, kColumns, nullptr);
+  LListViewSorterAttach(&m_sorter, this, L::kList);
+  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
+  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
+  LShortString sort;
+  if (LGetSetting(kSortSettings, "Column", "", &sort) && !sort.IsEmpty())
+    LListViewSortByColumn(this, L::kList, atoi(sort.c_str()), LGetSettingInt(kSortSettings, "Ascending", 1) != 0);
+  Fill();
+  UpdateCommandStates();
+}
+
+void LSupplierListWindow::OnDestroy() {
+  char column[16];
+  snprintf(column, sizeof column, "%d", m_sorter.GetSortColumn());
+  (void)LSetCurrentUserSetting(kSortSettings, "Column", column);
+  (void)LSetCurrentUserSetting(kSortSettings, "Ascending", m_sorter.IsSortAscending() ? "1" : "0");
+  LListViewSaveAndDetach(this, L::kList, nullptr);
+  LToolbarWindow::OnDestroy();
+}
+
+void LSupplierListWindow::OnResize(int width, int height) {
+  LToolbarWindow::OnResize(width, height);
+  int x = 0, y = 0, w = 0, h = 0;
+  GetClientRect(&x, &y, &w, &h);
+  if (LFindListView(this, L::kList)) LListViewSetRect(this, L::kList, kColumns, {x, y, w, h});
+}
+
+void LSupplierListWindow::OnHelp() { LOpenHelpTopic("supplierslist"); }
+
+void LSupplierListWindow::Fill(const char* select) {
+  std::string selected;
+  if (select) {
+    selected = select;
+  } else {
+    char text[260] = {};
+    const int row = LListViewGetSelectedRow(this, L::kList);
+    if (row >= 0) selected = LListViewGetItemText(this, L::kList, row, L::kColName, text);
+  }
+  LListViewDeleteAllRows(this, L::kList);
+  m_rows = *ListSupplierSummaries(m_business);
+  LDataRecord record;
+  LShortString balance, phone;
+  for (const LSupplierSummary& supplier : m_rows) {
+    balance.Clear();
+    m_business.FormatMoney(supplier.balance, balance, " ");
+    // The telephone is not in the look-up table: it is read from the record.
+    phone.Clear();
+    if (m_business.m_suppliers && record.Load(m_business.m_suppliers->Folder(), supplier.key.c_str()))
+      record.GetString("Phone", "", phone);
+    record.Reset();
+    const char* texts[] = {supplier.name.c_str(), balance.c_str(), supplier.oldestDue.c_str(), phone.c_str()};
+    (void)LListViewAddRowTexts(this, L::kList, texts, 4);
+  }
+  LListViewSorterResort(this, L::kList);
+  if (!selected.empty()) LListViewSelectRowWithText(this, L::kList, selected.c_str());
+}
+
+std::string LSupplierListWindow::KeyOfName(const std::string& name) const {
+  for (const LSupplierSummary& supplier : m_rows)
+    if (supplier.name == name) return supplier.key;
+  for (const LSupplierSummary& supplier : m_rows)
+    if (strcasecmp(supplier.name.c_str(), name.c_str()) == 0) return supplier.key;
+  return "";
+}
+
+bool LSupplierListWindow::IsCommandEnabled(int command) {
+  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int rows = LListViewGetRowCount(this, L::kList);
+  switch (command) {
+    case L::kCmdDelete:
+    case L::kCmdExport: return selected > 0;
+    case L::kCmdEdit:
+    case L::kCmdSelect:
+    case L::kCmdEmail: return selected == 1;
+    case L::kCmdFind: return rows > 0;
+    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case L::kCmdStatement: return false;  // no statement period dialog in this build
+    default: return true;
+  }
+}
+
+void LSupplierListWindow::UpdateCommandStates() {
+  if (!m_view || !LFindListView(this, L::kList)) return;
+  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdSelect, L::kCmdEmail, L::kCmdStatement})
+    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+}
+
+void LSupplierListWindow::PopUpMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  const struct {
+    int command;
+    const char* title;
+  } rows[] = {{L::kCmdSelect, "&Select Supplier"},       {L::kCmdAdd, "&Add New Supplier"},
+              {L::kCmdDelete, "&Delete this Supplier"},  {L::kCmdEdit, "&Edit this Supplier"},
+              {0, nullptr},                              {L::kCmdFind, "Find Supplier"},
+              {L::kCmdFindNext, "Find Next Supplier"},   {0, nullptr},
+              {L::kCmdEmail, "E&mail Supplier"},         {0, nullptr},
+              {L::kCmdExport, "Export Data for Mail Merge"}, {L::kCmdImport, "&Import suppliers from CSV"}};
+  for (const auto& row : rows) {
+    if (row.command == L::kCmdSelect && !m_selectMode) continue;
+    if (!row.command) {
+      menu.AddSeparator();
+      continue;
+    }
+    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kKeys, kKeyCount).value);
+    menu.EnableItem(row.command, IsCommandEnabled(row.command));
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LSupplierListWindow::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case L::kCmdAdd: Edit(true); break;
+    case L::kCmdEdit:
+      if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+      break;
+    case L::kCmdDoubleClick:
+      if (LListViewGetSelectedCount(this, L::kList) == 0) break;
+      if (!m_selectMode) {
+        if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+        break;
+      }
+      [[fallthrough]];
+    case L::kCmdSelect:
+      if (IsCommandEnabled(L::kCmdSelect) && TakeSelection()) EndDialog(kLCmdCancel);
+      return;
+    case L::kCmdDelete: DeleteSelected(); break;
+    case L::kCmdFind: Find(false); break;
+    case L::kCmdFindNext: Find(true); break;
+    case L::kCmdMenu: PopUpMenu(); break;
+    case L::kCmdSelection: break;
+    case L::kCmdRefill: Fill(); break;
+    case L::kCmdEmail: EmailSupplier(); break;
+    case L::kCmdExport: Export(); break;
+    case L::kCmdImport: {
+      LSupplierCsvImportTarget target(m_business);
+      (void)RunCsvImportWizard(this, target, kSupplierCsvRequired);
+      Fill();
+      break;
+    }
+    case L::kCmdStatement: break;  // disabled: no statement period dialog in this build
+    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+  }
+  UpdateCommandStates();
+}
+
+bool LSupplierListWindow::OnOK() {
+  if (!m_selectMode) return true;
+  if (LListViewGetSelectedCount(this, L::kList) != 1) {
+    LShowBubbleTip(this, L::kList, "Please select a vendor", 1, nullptr);
+    return false;
+  }
+  return TakeSelection();
+}
+
+bool LSupplierListWindow::TakeSelection() {
+  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  if (names.size() != 1) return false;
+  m_chosen = names[0].c_str();
+  return true;
+}
+
+void LSupplierListWindow::Edit(bool adding) {
+  LShortString key, name;
+  if (!adding) {
+    const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+    if (names.size() != 1) return;
+    key = KeyOfName(names[0]).c_str();
+    if (key.IsEmpty()) return;
+  }
+  if (ShowSupplierSheet(this, m_business, key, &name)) Fill(name.c_str());
+}
+
+void LSupplierListWindow::DeleteSelected() {
+  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  if (names.empty()) return;
+  if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to delete the selected supplier(s)?", "Delete Suppliers",
+                             "Delete", "Cancel"))
+    return;
+  for (const std::string& name : names) {
+    const std::string key = KeyOfName(name);
+    if (key.empty()) continue;
+    if (IsSupplierUsed(m_business, name.c_str())) {
+      LLongString message;
+      message.AppendFormat("You cannot delete the supplier '%s' because it has transactions associated with it.",
+                           name.c_str());
+      LMessageBox box(m_view, message.c_str(), "Delete Supplier");
+      box.m_style = kLAlertWarning;
+      (void)box.Show();
+      continue;
+    }
+    const LOperationOutcome outcome = DeleteSupplier(m_business, key.c_str());
+    if (outcome.kind == LOutcomeKind::kFailed || outcome.IsRefused()) {
+      LShowErrorMessage(this, outcome.message.c_str());
+      break;
+    }
+  }
+  Fill();
+}
+
+void LSupplierListWindow::Find(bool next) {
+  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  static const int kColumnsSearched[] = {L::kColName, L::kColDueDate, -1};
+  LLongString message;
+  if (!next) {
+    char typed[260];
+    snprintf(typed, sizeof typed, "%s", m_search);
+    if (!LPromptForText(typed, "Find Supplier", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
+      return;
+    LShortString trimmed;
+    LTrimmedCopy(typed, trimmed);
+    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
+    if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    message.AppendFormat("No matching '%s' could be found.", m_search);
+    LShowInfoMessage(this, message.c_str(), "No Supplier Found");
+    return;
+  }
+  if (!m_search[0]) return;
+  if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  message.AppendFormat("No more suppliers matching '%s' could be found.", m_search);
+  m_continueRow = 0;
+  LShowInfoMessage(this, message.c_str(), "Search Complete");
+}
+
+void LSupplierListWindow::EmailSupplier() {
+  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  if (names.size() != 1) return;
+  const std::string key = KeyOfName(names[0]);
+  LDataRecord record;
+  if (key.empty() || !m_business.m_suppliers || !record.Load(m_business.m_suppliers->Folder(), key.c_str())) return;
+  LShortString email;
+  record.GetString("Email", "", email);
+  record.Reset();
+  if (email.IsEmpty()) {
+    LShowErrorBox(this,
+                  "This supplier has not had an email address set. Please click Edit and enter the email address "
+                  "for this supplier.",
+                  "No Email Address");
+    return;
+  }
+  LBlockingWaitHandler waiter;
+  if (LSendEmailWithMailApp(&waiter, email.c_str(), "<title>", "<message>", nullptr, 0, false) != 0)
+    LShowErrorBox(this, "Maybe the default mail client is not properly installed.", "Could not perform this operation.");
+}
+
+void LSupplierListWindow::Export() {
+  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  if (names.empty()) {
+    LShowBubbleTip(this, L::kList, "Please select the customers to export", 1, nullptr);
+    return;
+  }
+  char path[260] = {};
+  if (!LAskExportFilePath(m_view, path, "Export to CSV", ".csv")) return;
+  std::vector<std::string> keys;
+  for (const std::string& name : names) {
+    const std::string key = KeyOfName(name);
+    if (!key.empty()) keys.push_back(key);
+  }
+  LShortString error;
+  if (!ExportSuppliersToCsv(m_business, keys, path, error)) {
+    LShowErrorMessage(this, error.IsEmpty() ? kCsvExportOpenError : error.c_str());
+    return;
+  }
+  LShowInfoMessage(this, kSupplierCsvExported, kCsvExportTitle);
+}
+
+bool ChooseSupplier(LWindow* owner, LProfile& profile, LShortString& name) {
+  LSupplierListWindow window(profile, true);
+  window.Run(owner);
+  if (window.ChosenName().IsEmpty()) return false;
+  name = window.ChosenName();
+  return true;
+}
+
+void ShowSupplierList(LWindow* owner, LProfile& profile) {
+  LSupplierListWindow window(profile, false);
+  window.Run(owner);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The supplier list: every supplier with what is owed to it, the due date of its oldest open bill
+// and its telephone number. From it suppliers are added and edited (the supplier window), deleted
+// (DeleteSupplier, after one question; a supplier with transactions is named and kept), found,
+// e-mailed, exported for mail merge and imported from a CSV file. In select mode another window
+// picks one supplier name. Rows come from the Suppliers look-up table, as the web list reads them.
+//
+// Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "business/context/document_index.h"
+#include "foundation/text/list_sorter.h"
+#include "foundation/text/string.h"
+#include "ui/window/tool_window.h"
+
+class LProfile;
+class LWindow;
+
+// Control IDs and commands.
+namespace LSupplierListIds {
+enum : int {
+  kList = 101,
+  kCmdAdd = 1001, kCmdDelete = 1002, kCmdEdit = 1003, kCmdDoubleClick = 1004, kCmdSelect = 1005, kCmdFind = 1008,
+  kCmdFindNext = 1009, kCmdMenu = 1021, kCmdSelection = 1022, kCmdRefill = 1031, kCmdStatement = 2001,
+  kCmdEmail = 3001, kCmdExport = 4021, kCmdImport = 4022,
+};
+// The list's columns.
+enum : int { kColName = 0, kColBalance, kColDueDate, kColPhone };
+}  // namespace LSupplierListIds
+
+class LSupplierListWindow : public LToolbarWindow {
+ public:
+  LSupplierListWindow(LProfile& profile, bool selectMode);
+
+  // Runs the list modally over owner (may be null) until it is closed.
+  void Run(LWindow* owner);
+  // In select mode, the name the user took; empty when none was.
+  const LShortString& ChosenName() const { return m_chosen; }
+
+  void OnCreate() override;
+  void OnDestroy() override;
+  bool OnOK() override;
+  void UpdateCommandStates() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnResize(int width, int height) override;
+  void OnHelp() override;
+
+  // Every supplier in the list's sort, the selected supplier (or the one named select) kept
+  // selected.
+  void Fill(const char* select = nullptr);
+  bool IsCommandEnabled(int command);
+
+ private:
+  // The balance sorts as an amount, the due date as a date.
+  class Sorter : public LListViewSorter {
+   public:
+    explicit Sorter(LProfile& profile) : LListViewSorter(0), m_profile(profile) {}
+    bool SortKey(int column, const char* text, int64_t* key) const override;
+
+   private:
+    LProfile& m_profile;
+  };
+
+  void PopUpMenu();
+  void Edit(bool adding);
+  void DeleteSelected();
+  void Find(bool next);
+  void EmailSupplier();
+  void Export();
+  bool TakeSelection();
+  // The Suppliers key of the row's supplier; empty when it is gone.
+  std::string KeyOfName(const std::string& name) const;
+
+  LProfile& m_business;
+  bool m_selectMode;
+  Sorter m_sorter;
+  std::vector<LSupplierSummary> m_rows;  // as last filled
+  LShortString m_chosen;
+  char m_search[260] = {};
+  int m_continueRow = 0;
+};
+
+// Runs the list in select mode over owner: true with name set when a supplier was chosen.
+bool ChooseSupplier(LWindow* owner, LProfile& profile, LShortString& name);
+
+// The main window's Suppliers command: the list in normal mode.
+void ShowSupplierList(LWindow* owner, LProfile& profile);

@@ -1,0 +1,608 @@
+// The credit note list window: the filter bar, the rows read from the credit note tables, and the
+// commands that open, delete, apply, undo, find and output credit notes.
+#include "sales/windows/credit_note_list_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "business/context/document_index.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/credit_notes.h"
+#include "business/documents/customer_balance.h"
+#include "business/documents/working_drafts.h"
+#include "business/records/document_record.h"
+#include "business/records/record_rows.h"
+#include "business/tax/business_text.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/os/standard_folders.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/record_file.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/text/format.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "output/document_print.h"
+#include "output/windows/document_output.h"
+#include "output/windows/document_sending.h"
+#include "preview/windows/preview_launchers.h"
+#include "sales/windows/apply_credit_note_window.h"
+#include "sales/windows/credit_note_window.h"
+#include "ui/controls/list_filter_bar.h"
+#include "sales/windows/list_pdfs.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
+#include "ui/controls/list_view.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/window/file_panels.h"
+#include "ui/window/keys.h"
+#include "ui/window/menus.h"
+#include "ui/window/message_box.h"
+#include "ui/window/text_prompts.h"
+#include "ui/window/window_services.h"
+
+namespace {
+
+namespace L = LCreditNoteListIds;
+
+const char kColumnSettings[] = "CreditNoteListColumnWidths";
+const char kFilterPrefix[] = "CreditNoteList";
+
+const LVColDynamicGlobal kColumns[] = {
+    {"Date", 13, 0, false},       {"Credit Note", 10, 0, false}, {"Invoice", 8, 0, false},
+    {"Customer", 14, 0, true},    {"Salesperson", 10, 0, true},  {"Amount", 12, 1, false},
+    {"Unapplied", 12, 1, false},  {nullptr, 0, 0, false}};
+
+const LToolBarItemRow kTools[] = {
+    {0, L::kCmdSelect, 387, "Select", "Select", "Select this credit note"},
+    {0, L::kCmdNew, 388, "New", "New", "Add a new credit note"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected credit note(s)"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this credit note"},
+    {0, L::kCmdApply, 399, "Apply", "Apply", "Apply the credit to invoices from the selected credit note."},
+    {0, L::kCmdUndo, 367, "Undo Credit", "Undo Credit", "Undo the credit applied to invoices from the selected credit note."},
+    {6, 0, 0, "", "", ""},
+    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected credit note"},
+    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected credit note"},
+    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected credit note"},
+    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected credit note"},
+    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save credit note as a PDF file"},
+};
+const LToolBarItemRow kPickTools[] = {
+    {0, L::kCmdSelect, 387, "Select", "Select", "Select this credit note"},
+};
+
+constexpr uint32_t kDeleteKey = 51u << 24;
+constexpr uint32_t kReturnKey = 36u << 24;
+const LShortcutRow kKeys[] = {
+    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},         {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
+    {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},         {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
+    {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete}, {kReturnKey, 0, 0, L::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},          {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+const LShortcutRow kPickKeys[] = {
+    {kReturnKey, 0, 0, L::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+};
+constexpr int kPickKeyCount = static_cast<int>(sizeof kPickKeys / sizeof kPickKeys[0]);
+
+const LMenuTableRow kWindowMenu[] = {
+    {-1, "&Credit Note", -1},
+    {L::kCmdNew, "&New Credit Note", -1},
+    {L::kCmdDelete, "Delete Credit Note(s)", -1},
+    {L::kCmdEdit, "Edit Credit Note", -1},
+    {L::kCmdApply, "Apply Credit Note", -1},
+    {L::kCmdUndo, "Undo Credit Note", -1},
+    {0, nullptr, -1},
+    {L::kCmdFind, "Find Credit Note", -1},
+    {L::kCmdFindNext, "Find Next Credit Note", -1},
+    {0, nullptr, -1},
+    {L::kCmdPrint, "&Print Credit Note", -1},
+    {L::kCmdPreview, "Print Preview", -1},
+    {L::kCmdEmail, "&Email Credit Note", -1},
+    {L::kCmdFax, "&Fax Credit Note", -1},
+    {L::kCmdSavePdf, "Save as PDF", -1},
+    {-1, nullptr, -1},
+};
+constexpr int kWindowMenuRows = static_cast<int>(sizeof kWindowMenu / sizeof kWindowMenu[0]);
+const LMenuTableRow kPickMenu[] = {
+    {-1, "&Credit Note", -1},
+    {L::kCmdSelect, "&Select Credit Note", -1},
+    {0, nullptr, -1},
+    {L::kCmdFind, "Find Credit Note", -1},
+    {L::kCmdFindNext, "Find Next Credit Note", -1},
+    {-1, nullptr, -1},
+};
+constexpr int kPickMenuRows = static_cast<int>(sizeof kPickMenu / sizeof kPickMenu[0]);
+
+const char* const kTypes[] = {"Recorded", "Draft", "All", nullptr};
+const int kFindColumns[] = {L::kColDate, L::kColNumber, L::kColInvoice, L::kColCustomer, L::kColSalesPerson, -1};
+
+}  // namespace
+
+LCreditNoteListWindow::LCreditNoteListWindow(LProfile& profile, LCreditNoteListMode mode)
+    : m_business(profile), m_mode(std::move(mode)), m_sorter(&profile.m_regional, profile.m_dateOrder, L::kColDate) {
+  for (int column : {L::kColNumber, L::kColInvoice, L::kColAmount, L::kColUnapplied}) m_sorter.AddAmountColumn(column);
+  m_sorter.AddDateColumn(L::kColDate);
+}
+
+LCreditNoteListWindow::~LCreditNoteListWindow() = default;
+
+void LCreditNoteListWindow::Run(LWindow* owner) {
+  (void)DoModal(owner ? owner->m_view : nullptr, "CreditNoteList", 148, 30, 148, 15);
+}
+
+void LCreditNoteListWindow::OnCreate() {
+  m_infoBar.Create();
+  m_statusBar.Create(this);
+  if (m_platformWindow) m_platformWindow->SetTitle("Credit Notes");
+  m_toolBar.SetIdentifier(IsSelecting() ? "CreditNoteListWithSelect" : "CreditNoteListWithoutSelect", "");
+  if (IsPickOnly()) {
+    SetShortcutTable(kPickKeys, kPickKeyCount);
+    CreateToolBar(kPickTools, 1, kPickKeys, kPickKeyCount);
+    SetWindowMenu(kPickMenu, kPickMenuRows, kPickKeys, kPickKeyCount);
+  } else {
+    SetShortcutTable(kKeys, kKeyCount);
+    // Outside select mode the Select button is left out.
+    const int skip = m_mode.select ? 0 : 1;
+    CreateToolBar(kTools + skip, static_cast<int>(sizeof kTools / sizeof kTools[0]) - skip, kKeys, kKeyCount);
+    SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
+  }
+  const LPixelRect none;
+  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
+  LCreatePullDown(this, L::kPeriod, none);
+  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
+  LCreateStaticText(this, L::kStartLabel, "Start:", none);
+  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
+  LCreateStaticText(this, L::kEndLabel, "End:", none);
+  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
+  LCreateStaticText(this, L::kCustomerLabel, "Customer:", none);
+  LCreatePullDown(this, L::kCustomer, none);
+  LCreateStaticText(this, L::kTypeLabel, "Display Credit Notes:", none);
+  LCreatePullDown(this, L::kType, none);
+  LPullDownAddItems(this, L::kType, kTypes);
+
+  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, L::kList, kColumns, kColumnSettings);
+  LListViewSorterAttach(&m_sorter, this, L::kList);
+  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  if (IsSelecting()) LSetButtonText(this, kLCmdOK, "Select");
+
+  LStoredListFilter stored;
+  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  (void)LPullDownAddItem(this, L::kCustomer, "All");
+  LStringListTemplate<char> names;
+  ListCustomerNames(m_business, names, false);
+  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, L::kCustomer, names[i]);
+  const std::string wanted = !m_mode.fixedCustomer.empty() ? m_mode.fixedCustomer : stored.customer.c_str();
+  const int customer = wanted.empty() ? -1 : LPullDownFindItem(this, L::kCustomer, wanted.c_str());
+  LPullDownSelect(this, L::kCustomer, customer > 0 ? customer : 0);
+
+  int type = m_mode.initialType;
+  if (!m_mode.typeFixed) {
+    LDataRecord options;
+    LShortString kept;
+    if (LReadMiscRecord(m_business, kMiscOptions, options)) options.GetString("CreditNoteListFilterType", "", kept);
+    for (int i = 0; kTypes[i]; ++i)
+      if (kept == kTypes[i]) type = i;
+  }
+  LPullDownSelect(this, L::kType, std::clamp(type, 0, 2));
+  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
+  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
+  LPullDownSetChangeCommand(this, L::kCustomer, L::kCmdCustomer);
+  LPullDownSetChangeCommand(this, L::kType, L::kCmdType);
+  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
+  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
+  LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
+  Refill();
+}
+
+void LCreditNoteListWindow::OnDestroy() {
+  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LToolbarWindow::OnDestroy();
+}
+
+void LCreditNoteListWindow::OnHelp() { LOpenHelpTopic("creditnoteslist"); }
+
+void LCreditNoteListWindow::OnResize(int width, int height) {
+  LToolbarWindow::OnResize(width, height);
+  // The customer and kind filters take a second row when the window is too narrow for one.
+  int x = 0, y = 0, w = 0, h = 0;
+  GetClientRect(&x, &y, &w, &h);
+  LLayOutListFilterRow(this, x, y, w, h,
+                       {{L::kPeriodLabel, L::kPeriod}, {L::kStartLabel, L::kStart}, {L::kEndLabel, L::kEnd},
+                        {L::kCustomerLabel, L::kCustomer, true}, {L::kTypeLabel, L::kType}},
+                       L::kList, kColumns);
+}
+
+int LCreditNoteListWindow::TypeShown() {
+  if (m_mode.typeFixed) return m_mode.initialType;
+  return std::clamp(LPullDownGetSelection(this, L::kType), 0, 2);
+}
+
+void LCreditNoteListWindow::Refill() {
+  const int kept = LListViewGetSelectedRow(this, L::kList);
+  LListViewDeleteAllRows(this, L::kList);
+  m_rows = 0;
+  m_total = 0;
+  const int type = TypeShown();
+  LListViewBeginUpdates(this, L::kList);
+  if (type != 1 && m_business.m_creditNotes) FillFromTable(m_business.m_creditNotes->Folder());
+  if (type != 0 && m_business.m_draftCreditNotes) FillFromTable(m_business.m_draftCreditNotes->Folder());
+  LListViewEndUpdates(this, L::kList);
+  if (kept >= 0 && kept < LListViewGetRowCount(this, L::kList)) {
+    LListViewSelectRow(this, L::kList, kept);
+    LListViewScrollToRow(this, L::kList, kept);
+  }
+  LFocusControl(this, L::kList);
+  ShowStatus();
+  UpdateCommandStates();
+}
+
+void LCreditNoteListWindow::FillFromTable(const char* folder) {
+  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
+  const LTime first = dated ? LListFilterPickerDay(this, L::kStart) : 0, last = dated ? LListFilterPickerDay(this, L::kEnd) : 0;
+  char customer[260] = {};
+  if (!m_mode.fixedCustomer.empty())
+    snprintf(customer, sizeof customer, "%s", m_mode.fixedCustomer.c_str());
+  else if (LPullDownGetSelection(this, L::kCustomer) > 0)
+    LPullDownGetSelectedText(this, L::kCustomer, customer);
+  std::vector<std::string> keys;
+  if (customer[0]) {
+    ListCustomerDocumentKeys(folder, customer, keys);
+  } else {
+    LDataTableScan scan(folder);
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.emplace_back(scan.Record().Key());
+  }
+  std::sort(keys.begin(), keys.end());
+  LShortString amount, left;
+  for (const std::string& key : keys) {
+    if (!m_mode.excluded.empty() && key == m_mode.excluded) continue;
+    LCreditNoteRecord note;
+    // A form's working draft is no draft a user sees.
+    if (!note.Load(folder, key.c_str()) || LIsWorkingDraft(note)) continue;
+    LDocumentListRow shown;
+    LReadDocumentListRow(note, shown);
+    if (customer[0] && strcmp(shown.customer.c_str(), customer) != 0) continue;
+    if (dated) {
+      const LTime day = LListFilterDayOf(shown.date.c_str());
+      if (day < first || day > last) continue;
+    }
+    const int64_t unapplied = CreditNoteUnapplied(m_business, note);
+    if (m_mode.onlyWithCredit && unapplied <= 0) continue;
+    LLongString invoices;
+    note.GetInvoiceNumbers(invoices);
+    m_business.FormatMoney(shown.total, amount, " ");
+    m_business.FormatMoney(unapplied, left, " ");
+    (void)LListViewAddRow(this, L::kList, shown.date.c_str(), key.c_str(), invoices.c_str(), shown.customer.c_str(),
+                          shown.salesPerson.c_str(), amount.c_str(), left.c_str(), nullptr);
+    ++m_rows;
+    m_total += shown.total;
+  }
+}
+
+void LCreditNoteListWindow::ShowStatus() {
+  LShortString sum;
+  char text[300];
+  const int selected = LListViewGetSelectedCount(this, L::kList);
+  if (selected > 1) {
+    int64_t total = 0;
+    char cell[260];
+    for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
+      if (LListViewIsRowSelected(this, L::kList, row))
+        total += m_business.ParseMoney(LListViewGetItemText(this, L::kList, row, L::kColAmount, cell));
+    m_business.FormatMoney(total, sum, "");
+    snprintf(text, sizeof text, "Selected %d Credit Notes. Total %s", selected, sum.c_str());
+  } else {
+    m_business.FormatMoney(m_total, sum, "");
+    snprintf(text, sizeof text, "%d Credit Notes. Total %s", m_rows, sum.c_str());
+  }
+  m_status = text;
+  m_statusBar.SetText(text, 0);
+}
+
+void LCreditNoteListWindow::StoreFilter(int command) {
+  const bool typeKept = command == L::kCmdType && !m_mode.typeFixed;
+  const char* type = kTypes[TypeShown()];
+  LStoreListFilter(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd, L::kCustomer,
+                   [&](LDataRecord& options) {
+                     if (typeKept) options.SetString("CreditNoteListFilterType", type);
+                   });
+}
+
+void LCreditNoteListWindow::OnPeriodChanged() {
+  LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
+  StoreFilter(L::kCmdPeriod);
+  Refill();
+}
+
+void LCreditNoteListWindow::OnDateChanged(bool start) {
+  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
+  StoreFilter(L::kCmdStartDate);
+  Refill();
+}
+
+std::vector<std::string> LCreditNoteListWindow::SelectedNumbers() {
+  return LListViewSelectedColumnTexts(this, L::kList, L::kColNumber);
+}
+
+bool LCreditNoteListWindow::IsCommandEnabled(int command) {
+  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int rows = LListViewGetRowCount(this, L::kList);
+  auto cell = [&](int column) {
+    char text[260] = {};
+    const int row = LListViewGetSelectedRow(this, L::kList);
+    if (row >= 0) LListViewGetItemText(this, L::kList, row, column, text);
+    return m_business.ParseMoney(text);
+  };
+  switch (command) {
+    case L::kCmdSelect: return IsSelecting() && selected == 1;
+    case L::kCmdFind: return rows > 0;
+    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
+    default: break;
+  }
+  if (IsPickOnly()) return false;
+  switch (command) {
+    case L::kCmdNew: return true;
+    case L::kCmdDelete:
+    case L::kCmdPrint:
+    case L::kCmdEmail:
+    case L::kCmdFax:
+    case L::kCmdSavePdf: return selected > 0;
+    case L::kCmdEdit:
+    case L::kCmdPreview: return selected == 1;
+    case L::kCmdApply: return !m_mode.select && selected == 1 && cell(L::kColUnapplied) > 0;
+    case L::kCmdUndo: return selected == 1 && cell(L::kColUnapplied) < cell(L::kColAmount);
+    default: return true;
+  }
+}
+
+void LCreditNoteListWindow::UpdateCommandStates() {
+  if (!m_view || !LFindListView(this, L::kList)) return;
+  for (const LToolBarItemRow& row : kTools)
+    if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
+  for (const LMenuTableRow& row : IsPickOnly() ? std::vector<LMenuTableRow>(std::begin(kPickMenu), std::end(kPickMenu))
+                                               : std::vector<LMenuTableRow>(std::begin(kWindowMenu), std::end(kWindowMenu)))
+    if (row.command > 0) EnableWindowMenuItem(row.command, IsCommandEnabled(row.command));
+  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
+  LEnableControl(this, L::kStart, dated);
+  LEnableControl(this, L::kEnd, dated);
+  LEnableControl(this, L::kType, !m_mode.typeFixed);
+  LEnableControl(this, L::kCustomer, m_mode.fixedCustomer.empty());
+}
+
+void LCreditNoteListWindow::PopUpMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  auto add = [&](int command, const char* title) {
+    menu.AddItemWithShortcut(command, title, FindMenuShortcut(command, kKeys, kKeyCount).value);
+    menu.EnableItem(command, IsCommandEnabled(command));
+  };
+  const bool any = LListViewGetSelectedCount(this, L::kList) > 0;
+  if (IsSelecting()) {
+    add(L::kCmdSelect, "Select Credit Note");
+  } else {
+    add(L::kCmdNew, "New Credit Note");
+    if (any) {
+      add(L::kCmdDelete, "Delete Credit Note(s)");
+      add(L::kCmdEdit, "Edit Credit Note");
+    }
+  }
+  menu.AddSeparator();
+  add(L::kCmdFind, "Find Credit Note");
+  add(L::kCmdFindNext, "Find Next Credit Note");
+  if (!IsSelecting() && any) {
+    menu.AddSeparator();
+    add(L::kCmdPrint, "Print Credit Note");
+    add(L::kCmdPreview, "Print Preview");
+    add(L::kCmdEmail, "Email Credit Note");
+    add(L::kCmdFax, "Fax Credit Note");
+    add(L::kCmdSavePdf, "Save as PDF");
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+bool LCreditNoteListWindow::TakeSelection() {
+  if (!IsSelecting() || LListViewGetSelectedCount(this, L::kList) != 1) return false;
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return false;
+  m_result = numbers.front();
+  return true;
+}
+
+bool LCreditNoteListWindow::OnOK() {
+  if (!IsSelecting()) return true;
+  if (TakeSelection()) return true;
+  LShowBubbleTip(this, L::kList, "Please select a credit note", 2, nullptr);
+  return false;
+}
+
+void LCreditNoteListWindow::NewCreditNote() {
+  LCreditNoteWindowOpening opening;
+  opening.suppressApplyQuestion = m_mode.select;
+  LShortString number;
+  const bool saved = ShowCreditNoteWindow(this, m_business, opening, &number);
+  Refill();
+  if (!saved || number.IsEmpty()) return;
+  char cell[260];
+  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
+    if (strcmp(LListViewGetItemText(this, L::kList, row, L::kColNumber, cell), number.c_str()) == 0) {
+      LListViewSelectRow(this, L::kList, row);
+      LListViewScrollToRow(this, L::kList, row);
+      break;
+    }
+  ShowStatus();
+}
+
+void LCreditNoteListWindow::EditCreditNote() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1) return;
+  LCreditNoteWindowOpening opening;
+  opening.number = numbers.front().c_str();
+  if (ShowCreditNoteWindow(this, m_business, opening)) Refill();
+}
+
+void LCreditNoteListWindow::DeleteCreditNotes() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  const int n = static_cast<int>(numbers.size());
+  LShortString text;
+  if (n == 1)
+    text = "Are you sure you want to delete the selected credit note?";
+  else
+    LFormatShortText(text, "Are you sure you want to delete the selected %d credit notes?", n);
+  if (!ConfirmWithTwoButtons(m_view, text.c_str(), n == 1 ? "Delete Credit Note" : "Delete Credit Notes", "Delete",
+                             "Cancel"))
+    return;
+  for (const std::string& number : numbers) {
+    const LOperationOutcome outcome = DeleteCreditNote(m_business, number.c_str());
+    if (outcome.kind == LOutcomeKind::kFailed) {
+      LShowErrorMessage(this, outcome.message.c_str());
+      break;
+    }
+  }
+  Refill();
+}
+
+void LCreditNoteListWindow::Apply() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (m_mode.select || numbers.size() != 1) return;
+  const char* number = numbers.front().c_str();
+  if (m_business.m_draftCreditNotes && LRecordExists(m_business.m_draftCreditNotes->Folder(), number)) {
+    LShowInfoMessage(this, "You cannot apply a draft credit note to an invoice. Please use a recorded credit note.",
+                     "Cannot Apply Credit Note");
+    return;
+  }
+  LCreditNoteRecord note;
+  if (!m_business.m_creditNotes || !note.Load(m_business.m_creditNotes->Folder(), number)) return;
+  if (CreditNoteUnapplied(m_business, note) <= 0) {
+    LShowInfoMessage(this,
+                     "This credit note has already been fully applied. Please select a different credit note or "
+                     "unapply this credit note to continue.",
+                     "Cannot Apply Credit Note");
+    return;
+  }
+  note.Reset();
+  (void)OpenApplyCreditNoteWindow(this, m_business, number, "");
+  Refill();
+}
+
+void LCreditNoteListWindow::UndoCredit() {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  if (numbers.size() != 1 || !IsCommandEnabled(L::kCmdUndo)) return;
+  const char* number = numbers.front().c_str();
+  if (!m_business.m_creditNotes || !LRecordExists(m_business.m_creditNotes->Folder(), number)) return;
+  if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to undo the credit applied from the selected credit note?",
+                             "Undo Credit Note", "Undo Credit", "Cancel"))
+    return;
+  const LOperationOutcome outcome = UndoCreditNoteApplications(m_business, number);
+  if (!outcome.IsSaved()) LShowErrorMessage(this, outcome.message.c_str());
+  Refill();
+}
+
+void LCreditNoteListWindow::Find(bool next) {
+  static const LListSearchTexts kTexts = {"Find Credit Note", "No Credit Note Found",
+                                          "No more credit notes matching '%s' could be found."};
+  LFindInList(this, L::kList, kFindColumns, next, m_search, kTexts);
+}
+
+void LCreditNoteListWindow::SavePdfs() {
+  static const LListPdfKind kKind = {
+      LDocumentOutputKind::kCreditNote, "%s Credit Note", "CreditNote", " Credit Note",
+      "One of the selected credit notes already exists in that folder. Do you wish to overwrite it?",
+      "Overwrite Credit Note"};
+  LSaveListedPdfs(this, m_business, kKind, SelectedNumbers());
+}
+
+void LCreditNoteListWindow::OnCommand(int command, int extraDetail) {
+  const std::vector<std::string> numbers = SelectedNumbers();
+  LDocumentJob job;
+  job.business = &m_business;
+  LShortString error;
+  const bool enabled = IsCommandEnabled(command);
+  switch (command) {
+    case L::kCmdNew:
+      if (enabled) NewCreditNote();
+      break;
+    case L::kCmdEdit:
+      if (enabled) EditCreditNote();
+      break;
+    case L::kCmdDelete:
+      if (enabled) DeleteCreditNotes();
+      break;
+    case L::kCmdDoubleClick:
+    case L::kCmdSelect:
+      if (!IsSelecting()) {
+        if (command == L::kCmdDoubleClick) EditCreditNote();
+      } else if (TakeSelection()) {
+        SendCommandNow(kLCmdCancel, 0);
+        return;
+      }
+      break;
+    case L::kCmdFind: Find(false); break;
+    case L::kCmdFindNext: Find(true); break;
+    case L::kCmdApply:
+      if (enabled) Apply();
+      break;
+    case L::kCmdUndo: UndoCredit(); break;
+    case L::kCmdPrint:
+      if (!enabled) break;
+      for (const std::string& number : numbers) {
+        job.number = number.c_str();
+        if (!PrintDocument(LDocumentOutputKind::kCreditNote, m_business, this, job)) break;
+      }
+      break;
+    case L::kCmdEmail:
+      if (enabled) {
+        LEmailRecipient to;
+        to.alwaysAsk = true;
+        if (!EmailCreditNoteToCustomer(m_business, numbers.front().c_str(), to, this, error) && !error.IsEmpty())
+          LShowErrorBox(this, error.c_str(), "Failed to Send Email.");
+      }
+      break;
+    case L::kCmdFax:
+      if (enabled && !FaxCreditNoteToCustomer(m_business, numbers.front().c_str(), this, error) && !error.IsEmpty())
+        LShowErrorBox(this, error.c_str(), "Fax Error");
+      break;
+    case L::kCmdSavePdf:
+      if (enabled) SavePdfs();
+      break;
+    case L::kCmdPreview:
+      if (enabled) {
+        job.number = numbers.front().c_str();
+        (void)ShowCreditNotePrintPreview(this, job, false, "Credit Note", false, false);
+      }
+      break;
+    case L::kCmdMenu: PopUpMenu(); break;
+    case L::kCmdSelection: ShowStatus(); break;
+    case L::kCmdRefill: Refill(); break;
+    case L::kCmdCustomer:
+    case L::kCmdType:
+      StoreFilter(command);
+      Refill();
+      break;
+    case L::kCmdPeriod: OnPeriodChanged(); break;
+    case L::kCmdStartDate: OnDateChanged(true); break;
+    case L::kCmdEndDate: OnDateChanged(false); break;
+    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+  }
+  UpdateCommandStates();
+}
+
+void ShowCreditNoteList(LWindow* owner, LProfile& profile) {
+  LCreditNoteListWindow window(profile, LCreditNoteListMode{});
+  window.Run(owner);
+}
+
+std::string SelectCreditNoteFromList(LWindow* owner, LProfile& profile, const LCreditNoteListMode& mode) {
+  LCreditNoteListMode picking = mode;
+  picking.select = picking.select || !picking.pickOnly;
+  LCreditNoteListWindow window(profile, picking);
+  window.Run(owner);
+  return window.SelectedNumber();
+}

@@ -1,0 +1,838 @@
+// The customer list window: the tables of its tool bar, keys and columns; the fill from the kept
+// rows and its refresh; the commands on the selection (edit, delete, salesperson and group,
+// documents, find); then the statements, envelopes, labels, the printed list, the CSV export and
+// the imports.
+#include "sales/windows/customer_list_window.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "business/context/profile.h"
+#include "business/records/record_rows.h"
+#include "contacts/customer_balances.h"
+#include "contacts/customer_groups.h"
+#include "contacts/customers.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/os/standard_folders.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "foundation/threads/progress_task.h"
+#include "foundation/threads/wait_handler.h"
+#include "imports/contact_csv.h"
+#include "net/mail/mail_app.h"
+#include "output/document_job.h"
+#include "output/document_kinds.h"
+#include "output/document_print.h"
+#include "output/windows/document_output.h"
+#include "output/windows/document_sending.h"
+#include "preview/windows/preview_launchers.h"
+#include "imports/windows/csv_import_wizard_window.h"
+#include "sales/windows/customer_group_list_window.h"
+#include "sales/windows/customer_imports_window.h"
+#include "sales/windows/customer_list_output.h"
+#include "sales/windows/customer_payment_window.h"
+#include "sales/windows/customer_window.h"
+#include "sales/windows/invoice_window.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/window/file_panels.h"
+#include "ui/window/keys.h"
+#include "ui/window/menus.h"
+#include "ui/window/message_box.h"
+#include "ui/window/run_loop.h"
+#include "ui/window/text_prompts.h"
+#include "ui/window/window_services.h"
+
+namespace {
+
+namespace L = LCustomerListIds;
+
+LCustomerDocumentOpeners g_openers;
+
+const LVColDynamicGlobal kColumns[] = {{"Customer", 16, 0, true},     {"Balance ", 10, 1, false},
+                                       {"Due Date", 12, 2, false},    {"Last Invoice", 14, 2, false},
+                                       {"Salesperson", 14, 0, false}, {"Group", 12, 0, false},
+                                       {"Phone", 12, 0, false},       {nullptr, 0, 0, false}};
+const LVExtCol kCellKinds[] = {{L::kColSalesPerson, kLCellPullDown}, {L::kColGroup, kLCellPullDown}, {-1, 0}};
+
+const LToolBarItemRow kTools[] = {
+    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new customer"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected customer(s)"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
+    {kLToolBarSeparator, 0, 0, "", "", ""},
+    {0, L::kCmdQuote, 369, "Quote", "Quote", "Create a new quote for the selected customer"},
+    {0, L::kCmdOrder, 368, "Order", "Order", "Create a new order for the selected customer"},
+    {0, L::kCmdInvoice, 374, "Invoice", "Invoice", "Create a new invoice for the selected customer"},
+    {0, L::kCmdPayment, 375, "Payment", "Payment", "Apply a payment from the selected customer"},
+    {0, L::kCmdStatement, 371, "Statement", "Statement", "Create a statement for the selected customer"},
+    {0, L::kCmdSaveMenu, 334, "Save", "Save", "Save the records of all customers"},
+};
+const LToolBarItemRow kSelectTools[] = {
+    {0, L::kCmdSelect, 387, "Select", "Select", "Select this customer"},
+    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new customer"},
+    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected customer(s)"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
+};
+
+constexpr uint32_t kDeleteKey = 51u << 24;
+constexpr uint32_t kReturnKey = 36u << 24;
+const LShortcutRow kKeys[] = {
+    {kLKeyCommand | 'E', 0, 0, L::kCmdEmailCustomer}, {kLKeyCommand | 'I', 0, 0, L::kCmdInvoice},
+    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},           {kLKeyCommand | 'Y', 0, 0, L::kCmdPayment},
+    {kLKeyCommand | 'S', 0, 0, L::kCmdStatement},     {kLKeyCommand | 'Q', 0, 0, L::kCmdQuote},
+    {kLKeyCommand | 'O', 0, 0, L::kCmdOrder},         {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},      {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
+    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},    {kReturnKey, 0, 0, L::kCmdSelect},
+};
+const LShortcutRow kSelectKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},        {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},   {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
+    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kReturnKey, 0, 0, L::kCmdSelect},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kSelectKeyCount = static_cast<int>(sizeof kSelectKeys / sizeof kSelectKeys[0]);
+
+const char kColumnSettings[] = "CustomerListColumnWidths";
+const char kSortSettings[] = "CustomerListSortSettings";
+const LRGBColor kInactiveRow = {0xFF00, 0xDD00, 0xEE00};
+
+// The texts of a row as the list shows them.
+std::vector<std::string> RowTexts(const LProfile& profile, const LCustomerListRow& row) {
+  LShortString balance;
+  profile.FormatMoney(row.balance, balance, " ");
+  return {row.name, balance.c_str(), row.oldestDue, row.lastInvoice, row.salesPerson, row.group, row.phone};
+}
+
+// Every key of a business table, in table order.
+std::vector<std::string> TableKeys(const LProfile& profile, const char* table) {
+  std::vector<std::string> keys;
+  LShortString folder;
+  if (profile.m_dataStore && profile.m_dataStore->OpenTable(folder, table)) LListRecordKeys(folder.c_str(), keys);
+  return keys;
+}
+
+// The choices of the salesperson cell and command (an empty text first) or of the group ones
+// ("Default" first).
+std::vector<std::string> FieldChoices(const LProfile& profile, bool group) {
+  std::vector<std::string> choices{group ? kDefaultCustomerGroup : ""};
+  for (std::string& key : TableKeys(profile, group ? "CustomerGroups" : "SalesPerson"))
+    if (!group || strcasecmp(key.c_str(), kDefaultCustomerGroup) != 0) choices.push_back(std::move(key));
+  return choices;
+}
+
+// Sets SalesPerson or Group of one customer; false when it could not be saved.
+bool StoreCustomerField(LProfile& profile, const std::string& name, bool group, const std::string& value) {
+  LDataRecord customer;
+  if (!profile.m_customers || !customer.Load(profile.m_customers->Folder(), name.c_str())) return false;
+  customer.SetString(group ? "Group" : "SalesPerson", value.c_str());
+  return customer.Commit();
+}
+
+}  // namespace
+
+void LSetCustomerDocumentOpeners(const LCustomerDocumentOpeners& openers) { g_openers = openers; }
+
+LCustomerListWindow::Sorter::Sorter(LProfile& profile)
+    : LAmountListViewSorter(&profile.m_regional, profile.m_dateOrder, L::kColCustomer) {
+  AddAmountColumn(L::kColBalance);
+}
+
+bool LCustomerListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
+  if (column == L::kColDue || column == L::kColLastInvoice) {
+    // Dates as stored (YYYY-MM-DD) and invoice numbers both order by their digits read as one
+    // number; an empty cell sorts first.
+    int64_t value = 0;
+    for (const char* p = text ? text : ""; *p; ++p)
+      if (*p >= '0' && *p <= '9' && value < INT64_MAX / 10) value = value * 10 + (*p - '0');
+    *key = value;
+    return true;
+  }
+  return LAmountListViewSorter::SortKey(column, text, key);
+}
+
+LCustomerListWindow::LCustomerListWindow(LProfile& profile, bool selectMode)
+    : m_business(profile), m_selectMode(selectMode), m_sorter(profile) {}
+
+LCustomerListWindow::~LCustomerListWindow() {
+  m_watch.Stop();
+  *m_alive = false;
+}
+
+void LCustomerListWindow::Run(LWindow* owner) {
+  (void)DoModal(owner ? owner->m_view : nullptr, "CustomerList", 160, 30, 160, 15);
+}
+
+void LCustomerListWindow::OnCreate() {
+  m_infoBar.Create();
+  m_statusBar.Create(this);
+  if (m_platformWindow) m_platformWindow->SetTitle("Customers");
+  m_toolBar.SetIdentifier(m_selectMode ? "CustomerListWithSelect" : "CustomerListWithoutSelect", "");
+  if (m_selectMode) {
+    SetShortcutTable(kSelectKeys, kSelectKeyCount);
+    CreateToolBar(kSelectTools, 4, kSelectKeys, kSelectKeyCount);
+  } else {
+    SetShortcutTable(kKeys, kKeyCount);
+    CreateToolBar(kTools, static_cast<int>(sizeof kTools / sizeof kTools[0]), kKeys, kKeyCount);
+    m_toolBar.SetDropDownCommand(L::kCmdStatement, L::kCmdStatementMenu);
+    m_toolBar.SetDropDownCommand(L::kCmdSaveMenu, L::kCmdSaveMenu);
+  }
+  const LPixelRect none = {0, 0, 1, 1};
+  LCreateListView(this, L::kList, LListFlags{{true}}, none);
+  LListViewSetColumnsEx(this, L::kList, kColumns, kColumnSettings, this, kCellKinds);
+  LListViewSorterAttach(&m_sorter, this, L::kList);
+  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LShortString sort;
+  if (LGetSetting(kSortSettings, "Column", "", &sort) && !sort.IsEmpty())
+    LListViewSortByColumn(this, L::kList, atoi(sort.c_str()), LGetSettingInt(kSortSettings, "Ascending", 1) != 0);
+  LCreateStaticText(this, L::kGroupLabel, "Display Customers Group:", none);
+  LCreatePullDown(this, L::kGroup, none);
+  LPullDownSetChangeCommand(this, L::kGroup, L::kCmdGroupChanged);
+  FillGroupFilter();
+  LCreateCheckBox(this, L::kInactive, "Display inactive customers", none);
+  // The first rows are filled at once, so that they show with the window; the watch then tells of
+  // changes made elsewhere, on the main loop.
+  Refill();
+  m_setUp = true;
+  UpdateCommandStates();
+  if (m_business.m_customers) {
+    std::shared_ptr<bool> alive = m_alive;
+    (void)m_watch.Start(m_business.m_customers->Folder(), [this, alive] {
+      LRunLater(nullptr, [this, alive] {
+        if (*alive) OnCustomersChanged();
+      });
+    });
+  }
+}
+
+void LCustomerListWindow::OnDestroy() {
+  m_setUp = false;
+  m_watch.Stop();
+  *m_alive = false;
+  KillAllTimers();
+  char group[260] = {};
+  if (LPullDownGetSelection(this, L::kGroup) >= 0) LPullDownGetSelectedText(this, L::kGroup, group);
+  (void)LSetCurrentUserSetting("CustomerGroup", "LastSelect", group[0] ? group : "All");
+  char column[16];
+  snprintf(column, sizeof column, "%d", m_sorter.GetSortColumn());
+  (void)LSetCurrentUserSetting(kSortSettings, "Column", column);
+  (void)LSetCurrentUserSetting(kSortSettings, "Ascending", m_sorter.IsSortAscending() ? "1" : "0");
+  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LToolbarWindow::OnDestroy();
+}
+
+void LCustomerListWindow::OnResize(int width, int height) {
+  LToolbarWindow::OnResize(width, height);
+  int x = 0, y = 0, w = 0, h = 0;
+  GetClientRect(&x, &y, &w, &h);
+  if (!LFindListView(this, L::kList)) return;
+  // The filter row across the top: label, group pull-down, the inactive check box in the rest.
+  const int margin = LLayoutCharWidths(this, 1), row = LLayoutCharHeights(this, 1.45f);
+  const int label = LLayoutCharWidths(this, 24);
+  const int pullDown = LLayoutCharWidths(this, 30);
+  const int top = y + margin / 2;
+  LSetControlRect(this, L::kGroupLabel, {x + margin, top + row / 6, label, row});
+  LSetControlRect(this, L::kGroup, {x + margin + label, top, pullDown, row});
+  const int check = x + 2 * margin + label + pullDown;
+  LSetControlRect(this, L::kInactive, {check, top, std::max(1, x + w - margin - check), row});
+  const int listTop = top + row + margin / 2;
+  LListViewSetRectSaved(this, L::kList, kColumns, {x, listTop, w, y + h - listTop}, kColumnSettings);
+}
+
+void LCustomerListWindow::OnHelp() { LOpenHelpTopic("customerslist"); }
+
+void LCustomerListWindow::OnTimer(int timerId) {
+  if (timerId == L::kTimerFilter) {
+    Refill();
+  } else if (timerId == L::kTimerFill) {
+    std::vector<std::string> changed;
+    if (m_rows.Refresh(m_business, nullptr, &changed)) ApplyChanges(changed);
+  }
+}
+
+void LCustomerListWindow::OnCustomersChanged() {
+  if (!m_setUp) return;
+  // Only what changed is read, and only its rows are touched.
+  std::vector<std::string> changed;
+  if (!m_rows.Refresh(m_business, nullptr, &changed)) return;
+  ++m_watchRefreshes;
+  ApplyChanges(changed);
+}
+
+void LCustomerListWindow::FillGroupFilter() {
+  char current[260] = {};
+  if (LPullDownGetSelection(this, L::kGroup) >= 0) LPullDownGetSelectedText(this, L::kGroup, current);
+  LShortString kept;
+  if (!current[0]) (void)LGetSetting("CustomerGroup", "LastSelect", "All", &kept);
+  const char* wanted = current[0] ? current : kept.c_str();
+  LPullDownDeleteAll(this, L::kGroup);
+  LPullDownAddItem(this, L::kGroup, "All");
+  int selected = 0;
+  for (const std::string& key : TableKeys(m_business, "CustomerGroups")) {
+    const int index = LPullDownAddItem(this, L::kGroup, key.c_str());
+    if (strcasecmp(key.c_str(), wanted) == 0) selected = index;
+  }
+  LPullDownSelect(this, L::kGroup, selected);
+}
+
+bool LCustomerListWindow::Shows(const LCustomerListRow& row) {
+  char filter[260] = {};
+  if (LPullDownGetSelection(this, L::kGroup) > 0) LPullDownGetSelectedText(this, L::kGroup, filter);
+  if (filter[0] && strcasecmp(row.group.c_str(), filter) != 0) return false;
+  return row.active || LCheckBoxGetState(this, L::kInactive);
+}
+
+// Writes the row's texts into list row index (a new row when index is -1).
+void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row) {
+  const std::vector<std::string> texts = RowTexts(m_business, row);
+  if (index < 0) {
+    const char* cells[7];
+    for (size_t i = 0; i < 7; ++i) cells[i] = texts[i].c_str();
+    index = LListViewAddRowTexts(this, L::kList, cells, 7);
+  } else {
+    char text[260];
+    for (int column = 1; column < static_cast<int>(texts.size()); ++column)
+      if (texts[static_cast<size_t>(column)] != LListViewGetItemText(this, L::kList, index, column, text))
+        LListViewSetItemText(this, L::kList, index, column, texts[static_cast<size_t>(column)].c_str());
+  }
+  if (index >= 0) LListViewSetRowBackground(this, L::kList, index, row.active ? GetListBackgroundColor() : kInactiveRow);
+}
+
+void LCustomerListWindow::Refill() {
+  if (!LFindListView(this, L::kList)) return;
+  (void)m_rows.Refresh(m_business);
+  const std::vector<std::string> selected = SelectedNames();
+  LListViewDeleteAllRows(this, L::kList);
+  for (const LCustomerListRow* row : m_rows.Rows())
+    if (Shows(*row)) ShowRow(-1, *row);
+  LListViewSorterResort(this, L::kList);
+  SelectNames(selected);
+  UpdateCommandStates();
+}
+
+void LCustomerListWindow::ApplyChanges(const std::vector<std::string>& names) {
+  if (!LFindListView(this, L::kList)) return;
+  // Many changes at once (a recalculation, an import): one whole fill costs less than a search each.
+  if (names.size() > 64 && names.size() * 4 > static_cast<size_t>(LListViewGetRowCount(this, L::kList))) {
+    Refill();
+    return;
+  }
+  const std::vector<std::string> selected = SelectedNames();
+  bool resort = false;
+  for (const std::string& name : names) {
+    const int index = LListViewFindRow(this, L::kList, L::kColCustomer, name.c_str(), 0);
+    const LCustomerListRow* row = m_rows.Find(name);
+    if (!row || !Shows(*row)) {
+      if (index >= 0) LListViewDeleteRow(this, L::kList, index);
+      continue;
+    }
+    char before[260] = {};
+    if (index >= 0) LListViewGetItemText(this, L::kList, index, m_sorter.GetSortColumn(), before);
+    ShowRow(index, *row);
+    char after[260] = {};
+    const int shown = index >= 0 ? index : LListViewGetRowCount(this, L::kList) - 1;
+    LListViewGetItemText(this, L::kList, shown, m_sorter.GetSortColumn(), after);
+    resort = resort || index < 0 || strcmp(before, after) != 0;
+  }
+  if (resort) {
+    LListViewSorterResort(this, L::kList);
+    SelectNames(selected);
+  }
+  UpdateCommandStates();
+}
+
+void LCustomerListWindow::SelectNames(const std::vector<std::string>& names) {
+  const std::set<std::string> wanted(names.begin(), names.end());
+  char text[260];
+  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) {
+    const bool on = wanted.count(LListViewGetItemText(this, L::kList, row, 0, text)) != 0;
+    if (on != LListViewIsRowSelected(this, L::kList, row)) LListViewSetRowSelected(this, L::kList, row, on);
+  }
+}
+
+std::vector<std::string> LCustomerListWindow::SelectedNames() {
+  return LListViewSelectedColumnTexts(this, L::kList, L::kColCustomer);
+}
+
+std::string LCustomerListWindow::OneSelected() {
+  const std::vector<std::string> names = SelectedNames();
+  return names.size() == 1 ? names[0] : "";
+}
+
+bool LCustomerListWindow::IsCommandEnabled(int command) {
+  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int rows = LListViewGetRowCount(this, L::kList);
+  switch (command) {
+    case L::kCmdDelete: case L::kCmdChangeSalesperson: case L::kCmdChangeGroup: case L::kCmdExportCsv:
+    case L::kCmdRecalculate: case L::kCmdSaveEnvelopePdf: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf:
+      return selected > 0;
+    case L::kCmdLabelEmail: case L::kCmdLabelFax: return false;  // no label send for a customer yet
+    case L::kCmdEdit: case L::kCmdSelect: case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdStatement:
+    case L::kCmdStatementMenu: case L::kCmdEmailCustomer: case L::kCmdPrintStatement: case L::kCmdPreviewStatement:
+    case L::kCmdEmailStatement: case L::kCmdFaxStatement: case L::kCmdSaveStatementPdf:
+    case L::kCmdPreviewEnvelope: case L::kCmdLabelPreview:
+      return selected == 1;
+    case L::kCmdQuote: return selected == 1 && g_openers.quote;
+    case L::kCmdOrder: return selected == 1 && g_openers.order;
+    case L::kCmdSaveMenu: case L::kCmdFind: return rows > 0;
+    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case L::kCmdImportBusiness: return HasOtherBusinesses();
+    case L::kCmdPrintEnvelope: return false;  // no envelope print road: its preview prints
+    default: return true;
+  }
+}
+
+void LCustomerListWindow::UpdateCommandStates() {
+  if (!m_setUp || !m_view) return;
+  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdSelect, L::kCmdQuote, L::kCmdOrder, L::kCmdInvoice,
+                      L::kCmdPayment, L::kCmdStatement, L::kCmdSaveMenu})
+    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+}
+
+void LCustomerListWindow::PopUpMenu() {
+  static const LMenuTableRow kSelectRows[] = {
+      {L::kCmdSelect, "&Select Customer", 0}, {0, nullptr, 0}, {L::kCmdAdd, "&Add New Customer", 0},
+      {L::kCmdDelete, "&Delete this Customer", 0}, {L::kCmdEdit, "&Edit this Customer", 0}, {0, nullptr, 0},
+      {L::kCmdFind, "&Find Customer", 0}, {L::kCmdFindNext, "Find &Next Customer", 0}};
+  static const LMenuTableRow kRows[] = {
+      {L::kCmdAdd, "&Add New Customer", 0}, {L::kCmdDelete, "&Delete this Customer", 0},
+      {L::kCmdEdit, "&Edit this Customer", 0}, {L::kCmdChangeSalesperson, "Change Sa&les Person", 0},
+      {L::kCmdChangeGroup, "Change &Group", 0}, {0, nullptr, 0},
+      {L::kCmdQuote, "Create &Quote", 0}, {L::kCmdOrder, "Create &Order", 0},
+      {L::kCmdInvoice, "&Invoice this Customer", 0}, {L::kCmdPayment, "Apply &Payment", 0}, {0, nullptr, 0},
+      {L::kCmdEmailCustomer, "E&mail Customer", 0}, {0, nullptr, 0},
+      {L::kCmdFind, "&Find Customer", 0}, {L::kCmdFindNext, "Find &Next Customer", 0}, {0, nullptr, 0},
+      {L::kCmdManageGroups, "Manage Customer &Groups", 0}, {L::kCmdImportCsv, "&Import Customers from CSV", 0},
+      {L::kCmdImportContacts, "Import Customers from Contacts", 0},
+      {L::kCmdImportBusiness, "Import Customers from other Business", 0},
+      {L::kCmdExportCsv, "Export to CSV (for Mail Merge)", 0}, {0, nullptr, 0},
+      {L::kCmdRecalculate, "Recalculate Customer Balance", 0}, {0, nullptr, 0},
+      {-1, "Statement", 0}, {L::kCmdPrintStatement, "Print St&atement", 0},
+      {L::kCmdPreviewStatement, "Previe&w Statement", 0}, {L::kCmdEmailStatement, "Email Stateme&nt", 0},
+      {L::kCmdFaxStatement, "Fa&x Statement", 0}, {L::kCmdSaveStatementPdf, "Save Statement as PD&F", 0},
+      {-1, nullptr, 0},
+      {-1, "Envelope", 0}, {L::kCmdPrintEnvelope, "Print Envelope", 0},
+      {L::kCmdPreviewEnvelope, "Preview Envelope", 0}, {L::kCmdSaveEnvelopePdf, "Save Envelope as PDF", 0},
+      {-1, nullptr, 0},
+      {-1, "Shipping Label", 0}, {L::kCmdLabelPreview, "Preview Shipping Label", 0},
+      {L::kCmdLabelPrint, "&Print Shipping Label", 0}, {L::kCmdLabelEmail, "&Email Shipping Label", 0},
+      {L::kCmdLabelFax, "&Fax Shipping Label", 0}, {L::kCmdLabelSavePdf, "Save As PDF", 0}, {-1, nullptr, 0}};
+  const LMenuTableRow* rows = m_selectMode ? kSelectRows : kRows;
+  const int count = m_selectMode ? static_cast<int>(sizeof kSelectRows / sizeof kSelectRows[0])
+                                 : static_cast<int>(sizeof kRows / sizeof kRows[0]);
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  int index = 0;
+  menu.AddTableItems(rows, &index, count, m_selectMode ? kSelectKeys : kKeys, m_selectMode ? kSelectKeyCount : kKeyCount);
+  for (int i = 0; i < count; ++i)
+    if (rows[i].command > 0) menu.EnableItem(rows[i].command, IsCommandEnabled(rows[i].command));
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LCustomerListWindow::PopUpStatementMenu() {
+  if (!IsCommandEnabled(L::kCmdStatementMenu)) return;
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  menu.AddItem(L::kCmdPrintStatement, "Print");
+  menu.AddItem(L::kCmdPreviewStatement, "Print Preview");
+  menu.AddItem(L::kCmdEmailStatement, "Email");
+  menu.AddItem(L::kCmdFaxStatement, "Fax");
+  menu.AddItem(L::kCmdSaveStatementPdf, "Save as PDF");
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LCustomerListWindow::PopUpSaveMenu() {
+  if (!IsCommandEnabled(L::kCmdSaveMenu)) return;
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  menu.AddItem(L::kCmdSaveReportCsv, "Save as CSV");
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LCustomerListWindow::OnCommand(int command, int extraDetail) {
+  if (command != L::kCmdAdd && command != L::kCmdMenu && command != L::kCmdSelection &&
+      command != L::kCmdGroupChanged && command != L::kInactive && command != L::kCmdDoubleClick &&
+      command != L::kCmdManageGroups && command != L::kCmdImportCsv && command != L::kCmdImportContacts &&
+      command >= 1000 && command < 6000 && !IsCommandEnabled(command))
+    return;
+  switch (command) {
+    case L::kInactive: Refill(); break;
+    case L::kCmdGroupChanged: SetTimer(L::kTimerFilter, 0); break;
+    case L::kCmdAdd: Edit(true); break;
+    case L::kCmdEdit: Edit(false); break;
+    case L::kCmdDoubleClick:
+      if (LListViewGetSelectedCount(this, L::kList) == 0) break;
+      if (!m_selectMode) {
+        if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+        break;
+      }
+      [[fallthrough]];
+    case L::kCmdSelect:
+      // The chosen name is kept; the window ends as cancelled.
+      if (TakeSelection()) EndDialog(kLCmdCancel);
+      return;
+    case L::kCmdDelete: DeleteSelected(); break;
+    case L::kCmdChangeSalesperson: ChangeField(false); break;
+    case L::kCmdChangeGroup: ChangeField(true); break;
+    case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdQuote: case L::kCmdOrder: StartDocument(command); break;
+    case L::kCmdStatement: {
+      const LCustomerListRow* row = m_rows.Find(OneSelected());
+      const int method = row ? row->preferredMethod : 0;
+      StatementCommand(method == 2 ? L::kCmdEmailStatement : method == 3 ? L::kCmdFaxStatement : L::kCmdPrintStatement);
+      break;
+    }
+    case L::kCmdStatementMenu: PopUpStatementMenu(); break;
+    case L::kCmdSaveMenu: PopUpSaveMenu(); break;
+    case L::kCmdPrintStatement: case L::kCmdPreviewStatement: case L::kCmdEmailStatement:
+    case L::kCmdFaxStatement: case L::kCmdSaveStatementPdf:
+      StatementCommand(command);
+      break;
+    case L::kCmdPrintEnvelope: case L::kCmdPreviewEnvelope: case L::kCmdSaveEnvelopePdf: EnvelopeCommand(command); break;
+    case L::kCmdSaveReportCsv: ReportCommand(command); break;
+    case L::kCmdLabelPreview: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf: LabelCommand(command); break;
+    case L::kCmdEmailCustomer: EmailCustomer(); break;
+    case L::kCmdManageGroups: ManageGroups(); break;
+    case L::kCmdExportCsv: ExportCsv(); break;
+    case L::kCmdImportCsv: ImportCsv(); break;
+    case L::kCmdImportContacts: ImportContacts(); break;
+    case L::kCmdImportBusiness: ImportBusiness(); break;
+    case L::kCmdFind: Find(false); break;
+    case L::kCmdFindNext: Find(true); break;
+    case L::kCmdRecalculate: Recalculate(); break;
+    case L::kCmdMenu: PopUpMenu(); break;
+    case L::kCmdSelection: break;
+    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+  }
+  UpdateCommandStates();
+}
+
+bool LCustomerListWindow::OnOK() {
+  if (!m_selectMode) return true;
+  if (TakeSelection()) return true;
+  LShowBubbleTip(this, L::kList, "Please select a customer", 1, nullptr);
+  return false;
+}
+
+bool LCustomerListWindow::TakeSelection() {
+  if (!m_selectMode) return false;
+  const std::string name = OneSelected();
+  if (name.empty()) return false;
+  m_chosen = name.c_str();
+  return true;
+}
+
+void LCustomerListWindow::Edit(bool adding) {
+  LShortString name;
+  if (!adding) name = OneSelected().c_str();
+  if (!adding && name.IsEmpty()) return;
+  if (!ShowCustomerDialog(this, m_business, name)) return;
+  Refill();
+  SelectNames({name.c_str()});
+  FillGroupFilter();
+}
+
+void LCustomerListWindow::DeleteSelected() {
+  const std::vector<std::string> names = SelectedNames();
+  if (names.empty()) return;
+  if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to delete the selected customer(s)?", "Delete Customers",
+                             "Delete", "Cancel"))
+    return;
+  for (const std::string& name : names) {
+    if (HasOutstandingBalance(m_business, name.c_str())) {
+      LLongString question;
+      question.AppendFormat("%s has an outstanding balance.  Are you sure you want to delete this customer?",
+                            name.c_str());
+      if (!QueryWithTwoButtons(m_view, question.c_str(), "Delete Customers", "Delete", "Cancel")) break;
+    }
+    const LOperationOutcome outcome = DeleteCustomer(m_business, name.c_str());
+    if (!outcome.IsSaved()) {
+      LShowErrorMessage(this, outcome.message.c_str());
+      break;
+    }
+  }
+  Refill();
+}
+
+void LCustomerListWindow::ChangeField(bool group) {
+  const std::vector<std::string> names = SelectedNames();
+  if (names.empty() || names[0].empty()) return;
+  char current[260] = {};
+  const int first = LListViewGetSelectedRowFwd(this, L::kList);
+  if (first >= 0) LListViewGetItemText(this, L::kList, first, group ? L::kColGroup : L::kColSalesPerson, current);
+  LEntryDialog dialog;
+  dialog.m_ownedList = FieldChoices(m_business, group);
+  dialog.Set(current, nullptr, nullptr, group ? "Change Customer Group" : "Change Salesperson",
+             group ? "Select New Customer Group" : "Select New Salesperson", false,
+             group ? "changecustomergroup" : "changesalesperson");
+  if (!dialog.DoModal(m_view)) return;
+  int failed = 0;
+  for (const std::string& name : names)
+    if (!StoreCustomerField(m_business, name, group, current)) ++failed;
+  if (failed) LShowErrorMessage(this, "A customer could not be saved. Check that the business folder can be written.");
+  SetTimer(L::kTimerFill, 0);
+}
+
+void LCustomerListWindow::StartDocument(int command) {
+  const std::string name = OneSelected();
+  if (name.empty()) return;
+  bool saved = false;
+  switch (command) {
+    case L::kCmdInvoice: saved = ShowInvoiceWindow(this, m_business, "", name.c_str(), kLInvoiceWindowPlain); break;
+    case L::kCmdQuote: saved = g_openers.quote && g_openers.quote(this, m_business, name.c_str()); break;
+    case L::kCmdOrder: saved = g_openers.order && g_openers.order(this, m_business, name.c_str()); break;
+    case L::kCmdPayment: {
+      LShortString key;
+      saved = RunCustomerPaymentDlg(this, m_business, key, name.c_str(), "", false);
+      break;
+    }
+    default: break;
+  }
+  (void)saved;
+  // Whatever the window did, the changed customers are read again (and only those).
+  Refill();
+}
+
+void LCustomerListWindow::Find(bool next) {
+  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  static const int kColumnsSearched[] = {L::kColCustomer, L::kColSalesPerson, L::kColPhone, -1};
+  LLongString message;
+  if (!next) {
+    char typed[260];
+    snprintf(typed, sizeof typed, "%s", m_search);
+    if (!LPromptForText(typed, "Find Customer", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
+      return;
+    LShortString trimmed;
+    LTrimmedCopy(typed, trimmed);
+    snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
+    if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    message.AppendFormat("No customer matching '%s' could be found.", m_search);
+    LShowInfoMessage(this, message.c_str(), "No Customer Found");
+    return;
+  }
+  if (!m_search[0]) return;
+  if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  message.AppendFormat("No more customer matching '%s' could be found.", m_search);
+  m_continueRow = 0;
+  LShowInfoMessage(this, message.c_str(), "Search Complete");
+}
+
+void LCustomerListWindow::Recalculate() {
+  const std::vector<std::string> names = SelectedNames();
+  if (names.empty()) return;
+  if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to recalculate the balance for the selected customer(s)?",
+                             "Recalculate Balance for Customers", "Recalculate", "Cancel"))
+    return;
+  LStringList customers;
+  for (const std::string& name : names) customers.Add(name.c_str());
+  LRecalculateBalancesTask task(m_business, customers);
+  (void)LProgressTask::Run(&task, m_view);
+  Refill();
+}
+
+void LCustomerListWindow::ManageGroups() {
+  (void)RunCustomerGroupList(this, m_business, false);
+  FillGroupFilter();
+  Refill();
+}
+
+void LCustomerListWindow::StatementCommand(int command) {
+  const std::string name = OneSelected();
+  if (name.empty()) return;
+  LStatementJob job;
+  job.business = &m_business;
+  job.customer = name.c_str();
+  if (!AskStatementPeriod(this, job)) return;
+  switch (command) {
+    case L::kCmdPreviewStatement:
+      (void)ShowCustomerStatementPrintPreview(this, job, false, "Customer Statement", false, false);
+      break;
+    case L::kCmdPrintStatement: (void)SendCustomerStatement(m_business, this, 0, job); break;
+    case L::kCmdEmailStatement: (void)SendCustomerStatement(m_business, this, 2, job); break;
+    case L::kCmdFaxStatement: (void)SendCustomerStatement(m_business, this, 3, job); break;
+    case L::kCmdSaveStatementPdf: (void)SendCustomerStatement(m_business, this, 4, job); break;
+    default: break;
+  }
+  // An address or number stored on the way reaches the list through the watch.
+}
+
+void LCustomerListWindow::EnvelopeCommand(int command) {
+  if (command == L::kCmdPreviewEnvelope) {
+    ShowCustomerEnvelopePrintPreview(this, m_business);
+    return;
+  }
+  const std::vector<std::string> names = SelectedNames();
+  if (command != L::kCmdSaveEnvelopePdf) return;  // printing an envelope goes through its preview
+  (void)SaveCustomerEnvelopePdfs(this, m_business, names);
+}
+
+void LCustomerListWindow::LabelCommand(int command) {
+  const std::vector<std::string> names = SelectedNames();
+  if (names.empty() || (command == L::kCmdLabelPreview && names.size() != 1)) return;
+  char instructions[260] = {};
+  if (!LPromptForText(instructions, "Shipping Label", m_view, "Please enter shipping instructions:", "shiplabel",
+                      nullptr, "OK"))
+    return;
+  LDocumentJob job;
+  job.business = &m_business;
+  job.labelInstructions = instructions;
+  if (command == L::kCmdLabelPreview) {
+    job.number = names[0].c_str();
+    (void)ShowCustomerShippingLabelPrintPreview(this, job, false, "Customer Shipping Label", false, false);
+    return;
+  }
+  if (command == L::kCmdLabelPrint) {
+    // Each label through its own print panel.
+    for (const std::string& name : names) {
+      if (name.empty()) break;
+      job.number = name.c_str();
+      (void)PrintCustomerShippingLabel(m_business, this, job);
+    }
+    return;
+  }
+  LCompanyDetails company;
+  LReadCompanyDetails(m_business, company);
+  const std::string title = std::string(company.name.c_str()) + " Shipping Label";
+  LShortString folder;
+  (void)LGetSetting("CustomerShipLabel", "SaveFolder", "", &folder);
+  if (folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
+  if (names.size() == 1) {
+    job.number = names[0].c_str();
+    if (SaveCustomerShippingLabelAsPdf(this, job, title.c_str(), folder))
+      (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", folder.c_str());
+    return;
+  }
+  char chosen[260];
+  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
+  if (!LChooseFolder(m_view, chosen, "Locate Save Folder", true, nullptr, folder.c_str())) return;
+  int answer = -1;  // -1 not asked, 1 overwrite every existing label, 0 keep them
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    LShortString path;
+    if (answer != 1 && LMakeDocumentPdfPath(path, chosen, title.c_str(), name.c_str()) &&
+        access(path.c_str(), F_OK) == 0) {
+      if (answer < 0)
+        answer = ConfirmWithTwoButtons(m_view,
+                                       "A shipping label for one of the selected customers already exists in that "
+                                       "folder. Do you wish to overwrite it?",
+                                       "Overwrite Shipping Label", "Overwrite", "Cancel")
+                     ? 1
+                     : 0;
+      if (answer == 0) continue;
+    }
+    job.number = name.c_str();
+    if (!SaveCustomerShippingLabelPdfToFolder(this, job, title.c_str(), chosen)) break;
+  }
+  (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", chosen);
+}
+
+void LCustomerListWindow::ReportCommand(int command) {
+  if (command != L::kCmdSaveReportCsv) return;
+  // The list as it shows, its rows in display order, as one CSV file.
+  char path[260] = "Customers.csv";
+  if (!LAskExportFilePath(m_view, path, "Save As CSV", "csv")) return;
+  std::vector<std::vector<std::string>> rows;
+  char text[260];
+  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) {
+    std::vector<std::string> cells;
+    for (int column : {0, 1, 2, 3, 4, 6}) cells.push_back(LListViewGetItemText(this, L::kList, row, column, text));
+    rows.push_back(std::move(cells));
+  }
+  LShortString error;
+  if (!WriteCustomerListCsv(m_business, rows, path, error)) LShowErrorMessage(this, error.c_str());
+}
+
+void LCustomerListWindow::ExportCsv() {
+  const std::vector<std::string> names = SelectedNames();
+  if (names.empty()) return;
+  char path[260] = "Customers.csv";
+  if (!LAskExportFilePath(m_view, path, "Export to CSV (for Mail Merge)", "csv")) return;
+  LShortString error;
+  if (!ExportCustomersToCsv(m_business, names, path, error)) {
+    LShowErrorMessage(this, error.c_str());
+    return;
+  }
+  LShowInfoMessage(this, kCustomerCsvExported, kCsvExportTitle);
+}
+
+void LCustomerListWindow::ImportCsv() {
+  (void)RunCustomerCsvImport(this, m_business);
+  FillGroupFilter();
+  Refill();
+}
+
+void LCustomerListWindow::ImportContacts() {
+  (void)RunCustomerContactsImport(this, m_business);
+  Refill();
+}
+
+void LCustomerListWindow::ImportBusiness() {
+  if (!HasOtherBusinesses()) return;
+  if (RunImportCustomersFromBusiness(this, m_business)) {
+    FillGroupFilter();
+    Refill();
+  }
+}
+
+void LCustomerListWindow::EmailCustomer() {
+  const std::string name = OneSelected();
+  if (name.empty()) return;
+  LDataRecord customer;
+  LShortString address;
+  if (m_business.m_customers && customer.Load(m_business.m_customers->Folder(), name.c_str()))
+    customer.GetString("Email", "", address);
+  if (address.IsEmpty()) {
+    LShowErrorBox(this,
+                  "This customer has not had an email address set. Please click Edit and enter the email address for "
+                  "this customer.",
+                  "No Email Address");
+    return;
+  }
+  LBlockingWaitHandler waiter;
+  if (LSendEmailWithMailApp(&waiter, address.c_str(), "<title>", "<message>", nullptr, 0, false) != 0)
+    LShowWarningMessage(this, "Unable to launch email program.  Please install and configure a default email program.");
+}
+
+void LCustomerListWindow::FillList(int, int column, int) {
+  if (column != L::kColSalesPerson && column != L::kColGroup) return;
+  // A cell's pull-down takes no empty item: the empty salesperson shows as a blank.
+  for (const std::string& choice : FieldChoices(m_business, column == L::kColGroup))
+    LListViewDropDownAddItem(this, choice.empty() ? " " : choice.c_str());
+}
+
+void LCustomerListWindow::OnItemChosen(int, int row, int column, int index, const char* title) {
+  if ((column != L::kColSalesPerson && column != L::kColGroup) || row < 0) return;
+  char text[260] = {};
+  const std::string name = LListViewGetItemText(this, L::kList, row, 0, text);
+  if (name.empty()) return;
+  LShortString value;
+  LTrimmedCopy(title ? title : "", value);
+  if (!StoreCustomerField(m_business, name, column == L::kColGroup, value.c_str()))
+    LShowErrorMessage(this, "The customer could not be saved. Check that the business folder can be written.");
+  SetTimer(L::kTimerFill, 0);
+}
+
+void ShowCustomerList(LWindow* owner, LProfile& profile) {
+  LCustomerListWindow window(profile, false);
+  window.Run(owner);
+}
+
+bool SelectCustomerFromList(LWindow* owner, LProfile& profile, LShortString& customer) {
+  LCustomerListWindow window(profile, true);
+  window.Run(owner);
+  if (window.ChosenCustomer().IsEmpty()) return false;
+  customer = window.ChosenCustomer();
+  return true;
+}

@@ -1,0 +1,214 @@
+#pragma once
+// LSalesDocumentWindow: the modal document window in which one sales order or quote is entered,
+// edited, recorded (then printed, e-mailed, saved as PDF or previewed), saved as a draft or, for
+// orders, as a recurring schedule, and turned into an invoice. Orders and quotes are one window:
+// what differs between them (texts, control and command IDs, the OK menu, the controls only orders
+// have, the operations behind OK) is a row of the kind table (LSalesDocumentKindTraits). It holds
+// no recording logic of its own: it gathers its controls into an LSalesDocumentValues and hands
+// them to SalesOrderWindowOK or QuoteWindowOK, asks their questions one at a time and shows a
+// refusal at the control it names; the questions, refusals, totals, lines and customer box are
+// shown as the invoice window shows them (document_window_parts.h).
+//
+// The opening operations run the window and return true when it ended with OK; after OK the
+// opener makes the output the exit action asks for.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "business/documents/order_recording.h"
+#include "business/documents/ship_to.h"
+#include "foundation/text/string.h"
+#include "sales/windows/document_summary_panel.h"
+#include "ui/window/timer_owner.h"
+#include "ui/window/window.h"
+
+class LProfile;
+class LItemLinesEditor;
+
+// What an order and a quote window differ in.
+struct LSalesDocumentKindTraits {
+  LSalesDocumentKind kind;
+  const char* placement;         // "OrderWindow", "QuoteWindow"
+  int height, minHeight;         // in line heights (width 127, minimum 123)
+  const char* newTitle;          // "New Sales Order"
+  const char* editTitle;         // "Edit Order [%s]"
+  const char* customerLabel;     // "Order Customer:"
+  const char* notesLabel;
+  const char* internalLabel;
+  const char* notesPrompt;
+  const char* editorKind;        // the line editor's document kind
+  bool stock;                    // the line editor shows stock
+  bool orderFields;              // quote row, terms, customer PO, ship by, tracking
+  int convertButton;             // 160, 161
+  int cmdCustomerChosen, cmdCustomerTyped, cmdTax;
+  int timerAddresses, timerCustomers;
+  const char* recordTip;
+  const char* noCustomersTip;
+  const char* invoiceLinkField;  // what a made invoice names the document by: "OrderNumber"
+  const char* draftQuestion;     // "Do you want to save this order as a draft?"
+  const char* previewKind;       // "Order", "Quote"
+  const char* helpTopic;
+  unsigned form;                 // kLSalesOrderForm, kLSalesQuoteForm
+};
+const LSalesDocumentKindTraits& LSalesDocumentTraits(LSalesDocumentKind kind);
+
+// How the window is opened.
+struct LSalesDocumentOpening {
+  LSalesDocumentKind kind = LSalesDocumentKind::kOrder;
+  LShortString number;          // empty: new; a number to edit; with fromQuotes/copy: the source
+  LShortString presetCustomer;
+  bool fromQuotes = false;      // orders: a new order filled from the comma list of quotes
+  bool copy = false;            // quotes: a new quote copied from number
+  bool noPreview = false;       // no "Record and Preview" and no preview after OK
+  bool recurring = false;       // orders: the exit action starts as 6
+};
+
+class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
+ public:
+  enum : int {
+    kQuoteLabel = 101,
+    kQuote = 109,
+    kQuoteListButton = 161,  // orders; the quote window's 161 is its conversion button
+    kEditQuoteButton = 162,
+    kCustomerLabel = 100,
+    kCustomer = 108,
+    kCustomerListButton = 111,
+    kEditCustomerButton = 112,
+    kSaveCustomer = 114,
+    kDateLabel = 200,
+    kDate = 213,
+    kTermsLabel = 201,
+    kTerms = 115,
+    kTermsDays = 117,
+    kSalespersonLabel = 202,
+    kSalesperson = 120,
+    kBillToLabel = 300,
+    kBillTo = 130,
+    kSameAsBilling = 134,
+    kShipToLabel = 301,
+    kShipTo = 136,
+    kCustomerPOLabel = 302,
+    kCustomerPO = 131,
+    kTaxLabel = 203,
+    kTax = 123,
+    kShipByLabel = 303,
+    kShipBy = 137,
+    kTrackingLabel = 304,
+    kTracking = 140,
+    kLines = 143,
+    kTotals = 157,
+    kNotesLabel = 153,
+    kNotes = 154,
+    kInternalLabel = 155,
+    kInternalNotes = 156,
+    kSeparator = 400,
+    kSaveAndPreview = 159,
+  };
+  enum : int {
+    kCmdLinesChanged = 1,
+    kCmdRecordMenu = 1000,
+    kCmdAddressChanged = 1007,
+    kCmdTerms = 1008,
+    kCmdQuoteChosen = 1010,
+    kCmdRecordBase = 2000,
+  };
+
+  LSalesDocumentWindow(LProfile& profile, const LSalesDocumentOpening& opening);
+  ~LSalesDocumentWindow() override;
+
+  bool Run(LWindow* parent);
+
+  const LSalesDocumentKindTraits& Traits() const { return m_traits; }
+  LSalesExitAction ExitAction() const { return m_exitAction; }
+  void SetExitAction(LSalesExitAction action);
+  const char* Number() const { return m_number.c_str(); }
+  bool IsNewDocument() const { return m_newDocument; }
+  LOutputFollowUp FollowUp() const { return m_followUp; }
+  const char* LinkedInvoice() const { return m_linkedInvoice.c_str(); }
+  // An invoice made by Convert to Invoice (the window closed after it).
+  const char* MadeInvoice() const { return m_madeInvoice.c_str(); }
+
+  void SetLines(const std::vector<LInvoiceLine>& lines);
+  void GatherValues(LSalesDocumentValues& values);
+  void RecomputeTotals();
+  LDocumentSummaryPanel& Totals() { return m_totals; }
+  LItemLinesEditor* Editor() { return m_editor.get(); }
+  const LInvoiceTotals& LastTotals() const { return m_lastTotals; }
+
+  void OnCreate() override;
+  void OnInitialUpdate() override;
+  void OnDestroy() override;
+  bool OnOK() override;
+  bool CanClose() override;
+  void UpdateCommandStates() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnHelp() override;
+  bool OnShortcutKey(uint32_t keyValue) override;
+  void OnResize(int width, int height) override;
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
+  void OnTimer(int timerId) override;
+
+ private:
+  void BuildControls();
+  void FillFromValues(const LSalesDocumentValues& values);
+  void FillQuoteList();
+  void SelectQuote(const char* number);
+  void FillFromQuotes(const char* numbers);
+  void FindLinkedInvoice();
+  // Keeps the stored document as the window shows it, for the save's merge with other saves.
+  void RememberStored();
+  void LayOut(int width, int height);
+  void ShowRecordMenu();
+  void ApplyTaxChoice();
+  void CustomerChosen(bool force, bool typing);
+  void EditCustomer();
+  void PickCustomer();
+  void PickQuote();
+  void EditQuote();
+  void WatchAddresses();
+  // Carries out OK with the window's values and exit action; true when saved.
+  bool Record(LSalesExitAction action);
+  bool AskSchedule(LSalesDocumentValues& values);
+  void SaveAndPreview();
+  void ConvertToInvoice();
+
+  LProfile& m_profile;
+  LSalesDocumentOpening m_opening;
+  const LSalesDocumentKindTraits& m_traits;
+  LSalesDocumentValues m_loaded;
+  LShortString m_number;
+  LShortString m_chosenCustomer;
+  LShortString m_currentCustomer;
+  LShortString m_linkedInvoice;
+  LShortString m_madeInvoice;
+  bool m_newDocument = true;
+  LSalesExitAction m_exitAction = LSalesExitAction::kRecord;
+  LOutputFollowUp m_followUp = LOutputFollowUp::kNone;
+  bool m_useOldRates = false;
+  bool m_ratesAsked = false;
+  bool m_shipByList = false;
+  LShipToState m_shipTo;
+  LDocumentSummaryPanel m_totals;
+  std::unique_ptr<LItemLinesEditor> m_editor;
+  LInvoiceTotals m_lastTotals;
+};
+
+// The exit action's OK caption, and a stored preferred method as the kind's exit action (-1 when
+// the method leaves the exit action as it is).
+const char* LSalesExitCaption(LSalesExitAction action);
+int LSalesExitActionFromStored(LSalesDocumentKind kind, int32_t stored);
+
+// The opening operations. After OK the follow-up of the exit action runs: print, e-mail, PDF, and
+// the print preview for Record and Record and Preview unless noPreview.
+bool OpenSalesOrderWindow(LWindow* owner, LProfile& profile, const char* number, const char* presetCustomer,
+                          bool fromQuotes, bool noPreview);
+bool NewRecurringOrderWindow(LWindow* owner, LProfile& profile);
+bool OpenRecurringOrderWindow(LWindow* owner, LProfile& profile, const char* number, bool noPreview);
+bool OpenQuoteWindow(LWindow* owner, LProfile& profile, const char* number, const char* presetCustomer, bool copy,
+                     bool noPreview);
+// The window's follow-up for the recorded document number after the window closed.
+void RunSalesDocumentFollowUp(LWindow* owner, LProfile& profile, LSalesDocumentKind kind, const char* number,
+                              LOutputFollowUp followUp, bool noPreview);

@@ -1,0 +1,181 @@
+// A sales order and a quote typed with keys only in the real quillmere program on the Xvfb display
+// with openbox: Ctrl+D opens a new order, Ctrl+U the quote list, whose Ctrl+N opens a new quote;
+// the customer, Tab from field to field, Space on Add Item with the item dialog filled by keys,
+// Return to record, Escape to close the preview that follows. The stored documents are read back
+// field by field. Screenshots are kept in QM_SCREENSHOT_DIR.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/records/document_record.h"
+#include "business/setup/new_business.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "tests/app/program_fixture.h"
+#include "tests/business/ledger/ledger_fixture.h"
+#include "tests/platform/gtk/invoice_business.h"
+#include "tests/platform/gtk/test_display.h"
+#include "tests/platform/gtk/x_windows.h"
+
+namespace {
+
+constexpr int kPatienceMs = 30000;  // a sanitized program on a loaded machine; not a measurement
+
+class GtkSalesDocumentsTest : public LProgramTest {
+ protected:
+  void SetUp() override {
+    QM_SKIP_WITHOUT_TEST_DISPLAY();
+    LProgramTest::SetUp();
+    for (const char* window : {"MainWindow", "OrderWindow", "QuoteWindow", "QuoteList"})
+      for (const char* key : {"Maximized", "X", "Y", "Width", "Height"}) (void)LDeleteSettingAndShadow(window, key);
+    LInstallBusinessSetUp();
+    LShortString shared;
+    ASSERT_TRUE(LResolveBusinessFolder("", shared));
+    for (auto [account, description, type] :
+         {std::tuple{"1110", "Cheque Account", 1}, {"1210", "Accounts Receivable", 1}, {"4110", "Sales", 4},
+          {"2410", "Sales Tax Collected", 2}})
+      LTestAddAccount(shared.c_str(), account, description, type, 0, std::string(account) == "1110");
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    ASSERT_NO_FATAL_FAILURE(
+        LTestSetUpInvoicing(profile, "Sales Tax", "8.250000/0.000000/0", "Reduced", "5.000000/0.000000/0"));
+    LShortString misc;
+    ASSERT_TRUE(LOpenMiscTable(profile, misc));
+    // A business with a name is past its Quick Start.
+    LDataRecord company;
+    company.Get(misc.c_str(), kMiscCompany);
+    company.SetString("Name", "Harbour Supplies Ltd");
+    ASSERT_TRUE(company.Commit());
+    for (const char* kind : {"Order", "Quote"}) {
+      LDataRecord settings;
+      settings.Get(misc.c_str(), kind);
+      settings.SetString("FirstTimeUse", "0");
+      ASSERT_TRUE(settings.Commit());
+    }
+    LDataRecord customer;
+    customer.Bind(profile.m_customers->Folder(), "Harbour Cafe");
+    customer.SetString("FullAddress", "1 Quay Street\r\nPortmouth");
+    customer.SetInt64("Balance", 0);
+    ASSERT_TRUE(customer.Commit());
+    LShortString items;
+    ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+    LDataRecord item;
+    item.Bind(items.c_str(), "LAMP");
+    item.SetString("Description", "Brass desk lamp");
+    item.SetInt64("Value", 4500);
+    item.SetInt("TaxRate", 2);  // the first rate: Sales Tax
+    item.SetString("ManageInventory", "1");
+    item.SetString("Quantity", "10");
+    ASSERT_TRUE(item.Commit());
+  }
+
+  static void In(const std::string& window, std::vector<std::string> commands) {
+    std::vector<std::string> argv = {"xdotool", "windowactivate", "--sync", window};
+    argv.insert(argv.end(), commands.begin(), commands.end());
+    EXPECT_EQ(LTestRun(argv), 0);
+  }
+  static void Keys(const std::string& window, std::vector<std::string> keys) {
+    keys.insert(keys.begin(), {"key", "--clearmodifiers"});
+    In(window, keys);
+  }
+  static void Tabs(const std::string& window, int count) { Keys(window, std::vector<std::string>(count, "Tab")); }
+  static void Type(const std::string& window, const std::string& text) { In(window, {"type", "--delay", "20", text}); }
+  static void Screenshot(const std::string& window, const std::string& name) {
+    const char* dir = getenv("QM_SCREENSHOT_DIR");
+    const char* scale = getenv("GDK_SCALE");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name +
+                       (scale && std::string(scale) == "2" ? "-2x" : "") + ".png";
+    EXPECT_EQ(LTestRun({"import", "-window", window, path}), 0) << path;
+  }
+
+  // The customer typed into the focused customer box, then Tab on to Add Item (tabs), one line of
+  // the known item LAMP through the item dialog, Return to record and Escape on the preview.
+  void EnterAndRecord(const std::string& window, const char* title, int tabs, const char* shot) {
+    Type(window, "Harbour Cafe");
+    Tabs(window, tabs);
+    Screenshot(window, std::string(shot) + "-header");
+    Keys(window, {"space"});
+    const std::string dialog = LTestWaitForWindow("Add Item", kPatienceMs);
+    ASSERT_FALSE(dialog.empty()) << m_desktop.text;
+    Type(dialog, "3");
+    Keys(dialog, {"Tab"});
+    Type(dialog, "LAMP");
+    Keys(dialog, {"Tab", "Tab"});
+    Keys(dialog, {"Return"});
+    ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kPatienceMs)) << "the dialog refused the line";
+    Screenshot(window, std::string(shot) + "-lines");
+    Keys(window, {"Return"});
+    ASSERT_TRUE(LTestWaitForNoWindow(title, kPatienceMs)) << "the document was not recorded";
+    // Record shows the document's preview, which Escape closes.
+    const std::string preview = LTestWaitForWindow("Preview", kPatienceMs);
+    ASSERT_FALSE(preview.empty()) << m_desktop.text;
+    Screenshot(preview, std::string(shot) + "-preview");
+    Keys(preview, {"Escape"});
+    ASSERT_TRUE(LTestWaitForNoWindow("Preview", kPatienceMs));
+  }
+
+  std::string Stored(LProfile& profile, const char* table, const char* field) {
+    LShortString folder;
+    if (!profile.m_dataStore->OpenTable(folder, table)) return "<no table>";
+    LDataTableScan scan(folder.c_str());
+    if (!scan.Record().IsBound()) return "<none>";
+    LLongString value;
+    scan.Record().GetLongString(field, "", value);
+    return value.c_str();
+  }
+
+  LTestChild m_desktop;
+};
+
+TEST_F(GtkSalesDocumentsTest, AnOrderAndAQuoteTypedWithKeysOnlyAreStored) {
+  Start(m_desktop, {});
+  const std::string main = LTestWaitForWindow("Quillmere", kPatienceMs);
+  ASSERT_FALSE(main.empty()) << m_desktop.text;
+
+  Keys(main, {"ctrl+d"});
+  const std::string order = LTestWaitForWindow("New Sales Order", kPatienceMs);
+  ASSERT_FALSE(order.empty()) << m_desktop.text;
+  Screenshot(order, "gtk-order-new");
+  // From the customer: Edit, Date, Terms, Days, Salesperson, Bill To, Same as billing, Tax,
+  // Customer PO, Ship By, Tracking, the lines, Add Item.
+  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(order, "New Sales Order", 13, "gtk-order"));
+
+  Keys(main, {"ctrl+u"});
+  const std::string quotes = LTestWaitForWindow("Quotes", kPatienceMs);
+  ASSERT_FALSE(quotes.empty()) << m_desktop.text;
+  Keys(quotes, {"ctrl+n"});
+  const std::string quote = LTestWaitForWindow("New Quote", kPatienceMs);
+  ASSERT_FALSE(quote.empty()) << m_desktop.text;
+  // From the customer: Edit, Date, Salesperson, Bill To, Same as billing, Tax, the lines, Add Item.
+  ASSERT_NO_FATAL_FAILURE(EnterAndRecord(quote, "New Quote", 8, "gtk-quote"));
+  Screenshot(quotes, "gtk-quote-list");
+  Keys(quotes, {"Escape"});
+  ASSERT_TRUE(LTestWaitForNoWindow("Quotes", kPatienceMs));
+  Keys(main, {"ctrl+q"});
+  EXPECT_EQ(m_desktop.Wait(kPatienceMs), 0) << m_desktop.text;
+
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  // 3 x 45.00 at 8.25 %: 135.00 + 11.14.
+  for (const char* table : {"Orders", "Quotes"}) {
+    EXPECT_EQ(Stored(profile, table, "Customer"), "Harbour Cafe") << table;
+    EXPECT_EQ(Stored(profile, table, "Item1Code"), "LAMP") << table;
+    EXPECT_EQ(Stored(profile, table, "Item1Qty"), "3.000000") << table;
+    EXPECT_EQ(Stored(profile, table, "Total"), "14614") << table;
+    EXPECT_EQ(Stored(profile, table, "Address").rfind("1 Quay Street", 0), 0u) << table;
+  }
+  // The order took its stock, the quote none.
+  LShortString items;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord lamp;
+  ASSERT_TRUE(lamp.Load(items.c_str(), "LAMP"));
+  EXPECT_DOUBLE_EQ(lamp.GetDouble("Quantity"), 7);
+}
+
+}  // namespace

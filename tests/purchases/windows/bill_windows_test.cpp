@@ -1,0 +1,403 @@
+// The bill entry window, Pay Bills and the bill and bill payment lists driven headless: a bill
+// allocated on lines and recorded, the refusals at their controls with nothing written, a recorded
+// bill edited, a bill made from a purchase order (the order received, no conversion flag stored
+// with the bill, a deleted order refused), Pay Bills spreading oldest first and a share typed for
+// one bill, a payment never beyond what a bill owes while another process pays the same bills, and
+// the lists' rows, status and filters.
+#include "purchases/windows/bill_entry_window.h"
+#include "purchases/windows/bill_list_window.h"
+#include "purchases/windows/bill_payment_window.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "business/documents/purchase_entry.h"
+#include "business/documents/purchase_records.h"
+#include "contacts/suppliers.h"
+#include "foundation/settings/settings_store.h"
+#include "tests/contacts/rent_bill.h"
+#include "tests/helpers/window_test_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
+#include "ui/controls/edit_controls.h"
+#include "ui/controls/list_view.h"
+
+extern char** environ;
+
+namespace {
+
+namespace B = LBillEntryIds;
+namespace P = LBillPaymentIds;
+namespace L = LBillListIds;
+
+class BillWindowsTest : public LSalesWindowTest {
+ protected:
+  void SetUp() override {
+    LSalesWindowTest::SetUp();
+    AddAccount("1110", "Bank", 1, 0, true);
+    AddAccount("2110", "Accounts Payable", 2);
+    AddAccount("6110", "Rent", 5);
+    AddAccount("6120", "Repairs", 5);
+    SetMisc("Options", "DefAccount7Number", "2110");
+    SetMisc("Options", "TrackTaxPaid", "0");
+    SetMisc("Options", "LastAccountPurchases", "Rent");
+    SetMisc("Company", "PaymentMethodsList", "Cash,Check,Other");
+    m_acme = AddSupplier("Acme Supplies");
+  }
+
+  std::string AddSupplier(const char* name) {
+    LDataRecord supplier;
+    supplier.CreateIn(m_profile.m_suppliers->Folder());
+    supplier.SetString("Name", name);
+    EXPECT_TRUE(supplier.Commit());
+    return supplier.Key();
+  }
+  std::string Supplier(const char* field) { return Field("Suppliers", m_acme.c_str(), field); }
+  std::vector<std::string> Keys(const char* table) {
+    std::vector<std::string> keys;
+    LShortString folder;
+    EXPECT_TRUE(LOpenTable(folder, Data(), table, "ID"));
+    LDataRecord record;
+    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record))
+      keys.push_back(record.Key());
+    return keys;
+  }
+
+  // Runs the bill window while step works it; cancelled afterwards when still open.
+  bool BillWindow(const std::function<void(LBillEntryWindow*)>& step, const char* number = "") {
+    ScriptModal<LBillEntryWindow>(step);
+    LBillEntryWindow window(m_profile, number);
+    return window.Run(nullptr);
+  }
+  static void Type(LWindow* w, int id, const char* text, int command = 0) {
+    LSetControlText(w, id, text);
+    if (command) w->SendCommandNow(command, 0);
+    LHeadlessDriver::Settle();
+  }
+  static void Press(LWindow* w, int command) {
+    w->SendCommandNow(command, 0);
+    LHeadlessDriver::Settle();
+  }
+
+  std::string m_acme;
+};
+
+TEST_F(BillWindowsTest, ABillAllocatedOnLinesIsRecordedAndTheWindowWaitsForTheNext) {
+  (void)BillWindow([this](LBillEntryWindow* w) {
+    EXPECT_EQ(w->m_platformWindow->Title(), "Accounts Payable");
+    EXPECT_EQ(LTestText(w, B::kMemo), "Purchases");
+    char text[260] = {};
+    EXPECT_STREQ(LPullDownGetSelectedText(w, B::kPayable, text), "Accounts Payable");
+    LComboBoxSetText(w, B::kSupplier, "acme supplies");
+    Press(w, B::kCmdSupplierChanged);
+    Type(w, B::kAmount, "500", B::kCmdAmountLeft);
+    EXPECT_EQ(LTestText(w, B::kAmount), "$500.00");
+    EXPECT_EQ(LTestText(w, B::kTotals), "Out of Balance:  $500.00");
+    // A new line takes the last purchase account and what is out of balance.
+    Press(w, B::kAdd);
+    EXPECT_EQ(LTestListColumn(w, B::kLines, B::kColName), (std::vector<std::string>{"Rent"}));
+    EXPECT_EQ(LTestListColumn(w, B::kLines, B::kColAmount), (std::vector<std::string>{"$500.00"}));
+    // 650.00 DR on Repairs and 150.00 CR on Rent balance as well.
+    w->OnItemChosen(B::kLines, 0, B::kColName, 0, "Repairs");
+    w->OnEndEdit(B::kLines, 0, B::kColAmount, "650", nullptr);
+    Press(w, B::kAdd);
+    w->OnItemChosen(B::kLines, 1, B::kColSide, 1, "CR");
+    w->OnEndEdit(B::kLines, 1, B::kColAmount, "150", nullptr);
+    EXPECT_EQ(LTestListColumn(w, B::kLines, B::kColNumber), (std::vector<std::string>{"6120", "6110"}));
+    EXPECT_EQ(w->OutOfBalance(), 0);
+    EXPECT_EQ(LTestText(w, B::kTotals), "");
+    m_backend->ScriptAlertAnswer(0);  // "Transaction was successfully recorded."
+    Press(w, kLCmdOK);
+    ASSERT_TRUE(w->IsOpen());
+    EXPECT_EQ(LListViewGetRowCount(w, B::kLines), 0);
+    EXPECT_EQ(LTestText(w, B::kAmount), "$0.00");
+    // A second Record without changes is refused.
+    Press(w, kLCmdOK);
+    EXPECT_EQ(w->BubbleTipText(), "Please enter an amount.");
+  });
+  ASSERT_EQ(m_backend->ShownAlerts().size(), 1u);
+  EXPECT_EQ(m_backend->ShownAlerts()[0].title, "Success");
+  const std::vector<std::string> bills = Keys("Bills");
+  ASSERT_EQ(bills.size(), 1u);
+  EXPECT_EQ(Field("Bills", bills[0].c_str(), "Total"), "50000");
+  EXPECT_EQ(Field("Bills", bills[0].c_str(), "Supplier"), "acme supplies");
+  EXPECT_EQ(Supplier("Balance"), "50000");
+  EXPECT_EQ(Count("Suppliers"), 1u) << "the supplier typed in other case is no new supplier";
+  EXPECT_EQ(Field("Misc", "Options", "LastAccountPurchases"), "Rent");
+}
+
+TEST_F(BillWindowsTest, BadInputIsRefusedAtItsControlAndWritesNothing) {
+  struct Case {
+    const char* supplier;
+    const char* amount;
+    const char* line;
+    const char* memo;
+    int control;
+    const char* tip;
+  } cases[] = {
+      {"Acme Supplies", "500", "400", "Rent", B::kLines,
+       "You need to allocate the payment amount. The payment amount is $500.00 and you have allocated 400.00."},
+      {"Acme Supplies", "500", "500", "", B::kMemo, "Please enter a transaction description."},
+      {"", "500", "500", "Rent", B::kSupplier, "Select a supplier."},
+      {"Acme Supplies", "0", nullptr, "Rent", B::kAmount, "Please enter an amount."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    (void)BillWindow([&](LBillEntryWindow* w) {
+      LComboBoxSetText(w, B::kSupplier, c.supplier);
+      Type(w, B::kAmount, c.amount, B::kCmdAmountLeft);
+      LSetControlTextLong(w, B::kMemo, LLongString(c.memo));
+      if (c.line) {
+        Press(w, B::kAdd);
+        w->OnEndEdit(B::kLines, 0, B::kColAmount, c.line, nullptr);
+      }
+      Press(w, kLCmdOK);
+      ASSERT_TRUE(w->IsOpen());
+      EXPECT_EQ(w->BubbleTipTarget(), c.control);
+      EXPECT_EQ(w->BubbleTipText(), c.tip);
+    });
+  }
+  EXPECT_TRUE(Keys("Bills").empty());
+  EXPECT_EQ(Supplier("Balance"), "<absent>");
+}
+
+TEST_F(BillWindowsTest, ARecordedBillIsEditedAndTheWindowCloses) {
+  const std::string number = LTestRecordRentBill(m_profile, "Acme Supplies", "500.00", "2026-11-02");
+  EXPECT_TRUE(BillWindow(
+      [](LBillEntryWindow* w) {
+        EXPECT_EQ(LTestText(w, B::kAmount), "$500.00");
+        EXPECT_EQ(LTestListColumn(w, B::kLines, B::kColName), (std::vector<std::string>{"Rent"}));
+        Type(w, B::kAmount, "600", B::kCmdAmountLeft);
+        w->OnEndEdit(B::kLines, 0, B::kColAmount, "600", nullptr);
+        Press(w, kLCmdOK);
+        EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+      },
+      number.c_str()));
+  EXPECT_EQ(Keys("Bills"), (std::vector<std::string>{number}));
+  EXPECT_EQ(Field("Bills", number.c_str(), "Total"), "60000");
+  EXPECT_EQ(Supplier("Balance"), "60000");
+}
+
+TEST_F(BillWindowsTest, ABillFromAPurchaseOrderReceivesItAndAnOrderDeletedMeanwhileIsRefused) {
+  auto order = [this] {
+    LPurchaseOrderValues values;
+    values.supplier = "Acme Supplies";
+    values.date = "2026-11-01";
+    LInvoiceLine line;
+    line.quantity = "4";
+    line.code = "WIDGET";
+    line.unitPrice = "25.00";
+    line.description.AssignText("Widget");
+    line.taxName = "None";
+    values.lines.push_back(line);
+    EXPECT_TRUE(RecordPurchaseOrder(m_profile, values, LAnswers()).IsSaved());
+    return std::string(values.number.c_str());
+  };
+  const std::string first = order(), second = order();
+  // Run from the order list, which sets the conversion flag around the window.
+  (void)LSetCurrentUserSetting("Settings", "CalledFromPurchaseOrder", "1");
+  ScriptModal<LBillEntryWindow>([&](LBillEntryWindow* w) {
+    EXPECT_EQ(LTestText(w, B::kAmount), "100.00");
+    EXPECT_EQ(LTestListColumn(w, B::kLines, B::kColAmount), (std::vector<std::string>{"$100.00"}));
+    EXPECT_EQ(w->OutOfBalance(), 0);
+    Press(w, kLCmdOK);
+    // Recorded: the window waits for the next bill.
+    EXPECT_EQ(LListViewGetRowCount(w, B::kLines), 0) << w->BubbleTipText();
+  });
+  m_backend->ScriptAlertAnswer(0);
+  (void)OpenBillFromPurchaseOrder(nullptr, m_profile, "Acme Supplies", first.c_str(), 10000);
+  (void)LSetCurrentUserSetting("Settings", "CalledFromPurchaseOrder", "0");
+  std::vector<std::string> bills = Keys("Bills");
+  ASSERT_EQ(bills.size(), 1u);
+  EXPECT_EQ(Field("Bills", bills[0].c_str(), "LinkedPONumbers"), first);
+  EXPECT_EQ(Field("Bills", bills[0].c_str(), "CalledFromPurchaseOrder"), "<absent>");
+  EXPECT_EQ(Status("POrders", first.c_str()), 1);
+  // The second order is deleted by another process while its bill is open.
+  ScriptModal<LBillEntryWindow>([&](LBillEntryWindow* w) {
+    ASSERT_TRUE(DeletePurchaseOrder(m_profile, second.c_str()).IsSaved());
+    Press(w, kLCmdOK);
+    ASSERT_TRUE(w->IsOpen());
+    EXPECT_EQ(w->BubbleTipText(), "The purchase order " + second +
+                                      " no longer exists; another user may have deleted it. Close this window and "
+                                      "enter the bill again.");
+  });
+  (void)OpenBillFromPurchaseOrder(nullptr, m_profile, "Acme Supplies", second.c_str(), 10000);
+  EXPECT_EQ(Keys("Bills").size(), 1u);
+  EXPECT_EQ(Supplier("Balance"), "10000");
+}
+
+class BillPaymentWindowTest : public BillWindowsTest {
+ protected:
+  void SetUp() override {
+    BillWindowsTest::SetUp();
+    m_old = LTestRecordRentBill(m_profile, "Acme Supplies", "200.00", "2026-10-01");
+    m_new = LTestRecordRentBill(m_profile, "Acme Supplies", "400.00", "2026-11-01");
+  }
+  // Runs Pay Bills while step works it; cancelled afterwards.
+  void Pay(const std::function<void(LBillPaymentDlg*)>& step, const char* supplier = "Acme Supplies",
+           const char* bills = "") {
+    ScriptModal<LBillPaymentDlg>(step);
+    LShortString key;
+    (void)RunBillPaymentDlg(nullptr, m_profile, key, supplier, bills);
+  }
+  std::string Applied(LWindow* w) {
+    std::string out;
+    for (const std::string& cell : LTestListColumn(w, P::kBills, P::kColApplied)) out += cell + " ";
+    return out;
+  }
+  std::string m_old, m_new;
+};
+
+TEST_F(BillPaymentWindowTest, TheAmountIsSpreadOldestFirstAndASharedTypedForOneBillKeepsPriority) {
+  Pay([this](LBillPaymentDlg* w) {
+    EXPECT_EQ(w->m_platformWindow->Title(), "Enter Payments of Accounts Payable");
+    EXPECT_EQ(LTestText(w, P::kAmount), "$600.00");
+    EXPECT_EQ(LTestListColumn(w, P::kBills, P::kColBill), (std::vector<std::string>{m_old, m_new}));
+    EXPECT_EQ(Applied(w), "$200.00 $400.00 ");
+    Type(w, P::kAmount, "150", P::kCmdAmountEdited);
+    EXPECT_EQ(Applied(w), "$150.00 $0.00 ");
+    Type(w, P::kAmount, "700", P::kCmdAmountEdited);
+    EXPECT_EQ(Applied(w), "$200.00 $400.00 ");
+    EXPECT_EQ(LTestText(w, P::kUnapplied), "$100.00");
+    Type(w, P::kAmount, "500", P::kCmdAmountEdited);
+    EXPECT_TRUE(w->ApplyToBill(1, "400"));
+    EXPECT_EQ(Applied(w), "$100.00 $400.00 ");
+    // Refusals leave the shares as they were.
+    for (const char* typed : {"250", "-1"}) {
+      m_backend->ScriptAlertAnswer(0);
+      EXPECT_FALSE(w->ApplyToBill(0, typed)) << typed;
+    }
+    EXPECT_EQ(Applied(w), "$100.00 $400.00 ");
+    LPullDownSelectText(w, P::kAccount, "Bank");
+    m_backend->ScriptAlertAnswer(0);  // "Payment was successfully recorded."
+    Press(w, kLCmdOK);
+    ASSERT_TRUE(w->IsOpen());
+    // Ready for the next payment: what the supplier still owes.
+    EXPECT_EQ(LTestText(w, P::kAmount), "$100.00");
+  });
+  const auto& alerts = m_backend->ShownAlerts();
+  ASSERT_EQ(alerts.size(), 3u);
+  EXPECT_EQ(alerts[0].title, "Bill Payment Amount Too Large");
+  EXPECT_EQ(alerts[1].title, "Invalid Amount");
+  EXPECT_EQ(alerts[2].title, "Payment Successful");
+  EXPECT_EQ(Field("Bills", m_old.c_str(), "AmountPaid"), "10000");
+  EXPECT_EQ(Field("Bills", m_new.c_str(), "AmountPaid"), "40000");
+  EXPECT_EQ(Supplier("Balance"), "10000");
+  ASSERT_EQ(Keys("BillPayments").size(), 1u);
+}
+
+TEST_F(BillPaymentWindowTest, BillsChosenInTheListArePaidAloneAndAChequeNumberUsedIsRefused) {
+  SetMisc("Options", "RefNumberCheck", "7");
+  LDataRecord cheque;
+  LShortString checks;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(checks, "Checks"));
+  cheque.Bind(checks.c_str(), "7");
+  cheque.SetString("Customer", "Someone");
+  ASSERT_TRUE(cheque.Commit());
+  Pay(
+      [this](LBillPaymentDlg* w) {
+        EXPECT_EQ(LTestText(w, P::kAmount), "$400.00");
+        // The supplier's other bill is listed with nothing applied.
+        EXPECT_EQ(Applied(w), "$0.00 $400.00 ");
+        LPullDownSelectText(w, P::kAccount, "Bank");
+        LPullDownSelectText(w, P::kMethod, "Check");
+        Press(w, P::kCmdSelection);
+        EXPECT_EQ(LTestText(w, P::kCheque), "7");
+        Press(w, kLCmdOK);
+        EXPECT_EQ(w->BubbleTipTarget(), P::kCheque);
+        EXPECT_TRUE(Keys("BillPayments").empty());
+        LSetControlText(w, P::kCheque, "8");
+        m_backend->ScriptAlertAnswer(0);
+        Press(w, kLCmdOK);
+      },
+      "Acme Supplies", m_new.c_str());
+  EXPECT_EQ(Field("Bills", m_new.c_str(), "AmountPaid"), "40000");
+  EXPECT_EQ(Field("Bills", m_old.c_str(), "AmountPaid"), "<absent>");
+  EXPECT_EQ(Field("Checks", "8", "Total"), "40000");
+}
+
+TEST_F(BillPaymentWindowTest, TheDesktopAndAnotherProcessPayingTheSameBillsAtOncePayThemOnce) {
+  const std::string go = Data() + std::string("/go");
+  const std::vector<std::string> args = {LTestHelperPath("bill_payer"), Data(), "Acme Supplies", "2026-11-02", "3",
+                                         "250.00"};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  Pay([&](LBillPaymentDlg* w) {
+    EXPECT_EQ(LTestText(w, P::kAmount), "$600.00");
+    LPullDownSelectText(w, P::kAccount, "Bank");
+    m_backend->ScriptAlertAnswer(0);
+    std::ofstream(go).put('1');
+    Press(w, kLCmdOK);
+  });
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // 600.00 from the window and 750.00 from the other process against 600.00 owed: each bill is paid
+  // once, in full, and the supplier owes 750.00 less than nothing.
+  EXPECT_EQ(Field("Bills", m_old.c_str(), "AmountPaid"), "20000");
+  EXPECT_EQ(Field("Bills", m_new.c_str(), "AmountPaid"), "40000");
+  EXPECT_EQ(Supplier("Balance"), "-75000");
+  EXPECT_EQ(Keys("BillPayments").size(), 4u);
+}
+
+TEST_F(BillPaymentWindowTest, TheListsShowEachBillsStatusAndThePaymentsFilteredBySupplier) {
+  AddSupplier("Brook Farm");
+  const std::string third = LTestRecordRentBill(m_profile, "Brook Farm", "50.00", "2026-11-03");
+  Pay([this](LBillPaymentDlg* w) {
+    Type(w, P::kAmount, "250", P::kCmdAmountEdited);
+    LPullDownSelectText(w, P::kAccount, "Bank");
+    m_backend->ScriptAlertAnswer(0);
+    Press(w, kLCmdOK);
+  });
+  ScriptModal<LBillListWindow>(
+      [&](LBillListWindow* w) {
+        EXPECT_EQ(w->m_platformWindow->Title(), "Accounts Payable");
+        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColNumber), (std::vector<std::string>{m_old, m_new, third}));
+        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColStatus),
+                  (std::vector<std::string>{"Paid", "Past Due", "Past Due"}));
+        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColDue), (std::vector<std::string>{"", "$350.00 ", "$50.00 "}));
+        EXPECT_EQ(w->StatusText(), "3 Bills. Total $650.00");
+        // Two bills of two suppliers cannot be paid at once; two of one supplier can.
+        for (int row = 0; row < 3; ++row) LListViewSetRowSelected(w, L::kBillList, row, row > 0);
+        LHeadlessDriver::Settle();
+        EXPECT_FALSE(w->IsCommandEnabled(L::kCmdPay));
+        LListViewSetRowSelected(w, L::kBillList, 2, false);
+        LHeadlessDriver::Settle();
+        EXPECT_TRUE(w->IsCommandEnabled(L::kCmdPay));
+        LPullDownSelectText(w, L::kSupplier, "Brook Farm");
+        Press(w, L::kCmdSupplierFilter);
+        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColNumber), (std::vector<std::string>{third}));
+      },
+      [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowBillList(nullptr, m_profile, LBillListKind::kBills);
+  EXPECT_EQ(Field("Misc", "Options", "BillListFilterSupplier"), "Brook Farm");
+  ScriptModal<LBillListWindow>(
+      [&](LBillListWindow* w) {
+        EXPECT_EQ(w->m_platformWindow->Title(), "Payments");
+        EXPECT_EQ(LTestListColumn(w, L::kPaymentList, L::kColPaymentSupplier),
+                  (std::vector<std::string>{"Acme Supplies"}));
+        EXPECT_EQ(LTestListColumn(w, L::kPaymentList, L::kColPaymentAmount), (std::vector<std::string>{"$250.00 "}));
+      },
+      [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowBillList(nullptr, m_profile, LBillListKind::kBillPayments);
+  // The filters are kept per list: the unpaid bills of Brook Farm.
+  ScriptModal<LBillListWindow>(
+      [&](LBillListWindow* w) {
+        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColNumber), (std::vector<std::string>{third}));
+      },
+      [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowBillList(nullptr, m_profile, LBillListKind::kUnpaidBills);
+}
+
+}  // namespace

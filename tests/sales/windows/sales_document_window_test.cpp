@@ -1,0 +1,285 @@
+// The sales order and quote window driven headless: what each kind opens with, recording through
+// the window stores what the operation stores for the same values, the draft question on Cancel,
+// an order built from quotes, save as recurring with its schedule dialog, the preferred method,
+// and Convert to Invoice, which makes one invoice however often it is asked.
+#include "sales/windows/sales_document_window.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "business/documents/document_conversion.h"
+#include "foundation/settings/settings_store.h"
+#include "preview/windows/recurring_schedule_dialog.h"
+#include "sales/windows/invoice_window.h"
+#include "sales/windows/item_lines_editor.h"
+#include "sales/windows/window_ok.h"
+#include "tests/helpers/window_test_fixture.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+
+namespace {
+
+using W = LSalesDocumentWindow;
+
+class SalesDocumentWindowTest : public LSalesWindowTest {
+ protected:
+  void SetUp() override {
+    LSalesWindowTest::SetUp();
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "SameAsBillingAddress");
+    SetMisc("Order", "FirstTimeUse", "0");
+    SetMisc("Quote", "FirstTimeUse", "0");
+    SetMisc("Invoice", "FirstTimeUse", "0");
+  }
+
+  // Opens the kind's window (no preview afterwards), runs step while it is up; Cancel then, with
+  // "Discard" should the draft question come. The opening's answer.
+  bool During(LSalesDocumentKind kind, const std::function<void(W*)>& step, const char* number = "",
+              bool fromQuotes = false) {
+    ScriptModal<W>(step, [this](W* w) {
+      m_backend->ScriptAlertAnswer(2);
+      LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+    });
+    return kind == LSalesDocumentKind::kOrder ? OpenSalesOrderWindow(nullptr, m_profile, number, "", fromQuotes, true)
+                                              : OpenQuoteWindow(nullptr, m_profile, number, "", false, true);
+  }
+
+  static void Customer(W* w, const char* name) {
+    LComboBoxSetText(w, W::kCustomer, name);
+    LHeadlessDriver::ChooseCommand(w, w->Traits().cmdCustomerChosen);
+  }
+  static std::vector<LInvoiceLine> Lines() {
+    return {SalesLine("2", "WIDGET", "Widget", "12.50"), SalesLine("1", "GADGET", "Gadget", "40.00", "Reduced")};
+  }
+  static std::string Caption(W* w) { return LGetButtonText(w, kLCmdOK, std::array<char, 260>{}.data()); }
+};
+
+TEST_F(SalesDocumentWindowTest, EachKindOpensWithItsTitleControlsAndRecordButton) {
+  struct Case {
+    LSalesDocumentKind kind;
+    const char* title;
+    bool orderFields;
+    int convertButton;
+  };
+  for (const Case& c : {Case{LSalesDocumentKind::kOrder, "New Sales Order", true, 160},
+                        Case{LSalesDocumentKind::kQuote, "New Quote", false, 161}}) {
+    During(c.kind, [&](W* w) {
+      EXPECT_EQ(w->m_platformWindow->Title(), c.title);
+      EXPECT_EQ(Caption(w), "Record");
+      for (int id : {W::kQuote, W::kTerms, W::kCustomerPO, W::kShipBy, W::kTracking})
+        EXPECT_EQ(LFindControl(w->m_view, id) != nullptr, c.orderFields) << c.title << " " << id;
+      EXPECT_FALSE(LIsControlEnabled(w, kLCmdOK));
+      EXPECT_FALSE(LIsControlEnabled(w, c.convertButton));
+      w->SetLines({SalesLine("1", "Discount", "Discount", "-1.00", "None")});
+      // An order records a discount line alone but does not preview it; a quote the other way round.
+      EXPECT_EQ(LIsControlEnabled(w, kLCmdOK), c.orderFields) << c.title;
+      EXPECT_EQ(LIsControlEnabled(w, W::kSaveAndPreview), !c.orderFields) << c.title;
+      w->SetLines(Lines());
+      EXPECT_TRUE(LIsControlEnabled(w, kLCmdOK));
+      EXPECT_TRUE(LIsControlEnabled(w, c.convertButton));
+    });
+  }
+  EXPECT_EQ(Count("OrdersDrafts") + Count("QuotesDrafts"), 0u) << "a discarded new document leaves nothing";
+}
+
+// What the window records is what the operation records for the values it gathers: the window
+// adds nothing of its own. Orders take their stock, quotes none.
+TEST_F(SalesDocumentWindowTest, RecordingFromTheWindowStoresWhatTheOperationStores) {
+  for (LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
+    const bool order = kind == LSalesDocumentKind::kOrder;
+    const char* table = order ? "Orders" : "Quotes";
+    LSalesDocumentValues gathered;
+    ASSERT_TRUE(During(kind, [&](W* w) {
+      Customer(w, "Acme");
+      w->SetLines(Lines());
+      LSetControlText(w, W::kNotes, "Deliver before noon");
+      w->GatherValues(gathered);
+      LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+      EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+    }));
+    ASSERT_EQ(Count(table), 1u);
+    EXPECT_EQ(Field(table, "10000", "Notes"), "Deliver before noon");
+    EXPECT_EQ(Field(table, "10000", "ItemCount"), "2");
+    LSalesDocumentResult direct;
+    ASSERT_TRUE((order ? SalesOrderWindowOK(m_profile, gathered, LAnswers(), direct)
+                       : QuoteWindowOK(m_profile, gathered, LAnswers(), direct))
+                    .IsSaved());
+    for (const char* field : {"Customer", "Total", "TaxAmount1", "TaxAmount2", "Item1Qty", "Item2UnitValue", "Notes"})
+      EXPECT_EQ(Field(table, "10000", field), Field(table, direct.number.c_str(), field)) << table << " " << field;
+    EXPECT_NE(Field(table, "10000", "Total"), "0");
+  }
+  // Two orders of two widgets each; the quotes took nothing.
+  EXPECT_DOUBLE_EQ(Stock("WIDGET"), 6);
+  EXPECT_EQ(Count("OrdersDrafts") + Count("QuotesDrafts"), 0u);
+}
+
+// Cancel on a new document with lines asks whether to keep it as a draft: Save keeps it (a draft
+// takes no stock), Discard leaves nothing.
+TEST_F(SalesDocumentWindowTest, CancelWithLinesSavesADraftOrDiscardsIt) {
+  for (LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
+    const char* drafts = kind == LSalesDocumentKind::kOrder ? "OrdersDrafts" : "QuotesDrafts";
+    for (int answer : {2, 0}) {
+      ScriptModal<W>([&](W* w) {
+        Customer(w, "Bolt");
+        w->SetLines(Lines());
+        m_backend->ScriptAlertAnswer(answer);
+        LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+        EXPECT_FALSE(w->IsOpen());
+      });
+      if (kind == LSalesDocumentKind::kOrder)
+        (void)OpenSalesOrderWindow(nullptr, m_profile, "", "", false, true);
+      else
+        (void)OpenQuoteWindow(nullptr, m_profile, "", "", false, true);
+      EXPECT_EQ(Count(drafts), answer == 0 ? 1u : 0u) << drafts << " answer " << answer;
+    }
+    EXPECT_EQ(Field(drafts, "DFT1", "Customer"), "Bolt");
+    EXPECT_EQ(Field(drafts, "DFT1", "IsDraft"), "1");
+  }
+  EXPECT_DOUBLE_EQ(Stock("WIDGET"), 10);
+}
+
+// An order made from two quotes takes the lines of both; recording it marks them ordered, and an
+// edited order shows its quote even when that is no longer open.
+TEST_F(SalesDocumentWindowTest, AnOrderFromQuotesTakesTheirLinesAndMarksThemOrdered) {
+  const std::string first = RecordedQuote("Acme", "2");
+  const std::string second = RecordedQuote("Acme", "3", "GADGET");
+  const std::string list = first + "," + second;
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+    EXPECT_EQ(w->Editor()->GetLineCount(), 2);
+    char quote[260] = {};
+    EXPECT_STREQ(LPullDownGetSelectedText(w, W::kQuote, quote), second.c_str());
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }, list.c_str(), true));
+  EXPECT_EQ(Status("Quotes", first.c_str()), 1);
+  EXPECT_EQ(Status("Quotes", second.c_str()), 1);
+  During(LSalesDocumentKind::kOrder, [&](W* w) {
+    EXPECT_EQ(w->m_platformWindow->Title(), "Edit Order [10000]");
+    char quote[260] = {};
+    EXPECT_STREQ(LPullDownGetSelectedText(w, W::kQuote, quote), second.c_str());
+  }, "10000");
+}
+
+// Save as Recurring asks for the schedule first; a new order's schedule makes its first order at
+// once. A cancelled schedule saves nothing.
+TEST_F(SalesDocumentWindowTest, SaveAsRecurringAsksTheScheduleAndRunsANewOrdersFirstOccurrence) {
+  for (bool save : {false, true}) {
+    ScriptModal<W>([&](W* w) {
+      EXPECT_EQ(Caption(w), "Save as Recurring");
+      Customer(w, "Acme");
+      w->SetLines(Lines());
+      ScriptModal<LRecurringScheduleDialog>([save](LRecurringScheduleDialog* d) {
+        LHeadlessDriver::ChooseCommand(d, save ? kLCmdOK : kLCmdCancel);
+      });
+      LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+      EXPECT_EQ(w->IsOpen(), !save);
+    }, [this](W* w) {
+      m_backend->ScriptAlertAnswer(2);
+      LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+    });
+    (void)NewRecurringOrderWindow(nullptr, m_profile);
+    EXPECT_EQ(Count("OrdersRecurring"), save ? 1u : 0u);
+    EXPECT_EQ(Count("Orders"), save ? 1u : 0u);
+  }
+  EXPECT_EQ(Field("OrdersRecurring", "RCR1", "Customer"), "Acme");
+  EXPECT_EQ(Count("OrdersDrafts"), 0u);
+}
+
+// The customer's preferred method sets the exit action through the kind's mapping; fax leaves it.
+TEST_F(SalesDocumentWindowTest, TheCustomersPreferredMethodSetsTheExitAction) {
+  struct Case {
+    LSalesDocumentKind kind;
+    const char* method;
+    const char* caption;
+  };
+  const Case cases[] = {{LSalesDocumentKind::kOrder, "2", "Record and Email"},
+                        {LSalesDocumentKind::kOrder, "3", "Record"},
+                        {LSalesDocumentKind::kOrder, "6", "Save as Draft"},
+                        {LSalesDocumentKind::kQuote, "6", "Record"},
+                        {LSalesDocumentKind::kQuote, "10", "Record and Save PDF"}};
+  for (const Case& c : cases) {
+    LDataRecord customer;
+    ASSERT_TRUE(customer.Load(m_profile.m_customers->Folder(), "Bolt"));
+    customer.SetString("PreferredMethod", c.method);
+    ASSERT_TRUE(customer.Commit());
+    During(c.kind, [&](W* w) {
+      Customer(w, "Bolt");
+      EXPECT_EQ(Caption(w), c.caption) << c.method;
+    });
+  }
+}
+
+// Convert to Invoice records the order, then converts it: one invoice, the order invoiced, the
+// invoice window shown on it. A second conversion of the same order (another process was first)
+// is refused and makes nothing.
+TEST_F(SalesDocumentWindowTest, ConvertToInvoiceRecordsTheOrderAndMakesOneInvoice) {
+  bool invoiceShown = false;
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+    Customer(w, "Acme");
+    w->SetLines(Lines());
+    ScriptModal<LInvoiceWindow>([&](LInvoiceWindow* invoice) {
+      invoiceShown = true;
+      EXPECT_EQ(invoice->m_platformWindow->Title(), "Edit Invoice [10000]");
+    });
+    LHeadlessDriver::ChooseCommand(w, 160);
+    EXPECT_FALSE(w->IsOpen());
+  }));
+  EXPECT_TRUE(invoiceShown);
+  EXPECT_EQ(Count("Orders"), 1u);
+  EXPECT_EQ(Count("Invoices"), 1u);
+  EXPECT_EQ(Status("Orders", "10000"), 1);
+  EXPECT_EQ(Field("Invoices", "10000", "OrderNumber"), "10000");
+  LInvoiceResult again;
+  EXPECT_TRUE(ConvertOrderToInvoice(m_profile, "10000", Today().c_str(), LAnswers(), again).IsRefused());
+  EXPECT_EQ(Count("Invoices"), 1u);
+  // The order's stock went to the invoice once: 10 - 2.
+  EXPECT_DOUBLE_EQ(Stock("WIDGET"), 8);
+}
+
+}  // namespace
+
+namespace {
+
+// An order edited in the window while another save changes it: the window writes only what its
+// user changed; a field both changed is refused, named, and nothing is written.
+TEST_F(SalesDocumentWindowTest, AnEditWritesOnlyItsOwnChangesAndRefusesAFieldAnotherSaveChanged) {
+  LSalesDocumentResult first;
+  ASSERT_TRUE(RecordSalesOrder(m_profile, Values({SalesLine("2", "WIDGET", "Widget", "12.50")}), LAnswers(), first)
+                  .IsSaved());
+  const std::string number = first.number.c_str();
+  auto otherSave = [&](const char* notes) {
+    LSalesDocumentValues other;
+    ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kOrder, number.c_str(), other));
+    other.notes.AssignText(notes);
+    other.formBase = LFormBase();
+    LSalesDocumentResult saved;
+    ASSERT_TRUE(RecordSalesOrder(m_profile, other, LAnswers(), saved).IsSaved());
+  };
+  ScriptModal<W>([&](W* w) {
+    otherSave("Changed elsewhere");
+    LSetControlText(w, W::kCustomerPO, "PO-77");
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  });
+  (void)OpenSalesOrderWindow(nullptr, m_profile, number.c_str(), "", false, true);
+  EXPECT_EQ(Field("Orders", number.c_str(), "CustomerPO"), "PO-77");
+  EXPECT_EQ(Field("Orders", number.c_str(), "Notes"), "Changed elsewhere");
+
+  ScriptModal<W>([&](W* w) {
+    otherSave("Changed elsewhere again");
+    LSetControlText(w, W::kNotes, "Mine");
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(m_backend->ShownAlerts().back().informativeText,
+              "Another user changed the Comments of this order since you opened it. Nothing was saved: open the "
+              "order again to see their changes.");
+  });
+  (void)OpenSalesOrderWindow(nullptr, m_profile, number.c_str(), "", false, true);
+  EXPECT_EQ(Field("Orders", number.c_str(), "Notes"), "Changed elsewhere again");
+  EXPECT_EQ(Count("Orders"), 1u);
+}
+
+}  // namespace
