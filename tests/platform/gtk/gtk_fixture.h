@@ -59,8 +59,13 @@ inline bool LShownAsModel(const LPointRect& shown, const LPointRect& model) {
 class LGtkDriver {
  public:
   // Runs a program with an argument vector while the main loop keeps running; its exit status
-  // (-1 when it ran past the patience and was killed).
+  // (-1 when it ran past the patience and was killed). The X server first takes every request GTK
+  // has made so far (a round trip): a widget moved or mapped just now is where GTK has it when
+  // xdotool clicks, not where the server still had its window. Without it, on a loaded machine
+  // xdotool's click could reach the server before GTK's buffered requests, and land on the widget
+  // that was there before (the tool bar's Print in place of its overflow button).
   int Run(std::vector<std::string> args, int64_t patienceMs = kPatienceMs) {
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
