@@ -65,6 +65,7 @@ LDocumentComposers MakeTable() {
   t.drawInvoiceLogPage = DrawInvoiceLogPage;
   t.writeStatementPdf = WriteStatementPdfFile;
   t.writeEnvelopePdf = WriteEnvelopePdfFile;
+  t.drawEnvelopePage = DrawEnvelopePage;
   return t;
 }
 

@@ -43,6 +43,8 @@ struct LDocumentComposers {
   void (*drawInvoiceLogPage)(LCanvasPageDevice* device, const LDocumentJob& job) = nullptr;
   bool (*writeStatementPdf)(const LStatementJob& job, const char* path) = nullptr;
   bool (*writeEnvelopePdf)(const LEnvelopeJob& job, int pageType, const char* path) = nullptr;
+  // The customer envelope on a canvas page device (the print panel).
+  void (*drawEnvelopePage)(LCanvasPageDevice* device, const LEnvelopeJob& job) = nullptr;
 };
 // Installs the table (not copied: it must outlive every use; null removes it). Called once at
 // start-up, before any output operation runs.

@@ -9,6 +9,7 @@
 #include "business/context/settings_records.h"
 #include "foundation/formats/paper_size.h"
 #include "graphics/print.h"
+#include "output/document_send.h"
 
 namespace {
 
@@ -111,6 +112,14 @@ bool PrintSupplierStatement(LProfile& profile, LWindow* owner, const LSupplierSt
 bool PrintCustomerStatement(LProfile& profile, LWindow* owner, const LStatementJob& job) {
   const LDocumentComposers* table = LGetDocumentComposers();
   return table && PrintComposed(profile, owner, job, table->drawStatementPage);
+}
+
+bool PrintCustomerEnvelope(LProfile& profile, LWindow* owner, const LEnvelopeJob& job) {
+  const LDocumentComposers* table = LGetDocumentComposers();
+  if (!table || !table->drawEnvelopePage || !job.business) return false;
+  const auto draw = table->drawEnvelopePage;
+  return Print(profile, owner, LPlainPaperPageType(*job.business), false,
+               [draw, &job](LCanvasPageDevice* device) { draw(device, job); });
 }
 
 bool PrintInvoiceRecordsLog(LProfile& profile, LWindow* owner, const LDocumentJob& job) {

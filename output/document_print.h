@@ -37,6 +37,9 @@ void LDocumentPrintSettings(int pageType, LPrintSettings* settings);
 [[nodiscard]] bool PrintSupplierStatement(LProfile& profile, LWindow* owner, const LSupplierStatementJob& job);
 // A customer statement on the business's page type, through the print panel.
 [[nodiscard]] bool PrintCustomerStatement(LProfile& profile, LWindow* owner, const LStatementJob& job);
+// A customer's envelope, one page on the business's paper (PaperSize of Misc "Options"), through
+// the print panel; PaperSize is then stored as for a document. True when printed.
+[[nodiscard]] bool PrintCustomerEnvelope(LProfile& profile, LWindow* owner, const LEnvelopeJob& job);
 // An invoice's records log on the job's page type, through the print panel (a landscape page type
 // turns the paper); PaperSize of Misc "Options" is then stored as for a document. True when printed.
 [[nodiscard]] bool PrintInvoiceRecordsLog(LProfile& profile, LWindow* owner, const LDocumentJob& job);

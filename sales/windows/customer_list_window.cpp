@@ -417,7 +417,7 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
   const int rows = LListViewGetRowCount(this, L::kList);
   switch (command) {
     case L::kCmdDelete: case L::kCmdChangeSalesperson: case L::kCmdChangeGroup: case L::kCmdExportCsv:
-    case L::kCmdRecalculate: case L::kCmdSaveEnvelopePdf: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf:
+    case L::kCmdRecalculate: case L::kCmdPrintEnvelope: case L::kCmdSaveEnvelopePdf: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf:
       return selected > 0;
     case L::kCmdLabelEmail: case L::kCmdLabelFax: return selected == 1;
     case L::kCmdEdit: case L::kCmdSelect: case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdStatement:
@@ -432,7 +432,6 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
     case L::kCmdEmailReport: case L::kCmdFaxReport: return rows > 0;
     case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
     case L::kCmdImportBusiness: return HasOtherBusinesses();
-    case L::kCmdPrintEnvelope: return false;  // no envelope print road: its preview prints
     default: return true;
   }
 }
@@ -728,8 +727,18 @@ void LCustomerListWindow::EnvelopeCommand(int command) {
     return;
   }
   const std::vector<std::string> names = SelectedNames();
-  if (command != L::kCmdSaveEnvelopePdf) return;  // printing an envelope goes through its preview
-  (void)SaveCustomerEnvelopePdfs(this, m_business, names);
+  if (command == L::kCmdSaveEnvelopePdf) {
+    (void)SaveCustomerEnvelopePdfs(this, m_business, names);
+    return;
+  }
+  // Each envelope through its own print panel.
+  LEnvelopeJob job;
+  job.business = &m_business;
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    job.customer = name.c_str();
+    (void)PrintCustomerEnvelope(m_business, this, job);
+  }
 }
 
 void LCustomerListWindow::LabelCommand(int command) {

@@ -151,6 +151,31 @@ TEST_F(DocumentPrintTest, APrintKeepsThePaperSizeAsItIsRead) {
   EXPECT_EQ(7, PaperSize());
 }
 
+TEST_F(DocumentPrintTest, AnEnvelopeIsOnePageOnTheBusinessPaper) {
+  SetMisc("Company", {{"Name", "Harbour Timber"}});
+  SetMisc("Options", {{"PaperSize", "1"}});
+  LEnvelopeJob job;
+  job.business = &m_profile;
+  job.customer = "Ann Baker";
+  ASSERT_TRUE(PrintCustomerEnvelope(m_profile, nullptr, job)) << testing::PrintToString(m_panel.m_failures);
+  EXPECT_FALSE(m_panel.m_request.landscape);
+  const std::string printed = LastJob();
+  std::string info;
+  LTestRun({"/usr/bin/pdfinfo", printed}, &info);
+  EXPECT_NE(std::string::npos, info.find("612 x 792")) << info;
+  EXPECT_NE(std::string::npos, info.find("Pages:           1")) << info;
+  const std::string text = LTestPdfText(printed);
+  EXPECT_NE(std::string::npos, text.find("3 Mill Road")) << text;
+  EXPECT_NE(std::string::npos, text.find("Harbour Timber")) << text;
+  LTestKeepFile(printed, "printed-envelope.pdf");
+  // An unknown stored size prints on A4 and is stored as it is read.
+  SetMisc("Options", {{"PaperSize", "9"}});
+  ASSERT_TRUE(PrintCustomerEnvelope(m_profile, nullptr, job));
+  LTestRun({"/usr/bin/pdfinfo", LastJob()}, &info);
+  EXPECT_NE(std::string::npos, info.find("595")) << info;
+  EXPECT_EQ(0, PaperSize());
+}
+
 TEST_F(DocumentPrintTest, ACancelledPrintIsFalseAndPrintsNothing) {
   m_panel.m_cancel = true;
   SetMisc("Options", {{"PaperSize", "7"}});

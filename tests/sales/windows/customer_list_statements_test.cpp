@@ -11,12 +11,15 @@
 #include "business/documents/invoice_recording.h"
 #include "contacts/book_checks.h"
 #include "foundation/settings/settings_store.h"
+#include "graphics/print.h"
 #include "layout/document_composers.h"
 #include "output/document_kinds.h"
 #include "sales/windows/customer_list_output.h"
 #include "sales/windows/customer_list_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/net/mail/mail_peers.h"
+#include "tests/support/accepting_print_panel.h"
+#include "tests/support/ipp_printer.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/window/text_prompts.h"
@@ -133,6 +136,45 @@ TEST_F(CustomerListStatementsTest, ThePrintedListIsEmailedAsAPdf) {
   EXPECT_NE(read.find("to: boss@harbour.example"), std::string::npos) << read;
   EXPECT_NE(read.find("Bolt", read.find("pdftext:")), std::string::npos) << read;
   LTestRemoveTree(folder);
+}
+
+// "Print Envelope" of two selected customers: a print panel and a one-page job each, on the
+// business's paper, at a real IPP printer on loopback.
+TEST_F(CustomerListStatementsTest, PrintEnvelopePrintsOneEnvelopePerSelectedCustomer) {
+  if (!LTestIppPrinter::Available()) GTEST_SKIP() << "needs root and cups-ipp-utils, avahi-daemon, dbus-daemon";
+  const std::string folder = LTestHome() + "/ipp-envelopes";
+  std::unique_ptr<LTestIppPrinter> printer(LTestIppPrinter::StartForSuite(folder));
+  ASSERT_NE(printer, nullptr) << "the IPP printer did not start; see " << folder;
+  LTestAcceptingPrintPanel panel;
+  panel.m_destination = printer->Uri();
+  LSetPrintPanel(&panel);
+  ScriptModal<LCustomerListWindow>(
+      [&](LCustomerListWindow* w) {
+        char text[260];
+        for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) {
+          const std::string name = LListViewGetItemText(w, L::kList, row, 0, text);
+          LListViewSetRowSelected(w, L::kList, row, name == "Acme" || name == "Bolt");
+        }
+        EXPECT_TRUE(w->IsCommandEnabled(L::kCmdPrintEnvelope));
+        LHeadlessDriver::ChooseCommand(w, L::kCmdPrintEnvelope);
+      },
+      [](LCustomerListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowCustomerList(nullptr, m_profile);
+  LSetPrintPanel(nullptr);
+  EXPECT_EQ(2, panel.m_shown) << testing::PrintToString(panel.m_failures);
+  const std::vector<std::string> jobs = printer->KeptDocuments();
+  ASSERT_EQ(2u, jobs.size());
+  std::string texts;
+  for (const std::string& job : jobs) {
+    std::string info;
+    LTestRun({"/usr/bin/pdfinfo", job}, &info);
+    EXPECT_NE(std::string::npos, info.find("Pages:           1")) << info;
+    std::string text;
+    LTestRun({"/usr/bin/pdftotext", job, "-"}, &text);
+    texts += text;
+  }
+  EXPECT_NE(std::string::npos, texts.find("Acme")) << texts;
+  EXPECT_NE(std::string::npos, texts.find("Bolt")) << texts;
 }
 
 TEST_F(CustomerListStatementsTest, ABalanceRecalculatedFromTheListAgreesWithTheBooksCheck) {
