@@ -75,6 +75,12 @@ bool FindPurchaseOrderByNumber(LProfile* profile, LPurchaseOrderRecord* order, c
 void LoadParty(LDocumentOutputKind kind, LProfile& profile, const char* number, LParty& party) {
   using K = LDocumentOutputKind;
   const char* n = number ? number : "";
+  if (kind == K::kCustomerShippingLabel) {
+    // The number is the customer's name: the label is drawn from the customer itself.
+    party.name = n;
+    party.found = *n && profile.m_customers && party.record.Load(profile.m_customers->Folder(), n);
+    return;
+  }
   switch (kind) {
     case K::kQuote: FindPartyName<LQuoteRecord, FindQuoteByNumber>(profile, n, "Customer", party); break;
     case K::kSalesOrder: FindPartyName<LOrderRecord, FindOrderByNumber>(profile, n, "Customer", party); break;
@@ -512,6 +518,13 @@ bool EmailShippingLabel(LProfile& profile, const char* number, const char* instr
   LEmailPlan plan = PlanOf(LDocumentOutputKind::kShippingLabel);
   plan.instructions = instructions;
   return EmailByNumber(plan, profile, number, to, owner, message);
+}
+
+bool EmailCustomerShippingLabel(LProfile& profile, const char* customer, const char* instructions,
+                                const LEmailRecipient& to, LWindow* owner, LShortString& message) {
+  LEmailPlan plan = PlanOf(LDocumentOutputKind::kCustomerShippingLabel);
+  plan.instructions = instructions;
+  return EmailByNumber(plan, profile, customer, to, owner, message);
 }
 
 bool FaxPackingSlipToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error) {

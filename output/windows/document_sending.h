@@ -50,6 +50,9 @@ bool EmailPackingSlip(LProfile& profile, const char* number, const LEmailRecipie
                       LShortString& message);
 bool EmailShippingLabel(LProfile& profile, const char* number, const char* instructions, const LEmailRecipient& to,
                         LWindow* owner, LShortString& message);
+// A customer's own shipping label (customer: the key of its record) to the customer.
+bool EmailCustomerShippingLabel(LProfile& profile, const char* customer, const char* instructions,
+                                const LEmailRecipient& to, LWindow* owner, LShortString& message);
 
 // Faxes to the customer's (supplier's) Fax. True when sent; error gets the reason otherwise.
 bool FaxInvoiceToCustomer(LProfile& profile, const char* number, LWindow* owner, LShortString& error);

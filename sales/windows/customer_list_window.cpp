@@ -44,6 +44,7 @@
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
 #include "imports/windows/csv_import_wizard_window.h"
+#include "sales/windows/customer_choice_dialogs.h"
 #include "sales/windows/customer_group_list_window.h"
 #include "sales/windows/customer_imports_window.h"
 #include "sales/windows/customer_list_output.h"
@@ -173,10 +174,6 @@ int EmailReportOf(LWaitHandler* wait, void* record) {
 int FaxReportOf(LWaitHandler* wait, void* record) {
   const auto* send = static_cast<const ReportSend*>(record);
   return LFaxDocumentPdf(wait, send->number, send->pageType, WriteReport, send->job);
-}
-int EmailLabelOf(LWaitHandler* wait, void* record) {
-  return EmailDocumentAsPdf(LDocumentOutputKind::kCustomerShippingLabel, wait,
-                            *static_cast<const LDocumentEmailJob*>(record));
 }
 int FaxLabelOf(LWaitHandler* wait, void* record) {
   return FaxDocument(LDocumentOutputKind::kCustomerShippingLabel, wait, *static_cast<const LDocumentFaxJob*>(record));
@@ -418,8 +415,9 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
   switch (command) {
     case L::kCmdDelete: case L::kCmdChangeSalesperson: case L::kCmdChangeGroup: case L::kCmdExportCsv:
     case L::kCmdRecalculate: case L::kCmdPrintEnvelope: case L::kCmdSaveEnvelopePdf: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf:
+    case L::kCmdLabelEmail:
       return selected > 0;
-    case L::kCmdLabelEmail: case L::kCmdLabelFax: return selected == 1;
+    case L::kCmdLabelFax: return selected == 1;
     case L::kCmdEdit: case L::kCmdSelect: case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdStatement:
     case L::kCmdQuote: case L::kCmdOrder:
     case L::kCmdStatementMenu: case L::kCmdEmailCustomer: case L::kCmdPrintStatement: case L::kCmdPreviewStatement:
@@ -756,52 +754,45 @@ void LCustomerListWindow::LabelCommand(int command) {
     (void)ShowCustomerShippingLabelPrintPreview(this, job, false, "Customer Shipping Label", false, false);
     return;
   }
-  if (command == L::kCmdLabelEmail || command == L::kCmdLabelFax) {
+  if (command == L::kCmdLabelEmail) {
+    LShortString error;  // the list shows no failure text of its own
+    if (names.size() == 1) {
+      LEmailRecipient to;
+      to.alwaysAsk = true;
+      (void)EmailCustomerShippingLabel(m_business, names[0].c_str(), instructions, to, this, error);
+      return;
+    }
+    LEmailToManyDialog many;
+    if (!many.Run(m_view)) return;
+    for (const std::string& name : names) {
+      LEmailRecipient to;
+      to.givenAddress = many.oneAddressForAll ? many.address.c_str() : "";
+      to.useGiven = many.oneAddressForAll;
+      to.askWhenInvalid = !many.oneAddressForAll && many.promptWhenMissing;
+      // One address for all stops at its first failure; each customer's own address goes on.
+      if (!EmailCustomerShippingLabel(m_business, name.c_str(), instructions, to, this, error) &&
+          many.oneAddressForAll)
+        break;
+    }
+    return;
+  }
+  if (command == L::kCmdLabelFax) {
     job.number = names[0].c_str();
     LDataRecord customer;
     if (!m_business.m_customers || !customer.Load(m_business.m_customers->Folder(), names[0].c_str())) return;
-    const bool email = command == L::kCmdLabelEmail;
     LShortString to;
-    customer.GetString(email ? "Email" : "Fax", "", to);
+    customer.GetString("Fax", "", to);
     bool remember = true;
-    LLongString comment;
-    if (email) {
-      std::string caption = "Save this as email address for " + names[0];
-      if (names[0].size() > 19) caption = caption.substr(0, 50) + "...";
-      if (!LAskEmailAddress(this, &to, &remember, &comment, caption.c_str())) return;
-    } else if (!LAskFaxNumber(this, &to, &remember, "Save as customer fax number")) {
-      return;
-    }
+    if (!LAskFaxNumber(this, &to, &remember, "Save as customer fax number")) return;
     if (remember) {
-      customer.SetString(email ? "Email" : "Fax", to.c_str());
+      customer.SetString("Fax", to.c_str());
       if (!customer.Commit()) LShowErrorMessage(this, "The customer could not be saved.");
     }
-    if (!email) {
-      LDocumentFaxJob fax;
-      fax.number = to.c_str();
-      fax.job = &job;
-      fax.pageType = GetDocumentPageType(job);
-      (void)LRunSendJob(this, "Faxing", FaxLabelOf, &fax);
-      return;
-    }
-    LShortString subject, name;
-    LLongString body;
-    BuildDocumentKindEmailMessage(LDocumentOutputKind::kCustomerShippingLabel, m_business, names[0].c_str(),
-                                  comment.c_str(), subject, body);
-    LCompanyDetails company;
-    LReadCompanyDetails(m_business, company);
-    if (LUseSpecialPdfFileNames())
-      (void)LMakeSafeFileName((std::string(company.name.c_str()) + "-ShipLabel-" + names[0]).c_str(), name);
-    LDocumentEmailJob mail;
-    mail.to = to.c_str();
-    mail.subject = subject.c_str();
-    mail.body = body.c_str();
-    mail.fileName = name.c_str();
-    mail.pageType = GetDocumentPageType(job);
-    mail.job = &job;
-    if (LRunSendJob(this, "Sending", EmailLabelOf, &mail) != 0 &&
-        AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
-      (void)LRunEmailSettingsDlg(this);
+    LDocumentFaxJob fax;
+    fax.number = to.c_str();
+    fax.job = &job;
+    fax.pageType = GetDocumentPageType(job);
+    (void)LRunSendJob(this, "Faxing", FaxLabelOf, &fax);
     return;
   }
   if (command == L::kCmdLabelPrint) {

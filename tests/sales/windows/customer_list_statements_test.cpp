@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "graphics/print.h"
 #include "layout/document_composers.h"
 #include "output/document_kinds.h"
+#include "output/windows/document_sending.h"
 #include "sales/windows/customer_list_output.h"
 #include "sales/windows/customer_list_window.h"
 #include "tests/helpers/window_test_fixture.h"
@@ -135,6 +137,54 @@ TEST_F(CustomerListStatementsTest, ThePrintedListIsEmailedAsAPdf) {
   EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
   EXPECT_NE(read.find("to: boss@harbour.example"), std::string::npos) << read;
   EXPECT_NE(read.find("Bolt", read.find("pdftext:")), std::string::npos) << read;
+  LTestRemoveTree(folder);
+}
+
+// Shipping labels e-mailed to several customers, each to its own address: one message each with
+// that customer's label, instructions and all, as its PDF; an unknown customer sends nothing.
+TEST_F(CustomerListStatementsTest, ShippingLabelsGoToSeveralCustomersEachAtItsOwnAddress) {
+  const std::string folder = LTestHome() + "/smtp-labels-" + std::to_string(getpid());
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(folder, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : {std::pair<const char*, const char*>{"DefaultsSet", "1"}, {"UseSMTPHost", "1"},
+                                   {"MailSMTPHost", host.c_str()}, {"UseSSL", "0"},
+                                   {"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value));
+  LDataRecord bolt;
+  ASSERT_TRUE(bolt.Load(m_profile.m_customers->Folder(), "Bolt"));
+  bolt.SetString("Email", "orders@bolt.example");
+  ASSERT_TRUE(bolt.Commit());
+  // What the list runs for each selected customer after "Email to Many" with each customer's own
+  // address (the headless driver cannot yet hand a step to the dialog that follows a text prompt).
+  for (const char* customer : {"Acme", "Bolt"}) {
+    LEmailRecipient each;
+    each.askWhenInvalid = true;
+    LShortString error;
+    EXPECT_TRUE(EmailCustomerShippingLabel(m_profile, customer, "Keep dry", each, nullptr, error)) << error.c_str();
+  }
+  LEmailRecipient nobody;
+  LShortString error;
+  EXPECT_FALSE(EmailCustomerShippingLabel(m_profile, "Nobody", "Keep dry", nobody, nullptr, error));
+  ASSERT_TRUE(server.WaitForMessages(2, 20000)) << server.Commands();
+  std::set<std::string> to;
+  for (int n = 1; n <= 2; ++n) {
+    std::string read;
+    ASSERT_EQ(LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py",
+                        server.MessagePath(n), folder},
+                       &read),
+              0)
+        << read;
+    EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
+    const size_t pdf = read.find("pdftext:");
+    ASSERT_NE(pdf, std::string::npos) << read;
+    EXPECT_NE(read.find("Keep dry", pdf), std::string::npos) << read;
+    const bool acme = read.find("to: accounts@acme.example") != std::string::npos;
+    EXPECT_NE(read.find(acme ? "Acme" : "Bolt", pdf), std::string::npos) << read;
+    to.insert(acme ? "Acme" : read.find("to: orders@bolt.example") != std::string::npos ? "Bolt" : read);
+  }
+  EXPECT_EQ(to, (std::set<std::string>{"Acme", "Bolt"}));
   LTestRemoveTree(folder);
 }
 
