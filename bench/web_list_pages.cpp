@@ -118,6 +118,13 @@ int main() {
       {"one month", "/invoicelist?type=recorded&filterperiod=1&filterdatestart=2026-02-01&filterdateend=2026-02-28"
                     "&filtercustomer=All"},
       {"one customer", "/invoicelist?type=recorded&filterperiod=0&filtercustomer=Customer%207"},
+      // Hostile asks: a period of 10,000 years and a page far beyond the last.
+      {"period of 10,000 years", "/invoicelist?type=recorded&filterperiod=1&filterdatestart=0001-01-01"
+                                 "&filterdateend=9999-12-31&filtercustomer=All"},
+      {"page 10^9", "/invoicelist?type=recorded&filterperiod=0&filtercustomer=All&page=1000000000"},
+      {"payments, period of 10,000 years", "/paymentlist?filterperiod=1&filterdatestart=0001-01-01"
+                                           "&filterdateend=9999-12-31&filtercustomer=All"},
+      {"payments, page 10^9", "/paymentlist?filterperiod=0&filtercustomer=All&page=1000000000"},
   };
   const bool editOnly = getenv("QM_WEB_BENCH_EDIT_ONLY") != nullptr;
   if (!editOnly) printf("invoice list of 50,000 invoices, pages of 200 rows; ours, nginx serving the page as a file\n");
@@ -127,10 +134,12 @@ int main() {
     if (editOnly) break;
     // The first request builds what the list keeps between requests; the page's bytes go to nginx.
     const std::string file = "/page" + std::to_string(n++) + ".html";
+    const auto firstStart = std::chrono::steady_clock::now();
     const std::string reply = LTestExchange(server.Port(), std::string("GET ") + page.path +
                                                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " +
                                                                server.Cookie() + "\r\n\r\n",
                                             120000);
+    const double firstMs = LBenchSecondsSince(firstStart) * 1000.0;
     const std::string html = reply.substr(reply.find("\r\n\r\n") + 4);
     LPeerWriteFile(home + "/www" + file, html);
     chmod((home + "/www" + file).c_str(), 0644);
@@ -139,7 +148,8 @@ int main() {
     const std::string peerUrl = "http://127.0.0.1:" + std::to_string(nginxPort) + file;
     const AbFigures peerOne = RunAb(peerUrl, "", home, 30, 1);
     const AbFigures peerMany = RunAb(peerUrl, "", home, 240, 8);
-    printf("%s (%zu bytes)\n", page.what, html.size());
+    printf("%s (%zu bytes, %s, first request %.2f ms)\n", page.what, html.size(), reply.substr(0, reply.find("\r\n")).c_str(),
+           firstMs);
     LBenchPrintRow("  one at a time, median ms", one.medianMs, peerOne.medianMs, "target <= 50 ms");
     LBenchPrintRow("  one at a time, p99 ms", one.p99Ms, peerOne.p99Ms, "");
     LBenchPrintRow("  8 connections, pages/s", many.pagesPerSecond, peerMany.pagesPerSecond, "target >= 300");

@@ -4,12 +4,18 @@
 // runs), and a normal request's latency while 1,000 slowloris connections (slowhttptest) are open.
 // Both servers' figures and the ratios are printed side by side. Our server runs with its limits
 // raised for the load tools (they connect from one address many times a second); the slowloris run
-// keeps the default per-address bound, which is what protects it.
+// keeps the default per-address bound, which is what protects it; so does the run of 100,000
+// connections opened at once and dropped (QM_WEB_BENCH_FLOOD_ONLY=1 runs only that one).
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +39,8 @@ struct Figures {
   double churnRps = 0, churnP99Ms = 0;
   double slowlorisP99Ms = 0, slowlorisMedianMs = 0;
   int slowlorisServed = 0, slowlorisAsked = 0;
+  int floodOpened = 0, floodServed = 0, floodAsked = 0;
+  double floodSeconds = 0, floodMedianMs = 0, floodP99Ms = 0, floodFirstMs = 0;
 };
 
 // A normal client from 127.0.0.2: one request per new connection, its time in milliseconds.
@@ -119,6 +127,89 @@ void MeasureUnderSlowloris(uint16_t port, const std::string& folder, Figures* f)
   f->slowlorisMedianMs = Percentile(times, 0.5);
 }
 
+// 100,000 connections opened at once and dropped without a request, then the normal client's
+// requests for 2 s: how many it got, how fast, and how long the first took after the drop. The
+// connections come from six child processes (a process may hold 20,000 descriptors here), each
+// from an address of its own from 127.0.0.3 up, non-blocking; all six hold theirs open until the
+// parent has heard from each, then drop them together.
+void MeasureUnderFlood(uint16_t port, Figures* f) {
+  constexpr int kProcesses = 6, kPerProcess = 16667;
+  struct Child {
+    pid_t pid = -1;
+    int ready = -1, drop = -1;
+  } children[kProcesses];
+  const auto start = std::chrono::steady_clock::now();
+  for (int c = 0; c < kProcesses; ++c) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) return;
+    fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(up[0]);
+      close(down[1]);
+      struct rlimit limit {};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = limit.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &limit);
+      std::vector<int> fds;
+      for (int i = 0; i < kPerProcess; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) break;
+        const int one = 1;
+        setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(0x7f000003u + static_cast<uint32_t>(c));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(0x7f000001u);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
+          close(fd);
+          continue;
+        }
+        fds.push_back(fd);
+      }
+      const int opened = static_cast<int>(fds.size());
+      if (write(up[1], &opened, sizeof opened) != sizeof opened) _exit(1);
+      char go = 0;
+      if (read(down[0], &go, 1) != 1) _exit(1);
+      for (int fd : fds) close(fd);
+      _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    children[c] = {pid, up[0], down[1]};
+  }
+  for (Child& child : children) {
+    int opened = 0;
+    if (read(child.ready, &opened, sizeof opened) == sizeof opened) f->floodOpened += opened;
+  }
+  f->floodSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (Child& child : children) {
+    if (write(child.drop, "x", 1) != 1) fprintf(stderr, "a flood process did not take its drop\n");
+  }
+  for (Child& child : children) {
+    waitpid(child.pid, nullptr, 0);
+    close(child.ready);
+    close(child.drop);
+  }
+  std::vector<double> times;
+  const auto after = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - after < std::chrono::seconds(2)) {
+    bool ok = false;
+    const double ms = TimedRequest(port, &ok);
+    ++f->floodAsked;
+    if (!ok) continue;
+    if (times.empty()) f->floodFirstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - after).count();
+    ++f->floodServed;
+    times.push_back(ms);
+  }
+  f->floodMedianMs = Percentile(times, 0.5);
+  f->floodP99Ms = Percentile(times, 0.99);
+}
+
 void Print(const char* what, double ours, double theirs, const char* unit, const char* target) {
   printf("%-34s %12.2f %12.2f %9.2f   %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
   (void)unit;
@@ -147,13 +238,16 @@ int main() {
   LWebPageRegistry pages;
   LWebServerSettings settings = LBenchServerSettings(folder, &pages);
   Figures ours, oursNormal, theirs;
+  // QM_WEB_BENCH_FLOOD_ONLY=1 runs only the 100,000 dropped connections (a quick run).
+  const bool floodOnly = getenv("QM_WEB_BENCH_FLOOD_ONLY") != nullptr;
+  int floodResidentMb = 0;
   {
     LWebServer server(settings);
     if (!server.Start()) {
       fprintf(stderr, "our server did not start\n");
       return 1;
     }
-    Measure(server.Port(), folder, &ours);
+    if (!floodOnly) Measure(server.Port(), folder, &ours);
   }
   {
     // The same at the normal thread priority (nice 0, as nginx runs): the shipped priority 20 is
@@ -162,7 +256,7 @@ int main() {
     normal.limits.threadPriority = 31;
     LWebServer server(normal);
     if (!server.Start()) return 1;
-    Measure(server.Port(), folder, &oursNormal);
+    if (!floodOnly) Measure(server.Port(), folder, &oursNormal);
   }
   {
     // The slowloris run with the shipped per-address bound, rate limits raised only for the
@@ -171,7 +265,10 @@ int main() {
     settings.limits.maxConnections = LWebServerLimits().maxConnections;
     LWebServer server(settings);
     if (!server.Start()) return 1;
-    MeasureUnderSlowloris(server.Port(), folder, &ours);
+    if (!floodOnly) MeasureUnderSlowloris(server.Port(), folder, &ours);
+    const int residentBefore = LBenchResidentMb();
+    MeasureUnderFlood(server.Port(), &ours);
+    floodResidentMb = LBenchResidentMb() - residentBefore;
   }
   LTestPeerProcess nginx;
   uint16_t nginxPort = 0;
@@ -179,8 +276,9 @@ int main() {
     fprintf(stderr, "nginx did not start in %s\n", folder.c_str());
     return 1;
   }
-  Measure(nginxPort, folder, &theirs);
-  MeasureUnderSlowloris(nginxPort, folder, &theirs);
+  if (!floodOnly) Measure(nginxPort, folder, &theirs);
+  if (!floodOnly) MeasureUnderSlowloris(nginxPort, folder, &theirs);
+  MeasureUnderFlood(nginxPort, &theirs);
   nginx.Stop();
 
   printf("\n%-34s %12s %12s %9s   %s\n", "10 KB file, 127.0.0.1", "ours", "nginx", "ratio", "target");
@@ -201,6 +299,13 @@ int main() {
   Print("close, 64 conns, priority 31", oursNormal.close64Rps, theirs.close64Rps, "", "");
   Print("churn requests/s, priority 31", oursNormal.churnRps, theirs.churnRps, "", "");
   Print("churn p99 ms, priority 31", oursNormal.churnP99Ms, theirs.churnP99Ms, "", "");
+  Print("after 100,000 dropped: first ok ms", ours.floodFirstMs, theirs.floodFirstMs, "", "");
+  Print("after 100,000 dropped: normal p50 ms", ours.floodMedianMs, theirs.floodMedianMs, "", "");
+  Print("after 100,000 dropped: normal p99 ms", ours.floodP99Ms, theirs.floodP99Ms, "", "ours <= 50 ms");
+  printf("100,000 dropped: held open at once ours %d after %.2f s, nginx %d after %.2f s; normal requests served ours %d of %d, "
+         "nginx %d of %d in 2 s; our memory grew %d MB\n",
+         ours.floodOpened, ours.floodSeconds, theirs.floodOpened, theirs.floodSeconds, ours.floodServed,
+         ours.floodAsked, theirs.floodServed, theirs.floodAsked, floodResidentMb);
   printf("load average while measured: %s", LBenchLoadAverage().c_str());
   printf("slowloris 1000: normal requests served: ours %d of %d, nginx %d of %d\n", ours.slowlorisServed,
          ours.slowlorisAsked, theirs.slowlorisServed, theirs.slowlorisAsked);

@@ -471,8 +471,8 @@ bool SameQuantity(double a, double b) {
   return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
-// What the records of StockMoves hold: the moves of each item code, and those of documents that are
-// gone.
+// What the documents' kept moves hold: the moves of each item code, and those of documents that
+// are gone.
 struct LKeptMoves {
   std::unordered_map<std::string, double> byCode;
   struct Gone {
@@ -489,25 +489,26 @@ bool IsTableName(const std::string& name) {
   return true;
 }
 
-void ReadKeptMoves(LProfile& profile, LKeptMoves& out) {
-  LShortString folder;
-  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(folder, kStockMovesTable)) return;
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) return;  // no document has moved stock since moves were kept
-  LDataTableScan scan(folder.c_str());
-  LStockMoves moves;
-  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
-    ReadStockMoves(record, moves);
+bool ReadKeptMoves(LProfile& profile, LKeptMoves& out, std::vector<LBookProblem>* problems) {
+  std::map<std::string, LStockMoves> byDocument;  // each document's moves summed per code
+  const bool read = ReadKeptStockMoves(profile, [&](const std::string& document, const std::string& code, double moved) {
+    out.byCode[code] += moved;
+    AddStockMove(byDocument[document], code, moved);
+  });
+  if (!read && problems) problems->push_back({"The documents' stock moves could not be read.", false});
+  for (auto& [document, moves] : byDocument) {
+    moves.erase(std::remove_if(moves.begin(), moves.end(), [](const auto& m) { return SameQuantity(m.second, 0); }),
+                moves.end());
     if (moves.empty()) continue;
-    for (const auto& [code, quantity] : moves) out.byCode[code] += quantity;
-    const std::string key = record.Key();
-    const size_t slash = key.find('/');
-    const std::string table = slash == std::string::npos ? std::string() : key.substr(0, slash);
+    const size_t slash = document.find('/');
+    const std::string table = slash == std::string::npos ? std::string() : document.substr(0, slash);
+    const std::string key = slash == std::string::npos ? document : document.substr(slash + 1);
     LShortString documents;
     if (!IsTableName(table) || !profile.m_dataStore->TablePath(documents, table.c_str()) ||
-        !LRecordExists(documents.c_str(), key.c_str() + slash + 1))
-      out.gone.push_back({table, slash == std::string::npos ? key : key.substr(slash + 1), moves});
+        !LRecordExists(documents.c_str(), key.c_str()))
+      out.gone.push_back({table, key, std::move(moves)});
   }
+  return read;
 }
 
 // Every item's StockMoved, what it took from documents, is the documents' kept moves of its code
@@ -519,7 +520,7 @@ void CheckStock(LProfile& profile, std::vector<LBookProblem>& problems) {
   if (!profile.m_dataStore || !profile.m_dataStore->TablePath(items, "Items")) return;
   LStoreQuietScope quiet(profile.DataFolder());
   LKeptMoves kept;
-  ReadKeptMoves(profile, kept);
+  ReadKeptMoves(profile, kept, &problems);
   {
     LDataTableScan scan(items.c_str());
     for (LDataRecord& item = scan.Record(); item.IsBound(); scan.Next()) {
@@ -587,7 +588,7 @@ void KeepStockOpenings(LProfile& profile) {
   struct stat st;
   if (stat(items.c_str(), &st) != 0) return;
   LKeptMoves kept;
-  ReadKeptMoves(profile, kept);
+  if (!ReadKeptMoves(profile, kept, nullptr)) return;  // an opening of moves not read would hide them
   std::vector<std::string> unseen;
   {
     LDataTableScan scan(items.c_str());

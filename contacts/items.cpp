@@ -199,6 +199,14 @@ std::vector<LFormTableLayout> ItemFormLayouts() {
           LFormPartLayoutOf("LItemInventoryValues", ItemFormFields(), &V::inventory, notShown)};
 }
 
+void NewItemAccounts(const LProfile& profile, LShortString& income, LShortString& expense) {
+  const LDataRecord none;
+  GetItemPLAccount(none, profile, income);
+  GetItemExpenseAccount(none, profile, expense);
+  if (income.IsEmpty()) income = "General Sales";
+  if (expense.IsEmpty()) expense = "General Products Purchased";
+}
+
 bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& values) {
   values = LItemSheetValues();
   LShortString folder;

@@ -64,6 +64,9 @@ std::vector<LFormTableLayout> ItemFormLayouts();
 // The stored item code as the sheet shows it (prices with their decimals, the accounts'
 // descriptions, the quantities only when the stock is managed); false when it does not exist.
 bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& values);
+// The accounts a new item starts with, in the window and on the page: the business's default
+// income and expense accounts, else "General Sales" and "General Products Purchased".
+void NewItemAccounts(const LProfile& profile, LShortString& income, LShortString& expense);
 LOperationOutcome SaveItemSheet(LProfile& profile, const LItemSheetValues& values, LShortString& code);
 // The decimals an item's selling price is shown with: its ValueDigits, at least the currency's;
 // the same of its purchase price and CostDigits.

@@ -44,6 +44,7 @@ std::map<std::string, const LContactCustomerRow*> LastRowOfEachName(const std::v
 
 std::string LCustomerImportChange::Summary() const {
   if (!exists) return "New customer";
+  if (kept) return "On file: kept as it is";
   if (changes.empty()) return "No change";
   std::string text;
   for (const LCustomerFieldChange& change : changes) {
@@ -158,6 +159,7 @@ std::vector<LCustomerImportChange> PlanBusinessCustomerImport(LProfile& current,
     LCustomerImportChange change;
     change.customer = name;
     change.exists = folder && LRecordExists(folder, name.c_str());
+    change.kept = change.exists;
     change.apply = !change.exists;
     plan.push_back(std::move(change));
   }

@@ -27,7 +27,8 @@ struct LCustomerImportChange {
   bool exists = false;                        // a customer of that name is on file
   std::vector<LCustomerFieldChange> changes;  // for a customer on file; empty: nothing to change
   bool apply = true;
-  // "New customer", "No change", or "Phone: 555-0100 -> 555-0199; Email: ..." (before and after).
+  bool kept = false;  // a customer on file this import never writes (apply stays false)
+  // "New customer", "On file: kept as it is", "No change", or "Phone: 555-0100 -> 555-0199; Email: ..." (before and after).
   std::string Summary() const;
 };
 

@@ -125,17 +125,26 @@ const char* CreditNotesFolder(const LProfile& profile) {
 }
 
 // A customer named by a credit note that has none gets a record, as the window's save makes one.
+// A customer on file is kept active, with the window's changes when it asked for them; the
+// record action becomes its LastMethod.
 bool EnsureCustomer(LProfile& profile, const LCreditNoteValues& values, const char* name, bool* created) {
   *created = false;
-  if (LRecordExists(profile.m_customers->Folder(), name)) {
-    (void)SetExistingRecordText(profile.m_customers->Folder(), name, kCustomerActive, "1");
+  LDataRecord customer;
+  if (customer.Load(profile.m_customers->Folder(), name)) {
+    customer.SetString(kCustomerActive, "1");
+    if (values.saveCustomerChanges) {
+      customer.SetString("SalesPerson", values.salesPerson.c_str());
+      if (!values.address.IsEmpty()) customer.SetString("FullAddress", values.address.View());
+    }
+    if (values.lastMethod >= 1 && values.lastMethod <= 4) customer.SetInt("LastMethod", values.lastMethod);
+    (void)customer.Commit();
     return true;
   }
-  LDataRecord customer;
   customer.Bind(profile.m_customers->Folder(), name);
   if (!values.address.IsEmpty()) customer.SetString("FullAddress", values.address.View());
   customer.SetString("SalesPerson", values.salesPerson.c_str());
   customer.SetString("Active", "1");
+  if (values.lastMethod >= 1 && values.lastMethod <= 4) customer.SetInt("LastMethod", values.lastMethod);
   customer.SetInt64(kCustomerBalance, 0);
   *created = customer.Commit();
   return *created;
@@ -384,7 +393,8 @@ LFormTableLayout CreditNoteFormLayout() {
   using V = LCreditNoteValues;
   return LFormLayoutOf<V>("LCreditNoteValues", CreditNoteFormFields(),
                           {LFormSpanOf(&V::number), LFormSpanOf(&V::sourceOrder), LFormSpanOf(&V::sourceInvoice),
-                           LFormSpanOf(&V::saveAsDraft), LFormSpanOf(&V::userName), LFormSpanOf(&V::workingDraftOf),
+                           LFormSpanOf(&V::saveAsDraft), LFormSpanOf(&V::saveCustomerChanges),
+                           LFormSpanOf(&V::lastMethod), LFormSpanOf(&V::userName), LFormSpanOf(&V::workingDraftOf),
                            LFormSpanOf(&V::formBase)});
 }
 

@@ -43,6 +43,12 @@ struct LCreditNoteValues {
   LShortString sourceInvoice;
   std::vector<LInvoiceLine> lines;
   bool saveAsDraft = false;
+  // The window's "Save changes to this customer": a customer on file takes the salesperson and
+  // (when there is one) the address of the values when the credit note is recorded.
+  bool saveCustomerChanges = false;
+  // The window's record action kept as the customer's LastMethod (1 print, 2 e-mail, 3 fax, 4
+  // record); 0 keeps it.
+  int lastMethod = 0;
   LShortString userName;  // carried by the posting
   // Saved as a draft: the owner of a form's working draft, which the draft is marked with
   // (working_drafts.h); empty for every other save, which takes the mark off.

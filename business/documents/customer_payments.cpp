@@ -27,6 +27,7 @@
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
 #include "business/records/record_keys.h"
+#include "business/records/record_rows.h"
 #include "business/recurring/receipt_posting.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
@@ -633,7 +634,42 @@ static LOperationOutcome RecordPaymentInSteps(LProfile& profile, LCustomerPaymen
   });
 }
 
+bool LoadPaymentValues(const LProfile& profile, const char* number, bool refund, LCustomerPaymentValues& out) {
+  out = LCustomerPaymentValues();
+  LShortString payments;
+  LDataRecord record;
+  if (!number || !*number || !OpenPayments(profile, payments) || !record.Load(payments.c_str(), number) ||
+      record.GetBool("IsRefund", false) != refund)
+    return false;
+  LPaymentListRow row;
+  LReadPaymentListRow(record, row);
+  out.number = number;
+  out.refund = refund;
+  out.date = row.date;
+  out.customer = row.customer;
+  profile.FormatMoney(row.amount, out.amount);
+  out.method = row.method;
+  out.reference = row.reference;
+  out.depositAccount = row.depositAccount;
+  return true;
+}
+
 LOperationOutcome RecordPayment(LProfile& profile, LCustomerPaymentValues& values, const LAnswers& answers) {
+  if (!values.number.IsEmpty() && values.formBase.IsFor(values.number.c_str())) {
+    // The form-edit lock comes before the payment's store step, and the merged values record
+    // without a base.
+    const bool refund = values.refund;
+    const std::string number = values.number.c_str();
+    return LSaveFormEdits(
+        profile.DataFolder(), CustomerPaymentFormFields(), values.formBase, refund ? "refund" : "payment", values,
+        [&](LCustomerPaymentValues& stored) { return LoadPaymentValues(profile, number.c_str(), refund, stored); },
+        [&](LCustomerPaymentValues& merged) {
+          merged.formBase = LFormBase();
+          const LOperationOutcome outcome = RecordPayment(profile, merged, answers);
+          values.number = merged.number;
+          return outcome;
+        });
+  }
   return LInOneStoreStep("The payment could not be written to disk.",
                          [&] { return RecordPaymentInSteps(profile, values, answers); });
 }
@@ -803,5 +839,6 @@ const std::vector<LFormField<LCustomerPaymentValues>>& CustomerPaymentFormFields
 LFormTableLayout CustomerPaymentFormLayout() {
   using V = LCustomerPaymentValues;
   return LFormLayoutOf<V>("LCustomerPaymentValues", CustomerPaymentFormFields(),
-                          {LFormSpanOf(&V::number), LFormSpanOf(&V::refund), LFormSpanOf(&V::userName)});
+                          {LFormSpanOf(&V::number), LFormSpanOf(&V::refund), LFormSpanOf(&V::userName),
+                           LFormSpanOf(&V::formBase)});
 }

@@ -49,13 +49,22 @@ struct LCustomerPaymentValues {
   LShortString presetInvoices;  // comma list: a new payment of these invoices (the invoice list's command)
   std::vector<LCustomerPaymentShare> shares;  // typed for single invoices, in the order typed
   LShortString userName;                      // the person recording; carried by the posting
+  // The window that edits a stored record keeps what it showed of it (LRememberForm over
+  // LoadPaymentValues): recording then writes only the fields its user changed and is refused,
+  // naming them, when another process changed them since the window opened.
+  LFormBase formBase;
 };
+
+// A stored payment (refund) as its form shows it: date, customer, amount in the business's money
+// text, method, reference and deposit account; no invoices and no shares. False when number names
+// no record of that kind.
+bool LoadPaymentValues(const LProfile& profile, const char* number, bool refund, LCustomerPaymentValues& out);
 
 // The fields of the payment form, each with the payment window's control and the page's field
 // that show it (the page: the invoices it pays as one text).
 const std::vector<LFormField<LCustomerPaymentValues>>& CustomerPaymentFormFields();
 // The table's layout against LCustomerPaymentValues: the form does not show the payment's key,
-// whether it is a refund (the window's mode) and the user.
+// whether it is a refund (the window's mode), the user and its base.
 LFormTableLayout CustomerPaymentFormLayout();
 
 // The list the window shows for values: each invoice with its Total, what is still due (a refund:
@@ -79,7 +88,9 @@ LOperationOutcome PreviewPayment(LProfile& profile, const LCustomerPaymentValues
 
 // The OK of the payment window: checks, then records. values.number holds the key on kSaved.
 // Recording a stored record again with another customer or amount first takes it off its
-// invoices and its old customer's Balance.
+// invoices and its old customer's Balance. With a form base for values.number the fields the form
+// did not change take what is stored now (LSaveFormEdits); a field both changed is refused
+// (LFormConflictOutcome, "payment" or "refund") and nothing is written.
 LOperationOutcome RecordPayment(LProfile& profile, LCustomerPaymentValues& values, const LAnswers& answers);
 
 // After a refund: the customer's credit notes with credit left are applied to its invoices in

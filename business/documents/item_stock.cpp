@@ -1,5 +1,9 @@
 #include "business/documents/item_stock.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -8,11 +12,11 @@
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/recurring/recurring_step.h"
+#include "foundation/files/text_file_reader.h"
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/record_table.h"
-#include "foundation/text/format.h"
 #include "foundation/text/string.h"
 
 namespace {
@@ -21,60 +25,33 @@ namespace {
 // that was taken back.
 bool IsNoMove(double quantity) { return std::fabs(quantity) < 1e-9; }
 
-// Adds moves to the record of a document's moves under the record's lock. A document's first moves
-// create its record; the store step keeps the creation until its commit, as it keeps the document
-// (the step lock of the business keeps every other step off the record meanwhile).
-class LAddStockMovesChange : public LRecordChange {
- public:
-  explicit LAddStockMovesChange(const LStockMoves& moves) : m_moves(moves) {}
-  bool Apply(LDataRecord& record) override {
-    LStockMoves kept;
-    ReadStockMoves(record, kept);
-    for (const auto& [code, quantity] : m_moves) {
-      auto it = kept.begin();
-      while (it != kept.end() && it->first != code) ++it;
-      if (it == kept.end())
-        kept.emplace_back(code, quantity);
-      else
-        it->second += quantity;
-    }
-    const int before = record.GetInt("Count", 0);
-    for (int i = 1; i <= before; ++i) {
-      LShortString name;
-      LFormatShortText(name, "Code%d", i);
-      record.DeleteField(name.c_str());
-      LFormatShortText(name, "Moved%d", i);
-      record.DeleteField(name.c_str());
-    }
-    int count = 0;
-    for (const auto& [code, quantity] : kept) {
-      if (IsNoMove(quantity)) continue;
-      ++count;
-      LShortString name;
-      LFormatShortText(name, "Code%d", count);
-      record.SetString(name.c_str(), code.c_str());
-      LFormatShortText(name, "Moved%d", count);
-      record.SetDouble(name.c_str(), quantity);
-    }
-    record.SetInt("Count", count);
-    return true;
-  }
-  bool OnlyCreates() const override { return true; }
-
- private:
-  const LStockMoves& m_moves;
-};
-
-// Keeps moves under the document of tableFolder and key; false when they could not be kept.
-bool KeepStockMoves(const LProfile& profile, const char* tableFolder, const char* key, const LStockMoves& moves) {
-  if (moves.empty()) return true;
+// The path of the file of the documents' moves; false when the business has no place for it.
+bool StockMovesPath(const LProfile& profile, bool make, std::string& out) {
   LShortString folder;
-  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, kStockMovesTable)) return false;
-  const std::string movesKey = StockMovesKey(tableFolder, key);
-  LDataRecord record;
-  record.Bind(folder.c_str(), movesKey.c_str());
-  LAddStockMovesChange change(moves);
-  return record.CommitWithChange(change);
+  if (!profile.m_dataStore) return false;
+  if (!(make ? profile.m_dataStore->OpenTable(folder, kStockMovesTable)
+             : profile.m_dataStore->TablePath(folder, kStockMovesTable)))
+    return false;
+  out = std::string(folder.c_str()) + "/" + kStockMovesFile;
+  return true;
+}
+
+// Keeps moves of the document named document in the open store step; false when they could not
+// be kept.
+bool KeepStockMoves(const LProfile& profile, const std::string& document, const LStockMoves& moves) {
+  if (moves.empty()) return true;
+  std::string path;
+  if (!StockMovesPath(profile, true, path)) return false;
+  LLongString lines;
+  for (const auto& [code, quantity] : moves) {
+    LDataRecord line;
+    line.SetString("Document", document.c_str());
+    line.SetString("Code", code.c_str());
+    line.SetDouble("Moved", quantity);
+    LAppendRecordText(lines, line);
+    lines.AppendChar('\n');
+  }
+  return LKeepAppendInStoreStep(path.c_str(), lines.View());
 }
 
 // Moves the stock of the managed item code by change; 1 moved, 0 nothing to move, -1 failed.
@@ -115,16 +92,40 @@ std::string StockMovesKey(const char* tableFolder, const char* key) {
   return out;
 }
 
-void ReadStockMoves(const LDataRecord& record, LStockMoves& out) {
-  out.clear();
-  const int count = record.GetInt("Count", 0);
-  for (int i = 1; i <= count; ++i) {
-    LShortString name, code;
-    LFormatShortText(name, "Code%d", i);
-    record.GetString(name.c_str(), "", code);
-    LFormatShortText(name, "Moved%d", i);
-    if (!code.IsEmpty()) out.emplace_back(code.c_str(), record.GetDouble(name.c_str()));
+bool ReadKeptStockMoves(const LProfile& profile,
+                        const std::function<void(const std::string& document, const std::string& code, double moved)>& visit) {
+  std::string path;
+  if (!StockMovesPath(profile, false, path)) return true;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT;  // no document has moved stock since moves were kept
+  LTextFileReader reader;
+  if (!reader.Open(path.c_str(), LGetRecordLockTimeout())) return false;
+  for (bool more = reader.HasLine(); more; more = reader.NextLine()) {
+    LDataRecord line;
+    if (!LParseRecordText(reader.GetLine(), &line)) continue;
+    LShortString document, code;
+    line.GetString("Document", "", document);
+    line.GetString("Code", "", code);
+    if (!document.IsEmpty() && !code.IsEmpty()) visit(document.c_str(), code.c_str(), line.GetDouble("Moved"));
   }
+  return true;
+}
+
+void AddStockMove(LStockMoves& moves, const std::string& code, double moved) {
+  for (auto& move : moves) {
+    if (move.first != code) continue;
+    move.second += moved;
+    return;
+  }
+  moves.emplace_back(code, moved);
+}
+
+void SumDocumentStockMoves(const LProfile& profile, const std::string& document, LStockMoves& out) {
+  out.clear();
+  (void)ReadKeptStockMoves(profile, [&](const std::string& of, const std::string& code, double moved) {
+    if (of == document) AddStockMove(out, code, moved);
+  });
+  out.erase(std::remove_if(out.begin(), out.end(), [](const auto& move) { return IsNoMove(move.second); }), out.end());
 }
 
 bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign, const LDataRecord* keptAs) {
@@ -152,22 +153,19 @@ bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, i
   const char* key = *owner.FileKey() ? owner.FileKey() : owner.Key();
   if (!moved.empty() && (!folder || !*key))
     LLogErrorFormat("The stock moves of a document that is stored nowhere were not kept (%s)", key);
-  else if (!KeepStockMoves(profile, folder, key, moved))
+  else if (!KeepStockMoves(profile, StockMovesKey(folder, key), moved))
     step.Abandon();
   return step.Commit();
 }
 
 bool TakeBackDocumentStock(const LProfile& profile, const char* tableFolder, const char* key, bool* moved) {
   if (moved) *moved = false;
-  LShortString items, folder;
-  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(folder, kStockMovesTable)) return true;
-  LDataRecord record;
-  if (!record.Load(folder.c_str(), StockMovesKey(tableFolder, key).c_str())) return true;
+  const std::string document = StockMovesKey(tableFolder, key);
   LStockMoves kept;
-  ReadStockMoves(record, kept);
-  record.Reset();
+  SumDocumentStockMoves(profile, document, kept);
   if (kept.empty()) return true;
   if (moved) *moved = true;
+  LShortString items;
   if (!profile.m_dataStore->OpenTable(items, "Items")) return false;
   for (auto& move : kept) move.second = -move.second;
   LRecordStoreStep step;
@@ -176,8 +174,8 @@ bool TakeBackDocumentStock(const LProfile& profile, const char* tableFolder, con
     (void)step.Commit();
     return false;
   }
-  // The moves of items that no longer manage their stock stay kept: they were not taken back.
-  if (!KeepStockMoves(profile, tableFolder, key, done)) step.Abandon();
+  // The moves of items that no longer manage their stock stay: they were not taken back.
+  if (!KeepStockMoves(profile, document, done)) step.Abandon();
   return step.Commit();
 }
 

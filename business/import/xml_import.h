@@ -21,6 +21,14 @@
 // so that the import's memory does not grow with the file; a file in another encoding is loaded
 // whole. An element longer than 32 MB is refused.
 //
+// The documents are recorded 128 to a store step, so a kill or a lost power keeps whole steps.
+// Each step also keeps, in the Misc record "XmlImportProgress", the file's identity (its length
+// and a hash of its bytes) and how many of its documents are on file; the same file imported
+// again after such an end records only the documents after those, and the step of the last
+// document removes the record. Only the import that holds the lock file "XmlImport.lock" of the
+// business keeps or reads progress: one that runs beside it records its whole file. A file
+// imported to its end and imported again is recorded again.
+//
 // Runs on the caller's thread with the caller's open business. The record store's file locks are
 // the only guard against the other process writing the same tables meanwhile.
 

@@ -52,6 +52,11 @@ class LBackend {
   virtual void PumpPendingEvents(LWindowPeer* modalWindow) = 0;
   // One-shot timers on the main thread.
   virtual uint64_t AddTimer(int64_t delayMs, LTimerCallback* callback) = 0;
+  // A timer of a periodic look at something outside the program (the books another process
+  // changes): a screen fires it as any timer; a backend whose time is virtual fires it only when
+  // its clock passes it for another reason, never as the work that keeps a loop from being idle.
+  // Cancelled by CancelTimer.
+  virtual uint64_t AddPollTimer(int64_t delayMs, LTimerCallback* callback) { return AddTimer(delayMs, callback); }
   virtual void CancelTimer(uint64_t timerId) = 0;
   // A nested main loop for a modal window; returns the code given to StopModal for the
   // innermost loop.

@@ -613,6 +613,9 @@ class LGtkListPeer : public LListPeer {
     if (!v) return;
     double top = std::max(0.0, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v));
     gtk_adjustment_set_value(v, std::clamp(y, 0.0, top));
+    // Rows reloaded just now: the tree view learns their height at its next layout, which then
+    // takes the rest of the way (RestoreScrollPosition).
+    if (y > top && m_model && gtk_adjustment_get_upper(v) < m_model->rows * RowHeight() - 1) m_pendingScrollY = y;
   }
 
   double RowHeight() override {

@@ -27,6 +27,7 @@
 #include "ui/controls/list_view.h"
 #include "ui/window/message_box.h"
 #include "ui/window/text_prompts.h"
+#include "ui/window/window_services.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ void LApplyCreditNoteWindow::UpdateCommandStates() {
   LEnableControl(this, A::kEditButton, chosen[0] && strcmp(chosen, kPlaceholder) != 0);
 }
 
-void LApplyCreditNoteWindow::OnHelp() {}
+void LApplyCreditNoteWindow::OnHelp() { LOpenHelpTopic("applycreditnote"); }
 
 bool LApplyCreditNoteWindow::OnOK() {
   char chosen[260] = {};

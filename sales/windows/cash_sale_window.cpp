@@ -15,6 +15,7 @@
 #include "preview/windows/preview_launchers.h"
 #include "ui/controls/cash_accounts.h"
 #include "ui/layout/field_rows.h"
+#include "sales/windows/invoice_window.h"
 #include "sales/windows/item_lines_editor.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -199,7 +200,13 @@ void LCashSaleWindow::OnHelp() { LOpenHelpTopic("qinvoice"); }
 
 void LCashSaleWindow::SetMethod(LCashSaleMethod method) {
   m_method = method == LCashSaleMethod::kCheck ? LCashSaleMethod::kCheck : LCashSaleMethod::kCash;
+  m_recordsInvoice = false;
   LSetButtonText(this, kLCmdOK, m_method == LCashSaleMethod::kCheck ? "Record Check" : "Record Cash");
+}
+
+void LCashSaleWindow::SetRecordsInvoice() {
+  m_recordsInvoice = true;
+  LSetButtonText(this, kLCmdOK, "Record Invoice");
 }
 
 void LCashSaleWindow::GatherValues(LCashSaleValues& values) {
@@ -238,8 +245,10 @@ void LCashSaleWindow::ShowRecordMenu() {
   LMenu::Create(&menu, this, "");
   menu.AddItem(C::kCmdRecordCash, "Record Cash");
   menu.AddItem(C::kCmdRecordCheck, "Record Check");
-  menu.CheckItem(C::kCmdRecordCash, m_method != LCashSaleMethod::kCheck);
-  menu.CheckItem(C::kCmdRecordCheck, m_method == LCashSaleMethod::kCheck);
+  menu.AddItem(C::kCmdRecordInvoice, "Record Invoice");
+  menu.CheckItem(C::kCmdRecordCash, !m_recordsInvoice && m_method != LCashSaleMethod::kCheck);
+  menu.CheckItem(C::kCmdRecordCheck, !m_recordsInvoice && m_method == LCashSaleMethod::kCheck);
+  menu.CheckItem(C::kCmdRecordInvoice, m_recordsInvoice);
   LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
 }
 
@@ -255,6 +264,10 @@ void LCashSaleWindow::OnCommand(int command, int extraDetail) {
       SetMethod(command == C::kCmdRecordCheck ? LCashSaleMethod::kCheck : LCashSaleMethod::kCash);
       LResizableDialog::OnCommand(kLCmdOK, 0);
       return;
+    case C::kCmdRecordInvoice:
+      SetRecordsInvoice();
+      LResizableDialog::OnCommand(kLCmdOK, 0);
+      return;
     case C::kCmdDepositChanged: return;
     default: LResizableDialog::OnCommand(command, extraDetail);
   }
@@ -267,7 +280,7 @@ void LCashSaleWindow::UpdateCommandStates() {
 }
 
 bool LCashSaleWindow::CanClose() {
-  if (!m_editor || m_editor->GetLineCount() == 0 || m_result.payment.IsEmpty() == false) return true;
+  if (!m_editor || m_editor->GetLineCount() == 0 || !m_result.payment.IsEmpty() || m_recorded) return true;
   return ConfirmWithTwoButtons(m_view, "Do you want to discard this transaction?", "Discard Transaction", "Discard",
                                "Cancel");
 }
@@ -287,6 +300,24 @@ LOperationOutcome LCashSaleWindow::Record(LCashSaleValues& values) {
 bool LCashSaleWindow::OnOK() {
   LCashSaleValues values;
   GatherValues(values);
+  if (m_recordsInvoice) {
+    if (!m_editor || m_editor->GetLineCount() == 0) {
+      LShowBubbleTip(m_editor.get(), kItemLinesList,
+                     "A blank invoice cannot be saved. Fill in at least one line in the list.", 2, "Blank Invoice");
+      return false;
+    }
+    // The invoice window checks and records them as any new invoice of the cash-sale customer.
+    LInvoiceValues invoice;
+    invoice.customer = kCashSaleCustomer;
+    invoice.salesPerson = values.salesPerson;
+    invoice.depositAccount = values.depositAccount;
+    invoice.lines = values.lines;
+    invoice.notes = values.notes;
+    invoice.internalNotes = values.internalNotes;
+    if (!ShowInvoiceWindowFilled(this, m_profile, invoice)) return false;
+    m_recorded = true;
+    return true;
+  }
   LPayDialog dialog(m_profile, *this, values, m_method == LCashSaleMethod::kCheck);
   if (!dialog.Run(this)) return false;
   const LOperationOutcome& outcome = dialog.Outcome();

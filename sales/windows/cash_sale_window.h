@@ -3,7 +3,8 @@
 // and the two notes, recorded by "Record Cash" or "Record Check" through the "Pay by Cash" or
 // "Pay by Check" dialog with RecordCashSale (business/documents/cash_sale.h): an invoice to the
 // cash-sale customer and a payment of its whole Total, or neither. The receipt can then be
-// printed from its preview.
+// printed from its preview. "Record Invoice" opens them in the invoice window instead, as a new
+// invoice of the cash-sale customer; the sale window closes when that invoice is recorded.
 //
 // Main thread only.
 
@@ -22,7 +23,7 @@ enum : int {
   kTotals = 150, kNotesLabel = 154, kNotes = 155, kInternalNotesLabel = 156, kInternalNotes = 157,
   kSalespersonLabel = 158, kDepositLabel = 159, kDeposit = 160, kSeparator = 400, kSalesperson = 546,
   kCmdRecordMenu = 1000, kCmdLinesChanged = 1001, kCmdRecordCash = 3001, kCmdRecordCheck = 3003,
-  kCmdDepositChanged = 3005,
+  kCmdRecordInvoice = 3004, kCmdDepositChanged = 3005,
   // The payment dialogs.
   kDue = 102, kChange = 104, kCash = 106, kPrintCash = 108, kCheckNumber = 102, kCheckDue = 104, kPrintCheck = 106,
   kCmdCashTyped = 1001,
@@ -49,6 +50,10 @@ class LCashSaleWindow : public LResizableDialog {
   LItemLinesEditor* Editor() { return m_editor.get(); }
   LCashSaleMethod Method() const { return m_method; }
   void SetMethod(LCashSaleMethod method);
+  // Record Invoice: OK hands the lines to a new invoice in the invoice window instead of a payment
+  // dialog (SetMethod goes back to recording a payment).
+  void SetRecordsInvoice();
+  bool RecordsInvoice() const { return m_recordsInvoice; }
   int64_t Total() const { return m_total; }
   // The sale's values as the window holds them (the payment dialog's entries not yet).
   void GatherValues(LCashSaleValues& values);
@@ -65,6 +70,8 @@ class LCashSaleWindow : public LResizableDialog {
   std::unique_ptr<LItemLinesEditor> m_editor;
   LDocumentSummaryPanel m_totals;
   LCashSaleMethod m_method = LCashSaleMethod::kCash;
+  bool m_recordsInvoice = false;
+  bool m_recorded = false;  // by the invoice window
   int64_t m_total = 0;
   LCashSaleResult m_result;
 };

@@ -151,16 +151,15 @@ void LCreditNoteListWindow::OnCreate() {
     CreateToolBar(kTools + skip, static_cast<int>(sizeof kTools / sizeof kTools[0]) - skip, kKeys, kKeyCount);
     SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
   }
+  LStoredListFilter stored;
+  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  const std::string wanted = !m_mode.fixedCustomer.empty() ? m_mode.fixedCustomer : stored.customer.c_str();
+  LCreateListFilterBar(this, m_business,
+                       {L::kPeriodLabel, L::kPeriod, L::kStartLabel, L::kStart, L::kEndLabel, L::kEnd,
+                        L::kCustomerLabel, L::kCustomer, L::kCmdPeriod, L::kCmdStartDate, L::kCmdEndDate,
+                        L::kCmdCustomer},
+                       stored.period, wanted.c_str());
   const LPixelRect none;
-  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, L::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kEndLabel, "End:", none);
-  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kCustomerLabel, "Customer:", none);
-  LCreatePullDown(this, L::kCustomer, none);
   LCreateStaticText(this, L::kTypeLabel, "Display Credit Notes:", none);
   LCreatePullDown(this, L::kType, none);
   LPullDownAddItems(this, L::kType, kTypes);
@@ -173,16 +172,6 @@ void LCreditNoteListWindow::OnCreate() {
   if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
   if (IsSelecting()) LSetButtonText(this, kLCmdOK, "Select");
 
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kFilterPrefix, stored);
-  (void)LPullDownAddItem(this, L::kCustomer, "All");
-  LStringListTemplate<char> names;
-  ListCustomerNames(m_business, names, false);
-  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, L::kCustomer, names[i]);
-  const std::string wanted = !m_mode.fixedCustomer.empty() ? m_mode.fixedCustomer : stored.customer.c_str();
-  const int customer = wanted.empty() ? -1 : LPullDownFindItem(this, L::kCustomer, wanted.c_str());
-  LPullDownSelect(this, L::kCustomer, customer > 0 ? customer : 0);
-
   int type = m_mode.initialType;
   if (!m_mode.typeFixed) {
     LDataRecord options;
@@ -192,12 +181,7 @@ void LCreditNoteListWindow::OnCreate() {
       if (kept == kTypes[i]) type = i;
   }
   LPullDownSelect(this, L::kType, std::clamp(type, 0, 2));
-  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
-  LPullDownSetChangeCommand(this, L::kCustomer, L::kCmdCustomer);
   LPullDownSetChangeCommand(this, L::kType, L::kCmdType);
-  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
   LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
   Refill();
 }

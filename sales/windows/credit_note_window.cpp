@@ -44,6 +44,7 @@
 #include "ui/window/choice_dialog.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
+#include "ui/window/window_services.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ void LCreditNoteWindow::BuildControls() {
   multiline.flags[kLEditViewVScroller] = true;
   LCreateEditView(this, kAddress, multiline, none);
   LSetControlPrompt(this, kAddress, "[Enter billing address]");
+  LSetTextChangeCommand(this, kAddress, kCmdAddressTyped);
   LCreateStaticText(this, kTaxLabel, "Tax:", none);
   LCreatePullDown(this, kTax, none);
   static const char* const kTaxChoices[] = {"Default", "Exempt", nullptr};
@@ -140,6 +142,8 @@ void LCreditNoteWindow::BuildControls() {
   LSetControlPrompt(this, kInternalNotes, "[Enter internal notes]");
   m_totals.Create(this, kTotals, {0, 0, 10, 10});
   LCreateSeparator(this, kSeparator, none);
+  // On the bottom row, before the buttons, in the order the keys reach them.
+  LCreateCheckBox(this, kSaveCustomer, "Save changes to this customer", none);
   LCreateButton(this, kLCmdOK, LCreditNoteActionCaption(m_action), {}, 0, 0, 10, 21, true);
   LSetButtonDownCommand(this, kLCmdOK, kCmdRecordMenu);
   LSetDefaultButton(this, kLCmdOK);
@@ -188,6 +192,7 @@ void LCreditNoteWindow::FillFromValues(const LCreditNoteValues& values) {
   if (values.depositAccount.IsEmpty()) LPullDownSelect(this, kDeposit, LPullDownGetCount(this, kDeposit) > 1 ? 1 : 0);
   if (!values.salesPerson.IsEmpty() && LComboBoxFindItem(this, kSalesperson, values.salesPerson.c_str()) < 0)
     (void)LComboBoxAddItem(this, kSalesperson, values.salesPerson.c_str());
+  m_filledAddress = values.address.c_str();
   LFillFormFields(this, m_profile, CreditNoteFormFields(), values);
   m_loadedCustomer = values.customer;
   SetLines(values.lines);
@@ -312,6 +317,9 @@ void LCreditNoteWindow::GatherValues(LCreditNoteValues& values) {
   // The postings name the user by the login name of the account database.
   values.userName = LOsAccountLoginName();
   LGatherFormFields(this, m_profile, CreditNoteFormFields(), values);
+  values.saveCustomerChanges = LCheckBoxGetState(this, kSaveCustomer);
+  const int action = static_cast<int>(m_action);
+  values.lastMethod = action >= 1 && action <= 4 ? action : 0;
   if (m_editor) m_editor->GetLines(values.lines);
 }
 
@@ -390,8 +398,14 @@ void LCreditNoteWindow::CustomerChosen(bool typing) {
     if (method == 0) method = customer.GetInt("LastMethod", -1);
     if (method >= 2 && method <= 4) SetAction(static_cast<LCreditNoteAction>(method));
   }
-  if (strcmp(name.c_str(), m_loadedCustomer.c_str()) == 0 && typing) return;
+  if (strcmp(name.c_str(), m_loadedCustomer.c_str()) == 0 && typing) {
+    LCheckBoxSetState(this, kSaveCustomer, !known);
+    return;
+  }
   m_loadedCustomer = name;
+  // A new customer is made with what the window shows; one on file is changed only when asked.
+  LCheckBoxSetState(this, kSaveCustomer, !known);
+  LEnableControl(this, kSaveCustomer, known);
   if (!known) {
     UpdateCommandStates();
     return;
@@ -403,7 +417,10 @@ void LCreditNoteWindow::CustomerChosen(bool typing) {
   LFillBoundControl(this, m_profile, LFormBinding::kTrimmedText, kSalesperson, false, salesPerson.c_str());
   LLongString address;
   (void)GetAddressBlock(customer, kLBillingAddressFields, address);
-  if (!typing || !address.IsEmpty()) LSetControlTextLong(this, kAddress, address);
+  if (!typing || !address.IsEmpty()) {
+    m_filledAddress = address.c_str();
+    LSetControlTextLong(this, kAddress, address);
+  }
   LPullDownSelect(this, kTax, customer.GetInt("Tax", 0) == 1 ? 1 : 0);
   ApplyTaxChoice();
   UpdateCommandStates();
@@ -462,6 +479,19 @@ void LCreditNoteWindow::OnCommand(int command, int extraDetail) {
       return;
     case kCmdCreateFrom:
     case kCreateFromButton: CreateFrom(); return;
+    case kCmdAddressTyped: {
+      // An address typed for a customer is one to keep: the box is checked (and can only be
+      // unchecked for a customer on file).
+      LShortString name;
+      name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
+      LLongString address;
+      (void)LGetControlTextLong(this, kAddress, &address);
+      if (name.IsEmpty() || m_filledAddress == address.c_str()) return;
+      LCheckBoxSetState(this, kSaveCustomer, true);
+      LEnableControl(this, kSaveCustomer,
+                     m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
+      return;
+    }
     case kEditCustomerButton: EditCustomer(); return;
     case kCustomerListButton: return;  // the customer list opens its own window once it exists
     case kItemLinesTaxesChangedCommand: ApplyTaxChoice(); return;
@@ -479,7 +509,7 @@ void LCreditNoteWindow::OnTimer(int timerId) {
   if (timerId == kTimerCustomers) FillCustomerList();
 }
 
-void LCreditNoteWindow::OnHelp() {}
+void LCreditNoteWindow::OnHelp() { LOpenHelpTopic("creditnote"); }
 
 bool LCreditNoteWindow::OnShortcutKey(uint32_t keyValue) {
   if (m_editor && m_editable && HandleItemLinesShortcut(*m_editor, keyValue)) return true;
@@ -565,6 +595,7 @@ void LCreditNoteWindow::LayOut(int width, int height) {
   const int recordX = width - m - px(24) - gap - recordWidth;
   LSetControlRect(this, kLCmdOK, {recordX, buttonsTop, recordWidth, px(24)});
   LSetControlRect(this, kLCmdCancel, {recordX - gap - px(96), buttonsTop, px(96), px(24)});
+  LSetControlRect(this, kSaveCustomer, {m, buttonsTop, std::max(px(40), recordX - 2 * gap - px(96) - m), px(24)});
 
   // The lines keep room for their header, some rows and their buttons; the notes give way first
   // on a short screen.
@@ -675,7 +706,8 @@ bool LCreditNoteWindow::OnOK() {
 }
 
 bool LCreditNoteWindow::CanClose() {
-  if (!m_newDocument || !m_editable || !m_editor || m_editor->GetLineCount() == 0) return true;
+  // Only a credit note never saved is asked about: a stored one (a draft too) closes as it is.
+  if (!m_number.IsEmpty() || !m_editable || !m_editor || m_editor->GetLineCount() == 0) return true;
   const int answer = LShowThreeButtonBox(m_view, "Do you want to save this Credit Note as a draft?", "Save as Draft",
                                          "Save", "Discard", "Cancel");
   if (answer == 2) return false;  // Cancel

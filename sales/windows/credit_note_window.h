@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "business/context/operation_outcome.h"
@@ -48,6 +49,7 @@ class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
     kCustomer = 108,
     kCustomerListButton = 111,
     kEditCustomerButton = 112,
+    kSaveCustomer = 114,
     kDateLabel = 200,
     kDate = 213,
     kSalespersonLabel = 202,
@@ -72,6 +74,7 @@ class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
     kCmdLinesChanged = 1,
     kCmdRecordMenu = 1000,
     kCmdTaxChoice = 1003,
+    kCmdAddressTyped = 1007,
     kCmdCreateFrom = 1010,
     kCmdCustomerChosen = 160,
     kCmdCustomerTyped = 161,
@@ -142,6 +145,7 @@ class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
   LShortString m_number;          // empty until a new credit note is saved
   LShortString m_sourceInvoice;   // the invoice the credit note is made from
   LShortString m_loadedCustomer;
+  std::string m_filledAddress;    // the address the window last put in itself
   LCreditNoteAction m_action = LCreditNoteAction::kRecord;
   bool m_newDocument = true;
   bool m_editable = true;

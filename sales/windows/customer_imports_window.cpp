@@ -105,6 +105,7 @@ class ContactsDialog : public LDialogBase {
     LContactsReader reader;
     reader.Open();
     Fill(reader);
+    UpdateCommandStates();
   }
   void UpdateCommandStates() override {
     int ticked = 0;

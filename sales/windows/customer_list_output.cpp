@@ -1,5 +1,5 @@
-// The customer list's output helpers: the Statement Period dialog, the envelope PDFs of the
-// selection and the CSV of the list's rows.
+// The customer list's output helpers: the Statement Period dialog and the envelope PDFs of the
+// selection.
 #include "sales/windows/customer_list_output.h"
 
 #include <time.h>
@@ -10,7 +10,6 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "foundation/files/csv.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/file_lock.h"
 #include "foundation/files/path.h"
@@ -175,25 +174,4 @@ int SaveCustomerEnvelopePdfs(LWindow* owner, LProfile& profile, const std::vecto
   }
   (void)LSetCurrentUserSetting("Envelope", "SaveFolder", chosen);
   return written;
-}
-
-bool WriteCustomerListCsv(const LProfile& profile, const std::vector<std::vector<std::string>>& rows, const char* path,
-                          LShortString& error) {
-  error.Clear();
-  LCsvFileWriter writer;
-  if (!writer.Open(path, LCsvByteOrderMarkIncluded(profile))) {
-    error.Assign("Cannot open the file you selected for writing. Check you have write access.");
-    return false;
-  }
-  bool written = writer.WriteRow({"Customer", "Balance ", "Due Date", "Last Invoice", "Salesperson", "Phone"});
-  for (const std::vector<std::string>& row : rows) {
-    std::vector<const char*> cells;
-    for (const std::string& cell : row) cells.push_back(cell.c_str());
-    written = writer.WriteRow(cells.data(), cells.size()) && written;
-  }
-  if (!written || !writer.Commit()) {
-    error.Assign("Cannot open the file you selected for writing. Check you have write access.");
-    return false;
-  }
-  return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // What the customer list hands to the output road: the "Statement Period" dialog that every
-// statement of one customer asks first, the envelope PDFs of the selected customers, and the
-// list's own rows saved as a CSV file.
+// statement of one customer asks first, and the envelope PDFs of the selected customers.
 //
 // Main thread only.
 
@@ -41,9 +40,3 @@ bool AskStatementPeriod(LWindow* owner, LStatementJob& job);
 // with "Do this for all conflicts"). The folder is kept under Envelope/SaveFolder. The number of
 // files written.
 int SaveCustomerEnvelopePdfs(LWindow* owner, LProfile& profile, const std::vector<std::string>& customers);
-
-// The list's rows (each its cells in order) under the report's header "Customer", "Balance ",
-// "Due Date", "Last Invoice", "Salesperson", "Phone", through the guarded CSV writer; the file is
-// replaced whole or not at all. False with error set when it could not be written.
-[[nodiscard]] bool WriteCustomerListCsv(const LProfile& profile, const std::vector<std::vector<std::string>>& rows,
-                                        const char* path, LShortString& error);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "contacts/customer_groups.h"
 #include "contacts/customers.h"
 #include "foundation/files/data_folders.h"
+#include "foundation/files/file_lock.h"
+#include "foundation/files/path.h"
 #include "foundation/os/standard_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
@@ -33,7 +36,11 @@
 #include "output/document_job.h"
 #include "output/document_kinds.h"
 #include "output/document_print.h"
+#include "output/document_send.h"
 #include "output/windows/document_output.h"
+#include "graphics/print.h"
+#include "layout/report_pages.h"
+#include "reports/report_table.h"
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
 #include "imports/windows/csv_import_wizard_window.h"
@@ -43,6 +50,7 @@
 #include "sales/windows/customer_payment_window.h"
 #include "sales/windows/customer_window.h"
 #include "sales/windows/invoice_window.h"
+#include "sales/windows/sales_document_window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -50,6 +58,7 @@
 #include "ui/window/file_panels.h"
 #include "ui/window/keys.h"
 #include "ui/window/menus.h"
+#include "ui/mail/mail_dialogs.h"
 #include "ui/window/message_box.h"
 #include "ui/window/run_loop.h"
 #include "ui/window/text_prompts.h"
@@ -58,8 +67,6 @@
 namespace {
 
 namespace L = LCustomerListIds;
-
-LCustomerDocumentOpeners g_openers;
 
 const LVColDynamicGlobal kColumns[] = {{"Customer", 16, 0, true},     {"Balance ", 10, 1, false},
                                        {"Due Date", 12, 2, false},    {"Last Invoice", 14, 2, false},
@@ -104,6 +111,15 @@ const LShortcutRow kSelectKeys[] = {
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 constexpr int kSelectKeyCount = static_cast<int>(sizeof kSelectKeys / sizeof kSelectKeys[0]);
 
+// The printed list's columns: the list's but the group.
+const LReportColumn kReportColumns[] = {{"Customer", 16, 0, kReportAlignLeft, 1},
+                                        {"Balance ", 10, 0, kReportAlignRight, 0},
+                                        {"Due Date", 10, 0, kReportAlignCentre, 0},
+                                        {"Last Invoice", 10, 0, kReportAlignCentre, 0},
+                                        {"Salesperson", 12, 0, kReportAlignLeft, 0},
+                                        {"Phone", 15, 0, kReportAlignLeft, 0},
+                                        kReportColumnsEnd};
+
 const char kColumnSettings[] = "CustomerListColumnWidths";
 const char kSortSettings[] = "CustomerListSortSettings";
 const LRGBColor kInactiveRow = {0xFF00, 0xDD00, 0xEE00};
@@ -140,9 +156,33 @@ bool StoreCustomerField(LProfile& profile, const std::string& name, bool group, 
   return customer.Commit();
 }
 
-}  // namespace
+// The sends of the printed list and of one customer's shipping label, run as LRunSendJob runs them.
+struct ReportSend {
+  LDocumentEmailRequest email;
+  const char* number = "";
+  const LReportPrintJob* job = nullptr;
+  int pageType = 0;
+};
+bool WriteReport(const void* job, const char* path, int) {
+  return WriteReportPdfFile(*static_cast<const LReportPrintJob*>(job), path);
+}
+int EmailReportOf(LWaitHandler* wait, void* record) {
+  const auto* send = static_cast<const ReportSend*>(record);
+  return LEmailDocumentPdf(wait, send->email, WriteReport, send->job);
+}
+int FaxReportOf(LWaitHandler* wait, void* record) {
+  const auto* send = static_cast<const ReportSend*>(record);
+  return LFaxDocumentPdf(wait, send->number, send->pageType, WriteReport, send->job);
+}
+int EmailLabelOf(LWaitHandler* wait, void* record) {
+  return EmailDocumentAsPdf(LDocumentOutputKind::kCustomerShippingLabel, wait,
+                            *static_cast<const LDocumentEmailJob*>(record));
+}
+int FaxLabelOf(LWaitHandler* wait, void* record) {
+  return FaxDocument(LDocumentOutputKind::kCustomerShippingLabel, wait, *static_cast<const LDocumentFaxJob*>(record));
+}
 
-void LSetCustomerDocumentOpeners(const LCustomerDocumentOpeners& openers) { g_openers = openers; }
+}  // namespace
 
 LCustomerListWindow::Sorter::Sorter(LProfile& profile)
     : LAmountListViewSorter(&profile.m_regional, profile.m_dateOrder, L::kColCustomer) {
@@ -379,15 +419,17 @@ bool LCustomerListWindow::IsCommandEnabled(int command) {
     case L::kCmdDelete: case L::kCmdChangeSalesperson: case L::kCmdChangeGroup: case L::kCmdExportCsv:
     case L::kCmdRecalculate: case L::kCmdSaveEnvelopePdf: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf:
       return selected > 0;
-    case L::kCmdLabelEmail: case L::kCmdLabelFax: return false;  // no label send for a customer yet
+    case L::kCmdLabelEmail: case L::kCmdLabelFax: return selected == 1;
     case L::kCmdEdit: case L::kCmdSelect: case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdStatement:
+    case L::kCmdQuote: case L::kCmdOrder:
     case L::kCmdStatementMenu: case L::kCmdEmailCustomer: case L::kCmdPrintStatement: case L::kCmdPreviewStatement:
     case L::kCmdEmailStatement: case L::kCmdFaxStatement: case L::kCmdSaveStatementPdf:
     case L::kCmdPreviewEnvelope: case L::kCmdLabelPreview:
       return selected == 1;
-    case L::kCmdQuote: return selected == 1 && g_openers.quote;
-    case L::kCmdOrder: return selected == 1 && g_openers.order;
-    case L::kCmdSaveMenu: case L::kCmdFind: return rows > 0;
+    case L::kCmdSaveMenu: case L::kCmdFind: case L::kCmdPreviewReport: case L::kCmdPrintReport:
+    case L::kCmdSaveReportPdf: case L::kCmdSaveReportCsv:
+      return rows > 0;
+    case L::kCmdEmailReport: case L::kCmdFaxReport: return rows > 0;
     case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
     case L::kCmdImportBusiness: return HasOtherBusinesses();
     case L::kCmdPrintEnvelope: return false;  // no envelope print road: its preview prints
@@ -458,7 +500,13 @@ void LCustomerListWindow::PopUpSaveMenu() {
   if (!IsCommandEnabled(L::kCmdSaveMenu)) return;
   LMenu menu;
   LMenu::Create(&menu, this, "");
+  menu.AddItem(L::kCmdSaveReportPdf, "&Save as PDF");
   menu.AddItem(L::kCmdSaveReportCsv, "Save as CSV");
+  menu.AddSeparator();
+  menu.AddItem(L::kCmdPreviewReport, "Print Preview");
+  menu.AddItem(L::kCmdPrintReport, "Print");
+  menu.AddItem(L::kCmdEmailReport, "Email");
+  menu.AddItem(L::kCmdFaxReport, "Fax");
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
@@ -501,8 +549,14 @@ void LCustomerListWindow::OnCommand(int command, int extraDetail) {
       StatementCommand(command);
       break;
     case L::kCmdPrintEnvelope: case L::kCmdPreviewEnvelope: case L::kCmdSaveEnvelopePdf: EnvelopeCommand(command); break;
-    case L::kCmdSaveReportCsv: ReportCommand(command); break;
-    case L::kCmdLabelPreview: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf: LabelCommand(command); break;
+    case L::kCmdPreviewReport: case L::kCmdPrintReport: case L::kCmdSaveReportPdf: case L::kCmdSaveReportCsv:
+    case L::kCmdEmailReport: case L::kCmdFaxReport:
+      ReportCommand(command);
+      break;
+    case L::kCmdLabelPreview: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf: case L::kCmdLabelEmail:
+    case L::kCmdLabelFax:
+      LabelCommand(command);
+      break;
     case L::kCmdEmailCustomer: EmailCustomer(); break;
     case L::kCmdManageGroups: ManageGroups(); break;
     case L::kCmdExportCsv: ExportCsv(); break;
@@ -591,8 +645,8 @@ void LCustomerListWindow::StartDocument(int command) {
   bool saved = false;
   switch (command) {
     case L::kCmdInvoice: saved = ShowInvoiceWindow(this, m_business, "", name.c_str(), kLInvoiceWindowPlain); break;
-    case L::kCmdQuote: saved = g_openers.quote && g_openers.quote(this, m_business, name.c_str()); break;
-    case L::kCmdOrder: saved = g_openers.order && g_openers.order(this, m_business, name.c_str()); break;
+    case L::kCmdQuote: saved = OpenQuoteWindow(this, m_business, "", name.c_str(), false, false); break;
+    case L::kCmdOrder: saved = OpenSalesOrderWindow(this, m_business, "", name.c_str(), false, false); break;
     case L::kCmdPayment: {
       LShortString key;
       saved = RunCustomerPaymentDlg(this, m_business, key, name.c_str(), "", false);
@@ -693,6 +747,54 @@ void LCustomerListWindow::LabelCommand(int command) {
     (void)ShowCustomerShippingLabelPrintPreview(this, job, false, "Customer Shipping Label", false, false);
     return;
   }
+  if (command == L::kCmdLabelEmail || command == L::kCmdLabelFax) {
+    job.number = names[0].c_str();
+    LDataRecord customer;
+    if (!m_business.m_customers || !customer.Load(m_business.m_customers->Folder(), names[0].c_str())) return;
+    const bool email = command == L::kCmdLabelEmail;
+    LShortString to;
+    customer.GetString(email ? "Email" : "Fax", "", to);
+    bool remember = true;
+    LLongString comment;
+    if (email) {
+      std::string caption = "Save this as email address for " + names[0];
+      if (names[0].size() > 19) caption = caption.substr(0, 50) + "...";
+      if (!LAskEmailAddress(this, &to, &remember, &comment, caption.c_str())) return;
+    } else if (!LAskFaxNumber(this, &to, &remember, "Save as customer fax number")) {
+      return;
+    }
+    if (remember) {
+      customer.SetString(email ? "Email" : "Fax", to.c_str());
+      if (!customer.Commit()) LShowErrorMessage(this, "The customer could not be saved.");
+    }
+    if (!email) {
+      LDocumentFaxJob fax;
+      fax.number = to.c_str();
+      fax.job = &job;
+      fax.pageType = GetDocumentPageType(job);
+      (void)LRunSendJob(this, "Faxing", FaxLabelOf, &fax);
+      return;
+    }
+    LShortString subject, name;
+    LLongString body;
+    BuildDocumentKindEmailMessage(LDocumentOutputKind::kCustomerShippingLabel, m_business, names[0].c_str(),
+                                  comment.c_str(), subject, body);
+    LCompanyDetails company;
+    LReadCompanyDetails(m_business, company);
+    if (LUseSpecialPdfFileNames())
+      (void)LMakeSafeFileName((std::string(company.name.c_str()) + "-ShipLabel-" + names[0]).c_str(), name);
+    LDocumentEmailJob mail;
+    mail.to = to.c_str();
+    mail.subject = subject.c_str();
+    mail.body = body.c_str();
+    mail.fileName = name.c_str();
+    mail.pageType = GetDocumentPageType(job);
+    mail.job = &job;
+    if (LRunSendJob(this, "Sending", EmailLabelOf, &mail) != 0 &&
+        AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
+      (void)LRunEmailSettingsDlg(this);
+    return;
+  }
   if (command == L::kCmdLabelPrint) {
     // Each label through its own print panel.
     for (const std::string& name : names) {
@@ -738,20 +840,84 @@ void LCustomerListWindow::LabelCommand(int command) {
   (void)LSetCurrentUserSetting("CustomerShipLabel", "SaveFolder", chosen);
 }
 
-void LCustomerListWindow::ReportCommand(int command) {
-  if (command != L::kCmdSaveReportCsv) return;
-  // The list as it shows, its rows in display order, as one CSV file.
-  char path[260] = "Customers.csv";
-  if (!LAskExportFilePath(m_view, path, "Save As CSV", "csv")) return;
-  std::vector<std::vector<std::string>> rows;
+void LCustomerListWindow::FillReport(LReportTable& report) {
+  report.Title = "Customers";
+  report.RemoveAllRows();
   char text[260];
   for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) {
     std::vector<std::string> cells;
     for (int column : {0, 1, 2, 3, 4, 6}) cells.push_back(LListViewGetItemText(this, L::kList, row, column, text));
-    rows.push_back(std::move(cells));
+    const char* texts[6];
+    for (size_t i = 0; i < 6; ++i) texts[i] = cells[i].c_str();
+    (void)report.AddRow(6, 0, 0, false, std::span<const char* const>(texts, 6));
   }
-  LShortString error;
-  if (!WriteCustomerListCsv(m_business, rows, path, error)) LShowErrorMessage(this, error.c_str());
+  report.RowCount = LListViewGetRowCount(this, L::kList);
+}
+
+void LCustomerListWindow::ReportCommand(int command) {
+  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  // The report holds the rows as the list shows them now, in its order.
+  LReportTable report(&m_business, kReportColumns, true, true);
+  FillReport(report);
+  LReportPrintJob job;
+  job.business = &m_business;
+  job.report = &report;
+  switch (command) {
+    case L::kCmdPreviewReport: (void)ShowReportPrintPreview(this, job, false, "Customer Report", false, false); return;
+    case L::kCmdPrintReport: {
+      LPrintSettings settings;
+      LDocumentPrintSettings(GetReportPageType(job), &settings);
+      ReportPageSource source(job);
+      (void)LPrintDocumentPages(this, &settings, &source);
+      return;
+    }
+    case L::kCmdEmailReport: case L::kCmdFaxReport: {
+      const bool email = command == L::kCmdEmailReport;
+      LShortString to;
+      (void)LGetSetting("Settings", email ? "ReportEmail" : "ReportFax", "", &to);
+      bool remember = true;
+      LLongString comment;
+      if (email ? !LAskEmailAddress(this, &to, &remember, &comment, nullptr) : !LAskFaxNumber(this, &to, &remember, nullptr))
+        return;
+      if (remember) (void)LSetCurrentUserSetting("Settings", email ? "ReportEmail" : "ReportFax", to.c_str());
+      LShortString subject;
+      LLongString body;
+      BuildDocumentEmailMessage(m_business, "Customer Report", "", comment.c_str(), subject, body);
+      ReportSend send;
+      send.email.to = to.c_str();
+      send.email.subject = subject.c_str();
+      send.email.body = body.c_str();
+      send.email.fileName = "Customer Report";
+      send.email.pageType = GetReportPageType(job);
+      send.number = to.c_str();
+      send.job = &job;
+      send.pageType = send.email.pageType;
+      if (LRunSendJob(this, email ? "Sending" : "Faxing", email ? EmailReportOf : FaxReportOf, &send) != 0 && email &&
+          AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
+        (void)LRunEmailSettingsDlg(this);
+      return;
+    }
+    default: break;
+  }
+  const bool pdf = command == L::kCmdSaveReportPdf;
+  LShortString folder;
+  (void)LGetSetting("Settings", "SavePDFFolder", "", &folder);
+  if (!pdf || folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
+  char path[260] = {}, chosen[260];
+  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
+  static constexpr char kPdfFilter[] = "PDF File\0*.pdf\0\0";
+  static constexpr char kCsvFilter[] = "CSV File\0*.csv\0\0";
+  if (!LAskSaveFilePath(m_view, path, pdf ? "Save As PDF" : "Save to CSV", chosen, pdf ? kPdfFilter : kCsvFilter,
+                        pdf ? "pdf" : "csv"))
+    return;
+  if (pdf && chosen[0]) (void)LSetCurrentUserSetting("Settings", "SavePDFFolder", chosen);
+  if (LIsFileLocked(path)) {
+    LShowInfoMessage(this, "The document is in use by another application and cannot be accessed",
+                     pdf ? "Save to PDF" : "Save to CSV");
+    return;
+  }
+  const bool written = pdf ? WriteReportPdfFile(job, path) : report.WriteCsvFile(path);
+  if (!written) LShowErrorMessage(this, "The file could not be written. Check that its folder can be written.");
 }
 
 void LCustomerListWindow::ExportCsv() {

@@ -51,14 +51,6 @@ enum : int { kColCustomer = 0, kColBalance, kColDue, kColLastInvoice, kColSalesP
 enum : int { kTimerFill = 1, kTimerFilter = 2 };
 }  // namespace LCustomerListIds
 
-// The windows of a new quote and a new sales order for a customer, installed by the subsystem that
-// builds them; true when the document was saved. Unset, their commands stay disabled.
-struct LCustomerDocumentOpeners {
-  bool (*quote)(LWindow* owner, LProfile& profile, const char* customer) = nullptr;
-  bool (*order)(LWindow* owner, LProfile& profile, const char* customer) = nullptr;
-};
-void LSetCustomerDocumentOpeners(const LCustomerDocumentOpeners& openers);
-
 class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHandler, public LTimerOwner {
  public:
   LCustomerListWindow(LProfile& profile, bool selectMode);
@@ -117,6 +109,7 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   void StatementCommand(int command);
   void EnvelopeCommand(int command);
   void LabelCommand(int command);
+  void FillReport(class LReportTable& report);
   void ReportCommand(int command);
   void ExportCsv();
   void ImportCsv();

@@ -162,27 +162,21 @@ void LCustomerPaymentDlg::OnCreate() {
   LLastCashAccounts last;
   LReadLastCashAccounts(m_profile, last);
   LShortString account = last.receipt;
-  LShortString payments;
-  LDataRecord stored;
-  const bool editing = !m_key.IsEmpty() && m_profile.m_dataStore &&
-                       m_profile.m_dataStore->OpenTable(payments, "Payments") &&
-                       stored.Load(payments.c_str(), m_key.c_str());
+  LCustomerPaymentValues stored;
+  // A refund of a payment opens the payment: a new refund of its customer.
+  const bool editing = !m_key.IsEmpty() && (LoadPaymentValues(m_profile, m_key.c_str(), m_refund, stored) ||
+                                            LoadPaymentValues(m_profile, m_key.c_str(), !m_refund, stored));
   if (editing) {
-    LPaymentListRow row;
-    LReadPaymentListRow(stored, row);
-    shown.date = row.date;
-    shown.customer = row.customer;
-    shown.reference = row.reference;
-    shown.method = row.method;
+    shown = stored;
+    shown.number.Clear();
     // A cheque reads as this country writes it.
-    if (strcasecmp(row.method.c_str(), "Check") == 0 || strcasecmp(row.method.c_str(), "Cheque") == 0) {
+    if (strcasecmp(stored.method.c_str(), "Check") == 0 || strcasecmp(stored.method.c_str(), "Cheque") == 0) {
       LShortString country;
       LGetLocaleCountryCode(country);
       shown.method = strcmp(country.c_str(), "US") == 0 ? "Check" : "Cheque";
     }
-    m_profile.FormatMoney(row.amount, shown.amount);
-    account = row.depositAccount;
-    if (row.refund != m_refund) {
+    account = stored.depositAccount;
+    if (stored.refund != m_refund) {
       // A refund of a payment: a new record of the payment's customer.
       m_key.Clear();
       shown.reference.Clear();
@@ -215,6 +209,13 @@ void LCustomerPaymentDlg::OnCreate() {
       if (LCsvListContains(m_presetInvoices.c_str(), row.invoice.c_str())) owed += row.due;
     SetAmount(owed);
     RefreshInvoiceList();
+  }
+  // What the window shows of the stored record, for recording only what its user changes.
+  m_base = LFormBase();
+  if (editing && !m_key.IsEmpty()) {
+    LCustomerPaymentValues showing;
+    GatherValues(showing);
+    LRememberForm(CustomerPaymentFormFields(), m_key.c_str(), stored, showing, m_base);
   }
 
   static const LToolTipRow kTips[] = {
@@ -277,6 +278,7 @@ void LCustomerPaymentDlg::GatherValues(LCustomerPaymentValues& values) {
   if (m_key.IsEmpty() && values.customer == m_presetCustomer) values.presetInvoices = m_presetInvoices;
   values.shares = m_shares;
   values.userName = LOsAccountLoginName();
+  values.formBase = m_base;
 }
 
 void LCustomerPaymentDlg::RefreshInvoiceList() {
@@ -476,6 +478,11 @@ bool LCustomerPaymentDlg::AskQuestion(const LOperationOutcome& outcome, LAnswers
 void LCustomerPaymentDlg::ShowRefusal(const LOperationOutcome& outcome) {
   if (outcome.control == P::kInvoices) {
     LShowErrorBox(this, outcome.message.c_str(), outcome.title.IsEmpty() ? "Invalid Amount" : outcome.title.c_str());
+    return;
+  }
+  if (outcome.control <= 0 && !*outcome.field) {
+    // Of the record as a whole, such as another save's change of the fields this one changed.
+    LShowErrorMessage(this, outcome.message.c_str());
     return;
   }
   const int control = outcome.control > 0 && LFindControl(m_view, outcome.control) ? outcome.control : P::kAmount;

@@ -81,6 +81,7 @@ class LCustomerPaymentDlg : public LDialogBase {
   bool m_firstTime = true;
   std::string m_rememberedAmount;
   std::vector<LCustomerPaymentShare> m_shares;
+  LFormBase m_base;  // of the stored record the window edits
   LCustomerPaymentPreview m_preview;
   std::vector<int> m_rowEntries;  // list row -> index in m_preview.rows
 };

@@ -387,8 +387,10 @@ class LCustomerSheet : public LPropertySheet {
     values = m_state.stored;
     m_customer.HandOverAddress();
     GatherPage(&m_customer, m_state.profile, values);
-    values.other.opened = m_other.WasEntered();
-    if (values.other.opened) {
+    // A new customer takes the Other page's defaults also when the page was not entered, as the
+    // web page saves them.
+    values.other.opened = m_other.WasEntered() || !m_state.exists;
+    if (m_other.WasEntered()) {
       GatherPage(&m_other, m_state.profile, values);
       if (CurrentTab() == 1) m_other.OnPageLeave();
     }

@@ -238,16 +238,14 @@ void LInvoiceListWindow::OnCreate() {
     m_toolBar.SetDropDownCommand(L::kCmdSlipMenu, L::kCmdSlipMenu);
     SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
   }
+  LStoredListFilter stored;
+  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  LCreateListFilterBar(this, m_business,
+                       {L::kPeriodLabel, L::kPeriod, L::kStartLabel, L::kStart, L::kEndLabel, L::kEnd,
+                        L::kCustomerLabel, L::kCustomer, L::kCmdPeriod, L::kCmdStartDate, L::kCmdEndDate,
+                        L::kCmdCustomer},
+                       stored.period, stored.customer.c_str());
   const LPixelRect none;
-  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, L::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kEndLabel, "End:", none);
-  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kCustomerLabel, "Customer:", none);
-  LCreatePullDown(this, L::kCustomer, none);
   LCreateStaticText(this, L::kKeywordLabel, "Keyword:", none);
   LCreateTextInput(this, L::kKeyword, "", none);
   LCreateStaticText(this, L::kTypeLabel, "Display Invoices:", none);
@@ -262,15 +260,6 @@ void LInvoiceListWindow::OnCreate() {
   if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
   if (m_mode.select) LSetButtonText(this, kLCmdOK, "Select");
 
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kFilterPrefix, stored);
-  (void)LPullDownAddItem(this, L::kCustomer, "All");
-  LStringListTemplate<char> names;
-  ListCustomerNames(m_business, names, false);
-  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, L::kCustomer, names[i]);
-  const int customer = stored.customer.IsEmpty() ? -1 : LPullDownFindItem(this, L::kCustomer, stored.customer.c_str());
-  LPullDownSelect(this, L::kCustomer, customer > 0 ? customer : 0);
-
   int type = m_mode.displayType;
   if (!m_mode.typeFixed) {
     LDataRecord options;
@@ -280,17 +269,17 @@ void LInvoiceListWindow::OnCreate() {
       if (kept == kTypes[i]) type = i;
   }
   LPullDownSelect(this, L::kType, std::clamp(type, 0, 2));
-  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
-  LPullDownSetChangeCommand(this, L::kCustomer, L::kCmdCustomer);
   LPullDownSetChangeCommand(this, L::kType, L::kCmdType);
   LSetTextChangeCommand(this, L::kKeyword, L::kCmdKeyword);
-  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
   OnPeriodChanged();
+  std::vector<std::string> tables;
+  if (m_business.m_invoices) tables.emplace_back(m_business.m_invoices->Folder());
+  if (m_business.m_draftInvoices) tables.emplace_back(m_business.m_draftInvoices->Folder());
+  m_refresh.Watch(this, L::kList, L::kColNumber, tables, [this] { Refill(); });
 }
 
 void LInvoiceListWindow::OnDestroy() {
+  m_refresh.Stop();
   LListViewSaveAndDetach(this, L::kList, kColumnSettings);
   LToolbarWindow::OnDestroy();
 }
@@ -316,6 +305,7 @@ int LInvoiceListWindow::TypeShown() {
 
 void LInvoiceListWindow::Refill() {
   const int kept = LListViewGetSelectedRow(this, L::kList);
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, L::kList);
   m_rows = 0;
   m_total = 0;

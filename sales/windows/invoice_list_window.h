@@ -15,6 +15,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/controls/list_filter_bar.h"
 #include "ui/window/tool_window.h"
 
@@ -115,6 +116,7 @@ class LInvoiceListWindow : public LToolbarWindow {
   int m_rows = 0;
   int64_t m_total = 0;
   LListSearch m_search;
+  LListRefresh m_refresh;  // the rows when another process changes the invoices
 };
 
 // The main window's Invoices command.

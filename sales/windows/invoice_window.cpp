@@ -398,6 +398,14 @@ void LInvoiceWindow::OnCreate() {
     FillNewInvoiceDefaults(m_profile, time(nullptr), values);
     AddInvoiceCustomFieldNames(m_profile, values);
     if (!m_opening.presetCustomer.IsEmpty()) values.customer = m_opening.presetCustomer;
+    if (const LInvoiceValues* preset = m_opening.preset) {
+      values.customer = preset->customer;
+      values.salesPerson = preset->salesPerson;
+      values.depositAccount = preset->depositAccount;
+      values.lines = preset->lines;
+      values.notes = preset->notes;
+      values.internalNotes = preset->internalNotes;
+    }
     m_newDocument = true;
   }
   m_loaded = values;
@@ -1177,6 +1185,12 @@ bool ShowInvoiceWindow(LWindow* parent, LProfile& profile, const char* documentT
   opening.fromQuotes = (mode & kLInvoiceWindowFromQuotes) != 0;
   opening.copy = (mode & kLInvoiceWindowCopy) != 0;
   opening.fromPreview = (mode & kLInvoiceWindowFromPreview) != 0;
+  return RunWindow(parent, profile, opening);
+}
+
+bool ShowInvoiceWindowFilled(LWindow* parent, LProfile& profile, const LInvoiceValues& values) {
+  LInvoiceWindowOpening opening;
+  opening.preset = &values;
   return RunWindow(parent, profile, opening);
 }
 

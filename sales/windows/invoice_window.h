@@ -36,6 +36,9 @@ struct LInvoiceWindowOpening {
   bool copy = false;            // a new invoice copied from the invoice documentText names
   bool fromPreview = false;     // opened from a print preview: no "Record and Preview"
   bool recurring = false;       // the record method starts as 7 (save as recurring)
+  // A new invoice taking the customer, salesperson, deposit account, lines and notes of these
+  // values (not owned; the quick cash sale's Record Invoice).
+  const LInvoiceValues* preset = nullptr;
 };
 
 class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
@@ -239,5 +242,7 @@ inline constexpr bool kLFlagEnum<LInvoiceWindowMode> = true;
 // installed output hooks; the print preview unless opened from one, with its printed mark).
 bool ShowInvoiceWindow(LWindow* parent, LProfile& profile, const char* documentText, const char* presetCustomer,
                        LInvoiceWindowMode mode);
+// A new invoice filled from values (LInvoiceWindowOpening::preset); true when it was recorded.
+bool ShowInvoiceWindowFilled(LWindow* parent, LProfile& profile, const LInvoiceValues& values);
 bool ShowNewRecurringInvoiceWindow(LWindow* parent, LProfile& profile);
 bool ShowRecurringInvoiceWindow(LWindow* parent, LProfile& profile, const char* recurringNumber, bool fromPreview);

@@ -129,10 +129,14 @@ void LItemListWindow::OnCreate() {
   if (LGetSetting(kSortSettings, "Column", "", &sort) && !sort.IsEmpty())
     LListViewSortByColumn(this, L::kList, atoi(sort.c_str()), LGetSettingInt(kSortSettings, "Ascending", 1) != 0);
   Refill();
+  LShortString items;
+  if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items"))
+    m_refresh.Watch(this, L::kList, 0, {items.c_str()}, [this] { Refill(); });
   UpdateCommandStates();
 }
 
 void LItemListWindow::OnDestroy() {
+  m_refresh.Stop();
   char column[16];
   snprintf(column, sizeof column, "%d", m_sorter.GetSortColumn());
   (void)LSetCurrentUserSetting(kSortSettings, "Column", column);
@@ -165,6 +169,7 @@ void LItemListWindow::Refill(const char* select) {
   (void)LGetControlText(this, L::kFind, typed, sizeof typed);
   LShortString find;
   LTrimmedCopy(typed, find);
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, L::kList);
   LShortString items;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items")) {

@@ -9,6 +9,7 @@
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
 #include "ui/controls/list_view.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -77,6 +78,7 @@ class LItemListWindow : public LToolbarWindow, public LListViewExtColumnHandler 
   LShortString m_chosen;
   char m_search[260] = {};
   int m_continueRow = 0;
+  LListRefresh m_refresh;  // the rows when another process changes the items
 };
 
 // The main window's Items command: the list in normal mode.

@@ -247,8 +247,7 @@ bool ShowItemDialog(LWindow* owner, LProfile& profile, LShortString& code) {
     // A new item (or one whose record is gone): empty, its code kept, the usual accounts.
     state.stored = LItemSheetValues();
     state.stored.item.code = code;
-    state.stored.item.incomeAccount = "General Sales";
-    state.stored.item.expenseAccount = "General Products Purchased";
+    NewItemAccounts(profile, state.stored.item.incomeAccount, state.stored.item.expenseAccount);
   }
   LItemPage item(state);
   LItemInventoryPage inventory(state);

@@ -88,6 +88,37 @@ const LShortcutRow kKeys[] = {
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
+// The window's menu of each mode: the context menu's commands with the receipt outputs.
+const LMenuTableRow kPaymentMenu[] = {
+    {-1, "&Payment", -1},
+    {L::kCmdNew, "&New Payment", -1},
+    {L::kCmdDelete, "&Delete Payment", -1},
+    {L::kCmdEdit, "&Edit Payment", -1},
+    {L::kCmdRefund, "&Refund", -1},
+    {0, nullptr, -1},
+    {L::kCmdFind, "&Find Payment", -1},
+    {L::kCmdFindNext, "Find Ne&xt Payment", -1},
+    {0, nullptr, -1},
+    {L::kCmdPrint, "&Print Receipt", -1},
+    {L::kCmdPreview, "Print Pre&view", -1},
+    {L::kCmdSavePdf, "&Save as PDF", -1},
+    {-1, nullptr, -1},
+};
+const LMenuTableRow kRefundMenu[] = {
+    {-1, "&Refund", -1},
+    {L::kCmdNew, "&New Refund", -1},
+    {L::kCmdDelete, "&Delete Refund", -1},
+    {L::kCmdEdit, "&Edit Refund", -1},
+    {0, nullptr, -1},
+    {L::kCmdFind, "&Find Refund", -1},
+    {L::kCmdFindNext, "Find Ne&xt Refund", -1},
+    {0, nullptr, -1},
+    {L::kCmdPrint, "&Print Receipt", -1},
+    {L::kCmdPreview, "Print Pre&view", -1},
+    {L::kCmdSavePdf, "&Save as PDF", -1},
+    {-1, nullptr, -1},
+};
+
 // The invoices a payment names, as its row shows them.
 std::string InvoicesOf(LProfile& profile, const LPaymentSummary& p, const char* folder) {
   if (p.invoicesStored) return p.invoices;
@@ -129,16 +160,17 @@ void LPaymentListWindow::OnCreate() {
   }
   SetShortcutTable(kKeys, kKeyCount);
   CreateToolBar(m_refund ? kRefundTools : kPaymentTools, kToolCount, kKeys, kKeyCount);
-  const LPixelRect none;
-  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, L::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kEndLabel, "End:", none);
-  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kCustomerLabel, "Customer:", none);
-  LCreatePullDown(this, L::kCustomer, none);
+  if (m_refund)
+    SetWindowMenu(kRefundMenu, static_cast<int>(sizeof kRefundMenu / sizeof kRefundMenu[0]), kKeys, kKeyCount);
+  else
+    SetWindowMenu(kPaymentMenu, static_cast<int>(sizeof kPaymentMenu / sizeof kPaymentMenu[0]), kKeys, kKeyCount);
+  LStoredListFilter stored;
+  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  LCreateListFilterBar(this, m_business,
+                       {L::kPeriodLabel, L::kPeriod, L::kStartLabel, L::kStart, L::kEndLabel, L::kEnd,
+                        L::kCustomerLabel, L::kCustomer, L::kCmdPeriod, L::kCmdStartDate, L::kCmdEndDate,
+                        L::kCmdCustomerFilter},
+                       stored.period, m_customer.IsEmpty() ? stored.customer.c_str() : m_customer.c_str());
   LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
   LListViewSetColumns(this, L::kList, m_refund ? kRefundColumns : kPaymentColumns, kColumnSettings);
   LListViewSorterAttach(&m_sorter, this, L::kList);
@@ -147,25 +179,15 @@ void LPaymentListWindow::OnCreate() {
   LListViewSetDoubleClickCommand(this, L::kList, L::kCmdEdit);
   if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
 
-  (void)LPullDownAddItem(this, L::kCustomer, "All");
-  LStringListTemplate<char> names;
-  ListCustomerNames(m_business, names, false);
-  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, L::kCustomer, names[i]);
-  LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kFilterPrefix, stored);
-  const char* wanted = m_customer.IsEmpty() ? stored.customer.c_str() : m_customer.c_str();
-  const int found = *wanted ? LPullDownFindItem(this, L::kCustomer, wanted) : -1;
-  LPullDownSelect(this, L::kCustomer, found > 0 ? found : 0);
-  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
-  LPullDownSetChangeCommand(this, L::kCustomer, L::kCmdCustomerFilter);
-  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
   OnPeriodChanged();
+  LShortString payments;
+  if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(payments, "Payments"))
+    m_refresh.Watch(this, L::kList, 1, {payments.c_str()}, [this] { FillList(); });
   UpdateCommandStates();
 }
 
 void LPaymentListWindow::OnDestroy() {
+  m_refresh.Stop();
   LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
   LListViewSaveAndDetach(this, L::kList, kColumnSettings);
   LToolbarWindow::OnDestroy();
@@ -209,6 +231,7 @@ void LPaymentListWindow::FillList(const char* select) {
   const int kept = LListViewGetSelectedRow(this, L::kList);
   char selected[260] = {};
   if (select) snprintf(selected, sizeof selected, "%s", select);
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, L::kList);
   LShortString folder;
   if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(folder, "Payments")) return;
@@ -314,6 +337,9 @@ void LPaymentListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, L::kList)) return;
   for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdPreview, L::kCmdPrint, L::kCmdSavePdf})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  for (int command : {L::kCmdNew, L::kCmdDelete, L::kCmdEdit, L::kCmdRefund, L::kCmdFind, L::kCmdFindNext,
+                      L::kCmdPrint, L::kCmdPreview, L::kCmdSavePdf})
+    EnableWindowMenuItem(command, IsCommandEnabled(command));
   const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
   LEnableControl(this, L::kStart, dated);
   LEnableControl(this, L::kEnd, dated);

@@ -13,6 +13,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/controls/list_filter_bar.h"
 #include "ui/window/tool_window.h"
 
@@ -71,6 +72,7 @@ class LPaymentListWindow : public LToolbarWindow {
   bool m_refund;
   LPaymentListSorter m_sorter;
   LListSearch m_search;
+  LListRefresh m_refresh;  // the rows when another process changes the payments
 };
 
 // The main window's Payments (refund false) and Refunds (true) commands.

@@ -37,10 +37,12 @@
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
 #include "preview/windows/recurring_schedule_dialog.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
 #include "sales/windows/document_window_parts.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/item_lines_editor.h"
+#include "sales/windows/sales_document_list_window.h"
 #include "sales/windows/window_ok.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -465,6 +467,9 @@ void LSalesDocumentWindow::GatherValues(LSalesDocumentValues& values) {
   values.number = m_number;
   values.exitAction = m_exitAction;
   LGatherFormFields(this, m_profile, SalesDocumentFormFields(), values, m_traits.form);
+  // A text view gives its lines with LF; the web page posts CR LF: both store one text.
+  for (LLongString* lines : {&values.address, &values.shipToAddress, &values.notes, &values.internalNotes})
+    lines->AssignText(LCrLfLines(lines->c_str()));
   // The quote pull-down is the window's own: the forms' table names the web page's field.
   values.quoteLink.Clear();
   char quote[260] = {};
@@ -590,7 +595,7 @@ void LSalesDocumentWindow::OnCommand(int command, int extraDetail) {
       UpdateCommandStates();
       return;
     case kEditCustomerButton: EditCustomer(); return;
-    case kCustomerListButton: return;  // the customer list window opens its own window once it exists
+    case kCustomerListButton: PickCustomer(); return;
     case kSaveAndPreview: SaveAndPreview(); return;
     default: break;
   }
@@ -640,16 +645,27 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
     return;
   }
   m_currentCustomer = name.c_str();
+  // Shared by the windows of a kind: whether the fields were last filled from a customer whose
+  // name was typed.
+  static bool filledByTyping[2] = {false, false};
+  bool& typed = filledByTyping[IsOrder(m_traits) ? 0 : 1];
+  if (!typing) typed = false;
   LDataRecord customer;
   const bool known = m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name.c_str());
   if (!known) {
     // A customer record is made when the document is saved.
     LCheckBoxSetState(this, kSaveCustomer, true);
     LEnableControl(this, kSaveCustomer, false);
-    return;
+    // Typing on past a customer's name clears that customer's details once: the fill goes on with
+    // an empty customer's.
+    if (!typed) return;
+    typed = false;
+    customer.Reset();
+  } else {
+    typed = typing;
+    // A known customer's own details show: nothing to save to it yet.
+    LCheckBoxSetState(this, kSaveCustomer, false);
   }
-  // A known customer's own details show: nothing to save to it yet.
-  LCheckBoxSetState(this, kSaveCustomer, false);
   if (IsOrder(m_traits)) {
     const int32_t terms = customer.GetInt("PaymentTerms", 2);
     if (terms >= 1) LPullDownSelect(this, kTerms, terms >= 2 ? 1 : 0);
@@ -657,10 +673,9 @@ void LSalesDocumentWindow::CustomerChosen(bool force, bool typing) {
   }
   LShortString person;
   customer.GetString("SalesPerson", "", person);
-  if (!person.IsEmpty()) {
-    if (LComboBoxFindItem(this, kSalesperson, person.c_str()) < 0) (void)LComboBoxAddItem(this, kSalesperson, person.c_str());
-    LComboBoxSetText(this, kSalesperson, person.c_str());
-  }
+  if (!person.IsEmpty() && LComboBoxFindItem(this, kSalesperson, person.c_str()) < 0)
+    (void)LComboBoxAddItem(this, kSalesperson, person.c_str());
+  LComboBoxSetText(this, kSalesperson, person.c_str());
   const bool exempt = customer.GetInt("Tax", 0) == 1;
   LPullDownSelect(this, kTax, exempt ? 1 : 0);
   LLongString billing, shipping;
@@ -704,6 +719,16 @@ void LSalesDocumentWindow::EditCustomer() {
   UpdateCommandStates();
 }
 
+void LSalesDocumentWindow::PickCustomer() {
+  LShortString name;
+  if (!SelectCustomerFromList(this, m_profile, name)) return;
+  LFillCustomerBox(this, m_profile, kCustomer);
+  LComboBoxSetText(this, kCustomer, name.c_str());
+  m_chosenCustomer = name;
+  CustomerChosen(true, false);
+  UpdateCommandStates();
+}
+
 void LSalesDocumentWindow::FillFromQuotes(const char* numbers) {
   if (!numbers || !*numbers) return;
   LSalesDocumentValues values;
@@ -715,9 +740,20 @@ void LSalesDocumentWindow::FillFromQuotes(const char* numbers) {
 }
 
 void LSalesDocumentWindow::PickQuote() {
-  // The quote list in its pick mode is the list window's; without it the pull-down is the way.
+  // The open recorded quotes, one of which fills the order.
+  LSalesListMode mode;
+  mode.hideOrdered = true;
+  mode.hideInvoiced = true;
+  mode.typeFixed = true;
+  const std::string chosen = SelectSalesDocumentFromList(this, m_profile, LSalesDocumentKind::kQuote, mode);
   FillQuoteList();
-  SelectQuote(m_loaded.loadedQuotes.c_str());
+  if (!chosen.empty()) {
+    SelectQuote(chosen.c_str());
+    FillFromQuotes(chosen.c_str());
+  } else {
+    SelectQuote(m_loaded.loadedQuotes.c_str());
+  }
+  UpdateCommandStates();
 }
 
 void LSalesDocumentWindow::EditQuote() {
@@ -770,7 +806,7 @@ void LSalesDocumentWindow::UpdateCommandStates() {
     LEnableControl(this, kQuoteListButton, LPullDownGetCount(this, kQuote) >= 2);
   }
   const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
-  LEnableControl(this, kCustomerListButton, false);
+  LEnableControl(this, kCustomerListButton, !m_useOldRates);
   LEnableControl(this, kEditCustomerButton,
                  !name.empty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
   LEnableControl(this, kShipTo, !LCheckBoxGetState(this, kSameAsBilling));
@@ -955,6 +991,8 @@ bool LSalesDocumentWindow::Record(LSalesExitAction action) {
     switch (outcome.kind) {
       case LOutcomeKind::kSaved: {
         if (m_useOldRates) return true;
+        // Stock queued for the stock server wakes the main window's item synchronisation.
+        if (outcome.stockQueued) PostCommand(5555);
         m_number = result.number;
         m_followUp = outcome.followUp;
         const int chosen = answers.Choice(LQuestion::kRecordOption);
@@ -1019,10 +1057,50 @@ bool LSalesDocumentWindow::CanClose() {
   return saved;
 }
 
+bool LSalesDocumentWindow::ValidForPreview() {
+  LSalesDocumentValues values;
+  GatherValues(values);
+  LOrderRecord order;
+  LQuoteRecord quote;
+  LDocumentRecord* stored = nullptr;
+  (void)LoadStored(m_profile, m_traits.kind, m_number.c_str(), order, quote, &stored);
+  LAnswers answers;
+  for (int round = 0; round < 8; ++round) {
+    const LOperationOutcome outcome = ValidateSalesDocument(m_profile, m_traits.kind, values, stored, answers);
+    if (outcome.IsSaved()) return true;
+    if (outcome.IsQuestion()) {
+      if (!LAskDocumentQuestion(this, outcome, answers)) return false;
+      if (!answers.IsYes(outcome.question)) return false;
+      continue;
+    }
+    if (outcome.IsRefused())
+      LShowDocumentRefusal(this, m_editor.get(), outcome.control, outcome.message.c_str(),
+                           outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
+    else if (!outcome.message.IsEmpty())
+      LShowErrorMessage(this, outcome.message.c_str());
+    return false;
+  }
+  return false;
+}
+
+bool LSalesDocumentWindow::IsRecordedAsShown() {
+  if (m_newDocument || m_useOldRates || m_number.IsEmpty() ||
+      !InTable(m_profile, RecordedTable(m_traits.kind), m_number.c_str()) || !m_loaded.formBase.IsFor(m_number.c_str()))
+    return false;
+  LSalesDocumentValues stored, shown;
+  if (!LoadSalesDocumentValues(m_profile, m_traits.kind, m_number.c_str(), stored)) return false;
+  GatherValues(shown);
+  // The customer box and the quote link are what the window would change beyond the table.
+  if (!(shown.customer == stored.customer) || !(shown.quoteLink == stored.quoteLink)) return false;
+  return LMergeFormEdits(SalesDocumentFormFields(), m_loaded.formBase, stored, shown).changed == 0;
+}
+
 void LSalesDocumentWindow::SaveAndPreview() {
   if (!LIsControlEnabled(this, kSaveAndPreview)) return;
   // Saved where it is: a draft stays a draft, a recorded document keeps its number.
   const bool recorded = !m_number.IsEmpty() && InTable(m_profile, RecordedTable(m_traits.kind), m_number.c_str());
+  // An order is checked as a record is before it is saved for its preview; a quote is not.
+  if (IsOrder(m_traits) && !recorded && !ValidForPreview()) return;
   const LSalesExitAction before = m_exitAction;
   const bool newDocument = m_newDocument;
   const bool saved = Record(recorded ? LSalesExitAction::kRecord : LSalesExitAction::kDraft);
@@ -1046,14 +1124,16 @@ void LSalesDocumentWindow::ConvertToInvoice() {
     (void)ShowInvoiceWindow(this, m_profile, m_linkedInvoice.c_str(), "", kLInvoiceWindowPlain);
     return;
   }
-  // The document is recorded first; then the conversion claims it, so that two processes
-  // converting it at once make one invoice.
-  const LSalesExitAction before = m_exitAction;
-  const bool recorded = Record(LSalesExitAction::kRecord);
-  m_exitAction = before;
-  m_followUp = LOutputFollowUp::kNone;
-  if (!recorded) return;
-  SetExitAction(before);
+  // The document is recorded first (unless it is recorded already as the window shows it); then
+  // the conversion claims it, so that two processes converting it at once make one invoice.
+  if (!IsRecordedAsShown()) {
+    const LSalesExitAction before = m_exitAction;
+    const bool recorded = Record(LSalesExitAction::kRecord);
+    m_exitAction = before;
+    m_followUp = LOutputFollowUp::kNone;
+    if (!recorded) return;
+    SetExitAction(before);
+  }
   LShortString today;
   LFormatDate(time(nullptr), today);
   LInvoiceResult made;

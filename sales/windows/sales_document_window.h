@@ -172,6 +172,10 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   // Carries out OK with the window's values and exit action; true when saved.
   bool Record(LSalesExitAction action);
   bool AskSchedule(LSalesDocumentValues& values);
+  // True when the window shows a recorded document as it is stored, nothing changed.
+  bool IsRecordedAsShown();
+  // The checks of a record before an order draft is saved for its preview.
+  bool ValidForPreview();
   void SaveAndPreview();
   void ConvertToInvoice();
 

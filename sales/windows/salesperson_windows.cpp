@@ -166,10 +166,13 @@ void LSalesPersonListWindow::OnCreate() {
   LListViewSetDoubleClickCommand(this, S::kList, S::kCmdDoubleClick);
   SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
   FillList();
+  if (m_business.m_salesPeople)
+    m_refresh.Watch(this, S::kList, 0, {m_business.m_salesPeople->Folder()}, [this] { FillList(); });
   UpdateCommandStates();
 }
 
 void LSalesPersonListWindow::OnDestroy() {
+  m_refresh.Stop();
   LListViewSaveSort(this, S::kList, m_sorter, kSortSettings);
   LListViewSaveAndDetach(this, S::kList, kColumnSettings);
   LToolbarWindow::OnDestroy();
@@ -190,6 +193,7 @@ void LSalesPersonListWindow::FillList(const char* select) {
     snprintf(selected, sizeof selected, "%s", select);
   else if (LListViewGetSelectedCount(this, S::kList) == 1)
     (void)LListViewGetSelectedText(this, S::kList, selected);
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, S::kList);
   if (m_business.m_salesPeople) {
     std::vector<std::string> names;

@@ -8,6 +8,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -53,6 +54,7 @@ class LSalesPersonListWindow : public LToolbarWindow {
   LListViewSorter m_sorter{0};
   char m_search[260] = {};
   int m_continueRow = 0;
+  LListRefresh m_refresh;  // the rows when another process changes the salespeople
 };
 
 // The main window's Salespeople command.

@@ -76,7 +76,8 @@ class StoreFaultSweepTest : public LRecordedSalesTest {
       const bool there = Count("Invoices") == 3;
       EXPECT_TRUE(there || Count("Invoices") == 2);
       EXPECT_EQ(Text("Items", "WIDGET", "Quantity"), there ? "8.000000" : "10");
-      EXPECT_EQ(Count("StockMoves"), there ? 1u : 0u);  // the stock the invoice moved, kept with it
+      // The stock the invoice moved, kept with it.
+      EXPECT_EQ(LTestReadFile(m_business + "/StockMoves/Moves.txt").empty(), !there);
       EXPECT_EQ(PaidOnAll(), there ? 1000 : 0);  // the credit note's 10.00 on the new invoice
       return there;
     });

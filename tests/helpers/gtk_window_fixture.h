@@ -44,23 +44,6 @@ class GtkWindowTest : public GtkTest {
     ASSERT_TRUE(m_business.Open(m_folder.c_str()));
   }
 
-  // The modal window when it is the key window and shown (with the title, when one is given);
-  // null otherwise.
-  static LWindow* ModalShownNow(const char* title = nullptr) {
-    LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
-    LWindow* found = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr;
-    return found && (!title || found->m_platformWindow->Title() == title) && found->m_platformWindow->IsKeyWindow() &&
-                   found->m_platformWindow->Peer()->ShownFrame().width > 0
-               ? found
-               : nullptr;
-  }
-  // The modal window once it is shown; null when none came within the patience.
-  LWindow* ShownModal(const char* title = nullptr) {
-    LWindow* found = nullptr;
-    const bool shown = WaitFor([&] { return (found = ModalShownNow(title)) != nullptr; });
-    EXPECT_TRUE(shown) << (title ? title : "a modal window");
-    return shown ? found : nullptr;
-  }
   // Runs step inside the modal loop of the window titled title once it is shown, however deep
   // the loop that shows it: a step that waits must run in the innermost loop, so this one asks
   // again at each turn of the loop instead of waiting where it was called.
@@ -71,16 +54,6 @@ class GtkWindowTest : public GtkTest {
       else
         WhenShown(title, step);
     });
-  }
-
-  // Types text into the focused control, or presses one key, and lets the window take the events.
-  void Type(const char* text) {
-    EXPECT_EQ(Run({"xdotool", "type", "--delay", "10", text}), 0);
-    Settle();
-  }
-  void Key(const char* key) {
-    EXPECT_EQ(Run({"xdotool", "key", key}), 0);
-    Settle();
   }
 
   std::string m_folder;

@@ -461,6 +461,18 @@ void LListViewSelectRowWithText(LWindow* window, int id, const char* text) {
   });
 }
 
+double LListViewScrollTop(LWindow* window, int id) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  return list && list->ListPeer() ? list->ListPeer()->VisibleRowArea().y : 0;
+}
+
+void LListViewScrollTopTo(LWindow* window, int id, double y) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list || !list->Manager() || !list->ListPeer()) return;
+  list->RunBlockEvenIfSuspended([&] { list->Manager()->ReloadAndRestoreSelectionsNow(true); });
+  list->ListPeer()->ScrollRowAreaTo(y);
+}
+
 void LListViewSetRowSelected(LWindow* window, int id, int row, bool selected) {
   LCocoaListViewImpl* list = LFindListView(window, id);
   if (!list || !list->Manager()) return;

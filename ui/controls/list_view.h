@@ -108,6 +108,11 @@ LRGBColor GetListBackgroundColor();
 void LListViewSetRowChecked(LWindow* window, int id, int row, bool checked);
 bool LListViewIsRowChecked(LWindow* window, int id, int row);
 void LListViewScrollToRow(LWindow* window, int id, int row);
+// The scroll position of the rows: points from the top of the first row to the top of the shown
+// part (0 without list); and the rows scrolled there (kept within the rows), a pending reload
+// performed first.
+double LListViewScrollTop(LWindow* window, int id);
+void LListViewScrollTopTo(LWindow* window, int id, double y);
 void LListViewBeginUpdates(LWindow* window, int id);
 void LListViewEndUpdates(LWindow* window, int id);
 // The cell's rectangle in pixels; all 0 without list or cell.

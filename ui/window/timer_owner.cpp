@@ -12,7 +12,11 @@ LTimerOwner::Node* LTimerOwner::Find(int timerId) const {
   return nullptr;
 }
 
-bool LTimerOwner::SetTimer(int timerId, int64_t ms) {
+bool LTimerOwner::SetTimer(int timerId, int64_t ms) { return Arm(timerId, ms, false); }
+
+bool LTimerOwner::SetPollTimer(int timerId, int64_t ms) { return Arm(timerId, ms, true); }
+
+bool LTimerOwner::Arm(int timerId, int64_t ms, bool poll) {
   LBackend* b = LGetBackend();
   if (timerId < 0 || !b || !LIsMainThread()) return false;
   Node* n = Find(timerId);
@@ -23,7 +27,7 @@ bool LTimerOwner::SetTimer(int timerId, int64_t ms) {
     m_timers.insert(m_timers.begin(), n);
   }
   if (n->platformTimer) b->CancelTimer(n->platformTimer);
-  n->platformTimer = b->AddTimer(std::max<int64_t>(ms, 0), n);
+  n->platformTimer = poll ? b->AddPollTimer(std::max<int64_t>(ms, 0), n) : b->AddTimer(std::max<int64_t>(ms, 0), n);
   return true;
 }
 

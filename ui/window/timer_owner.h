@@ -25,6 +25,9 @@ class LTimerOwner {
   // Arms timer timerId to fire after ms milliseconds. False for a negative number, off the main
   // thread, or without a backend.
   bool SetTimer(int timerId, int64_t ms);
+  // The same as a poll timer of the backend (LBackend::AddPollTimer): for a periodic look at
+  // what another process may have changed.
+  bool SetPollTimer(int timerId, int64_t ms);
   // Disarms and forgets the timer; an unknown or negative number does nothing.
   bool KillTimer(int timerId);
   void KillAllTimers();
@@ -45,6 +48,7 @@ class LTimerOwner {
     void OnTimer(uint64_t) override;
   };
   Node* Find(int timerId) const;
+  bool Arm(int timerId, int64_t ms, bool poll);
 
   std::vector<Node*> m_timers;  // newest first
 };

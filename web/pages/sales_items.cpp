@@ -155,14 +155,11 @@ class ItemPropPage : public LWebFormPage {
     SetFieldTitle(kPrice, "Enter the selling price for a single unit of the item");
     SetFieldTitle(kCost, "Enter the purchase price or cost for a single unit of the item");
     if (!m_opened) return;
-    LDataRecord item;
     if (m_id.empty()) {
-      // A new item starts with the business's default income and expense accounts.
-      LShortString account;
-      GetItemPLAccount(item, m_profile, account);
-      SetFieldSelectedText(kIncome, account.c_str());
-      GetItemExpenseAccount(item, m_profile, account);
-      SetFieldSelectedText(kExpense, account.c_str());
+      LShortString income, expense;
+      NewItemAccounts(m_profile, income, expense);
+      SetFieldSelectedText(kIncome, income.c_str());
+      SetFieldSelectedText(kExpense, expense.c_str());
       return;
     }
     LItemSheetValues stored;

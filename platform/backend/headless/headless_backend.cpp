@@ -85,22 +85,36 @@ uint64_t LHeadlessBackend::AddTimer(int64_t delayMs, LTimerCallback* callback) {
   return id;
 }
 
+uint64_t LHeadlessBackend::AddPollTimer(int64_t delayMs, LTimerCallback* callback) {
+  uint64_t id = m_nextTimerId++;
+  m_pollTimers.emplace(m_now + std::max<int64_t>(delayMs, 0), Timer{id, callback});
+  return id;
+}
+
 void LHeadlessBackend::CancelTimer(uint64_t timerId) {
-  for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-    if (it->second.id == timerId) {
-      m_timers.erase(it);
-      return;
+  for (auto* timers : {&m_timers, &m_pollTimers})
+    for (auto it = timers->begin(); it != timers->end(); ++it) {
+      if (it->second.id == timerId) {
+        timers->erase(it);
+        return;
+      }
     }
-  }
 }
 
 bool LHeadlessBackend::FireNextTimerBefore(int64_t deadline) {
-  if (m_timers.empty()) return false;
-  auto it = m_timers.begin();
-  if (deadline >= 0 && it->first > deadline) return false;
+  // Without a deadline the clock goes as far as the next plain timer, and a poll timer due on the
+  // way fires first.
+  const int64_t until = deadline >= 0 ? deadline : m_timers.empty() ? -1 : m_timers.begin()->first;
+  std::multimap<int64_t, Timer>* timers = nullptr;
+  if (!m_timers.empty() && m_timers.begin()->first <= until) timers = &m_timers;
+  if (!m_pollTimers.empty() && m_pollTimers.begin()->first <= until &&
+      (!timers || m_pollTimers.begin()->first < timers->begin()->first))
+    timers = &m_pollTimers;
+  if (!timers) return false;
+  auto it = timers->begin();
   m_now = std::max(m_now, it->first);
   Timer timer = it->second;
-  m_timers.erase(it);
+  timers->erase(it);
   timer.callback->OnTimer(timer.id);
   return true;
 }

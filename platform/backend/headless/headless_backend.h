@@ -82,6 +82,9 @@ class LHeadlessBackend : public LBackend {
   bool RunOnce(int64_t limitMs) override;
   void PumpPendingEvents(LWindowPeer* modalWindow) override;
   uint64_t AddTimer(int64_t delayMs, LTimerCallback* callback) override;
+  // Fired by AdvanceMs, a timed wait, or on the way to another timer; an untimed wait with only
+  // poll timers left is idle (a modal loop then takes its next scripted step).
+  uint64_t AddPollTimer(int64_t delayMs, LTimerCallback* callback) override;
   void CancelTimer(uint64_t timerId) override;
   int RunModal(LWindowPeer* window) override;
   void StopModal(int code) override;
@@ -276,6 +279,7 @@ class LHeadlessBackend : public LBackend {
   int64_t m_now = 0;
   uint64_t m_nextTimerId = 1;
   std::multimap<int64_t, Timer> m_timers;
+  std::multimap<int64_t, Timer> m_pollTimers;
   std::map<uint64_t, int> m_watched;
   uint64_t m_nextWatchId = 1;
   std::deque<LHeadlessInput> m_input;

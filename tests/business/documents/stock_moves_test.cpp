@@ -86,14 +86,10 @@ class StockMovesTest : public LSalesDocumentsTest {
     return result.number.c_str();
   }
 
-  // The moves kept for the document "<table>/<key>", as "CODE qty" lines.
+  // The moves kept for the document "<table>/<key>", summed, as "CODE qty" lines.
   std::string Kept(const std::string& document) {
-    LShortString folder;
-    EXPECT_TRUE(LOpenTable(folder, Data(), kStockMovesTable, "ID"));
-    LDataRecord record;
-    if (!record.Load(folder.c_str(), document.c_str())) return "<none>";
     LStockMoves moves;
-    ReadStockMoves(record, moves);
+    SumDocumentStockMoves(m_profile, document, moves);
     std::string out;
     for (const auto& [code, quantity] : moves) out += code + " " + std::to_string(static_cast<int>(quantity)) + "\n";
     return out;
@@ -249,7 +245,7 @@ TEST_F(StockMovesTest, EachDocumentKeepsTheStockItMovedAndTheCheckHoldsTheItemsT
       {"a move kept nowhere",
        [&] {
          const std::string n = RecordInvoiceOf("3");
-         ASSERT_EQ(unlink(Path(kStockMovesTable, "Invoices%2F" + n).c_str()), 0);
+         ASSERT_EQ(unlink((m_business + "/" + kStockMovesTable + "/" + kStockMovesFile).c_str()), 0);
          m_named = "The stock of item WIDGET took -3 from documents, the documents' moves give 0.";
        },
        7, "*"},

@@ -8,6 +8,11 @@
 #include <tuple>
 
 #include "foundation/store/data_record.h"
+#include "output/document_job.h"
+#include "foundation/settings/settings_store.h"
+#include "sales/windows/customer_group_list_window.h"
+#include "sales/windows/customer_imports_window.h"
+#include "sales/windows/customer_list_output.h"
 #include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
@@ -91,6 +96,86 @@ TEST_F(GtkCustomerListWindowTest, ACustomerAddedWithKeysAndOneFoundByPhoneShowSe
     Key("ctrl+n");
   });
   ShowCustomerList(nullptr, m_business);
+}
+
+// The customer groups window: Ctrl+N asks for the name, typed with keys and taken with Return; the
+// new group shows selected; Escape closes the window.
+TEST_F(GtkCustomerListWindowTest, AGroupAddedWithKeysShowsSelected) {
+  LWindow* groups = nullptr;
+  WhenShown("Customer Groups", [&](LWindow* shown) {
+    groups = shown;
+    EXPECT_EQ(LListViewGetRowCount(groups, LCustomerGroupListIds::kList), 1);
+    WhenShown("Enter New Group Name", [&](LWindow*) {
+      Type("  Trade  ");
+      Key("Return");
+      WhenShown("Customer Groups", [&](LWindow*) {
+        char text[260] = {};
+        EXPECT_STREQ(LListViewGetSelectedText(groups, LCustomerGroupListIds::kList, text), "Trade");
+        Settle();
+        ScreenshotOf(XidOf(groups->m_platformWindow), "gtk-customer-groups");
+        Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return !groups->IsOpen(); }));
+        if (groups->IsOpen()) groups->EndDialog(kLCmdCancel);
+      });
+    });
+    Key("ctrl+n");
+  });
+  (void)RunCustomerGroupList(nullptr, m_business, false);
+  LDataRecord group;
+  LShortString folder;
+  ASSERT_TRUE(m_business.m_dataStore->OpenTable(folder, "CustomerGroups"));
+  EXPECT_TRUE(group.Load(folder.c_str(), "Trade"));
+}
+
+// The Statement Period dialog as it first shows: the automatic period chosen, the dates disabled.
+TEST_F(GtkCustomerListWindowTest, TheStatementPeriodDialogOpensOnTheAutomaticPeriod) {
+  LStatementJob job;
+  job.business = &m_business;
+  job.customer = "Harbour Cafe";
+  WhenShown("Statement Period", [&](LWindow* w) {
+    EXPECT_TRUE(LRadioButtonGetState(w, LStatementPeriodIds::kAutomatic));
+    EXPECT_FALSE(LIsControlEnabled(w, LStatementPeriodIds::kStart));
+    Settle();
+    ScreenshotOf(XidOf(w->m_platformWindow), "gtk-statement-period");
+    Key("Return");
+  });
+  EXPECT_TRUE(AskStatementPeriod(nullptr, job));
+  EXPECT_EQ(job.periodFlag, 0);
+}
+
+// "Import Customers from Contacts" over a vCard file: Select All with the space bar, Return imports;
+// the customer on file is shown in "Confirm Customer Import" first, and Return confirms it.
+TEST_F(GtkCustomerListWindowTest, AnAddressBookImportIsConfirmedWithKeys) {
+  const std::string book = LTestHome() + "/gtk-book.vcf";
+  LTestWriteFile(book,
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lund;Mia;;;\r\nORG:Harbour Cafe\r\nTEL;TYPE=WORK:555-0111\r\n"
+                 "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Ola;;;\r\nEMAIL;TYPE=HOME:ola@home.example\r\n"
+                 "END:VCARD\r\n");
+  ASSERT_TRUE(LSetCurrentUserSetting("Contacts", "AddressBook", book.c_str()));
+  WhenShown("Select Accounts", [&](LWindow* w) {
+    EXPECT_EQ(LListViewGetRowCount(w, LCustomerImportIds::kPeople), 2);
+    LFocusControl(w, LCustomerImportIds::kSelectAll);
+    Key("space");
+    EXPECT_TRUE(WaitFor([&] { return LListViewIsRowChecked(w, LCustomerImportIds::kPeople, 1); }));
+    Settle();
+    ScreenshotOf(XidOf(w->m_platformWindow), "gtk-contacts-import");
+    WhenShown("Confirm Customer Import", [&](LWindow* confirm) {
+      EXPECT_EQ(LListViewGetRowCount(confirm, LCustomerImportIds::kChanges), 2);
+      Settle();
+      ScreenshotOf(XidOf(confirm->m_platformWindow), "gtk-confirm-import");
+      Key("Return");
+    });
+    Key("Return");
+  });
+  EXPECT_TRUE(RunCustomerContactsImport(nullptr, m_business));
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Contacts", "AddressBook");
+  LDataRecord cafe;
+  ASSERT_TRUE(cafe.Load(m_business.m_customers->Folder(), "Harbour Cafe"));
+  LShortString phone;
+  cafe.GetString("Phone", "", phone);
+  EXPECT_STREQ(phone.c_str(), "555-0111");
+  LDataRecord ola;
+  EXPECT_TRUE(ola.Load(m_business.m_customers->Folder(), "Ola"));
 }
 
 }  // namespace

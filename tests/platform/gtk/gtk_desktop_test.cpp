@@ -227,7 +227,7 @@ TEST_F(GtkDesktopTest, AnAssistiveToolReadsTheMenuBar) {
   std::string seen = LTestReadFile(out);
   for (const char* line : {"menu|Accounts\n", "menu|Help\n", "item|Accounts|Multiple Businesses...|enabled\n",
                            "item|Accounts|Quit Quillmere|enabled\n", "item|Accounts|Back Up Data...|enabled\n",
-                           "item|Sales|New Invoice...|enabled\n", "item|Sales|New Quote...|disabled\n",
+                           "item|Sales|New Invoice...|enabled\n", "item|Sales|New Quote...|enabled\n",
                            "item|Help|About Quillmere|enabled\n", "item|Tools|Run Recurring Invoices|enabled\n"})
     EXPECT_NE(seen.find(line), std::string::npos) << line << seen;
   desktop.Signal(SIGTERM);

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/views/associated_data.h"
 #include "platform/views/edit_view.h"
 #include "platform/views/event_performer.h"
+#include "platform/views/window.h"
 #include "platform/gtk/gtk_backend.h"
 #include "graphics/bitmap.h"
 #include "graphics/image_decode.h"
@@ -23,6 +25,7 @@
 #include "tests/support/image_peers.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/controls.h"
+#include "ui/window/window.h"
 
 extern char** environ;
 
@@ -49,26 +52,20 @@ inline bool LShownAsModel(const LPointRect& shown, const LPointRect& model) {
          near(shown.height, model.height);
 }
 
-class GtkTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QM_SKIP_WITHOUT_TEST_DISPLAY();
-    backend = new LGtkBackend;
-    ASSERT_TRUE(backend->Usable());
-    LInstallBackend(backend);
-  }
-  void TearDown() override {
-    if (!backend) return;
-    if (window.m_view) window.Destroy();
-    LPumpPendingEvents();
-    LInstallBackend(nullptr);
-    delete backend;
-  }
-
+// A real GTK backend driven as a person drives it: programs run while the main loop keeps turning,
+// waits with the patience of a real screen, screenshots and the keyboard focus. The GTK tests have
+// it as their fixture's base; a test of another fixture (a browser test beside the desktop) keeps
+// one of its own, with backend installed.
+class LGtkDriver {
  public:
   // Runs a program with an argument vector while the main loop keeps running; its exit status
-  // (-1 when it ran past the patience and was killed).
+  // (-1 when it ran past the patience and was killed). The X server first takes every request GTK
+  // has made so far (a round trip): a widget moved or mapped just now is where GTK has it when
+  // xdotool clicks, not where the server still had its window. Without it, on a loaded machine
+  // xdotool's click could reach the server before GTK's buffered requests, and land on the widget
+  // that was there before (the tool bar's Print in place of its overflow button).
   int Run(std::vector<std::string> args, int64_t patienceMs = kPatienceMs) {
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -97,10 +94,7 @@ class GtkTest : public ::testing::Test {
     gdk_display_sync(gdk_display_get_default());
     LPumpPendingEvents();
   }
- protected:
-  std::string Xid() { return XidOf(window.m_platformWindow); }
   static std::string XidOf(LCocoaWindow* w) { return std::to_string(w->Peer()->NativeId()); }
-  void Screenshot(const std::string& name) { ScreenshotOf(Xid(), name); }
   // Keeps a picture of the X window with the id in QM_SCREENSHOT_DIR, "-2x" added at scale 2;
   // returns the picture's path.
   std::string ScreenshotOf(const std::string& xid, const std::string& name) {
@@ -114,16 +108,6 @@ class GtkTest : public ::testing::Test {
     }
     EXPECT_EQ(Run({"import", "-window", xid, path}), 0) << path;
     return path;
-  }
-  // The window as the X server shows it.
-  LTestPicture Shot(const std::string& name) {
-    std::string png = LTestReadFile(ScreenshotOf(Xid(), name));
-    LBitmap bitmap;
-    EXPECT_EQ(LDecodeImageBytes(reinterpret_cast<const uint8_t*>(png.data()), png.size(), bitmap, nullptr), 0);
-    return LTestPictureOf(bitmap);
-  }
-  static std::string Rgb(const uint8_t* p) {
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
   }
   // Puts the keyboard focus in a control of a shown window once the window manager has given that
   // window the X focus, and waits until the control is its first responder: keys typed with xdotool
@@ -139,6 +123,69 @@ class GtkTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return w->m_platformWindow->FirstResponder() == responder; })) << controlId;
     Settle();
   }
+
+  // The modal window when it is the key window and shown (with the title, when one is given);
+  // null otherwise.
+  static LWindow* ModalShownNow(const char* title = nullptr) {
+    LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
+    LWindow* found = modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr;
+    return found && (!title || found->m_platformWindow->Title() == title) && found->m_platformWindow->IsKeyWindow() &&
+                   found->m_platformWindow->Peer()->ShownFrame().width > 0
+               ? found
+               : nullptr;
+  }
+  // The modal window once it is shown; null when none came within the patience.
+  LWindow* ShownModal(const char* title = nullptr) {
+    LWindow* found = nullptr;
+    const bool shown = WaitFor([&] { return (found = ModalShownNow(title)) != nullptr; });
+    EXPECT_TRUE(shown) << (title ? title : "a modal window");
+    return shown ? found : nullptr;
+  }
+  // Types text into the focused control, or presses one key, and lets the window take the events.
+  void Type(const char* text) {
+    EXPECT_EQ(Run({"xdotool", "type", "--delay", "10", text}), 0);
+    Settle();
+  }
+  void Key(const char* key) {
+    EXPECT_EQ(Run({"xdotool", "key", key}), 0);
+    Settle();
+  }
+
+  LGtkBackend* backend = nullptr;
+};
+
+class GtkTest : public ::testing::Test, public LGtkDriver {
+ public:
+  using LGtkDriver::Run;  // not the test's own
+
+ protected:
+  void SetUp() override {
+    QM_SKIP_WITHOUT_TEST_DISPLAY();
+    backend = new LGtkBackend;
+    ASSERT_TRUE(backend->Usable());
+    LInstallBackend(backend);
+  }
+  void TearDown() override {
+    if (!backend) return;
+    if (window.m_view) window.Destroy();
+    LPumpPendingEvents();
+    LInstallBackend(nullptr);
+    delete backend;
+  }
+
+ protected:
+  std::string Xid() { return XidOf(window.m_platformWindow); }
+  void Screenshot(const std::string& name) { ScreenshotOf(Xid(), name); }
+  // The window as the X server shows it.
+  LTestPicture Shot(const std::string& name) {
+    std::string png = LTestReadFile(ScreenshotOf(Xid(), name));
+    LBitmap bitmap;
+    EXPECT_EQ(LDecodeImageBytes(reinterpret_cast<const uint8_t*>(png.data()), png.size(), bitmap, nullptr), 0);
+    return LTestPictureOf(bitmap);
+  }
+  static std::string Rgb(const uint8_t* p) {
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+  }
   void OpenAndWaitForFocus() {
     window.Open();
     window.m_platformWindow->SetTitle("Quillmere view spine");
@@ -147,6 +194,5 @@ class GtkTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().width > 0; }));
   }
 
-  LGtkBackend* backend = nullptr;
   RecordingWindow window;
 };

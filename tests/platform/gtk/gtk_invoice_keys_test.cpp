@@ -142,11 +142,11 @@ TEST_F(GtkInvoiceKeysTest, AnInvoiceTypedWithKeysOnlyIsStoredFieldByField) {
   const std::string invoice = LTestWaitForWindow("New Invoice", kPatienceMs);
   ASSERT_FALSE(invoice.empty()) << m_desktop.text;
 
-  // The window opens with the focus in Customer. The customer's name, then Tab past Edit (the
-  // customer exists) and Bill To (filled from the customer) to the order number; Tab past the
-  // tax choice to the date.
+  // The window opens with the focus in Customer. The customer's name, then Tab past the customer
+  // list's button, Edit (the customer exists) and Bill To (filled from the customer) to the order
+  // number; Tab past the tax choice to the date.
   Type(invoice, "Harbour Cafe");
-  Keys(invoice, {"Tab", "Tab", "Tab"});
+  Keys(invoice, {"Tab", "Tab", "Tab", "Tab"});
   Type(invoice, "PO-7");
   Keys(invoice, {"Tab", "Tab"});
   Type(invoice, "15/11/2026");

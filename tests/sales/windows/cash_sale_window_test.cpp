@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "sales/windows/invoice_window.h"
 #include "sales/windows/item_lines_editor.h"
 #include "tests/sales/windows/receipts_window_fixture.h"
 #include "ui/controls/choice_controls.h"
@@ -108,6 +109,45 @@ TEST_F(CashSaleWindowTest, AChequeSaleNeedsItsNumberAndADiscardIsAsked) {
     EXPECT_EQ(m_backend->ShownAlerts().back().title, "Discard Transaction");
   });
   EXPECT_EQ(Everything(), before);
+  ExpectBooksAgree();
+}
+
+// Record Invoice hands the lines, the salesperson and the notes to a new invoice of the cash-sale
+// customer in the invoice window: nothing is paid, and the sale window closes once the invoice is
+// recorded (it stays while the invoice window is cancelled).
+TEST_F(CashSaleWindowTest, RecordInvoiceOpensTheLinesAsANewInvoiceOfTheCashSaleCustomer) {
+  AddCustomer(kCashSaleCustomer);
+  Write("Misc", "Invoice", "FirstTimeUse=0");
+  const bool recorded = During([&](LCashSaleWindow* w) {
+    AddSaleLine(w, "12.50");
+    LComboBoxSetText(w, C::kSalesperson, "Ruth");
+    LSetControlText(w, C::kNotes, "Paid at the counter");
+    for (int command : {kLCmdCancel, kLCmdOK}) {
+      ScriptModal<LInvoiceWindow>([&](LInvoiceWindow* invoice) {
+        char text[260] = {};
+        EXPECT_STREQ(LComboBoxGetText(invoice, LInvoiceWindow::kCustomer, text), kCashSaleCustomer);
+        EXPECT_EQ(invoice->Editor()->GetLineCount(), 1);
+        EXPECT_EQ(LTestText(invoice, kInvoiceControlNotes), "Paid at the counter");
+        if (command == kLCmdCancel) m_backend->ScriptAlertAnswer(0);  // "Discard"
+        LHeadlessDriver::ChooseCommand(invoice, command);
+        EXPECT_FALSE(invoice->IsOpen()) << invoice->BubbleTipText();
+      });
+      w->SendCommandNow(C::kCmdRecordInvoice, 0);
+      char caption[260] = {};
+      EXPECT_STREQ(LGetButtonText(w, kLCmdOK, caption), "Record Invoice");
+      EXPECT_EQ(w->IsOpen(), command == kLCmdCancel);
+    }
+  });
+  EXPECT_TRUE(recorded);
+  const auto invoices = Snapshot("Invoices");
+  ASSERT_EQ(invoices.size(), 1u);
+  const std::string invoice = invoices.begin()->first;
+  EXPECT_EQ(Text("Invoices", invoice.c_str(), "Customer"), kCashSaleCustomer);
+  EXPECT_EQ(Text("Invoices", invoice.c_str(), "SalesPerson"), "Ruth");
+  EXPECT_EQ(Number("Invoices", invoice.c_str(), "Total"), 2500);
+  EXPECT_EQ(Paid(invoice), 0);
+  EXPECT_TRUE(Snapshot("Payments").empty());
+  ExpectFiguresAgree();
   ExpectBooksAgree();
 }
 

@@ -109,6 +109,11 @@ TEST_F(CreditNoteWindowsTest, RecordAndApplyStoresWhatTheOperationStoresAndAppli
     EXPECT_FALSE(LIsControlEnabled(w, kLCmdOK)) << "no line, no credit note";
     LComboBoxSetText(w, W::kCustomer, "Acme");
     LHeadlessDriver::ChooseCommand(w, W::kCmdCustomerChosen);
+    EXPECT_FALSE(LCheckBoxGetState(w, W::kSaveCustomer)) << "a customer on file is changed only when asked";
+    // An address typed for it is one to keep.
+    LSetControlTextLong(w, W::kAddress, LLongString("2 Mill Lane"));
+    LHeadlessDriver::ChooseCommand(w, W::kCmdAddressTyped);
+    EXPECT_TRUE(LCheckBoxGetState(w, W::kSaveCustomer));
     w->SetLines({LTestLine("2", "WIDGET", "Widget", "10.00", "None")});
     EXPECT_EQ(w->LastTotals().total, 2000);
     w->GatherValues(gathered);
@@ -125,6 +130,8 @@ TEST_F(CreditNoteWindowsTest, RecordAndApplyStoresWhatTheOperationStoresAndAppli
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
   }));
   EXPECT_EQ(m_number, "10000");
+  EXPECT_EQ(Text("Customers", "Acme", "FullAddress"), "2 Mill Lane");
+  EXPECT_EQ(Text("Customers", "Acme", "LastMethod"), "4");
   EXPECT_EQ(Paid(invoice), 2000);
   EXPECT_EQ(Balance("Acme"), 3000);
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), 10 - 5 + 2);
@@ -198,6 +205,24 @@ TEST_F(CreditNoteWindowsTest, CancelAsksAboutADraftAndARecordedAppliedCreditNote
     EXPECT_FALSE(w->IsOpen());
   }));
   EXPECT_EQ(Count("CreditNotesDrafts"), 0u);
+  // A draft opened again closes without the question.
+  LCreditNoteValues draft;
+  draft.customer = "Bolt";
+  draft.date = m_today.c_str();
+  draft.lines = {LTestLine("1", "", "Refund", "5.00", "None")};
+  draft.saveAsDraft = true;
+  ASSERT_TRUE(RecordCreditNote(m_profile, draft, {}).IsSaved());
+  LCreditNoteWindowOpening reopened;
+  reopened.number = draft.number;
+  EXPECT_FALSE(During(
+      [&](W* w) {
+        const size_t shown = m_backend->ShownAlerts().size();
+        LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+        EXPECT_FALSE(w->IsOpen());
+        EXPECT_EQ(m_backend->ShownAlerts().size(), shown);
+      },
+      reopened));
+  EXPECT_EQ(Count("CreditNotesDrafts"), 1u);
 
   const std::string invoice = RecordInvoice("Acme", {LTestLine("5", "", "Service", "10.00", "None")});
   LCreditNoteValues values;

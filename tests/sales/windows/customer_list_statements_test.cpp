@@ -17,7 +17,9 @@
 #include "sales/windows/customer_list_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/net/mail/mail_peers.h"
+#include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/window/text_prompts.h"
 
 namespace {
 
@@ -95,6 +97,41 @@ TEST_F(CustomerListStatementsTest, EmailStatementSendsTheStatementPdfToTheCustom
   EXPECT_NE(read.find("to: accounts@acme.example"), std::string::npos) << read;
   EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
   EXPECT_NE(read.find("Acme", read.find("pdftext:")), std::string::npos) << read;
+  LTestRemoveTree(folder);
+}
+
+// The printed list e-mailed from the list: the address dialog first, then the message carries the
+// list's PDF.
+TEST_F(CustomerListStatementsTest, ThePrintedListIsEmailedAsAPdf) {
+  const std::string folder = LTestHome() + "/smtp-report-" + std::to_string(getpid());
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(folder, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : {std::pair<const char*, const char*>{"DefaultsSet", "1"}, {"UseSMTPHost", "1"},
+                                   {"MailSMTPHost", host.c_str()}, {"UseSSL", "0"},
+                                   {"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value));
+  WithAcme([&](LCustomerListWindow* w) {
+    ScriptModal<LWindow>([](LWindow* ask) {
+      EXPECT_EQ(ask->m_platformWindow->Title(), "Email Address");
+      LSetControlText(ask, 103, "boss@harbour.example");
+      ask->SendCommandNow(kLCmdOK, 0);
+      LHeadlessDriver::Settle();
+    });
+    LHeadlessDriver::ChooseCommand(w, L::kCmdEmailReport);
+    EXPECT_TRUE(m_backend->ShownAlerts().empty()) << m_backend->ShownAlerts().front().informativeText;
+  });
+  ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
+  std::string read;
+  EXPECT_EQ(LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py",
+                      server.MessagePath(1), folder},
+                     &read),
+            0)
+      << read;
+  EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
+  EXPECT_NE(read.find("to: boss@harbour.example"), std::string::npos) << read;
+  EXPECT_NE(read.find("Bolt", read.find("pdftext:")), std::string::npos) << read;
   LTestRemoveTree(folder);
 }
 

@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contacts/customer_list_rows.h"
+#include "layout/document_composers.h"
+#include "output/document_kinds.h"
 #include "foundation/settings/settings_store.h"
 #include "sales/windows/customer_group_list_window.h"
+#include "sales/windows/sales_document_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -242,6 +247,21 @@ TEST_F(CustomerListWindowTest, SelectModeGivesTheDoubleClickedNameAndAsksForASel
   EXPECT_EQ(During([](LCustomerListWindow*) {}, true), "") << "closed without a choice";
 }
 
+// Cmd-Q in the list makes a quote for the selected customer (it does not quit), Cmd-O an order.
+TEST_F(CustomerListWindowTest, QuoteAndOrderOpenTheirWindowsForTheSelectedCustomer) {
+  During([&](LCustomerListWindow* w) {
+    Select(w, {"Echo Ltd"});
+    for (int command : {L::kCmdQuote, L::kCmdOrder}) {
+      ScriptModal<LSalesDocumentWindow>([](LSalesDocumentWindow* document) {
+        char text[260] = {};
+        EXPECT_STREQ(LComboBoxGetText(document, LSalesDocumentWindow::kCustomer, text), "Echo Ltd");
+      });
+      LHeadlessDriver::ChooseCommand(w, command);
+      EXPECT_TRUE(w->IsOpen());
+    }
+  });
+}
+
 // Another writer changes one customer and adds one: the list reads those two records alone and keeps
 // the selection.
 TEST_F(CustomerListWindowTest, AChangeByAnotherWriterIsShownKeepingTheSelection) {
@@ -249,8 +269,13 @@ TEST_F(CustomerListWindowTest, AChangeByAnotherWriterIsShownKeepingTheSelection)
     Select(w, {"delta dairy"});
     StoreCustomer("Carver & Sons", {{"Balance", "123456"}});
     StoreCustomer("Foxtrot", {{"Balance", "700"}});
-    // The watch posts from its own thread; the loop waits on the queue until the rows changed.
-    for (int turn = 0; turn < 50 && w->WatchRefreshes() == 0; ++turn) m_backend->RunOnce(-1);
+    // The watch posts from its own thread: the queue is run until its news arrived (within a
+    // generous bound, for a loaded machine).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (w->WatchRefreshes() == 0 && std::chrono::steady_clock::now() < deadline) {
+      LHeadlessDriver::Settle();
+      std::this_thread::yield();
+    }
     LHeadlessDriver::Settle();
     EXPECT_EQ(Row(w, "Carver & Sons")[L::kColBalance], "$1,234.56 ");
     EXPECT_GE(RowOf(w, "Foxtrot"), 0);
@@ -285,6 +310,36 @@ TEST_F(CustomerListWindowTest, RecalculatingRebuildsTheSelectedBalancesFromTheDo
             "Are you sure you want to recalculate the balance for the selected customer(s)?");
   EXPECT_EQ(CustomerField("Acme", "Balance"), "1000");
   EXPECT_EQ(CustomerField("Bolt", "Balance"), "777") << "only the selection is recalculated";
+}
+
+// The printed list holds the rows as the list shows them: the filter's customers in its order.
+TEST_F(CustomerListWindowTest, TheListSavedAsCsvAndPdfHoldsTheRowsTheListShows) {
+  LRegisterDocumentComposers();
+  const std::string csv = LTestHome() + "/customers-report.csv", pdf = LTestHome() + "/customers-report.pdf";
+  During([&](LCustomerListWindow* w) {
+    LPullDownSelectText(w, L::kGroup, "Wholesale");
+    LHeadlessDriver::ChooseCommand(w, L::kCmdGroupChanged);
+    LHeadlessDriver::Settle();
+    LListViewSortByColumn(w, L::kList, L::kColBalance, true);
+    m_backend->ScriptFilePanel(true, csv);
+    LHeadlessDriver::ChooseCommand(w, L::kCmdSaveReportCsv);
+    m_backend->ScriptFilePanel(true, pdf);
+    LHeadlessDriver::ChooseCommand(w, L::kCmdSaveReportPdf);
+  });
+  const std::string text = LTestReadFile(csv);
+  EXPECT_NE(text.find("\"Customer\",\"Balance \",\"Due Date\",\"Last Invoice\",\"Salesperson\",\"Phone\""),
+            std::string::npos)
+      << text;
+  const size_t echo = text.find("\"Echo Ltd\""), carver = text.find("\"Carver & Sons\",\"$999.00 \"");
+  EXPECT_NE(echo, std::string::npos) << text;
+  EXPECT_NE(carver, std::string::npos) << text;
+  EXPECT_LT(echo, carver) << "in the list's order";
+  EXPECT_EQ(text.find("Acme"), std::string::npos) << "only what the filter shows";
+  std::string shown;
+  ASSERT_EQ(LTestRun({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &shown), 0);
+  EXPECT_NE(shown.find("Customers"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Carver & Sons"), std::string::npos) << shown;
+  LSetDocumentComposers(nullptr);
 }
 
 class CustomerGroupListTest : public CustomerListWindowTest {

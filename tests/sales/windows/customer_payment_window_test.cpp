@@ -230,4 +230,64 @@ TEST_F(CustomerPaymentWindowTest, HostileTextIsRefusedAtItsFieldWithNothingWritt
   ExpectBooksAgree();
 }
 
+// A payment open in the window while another save changes it: the fields the window's user did not
+// change take the other save's text, and a field both changed is refused with nothing written.
+TEST_F(CustomerPaymentWindowTest, APaymentChangedByAnotherSaveMeanwhileIsMergedOrRefusedNotOverwritten) {
+  LCustomerPaymentValues values = Pay("Acme", "40.00");
+  values.reference = "CHQ 1";
+  const std::string key = Record(values);
+  // Another process's save: the same payment with other texts, through the operation.
+  auto otherSave = [&](const char* amount, const char* reference) {
+    LCustomerPaymentValues other;
+    ASSERT_TRUE(LoadPaymentValues(m_profile, key.c_str(), false, other));
+    other.amount = amount;
+    other.reference = reference;
+    other.userName = "other";
+    const LOperationOutcome outcome = RecordPayment(m_profile, other, {});
+    ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+  };
+  struct Case {
+    const char* otherAmount;
+    const char* otherReference;
+    const char* typedAmount;  // "" the window's user changes the reference only
+    const char* refusal;      // "" merged and recorded
+    const char* amount;       // what is stored afterwards
+    const char* reference;
+  } cases[] = {  // each case starts from what the one before left
+      {"60.00", "CHQ 1", "", "", "$60.00", "CHQ 2"},
+      {"60.00", "CHQ 9", "70.00", "", "$70.00", "CHQ 9"},
+      {"80.00", "CHQ 3", "90.00",
+       "Another user changed the Amount of this payment since you opened it. Nothing was saved: open the payment "
+       "again to see their changes.",
+       "$80.00", "CHQ 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typedAmount);
+    const bool recorded = During(
+        [&](LCustomerPaymentDlg* w) {
+          otherSave(c.otherAmount, c.otherReference);
+          if (*c.typedAmount) TypeAmount(w, c.typedAmount);
+          else LSetControlText(w, P::kReference, "CHQ 2");
+          const auto before = Everything();
+          const size_t shown = m_backend->ShownAlerts().size();
+          if (*c.refusal) m_backend->ScriptAlertAnswer(0);
+          w->SendCommandNow(kLCmdOK, 0);
+          EXPECT_EQ(w->IsOpen(), *c.refusal != 0) << w->BubbleTipText();
+          if (!*c.refusal) return;
+          ASSERT_EQ(m_backend->ShownAlerts().size(), shown + 1);
+          EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, c.refusal);
+          EXPECT_EQ(Everything(), before);
+        },
+        key.c_str());
+    EXPECT_EQ(recorded, *c.refusal == 0);
+    LCustomerPaymentValues now;
+    ASSERT_TRUE(LoadPaymentValues(m_profile, key.c_str(), false, now));
+    EXPECT_STREQ(now.amount.c_str(), c.amount);
+    EXPECT_STREQ(now.reference.c_str(), c.reference);
+    EXPECT_EQ(Snapshot("Payments").size(), 1u);
+    ExpectFiguresAgree();
+    ExpectBooksAgree();
+  }
+}
+
 }  // namespace

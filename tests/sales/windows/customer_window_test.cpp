@@ -73,15 +73,20 @@ TEST_F(CustomerWindowTest, ANewCustomerGetsTwoPagesAndIsSavedWithTheOtherPagesCh
   EXPECT_EQ(Field("SalesPerson", "Rita", "Phone"), "<absent>") << "the salesperson was made";
 }
 
-TEST_F(CustomerWindowTest, ANewCustomerWhoseOtherPageWasNeverOpenedHasNoOtherFields) {
+// A new customer whose Other page was never opened is saved with that page's defaults, as the web
+// page saves it: the business's payment terms for new customers are kept, not read back as 30 days.
+TEST_F(CustomerWindowTest, ANewCustomerWhoseOtherPageWasNeverOpenedTakesItsDefaults) {
+  SetMisc("Invoice", "PaymentTermsDays", "14");
   LShortString name;
   ASSERT_TRUE(During(name, [](const Sheet& s) {
     LSetControlText(s.Page(0), I::kName, "Dune");
     s.OK();
   }));
   EXPECT_EQ(Field("Customers", "Dune", "Active"), "1");
-  EXPECT_EQ(Field("Customers", "Dune", "PreferredMethod"), "<absent>");
-  EXPECT_EQ(Field("Customers", "Dune", "Group"), "<absent>");
+  EXPECT_EQ(Field("Customers", "Dune", "PreferredMethod"), "0");
+  EXPECT_EQ(Field("Customers", "Dune", "Group"), "Default");
+  EXPECT_EQ(Field("Customers", "Dune", "PaymentTerms"), "2");
+  EXPECT_EQ(Field("Customers", "Dune", "PaymentTermsDays"), "14");
 }
 
 TEST_F(CustomerWindowTest, BadInputIsRefusedAtItsControlAndWritesNothing) {

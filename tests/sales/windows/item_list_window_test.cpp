@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,6 +190,28 @@ TEST_F(ItemListWindowTest, SelectModeGivesTheDoubleClickedCodeAndAsksForASelecti
       },
       true);
   EXPECT_EQ(chosen, "GADGET");
+}
+
+// Items changed by another process while the list is open: within a second the list shows them as
+// stored, the selected items that are left stay selected.
+TEST_F(ItemListWindowTest, ItemsChangedByAnotherProcessAreShownWithTheSelectionKept) {
+  During([&](LItemListWindow* w) {
+    Select(w, {"BOLT", "WIDGET"});
+    LShortString items;
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+    LDataRecord bolt;
+    ASSERT_TRUE(bolt.Load(items.c_str(), "BOLT"));
+    bolt.SetString("Description", "Bolt, brass");
+    ASSERT_TRUE(bolt.Commit());
+    StoreItem("CLAMP", {{"Description", "Pipe clamp"}, {"Value", "250"}});
+    ASSERT_TRUE(LDeleteRecord(items.c_str(), "WIDGET"));
+    m_backend->AdvanceMs(LListRefresh::kIntervalMs);
+    std::vector<std::string> codes = Column(w, L::kColCode);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<std::string>{"ANCHOR", "BOLT", "CLAMP", "GADGET"}));
+    EXPECT_EQ(Row(w, "BOLT")[1], "Bolt, brass");
+    EXPECT_EQ(Selected(w), "BOLT");
+  });
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ class ItemWindowTest : public LSalesWindowTest {
     AddAccount("4000", "General Sales", 4);
     AddAccount("4100", "Services", 4);
     AddAccount("5000", "General Products Purchased", 5);
+    // A new item starts with the business's default accounts (its Rent otherwise).
+    SetMisc("Options", "DefAccount3Number", "4000");
+    SetMisc("Options", "DefAccount9Number", "5000");
   }
 
   // Runs the item window for code while step works it; cancelled afterwards when still open.

@@ -122,4 +122,33 @@ TEST_F(PaymentListWindowTest, FindSelectsAMatchAndTheSortIsKept) {
   During([&](LPaymentListWindow* w) { EXPECT_EQ(Column(w, 1), (std::vector<std::string>{b, a})); });
 }
 
+// Another process records payments while the list is open: within a second the list shows them,
+// the selected payment stays selected and the rows stay where they were scrolled to.
+TEST_F(PaymentListWindowTest, PaymentsRecordedByAnotherProcessAppearWithTheSelectionAndScrollKept) {
+  RecordInvoiceOf("Acme", "900.00");
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i) keys.push_back(Paying("Acme", "1.00"));
+  LTestWriteFile(m_business + "/go", "");
+  During([&](LPaymentListWindow* w) {
+    ASSERT_EQ(Column(w, 1).size(), 40u);
+    SelectReceipt(w, keys[30]);
+    LListViewScrollTopTo(w, L::kList, 200);
+    const double top = LListViewScrollTop(w, L::kList);
+    ASSERT_GT(top, 0);
+    // Sorted by receipt, the new payments come last.
+    ASSERT_EQ(LTestRun({LTestHelperPath("customer_payer"), m_business, "Acme", "3", "2.00"}), 0);
+    m_backend->AdvanceMs(LListRefresh::kIntervalMs - 1);
+    EXPECT_EQ(Column(w, 1).size(), 40u);  // not yet looked
+    m_backend->AdvanceMs(1);
+    EXPECT_EQ(Column(w, 1).size(), 43u);
+    EXPECT_EQ(w->SelectedReceipts(), std::vector<std::string>{keys[30]});
+    EXPECT_EQ(LListViewScrollTop(w, L::kList), top);
+    // A payment taken away by another process leaves the list, the selection with it.
+    ASSERT_TRUE(ReverseAndDeletePayment(m_profile, keys[30].c_str(), false).IsSaved());
+    m_backend->AdvanceMs(LListRefresh::kIntervalMs);
+    EXPECT_EQ(Column(w, 1).size(), 42u);
+    EXPECT_TRUE(w->SelectedReceipts().empty());
+  });
+}
+
 }  // namespace

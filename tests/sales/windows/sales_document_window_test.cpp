@@ -11,9 +11,15 @@
 #include <string>
 
 #include "business/documents/document_conversion.h"
+#include "contacts/customer_rename.h"
+#include "foundation/store/record_file.h"
 #include "foundation/settings/settings_store.h"
 #include "preview/windows/recurring_schedule_dialog.h"
 #include "sales/windows/invoice_window.h"
+#include "sales/windows/sales_document_list_window.h"
+#include "sales/windows/customer_list_window.h"
+#include "preview/windows/document_preview.h"
+#include "ui/controls/list_view.h"
 #include "sales/windows/item_lines_editor.h"
 #include "sales/windows/window_ok.h"
 #include "tests/helpers/window_test_fixture.h"
@@ -280,6 +286,153 @@ TEST_F(SalesDocumentWindowTest, AnEditWritesOnlyItsOwnChangesAndRefusesAFieldAno
   (void)OpenSalesOrderWindow(nullptr, m_profile, number.c_str(), "", false, true);
   EXPECT_EQ(Field("Orders", number.c_str(), "Notes"), "Changed elsewhere again");
   EXPECT_EQ(Count("Orders"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Bad input from outside the window: an item its lines name deleted by another save while the
+// window is open is made again from the line, as a line with a new code would be, and the order
+// is recorded whole; a quote whose customer was renamed since converts with the name the quote
+// now holds.
+TEST_F(SalesDocumentWindowTest, AnItemDeletedMeanwhileIsMadeAgainAndARenamedCustomersQuoteConverts) {
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+    Customer(w, "Acme");
+    w->SetLines(Lines());
+    LShortString items;
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+    ASSERT_TRUE(LDeleteRecord(items.c_str(), "GADGET"));
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }));
+  EXPECT_EQ(Count("Orders"), 1u);
+  EXPECT_EQ(Field("Orders", "10000", "Item2Code"), "GADGET");
+  EXPECT_EQ(Field("Items", "GADGET", "Description"), "Gadget");
+  EXPECT_DOUBLE_EQ(Stock("WIDGET"), 8);
+  EXPECT_EQ(Count("OrdersDrafts"), 0u);
+
+  const std::string quote = RecordedQuote("Bolt", "1");
+  ASSERT_TRUE(RenameCustomer(nullptr, m_profile, "Bolt", "Bolt & Sons").IsSaved());
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+    LSalesDocumentValues shown;
+    w->GatherValues(shown);
+    EXPECT_STREQ(shown.customer.c_str(), "Bolt & Sons");
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }, quote.c_str(), true));
+  EXPECT_EQ(Field("Orders", "10001", "Customer"), "Bolt & Sons");
+  EXPECT_EQ(Field("Customers", "Bolt", "Balance"), "<none>") << "the old name is not made again";
+  EXPECT_EQ(Status("Quotes", quote.c_str()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The quote list button picks an open quote in the quote list, which fills the new order.
+TEST_F(SalesDocumentWindowTest, TheQuoteListButtonFillsTheOrderFromThePickedQuote) {
+  const std::string quote = RecordedQuote("Bolt", "2", "GADGET");
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+    ScriptModal<LSalesDocumentListWindow>([&](LSalesDocumentListWindow* list) {
+      EXPECT_EQ(list->m_platformWindow->Title(), "Quotes");
+      LListViewSelectRow(list, LSalesListIds::kList, 0);
+      list->SendCommandNow(LSalesListIds::kCmdDoubleClick, 0);
+      EXPECT_FALSE(list->IsOpen());
+    });
+    EXPECT_TRUE(LHeadlessDriver::ChooseCommand(w, W::kQuoteListButton));
+    EXPECT_EQ(w->Editor()->GetLineCount(), 1);
+    LSalesDocumentValues shown;
+    w->GatherValues(shown);
+    EXPECT_STREQ(shown.customer.c_str(), "Bolt");
+    EXPECT_STREQ(shown.quoteLink.c_str(), quote.c_str());
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }));
+  EXPECT_EQ(Status("Quotes", quote.c_str()), 1);
+  EXPECT_EQ(Field("Orders", "10000", "QuoteNumber"), quote);
+}
+
+}  // namespace
+
+namespace {
+
+// "..." beside the customer opens the customer list in select mode; the customer chosen there
+// fills the quote with its details.
+TEST_F(SalesDocumentWindowTest, TheEllipsisBesideCustomerTakesTheCustomerChosenInTheList) {
+  LDataRecord bolt;
+  ASSERT_TRUE(bolt.Load(m_profile.m_customers->Folder(), "Bolt"));
+  bolt.SetString("FullAddress", "9 Dock Road");
+  bolt.SetString("Tax", "1");
+  ASSERT_TRUE(bolt.Commit());
+  During(LSalesDocumentKind::kQuote, [&](W* w) {
+    ScriptModal<LCustomerListWindow>([](LCustomerListWindow* list) {
+      char text[260];
+      for (int row = 0; row < LListViewGetRowCount(list, LCustomerListIds::kList); ++row)
+        LListViewSetRowSelected(list, LCustomerListIds::kList, row,
+                                std::string(LListViewGetItemText(list, LCustomerListIds::kList, row, 0, text)) == "Bolt");
+      LHeadlessDriver::ChooseCommand(list, LCustomerListIds::kCmdSelect);
+      EXPECT_FALSE(list->IsOpen());
+    });
+    LHeadlessDriver::ClickControl(w, W::kCustomerListButton);
+    LHeadlessDriver::Settle();
+    LSalesDocumentValues shown;
+    w->GatherValues(shown);
+    EXPECT_STREQ(shown.customer.c_str(), "Bolt");
+    EXPECT_TRUE(shown.taxExempt);
+    EXPECT_EQ(std::string(shown.address.c_str()), "9 Dock Road");
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Save and Preview: an order is checked first (no customer: refused, nothing saved); a quote is
+// saved as it is and previewed, and the window stays open.
+TEST_F(SalesDocumentWindowTest, SaveAndPreviewChecksAnOrderFirstAndSavesAQuoteAsItIs) {
+  During(LSalesDocumentKind::kOrder, [&](W* w) {
+    w->SetLines(Lines());
+    LHeadlessDriver::ChooseCommand(w, W::kSaveAndPreview);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(w->BubbleTipText(), "Please enter the customer name.");
+  });
+  EXPECT_EQ(Count("OrdersDrafts") + Count("Orders"), 0u);
+  During(LSalesDocumentKind::kQuote, [&](W* w) {
+    w->SetLines(Lines());
+    ScriptModal<LDocumentPreviewWindow>([](LDocumentPreviewWindow* p) { p->SendCommandNow(kLCmdCancel, 0); });
+    LHeadlessDriver::ChooseCommand(w, W::kSaveAndPreview);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(Count("QuotesDrafts"), 1u);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// A name typed that matches a customer fills its details; typing on past it clears them once to
+// an empty customer's; typing further changes nothing more.
+TEST_F(SalesDocumentWindowTest, TypingPastACustomersNameClearsItsDetailsOnce) {
+  LDataRecord acme;
+  ASSERT_TRUE(acme.Load(m_profile.m_customers->Folder(), "Acme"));
+  acme.SetString("FullAddress", "1 Long Road");
+  acme.SetString("Tax", "1");
+  ASSERT_TRUE(acme.Commit());
+  During(LSalesDocumentKind::kOrder, [&](W* w) {
+    auto type = [&](const char* text) {
+      LComboBoxSetText(w, W::kCustomer, text);
+      LHeadlessDriver::ChooseCommand(w, w->Traits().cmdCustomerTyped);
+      LSalesDocumentValues shown;
+      w->GatherValues(shown);
+      return std::make_pair(std::string(shown.address.c_str()), shown.taxExempt);
+    };
+    EXPECT_EQ(type("Acm"), std::make_pair(std::string(""), false));
+    EXPECT_EQ(type("Acme"), std::make_pair(std::string("1 Long Road"), true));
+    EXPECT_EQ(type("Acmex"), std::make_pair(std::string(""), false));
+    LSetControlText(w, W::kBillTo, "typed by hand");
+    EXPECT_EQ(type("Acmexy"), std::make_pair(std::string("typed by hand"), false));
+  });
 }
 
 }  // namespace
