@@ -498,6 +498,19 @@ void LSalesDocumentWindow::RecomputeTotals() {
                                         "Tax Rates Changed", "Use Old", "Use New");
     }
   }
+  if (m_useOldRates) {
+    // The document keeps the rates it was recorded with: the figures it stores.
+    LOrderRecord order;
+    LQuoteRecord quote;
+    LDocumentRecord* stored = nullptr;
+    LInvoiceTotals totals;
+    m_totals.ClearLines();
+    if (LoadStored(m_profile, m_traits.kind, m_number.c_str(), order, quote, &stored))
+      ReadInvoiceTotals(m_profile, *stored, totals);
+    m_lastTotals = totals;
+    LShowDocumentTotals(m_profile, m_totals, totals);
+    return;
+  }
   LSalesDocumentValues values;
   GatherValues(values);
   LInvoiceValues totalsOf;

@@ -407,6 +407,40 @@ TEST_F(SalesDocumentWindowTest, SaveAndPreviewChecksAnOrderFirstAndSavesAQuoteAs
   });
 }
 
+// A recorded document whose rates changed since asks which rates to use. "Use Old" keeps it
+// read-only and shows the totals it stores; "Use New" shows today's computation.
+TEST_F(SalesDocumentWindowTest, OldTaxRatesShowTheStoredTotals) {
+  std::string numbers[2];
+  for (int k = 0; k < 2; ++k) {
+    LSalesDocumentResult recorded;
+    ASSERT_TRUE((k == 0 ? SalesOrderWindowOK(m_profile, Values(Lines()), LAnswers(), recorded)
+                        : QuoteWindowOK(m_profile, Values(Lines()), LAnswers(), recorded))
+                    .IsSaved());
+    numbers[k] = recorded.number.c_str();
+  }
+  // The default rate rises from 8.25 % to 9.25 %.
+  WriteMisc(m_business, "Tax",
+            "TaxSystem=2&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=9.250000%2F0.000000%2F0"
+            "&TaxName2=Reduced&TaxRate2=5.000000%2F0.000000%2F0");
+  for (int k = 0; k < 2; ++k) {
+    const char* table = k == 0 ? "Orders" : "Quotes";
+    const std::string stored = Field(table, numbers[k].c_str(), "Total");
+    LShortString shown;
+    m_profile.FormatMoney(std::stoll(stored), shown, " ");
+    for (int answer : {0, 1}) {
+      SCOPED_TRACE(std::string(table) + (answer == 0 ? " Use Old" : " Use New"));
+      m_backend->ScriptAlertAnswer(answer);
+      ScriptModal<W>([&](W* w) {
+        EXPECT_EQ(answer == 0, w->Totals().m_totalValue == shown) << w->Totals().m_totalValue.c_str();
+        EXPECT_EQ(LIsControlEnabled(w, kLCmdOK), answer != 0);
+      });
+      (void)(k == 0 ? OpenSalesOrderWindow(nullptr, m_profile, numbers[k].c_str(), "", false, true)
+                    : OpenQuoteWindow(nullptr, m_profile, numbers[k].c_str(), "", false, true));
+    }
+    EXPECT_EQ(Field(table, numbers[k].c_str(), "Total"), stored);
+  }
+}
+
 }  // namespace
 
 namespace {
