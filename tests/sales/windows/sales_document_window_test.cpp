@@ -146,6 +146,48 @@ TEST_F(SalesDocumentWindowTest, CancelWithLinesSavesADraftOrDiscardsIt) {
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), 10);
 }
 
+// Discard deletes the draft Save and Preview saved in this window, never a draft the window was
+// opened on.
+TEST_F(SalesDocumentWindowTest, DiscardDeletesOnlyTheDraftThisWindowSaved) {
+  for (LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
+    const bool order = kind == LSalesDocumentKind::kOrder;
+    const char* drafts = order ? "OrdersDrafts" : "QuotesDrafts";
+    auto open = [&](const char* number) {
+      (void)(order ? OpenSalesOrderWindow(nullptr, m_profile, number, "", false, true)
+                   : OpenQuoteWindow(nullptr, m_profile, number, "", false, true));
+    };
+    auto previewThenDiscard = [&](W* w) {
+      ScriptModal<LDocumentPreviewWindow>([](LDocumentPreviewWindow* p) { p->SendCommandNow(kLCmdCancel, 0); });
+      LHeadlessDriver::ChooseCommand(w, W::kSaveAndPreview);
+      EXPECT_EQ(Count(drafts), 1u) << drafts;
+      m_backend->ScriptAlertAnswer(2);
+      LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+      EXPECT_FALSE(w->IsOpen());
+    };
+    // A new document: its draft goes again.
+    ScriptModal<W>([&](W* w) {
+      Customer(w, "Acme");
+      w->SetLines(Lines());
+      previewThenDiscard(w);
+    });
+    open("");
+    EXPECT_EQ(Count(drafts), 0u) << drafts;
+    // A draft kept by Cancel's Save, opened again: Discard leaves it.
+    ScriptModal<W>([&](W* w) {
+      Customer(w, "Bolt");
+      w->SetLines(Lines());
+      m_backend->ScriptAlertAnswer(0);
+      LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+    });
+    open("");
+    ASSERT_EQ(Count(drafts), 1u) << drafts;
+    const std::string kept = Field(drafts, "DFT1", "Customer") != "<none>" ? "DFT1" : "DFT2";
+    ScriptModal<W>(previewThenDiscard);
+    open(kept.c_str());
+    EXPECT_EQ(Field(drafts, kept.c_str(), "Customer"), "Bolt") << drafts;
+  }
+}
+
 // An order made from two quotes takes the lines of both; recording it marks them ordered, and an
 // edited order shows its quote even when that is no longer open.
 TEST_F(SalesDocumentWindowTest, AnOrderFromQuotesTakesTheirLinesAndMarksThemOrdered) {
