@@ -166,10 +166,14 @@ void LBillListWindow::OnCreate() {
   LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
   LShowListFilterPeriod(this, m_business, Prefix(), L::kPeriod, L::kStart, L::kEnd);
   FillList();
+  LShortString watched;
+  if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(watched, Payments() ? "BillPayments" : "Bills"))
+    m_refresh.Watch(this, ListId(), KeyColumn(), {watched.c_str()}, [this] { FillList(); });
   UpdateCommandStates();
 }
 
 void LBillListWindow::OnDestroy() {
+  m_refresh.Stop();
   LListViewSaveAndDetach(this, ListId(), nullptr);
   LToolbarWindow::OnDestroy();
 }
@@ -214,6 +218,7 @@ void LBillListWindow::FillList(const char* select) {
     const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, list, KeyColumn());
     if (!keys.empty()) selected = keys[0];
   }
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, list);
   m_rows = 0;
   m_total = 0;

@@ -16,6 +16,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -90,6 +91,7 @@ class LBillListWindow : public LToolbarWindow {
   LProfile& m_business;
   LBillListKind m_kind;
   Sorter m_sorter;
+  LListRefresh m_refresh;  // another process's changes of the bills or payments
   int m_rows = 0;
   int64_t m_total = 0;
   std::string m_status;

@@ -79,10 +79,16 @@ void LPurchaseOrderListWindow::OnCreate() {
   LListViewSorterAttach(&m_sorter, this, L::kList);
   LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
   FillList();
+  std::vector<std::string> watched;
+  for (const LTableHandle* table : {static_cast<const LTableHandle*>(m_business.m_pOrders.get()),
+                                    static_cast<const LTableHandle*>(m_business.m_draftPOrders.get())})
+    if (table) watched.push_back(table->Folder());
+  m_refresh.Watch(this, L::kList, L::kColOrder, watched, [this] { FillList(); });
   UpdateCommandStates();
 }
 
 void LPurchaseOrderListWindow::OnDestroy() {
+  m_refresh.Stop();
   LListViewSaveAndDetach(this, L::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
@@ -103,6 +109,7 @@ void LPurchaseOrderListWindow::OnResize(int width, int height) {
 void LPurchaseOrderListWindow::OnHelp() { LOpenHelpTopic("porderlist"); }
 
 void LPurchaseOrderListWindow::FillList() {
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, L::kList);
   const int kind = LPullDownGetSelection(this, L::kKind);
   std::vector<const char*> folders;

@@ -10,6 +10,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -54,6 +55,7 @@ class LPurchaseOrderListWindow : public LToolbarWindow {
 
   LProfile& m_business;
   Sorter m_sorter;
+  LListRefresh m_refresh;  // another process's changes of the orders
 };
 
 // The main window's Purchase Orders list.

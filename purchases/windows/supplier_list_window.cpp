@@ -101,10 +101,13 @@ void LSupplierListWindow::OnCreate() {
   if (LGetSetting(kSortSettings, "Column", "", &sort) && !sort.IsEmpty())
     LListViewSortByColumn(this, L::kList, atoi(sort.c_str()), LGetSettingInt(kSortSettings, "Ascending", 1) != 0);
   Fill();
+  if (m_business.m_suppliers)
+    m_refresh.Watch(this, L::kList, L::kColName, {m_business.m_suppliers->Folder()}, [this] { Fill(); });
   UpdateCommandStates();
 }
 
 void LSupplierListWindow::OnDestroy() {
+  m_refresh.Stop();
   char column[16];
   snprintf(column, sizeof column, "%d", m_sorter.GetSortColumn());
   (void)LSetCurrentUserSetting(kSortSettings, "Column", column);
@@ -131,6 +134,7 @@ void LSupplierListWindow::Fill(const char* select) {
     const int row = LListViewGetSelectedRow(this, L::kList);
     if (row >= 0) selected = LListViewGetItemText(this, L::kList, row, L::kColName, text);
   }
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, L::kList);
   m_rows = *ListSupplierSummaries(m_business);
   LDataRecord record;

@@ -13,6 +13,7 @@
 #include "business/context/document_index.h"
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -77,6 +78,7 @@ class LSupplierListWindow : public LToolbarWindow {
   bool m_selectMode;
   Sorter m_sorter;
   std::vector<LSupplierSummary> m_rows;  // as last filled
+  LListRefresh m_refresh;  // another process's changes of the suppliers
   LShortString m_chosen;
   char m_search[260] = {};
   int m_continueRow = 0;

@@ -33,6 +33,7 @@
 #include "sales/windows/apply_credit_note_window.h"
 #include "ui/controls/cash_accounts.h"
 #include "sales/windows/credit_note_list_window.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
 #include "sales/windows/invoice_list_window.h"
 #include "sales/windows/item_lines_editor.h"
@@ -440,6 +441,15 @@ void LCreditNoteWindow::EditCustomer() {
   CustomerChosen(false);
 }
 
+void LCreditNoteWindow::ChooseCustomerFromList() {
+  LShortString name;
+  if (!SelectCustomerFromList(this, m_profile, name)) return;
+  SetTimer(kTimerCustomers, 0);
+  LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
+  m_loadedCustomer.Clear();
+  CustomerChosen(false);
+}
+
 void LCreditNoteWindow::CreateFrom() {
   m_loaded.sourceOrder.Clear();
   m_sourceInvoice.Clear();
@@ -493,7 +503,7 @@ void LCreditNoteWindow::OnCommand(int command, int extraDetail) {
       return;
     }
     case kEditCustomerButton: EditCustomer(); return;
-    case kCustomerListButton: return;  // the customer list opens its own window once it exists
+    case kCustomerListButton: ChooseCustomerFromList(); return;
     case kItemLinesTaxesChangedCommand: ApplyTaxChoice(); return;
     default: break;
   }
@@ -520,7 +530,6 @@ void LCreditNoteWindow::UpdateCommandStates() {
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
   LEnableControl(this, kCreateFromButton, m_newDocument && m_editable && LPullDownGetSelection(this, kCreateFrom) >= 0);
-  LEnableControl(this, kCustomerListButton, false);
   LEnableControl(this, kEditCustomerButton,
                  !name.IsEmpty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
   const int rows = m_editor ? m_editor->GetLineCount() : 0;

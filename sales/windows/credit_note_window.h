@@ -130,6 +130,7 @@ class LCreditNoteWindow : public LResizableDialog, public LTimerOwner {
   void ApplyTaxChoice();
   void CustomerChosen(bool typing);
   void EditCustomer();
+  void ChooseCustomerFromList();
   void CreateFrom();
   // Records (or saves as a draft) with the questions one at a time; true when it was saved.
   bool Save(bool asDraft);

@@ -1,7 +1,8 @@
-// The bill list, the bill entry window and Pay Bills as real GTK windows under Xvfb: the list of one
-// bill closed with Escape; the bill's reference typed with keys and recorded again with Return; Pay
-// Bills with the supplier's bill, closed with Escape (its recording is the headless tests');
-// screenshots of each kept in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
+// The bill list, the purchase order list, the bill entry window and Pay Bills as real GTK windows
+// under Xvfb: the lists of one bill and one order closed with Escape; the bill's reference typed
+// with keys and recorded again with Return; Pay Bills with the supplier's bill, closed with Escape
+// (its recording is the headless tests'); screenshots of each kept in QM_SCREENSHOT_DIR (at
+// GDK_SCALE 1 and 2).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "purchases/windows/bill_entry_window.h"
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/bill_payment_window.h"
+#include "purchases/windows/purchase_order_list_window.h"
 #include "tests/contacts/rent_bill.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/choice_controls.h"
@@ -32,7 +34,8 @@ class GtkBillWindowsTest : public GtkWindowTest {
                                {"Accounts/1110.dat", "Description=Bank&Type=1&Cash=1"},
                                {"Accounts/2110.dat", "Description=Accounts%20Payable&Type=2"},
                                {"Accounts/6110.dat", "Description=Rent&Type=5"},
-                               {"Suppliers/1.dat", "Name=Harbour%20Timber"}});
+                               {"Suppliers/1.dat", "Name=Harbour%20Timber"},
+                               {"POrders/PO1001.dat", "Supplier=Harbour%20Timber&Date=2026-11-01&Total=5000&Status=1"}});
     m_bill = LTestRecordRentBill(m_business, "Harbour Timber", "1250.50", "2026-11-02");
   }
   std::string BillField(const char* field) {
@@ -59,6 +62,21 @@ TEST_F(GtkBillWindowsTest, TheBillListShowsTheBillAndClosesWithEscape) {
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });
   ShowBillList(nullptr, m_business, LBillListKind::kBills);
+}
+
+TEST_F(GtkBillWindowsTest, ThePurchaseOrderListShowsTheOrderAndClosesWithEscape) {
+  LRunLater(nullptr, [&] {
+    auto* list = dynamic_cast<LPurchaseOrderListWindow*>(ShownModal("Purchase Orders"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(LListViewGetRowCount(list, LPurchaseOrderListIds::kList), 1);
+    LListViewSelectRow(list, LPurchaseOrderListIds::kList, 0);
+    Settle();
+    ScreenshotOf(XidOf(list->m_platformWindow), "gtk-purchase-order-list");
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
+    if (list->IsOpen()) list->EndDialog(kLCmdCancel);
+  });
+  ShowPurchaseOrderList(nullptr, m_business);
 }
 
 TEST_F(GtkBillWindowsTest, ARecordedBillIsRecordedAgainWithKeys) {

@@ -121,10 +121,10 @@ class CreditNotePeersBrowserTest : public LServiceBrowserTest {
     Keys(main, {"c"});
     const std::string window = LTestWaitForWindow("New Credit Note", kPatienceMs);
     ASSERT_FALSE(window.empty()) << m_desktop.text;
-    // The focus opens in the customer. Tab past Edit, the date, the salesperson, the address, the
-    // tax and the deposit account and the lines to Add Item.
+    // The focus opens in the customer. Tab past the customer list's button, Edit, the date, the
+    // salesperson, the address, the tax and the deposit account and the lines to Add Item.
     Type(window, "Harbour Cafe");
-    Keys(window, {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+    Keys(window, {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
     ASSERT_NO_FATAL_FAILURE(AddLine(window, "2", "OAK"));
     ASSERT_NO_FATAL_FAILURE(AddLine(window, "3", "BOLT"));
     Screenshot(window, screenshot);

@@ -237,9 +237,9 @@ TEST_F(GtkSalesDocumentsTest, AnOrderAndAQuoteTypedWithKeysOnlyAreStored) {
   EXPECT_DOUBLE_EQ(lamp.GetDouble("Quantity"), 7);
 }
 
-class SalesPeersBrowserTest : public GtkSalesDocumentsTest {};
+class OrderQuotePeersBrowserTest : public GtkSalesDocumentsTest {};
 
-TEST_F(SalesPeersBrowserTest, AnOrderAndAQuoteTypedInTheWindowsAndEnteredInChromiumAgree) {
+TEST_F(OrderQuotePeersBrowserTest, AnOrderAndAQuoteTypedInTheWindowsAndEnteredInChromiumAgree) {
   Start(m_desktop, {});
   const std::string main = LTestWaitForWindow("Quillmere", kPatienceMs);
   ASSERT_FALSE(main.empty()) << m_desktop.text;
@@ -281,7 +281,7 @@ TEST_F(SalesPeersBrowserTest, AnOrderAndAQuoteTypedInTheWindowsAndEnteredInChrom
   EXPECT_DOUBLE_EQ(lamp.GetDouble("Quantity"), 4);
 }
 
-TEST_F(SalesPeersBrowserTest, AQuoteConvertedOnTheDesktopWhileChromiumConvertsItMakesOneOrder) {
+TEST_F(OrderQuotePeersBrowserTest, AQuoteConvertedOnTheDesktopWhileChromiumConvertsItMakesOneOrder) {
   std::string number;
   {
     LProfile profile;

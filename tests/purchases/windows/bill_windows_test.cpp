@@ -415,6 +415,23 @@ TEST_F(BillPaymentWindowTest, TheDesktopAndAnotherProcessPayingTheSameBillsAtOnc
   ExpectJournalToolAgrees();
 }
 
+TEST_F(BillPaymentWindowTest, TheBillListFollowsABillAnotherProcessRecordsKeepingTheSelection) {
+  ScriptModal<LBillListWindow>(
+      [&](LBillListWindow* w) {
+        ASSERT_EQ(LListViewGetRowCount(w, L::kBillList), 2);
+        LListViewSelectRow(w, L::kBillList, 1);
+        LHeadlessDriver::Settle();
+        // Written outside the window, as the service would.
+        const std::string third = LTestRecordRentBill(m_profile, "Acme Supplies", "30.00", "2026-11-05");
+        m_backend->AdvanceMs(1100);
+        LHeadlessDriver::Settle();
+        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColNumber), (std::vector<std::string>{m_old, m_new, third}));
+        EXPECT_EQ(LListViewSelectedColumnTexts(w, L::kBillList, L::kColNumber), (std::vector<std::string>{m_new}));
+      },
+      [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowBillList(nullptr, m_profile, LBillListKind::kBills);
+}
+
 TEST_F(BillPaymentWindowTest, TheListsShowEachBillsStatusAndThePaymentsFilteredBySupplier) {
   AddSupplier("Brook Farm");
   const std::string third = LTestRecordRentBill(m_profile, "Brook Farm", "50.00", "2026-11-03");
