@@ -482,7 +482,7 @@ bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& value
   return true;
 }
 
-void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoiceTotals& totals) {
+void ReadInvoiceTotals(LProfile& profile, const LDocumentRecord& invoice, LInvoiceTotals& totals) {
   totals = LInvoiceTotals();
   totals.total = invoice.GetInt64("Total", 0);
   totals.shipping = invoice.GetInt64("ShippingCosts", 0);

@@ -271,8 +271,8 @@ struct LInvoiceTotals {
                                                 LOperationOutcome& outcome);
 // The same figures as the invoice stores them (its TaxAmount%d, ShippingCosts and Total): a
 // recorded invoice's totals at the rates it was recorded with; its fixed-percentage discount
-// computed from its lines and the rates they store.
-void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoiceTotals& totals);
+// computed from its lines and the rates they store. A stored order or quote reads the same way.
+void ReadInvoiceTotals(LProfile& profile, const LDocumentRecord& invoice, LInvoiceTotals& totals);
 
 // The amount column of one line: quantity x unit price less the discount, in minor units of the
 // currency, rounded as the totals round it. False when the line's numbers do not read or the

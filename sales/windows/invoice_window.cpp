@@ -371,6 +371,7 @@ void LInvoiceWindow::OnCreate() {
     filled = FillInvoiceValuesFromOrders(m_profile, document, m_opening.presetCustomer.c_str(), m_opening.fromQuotes,
                                          values);
     m_newDocument = true;
+    if (m_opening.fromOrders && filled) m_sourceOrders = document;
   } else if (m_opening.copy && *document) {
     filled = LoadInvoiceValues(m_profile, document, values);
     values.number.Clear();
@@ -729,10 +730,12 @@ void LInvoiceWindow::RunCreateFrom() {
     if (!number.empty()) {
       GatherValues(values);
       filled = FillInvoiceValuesFromOrders(m_profile, number.c_str(), preset, quotes, values);
+      if (filled) m_sourceOrders = quotes ? "" : number;
     }
   }
   LPullDownSelect(this, kCreateFrom, 0);
   if (!filled) return;
+  if (choice == 0 || choice == 3) m_sourceOrders.clear();
   values.method = m_recordMethod;
   m_loaded = values;
   FillFromValues(values);
@@ -1037,17 +1040,18 @@ bool LInvoiceWindow::Record() {
   for (int round = 0; round < 32; ++round) {
     LInvoiceResult result;
     auto ok = [&] { return InvoiceWindowOK(m_profile, values, answers, result); };
-    // A new invoice made from an order or quotes claims them as it is recorded: a source another
-    // process converted meanwhile makes no second invoice.
+    // A new invoice made from orders or quotes claims them as it is recorded: a source another
+    // process converted meanwhile makes no second invoice. Of several orders the invoice names the
+    // last; every one of them is claimed and marked invoiced.
     using M = LInvoiceRecordMethod;
     const bool recording = m_newDocument && values.method != M::kDraft && values.method != M::kRecurring;
     const bool fromOrder = recording && !values.sourceOrder.IsEmpty();
     const bool fromQuotes = recording && !fromOrder && !values.sourceQuote.IsEmpty();
+    const char* orders = m_sourceOrders.empty() ? values.sourceOrder.c_str() : m_sourceOrders.c_str();
     const LOperationOutcome outcome =
         fromOrder || fromQuotes
             ? RecordClaimingSources(m_profile, fromOrder ? LSalesDocumentKind::kOrder : LSalesDocumentKind::kQuote,
-                                    fromOrder ? values.sourceOrder.c_str() : values.sourceQuote.c_str(), true,
-                                    kRecordingNotDurable, ok)
+                                    fromOrder ? orders : values.sourceQuote.c_str(), true, kRecordingNotDurable, ok)
             : ok();
     switch (outcome.kind) {
       case LOutcomeKind::kSaved:

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "business/context/operation_outcome.h"
@@ -202,6 +203,7 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   LInvoiceWindowOpening m_opening;
   LInvoiceValues m_loaded;        // what the window was filled with (custom fields, form base)
   LShortString m_documentText;
+  std::string m_sourceOrders;     // the comma list of orders the window was filled from
   LShortString m_offeredNumber;   // the next number the number field was filled with
   bool m_newDocument = true;
   LInvoiceRecordMethod m_recordMethod = LInvoiceRecordMethod::kRecord;

@@ -498,6 +498,19 @@ void LSalesDocumentWindow::RecomputeTotals() {
                                         "Tax Rates Changed", "Use Old", "Use New");
     }
   }
+  if (m_useOldRates) {
+    // The document keeps the rates it was recorded with: the figures it stores.
+    LOrderRecord order;
+    LQuoteRecord quote;
+    LDocumentRecord* stored = nullptr;
+    LInvoiceTotals totals;
+    m_totals.ClearLines();
+    if (LoadStored(m_profile, m_traits.kind, m_number.c_str(), order, quote, &stored))
+      ReadInvoiceTotals(m_profile, *stored, totals);
+    m_lastTotals = totals;
+    LShowDocumentTotals(m_profile, m_totals, totals);
+    return;
+  }
   LSalesDocumentValues values;
   GatherValues(values);
   LInvoiceValues totalsOf;
@@ -993,6 +1006,12 @@ bool LSalesDocumentWindow::Record(LSalesExitAction action) {
         if (m_useOldRates) return true;
         // Stock queued for the stock server wakes the main window's item synchronisation.
         if (outcome.stockQueued) PostCommand(5555);
+        // A draft first saved here is this window's own; one opened from the drafts list is not.
+        if ((m_number.IsEmpty() || m_number == m_ownDraft) &&
+            InTable(m_profile, DraftTable(m_traits.kind), result.number.c_str()))
+          m_ownDraft = result.number;
+        else
+          m_ownDraft.Clear();
         m_number = result.number;
         m_followUp = outcome.followUp;
         const int chosen = answers.Choice(LQuestion::kRecordOption);
@@ -1044,7 +1063,18 @@ bool LSalesDocumentWindow::CanClose() {
   if (!m_newDocument || !m_editor || m_editor->GetLineCount() == 0) return true;
   const int answer = LShowThreeButtonBox(m_view, m_traits.draftQuestion, "Save as Draft", "Save", "Discard", "Cancel");
   if (answer == 2) return false;  // Cancel
-  if (answer == 3) return true;   // Discard: nothing of the new document was written
+  if (answer == 3) {
+    // Discard: only a draft this window saved itself is deleted.
+    if (m_ownDraft.IsEmpty()) return true;
+    const LOperationOutcome deleted = IsOrder(m_traits) ? DeleteSalesOrder(m_profile, m_ownDraft.c_str())
+                                                        : DeleteQuote(m_profile, m_ownDraft.c_str());
+    if (!deleted.IsSaved()) {
+      LShowErrorMessage(this, deleted.message.c_str());
+      return false;
+    }
+    m_ownDraft.Clear();
+    return true;
+  }
   const std::string name = LTrimmedControlText(this, m_profile, kCustomer);
   if (!name.empty() && IsCustomerNameTooLong(m_profile, name.c_str())) {
     LShowBubbleTip(this, kCustomer, "Customer name is too long", 0, nullptr);

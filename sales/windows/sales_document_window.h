@@ -188,6 +188,9 @@ class LSalesDocumentWindow : public LResizableDialog, public LTimerOwner {
   LShortString m_currentCustomer;
   LShortString m_linkedInvoice;
   LShortString m_madeInvoice;
+  // A draft this window saved (Save and Preview) that did not exist before it opened: Discard
+  // deletes it.
+  LShortString m_ownDraft;
   bool m_newDocument = true;
   LSalesExitAction m_exitAction = LSalesExitAction::kRecord;
   LOutputFollowUp m_followUp = LOutputFollowUp::kNone;

@@ -221,6 +221,41 @@ TEST_F(SalesDocumentListWindowTest, AQuoteBecomesAnOrderAndAnInvoiceAndTheJourna
   EXPECT_EQ(oracle["2410"], -std::stoll(Field("Invoices", "10000", "TaxAmount1")));
 }
 
+// Several orders become one invoice (what the order list's conversion opens): every order is
+// claimed and marked invoiced with it. When another process converted one of them meanwhile the
+// recording is refused whole: no second invoice, the other order still open.
+TEST_F(SalesDocumentListWindowTest, AnInvoiceFromSeveralOrdersClaimsEveryOrder) {
+  AddAccount("1010", "Bank Account", 1, 0, true);  // the invoice's deposit account
+  for (bool raced : {false, true}) {
+    SCOPED_TRACE(raced ? "converted meanwhile" : "alone");
+    const std::string first = RecordedOrder("Acme", "1");
+    const std::string second = RecordedOrder("Acme", "2");
+    const size_t invoices = Count("Invoices");
+    const std::string list = first + "," + second;
+    ScriptModal<LInvoiceWindow>(
+        [&](LInvoiceWindow* invoice) {
+          EXPECT_EQ(invoice->Editor()->GetLineCount(), 2);
+          if (raced) {
+            LTestWriteFile(m_business + "/go", "");
+            EXPECT_EQ(LTestRun({LTestHelperPath("quote_converter"), m_business, first, Today(), "invoice-order"}), 0);
+          }
+          LHeadlessDriver::ChooseCommand(invoice, kLCmdOK);
+          EXPECT_EQ(invoice->IsOpen(), raced) << invoice->BubbleTipText();
+          if (raced) {
+            EXPECT_EQ(invoice->Editor()->BubbleTipText(), "The order " + first + " was already converted.");
+          }
+        },
+        [this](LInvoiceWindow* invoice) {
+          m_backend->ScriptAlertAnswer(2);  // Discard
+          LHeadlessDriver::ChooseCommand(invoice, kLCmdCancel);
+        });
+    (void)ShowInvoiceWindow(nullptr, m_profile, list.c_str(), "", kLInvoiceWindowFromOrders);
+    EXPECT_EQ(Count("Invoices"), invoices + 1);
+    EXPECT_EQ(Status("Orders", first.c_str()), 1);
+    EXPECT_EQ(Status("Orders", second.c_str()), raced ? 0 : 1);
+  }
+}
+
 // The recurring lists' New and Edit open the document windows their runners name.
 TEST_F(SalesDocumentListWindowTest, TheRecurringOrderListsNewAndEditOpenTheOrderWindow) {
   LRecurringDocumentWindows windows;

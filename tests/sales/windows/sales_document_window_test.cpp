@@ -146,6 +146,48 @@ TEST_F(SalesDocumentWindowTest, CancelWithLinesSavesADraftOrDiscardsIt) {
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), 10);
 }
 
+// Discard deletes the draft Save and Preview saved in this window, never a draft the window was
+// opened on.
+TEST_F(SalesDocumentWindowTest, DiscardDeletesOnlyTheDraftThisWindowSaved) {
+  for (LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
+    const bool order = kind == LSalesDocumentKind::kOrder;
+    const char* drafts = order ? "OrdersDrafts" : "QuotesDrafts";
+    auto open = [&](const char* number) {
+      (void)(order ? OpenSalesOrderWindow(nullptr, m_profile, number, "", false, true)
+                   : OpenQuoteWindow(nullptr, m_profile, number, "", false, true));
+    };
+    auto previewThenDiscard = [&](W* w) {
+      ScriptModal<LDocumentPreviewWindow>([](LDocumentPreviewWindow* p) { p->SendCommandNow(kLCmdCancel, 0); });
+      LHeadlessDriver::ChooseCommand(w, W::kSaveAndPreview);
+      EXPECT_EQ(Count(drafts), 1u) << drafts;
+      m_backend->ScriptAlertAnswer(2);
+      LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+      EXPECT_FALSE(w->IsOpen());
+    };
+    // A new document: its draft goes again.
+    ScriptModal<W>([&](W* w) {
+      Customer(w, "Acme");
+      w->SetLines(Lines());
+      previewThenDiscard(w);
+    });
+    open("");
+    EXPECT_EQ(Count(drafts), 0u) << drafts;
+    // A draft kept by Cancel's Save, opened again: Discard leaves it.
+    ScriptModal<W>([&](W* w) {
+      Customer(w, "Bolt");
+      w->SetLines(Lines());
+      m_backend->ScriptAlertAnswer(0);
+      LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
+    });
+    open("");
+    ASSERT_EQ(Count(drafts), 1u) << drafts;
+    const std::string kept = Field(drafts, "DFT1", "Customer") != "<none>" ? "DFT1" : "DFT2";
+    ScriptModal<W>(previewThenDiscard);
+    open(kept.c_str());
+    EXPECT_EQ(Field(drafts, kept.c_str(), "Customer"), "Bolt") << drafts;
+  }
+}
+
 // An order made from two quotes takes the lines of both; recording it marks them ordered, and an
 // edited order shows its quote even when that is no longer open.
 TEST_F(SalesDocumentWindowTest, AnOrderFromQuotesTakesTheirLinesAndMarksThemOrdered) {
@@ -405,6 +447,40 @@ TEST_F(SalesDocumentWindowTest, SaveAndPreviewChecksAnOrderFirstAndSavesAQuoteAs
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(Count("QuotesDrafts"), 1u);
   });
+}
+
+// A recorded document whose rates changed since asks which rates to use. "Use Old" keeps it
+// read-only and shows the totals it stores; "Use New" shows today's computation.
+TEST_F(SalesDocumentWindowTest, OldTaxRatesShowTheStoredTotals) {
+  std::string numbers[2];
+  for (int k = 0; k < 2; ++k) {
+    LSalesDocumentResult recorded;
+    ASSERT_TRUE((k == 0 ? SalesOrderWindowOK(m_profile, Values(Lines()), LAnswers(), recorded)
+                        : QuoteWindowOK(m_profile, Values(Lines()), LAnswers(), recorded))
+                    .IsSaved());
+    numbers[k] = recorded.number.c_str();
+  }
+  // The default rate rises from 8.25 % to 9.25 %.
+  WriteMisc(m_business, "Tax",
+            "TaxSystem=2&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=9.250000%2F0.000000%2F0"
+            "&TaxName2=Reduced&TaxRate2=5.000000%2F0.000000%2F0");
+  for (int k = 0; k < 2; ++k) {
+    const char* table = k == 0 ? "Orders" : "Quotes";
+    const std::string stored = Field(table, numbers[k].c_str(), "Total");
+    LShortString shown;
+    m_profile.FormatMoney(std::stoll(stored), shown, " ");
+    for (int answer : {0, 1}) {
+      SCOPED_TRACE(std::string(table) + (answer == 0 ? " Use Old" : " Use New"));
+      m_backend->ScriptAlertAnswer(answer);
+      ScriptModal<W>([&](W* w) {
+        EXPECT_EQ(answer == 0, w->Totals().m_totalValue == shown) << w->Totals().m_totalValue.c_str();
+        EXPECT_EQ(LIsControlEnabled(w, kLCmdOK), answer != 0);
+      });
+      (void)(k == 0 ? OpenSalesOrderWindow(nullptr, m_profile, numbers[k].c_str(), "", false, true)
+                    : OpenQuoteWindow(nullptr, m_profile, numbers[k].c_str(), "", false, true));
+    }
+    EXPECT_EQ(Field(table, numbers[k].c_str(), "Total"), stored);
+  }
 }
 
 }  // namespace
