@@ -19,6 +19,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/address_block.h"
 #include "business/documents/document_amounts.h"
+#include "business/documents/item_stock.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/records/record_keys.h"
@@ -31,6 +32,7 @@
 #include "sales/windows/invoice_list_window.h"
 #include "sales/windows/sales_document_list_window.h"
 #include "business/documents/document_conversion.h"
+#include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/os/login_name.h"
@@ -1039,7 +1041,6 @@ bool LInvoiceWindow::Record() {
   LAnswers answers;
   for (int round = 0; round < 32; ++round) {
     LInvoiceResult result;
-    auto ok = [&] { return InvoiceWindowOK(m_profile, values, answers, result); };
     // A new invoice made from orders or quotes claims them as it is recorded: a source another
     // process converted meanwhile makes no second invoice. Of several orders the invoice names the
     // last; every one of them is claimed and marked invoiced.
@@ -1048,6 +1049,23 @@ bool LInvoiceWindow::Record() {
     const bool fromOrder = recording && !values.sourceOrder.IsEmpty();
     const bool fromQuotes = recording && !fromOrder && !values.sourceQuote.IsEmpty();
     const char* orders = m_sourceOrders.empty() ? values.sourceOrder.c_str() : m_sourceOrders.c_str();
+    auto ok = [&] {
+      LOperationOutcome done = InvoiceWindowOK(m_profile, values, answers, result);
+      // The recording gives back the stock the order it names took; the invoice has taken the
+      // lines of every order it was made from, so the others give theirs back too, in the same step.
+      if (done.IsSaved() && fromOrder && !m_sourceOrders.empty()) {
+        for (LCsvFieldTokenizer t(m_sourceOrders.c_str()); !t.AtEnd(); t.Next()) {
+          LLongString number(t.Field());
+          LTrim(number);
+          LOrderRecord order;
+          if (number.IsEmpty() || strcmp(number.c_str(), values.sourceOrder.c_str()) == 0 ||
+              !FindOrderByNumber(&m_profile, &order, number.c_str()))
+            continue;
+          (void)AdjustOrderStock(m_profile, order, 1);
+        }
+      }
+      return done;
+    };
     const LOperationOutcome outcome =
         fromOrder || fromQuotes
             ? RecordClaimingSources(m_profile, fromOrder ? LSalesDocumentKind::kOrder : LSalesDocumentKind::kQuote,

@@ -226,8 +226,18 @@ TEST_F(SalesDocumentListWindowTest, AQuoteBecomesAnOrderAndAnInvoiceAndTheJourna
 // recording is refused whole: no second invoice, the other order still open.
 TEST_F(SalesDocumentListWindowTest, AnInvoiceFromSeveralOrdersClaimsEveryOrder) {
   AddAccount("1010", "Bank Account", 1, 0, true);  // the invoice's deposit account
+  {
+    LShortString items;
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+    LDataRecord item;
+    item.Bind(items.c_str(), "WIDGET");
+    item.SetString("ManageInventory", "1");
+    item.SetString("Quantity", "100");
+    ASSERT_TRUE(item.Commit());
+  }
   for (bool raced : {false, true}) {
     SCOPED_TRACE(raced ? "converted meanwhile" : "alone");
+    const double stock = atof(Field("Items", "WIDGET", "Quantity").c_str());
     const std::string first = RecordedOrder("Acme", "1");
     const std::string second = RecordedOrder("Acme", "2");
     const size_t invoices = Count("Invoices");
@@ -253,6 +263,10 @@ TEST_F(SalesDocumentListWindowTest, AnInvoiceFromSeveralOrdersClaimsEveryOrder) 
     EXPECT_EQ(Count("Invoices"), invoices + 1);
     EXPECT_EQ(Status("Orders", first.c_str()), 1);
     EXPECT_EQ(Status("Orders", second.c_str()), raced ? 0 : 1);
+    // The invoice took the three the orders had taken, and both orders gave theirs back.
+    if (!raced) {
+      EXPECT_DOUBLE_EQ(atof(Field("Items", "WIDGET", "Quantity").c_str()), stock - 3);
+    }
   }
 }
 
