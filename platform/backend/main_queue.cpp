@@ -39,6 +39,18 @@ bool LMainQueue::Post(LMainTask* task) {
   return true;
 }
 
+void LMainQueue::WakeAgain() {
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_wakePending) return;
+    m_wakePending = true;
+  }
+  if (m_eventFd < 0) return;
+  uint64_t one = 1;
+  ssize_t n = write(m_eventFd, &one, sizeof one);
+  (void)n;
+}
+
 void LMainQueue::ClearWake() {
   if (!m_wakePending) return;
   m_wakePending = false;
@@ -68,6 +80,9 @@ int LMainQueue::RunPending() {
   while (LMainTask* task = m_localHead) {
     m_localHead = task->m_nextTask;
     if (!m_localHead) m_localTail = nullptr;
+    // Tasks left in the batch keep the descriptor readable, so that a loop this task runs and
+    // waits in (a modal window, a wait for a condition) calls RunPending again and runs them.
+    if (m_localHead) WakeAgain();
     task->Run();
     ++count;
   }

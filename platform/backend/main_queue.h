@@ -51,6 +51,8 @@ class LMainQueue {
  private:
   // Takes back the wake of the batch just taken, when one was written. Called under m_mutex.
   void ClearWake();
+  // Makes the descriptor readable again for tasks of the batch taken that are still to run.
+  void WakeAgain();
 
   std::mutex m_mutex;
   LMainTask* m_head = nullptr;
