@@ -1,0 +1,144 @@
+// "Import Items from Other Business" as a real GTK window under Xvfb, opened from the item list's
+// command: the other business chosen with keys, its items all ticked, the tax questions answered
+// with Return, and the ticked items land in this business's Items table; screenshots of
+// the dialog are kept in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/store/data_record.h"
+#include "sales/windows/item_import_dialog.h"
+#include "sales/windows/item_list_window.h"
+#include "tests/helpers/gtk_window_fixture.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
+
+namespace {
+
+namespace I = LItemImportIds;
+
+// Presses Return on each message box once it is on the screen, keeping their titles.
+struct ReturnOnMessageBoxes : LTimerCallback {
+  void OnTimer(uint64_t) override {
+    if (stopped) return;
+    GtkWidget* shown = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
+          gtk_window_is_active(GTK_WINDOW(l->data)))
+        shown = GTK_WIDGET(l->data);
+    g_list_free(tops);
+    if (!shown) answered = nullptr;
+    if (shown && shown != answered) {
+      answered = shown;
+      const char* title = gtk_window_get_title(GTK_WINDOW(shown));
+      titles.emplace_back(title ? title : "");
+      EXPECT_EQ(test->Run({"xdotool", "key", "Return"}), 0);
+    }
+    LGetBackend()->AddTimer(50, this);
+  }
+  LGtkDriver* test = nullptr;
+  GtkWidget* answered = nullptr;  // the box answered, while it is still shown
+  std::vector<std::string> titles;
+  bool stopped = false;
+};
+
+class GtkItemImportDialogTest : public GtkWindowTest {
+ protected:
+  void SetUp() override {
+    GtkWindowTest::SetUp();
+    if (IsSkipped()) return;
+    OpenBusiness("gtk-item-import", {{"Accounts/4000.dat", "Description=General%20Sales&Type=4"},
+                                     {"Accounts/5000.dat", "Description=General%20Products%20Purchased&Type=5"},
+                                     {"Items/OAK.dat", "Description=Oak%20board&Value=1250"}});
+    // The other business, a real data folder beside this one.
+    m_other = m_folder + "-cafe";
+    LTestRemoveTree(m_other);
+    ASSERT_EQ(mkdir(m_other.c_str(), 0700), 0);
+    (void)mkdir((m_other + "/Misc").c_str(), 0700);
+    (void)mkdir((m_other + "/Items").c_str(), 0700);
+    LTestWriteFile(m_other + "/Misc/Company.dat", "Name=Harbour%20Cafe");
+    LTestWriteFile(m_other + "/Misc/Tax.dat",
+                   "TaxSystem=1&DefaultRate=1&TaxName1=Hot%20Food&TaxRate1=10.000000%2F0.000000%2F0");
+    for (const char* code : {"BREAD", "SOUP", "TEA"})
+      LTestWriteFile(m_other + "/Items/" + code + ".dat",
+                     std::string("Description=") + code + "%20of%20the%20cafe&Value=450&TaxRate=1");
+  }
+  void TearDown() override {
+    m_boxes.stopped = true;
+    if (!m_other.empty()) LTestRemoveTree(m_other);
+    GtkWindowTest::TearDown();
+  }
+  // The row of the list whose column shows text; -1 when none does.
+  static int RowShowing(LWindow* w, int list, int column, const std::string& text) {
+    char cell[260];
+    for (int row = 0; row < LListViewGetRowCount(w, list); ++row)
+      if (text == LListViewGetItemText(w, list, row, column, cell)) return row;
+    return -1;
+  }
+  // Moves the list's cursor to the row with keys, from its first row.
+  void KeysToRow(LWindow* w, int list, int row) {
+    FocusForTyping(w, list);
+    Key("Home");
+    for (int i = 0; i < row; ++i) Key("Down");
+  }
+
+  std::string m_other;
+  ReturnOnMessageBoxes m_boxes;
+};
+
+TEST_F(GtkItemImportDialogTest, TheTickedItemsOfTheChosenBusinessAreCopiedWithKeys) {
+  bool imported = false;
+  WhenShown("Items", [&](LWindow* list) {
+    EXPECT_EQ(LListViewGetRowCount(list, LItemListIds::kList), 1);
+    WhenShown("Import Items from Other Business", [&](LWindow* w) {
+      const int cafe = RowShowing(w, I::kBusinesses, I::kColName, "Harbour Cafe");
+      ASSERT_GE(cafe, 0);
+      KeysToRow(w, I::kBusinesses, cafe);
+      ASSERT_TRUE(WaitFor([&] {
+        return LListViewGetSelectedRow(w, I::kBusinesses) == cafe && LListViewGetRowCount(w, I::kItems) == 3;
+      }));
+      for (int row = 0; row < 3; ++row) EXPECT_TRUE(LListViewIsRowChecked(w, I::kItems, row)) << row;
+      // Every item comes ticked; the cursor is put on one of them with keys.
+      KeysToRow(w, I::kItems, 2);
+      EXPECT_EQ(LListViewGetSelectedRow(w, I::kItems), 2);
+      Settle();
+      ScreenshotOf(XidOf(w->m_platformWindow), "gtk-item-import");
+      // Import, then Return to each tax question ("Import Taxes", "Import Tax Rate").
+      m_boxes.test = this;
+      backend->AddTimer(50, &m_boxes);
+      FocusForTyping(w, kLCmdOK);
+      Key("Return");
+      EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
+      if (w->IsOpen()) w->EndDialog(kLCmdCancel);
+    });
+    list->SendCommandNow(LItemListIds::kCmdImportBusiness, 0);
+    m_boxes.stopped = true;
+    // The list shows the copied items beside its own.
+    imported = LListViewGetRowCount(list, LItemListIds::kList) == 4;
+    Settle();
+    ScreenshotOf(XidOf(list->m_platformWindow), "gtk-item-import-list");
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
+    if (list->IsOpen()) list->EndDialog(kLCmdCancel);
+  });
+  ShowItemList(nullptr, m_business);
+  EXPECT_TRUE(imported) << "the list shows OAK, BREAD, SOUP and TEA";
+  EXPECT_EQ(m_boxes.titles, (std::vector<std::string>{"Import Tax Data", "Default Tax"}));
+
+  LShortString items;
+  ASSERT_TRUE(m_business.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord oak, soup, tea, bread;
+  EXPECT_TRUE(oak.Load(items.c_str(), "OAK"));
+  ASSERT_TRUE(soup.Load(items.c_str(), "SOUP"));
+  LShortString description;
+  soup.GetString("Description", "", description);
+  EXPECT_STREQ(description.c_str(), "SOUP of the cafe");
+  EXPECT_TRUE(tea.Load(items.c_str(), "TEA"));
+  EXPECT_TRUE(bread.Load(items.c_str(), "BREAD"));
+}
+
+}  // namespace
