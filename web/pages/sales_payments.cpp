@@ -326,6 +326,11 @@ class PaymentPropPage : public LWebFormPage {
       values.depositAccount = lastUsed.receipt;
     }
     LWriteFormFields(*this, profile, CustomerPaymentFormFields(), values);
+    // What the form shows of the stored payment (its choices are listed only as the page is
+    // written, so the values it was given, which a submission of it unchanged reads back).
+    LCustomerPaymentValues stored;
+    if (!m_id.empty() && LoadPaymentValues(profile, m_id.c_str(), false, stored))
+      m_formBase = LFormBaseText(CustomerPaymentFormFields(), m_id.c_str(), stored, values);
     m_request.Session().SetValue("returnurl", returnTo.c_str());
   }
 
@@ -339,6 +344,7 @@ class PaymentPropPage : public LWebFormPage {
     AddScriptText(kFormScript);
     AddScriptText(kLQuestionScript);
     WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("formbase", m_formBase.c_str());
     WriteHiddenField("answers", "");
     m_request.Printf("<tr><td>");
     WriteDateField(kDate, "Date:", GetFieldText(kDate), GetFieldTitle(kDate));
@@ -398,11 +404,16 @@ class PaymentPropPage : public LWebFormPage {
     LDataRecord stored;
     LShortString payments;
     const bool existing = !m_id.empty() && OpenPayments(profile, payments) && stored.Load(payments.c_str(), m_id.c_str());
+    if (existing && !ReadPostedFormBase(m_id.c_str(), "payment", values.formBase)) return false;
     bool moved = !existing;
     if (existing) {
       LPaymentListRow was;
       LReadPaymentListRow(stored, was);
-      moved = strcasecmp(was.customer.c_str(), customer.c_str()) != 0 || was.amount != amount;
+      // With a form base, moved by this form's user: another save's change of them is kept as stored.
+      if (values.formBase.IsEmpty())
+        moved = strcasecmp(was.customer.c_str(), customer.c_str()) != 0 || was.amount != amount;
+      else
+        moved = !AsShown(values, "Customer") || !AsShown(values, "Amount");
       if (moved && !invoices.empty()) NamedShares(profile, stored, invoices.c_str(), customer.c_str(), amount, values);
     } else {
       values.number.Clear();
@@ -456,6 +467,17 @@ class PaymentPropPage : public LWebFormPage {
     return true;
   }
 
+  // True when values hold field name of the payment form as the form showed it (its base).
+  static bool AsShown(const LCustomerPaymentValues& values, const char* name) {
+    std::string text;
+    for (const LFormField<LCustomerPaymentValues>& field : CustomerPaymentFormFields())
+      if (field.name == std::string(name)) {
+        field.text(values, text);
+        return values.formBase.WasShown(name, text);
+      }
+    return false;
+  }
+
   // A payment recorded again with another customer or amount and named invoices: each named invoice
   // takes at most what it owes (what this payment holds of it counting as owed), in payment order;
   // every other invoice of the customer takes nothing, so what is left stays unapplied.
@@ -485,6 +507,7 @@ class PaymentPropPage : public LWebFormPage {
   }
 
   std::string m_id;
+  std::string m_formBase;
 };
 
 }  // namespace

@@ -268,6 +268,34 @@ TEST_F(CreditPaymentPagesTest, APaymentSpreadsOverTheOldestInvoicesOrPaysTheOnes
   EXPECT_EQ(Balance("Acme"), "12000");
 }
 
+TEST_F(CreditPaymentPagesTest, AnEditedPaymentKeepsAnotherSavesChangeAndRefusesToOverwriteIt) {
+  const std::string invoice = Invoice("Acme", "500.00", Today().c_str());
+  ASSERT_NE(Press("/paymentprop", PayForm("", "Acme", "150.00", ""), "Record").find("paymentlist"), std::string::npos);
+  const std::string key = OnlyKey("Payments");
+  const std::string base = Hidden(Ask("/paymentprop?id=" + key), "formbase");
+  ASSERT_FALSE(base.empty());
+  // Another process records the payment again with another amount while the page is open.
+  LCustomerPaymentValues other;
+  ASSERT_TRUE(LoadPaymentValues(profile, key.c_str(), false, other));
+  other.amount = "160.00";
+  ASSERT_TRUE(RecordPayment(profile, other, LAnswers()).IsSaved());
+  const std::string balance = Balance("Acme");
+
+  const std::string clash =
+      Press("/paymentprop", PayForm(key, "Acme", "170.00", invoice) + "&formbase=" + Encode(base), "Record");
+  EXPECT_NE(clash.find("Another user changed the Amount of this payment"), std::string::npos) << clash;
+  EXPECT_EQ(Field("Payments", key.c_str(), "Amount"), "16000");
+  EXPECT_EQ(Balance("Acme"), balance);
+  EXPECT_EQ(Paid(invoice), "16000");
+
+  // The amount as the page showed it: the other change stays beside the page's own.
+  Press("/paymentprop", PayForm(key, "Acme", "$150.00", invoice, "CHQ 9") + "&formbase=" + Encode(base), "Record");
+  EXPECT_EQ(Field("Payments", key.c_str(), "PayRefNumber"), "CHQ 9");
+  EXPECT_EQ(Field("Payments", key.c_str(), "Amount"), "16000");
+  EXPECT_EQ(Paid(invoice), "16000");
+  EXPECT_EQ(Balance("Acme"), balance);
+}
+
 TEST_F(CreditPaymentPagesTest, ThePaymentListLeavesOutRefundsFiltersByMonthAndADeleteReversesThePayment) {
   const std::string invoice = Invoice("Acme", "100.00", Today().c_str());
   ASSERT_NE(Press("/paymentprop", PayForm("", "Acme", "40.00", invoice), "Record").find("paymentlist"),
