@@ -97,9 +97,7 @@ void LSupplierListWindow::OnCreate() {
   LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
   if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
   LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  LShortString sort;
-  if (LGetSetting(kSortSettings, "Column", "", &sort) && !sort.IsEmpty())
-    LListViewSortByColumn(this, L::kList, atoi(sort.c_str()), LGetSettingInt(kSortSettings, "Ascending", 1) != 0);
+  LListViewRestoreSort(this, L::kList, kSortSettings);
   Fill();
   if (m_business.m_suppliers)
     m_refresh.Watch(this, L::kList, L::kColName, {m_business.m_suppliers->Folder()}, [this] { Fill(); });
@@ -108,10 +106,7 @@ void LSupplierListWindow::OnCreate() {
 
 void LSupplierListWindow::OnDestroy() {
   m_refresh.Stop();
-  char column[16];
-  snprintf(column, sizeof column, "%d", m_sorter.GetSortColumn());
-  (void)LSetCurrentUserSetting(kSortSettings, "Column", column);
-  (void)LSetCurrentUserSetting(kSortSettings, "Ascending", m_sorter.IsSortAscending() ? "1" : "0");
+  LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
   LListViewSaveAndDetach(this, L::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }

@@ -232,9 +232,7 @@ void LCustomerListWindow::OnCreate() {
   LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
   LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
   if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
-  LShortString sort;
-  if (LGetSetting(kSortSettings, "Column", "", &sort) && !sort.IsEmpty())
-    LListViewSortByColumn(this, L::kList, atoi(sort.c_str()), LGetSettingInt(kSortSettings, "Ascending", 1) != 0);
+  LListViewRestoreSort(this, L::kList, kSortSettings);
   LCreateStaticText(this, L::kGroupLabel, "Display Customers Group:", none);
   LCreatePullDown(this, L::kGroup, none);
   LPullDownSetChangeCommand(this, L::kGroup, L::kCmdGroupChanged);
@@ -263,10 +261,7 @@ void LCustomerListWindow::OnDestroy() {
   char group[260] = {};
   if (LPullDownGetSelection(this, L::kGroup) >= 0) LPullDownGetSelectedText(this, L::kGroup, group);
   (void)LSetCurrentUserSetting("CustomerGroup", "LastSelect", group[0] ? group : "All");
-  char column[16];
-  snprintf(column, sizeof column, "%d", m_sorter.GetSortColumn());
-  (void)LSetCurrentUserSetting(kSortSettings, "Column", column);
-  (void)LSetCurrentUserSetting(kSortSettings, "Ascending", m_sorter.IsSortAscending() ? "1" : "0");
+  LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
   LListViewSaveAndDetach(this, L::kList, kColumnSettings);
   LToolbarWindow::OnDestroy();
 }

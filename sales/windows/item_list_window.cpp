@@ -125,9 +125,7 @@ void LItemListWindow::OnCreate() {
   LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
   if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
   LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  LShortString sort;
-  if (LGetSetting(kSortSettings, "Column", "", &sort) && !sort.IsEmpty())
-    LListViewSortByColumn(this, L::kList, atoi(sort.c_str()), LGetSettingInt(kSortSettings, "Ascending", 1) != 0);
+  LListViewRestoreSort(this, L::kList, kSortSettings);
   Refill();
   LShortString items;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items"))
@@ -137,10 +135,7 @@ void LItemListWindow::OnCreate() {
 
 void LItemListWindow::OnDestroy() {
   m_refresh.Stop();
-  char column[16];
-  snprintf(column, sizeof column, "%d", m_sorter.GetSortColumn());
-  (void)LSetCurrentUserSetting(kSortSettings, "Column", column);
-  (void)LSetCurrentUserSetting(kSortSettings, "Ascending", m_sorter.IsSortAscending() ? "1" : "0");
+  LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
   LListViewSaveAndDetach(this, L::kList, kColumnSettings);
   LToolbarWindow::OnDestroy();
 }
