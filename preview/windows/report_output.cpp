@@ -121,8 +121,11 @@ void LReportFileName(const LProfile& profile, const char* title, bool csv, LShor
   company.GetString("Name", "", name);
   LFormatToBuffer(out.Buffer(), LShortString::kSize, csv ? "%s %s.csv" : "%s %s", name.c_str(), title ? title : "");
   out.Truncate(49);
-  for (char* p = out.Buffer(); *p; ++p)
+  // A line break or other control byte of a title becomes a blank: no file name holds one.
+  for (char* p = out.Buffer(); *p; ++p) {
     if (*p == '/') *p = '-';
+    if (static_cast<unsigned char>(*p) < 32) *p = ' ';
+  }
 }
 
 bool LRunReportOutput(LWindow* owner, const LReportPrintJob& job, LReportOutput output,

@@ -31,5 +31,6 @@ bool LRunReportOutput(LWindow* owner, const LReportPrintJob& job, LReportOutput 
 
 // The name the save panels propose for a report: "<company> <title>" (the company's Name of Misc
 // "Company"), ".csv" added for a CSV file, cut to 49 bytes at a character boundary (so a long name
-// may lose its extension, which the panel adds again), every "/" turned into "-".
+// may lose its extension, which the panel adds again), every "/" turned into "-" and every control
+// byte (a line break of the title) into a blank.
 void LReportFileName(const LProfile& profile, const char* title, bool csv, LShortString& out);
