@@ -69,12 +69,16 @@ const LShortcutRow kJournalKeys[] = {
     {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},    {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},
 };
 
-const LReportColumn kJournalReportColumns[] = {
+}  // namespace
+
+const LReportColumn kLJournalReportColumns[] = {
     {"Date", 11, 0, kReportAlignLeft, 0},         {"Journal", 10, 0, kReportAlignLeft, 0},
     {"Ref", 10, 0, kReportAlignLeft, 0},          {"Description", 12, 0, kReportAlignLeft, 1},
     {"Account", 9, 0, kReportAlignRight, 0},      {"Account Description", 12, 0, kReportAlignLeft, 0},
     {"Debit Amount", 14, 0, kReportAlignRight, 0}, {"Credit Amount", 14, 0, kReportAlignRight, 0},
     {"User", 7, 0, kReportAlignLeft, 0},          kReportColumnsEnd};
+
+namespace {
 
 // The person importing: the desktop user's login name.
 const char* JournalListUser() {
@@ -477,7 +481,7 @@ void LJournalListWindow::BuildReport(LReportTable& report) {
 
 void LJournalListWindow::Output(int command) {
   if (LListViewGetRowCount(this, L::kList) == 0) return;
-  LReportTable report(&m_business, kJournalReportColumns, true, true);
+  LReportTable report(&m_business, kLJournalReportColumns, true, true);
   BuildReport(report);
   LReportOutput output = LReportOutput::kPreview;
   switch (command) {

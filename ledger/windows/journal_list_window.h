@@ -25,6 +25,10 @@
 class LProfile;
 class LReportTable;
 class LWindow;
+struct LReportColumn;
+
+// The columns of the "Journal View" report.
+extern const LReportColumn kLJournalReportColumns[];
 
 // Control IDs and commands.
 namespace LJournalListIds {
