@@ -84,6 +84,7 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
     int x = 0, y = 0, w = 0, h = 0;
     GetClientRect(&x, &y, &w, &h);
     LListViewSetRect(this, kLedgerList, kLJournalRowColumns, {x + 5, y + 5, w - 10, h - 10});
+    LListViewAdjustColumns(this, kLedgerList, kLJournalRowColumns);
   }
 
   // The reference's lines on any day, or the account's lines of the period.

@@ -197,6 +197,7 @@ void LJournalEntryDlg::OnResize(int width, int height) {
   }
   const int balanceTop = by - g - line;
   LListViewSetRect(this, J::kGrid, kJournalGridColumns, {m, y, width - 2 * m, std::max(2 * line, balanceTop - g - y)});
+  LListViewAdjustColumns(this, J::kGrid, kJournalGridColumns);
   LSetControlRect(this, J::kBalance, {m, balanceTop, width - 2 * m, line});
   LSetControlRect(this, J::kTemplate, {bx, by, templateWidth, line});
   bx += templateWidth + s;

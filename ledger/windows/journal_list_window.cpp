@@ -245,6 +245,7 @@ void LJournalListWindow::OnResize(int width, int height) {
   LSetControlRect(this, L::kTabs, {x + gap, top, w - 2 * gap, tabs});
   top += tabs;
   LListViewSetRect(this, L::kList, kLJournalRowColumns, {x + gap, top, w - 2 * gap, y + h - top - gap});
+  LListViewAdjustColumns(this, L::kList, kLJournalRowColumns);
 }
 
 std::string LJournalListWindow::StartDate() { return StoredDateOf(LDatePickerGetTime(this, L::kStart)); }
