@@ -9,7 +9,7 @@
 
 #include "business/context/profile.h"
 #include "business/ledger/ledger_files.h"
-#include "business/ledger/ledger_reader.h"
+#include "business/ledger/ledger_transaction.h"
 #include "ledger/windows/journal_entry_dialog.h"
 #include "ledger/windows/journal_rows.h"
 #include "ui/controls/controls.h"
@@ -91,20 +91,21 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
   void FillRows() {
     LListViewDeleteAllRows(this, kLedgerList);
     LJournalRows rows(m_business);
-    LListViewBeginUpdates(this, kLedgerList);
-    LLedgerReader reader;
+    std::vector<LJournalRowLine> lines;
     const bool all = m_byReference;
-    int count = 0;
-    for (bool more = reader.Open(m_business, all ? "" : m_start.c_str(), all ? "" : m_end.c_str()); more;
-         more = reader.Next()) {
-      const LLedgerLine& line = reader.Line();
-      if (m_byReference ? !m_reference.empty() && m_reference != line.reference.c_str()
-                        : !m_account.empty() && m_account != line.account.c_str())
-        continue;
+    (void)LReadJournalRowLines(
+        m_business, all ? "" : m_start.c_str(), all ? "" : m_end.c_str(),
+        [&](const LLedgerLine& line) {
+          return m_byReference ? m_reference.empty() || m_reference == line.reference.c_str()
+                               : m_account.empty() || m_account == line.account.c_str();
+        },
+        lines);
+    LListViewBeginUpdates(this, kLedgerList);
+    for (const LJournalRowLine& line : lines) {
       const int row = rows.Add(this, kLedgerList, line);
       LListViewSetRowBackground(this, kLedgerList, row, LAccountRowColor(line.account.c_str()));
-      ++count;
     }
+    const int count = static_cast<int>(lines.size());
     LListViewEndUpdates(this, kLedgerList);
     LListViewSorterResort(this, kLedgerList);
     char status[300];

@@ -13,7 +13,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/ledger/ledger_reader.h"
+#include "business/ledger/ledger_transaction.h"
 #include "business/ledger/printed_numbers.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
@@ -289,23 +289,24 @@ void LJournalListWindow::FillRows() {
   const size_t refLength = strlen(ref);
   LListViewDeleteAllRows(this, L::kList);
   LJournalRows rows(m_business);
+  std::vector<LJournalRowLine> lines;
+  const uint64_t skipped = LReadJournalRowLines(
+      m_business, StartDate().c_str(), EndDate().c_str(),
+      [&](const LLedgerLine& line) {
+        return (journal.empty() || journal == line.journal.c_str()) &&
+               (account.empty() || account == line.account.c_str()) &&
+               (!refLength || strncasecmp(line.reference.c_str(), ref, refLength) == 0);
+      },
+      lines);
   LListViewBeginUpdates(this, L::kList);
-  int count = 0;
-  LLedgerReader reader;
-  for (bool more = reader.Open(m_business, StartDate().c_str(), EndDate().c_str()); more; more = reader.Next()) {
-    const LLedgerLine& line = reader.Line();
-    if (!journal.empty() && journal != line.journal.c_str()) continue;
-    if (!account.empty() && account != line.account.c_str()) continue;
-    if (refLength && strncasecmp(line.reference.c_str(), ref, refLength) != 0) continue;
-    (void)rows.Add(this, L::kList, line);
-    ++count;
-  }
+  for (const LJournalRowLine& line : lines) (void)rows.Add(this, L::kList, line);
+  const int count = static_cast<int>(lines.size());
   LListViewEndUpdates(this, L::kList);
   LListViewSorterResort(this, L::kList);
   char status[300];
-  if (reader.SkippedFileCount() > 0)
+  if (skipped > 0)
     snprintf(status, sizeof status, "%s - %d lines; %llu day files could not be read", kLProductName, count,
-             static_cast<unsigned long long>(reader.SkippedFileCount()));
+             static_cast<unsigned long long>(skipped));
   else
     snprintf(status, sizeof status, "%s - %d lines", kLProductName, count);
   m_statusBar.SetText(status, 0);

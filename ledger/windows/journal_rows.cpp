@@ -3,9 +3,12 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "business/context/profile.h"
+#include "business/ledger/ledger_reader.h"
 #include "business/ledger/ledger_transaction.h"
+#include "foundation/threads/parallel_parts.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 
@@ -49,15 +52,46 @@ const std::string& LJournalRows::DescriptionOf(const char* account) const {
   return found == m_descriptions.end() ? kNone : found->second;
 }
 
-int LJournalRows::Add(LWindow* window, int listId, const LLedgerLine& line) {
+uint64_t LReadJournalRowLines(const LProfile& profile, const char* start, const char* end,
+                              const std::function<bool(const LLedgerLine&)>& keep, std::vector<LJournalRowLine>& out) {
+  out.clear();
+  std::vector<std::string> names;
+  LListLedgerDayFiles(profile.DataFolder(), start, end, names);
+  struct Part {
+    std::vector<LJournalRowLine> lines;
+    uint64_t skipped = 0;
+  };
+  std::vector<Part> parts(LParallelPartCount(names.size(), kLLedgerFilesPerReader, kLLedgerReaders));
+  LRunParallelParts(parts.size(), [&](size_t i) {
+    Part& part = parts[i];
+    LLedgerReader reader;
+    const size_t first = LParallelPartStart(names.size(), i, parts.size());
+    const size_t last = LParallelPartStart(names.size(), i + 1, parts.size());
+    for (bool more = reader.OpenFiles(profile.DataFolder(), &names, first, last); more; more = reader.Next()) {
+      const LLedgerLine& line = reader.Line();
+      if (!keep(line)) continue;
+      const char* user = line.extras.FindValue("UserName");
+      part.lines.push_back({line.date.c_str(), line.journal.c_str(), line.reference.c_str(), line.description.c_str(),
+                            line.account.c_str(), user ? user : "", line.amount});
+    }
+    part.skipped = reader.SkippedFileCount();
+  });
+  uint64_t skipped = 0;
+  for (Part& part : parts) {
+    skipped += part.skipped;
+    out.insert(out.end(), std::make_move_iterator(part.lines.begin()), std::make_move_iterator(part.lines.end()));
+  }
+  return skipped;
+}
+
+int LJournalRows::Add(LWindow* window, int listId, const LJournalRowLine& line) {
   LShortString debit, credit;
   m_profile.FormatMoney(line.amount < 0 ? -line.amount : line.amount, line.amount < 0 ? credit : debit);
-  const char* user = line.extras.FindValue("UserName");
   const char* texts[] = {line.date.c_str(),    line.journal.c_str(),
                          line.reference.c_str(), line.description.c_str(),
                          line.account.c_str(), DescriptionOf(line.account.c_str()).c_str(),
                          debit.c_str(),        credit.c_str(),
-                         user ? user : ""};
+                         line.user.c_str()};
   return LListViewAddRowTexts(window, listId, texts, 9);
 }
 

@@ -7,8 +7,10 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/text/list_sorter.h"
 #include "graphics/color.h"
@@ -34,12 +36,25 @@ class LJournalRowSorter : public LListViewSorter {
   const LProfile& m_profile;
 };
 
+// A ledger line as the lists show it.
+struct LJournalRowLine {
+  std::string date, journal, reference, description, account, user;
+  int64_t amount = 0;
+};
+
+// The lines from start to end (stored dates; empty for an open bound) that keep takes, in the
+// ledger reader's order (day files as the folder lists them, lines in file order). The day files
+// are read in parts at once (keep is called on several threads and must only read its line).
+// Returns how many day files could not be read.
+uint64_t LReadJournalRowLines(const LProfile& profile, const char* start, const char* end,
+                              const std::function<bool(const LLedgerLine&)>& keep, std::vector<LJournalRowLine>& out);
+
 // The rows of ledger lines, the account descriptions read once.
 class LJournalRows {
  public:
   explicit LJournalRows(const LProfile& profile);
   // Appends the line's row to the list; its index.
-  int Add(LWindow* window, int listId, const LLedgerLine& line);
+  int Add(LWindow* window, int listId, const LJournalRowLine& line);
   const std::string& DescriptionOf(const char* account) const;
 
  private:
