@@ -133,6 +133,8 @@ TEST_F(GtkItemImportDialogTest, TheTickedItemsOfTheChosenBusinessAreCopiedWithKe
                  "Hot Food");
     Settle();
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-item-import-list");
+    // The list is the key window again once the dialog and its questions have gone.
+    FocusForTyping(list, LItemListIds::kList);
     Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
