@@ -36,6 +36,8 @@
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/window/choice_dialog.h"
+#include "ui/window/text_prompts.h"
 #include "ui/window/wizard.h"
 
 namespace {
@@ -236,6 +238,40 @@ TEST_F(JournalWindowsTest, AStoredEntryRecordedUnchangedWritesNothingAndChangedI
   EXPECT_EQ(LLedgerTest::Field("1110", "TotalBalance"), -13000);
   ExpectJournalToolAgrees();
   ExpectLedgerInvariants();
+}
+
+TEST_F(JournalWindowsTest, ATemplateSavedFromTheRowsFillsAnEmptyEntry) {
+  (void)Dialog([this](LJournalEntryDlg* w) {
+    Press(w, J::kAdd);
+    Row(w, 0, "6110 - Rent", "75");
+    Press(w, J::kAdd);
+    LSetControlTextLong(w, J::kMemo, LLongString("Monthly rent"));
+    ScriptModal<LWindow>([](LWindow* prompt) {
+      EXPECT_EQ(prompt->m_platformWindow->Title(), "Name Template");
+      LSetControlText(prompt, LTextPromptDialog::kInputId, " Rent ");
+      EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
+      LHeadlessDriver::Settle();
+    });
+    Press(w, J::kTemplate);
+    // Clicking a row's image cell removes it at once; then the other one.
+    w->OnCellClick(1, J::kColImage);
+    w->OnCellClick(0, J::kColImage);
+    EXPECT_EQ(LTestText(w, J::kTemplate), "Use Template...");
+    EXPECT_TRUE(LIsControlEnabled(w, J::kTemplate));
+    LSetControlTextLong(w, J::kMemo, LLongString(""));
+    ScriptModal<LChoiceDialog>([](LChoiceDialog* choice) {
+      EXPECT_EQ(choice->RowCount(), 1);
+      EXPECT_TRUE(LHeadlessDriver::ClickControl(choice, LChoiceDialog::kFirstChoiceId));
+      LHeadlessDriver::Settle();
+    });
+    Press(w, J::kTemplate);
+    EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColAccount), (std::vector<std::string>{"6110 - Rent", "1110 - Bank"}));
+    EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColSide), (std::vector<std::string>{"DR", "CR"}));
+    EXPECT_EQ(LTestLongText(w, J::kMemo), "Monthly rent");
+  });
+  EXPECT_EQ(Field("TemplateJournal", "Rent", "ApplicationCount"), "2");
+  EXPECT_EQ(Field("TemplateJournal", "Rent", "AppAmount2"), "-7500");
+  EXPECT_TRUE(DayFiles().empty()) << "a template posts nothing";
 }
 
 class JournalListTest : public JournalWindowsTest {
