@@ -36,6 +36,7 @@
 #include "ui/window/keys.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
+#include "ui/window/text_prompts.h"
 #include "ui/window/window_services.h"
 #include "web/pages/journal_view.h"
 
@@ -545,12 +546,42 @@ void LJournalListWindow::ImportCsv() {
   Refresh();
 }
 
+// The first of the columns, in their order, that has a row holding the text decides: a Ref found
+// further down comes before a Description found higher up.
 void LJournalListWindow::Find(bool next) {
+  if (LListViewGetRowCount(this, L::kList) == 0) return;
   static const int kColumns[] = {R::kColDate,    R::kColJournal,            R::kColRef, R::kColDescription,
-                                 R::kColAccount, R::kColAccountDescription, R::kColUser, -1};
-  static const LListSearchTexts kTexts = {"Find Journal", "No Journal Found",
-                                          "No more journals matching '%s' could be found."};
-  LFindInList(this, L::kList, kColumns, next, m_search, kTexts);
+                                 R::kColAccount, R::kColAccountDescription, R::kColUser};
+  int start = 0;
+  if (!next) {
+    char typed[260];
+    snprintf(typed, sizeof typed, "%s", m_search.text);
+    if (!LPromptForText(typed, "Find Journal", m_view, "Enter the search term here:", "findstring", nullptr, "OK"))
+      return;
+    LShortString trimmed;
+    LTrimmedCopy(typed, trimmed);
+    snprintf(m_search.text, sizeof m_search.text, "%s", trimmed.c_str());
+  } else {
+    if (!m_search.text[0]) return;
+    start = m_search.continueRow;
+  }
+  for (int column : kColumns) {
+    const int one[] = {column, -1};
+    int following = 0;
+    if (FindListRowByText(this, L::kList, one, m_search.text, start, &following)) {
+      m_search.continueRow = following;
+      return;
+    }
+  }
+  LLongString message;
+  if (next) {
+    message.AppendFormat("No more journals matching '%s' could be found.", m_search.text);
+    m_search.continueRow = 0;
+    LShowInfoMessage(this, message.c_str(), "Search Complete");
+  } else {
+    message.AppendFormat("No matching '%s' could be found.", m_search.text);
+    LShowInfoMessage(this, message.c_str(), "No Journal Found");
+  }
 }
 
 void ShowJournalList(LWindow* owner, LProfile& profile) {

@@ -337,6 +337,34 @@ TEST_F(JournalListTest, TheListShowsItsPeriodsLinesAndItsFiltersNarrowThem) {
   });
 }
 
+// Find looks through the columns in their order: "gj" in the Ref column of the second transaction
+// wins over the Description "GJ notes" of a row above it; Find Next goes on below it.
+TEST_F(JournalListTest, FindLooksThroughTheColumnsInTheirOrder) {
+  {
+    LLedgerTransaction entry("2024-01-02", "R7", "General");
+    entry.AddLine("6110", "GJ notes", 100, "clerk", "", "");
+    entry.AddLine("1110", "GJ notes", -100, "clerk", "", "");
+    LShortString error;
+    ASSERT_TRUE(PostLedgerTransaction(Data(), entry, error)) << error.c_str();
+  }
+  List([this](LJournalListWindow* w) {
+    LListViewSortByColumn(w, L::kList, R::kColDate, true);
+    ASSERT_EQ(LTestListColumn(w, L::kList, R::kColRef)[0], "R7");
+    ScriptModal<LWindow>([](LWindow* prompt) {
+      EXPECT_EQ(prompt->m_platformWindow->Title(), "Find Journal");
+      LSetControlText(prompt, LTextPromptDialog::kInputId, " gj ");
+      EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
+      LHeadlessDriver::Settle();
+    });
+    Press(w, L::kCmdFind);
+    char ref[260];
+    const int first = LListViewGetSelectedRow(w, L::kList);
+    EXPECT_STREQ(LListViewGetItemText(w, L::kList, first, R::kColRef, ref), "GJ10000");
+    Press(w, L::kCmdFindNext);
+    EXPECT_EQ(LListViewGetSelectedRow(w, L::kList), first + 1);
+  });
+}
+
 TEST_F(JournalListTest, DeletingTwoRowsOfOneTransactionRemovesItOnceAndTheBalancesFollow) {
   List([this](LJournalListWindow* w) {
     LSetControlText(w, L::kRef, "GJ10000");
