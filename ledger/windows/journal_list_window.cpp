@@ -442,6 +442,8 @@ void LJournalListWindow::DeleteSelected() {
 
 void LJournalListWindow::BuildReport(LReportTable& report) {
   report.Title = "Journal View";
+  // Nine columns with dates and references whole need the page's width.
+  report.Landscape = true;
   LShortString start, end;
   FormatPrintedDateForProfile(m_business, StartDate().c_str(), start);
   FormatPrintedDateForProfile(m_business, EndDate().c_str(), end);

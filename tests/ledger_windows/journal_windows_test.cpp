@@ -26,6 +26,8 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
 #include "imports/journal_csv.h"
+#include "layout/document_composers.h"
+#include "output/document_kinds.h"
 #include "imports/windows/csv_import_wizard_window.h"
 #include "reports/report_table.h"
 #include "tests/helpers/window_test_fixture.h"
@@ -459,6 +461,32 @@ TEST_F(JournalListTest, TheRowsExportedToCsvAreImportedBackWholeAndBadFilesPostN
   EXPECT_STREQ(target.FileError(), "The file is larger than 128 MB. Split it into smaller files and import each of them.");
   ExpectJournalToolAgrees();
   ExpectLedgerInvariants();
+}
+
+// The report saved as PDF through the save panel holds the rows the list shows and the grand
+// total; the export command writes the rows where the panel says.
+TEST_F(JournalListTest, TheJournalViewReportAndTheExportGoWhereThePanelSays) {
+  LRegisterDocumentComposers();
+  const std::string pdf = LTestHome() + "/journal.pdf", csv = LTestHome() + "/journal-export.csv";
+  List([&](LJournalListWindow* w) {
+    LTabViewSelectTab(w, L::kTabs, 2);
+    Press(w, L::kCmdTab);
+    m_backend->ScriptFilePanel(true, pdf);
+    LHeadlessDriver::ChooseCommand(w, L::kCmdSavePdf);
+    m_backend->ScriptFilePanel(true, csv);
+    LHeadlessDriver::ChooseCommand(w, L::kCmdExportCsv);
+  });
+  std::string shown;
+  ASSERT_EQ(LTestRun({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &shown), 0);
+  EXPECT_NE(shown.find("Journal View"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("PMT10000"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("GJ10000"), std::string::npos) << "only the Payments tab's rows";
+  EXPECT_NE(shown.find("Grand Total:"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("2024-01-20"), std::string::npos) << "dates are printed whole";
+  const std::string text = LTestReadFile(csv);
+  EXPECT_NE(text.find("\"PMT10000\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("GJ10000"), std::string::npos) << text;
+  LSetDocumentComposers(nullptr);
 }
 
 TEST_F(JournalListTest, TheGeneralLedgerViewShowsAReferenceOnEveryDayOrAnAccountsPeriodInItsColours) {
