@@ -94,11 +94,8 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
     std::vector<LJournalRowLine> lines;
     const bool all = m_byReference;
     (void)LReadJournalRowLines(
-        m_business, all ? "" : m_start.c_str(), all ? "" : m_end.c_str(),
-        [&](const LLedgerLine& line) {
-          return m_byReference ? m_reference.empty() || m_reference == line.reference.c_str()
-                               : m_account.empty() || m_account == line.account.c_str();
-        },
+        m_business, all ? "" : m_start.c_str(), all ? "" : m_end.c_str(), all ? std::string() : m_account,
+        [&](const LLedgerLine& line) { return !all || m_reference.empty() || m_reference == line.reference.c_str(); },
         lines);
     LListViewBeginUpdates(this, kLedgerList);
     for (const LJournalRowLine& line : lines) {

@@ -292,10 +292,9 @@ void LJournalListWindow::FillRows() {
   LJournalRows rows(m_business);
   std::vector<LJournalRowLine> lines;
   const uint64_t skipped = LReadJournalRowLines(
-      m_business, StartDate().c_str(), EndDate().c_str(),
+      m_business, StartDate().c_str(), EndDate().c_str(), account,
       [&](const LLedgerLine& line) {
         return (journal.empty() || journal == line.journal.c_str()) &&
-               (account.empty() || account == line.account.c_str()) &&
                (!refLength || strncasecmp(line.reference.c_str(), ref, refLength) == 0);
       },
       lines);

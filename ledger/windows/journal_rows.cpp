@@ -52,7 +52,7 @@ const std::string& LJournalRows::DescriptionOf(const char* account) const {
   return found == m_descriptions.end() ? kNone : found->second;
 }
 
-uint64_t LReadJournalRowLines(const LProfile& profile, const char* start, const char* end,
+uint64_t LReadJournalRowLines(const LProfile& profile, const char* start, const char* end, const std::string& account,
                               const std::function<bool(const LLedgerLine&)>& keep, std::vector<LJournalRowLine>& out) {
   out.clear();
   std::vector<std::string> names;
@@ -64,11 +64,17 @@ uint64_t LReadJournalRowLines(const LProfile& profile, const char* start, const 
   std::vector<Part> parts(LParallelPartCount(names.size(), kLLedgerFilesPerReader, kLLedgerReaders));
   LRunParallelParts(parts.size(), [&](size_t i) {
     Part& part = parts[i];
-    LLedgerReader reader;
+    LLedgerReader reader(account.empty() ? LLedgerLineParts::kWhole : LLedgerLineParts::kDateAccountAmount);
+    LLedgerLine whole;
+    if (!account.empty()) reader.KeepLineText();
     const size_t first = LParallelPartStart(names.size(), i, parts.size());
     const size_t last = LParallelPartStart(names.size(), i + 1, parts.size());
     for (bool more = reader.OpenFiles(profile.DataFolder(), &names, first, last); more; more = reader.Next()) {
-      const LLedgerLine& line = reader.Line();
+      if (!account.empty()) {
+        if (account != reader.Line().account.c_str()) continue;
+        (void)ParseLedgerLine(whole, reader.LineText());
+      }
+      const LLedgerLine& line = account.empty() ? reader.Line() : whole;
       if (!keep(line)) continue;
       const char* user = line.extras.FindValue("UserName");
       part.lines.push_back({line.date.c_str(), line.journal.c_str(), line.reference.c_str(), line.description.c_str(),

@@ -42,11 +42,12 @@ struct LJournalRowLine {
   int64_t amount = 0;
 };
 
-// The lines from start to end (stored dates; empty for an open bound) that keep takes, in the
-// ledger reader's order (day files as the folder lists them, lines in file order). The day files
-// are read in parts at once (keep is called on several threads and must only read its line).
-// Returns how many day files could not be read.
-uint64_t LReadJournalRowLines(const LProfile& profile, const char* start, const char* end,
+// The lines from start to end (stored dates; empty for an open bound) of account (empty: any)
+// that keep takes, in the ledger reader's order (day files as the folder lists them, lines in
+// file order). The day files are read in parts at once (keep is called on several threads and
+// must only read its line); with an account, only that account's lines are parsed whole. Returns
+// how many day files could not be read.
+uint64_t LReadJournalRowLines(const LProfile& profile, const char* start, const char* end, const std::string& account,
                               const std::function<bool(const LLedgerLine&)>& keep, std::vector<LJournalRowLine>& out);
 
 // The rows of ledger lines, the account descriptions read once.
