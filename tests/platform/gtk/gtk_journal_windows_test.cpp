@@ -1,5 +1,6 @@
 // The journal entry dialog, the journal list and the general-ledger view as real GTK windows under
-// Xvfb, opened by the functions their main-window commands call: an entry filled with keys only
+// Xvfb: both opened by the main window's keys, then each by the function its command calls: an
+// entry filled with keys only
 // (Add and Edit pressed with the space bar, the amount typed into its cell, Return for Record and
 // for the message after it) and read back from the ledger; the list narrowed by a reference typed
 // into its Ref box and closed with Escape; the view of an account's lines closed with Escape.
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/desktop/main_dialog.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
@@ -140,6 +142,31 @@ TEST_F(GtkJournalWindowsTest, TheGeneralLedgerViewShowsAnAccountsLinesAndClosesW
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });
   ShowLedgerTransactionsForAccount(nullptr, m_business, "1110", "2026-11-01", "2026-11-30");
+}
+
+// The main window's own keys open both: Ctrl+J the journal entry, Ctrl+V the journal.
+TEST_F(GtkJournalWindowsTest, TheMainWindowsKeysOpenTheJournalEntryAndTheJournal) {
+  LRegisterMainDialogCommands();
+  MainDialog main;
+  ASSERT_TRUE(main.CreateMainWindow(true));
+  LCocoaWindow* shown = main.m_platformWindow;
+  ASSERT_TRUE(WaitFor([&] { return shown->IsVisible() && shown->IsKeyWindow() && shown->Peer()->ShownFrame().width > 0; }));
+  struct Case {
+    const char* key;
+    const char* title;
+  } cases[] = {{"ctrl+j", "Journal Entry"}, {"ctrl+v", "View Journal"}};
+  for (const Case& c : cases) {
+    bool opened = false;
+    WhenShown(c.title, [&](LWindow* w) {
+      opened = true;
+      Key("Escape");
+      (void)WaitFor([&] { return !w->IsOpen(); });
+    });
+    Key(c.key);
+    EXPECT_TRUE(WaitFor([&] { return opened; })) << c.key;
+    EXPECT_TRUE(WaitFor([&] { return shown->IsKeyWindow(); })) << c.key;
+  }
+  ASSERT_TRUE(main.CloseForQuit());
 }
 
 }  // namespace
