@@ -339,6 +339,28 @@ TEST_F(JournalListTest, TheListShowsItsPeriodsLinesAndItsFiltersNarrowThem) {
   });
 }
 
+// Another process's posting shows in the open list at the refresher's next turn.
+TEST_F(JournalListTest, AnotherProcesssPostingShowsInTheOpenList) {
+  List([this](LJournalListWindow* w) {
+    ASSERT_EQ(LListViewGetRowCount(w, L::kList), 8);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      LLedgerTransaction entry("2024-01-25", "GJ10500", "General");
+      entry.AddLine("6110", "From the service", 2500, "web", "", "");
+      entry.AddLine("1110", "From the service", -2500, "web", "", "");
+      LShortString error;
+      _exit(PostLedgerTransaction(Data(), entry, error) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    m_backend->AdvanceMs(1100);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 10);
+  });
+}
+
 // Find looks through the columns in their order: "gj" in the Ref column of the second transaction
 // wins over the Description "GJ notes" of a row above it; Find Next goes on below it.
 TEST_F(JournalListTest, FindLooksThroughTheColumnsInTheirOrder) {
