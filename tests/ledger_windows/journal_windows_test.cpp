@@ -2,10 +2,12 @@
 // recorded under the journal's next numbers with the grid's defaults, the refusals at their
 // controls with nothing posted (unbalanced rows, an account another process deleted meanwhile, a
 // date before the closed-to-date), a stored entry recorded again unchanged writing nothing and
-// changed replacing it; the list reading only its period's day files, its filters, delete, CSV
-// export and import (an unbalanced transaction and a broken quote refused whole, older lines kept,
-// a file too large refused before any row); the general-ledger view of a reference and of an
-// account with its colours. The independent journal tool agrees with the balances after each.
+// changed replacing it (also into another journal, after its warning); templates; the list
+// reading only its period's day files, following another process's posting, its filters, Find,
+// delete, report, CSV export and import (an unbalanced transaction and a broken quote refused
+// whole, older lines kept, a file too large refused before any row); the general-ledger view of a
+// reference and of an account with its colours. The independent journal tool agrees with the
+// balances after each.
 #include "ledger/windows/general_ledger_window.h"
 #include "ledger/windows/journal_entry_dialog.h"
 #include "ledger/windows/journal_list_window.h"
@@ -238,6 +240,24 @@ TEST_F(JournalWindowsTest, AStoredEntryRecordedUnchangedWritesNothingAndChangedI
   EXPECT_EQ(stored.m_lines.First()->amount, 13000);
   EXPECT_EQ(LLedgerTest::Field("6110", "TotalBalance"), 13000);
   EXPECT_EQ(LLedgerTest::Field("1110", "TotalBalance"), -13000);
+  // Another journal: the warning, the journal's automatic reference, the old entry taken out.
+  EXPECT_TRUE(Dialog(
+      [this](LJournalEntryDlg* w) {
+        m_backend->ScriptAlertAnswer(0);
+        LPullDownSelectText(w, J::kJournal, "Payments");
+        Press(w, J::kCmdJournalChanged);
+        EXPECT_EQ(LTestText(w, J::kReference), "PMT[AUTO]");
+        Press(w, kLCmdOK);
+        EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+      },
+      "GJ500", "2026-03-02"));
+  ASSERT_FALSE(m_backend->ShownAlerts().empty());
+  EXPECT_EQ(m_backend->ShownAlerts().back().informativeText + m_backend->ShownAlerts().back().messageText,
+            std::string(kJournalChangeWarning) + "Quillmere");
+  EXPECT_FALSE(ReadLedgerTransaction(m_profile, stored, "2026-03-02", "GJ500"));
+  ASSERT_TRUE(ReadLedgerTransaction(m_profile, stored, "2026-03-02", "PMT10000"));
+  EXPECT_EQ(stored.m_journal, "Payments");
+  EXPECT_EQ(LLedgerTest::Field("6110", "TotalBalance"), 13000);
   ExpectJournalToolAgrees();
   ExpectLedgerInvariants();
 }
