@@ -85,6 +85,12 @@ TEST_F(ReportViewWindowTest, TheWindowShowsTheReportAndSortsAClickedColumnWithTo
     // The report itself is in the list's order, so its files are too.
     EXPECT_EQ(Column(report, 1), (std::vector<std::string>{"2", "1", "3", ""}));
 
+    // The preview shows the report's pages.
+    std::string preview;
+    Script([&](LWindow* shown) { preview = Title(shown); });
+    LHeadlessDriver::ChooseCommand(w, V::kCmdPreview);
+    EXPECT_EQ(preview, "Preview");
+
     const std::string csv = LTestHome() + "/sorted.csv";
     m_backend->ScriptFilePanel(true, csv);
     LHeadlessDriver::ChooseCommand(w, V::kCmdSaveCsv);
