@@ -15,6 +15,7 @@
 #include "reports/report_column_sort.h"
 #include "reports/sales_reports.h"
 #include "tests/net/mail/mail_peers.h"
+#include "tests/support/accepting_print_panel.h"
 #include "tests/reports_windows/report_windows_fixture.h"
 #include "ui/controls/controls.h"
 
@@ -121,6 +122,19 @@ TEST_F(ReportViewWindowTest, ThePdfIsWrittenWhereChosenAndALockedFileIsRefusedIn
     LShortString kept;
     (void)LGetSetting("Settings", "SavePDFFolder", "", &kept);
     EXPECT_EQ(std::string(kept.c_str()), folder);
+
+    // Print: the print panel for the report's one page, printed into the file the user named.
+    LTestAcceptingPrintPanel panel;
+    panel.m_destination = folder + "/printed.pdf";
+    LSetPrintPanel(&panel);
+    LHeadlessDriver::ChooseCommand(w, V::kCmdPrint);
+    LSetPrintPanel(nullptr);
+    EXPECT_EQ(panel.m_shown, 1) << testing::PrintToString(panel.m_failures);
+    std::string text, info;
+    EXPECT_EQ(LTestRun({"/usr/bin/pdfinfo", panel.m_destination}, &info), 0);
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    EXPECT_EQ(LTestRun({"/usr/bin/pdftotext", panel.m_destination, "-"}, &text), 0);
+    EXPECT_NE(text.find("1,200.00"), std::string::npos) << text;
 
     // A file another program holds locked is not touched.
     const std::string locked = folder + "/locked.pdf";
