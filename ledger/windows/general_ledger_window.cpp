@@ -3,6 +3,7 @@
 #include "ledger/windows/general_ledger_window.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,13 +167,12 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
       if (LListViewIsRowSelected(this, kLedgerList, row))
         entries.emplace_back(LListViewGetItemText(this, kLedgerList, row, R::kColDate, date),
                              LListViewGetItemText(this, kLedgerList, row, R::kColRef, ref));
-    std::string last;
-    for (const auto& [day, reference] : entries) {
-      if (reference == last) continue;
-      last = reference;
-      // A transaction another selected row already took finds nothing.
-      (void)UnpostLedgerTransaction(m_business, day.c_str(), reference.c_str());
-    }
+    // Each transaction once, by its day and reference: a reference's view shows it on several
+    // days, each a transaction of its own. A transaction another selected row already took
+    // finds nothing.
+    std::set<std::pair<std::string, std::string>> done;
+    for (const auto& entry : entries)
+      if (done.insert(entry).second) (void)UnpostLedgerTransaction(m_business, entry.first.c_str(), entry.second.c_str());
     FillRows();
   }
 

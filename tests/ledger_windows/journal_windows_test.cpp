@@ -547,6 +547,18 @@ TEST_F(JournalListTest, TheGeneralLedgerViewShowsAReferenceOnEveryDayOrAnAccount
     EXPECT_EQ(dates, (std::vector<std::string>{"2024-01-05", "2024-01-09", "2024-01-20"}));
   });
   ShowLedgerTransactionsForAccount(nullptr, m_profile, "1110", "2024-01-01", "2024-01-31");
+  // Deleting every row takes the reference's transaction off both days; the list is rebuilt.
+  ScriptModal<LWindow>([this](LWindow* w) {
+    for (int row = 0; row < LListViewGetRowCount(w, 107); ++row) LListViewSetRowSelected(w, 107, row, true);
+    m_backend->ScriptAlertAnswer(0);  // "Are you sure you want to delete selected journal entries?"
+    Press(w, 109);
+    EXPECT_EQ(LListViewGetRowCount(w, 107), 0);
+  });
+  ShowLedgerTransactionsForReference(nullptr, m_profile, "GJ10000");
+  LLedgerTransaction gone;
+  EXPECT_FALSE(ReadLedgerTransaction(m_profile, gone, "2024-01-05", "GJ10000"));
+  EXPECT_FALSE(ReadLedgerTransaction(m_profile, gone, "2024-02-10", "GJ10000"));
+  ExpectJournalToolAgrees();
   struct Case {
     const char* account;
     LRGBColor colour;
