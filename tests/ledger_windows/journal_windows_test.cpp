@@ -359,6 +359,27 @@ TEST_F(JournalListTest, TheListShowsItsPeriodsLinesAndItsFiltersNarrowThem) {
   });
 }
 
+// Edit opens the selected row's entry; recorded, the list shows its new amounts.
+TEST_F(JournalListTest, EditOpensTheSelectedRowsEntryAndTheListShowsItRecorded) {
+  List([this](LJournalListWindow* w) {
+    LSetControlText(w, L::kRef, "GJ10000");
+    Press(w, L::kCmdRef);
+    LListViewSelectRow(w, L::kList, 0);
+    ScriptModal<LJournalEntryDlg>([this](LJournalEntryDlg* dialog) {
+      EXPECT_EQ(LTestText(dialog, J::kReference), "GJ10000");
+      Row(dialog, 0, "6110 - Rent", "55");
+      Row(dialog, 1, "1110 - Bank", "55");
+      m_backend->ScriptAlertAnswer(0);  // a date more than a year ago: recorded all the same
+      Press(dialog, kLCmdOK);
+      EXPECT_FALSE(dialog->IsOpen()) << dialog->BubbleTipText();
+    });
+    LHeadlessDriver::ChooseCommand(w, L::kCmdEdit);
+    EXPECT_EQ(LTestListColumn(w, L::kList, R::kColDebit), (std::vector<std::string>{"$55.00", ""}));
+  });
+  EXPECT_EQ(LLedgerTest::Field("6110", "TotalBalance"), 5500 + 700 + 900 + 100 + 100);
+  ExpectJournalToolAgrees();
+}
+
 // Another process's posting shows in the open list at the refresher's next turn.
 TEST_F(JournalListTest, AnotherProcesssPostingShowsInTheOpenList) {
   List([this](LJournalListWindow* w) {
