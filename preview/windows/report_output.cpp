@@ -31,16 +31,16 @@ struct ReportSend {
   const LReportPrintJob* job = nullptr;
   int pageType = 0;
 };
-bool WriteReport(const void* job, const char* path, int) {
+bool WriteReportOfSend(const void* job, const char* path, int) {
   return WriteReportPdfFile(*static_cast<const LReportPrintJob*>(job), path);
 }
 int EmailReportOf(LWaitHandler* wait, void* record) {
   const auto* send = static_cast<const ReportSend*>(record);
-  return LEmailDocumentPdf(wait, send->email, WriteReport, send->job);
+  return LEmailDocumentPdf(wait, send->email, WriteReportOfSend, send->job);
 }
 int FaxReportOf(LWaitHandler* wait, void* record) {
   const auto* send = static_cast<const ReportSend*>(record);
-  return LFaxDocumentPdf(wait, send->number, send->pageType, WriteReport, send->job);
+  return LFaxDocumentPdf(wait, send->number, send->pageType, WriteReportOfSend, send->job);
 }
 
 }  // namespace
