@@ -65,6 +65,8 @@
 #include "purchases/windows/purchase_order_list_window.h"
 #include "purchases/windows/supplier_list_window.h"
 #include "purchases/windows/supplier_window.h"
+#include "reports/windows/consolidated_reports_dialog.h"
+#include "reports/windows/vat_return_dialogs.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_window.h"
 #include "sales/windows/sales_document_list_window.h"
@@ -309,6 +311,8 @@ void ActCustomerPayment(MainDialog& w, int) {
 }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
+void ActVatReturns(MainDialog& w, int) { (void)OpenMTDForVATDialog(&w, w.Business()); }
+void ActConsolidatedReports(MainDialog& w, int) { (void)ShowConsolidatedReportsDialog(&w, w.Business()); }
 
 }  // namespace
 
@@ -350,6 +354,8 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
+  (void)LRegisterMainCommand(1003, &ActVatReturns);
+  (void)LRegisterMainCommand(4010, &ActConsolidatedReports);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;
   recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };
