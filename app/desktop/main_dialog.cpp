@@ -66,6 +66,7 @@
 #include "purchases/windows/supplier_list_window.h"
 #include "purchases/windows/supplier_window.h"
 #include "reports/windows/consolidated_reports_dialog.h"
+#include "reports/windows/custom_reports_window.h"
 #include "reports/windows/vat_return_dialogs.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_window.h"
@@ -313,6 +314,7 @@ void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 void ActVatReturns(MainDialog& w, int) { (void)OpenMTDForVATDialog(&w, w.Business()); }
 void ActConsolidatedReports(MainDialog& w, int) { (void)ShowConsolidatedReportsDialog(&w, w.Business()); }
+void ActCustomReports(MainDialog& w, int) { ShowCustomReportsWindow(&w, w.Business()); }
 
 }  // namespace
 
@@ -356,6 +358,7 @@ void LRegisterMainDialogCommands() {
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   (void)LRegisterMainCommand(1003, &ActVatReturns);
   (void)LRegisterMainCommand(4010, &ActConsolidatedReports);
+  (void)LRegisterMainCommand(4053, &ActCustomReports);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;
   recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };
