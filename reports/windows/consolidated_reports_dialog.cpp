@@ -72,7 +72,7 @@ void LayOut(LWindow* w, int x, int y, bool withButtons) {
   single.flags[0] = true;
   LCreateListView(w, C::kBusinesses, single, Rect(w, x + 30, y + 66, 738, 170));
   LCreateGroupBox(w, C::kReportGroup, "Reports", Rect(w, x + 18, y + 260, 764, 210));
-  LCreateListView(w, C::kReports, single, Rect(w, x + 30, y + 286, 738, 170));
+  LCreateListView(w, C::kReports, LListFlags{}, Rect(w, x + 30, y + 286, 738, 170));
   LCreateSeparator(w, 9501, Rect(w, x + 18, y + 496, 764, 2));
   if (withButtons) {
     LCreateHelpButton(w, x + 18, y + 512);

@@ -44,17 +44,18 @@ const char* const kPeriods[] = {"Select Period", "Today",        "This Month", "
                                 "Last Quarter",  "This Year",    "Last Year",  "This Fiscal Year", "Last Fiscal Year"};
 
 const LToolBarItemRow kTools[] = {
-    {0, R::kCmdNew, 388, "New", "New", "Create new report form"},
+    {0, R::kCmdNew, 101, "New", "New", "Create new report form"},
     {0, R::kCmdEdit, 391, "Edit", "Edit", "Edit selected report form"},
     {0, R::kCmdDelete, 390, "Delete", "Delete", "Delete selected report form"},
-    {0, R::kCmdImport, 392, "Import", "Import", "Import report form"},
-    {0, R::kCmdExport, 393, "Export", "Export", "Export selected report form"},
-    {1, 0, 0, "", "", ""},
-    {0, R::kCmdPreview, 394, "Preview", "Preview", "Preview this report"},
-    {0, R::kCmdPrint, 395, "Print", "Print", "Print this report"},
-    {0, R::kCmdSavePdf, 396, "Save", "Save", "Save this report as a PDF file"},
-    {0, R::kCmdEmail, 397, "Email", "Email", "Send this report by email"},
-    {0, R::kCmdFax, 398, "Fax", "Fax", "Send this report by fax"},
+    {kLToolBarSeparator, 0, 0, "", "", ""},
+    {0, R::kCmdImport, 400, "Import", "Import", "Import report form"},
+    {0, R::kCmdExport, 334, "Export", "Export", "Export selected report form"},
+    {kLToolBarSeparator, 0, 0, "", "", ""},
+    {0, R::kCmdPreview, 356, "Preview", "Preview", "Preview this report"},
+    {0, R::kCmdPrint, 355, "Print", "Print", "Print this report"},
+    {0, R::kCmdSavePdf, 409, "Save", "Save", "Save this report as a PDF file"},
+    {0, R::kCmdEmail, 354, "Email", "Email", "Send this report by email"},
+    {0, R::kCmdFax, 357, "Fax", "Fax", "Send this report by fax"},
 };
 constexpr int kToolCount = static_cast<int>(sizeof kTools / sizeof kTools[0]);
 
@@ -177,33 +178,45 @@ void TemplateReportWindow::OnResize(int width, int height) {
   auto px = [s](double v) { return static_cast<int>(v * s + 0.5); };
   const int margin = px(12), gap = px(8), row = px(24);
   const int average = std::max(1, LMeasureLabelText(this, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") / 52);
+  // The top row: the form, then the period with its dates; the period part goes onto a second
+  // row when both do not fit the window's width.
+  int top = y + margin;
   auto label = [&](int id, const char* text, int* at) {
     const int width = LMeasureLabelText(this, text) + px(4);
-    LSetControlRect(this, id, {*at, y + margin + px(2), width, row});
+    LSetControlRect(this, id, {*at, top + px(2), width, row});
     *at += width + px(4);
   };
   auto control = [&](int id, int width, int* at) {
-    LSetControlRect(this, id, {*at, y + margin, width, row});
+    LSetControlRect(this, id, {*at, top, width, row});
     *at += width + gap;
   };
+  const int chooser = 18 * average, picker = px(120);
+  const int formPart = LMeasureLabelText(this, "Report Form:") + px(8) + chooser + gap +
+                       LMeasureLabelText(this, "Rename") + px(28) + 2 * gap;
+  const int periodPart = LMeasureLabelText(this, "Period:") + LMeasureLabelText(this, "Start:") +
+                         LMeasureLabelText(this, "End:") + px(24) + chooser + 2 * picker + 3 * gap;
   int at = x + margin;
   label(R::kFormLabel, "Report Form:", &at);
-  control(R::kForm, 18 * average, &at);
+  control(R::kForm, chooser, &at);
   control(R::kRename, LMeasureLabelText(this, "Rename") + px(28), &at);
   at += gap;
+  if (formPart + periodPart > w - 2 * margin) {
+    top += row + gap;
+    at = x + margin;
+  }
   label(R::kPeriodLabel, "Period:", &at);
-  control(R::kPeriod, 18 * average, &at);
+  control(R::kPeriod, chooser, &at);
   label(R::kStartLabel, "Start:", &at);
-  control(R::kStart, px(120), &at);
+  control(R::kStart, picker, &at);
   label(R::kEndLabel, "End:", &at);
-  control(R::kEnd, px(120), &at);
+  control(R::kEnd, picker, &at);
 
   int buttonWidth = 0;
   for (const char* t : {"Edit Report", "Save Report", "Edit Form", "Save Form"})
     buttonWidth = std::max(buttonWidth, LMeasureLabelText(this, t) + px(28));
   const int bottom = y + h - margin;
   const int buttonsTop = bottom - row;
-  const int boxTop = y + margin + row + gap;
+  const int boxTop = top + row + gap;
   const int boxBottom = buttonsTop - gap;
   const int fieldWidth = std::min(68 * average, (w - 2 * margin) / 2);
   LSetControlRect(this, R::kFieldGroup, {x + margin, boxTop, fieldWidth, boxBottom - boxTop});
