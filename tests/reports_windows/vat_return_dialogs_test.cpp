@@ -452,6 +452,45 @@ TEST_F(VatReturnDialogsTest, AGarbledOrSilentServerIsRefusedInWordsAndNothingIsS
   EXPECT_EQ(m_presenter.titles.size(), 0u);
 }
 
+// Waits as the blocking handler does, in short slices, and cancels (as the progress window's
+// Cancel does) once the peer has received a submitted return.
+class CancelOnceSubmitted : public LBlockingWaitHandler {
+ public:
+  bool Idle() override { return Submitted(); }
+  int WaitForDescriptor(int fd, int timeoutMs) override {
+    for (int waited = 0; timeoutMs < 0 || waited < timeoutMs; waited += 50) {
+      if (Submitted()) return 1;
+      const int rc = LBlockingWaitHandler::WaitForDescriptor(fd, 50);
+      if (rc != 2) return rc;
+    }
+    return 2;
+  }
+  static bool Submitted() { return g_peer->RequestLog().find("\"POST\", \"path\": \"/organisations/vat/") != std::string::npos; }
+};
+
+TEST_F(VatReturnDialogsTest, ASubmissionAnsweredLateIsToldAsFailedAndNeverSentAgain) {
+  RunMain([&](MTDForVATDialog* w) {
+    m_backend->ScriptAlertAnswer(0);
+    Press(w, V::kAuthorize);
+    g_peer->SetMode(std::string(R"({"hold_returns": 30, "obligations_body": )") + Quoted(kObligations) + "}");
+    ScriptModal<SubmitVATReturnDialog>([&](SubmitVATReturnDialog* r) {
+      LCheckBoxSetState(r, V::kDeclaration, true);
+      Press(r, kLCmdOK);
+    });
+    CancelOnceSubmitted cancelling;
+    LSetVatRequestWaitHandler(&cancelling);
+    m_backend->ScriptAlertAnswer(0);
+    Press(w, V::kSubmit);
+    LSetVatRequestWaitHandler(&m_wait);
+    EXPECT_EQ(AlertTexts().back(), "Failed Submission|VAT Returns Submission Failed");
+  });
+  int posts = 0;
+  for (const auto& request : Requests()) {
+    if (Member(*request, "method") == "POST" && Member(*request, "path") != "/oauth/token") ++posts;
+  }
+  EXPECT_EQ(posts, 1);
+}
+
 TEST(VatReturnReadingTest, BoxesFiveToNineAreWholeUnitsAndTheTotalsFollowTheSigns) {
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));
