@@ -73,7 +73,7 @@ struct RecordingPresenter : LReportPresenter {
   std::vector<std::string> titles;
 };
 
-class GtkReportWindowsTest : public GtkWindowTest {
+class GtkReportFormsVatTest : public GtkWindowTest {
  protected:
   void SetUp() override {
     GtkWindowTest::SetUp();
@@ -107,7 +107,7 @@ class GtkReportWindowsTest : public GtkWindowTest {
   ReturnOnMessageBoxes m_boxes;
 };
 
-TEST_F(GtkReportWindowsTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
+TEST_F(GtkReportFormsVatTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
   bool added = false;
   WhenShown("Custom Reports", [&](LWindow* w) {
     // The question about a first form was answered with Return ("Create").
@@ -139,7 +139,7 @@ TEST_F(GtkReportWindowsTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
   EXPECT_TRUE(form.Load("Form1"));
 }
 
-TEST_F(GtkReportWindowsTest, ConsolidatedReportsShowsTheChosenStatementWithKeys) {
+TEST_F(GtkReportFormsVatTest, ConsolidatedReportsShowsTheChosenStatementWithKeys) {
   // A sale today: the statement of the month (what the dialog asks while no option dialog is
   // registered) has figures.
   LShortString today;
@@ -171,7 +171,7 @@ TEST_F(GtkReportWindowsTest, ConsolidatedReportsShowsTheChosenStatementWithKeys)
   EXPECT_NE(presenter.titles[0].find("Income"), std::string::npos) << presenter.titles[0];
 }
 
-TEST_F(GtkReportWindowsTest, VatReturnsSignsInAndSubmitsAReturnWithKeys) {
+TEST_F(GtkReportFormsVatTest, VatReturnsSignsInAndSubmitsAReturnWithKeys) {
   std::string certs;
   LTestOAuthVatPeer* peer = nullptr;
   ASSERT_TRUE(LTestStartOAuthVatPeer("gtkvat", &certs, &peer));
