@@ -34,6 +34,7 @@
 #include "maker/version_check.h"
 #include "maker/windows/maker_windows.h"
 #include "net/web_links.h"
+#include "app/desktop/report_window_commands.h"
 #include "app/desktop/single_instance.h"
 #include "app/service/launch_agent.h"
 #include "app/service/service_messages.h"
@@ -374,6 +375,7 @@ void LRegisterMainDialogCommands() {
   windows.newCustomer = &ShowNewCustomerWindow;
   windows.newItem = &ShowNewItemWindow;
   LSetNewRecordWindows(windows);
+  LRegisterReportWindowCommands();
   LRegisterReportLauncherCommands();
 }
 
