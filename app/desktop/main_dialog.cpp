@@ -68,6 +68,8 @@
 #include "purchases/windows/supplier_window.h"
 #include "reports/windows/consolidated_reports_dialog.h"
 #include "reports/windows/custom_reports_window.h"
+#include "reports/windows/report_option_dialogs.h"
+#include "reports/windows/report_selection_dialog.h"
 #include "reports/windows/vat_return_dialogs.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_window.h"
@@ -360,6 +362,18 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1003, &ActVatReturns);
   (void)LRegisterMainCommand(4010, &ActConsolidatedReports);
   (void)LRegisterMainCommand(4053, &ActCustomReports);
+  // The consolidated statements ask for their date and period in the report option dialogs; the
+  // report selection opens the consolidated reports dialog and the Custom Reports window.
+  LConsolidatedReportAsks asks;
+  asks.askDate = &AskReportDate;
+  asks.askPeriod = &AskReportPeriod;
+  LSetConsolidatedReportAsks(asks);
+  LSelectionWindows selection;
+  selection.consolidatedReports = [](LWindow* parent, LProfile& business) {
+    (void)ShowConsolidatedReportsDialog(parent, business);
+  };
+  selection.customReports = &ShowCustomReportsWindow;
+  LSetSelectionWindows(selection);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;
   recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };

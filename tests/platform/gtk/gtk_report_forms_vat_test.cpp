@@ -140,8 +140,7 @@ TEST_F(GtkReportFormsVatTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
 }
 
 TEST_F(GtkReportFormsVatTest, ConsolidatedReportsShowsTheChosenStatementWithKeys) {
-  // A sale today: the statement of the month (what the dialog asks while no option dialog is
-  // registered) has figures.
+  // A sale today: the statement of this month has figures.
   LShortString today;
   LFormatDate(static_cast<LTime>(time(nullptr)), today);
   LLedgerTransaction sale(today.c_str(), "C1", "General");
@@ -158,6 +157,13 @@ TEST_F(GtkReportFormsVatTest, ConsolidatedReportsShowsTheChosenStatementWithKeys
     Key("Home");
     Key("Down");
     EXPECT_TRUE(WaitFor([&] { return LListViewGetSelectedRow(w, LConsolidatedIds::kReports) == 1; }));
+    // OK asks for the period in the report option dialog; its "View" takes this month.
+    WhenShown("Select Period for the Report", [&](LWindow* period) {
+      Shot(period, "gtk-consolidated-reports-period");
+      Key("Return");
+      EXPECT_TRUE(WaitFor([&] { return !period->IsOpen(); }));
+      if (period->IsOpen()) period->EndDialog(kLCmdCancel);
+    });
     FocusForTyping(w, kLCmdOK);
     Key("Return");
     EXPECT_TRUE(WaitFor([&] { return presenter.titles.size() == 1; }));
