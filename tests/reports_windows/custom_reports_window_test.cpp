@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "foundation/files/file_ops.h"
+#include "foundation/settings/settings_store.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
 #include "platform/views/window.h"
 #include "reports/windows/report_field_dialogs.h"
+#include "tests/net/mail/mail_peers.h"
 #include "tests/reports/forms/forms_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -364,6 +366,41 @@ TEST_F(CustomReportsWindowTest, RenameExportImportAndThePdfOfTheReport) {
   std::string text;
   ASSERT_EQ(LTestRun({"/usr/bin/pdftotext", pdf, "-"}, &text), 0);
   EXPECT_NE(text.find("Quarterly figures for the harbour"), std::string::npos) << text;
+}
+
+TEST_F(CustomReportsWindowTest, TheReportGoesByEmailAsAPdfToARealServer) {
+  LTemplateReport form(m_profile);
+  LShortString name;
+  ASSERT_TRUE(form.CreateDefaultForm(name, At("2024-06-01", "12:00:00")));
+  ASSERT_TRUE(form.SetText("Quarterly figures for the harbour"));
+  ASSERT_TRUE(form.Save());
+  const std::string folder = PathOf("smtp");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(folder, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : {std::pair<const char*, const char*>{"DefaultsSet", "1"}, {"UseSMTPHost", "1"},
+                                   {"MailSMTPHost", host.c_str()}, {"UseSSL", "0"},
+                                   {"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value));
+  RunWindow([&](TemplateReportWindow* w) {
+    ScriptModal<LWindow>([](LWindow* ask) {
+      EXPECT_EQ(ask->m_platformWindow->Title(), "Email Address");
+      LSetControlText(ask, 103, "boss@harbour.example");
+      Do(ask, kLCmdOK);
+    });
+    Do(w, R::kCmdEmail);
+  });
+  ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
+  std::string read;
+  EXPECT_EQ(LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py",
+                      server.MessagePath(1), folder},
+                     &read),
+            0)
+      << read;
+  EXPECT_NE(read.find("to: boss@harbour.example"), std::string::npos) << read;
+  EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
+  EXPECT_NE(read.find("Quarterly figures for the harbour", read.find("pdftext:")), std::string::npos) << read;
 }
 
 TEST_F(CustomReportsWindowTest, DamagedFormFilesAreRefusedOrReportedInWords) {
