@@ -452,6 +452,38 @@ TEST_F(VatReturnDialogsTest, AGarbledOrSilentServerIsRefusedInWordsAndNothingIsS
   EXPECT_EQ(m_presenter.titles.size(), 0u);
 }
 
+TEST_F(VatReturnDialogsTest, TwinPeriodsTakeTheLaterKeyAndAnUnknownSupplierLeavesTheBoxesEmpty) {
+  // Two open obligations of one period: one entry per record, both the later record's key.
+  g_peer->SetMode(std::string(R"({"obligations_body": )") +
+                  Quoted(R"({"obligations":[{"periodKey":"K1","start":"2024-04-01","end":"2024-06-30","due":"2024-08-07","status":"O"},)"
+                         R"({"periodKey":"K2","start":"2024-04-01","end":"2024-06-30","due":"2024-08-07","status":"O"}]})") +
+                  "}");
+  // A bill whose supplier is no record stops the sums: the boxes stay empty and OK says so.
+  Put("Bills", "B9", {{"Supplier", "Nobody Known"}, {"Total", "100"}, {"TotalVatPaid", "20"}});
+  Post3("2024-05-09", "B9", "Purchases", {{"6110", 100}, {"2100", -100}});
+  RunMain([&](MTDForVATDialog* w) {
+    m_backend->ScriptAlertAnswer(0);
+    Press(w, V::kAuthorize);
+    ScriptModal<SubmitVATReturnDialog>([&](SubmitVATReturnDialog* r) {
+      EXPECT_EQ(LPullDownGetCount(r, V::kPeriod), 2);
+      EXPECT_EQ(r->Problem(), "The supplier \"Nobody Known\" of bill B9 cannot be found.");
+      for (int box = 1; box <= 9; ++box) EXPECT_EQ(Text(r, LVatBoxInput(box)), "") << box;
+      LCheckBoxSetState(r, V::kDeclaration, true);
+      Press(r, kLCmdOK);
+      EXPECT_TRUE(r->IsOpen());
+      EXPECT_EQ(r->BubbleTipText(), "Missing required parameter. Box 1 is empty.");
+    });
+    Press(w, V::kSubmit);
+  });
+  std::vector<LVatPeriodEntry> periods;
+  Put("VATObligations", "K1", {{"StartDate", "2024-04-01"}, {"EndDate", "2024-06-30"}, {"Status", "O"}});
+  Put("VATObligations", "K2", {{"StartDate", "2024-04-01"}, {"EndDate", "2024-06-30"}, {"Status", "O"}});
+  LListVatPeriods(Data(), LVatPeriodFilter::kNotFulfilled, periods);
+  ASSERT_EQ(periods.size(), 2u);
+  EXPECT_EQ(periods[0].key, periods[1].key);
+  LClearVatObligations(Data());
+}
+
 // Waits as the blocking handler does, in short slices, and cancels (as the progress window's
 // Cancel does) once the peer has received a submitted return.
 class CancelOnceSubmitted : public LBlockingWaitHandler {
