@@ -21,11 +21,13 @@
 #include "platform/views/window.h"
 #include "reports/windows/report_field_dialogs.h"
 #include "tests/net/mail/mail_peers.h"
+#include "tests/support/ipp_printer.h"
 #include "tests/reports/forms/forms_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
+#include "ui/window/print_panel.h"
 #include "ui/window/progress_window.h"
 
 namespace {
@@ -401,6 +403,37 @@ TEST_F(CustomReportsWindowTest, TheReportGoesByEmailAsAPdfToARealServer) {
   EXPECT_NE(read.find("to: boss@harbour.example"), std::string::npos) << read;
   EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
   EXPECT_NE(read.find("Quarterly figures for the harbour", read.find("pdftext:")), std::string::npos) << read;
+}
+
+TEST_F(CustomReportsWindowTest, TheReportPrintsOnARealPrinterAndThePaperSizeIsKeptNormalised) {
+  if (!LTestIppPrinter::Available()) GTEST_SKIP() << "needs root and cups-ipp-utils, avahi-daemon, dbus-daemon";
+  LTemplateReport form(m_profile);
+  LShortString name;
+  ASSERT_TRUE(form.CreateDefaultForm(name, At("2024-06-01", "12:00:00")));
+  ASSERT_TRUE(form.SetText("Quarterly figures for the harbour"));
+  ASSERT_TRUE(form.Save());
+  PutOptions({{"PaperSize", "7"}});  // no paper of the business: printed as A4 and written back as 0
+  const std::string folder = PathOf("printer");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  LTestIppPrinter printer;
+  ASSERT_TRUE(printer.Start(folder));
+  LInstallPrintPanel();  // as the desktop does at start-up
+  LPrintPanelAnswer answer;
+  answer.destination = printer.Uri();
+  answer.paperName = "iso_a4_210x297mm";
+  m_backend->ScriptPrintPanel(true, answer);
+  RunWindow([&](TemplateReportWindow* w) { Do(w, R::kCmdPrint); });
+  ASSERT_EQ(m_backend->ShownPrintPanels().size(), 1u);
+  const auto jobs = printer.KeptDocuments();
+  ASSERT_EQ(jobs.size(), 1u) << LastAlert();
+  std::string text;
+  ASSERT_EQ(LTestRun({"pdftotext", jobs[0], "-"}, &text), 0);
+  EXPECT_NE(text.find("Quarterly figures for the harbour"), std::string::npos) << text;
+  LShortString misc;
+  ASSERT_TRUE(LOpenTable(misc, Data(), "Misc", "ID"));
+  LDataRecord options;
+  ASSERT_TRUE(options.Load(misc.c_str(), "Options"));
+  EXPECT_EQ(options.GetInt("PaperSize", -1), 0);
 }
 
 TEST_F(CustomReportsWindowTest, DamagedFormFilesAreRefusedOrReportedInWords) {
