@@ -269,6 +269,57 @@ TEST_F(CustomReportsWindowTest, FieldsAreAddedAndEditedThroughTheFieldDialogWith
   EXPECT_STREQ(saved.FindField("Cash")->value.c_str(), "0:Approved");
 }
 
+TEST_F(CustomReportsWindowTest, DeletingFieldsAndFormsAsksFirstAndTheCloseBoxOffersToSave) {
+  LTemplateReport form(m_profile);
+  LShortString first, second;
+  ASSERT_TRUE(form.CreateDefaultForm(first, At("2024-06-01", "12:00:00")));
+  ASSERT_TRUE(form.CreateDefaultForm(second, At("2024-06-01", "12:00:00")));
+  RunWindow([&](TemplateReportWindow* w) {
+    LPullDownSelectText(w, R::kForm, "Form1");
+    Do(w, R::kCmdFormChosen);
+    const int rows = LListViewGetRowCount(w, R::kFields);
+    ASSERT_GE(rows, 2);
+    // Two fields selected; "Cancel" keeps them, "Delete" removes both.
+    LListViewSetRowSelected(w, R::kFields, 0, true);
+    LListViewSetRowSelected(w, R::kFields, 1, true);
+    Do(w, R::kCmdFieldSelected);
+    EXPECT_FALSE(LIsControlEnabled(w, R::kEditField));
+    EXPECT_TRUE(LIsControlEnabled(w, R::kDeleteField));
+    m_backend->ScriptAlertAnswer(1);
+    Do(w, R::kDeleteField);
+    EXPECT_EQ(LastAlert(), "Confirm Delete|Are you sure you want to delete the selected fields?");
+    EXPECT_EQ(LListViewGetRowCount(w, R::kFields), rows);
+    LListViewSetRowSelected(w, R::kFields, 0, true);
+    LListViewSetRowSelected(w, R::kFields, 1, true);
+    m_backend->ScriptAlertAnswer(0);
+    Do(w, R::kDeleteField);
+    EXPECT_EQ(LListViewGetRowCount(w, R::kFields), rows - 2);
+    EXPECT_TRUE(w->Form().IsModified());
+    // The close box asks; "Save" keeps the changed fields.
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ClickCloseBox(w->m_platformWindow);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(LastAlert(), "Save Form|The form has been modified. Would you like to save the changes?");
+  });
+  LTemplateReport saved(m_profile);
+  ASSERT_TRUE(saved.Load("Form1"));
+  LTemplateReport untouched(m_profile);
+  ASSERT_TRUE(untouched.Load("Form2"));
+  EXPECT_EQ(saved.Fields().size() + 2, untouched.Fields().size());
+
+  // Deleting a form asks first; the next form is loaded.
+  RunWindow([&](TemplateReportWindow* w) {
+    LPullDownSelectText(w, R::kForm, "Form2");
+    Do(w, R::kCmdFormChosen);
+    m_backend->ScriptAlertAnswer(0);
+    Do(w, R::kCmdDelete);
+    EXPECT_EQ(LastAlert(), "Confirm Delete|Are you sure you want to permanently delete the report form 'Form2'?");
+    EXPECT_EQ(Selected(w, R::kForm), "Form1");
+    EXPECT_EQ(LPullDownGetCount(w, R::kForm), 1);
+  });
+  EXPECT_FALSE(untouched.Load("Form2"));
+}
+
 TEST_F(CustomReportsWindowTest, TheValueDialogsBuildAndReadTheirValues) {
   LTemplateReport form(m_profile);
   const struct {
