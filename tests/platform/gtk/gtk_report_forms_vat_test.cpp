@@ -117,8 +117,27 @@ TEST_F(GtkReportFormsVatTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
     WhenShown("Add New Field", [&](LWindow* d) {
       FocusForTyping(d, LFieldDialogIds::kName);
       Type("Takings");
-      FocusForTyping(d, LFieldDialogIds::kValue);
-      Type("4110:PERIODSTART:PERIODEND");
+      // The account value dialog builds the value: the last account listed, over the form's period.
+      std::string account;
+      WhenShown("Edit Account Value", [&](LWindow* a) {
+        FocusForTyping(a, LFieldDialogIds::kAccount);
+        Key("End");
+        char chosen[260];
+        account = LPullDownGetSelectedText(a, LFieldDialogIds::kAccount, chosen);
+        account = account.substr(0, account.find(' '));
+        Shot(a, "gtk-custom-reports-account-value");
+        Key("Return");
+        EXPECT_TRUE(WaitFor([&] { return !a->IsOpen(); }));
+        if (a->IsOpen()) a->EndDialog(kLCmdCancel);
+      });
+      FocusForTyping(d, LFieldDialogIds::kEditValue);
+      Key("space");
+      EXPECT_TRUE(WaitFor([&] {
+        char value[260];
+        return std::string(LGetControlText(d, LFieldDialogIds::kValue, value, sizeof value)) ==
+               account + ":PERIODSTART:PERIODEND";
+      }));
+      EXPECT_TRUE(account == "1110" || account == "4110") << account;
       Shot(d, "gtk-custom-reports-field");
       Key("Return");
       EXPECT_TRUE(WaitFor([&] { return !d->IsOpen(); }));
@@ -128,6 +147,19 @@ TEST_F(GtkReportFormsVatTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
     Key("space");
     added = LListViewFindRow(w, LCustomReportIds::kFields, 0, "Takings", 0) >= 0;
     Shot(w, "gtk-custom-reports-added");
+    // Renamed in the form name dialog.
+    WhenShown("Rename Report Form", [&](LWindow* d) {
+      FocusForTyping(d, LFieldDialogIds::kFormName);
+      Key("ctrl+a");
+      Type("Harbour");
+      Shot(d, "gtk-custom-reports-rename");
+      Key("Return");
+      EXPECT_TRUE(WaitFor([&] { return !d->IsOpen(); }));
+      if (d->IsOpen()) d->EndDialog(kLCmdCancel);
+    });
+    FocusForTyping(w, LCustomReportIds::kRename);
+    Key("space");
+    EXPECT_TRUE(WaitFor([&] { return std::string(LPullDownGetSelectedText(w, LCustomReportIds::kForm, text)) == "Harbour"; }));
     m_boxes.stopped = true;
     Close(w);
   });
@@ -136,7 +168,7 @@ TEST_F(GtkReportFormsVatTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
   EXPECT_TRUE(added);
   EXPECT_EQ(m_boxes.titles, std::vector<std::string>{"Create New Report Form"});
   LTemplateReport form(m_main.Business());
-  EXPECT_TRUE(form.Load("Form1"));
+  EXPECT_TRUE(form.Load("Harbour"));
 }
 
 TEST_F(GtkReportFormsVatTest, ConsolidatedReportsShowsTheChosenStatementWithKeys) {
@@ -191,6 +223,8 @@ TEST_F(GtkReportFormsVatTest, VatReturnsSignsInAndSubmitsAReturnWithKeys) {
   browser.caFile = certs + "/ca.pem";
   browser.profileFolder = certs + "/profile";
   LSetOAuthBrowserOpener(LTestPythonOpener, &browser);
+  RecordingPresenter presenter;
+  LReportPresenter* previous = LSetReportPresenter(&presenter);
   peer->SetMode(
       R"({"obligations_body": "{\"obligations\":[{\"periodKey\":\"18A2\",\"start\":\"2024-04-01\",\"end\":\"2024-06-30\",\"due\":\"2024-08-07\",\"status\":\"O\"}]}"})");
   WhenShown("Making Tax Digital for VAT", [&](LWindow* w) {
@@ -208,6 +242,18 @@ TEST_F(GtkReportFormsVatTest, VatReturnsSignsInAndSubmitsAReturnWithKeys) {
     });
     FocusForTyping(w, LVatIds::kSubmit);
     Key("space");
+    // The authority now holds the period as fulfilled: its return is viewed as a report.
+    peer->SetMode(
+        R"({"obligations_body": "{\"obligations\":[{\"periodKey\":\"18A2\",\"start\":\"2024-04-01\",\"end\":\"2024-06-30\",\"due\":\"2024-08-07\",\"status\":\"F\",\"received\":\"2024-07-02\"}]}"})");
+    WhenShown("Select Period for VAT Return", [&](LWindow* p) {
+      Shot(p, "gtk-vat-period");
+      Key("Return");
+      EXPECT_TRUE(WaitFor([&] { return !p->IsOpen(); }));
+      if (p->IsOpen()) p->EndDialog(kLCmdCancel);
+    });
+    FocusForTyping(w, LVatIds::kView);
+    Key("space");
+    EXPECT_TRUE(WaitFor([&] { return !presenter.titles.empty(); }));
     m_boxes.stopped = true;
     Close(w);
   });
@@ -221,6 +267,8 @@ TEST_F(GtkReportFormsVatTest, VatReturnsSignsInAndSubmitsAReturnWithKeys) {
     ++posts;
   EXPECT_EQ(posts, 1u) << log;
   EXPECT_NE(log.find("Gov-Client-Window-Size"), std::string::npos);
+  LSetReportPresenter(previous);
+  EXPECT_EQ(presenter.titles, std::vector<std::string>{"VAT Return"});
   LSetOAuthBrowserOpener(nullptr, nullptr);
   LTestStopOAuthVatPeer(&peer);
 }
