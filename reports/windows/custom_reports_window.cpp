@@ -21,11 +21,13 @@
 #include "ledger/mileage_reports.h"
 #include "output/document_print.h"
 #include "output/document_send.h"
+#include "output/template_style.h"
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
 #include "reports/forms/form_evaluation.h"
 #include "reports/windows/report_field_dialogs.h"
 #include "ui/controls/choice_controls.h"
+#include "ui/controls/control_fonts.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
@@ -158,6 +160,14 @@ void TemplateReportWindow::OnCreate() {
   LCreateEditView(this, R::kText, text, none);
   LEditViewSetReadOnly(this, R::kText, true);
   LSetTextChangeCommand(this, R::kText, R::kCmdTextChanged);
+  // The system font at 1.33 times its size, bold when the business's document text is.
+  LTemplateRecord style;
+  LoadDocumentStyle(m_business, nullptr, 0, &style);
+  LDocumentTextStyle body;
+  ReadBodyTextStyle(&body, &style);
+  LGuiFont font;
+  LGuiFontInitFromView(&font, LFindControl(m_view, R::kText), nullptr, body.weight > 699 ? 2 : 1, 1, 0, 1.33, 0);
+  LSetControlFont(this, R::kText, font);
   LCreateButton(this, R::kEditMode, "Edit Report", none);
   LSetToolTips(this, kTips, static_cast<int>(sizeof kTips / sizeof kTips[0]), kKeys, kKeyCount);
 

@@ -12,6 +12,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "ui/controls/choice_controls.h"
+#include "ui/controls/control_fonts.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/window_services.h"
@@ -238,7 +239,10 @@ void TemplateReportFieldDlg::OnCreate() {
     for (int i = 0; i < kLFieldTypeCount; ++i)
       if (kLFieldTypeCodes[i] == field->type) index = i;
     LPullDownSelect(this, F::kType, index);
-    if (!field->error.IsEmpty()) LSetControlText(this, F::kPrompt, field->error.c_str());
+    if (!field->error.IsEmpty()) {
+      LSetControlText(this, F::kPrompt, field->error.c_str());
+      LStaticTextSetColor(this, F::kPrompt, LRGBColor{0xBE00, 0, 0});
+    }
   }
   SetHint();
   UpdateCommandStates();

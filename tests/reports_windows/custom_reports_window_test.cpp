@@ -18,6 +18,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
+#include "platform/views/controls.h"
 #include "platform/views/window.h"
 #include "reports/windows/report_field_dialogs.h"
 #include "tests/net/mail/mail_peers.h"
@@ -187,6 +188,16 @@ TEST_F(CustomReportsWindowTest, FieldsAreAddedAndEditedThroughTheFieldDialogWith
     ASSERT_NE(broken, names.end());
     EXPECT_EQ(FieldColumn(w, 2)[broken - names.begin()], "[error]");
     EXPECT_NE(Text(w, R::kText).find("broken "), std::string::npos);
+    // Its dialog shows the error above the inputs in dark red.
+    LListViewSelectRow(w, R::kFields, static_cast<int>(broken - names.begin()));
+    ScriptModal<TemplateReportFieldDlg>([&](TemplateReportFieldDlg* d) {
+      EXPECT_EQ(Text(d, F::kPrompt), w->Form().FindField("Broken")->error.c_str());
+      auto* label = static_cast<LCocoaTextStaticImpl*>(LFindControlOf(d, F::kPrompt));
+      ASSERT_TRUE(label && label->HasTextColor());
+      EXPECT_NEAR(label->TextColor()[0], 0xBE00 / 65535.0, 0.01);
+      EXPECT_EQ(label->TextColor()[1], 0);
+    });
+    Do(w, R::kEditField);
 
     // Adding: the name and value checks, each a tip at its input.
     ScriptModal<TemplateReportFieldDlg>([&](TemplateReportFieldDlg* d) {
