@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -228,13 +229,16 @@ void TemplateReportWindow::OnResize(int width, int height) {
   const int buttonsTop = bottom - row;
   const int boxTop = top + row + gap;
   const int boxBottom = buttonsTop - gap;
-  const int fieldWidth = std::min(68 * average, (w - 2 * margin) / 2);
-  LSetControlRect(this, R::kFieldGroup, {x + margin, boxTop, fieldWidth, boxBottom - boxTop});
-  LSetControlRect(this, R::kFields, {x + margin + gap, boxTop + px(22), fieldWidth - 2 * gap, boxBottom - boxTop - px(22) - gap});
+  // Sizes never go below one pixel, however small the window is made.
+  auto at_least = [](int v) { return std::max(1, v); };
+  const int boxHeight = at_least(boxBottom - boxTop), innerHeight = at_least(boxHeight - px(22) - gap);
+  const int fieldWidth = at_least(std::min(68 * average, (w - 2 * margin) / 2));
+  LSetControlRect(this, R::kFieldGroup, {x + margin, boxTop, fieldWidth, boxHeight});
+  LSetControlRect(this, R::kFields, {x + margin + gap, boxTop + px(22), at_least(fieldWidth - 2 * gap), innerHeight});
   const int textLeft = x + margin + fieldWidth + gap;
-  const int textWidth = x + w - margin - textLeft;
-  LSetControlRect(this, R::kTextGroup, {textLeft, boxTop, textWidth, boxBottom - boxTop});
-  LSetControlRect(this, R::kText, {textLeft + gap, boxTop + px(22), textWidth - 2 * gap, boxBottom - boxTop - px(22) - gap});
+  const int textWidth = at_least(x + w - margin - textLeft);
+  LSetControlRect(this, R::kTextGroup, {textLeft, boxTop, textWidth, boxHeight});
+  LSetControlRect(this, R::kText, {textLeft + gap, boxTop + px(22), at_least(textWidth - 2 * gap), innerHeight});
   int left = x + margin;
   for (int id : {R::kAddField, R::kEditField, R::kDeleteField}) {
     char text[260] = {};
