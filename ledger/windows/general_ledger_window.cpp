@@ -3,6 +3,7 @@
 #include "ledger/windows/general_ledger_window.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +23,7 @@
 
 namespace {
 
-namespace R = LJournalRowIds;
+namespace LedgerRow = LJournalRowIds;
 
 enum : int { kLedgerList = 107, kCmdLedgerDelete = 109, kCmdLedgerEdit = 110, kCmdLedgerSelection = 111,
              kCmdLedgerRefresh = 112, kCmdLedgerFocus = 115, kCmdLedgerMenu = 2001 };
@@ -146,9 +147,9 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
     if (LListViewGetSelectedCount(this, kLedgerList) != 1) return;
     const int row = LListViewGetSelectedRow(this, kLedgerList);
     char ref[260] = {}, date[260] = {}, journal[260] = {};
-    LListViewGetItemText(this, kLedgerList, row, R::kColRef, ref);
-    LListViewGetItemText(this, kLedgerList, row, R::kColDate, date);
-    LListViewGetItemText(this, kLedgerList, row, R::kColJournal, journal);
+    LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColRef, ref);
+    LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColDate, date);
+    LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColJournal, journal);
     (void)OpenJournalEntryDialog(this, m_business, ref, date, journal);
     FillRows();
   }
@@ -164,15 +165,14 @@ class LGeneralLedgerViewWindow : public LToolbarWindow {
     char ref[260], date[260];
     for (int row = 0; row < LListViewGetRowCount(this, kLedgerList); ++row)
       if (LListViewIsRowSelected(this, kLedgerList, row))
-        entries.emplace_back(LListViewGetItemText(this, kLedgerList, row, R::kColDate, date),
-                             LListViewGetItemText(this, kLedgerList, row, R::kColRef, ref));
-    std::string last;
-    for (const auto& [day, reference] : entries) {
-      if (reference == last) continue;
-      last = reference;
-      // A transaction another selected row already took finds nothing.
-      (void)UnpostLedgerTransaction(m_business, day.c_str(), reference.c_str());
-    }
+        entries.emplace_back(LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColDate, date),
+                             LListViewGetItemText(this, kLedgerList, row, LedgerRow::kColRef, ref));
+    // Each transaction once, by its day and reference: a reference's view shows it on several
+    // days, each a transaction of its own. A transaction another selected row already took
+    // finds nothing.
+    std::set<std::pair<std::string, std::string>> done;
+    for (const auto& entry : entries)
+      if (done.insert(entry).second) (void)UnpostLedgerTransaction(m_business, entry.first.c_str(), entry.second.c_str());
     FillRows();
   }
 

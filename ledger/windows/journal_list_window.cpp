@@ -25,6 +25,7 @@
 #include "imports/windows/csv_import_wizard_window.h"
 #include "ledger/journal_deletion.h"
 #include "ledger/windows/journal_entry_dialog.h"
+#include "output/document_job.h"
 #include "preview/windows/report_output.h"
 #include "reports/report_table.h"
 #include "ui/controls/choice_controls.h"
@@ -495,7 +496,12 @@ void LJournalListWindow::Output(int command) {
     case L::kCmdFax: output = LReportOutput::kFax; break;
     default: break;
   }
-  LRunReportOutput(this, m_business, report, output, "Journal");
+  LReportPrintJob job;
+  job.business = &m_business;
+  job.report = &report;
+  LReportOutputTexts texts;
+  texts.kind = texts.title = texts.attachment = "Journal";
+  (void)LRunReportOutput(this, job, output, texts);
 }
 
 bool LJournalListWindow::ExportRows(const char* path, LShortString& error) {

@@ -12,7 +12,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 
-namespace R = LJournalRowIds;
+namespace RowColumn = LJournalRowIds;
 
 const LVColDynamicGlobal kLJournalRowColumns[] = {
     {"Date", 12, 0, false},          {"Journal", 10, 0, false},         {"Ref", 10, 0, false},
@@ -21,12 +21,12 @@ const LVColDynamicGlobal kLJournalRowColumns[] = {
     {nullptr, 0, 0, false}};
 
 bool LJournalRowSorter::SortKey(int column, const char* text, int64_t* key) const {
-  if (column == R::kColDebit || column == R::kColCredit) {
+  if (column == RowColumn::kColDebit || column == RowColumn::kColCredit) {
     // An empty cell sorts before every amount.
     if (!text || !*text || !m_profile.ParseMoneyChecked(text, key)) *key = INT64_MIN;
     return true;
   }
-  if (column == R::kColAccount) {
+  if (column == RowColumn::kColAccount) {
     int64_t value = 0;
     for (const char* p = text ? text : ""; *p; ++p)
       if (*p >= '0' && *p <= '9' && value < INT64_MAX / 10) value = value * 10 + (*p - '0');

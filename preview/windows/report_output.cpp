@@ -114,16 +114,6 @@ bool SaveFile(LWindow* owner, const LReportPrintJob& job, bool pdf, const LRepor
 
 }  // namespace
 
-void LRunReportOutput(LWindow* owner, LProfile& profile, const LReportTable& report, LReportOutput output,
-                      const char* name) {
-  LReportPrintJob job;
-  job.business = &profile;
-  job.report = &report;
-  LReportOutputTexts texts;
-  texts.kind = texts.title = texts.attachment = name;
-  (void)LRunReportOutput(owner, job, output, texts);
-}
-
 void LReportFileName(const LProfile& profile, const char* title, bool csv, LShortString& out) {
   LDataRecord company;
   (void)LReadMiscRecord(profile, kMiscCompany, company);

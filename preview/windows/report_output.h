@@ -1,17 +1,14 @@
 #pragma once
 // The outputs of a report shown in a window: its print preview, the print, the PDF and CSV files
-// chosen in the save panel, the e-mail with the report as a PDF attachment and the fax (the address
-// or number remembered per user under "Settings"/ReportEmail and ReportFax when the user keeps the
-// box ticked), each made of the report as it stands (its rows in their present order), with the
-// questions and refusals every report window shares. The report view window and the printed lists
-// (the customer list's, the journal list's) use them.
+// chosen in the save panel, the e-mail with the report as a PDF attachment and the fax, each made
+// of the report as it stands (its rows in their present order), with the questions and refusals
+// every report window shares. The report view window and the customer list's printed list use them.
 //
 // Main thread only.
 
 #include "foundation/text/string.h"
 
 class LProfile;
-class LReportTable;
 class LWindow;
 struct LReportPrintJob;
 
@@ -31,11 +28,6 @@ struct LReportOutputTexts {
 // offer to open the e-mail settings).
 bool LRunReportOutput(LWindow* owner, const LReportPrintJob& job, LReportOutput output,
                       const LReportOutputTexts& texts);
-
-// A list's printed table: name is the preview's kind, the e-mail's subject and its attachment's
-// name ("Customer Report", "Journal"); the save panels propose no name.
-void LRunReportOutput(LWindow* owner, LProfile& profile, const LReportTable& report, LReportOutput output,
-                      const char* name);
 
 // The name the save panels propose for a report: "<company> <title>" (the company's Name of Misc
 // "Company"), ".csv" added for a CSV file, cut to 49 bytes at a character boundary (so a long name

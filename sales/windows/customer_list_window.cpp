@@ -838,16 +838,18 @@ void LCustomerListWindow::ReportCommand(int command) {
   // The report holds the rows as the list shows them now, in its order.
   LReportTable report(&m_business, kReportColumns, true, true);
   FillReport(report);
-  LReportOutput output = LReportOutput::kSaveCsv;
-  switch (command) {
-    case L::kCmdPreviewReport: output = LReportOutput::kPreview; break;
-    case L::kCmdPrintReport: output = LReportOutput::kPrint; break;
-    case L::kCmdEmailReport: output = LReportOutput::kEmail; break;
-    case L::kCmdFaxReport: output = LReportOutput::kFax; break;
-    case L::kCmdSaveReportPdf: output = LReportOutput::kSavePdf; break;
-    default: break;
-  }
-  LRunReportOutput(this, m_business, report, output, "Customer Report");
+  LReportPrintJob job;
+  job.business = &m_business;
+  job.report = &report;
+  LReportOutputTexts texts;
+  texts.kind = texts.title = texts.attachment = "Customer Report";
+  const LReportOutput output = command == L::kCmdPreviewReport ? LReportOutput::kPreview
+                               : command == L::kCmdPrintReport ? LReportOutput::kPrint
+                               : command == L::kCmdEmailReport ? LReportOutput::kEmail
+                               : command == L::kCmdFaxReport   ? LReportOutput::kFax
+                               : command == L::kCmdSaveReportPdf ? LReportOutput::kSavePdf
+                                                                 : LReportOutput::kSaveCsv;
+  (void)LRunReportOutput(this, job, output, texts);
 }
 
 void LCustomerListWindow::ExportCsv() {

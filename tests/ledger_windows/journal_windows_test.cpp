@@ -359,6 +359,27 @@ TEST_F(JournalListTest, TheListShowsItsPeriodsLinesAndItsFiltersNarrowThem) {
   });
 }
 
+// Edit opens the selected row's entry; recorded, the list shows its new amounts.
+TEST_F(JournalListTest, EditOpensTheSelectedRowsEntryAndTheListShowsItRecorded) {
+  List([this](LJournalListWindow* w) {
+    LSetControlText(w, L::kRef, "GJ10000");
+    Press(w, L::kCmdRef);
+    LListViewSelectRow(w, L::kList, 0);
+    ScriptModal<LJournalEntryDlg>([this](LJournalEntryDlg* dialog) {
+      EXPECT_EQ(LTestText(dialog, J::kReference), "GJ10000");
+      Row(dialog, 0, "6110 - Rent", "55");
+      Row(dialog, 1, "1110 - Bank", "55");
+      m_backend->ScriptAlertAnswer(0);  // a date more than a year ago: recorded all the same
+      Press(dialog, kLCmdOK);
+      EXPECT_FALSE(dialog->IsOpen()) << dialog->BubbleTipText();
+    });
+    LHeadlessDriver::ChooseCommand(w, L::kCmdEdit);
+    EXPECT_EQ(LTestListColumn(w, L::kList, R::kColDebit), (std::vector<std::string>{"$55.00", ""}));
+  });
+  EXPECT_EQ(LLedgerTest::Field("6110", "TotalBalance"), 5500 + 700 + 900 + 100 + 100);
+  ExpectJournalToolAgrees();
+}
+
 // Another process's posting shows in the open list at the refresher's next turn.
 TEST_F(JournalListTest, AnotherProcesssPostingShowsInTheOpenList) {
   List([this](LJournalListWindow* w) {
@@ -547,6 +568,18 @@ TEST_F(JournalListTest, TheGeneralLedgerViewShowsAReferenceOnEveryDayOrAnAccount
     EXPECT_EQ(dates, (std::vector<std::string>{"2024-01-05", "2024-01-09", "2024-01-20"}));
   });
   ShowLedgerTransactionsForAccount(nullptr, m_profile, "1110", "2024-01-01", "2024-01-31");
+  // Deleting every row takes the reference's transaction off both days; the list is rebuilt.
+  ScriptModal<LWindow>([this](LWindow* w) {
+    for (int row = 0; row < LListViewGetRowCount(w, 107); ++row) LListViewSetRowSelected(w, 107, row, true);
+    m_backend->ScriptAlertAnswer(0);  // "Are you sure you want to delete selected journal entries?"
+    Press(w, 109);
+    EXPECT_EQ(LListViewGetRowCount(w, 107), 0);
+  });
+  ShowLedgerTransactionsForReference(nullptr, m_profile, "GJ10000");
+  LLedgerTransaction gone;
+  EXPECT_FALSE(ReadLedgerTransaction(m_profile, gone, "2024-01-05", "GJ10000"));
+  EXPECT_FALSE(ReadLedgerTransaction(m_profile, gone, "2024-02-10", "GJ10000"));
+  ExpectJournalToolAgrees();
   struct Case {
     const char* account;
     LRGBColor colour;

@@ -27,7 +27,7 @@
 namespace {
 
 namespace J = LJournalEntryIds;
-namespace L = LJournalListIds;
+namespace JL = LJournalListIds;
 
 class GtkJournalWindowsTest : public GtkWindowTest {
  protected:
@@ -110,14 +110,14 @@ TEST_F(GtkJournalWindowsTest, TheListIsNarrowedByATypedReferenceAndClosesWithEsc
     LTime start = 0, end = 0;
     LParseDateTime(&start, "2026-11-01", "12:00:00");
     LParseDateTime(&end, "2026-11-30", "12:00:00");
-    LDatePickerSetTime(w, L::kStart, start);
-    LDatePickerSetTime(w, L::kEnd, end);
+    LDatePickerSetTime(w, JL::kStart, start);
+    LDatePickerSetTime(w, JL::kEnd, end);
     w->Refresh();
-    ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, L::kList) == 6; }));
-    FocusForTyping(w, L::kRef);
+    ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, JL::kList) == 6; }));
+    FocusForTyping(w, JL::kRef);
     Type("gj1");
-    ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, L::kList) == 4; }));
-    LListViewSelectRow(w, L::kList, 0);
+    ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, JL::kList) == 4; }));
+    LListViewSelectRow(w, JL::kList, 0);
     Settle();
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-journal-list");
     Key("Escape");
