@@ -72,6 +72,7 @@ class LReportViewPresenter : public LReportPresenter {
 
 void LReportViewWindow::Sorter::BeforeSort(int column, bool ascending) {
   if (column < 0) return;
+  m_column = column;
   m_ascending = ascending;
   LReport& report = m_window.m_report;
   (void)LSortReportRowsByColumn(report, column, ascending);
@@ -263,6 +264,8 @@ void LReportViewWindow::OpenSelectedRow() {
   if (!again) return;
   (void)m_report.Regenerate(this);
   FillList();
+  // The rows made again come in the generator's order: the user's sort is applied to them again.
+  if (m_sorter.Column() >= 0) LListViewSorterResort(this, V::kList);
   const int rows = LListViewGetRowCount(this, V::kList);
   if (rows > 0) LListViewSelectRow(this, V::kList, 0);
   if (selected < rows) {

@@ -230,6 +230,13 @@ TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKe
     for (int i = 0; i < static_cast<int>(references.size()); ++i)
       if (references[i] == "J2") row = i;
     ASSERT_GE(row, 0);
+    // Sorted by the reference, descending, the rows keep that order once made again.
+    LListViewSortByColumn(w, V::kList, 1, false);
+    const std::vector<std::string> sorted = ListColumn(w, 1);
+    row = -1;
+    for (int i = 0; i < static_cast<int>(sorted.size()); ++i)
+      if (sorted[i] == "J2") row = i;
+    ASSERT_GE(row, 0);
     std::vector<std::pair<std::string, std::string>> shown;
     Script([&](LWindow* view) { shown = JournalRows(view); });
     LListViewSelectRow(w, V::kList, row);
@@ -239,6 +246,7 @@ TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKe
     ASSERT_EQ(shown.size(), 2u);
     for (const auto& [reference, line] : shown) EXPECT_EQ(reference, "J2");
     EXPECT_EQ(LListViewGetSelectedRow(w, V::kList), row);
+    EXPECT_EQ(ListColumn(w, 1), sorted);
   });
 }
 
