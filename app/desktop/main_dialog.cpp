@@ -29,6 +29,8 @@
 #include "app/desktop/prior_version_import.h"
 #include "app/desktop/quick_start_wizard.h"
 #include "app/install/process_utils.h"
+#include "ledger/windows/account_list_window.h"
+#include "ledger/windows/account_transfer_dialog.h"
 #include "maker/programs.h"
 #include "maker/maker_query.h"
 #include "maker/version_check.h"
@@ -309,6 +311,8 @@ void ActCustomerPayment(MainDialog& w, int) {
 }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
+void ActChartOfAccounts(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
+void ActAccountTransfer(MainDialog& w, int) { (void)ShowAccountTransferDialog(&w, w.Business()); }
 
 }  // namespace
 
@@ -350,6 +354,8 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
+  (void)LRegisterMainCommand(4000, &ActChartOfAccounts);
+  (void)LRegisterMainCommand(3214, &ActAccountTransfer);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;
   recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };
