@@ -31,6 +31,7 @@
 #include "app/install/process_utils.h"
 #include "ledger/windows/account_list_window.h"
 #include "ledger/windows/account_transfer_dialog.h"
+#include "ledger/windows/budget_windows.h"
 #include "maker/programs.h"
 #include "maker/maker_query.h"
 #include "maker/version_check.h"
@@ -313,6 +314,7 @@ void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 void ActChartOfAccounts(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
 void ActAccountTransfer(MainDialog& w, int) { (void)ShowAccountTransferDialog(&w, w.Business()); }
+void ActBudgets(MainDialog& w, int) { ShowBudgetList(&w, w.Business()); }
 
 }  // namespace
 
@@ -356,6 +358,7 @@ void LRegisterMainDialogCommands() {
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   (void)LRegisterMainCommand(4000, &ActChartOfAccounts);
   (void)LRegisterMainCommand(3214, &ActAccountTransfer);
+  (void)LRegisterMainCommand(3024, &ActBudgets);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;
   recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };
