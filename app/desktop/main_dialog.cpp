@@ -32,6 +32,7 @@
 #include "ledger/windows/account_list_window.h"
 #include "ledger/windows/account_transfer_dialog.h"
 #include "ledger/windows/budget_windows.h"
+#include "ledger/windows/mileage_windows.h"
 #include "maker/programs.h"
 #include "maker/maker_query.h"
 #include "maker/version_check.h"
@@ -315,6 +316,8 @@ void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 void ActChartOfAccounts(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
 void ActAccountTransfer(MainDialog& w, int) { (void)ShowAccountTransferDialog(&w, w.Business()); }
 void ActBudgets(MainDialog& w, int) { ShowBudgetList(&w, w.Business()); }
+void ActVehicles(MainDialog& w, int) { ShowVehicleList(&w, w.Business()); }
+void ActMileage(MainDialog& w, int) { ShowMileageList(&w, w.Business()); }
 
 }  // namespace
 
@@ -359,6 +362,8 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(4000, &ActChartOfAccounts);
   (void)LRegisterMainCommand(3214, &ActAccountTransfer);
   (void)LRegisterMainCommand(3024, &ActBudgets);
+  (void)LRegisterMainCommand(3018, &ActVehicles);
+  (void)LRegisterMainCommand(3019, &ActMileage);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;
   recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };
