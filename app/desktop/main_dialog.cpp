@@ -730,7 +730,12 @@ void MainDialog::OnTimer(int timerId) {
         SetTimer(11, 100);
         return;
       }
-      (void)RunQuickStartWizard(m_business, m_view);
+      if (RunQuickStartWizard(m_business, m_view)) {
+        // The chart built by hand: the chart of accounts, then the linked accounts it still lacks.
+        LDataRecord company;
+        if (MiscRecord(m_business, kMiscCompany, company) && company.GetInt("ManualCreateAccounts", 0) == 1)
+          ShowChartOfAccounts(this, m_business);
+      }
       UpdateTitle();
       SetTimer(11, 100);
       return;

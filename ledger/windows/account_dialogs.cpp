@@ -257,7 +257,7 @@ class LNewAccountDlg : public LDialogBase {
 
   void Run(LWindow* owner) {
     LDialogTemplate t;
-    LDialogTemplate::Set(&t, "New Account Dialog", 640, 560, &Layout, false);
+    LDialogTemplate::Set(&t, "New Account Dialog", 640, 600, &Layout, false);
     CreateFromTemplate(t);
     (void)RunModal(owner, owner ? kLPlaceOverOwner : kLPlaceCentred);
   }
@@ -315,7 +315,7 @@ class LNewAccountDlg : public LDialogBase {
 
   void OnCreate() override {
     static const LVColDynamicGlobal kColumns[] = {{"Number", 9, 0, false}, {"Name", 14, 0, true},
-                                                  {"Type", 14, 2, false},  {"Header", 6, 2, false},
+                                                  {"Type", 14, 2, false},  {"Header", 8, 2, false},
                                                   {"Bank", 6, 2, false},   {nullptr, 0, 0, false}};
     LListViewAddCheckboxColumn(this, N::kStandardList);
     LListViewSetColumns(this, N::kStandardList, kColumns, nullptr);

@@ -6,6 +6,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,7 +42,7 @@ namespace {
 namespace L = LAccountListIds;
 
 const LVColDynamicGlobal kColumns[] = {{"Number", 9, 0, false},  {"Name", 14, 0, true},  {"Balance", 14, 1, false},
-                                       {"Type", 14, 2, false},   {"Header", 6, 2, false}, {"Bank", 6, 2, false},
+                                       {"Type", 14, 2, false},   {"Header", 8, 2, false}, {"Bank", 6, 2, false},
                                        {nullptr, 0, 0, false}};
 
 const LToolBarItemRow kTools[] = {
@@ -73,12 +75,12 @@ bool DefaultLess(const LAccountListRow& a, const LAccountListRow& b) {
   return NumberValue(a.number) < NumberValue(b.number);
 }
 
-LAccountListRow GroupRow(const LProfile& profile, int type) {
+LAccountListRow GroupRow(int type, int64_t balance) {
   LAccountListRow group;
   group.group = true;
   group.type = type;
   group.description = GetAccountTypePluralName(type);
-  group.balance = SumAccountTypeBalances(profile, type);
+  group.balance = balance;
   group.header = true;
   return group;
 }
@@ -102,14 +104,23 @@ bool SetMiscText(const LProfile& profile, const char* record, const char* field,
 
 }  // namespace
 
-std::vector<LAccountListRow> LAccountListRows(const LProfile& profile, bool showDeleted) {
+std::vector<LAccountListRow> LAccountListRows(const LProfile& profile, bool showDeleted, bool* anyDeleted) {
+  if (anyDeleted) *anyDeleted = false;
   std::vector<LAccountListRow> accounts;
+  // One scan gives the rows and each type's total (SumAccountTypeBalances: every non-header
+  // account of the type, deleted ones included).
+  std::map<int, int64_t> sums;
   LShortString table;
   if (profile.IsOpen() && LOpenTable(table, profile.DataFolder(), kAccountsTable, "ID")) {
     LLedgerAccountRow shown;
     LDataTableScan scan(table.c_str());
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
       LReadLedgerAccountRow(scan.Record(), shown);
+      if (shown.header == 0) {
+        int64_t& sum = sums[shown.type];
+        if (__builtin_add_overflow(sum, shown.totalBalance, &sum)) sum = shown.totalBalance < 0 ? INT64_MIN : INT64_MAX;
+      }
+      if (shown.deleted != 0 && anyDeleted) *anyDeleted = true;
       if (shown.deleted != 0 && !showDeleted) continue;
       LAccountListRow row;
       row.number = scan.Record().Key();
@@ -127,7 +138,7 @@ std::vector<LAccountListRow> LAccountListRows(const LProfile& profile, bool show
   std::vector<LAccountListRow> rows;
   rows.reserve(accounts.size() + 5);
   for (size_t i = 0; i < accounts.size(); ++i) {
-    if (i == 0 || accounts[i].type != accounts[i - 1].type) rows.push_back(GroupRow(profile, accounts[i].type));
+    if (i == 0 || accounts[i].type != accounts[i - 1].type) rows.push_back(GroupRow(accounts[i].type, sums[accounts[i].type]));
     rows.push_back(std::move(accounts[i]));
   }
   return rows;
@@ -233,19 +244,21 @@ void LAccountListWindow::OnResize(int width, int height) {
   LSetControlRect(this, L::kDigits, {x + margin + label + gap, top, LLayoutCharWidths(this, 10), line});
   LSetControlRect(this, L::kShowDeleted, {x + w - margin - box, top, box, line});
   LListViewSetRect(this, L::kList, kColumns, {x, y + row, w, h - row});
+  // The name takes the width the other columns leave.
+  LListViewResizeColumns(this, L::kList, 6, L::kColName, LLayoutCharWidths(this, 14));
 }
 
 void LAccountListWindow::FillList(const char* select) {
   // Box 100 is offered only while some account is marked deleted.
-  bool anyDeleted = false;
-  const std::vector<LAccountListRow> all = LAccountListRows(m_business, true);
-  for (const LAccountListRow& row : all) anyDeleted = anyDeleted || row.deleted;
-  if (!anyDeleted) LCheckBoxSetState(this, L::kShowDeleted, false);
-  LEnableControl(this, L::kShowDeleted, anyDeleted);
-  const bool showDeleted = LCheckBoxGetState(this, L::kShowDeleted);
   std::string selected = select ? select : SelectedNumber();
   m_refresh.Filled();
-  m_rows = showDeleted ? all : LAccountListRows(m_business, false);
+  bool anyDeleted = false;
+  m_rows = LAccountListRows(m_business, LCheckBoxGetState(this, L::kShowDeleted), &anyDeleted);
+  if (!anyDeleted && LCheckBoxGetState(this, L::kShowDeleted)) {
+    LCheckBoxSetState(this, L::kShowDeleted, false);
+    m_rows = LAccountListRows(m_business, false);
+  }
+  LEnableControl(this, L::kShowDeleted, anyDeleted);
   LListViewBeginUpdates(this, L::kList);
   LListViewDeleteAllRows(this, L::kList);
   LShortString money;
@@ -356,11 +369,25 @@ void LAccountListWindow::OnCommand(int command, int extraDetail) {
     case L::kCmdFind: Find(false); break;
     case L::kCmdFindNext: Find(true); break;
     case L::kCmdSelection: {
-      // Group rows never stay selected.
+      // Group rows never stay selected. A group row reached alone (by the arrow keys) hands the
+      // selection on to the account beyond it in the direction moved, so the keys pass the groups.
       char text[260];
-      for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-        if (LListViewIsRowSelected(this, L::kList, row) && !*LListViewGetItemText(this, L::kList, row, 0, text))
+      const int count = LListViewGetRowCount(this, L::kList);
+      const int selected = LListViewGetSelectedCount(this, L::kList);
+      int alone = -1;
+      for (int row = 0; row < count; ++row)
+        if (LListViewIsRowSelected(this, L::kList, row) && !*LListViewGetItemText(this, L::kList, row, 0, text)) {
           LListViewSetRowSelected(this, L::kList, row, false);
+          if (selected == 1) alone = row;
+        }
+      if (alone >= 0) {
+        const int next = alone < m_lastRow && alone > 0 ? alone - 1 : alone + 1;
+        if (next >= 0 && next < count && *LListViewGetItemText(this, L::kList, next, 0, text)) {
+          LListViewSetRowSelected(this, L::kList, next, true);
+          LListViewScrollToRow(this, L::kList, next);
+        }
+      }
+      m_lastRow = LListViewGetSelectedRow(this, L::kList);
       break;
     }
     case L::kCmdMenu: PopUpMenu(); break;

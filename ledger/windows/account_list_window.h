@@ -44,8 +44,9 @@ struct LAccountListRow {
 
 // The rows of the list in its default order: each type's group row, then its accounts by number
 // (numbers compared as integers); deleted accounts only with showDeleted. The group row's balance
-// is SumAccountTypeBalances of its type.
-std::vector<LAccountListRow> LAccountListRows(const LProfile& profile, bool showDeleted);
+// is the sum of TotalBalance over every non-header account of its type, deleted ones included.
+// *anyDeleted (may be null) tells whether any account is marked deleted.
+std::vector<LAccountListRow> LAccountListRows(const LProfile& profile, bool showDeleted, bool* anyDeleted = nullptr);
 
 class LAccountListWindow : public LToolbarWindow {
  public:
@@ -103,6 +104,7 @@ class LAccountListWindow : public LToolbarWindow {
   LListRefresh m_refresh;
   LShortString m_findText;
   int m_findStart = 0;
+  int m_lastRow = -1;  // the account row selected last
 };
 
 // The main window's chart of accounts command: the window, then the Linked Accounts dialog when

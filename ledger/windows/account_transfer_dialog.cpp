@@ -62,6 +62,11 @@ class LAccountTransferDlg : public LDialogBase {
       LPullDownAddItem(this, A::kFrom, description.c_str());
       LPullDownAddItem(this, A::kTo, description.c_str());
     }
+    // From the first cash account to the second (when there is one), each balance shown.
+    if (LPullDownGetCount(this, A::kFrom) > 0) {
+      LPullDownSelect(this, A::kFrom, 0);
+      LPullDownSelect(this, A::kTo, LPullDownGetCount(this, A::kTo) > 1 ? 1 : 0);
+    }
     ShowBalance(A::kFrom, A::kFromBalance);
     ShowBalance(A::kTo, A::kToBalance);
     LShortString zero;

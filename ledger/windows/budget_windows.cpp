@@ -160,7 +160,7 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
     }
     s_months = m_editor.MonthCount();
     LDialogTemplate t;
-    LDialogTemplate::Set(&t, m_editor.Title(), 760, 400, &Layout, false);
+    LDialogTemplate::Set(&t, m_editor.Title(), 620, 400, &Layout, false);
     CreateFromTemplate(t);
     return RunModal(owner, owner ? kLPlaceOverOwner : kLPlaceCentred);
   }
@@ -171,7 +171,8 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
     LCreateLayoutButton(w, B::kAdjust, "Adjust Row Value ...");
     LCreateLayoutButton(w, B::kClear, "Clear");
     LCreateLayoutButton(w, B::kEditValues, "Edit Values...");
-    LLayOutDialogRows(w, {{0, {{B::kList, 90, true, 18}}, 100},
+    // The list scrolls sideways through the months: its least width fits a small screen.
+    LLayOutDialogRows(w, {{0, {{B::kList, 50, true, 14}}, 100},
                           {0, {{B::kCopyAcross, 12}, {B::kAdjust, 18}, {B::kClear, 8}, {B::kEditValues, 14},
                                {-1, 1, true}}}});
     if (withStandardButtons) LCreateStandardButtons(w);
@@ -181,7 +182,7 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
     std::vector<LVColDynamicGlobal> columns;
     const std::vector<std::string>& titles = m_editor.ColumnTitles();
     for (size_t i = 0; i < titles.size(); ++i)
-      columns.push_back({titles[i].c_str(), i == 0 ? 15 : 10, static_cast<uint64_t>(i == 0 ? 0 : 1), i == 0});
+      columns.push_back({titles[i].c_str(), i == 0 ? 24 : i == 1 ? 12 : 10, static_cast<uint64_t>(i == 0 ? 0 : 1), i == 0});
     columns.push_back({nullptr, 0, 0, false});
     std::vector<LVExtCol> kinds;
     for (size_t i = 2; i < titles.size(); ++i) kinds.push_back({static_cast<int32_t>(i), kLCellEditable});

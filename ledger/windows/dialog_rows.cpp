@@ -30,20 +30,25 @@ void LLayOutDialogRows(LWindow* w, const std::vector<LDialogRow>& rows) {
       if (lines > tallest) tallest = lines;
     }
     const int height = LLayoutCharHeights(w, tallest);
-    root.BeginRow();
-    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    // Each row is a table of its own, so that a row of one wide control is not held to the
+    // columns of the rows of a label and a control; the label cells, all one width, keep the
+    // controls of the labelled rows aligned.
+    auto* line = new LGUILayoutRowTable(w);
     if (anyLabel && row.label != 0) {
-      root.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
-      root.Add(new LGUILayoutControlElement(-1, gap, field));
+      line->Add(new LGUILayoutControlElement(row.label, labelWidth, field));
+      line->Add(new LGUILayoutControlElement(-1, gap, field));
     }
     bool first = true;
     for (const LDialogCell& cell : row.cells) {
-      if (!first) root.Add(new LGUILayoutControlElement(-1, gap, field));
+      if (!first) line->Add(new LGUILayoutControlElement(-1, gap, field));
       first = false;
       const float lines = cell.lines > 0 ? cell.lines : (height > field ? tallest : 1.23f);
-      root.Add(new LGUILayoutControlElement(cell.id, LLayoutCharWidths(w, cell.chars), LLayoutCharHeights(w, lines),
-                                            cell.stretch ? 100 : 0, row.vStretch));
+      line->Add(new LGUILayoutControlElement(cell.id, LLayoutCharWidths(w, cell.chars), LLayoutCharHeights(w, lines),
+                                             cell.stretch ? 100 : 0, row.vStretch));
     }
+    root.BeginRow();
+    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    root.Add(line);
     root.Add(new LGUILayoutControlElement(-1, margin, field));
     root.BeginRow();
     root.Add(new LGUILayoutControlElement(-1, margin, rowGap));
