@@ -17,6 +17,7 @@
 #include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "ui/window/text_prompts.h"
 
 namespace {
 
@@ -189,6 +190,31 @@ TEST_F(AccountWindowsTest, TheTransferDialogShowsBalancesRefusesTooMuchAndRecord
   EXPECT_TRUE(ShowAccountTransferDialog(nullptr, m_profile));
   EXPECT_EQ(Account("1100", "TotalBalance"), "15000");
   EXPECT_EQ(Account("1120", "TotalBalance"), "10000");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccountWindowsTest, FindLooksAtNumbersBeforeNamesAndSaysWhenNothingMoreMatches) {
+  AddAccount("6610", "Motor 1100 Costs", 5);
+  Chart([this](LAccountListWindow* w) {
+    // "1100" is in an account's number and in another's name: the number wins.
+    ScriptModal<LTextPromptDialog>([](LTextPromptDialog* prompt) {
+      LSetControlText(prompt, LTextPromptDialog::kInputId, "1100");
+      prompt->SendCommandNow(kLCmdOK, 0);
+    });
+    w->SendCommandNow(L::kCmdFind, 0);
+    char text[260];
+    EXPECT_STREQ(LListViewGetSelectedText(w, L::kList, text), "1100");
+    // Next: the name that holds it, then nothing more.
+    w->SendCommandNow(L::kCmdFindNext, 0);
+    EXPECT_STREQ(LListViewGetSelectedText(w, L::kList, text), "6610");
+    m_backend->ScriptAlertAnswer(0);
+    w->SendCommandNow(L::kCmdFindNext, 0);
+    ASSERT_FALSE(m_backend->ShownAlerts().empty());
+    EXPECT_EQ(m_backend->ShownAlerts().back().title, "Search Complete");
+  });
 }
 
 }  // namespace

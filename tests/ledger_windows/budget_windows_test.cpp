@@ -97,4 +97,37 @@ TEST_F(BudgetWindowsTest, TheWizardCreatesABudgetTheEditorFillsAndTheListDeletes
   EXPECT_EQ(m_backend->ShownAlerts().back().title, "Delete Budget");
 }
 
+TEST_F(BudgetWindowsTest, AdjustRowValueRefusesWhatIsNoPercentageAndRaisesTheRowFromTheFirstMonth) {
+  LBudgetCreateValues values;
+  values.startDate = "2026-01-01";
+  LShortString key;
+  ASSERT_TRUE(CreateBudget(m_profile, values, key).IsSaved());
+  ScriptModal<LDialogBase>([this](LDialogBase* e) {
+    const int row = RowOf(e, "6200");
+    ASSERT_GE(row, 0);
+    LListViewSelectRow(e, B::kList, row);
+    LHeadlessDriver::Settle();
+    auto* cells = dynamic_cast<LListViewExtColumnHandler*>(e);
+    ASSERT_TRUE(cells);
+    cells->OnEndEdit(B::kList, row, 2, "3.33", nullptr);
+    cells->OnEndEdit(B::kList, row, 3, "10", nullptr);
+    ScriptModal<LDialogBase>([](LDialogBase* a) {
+      EXPECT_EQ(a->m_platformWindow->Title(), "Adjust Row Value");
+      LSetControlText(a, B::kPercent, "-5");
+      a->SendCommandNow(kLCmdOK, 0);
+      EXPECT_TRUE(a->IsOpen());
+      EXPECT_EQ(a->BubbleTipText(), "Please enter a valid percent value.");
+      LSetControlText(a, B::kPercent, "10");
+      a->SendCommandNow(kLCmdOK, 0);
+      EXPECT_FALSE(a->IsOpen());
+    });
+    e->SendCommandNow(B::kAdjust, 0);
+    // 333 minor units raised by 10 % is 366 (366.3 cut), 1000 is 1100.
+    EXPECT_EQ(LTestListColumn(e, B::kList, 2)[row], "$3.66 ");
+    EXPECT_EQ(LTestListColumn(e, B::kList, 3)[row], "$11.00 ");
+    EXPECT_EQ(LTestListColumn(e, B::kList, 1)[row], "$14.66 ");
+  });
+  EXPECT_TRUE(OpenBudgetWindow(nullptr, m_profile, key.c_str()));
+}
+
 }  // namespace
