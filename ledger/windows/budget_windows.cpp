@@ -10,6 +10,7 @@
 #include "business/context/operation_outcome.h"
 #include "business/context/profile.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/record_file.h"
 #include "foundation/text/scanning.h"
 #include "ledger/windows/dialog_rows.h"
 #include "ledger/windows/ledger_dialog_runs.h"
@@ -400,10 +401,14 @@ void LBudgetListWindow::OnCreate() {
   if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
   LListViewRestoreSort(this, L::kList, kSortSettings);
   Fill();
+  LShortString table;
+  if (m_business.IsOpen() && LOpenTable(table, m_business.DataFolder(), "Budgets", "ID"))
+    m_refresh.Watch(this, L::kList, 0, {table.c_str()}, [this] { Fill(); });
   UpdateCommandStates();
 }
 
 void LBudgetListWindow::OnDestroy() {
+  m_refresh.Stop();
   LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
   LListViewSaveAndDetach(this, L::kList, nullptr);
   LToolbarWindow::OnDestroy();
@@ -427,6 +432,7 @@ void LBudgetListWindow::Fill(const char* select) {
     const int row = LListViewGetSelectedRow(this, L::kList);
     if (row >= 0) selected = LListViewGetItemText(this, L::kList, row, 0, text);
   }
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, L::kList);
   m_rows.clear();
   ListBudgets(m_business, m_rows);

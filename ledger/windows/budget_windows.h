@@ -12,6 +12,7 @@
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
 #include "ledger/budgets.h"
+#include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
 class LProfile;
@@ -82,6 +83,7 @@ class LBudgetListWindow : public LToolbarWindow {
   LListViewSorter m_sorter;
   std::vector<LBudgetListRow> m_rows;
   LListFinder m_finder;
+  LListRefresh m_refresh;  // another process's changes of the budgets
 };
 
 // The main window's budget command: the list without select mode.

@@ -12,6 +12,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "ledger/mileage.h"
 #include "ledger/windows/dialog_rows.h"
@@ -408,10 +409,14 @@ void LVehicleListWindow::OnCreate() {
   LListViewSetDoubleClickCommand(this, M::kList, M::kCmdDoubleClick);
   if (LCocoaListViewManager* manager = LFindListManager(this, M::kList)) manager->SetRightClickCommand(M::kCmdMenu);
   Fill();
+  LShortString table;
+  if (m_business.IsOpen() && LOpenTable(table, m_business.DataFolder(), kVehiclesTable, "ID"))
+    m_refresh.Watch(this, M::kList, 0, {table.c_str()}, [this] { Fill(); });
   UpdateCommandStates();
 }
 
 void LVehicleListWindow::OnDestroy() {
+  m_refresh.Stop();
   LListViewSaveAndDetach(this, M::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
@@ -434,6 +439,7 @@ void LVehicleListWindow::Fill(const char* select) {
     const int row = LListViewGetSelectedRow(this, M::kList);
     if (row >= 0) selected = LListViewGetItemText(this, M::kList, row, 0, text);
   }
+  m_refresh.Filled();
   LListViewDeleteAllRows(this, M::kList);
   m_rows.clear();
   ListVehicles(m_business, m_rows);

@@ -80,6 +80,7 @@ class LVehicleListWindow : public LToolbarWindow {
   std::vector<std::vector<std::string>> m_rows;
   LListFinder m_finder;
   LShortString m_chosen;
+  LListRefresh m_refresh;  // another process's changes of the vehicles
 };
 
 class LMileageListWindow : public LToolbarWindow {
