@@ -179,6 +179,9 @@ class LAccountPropertiesDlg : public LDialogBase {
   }
 
   void OnHelp() override { LOpenHelpTopic("accountproperties"); }
+  void UpdateCommandStates() override {
+    if (LFindPullDown(this, P::kClassification)) ClassificationState();
+  }
 
   void OnCommand(int command, int extraDetail) override {
     if (command == P::kHeader || command == P::kCash) {

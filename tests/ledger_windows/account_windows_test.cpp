@@ -144,6 +144,9 @@ TEST_F(AccountWindowsTest, ARenumberToANumberInUseIsRefusedAndAnotherMovesEveryL
   ScriptModal<LDialogBase>([this](LDialogBase* d) {
     EXPECT_EQ(d->m_platformWindow->Title(), "Account Properties");
     EXPECT_EQ(LTestText(d, P::kName), "Checking");
+    // A cash account is not classified for the cash flow statement.
+    EXPECT_TRUE(LCheckBoxGetState(d, P::kCash));
+    EXPECT_FALSE(LIsControlEnabled(d, P::kClassification));
     LSetControlText(d, P::kNumber, "6500");
     m_backend->ScriptAlertAnswer(0);  // "Change"
     d->SendCommandNow(kLCmdOK, 0);
