@@ -63,6 +63,8 @@
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
+#include "ledger/windows/journal_entry_dialog.h"
+#include "ledger/windows/journal_list_window.h"
 #include "purchases/windows/bill_entry_window.h"
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/bill_payment_window.h"
@@ -311,6 +313,8 @@ void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
 }
+void ActJournalEntry(MainDialog& w, int) { (void)OpenJournalEntryDialog(&w, w.Business(), "", "", "General"); }
+void ActJournalList(MainDialog& w, int) { ShowJournalList(&w, w.Business()); }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 void ActChartOfAccounts(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
@@ -358,6 +362,8 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1038, &ActPayBills);
   (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
+  (void)LRegisterMainCommand(3204, &ActJournalEntry);
+  (void)LRegisterMainCommand(3201, &ActJournalList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   (void)LRegisterMainCommand(4000, &ActChartOfAccounts);
   (void)LRegisterMainCommand(3214, &ActAccountTransfer);
