@@ -14,11 +14,11 @@
 
 namespace {
 
-bool AccountsTable(const LProfile& profile, LShortString& out) {
+bool TransferAccountsTable(const LProfile& profile, LShortString& out) {
   return profile.IsOpen() && LOpenTable(out, profile.DataFolder(), kAccountsTable, "ID");
 }
 
-LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+LOperationOutcome RefuseTransfer(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
@@ -36,7 +36,7 @@ bool FindAccount(const char* accounts, const char* description, LShortString& nu
 std::vector<std::string> LTransferAccountDescriptions(const LProfile& profile) {
   std::vector<std::string> out;
   LShortString accounts;
-  if (!AccountsTable(profile, accounts)) return out;
+  if (!TransferAccountsTable(profile, accounts)) return out;
   LDataTableScan scan(accounts.c_str());
   LShortString description;
   for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
@@ -49,43 +49,43 @@ std::vector<std::string> LTransferAccountDescriptions(const LProfile& profile) {
 
 bool LTransferAccountBalance(const LProfile& profile, const char* description, int64_t* balance) {
   LShortString accounts, number;
-  return description && *description && AccountsTable(profile, accounts) &&
+  return description && *description && TransferAccountsTable(profile, accounts) &&
          FindAccount(accounts.c_str(), description, number, balance);
 }
 
 LOperationOutcome RecordAccountTransfer(LProfile& profile, const LAccountTransferValues& values,
                                         const LAnswers& answers, LShortString& reference, int64_t now) {
   reference.Clear();
-  if (values.from.IsEmpty()) return Refuse(kTransferFromControl, "From", "You must select an account to transfer from.");
-  if (values.to.IsEmpty()) return Refuse(kTransferToControl, "To", "You must select an account to transfer to.");
+  if (values.from.IsEmpty()) return RefuseTransfer(kTransferFromControl, "From", "You must select an account to transfer from.");
+  if (values.to.IsEmpty()) return RefuseTransfer(kTransferToControl, "To", "You must select an account to transfer to.");
   if (values.from == values.to)
-    return Refuse(kTransferFromControl, "From", "The from account and to account cannot be the same.");
+    return RefuseTransfer(kTransferFromControl, "From", "The from account and to account cannot be the same.");
   int64_t amount = 0;
   if (!profile.ParseMoneyChecked(values.amount.c_str(), &amount) || amount < 1)
-    return Refuse(kTransferAmountControl, "Amount", "You must transfer a positive amount.");
+    return RefuseTransfer(kTransferAmountControl, "Amount", "You must transfer a positive amount.");
   if (amount > kLedgerMaxAmount)
-    return Refuse(kTransferAmountControl, "Amount", "The amount is larger than the ledger can hold.");
+    return RefuseTransfer(kTransferAmountControl, "Amount", "The amount is larger than the ledger can hold.");
   LShortString date, today;
   if (!LCanonicalLedgerDate(values.date.c_str(), date))
-    return Refuse(kTransferDateControl, "Date", "Please enter a valid date.");
+    return RefuseTransfer(kTransferDateControl, "Date", "Please enter a valid date.");
   LFormatDate(now, today);
   if (strcmp(date.c_str(), today.c_str()) > 0)
-    return Refuse(kTransferDateControl, "Date", "You cannot schedule a transfer with a future date");
+    return RefuseTransfer(kTransferDateControl, "Date", "You cannot schedule a transfer with a future date");
   LOperationOutcome outcome;
   if (!LCheckRecordDate(profile, date.c_str(), kTransferDateControl, "Date", answers, outcome)) return outcome;
 
   LShortString accounts, fromNumber, toNumber;
   int64_t fromBalance = 0, toBalance = 0;
-  if (!AccountsTable(profile, accounts)) return LOperationOutcome::Failed("The accounts cannot be opened.");
+  if (!TransferAccountsTable(profile, accounts)) return LOperationOutcome::Failed("The accounts cannot be opened.");
   // An account that went since the dialog filled is named rather than passed over in silence.
   if (!FindAccount(accounts.c_str(), values.from.c_str(), fromNumber, &fromBalance))
-    return Refuse(kTransferFromControl, "From", "The account to transfer from no longer exists.");
+    return RefuseTransfer(kTransferFromControl, "From", "The account to transfer from no longer exists.");
   if (!FindAccount(accounts.c_str(), values.to.c_str(), toNumber, &toBalance))
-    return Refuse(kTransferToControl, "To", "The account to transfer to no longer exists.");
+    return RefuseTransfer(kTransferToControl, "To", "The account to transfer to no longer exists.");
   if (fromNumber == toNumber)
-    return Refuse(kTransferFromControl, "From", "The from account and to account cannot be the same.");
+    return RefuseTransfer(kTransferFromControl, "From", "The from account and to account cannot be the same.");
   if (fromBalance < amount)
-    return Refuse(kTransferFromControl, "From", "This account does not have an adequate balance.");
+    return RefuseTransfer(kTransferFromControl, "From", "This account does not have an adequate balance.");
 
   // ---- Everything is checked; the counter, the lines and the balances change in one step.
   LRecordStoreStep step;

@@ -39,28 +39,28 @@
 
 namespace {
 
-namespace L = LAccountListIds;
+namespace Chart = LAccountListIds;
 
 const LVColDynamicGlobal kColumns[] = {{"Number", 9, 0, false},  {"Name", 14, 0, true},  {"Balance", 14, 1, false},
                                        {"Type", 14, 2, false},   {"Header", 8, 2, false}, {"Bank", 6, 2, false},
                                        {nullptr, 0, 0, false}};
 
-const LToolBarItemRow kTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Add a new account"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this account"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected account(s)"},
-    {0, L::kCmdRestore, 417, "Restore", "Restore", "Restore the account"},
+const LToolBarItemRow kChartTools[] = {
+    {0, Chart::kCmdNew, 388, "New", "New", "Add a new account"},
+    {0, Chart::kCmdEdit, 391, "Edit", "Edit", "Edit this account"},
+    {0, Chart::kCmdDelete, 390, "Delete", "Delete", "Delete selected account(s)"},
+    {0, Chart::kCmdRestore, 417, "Restore", "Restore", "Restore the account"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdNew},      {kReturnKey, 0, 0, L::kCmdEdit},
-    {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete}, {kLKeyCommand | 'R', 0, 0, L::kCmdRestore},
-    {kLKeyCommand | 'D', 0, 0, L::kCmdStandard}, {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+constexpr uint32_t kChartDeleteKey = 51u << 24;
+constexpr uint32_t kChartReturnKey = 36u << 24;
+const LShortcutRow kChartKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, Chart::kCmdNew},      {kChartReturnKey, 0, 0, Chart::kCmdEdit},
+    {kLKeyCommand | kChartDeleteKey, 0, 0, Chart::kCmdDelete}, {kLKeyCommand | 'R', 0, 0, Chart::kCmdRestore},
+    {kLKeyCommand | 'D', 0, 0, Chart::kCmdStandard}, {kLKeyCommand | 'F', 0, 0, Chart::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, Chart::kCmdFindNext},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kChartKeyCount = static_cast<int>(sizeof kChartKeys / sizeof kChartKeys[0]);
 
 const LRGBColor kGroupText = {0, 0, 0xB900};
 const LRGBColor kGroupBackground = {0xF000, 0xF000, 0xFF00};
@@ -153,13 +153,13 @@ int LAccountListWindow::Sorter::Compare(const char*, const char*) {
   const LAccountListRow &a = rows[ia], &b = rows[ib];
   auto byPlace = [&] { return ia < ib ? -1 : ia > ib ? 1 : 0; };
   switch (m_column) {
-    case L::kColName:
-    case L::kColBalance: {
+    case Chart::kColName:
+    case Chart::kColBalance: {
       // The group rows first, in type order; then every account.
       if (a.group != b.group) return a.group ? -1 : 1;
       if (a.group) return a.type < b.type ? -1 : a.type > b.type ? 1 : 0;
       int c = 0;
-      if (m_column == L::kColName) {
+      if (m_column == Chart::kColName) {
         c = strcasecmp(a.description.c_str(), b.description.c_str());
       } else {
         const int64_t x = a.balance < 0 ? -a.balance : a.balance, y = b.balance < 0 ? -b.balance : b.balance;
@@ -168,8 +168,8 @@ int LAccountListWindow::Sorter::Compare(const char*, const char*) {
       if (!m_ascending) c = -c;
       return c ? c : byPlace();
     }
-    case L::kColNumber:
-    case L::kColType: {
+    case Chart::kColNumber:
+    case Chart::kColType: {
       // Types in the direction asked, each under its group row, numbers always ascending.
       if (a.type != b.type) return (a.type < b.type) == m_ascending ? -1 : 1;
       if (a.group != b.group) return a.group ? -1 : 1;
@@ -192,37 +192,37 @@ void LAccountListWindow::OnCreate() {
   m_infoBar.Create();
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Chart of Accounts");
-  SetShortcutTable(kKeys, kKeyCount);
-  CreateToolBar(kTools, static_cast<int>(sizeof kTools / sizeof kTools[0]), kKeys, kKeyCount);
-  LCreateCheckBox(this, L::kShowDeleted, "Also show recently deleted accounts", {0, 0, 1, 1});
-  LCreateStaticText(this, L::kDigitsLabel, "Number of digits in account number:", {0, 0, 1, 1});
+  SetShortcutTable(kChartKeys, kChartKeyCount);
+  CreateToolBar(kChartTools, static_cast<int>(sizeof kChartTools / sizeof kChartTools[0]), kChartKeys, kChartKeyCount);
+  LCreateCheckBox(this, Chart::kShowDeleted, "Also show recently deleted accounts", {0, 0, 1, 1});
+  LCreateStaticText(this, Chart::kDigitsLabel, "Number of digits in account number:", {0, 0, 1, 1});
   LEditFlags digits;
   digits.flags[kLEditNumbersOnly] = true;
-  LCreateTextInputWithFlags(this, L::kDigits, digits, {0, 0, 1, 1});
+  LCreateTextInputWithFlags(this, Chart::kDigits, digits, {0, 0, 1, 1});
   int count = 4;
   (void)MiscInt(m_business, kMiscCompany, "NumberOfDigits", 4, &count);
-  LSetControlInt(this, L::kDigits, count);
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, L::kList, kColumns, nullptr);
-  LListViewSetBackgroundColor(nullptr, this, L::kList, GetListBackgroundColor());
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdEdit);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LSetControlInt(this, Chart::kDigits, count);
+  LCreateListView(this, Chart::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, Chart::kList, kColumns, nullptr);
+  LListViewSetBackgroundColor(nullptr, this, Chart::kList, GetListBackgroundColor());
+  LListViewSorterAttach(&m_sorter, this, Chart::kList);
+  LListViewSetSelectionCommand(this, Chart::kList, Chart::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, Chart::kList, Chart::kCmdEdit);
+  if (LCocoaListViewManager* manager = LFindListManager(this, Chart::kList)) manager->SetRightClickCommand(Chart::kCmdMenu);
   FillList();
   if (m_business.IsOpen()) {
     LShortString table;
     if (LOpenTable(table, m_business.DataFolder(), kAccountsTable, "ID"))
-      m_refresh.Watch(this, L::kList, L::kColNumber, {table.c_str()}, [this] { FillList(); });
+      m_refresh.Watch(this, Chart::kList, Chart::kColNumber, {table.c_str()}, [this] { FillList(); });
   }
   UpdateCommandStates();
 }
 
 void LAccountListWindow::OnDestroy() {
   m_refresh.Stop();
-  const int digits = LGetControlInt(this, L::kDigits);
+  const int digits = LGetControlInt(this, Chart::kDigits);
   if (digits > 0) (void)StoreDigits(false);
-  LListViewSaveAndDetach(this, L::kList, nullptr);
+  LListViewSaveAndDetach(this, Chart::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
 
@@ -232,20 +232,20 @@ void LAccountListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, Chart::kList)) return;
   const int margin = LLayoutCharWidths(this, 1), gap = LLayoutCharWidths(this, 0.75f);
   const int line = LLayoutCharHeights(this, 1.23f), row = LLayoutCharHeights(this, 1.8f);
-  const int labels[] = {L::kDigitsLabel, L::kShowDeleted};
+  const int labels[] = {Chart::kDigitsLabel, Chart::kShowDeleted};
   const int label = LLabelColumnWidth(this, labels, 1);
   // The check box as wide as its text needs (its box and a gap beside the label's measure).
   const int box = LLabelColumnWidth(this, labels + 1, 1) + LLayoutCharWidths(this, 3);
   const int top = y + (row - line) / 2;
-  LSetControlRect(this, L::kDigitsLabel, {x + margin, top, label, line});
-  LSetControlRect(this, L::kDigits, {x + margin + label + gap, top, LLayoutCharWidths(this, 10), line});
-  LSetControlRect(this, L::kShowDeleted, {x + w - margin - box, top, box, line});
-  LListViewSetRect(this, L::kList, kColumns, {x, y + row, w, h - row});
+  LSetControlRect(this, Chart::kDigitsLabel, {x + margin, top, label, line});
+  LSetControlRect(this, Chart::kDigits, {x + margin + label + gap, top, LLayoutCharWidths(this, 10), line});
+  LSetControlRect(this, Chart::kShowDeleted, {x + w - margin - box, top, box, line});
+  LListViewSetRect(this, Chart::kList, kColumns, {x, y + row, w, h - row});
   // The name takes the width the other columns leave.
-  LListViewResizeColumns(this, L::kList, 6, L::kColName, LLayoutCharWidths(this, 14));
+  LListViewResizeColumns(this, Chart::kList, 6, Chart::kColName, LLayoutCharWidths(this, 14));
 }
 
 void LAccountListWindow::FillList(const char* select) {
@@ -253,37 +253,37 @@ void LAccountListWindow::FillList(const char* select) {
   std::string selected = select ? select : SelectedNumber();
   m_refresh.Filled();
   bool anyDeleted = false;
-  m_rows = LAccountListRows(m_business, LCheckBoxGetState(this, L::kShowDeleted), &anyDeleted);
-  if (!anyDeleted && LCheckBoxGetState(this, L::kShowDeleted)) {
-    LCheckBoxSetState(this, L::kShowDeleted, false);
+  m_rows = LAccountListRows(m_business, LCheckBoxGetState(this, Chart::kShowDeleted), &anyDeleted);
+  if (!anyDeleted && LCheckBoxGetState(this, Chart::kShowDeleted)) {
+    LCheckBoxSetState(this, Chart::kShowDeleted, false);
     m_rows = LAccountListRows(m_business, false);
   }
-  LEnableControl(this, L::kShowDeleted, anyDeleted);
-  LListViewBeginUpdates(this, L::kList);
-  LListViewDeleteAllRows(this, L::kList);
+  LEnableControl(this, Chart::kShowDeleted, anyDeleted);
+  LListViewBeginUpdates(this, Chart::kList);
+  LListViewDeleteAllRows(this, Chart::kList);
   LShortString money;
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const LAccountListRow& r = m_rows[i];
     money.Clear();
     m_business.FormatMoney(r.balance, money);
-    const int at = LListViewAddRowWithData(this, L::kList, r.group ? "" : r.number.c_str(), -1, i + 1);
+    const int at = LListViewAddRowWithData(this, Chart::kList, r.group ? "" : r.number.c_str(), -1, i + 1);
     if (at < 0) continue;
-    LListViewSetItemText(this, L::kList, at, L::kColName, r.description.c_str());
-    LListViewSetItemText(this, L::kList, at, L::kColBalance, money.c_str());
-    LListViewSetItemText(this, L::kList, at, L::kColType, GetAccountTypeName(r.type));
-    LListViewSetItemText(this, L::kList, at, L::kColHeader, r.group || r.header ? "Yes" : "No");
-    LListViewSetItemText(this, L::kList, at, L::kColBank, r.group || r.header ? "" : r.cash ? "Yes" : "No");
+    LListViewSetItemText(this, Chart::kList, at, Chart::kColName, r.description.c_str());
+    LListViewSetItemText(this, Chart::kList, at, Chart::kColBalance, money.c_str());
+    LListViewSetItemText(this, Chart::kList, at, Chart::kColType, GetAccountTypeName(r.type));
+    LListViewSetItemText(this, Chart::kList, at, Chart::kColHeader, r.group || r.header ? "Yes" : "No");
+    LListViewSetItemText(this, Chart::kList, at, Chart::kColBank, r.group || r.header ? "" : r.cash ? "Yes" : "No");
     if (r.group) {
-      LListViewSetRowTextColor(this, L::kList, at, kGroupText);
-      LListViewSetRowBackground(this, L::kList, at, kGroupBackground);
+      LListViewSetRowTextColor(this, Chart::kList, at, kGroupText);
+      LListViewSetRowBackground(this, Chart::kList, at, kGroupBackground);
     } else if (r.deleted) {
-      LListViewSetRowBackground(this, L::kList, at, kDeletedBackground);
+      LListViewSetRowBackground(this, Chart::kList, at, kDeletedBackground);
     } else if (r.header) {
-      LListViewSetRowTextColor(this, L::kList, at, kHeaderText);
-      LListViewSetRowBackground(this, L::kList, at, kGroupBackground);
+      LListViewSetRowTextColor(this, Chart::kList, at, kHeaderText);
+      LListViewSetRowBackground(this, Chart::kList, at, kGroupBackground);
     }
   }
-  LListViewEndUpdates(this, L::kList);
+  LListViewEndUpdates(this, Chart::kList);
   if (!selected.empty()) SelectNumber(selected);
 }
 
@@ -295,43 +295,43 @@ std::string LAccountListWindow::SelectedNumber() {
 std::vector<std::string> LAccountListWindow::SelectedNumbers() {
   std::vector<std::string> numbers;
   char text[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-    if (LListViewIsRowSelected(this, L::kList, row) && *LListViewGetItemText(this, L::kList, row, L::kColNumber, text))
+  for (int row = 0; row < LListViewGetRowCount(this, Chart::kList); ++row)
+    if (LListViewIsRowSelected(this, Chart::kList, row) && *LListViewGetItemText(this, Chart::kList, row, Chart::kColNumber, text))
       numbers.emplace_back(text);
   return numbers;
 }
 
 void LAccountListWindow::SelectNumber(const std::string& number) {
   char text[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-    if (number == LListViewGetItemText(this, L::kList, row, L::kColNumber, text)) {
-      LListViewSelectRow(this, L::kList, row);
-      LListViewScrollToRow(this, L::kList, row);
+  for (int row = 0; row < LListViewGetRowCount(this, Chart::kList); ++row)
+    if (number == LListViewGetItemText(this, Chart::kList, row, Chart::kColNumber, text)) {
+      LListViewSelectRow(this, Chart::kList, row);
+      LListViewScrollToRow(this, Chart::kList, row);
       break;
     }
-  LFocusControl(this, L::kList);
+  LFocusControl(this, Chart::kList);
 }
 
 bool LAccountListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, Chart::kList);
   switch (command) {
-    case L::kCmdEdit: return selected == 1;
-    case L::kCmdDelete: return selected > 0;
-    case L::kCmdRestore: {
+    case Chart::kCmdEdit: return selected == 1;
+    case Chart::kCmdDelete: return selected > 0;
+    case Chart::kCmdRestore: {
       if (selected != 1) return false;
       const std::string number = SelectedNumber();
       for (const LAccountListRow& row : m_rows)
         if (!row.group && row.number == number) return row.deleted;
       return false;
     }
-    case L::kCmdFindNext: return !m_findText.IsEmpty();
+    case Chart::kCmdFindNext: return !m_findText.IsEmpty();
     default: return true;
   }
 }
 
 void LAccountListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
-  for (int command : {L::kCmdEdit, L::kCmdDelete, L::kCmdRestore})
+  if (!m_view || !LFindListView(this, Chart::kList)) return;
+  for (int command : {Chart::kCmdEdit, Chart::kCmdDelete, Chart::kCmdRestore})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
@@ -341,16 +341,16 @@ void LAccountListWindow::PopUpMenu() {
   const struct {
     int command;
     const char* title;
-  } rows[] = {{L::kCmdEdit, "Edit Account"},         {0, nullptr},
-              {L::kCmdDelete, "Delete Account"},     {L::kCmdRestore, "Restore Deleted Account"},
-              {0, nullptr},                          {L::kCmdFind, "Find Account"},
-              {L::kCmdFindNext, "Find Next Account"}};
+  } rows[] = {{Chart::kCmdEdit, "Edit Account"},         {0, nullptr},
+              {Chart::kCmdDelete, "Delete Account"},     {Chart::kCmdRestore, "Restore Deleted Account"},
+              {0, nullptr},                          {Chart::kCmdFind, "Find Account"},
+              {Chart::kCmdFindNext, "Find Next Account"}};
   for (const auto& row : rows) {
     if (!row.command) {
       menu.AddSeparator();
       continue;
     }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kKeys, kKeyCount).value);
+    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kChartKeys, kChartKeyCount).value);
     menu.EnableItem(row.command, IsCommandEnabled(row.command));
   }
   LMenu::PopUpAtMouse(this, &menu, false);
@@ -358,39 +358,39 @@ void LAccountListWindow::PopUpMenu() {
 
 void LAccountListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case L::kShowDeleted: FillList(); break;
-    case L::kCmdNew: AddAccount(); break;
-    case L::kCmdEdit:
-      if (IsCommandEnabled(L::kCmdEdit)) EditAccount();
+    case Chart::kShowDeleted: FillList(); break;
+    case Chart::kCmdNew: AddAccount(); break;
+    case Chart::kCmdEdit:
+      if (IsCommandEnabled(Chart::kCmdEdit)) EditAccount();
       break;
-    case L::kCmdDelete: DeleteAccounts(); break;
-    case L::kCmdRestore: RestoreAccount(); break;
-    case L::kCmdStandard: CreateStandard(); break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdSelection: {
+    case Chart::kCmdDelete: DeleteAccounts(); break;
+    case Chart::kCmdRestore: RestoreAccount(); break;
+    case Chart::kCmdStandard: CreateStandard(); break;
+    case Chart::kCmdFind: Find(false); break;
+    case Chart::kCmdFindNext: Find(true); break;
+    case Chart::kCmdSelection: {
       // Group rows never stay selected. A group row reached alone (by the arrow keys) hands the
       // selection on to the account beyond it in the direction moved, so the keys pass the groups.
       char text[260];
-      const int count = LListViewGetRowCount(this, L::kList);
-      const int selected = LListViewGetSelectedCount(this, L::kList);
+      const int count = LListViewGetRowCount(this, Chart::kList);
+      const int selected = LListViewGetSelectedCount(this, Chart::kList);
       int alone = -1;
       for (int row = 0; row < count; ++row)
-        if (LListViewIsRowSelected(this, L::kList, row) && !*LListViewGetItemText(this, L::kList, row, 0, text)) {
-          LListViewSetRowSelected(this, L::kList, row, false);
+        if (LListViewIsRowSelected(this, Chart::kList, row) && !*LListViewGetItemText(this, Chart::kList, row, 0, text)) {
+          LListViewSetRowSelected(this, Chart::kList, row, false);
           if (selected == 1) alone = row;
         }
       if (alone >= 0) {
         const int next = alone < m_lastRow && alone > 0 ? alone - 1 : alone + 1;
-        if (next >= 0 && next < count && *LListViewGetItemText(this, L::kList, next, 0, text)) {
-          LListViewSetRowSelected(this, L::kList, next, true);
-          LListViewScrollToRow(this, L::kList, next);
+        if (next >= 0 && next < count && *LListViewGetItemText(this, Chart::kList, next, 0, text)) {
+          LListViewSetRowSelected(this, Chart::kList, next, true);
+          LListViewScrollToRow(this, Chart::kList, next);
         }
       }
-      m_lastRow = LListViewGetSelectedRow(this, L::kList);
+      m_lastRow = LListViewGetSelectedRow(this, Chart::kList);
       break;
     }
-    case L::kCmdMenu: PopUpMenu(); break;
+    case Chart::kCmdMenu: PopUpMenu(); break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
@@ -398,10 +398,10 @@ void LAccountListWindow::OnCommand(int command, int extraDetail) {
 
 bool LAccountListWindow::StoreDigits(bool checked) {
   char text[64] = {};
-  LGetControlText(this, L::kDigits, text, sizeof text);
+  LGetControlText(this, Chart::kDigits, text, sizeof text);
   const long digits = strtol(text, nullptr, 10);
   if (checked && (digits < 1 || digits > 25)) {
-    LShowBubbleTip(this, L::kDigits, "Number of digits in account number should be greater than 0 but less than 26.");
+    LShowBubbleTip(this, Chart::kDigits, "Number of digits in account number should be greater than 0 but less than 26.");
     return false;
   }
   // Edit and closing keep any count a dialog can use; the dialogs refuse numbers of another length.
@@ -439,7 +439,7 @@ void LAccountListWindow::EditAccount() {
 }
 
 void LAccountListWindow::DeleteAccounts() {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  if (LListViewGetRowCount(this, Chart::kList) == 0) return;
   int confirm1 = 0, confirm2 = 0;
   (void)MiscInt(m_business, kMiscOptions, "ConfirmAccountDeletion1", 0, &confirm1);
   (void)MiscInt(m_business, kMiscOptions, "ConfirmAccountDeletion2", 0, &confirm2);
@@ -448,8 +448,8 @@ void LAccountListWindow::DeleteAccounts() {
   LShortString table;
   if (!m_business.IsOpen() || !LOpenTable(table, m_business.DataFolder(), kAccountsTable, "ID")) return;
   std::vector<std::pair<int, std::string>> selected;
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-    if (LListViewIsRowSelected(this, L::kList, row) && *LListViewGetItemText(this, L::kList, row, 0, text))
+  for (int row = 0; row < LListViewGetRowCount(this, Chart::kList); ++row)
+    if (LListViewIsRowSelected(this, Chart::kList, row) && *LListViewGetItemText(this, Chart::kList, row, 0, text))
       selected.emplace_back(row, text);
   for (const auto& [row, number] : selected) {
     LDataRecord account;
@@ -500,17 +500,17 @@ void LAccountListWindow::DeleteAccounts() {
   }
   if (firstChanged < 0) return;
   FillList("");
-  const int select = LCheckBoxGetState(this, L::kShowDeleted) ? firstChanged : std::max(0, firstChanged - 1);
-  if (select < LListViewGetRowCount(this, L::kList)) {
-    LListViewSelectRow(this, L::kList, select);
-    LListViewScrollToRow(this, L::kList, select);
+  const int select = LCheckBoxGetState(this, Chart::kShowDeleted) ? firstChanged : std::max(0, firstChanged - 1);
+  if (select < LListViewGetRowCount(this, Chart::kList)) {
+    LListViewSelectRow(this, Chart::kList, select);
+    LListViewScrollToRow(this, Chart::kList, select);
   }
-  OnCommand(L::kCmdSelection, 0);
-  LFocusControl(this, L::kList);
+  OnCommand(Chart::kCmdSelection, 0);
+  LFocusControl(this, Chart::kList);
 }
 
 void LAccountListWindow::RestoreAccount() {
-  if (!IsCommandEnabled(L::kCmdRestore)) return;
+  if (!IsCommandEnabled(Chart::kCmdRestore)) return;
   const std::string number = SelectedNumber();
   if (!::RestoreAccount(m_business, number.c_str())) {
     LShowErrorMessage(this, "The account could not be restored.");
@@ -525,8 +525,8 @@ void LAccountListWindow::CreateStandard() {
 }
 
 void LAccountListWindow::Find(bool next) {
-  static const int kNumber[] = {L::kColNumber, -1};
-  static const int kName[] = {L::kColName, -1};
+  static const int kNumber[] = {Chart::kColNumber, -1};
+  static const int kName[] = {Chart::kColName, -1};
   int start = 0;
   if (!next) {
     char typed[260];
@@ -537,8 +537,8 @@ void LAccountListWindow::Find(bool next) {
     if (m_findText.IsEmpty()) return;
     start = m_findStart;
   }
-  if (FindListRowByText(this, L::kList, kNumber, m_findText.c_str(), start, &m_findStart) ||
-      FindListRowByText(this, L::kList, kName, m_findText.c_str(), start, &m_findStart))
+  if (FindListRowByText(this, Chart::kList, kNumber, m_findText.c_str(), start, &m_findStart) ||
+      FindListRowByText(this, Chart::kList, kName, m_findText.c_str(), start, &m_findStart))
     return;
   m_findStart = 0;
   LLongString message;
@@ -547,7 +547,7 @@ void LAccountListWindow::Find(bool next) {
     LShowInfoMessage(this, message.c_str(), "Search Complete");
     return;
   }
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) LListViewSetRowSelected(this, L::kList, row, false);
+  for (int row = 0; row < LListViewGetRowCount(this, Chart::kList); ++row) LListViewSetRowSelected(this, Chart::kList, row, false);
   message.AppendFormat("No matching '%s' could be found.", m_findText.c_str());
   LShowInfoMessage(this, message.c_str(), "No Account Found");
 }

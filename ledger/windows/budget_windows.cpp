@@ -30,7 +30,7 @@ namespace {
 
 namespace B = LBudgetWindowIds;
 namespace W = LBudgetWizardIds;
-namespace L = LBudgetListIds;
+namespace BudgetList = LBudgetListIds;
 
 // ---- Adjust Row Value ----
 
@@ -334,20 +334,20 @@ class LBudgetCreateWizard : public LWizard {
 
 const LVColDynamicGlobal kListColumns[] = {{"Budget", 30, 0, false}, {"Description", 14, 0, true},
                                            {"Last Used", 14, 0, false}, {nullptr, 0, 0, false}};
-const LToolBarItemRow kSelectTool = {0, L::kCmdSelect, 387, "Select", "Select", "Select this Budget"};
-const LToolBarItemRow kTools[] = {
-    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new Budget"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected Budget"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details of the selected Budget"},
+const LToolBarItemRow kSelectTool = {0, BudgetList::kCmdSelect, 387, "Select", "Select", "Select this Budget"};
+const LToolBarItemRow kBudgetTools[] = {
+    {0, BudgetList::kCmdAdd, 388, "Add", "Add", "Add a new Budget"},
+    {0, BudgetList::kCmdDelete, 390, "Delete", "Delete", "Delete selected Budget"},
+    {0, BudgetList::kCmdEdit, 391, "Edit", "Edit", "Edit details of the selected Budget"},
 };
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},          {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},    {kReturnKey, 0, 0, L::kCmdSelect},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},         {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+constexpr uint32_t kBudgetDeleteKey = 51u << 24;
+constexpr uint32_t kBudgetReturnKey = 36u << 24;
+const LShortcutRow kBudgetKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, BudgetList::kCmdAdd},          {kLKeyCommand | kBudgetDeleteKey, 0, 0, BudgetList::kCmdDelete},
+    {kLKeyOption | kBudgetReturnKey, 0, 0, BudgetList::kCmdEdit},    {kBudgetReturnKey, 0, 0, BudgetList::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, BudgetList::kCmdFind},         {kLKeyCommand | 'G', 0, 0, BudgetList::kCmdFindNext},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kBudgetKeyCount = static_cast<int>(sizeof kBudgetKeys / sizeof kBudgetKeys[0]);
 const char kSortSettings[] = "BudgetListSortSettings";
 
 }  // namespace
@@ -388,29 +388,29 @@ void LBudgetListWindow::OnCreate() {
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Budgets");
   m_toolBar.SetIdentifier(m_withSelect ? "BudgetListWithSelect" : "BudgetListWithoutSelect", "");
-  SetShortcutTable(kKeys, kKeyCount);
+  SetShortcutTable(kBudgetKeys, kBudgetKeyCount);
   std::vector<LToolBarItemRow> tools;
   if (m_withSelect) tools.push_back(kSelectTool);
-  tools.insert(tools.end(), std::begin(kTools), std::end(kTools));
-  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kKeys, kKeyCount);
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, L::kList, kListColumns, nullptr);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
-  LListViewRestoreSort(this, L::kList, kSortSettings);
+  tools.insert(tools.end(), std::begin(kBudgetTools), std::end(kBudgetTools));
+  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kBudgetKeys, kBudgetKeyCount);
+  LCreateListView(this, BudgetList::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, BudgetList::kList, kListColumns, nullptr);
+  LListViewSorterAttach(&m_sorter, this, BudgetList::kList);
+  LListViewSetSelectionCommand(this, BudgetList::kList, BudgetList::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, BudgetList::kList, BudgetList::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, BudgetList::kList)) manager->SetRightClickCommand(BudgetList::kCmdMenu);
+  LListViewRestoreSort(this, BudgetList::kList, kSortSettings);
   Fill();
   LShortString table;
   if (m_business.IsOpen() && LOpenTable(table, m_business.DataFolder(), "Budgets", "ID"))
-    m_refresh.Watch(this, L::kList, 0, {table.c_str()}, [this] { Fill(); });
+    m_refresh.Watch(this, BudgetList::kList, 0, {table.c_str()}, [this] { Fill(); });
   UpdateCommandStates();
 }
 
 void LBudgetListWindow::OnDestroy() {
   m_refresh.Stop();
-  LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
-  LListViewSaveAndDetach(this, L::kList, nullptr);
+  LListViewSaveSort(this, BudgetList::kList, m_sorter, kSortSettings);
+  LListViewSaveAndDetach(this, BudgetList::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
 
@@ -418,7 +418,7 @@ void LBudgetListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, L::kList)) LListViewSetRect(this, L::kList, kListColumns, {x, y, w, h});
+  if (LFindListView(this, BudgetList::kList)) LListViewSetRect(this, BudgetList::kList, kListColumns, {x, y, w, h});
 }
 
 void LBudgetListWindow::OnHelp() { LOpenHelpTopic("budgetlist"); }
@@ -429,46 +429,46 @@ void LBudgetListWindow::Fill(const char* select) {
     selected = select;
   } else {
     char text[260] = {};
-    const int row = LListViewGetSelectedRow(this, L::kList);
-    if (row >= 0) selected = LListViewGetItemText(this, L::kList, row, 0, text);
+    const int row = LListViewGetSelectedRow(this, BudgetList::kList);
+    if (row >= 0) selected = LListViewGetItemText(this, BudgetList::kList, row, 0, text);
   }
   m_refresh.Filled();
-  LListViewDeleteAllRows(this, L::kList);
+  LListViewDeleteAllRows(this, BudgetList::kList);
   m_rows.clear();
   ListBudgets(m_business, m_rows);
   for (const LBudgetListRow& row : m_rows) {
     const char* texts[] = {row.key.c_str(), row.description.c_str(), row.lastUsed.c_str()};
-    (void)LListViewAddRowTexts(this, L::kList, texts, 3);
+    (void)LListViewAddRowTexts(this, BudgetList::kList, texts, 3);
   }
-  LListViewSorterResort(this, L::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, L::kList, selected.c_str());
+  LListViewSorterResort(this, BudgetList::kList);
+  if (!selected.empty()) LListViewSelectRowWithText(this, BudgetList::kList, selected.c_str());
 }
 
 std::vector<std::vector<std::string>> LBudgetListWindow::Cells() const {
   std::vector<std::vector<std::string>> cells;
   char text[260];
   LWindow* self = const_cast<LBudgetListWindow*>(this);
-  for (int row = 0; row < LListViewGetRowCount(self, L::kList); ++row)
-    cells.push_back({LListViewGetItemText(self, L::kList, row, 0, text)});
+  for (int row = 0; row < LListViewGetRowCount(self, BudgetList::kList); ++row)
+    cells.push_back({LListViewGetItemText(self, BudgetList::kList, row, 0, text)});
   return cells;
 }
 
 bool LBudgetListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, BudgetList::kList);
+  const int rows = LListViewGetRowCount(this, BudgetList::kList);
   switch (command) {
-    case L::kCmdDelete: return selected > 0;
-    case L::kCmdEdit:
-    case L::kCmdSelect: return selected == 1;
-    case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && !m_finder.Text().empty();
+    case BudgetList::kCmdDelete: return selected > 0;
+    case BudgetList::kCmdEdit:
+    case BudgetList::kCmdSelect: return selected == 1;
+    case BudgetList::kCmdFind: return rows > 0;
+    case BudgetList::kCmdFindNext: return rows > 0 && !m_finder.Text().empty();
     default: return true;
   }
 }
 
 void LBudgetListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
-  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  if (!m_view || !LFindListView(this, BudgetList::kList)) return;
+  for (int command : {BudgetList::kCmdDelete, BudgetList::kCmdEdit, BudgetList::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LBudgetListWindow::PopUpMenu() {
@@ -477,17 +477,17 @@ void LBudgetListWindow::PopUpMenu() {
   const struct {
     int command;
     const char* title;
-  } rows[] = {{L::kCmdSelect, "Select this Item"},  {L::kCmdAdd, "Add New Budget"},
-              {L::kCmdDelete, "Delete Budget(s)"},  {L::kCmdEdit, "Edit this Budget"},
-              {0, nullptr},                         {L::kCmdFind, "Find Budget"},
-              {L::kCmdFindNext, "Find Next Budget"}};
+  } rows[] = {{BudgetList::kCmdSelect, "Select this Item"},  {BudgetList::kCmdAdd, "Add New Budget"},
+              {BudgetList::kCmdDelete, "Delete Budget(s)"},  {BudgetList::kCmdEdit, "Edit this Budget"},
+              {0, nullptr},                         {BudgetList::kCmdFind, "Find Budget"},
+              {BudgetList::kCmdFindNext, "Find Next Budget"}};
   for (const auto& row : rows) {
-    if (row.command == L::kCmdSelect && !m_withSelect) continue;
+    if (row.command == BudgetList::kCmdSelect && !m_withSelect) continue;
     if (!row.command) {
       menu.AddSeparator();
       continue;
     }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kKeys, kKeyCount).value);
+    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kBudgetKeys, kBudgetKeyCount).value);
     menu.EnableItem(row.command, IsCommandEnabled(row.command));
   }
   LMenu::PopUpAtMouse(this, &menu, false);
@@ -495,34 +495,34 @@ void LBudgetListWindow::PopUpMenu() {
 
 void LBudgetListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case L::kCmdAdd:
+    case BudgetList::kCmdAdd:
       (void)RunCreateBudgetWizard(m_business, this);
       Fill();
       break;
-    case L::kCmdDelete: DeleteSelected(); break;
-    case L::kCmdEdit: EditSelected(); break;
-    case L::kCmdDoubleClick:
-      if (!m_withSelect && LListViewGetSelectedCount(this, L::kList) > 0) EditSelected();
+    case BudgetList::kCmdDelete: DeleteSelected(); break;
+    case BudgetList::kCmdEdit: EditSelected(); break;
+    case BudgetList::kCmdDoubleClick:
+      if (!m_withSelect && LListViewGetSelectedCount(this, BudgetList::kList) > 0) EditSelected();
       break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdSelection: break;
-    case L::kCmdSelect: break;  // no caller takes a budget from the list
+    case BudgetList::kCmdMenu: PopUpMenu(); break;
+    case BudgetList::kCmdFind: Find(false); break;
+    case BudgetList::kCmdFindNext: Find(true); break;
+    case BudgetList::kCmdSelection: break;
+    case BudgetList::kCmdSelect: break;  // no caller takes a budget from the list
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
 }
 
 void LBudgetListWindow::DeleteSelected() {
-  std::vector<std::string> keys = LListViewSelectedColumnTexts(this, L::kList, 0);
+  std::vector<std::string> keys = LListViewSelectedColumnTexts(this, BudgetList::kList, 0);
   if (keys.empty() || keys.front().empty()) return;
   (void)LRunOperation(this, [&](const LAnswers& answers) { return DeleteBudgets(m_business, keys, answers); });
   Fill();
 }
 
 void LBudgetListWindow::EditSelected() {
-  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, L::kList, 0);
+  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, BudgetList::kList, 0);
   if (keys.size() != 1 || keys.front().empty()) return;
   (void)OpenBudgetWindow(this, m_business, keys.front().c_str());
   Fill(keys.front().c_str());
@@ -533,7 +533,7 @@ void LBudgetListWindow::Find(bool next) {
   LShortString title;
   int row = -1;
   if (!next) {
-    if (LListViewGetRowCount(this, L::kList) == 0) return;
+    if (LListViewGetRowCount(this, BudgetList::kList) == 0) return;
     char typed[260];
     snprintf(typed, sizeof typed, "%s", m_finder.Text().c_str());
     if (!LPromptForText(typed, "Find Budget", m_view, "Enter the search term here:", nullptr, nullptr, "OK")) return;
@@ -542,8 +542,8 @@ void LBudgetListWindow::Find(bool next) {
     row = m_finder.FindNext(Cells(), {0}, message, title);
   }
   if (row >= 0) {
-    for (int r = 0; r < LListViewGetRowCount(this, L::kList); ++r) LListViewSetRowSelected(this, L::kList, r, r == row);
-    LListViewScrollToRow(this, L::kList, row);
+    for (int r = 0; r < LListViewGetRowCount(this, BudgetList::kList); ++r) LListViewSetRowSelected(this, BudgetList::kList, r, r == row);
+    LListViewScrollToRow(this, BudgetList::kList, row);
   } else if (!message.IsEmpty()) {
     LShowInfoMessage(this, message.c_str(), title.c_str());
   }

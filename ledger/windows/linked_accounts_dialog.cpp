@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace L = LLinkedAccountsIds;
+namespace Linked = LLinkedAccountsIds;
 
 const char kMissingWarning[] =
     "You can't create or edit invoices, apply customer's payments or create purchase transactions until you provide "
@@ -43,15 +43,15 @@ struct LinkedRow {
 };
 constexpr unsigned T(int type) { return 1u << type; }
 const LinkedRow kRows[] = {
-    {107, "Deposit account:", L::kDepositNumber, L::kDepositDescription, 1, T(1), 1001, 1002},
-    {111, "Accounts receivable:", L::kReceivableNumber, L::kReceivableDescription, 2, T(1), 1003, 1004},
-    {115, "Accounts payable:", L::kPayableNumber, L::kPayableDescription, 7, T(2), 1013, 1014},
-    {119, "Income account:", L::kIncomeNumber, L::kIncomeDescription, 3, T(4), 1005, 1006},
-    {123, "Expense account:", L::kExpenseNumber, L::kExpenseDescription, 9, T(5), 1017, 1018},
-    {127, "Freight collected:", L::kFreightCollectedNumber, L::kFreightCollectedDescription, 4, T(4), 1007, 1008},
-    {131, "Freight paid:", L::kFreightPaidNumber, L::kFreightPaidDescription, 8, T(5), 1015, 1016},
-    {135, "Sales tax collected:", L::kTaxCollectedNumber, L::kTaxCollectedDescription, 5, T(2), 1009, 1010},
-    {139, "Sales tax paid:", L::kTaxPaidNumber, L::kTaxPaidDescription, 6, T(1) | T(2) | T(5), 1011, 1012},
+    {107, "Deposit account:", Linked::kDepositNumber, Linked::kDepositDescription, 1, T(1), 1001, 1002},
+    {111, "Accounts receivable:", Linked::kReceivableNumber, Linked::kReceivableDescription, 2, T(1), 1003, 1004},
+    {115, "Accounts payable:", Linked::kPayableNumber, Linked::kPayableDescription, 7, T(2), 1013, 1014},
+    {119, "Income account:", Linked::kIncomeNumber, Linked::kIncomeDescription, 3, T(4), 1005, 1006},
+    {123, "Expense account:", Linked::kExpenseNumber, Linked::kExpenseDescription, 9, T(5), 1017, 1018},
+    {127, "Freight collected:", Linked::kFreightCollectedNumber, Linked::kFreightCollectedDescription, 4, T(4), 1007, 1008},
+    {131, "Freight paid:", Linked::kFreightPaidNumber, Linked::kFreightPaidDescription, 8, T(5), 1015, 1016},
+    {135, "Sales tax collected:", Linked::kTaxCollectedNumber, Linked::kTaxCollectedDescription, 5, T(2), 1009, 1010},
+    {139, "Sales tax paid:", Linked::kTaxPaidNumber, Linked::kTaxPaidDescription, 6, T(1) | T(2) | T(5), 1011, 1012},
 };
 
 struct AccountEntry {
@@ -73,9 +73,9 @@ class LLinkedAccountsDlg : public LDialogBase {
   }
 
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
-    LCreateLayoutStaticText(w, L::kIntro1, "In order to create invoices, customer payments, and business purchases,");
-    LCreateLayoutStaticText(w, L::kIntro2, "Quillmere requires information about the following accounts:");
-    std::vector<LDialogRow> rows = {{0, {{L::kIntro1, 60, true}}}, {0, {{L::kIntro2, 60, true}}}};
+    LCreateLayoutStaticText(w, Linked::kIntro1, "In order to create invoices, customer payments, and business purchases,");
+    LCreateLayoutStaticText(w, Linked::kIntro2, "Quillmere requires information about the following accounts:");
+    std::vector<LDialogRow> rows = {{0, {{Linked::kIntro1, 60, true}}}, {0, {{Linked::kIntro2, 60, true}}}};
     for (const LinkedRow& row : kRows) {
       LCreateLayoutStaticText(w, row.label, row.text);
       LCreateLayoutComboBox(w, row.number);

@@ -308,19 +308,19 @@ const LToolBarItemRow kTripTools[] = {
     {0, M::kCmdEdit, 391, "Edit", "Edit", "Edit selected trip"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
+constexpr uint32_t kMileageDeleteKey = 51u << 24;
+constexpr uint32_t kMileageReturnKey = 36u << 24;
 const LShortcutRow kVehicleKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, M::kCmdAdd},      {kLKeyCommand | kDeleteKey, 0, 0, M::kCmdDelete},
-    {kLKeyOption | kReturnKey, 0, 0, M::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, M::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, M::kCmdFindNext}, {kReturnKey, 0, 0, M::kCmdSelect},
+    {kLKeyCommand | 'N', 0, 0, M::kCmdAdd},      {kLKeyCommand | kMileageDeleteKey, 0, 0, M::kCmdDelete},
+    {kLKeyOption | kMileageReturnKey, 0, 0, M::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, M::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, M::kCmdFindNext}, {kMileageReturnKey, 0, 0, M::kCmdSelect},
 };
 const LShortcutRow kTripKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, M::kCmdAdd},      {kLKeyCommand | kDeleteKey, 0, 0, M::kCmdDelete},
-    {kLKeyOption | kReturnKey, 0, 0, M::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, M::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, M::kCmdFindNext}, {kReturnKey, 0, 0, M::kCmdNothing},
+    {kLKeyCommand | 'N', 0, 0, M::kCmdAdd},      {kLKeyCommand | kMileageDeleteKey, 0, 0, M::kCmdDelete},
+    {kLKeyOption | kMileageReturnKey, 0, 0, M::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, M::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, M::kCmdFindNext}, {kMileageReturnKey, 0, 0, M::kCmdNothing},
 };
-constexpr int kKeyCount = 6;
+constexpr int kMileageKeyCount = 6;
 
 struct MenuRow {
   int command;
@@ -336,7 +336,7 @@ void PopUp(LWindow* w, const std::vector<MenuRow>& rows, const LShortcutRow* key
       menu.AddSeparator();
       continue;
     }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, keys, kKeyCount).value);
+    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, keys, kMileageKeyCount).value);
     menu.EnableItem(row.command, enabled(row.command));
   }
   LMenu::PopUpAtMouse(w, &menu, false);
@@ -397,11 +397,11 @@ void LVehicleListWindow::OnCreate() {
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Vehicle List");
   m_toolBar.SetIdentifier(m_selectMode ? "VehicleListWithSelect" : "VehicleListWithoutSelect", "");
-  SetShortcutTable(kVehicleKeys, kKeyCount);
+  SetShortcutTable(kVehicleKeys, kMileageKeyCount);
   std::vector<LToolBarItemRow> tools;
   if (m_selectMode) tools.push_back(kVehicleSelectTool);
   tools.insert(tools.end(), std::begin(kVehicleTools), std::end(kVehicleTools));
-  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kVehicleKeys, kKeyCount);
+  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kVehicleKeys, kMileageKeyCount);
   LCreateListView(this, M::kList, LListFlags{{true}}, {0, 0, 1, 1});
   LListViewSetColumns(this, M::kList, kVehicleColumns, nullptr);
   LListViewSorterAttach(&m_sorter, this, M::kList);
@@ -587,8 +587,8 @@ void LMileageListWindow::OnCreate() {
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Vehicle Mileage List");
   m_toolBar.SetIdentifier("MileageListWithoutSelect", "");
-  SetShortcutTable(kTripKeys, kKeyCount);
-  CreateToolBar(kTripTools, 3, kTripKeys, kKeyCount);
+  SetShortcutTable(kTripKeys, kMileageKeyCount);
+  CreateToolBar(kTripTools, 3, kTripKeys, kMileageKeyCount);
   LCreateListView(this, M::kList, LListFlags{{true}}, {0, 0, 1, 1});
   LListViewSetColumns(this, M::kList, kTripColumns, nullptr);
   LListViewSorterAttach(&m_sorter, this, M::kList);

@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace L = LAccountListIds;
+namespace Chart = LAccountListIds;
 namespace P = LAccountPropertiesIds;
 namespace N = LNewAccountIds;
 namespace A = LAccountTransferIds;
@@ -45,8 +45,8 @@ class AccountWindowsTest : public LSalesWindowTest {
   }
   static void SelectNumber(LWindow* w, const char* number) {
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
-      LListViewSetRowSelected(w, L::kList, row, number == std::string(LListViewGetItemText(w, L::kList, row, 0, text)));
+    for (int row = 0; row < LListViewGetRowCount(w, Chart::kList); ++row)
+      LListViewSetRowSelected(w, Chart::kList, row, number == std::string(LListViewGetItemText(w, Chart::kList, row, 0, text)));
     LHeadlessDriver::Settle();
   }
   std::string Account(const char* number, const char* field) { return LSalesWindowTest::Field("Accounts", number, field); }
@@ -55,22 +55,22 @@ class AccountWindowsTest : public LSalesWindowTest {
 TEST_F(AccountWindowsTest, TheChartGroupsAccountsByTypeWithTheirBalancesAndSortsByNameAndBalance) {
   Chart([](LAccountListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Chart of Accounts");
-    const std::vector<std::string> numbers = LTestListColumn(w, L::kList, L::kColNumber);
-    const std::vector<std::string> names = LTestListColumn(w, L::kList, L::kColName);
+    const std::vector<std::string> numbers = LTestListColumn(w, Chart::kList, Chart::kColNumber);
+    const std::vector<std::string> names = LTestListColumn(w, Chart::kList, Chart::kColName);
     // Assets first under their group row, accounts by number.
     ASSERT_GE(numbers.size(), 4u);
     EXPECT_EQ(numbers[0], "");
     EXPECT_EQ(names[0], "Assets");
     EXPECT_EQ(numbers[1], "1100");
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColBalance)[1], "$250.00");
+    EXPECT_EQ(LTestListColumn(w, Chart::kList, Chart::kColBalance)[1], "$250.00");
     size_t equity = 0;
     for (size_t i = 0; i < names.size(); ++i)
       if (numbers[i].empty() && names[i] == "Equity") equity = i;
     ASSERT_GT(equity, 0u);
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColBalance)[equity], "-$250.00");
+    EXPECT_EQ(LTestListColumn(w, Chart::kList, Chart::kColBalance)[equity], "-$250.00");
     // By name: the five groups first, then the accounts by name.
-    LListViewSortByColumn(w, L::kList, L::kColName, true);
-    const std::vector<std::string> byName = LTestListColumn(w, L::kList, L::kColName);
+    LListViewSortByColumn(w, Chart::kList, Chart::kColName, true);
+    const std::vector<std::string> byName = LTestListColumn(w, Chart::kList, Chart::kColName);
     const std::vector<std::string> groups(byName.begin(), byName.begin() + 4);
     EXPECT_EQ(groups, (std::vector<std::string>{"Assets", "Liabilities", "Equity", "Income"}));
     std::vector<std::string> accounts(byName.begin() + 5, byName.end());
@@ -80,10 +80,10 @@ TEST_F(AccountWindowsTest, TheChartGroupsAccountsByTypeWithTheirBalancesAndSorts
     });
     EXPECT_EQ(accounts, sorted);
     // Group rows never stay selected.
-    LListViewSetRowSelected(w, L::kList, 0, true);
-    w->SendCommandNow(L::kCmdSelection, 0);
-    EXPECT_EQ(LListViewGetSelectedCount(w, L::kList), 0);
-    EXPECT_FALSE(w->IsCommandEnabled(L::kCmdEdit));
+    LListViewSetRowSelected(w, Chart::kList, 0, true);
+    w->SendCommandNow(Chart::kCmdSelection, 0);
+    EXPECT_EQ(LListViewGetSelectedCount(w, Chart::kList), 0);
+    EXPECT_FALSE(w->IsCommandEnabled(Chart::kCmdEdit));
   });
 }
 
@@ -91,23 +91,23 @@ TEST_F(AccountWindowsTest, DeleteKeepsAUsedAccountAndRestoreBringsBackAMarkedOne
   Chart([this](LAccountListWindow* w) {
     SelectNumber(w, "1100");
     m_backend->ScriptAlertAnswer(0);  // "Can't delete ..."
-    w->SendCommandNow(L::kCmdDelete, 0);
+    w->SendCommandNow(Chart::kCmdDelete, 0);
     ASSERT_EQ(m_backend->ShownAlerts().size(), 1u);
     EXPECT_EQ(m_backend->ShownAlerts()[0].informativeText,
               "Can't delete the account '1100'.\nThis account has been used in a transaction.");
     SelectNumber(w, "6500");
     m_backend->ScriptAlertAnswer(0);  // "Delete"
-    w->SendCommandNow(L::kCmdDelete, 0);
+    w->SendCommandNow(Chart::kCmdDelete, 0);
     EXPECT_EQ(m_backend->ShownAlerts()[1].title, "Confirm delete");
-    const std::vector<std::string> numbers = LTestListColumn(w, L::kList, L::kColNumber);
+    const std::vector<std::string> numbers = LTestListColumn(w, Chart::kList, Chart::kColNumber);
     EXPECT_EQ(std::find(numbers.begin(), numbers.end(), "6500"), numbers.end());
     // Shown again with the deleted ones, and restored.
-    EXPECT_TRUE(LIsControlEnabled(w, L::kShowDeleted));
-    LCheckBoxSetState(w, L::kShowDeleted, true);
-    w->SendCommandNow(L::kShowDeleted, 0);
+    EXPECT_TRUE(LIsControlEnabled(w, Chart::kShowDeleted));
+    LCheckBoxSetState(w, Chart::kShowDeleted, true);
+    w->SendCommandNow(Chart::kShowDeleted, 0);
     SelectNumber(w, "6500");
-    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdRestore));
-    w->SendCommandNow(L::kCmdRestore, 0);
+    EXPECT_TRUE(w->IsCommandEnabled(Chart::kCmdRestore));
+    w->SendCommandNow(Chart::kCmdRestore, 0);
   });
   EXPECT_EQ(Account("6500", "Deleted"), "0");
   EXPECT_EQ(Account("1100", "Deleted"), "<absent>");
@@ -207,14 +207,14 @@ TEST_F(AccountWindowsTest, FindLooksAtNumbersBeforeNamesAndSaysWhenNothingMoreMa
       LSetControlText(prompt, LTextPromptDialog::kInputId, "1100");
       prompt->SendCommandNow(kLCmdOK, 0);
     });
-    w->SendCommandNow(L::kCmdFind, 0);
+    w->SendCommandNow(Chart::kCmdFind, 0);
     char text[260];
-    EXPECT_STREQ(LListViewGetSelectedText(w, L::kList, text), "1100");
+    EXPECT_STREQ(LListViewGetSelectedText(w, Chart::kList, text), "1100");
     // Next: the name that holds it, then nothing more.
-    w->SendCommandNow(L::kCmdFindNext, 0);
-    EXPECT_STREQ(LListViewGetSelectedText(w, L::kList, text), "6610");
+    w->SendCommandNow(Chart::kCmdFindNext, 0);
+    EXPECT_STREQ(LListViewGetSelectedText(w, Chart::kList, text), "6610");
     m_backend->ScriptAlertAnswer(0);
-    w->SendCommandNow(L::kCmdFindNext, 0);
+    w->SendCommandNow(Chart::kCmdFindNext, 0);
     ASSERT_FALSE(m_backend->ShownAlerts().empty());
     EXPECT_EQ(m_backend->ShownAlerts().back().title, "Search Complete");
   });

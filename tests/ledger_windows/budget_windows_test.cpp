@@ -19,7 +19,7 @@ namespace {
 
 namespace B = LBudgetWindowIds;
 namespace W = LBudgetWizardIds;
-namespace L = LBudgetListIds;
+namespace BudgetList = LBudgetListIds;
 
 class BudgetWindowsTest : public LSalesWindowTest {
  protected:
@@ -41,7 +41,7 @@ TEST_F(BudgetWindowsTest, TheWizardCreatesABudgetTheEditorFillsAndTheListDeletes
   ScriptModal<LBudgetListWindow>(
       [this](LBudgetListWindow* list) {
         EXPECT_EQ(list->m_platformWindow->Title(), "Budgets");
-        EXPECT_FALSE(list->IsCommandEnabled(L::kCmdFind));
+        EXPECT_FALSE(list->IsCommandEnabled(BudgetList::kCmdFind));
         ScriptModal<LWizard>([this](LWizard* w) {
           LWindow* page = w->PageAt(0);
           LTime start = 0;
@@ -75,20 +75,20 @@ TEST_F(BudgetWindowsTest, TheWizardCreatesABudgetTheEditorFillsAndTheListDeletes
           });
           w->OnFinish();
         });
-        list->SendCommandNow(L::kCmdAdd, 0);
-        EXPECT_EQ(LTestListColumn(list, L::kList, 0), (std::vector<std::string>{"10000"}));
-        EXPECT_EQ(LTestListColumn(list, L::kList, 1), (std::vector<std::string>{"Budget Jan 2026 - Dec 2026"}));
+        list->SendCommandNow(BudgetList::kCmdAdd, 0);
+        EXPECT_EQ(LTestListColumn(list, BudgetList::kList, 0), (std::vector<std::string>{"10000"}));
+        EXPECT_EQ(LTestListColumn(list, BudgetList::kList, 1), (std::vector<std::string>{"Budget Jan 2026 - Dec 2026"}));
         LShortString folder;
         ASSERT_TRUE(LOpenTable(folder, Data(), "Budgets", "ID"));
         LDataRecord budget;
         ASSERT_TRUE(budget.Load(folder.c_str(), "10000"));
         EXPECT_EQ(GetBudgetAccountTotal(budget, "6200"), 17550);
         // Deleted after its question.
-        LListViewSelectRow(list, L::kList, 0);
+        LListViewSelectRow(list, BudgetList::kList, 0);
         LHeadlessDriver::Settle();
         m_backend->ScriptAlertAnswer(0);
-        list->SendCommandNow(L::kCmdDelete, 0);
-        EXPECT_EQ(LListViewGetRowCount(list, L::kList), 0);
+        list->SendCommandNow(BudgetList::kCmdDelete, 0);
+        EXPECT_EQ(LListViewGetRowCount(list, BudgetList::kList), 0);
       },
       [](LBudgetListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBudgetList(nullptr, m_profile);

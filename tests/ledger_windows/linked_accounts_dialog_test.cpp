@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace L = LLinkedAccountsIds;
+namespace Linked = LLinkedAccountsIds;
 
 class LinkedAccountsDialogTest : public LSalesWindowTest {
  protected:
@@ -38,22 +38,22 @@ TEST_F(LinkedAccountsDialogTest, OKMakesEachRowsNumberItsDefaultAndCreatesAnAcco
   SetMisc("Options", "DefAccount1Number", "1110");
   ScriptModal<LDialogBase>([](LDialogBase* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Linked Accounts");
-    EXPECT_EQ(Combo(w, L::kDepositNumber), "1110");
-    EXPECT_EQ(Combo(w, L::kDepositDescription), "Checking Account");
+    EXPECT_EQ(Combo(w, Linked::kDepositNumber), "1110");
+    EXPECT_EQ(Combo(w, Linked::kDepositDescription), "Checking Account");
     // The payable row lists liabilities only.
-    EXPECT_EQ(LComboBoxFindItem(w, L::kPayableNumber, "1110"), -1);
-    EXPECT_GE(LComboBoxFindItem(w, L::kPayableNumber, "2210"), 0);
+    EXPECT_EQ(LComboBoxFindItem(w, Linked::kPayableNumber, "1110"), -1);
+    EXPECT_GE(LComboBoxFindItem(w, Linked::kPayableNumber, "2210"), 0);
     const struct {
       int number, description, synced;
       const char *typedNumber, *typedDescription;
-    } rows[] = {{L::kReceivableNumber, L::kReceivableDescription, 1003, "1210", nullptr},
-                {L::kPayableNumber, L::kPayableDescription, 1013, "2210", nullptr},
-                {L::kIncomeNumber, L::kIncomeDescription, 1005, "4110", nullptr},
-                {L::kExpenseNumber, L::kExpenseDescription, 1017, "6110", nullptr},
-                {L::kFreightCollectedNumber, L::kFreightCollectedDescription, 1007, "4210", nullptr},
-                {L::kFreightPaidNumber, L::kFreightPaidDescription, 1015, "6190", nullptr},
-                {L::kTaxCollectedNumber, L::kTaxCollectedDescription, 1009, "2410", nullptr},
-                {L::kTaxPaidNumber, L::kTaxPaidDescription, 1011, "2395", "GST Paid"}};
+    } rows[] = {{Linked::kReceivableNumber, Linked::kReceivableDescription, 1003, "1210", nullptr},
+                {Linked::kPayableNumber, Linked::kPayableDescription, 1013, "2210", nullptr},
+                {Linked::kIncomeNumber, Linked::kIncomeDescription, 1005, "4110", nullptr},
+                {Linked::kExpenseNumber, Linked::kExpenseDescription, 1017, "6110", nullptr},
+                {Linked::kFreightCollectedNumber, Linked::kFreightCollectedDescription, 1007, "4210", nullptr},
+                {Linked::kFreightPaidNumber, Linked::kFreightPaidDescription, 1015, "6190", nullptr},
+                {Linked::kTaxCollectedNumber, Linked::kTaxCollectedDescription, 1009, "2410", nullptr},
+                {Linked::kTaxPaidNumber, Linked::kTaxPaidDescription, 1011, "2395", "GST Paid"}};
     for (const auto& row : rows) {
       LComboBoxSetText(w, row.number, row.typedNumber);
       w->SendCommandNow(row.synced, 0);
@@ -63,12 +63,12 @@ TEST_F(LinkedAccountsDialogTest, OKMakesEachRowsNumberItsDefaultAndCreatesAnAcco
       }
     }
     // A number of no account clears its description; the typed one stays.
-    EXPECT_EQ(Combo(w, L::kTaxPaidDescription), "GST Paid");
+    EXPECT_EQ(Combo(w, Linked::kTaxPaidDescription), "GST Paid");
     // A description of no account leaves the number as it is.
-    LComboBoxSetText(w, L::kReceivableDescription, "No such account");
+    LComboBoxSetText(w, Linked::kReceivableDescription, "No such account");
     w->SendCommandNow(1004, 0);
-    EXPECT_EQ(Combo(w, L::kReceivableNumber), "1210");
-    LComboBoxSetText(w, L::kReceivableDescription, "Accounts Receivable");
+    EXPECT_EQ(Combo(w, Linked::kReceivableNumber), "1210");
+    LComboBoxSetText(w, Linked::kReceivableDescription, "Accounts Receivable");
     w->SendCommandNow(kLCmdOK, 0);
     EXPECT_FALSE(w->IsOpen());
   });
@@ -83,7 +83,7 @@ TEST_F(LinkedAccountsDialogTest, OKMakesEachRowsNumberItsDefaultAndCreatesAnAcco
 TEST_F(LinkedAccountsDialogTest, AnEmptyRowIsRefusedAndACancelWithDefaultsMissingWarns) {
   // Without a freight collected account the defaults are missing.
   ScriptModal<LDialogBase>([this](LDialogBase* w) {
-    EXPECT_EQ(Combo(w, L::kFreightCollectedNumber), "");
+    EXPECT_EQ(Combo(w, Linked::kFreightCollectedNumber), "");
     m_backend->ScriptAlertAnswer(0);
     w->SendCommandNow(kLCmdOK, 0);
     EXPECT_TRUE(w->IsOpen());
