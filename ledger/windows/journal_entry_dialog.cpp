@@ -322,13 +322,8 @@ void LJournalEntryDlg::OnCellClick(int row, int column) {
 }
 
 void LJournalEntryDlg::RemoveSelected(bool ask) {
-  std::vector<int> rows;
-  for (int row = 0; row < LListViewGetRowCount(this, J::kGrid); ++row)
-    if (LListViewIsRowSelected(this, J::kGrid, row)) rows.push_back(row);
+  const std::vector<int> rows = LListViewRowsToDelete(this, J::kGrid, ask);
   if (rows.empty()) return;
-  if (ask && !ConfirmWithTwoButtons(m_view, "Are you sure you want to delete selected items?", "Confirm delete",
-                                    "Delete", "Cancel"))
-    return;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it)
     if (static_cast<size_t>(*it) < m_rows.size()) m_rows.erase(m_rows.begin() + *it);
   LListViewSelectRow(this, J::kGrid, -1);

@@ -591,13 +591,8 @@ void LBillEntryWindow::OnCellClick(int row, int column) {
 }
 
 void LBillEntryWindow::DeleteLines(bool ask) {
-  std::vector<int> rows;
-  for (int row = 0; row < LListViewGetRowCount(this, B::kLines); ++row)
-    if (LListViewIsRowSelected(this, B::kLines, row)) rows.push_back(row);
+  const std::vector<int> rows = LListViewRowsToDelete(this, B::kLines, ask);
   if (rows.empty()) return;
-  if (ask && !ConfirmWithTwoButtons(m_view, "Are you sure you want to delete selected items?", "Confirm delete",
-                                    "Delete", "Cancel"))
-    return;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it)
     if (static_cast<size_t>(*it) < m_lines.size()) m_lines.erase(m_lines.begin() + *it);
   ShowLines();

@@ -16,6 +16,7 @@
 #include "platform/views/tree_view.h"
 #include "platform/views/window.h"
 #include "ui/controls/history.h"
+#include "ui/window/message_box.h"
 #include "ui/window/window.h"
 
 namespace {
@@ -440,6 +441,17 @@ std::vector<std::string> LListViewSelectedColumnTexts(LWindow* window, int id, i
       if (cell && cell[0]) texts.emplace_back(cell);
     }
   return texts;
+}
+
+std::vector<int> LListViewRowsToDelete(LWindow* window, int id, bool ask) {
+  std::vector<int> rows;
+  for (int row = 0; row < LListViewGetRowCount(window, id); ++row)
+    if (LListViewIsRowSelected(window, id, row)) rows.push_back(row);
+  if (!rows.empty() && ask &&
+      !ConfirmWithTwoButtons(window ? window->m_view : nullptr, "Are you sure you want to delete selected items?",
+                             "Confirm delete", "Delete", "Cancel"))
+    rows.clear();
+  return rows;
 }
 
 void LListViewSelectRow(LWindow* window, int id, int row) {

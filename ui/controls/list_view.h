@@ -132,6 +132,9 @@ char* LListViewGetSelectedText(LWindow* window, int id, char* buffer);
 bool LListViewIsRowSelected(LWindow* window, int id, int row);
 // The texts of column in the selected rows, top to bottom; a row whose cell is empty is left out.
 std::vector<std::string> LListViewSelectedColumnTexts(LWindow* window, int id, int column);
+// The selected rows in row order, for a grid's Delete; with ask, none unless the user confirms
+// "Are you sure you want to delete selected items?".
+std::vector<int> LListViewRowsToDelete(LWindow* window, int id, bool ask);
 // -1 clears the selection.
 void LListViewSelectRow(LWindow* window, int id, int row);
 void LListViewSelectRowWithText(LWindow* window, int id, const char* text);

@@ -3,6 +3,7 @@
 // command): a GTK backend installed per test, programs run while the main loop keeps turning,
 // waits with a patience for the real screen, and screenshots kept in QM_SCREENSHOT_DIR.
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -152,6 +153,38 @@ class LGtkDriver {
   }
 
   LGtkBackend* backend = nullptr;
+};
+
+// Presses Return on each message box once it is on the screen (a real GTK message dialog, active),
+// keeping their titles; Start arms it, stopped ends it.
+struct LReturnOnMessageBoxes : LTimerCallback {
+  void OnTimer(uint64_t) override {
+    if (stopped) return;
+    GtkWidget* shown = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
+          gtk_window_is_active(GTK_WINDOW(l->data)))
+        shown = GTK_WIDGET(l->data);
+    g_list_free(tops);
+    if (!shown) answered = nullptr;
+    if (shown && shown != answered) {
+      answered = shown;
+      const char* title = gtk_window_get_title(GTK_WINDOW(shown));
+      titles.emplace_back(title ? title : "");
+      EXPECT_EQ(test->Run({"xdotool", "key", "Return"}), 0);
+    }
+    LGetBackend()->AddTimer(50, this);
+  }
+  void Start(LGtkDriver* driver) {
+    test = driver;
+    stopped = false;
+    LGetBackend()->AddTimer(50, this);
+  }
+  LGtkDriver* test = nullptr;
+  GtkWidget* answered = nullptr;  // the box answered, while it is still shown
+  std::vector<std::string> titles;
+  bool stopped = true;
 };
 
 class GtkTest : public ::testing::Test, public LGtkDriver {

@@ -21,32 +21,6 @@ namespace {
 
 namespace I = LItemImportIds;
 
-// Presses Return on each message box once it is on the screen, keeping their titles.
-struct ReturnOnMessageBoxes : LTimerCallback {
-  void OnTimer(uint64_t) override {
-    if (stopped) return;
-    GtkWidget* shown = nullptr;
-    GList* tops = gtk_window_list_toplevels();
-    for (GList* l = tops; l; l = l->next)
-      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
-          gtk_window_is_active(GTK_WINDOW(l->data)))
-        shown = GTK_WIDGET(l->data);
-    g_list_free(tops);
-    if (!shown) answered = nullptr;
-    if (shown && shown != answered) {
-      answered = shown;
-      const char* title = gtk_window_get_title(GTK_WINDOW(shown));
-      titles.emplace_back(title ? title : "");
-      EXPECT_EQ(test->Run({"xdotool", "key", "Return"}), 0);
-    }
-    LGetBackend()->AddTimer(50, this);
-  }
-  LGtkDriver* test = nullptr;
-  GtkWidget* answered = nullptr;  // the box answered, while it is still shown
-  std::vector<std::string> titles;
-  bool stopped = false;
-};
-
 class GtkItemImportDialogTest : public GtkWindowTest {
  protected:
   void SetUp() override {
@@ -88,7 +62,7 @@ class GtkItemImportDialogTest : public GtkWindowTest {
   }
 
   std::string m_other;
-  ReturnOnMessageBoxes m_boxes;
+  LReturnOnMessageBoxes m_boxes;
 };
 
 TEST_F(GtkItemImportDialogTest, TheTickedItemsOfTheChosenBusinessAreCopiedWithKeys) {
@@ -115,8 +89,7 @@ TEST_F(GtkItemImportDialogTest, TheTickedItemsOfTheChosenBusinessAreCopiedWithKe
       Settle();
       ScreenshotOf(XidOf(w->m_platformWindow), "gtk-item-import");
       // Import, then Return to each tax question ("Import Taxes", "Import Tax Rate").
-      m_boxes.test = this;
-      backend->AddTimer(50, &m_boxes);
+      m_boxes.Start(this);
       FocusForTyping(w, kLCmdOK);
       Key("Return");
       EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));

@@ -36,37 +36,6 @@
 
 namespace {
 
-// Presses Return on each message box once it is on the screen, keeping their titles.
-struct ReturnOnMessageBoxes : LTimerCallback {
-  void OnTimer(uint64_t) override {
-    if (stopped) return;
-    GtkWidget* shown = nullptr;
-    GList* tops = gtk_window_list_toplevels();
-    for (GList* l = tops; l; l = l->next)
-      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
-          gtk_window_is_active(GTK_WINDOW(l->data)))
-        shown = GTK_WIDGET(l->data);
-    g_list_free(tops);
-    if (!shown) answered = nullptr;
-    if (shown && shown != answered) {
-      answered = shown;
-      const char* title = gtk_window_get_title(GTK_WINDOW(shown));
-      titles.emplace_back(title ? title : "");
-      EXPECT_EQ(test->Run({"xdotool", "key", "Return"}), 0);
-    }
-    LGetBackend()->AddTimer(50, this);
-  }
-  void Start(LGtkDriver* driver) {
-    test = driver;
-    stopped = false;
-    LGetBackend()->AddTimer(50, this);
-  }
-  LGtkDriver* test = nullptr;
-  GtkWidget* answered = nullptr;
-  std::vector<std::string> titles;
-  bool stopped = true;
-};
-
 struct RecordingPresenter : LReportPresenter {
   void ShowReport(LWindow*, LReport& report) override { titles.push_back(report.Title.c_str()); }
   void ShowNoInformation(LWindow*) override { titles.push_back("(no information)"); }
@@ -104,7 +73,7 @@ class GtkReportFormsVatTest : public GtkWindowTest {
   }
 
   MainDialog m_main;
-  ReturnOnMessageBoxes m_boxes;
+  LReturnOnMessageBoxes m_boxes;
 };
 
 TEST_F(GtkReportFormsVatTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
