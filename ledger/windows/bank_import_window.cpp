@@ -107,7 +107,7 @@ bool LLocateBankStatementFile(LWindow* owner, char* path) {
   char folder[260] = {};
   strncpy(folder, kept.c_str(), sizeof folder - 1);
   if (!LShowOpenFileDialog(owner ? owner->m_view : nullptr, path, "Locate bank statement file", folder,
-                           "OFX or CSV files|*.ofx;*.csv|", "ofx", nullptr, nullptr))
+                           "OFX or CSV files\0*.ofx;*.csv\0", "ofx", nullptr, nullptr))
     return false;
   (void)LSetSettingForUser(LSettingsUser::kCurrent, "Settings", "ImportFolder", folder);
   return true;
