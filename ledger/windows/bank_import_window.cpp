@@ -35,7 +35,7 @@ namespace B = LBankImportIds;
 
 const LVColDynamicGlobal kImportColumns[] = {{"Date", 12, 0, false},      {"Journal Memo", 54, 0, true},
                                              {"Deposits", 10, 1, false},  {"Payments", 10, 1, false},
-                                             {"Ledger's Ref", 12, 2, false}, {"Allocation", 10, 0, false},
+                                             {"Ledger's Ref", 13, 2, false}, {"Allocation", 10, 0, false},
                                              {nullptr, 0, 0, false}};
 
 constexpr const char kNoFileText[] =
@@ -117,7 +117,7 @@ bool LLocateBankStatementFile(LWindow* owner, char* path) {
 
 bool LBrowseTransactionFileDlg::Run(LWindow* owner) {
   LDialogTemplate t;
-  LDialogTemplate::Set(&t, "Browse transaction file", 608, 141,
+  LDialogTemplate::Set(&t, "Browse transaction file", 680, 141,
                        [](LWindow* w, int, int, bool withStandardButtons) {
                          LCreateLayoutStaticText(w, B::kBrowseIntro,
                                                  "Browse for the bank statement's transaction file (CSV/OFX) to import.");
@@ -338,7 +338,14 @@ bool LImportTransactionWindow::OnOK() {
 void LImportTransactionWindow::OnHelp() { LOpenHelpTopic("importtransaction"); }
 
 void LImportTransactionWindow::OnResize(int width, int height) {
-  LResizableDialog::OnResize(width, height);
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  LayOut(w > 0 ? w : width, h > 0 ? h : height);
+}
+
+void LImportTransactionWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
+
+void LImportTransactionWindow::LayOut(int width, int height) {
   if (!LFindListView(this, B::kList)) return;
   if (width < LLayoutCharWidths(this, 40) || height < LLayoutCharHeights(this, 20)) return;
   const int m = LLayoutCharWidths(this, 1.75f), line = LLayoutCharHeights(this, 1.23f);

@@ -76,6 +76,7 @@ class LImportTransactionWindow : public LResizableDialog, public LTimerOwner {
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
   void OnResize(int width, int height) override;
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
   void OnTimer(int timerId) override;
 
   // Loads the statement file into the list (timer 201). False when it could not be read.
@@ -88,6 +89,8 @@ class LImportTransactionWindow : public LResizableDialog, public LTimerOwner {
   void SetRowAllocation(int row, const char* account);
 
  private:
+  // Places the controls for a client area of width x height pixels.
+  void LayOut(int width, int height);
   void FillList();
   int RowIndex(int listRow);
 

@@ -32,7 +32,7 @@ namespace {
 
 namespace R = LReconcileIds;
 
-const LVColDynamicGlobal kLedgerColumns[] = {{"Date", 12, 0, false},     {"Transaction", 10, 2, false},
+const LVColDynamicGlobal kLedgerColumns[] = {{"Date", 12, 0, false},     {"Transaction", 12, 2, false},
                                              {"Journal Memo", 28, 0, true}, {"Deposits", 10, 1, false},
                                              {"Payments", 10, 1, false}, {"Bank's Memo", 28, 0, true},
                                              {nullptr, 0, 0, false}};
@@ -97,9 +97,11 @@ bool LReconcileWindow::Run(LWindow* owner) {
 void LReconcileWindow::OnCreate() {
   if (m_platformWindow) m_platformWindow->SetTitle("Reconcile Account");
   const LPixelRect none;
-  LCreateStaticText(this, R::kIntro,
-                    "Bank Accounts can be reconciled with Journal entries. Journal entries not yet reconciled will be "
-                    "displayed allowing you to tick off those that can be reconciled.",
+  // The introduction's two sentences on two lines: a static text does not wrap.
+  LCreateStaticText(this, R::kIntro, "Bank Accounts can be reconciled with Journal entries.", none);
+  LCreateStaticText(this, R::kIntroMore,
+                    "Journal entries not yet reconciled will be displayed allowing you to tick off those that can be "
+                    "reconciled.",
                     none);
   LCreateGroupBox(this, R::kLedgerGroup, "Local Ledger Transactions", none);
   LCreateStaticText(this, R::kAccountLabel, "Account:", none);
@@ -633,34 +635,49 @@ void LReconcileWindow::OnCommand(int command, int extraDetail) {
 void LReconcileWindow::OnHelp() { LOpenHelpTopic("reconcile"); }
 
 void LReconcileWindow::OnResize(int width, int height) {
-  LResizableDialog::OnResize(width, height);
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  LayOut(w > 0 ? w : width, h > 0 ? h : height);
+}
+
+void LReconcileWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
+
+void LReconcileWindow::LayOut(int width, int height) {
   if (!LFindListView(this, R::kStatement)) return;
-  if (width < LLayoutCharWidths(this, 60) || height < LLayoutCharHeights(this, 20)) return;
+  // Below its minimum size (while the window is being made) nothing is placed.
+  if (width < LLayoutCharWidths(this, 60) || height < LLayoutCharHeights(this, 24)) return;
   const int m = LLayoutCharWidths(this, 1.75f), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.4f), s = LLayoutCharWidths(this, 1);
   const int choice = LLayoutCharHeights(this, kLChoiceRowLines);
+  const int inner = m, full = width - 2 * m;
   int y = m;
-  LSetControlRect(this, R::kIntro, {m, y, width - 2 * m, 2 * line});
-  y += 2 * line + g;
+  LSetControlRect(this, R::kIntro, {m, y, full, line});
+  y += line;
+  LSetControlRect(this, R::kIntroMore, {m, y, full, line});
+  y += line + g;
   const int buttonsTop = height - m - line;
-  const int groupBottom = buttonsTop - g;
-  const int half = (width - 2 * m - s) / 2;
-  const int leftX = m, rightX = m + half + s;
-  LSetControlRect(this, R::kLedgerGroup, {leftX, y, half, groupBottom - y});
-  LSetControlRect(this, R::kStatementGroup, {rightX, y, half, groupBottom - y});
 
-  // The left group: the figures in two columns of label and field, the list, the two buttons.
-  static const int kLabels[] = {R::kAccountLabel,     R::kNewBalanceLabel,  R::kStatementDateLabel,
-                                R::kLastDateLabel,    R::kCalculatedLabel,  R::kOutOfBalanceLabel};
+  // The ledger group over the statement group, each as wide as the window, so that both lists
+  // show their columns; the lists share the height that is left.
+  const int fieldsHeight = 3 * (choice + g);
+  const int fixedHeight = 2 * (line + g) + fieldsHeight + 2 * (line + 2 * g) + (line + g) + 2 * g;
+  const int lists = std::max(4 * line, buttonsTop - 3 * g - y - fixedHeight);
+  const int ledgerList = lists * 3 / 5, statementList = lists - ledgerList;
+
+  // The figures in two columns of label and field.
+  static const int kLabels[] = {R::kAccountLabel,  R::kNewBalanceLabel, R::kStatementDateLabel,
+                                R::kLastDateLabel, R::kCalculatedLabel, R::kOutOfBalanceLabel};
   const int labelWidth = LLabelColumnWidth(this, kLabels, 6);
-  const int inner = s, top = y + line + g;
-  const int left = leftX + inner, columnWidth = (half - 3 * inner) / 2;
-  const int fieldWidth = std::max(LLayoutCharWidths(this, 8), columnWidth - labelWidth - s);
-  auto field = [&](int label, int control, int column, int row, int height) {
-    const int x = left + column * (columnWidth + inner);
+  const int left = m + inner, innerWidth = full - 2 * inner;
+  const int columnWidth = (innerWidth - 2 * s) / 2;
+  const int fieldWidth = std::max(LLayoutCharWidths(this, 8), std::min(columnWidth - labelWidth - s, LLayoutCharWidths(this, 24)));
+  const int groupTop = y;
+  const int top = y + line + g;
+  auto field = [&](int label, int control, int column, int row, int h) {
+    const int x = left + column * (columnWidth + 2 * s);
     const int fy = top + row * (choice + g);
-    LSetControlRect(this, label, {x, fy + (height - line) / 2, labelWidth, line});
-    LSetControlRect(this, control, {x + labelWidth + s, fy, fieldWidth, height});
+    LSetControlRect(this, label, {x, fy + (h - line) / 2, labelWidth, line});
+    LSetControlRect(this, control, {x + labelWidth + s, fy, fieldWidth, h});
   };
   field(R::kAccountLabel, R::kAccount, 0, 0, choice);
   field(R::kNewBalanceLabel, R::kNewBalance, 0, 1, line);
@@ -668,27 +685,33 @@ void LReconcileWindow::OnResize(int width, int height) {
   field(R::kLastDateLabel, R::kLastDate, 1, 0, line);
   field(R::kCalculatedLabel, R::kCalculated, 1, 1, line);
   field(R::kOutOfBalanceLabel, R::kOutOfBalance, 1, 2, line);
-  const int listTop = top + 3 * (choice + g);
-  const int innerButtons = groupBottom - inner - line;
-  LListViewSetRect(this, R::kLedger, kLedgerColumns,
-                   {left, listTop, half - 2 * inner, std::max(2 * line, innerButtons - g - listTop)});
-  const int addWidth = std::min((half - 3 * inner) / 2, std::max(LMeasureLabelText(this, "Add a new payment transaction"),
-                                                                LMeasureLabelText(this, "Add a new receipt transaction")) +
-                                                            4 * s);
-  LSetControlRect(this, R::kAddPayment, {left, innerButtons, addWidth, line});
-  LSetControlRect(this, R::kAddReceipt, {left + addWidth + inner, innerButtons, addWidth, line});
+  y = top + fieldsHeight;
+  LListViewSetRect(this, R::kLedger, kLedgerColumns, {left, y, innerWidth, ledgerList});
+  y += ledgerList + g;
+  const int addWidth = std::max(LMeasureLabelText(this, "Add a new payment transaction"),
+                                LMeasureLabelText(this, "Add a new receipt transaction")) +
+                       4 * s;
+  LSetControlRect(this, R::kAddPayment, {left, y, addWidth, line});
+  LSetControlRect(this, R::kAddReceipt, {left + addWidth + s, y, addWidth, line});
+  y += line + 2 * g;
+  LSetControlRect(this, R::kLedgerGroup, {m, groupTop, full, y - groupTop});
+  y += g;
 
-  // The right group: the two counts, the list, its two buttons.
-  const int rleft = rightX + inner, rwidth = half - 2 * inner;
-  LSetControlRect(this, R::kStatementCount, {rleft, top, rwidth, line});
-  LSetControlRect(this, R::kMatchedCount, {rleft, top + line + g, rwidth, line});
-  const int rlistTop = top + 2 * (line + g);
-  LListViewSetRect(this, R::kStatement, kStatementColumns,
-                   {rleft, rlistTop, rwidth, std::max(2 * line, innerButtons - g - rlistTop)});
-  const int loadWidth = std::min((rwidth - inner) / 2, LMeasureLabelText(this, "Load a bank statement") + 4 * s);
-  const int addFromWidth = std::min((rwidth - inner) / 2, LMeasureLabelText(this, "Add Transaction") + 4 * s);
-  LSetControlRect(this, R::kLoadStatement, {rleft, innerButtons, loadWidth, line});
-  LSetControlRect(this, R::kAddFromStatement, {rleft + loadWidth + inner, innerButtons, addFromWidth, line});
+  // The statement group: the two counts, the list, its two buttons.
+  const int statementTop = y;
+  y += line + g;
+  const int countWidth = (innerWidth - s) / 2;
+  LSetControlRect(this, R::kStatementCount, {left, y, countWidth, line});
+  LSetControlRect(this, R::kMatchedCount, {left + countWidth + s, y, countWidth, line});
+  y += line + g;
+  LListViewSetRect(this, R::kStatement, kStatementColumns, {left, y, innerWidth, statementList});
+  y += statementList + g;
+  const int loadWidth = LMeasureLabelText(this, "Load a bank statement") + 4 * s;
+  const int addFromWidth = LMeasureLabelText(this, "Add Transaction") + 4 * s;
+  LSetControlRect(this, R::kLoadStatement, {left, y, loadWidth, line});
+  LSetControlRect(this, R::kAddFromStatement, {left + loadWidth + s, y, addFromWidth, line});
+  y += line + 2 * g;
+  LSetControlRect(this, R::kStatementGroup, {m, statementTop, full, y - statementTop});
 
   // The window's buttons.
   const int buttonWidth =

@@ -31,7 +31,7 @@ enum : int {
   kLastDateLabel = 106, kStatementDate = 107, kStatementDateLabel = 108, kCalculated = 109, kCalculatedLabel = 110,
   kOutOfBalance = 111, kOutOfBalanceLabel = 112, kLedger = 113, kAddPayment = 114, kAddReceipt = 115,
   kStatementCount = 116, kMatchedCount = 117, kStatement = 118, kLoadStatement = 119, kAddFromStatement = 120,
-  kLedgerGroup = 121, kStatementGroup = 122, kRollback = 130,
+  kLedgerGroup = 121, kStatementGroup = 122, kIntroMore = 123, kRollback = 130,
   kCmdBalanceTyped = 1001, kCmdLedgerMenu = 1004, kCmdCheckAll = 1005, kCmdUncheckAll = 1006,
   kCmdStatementMenu = 1007, kCmdAccountChosen = 1008, kCmdBalanceLeft = 1009, kCmdDateChanged = 1011,
   kCmdOpenEntry = 1012, kCmdLedgerTicked = 1013, kCmdStatementTicked = 1014, kCmdRecordRemembered = 1015,
@@ -66,6 +66,7 @@ class LReconcileWindow : public LResizableDialog {
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
   void OnResize(int width, int height) override;
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
 
   LReconcileModel& Model() { return m_model; }
   // RefreshReconcileLedgerList: loads the chosen account as of the statement date.
@@ -87,6 +88,8 @@ class LReconcileWindow : public LResizableDialog {
   const LReconciliation& Finished() const { return m_done; }
 
  private:
+  // Places the controls for a client area of width x height pixels.
+  void LayOut(int width, int height);
   void FillLedgerList();
   void FillStatementList();
   // Brings the lists' ticks, colours and link cells to the model's rows.

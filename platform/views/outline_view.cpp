@@ -263,6 +263,13 @@ bool LCocoaOutlineViewImpl::HandleKeyDown(const LKeyEventData& key) {
                      kEnd = 0xff57;
   if (key.modifiers & (kKeyModCtrl | kKeyModAlt | kKeyModSuper)) return false;
   uint32_t k = key.keysym;
+  // The space bar ticks or unticks the check box of the row under the cursor, as a click on it
+  // would.
+  if (k == ' ' && hasCheckboxes && m_enabled && m_selected.size() == 1 && !(key.modifiers & kKeyModShift) &&
+      m_editRow < 0) {
+    PeerCheckBoxClicked(m_selected.front());
+    return true;
+  }
   if (k != kHome && k != kUp && k != kPageUp && k != kPageDown && k != kDown && k != kEnd) return false;
   if (!m_enabled || m_shownRows == 0) return true;
   int last = m_shownRows - 1;
