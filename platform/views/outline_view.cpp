@@ -263,11 +263,11 @@ bool LCocoaOutlineViewImpl::HandleKeyDown(const LKeyEventData& key) {
                      kEnd = 0xff57;
   if (key.modifiers & (kKeyModCtrl | kKeyModAlt | kKeyModSuper)) return false;
   uint32_t k = key.keysym;
-  // The space bar ticks or unticks the check box of the row under the cursor, as a click on it
-  // would.
-  if (k == ' ' && hasCheckboxes && m_enabled && m_selected.size() == 1 && !(key.modifiers & kKeyModShift) &&
-      m_editRow < 0) {
-    PeerCheckBoxClicked(m_selected.front());
+  // Space ticks or clears the check boxes of the selected rows, as a click on each would.
+  if (k == ' ' && !(key.modifiers & kKeyModShift) && HasCheckBoxes()) {
+    if (m_enabled && m_manager)
+      for (int row : std::vector<int>(m_selected))  // a copy: a click's command may change the selection
+        m_manager->HandleCheckboxClick(row);
     return true;
   }
   if (k != kHome && k != kUp && k != kPageUp && k != kPageDown && k != kDown && k != kEnd) return false;
@@ -290,6 +290,13 @@ bool LCocoaOutlineViewImpl::HandleKeyDown(const LKeyEventData& key) {
   SelectRowIndexes({next}, (key.modifiers & kKeyModShift) != 0 && !singleRowSelection);
   ScrollRowToVisible(next);
   return true;
+}
+
+bool LCocoaOutlineViewImpl::HasCheckBoxes() const {
+  if (hasCheckboxes) return true;
+  for (const LOutlineColumn& c : m_columns)
+    if (c.dataColumn < 0) return true;
+  return false;
 }
 
 // ---- What the peer asks and reports ----

@@ -207,9 +207,9 @@ void LCocoaWindow::RemoveChildWindow(LCocoaWindow* child) {
 
 bool LCocoaWindow::PerformKeyEquivalent(const LKeyEventData& key) {
   if (IsBareSpace(key)) {
-    // A list with check boxes under the keyboard ticks the row under its cursor.
+    // A list of check boxes ticks the selected rows' boxes on Space; elsewhere the window keeps it.
     auto* list = dynamic_cast<LCocoaOutlineViewImpl*>(m_firstResponder);
-    if (list && list->HandleKeyDown(key)) return true;
+    if (list && list->HasCheckBoxes()) return false;
     if (m_delegate) m_delegate->KeyDown();
     return true;
   }
