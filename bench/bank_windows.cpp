@@ -7,6 +7,7 @@
 // over the same postings. Prints the medians, ratios and the machine's load at the end. Runs in a
 // temporary HOME made at start and removed at the end.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "business/context/profile.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
+#include "foundation/text/format.h"
 #include "ledger/windows/bank_import_window.h"
 #include "ledger/windows/reconcile_window.h"
 #include "ui/controls/list_view.h"

@@ -50,15 +50,6 @@ const char* DesktopUser() {
   return "";
 }
 
-void AmountCells(const LProfile& profile, int64_t amount, LShortString& deposit, LShortString& payment) {
-  deposit.Clear();
-  payment.Clear();
-  if (amount >= 0)
-    profile.FormatMoney(amount, deposit);
-  else
-    profile.FormatMoney(-amount, payment);
-}
-
 LCashDialogRunner& CashDialogRunner() {
   static LCashDialogRunner runner;
   return runner;
@@ -70,6 +61,15 @@ void LSetCashDialogRunner(LCashDialogRunner runner) { CashDialogRunner() = std::
 const LCashDialogRunner& LCashDialogRunnerOf() { return CashDialogRunner(); }
 
 // ---- Statement files ---------------------------------------------------------------------------
+
+void LStatementAmountCells(const LProfile& profile, int64_t amount, LShortString& deposit, LShortString& payment) {
+  deposit.Clear();
+  payment.Clear();
+  if (amount >= 0)
+    profile.FormatMoney(amount, deposit);
+  else
+    profile.FormatMoney(-amount, payment);
+}
 
 bool LIsCsvStatementPath(const char* path) {
   if (!path) return false;
@@ -242,7 +242,7 @@ void LImportTransactionWindow::FillList() {
   LShortString deposit, payment;
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const LStatementImportRow& r = m_rows[i];
-    AmountCells(m_profile, r.amount, deposit, payment);
+    LStatementAmountCells(m_profile, r.amount, deposit, payment);
     const int row = LListViewAddRow(this, B::kList, r.date.c_str(), r.description.c_str(), deposit.c_str(),
                                     payment.c_str(), "", r.allocation.c_str(), nullptr);
     LListViewSetRowData(this, B::kList, row, i);

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ enum : int { kColDate, kColMemo, kColDeposits, kColPayments, kColLedgerRef, kCol
 // target created under name (kTransactionCsvImportName or kReconcileCsvImportName), the file
 // preselected. A cancelled wizard leaves the statement empty.
 void ReadBankCsvFile(LWindow* owner, LProfile& profile, const char* path, const char* name, LBankStatement& statement);
+
+// The "Deposits" and "Payments" cells of a signed amount: the amount under Deposits when it is 0
+// or more, else its absolute value under Payments; the other cell empty.
+void LStatementAmountCells(const LProfile& profile, int64_t amount, LShortString& deposit, LShortString& payment);
 
 // True when the path's extension (after the last '.' of its last component) is ".csv" in any case.
 bool LIsCsvStatementPath(const char* path);

@@ -57,13 +57,16 @@ LRGBColor ColourOf(LReconcileColour colour) {
   return {0, 0, 0};
 }
 
-void AmountCells(const LProfile& profile, int64_t amount, LShortString& deposit, LShortString& payment) {
-  deposit.Clear();
-  payment.Clear();
-  if (amount >= 0)
-    profile.FormatMoney(amount, deposit);
-  else
-    profile.FormatMoney(-amount, payment);
+// What identifies a statement row's line to the table of recorded lines.
+LStatementLineIdentity IdentityOf(const LReconcileModel& model, const LReconcileStatementRow& line) {
+  LStatementLineIdentity identity;
+  identity.key = line.lineKey.c_str();
+  identity.account = model.Account();
+  identity.date = line.date.c_str();
+  identity.id = line.id.c_str();
+  identity.description = line.description.c_str();
+  identity.amount = line.amount;
+  return identity;
 }
 
 std::string CountText(const char* format, size_t count) {
@@ -243,7 +246,7 @@ void LReconcileWindow::SyncLists() {
   LListViewBeginUpdates(this, R::kLedger);
   for (size_t i = m_ledgerShown.size(); i < ledger.size(); ++i) {
     const LReconcileLedgerRow& r = ledger[i];
-    AmountCells(m_profile, r.amount, deposit, payment);
+    LStatementAmountCells(m_profile, r.amount, deposit, payment);
     const int row = LListViewAddRow(this, R::kLedger, r.date.c_str(), r.reference.c_str(), r.description.c_str(),
                                     deposit.c_str(), payment.c_str(), "", nullptr);
     LListViewSetRowData(this, R::kLedger, row, i);
@@ -253,7 +256,7 @@ void LReconcileWindow::SyncLists() {
   LListViewBeginUpdates(this, R::kStatement);
   for (size_t i = m_statementShown.size(); i < statement.size(); ++i) {
     const LReconcileStatementRow& r = statement[i];
-    AmountCells(m_profile, r.amount, deposit, payment);
+    LStatementAmountCells(m_profile, r.amount, deposit, payment);
     const int row = LListViewAddRow(this, R::kStatement, r.date.c_str(), r.description.c_str(), deposit.c_str(),
                                     payment.c_str(), "", nullptr);
     LListViewSetRowData(this, R::kStatement, row, i);
@@ -426,14 +429,7 @@ void LReconcileWindow::AddCashTransaction(bool payment) {
 }
 
 void LReconcileWindow::RecordRemembered(size_t index) {
-  const LReconcileStatementRow& line = m_model.StatementRows()[index];
-  LStatementLineIdentity identity;
-  identity.key = line.lineKey.c_str();
-  identity.account = m_model.Account();
-  identity.date = line.date.c_str();
-  identity.id = line.id.c_str();
-  identity.description = line.description.c_str();
-  identity.amount = line.amount;
+  const LStatementLineIdentity identity = IdentityOf(m_model, m_model.StatementRows()[index]);
   LOperationOutcome outcome = LOperationOutcome::Saved();
   const LStatementLinePosting posting = LPostStatementLineOnce(m_profile, identity, [&](LShortString& reference) {
     outcome = m_model.RecordRememberedFee(index);
@@ -480,14 +476,7 @@ void LReconcileWindow::AddFromStatementLine() {
   LLedgerTransaction recorded;
   if (!runner(this, m_profile, presets, recorded)) return;
   // The line's record names the posting, so the import and the web page leave the line alone.
-  LStatementLineIdentity identity;
-  identity.key = line.lineKey.c_str();
-  identity.account = m_model.Account();
-  identity.date = line.date.c_str();
-  identity.id = line.id.c_str();
-  identity.description = line.description.c_str();
-  identity.amount = line.amount;
-  const LStatementLinePosting claimed = LPostStatementLineOnce(m_profile, identity, [&](LShortString& reference) {
+  const LStatementLinePosting claimed = LPostStatementLineOnce(m_profile, IdentityOf(m_model, line), [&](LShortString& reference) {
     reference = recorded.m_reference;
     return true;
   });
