@@ -343,7 +343,9 @@ void LImportTransactionWindow::OnResize(int width, int height) {
   LayOut(w > 0 ? w : width, h > 0 ? h : height);
 }
 
-void LImportTransactionWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
+void LImportTransactionWindow::RelayoutForClientSize(int widthPixels, int heightPixels) {
+  LayOut(widthPixels, heightPixels);
+}
 
 void LImportTransactionWindow::LayOut(int width, int height) {
   if (!LFindListView(this, B::kList)) return;

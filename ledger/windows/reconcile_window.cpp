@@ -199,9 +199,21 @@ void LReconcileWindow::Refresh(bool force, bool clearStatement) {
     LShowErrorMessage(this, "The account's ledger entries or its reconciliation file cannot be read.");
     return;
   }
+  if (clearStatement) ClearStatementList();
   if (!force && was) return;
   FillLedgerList();
-  if (clearStatement) FillStatementList();
+  ShowFigures();
+}
+
+void LReconcileWindow::ClearStatementList() {
+  FillStatementList();
+  LSetControlText(this, R::kStatementCount, "Number of Transactions: None");
+  LSetControlText(this, R::kMatchedCount, "Number of Matched Transactions: None");
+}
+
+void LReconcileWindow::ShowReloaded() {
+  FillLedgerList();
+  ClearStatementList();
   ShowFigures();
 }
 
@@ -272,7 +284,8 @@ void LReconcileWindow::SyncLists() {
     if (LListViewIsRowChecked(this, R::kLedger, row) != r.ticked) LListViewSetRowChecked(this, R::kLedger, row, r.ticked);
     if (shown.colour != r.colour)
       LListViewSetRowTextColor(this, R::kLedger, row, ColourOf(r.colour));
-    if (shown.link != r.bankMemo.c_str()) LListViewSetItemText(this, R::kLedger, row, R::kLedgerBankMemo, r.bankMemo.c_str());
+    if (shown.link != r.bankMemo.c_str())
+      LListViewSetItemText(this, R::kLedger, row, R::kLedgerBankMemo, r.bankMemo.c_str());
     shown = {r.ticked, r.colour, r.bankMemo.c_str()};
   }
   LListViewEndUpdates(this, R::kLedger);
@@ -476,10 +489,11 @@ void LReconcileWindow::AddFromStatementLine() {
   LLedgerTransaction recorded;
   if (!runner(this, m_profile, presets, recorded)) return;
   // The line's record names the posting, so the import and the web page leave the line alone.
-  const LStatementLinePosting claimed = LPostStatementLineOnce(m_profile, IdentityOf(m_model, line), [&](LShortString& reference) {
-    reference = recorded.m_reference;
-    return true;
-  });
+  const LStatementLinePosting claimed =
+      LPostStatementLineOnce(m_profile, IdentityOf(m_model, line), [&](LShortString& reference) {
+        reference = recorded.m_reference;
+        return true;
+      });
   if (claimed == LStatementLinePosting::kRecorded)
     LShowWarningMessage(this, "This statement line was also recorded elsewhere meanwhile. Check the ledger for a "
                               "second posting of it.");
@@ -493,13 +507,7 @@ void LReconcileWindow::AddFromStatementLine() {
 void LReconcileWindow::Rollback() {
   const std::string before = m_model.LoadedState();
   const LOperationOutcome outcome = m_model.Rollback();
-  if (outcome.IsSaved() || m_model.LoadedState() != before) {
-    FillLedgerList();
-    FillStatementList();
-    ShowFigures();
-    LSetControlText(this, R::kStatementCount, "Number of Transactions: None");
-    LSetControlText(this, R::kMatchedCount, "Number of Matched Transactions: None");
-  }
+  if (outcome.IsSaved() || m_model.LoadedState() != before) ShowReloaded();
   ShowOutcome(outcome, R::kRollback);
 }
 
@@ -515,11 +523,7 @@ bool LReconcileWindow::OnOK() {
   }
   if (!outcome.IsSaved()) {
     // Another reconciler got there first: the entries are listed again as they now are.
-    if (m_model.LoadedState() != before) {
-      FillLedgerList();
-      FillStatementList();
-      ShowFigures();
-    }
+    if (m_model.LoadedState() != before) ShowReloaded();
     ShowOutcome(outcome, R::kLedger);
     return false;
   }
@@ -659,7 +663,8 @@ void LReconcileWindow::LayOut(int width, int height) {
   const int labelWidth = LLabelColumnWidth(this, kLabels, 6);
   const int left = m + inner, innerWidth = full - 2 * inner;
   const int columnWidth = (innerWidth - 2 * s) / 2;
-  const int fieldWidth = std::max(LLayoutCharWidths(this, 8), std::min(columnWidth - labelWidth - s, LLayoutCharWidths(this, 24)));
+  const int fieldWidth =
+      std::max(LLayoutCharWidths(this, 8), std::min(columnWidth - labelWidth - s, LLayoutCharWidths(this, 24)));
   const int groupTop = y;
   const int top = y + line + g;
   auto field = [&](int label, int control, int column, int row, int h) {

@@ -92,6 +92,10 @@ class LReconcileWindow : public LResizableDialog {
   void LayOut(int width, int height);
   void FillLedgerList();
   void FillStatementList();
+  // Empties the statement list and its counts, as the model's statement was cleared.
+  void ClearStatementList();
+  // Shows what the model reloaded (after a reconciliation or a rollback, here or elsewhere).
+  void ShowReloaded();
   // Brings the lists' ticks, colours and link cells to the model's rows.
   void SyncLists();
   void ReadTicks(bool ledger);

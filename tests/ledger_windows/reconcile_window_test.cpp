@@ -69,7 +69,8 @@ class ReconcileWindowTest : public LBankWindowTest {
   static std::vector<int> Colour(LReconcileWindow* w, int list, int row) {
     double rgb[3] = {0, 0, 0};
     (void)LFindListView(w, list)->PeerRowTextColor(row, rgb);
-    return {static_cast<int>(rgb[0] * 255 + 0.5), static_cast<int>(rgb[1] * 255 + 0.5), static_cast<int>(rgb[2] * 255 + 0.5)};
+    const auto byte = [](double c) { return static_cast<int>(c * 255 + 0.5); };
+    return {byte(rgb[0]), byte(rgb[1]), byte(rgb[2])};
   }
   std::string Reconcile(const char* suffix = "") { return LTestReadFile(m_business + "/Reconcile/1110.csv" + suffix); }
   std::string AccountText(const char* field) {

@@ -86,7 +86,8 @@ class GtkBankWindowsTest : public GtkWindowTest {
     GtkWindowTest::SetUp();
     if (IsSkipped()) return;
     OpenBusiness("gtk-bank", {{"Misc/Options.dat", "DefAccount9Number=6110&DefAccount3Number=4910"},
-                              {"Accounts/1110.dat", "Description=Bank&Type=1&Cash=1&OpeningBalance=100000&TotalBalance=100000"},
+                              {"Accounts/1110.dat",
+                               "Description=Bank&Type=1&Cash=1&OpeningBalance=100000&TotalBalance=100000"},
                               {"Accounts/3999.dat", "Description=Equity&Type=3"},
                               {"Accounts/4910.dat", "Description=Other%20income&Type=4"},
                               {"Accounts/6110.dat", "Description=Rent&Type=5"}});
