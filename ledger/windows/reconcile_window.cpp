@@ -146,6 +146,7 @@ void LReconcileWindow::OnCreate() {
   LListViewAddCheckboxColumn(this, R::kStatement);
   LListViewSetBackgroundColor(nullptr, this, R::kStatement, GetListBackgroundColor());
   LListViewSetCheckChangeCommand(this, R::kStatement, R::kCmdStatementTicked);
+  LListViewSetSelectionCommand(this, R::kStatement, R::kCmdStatementSelected);
   if (LCocoaListViewManager* manager = LFindListManager(this, R::kStatement))
     manager->SetRightClickCommand(R::kCmdStatementMenu);
   LCreateButton(this, R::kLoadStatement, "Load a bank statement", none);
@@ -567,6 +568,7 @@ void LReconcileWindow::OnCommand(int command, int extraDetail) {
     }
     case R::kCmdLedgerTicked: ReadTicks(true); break;
     case R::kCmdStatementTicked: ReadTicks(false); break;
+    case R::kCmdStatementSelected: break;  // Add Transaction follows the selection
     case R::kAddPayment: AddCashTransaction(true); break;
     case R::kAddReceipt: AddCashTransaction(false); break;
     case R::kCmdLedgerMenu: {

@@ -35,6 +35,7 @@ enum : int {
   kCmdBalanceTyped = 1001, kCmdLedgerMenu = 1004, kCmdCheckAll = 1005, kCmdUncheckAll = 1006,
   kCmdStatementMenu = 1007, kCmdAccountChosen = 1008, kCmdBalanceLeft = 1009, kCmdDateChanged = 1011,
   kCmdOpenEntry = 1012, kCmdLedgerTicked = 1013, kCmdStatementTicked = 1014, kCmdRecordRemembered = 1015,
+  kCmdStatementSelected = 1016,
 };
 // The ledger list's columns (after its check-box column).
 enum : int { kLedgerDate, kLedgerReference, kLedgerMemo, kLedgerDeposits, kLedgerPayments, kLedgerBankMemo };

@@ -189,4 +189,35 @@ TEST_F(GtkBankWindowsTest, AnAccountIsReconciledFromItsCommandWithKeys) {
   EXPECT_TRUE(BankLines().empty());
 }
 
+// The first cash account's reconciliation (3212) with a statement loaded: the matched entry and
+// statement line ticked and linked, the fee line without a partner; Escape closes the window
+// without writing anything.
+TEST_F(GtkBankWindowsTest, AStatementIsMatchedInTheFirstCashAccountsReconciliation) {
+  Post(DaysAgo(5, false), "DEP1", 25000);
+  Post(DaysAgo(4, false), "PAY1", -5000);
+  const std::string path = LTestHome() + "/gtk-reconcile.ofx";
+  LTestWriteFile(path, Sgml({{DaysAgo(4, true), "-50.00", "M1", "CHEQUE 1001", ""},
+                             {DaysAgo(3, true), "-4.50", "M2", "MONTHLY FEE", ""}},
+                            "123456789", "1195.50"));
+  WhenShown("Reconcile Account", [&](LWindow* shown) {
+    auto* w = dynamic_cast<LReconcileWindow*>(shown);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->LoadStatementFile(path.c_str()));
+    EXPECT_EQ(TextOf(w, R::kMatchedCount), "Number of Matched Transactions: 1");
+    EXPECT_TRUE(LListViewIsRowChecked(w, R::kLedger, 1));
+    EXPECT_FALSE(LListViewIsRowChecked(w, R::kLedger, 0));
+    FocusForTyping(w, R::kStatement);
+    Key("Home");
+    EXPECT_TRUE(WaitFor([&] { return LIsControlEnabled(w, R::kAddFromStatement); }));
+    Settle();
+    ScreenshotOf(XidOf(w->m_platformWindow), "gtk-reconcile-statement");
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
+    if (w->IsOpen()) w->EndDialog(kLCmdCancel);
+  });
+  ASSERT_TRUE(LDispatchMainCommand(m_main, 3212));
+  EXPECT_EQ(LTestReadFile(m_folder + "/Reconcile/1110.csv"), "") << "nothing reconciled";
+  EXPECT_EQ(BankLines().size(), 2u);
+}
+
 }  // namespace
