@@ -18,6 +18,7 @@
 #include "ledger/bank_import.h"
 #include "ledger/reconciliation_reports.h"
 #include "ledger/windows/bank_import_window.h"
+#include "ledger/windows/general_ledger_window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
@@ -505,6 +506,21 @@ void LReconcileWindow::AddFromStatementLine() {
   UpdateTotals();
 }
 
+void LReconcileWindow::OpenSelectedEntry() {
+  const int i = ModelRow(true, LListViewGetSelectedRowFwd(this, R::kLedger));
+  if (i < 0) return;
+  const std::string reference = m_model.LedgerRows()[i].reference.c_str();
+  if (reference.empty()) return;
+  ShowLedgerTransactionsForReference(this, m_profile, reference.c_str());
+  // The entry may have been changed or taken out there: the ledger rows are read again, the
+  // statement kept.
+  char account[260] = {};
+  LPullDownGetSelectedText(this, R::kAccount, account);
+  if (!m_model.Load(account, StatementDate().c_str(), true, false)) return;
+  FillLedgerList();
+  ShowFigures();
+}
+
 void LReconcileWindow::Rollback() {
   const std::string before = m_model.LoadedState();
   const LOperationOutcome outcome = m_model.Rollback();
@@ -620,7 +636,7 @@ void LReconcileWindow::OnCommand(int command, int extraDetail) {
         RecordRemembered(static_cast<size_t>(i));
       break;
     }
-    case R::kCmdOpenEntry: break;  // the general-ledger view opens from here once it is built
+    case R::kCmdOpenEntry: OpenSelectedEntry(); break;
     case R::kRollback: Rollback(); break;
     default: LResizableDialog::OnCommand(command, extraDetail); return;
   }

@@ -106,6 +106,8 @@ class LReconcileWindow : public LResizableDialog {
   void AddFromStatementLine();
   void RecordRemembered(size_t row);
   void Rollback();
+  // The general-ledger view of the selected entry's reference; the ledger rows are read again.
+  void OpenSelectedEntry();
   void ShowOutcome(const LOperationOutcome& outcome, int control);
   std::string StatementDate();
 

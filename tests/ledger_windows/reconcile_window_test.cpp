@@ -151,6 +151,19 @@ TEST_F(ReconcileWindowTest, TicksGiveTheTotalsReconcileAsksForTheReportAndRollba
     EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ3"}));
     EXPECT_EQ(LTestText(w, R::kLastDate), Today());
     EXPECT_EQ(LTestText(w, R::kCalculated), "$1,200.00");
+    // A double click opens the entry's reference in the general-ledger view; the list is read
+    // again when it closes.
+    std::string viewed;
+    m_backend->ScriptModalStep([&] {
+      LWindow* view = LTestModal();
+      ASSERT_TRUE(view);
+      viewed = view->m_platformWindow->Title();
+      view->SendCommandNow(kLCmdCancel, 0);
+    });
+    LListViewSelectRow(w, R::kLedger, 0);
+    LHeadlessDriver::ChooseCommand(w, R::kCmdOpenEntry);
+    EXPECT_NE(viewed.find("General Ledger"), std::string::npos) << viewed;
+    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ3"}));
     ASSERT_TRUE(LIsControlEnabled(w, R::kRollback));
     LHeadlessDriver::ChooseCommand(w, R::kRollback);
     EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ1", "GJ2", "GJ3"}));
