@@ -95,6 +95,7 @@ class ReconcileWindowTest : public LBankWindowTest {
       LCashTransactionValues values = presets;
       if (values.date.IsEmpty()) values.date = "2024-03-10";
       if (values.amount.IsEmpty()) values.amount = "$12.50";
+      if (values.memo.IsEmpty()) values.memo.AssignText("Bank charges");
       values.method = "Cash";
       values.payee = "Bank";
       values.rows = {{"6200", profile.ParseMoney(values.amount.c_str()), "None"}};
@@ -195,8 +196,20 @@ TEST_F(ReconcileWindowTest, AnUnbalancedReconciliationIsCancelledPostponedOrCont
   EXPECT_EQ(AccountText("LastReconciledDate"), "");
   EXPECT_EQ(m_backend->ShownAlerts().back().messageText, "Unbalanced");
 
+  UseCashDialog();
   ASSERT_TRUE(During([&](LReconcileWindow* w) {
     EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ3"}));
+    // A payment added from the window joins the list ticked and grey; Check All and Uncheck All.
+    ASSERT_TRUE(LIsControlEnabled(w, R::kAddPayment));
+    LHeadlessDriver::ChooseCommand(w, R::kAddPayment);
+    EXPECT_EQ(m_cashDialogs, 1);
+    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerPayments), (std::vector<std::string>{"$100.00", "$12.50"}));
+    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{false, true}));
+    EXPECT_EQ(Colour(w, R::kLedger, 1), (std::vector<int>{190, 190, 190}));
+    LHeadlessDriver::ChooseCommand(w, R::kCmdCheckAll);
+    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{true, true}));
+    LHeadlessDriver::ChooseCommand(w, R::kCmdUncheckAll);
+    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{false, false}));
     Tick(w, R::kLedger, 0, true);
     TypeBalance(w, "0");
     m_backend->ScriptAlertAnswer(-1);
@@ -207,6 +220,8 @@ TEST_F(ReconcileWindowTest, AnUnbalancedReconciliationIsCancelledPostponedOrCont
   }));
   EXPECT_EQ(AccountText("LastReconciledDate"), Today());
   EXPECT_NE(Reconcile().find("GJ3"), std::string::npos);
+  EXPECT_EQ(Reconcile().find("PMT"), std::string::npos) << "the payment was left unticked";
+  ExpectBooksAgree();
 }
 
 // A second reconciler: another process finishes the account while the window is open; the
