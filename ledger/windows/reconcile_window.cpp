@@ -348,42 +348,45 @@ void LReconcileWindow::LinkRow(bool ledger, int listRow, const char* key) {
   UpdateTotals();
 }
 
+// The model row of the other list linked with a model row (-1: none).
+int LReconcileWindow::PartnerOf(bool ledger, size_t modelRow) {
+  const auto& entries = m_model.LedgerRows();
+  const auto& lines = m_model.StatementRows();
+  const char* key = ledger ? entries[modelRow].reference.c_str() : lines[modelRow].ledgerRef.c_str();
+  if (!*key) return -1;
+  if (ledger) {
+    for (size_t j = 0; j < lines.size(); ++j)
+      if (lines[j].ledgerRef == key) return static_cast<int>(j);
+  } else {
+    for (size_t j = 0; j < entries.size(); ++j)
+      if (entries[j].reference == key) return static_cast<int>(j);
+  }
+  return -1;
+}
+
 void LReconcileWindow::ReadTicks(bool ledger) {
   if (m_updating) return;
   const int id = ledger ? R::kLedger : R::kStatement;
   const int count = LListViewGetRowCount(this, id);
-  int changed = -1;
+  int partner = -1;
   for (int row = 0; row < count; ++row) {
     const int i = ModelRow(ledger, row);
     if (i < 0) continue;
     const bool checked = LListViewIsRowChecked(this, id, row);
     const bool ticked = ledger ? m_model.LedgerRows()[i].ticked : m_model.StatementRows()[i].ticked;
     if (checked == ticked) continue;
-    // The partner is read before an untick clears the link.
-    if (ledger) {
+    // The partner is found before an untick clears the link.
+    partner = PartnerOf(ledger, static_cast<size_t>(i));
+    if (ledger)
       m_model.SetLedgerTick(static_cast<size_t>(i), checked);
-    } else {
+    else
       m_model.SetStatementTick(static_cast<size_t>(i), checked);
-    }
-    changed = row;
   }
   SyncLists();
   UpdateTotals();
-  if (changed < 0) return;
   // The other list shows the row this one was linked with.
-  const int i = ModelRow(ledger, changed);
-  const int other = ledger ? R::kStatement : R::kLedger;
-  const char* key = ledger ? m_model.LedgerRows()[i].reference.c_str() : m_model.StatementRows()[i].ledgerRef.c_str();
-  for (int row = 0; *key && row < LListViewGetRowCount(this, other); ++row) {
-    const int j = ModelRow(!ledger, row);
-    if (j < 0) continue;
-    const char* partner =
-        ledger ? m_model.StatementRows()[j].ledgerRef.c_str() : m_model.LedgerRows()[j].reference.c_str();
-    if (strcmp(partner, key) == 0) {
-      LListViewScrollToRow(this, other, row);
-      break;
-    }
-  }
+  const int row = partner < 0 ? -1 : ListRow(!ledger, static_cast<size_t>(partner));
+  if (row >= 0) LListViewScrollToRow(this, ledger ? R::kStatement : R::kLedger, row);
 }
 
 void LReconcileWindow::UpdateTotals() {

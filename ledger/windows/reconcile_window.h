@@ -100,6 +100,7 @@ class LReconcileWindow : public LResizableDialog {
   // Brings the lists' ticks, colours and link cells to the model's rows.
   void SyncLists();
   void ReadTicks(bool ledger);
+  int PartnerOf(bool ledger, size_t modelRow);
   void UpdateTotals();
   void ShowFigures();
   void AddCashTransaction(bool payment);
