@@ -38,6 +38,8 @@ const LVColDynamicGlobal kImportColumns[] = {{"Date", 12, 0, false},      {"Jour
                                              {"Ledger's Ref", 13, 2, false}, {"Allocation", 10, 0, false},
                                              {nullptr, 0, 0, false}};
 
+// Where the list keeps its column widths.
+constexpr const char kImportListSettings[] = "ImportTransactionList";
 constexpr const char kNoFileText[] =
     "The bank statement's transaction file does not exist. Please click on the Browse button and locate the file.";
 constexpr const char kCsvRequiredText[] =
@@ -194,7 +196,7 @@ void LImportTransactionWindow::OnCreate() {
   LCreateStaticText(this, B::kAccountLabel, "Account:", none);
   (void)LCreatePullDown(this, B::kAccount, none);
   LCreateListView(this, B::kList, LListFlags{{true}}, {0, 0, 300, 100});
-  LListViewSetColumns(this, B::kList, kImportColumns, "ImportTransactionList");
+  LListViewSetColumns(this, B::kList, kImportColumns, kImportListSettings);
   LListViewAddCheckboxColumn(this, B::kList);
   LListViewSetBackgroundColor(nullptr, this, B::kList, GetListBackgroundColor());
   LListViewSetCheckChangeCommand(this, B::kList, B::kCmdTicked);
@@ -218,6 +220,7 @@ void LImportTransactionWindow::OnCreate() {
 
 void LImportTransactionWindow::OnDestroy() {
   KillAllTimers();
+  LListViewSaveAndDetach(this, B::kList, kImportListSettings);
   LResizableDialog::OnDestroy();
 }
 

@@ -43,6 +43,9 @@ const LVColDynamicGlobal kStatementColumns[] = {{"Date", 12, 0, false},     {"Jo
 const LVExtCol kLedgerCells[] = {{R::kLedgerBankMemo, kLCellPullDown}, {-1, 0}};
 const LVExtCol kStatementCells[] = {{R::kStatementLedgerRef, kLCellPullDown}, {-1, 0}};
 
+// Where the lists keep their column widths.
+constexpr const char kLedgerSettings[] = "ReconcileLedgerList";
+constexpr const char kStatementSettings[] = "ReconcileStatementList";
 constexpr const char kNoAccountText[] = "Please select an account for the reconciliation first.";
 constexpr const char kRecordedBeforeText[] =
     "This statement line was recorded before, here or elsewhere. Nothing was recorded.";
@@ -127,7 +130,7 @@ void LReconcileWindow::OnCreate() {
   LCreateStaticText(this, R::kOutOfBalanceLabel, "Out of Balance:", none);
   (void)LCreateTextInputWithFlags(this, R::kOutOfBalance, readOnlyRight, none);
   LCreateListView(this, R::kLedger, LListFlags{{true}}, {0, 0, 300, 100});
-  LListViewSetColumnsEx(this, R::kLedger, kLedgerColumns, "ReconcileLedgerList", &m_ledgerHandler, kLedgerCells);
+  LListViewSetColumnsEx(this, R::kLedger, kLedgerColumns, kLedgerSettings, &m_ledgerHandler, kLedgerCells);
   LListViewAddCheckboxColumn(this, R::kLedger);
   LListViewSetBackgroundColor(nullptr, this, R::kLedger, GetListBackgroundColor());
   LListViewSetEmptyText(this, R::kLedger, "All account entries have been reconciled");
@@ -142,7 +145,7 @@ void LReconcileWindow::OnCreate() {
   LCreateStaticText(this, R::kStatementCount, "Number of Transactions: None", none);
   LCreateStaticText(this, R::kMatchedCount, "Number of Matched Transactions: None", none);
   LCreateListView(this, R::kStatement, LListFlags{{true}}, {0, 0, 300, 100});
-  LListViewSetColumnsEx(this, R::kStatement, kStatementColumns, "ReconcileStatementList", &m_statementHandler,
+  LListViewSetColumnsEx(this, R::kStatement, kStatementColumns, kStatementSettings, &m_statementHandler,
                         kStatementCells);
   LListViewAddCheckboxColumn(this, R::kStatement);
   LListViewSetBackgroundColor(nullptr, this, R::kStatement, GetListBackgroundColor());
@@ -183,6 +186,12 @@ void LReconcileWindow::OnCreate() {
   LSetFocusLostCommand(this, R::kNewBalance, R::kCmdBalanceLeft);
   LFocusControl(this, R::kNewBalance);
   UpdateCommandStates();
+}
+
+void LReconcileWindow::OnDestroy() {
+  LListViewSaveAndDetach(this, R::kLedger, kLedgerSettings);
+  LListViewSaveAndDetach(this, R::kStatement, kStatementSettings);
+  LResizableDialog::OnDestroy();
 }
 
 std::string LReconcileWindow::StatementDate() {

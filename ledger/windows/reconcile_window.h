@@ -62,6 +62,7 @@ class LReconcileWindow : public LResizableDialog {
 
   bool Run(LWindow* owner);
   void OnCreate() override;
+  void OnDestroy() override;
   bool OnOK() override;
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
