@@ -29,7 +29,7 @@
 struct LBankStatement;
 class LProfile;
 
-inline constexpr size_t kBankImportRowsPerStep = 32;
+inline constexpr size_t kBankImportRowsPerStep = 512;
 // The table of imported statement lines.
 inline constexpr const char* kBankLinesTable = "BankLines";
 

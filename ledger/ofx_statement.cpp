@@ -498,7 +498,18 @@ void LOfxParser::Run() {
       if (m_pending.size() < kTextMaxBytes) m_pending.push_back(c);
     }
   }
-  if (!m_stop) FlushText();
+  if (m_stop) return;
+  FlushText();
+  // A file that ends inside an aggregate of the statement (an element that holds elements, not
+  // text) was cut off: what it lists may be only the start of the statement. An OFX element left
+  // open at the end is taken as the sloppy end of a whole file.
+  for (size_t i = m_open.size(); i-- > 1;) {
+    if (m_open[i].holdsText || m_doc.NameOf(m_open[i].node) == "OFX") continue;
+    if (m_error.IsEmpty())
+      LFormatShortText(m_error, "The statement is cut off: the file ends inside its <%s> element.",
+                       std::string(m_doc.NameOf(m_open[i].node).substr(0, 64)).c_str());
+    break;
+  }
 }
 
 void LOfxDocument::Clear() {

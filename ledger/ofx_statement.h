@@ -10,7 +10,8 @@
 // recursion, refusing nesting deeper than kOfxMaxDepth. Amounts are read as decimal text into
 // 64-bit minor units (out of range is an error, never a wrapped number); dates must be real dates.
 // A file with any markup error, unreadable amount or date, or a repeated transaction identifier
-// gives a message and must not be imported; so does one in which no statement line can be found.
+// gives a message and must not be imported; so does one cut off inside its statement (an
+// aggregate other than OFX still open at the end) and one in which no statement line can be found.
 // CDATA sections of the XML form are read as text.
 //
 // Reentrant: a document and a statement belong to the thread that made them.

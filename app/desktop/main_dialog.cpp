@@ -18,7 +18,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/desktop/backup_commands.h"
 #include "app/desktop/businesses.h"
@@ -63,6 +65,9 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
+#include "ledger/bank_import.h"
+#include "ledger/windows/bank_import_window.h"
+#include "ledger/windows/reconcile_window.h"
 #include "output/template_gallery.h"
 #include "ledger/windows/journal_entry_dialog.h"
 #include "ledger/windows/journal_list_window.h"
@@ -322,6 +327,18 @@ void ActCustomerPayment(MainDialog& w, int) {
 void ActJournalEntry(MainDialog& w, int) { (void)OpenJournalEntryDialog(&w, w.Business(), "", "", "General"); }
 void ActJournalList(MainDialog& w, int) { ShowJournalList(&w, w.Business()); }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
+// Reconcile Account (3205, and 3216 its alias) asks for the account in the window; 3212 and 3213
+// open it on the first and the second cash account.
+void ActReconcile(MainDialog& w, int command) {
+  std::string account;
+  if (command == 3212 || command == 3213) {
+    std::vector<std::string> cash;
+    LListCashAccounts(w.Business(), cash);
+    const size_t index = command == 3213 ? 1 : 0;
+    if (index < cash.size()) account = cash[index];
+  }
+  (void)OpenReconcileWindow(&w, w.Business(), account.c_str());
+}
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 void ActVatReturns(MainDialog& w, int) { (void)OpenMTDForVATDialog(&w, w.Business()); }
 void ActConsolidatedReports(MainDialog& w, int) { (void)ShowConsolidatedReportsDialog(&w, w.Business()); }
@@ -374,6 +391,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3204, &ActJournalEntry);
   (void)LRegisterMainCommand(3201, &ActJournalList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
+  for (int command : {3205, 3212, 3213}) (void)LRegisterMainCommand(command, &ActReconcile);
   (void)LRegisterMainCommand(1003, &ActVatReturns);
   (void)LRegisterMainCommand(4010, &ActConsolidatedReports);
   (void)LRegisterMainCommand(4053, &ActCustomReports);
@@ -408,6 +426,7 @@ void LRegisterMainDialogCommands() {
   LNewRecordWindows windows = LCurrentNewRecordWindows();
   windows.newCustomer = &ShowNewCustomerWindow;
   windows.newItem = &ShowNewItemWindow;
+  windows.browseTransactionFile = &RunBrowseTransactionFile;
   LSetNewRecordWindows(windows);
   LRegisterReportWindowCommands();
   LRegisterReportLauncherCommands();
