@@ -142,6 +142,9 @@ LOperationOutcome SaveTaxRate(LProfile& profile, int* number, const LTaxRateInpu
 
   const std::string name = LTrimmed(input.name);
   if (name.empty()) return Refuse(kTaxNameControl, "TaxName", "Please enter a Tax Name.");
+  // Names go into documents, printed tax tables and web pages: no control characters.
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) return Refuse(kTaxNameControl, "TaxName", "The tax name may not hold control characters.");
   if (!input.combined && name.find('+') != std::string::npos)
     return Refuse(kTaxNameControl, "TaxName",
                   "The symbol '+' is not allowed in tax name for simple tax rate. Please remove the symbol.");

@@ -14,6 +14,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/scanning.h"
+#include "options/settings_pages.h"
 #include "web/users/web_accounts.h"
 
 namespace {
@@ -116,4 +117,23 @@ void LRestartServiceWebServer() {
     // A request after the command: its reply shows the command has been handled.
     (void)proxy.SendRequest(kLServicePing, nullptr, 0);
   }
+}
+
+namespace {
+
+bool HookPublicEnabled(bool on, std::string* message) {
+  LShortString why;
+  const bool ok = SetWebServerPublicEnabled(on, &why);
+  if (!ok && message) *message = why.c_str();
+  return ok;
+}
+
+}  // namespace
+
+void LInstallWebAccessHooks() {
+  LWebAccessHooks hooks;
+  hooks.setEnabled = &SetWebServerEnabled;
+  hooks.setPublicEnabled = &HookPublicEnabled;
+  hooks.restartWebServer = &LRestartServiceWebServer;
+  LSetWebAccessHooks(hooks);
 }
