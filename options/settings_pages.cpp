@@ -242,7 +242,7 @@ const LSettingsField kBusinessFields[] = {
     {.name = "contact", .label = "Contact details", .kind = LSettingKind::kLines, .record = kMiscCompany,
      .key = "Contact", .control = 10013},
     {.name = "logo", .label = "Logo image file", .kind = LSettingKind::kText, .record = kMiscCompany,
-     .key = "LogoJpeg", .fallback = "", .control = 10017, .check = &CheckLogo, .write = &WriteLogo},
+     .key = "LogoJpeg", .fallback = "", .control = 10015, .check = &CheckLogo, .write = &WriteLogo},
 };
 
 // ---- Accounting page ----------------------------------------------------------------------------

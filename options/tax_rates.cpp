@@ -8,6 +8,7 @@
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/country_tax_defaults.h"
+#include "business/tax/document_rewrite_job.h"
 #include "business/tax/tax_engine.h"
 #include "business/tax/tax_rename_job.h"
 #include "foundation/settings/settings_store.h"
@@ -310,4 +311,29 @@ LOperationOutcome ResetTaxRates(LProfile& profile, const char* country, const ch
   if (!tax.Commit() || !CreateTaxAccounts(profile)) return LOperationOutcome::Failed("The tax rates could not be saved.");
   NoteTaxSetUp(ReadTaxSystem(tax) > 0);
   return LOperationOutcome::Saved();
+}
+
+namespace {
+
+class LNoTaxRewriter : public LRecordRewriter {
+ public:
+  bool Rewrite(LDataRecord& record, bool* changed) override {
+    *changed = record.GetInt("TaxRate", 0) != 1 || !record.HasField("TaxRate");
+    record.SetInt("TaxRate", 1);
+    return true;
+  }
+};
+
+}  // namespace
+
+LOperationOutcome ResetItemTaxRates(LProfile& profile) {
+  LShortString items;
+  if (!profile.IsOpen() || !profile.m_dataStore->OpenTable(items, "Items"))
+    return LOperationOutcome::Failed("The items could not be opened.");
+  LNoTaxRewriter rewriter;
+  LBlockingWaitHandler waiter;
+  const std::vector<LRewriteTable> tables = {{"Items", items.c_str(), &rewriter}};
+  return LRunDocumentRewrite(waiter, tables, false, nullptr, nullptr, nullptr) == kRewriteDone
+             ? LOperationOutcome::Saved()
+             : LOperationOutcome::Failed("The items' tax rates could not be changed; every item is as it was.");
 }

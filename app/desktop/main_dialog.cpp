@@ -2,6 +2,8 @@
 // creation with the start-up tasks, the timers, the close question, the actions it carries, and
 // the desktop application's loop.
 #include "app/desktop/main_dialog.h"
+
+#include "app/desktop/options_commands.h"
 #include "app/desktop/report_launchers.h"
 
 #include <fcntl.h>
@@ -313,6 +315,7 @@ void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 }  // namespace
 
 void LRegisterMainDialogCommands() {
+  LRegisterOptionsCommands();
   (void)LRegisterMainCommand(1031, &ActChangeBusiness);
   (void)LRegisterMainCommand(2002, &ActWebAccess);
   (void)LRegisterMainCommand(4021, &ActRecurringInvoices);

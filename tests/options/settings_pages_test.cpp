@@ -129,7 +129,7 @@ TEST_F(SettingsPagesTest, ABadValueIsRefusedAtItsControlAndNothingOfThePageIsSto
   } cases[] = {
       {"business", {{"number", "IE9"}, {"name", "  "}}, 10007, "Please enter your business name."},
       {"business", {{"number", "IE\x01"}}, 10009, "The text may not hold control characters."},
-      {"business", {{"logo", "/nowhere/logo.png"}}, 10017, "The logo image file does not exist."},
+      {"business", {{"logo", "/nowhere/logo.png"}}, 10015, "The logo image file does not exist."},
       {"accounting", {{"invoice.prefix", "X"}, {"quote.number", "12a"}}, 10010,
        "Enter a positive whole number in the 'Number' column. Error at Row: 2."},
       {"accounting", {{"journal.number", "1234567890"}}, 10010,
