@@ -235,7 +235,7 @@ const LSettingsField kBusinessFields[] = {
      .control = 10004, .choices = kBusinessTypes, .read = &ReadBusinessType, .write = &WriteBusinessType},
     {.name = "name", .label = "Business name", .record = kMiscCompany, .key = "Name", .control = 10007,
      .check = &CheckBusinessName},
-    {.name = "number", .label = "Registered number (tax or VAT registration number)", .record = kMiscCompany,
+    {.name = "number", .label = "Registered number (tax number)", .record = kMiscCompany,
      .key = "Number", .control = 10009},
     {.name = "address", .label = "Address", .kind = LSettingKind::kLines, .record = kMiscCompany, .key = "Address",
      .control = 10011},
@@ -518,7 +518,7 @@ const char* const kVatPeriods[] = {"Quarterly", "Monthly", nullptr};
 const char* const kVatStartMonths[] = {"Jan, Apr, Jul, Oct", "Feb, May, Aug, Nov", "Mar, Jun, Sep, Dec", nullptr};
 
 const LSettingsField kTaxFields[] = {
-    {.name = "defaultrate", .label = "Items have this tax rate by default (0: No Tax)", .kind = LSettingKind::kNumber,
+    {.name = "defaultrate", .label = "Default tax rate of items (0: none)", .kind = LSettingKind::kNumber,
      .store = LSettingStore::kOwn, .control = 10009, .check = &CheckDefaultRate, .read = &ReadDefaultRate,
      .write = &WriteDefaultRate},
     {.name = "inclusive", .label = "Item prices are tax inclusive", .kind = LSettingKind::kFlag, .record = kMiscTax,

@@ -110,7 +110,7 @@ class LAccountingOptionsPage : public LTablePage {
   void AddControls(std::vector<LFieldRow>& rows) override {
     LCreateLayoutButton(this, kChart, "Edit Chart of Accounts...");
     LCreateLayoutButton(this, kLinked, "Link Default Accounts...");
-    rows.push_back({-1, kChart, 1.23f, 0, kLinked});
+    rows.push_back({kLOptionsButtonRow, kChart, 1.23f, 0, kLinked});
   }
 
  private:
@@ -346,7 +346,7 @@ class LTaxRatesOptionsPage : public LTablePage {
     LCreateLayoutButton(this, kEdit, "Edit...");
     LCreateLayoutButton(this, kDelete, "Delete");
     LCreateLayoutButton(this, kReset, "Reset Tax Rates...");
-    rows.insert(rows.begin(), {{-1, kList, 8.0f, 100}, {-1, kAdd, 1.23f, 0, kEdit, kDelete}, {-1, kReset}});
+    rows.insert(rows.begin(), {{kLOptionsFullRow, kList, 8.0f, 100}, {kLOptionsButtonRow, kAdd, 1.23f, 0, kEdit, kDelete}, {kLOptionsButtonRow, kReset}});
   }
 
  private:
@@ -432,7 +432,7 @@ class LOtherOptionsPage : public LTablePage {
   void AddControls(std::vector<LFieldRow>& rows) override {
     LCreateLayoutButton(this, kEmail, "Email Settings...");
     LCreateLayoutButton(this, kFax, "Fax Settings...");
-    rows.insert(rows.begin(), LFieldRow{-1, kEmail, 1.23f, 0, kFax});
+    rows.insert(rows.begin(), LFieldRow{kLOptionsButtonRow, kEmail, 1.23f, 0, kFax});
   }
 
  private:

@@ -14,6 +14,7 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/control_cell.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window_services.h"
@@ -25,6 +26,61 @@ LBusinessWindowCommand g_chartOfAccounts = nullptr;
 LBusinessWindowCommand g_linkedAccounts = nullptr;
 
 constexpr int kFirstOwnId = 11000, kFirstLabelId = 12000;
+
+// The page's rows as the field dialogs lay them out, with two more kinds: a control across the
+// whole row (kLOptionsFullRow: check boxes, lists) and a row of buttons at their own widths
+// (kLOptionsButtonRow). Every row is laid out from the measured label column.
+void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
+  std::vector<int> labels;
+  for (const LFieldRow& row : rows)
+    if (row.label > 0) labels.push_back(row.label);
+  const int labelWidth = LLabelColumnWidth(w, labels.data(), static_cast<int>(labels.size()));
+  const int cw = LLayoutCharWidths(w, 1);
+  const int margin = LLayoutCharWidths(w, 1.5f), gap = LLayoutCharWidths(w, 0.75f);
+  const int rowGap = LLayoutCharHeights(w, 0.35f), field = LLayoutCharHeights(w, 1.23f);
+  auto& root = static_cast<LDialogBase*>(w)->m_layout;
+  root.BeginForWindow(w);
+  root.BeginRow();
+  root.Add(new LGUILayoutControlElement(-1, margin, rowGap * 2));
+  for (const LFieldRow& row : rows) {
+    const bool choice = LFindPullDown(w, row.control) || LFindComboBox(w, row.control);
+    const float lines = choice && row.lines < kLChoiceRowLines ? kLChoiceRowLines : row.lines;
+    const int height = LLayoutCharHeights(w, lines);
+    root.BeginRow();
+    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    if (row.label == kLOptionsButtonRow) {
+      auto* buttons = new LGUILayoutRowTable(w);
+      for (int id : {row.control, row.trailing, row.trailing2}) {
+        if (!id) continue;
+        buttons->Add(new LGUILayoutControlElement(id, LLayoutCharWidths(w, 14), field));
+        buttons->Add(new LGUILayoutControlElement(-1, gap, field));
+      }
+      buttons->Add(new LGUILayoutControlElement(-1, 0, field, 100, 0));
+      buttons->m_geometry.colSpan = 3;
+      buttons->m_geometry.hStretch = 100;
+      root.Add(buttons);
+    } else if (row.label == kLOptionsFullRow) {
+      auto* whole = new LGUILayoutControlElement(row.control, labelWidth + gap + 24 * cw, height, 100, row.vStretch);
+      whole->m_geometry.colSpan = 3;
+      root.Add(whole);
+    } else {
+      root.Add(new LGUILayoutControlElement(row.label, labelWidth, field));
+      root.Add(new LGUILayoutControlElement(-1, gap, field));
+      root.Add(new LGUILayoutControlElement(row.control, 24 * cw, height, 100, row.vStretch));
+    }
+    if (row.trailing && row.label != kLOptionsButtonRow) {
+      root.Add(new LGUILayoutControlElement(-1, gap, field));
+      root.Add(new LGUILayoutControlElement(row.trailing, LLayoutCharWidths(w, 4), field));
+    } else {
+      root.Add(new LGUILayoutControlElement(-1, 0, field));
+      root.Add(new LGUILayoutControlElement(-1, 0, field));
+    }
+    root.Add(new LGUILayoutControlElement(-1, margin, field));
+    root.BeginRow();
+    root.Add(new LGUILayoutControlElement(-1, margin, rowGap));
+  }
+  root.Finish(w);
+}
 
 }  // namespace
 
@@ -53,7 +109,7 @@ LTablePage::LTablePage(LProfile& profile, const LSettingsPageRow& row, const cha
   }
 }
 
-LDialogTemplate LTablePage::Template() { return LFieldPageTemplate("", 680, 400, &LTablePage::Layout); }
+LDialogTemplate LTablePage::Template() { return LFieldPageTemplate("", 420, 300, &LTablePage::Layout); }
 
 void LTablePage::Layout(LWindow* w, int, int, bool) {
   auto* page = static_cast<LTablePage*>(w);
@@ -65,7 +121,7 @@ void LTablePage::Layout(LWindow* w, int, int, bool) {
     switch (field.kind) {
       case LSettingKind::kFlag:
         LCreateLayoutCheckBox(w, id, field.label);
-        rows.push_back({-1, id});
+        rows.push_back({kLOptionsFullRow, id});
         continue;
       case LSettingKind::kChoice:
         LCreateLayoutPullDown(w, id);
@@ -88,7 +144,7 @@ void LTablePage::Layout(LWindow* w, int, int, bool) {
     rows.push_back(row);
   }
   page->AddControls(rows);
-  LLayOutFieldRows(w, rows);
+  LayOutPageRows(w, rows);
 }
 
 void LTablePage::OnCreate() { Fill(); }

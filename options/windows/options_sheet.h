@@ -35,6 +35,10 @@ enum LOptionsPageIndex : unsigned {
   kOptionsPageCount = 18,
 };
 
+// Kinds of rows of a table page beside a label's (LFieldRow::label): a control across the row, and
+// a row of buttons (control, trailing, trailing2) at their own widths.
+inline constexpr int kLOptionsFullRow = -2, kLOptionsButtonRow = -3;
+
 // A page of the sheet for one business.
 class LOptionsPage : public LSettingsPage {
  public:

@@ -248,7 +248,7 @@ class LWebAccessOptionsPage : public LTablePage {
     LCreateLayoutButton(this, kEdit, "Edit...");
     rows.push_back({kStatusLabel, kStatus, 2.4f});
     rows.push_back({kAccountsLabel, kList, 7.0f, 100});
-    rows.push_back({-1, kAdd, 1.23f, 0, kRemove, kEdit});
+    rows.push_back({kLOptionsButtonRow, kAdd, 1.23f, 0, kRemove, kEdit});
   }
 
  private:
