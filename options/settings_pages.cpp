@@ -962,10 +962,11 @@ bool LNormalizeSettingValue(const LSettingsField& field, const std::string& type
   return true;
 }
 
-LOperationOutcome LSaveSettingsPage(LProfile& profile, const LSettingsPageRow& page, const LSettingValues& shown,
-                                    const LSettingValues& typed, LSettingsContext& context) {
+LOperationOutcome LCheckSettingsPage(const LProfile& profile, const LSettingsPageRow& page, const LSettingValues& shown,
+                                     const LSettingValues& typed, LSettingsContext& context, LSettingValues* checked) {
   if (!profile.IsOpen()) return LOperationOutcome::Failed("The business is not open.");
-  LSettingValues values;
+  LSettingValues& values = *checked;
+  values = LSettingValues();
   for (int i = 0; i < page.fieldCount; ++i) {
     const char* name = page.fields[i].name;
     values.Set(name, typed.Has(name) ? typed.Get(name) : shown.Get(name));
@@ -983,7 +984,6 @@ LOperationOutcome LSaveSettingsPage(LProfile& profile, const LSettingsPageRow& p
     if (!refusal.empty()) return Refuse(field, refusal);
   }
   // A field changed here and by another process since the page was read is refused, naming it.
-  std::vector<const LSettingsField*> changed;
   for (int i = 0; i < page.fieldCount; ++i) {
     const LSettingsField& field = page.fields[i];
     if (values.Get(field.name) == shown.Get(field.name)) continue;
@@ -993,6 +993,20 @@ LOperationOutcome LSaveSettingsPage(LProfile& profile, const LSettingsPageRow& p
                          "\" since this page was opened. Open the settings again to see the change.";
       return Refuse(field, text);
     }
+  }
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome LSaveSettingsPage(LProfile& profile, const LSettingsPageRow& page, const LSettingValues& shown,
+                                    const LSettingValues& typed, LSettingsContext& context) {
+  LSettingValues values;
+  const LOperationOutcome checked = LCheckSettingsPage(profile, page, shown, typed, context, &values);
+  if (!checked.IsSaved()) return checked;
+  std::vector<const LSettingsField*> changed;
+  for (int i = 0; i < page.fieldCount; ++i) {
+    const LSettingsField& field = page.fields[i];
+    if (values.Get(field.name) == shown.Get(field.name)) continue;
+    if (field.kind == LSettingKind::kSecret && values.Get(field.name) == "(set)") continue;
     changed.push_back(&field);
   }
   if (page.after) {

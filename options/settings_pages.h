@@ -125,6 +125,9 @@ bool LNormalizeSettingValue(const LSettingsField& field, const std::string& type
 // Checks values (fields missing from values keep what shown holds) and writes the fields whose
 // value differs from shown: refused (the control and the field's name, nothing written) for a bad
 // value or a field another process changed since shown was read; failed when a write failed.
+// The checks of LSaveSettingsPage without its writes: *checked gets the values it would write.
+LOperationOutcome LCheckSettingsPage(const LProfile& profile, const LSettingsPageRow& page, const LSettingValues& shown,
+                                     const LSettingValues& values, LSettingsContext& context, LSettingValues* checked);
 LOperationOutcome LSaveSettingsPage(LProfile& profile, const LSettingsPageRow& page, const LSettingValues& shown,
                                     const LSettingValues& values, LSettingsContext& context);
 

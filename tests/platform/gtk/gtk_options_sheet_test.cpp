@@ -14,6 +14,7 @@
 #include "platform/views/run_later.h"
 #include "platform/views/window.h"
 #include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "ui/controls/controls.h"
 
 namespace {
@@ -63,6 +64,11 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
   LReadSettingsPage(main.Business(), *LFindSettingsPage("business"), values);
   EXPECT_EQ(values.Get("name"), "Harbour Books");
   EXPECT_EQ(values.Get("number"), "IE6388047V");
+  // The terminal form reads what the sheet stored, from the real program.
+  std::string shown;
+  EXPECT_EQ(LTestRun({LTestHelperPath("../app/quillmere"), "-settings", "show", "business"}, &shown), 0) << shown;
+  EXPECT_NE(shown.find("Harbour Books"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("IE6388047V"), std::string::npos) << shown;
   ASSERT_TRUE(main.CloseForQuit());
 }
 
