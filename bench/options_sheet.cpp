@@ -20,6 +20,7 @@
 #include "platform/backend/backend.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/views/event_performer.h"
+#include "platform/views/associated_data.h"
 #include "platform/views/window.h"
 #include "tests/ui/window/settings_pages.h"
 
