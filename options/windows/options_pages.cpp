@@ -11,6 +11,7 @@
 #include "business/tax/business_text.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/threads/progress_task.h"
@@ -115,6 +116,35 @@ class LAccountingOptionsPage : public LTablePage {
 
  private:
   static constexpr int kChart = 10013, kLinked = 10014;
+};
+
+// ---- Regional -----------------------------------------------------------------------------------
+
+class LRegionalOptionsPage : public LTablePage {
+ public:
+  explicit LRegionalOptionsPage(LProfile& p) : LTablePage(p, RowOf("regional"), "regional") {}
+  // The symbol is stored as soon as the page is left, so that pages built later show money in it.
+  void OnPageLeave() override {
+    LLongString typed;
+    (void)LGetControlTextLong(this, ControlOf("currencysymbol"), &typed);
+    const std::string symbol = LTrimmed(typed.c_str());
+    if (symbol.empty() || symbol == Shown().Get("currencysymbol")) return;
+    LSettingValues values;
+    values.Set("currencysymbol", symbol);
+    if (SaveValues(values)) RefreshField("currencysymbol");
+  }
+
+ protected:
+  // A new number of digits converts the stored amounts with it; the user confirms first.
+  bool BeforeSave(LSettingValues& values) override {
+    if (values.Get("currencydigits") == Shown().Get("currencydigits")) return true;
+    if (!ConfirmWithTwoButtons(m_view,
+                               "Changing the currency digits converts the amounts already entered in existing "
+                               "invoices. Are you sure you want to proceed?",
+                               "Confirm Digit Change", "Change", "Don't Change"))
+      values.Set("currencydigits", Shown().Get("currencydigits"));
+    return true;
+  }
 };
 
 // ---- Tax Rates ----------------------------------------------------------------------------------
@@ -464,7 +494,7 @@ std::unique_ptr<LOptionsPage> LMakeStandardOptionsPage(LProfile& profile, unsign
   switch (index) {
     case kOptionsBusiness: return std::make_unique<LBusinessOptionsPage>(profile);
     case kOptionsAccounting: return std::make_unique<LAccountingOptionsPage>(profile);
-    case kOptionsRegional: return std::make_unique<LTablePage>(profile, RowOf("regional"), "regional");
+    case kOptionsRegional: return std::make_unique<LRegionalOptionsPage>(profile);
     case kOptionsTaxRates: return std::make_unique<LTaxRatesOptionsPage>(profile);
     case kOptionsInventory: return std::make_unique<LTablePage>(profile, RowOf("inventory"), "linksync");
     case kOptionsStatements: return std::make_unique<LTablePage>(profile, RowOf("statements"), "statementoptions");

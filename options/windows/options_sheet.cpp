@@ -9,6 +9,7 @@
 #include "business/context/settings_records.h"
 #include "business/tax/business_text.h"
 #include "foundation/text/format.h"
+#include "foundation/threads/progress_task.h"
 #include "options/windows/options_windows.h"
 #include "maker/programs.h"
 #include "ui/controls/choice_controls.h"
@@ -220,12 +221,29 @@ bool LTablePage::ShowRefusal(const LOperationOutcome& outcome) {
 bool LTablePage::OnOK() {
   LSettingValues values;
   Gather(values);
-  LSettingsContext context;
-  context.administrator = IsUserAdmin();
-  const LOperationOutcome outcome = LSaveSettingsPage(m_business, m_row, m_shown, values, context);
-  if (!outcome.IsSaved()) return ShowRefusal(outcome);
+  if (!BeforeSave(values)) return false;
+  if (!SaveValues(values, m_row.after ? "Changing currency format" : nullptr)) return false;
   Fill();
   return true;
+}
+
+bool LTablePage::SaveValues(const LSettingValues& values, const char* progressTitle) {
+  LSettingsContext context;
+  context.administrator = IsUserAdmin();
+  LOperationOutcome outcome;
+  bool ran = false;
+  if (progressTitle) {
+    LCallbackProgressTask task(progressTitle, [&](LWaitHandler* waiter) {
+      context.waiter = waiter;
+      outcome = LSaveSettingsPage(m_business, m_row, m_shown, values, context);
+      return outcome.IsSaved() ? 0 : 2;
+    });
+    task.result = 2;
+    ran = LProgressTask::Run(&task, m_view);
+    context.waiter = nullptr;
+  }
+  if (!ran) outcome = LSaveSettingsPage(m_business, m_row, m_shown, values, context);
+  return outcome.IsSaved() || ShowRefusal(outcome);
 }
 
 void LTablePage::OnHelp() { LOpenHelpTopic(m_helpTopic); }

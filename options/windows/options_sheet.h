@@ -74,6 +74,13 @@ class LTablePage : public LOptionsPage {
  protected:
   // Adds controls and layout rows of the page's own after the fields' (buttons, a list).
   virtual void AddControls(std::vector<LFieldRow>& rows) {}
+  // Called at OK with the values gathered, before they are saved; false keeps the page (and the
+  // sheet) open without saving.
+  virtual bool BeforeSave(LSettingValues& values) { return true; }
+  // Saves values through the page's row (in a progress window titled title when one is given, for
+  // pages whose save runs a long job); false, with the refusal shown, when it was not saved.
+  bool SaveValues(const LSettingValues& values, const char* progressTitle = nullptr);
+  const LSettingValues& Shown() const { return m_shown; }
   // Reads the controls into values, the fields the page shows.
   void Gather(LSettingValues& values);
   // Shows a refusal or failure of an operation at its control (an error box when it names none);

@@ -95,6 +95,25 @@ TEST_F(OptionsSheetTest, ARefusalOnAPageBehindBringsItToTheFrontAndKeepsTheSheet
   EXPECT_EQ(Misc(kMiscCompany, "AutoStatementMin"), "<none>");
 }
 
+TEST_F(OptionsSheetTest, TheSymbolIsStoredWhenTheRegionalPageIsLeftAndNewDigitsOnlyAfterTheQuestion) {
+  EXPECT_FALSE(Sheet(kOptionsRegional, [](LOptionsSheet* sheet) {
+    LTablePage* regional = Page(sheet, kOptionsRegional);
+    LSetControlText(regional, regional->ControlOf("currencysymbol"), " £ ");
+    Show(sheet, kOptionsOther);
+  }));  // cancelled
+  EXPECT_EQ(Misc(kMiscOptions, "CurrencySymbol"), "£");
+  for (const bool change : {false, true}) {
+    EXPECT_TRUE(Sheet(kOptionsRegional, [this, change](LOptionsSheet* sheet) {
+      LTablePage* regional = Page(sheet, kOptionsRegional);
+      LPullDownSelect(regional, regional->ControlOf("currencydigits"), 3);
+      m_backend->ScriptAlertAnswer(change ? 0 : 1);
+      LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+    }));
+    EXPECT_EQ(Misc(kMiscOptions, "CurrencyDigits"), change ? "3" : "<none>");
+  }
+  EXPECT_EQ(m_profile.CurrencyDigits(), 3);
+}
+
 TEST_F(OptionsSheetTest, TaxRatesAreAddedInTheirDialogDeletedAfterTheQuestionAndReset) {
   constexpr int kList = 10002, kAdd = 10004, kDelete = 10006, kReset = 10007;
   EXPECT_TRUE(Sheet(kOptionsTaxRates, [this](LOptionsSheet* sheet) {
