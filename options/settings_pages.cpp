@@ -19,6 +19,7 @@
 #include "business/tax/business_text.h"
 #include "business/tax/currency_rescale_job.h"
 #include "business/tax/tax_engine.h"
+#include "contacts/item_sync.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
@@ -545,13 +546,25 @@ const LSettingsField kTaxFields[] = {
 
 // ---- Inventory page -----------------------------------------------------------------------------
 
+// The stock server's access code is kept enciphered and never shown.
+void ReadAuthCode(const LProfile& profile, const LSettingsField&, std::string& out) {
+  LItemSyncSettings settings;
+  LReadItemSyncSettings(profile, settings);
+  out = settings.key.IsEmpty() ? "" : "(set)";
+  settings.key.Clear();
+}
+
+bool WriteAuthCode(LProfile& profile, const LSettingsField&, const std::string& value) {
+  return LSetClientAuthKey(profile, value.c_str());
+}
+
 const LSettingsField kInventoryFields[] = {
     {.name = "warn", .label = "Show warning for items that aren't in stock", .kind = LSettingKind::kFlag,
      .record = kMiscOptions, .key = "WarnAboutQty", .fallback = "0", .control = 10001},
     {.name = "sync", .label = "Synchronize with the stock server", .kind = LSettingKind::kFlag, .record = kMiscOptions,
      .key = "ClientEnabled", .fallback = "0", .control = 10003},
-    {.name = "authcode", .label = "Access Authentication Code", .record = kMiscOptions, .key = "ClientAuthKey",
-     .fallback = "", .control = 10005},
+    {.name = "authcode", .label = "Access Authentication Code", .kind = LSettingKind::kSecret,
+     .store = LSettingStore::kOwn, .control = 10005, .read = &ReadAuthCode, .write = &WriteAuthCode},
     {.name = "server", .label = "IP Address of server program", .record = kMiscOptions, .key = "ServerAddress",
      .fallback = "", .control = 10007},
     {.name = "port", .label = "Port number used by server program", .record = kMiscOptions, .key = "ServerPort",

@@ -4,18 +4,23 @@
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
 #include "business/context/profile.h"
+#include "contacts/item_sync.h"
 #include "options/settings_pages.h"
 #include "options/windows/options_sheet.h"
 #include "sales/windows/invoice_window.h"
 
 namespace {
 
-// The stock server's connection as the Inventory page stores it.
+// The stock server's connection as the Inventory page stores it; the key is compared and forgotten.
 std::string StockConnection(const LProfile& profile) {
   LSettingValues values;
   LReadSettingsPage(profile, *LFindSettingsPage("inventory"), values);
-  return values.Get("sync") + "|" + values.Get("authcode") + "|" + values.Get("server") + "|" + values.Get("port") +
-         "|" + values.Get("location");
+  LItemSyncSettings settings;
+  LReadItemSyncSettings(profile, settings);
+  std::string connection = values.Get("sync") + "|" + settings.key.c_str() + "|" + values.Get("server") + "|" +
+                           values.Get("port") + "|" + values.Get("location");
+  settings.key.Clear();
+  return connection;
 }
 
 void ActOptions(MainDialog& w, int) {

@@ -9,6 +9,7 @@
 #include "business/context/settings_records.h"
 #include "business/ledger/chart_of_accounts.h"
 #include "business/tax/business_text.h"
+#include "contacts/item_sync.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
@@ -144,6 +145,93 @@ class LRegionalOptionsPage : public LTablePage {
                                "Confirm Digit Change", "Change", "Don't Change"))
       values.Set("currencydigits", Shown().Get("currencydigits"));
     return true;
+  }
+};
+
+// ---- Inventory ----------------------------------------------------------------------------------
+
+class LInventoryOptionsPage : public LTablePage {
+ public:
+  explicit LInventoryOptionsPage(LProfile& p) : LTablePage(p, RowOf("inventory"), "linksync") {}
+  void UpdateCommandStates() override {
+    const bool on = LCheckBoxGetState(this, ControlOf("sync"));
+    for (const char* name : {"authcode", "server", "port", "location"}) LEnableControl(this, ControlOf(name), on);
+    LEnableControl(this, kUpdateNow, on);
+  }
+  void OnCommand(int command, int extraDetail) override {
+    if (command == kUpdateNow) return UpdateNow();
+    LTablePage::OnCommand(command, extraDetail);
+    UpdateCommandStates();
+  }
+
+ protected:
+  void AddControls(std::vector<LFieldRow>& rows) override {
+    LCreateLayoutButton(this, kUpdateNow, "Update Now");
+    rows.push_back({kLOptionsButtonRow, kUpdateNow});
+  }
+  // With synchronisation on, the connection is stored first and then tried: a failed test asks
+  // whether to keep the settings all the same.
+  bool BeforeSave(LSettingValues& values) override {
+    if (values.Get("sync") != "1") return true;
+    if (!StoreConnection(values)) return false;
+    for (const bool quantities : {false, true}) {
+      LItemSyncState state;
+      state.business = &m_business;
+      state.test = true;
+      const int result = RunJob(quantities ? "Quantity Update Test" : "Item Synchronization Test", state, quantities);
+      if (result != 2) continue;
+      const int answer = LShowThreeButtonBox(m_view, state.error.c_str(),
+                                             quantities ? "Quantity Update Test Failed" : "Connection Test Failed",
+                                             "Save Settings", "Open Help", "Edit Settings");
+      if (answer == 1) continue;
+      if (answer == 3) LOpenHelpTopic("linksyncclient");
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kUpdateNow = 10017;
+
+  // Checks and stores the connection fields as they are typed (the page's own check refuses a
+  // missing code, address or port); the stored values become what the page shows.
+  bool StoreConnection(const LSettingValues& typed) {
+    LSettingValues values;
+    for (const char* name : {"sync", "authcode", "server", "port", "location"}) values.Set(name, typed.Get(name));
+    if (!SaveValues(values)) return false;
+    for (const char* name : {"sync", "authcode", "server", "port", "location"}) RefreshField(name);
+    return true;
+  }
+  int RunJob(const char* title, LItemSyncState& state, bool quantities) {
+    int result = 2;
+    LCallbackProgressTask task(title, [&](LWaitHandler* waiter) {
+      result = quantities ? SendQuantityChanges(waiter, state) : DownloadItemSync(waiter, state);
+      return result;
+    });
+    task.result = 2;
+    if (!LProgressTask::Run(&task, m_view)) {
+      LBlockingWaitHandler quiet;
+      result = quantities ? SendQuantityChanges(&quiet, state) : DownloadItemSync(&quiet, state);
+    }
+    return result;
+  }
+  void UpdateNow() {
+    if (!AskWithTwoButtons(m_view, "Updating now requires that these settings be saved first. Do you wish to continue?",
+                           "Update Now", "Update", "Cancel"))
+      return;
+    LSettingValues values;
+    Gather(values);
+    if (!StoreConnection(values)) return;
+    LItemSyncState state;
+    state.business = &m_business;
+    const int result = RunJob("Item Synchronization", state, false);
+    if (result == 1) return;
+    if (!state.error.IsEmpty() || result != 0) {
+      LShowErrorBox(this, state.error.IsEmpty() ? "The synchronization did not finish." : state.error.c_str(),
+                    "Synchronization Error");
+    } else {
+      LShowInfoMessage(this, "Update successful!", "Synchronization Success");
+    }
   }
 };
 
@@ -496,7 +584,7 @@ std::unique_ptr<LOptionsPage> LMakeStandardOptionsPage(LProfile& profile, unsign
     case kOptionsAccounting: return std::make_unique<LAccountingOptionsPage>(profile);
     case kOptionsRegional: return std::make_unique<LRegionalOptionsPage>(profile);
     case kOptionsTaxRates: return std::make_unique<LTaxRatesOptionsPage>(profile);
-    case kOptionsInventory: return std::make_unique<LTablePage>(profile, RowOf("inventory"), "linksync");
+    case kOptionsInventory: return std::make_unique<LInventoryOptionsPage>(profile);
     case kOptionsStatements: return std::make_unique<LTablePage>(profile, RowOf("statements"), "statementoptions");
     case kOptionsWebAccess: return LMakeWebAccessOptionsPage(profile);
     case kOptionsOther: return std::make_unique<LOtherOptionsPage>(profile);

@@ -11,6 +11,7 @@
 #include "business/context/settings_records.h"
 #include "options/tax_rates.h"
 #include "tests/helpers/window_test_fixture.h"
+#include "tests/support/net_peers.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -112,6 +113,31 @@ TEST_F(OptionsSheetTest, TheSymbolIsStoredWhenTheRegionalPageIsLeftAndNewDigitsO
     EXPECT_EQ(Misc(kMiscOptions, "CurrencyDigits"), change ? "3" : "<none>");
   }
   EXPECT_EQ(m_profile.CurrencyDigits(), 3);
+}
+
+TEST_F(OptionsSheetTest, AStockServerThatDoesNotAnswerIsReportedAndTheSettingsKeptOnlyWhenAskedTo) {
+  const uint16_t closed = LTestFreePort();  // nothing listens there
+  for (const int answer : {2, 1}) {  // "Edit Settings", then "Save Settings"
+    Sheet(kOptionsInventory, [&](LOptionsSheet* sheet) {
+      LTablePage* page = Page(sheet, kOptionsInventory);
+      LCheckBoxSetState(page, page->ControlOf("sync"), true);
+      LSetControlText(page, page->ControlOf("authcode"), "k3y");
+      LSetControlText(page, page->ControlOf("server"), "127.0.0.1");
+      LSetControlText(page, page->ControlOf("port"), std::to_string(closed).c_str());
+      m_backend->ScriptAlertAnswer(answer - 1);
+      if (answer == 1) m_backend->ScriptAlertAnswer(0);  // the quantity test fails the same way
+      LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+      EXPECT_EQ(sheet->IsOpen(), answer == 2);
+      const auto& alerts = m_backend->ShownAlerts();
+      ASSERT_FALSE(alerts.empty());
+      EXPECT_EQ(alerts.front().title, "Connection Test Failed");
+    });
+    EXPECT_EQ(Misc(kMiscOptions, "ServerAddress"), "127.0.0.1");
+    EXPECT_EQ(Misc(kMiscOptions, "ServerPort"), std::to_string(closed));
+    // The key is kept enciphered, never as typed.
+    EXPECT_NE(Misc(kMiscOptions, "ClientAuthKey"), "k3y");
+  }
+  EXPECT_EQ(Misc(kMiscOptions, "ClientEnabled"), "1");
 }
 
 TEST_F(OptionsSheetTest, TaxRatesAreAddedInTheirDialogDeletedAfterTheQuestionAndReset) {
