@@ -140,6 +140,9 @@ struct LWebAccessHooks {
   bool (*setPublicEnabled)(bool on, std::string* message) = nullptr;
   bool (*setPort)(uint16_t port) = nullptr;
   void (*restartWebServer)() = nullptr;
+  // The routing test and router mapping of public access, run behind wait; its findings go to the
+  // Routing settings. False when it did not finish.
+  bool (*runRoutingWizard)(LWaitHandler* wait) = nullptr;
 };
 void LSetWebAccessHooks(const LWebAccessHooks& hooks);
 const LWebAccessHooks& LGetWebAccessHooks();

@@ -135,5 +135,6 @@ void LInstallWebAccessHooks() {
   hooks.setEnabled = &SetWebServerEnabled;
   hooks.setPublicEnabled = &HookPublicEnabled;
   hooks.restartWebServer = &LRestartServiceWebServer;
+  hooks.runRoutingWizard = &RunRoutingWizardTask;
   LSetWebAccessHooks(hooks);
 }

@@ -2,6 +2,7 @@
 // table, filled, gathered and saved), then the sheet and its run.
 #include "options/windows/options_sheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "foundation/threads/progress_task.h"
 #include "options/windows/options_windows.h"
 #include "maker/programs.h"
+#include "ui/controls/button_row.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
@@ -53,7 +55,8 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
       auto* buttons = new LGUILayoutRowTable(w);
       for (int id : {row.control, row.trailing, row.trailing2}) {
         if (!id) continue;
-        buttons->Add(new LGUILayoutControlElement(id, LLayoutCharWidths(w, 14), field));
+        buttons->Add(new LGUILayoutControlElement(id, std::max(LLayoutCharWidths(w, 14), LGetButtonControlWidth(w, id)),
+                                                  field));
         buttons->Add(new LGUILayoutControlElement(-1, gap, field));
       }
       buttons->Add(new LGUILayoutControlElement(-1, 0, field, 100, 0));

@@ -9,6 +9,8 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/threads/progress_task.h"
+#include "foundation/threads/wait_handler.h"
 #include "options/windows/options_windows.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -182,6 +184,8 @@ class LWebAccessOptionsPage : public LTablePage {
     const int selected = LListViewGetSelectedCount(this, kList);
     LEnableControl(this, kRemove, selected >= 1);
     LEnableControl(this, kEdit, selected == 1);
+    LEnableControl(this, kRoutingWizard,
+                   LGetWebAccessHooks().runRoutingWizard && LCheckBoxGetState(this, ControlOf("public")));
   }
   void OnCommand(int command, int extraDetail) override {
     switch (command) {
@@ -200,6 +204,7 @@ class LWebAccessOptionsPage : public LTablePage {
         return;
       }
       case kRemove: RemoveAccounts(); return;
+      case kRoutingWizard: RunRoutingWizard(); return;
       case kSelection: UpdateCommandStates(); return;
       default: break;
     }
@@ -238,6 +243,8 @@ class LWebAccessOptionsPage : public LTablePage {
 
  protected:
   void AddControls(std::vector<LFieldRow>& rows) override {
+    LCreateLayoutButton(this, kRoutingWizard, "Run Web Routing and Test Wizard");
+    rows.push_back({kLOptionsButtonRow, kRoutingWizard});
     LFieldLabel(this, kStatusLabel, "Current Status:");
     LCreateLayoutStaticText(this, kStatus, "");
     LFieldLabel(this, kAccountsLabel, "Web Accounts:");
@@ -254,8 +261,21 @@ class LWebAccessOptionsPage : public LTablePage {
  private:
   enum : int {
     kStatusLabel = 10018, kStatus = 10019, kAccountsLabel = 10027, kList = 10028, kAdd = 10030, kRemove = 10031,
-    kEdit = 10032, kSelection = 12413,
+    kEdit = 10032, kSelection = 12413, kRoutingWizard = 10016,
   };
+
+  // The routing test in a progress window; a cancelled run leaves its own error text.
+  void RunRoutingWizard() {
+    bool (*run)(LWaitHandler*) = LGetWebAccessHooks().runRoutingWizard;
+    if (!run) return;
+    LCallbackProgressTask task("Run Routing Wizard", [run](LWaitHandler* waiter) { return run(waiter) ? 0 : 1; });
+    task.result = 1;
+    if (!LProgressTask::Run(&task, m_view)) {
+      LBlockingWaitHandler quiet;
+      (void)run(&quiet);
+    }
+    ShowRoutingState();
+  }
 
   void ShowRoutingState() {
     LShortString error, tested;

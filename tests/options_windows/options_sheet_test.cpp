@@ -9,6 +9,7 @@
 #include <string>
 
 #include "business/context/settings_records.h"
+#include "foundation/settings/settings_store.h"
 #include "options/tax_rates.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/support/net_peers.h"
@@ -138,6 +139,25 @@ TEST_F(OptionsSheetTest, AStockServerThatDoesNotAnswerIsReportedAndTheSettingsKe
     EXPECT_NE(Misc(kMiscOptions, "ClientAuthKey"), "k3y");
   }
   EXPECT_EQ(Misc(kMiscOptions, "ClientEnabled"), "1");
+}
+
+TEST_F(OptionsSheetTest, TheRoutingWizardRunsThroughTheProgramAndItsFindingShowsAsTheStatus) {
+  LWebAccessHooks hooks = LGetWebAccessHooks();
+  LWebAccessHooks withRouting = hooks;
+  withRouting.runRoutingWizard = [](LWaitHandler*) {
+    return LSetCurrentUserSetting("Routing", "Error", "The router did not answer.");
+  };
+  LSetWebAccessHooks(withRouting);
+  (void)LSetCurrentUserSetting("WebServer", "PublicEnabled", "1");
+  Sheet(kOptionsWebAccess, [](LOptionsSheet* sheet) {
+    LTablePage* page = Page(sheet, kOptionsWebAccess);
+    EXPECT_TRUE(LIsControlEnabled(page, 10016));
+    LHeadlessDriver::ChooseCommand(page, 10016);
+    EXPECT_EQ(LTestText(page, 10019), "The router did not answer.");
+  });
+  LSetWebAccessHooks(hooks);
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Routing", "Error");
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "WebServer", "PublicEnabled");
 }
 
 TEST_F(OptionsSheetTest, TaxRatesAreAddedInTheirDialogDeletedAfterTheQuestionAndReset) {
