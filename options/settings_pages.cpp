@@ -119,6 +119,7 @@ std::string ReadField(const LProfile& profile, const LSettingsField& field) {
 std::string KindCheck(const LProfile& profile, const LSettingsField& field, const std::string& value) {
   switch (field.kind) {
     case LSettingKind::kText:
+    case LSettingKind::kSuggested:
     case LSettingKind::kSecret:
     case LSettingKind::kFile:
       for (unsigned char c : value)
@@ -364,6 +365,17 @@ bool WriteCountry(LProfile& profile, const LSettingsField&, const std::string& v
   return SetMisc(profile, kMiscOptions, "CountryCode", code);
 }
 
+const char* const kCurrencySymbols[] = {
+    "؋", "฿", "B/.", "Bs", "$b", "¢", "₡", "KM", "C$", "ден", "Дин.", "$", "BZ$", "J$", "NT$", "TT$", "RD$", "$U", "Z$", "₫",
+    "€", "Ft", "CHF", "Gs", "ƒ", "₴", "K", "₭", "Kč", "kr", "kn", "Lek", "L", "lei", "лв", "₺", "ман", "MT", "₦", "₱",
+    "£", "P", "Q", "R", "R$", "៛", "RM", "Br", "руб", "₹", "Rp", "₪", "S", "S/.", "₮", "₩", "¥", "zł", nullptr};
+const char* const kCurrencyNames[] = {
+    "Afghani", "Baht",    "Balboa", "Bolivar", "Boliviano", "Cedi",  "Colon", "Convertible Marka", "Cordoba", "Denar",
+    "Dinar",   "Dollar",  "Dong",   "Euro",    "Forint",    "Franc", "Guarani", "Guilder",         "Hryvnia", "Kina",
+    "Kip",     "Koruna",  "Krona",  "Krone",   "Kuna",      "Lek",   "Lempira", "Leu",             "Lev",     "Lira",
+    "Manat",   "Metical", "Naira",  "Peso",    "Pound",     "Pula",  "Quetzal", "Rand",            "Real",    "Rial",
+    "Riel",    "Ringgit", "Riyal",  "Ruble",   "Rupee",     "Rupiah", "Shekel", "Shilling",        "Sol",     "Som",
+    "Svenska kronor", "Tenge", "Tughrik", "Won", "Yen", "Yuan", "Zloty", nullptr};
 const char* const kCurrencyOrders[] = {"Symbol first", "Symbol last", nullptr};
 const char* const kCurrencyDigits[] = {"0", "1", "2", "3", nullptr};
 
@@ -426,9 +438,10 @@ bool WriteNothing(LProfile&, const LSettingsField&, const std::string&) { return
 const LSettingsField kRegionalFields[] = {
     {.name = "country", .label = "Country", .store = LSettingStore::kOwn, .control = 10001, .check = &CheckCountry,
      .read = &ReadCountry, .write = &WriteCountry},
-    {.name = "currencysymbol", .label = "Currency symbol", .record = kMiscOptions, .key = "CurrencySymbol",
-     .control = 10003},
-    {.name = "currencyname", .label = "Currency name", .record = kMiscOptions, .key = "CurrencyName", .control = 10005},
+    {.name = "currencysymbol", .label = "Currency symbol", .kind = LSettingKind::kSuggested, .record = kMiscOptions,
+     .key = "CurrencySymbol", .control = 10003, .choices = kCurrencySymbols},
+    {.name = "currencyname", .label = "Currency name", .kind = LSettingKind::kSuggested, .record = kMiscOptions,
+     .key = "CurrencyName", .control = 10005, .choices = kCurrencyNames},
     {.name = "currencysubunit", .label = "Currency subunit", .record = kMiscOptions, .key = "CurrencySubunit",
      .control = 10007},
     {.name = "currencyorder", .label = "Currency order", .kind = LSettingKind::kChoice, .record = kMiscOptions,
@@ -569,8 +582,8 @@ const LSettingsField kInventoryFields[] = {
      .fallback = "", .control = 10007},
     {.name = "port", .label = "Port number used by server program", .record = kMiscOptions, .key = "ServerPort",
      .fallback = "0", .control = 10009},
-    {.name = "location", .label = "Location name for this business profile", .record = kMiscOptions,
-     .key = "ClientLocation", .fallback = "", .control = 10011},
+    {.name = "location", .label = "Location name for this business profile", .kind = LSettingKind::kSuggested,
+     .record = kMiscOptions, .key = "ClientLocation", .fallback = "", .control = 10011},
 };
 
 LOperationOutcome CheckInventoryPage(const LProfile&, const LSettingValues&, LSettingValues& values,
@@ -1045,6 +1058,46 @@ LOperationOutcome LSaveSettingsPage(LProfile& profile, const LSettingsPageRow& p
   if (page.check == &CheckRegionalPage) profile.LoadRegionalSettings();
   if (page.check == &CheckWebAccessPage && g_webHooks.restartWebServer && !changed.empty()) g_webHooks.restartWebServer();
   return outcome;
+}
+
+// ---- Currency pairs -----------------------------------------------------------------------------
+
+namespace {
+
+const char* const kCurrencyPairs[][2] = {
+    {"Afghani", "؋"}, {"Baht", "฿"}, {"Balboa", "B/."}, {"Bolivar", "Bs"}, {"Boliviano", "$b"}, {"Cedi", "¢"},
+    {"Colon", "₡"}, {"Convertible Marka", "KM"}, {"Cordoba", "C$"}, {"Denar", "ден"}, {"Dinar", "Дин."},
+    {"Dollar", "$"}, {"Dollars", "$"}, {"Dollar", "BZ$"}, {"Dollar", "J$"}, {"Dollar", "NT$"}, {"Dollar", "TT$"},
+    {"Dollar", "Z$"}, {"Dong", "₫"}, {"Euro", "€"}, {"Forint", "Ft"}, {"Franc", "CHF"}, {"Guarani", "Gs"},
+    {"Guilder", "ƒ"}, {"Hryvnia", "₴"}, {"Kina", "K"}, {"Kip", "₭"}, {"Koruna", "Kč"}, {"Krona", "kr"},
+    {"Krone", "kr"}, {"Kuna", "kn"}, {"Lek", "Lek"}, {"Lempira", "L"}, {"Leu", "lei"}, {"Lev", "лв"}, {"Lira", "₺"},
+    {"Manat", "ман"}, {"Metical", "MT"}, {"Naira", "₦"}, {"Peso", "₱"}, {"Peso", "RD$"}, {"Peso", "$U"},
+    {"Peso", "$"}, {"Pound", "£"}, {"Pula", "P"}, {"Quetzal", "Q"}, {"Rand", "R"}, {"Real", "R$"}, {"Riel", "៛"},
+    {"Ringgit", "RM"}, {"Ruble", "руб"}, {"Rupee", "₹"}, {"Rupiah", "Rp"}, {"Shekel", "₪"}, {"Shilling", "S"},
+    {"Sol", "S/."}, {"Som", "лв"}, {"Svenska kronor", " kr"}, {"Tenge", "лв"}, {"Tughrik", "₮"}, {"Won", "₩"},
+    {"Yen", "¥"}, {"Yuan", "¥"}, {"Zloty", "zł"},
+};
+
+// The other half of the first pair whose side `have` (0 name, 1 symbol) is text, unless a pair
+// with text also has current as its other half.
+const char* OtherHalf(int have, const char* text, const char* current) {
+  if (!text || !*text) return nullptr;
+  const char* first = nullptr;
+  for (const auto& pair : kCurrencyPairs) {
+    if (strcmp(pair[have], text) != 0) continue;
+    if (current && strcmp(pair[1 - have], current) == 0) return nullptr;
+    if (!first) first = pair[1 - have];
+  }
+  return first;
+}
+
+}  // namespace
+
+const char* LCurrencyNameForSymbol(const char* symbol, const char* currentName) {
+  return OtherHalf(1, symbol, currentName);
+}
+const char* LCurrencySymbolForName(const char* name, const char* currentSymbol) {
+  return OtherHalf(0, name, currentSymbol);
 }
 
 // ---- Web access ---------------------------------------------------------------------------------

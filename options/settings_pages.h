@@ -41,6 +41,7 @@ enum class LSettingKind : uint8_t {
   kMoney,   // the business's money text, stored in minor units
   kSecret,  // write-only (a password): never read back, shown as "(set)"
   kFile,    // a path of a file that exists
+  kSuggested,  // one line of text, with the field's choices offered as suggestions (a combo box)
 };
 
 // The values of one page: field name and text, in the order of the page's fields.
@@ -83,7 +84,7 @@ struct LSettingsField {
   const char* key = "";     // the record's field, or the setting's key
   const char* fallback = nullptr;  // the value when missing; null: the Misc record's listed default
   int control = 0;                 // the page's control that shows it
-  const char* const* choices = nullptr;  // kChoice: the choices, null-terminated
+  const char* const* choices = nullptr;  // kChoice, kSuggested: the choices, null-terminated
   int64_t minimum = 0, maximum = 0;      // kNumber: the range (both 0: any number)
   LSettingCheck check = nullptr;
   LSettingReader read = nullptr;    // null: the store's read
@@ -130,6 +131,12 @@ LOperationOutcome LCheckSettingsPage(const LProfile& profile, const LSettingsPag
                                      const LSettingValues& values, LSettingsContext& context, LSettingValues* checked);
 LOperationOutcome LSaveSettingsPage(LProfile& profile, const LSettingsPageRow& page, const LSettingValues& shown,
                                     const LSettingValues& values, LSettingsContext& context);
+
+// Keeps a currency's symbol and name together, from the table of known pairs: the name to show
+// for a symbol just typed or chosen (null: the current name already goes with it, or the symbol is
+// in no pair), and the symbol for a name.
+const char* LCurrencyNameForSymbol(const char* symbol, const char* currentName);
+const char* LCurrencySymbolForName(const char* name, const char* currentSymbol);
 
 // The desktop's side of web access, which the service and its launcher own: switching web access
 // and public access on or off, telling the service of a new port. The program registers them at

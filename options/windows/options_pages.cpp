@@ -18,6 +18,7 @@
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
 #include "maker/programs.h"
+#include "options/stock_locations.h"
 #include "options/tax_rates.h"
 #include "options/windows/options_sheet.h"
 #include "options/windows/options_windows.h"
@@ -124,6 +125,24 @@ class LAccountingOptionsPage : public LTablePage {
 class LRegionalOptionsPage : public LTablePage {
  public:
   explicit LRegionalOptionsPage(LProfile& p) : LTablePage(p, RowOf("regional"), "regional") {}
+  void OnCreate() override {
+    LTablePage::OnCreate();
+    LComboBoxSetChangeCommand(this, ControlOf("currencysymbol"), kSymbolChanged);
+    LComboBoxSetChangeCommand(this, ControlOf("currencyname"), kNameChanged);
+  }
+  // Symbol and name follow each other through the known pairs.
+  void OnCommand(int command, int extraDetail) override {
+    if (command == kSymbolChanged || command == kNameChanged) {
+      const bool symbol = command == kSymbolChanged;
+      char typed[260], other[260];
+      LComboBoxGetText(this, ControlOf(symbol ? "currencysymbol" : "currencyname"), typed);
+      LComboBoxGetText(this, ControlOf(symbol ? "currencyname" : "currencysymbol"), other);
+      const char* follow = symbol ? LCurrencyNameForSymbol(typed, other) : LCurrencySymbolForName(typed, other);
+      if (follow) LComboBoxSetText(this, ControlOf(symbol ? "currencyname" : "currencysymbol"), follow);
+      return;
+    }
+    LTablePage::OnCommand(command, extraDetail);
+  }
   // The symbol is stored as soon as the page is left, so that pages built later show money in it.
   void OnPageLeave() override {
     LLongString typed;
@@ -136,6 +155,7 @@ class LRegionalOptionsPage : public LTablePage {
   }
 
  protected:
+  enum : int { kSymbolChanged = 4001, kNameChanged = 4002 };
   // A new number of digits converts the stored amounts with it; the user confirms first.
   bool BeforeSave(LSettingValues& values) override {
     if (values.Get("currencydigits") == Shown().Get("currencydigits")) return true;
@@ -157,17 +177,20 @@ class LInventoryOptionsPage : public LTablePage {
     const bool on = LCheckBoxGetState(this, ControlOf("sync"));
     for (const char* name : {"authcode", "server", "port", "location"}) LEnableControl(this, ControlOf(name), on);
     LEnableControl(this, kUpdateNow, on);
+    LEnableControl(this, kRetrieve, on);
   }
   void OnCommand(int command, int extraDetail) override {
     if (command == kUpdateNow) return UpdateNow();
+    if (command == kRetrieve) return RetrieveLocations();
     LTablePage::OnCommand(command, extraDetail);
     UpdateCommandStates();
   }
 
  protected:
   void AddControls(std::vector<LFieldRow>& rows) override {
+    LCreateLayoutButton(this, kRetrieve, "Retrieve Locations");
     LCreateLayoutButton(this, kUpdateNow, "Update Now");
-    rows.push_back({kLOptionsButtonRow, kUpdateNow});
+    rows.push_back({kLOptionsButtonRow, kRetrieve, 1.23f, 0, kUpdateNow});
   }
   // With synchronisation on, the connection is stored first and then tried: a failed test asks
   // whether to keep the settings all the same.
@@ -191,7 +214,44 @@ class LInventoryOptionsPage : public LTablePage {
   }
 
  private:
-  static constexpr int kUpdateNow = 10017;
+  static constexpr int kUpdateNow = 10017, kRetrieve = 10016;
+
+  void RetrieveLocations() {
+    if (!AskWithTwoButtons(m_view,
+                           "Requesting the location list requires that these settings be saved first. Do you wish to "
+                           "continue?",
+                           "Request Locations", "Send Request", "Cancel"))
+      return;
+    LSettingValues values;
+    Gather(values);
+    if (!StoreConnection(values)) return;
+    std::vector<std::string> locations;
+    std::string error;
+    int result = 2;
+    LCallbackProgressTask task("Location Data Request", [&](LWaitHandler* waiter) {
+      result = RequestLocationList(waiter, m_business, &locations, &error);
+      return result;
+    });
+    task.result = 2;
+    if (!LProgressTask::Run(&task, m_view)) {
+      LBlockingWaitHandler quiet;
+      result = RequestLocationList(&quiet, m_business, &locations, &error);
+    }
+    if (result == 1) return;
+    if (result != 0) {
+      if (!AskWithTwoButtons(m_view, error.c_str(), "Location Request Failed", "OK", "Help"))
+        LOpenHelpTopic("linksyncclient");
+      return;
+    }
+    if (locations.empty()) {
+      LShowInfoMessage(this, "The server application has no locations defined or does not support locations.",
+                       "Location Request Failed");
+      return;
+    }
+    const int combo = ControlOf("location");
+    LComboBoxDeleteAll(this, combo);
+    for (const std::string& name : locations) LComboBoxAddItem(this, combo, name.c_str());
+  }
 
   // Checks and stores the connection fields as they are typed (the page's own check refuses a
   // missing code, address or port); the stored values become what the page shows.

@@ -134,6 +134,10 @@ void LTablePage::Layout(LWindow* w, int, int, bool) {
       case LSettingKind::kLines:
         LCreateLayoutMultilineEdit(w, id);
         break;
+      case LSettingKind::kSuggested:
+        LCreateLayoutComboBox(w, id);
+        for (int c = 0; field.choices && field.choices[c]; ++c) LComboBoxAddItem(w, id, field.choices[c]);
+        break;
       case LSettingKind::kSecret: {
         LEditFlags flags;
         flags.flags[kLEditPassword] = true;
@@ -166,6 +170,12 @@ void LTablePage::Fill() {
         // A password is never shown: the field starts empty and stays as stored unless typed.
         LSetControlText(this, m_ids[i], "");
         if (!value.empty()) LSetControlPrompt(this, m_ids[i], "(unchanged)");
+        break;
+      case LSettingKind::kSuggested:
+        // A stored text that is not among the suggestions is offered first.
+        if (!value.empty() && LComboBoxFindItem(this, m_ids[i], value.c_str()) < 0)
+          LComboBoxInsertItem(this, m_ids[i], 0, value.c_str());
+        LSetControlText(this, m_ids[i], value.c_str());
         break;
       default: LSetControlText(this, m_ids[i], value.c_str()); break;
     }
