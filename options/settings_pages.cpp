@@ -708,8 +708,9 @@ std::string CheckCertificateFile(const LProfile& profile, const LSettingsField& 
   return "";
 }
 
-const char* const kLocalModes[] = {"0", "1", "2", "3", "4", nullptr};
-const char* const kPublicModes[] = {"0", "1", "2", "3", nullptr};
+const char* const kLocalModes[] = {"Automatic", "Static IP", "Computer Host", "Host FQDN", "Use public IP", nullptr};
+const char* const kPublicModes[] = {"Static IP (auto detect)", "Static IP (specified)", "Use Domain Name", "Not used",
+                                    nullptr};
 
 const LSettingsField kWebAccessFields[] = {
     {.name = "local", .label = "Allow access to Quillmere on the local network", .kind = LSettingKind::kFlag,

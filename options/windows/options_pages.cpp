@@ -145,9 +145,8 @@ class LRegionalOptionsPage : public LTablePage {
   }
   // The symbol is stored as soon as the page is left, so that pages built later show money in it.
   void OnPageLeave() override {
-    LLongString typed;
-    (void)LGetControlTextLong(this, ControlOf("currencysymbol"), &typed);
-    const std::string symbol = LTrimmed(typed.c_str());
+    char typed[260] = {};
+    const std::string symbol = LTrimmed(LComboBoxGetText(this, ControlOf("currencysymbol"), typed));
     if (symbol.empty() || symbol == Shown().Get("currencysymbol")) return;
     LSettingValues values;
     values.Set("currencysymbol", symbol);

@@ -175,7 +175,7 @@ void LTablePage::Fill() {
         // A stored text that is not among the suggestions is offered first.
         if (!value.empty() && LComboBoxFindItem(this, m_ids[i], value.c_str()) < 0)
           LComboBoxInsertItem(this, m_ids[i], 0, value.c_str());
-        LSetControlText(this, m_ids[i], value.c_str());
+        LComboBoxSetText(this, m_ids[i], value.c_str());
         break;
       default: LSetControlText(this, m_ids[i], value.c_str()); break;
     }
@@ -197,6 +197,11 @@ void LTablePage::Gather(LSettingValues& values) {
         (void)LGetControlTextLong(this, m_ids[i], &text);
         values.Set(field.name, text.IsEmpty() ? m_shown.Get(field.name) : std::string(text.c_str()));
         text.Clear();
+        break;
+      }
+      case LSettingKind::kSuggested: {
+        char text[260] = {};
+        values.Set(field.name, LComboBoxGetText(this, m_ids[i], text));
         break;
       }
       default: {
@@ -272,6 +277,10 @@ void LTablePage::RefreshField(const char* name) {
     LCheckBoxSetState(this, id, now.Get(field->name) == "1");
   } else if (field->kind == LSettingKind::kChoice) {
     LPullDownSelect(this, id, atoi(now.Get(field->name).c_str()));
+  } else if (field->kind == LSettingKind::kSuggested) {
+    LComboBoxSetText(this, id, now.Get(field->name).c_str());
+  } else if (field->kind == LSettingKind::kSecret) {
+    LSetControlText(this, id, "");
   } else {
     LSetControlText(this, id, now.Get(field->name).c_str());
   }

@@ -253,7 +253,7 @@ class LWebAccessOptionsPage : public LTablePage {
     LCreateLayoutButton(this, kAdd, "Add...");
     LCreateLayoutButton(this, kRemove, "Remove");
     LCreateLayoutButton(this, kEdit, "Edit...");
-    rows.push_back({kStatusLabel, kStatus, 2.4f});
+    rows.push_back({kStatusLabel, kStatus, 3.6f});
     rows.push_back({kAccountsLabel, kList, 7.0f, 100});
     rows.push_back({kLOptionsButtonRow, kAdd, 1.23f, 0, kRemove, kEdit});
   }
@@ -283,8 +283,8 @@ class LWebAccessOptionsPage : public LTablePage {
     (void)LGetSetting("Routing", "Tested", "", &tested);
     const char* text = !error.IsEmpty()     ? error.c_str()
                        : tested == "1"      ? "Your network is configured properly"
-                                            : "The current configuration has not been tested. Please click on the Run "
-                                              "Web Routing and Test Wizard button to run the test.";
+                                            : "The current configuration has not been tested.\nPlease click on the Run "
+                                              "Web Routing and Test Wizard\nbutton to run the test.";
     LSetControlText(this, kStatus, text);
   }
 

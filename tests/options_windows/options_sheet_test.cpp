@@ -100,7 +100,7 @@ TEST_F(OptionsSheetTest, ARefusalOnAPageBehindBringsItToTheFrontAndKeepsTheSheet
 TEST_F(OptionsSheetTest, TheSymbolIsStoredWhenTheRegionalPageIsLeftAndNewDigitsOnlyAfterTheQuestion) {
   EXPECT_FALSE(Sheet(kOptionsRegional, [](LOptionsSheet* sheet) {
     LTablePage* regional = Page(sheet, kOptionsRegional);
-    LSetControlText(regional, regional->ControlOf("currencysymbol"), " £ ");
+    LComboBoxSetText(regional, regional->ControlOf("currencysymbol"), " £ ");
     Show(sheet, kOptionsOther);
   }));  // cancelled
   EXPECT_EQ(Misc(kMiscOptions, "CurrencySymbol"), "£");

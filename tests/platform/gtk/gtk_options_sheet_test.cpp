@@ -48,7 +48,8 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
     Key("Tab");
     Type("IE6388047V");
     ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-options-sheet-business");
-    for (unsigned index : {kOptionsTaxRates, kOptionsWebAccess, kOptionsStatements}) {
+    for (unsigned index : {kOptionsRegional, kOptionsTaxRates, kOptionsInventory, kOptionsStatements, kOptionsWebAccess,
+                           kOptionsOther}) {
       sheet->SelectPageOfTreeItem(sheet->PageOfIndex(index)->TreeItem());
       Settle();
       ScreenshotOf(XidOf(sheet->m_platformWindow), std::string("gtk-options-sheet-") + std::to_string(index));
