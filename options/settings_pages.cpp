@@ -217,7 +217,12 @@ bool WriteLogo(LProfile& profile, const LSettingsField&, const std::string& valu
     if (strcmp(copy.c_str(), path.c_str()) != 0 && !LCopyFile(path.c_str(), copy.c_str())) return false;
     kept = copy.c_str();
   }
-  if (!stored.empty() && stored != kept) (void)unlink(stored.c_str());
+  // Only the copy this page made goes: a stored path outside the shared Images folder is left alone.
+  LShortString shared, images;
+  if (!stored.empty() && stored != kept && LGetSharedFolder(shared)) {
+    LJoinPath(images, shared.c_str(), "Images/");
+    if (stored.rfind(images.c_str(), 0) == 0 && stored.find("/..") == std::string::npos) (void)unlink(stored.c_str());
+  }
   return LChangeMiscRecord(profile, kMiscCompany, [&](LDataRecord& company) {
     company.SetString("LogoJpeg", kept);
     company.SetString("LogoImage", kept.empty() ? "0" : "1");
@@ -352,17 +357,21 @@ void ReadCountry(const LProfile& profile, const LSettingsField&, std::string& ou
   out = MiscText(profile, kMiscOptions, "CountryCode", "");
 }
 
+std::string UpperCode(std::string code) {
+  for (char& c : code) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return code;
+}
+
 std::string CheckCountry(const LProfile&, const LSettingsField&, const std::string& value) {
   const std::string t = LTrimmed(value);
-  if (t.empty() || *LCountryCodeToName(t.c_str()) || *LCountryNameToCode(t.c_str())) return "";
+  if (t.empty() || *LCountryCodeToName(UpperCode(t).c_str()) || *LCountryNameToCode(t.c_str())) return "";
   return "Please give a country's two-letter code or its name.";
 }
 
 bool WriteCountry(LProfile& profile, const LSettingsField&, const std::string& value) {
   std::string code = LTrimmed(value);
-  if (!code.empty() && !*LCountryCodeToName(code.c_str())) code = LCountryNameToCode(code.c_str());
-  for (char& c : code) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return SetMisc(profile, kMiscOptions, "CountryCode", code);
+  if (!code.empty() && !*LCountryCodeToName(UpperCode(code).c_str())) code = LCountryNameToCode(code.c_str());
+  return SetMisc(profile, kMiscOptions, "CountryCode", UpperCode(code));
 }
 
 const char* const kCurrencySymbols[] = {

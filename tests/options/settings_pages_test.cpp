@@ -76,6 +76,7 @@ TEST_F(SettingsPagesTest, EveryPageStoresItsFieldsWhereTheSheetAndTheServiceRead
       {"accounting", "invoice.prefix", "INV-", "INV-", "Invoice", "NumberPrefix", "INV-"},
       {"accounting", "invoice.number", "012345678", "12345678", "Invoice", "Number", "12345678"},
       {"accounting", "journal.number", "500", "500", "Options", "RefNumberGenJournal", "500"},
+      {"regional", "country", "de", "DE", "Options", "CountryCode", "DE"},
       {"regional", "country", "Ireland", "IE", "Options", "CountryCode", "IE"},
       {"regional", "currencysymbol", " € ", "€", "Options", "CurrencySymbol", "€"},
       {"regional", "dateformat", "26.07.00", "16", "Options", "PrintedDateSeparator", "."},
@@ -187,6 +188,25 @@ TEST_F(SettingsPagesTest, AFieldAnotherProcessChangedSinceThePageWasReadIsRefuse
   other.Set("name", "Acme");
   ASSERT_TRUE(LSaveSettingsPage(m_profile, page, shown, other, context).IsSaved());
   EXPECT_EQ(Text("Misc", "Company", "Number"), "GB1");
+}
+
+TEST_F(SettingsPagesTest, TheLogoIsCopiedIntoTheSharedImagesAndOnlyThatCopyIsEverDeleted) {
+  const std::string picked = m_business + "/picked-logo.png";
+  LTestWriteFile(picked, "not really a picture");
+  ASSERT_TRUE(Set("business", {{"logo", picked.c_str()}}).IsSaved());
+  const std::string copy = Text("Misc", "Company", "LogoJpeg");
+  EXPECT_NE(copy, picked);
+  EXPECT_NE(copy.find("/Images/picked-logo.png"), std::string::npos) << copy;
+  EXPECT_TRUE(LTestExists(copy));
+  EXPECT_EQ(Text("Misc", "Company", "LogoImage"), "1");
+  ASSERT_TRUE(Set("business", {{"logo", ""}}).IsSaved());
+  EXPECT_FALSE(LTestExists(copy));
+  EXPECT_TRUE(LTestExists(picked));
+  EXPECT_EQ(Text("Misc", "Company", "LogoImage"), "0");
+  // A stored path that is not the copy (written by something else) is never deleted.
+  ASSERT_TRUE(LChangeMiscRecord(m_profile, "Company", [&](LDataRecord& r) { r.SetString("LogoJpeg", picked); }));
+  ASSERT_TRUE(Set("business", {{"logo", ""}}).IsSaved());
+  EXPECT_TRUE(LTestExists(picked));
 }
 
 TEST_F(SettingsPagesTest, UserAccessFieldsAreForAdministratorsOnly) {
