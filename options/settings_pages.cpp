@@ -315,12 +315,12 @@ bool WriteDocumentNumber(LProfile& profile, const LSettingsField& field, const s
   return SetMisc(profile, field.record, field.key, std::to_string(strtoll(LTrimmed(value).c_str(), nullptr, 10)));
 }
 
-#define QM_NUMBERING(row, fieldName, recordName, prefixKey, numberKey, prefixDefault)                            \
-  {.name = fieldName ".prefix", .label = "Prefix", .record = recordName, .key = prefixKey,                        \
+#define QM_NUMBERING(row, fieldName, typeName, recordName, prefixKey, numberKey, prefixDefault)                 \
+  {.name = fieldName ".prefix", .label = typeName " prefix", .record = recordName, .key = prefixKey,              \
    .fallback = prefixDefault, .control = 10010},                                                                   \
-  {.name = fieldName ".number", .label = "Next number", .kind = LSettingKind::kText, .record = recordName,        \
-   .key = numberKey, .fallback = "10000", .control = 10010, .minimum = row, .check = &CheckDocumentNumber,        \
-   .write = &WriteDocumentNumber}
+  {.name = fieldName ".number", .label = typeName " next number", .kind = LSettingKind::kText,                    \
+   .record = recordName, .key = numberKey, .fallback = "10000", .control = 10010, .minimum = row,                 \
+   .check = &CheckDocumentNumber, .write = &WriteDocumentNumber}
 
 const LSettingsField kAccountingFields[] = {
     {.name = "fiscalyearend", .label = "Fiscal year end (month-day)", .store = LSettingStore::kOwn, .control = 10001,
@@ -332,19 +332,19 @@ const LSettingsField kAccountingFields[] = {
      .record = kMiscOptions, .key = "IncludeZeroBalances", .fallback = "0", .control = 10005},
     {.name = "negative", .label = "Negative amounts", .kind = LSettingKind::kChoice, .record = kMiscOptions,
      .key = "UseParenthesesForNegative", .fallback = "0", .control = 10007, .choices = kNegativeStyles},
-    QM_NUMBERING(1, "invoice", kMiscInvoice, "NumberPrefix", "Number", ""),
-    QM_NUMBERING(2, "quote", kMiscQuote, "NumberPrefix", "Number", ""),
-    QM_NUMBERING(3, "order", kMiscOrder, "NumberPrefix", "Number", ""),
-    QM_NUMBERING(4, "purchaseorder", kMiscPOrder, "NumberPrefix", "Number", ""),
-    QM_NUMBERING(5, "creditnote", kMiscCreditNote, "NumberPrefix", "Number", ""),
-    QM_NUMBERING(6, "receipt", kMiscReceipt, "NumberPrefix", "Number", ""),
-    {.name = "cheque.number", .label = "Next cheque number", .record = kMiscOptions, .key = "RefNumberCheck",
+    QM_NUMBERING(1, "invoice", "Invoices", kMiscInvoice, "NumberPrefix", "Number", ""),
+    QM_NUMBERING(2, "quote", "Quotes", kMiscQuote, "NumberPrefix", "Number", ""),
+    QM_NUMBERING(3, "order", "Sales Orders", kMiscOrder, "NumberPrefix", "Number", ""),
+    QM_NUMBERING(4, "purchaseorder", "Purchase Orders", kMiscPOrder, "NumberPrefix", "Number", ""),
+    QM_NUMBERING(5, "creditnote", "Credit Notes", kMiscCreditNote, "NumberPrefix", "Number", ""),
+    QM_NUMBERING(6, "receipt", "Receipts", kMiscReceipt, "NumberPrefix", "Number", ""),
+    {.name = "cheque.number", .label = "Checks next number", .record = kMiscOptions, .key = "RefNumberCheck",
      .fallback = "1", .control = 10010, .minimum = 7, .check = &CheckDocumentNumber, .write = &WriteDocumentNumber},
-    QM_NUMBERING(8, "paymentmade", kMiscOptions, "RefPrefixPayment", "RefNumberPayment", "PMT"),
-    QM_NUMBERING(9, "paymentreceived", kMiscOptions, "RefPrefixReceipt", "RefNumberReceipt", "REC"),
-    QM_NUMBERING(10, "sales", kMiscOptions, "RefPrefixSales", "RefNumberSales", "SLS"),
-    QM_NUMBERING(11, "purchases", kMiscOptions, "RefPrefixPurchases", "RefNumberPurchases", "PRC"),
-    QM_NUMBERING(12, "journal", kMiscOptions, "RefPrefixGenJournal", "RefNumberGenJournal", "GJ"),
+    QM_NUMBERING(8, "paymentmade", "Payments Made", kMiscOptions, "RefPrefixPayment", "RefNumberPayment", "PMT"),
+    QM_NUMBERING(9, "paymentreceived", "Payments Received", kMiscOptions, "RefPrefixReceipt", "RefNumberReceipt", "REC"),
+    QM_NUMBERING(10, "sales", "Sales", kMiscOptions, "RefPrefixSales", "RefNumberSales", "SLS"),
+    QM_NUMBERING(11, "purchases", "Purchases", kMiscOptions, "RefPrefixPurchases", "RefNumberPurchases", "PRC"),
+    QM_NUMBERING(12, "journal", "Journals", kMiscOptions, "RefPrefixGenJournal", "RefNumberGenJournal", "GJ"),
 };
 #undef QM_NUMBERING
 

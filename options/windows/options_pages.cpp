@@ -96,7 +96,7 @@ class LAccountingOptionsPage : public LTablePage {
     LGetLocaleCountryCode(country);
     if (InList(country.c_str(), "GB,AU,IE,NZ,IN,ZA")) {
       for (int i = 0; i < Row().fieldCount; ++i)
-        if (strcmp(Row().fields[i].name, "cheque.number") == 0) LSetControlText(this, 12000 + i, "Next cheque number:");
+        if (strcmp(Row().fields[i].name, "cheque.number") == 0) LSetControlText(this, 12000 + i, "Cheques next number:");
     }
   }
   void UpdateCommandStates() override {

@@ -48,7 +48,7 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
     Key("Tab");
     Type("IE6388047V");
     ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-options-sheet-business");
-    for (unsigned index : {kOptionsRegional, kOptionsTaxRates, kOptionsInventory, kOptionsStatements, kOptionsWebAccess,
+    for (unsigned index : {kOptionsAccounting, kOptionsRegional, kOptionsTaxRates, kOptionsInventory, kOptionsStatements, kOptionsWebAccess,
                            kOptionsOther}) {
       sheet->SelectPageOfTreeItem(sheet->PageOfIndex(index)->TreeItem());
       Settle();
