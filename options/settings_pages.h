@@ -89,6 +89,8 @@ struct LSettingsField {
   LSettingCheck check = nullptr;
   LSettingReader read = nullptr;    // null: the store's read
   LSettingWriter write = nullptr;   // null: the store's write
+  // A choice shown as radio buttons (control + index each) rather than a pull-down.
+  bool radios = false;
 };
 
 struct LSettingsPageRow;

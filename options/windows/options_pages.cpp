@@ -487,6 +487,7 @@ class LTaxRatesOptionsPage : public LTablePage {
     if (!(country == "GB")) {
       for (const char* name : {"vatperiod", "vatstartmonths"}) {
         LShowControl(this, ControlOf(name), false);
+        if (strcmp(name, "vatperiod") == 0) LShowControl(this, ControlOf(name) + 1, false);  // its second radio
         for (int i = 0; i < Row().fieldCount; ++i)
           if (strcmp(Row().fields[i].name, name) == 0) LShowControl(this, 12000 + i, false);
       }
@@ -497,7 +498,8 @@ class LTaxRatesOptionsPage : public LTablePage {
     const int selected = LListViewGetSelectedCount(this, kList);
     LEnableControl(this, kEdit, selected == 1);
     LEnableControl(this, kDelete, selected >= 1);
-    LEnableControl(this, ControlOf("ratecolumnshows"), LCheckBoxGetState(this, ControlOf("ratecolumn")));
+    for (int c = 0; c < 2; ++c)
+      LEnableControl(this, ControlOf("ratecolumnshows") + c, LCheckBoxGetState(this, ControlOf("ratecolumn")));
   }
   void OnCommand(int command, int extraDetail) override {
     switch (command) {

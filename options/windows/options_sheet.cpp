@@ -104,11 +104,22 @@ LBusinessWindowCommand LOptionsLinkedAccountsCommand() { return g_linkedAccounts
 
 LTablePage::LTablePage(LProfile& profile, const LSettingsPageRow& row, const char* helpTopic)
     : LOptionsPage(profile), m_row(row), m_helpTopic(helpTopic) {
+  auto choices = [](const LSettingsField& field) {
+    int n = 0;
+    while (field.radios && field.choices && field.choices[n]) ++n;
+    return n > 0 ? n : 1;
+  };
   for (int i = 0; i < row.fieldCount; ++i) {
     const LSettingsField& field = row.fields[i];
+    // A field keeps its own ID (a radio group its IDs from it) when no other field uses them.
+    const int span = choices(field);
     bool unique = field.control > 0;
-    for (int j = 0; j < row.fieldCount && unique; ++j) unique = j == i || row.fields[j].control != field.control;
-    m_ids.push_back(unique ? field.control : kFirstOwnId + i);
+    for (int j = 0; j < row.fieldCount && unique; ++j) {
+      if (j == i) continue;
+      const int other = row.fields[j].control, otherSpan = choices(row.fields[j]);
+      unique = other + otherSpan <= field.control || field.control + span <= other;
+    }
+    m_ids.push_back(unique ? field.control : kFirstOwnId + i * 10);
     m_labels.push_back(field.kind == LSettingKind::kFlag ? 0 : kFirstLabelId + i);
   }
 }
@@ -128,6 +139,15 @@ void LTablePage::Layout(LWindow* w, int, int, bool) {
         rows.push_back({kLOptionsFullRow, id});
         continue;
       case LSettingKind::kChoice:
+        if (field.radios) {
+          LFieldLabel(w, page->m_labels[i], label.c_str());
+          LStartRadioGroup(w);
+          for (int c = 0; field.choices[c]; ++c) {
+            LCreateLayoutRadioButton(w, id + c, field.choices[c]);
+            rows.push_back({c == 0 ? page->m_labels[i] : -1, id + c});
+          }
+          continue;
+        }
         LCreateLayoutPullDown(w, id);
         LPullDownAddItems(w, id, field.choices);
         break;
@@ -165,7 +185,13 @@ void LTablePage::Fill() {
     const std::string& value = m_shown.Get(field.name);
     switch (field.kind) {
       case LSettingKind::kFlag: LCheckBoxSetState(this, m_ids[i], value == "1"); break;
-      case LSettingKind::kChoice: LPullDownSelect(this, m_ids[i], atoi(value.c_str())); break;
+      case LSettingKind::kChoice:
+        if (field.radios) {
+          for (int c = 0; field.choices[c]; ++c) LRadioButtonSetState(this, m_ids[i] + c, c == atoi(value.c_str()));
+        } else {
+          LPullDownSelect(this, m_ids[i], atoi(value.c_str()));
+        }
+        break;
       case LSettingKind::kSecret:
         // A password is never shown: the field starts empty and stays as stored unless typed.
         LSetControlText(this, m_ids[i], "");
@@ -188,7 +214,13 @@ void LTablePage::Gather(LSettingValues& values) {
     switch (field.kind) {
       case LSettingKind::kFlag: values.Set(field.name, LCheckBoxGetState(this, m_ids[i]) ? "1" : "0"); break;
       case LSettingKind::kChoice: {
-        const int chosen = LPullDownGetSelection(this, m_ids[i]);
+        int chosen = -1;
+        if (field.radios) {
+          for (int c = 0; field.choices[c]; ++c)
+            if (LRadioButtonGetState(this, m_ids[i] + c)) chosen = c;
+        } else {
+          chosen = LPullDownGetSelection(this, m_ids[i]);
+        }
         values.Set(field.name, chosen >= 0 ? std::to_string(chosen) : m_shown.Get(field.name));
         break;
       }
@@ -275,6 +307,8 @@ void LTablePage::RefreshField(const char* name) {
   const int id = ControlOf(field->name);
   if (field->kind == LSettingKind::kFlag) {
     LCheckBoxSetState(this, id, now.Get(field->name) == "1");
+  } else if (field->kind == LSettingKind::kChoice && field->radios) {
+    for (int c = 0; field->choices[c]; ++c) LRadioButtonSetState(this, id + c, c == atoi(now.Get(field->name).c_str()));
   } else if (field->kind == LSettingKind::kChoice) {
     LPullDownSelect(this, id, atoi(now.Get(field->name).c_str()));
   } else if (field->kind == LSettingKind::kSuggested) {

@@ -54,6 +54,9 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
       Settle();
       ScreenshotOf(XidOf(sheet->m_platformWindow), std::string("gtk-options-sheet-") + std::to_string(index));
     }
+    // A flag stored on shows as a ticked box.
+    auto* other = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsOther));
+    EXPECT_TRUE(LCheckBoxGetState(other, other->ControlOf("summaries")));
     sheet->SelectPageOfTreeItem(business->TreeItem());
     FocusOnPage(sheet, business, business->ControlOf("number"));
     Key("Return");
