@@ -294,6 +294,89 @@ class LInventoryOptionsPage : public LTablePage {
   }
 };
 
+// ---- Statements ---------------------------------------------------------------------------------
+
+// The four heading texts are edited one at a time: the pull-down chooses the heading, the field
+// beside it holds its text (the page's fields for the headings stay hidden and carry the texts).
+class LStatementOptionsPage : public LTablePage {
+ public:
+  explicit LStatementOptionsPage(LProfile& p) : LTablePage(p, RowOf("statements"), "statementoptions") {}
+  void OnCreate() override {
+    LTablePage::OnCreate();
+    for (const char* name : kHeadings) {
+      LShowControl(this, ControlOf(name), false);
+      LShowControl(this, LabelOf(name), false);
+    }
+    LPullDownSelect(this, kHeadingChoice, 0);
+    LPullDownSetChangeCommand(this, kHeadingChoice, kHeadingChosen);
+    ShowHeading(0);
+  }
+  void OnCommand(int command, int extraDetail) override {
+    if (command == kHeadingChosen) {
+      KeepHeading();
+      ShowHeading(LPullDownGetSelection(this, kHeadingChoice));
+      return;
+    }
+    LTablePage::OnCommand(command, extraDetail);
+  }
+
+ protected:
+  void AddControls(std::vector<LFieldRow>& rows) override {
+    LFieldLabel(this, kHeadingLabel, "Statement text items:");
+    LCreateLayoutPullDown(this, kHeadingChoice);
+    for (const char* item : {"Statement Title", "Date From Title", "Date To Title", "Opening Balance Title"})
+      LPullDownAddItem(this, kHeadingChoice, item);
+    LCreateLayoutTextInput(this, kHeadingText, LEditFlags());
+    // The headings' own rows go; the chooser and its field take the place of the first.
+    std::vector<LFieldRow> kept;
+    for (const LFieldRow& row : rows) {
+      bool heading = false;
+      for (const char* name : kHeadings) heading = heading || row.control == ControlOf(name);
+      if (heading && kept.size() && kept.back().control == kHeadingText) continue;
+      if (heading) {
+        kept.push_back({kHeadingLabel, kHeadingChoice});
+        kept.push_back({-1, kHeadingText});
+        continue;
+      }
+      kept.push_back(row);
+    }
+    rows = kept;
+  }
+  bool BeforeSave(LSettingValues& values) override {
+    KeepHeading();
+    for (const char* name : kHeadings) {
+      LLongString text;
+      (void)LGetControlTextLong(this, ControlOf(name), &text);
+      values.Set(name, text.c_str());
+    }
+    return true;
+  }
+
+ private:
+  static constexpr const char* kHeadings[] = {"title", "fromtitle", "totitle", "openingtitle"};
+  enum : int { kHeadingChoice = 10009, kHeadingLabel = 10010, kHeadingText = 10011, kHeadingChosen = 1001 };
+
+  int LabelOf(const char* name) const {
+    for (int i = 0; i < Row().fieldCount; ++i)
+      if (strcmp(Row().fields[i].name, name) == 0) return 12000 + i;
+    return 0;
+  }
+  // The text typed for the heading shown goes to its field.
+  void KeepHeading() {
+    if (m_shownHeading < 0 || m_shownHeading > 3) return;
+    LLongString text;
+    (void)LGetControlTextLong(this, kHeadingText, &text);
+    LSetControlText(this, ControlOf(kHeadings[m_shownHeading]), text.c_str());
+  }
+  void ShowHeading(int index) {
+    m_shownHeading = index;
+    LLongString text;
+    if (index >= 0 && index <= 3) (void)LGetControlTextLong(this, ControlOf(kHeadings[index]), &text);
+    LSetControlText(this, kHeadingText, text.c_str());
+  }
+  int m_shownHeading = -1;
+};
+
 // ---- Tax Rates ----------------------------------------------------------------------------------
 
 // The tax rate dialog: a new rate (number 0) or rate number, saved through SaveTaxRate.
@@ -646,7 +729,7 @@ std::unique_ptr<LOptionsPage> LMakeStandardOptionsPage(LProfile& profile, unsign
     case kOptionsRegional: return std::make_unique<LRegionalOptionsPage>(profile);
     case kOptionsTaxRates: return std::make_unique<LTaxRatesOptionsPage>(profile);
     case kOptionsInventory: return std::make_unique<LInventoryOptionsPage>(profile);
-    case kOptionsStatements: return std::make_unique<LTablePage>(profile, RowOf("statements"), "statementoptions");
+    case kOptionsStatements: return std::make_unique<LStatementOptionsPage>(profile);
     case kOptionsWebAccess: return LMakeWebAccessOptionsPage(profile);
     case kOptionsOther: return std::make_unique<LOtherOptionsPage>(profile);
     default: return nullptr;

@@ -160,6 +160,24 @@ TEST_F(OptionsSheetTest, TheRoutingWizardRunsThroughTheProgramAndItsFindingShows
   (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "WebServer", "PublicEnabled");
 }
 
+TEST_F(OptionsSheetTest, StatementHeadingsAreEditedOneAtATimeAndAllStored) {
+  EXPECT_TRUE(Sheet(kOptionsStatements, [](LOptionsSheet* sheet) {
+    LTablePage* page = Page(sheet, kOptionsStatements);
+    EXPECT_EQ(LTestText(page, 10011), "Statement");
+    LPullDownSelect(page, 10009, 2);
+    LHeadlessDriver::ChooseCommand(page, 1001);
+    EXPECT_EQ(LTestText(page, 10011), "To:");
+    LSetControlText(page, 10011, "Until:");
+    LPullDownSelect(page, 10009, 0);
+    LHeadlessDriver::ChooseCommand(page, 1001);
+    LSetControlText(page, 10011, "Account Statement");
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+  }));
+  EXPECT_EQ(Misc("Statement", "StatementToDateTitle"), "Until:");
+  EXPECT_EQ(Misc("Statement", "Title"), "Account Statement");
+  EXPECT_EQ(Misc("Statement", "StatementFromDateTitle"), "<none>");  // untouched
+}
+
 TEST_F(OptionsSheetTest, TaxRatesAreAddedInTheirDialogDeletedAfterTheQuestionAndReset) {
   constexpr int kList = 10002, kAdd = 10004, kDelete = 10006, kReset = 10007;
   EXPECT_TRUE(Sheet(kOptionsTaxRates, [this](LOptionsSheet* sheet) {
