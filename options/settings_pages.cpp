@@ -136,6 +136,8 @@ std::string KindCheck(const LProfile& profile, const LSettingsField& field, cons
     case LSettingKind::kChoice: {
       bool ok = false;
       const int64_t index = ParseWhole(value, &ok);
+      // A choice whose items the page makes itself (the tax rates) is checked by the field's check.
+      if (!field.choices) return ok ? "" : "Please choose one of the listed choices.";
       return ok && index < ChoiceCount(field) ? "" : "Please choose one of the listed choices.";
     }
     case LSettingKind::kNumber: {
@@ -542,7 +544,7 @@ const char* const kVatPeriods[] = {"Quarterly", "Monthly", nullptr};
 const char* const kVatStartMonths[] = {"Jan, Apr, Jul, Oct", "Feb, May, Aug, Nov", "Mar, Jun, Sep, Dec", nullptr};
 
 const LSettingsField kTaxFields[] = {
-    {.name = "defaultrate", .label = "Default tax rate of items (0: none)", .kind = LSettingKind::kNumber,
+    {.name = "defaultrate", .label = "Items have this tax rate by default", .kind = LSettingKind::kChoice,
      .store = LSettingStore::kOwn, .control = 10009, .check = &CheckDefaultRate, .read = &ReadDefaultRate,
      .write = &WriteDefaultRate},
     {.name = "inclusive", .label = "Item prices are tax inclusive", .kind = LSettingKind::kFlag, .record = kMiscTax,
@@ -983,6 +985,13 @@ bool LNormalizeSettingValue(const LSettingsField& field, const std::string& type
     for (const char* off : {"0", "no", "off", "false"})
       if (strcasecmp(t.c_str(), off) == 0) return (*value = "0", true);
     *message = "Please answer yes or no (1 or 0).";
+    return false;
+  }
+  if (field.kind == LSettingKind::kChoice && !field.choices) {
+    bool whole = false;
+    (void)ParseWhole(t, &whole);
+    if (whole) return (*value = t, true);
+    *message = "Please give the number of one of the choices.";
     return false;
   }
   if (field.kind == LSettingKind::kChoice) {

@@ -58,7 +58,7 @@ void Show(const LProfile& profile, const LSettingsPageRow& page) {
   for (int i = 0; i < page.fieldCount; ++i) {
     const LSettingsField& field = page.fields[i];
     std::string shown = OneLine(values.Get(field.name));
-    if (field.kind == LSettingKind::kChoice) {
+    if (field.kind == LSettingKind::kChoice && field.choices) {
       const int index = atoi(shown.c_str());
       int count = 0;
       while (field.choices && field.choices[count]) ++count;

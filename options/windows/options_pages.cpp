@@ -556,6 +556,7 @@ class LTaxRatesOptionsPage : public LTablePage {
  public:
   explicit LTaxRatesOptionsPage(LProfile& p) : LTablePage(p, RowOf("tax"), "tax") {}
   void OnCreate() override {
+    FillDefaultChoice();
     LTablePage::OnCreate();
     static const LVColDynamicGlobal kColumns[] = {{"Name", 30, 0, true}, {"Rate", 12, 0, false}, {nullptr, 0, 0, false}};
     LListViewSetColumns(this, kList, kColumns, nullptr);
@@ -614,7 +615,15 @@ class LTaxRatesOptionsPage : public LTablePage {
  private:
   enum : int { kList = 10002, kAdd = 10004, kEdit = 10005, kDelete = 10006, kReset = 10007, kSelection = 12429 };
 
+  // "No Tax", then the rates' names in number order.
+  void FillDefaultChoice() {
+    const int id = ControlOf("defaultrate");
+    LPullDownDeleteAll(this, id);
+    LPullDownAddItem(this, id, "No Tax");
+    for (const LTaxRateRow& rate : ListTaxRates(m_business)) LPullDownAddItem(this, id, rate.name.c_str());
+  }
   void FillRates(int select = 0) {
+    FillDefaultChoice();
     LListViewDeleteAllRows(this, kList);
     for (const LTaxRateRow& rate : ListTaxRates(m_business)) {
       const int row = LListViewAddRow(this, kList, rate.name.c_str(), rate.rateText.c_str(), nullptr);

@@ -149,7 +149,7 @@ void LTablePage::Layout(LWindow* w, int, int, bool) {
           continue;
         }
         LCreateLayoutPullDown(w, id);
-        LPullDownAddItems(w, id, field.choices);
+        if (field.choices) LPullDownAddItems(w, id, field.choices);
         break;
       case LSettingKind::kLines:
         LCreateLayoutMultilineEdit(w, id);

@@ -196,6 +196,8 @@ TEST_F(OptionsSheetTest, TaxRatesAreAddedInTheirDialogDeletedAfterTheQuestionAnd
     const int before = LListViewGetRowCount(page, kList);
     LHeadlessDriver::ChooseCommand(page, kAdd);
     ASSERT_EQ(LListViewGetRowCount(page, kList), before + 1);
+    // The default rate is chosen among "No Tax" and the rates' names.
+    EXPECT_EQ(LPullDownGetCount(page, page->ControlOf("defaultrate")), before + 2);
     ScriptModal<LDialogBase>([](LDialogBase* dialog) {
       LSetControlText(dialog, 105, "Lower");
       LSetControlText(dialog, 108, "13.5");
