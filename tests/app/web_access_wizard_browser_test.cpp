@@ -1,8 +1,9 @@
 // The desktop's set-up of web access answering a real browser: the business renamed on the options
-// sheet's Business page and the first web account made in the Set Up Web Access wizard (both
-// driven headless, as the desktop runs them), then the real `quillmere -service` serving Chromium,
-// which logs on with that account and sees the business under its new name; the terminal form
-// reads the same settings back.
+// sheet's Business page, its currency set on the Regional page, and the first web account made in
+// the Set Up Web Access wizard (all driven headless, as the desktop runs them), then the real
+// `quillmere -service` serving Chromium, which logs on with that account and sees the business
+// under its new name and its money in the new currency; the terminal form reads the same settings
+// back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "options/windows/web_access_wizard.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/helpers/window_test_fixture.h"
+#include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/window/wizard.h"
 
@@ -46,6 +48,10 @@ TEST_F(WebAccessWizardBrowserTest, ChromiumLogsOnWithTheWizardsAccountAndSeesThe
     auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsBusiness));
     LSetControlText(page, page->ControlOf("name"), "Harbour Books");
     LSetControlText(page, page->ControlOf("number"), "IE6388047V");
+    sheet->SelectPageOfTreeItem(sheet->PageOfIndex(kOptionsRegional)->TreeItem());
+    LHeadlessDriver::Settle();
+    auto* regional = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsRegional));
+    LComboBoxSetText(regional, regional->ControlOf("currencysymbol"), "€");
     LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
   });
   ASSERT_TRUE(ShowOptionsSheet(business, nullptr, kOptionsBusiness));
@@ -76,6 +82,15 @@ TEST_F(WebAccessWizardBrowserTest, ChromiumLogsOnWithTheWizardsAccountAndSeesThe
       << seen;
   EXPECT_NE(seen.find("\"main\":\"/main\""), std::string::npos) << seen;
   EXPECT_NE(seen.find("Current Company Profile: Harbour Books"), std::string::npos) << seen;
+
+  // The service shows money in the currency the Regional page set.
+  seen.clear();
+  ASSERT_EQ(LTestRun({"node", std::string(QM_SOURCE_DIR) + "/tests/browser/settings_seen.mjs", base, "Boss@Example.com",
+                      "secret1-long", keep && *keep ? keep : Folder()},
+                     &seen),
+            0)
+      << seen;
+  EXPECT_NE(seen.find("\"total\":\"Total:€0.00\""), std::string::npos) << seen;
 
   std::string shown;
   EXPECT_EQ(LTestRun({m_program, "-settings", "show", "business"}, &shown), 0) << shown;
