@@ -38,7 +38,7 @@ namespace {
 
 const std::string kEmpty;
 
-LOperationOutcome Refuse(const LSettingsField& field, const std::string& text) {
+LOperationOutcome RefuseAt(const LSettingsField& field, const std::string& text) {
   return LOperationOutcome::Refused(field.control, field.name, text.c_str());
 }
 
@@ -1027,7 +1027,7 @@ LOperationOutcome LCheckSettingsPage(const LProfile& profile, const LSettingsPag
     if (values.Get(field.name) == shown.Get(field.name)) continue;
     std::string refusal = KindCheck(profile, field, values.Get(field.name));
     if (refusal.empty() && field.check) refusal = field.check(profile, field, values.Get(field.name));
-    if (!refusal.empty()) return Refuse(field, refusal);
+    if (!refusal.empty()) return RefuseAt(field, refusal);
   }
   // A field changed here and by another process since the page was read is refused, naming it.
   for (int i = 0; i < page.fieldCount; ++i) {
@@ -1037,7 +1037,7 @@ LOperationOutcome LCheckSettingsPage(const LProfile& profile, const LSettingsPag
     if (ReadField(profile, field) != shown.Get(field.name)) {
       std::string text = std::string("Another user changed \"") + field.label +
                          "\" since this page was opened. Open the settings again to see the change.";
-      return Refuse(field, text);
+      return RefuseAt(field, text);
     }
   }
   return LOperationOutcome::Saved();

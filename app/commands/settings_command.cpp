@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char kSettingsUsage[] =
     "usage: quillmere -settings list                      the pages of settings\n"
     "       quillmere -settings show PAGE                 a page's fields and their values\n"
     "       quillmere -settings set PAGE FIELD VALUE [FIELD VALUE...]  change fields of a page\n"
@@ -20,8 +20,8 @@ const char kUsage[] =
     "new line. A password is asked on the terminal (or read from standard input, twice): give no\n"
     "VALUE for it.\n";
 
-int Usage() {
-  fputs(kUsage, stderr);
+int SettingsUsage() {
+  fputs(kSettingsUsage, stderr);
   return 2;
 }
 
@@ -97,7 +97,7 @@ int Set(LProfile& profile, const LSettingsPageRow& page, int count, const char* 
       ++i;
       continue;
     }
-    if (i + 1 >= count) return Usage();
+    if (i + 1 >= count) return SettingsUsage();
     std::string value, message;
     const std::string typed = field->kind == LSettingKind::kLines ? FromOneLine(items[i + 1]) : items[i + 1];
     if (!LNormalizeSettingValue(*field, typed, &value, &message)) {
@@ -128,7 +128,7 @@ int RunSettingsCommand(int count, const char* const* items) {
 }
 
 int RunSettingsCommand(int count, const char* const* items, LTerminalQuestions& questions) {
-  if (count < 3) return Usage();
+  if (count < 3) return SettingsUsage();
   const char* verb = items[2];
   if (strcmp(verb, "list") == 0 && count == 3) {
     for (const LSettingsPageRow* page : LSettingsPages()) printf("%-12s %s\n", page->name, page->title);
@@ -151,5 +151,5 @@ int RunSettingsCommand(int count, const char* const* items, LTerminalQuestions& 
     }
     return Set(profile, *page, count, items, questions);
   }
-  return Usage();
+  return SettingsUsage();
 }
