@@ -10,6 +10,8 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/scanning.h"
+#include "foundation/threads/progress_task.h"
+#include "foundation/threads/wait_handler.h"
 #include "options/settings_pages.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -222,6 +224,16 @@ class LAccessTypePage : public LWizardPageBase {
     outcome = LSaveSettingsPage(m_business, page, shown, values, context);
     if (!outcome.IsSaved()) return Refuse(kWaLocalAccess, outcome.message.c_str());
     (void)LSetCurrentUserSetting("WebAccess", "SetUp", "1");
+    // Public access: the routing test and the router's port mapping, now that it is switched on.
+    bool (*routing)(LWaitHandler*) = LGetWebAccessHooks().runRoutingWizard;
+    if (values.Get("public") == "1" && routing) {
+      LCallbackProgressTask task("Run Routing Wizard", [routing](LWaitHandler* waiter) { return routing(waiter) ? 0 : 1; });
+      task.result = 1;
+      if (!LProgressTask::Run(&task, m_view)) {
+        LBlockingWaitHandler quiet;
+        (void)routing(&quiet);
+      }
+    }
     return true;
   }
 

@@ -16,6 +16,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/wait_handler.h"
 #include "tests/business/documents/documents_fixture.h"
+#include "tests/support/net_peers.h"
 
 namespace {
 
@@ -277,6 +278,26 @@ TEST_F(SettingsPagesTest, InternetAccessOnlyOverTlsWithACertificateThatIsOne) {
   EXPECT_EQ(Setting("WebServer", "PublicEnabled") + Setting("WebServer", "Enabled") +
                 Setting("WebServer", "CertificateFile") + Setting("WebServer", "Port"),
             before);
+}
+
+TEST_F(SettingsPagesTest, InternetAccessIsSwitchedOnWithACertificateAndTheKeyThatMatchesIt) {
+  ASSERT_TRUE(LTestMakeCertificates(m_business));
+  const std::string good = m_business + "/good.pem", key = m_business + "/good.key", wrong = m_business + "/wrong.key";
+  // A key that is not the certificate's is refused, and nothing is stored.
+  LOperationOutcome outcome = Set("webaccess", {{"certificate", good.c_str()}, {"key", wrong.c_str()}});
+  ASSERT_FALSE(outcome.IsSaved());
+  EXPECT_NE(std::string(outcome.message.c_str()).find("cannot be used for TLS"), std::string::npos)
+      << outcome.message.c_str();
+  EXPECT_NE(Setting("WebServer", "KeyFile"), wrong);
+  outcome = Set("webaccess", {{"certificate", good.c_str()}, {"key", key.c_str()}, {"publicport", "1443"}});
+  ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+  outcome = Set("webaccess", {{"local", "yes"}, {"public", "yes"}});
+  ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "1");
+  // Local access off takes internet access with it.
+  ASSERT_TRUE(Set("webaccess", {{"local", "no"}}).IsSaved());
+  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "0");
+  EXPECT_EQ(Setting("WebServer", "Enabled"), "0");
 }
 
 TEST_F(SettingsPagesTest, ThePasswordIsStoredEncipheredAndNeverReadBack) {

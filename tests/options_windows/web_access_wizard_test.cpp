@@ -12,7 +12,9 @@
 
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
+#include "options/settings_pages.h"
 #include "tests/helpers/window_test_fixture.h"
+#include "tests/support/net_peers.h"
 #include "ui/controls/controls.h"
 #include "ui/window/wizard.h"
 #include "web/users/web_accounts.h"
@@ -30,14 +32,16 @@ class WebAccessWizardTest : public LSalesWindowTest {
     (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "WebServer", "PublicEnabled");
     // Another test of this program may have left the account as the last administrator.
     (void)unlink((m_accounts + "/wizard@example.com.dat").c_str());
+    (void)unlink((m_accounts + "/public@example.com.dat").c_str());
   }
   static void Next(LWizard* wizard) {
     LHeadlessDriver::ChooseCommand(wizard, kLCmdOK);
     LHeadlessDriver::Settle();
   }
-  static void FillAccount(LWindow* page, const char* password, const char* again) {
+  static void FillAccount(LWindow* page, const char* password, const char* again,
+                          const char* email = "Wizard@Example.com") {
     LSetControlText(page, kWaName, "Ann");
-    LSetControlText(page, kWaEmail, "Wizard@Example.com");
+    LSetControlText(page, kWaEmail, email);
     LSetControlText(page, kWaPassword, password);
     LSetControlText(page, kWaPasswordAgain, again);
   }
@@ -116,6 +120,42 @@ TEST_F(WebAccessWizardTest, FinishStoresTheAccountHashedAndSwitchesLocalAccessOn
   EXPECT_EQ(Setting("WebServer", "Enabled"), "1");
   EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "<none>");
   EXPECT_EQ(Setting("WebAccess", "SetUp"), "1");
+}
+
+int g_routingRuns = 0;
+
+TEST_F(WebAccessWizardTest, PublicAccessWithACertificateIsSwitchedOnAtFinishAndThenTheRoutingTestRuns) {
+  ASSERT_TRUE(LTestMakeCertificates(m_business));
+  ASSERT_TRUE(LSetCurrentUserSetting("WebServer", "CertificateFile", (m_business + "/good.pem").c_str()));
+  ASSERT_TRUE(LSetCurrentUserSetting("WebServer", "KeyFile", (m_business + "/good.key").c_str()));
+  ASSERT_TRUE(LSetCurrentUserSetting("WebServer", "PublicPort", "1443"));
+  const LWebAccessHooks saved = LGetWebAccessHooks();
+  LWebAccessHooks hooks = saved;
+  g_routingRuns = 0;
+  hooks.runRoutingWizard = [](LWaitHandler*) {
+    ++g_routingRuns;
+    return true;
+  };
+  LSetWebAccessHooks(hooks);
+  ScriptModal<LWizard>([](LWizard* wizard) {
+    Next(wizard);
+    // An address of its own: the other tests' account may be the last administrator by now.
+    FillAccount(wizard->CurrentPage(), "correct horse 7", "correct horse 7", "Public@Example.com");
+    Next(wizard);
+    LWizardPage* type = wizard->CurrentPage();
+    LRadioButtonSetState(type, kWaLocalAccess, false);
+    LRadioButtonSetState(type, kWaPublicAccess, true);
+    EXPECT_EQ(g_routingRuns, 0);  // nothing runs before Finish
+    LHeadlessDriver::ChooseCommand(wizard, kLCmdWizardFinish);
+    EXPECT_FALSE(wizard->IsOpen()) << type->BubbleTipText();
+  });
+  EXPECT_TRUE(RunWebAccessWizard(m_profile, nullptr));
+  LSetWebAccessHooks(saved);
+  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "1");
+  EXPECT_EQ(Setting("WebServer", "Enabled"), "1");
+  EXPECT_EQ(g_routingRuns, 1);
+  for (const char* key : {"CertificateFile", "KeyFile", "PublicPort", "PublicEnabled"})
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "WebServer", key);
 }
 
 }  // namespace
