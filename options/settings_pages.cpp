@@ -670,9 +670,17 @@ bool WriteWebEnabled(LProfile&, const LSettingsField&, const std::string& value)
   return LSetCurrentUserSetting("WebServer", "Enabled", value.c_str());
 }
 
+// Why the last write refused, when it was for a reason other than the disk (the launcher's own
+// check of public access); the save reports it.
+thread_local std::string t_writeRefusal;
+
 bool WriteWebPublic(LProfile&, const LSettingsField&, const std::string& value) {
   std::string message;
-  if (g_webHooks.setPublicEnabled) return g_webHooks.setPublicEnabled(value == "1", &message);
+  if (g_webHooks.setPublicEnabled && !g_webHooks.setPublicEnabled(value == "1", &message)) {
+    t_writeRefusal = message;
+    return false;
+  }
+  if (g_webHooks.setPublicEnabled) return true;
   return LSetCurrentUserSetting("WebServer", "PublicEnabled", value.c_str());
 }
 
@@ -1063,9 +1071,11 @@ LOperationOutcome LSaveSettingsPage(LProfile& profile, const LSettingsPageRow& p
   {
     LRecordStoreStep step;
     for (const LSettingsField* field : changed) {
+      t_writeRefusal.clear();
       const bool written = (field->write ? field->write : &StoredWrite)(profile, *field, values.Get(field->name));
       if (!written) {
         step.Abandon();
+        if (!t_writeRefusal.empty()) return RefuseAt(*field, t_writeRefusal);
         return LOperationOutcome::Failed((std::string("The setting \"") + field->label +
                                           "\" could not be saved: the business's folder or the settings file cannot be "
                                           "written.")
