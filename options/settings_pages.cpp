@@ -760,7 +760,8 @@ const LSettingsField kWebAccessFields[] = {
 // that load together, on a port apart from the plain one.
 LOperationOutcome CheckWebAccessPage(const LProfile&, const LSettingValues& shown, LSettingValues& values,
                                      LSettingsContext&) {
-  if (values.Get("local") != "1") values.Set("public", "0");
+  // Switching local access off switches internet access off with it.
+  if (values.Get("local") != "1" && values.Get("local") != shown.Get("local")) values.Set("public", "0");
   const bool certificateChanged =
       values.Get("certificate") != shown.Get("certificate") || values.Get("key") != shown.Get("key");
   const std::string certificate = LTrimmed(values.Get("certificate")), key = LTrimmed(values.Get("key"));

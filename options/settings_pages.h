@@ -152,6 +152,14 @@ struct LWebAccessHooks {
   // The routing test and router mapping of public access, run behind wait; its findings go to the
   // Routing settings. False when it did not finish.
   bool (*runRoutingWizard)(LWaitHandler* wait) = nullptr;
+  // A local address mode's caption with its address ("Automatic [192.168.1.5:1098]").
+  void (*localAddressChoice)(int mode, std::string* out) = nullptr;
+  // The public address text of a public mode as stored, and the store of a typed one.
+  void (*publicAddressText)(int mode, std::string* out) = nullptr;
+  bool (*storePublicAddress)(int mode, const char* text) = nullptr;
+  // Asks the test service to connect back to port: 0 reachable, 1 cancelled, 2 not reachable or
+  // not tested.
+  int (*testPublicPort)(LWaitHandler* wait, uint16_t port) = nullptr;
 };
 void LSetWebAccessHooks(const LWebAccessHooks& hooks);
 const LWebAccessHooks& LGetWebAccessHooks();

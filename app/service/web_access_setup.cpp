@@ -128,6 +128,28 @@ bool HookPublicEnabled(bool on, std::string* message) {
   return ok;
 }
 
+void HookLocalChoice(int mode, std::string* out) {
+  LShortString text;
+  LFormatLocalAddressChoice(mode, text);
+  *out = text.c_str();
+}
+
+void HookPublicAddressText(int mode, std::string* out) {
+  LShortString text;
+  if (mode == 0 || mode == 1) LGetSetting("Routing", "StaticIPAddress", "", &text);
+  if (mode == 2) LGetSetting("Routing", "DomainName", "", &text);
+  *out = text.c_str();
+}
+
+int HookTestPort(LWaitHandler* wait, uint16_t port) {
+  LShortString address;
+  switch (LTestPublicPort(wait, port, &address, LGetPublicAccessOptions())) {
+    case LPortTestResult::kReachable: return 0;
+    case LPortTestResult::kCancelled: return 1;
+    default: return 2;
+  }
+}
+
 }  // namespace
 
 void LInstallWebAccessHooks() {
@@ -136,5 +158,9 @@ void LInstallWebAccessHooks() {
   hooks.setPublicEnabled = &HookPublicEnabled;
   hooks.restartWebServer = &LRestartServiceWebServer;
   hooks.runRoutingWizard = &RunRoutingWizardTask;
+  hooks.localAddressChoice = &HookLocalChoice;
+  hooks.publicAddressText = &HookPublicAddressText;
+  hooks.storePublicAddress = &LStorePublicAddress;
+  hooks.testPublicPort = &HookTestPort;
   LSetWebAccessHooks(hooks);
 }

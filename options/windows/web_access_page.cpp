@@ -7,11 +7,14 @@
 
 #include "business/context/profile.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
 #include "options/windows/options_windows.h"
+#include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/field_rows.h"
@@ -165,6 +168,175 @@ class LUserAccountDialog : public LDialogBase {
   std::vector<std::string> m_businesses;
 };
 
+// The Advanced Routing Options dialog: the local and public ports, address modes and public
+// address, stored through the Web Access page's settings (a changed one marks the routing as not
+// tested); Test Connection asks the test service about the public port.
+class LAdvancedRoutingDialog : public LDialogBase {
+ public:
+  enum : int {
+    kLocalGroup = 101, kLocalPortLabel = 104, kLocalPort = 102, kLocalModeLabel = 106, kLocalMode = 105,
+    kLocalAddressLabel = 108, kLocalAddress = 109, kPublicGroup = 110, kPublicPortLabel = 113, kPublicPort = 111,
+    kPublicModeLabel = 115, kPublicMode = 114, kPublicAddressLabel = 117, kPublicAddress = 116, kNote = 119,
+    kTest = 120, kLocalModeChanged = 1130, kPublicModeChanged = 1131,
+  };
+  explicit LAdvancedRoutingDialog(LProfile& profile) : m_business(profile), m_page(*LFindSettingsPage("webaccess")) {}
+
+  bool Run(LWindow* owner) {
+    LDialogTemplate t;
+    LDialogTemplate::Set(&t, "Advanced Routing Options", 400, 260, &Layout, false);
+    CreateFromTemplate(t);
+    return RunModal(owner, owner ? kLPlaceOverOwner : kLPlaceCentred);
+  }
+
+  void OnCreate() override {
+    LReadSettingsPage(m_business, m_page, m_shown);
+    const LWebAccessHooks& hooks = LGetWebAccessHooks();
+    const LSettingsField* local = LFindSettingsField(m_page, "localmode");
+    for (int mode = 0; local->choices[mode]; ++mode) {
+      std::string caption = local->choices[mode];
+      if (hooks.localAddressChoice) hooks.localAddressChoice(mode, &caption);
+      LPullDownAddItem(this, kLocalMode, caption.c_str());
+    }
+    LPullDownAddItems(this, kPublicMode, LFindSettingsField(m_page, "publicmode")->choices);
+    LSetControlText(this, kLocalPort, m_shown.Get("port").c_str());
+    LSetControlText(this, kPublicPort, m_shown.Get("publicport").c_str());
+    LPullDownSetChangeCommand(this, kLocalMode, kLocalModeChanged);
+    LPullDownSetChangeCommand(this, kPublicMode, kPublicModeChanged);
+    ShowStored();
+    UpdateCommandStates();
+  }
+  void UpdateCommandStates() override {
+    const bool on = m_shown.Get("public") == "1";
+    for (int id : {kPublicPort, kPublicMode, kPublicAddress, kTest}) LEnableControl(this, id, on);
+  }
+  void OnCommand(int command, int extraDetail) override {
+    switch (command) {
+      case kLocalModeChanged: {
+        // The local mode's address; the public mode and address go back to what is stored.
+        char caption[260] = {};
+        LSetControlText(this, kLocalAddress,
+                        LPullDownGetItemText(this, kLocalMode, LPullDownGetSelection(this, kLocalMode), caption));
+        ShowStoredPublic();
+        return;
+      }
+      case kPublicModeChanged: {
+        std::string text;
+        const int mode = LPullDownGetSelection(this, kPublicMode);
+        if (LGetWebAccessHooks().publicAddressText && mode != 3) LGetWebAccessHooks().publicAddressText(mode, &text);
+        LSetControlText(this, kPublicAddress, text.c_str());
+        return;
+      }
+      case kTest: TestConnection(); return;
+      default: break;
+    }
+    LDialogBase::OnCommand(command, extraDetail);
+  }
+  bool OnOK() override {
+    LSettingValues values;
+    values.Set("localmode", std::to_string(LPullDownGetSelection(this, kLocalMode)));
+    const std::string port = Text(kLocalPort), publicPort = Text(kPublicPort);
+    for (const std::string* typed : {&port, &publicPort}) {
+      if (*typed != "21") continue;
+      LShortString question;
+      LFormatShortText(question, "Many web browsers do not allow http or https access to port %u.\n\nAre you sure you want to continue?", 21u);
+      if (!AskWithTwoButtons(m_view, question.c_str(), "Reserved Port Number", "Continue", "Cancel")) return false;
+    }
+    values.Set("port", port);
+    values.Set("publicport", publicPort);
+    values.Set("publicmode", std::to_string(LPullDownGetSelection(this, kPublicMode)));
+    LSettingsContext context;
+    const LOperationOutcome outcome = LSaveSettingsPage(m_business, m_page, m_shown, values, context);
+    if (!outcome.IsSaved()) {
+      const int at = strcmp(outcome.field, "publicport") == 0 ? kPublicPort : kLocalPort;
+      LShowBubbleTip(this, at, outcome.message.c_str());
+      return false;
+    }
+    const std::string address = Text(kPublicAddress);
+    std::string stored;
+    const int mode = LPullDownGetSelection(this, kPublicMode);
+    const LWebAccessHooks& hooks = LGetWebAccessHooks();
+    if (hooks.publicAddressText) hooks.publicAddressText(mode, &stored);
+    if (address != stored && hooks.storePublicAddress) {
+      (void)hooks.storePublicAddress(mode, address.c_str());
+      (void)LSetCurrentUserSetting("Routing", "Tested", "0");
+    }
+    return true;
+  }
+  void OnHelp() override { LOpenHelpTopic("webaccess"); }
+
+ private:
+  static void Layout(LWindow* w, int, int, bool withStandardButtons) {
+    LFieldLabel(w, kLocalGroup, "Local Access");
+    LFieldTextRow(w, kLocalPortLabel, "Local Port:", kLocalPort);
+    LFieldLabel(w, kLocalModeLabel, "Mode:");
+    LCreateLayoutPullDown(w, kLocalMode);
+    LFieldLabel(w, kLocalAddressLabel, "Address:");
+    LCreateLayoutStaticText(w, kLocalAddress, "");
+    LFieldLabel(w, kPublicGroup, "Public Access");
+    LFieldTextRow(w, kPublicPortLabel, "Public Port:", kPublicPort);
+    LFieldLabel(w, kPublicModeLabel, "Mode:");
+    LCreateLayoutPullDown(w, kPublicMode);
+    LFieldTextRow(w, kPublicAddressLabel, "Address:", kPublicAddress);
+    LCreateLayoutStaticText(w, kNote, "The public port is served over TLS only.");
+    LCreateLayoutButton(w, kTest, "Test Connection");
+    LLayOutFieldRows(w, {{-1, kLocalGroup},
+                         {kLocalPortLabel, kLocalPort},
+                         {kLocalModeLabel, kLocalMode},
+                         {kLocalAddressLabel, kLocalAddress},
+                         {-1, kPublicGroup},
+                         {kPublicPortLabel, kPublicPort},
+                         {kPublicModeLabel, kPublicMode},
+                         {kPublicAddressLabel, kPublicAddress},
+                         {-1, kNote},
+                         {-1, kTest}});
+    if (withStandardButtons) LCreateStandardButtons(w);
+  }
+  std::string Text(int id) {
+    LLongString text;
+    (void)LGetControlTextLong(this, id, &text);
+    return LTrimmed(text.c_str());
+  }
+  void ShowStoredPublic() {
+    const int mode = atoi(m_shown.Get("publicmode").c_str());
+    LPullDownSelect(this, kPublicMode, mode);
+    std::string text;
+    if (LGetWebAccessHooks().publicAddressText) LGetWebAccessHooks().publicAddressText(mode, &text);
+    LSetControlText(this, kPublicAddress, text.c_str());
+  }
+  void ShowStored() {
+    LPullDownSelect(this, kLocalMode, atoi(m_shown.Get("localmode").c_str()));
+    char caption[260] = {};
+    LSetControlText(this, kLocalAddress,
+                    LPullDownGetItemText(this, kLocalMode, LPullDownGetSelection(this, kLocalMode), caption));
+    ShowStoredPublic();
+  }
+  void TestConnection() {
+    int (*test)(LWaitHandler*, uint16_t) = LGetWebAccessHooks().testPublicPort;
+    if (!test) return;
+    const unsigned port = static_cast<unsigned>(atoi(Text(kPublicPort).c_str()));
+    if (port < 1 || port > 65535) return;
+    int result = 2;
+    LCallbackProgressTask task("Quillmere Accounting Software", [&](LWaitHandler* waiter) {
+      result = test(waiter, static_cast<uint16_t>(port));
+      return result;
+    });
+    task.result = 2;
+    if (!LProgressTask::Run(&task, m_view)) {
+      LBlockingWaitHandler quiet;
+      result = test(&quiet, static_cast<uint16_t>(port));
+    }
+    if (result == 1) return;
+    LShortString text;
+    LFormatShortText(text, result == 0 ? "Test connection to port %u succeeded" : "Test connection to port %u failed",
+                     port);
+    (void)AskWithTwoButtons(m_view, text.c_str(), "Quillmere Accounting Software", "Continue", nullptr);
+  }
+
+  LProfile& m_business;
+  const LSettingsPageRow& m_page;
+  LSettingValues m_shown;
+};
+
 class LWebAccessOptionsPage : public LTablePage {
  public:
   explicit LWebAccessOptionsPage(LProfile& p) : LTablePage(p, *LFindSettingsPage("webaccess"), "webaccess") {}
@@ -205,6 +377,13 @@ class LWebAccessOptionsPage : public LTablePage {
       }
       case kRemove: RemoveAccounts(); return;
       case kRoutingWizard: RunRoutingWizard(); return;
+      case kAdvanced: {
+        LAdvancedRoutingDialog dialog(m_business);
+        if (dialog.Run(this))
+          for (const char* name : {"local", "public", "port", "publicport", "localmode", "publicmode"}) RefreshField(name);
+        ShowRoutingState();
+        return;
+      }
       case kSelection: UpdateCommandStates(); return;
       default: break;
     }
@@ -244,7 +423,8 @@ class LWebAccessOptionsPage : public LTablePage {
  protected:
   void AddControls(std::vector<LFieldRow>& rows) override {
     LCreateLayoutButton(this, kRoutingWizard, "Run Web Routing and Test Wizard");
-    rows.push_back({kLOptionsButtonRow, kRoutingWizard});
+    LCreateLayoutButton(this, kAdvanced, "Advanced Routing...");
+    rows.push_back({kLOptionsButtonRow, kRoutingWizard, 1.23f, 0, kAdvanced});
     LFieldLabel(this, kStatusLabel, "Current Status:");
     LCreateLayoutStaticText(this, kStatus, "");
     LFieldLabel(this, kAccountsLabel, "Web Accounts:");
@@ -261,7 +441,7 @@ class LWebAccessOptionsPage : public LTablePage {
  private:
   enum : int {
     kStatusLabel = 10018, kStatus = 10019, kAccountsLabel = 10027, kList = 10028, kAdd = 10030, kRemove = 10031,
-    kEdit = 10032, kSelection = 12413, kRoutingWizard = 10016,
+    kEdit = 10032, kSelection = 12413, kRoutingWizard = 10016, kAdvanced = 10024,
   };
 
   // The routing test in a progress window; a cancelled run leaves its own error text.

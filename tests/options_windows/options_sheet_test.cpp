@@ -178,6 +178,47 @@ TEST_F(OptionsSheetTest, StatementHeadingsAreEditedOneAtATimeAndAllStored) {
   EXPECT_EQ(Misc("Statement", "StatementFromDateTitle"), "<none>");  // untouched
 }
 
+TEST_F(OptionsSheetTest, TheAdvancedRoutingDialogAsksAboutPort21AndStoresThePortsItWasGiven) {
+  const LWebAccessHooks saved = LGetWebAccessHooks();
+  LWebAccessHooks hooks = saved;
+  hooks.testPublicPort = [](LWaitHandler*, uint16_t port) { return port == 1443 ? 0 : 2; };
+  LSetWebAccessHooks(hooks);
+  (void)LSetCurrentUserSetting("WebServer", "PublicEnabled", "1");
+  (void)LSetCurrentUserSetting("Routing", "Tested", "1");
+  const std::string free = std::to_string(LTestFreePort());
+  EXPECT_TRUE(Sheet(kOptionsWebAccess, [this, &free](LOptionsSheet* sheet) {
+    LTablePage* page = Page(sheet, kOptionsWebAccess);
+    ScriptModal<LDialogBase>([this, &free](LDialogBase* dialog) {
+      LSetControlText(dialog, 111, "1443");
+      m_backend->ScriptAlertAnswer(0);  // "Continue"
+      LHeadlessDriver::ChooseCommand(dialog, 120);
+      ASSERT_FALSE(m_backend->ShownAlerts().empty());
+      EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "Test connection to port 1443 succeeded");
+      LSetControlText(dialog, 102, "21");
+      m_backend->ScriptAlertAnswer(1);  // "Cancel": the dialog stays
+      LHeadlessDriver::ChooseCommand(dialog, kLCmdOK);
+      EXPECT_TRUE(dialog->IsOpen());
+      LSetControlText(dialog, 102, free.c_str());
+      LHeadlessDriver::ChooseCommand(dialog, kLCmdOK);
+      EXPECT_FALSE(dialog->IsOpen());
+    });
+    LHeadlessDriver::ChooseCommand(page, 10024);
+    EXPECT_EQ(LTestText(page, page->ControlOf("port")), free);
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+    EXPECT_FALSE(sheet->IsOpen()) << page->BubbleTipText();
+  }));
+  LSetWebAccessHooks(saved);
+  LShortString value;
+  (void)LGetSetting("WebServer", "Port", "", &value);
+  EXPECT_EQ(std::string(value.c_str()), free);
+  (void)LGetSetting("WebServer", "PublicPort", "", &value);
+  EXPECT_STREQ(value.c_str(), "1443");
+  (void)LGetSetting("Routing", "Tested", "", &value);
+  EXPECT_STREQ(value.c_str(), "0");
+  for (const char* key : {"Port", "PublicPort", "PublicEnabled"})
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "WebServer", key);
+}
+
 TEST_F(OptionsSheetTest, TaxRatesAreAddedInTheirDialogDeletedAfterTheQuestionAndReset) {
   constexpr int kList = 10002, kAdd = 10004, kDelete = 10006, kReset = 10007;
   EXPECT_TRUE(Sheet(kOptionsTaxRates, [this](LOptionsSheet* sheet) {
