@@ -152,6 +152,9 @@ struct LWebAccessHooks {
   // The routing test and router mapping of public access, run behind wait; its findings go to the
   // Routing settings. False when it did not finish.
   bool (*runRoutingWizard)(LWaitHandler* wait) = nullptr;
+  // The addresses the server is announced under now, without "http://" (empty when none).
+  void (*localServerAddress)(std::string* out) = nullptr;
+  void (*publicServerAddress)(std::string* out) = nullptr;
   // A local address mode's caption with its address ("Automatic [192.168.1.5:1098]").
   void (*localAddressChoice)(int mode, std::string* out) = nullptr;
   // The public address text of a public mode as stored, and the store of a typed one.

@@ -134,6 +134,18 @@ void HookLocalChoice(int mode, std::string* out) {
   *out = text.c_str();
 }
 
+void HookLocalServerAddress(std::string* out) {
+  LShortString text;
+  LGetLocalServerAddress(text);
+  *out = text.c_str();
+}
+
+void HookPublicServerAddress(std::string* out) {
+  LShortString text;
+  LGetPublicServerAddress(text);
+  *out = text.c_str();
+}
+
 void HookPublicAddressText(int mode, std::string* out) {
   LShortString text;
   if (mode == 0 || mode == 1) LGetSetting("Routing", "StaticIPAddress", "", &text);
@@ -158,6 +170,8 @@ void LInstallWebAccessHooks() {
   hooks.setPublicEnabled = &HookPublicEnabled;
   hooks.restartWebServer = &LRestartServiceWebServer;
   hooks.runRoutingWizard = &RunRoutingWizardTask;
+  hooks.localServerAddress = &HookLocalServerAddress;
+  hooks.publicServerAddress = &HookPublicServerAddress;
   hooks.localAddressChoice = &HookLocalChoice;
   hooks.publicAddressText = &HookPublicAddressText;
   hooks.storePublicAddress = &LStorePublicAddress;

@@ -16,6 +16,7 @@
 #include "options/windows/options_windows.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/edit_controls.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/field_rows.h"
 #include "ui/window/message_box.h"
@@ -422,6 +423,12 @@ class LWebAccessOptionsPage : public LTablePage {
 
  protected:
   void AddControls(std::vector<LFieldRow>& rows) override {
+    LFieldLabel(this, kLocalLabel, "Local Network:");
+    LCreateLayoutHyperlink(this, kLocalLink, "");
+    LFieldLabel(this, kPublicLabel, "Internet:");
+    LCreateLayoutHyperlink(this, kPublicLink, "");
+    rows.push_back({kLocalLabel, kLocalLink});
+    rows.push_back({kPublicLabel, kPublicLink});
     LCreateLayoutButton(this, kRoutingWizard, "Run Web Routing and Test Wizard");
     LCreateLayoutButton(this, kAdvanced, "Advanced Routing...");
     rows.push_back({kLOptionsButtonRow, kRoutingWizard, 1.23f, 0, kAdvanced});
@@ -441,7 +448,8 @@ class LWebAccessOptionsPage : public LTablePage {
  private:
   enum : int {
     kStatusLabel = 10018, kStatus = 10019, kAccountsLabel = 10027, kList = 10028, kAdd = 10030, kRemove = 10031,
-    kEdit = 10032, kSelection = 12413, kRoutingWizard = 10016, kAdvanced = 10024,
+    kEdit = 10032, kSelection = 12413, kRoutingWizard = 10016, kAdvanced = 10024, kLocalLabel = 10006,
+    kLocalLink = 10007, kPublicLabel = 10013, kPublicLink = 10014,
   };
 
   // The routing test in a progress window; a cancelled run leaves its own error text.
@@ -457,7 +465,25 @@ class LWebAccessOptionsPage : public LTablePage {
     ShowRoutingState();
   }
 
+  // The addresses as links ("http://" and the address the program announces).
+  void ShowAddresses() {
+    const LWebAccessHooks& hooks = LGetWebAccessHooks();
+    std::string local, internet;
+    if (hooks.localServerAddress) hooks.localServerAddress(&local);
+    if (hooks.publicServerAddress) hooks.publicServerAddress(&internet);
+    for (const auto& [id, address] : {std::pair<int, std::string>{kLocalLink, local}, {kPublicLink, internet}}) {
+      const std::string url = address.empty() ? "" : "http://" + address;
+      LSetControlText(this, id, url.c_str());
+      if (url.empty()) {
+        LHyperLinkClearURL(this, id);
+      } else {
+        LHyperLinkSetURL(this, id, url.c_str());
+      }
+    }
+  }
+
   void ShowRoutingState() {
+    ShowAddresses();
     LShortString error, tested;
     (void)LGetSetting("Routing", "Error", "", &error);
     (void)LGetSetting("Routing", "Tested", "", &tested);
