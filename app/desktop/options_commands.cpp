@@ -5,6 +5,8 @@
 #include "app/desktop/main_dialog.h"
 #include "business/context/profile.h"
 #include "contacts/item_sync.h"
+#include "ledger/windows/account_list_window.h"
+#include "ledger/windows/linked_accounts_dialog.h"
 #include "options/settings_pages.h"
 #include "options/windows/options_sheet.h"
 #include "sales/windows/invoice_window.h"
@@ -32,6 +34,9 @@ void ActOptions(MainDialog& w, int) {
   w.RefreshToDoList();
 }
 
+void OpenChartOfAccounts(LProfile& profile, LWindow* owner) { ShowChartOfAccounts(owner, profile); }
+void OpenLinkedAccounts(LProfile& profile, LWindow* owner) { (void)ShowLinkedAccountsDialog(owner, profile); }
+
 void OpenInvoiceSettings(LProfile& profile, LWindow* owner) {
   (void)ShowOptionsSheet(profile, owner ? owner->m_view : nullptr, kOptionsInvoice);
 }
@@ -41,4 +46,5 @@ void OpenInvoiceSettings(LProfile& profile, LWindow* owner) {
 void LRegisterOptionsCommands() {
   (void)LRegisterMainCommand(1042, &ActOptions);
   LSetInvoiceSettingsOpener(&OpenInvoiceSettings);
+  LSetOptionsLedgerCommands(&OpenChartOfAccounts, &OpenLinkedAccounts);
 }

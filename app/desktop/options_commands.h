@@ -5,5 +5,6 @@
 //
 // Main thread only.
 
-// Registers the command with the main window and the invoice window's opener.
+// Registers the command with the main window, the invoice window's opener and the Accounting
+// page's doors to the chart of accounts and the linked accounts.
 void LRegisterOptionsCommands();

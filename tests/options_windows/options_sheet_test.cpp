@@ -219,6 +219,27 @@ TEST_F(OptionsSheetTest, TheAdvancedRoutingDialogAsksAboutPort21AndStoresThePort
     (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "WebServer", key);
 }
 
+int g_chartOpened = 0, g_linkedOpened = 0;
+
+TEST_F(OptionsSheetTest, TheAccountingPagesLedgerDoorsOpenWhatTheProgramRegistered) {
+  LSetOptionsLedgerCommands(nullptr, nullptr);
+  Sheet(kOptionsAccounting, [](LOptionsSheet* sheet) {
+    LTablePage* page = Page(sheet, kOptionsAccounting);
+    EXPECT_FALSE(LIsControlEnabled(page, 10013));
+    EXPECT_FALSE(LIsControlEnabled(page, 10014));
+  });
+  LSetOptionsLedgerCommands([](LProfile&, LWindow*) { ++g_chartOpened; }, [](LProfile&, LWindow*) { ++g_linkedOpened; });
+  Sheet(kOptionsAccounting, [](LOptionsSheet* sheet) {
+    LTablePage* page = Page(sheet, kOptionsAccounting);
+    EXPECT_TRUE(LIsControlEnabled(page, 10014));
+    LHeadlessDriver::ChooseCommand(page, 10013);
+    LHeadlessDriver::ChooseCommand(page, 10014);
+  });
+  LSetOptionsLedgerCommands(nullptr, nullptr);
+  EXPECT_EQ(g_chartOpened, 1);
+  EXPECT_EQ(g_linkedOpened, 1);
+}
+
 TEST_F(OptionsSheetTest, TaxRatesAreAddedInTheirDialogDeletedAfterTheQuestionAndReset) {
   constexpr int kList = 10002, kAdd = 10004, kDelete = 10006, kReset = 10007;
   EXPECT_TRUE(Sheet(kOptionsTaxRates, [this](LOptionsSheet* sheet) {

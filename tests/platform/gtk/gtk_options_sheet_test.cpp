@@ -54,6 +54,10 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
       Settle();
       ScreenshotOf(XidOf(sheet->m_platformWindow), std::string("gtk-options-sheet-") + std::to_string(index));
     }
+    // The Accounting page's doors to the ledger's windows are the program's.
+    auto* accounting = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsAccounting));
+    EXPECT_TRUE(LIsControlEnabled(accounting, 10013));
+    EXPECT_TRUE(LIsControlEnabled(accounting, 10014));
     // A flag stored on shows as a ticked box.
     auto* other = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsOther));
     EXPECT_TRUE(LCheckBoxGetState(other, other->ControlOf("summaries")));
