@@ -22,6 +22,7 @@
 #include "app/service/main_queue.h"
 #include "app/service/public_access.h"
 #include "app/service/server_engine.h"
+#include "app/commands/settings_command.h"
 #include "app/commands/setup_terminal.h"
 #include "app/commands/taxrates_command.h"
 #include "business/documents/recurring_runs.h"
@@ -72,6 +73,7 @@ const char kUsage[] =
     "       quillmere -checkbooks [BUSINESS] [-repair]  check the books; -repair rebuilds the balances\n"
     "       quillmere -webuser add|passwd|disable|enable|delete|list ...  manage web accounts\n"
     "       quillmere -taxrates [add|change N|delete N|default N|reset COUNTRY]  list or edit tax rates\n"
+    "       quillmere -settings list|show PAGE|set PAGE FIELD VALUE  the options sheet's settings\n"
     "       quillmere --version                print the program's version\n"
     "With no arguments the desktop application starts; a second start hands its command line to\n"
     "the first and prints its answer.\n";
@@ -102,6 +104,7 @@ uint32_t ReadHexMask(const char* text) {
 // for them.
 bool IsTerminalRole(const char* first) {
   static const char* const kTerminal[] = {"--version", "-webaccess", "-setup", "-checkbooks", "-webuser", "-taxrates",
+                                          "-settings",
                                           "-service", "-exe", "-call_launchctl_script", "-elevated"};
   for (const char* role : kTerminal) {
     if (strcmp(first, role) == 0) return true;
@@ -309,6 +312,7 @@ void LInstallProgramServices() {
   LInstallBusinessSetUp();
   LRegisterDocumentComposers();
   LInstallDesktopServices();
+  LInstallWebAccessHooks();
 }
 
 int LRunProgramRole() {
@@ -327,6 +331,7 @@ int LRunProgramRole() {
   if (strcmp(first, "-checkbooks") == 0) return RunCheckBooksCommand(count, items);
   if (strcmp(first, "-webuser") == 0) return RunWebUserCommand(count, items);
   if (strcmp(first, "-taxrates") == 0) return RunTaxRatesCommand(count, items);
+  if (strcmp(first, "-settings") == 0) return RunSettingsCommand(count, items);
   if (strcmp(first, "-service") == 0 && count == 2) return RunService();
   if (strcmp(first, "-service") == 0 && count >= 3) {
     if (strcmp(items[2], "-install") == 0 || strcmp(items[2], "-uninstall") == 0) {

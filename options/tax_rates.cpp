@@ -3,11 +3,14 @@
 #include "options/tax_rates.h"
 
 #include <cstring>
+#include <functional>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/country_tax_defaults.h"
+#include "business/records/document_record.h"
+#include "business/tax/document_rewrite_job.h"
 #include "business/tax/tax_engine.h"
 #include "business/tax/tax_rename_job.h"
 #include "foundation/settings/settings_store.h"
@@ -96,6 +99,128 @@ void UpdateCombinedRates(LDataRecord& tax, const char* name, double percent) {
 
 void NoteTaxSetUp(bool any) { (void)LSetCurrentUserSetting("Setting", "SetUpTax", any ? "1" : "0"); }
 
+// What becomes of each old rate number when the rates are numbered again: its new number, or 0
+// when the rate is gone. Index 0 is unused.
+struct LRateRenumbering {
+  std::vector<int> newNumber;
+  std::vector<double> firstPercent;  // the old rates' first percentages
+  bool Moves() const {
+    for (size_t k = 1; k < newNumber.size(); ++k)
+      if (newNumber[k] != static_cast<int>(k)) return true;
+    return false;
+  }
+};
+
+// Document lines that chose a rate by its number (Item%dTaxRate holding a number rather than
+// percentages) follow their rate to its new number; a line whose rate is gone keeps the rate it
+// was taxed at, written as its percentage. So every document's totals stay as they were.
+class LLineRateRenumberer : public LRecordRewriter {
+ public:
+  explicit LLineRateRenumberer(const LRateRenumbering& map) : m_map(map) {}
+  bool Rewrite(LDataRecord& record, bool* changed) override {
+    *changed = false;
+    const int count = record.GetInt("ItemCount", 0);
+    char field[LDataField::kMaxNameLength + 1];
+    for (int line = 1; line <= count; ++line) {
+      LFormatToBuffer(field, sizeof field, "Item%dTaxRate", line);
+      Follow(record, field, changed);
+    }
+    Follow(record, "ShippingTaxRate", changed);
+    return true;
+  }
+
+ private:
+  void Follow(LDataRecord& record, const char* field, bool* changed) {
+    LShortString text;
+    record.GetString(field, "", text);
+    if (text.IsEmpty() || strchr(text.c_str(), '/')) return;
+    const int64_t choice = LParseInt64(text.c_str());
+    const int64_t old = choice - 1;  // choice 1 is "none", n + 1 the rate n
+    if (old < 1 || old >= static_cast<int64_t>(m_map.newNumber.size())) return;
+    const int moved = m_map.newNumber[static_cast<size_t>(old)];
+    if (moved == old) return;
+    if (moved > 0) {
+      record.SetInt(field, moved + 1);
+    } else {
+      LShortString frozen;
+      LFormatTaxRateText(frozen, m_map.firstPercent[static_cast<size_t>(old)], 0, false);
+      record.SetString(field, frozen.c_str());
+    }
+    *changed = true;
+  }
+  const LRateRenumbering& m_map;
+};
+
+// Items keep their rate by number (TaxRate: 0 the default rate, 1 none, n + 1 the rate n): they
+// follow their rate, and an item whose rate is gone has none.
+class LItemRateRenumberer : public LRecordRewriter {
+ public:
+  explicit LItemRateRenumberer(const LRateRenumbering& map) : m_map(map) {}
+  bool Rewrite(LDataRecord& record, bool* changed) override {
+    const int64_t old = record.GetInt64("TaxRate", 0) - 1;
+    *changed = false;
+    if (old < 1 || old >= static_cast<int64_t>(m_map.newNumber.size())) return true;
+    const int moved = m_map.newNumber[static_cast<size_t>(old)];
+    if (moved == old) return true;
+    record.SetInt("TaxRate", moved > 0 ? moved + 1 : 1);
+    *changed = true;
+    return true;
+  }
+
+ private:
+  const LRateRenumbering& m_map;
+};
+
+// The Tax record's own change, made last in the same job.
+class LTaxRecordChange : public LRecordRewriter {
+ public:
+  explicit LTaxRecordChange(std::function<void(LDataRecord&)> change) : m_change(std::move(change)) {}
+  bool Rewrite(LDataRecord& record, bool* changed) override {
+    m_change(record);
+    *changed = true;
+    return true;
+  }
+
+ private:
+  std::function<void(LDataRecord&)> m_change;
+};
+
+// Runs the renumbering over every document kind, drafts included, and the items, with the Tax
+// record's change last: all of it or nothing.
+bool RenumberRates(const LProfile& profile, const LRateRenumbering& map, const char* misc,
+                   const std::function<void(LDataRecord&)>& change, bool withItems) {
+  LLineRateRenumberer lines(map);
+  LItemRateRenumberer itemRates(map);
+  LTaxRecordChange tax(change);
+  LShortString items;
+  std::vector<LRewriteTable> tables;
+  if (map.Moves()) {
+    tables = {{"Invoices", profile.m_invoices->Folder(), &lines},
+              {"Invoices", profile.m_draftInvoices->Folder(), &lines},
+              {"Quotes", profile.m_quotes->Folder(), &lines},
+              {"Quotes", profile.m_draftQuotes->Folder(), &lines},
+              {"Orders", profile.m_orders->Folder(), &lines},
+              {"Orders", profile.m_draftOrders->Folder(), &lines},
+              {"Credit Notes", profile.m_creditNotes->Folder(), &lines},
+              {"Credit Notes", profile.m_draftCreditNotes->Folder(), &lines},
+              {"Purchase Orders", profile.m_pOrders->Folder(), &lines},
+              {"Purchase Orders", profile.m_draftPOrders->Folder(), &lines}};
+    if (withItems && profile.m_dataStore->OpenTable(items, "Items"))
+      tables.push_back({"Items", items.c_str(), &itemRates});
+  }
+  LBlockingWaitHandler waiter;
+  return LRunDocumentRewrite(waiter, tables, false, misc, kMiscTax, &tax) == kRewriteDone;
+}
+
+bool RenumberRatesAndSave(const LProfile& profile, const LRateRenumbering& map, const char* misc,
+                          const std::function<void(LDataRecord&)>& change) {
+  return RenumberRates(profile, map, misc, change, true);
+}
+bool RenumberDocumentRates(const LProfile& profile, const LRateRenumbering& map, const char* misc,
+                           const std::function<void(LDataRecord&)>& change) {
+  return RenumberRates(profile, map, misc, change, false);
+}
+
 }  // namespace
 
 // ---- Reading ------------------------------------------------------------------------------------
@@ -142,6 +267,9 @@ LOperationOutcome SaveTaxRate(LProfile& profile, int* number, const LTaxRateInpu
 
   const std::string name = LTrimmed(input.name);
   if (name.empty()) return Refuse(kTaxNameControl, "TaxName", "Please enter a Tax Name.");
+  // Names go into documents, printed tax tables and web pages: no control characters.
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) return Refuse(kTaxNameControl, "TaxName", "The tax name may not hold control characters.");
   if (!input.combined && name.find('+') != std::string::npos)
     return Refuse(kTaxNameControl, "TaxName",
                   "The symbol '+' is not allowed in tax name for simple tax rate. Please remove the symbol.");
@@ -253,28 +381,42 @@ LOperationOutcome DeleteTaxRates(LProfile& profile, const std::vector<int>& numb
       rate.fields.emplace_back(present, value.c_str());
     }
   }
+  LRateRenumbering map;
+  map.newNumber.assign(static_cast<size_t>(count) + 1, 0);
+  map.firstPercent.assign(static_cast<size_t>(count) + 1, 0.0);
   for (int k = 1; k <= count; ++k) {
-    for (const char* format : kSlotFields) {
-      SlotField(field, format, k);
-      tax.DeleteField(field.c_str());
-    }
+    LTaxRate rate;
+    if (ReadTaxRate(tax, k, &rate) == kTaxOk) map.firstPercent[static_cast<size_t>(k)] = rate.first;
   }
+  for (int k = count, slot = 1; k >= 1; --k)
+    if (!selected(k)) map.newNumber[static_cast<size_t>(k)] = slot++;
   int newDefault = 0;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    const int slot = static_cast<int>(i) + 1;
-    for (size_t f = 0; f < kept[i].fields.size(); ++f) {
-      if (!kept[i].fields[f].first) continue;
-      SlotField(field, kSlotFields[f], slot);
-      tax.SetString(field.c_str(), kept[i].fields[f].second.c_str());
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (!defaultName.IsEmpty() && kept[i].name == defaultName) newDefault = static_cast<int>(i) + 1;
+  const auto change = [&](LDataRecord& record) {
+    LShortString name;
+    for (int k = 1; k <= count; ++k) {
+      for (const char* format : kSlotFields) {
+        SlotField(name, format, k);
+        record.DeleteField(name.c_str());
+      }
     }
-    // A rate 1 stored without its name would read as "Sales Tax": the name is always written.
-    SlotField(field, "TaxName%d", slot);
-    tax.SetString(field.c_str(), kept[i].name.c_str());
-    if (!defaultName.IsEmpty() && kept[i].name == defaultName) newDefault = slot;
-  }
-  tax.SetInt("TaxSystem", static_cast<int>(kept.size()));
-  tax.SetInt("DefaultRate", newDefault);
-  if (!tax.Commit()) return LOperationOutcome::Failed("The tax rates could not be saved.");
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const int slot = static_cast<int>(i) + 1;
+      for (size_t f = 0; f < kept[i].fields.size(); ++f) {
+        if (!kept[i].fields[f].first) continue;
+        SlotField(name, kSlotFields[f], slot);
+        record.SetString(name.c_str(), kept[i].fields[f].second.c_str());
+      }
+      // A rate 1 stored without its name would read as "Sales Tax": the name is always written.
+      SlotField(name, "TaxName%d", slot);
+      record.SetString(name.c_str(), kept[i].name.c_str());
+    }
+    record.SetInt("TaxSystem", static_cast<int>(kept.size()));
+    record.SetInt("DefaultRate", newDefault);
+  };
+  if (!RenumberRatesAndSave(profile, map, misc.c_str(), change))
+    return LOperationOutcome::Failed("The tax rates could not be saved; the rates and the documents are as they were.");
   NoteTaxSetUp(!kept.empty());
   return LOperationOutcome::Saved();
 }
@@ -295,16 +437,55 @@ LOperationOutcome ResetTaxRates(LProfile& profile, const char* country, const ch
   LDataRecord tax;
   if (!OpenTax(profile, misc, tax)) return LOperationOutcome::Failed("The business is not open.");
   const int count = ReadTaxSystem(tax);
-  LShortString field;
+  // Every rate goes: documents that chose one by its number keep its percentage.
+  LRateRenumbering map;
+  map.newNumber.assign(static_cast<size_t>(count) + 1, 0);
+  map.firstPercent.assign(static_cast<size_t>(count) + 1, 0.0);
   for (int k = 1; k <= count; ++k) {
-    for (const char* format : kSlotFields) {
-      SlotField(field, format, k);
-      tax.DeleteField(field.c_str());
-    }
+    LTaxRate rate;
+    if (ReadTaxRate(tax, k, &rate) == kTaxOk) map.firstPercent[static_cast<size_t>(k)] = rate.first;
   }
-  ClearAllTaxRates(tax);
-  SetCountryTaxRates(tax, country ? country : "", region ? region : "");
-  if (!tax.Commit() || !CreateTaxAccounts(profile)) return LOperationOutcome::Failed("The tax rates could not be saved.");
-  NoteTaxSetUp(ReadTaxSystem(tax) > 0);
+  // The items keep their numbers: whether they take the new rates is asked apart.
+  const auto change = [&](LDataRecord& record) {
+    LShortString field;
+    for (int k = 1; k <= count; ++k) {
+      for (const char* format : kSlotFields) {
+        SlotField(field, format, k);
+        record.DeleteField(field.c_str());
+      }
+    }
+    ClearAllTaxRates(record);
+    SetCountryTaxRates(record, country ? country : "", region ? region : "");
+  };
+  if (!RenumberDocumentRates(profile, map, misc.c_str(), change) || !CreateTaxAccounts(profile))
+    return LOperationOutcome::Failed("The tax rates could not be saved; the rates and the documents are as they were.");
+  LDataRecord stored;
+  (void)LReadMiscRecord(profile, kMiscTax, stored);
+  NoteTaxSetUp(ReadTaxSystem(stored) > 0);
   return LOperationOutcome::Saved();
+}
+
+namespace {
+
+class LNoTaxRewriter : public LRecordRewriter {
+ public:
+  bool Rewrite(LDataRecord& record, bool* changed) override {
+    *changed = record.GetInt("TaxRate", 0) != 1 || !record.HasField("TaxRate");
+    record.SetInt("TaxRate", 1);
+    return true;
+  }
+};
+
+}  // namespace
+
+LOperationOutcome ResetItemTaxRates(LProfile& profile) {
+  LShortString items;
+  if (!profile.IsOpen() || !profile.m_dataStore->OpenTable(items, "Items"))
+    return LOperationOutcome::Failed("The items could not be opened.");
+  LNoTaxRewriter rewriter;
+  LBlockingWaitHandler waiter;
+  const std::vector<LRewriteTable> tables = {{"Items", items.c_str(), &rewriter}};
+  return LRunDocumentRewrite(waiter, tables, false, nullptr, nullptr, nullptr) == kRewriteDone
+             ? LOperationOutcome::Saved()
+             : LOperationOutcome::Failed("The items' tax rates could not be changed; every item is as it was.");
 }

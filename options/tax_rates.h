@@ -67,3 +67,6 @@ LOperationOutcome SetDefaultTaxRate(LProfile& profile, int number);
 // Clears every rate and gives the business the current rates of country (two letters; region for
 // Canada's provinces) with their tax accounts, as the reset wizard does.
 LOperationOutcome ResetTaxRates(LProfile& profile, const char* country, const char* region);
+
+// Sets every item's tax rate to none (TaxRate 1), all items or none of them.
+LOperationOutcome ResetItemTaxRates(LProfile& profile);

@@ -2,6 +2,9 @@
 // creation with the start-up tasks, the timers, the close question, the actions it carries, and
 // the desktop application's loop.
 #include "app/desktop/main_dialog.h"
+
+#include "app/desktop/options_commands.h"
+#include "options/windows/web_access_wizard.h"
 #include "app/desktop/report_launchers.h"
 
 #include <fcntl.h>
@@ -352,6 +355,7 @@ void ActMileage(MainDialog& w, int) { ShowMileageList(&w, w.Business()); }
 }  // namespace
 
 void LRegisterMainDialogCommands() {
+  LRegisterOptionsCommands();
   (void)LRegisterMainCommand(1031, &ActChangeBusiness);
   (void)LRegisterMainCommand(2002, &ActWebAccess);
   (void)LRegisterMainCommand(4021, &ActRecurringInvoices);
@@ -927,12 +931,8 @@ void MainDialog::ShowWebAccess() {
     OpenWebAccessInBrowser();
     return;
   }
-  // The web account page of the options comes with the options sheet; until then the terminal
-  // form makes the account.
-  LShowInfoMessage(this,
-                   "You should have at least one web account. Create one with \"quillmere -webuser add EMAIL\" in a "
-                   "terminal, then choose Web Access again.",
-                   "Web Access");
+  // Without an account the set-up wizard makes the first one.
+  if (RunWebAccessWizard(Business(), m_view) && HasWebAccount()) OpenWebAccessInBrowser();
 }
 
 namespace {

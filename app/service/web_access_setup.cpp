@@ -14,6 +14,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/scanning.h"
+#include "options/settings_pages.h"
 #include "web/users/web_accounts.h"
 
 namespace {
@@ -116,4 +117,64 @@ void LRestartServiceWebServer() {
     // A request after the command: its reply shows the command has been handled.
     (void)proxy.SendRequest(kLServicePing, nullptr, 0);
   }
+}
+
+namespace {
+
+bool HookPublicEnabled(bool on, std::string* message) {
+  LShortString why;
+  const bool ok = SetWebServerPublicEnabled(on, &why);
+  if (!ok && message) *message = why.c_str();
+  return ok;
+}
+
+void HookLocalChoice(int mode, std::string* out) {
+  LShortString text;
+  LFormatLocalAddressChoice(mode, text);
+  *out = text.c_str();
+}
+
+void HookLocalServerAddress(std::string* out) {
+  LShortString text;
+  LGetLocalServerAddress(text);
+  *out = text.c_str();
+}
+
+void HookPublicServerAddress(std::string* out) {
+  LShortString text;
+  LGetPublicServerAddress(text);
+  *out = text.c_str();
+}
+
+void HookPublicAddressText(int mode, std::string* out) {
+  LShortString text;
+  if (mode == 0 || mode == 1) LGetSetting("Routing", "StaticIPAddress", "", &text);
+  if (mode == 2) LGetSetting("Routing", "DomainName", "", &text);
+  *out = text.c_str();
+}
+
+int HookTestPort(LWaitHandler* wait, uint16_t port) {
+  LShortString address;
+  switch (LTestPublicPort(wait, port, &address, LGetPublicAccessOptions())) {
+    case LPortTestResult::kReachable: return 0;
+    case LPortTestResult::kCancelled: return 1;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
+void LInstallWebAccessHooks() {
+  LWebAccessHooks hooks;
+  hooks.setEnabled = &SetWebServerEnabled;
+  hooks.setPublicEnabled = &HookPublicEnabled;
+  hooks.restartWebServer = &LRestartServiceWebServer;
+  hooks.runRoutingWizard = &RunRoutingWizardTask;
+  hooks.localServerAddress = &HookLocalServerAddress;
+  hooks.publicServerAddress = &HookPublicServerAddress;
+  hooks.localAddressChoice = &HookLocalChoice;
+  hooks.publicAddressText = &HookPublicAddressText;
+  hooks.storePublicAddress = &LStorePublicAddress;
+  hooks.testPublicPort = &HookTestPort;
+  LSetWebAccessHooks(hooks);
 }

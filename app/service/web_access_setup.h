@@ -52,3 +52,7 @@ LWebAccessSetupOutcome ApplyWebAccessSetup(const LWebAccessSetupAnswers& answers
 // Tells a running service to restart its web server with the settings as they are now; nothing
 // when no service answers.
 void LRestartServiceWebServer();
+
+// Registers the desktop's side of web access with the settings pages (LSetWebAccessHooks): web
+// access and public access switched through the launcher, a new port applied by a restart.
+void LInstallWebAccessHooks();

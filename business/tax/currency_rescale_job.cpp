@@ -124,7 +124,10 @@ int RescaleCurrencyDigits(LWaitHandler& waiter, const LCurrencyRescale& job) {
         {"Payments List", payments.c_str(), &amount},
     };
   }
-  return LRunDocumentRewrite(waiter, tables, true, misc.c_str(), kMiscCompany, &company);
+  LSetAmountRewriter digits("CurrencyDigits", job.m_newDigits);
+  std::vector<LRewriteFinal> finals = {{misc.c_str(), kMiscCompany, &company}};
+  if (job.m_storeDigits) finals.push_back({misc.c_str(), kMiscOptions, &digits});
+  return LRunDocumentRewrite(waiter, tables, true, finals);
 }
 
 LCurrencyDigitsTask::LCurrencyDigitsTask(const LCurrencyRescale& job) : LProgressTask("Changing currency digits"), m_job(job) {

@@ -23,6 +23,9 @@ struct LCurrencyRescale {
   int m_oldDigits = 2;
   int m_newDigits = 2;
   int64_t m_autoStatementMin = 0;  // in the old digits
+  // Also store the new digits as CurrencyDigits of Misc "Options", in the same all-or-nothing job,
+  // so that the digits and the amounts never disagree.
+  bool m_storeDigits = false;
 };
 
 // Scales amount by 10^(newDigits - oldDigits), dividing one digit at a time; false when a

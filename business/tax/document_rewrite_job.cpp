@@ -121,6 +121,13 @@ bool WriteOne(LWaitHandler& waiter, const char* folder, const char* key, LRecord
 
 LRewriteResult LRunDocumentRewrite(LWaitHandler& waiter, const std::vector<LRewriteTable>& tables, bool checkCancel,
                                    const char* finalFolder, const char* finalKey, LRecordRewriter* finalRewriter) {
+  std::vector<LRewriteFinal> finals;
+  if (finalRewriter) finals.push_back({finalFolder, finalKey, finalRewriter});
+  return LRunDocumentRewrite(waiter, tables, checkCancel, finals);
+}
+
+LRewriteResult LRunDocumentRewrite(LWaitHandler& waiter, const std::vector<LRewriteTable>& tables, bool checkCancel,
+                                   const std::vector<LRewriteFinal>& finals) {
   // Step 1: read everything, rewrite copies, keep the keys of the records that change.
   std::vector<std::vector<std::string>> keys(tables.size());
   for (size_t t = 0; t < tables.size(); ++t) {
@@ -155,9 +162,11 @@ LRewriteResult LRunDocumentRewrite(LWaitHandler& waiter, const std::vector<LRewr
       waiter.SetProgress(0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(total ? total : 1));
     }
   }
-  if (finalRewriter && !WriteOne(waiter, finalFolder, finalKey, finalRewriter, true, written)) {
-    RestoreAll(written);
-    return kRewriteFailed;
+  for (const LRewriteFinal& last : finals) {
+    if (!WriteOne(waiter, last.m_folder, last.m_key, last.m_rewriter, true, written)) {
+      RestoreAll(written);
+      return kRewriteFailed;
+    }
   }
   waiter.SetProgress(1.0);
   return kRewriteDone;

@@ -42,3 +42,13 @@ enum LRewriteResult : int { kRewriteDone = 0, kRewriteCancelled = 1, kRewriteFai
 // the reason went to waiter.ReportError).
 LRewriteResult LRunDocumentRewrite(LWaitHandler& waiter, const std::vector<LRewriteTable>& tables, bool checkCancel,
                                    const char* finalFolder, const char* finalKey, LRecordRewriter* finalRewriter);
+
+// One record rewritten after the tables (a settings record; created when missing).
+struct LRewriteFinal {
+  const char* m_folder = "";
+  const char* m_key = "";
+  LRecordRewriter* m_rewriter = nullptr;
+};
+// The same with several such records, written in order after the tables, all or nothing with them.
+LRewriteResult LRunDocumentRewrite(LWaitHandler& waiter, const std::vector<LRewriteTable>& tables, bool checkCancel,
+                                   const std::vector<LRewriteFinal>& finals);

@@ -58,6 +58,8 @@
 
 namespace {
 
+LInvoiceSettingsOpener g_settingsOpener = nullptr;
+
 constexpr const char* kPlacementName = "InvoiceWindow";
 constexpr int kTimerCreateFrom = 3;
 constexpr int kTimerCustomers = 7;
@@ -667,8 +669,7 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
     case kCreateFromButton: RunCreateFrom(); return;
     case kCustomerListButton: ChooseCustomerFromList(); return;
     case kSettingsButton:
-      // The options sheet opens its own window; the button stays
-      // disabled until those exist.
+      if (g_settingsOpener) g_settingsOpener(m_profile, this);
       return;
     default: break;
   }
@@ -893,10 +894,9 @@ void LInvoiceWindow::UpdateCommandStates() {
                  LPullDownGetSelection(this, kCreateFrom) >= 1 && m_opening.documentText.IsEmpty() && !m_opening.copy);
   LShortString name;
   name = LGatherBoundControl(this, m_profile, LFormBinding::kTrimmedText, kCustomer, false).c_str();
-  // The options sheet is not built yet: its button stays disabled.
   LEnableControl(this, kEditCustomerButton,
                  !name.IsEmpty() && m_profile.m_customers && LRecordExists(m_profile.m_customers->Folder(), name.c_str()));
-  LEnableControl(this, kSettingsButton, false);
+  LEnableControl(this, kSettingsButton, g_settingsOpener != nullptr);
   LEnableControl(this, kShipTo, !LCheckBoxGetState(this, kSameAsBilling));
   const int rows = m_editor ? m_editor->GetLineCount() : 0;
   bool itemLine = false;
@@ -1231,3 +1231,5 @@ bool ShowRecurringInvoiceWindow(LWindow* parent, LProfile& profile, const char* 
   (void)RunWindow(parent, profile, opening);
   return true;
 }
+
+void LSetInvoiceSettingsOpener(LInvoiceSettingsOpener opener) { g_settingsOpener = opener; }

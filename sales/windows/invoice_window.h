@@ -246,5 +246,9 @@ bool ShowInvoiceWindow(LWindow* parent, LProfile& profile, const char* documentT
                        LInvoiceWindowMode mode);
 // A new invoice filled from values (LInvoiceWindowOpening::preset); true when it was recorded.
 bool ShowInvoiceWindowFilled(LWindow* parent, LProfile& profile, const LInvoiceValues& values);
+// What "Invoice Settings..." opens (the options sheet at its invoice page), registered by the
+// program; the button stays disabled while none is.
+using LInvoiceSettingsOpener = void (*)(LProfile& profile, LWindow* owner);
+void LSetInvoiceSettingsOpener(LInvoiceSettingsOpener opener);
 bool ShowNewRecurringInvoiceWindow(LWindow* parent, LProfile& profile);
 bool ShowRecurringInvoiceWindow(LWindow* parent, LProfile& profile, const char* recurringNumber, bool fromPreview);

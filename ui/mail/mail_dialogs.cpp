@@ -395,8 +395,10 @@ class EmailSettingsDlg : public LDialogBase {
     }
     LGetSetting("Email", "SMTPUserName", "", &value);
     LSetControlText(this, kUser, value.c_str());
+    // The stored password is never shown: the field starts empty and an empty field keeps it.
     LGetSmtpPassword(&value);
-    LSetControlText(this, kPassword, value.c_str());
+    LSetControlText(this, kPassword, "");
+    if (!value.IsEmpty()) LSetControlPrompt(this, kPassword, "(unchanged)");
     value.Clear();
     LCheckBoxSetState(this, kUseTls, LGetEmailFlag("UseSSL", false));
     LComboBoxSetChangeCommand(this, kHost, kHostChanged);
@@ -442,6 +444,7 @@ class EmailSettingsDlg : public LDialogBase {
     LGetControlText(this, kPassword, buffer, sizeof buffer);
     password = buffer;
     memset(buffer, 0, sizeof buffer);
+    if (password.IsEmpty()) LGetSmtpPassword(&password);
     Trimmed(this, kReply, reply);
     const bool smtp = LRadioButtonGetState(this, kUseSmtp);
     const bool direct = LRadioButtonGetState(this, kSendDirect);

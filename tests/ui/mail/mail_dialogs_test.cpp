@@ -276,6 +276,7 @@ TEST_F(MailDialogsTest, EmailSettingsAreSavedOnlyAfterTheAccountWasTriedAtTheSer
     LWindow* w = Modal();
     EXPECT_TRUE(LRadioButtonGetState(w, 108));
     EXPECT_EQ(PeerOf(w, 113)->Text(), "office");
+    EXPECT_EQ(PeerOf(w, 115)->Text(), "");  // the stored password is never shown; empty keeps it
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
   });
   ASSERT_TRUE(LRunEmailSettingsDlg(nullptr));

@@ -1,0 +1,50 @@
+// Settings... and Invoice Settings...: the options sheet and what the main window re-reads after it.
+#include "app/desktop/options_commands.h"
+
+#include "app/desktop/command_dispatcher.h"
+#include "app/desktop/main_dialog.h"
+#include "business/context/profile.h"
+#include "contacts/item_sync.h"
+#include "ledger/windows/account_list_window.h"
+#include "ledger/windows/linked_accounts_dialog.h"
+#include "options/settings_pages.h"
+#include "options/windows/options_sheet.h"
+#include "sales/windows/invoice_window.h"
+
+namespace {
+
+// The stock server's connection as the Inventory page stores it; the key is compared and forgotten.
+std::string StockConnection(const LProfile& profile) {
+  LSettingValues values;
+  LReadSettingsPage(profile, *LFindSettingsPage("inventory"), values);
+  LItemSyncSettings settings;
+  LReadItemSyncSettings(profile, settings);
+  std::string connection = values.Get("sync") + "|" + settings.key.c_str() + "|" + values.Get("server") + "|" +
+                           values.Get("port") + "|" + values.Get("location");
+  settings.key.Clear();
+  return connection;
+}
+
+void ActOptions(MainDialog& w, int) {
+  const std::string connection = StockConnection(w.Business());
+  (void)ShowOptionsSheet(w.Business(), w.m_view, kOptionsBusiness);
+  w.Business().LoadRegionalSettings();
+  if (StockConnection(w.Business()) != connection) w.RestartItemSync();
+  w.RefreshCombinedTaxRates();
+  w.RefreshToDoList();
+}
+
+void OpenChartOfAccounts(LProfile& profile, LWindow* owner) { ShowChartOfAccounts(owner, profile); }
+void OpenLinkedAccounts(LProfile& profile, LWindow* owner) { (void)ShowLinkedAccountsDialog(owner, profile); }
+
+void OpenInvoiceSettings(LProfile& profile, LWindow* owner) {
+  (void)ShowOptionsSheet(profile, owner ? owner->m_view : nullptr, kOptionsInvoice);
+}
+
+}  // namespace
+
+void LRegisterOptionsCommands() {
+  (void)LRegisterMainCommand(1042, &ActOptions);
+  LSetInvoiceSettingsOpener(&OpenInvoiceSettings);
+  LSetOptionsLedgerCommands(&OpenChartOfAccounts, &OpenLinkedAccounts);
+}

@@ -1,0 +1,83 @@
+// The options sheet as a real GTK window under Xvfb, opened from the main window's Settings...
+// command: the business's name and tax number typed with keys, the Tax Rates and Web Access pages
+// shown, Return saving; the stored settings read back. Screenshots of the pages are kept in
+// QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/desktop/command_dispatcher.h"
+#include "app/desktop/main_dialog.h"
+#include "business/context/settings_records.h"
+#include "options/settings_pages.h"
+#include "options/windows/options_sheet.h"
+#include "platform/views/run_later.h"
+#include "platform/views/window.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "ui/controls/controls.h"
+
+namespace {
+
+class GtkOptionsSheetTest : public GtkTest {
+ protected:
+  // Puts the keyboard focus in a control of a page once the sheet is the key window.
+  void FocusOnPage(LOptionsSheet* sheet, LWindow* page, int id) {
+    Settle();
+    ASSERT_TRUE(WaitFor([&] { return sheet->m_platformWindow->IsKeyWindow(); }));
+    LCocoaView* control = LFocusControl(page, id);
+    ASSERT_NE(control, nullptr) << id;
+    ASSERT_TRUE(WaitFor([&] { return sheet->m_platformWindow->FirstResponder() == control; })) << id;
+    Settle();
+  }
+};
+
+TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndSaved) {
+  LRegisterMainDialogCommands();
+  MainDialog main;
+  ASSERT_TRUE(main.CreateMainWindow(true));
+  ASSERT_TRUE(WaitFor([&] { return main.m_platformWindow->IsVisible(); }));
+  LRunLater(nullptr, [&] {
+    auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
+    ASSERT_TRUE(sheet);
+    auto* business = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsBusiness));
+    ASSERT_TRUE(business);
+    FocusOnPage(sheet, business, business->ControlOf("name"));
+    Key("ctrl+a");
+    Type("Harbour Books");
+    Key("Tab");
+    Type("IE6388047V");
+    ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-options-sheet-business");
+    for (unsigned index : {kOptionsAccounting, kOptionsRegional, kOptionsTaxRates, kOptionsInventory, kOptionsStatements, kOptionsWebAccess,
+                           kOptionsOther}) {
+      sheet->SelectPageOfTreeItem(sheet->PageOfIndex(index)->TreeItem());
+      Settle();
+      ScreenshotOf(XidOf(sheet->m_platformWindow), std::string("gtk-options-sheet-") + std::to_string(index));
+    }
+    // The Accounting page's doors to the ledger's windows are the program's.
+    auto* accounting = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsAccounting));
+    EXPECT_TRUE(LIsControlEnabled(accounting, 10013));
+    EXPECT_TRUE(LIsControlEnabled(accounting, 10014));
+    // A flag stored on shows as a ticked box.
+    auto* other = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsOther));
+    EXPECT_TRUE(LCheckBoxGetState(other, other->ControlOf("summaries")));
+    sheet->SelectPageOfTreeItem(business->TreeItem());
+    FocusOnPage(sheet, business, business->ControlOf("number"));
+    Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
+    if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
+  });
+  ASSERT_TRUE(LDispatchMainCommand(main, 1042));
+  LSettingValues values;
+  LReadSettingsPage(main.Business(), *LFindSettingsPage("business"), values);
+  EXPECT_EQ(values.Get("name"), "Harbour Books");
+  EXPECT_EQ(values.Get("number"), "IE6388047V");
+  // The terminal form reads what the sheet stored, from the real program.
+  std::string shown;
+  EXPECT_EQ(LTestRun({LTestHelperPath("../app/quillmere"), "-settings", "show", "business"}, &shown), 0) << shown;
+  EXPECT_NE(shown.find("Harbour Books"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("IE6388047V"), std::string::npos) << shown;
+  ASSERT_TRUE(main.CloseForQuit());
+}
+
+}  // namespace
