@@ -9,11 +9,11 @@
 #include "foundation/formats/numbers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "sales/windows/document_summary_panel.h"
-#include "sales/windows/item_lines_editor.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/form_fields.h"
+#include "ui/item_lines/document_summary_panel.h"
+#include "ui/item_lines/item_lines_editor.h"
 #include "ui/window/choice_dialog.h"
 #include "ui/window/message_box.h"
 
