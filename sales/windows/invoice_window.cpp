@@ -39,7 +39,7 @@
 #include "preview/windows/preview_launchers.h"
 #include "sales/windows/customer_list_window.h"
 #include "sales/windows/customer_window.h"
-#include "sales/windows/document_window_parts.h"
+#include "ui/item_lines/document_window_parts.h"
 #include "sales/windows/invoice_list_window.h"
 #include "sales/windows/sales_document_list_window.h"
 #include "sales/windows/window_ok.h"

@@ -1,11 +1,10 @@
 // The parts the document windows share: questions, refusals, the customer box, the lines, the
 // totals panel and the ship-to box.
-#include "sales/windows/document_window_parts.h"
+#include "ui/item_lines/document_window_parts.h"
 
 #include <algorithm>
 
 #include "business/context/profile.h"
-#include "contacts/customers.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
