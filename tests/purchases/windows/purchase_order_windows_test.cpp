@@ -2,9 +2,10 @@
 // new order opens with, recording through the window stores what the operation stores for the
 // values it gathers, the Record Option choice offered once, the refusals at their controls with
 // nothing written, the draft question on Cancel, an order kept at its old tax rates only shown;
-// the list's filters, totals, Find and check-box mode; and the link dialog's working copies, which
-// Finish writes over the orders (stock and totals following) and Cancel removes, with the bill
-// entry window's link of open orders through both.
+// the supplier Info page's order rows opening an order; the list's filters, totals, Find and
+// check-box mode; and the link dialog's working copies, which Finish writes over the orders (stock
+// and totals following) and Cancel removes, with the bill entry window's link of open orders
+// through both.
 #include "purchases/windows/purchase_order_link_dialog.h"
 #include "purchases/windows/purchase_order_list_window.h"
 #include "purchases/windows/purchase_order_window.h"
@@ -23,6 +24,7 @@
 #include "business/documents/supplier_balance.h"
 #include "foundation/store/record_file.h"
 #include "purchases/windows/bill_entry_window.h"
+#include "purchases/windows/supplier_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -30,6 +32,7 @@
 #include "ui/controls/list_view.h"
 #include "ui/item_lines/item_lines_editor.h"
 #include "ui/window/choice_dialog.h"
+#include "ui/window/property_sheet.h"
 #include "ui/window/text_prompts.h"
 
 namespace {
@@ -279,6 +282,26 @@ TEST_F(PurchaseOrderWindowTest, AnOrderKeptAtItsOldTaxRatesIsOnlyShown) {
   }, number.c_str());
   EXPECT_EQ(Field("POrders", number.c_str(), "Total"), total);
   EXPECT_EQ(Count("POrdersDrafts"), 0u);
+}
+
+// The supplier window's Info page lists the supplier's orders; a double click opens one.
+TEST_F(PurchaseOrderWindowTest, TheSupplierInfoPageOpensAnOrderWithADoubleClick) {
+  const std::string number = Recorded("Acme Supplies", Lines());
+  namespace I = LSupplierWindowIds;
+  LShortString key(m_acme.c_str());
+  std::string opened;
+  ScriptModal<LPropertySheet>([&](LPropertySheet* sheet) {
+    const LTestSheet s{sheet};
+    s.Tab(1);
+    LWindow* info = s.Page(1);
+    LHeadlessDriver::ChooseCommand(info, I::kSearch);
+    ASSERT_EQ(LTestListColumn(info, I::kOrders, 1), (std::vector<std::string>{number}));
+    LListViewSelectRow(info, I::kOrders, 0);
+    ScriptModal<W>([&](W* w) { opened = w->m_platformWindow->Title(); });
+    LHeadlessDriver::ChooseCommand(info, I::kCmdOpenOrder);
+  });
+  (void)ShowSupplierSheet(nullptr, m_profile, key);
+  EXPECT_EQ(opened, "Edit Order [" + number + "]");
 }
 
 // ---- The list ----
