@@ -15,6 +15,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/address_block.h"
+#include "business/documents/client_stock_queue.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/purchase_entry.h"
 #include "business/documents/purchase_records.h"
@@ -461,6 +462,8 @@ bool LPurchaseOrderWindow::Save(LPurchaseOrderExit action) {
     switch (outcome.kind) {
       case LOutcomeKind::kSaved: {
         const bool draft = action == Exit::kDraft;
+        // Stock queued for the stock server wakes the main window's item synchronisation.
+        if (!draft && LClientStockChangesPending(m_profile)) PostCommand(5555);
         if (draft && (m_number.IsEmpty() || m_number == m_ownDraft))
           m_ownDraft = values.number;
         else if (!draft)
