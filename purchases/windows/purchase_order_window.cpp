@@ -453,9 +453,18 @@ bool LPurchaseOrderWindow::Save(LPurchaseOrderExit action) {
   PurchaseOrderValuesOfForm(m_profile, form, values);
   values.number = m_number;
   values.saveAsDraft = action == Exit::kDraft;
-  values.exitAction = action == Exit::kDraft ? LPurchaseExitAction::kRecord : static_cast<LPurchaseExitAction>(action);
-  if (action == Exit::kDraft && m_exitAction != Exit::kDraft)
-    values.exitAction = static_cast<LPurchaseExitAction>(m_exitAction);
+  // The operation keeps the exit as the business's preferred one: a draft keeps the one shown, or
+  // the one kept before when the exit shown is Save as Draft.
+  Exit kept = action;
+  if (action == Exit::kDraft) {
+    LDataRecord settings;
+    (void)LReadMiscRecord(m_profile, kMiscPOrder, settings);
+    const int preferred = static_cast<int>(LGetMiscInt(settings, kMiscPOrder, "PreferredMethod", 4, 0, 1000));
+    kept = m_exitAction != Exit::kDraft ? m_exitAction
+           : preferred >= 1 && preferred <= 4 ? static_cast<Exit>(preferred)
+                                              : Exit::kRecord;
+  }
+  values.exitAction = static_cast<LPurchaseExitAction>(kept);
   LAnswers answers;
   for (int round = 0; round < 16; ++round) {
     const LOperationOutcome outcome = RecordPurchaseOrder(m_profile, values, answers);

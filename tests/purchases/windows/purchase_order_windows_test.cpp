@@ -245,6 +245,7 @@ TEST_F(PurchaseOrderWindowTest, DraftsAreKeptOnAskingAndARecordedOrderIsCopied) 
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), 10) << "a draft takes no stock";
   const std::string number = Recorded("Acme Supplies", Lines());
   const std::string total = Field("POrders", number.c_str(), "Total");
+  SetMisc("POrder", "PreferredMethod", "2");
   During([&](W* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Edit Order [" + number + "]");
     w->SetLines({SalesLine("9", "WIDGET", "Widget", "12.50")});
@@ -252,6 +253,7 @@ TEST_F(PurchaseOrderWindowTest, DraftsAreKeptOnAskingAndARecordedOrderIsCopied) 
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
   }, number.c_str());
   EXPECT_EQ(Count("POrdersDrafts"), 2u);
+  EXPECT_EQ(Field("Misc", "POrder", "PreferredMethod"), "2") << "a draft keeps the preferred exit";
   EXPECT_EQ(Field("POrders", number.c_str(), "Total"), total);
   EXPECT_DOUBLE_EQ(std::stod(Field("POrders", number.c_str(), "Item1Qty")), 2);
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), 12);
