@@ -58,6 +58,11 @@ void POrderLinkDialog::OnDestroy() {
 
 void POrderLinkDialog::OnHelp() { LOpenHelpTopic("porderlink"); }
 
+bool POrderLinkDialog::OnShortcutKey(uint32_t keyValue) {
+  if (m_editor && HandleItemLinesShortcut(*m_editor, keyValue)) return true;
+  return LResizableDialog::OnShortcutKey(keyValue);
+}
+
 void POrderLinkDialog::ShowCopy(int index) {
   if (!m_editor || index < 0 || index >= static_cast<int>(m_copyKeys.size()) || !m_profile.m_draftPOrders) return;
   m_shown = -1;

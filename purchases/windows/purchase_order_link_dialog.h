@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ class POrderLinkDialog : public LResizableDialog {
   void UpdateCommandStates() override {}
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
+  // The grid's keys: Ctrl+D deletes the selected lines, F2 edits the selected one.
+  bool OnShortcutKey(uint32_t keyValue) override;
   void OnResize(int width, int height) override;
   void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
 
