@@ -29,11 +29,16 @@
 #include "app/desktop/prior_version_import.h"
 #include "app/desktop/quick_start_wizard.h"
 #include "app/install/process_utils.h"
+#include "ledger/windows/account_list_window.h"
+#include "ledger/windows/account_transfer_dialog.h"
+#include "ledger/windows/budget_windows.h"
+#include "ledger/windows/mileage_windows.h"
 #include "maker/programs.h"
 #include "maker/maker_query.h"
 #include "maker/version_check.h"
 #include "maker/windows/maker_windows.h"
 #include "net/web_links.h"
+#include "app/desktop/report_window_commands.h"
 #include "app/desktop/single_instance.h"
 #include "app/service/launch_agent.h"
 #include "app/service/service_messages.h"
@@ -59,6 +64,8 @@
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
+#include "ledger/windows/journal_entry_dialog.h"
+#include "ledger/windows/journal_list_window.h"
 #include "purchases/windows/bill_entry_window.h"
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/bill_payment_window.h"
@@ -66,6 +73,11 @@
 #include "purchases/windows/purchase_order_window.h"
 #include "purchases/windows/supplier_list_window.h"
 #include "purchases/windows/supplier_window.h"
+#include "reports/windows/consolidated_reports_dialog.h"
+#include "reports/windows/custom_reports_window.h"
+#include "reports/windows/report_option_dialogs.h"
+#include "reports/windows/report_selection_dialog.h"
+#include "reports/windows/vat_return_dialogs.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_window.h"
 #include "sales/windows/sales_document_list_window.h"
@@ -309,8 +321,18 @@ void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
 }
+void ActJournalEntry(MainDialog& w, int) { (void)OpenJournalEntryDialog(&w, w.Business(), "", "", "General"); }
+void ActJournalList(MainDialog& w, int) { ShowJournalList(&w, w.Business()); }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
+void ActVatReturns(MainDialog& w, int) { (void)OpenMTDForVATDialog(&w, w.Business()); }
+void ActConsolidatedReports(MainDialog& w, int) { (void)ShowConsolidatedReportsDialog(&w, w.Business()); }
+void ActCustomReports(MainDialog& w, int) { ShowCustomReportsWindow(&w, w.Business()); }
+void ActChartOfAccounts(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
+void ActAccountTransfer(MainDialog& w, int) { (void)ShowAccountTransferDialog(&w, w.Business()); }
+void ActBudgets(MainDialog& w, int) { ShowBudgetList(&w, w.Business()); }
+void ActVehicles(MainDialog& w, int) { ShowVehicleList(&w, w.Business()); }
+void ActMileage(MainDialog& w, int) { ShowMileageList(&w, w.Business()); }
 
 }  // namespace
 
@@ -352,7 +374,29 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
   (void)LRegisterMainCommand(1035, &ActNewPurchaseOrder);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
+  (void)LRegisterMainCommand(3204, &ActJournalEntry);
+  (void)LRegisterMainCommand(3201, &ActJournalList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
+  (void)LRegisterMainCommand(1003, &ActVatReturns);
+  (void)LRegisterMainCommand(4010, &ActConsolidatedReports);
+  (void)LRegisterMainCommand(4053, &ActCustomReports);
+  // The consolidated statements ask for their date and period in the report option dialogs; the
+  // report selection opens the consolidated reports dialog and the Custom Reports window.
+  LConsolidatedReportAsks asks;
+  asks.askDate = &AskReportDate;
+  asks.askPeriod = &AskReportPeriod;
+  LSetConsolidatedReportAsks(asks);
+  LSelectionWindows selection;
+  selection.consolidatedReports = [](LWindow* parent, LProfile& business) {
+    (void)ShowConsolidatedReportsDialog(parent, business);
+  };
+  selection.customReports = &ShowCustomReportsWindow;
+  LSetSelectionWindows(selection);
+  (void)LRegisterMainCommand(4000, &ActChartOfAccounts);
+  (void)LRegisterMainCommand(3214, &ActAccountTransfer);
+  (void)LRegisterMainCommand(3024, &ActBudgets);
+  (void)LRegisterMainCommand(3018, &ActVehicles);
+  (void)LRegisterMainCommand(3019, &ActMileage);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;
   recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };
@@ -368,6 +412,7 @@ void LRegisterMainDialogCommands() {
   windows.newCustomer = &ShowNewCustomerWindow;
   windows.newItem = &ShowNewItemWindow;
   LSetNewRecordWindows(windows);
+  LRegisterReportWindowCommands();
   LRegisterReportLauncherCommands();
 }
 
@@ -719,7 +764,12 @@ void MainDialog::OnTimer(int timerId) {
         SetTimer(11, 100);
         return;
       }
-      (void)RunQuickStartWizard(m_business, m_view);
+      if (RunQuickStartWizard(m_business, m_view)) {
+        // The chart built by hand: the chart of accounts, then the linked accounts it still lacks.
+        LDataRecord company;
+        if (MiscRecord(m_business, kMiscCompany, company) && company.GetInt("ManualCreateAccounts", 0) == 1)
+          ShowChartOfAccounts(this, m_business);
+      }
       UpdateTitle();
       SetTimer(11, 100);
       return;

@@ -143,9 +143,9 @@ TEST_F(MainWindowTest, TheMenuBarHoldsTheTableWithItsShortcutsAndOnlyCommandsWit
     LCocoaMenu* accounts = LCocoaMenuImpl::GetSubmenuAtIndex(menu, 0);
     EXPECT_EQ(accounts->Items().back()->Tag(), kLCmdQuit);
     EXPECT_NE(LCocoaMenuImpl::FindFirstItem(LCocoaMenuImpl::GetSubmenu(menu, "Help"), kLCmdMainAbout), nullptr);
-    for (int command : {1001, 3001, 1031, 2002, 4021, 4036, 3206, 4037, 4031, 4032, 3002, kLCmdQuit})
+    for (int command : {1001, 3001, 1031, 2002, 4021, 4036, 3206, 4037, 4031, 4032, 3002, 4000, kLCmdQuit})
       EXPECT_TRUE(LMainMenu::IsCommandEnabled(command)) << command;
-    for (int command : {4000, 3208, kLCmdPreferences})
+    for (int command : {3208, kLCmdPreferences})
       EXPECT_FALSE(LMainMenu::IsCommandEnabled(command)) << command;
     EXPECT_EQ(LCocoaMenuImpl::FindFirstItem(menu, 1001)->Shortcut().value, kLKeyCommand | 'N');
     // Ctrl+C in the main window opens the customer list; it copies nothing there.
@@ -197,17 +197,24 @@ TEST_F(MainWindowTest, ACommandWithoutAWindowIsDisabledInEveryPlaceItAppears) {
   checkEveryPlace(&checked, &disabled);
   EXPECT_GT(checked, 60);
   EXPECT_GT(disabled, 20) << "the windows not built yet are disabled";
-  for (int command : {3001, 3021, 3022, 3004, 3006, 1002, 3003, 3037, 1039})
+  for (int command : {3001, 3021, 3022, 3004, 3006, 1002, 3003, 3037, 1039, 3201, 3204})
     EXPECT_TRUE(LIsMainCommandEnabled(command)) << command << " has its window";
-  // The journal (Journal button, "View journal" link, the Journal tile) enables everywhere once
-  // its window exists.
-  ASSERT_FALSE(LIsMainCommandEnabled(3201));
-  ASSERT_TRUE(LRegisterMainCommand(3201, &CountAction));
-  window.UpdateCommandStates();
-  EXPECT_TRUE(LIsMainCommandEnabled(3201));
-  checked = disabled = 0;
-  checkEveryPlace(&checked, &disabled);
-  ASSERT_TRUE(LRegisterMainCommand(3201, nullptr));
+  // A command whose window is not built yet enables everywhere once its window exists.
+  int unbuilt = 0;
+  for (int command : LMainTableCommands())
+    if (!LIsMainCommandAvailable(command) && command == LCanonicalMainCommand(command)) {
+      unbuilt = command;
+      break;
+    }
+  if (unbuilt) {
+    ASSERT_FALSE(LIsMainCommandEnabled(unbuilt));
+    ASSERT_TRUE(LRegisterMainCommand(unbuilt, &CountAction));
+    window.UpdateCommandStates();
+    EXPECT_TRUE(LIsMainCommandEnabled(unbuilt));
+    checked = disabled = 0;
+    checkEveryPlace(&checked, &disabled);
+    ASSERT_TRUE(LRegisterMainCommand(unbuilt, nullptr));
+  }
   window.ShutDown();
 }
 
