@@ -4,7 +4,9 @@
 // figures from their look-up tables, parsed into records; the operation's preview of the
 // supplier's bills): each list of the whole book opened headless until its modal loop runs with
 // its rows filled (target 200 ms each), and Pay Bills opened for the supplier of 500 bills until
-// its bills show (target 100 ms). Prints the medians and ratios and the machine's load at the end.
+// its bills show (target 100 ms); and the purchase order list of 5,000 orders beside the web list's
+// scan of the same orders (target 200 ms). Prints the medians and ratios and the machine's load at
+// the end.
 // Runs in a temporary HOME made at start and removed at the end.
 #include <benchmark/benchmark.h>
 
@@ -23,7 +25,10 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "purchases/windows/bill_list_window.h"
+#include "business/records/record_rows.h"
+#include "foundation/store/table_scan.h"
 #include "purchases/windows/bill_payment_window.h"
+#include "purchases/windows/purchase_order_list_window.h"
 #include "ui/controls/list_view.h"
 
 namespace {
@@ -33,6 +38,7 @@ constexpr int kPayments = 5000;
 constexpr int kSuppliers = 200;
 constexpr int kOpenBills = 500;  // of the first supplier, unpaid
 constexpr int kMonths = 50;
+constexpr int kOrders = 5000;
 std::string g_home, g_business;
 std::map<std::string, std::vector<double>> g_seconds;
 
@@ -46,7 +52,7 @@ std::string DateOf(int i) {
 std::string SupplierOf(int i) { return "Supplier%20" + std::to_string(1 + i % kSuppliers); }
 
 void MakeBook() {
-  LBenchMakeBusiness(&g_home, &g_business, {"Misc", "Accounts", "Suppliers", "Bills", "BillsDrafts", "BillPayments"});
+  LBenchMakeBusiness(&g_home, &g_business, {"Misc", "Accounts", "Suppliers", "Bills", "BillsDrafts", "BillPayments", "POrders", "POrdersDrafts"});
   LBenchWriteFile(g_business + "/Misc/Options.dat", "Init=1&DefAccount7Number=2110");
   LBenchWriteFile(g_business + "/Accounts/1110.dat", "Description=Bank&Type=1&Cash=1");
   LBenchWriteFile(g_business + "/Accounts/2110.dat", "Description=Accounts%20Payable&Type=2");
@@ -68,6 +74,10 @@ void MakeBook() {
                         "&Amount=10000&BillPaymentMethod=Cash&BillNumber=" + std::to_string(10000 + bill) +
                         "&BillAmounts=%2210000%22&DepositAccount=Bank");
   }
+  for (int i = 0; i < kOrders; ++i)
+    LBenchWriteFile(g_business + "/POrders/" + std::to_string(5000 + i) + ".dat",
+                    "Supplier=" + SupplierOf(i) + "&Date=" + DateOf(i) + "&Total=" + std::to_string(1000 + i) +
+                        "&Status=" + (i % 3 == 0 ? "1" : "0") + "&ItemCount=1&Item1Code=BOLT&Item1Qty=2");
   LBenchSettleOnDisk(g_business);
 }
 
@@ -134,6 +144,40 @@ void BM_PayBillsOfASupplierOf500(benchmark::State& state) {
 BENCHMARK(BM_PayBillsOfASupplierOf500)->UseManualTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+void BM_PurchaseOrderListOfTheBook(benchmark::State& state) {
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
+  LBenchHeadless b;
+  int rows = 0;
+  for (auto _ : state)
+    Keep(state, "purchase order list",
+         TimeModal(
+             b.backend, [&] { ShowPurchaseOrderList(nullptr, profile); },
+             [&](LWindow* w) { rows = LListViewGetRowCount(w, LPurchaseOrderListIds::kList); }));
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_PurchaseOrderListOfTheBook)->UseManualTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// The web purchase order list's reading of the same rows: every order scanned, its list row read.
+void BM_WebReadingOfTheOrders(benchmark::State& state) {
+  const std::string folder = g_business + "/POrders";
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    int rows = 0;
+    LDocumentListRow shown;
+    LDataTableScan scan(folder.c_str());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      LReadDocumentListRow(scan.Record(), shown);
+      ++rows;
+    }
+    Keep(state, "web reading of the orders", LBenchSecondsSince(start));
+    state.counters["rows"] = rows;
+  }
+}
+BENCHMARK(BM_WebReadingOfTheOrders)->UseManualTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
 // What the web lists read for the same rows.
 void WebReading(benchmark::State& state, const char* table, const char* name) {
   const std::string folder = g_business + "/" + table;
@@ -184,6 +228,7 @@ void PrintRatios() {
   line("bill list (5,000)", "bill list", "web reading of the bills", "target <= 200 ms");
   line("bill payment list (5,000)", "bill payment list", "web reading of the payments", "target <= 200 ms");
   line("pay bills, supplier of 500 bills", "pay bills", "preview of the bills", "target <= 100 ms");
+  line("purchase order list (5,000)", "purchase order list", "web reading of the orders", "target <= 200 ms");
   printf("load: %s\n", LBenchLoadAverage().c_str());
 }
 

@@ -14,8 +14,8 @@
 #include "foundation/store/data_record.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
-#include "sales/windows/item_lines_editor.h"
 #include "tests/support/recording_window.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 namespace {
 

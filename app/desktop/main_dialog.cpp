@@ -78,6 +78,7 @@
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/bill_payment_window.h"
 #include "purchases/windows/purchase_order_list_window.h"
+#include "purchases/windows/purchase_order_window.h"
 #include "purchases/windows/supplier_list_window.h"
 #include "purchases/windows/supplier_window.h"
 #include "reports/windows/consolidated_reports_dialog.h"
@@ -314,6 +315,7 @@ void ActPayBills(MainDialog& w, int) {
   (void)RunBillPaymentDlg(&w, w.Business(), key, "", "");
 }
 void ActPurchaseOrders(MainDialog& w, int) { ShowPurchaseOrderList(&w, w.Business()); }
+void ActNewPurchaseOrder(MainDialog& w, int) { ShowNewPurchaseOrderWindow(&w, w.Business()); }
 void ActBillList(MainDialog& w, int command) {
   ShowBillList(&w, w.Business(), command == 3010   ? LBillListKind::kBillPayments
                                  : command == 3020 ? LBillListKind::kUnpaidBills
@@ -391,6 +393,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1037, &ActNewBill);
   (void)LRegisterMainCommand(1038, &ActPayBills);
   (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
+  (void)LRegisterMainCommand(1035, &ActNewPurchaseOrder);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   (void)LRegisterMainCommand(3204, &ActJournalEntry);
   (void)LRegisterMainCommand(3201, &ActJournalList);

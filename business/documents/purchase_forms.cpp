@@ -244,7 +244,7 @@ const std::vector<LFormField<LPurchaseFormValues>>& PurchaseFormFields() {
       LFormBound<V>("Ship To", {LFormBind(B::kMultiLine, 136, &V::shippingAddress)}),
       LFormBound<V>("Ship By", {LFormBind(B::kTrimmedText, 137, &V::shipBy)}),
       LFormBound<V>("Tracking Ref No.", {LFormBind(B::kTrimmedText, 140, &V::trackingRef)}),
-      LFormBound<V>("Comments", {LFormBind(B::kMultiLine, 155, &V::notes)}),
+      LFormBound<V>("Comments", {LFormBind(B::kMultiLine, 154, &V::notes).OnPage(155)}),
       LFormBound<V>("Private Comments", {LFormBind(B::kMultiLine, 156, &V::internalNotes)}),
       // The item lines are shown and read by each form itself.
       {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, -1); },

@@ -27,6 +27,8 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 #include "ledger/allocation_grid.h"
+#include "purchases/windows/purchase_order_link_dialog.h"
+#include "purchases/windows/purchase_order_list_window.h"
 #include "purchases/windows/supplier_list_window.h"
 #include "purchases/windows/supplier_window.h"
 #include "ui/controls/choice_controls.h"
@@ -640,7 +642,16 @@ void LBillEntryWindow::LinkOpenOrders(const char* supplier) {
                          "accounts payable item?",
                          "Link Purchase Order", "Link", "No"))
     return;
-  m_linkedOrders = open;
+  // The orders to link are chosen in the order list; their lines may then be corrected to what
+  // was delivered. Cancelling the link dialog still links the orders chosen.
+  const std::string chosen = ChooseOpenPurchaseOrders(this, m_profile, supplier);
+  if (chosen.empty()) return;
+  std::vector<std::string> numbers;
+  for (LCsvFieldTokenizer field(chosen.c_str()); !field.AtEnd(); field.Next())
+    if (*field.Field()) numbers.emplace_back(field.Field());
+  if (numbers.empty()) return;
+  m_linkedOrders = numbers;
+  RunPurchaseOrderLinkDialog(this, m_profile, supplier, numbers);
   LBillEntryValues values;
   GatherValues(values);
   values.lines.clear();

@@ -8,8 +8,10 @@
 // posts the bill and marks its linked purchase orders received. A new bill leaves the window open
 // for the next one; an edited bill closes it.
 //
-// A supplier with open purchase orders is offered to link them: linked orders become the bill's
-// amount and lines (AddLinkedOrderLines). A bill made from one purchase order links it at once.
+// A supplier with open purchase orders is offered to link them: the orders chosen in the purchase
+// order list's check-box mode may be corrected in the link dialog (POrderLinkDialog), then become
+// the bill's amount and lines (AddLinkedOrderLines). A bill made from one purchase order links it
+// at once.
 //
 // Main thread only.
 

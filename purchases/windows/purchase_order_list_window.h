@@ -1,15 +1,25 @@
 #pragma once
-// The purchase order list ("Purchase Orders"): the recorded orders, the drafts or both, with their
-// supplier, status ("Open", or "Received" once a recorded bill lists them) and amount. From it
-// orders are deleted (DeletePurchaseOrder, which takes back the stock a recorded order added) and
-// one open order is turned into a bill: the bill entry window opens with the order linked, and
-// recording the bill marks it received. The purchase order window is not part of this build, so
-// New and Edit stay disabled.
+// The purchase order list ("Purchase Orders"): the recorded orders, the drafts or both, filtered
+// by period, supplier and status, with their supplier, status ("Open", or "Received" once a
+// recorded bill lists them) and amount. From it orders are entered and edited in the purchase
+// order window, deleted (DeletePurchaseOrder, which takes back the stock a recorded order added),
+// printed, previewed, e-mailed, faxed and saved as PDF, found, and one open order is turned into
+// a bill: the bill entry window opens with the order linked, and recording the bill marks it
+// received. The period, supplier and Display Orders filters are kept per business in Options
+// (POrderListFilter...).
+//
+// In check-box mode (the bill entry window's link of open orders) the list shows the open recorded
+// orders of one supplier with a check box each; Select closes it and hands back the numbers of
+// the rows chosen.
 //
 // Main thread only.
 
+#include <cstdint>
+#include <string>
+
 #include "foundation/text/list_sorter.h"
 #include "foundation/text/string.h"
+#include "ui/controls/list_filter_bar.h"
 #include "ui/controls/list_refresh.h"
 #include "ui/window/tool_window.h"
 
@@ -19,15 +29,23 @@ class LWindow;
 // Control IDs and commands.
 namespace LPurchaseOrderListIds {
 enum : int {
-  kKindLabel = 111, kKind = 112, kList = 121,
-  kCmdNew = 1001, kCmdDelete = 1002, kCmdEdit = 1003, kCmdSelection = 1022, kCmdKind = 1031, kCmdConvert = 1041,
+  kPeriodLabel = 113, kPeriod = 114, kStartLabel = 115, kStart = 116, kEndLabel = 117, kEnd = 118,
+  kSupplierLabel = 119, kSupplier = 120, kKindLabel = 111, kKind = 112, kStatusLabel = 122, kStatus = 123,
+  kList = 121,
+  kCmdNew = 1001, kCmdDelete = 1002, kCmdEdit = 1003, kCmdDoubleClick = 1004, kCmdSelect = 1005, kCmdPrint = 1011,
+  kCmdEmail = 1012, kCmdFax = 1013, kCmdPreview = 1014, kCmdPdf = 1015, kCmdFind = 1016, kCmdFindNext = 1017,
+  kCmdMenu = 1021, kCmdSelection = 1022, kCmdChecked = 1023, kCmdKind = 1031, kCmdConvert = 1041,
+  kCmdPeriod = 1100, kCmdStartDate = 1101, kCmdEndDate = 1102, kCmdSupplierFilter = 1103, kCmdStatusFilter = 1104,
 };
 enum : int { kColDate = 0, kColOrder, kColSupplier, kColStatus, kColAmount };
 }  // namespace LPurchaseOrderListIds
 
 class LPurchaseOrderListWindow : public LToolbarWindow {
  public:
+  // Browse mode: every order the filters take.
   explicit LPurchaseOrderListWindow(LProfile& profile);
+  // Check-box mode: the open recorded orders of supplier, chosen with their check boxes.
+  LPurchaseOrderListWindow(LProfile& profile, const char* supplier);
 
   void Run(LWindow* owner);
   void OnCreate() override;
@@ -38,6 +56,11 @@ class LPurchaseOrderListWindow : public LToolbarWindow {
   void OnHelp() override;
   void FillList();
   bool IsCommandEnabled(int command);
+  bool IsCheckBoxMode() const { return m_checkBoxMode; }
+  // After Select: the numbers of the rows chosen in list order joined with ",", empty when the
+  // window was closed without Select.
+  const std::string& ChosenNumbers() const { return m_chosenNumbers; }
+  const std::string& StatusText() const { return m_status; }
 
  private:
   // The order number and the amount sort as numbers.
@@ -50,13 +73,36 @@ class LPurchaseOrderListWindow : public LToolbarWindow {
     LProfile& m_profile;
   };
 
+  void StoreFilter();
+  void PopUpMenu();
+  void New();
+  void Edit();
+  void Select();
   void DeleteSelected();
   void ConvertToBill();
+  void Print();
+  void Preview();
+  void Email();
+  void Fax();
+  void SavePdf();
+  void ShowStatus();
+  void CheckedToSelection();
 
   LProfile& m_business;
+  bool m_checkBoxMode = false;
+  LShortString m_presetSupplier;
   Sorter m_sorter;
   LListRefresh m_refresh;  // another process's changes of the orders
+  int m_rows = 0;
+  int64_t m_total = 0;
+  std::string m_status;
+  std::string m_chosenNumber;
+  std::string m_chosenNumbers;
+  LListSearch m_search;
 };
 
 // The main window's Purchase Orders list.
 void ShowPurchaseOrderList(LWindow* owner, LProfile& profile);
+// The list in check-box mode for supplier over owner: the numbers chosen, joined with ",", empty
+// when none was.
+std::string ChooseOpenPurchaseOrders(LWindow* owner, LProfile& profile, const char* supplier);

@@ -15,6 +15,7 @@
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/mail/mail_app.h"
+#include "purchases/windows/purchase_order_window.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
@@ -169,6 +170,7 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
     LListViewSetColumns(this, I::kOrders, kColumns, "SupplierOrders");
     LListViewSetEmptyText(this, I::kOrders,
                           "Click the \"Search Orders\" button to search for all orders for this supplier.");
+    LListViewSetDoubleClickCommand(this, I::kOrders, I::kCmdOpenOrder);
     LSetTextChangeCommand(this, I::kOpening, I::kCmdOpeningChanged);
     LSetFocusLostCommand(this, I::kOpening, I::kCmdOpeningLeft);
     LSetFocusCommand(this, I::kOpening, I::kCmdOpeningEntered);
@@ -179,6 +181,7 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
   void OnCommand(int command, int extraDetail) override {
     switch (command) {
       case I::kSearch: SearchOrders(); return;
+      case I::kCmdOpenOrder: OpenSelectedOrder(); return;
       case I::kCmdOpeningEntered: {
         char text[260];
         m_openingOnEntry = LGetControlText(this, I::kOpening, text, sizeof text);
@@ -252,6 +255,17 @@ class LSupplierInfoPage : public LPropertyPage, public LTimerOwner {
       (void)LListViewAddRow(this, I::kOrders, row.date.c_str(), row.number.c_str(), amount.c_str(), nullptr);
     }
     if (LListViewGetRowCount(this, I::kOrders) == 0) LShowInfoMessage(this, "No orders found", "Search results");
+  }
+
+  // A double click on an order row opens that order; the rows are searched again after it was
+  // recorded.
+  void OpenSelectedOrder() {
+    const int row = LListViewGetSelectedRow(this, I::kOrders);
+    if (row < 0) return;
+    char number[260] = {};
+    LListViewGetItemText(this, I::kOrders, row, 1, number);
+    if (!number[0]) return;
+    if (OpenPurchaseOrderWindow(this, m_state.profile, number, "")) SearchOrders();
   }
 
   LSupplierSheetState& m_state;

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "business/documents/cash_sale.h"
-#include "sales/windows/document_summary_panel.h"
+#include "ui/item_lines/document_summary_panel.h"
 #include "ui/window/window.h"
 
 class LItemLinesEditor;

@@ -30,7 +30,7 @@
 #include "sales/windows/apply_credit_note_window.h"
 #include "sales/windows/credit_note_window.h"
 #include "ui/controls/list_filter_bar.h"
-#include "sales/windows/list_pdfs.h"
+#include "output/windows/list_pdfs.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"

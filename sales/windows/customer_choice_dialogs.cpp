@@ -1,7 +1,6 @@
-// "Select Customer" and "Email to Many".
+// "Select Customer".
 #include "sales/windows/customer_choice_dialogs.h"
 
-#include <initializer_list>
 #include <string>
 
 #include "foundation/files/csv.h"
@@ -17,26 +16,6 @@ namespace {
 
 constexpr int kCustomerLabel = 103;
 constexpr int kCustomerCombo = 102;
-
-// One control per row between margins, each row as tall as a field; indent is in characters.
-struct LDialogRow {
-  int id;
-  float indent;
-};
-void LayOutColumn(LWindow* w, std::initializer_list<LDialogRow> rows) {
-  const int margin = LLayoutCharWidths(w, 2), row = LLayoutCharHeights(w, 1.23f);
-  auto& root = static_cast<LDialogBase*>(w)->m_layout;
-  root.BeginForWindow(w);
-  root.BeginRow();
-  root.Add(new LGUILayoutControlElement(-1, margin, LLayoutCharHeights(w, 0.94f)));
-  for (const LDialogRow& r : rows) {
-    root.BeginRow();
-    root.Add(new LGUILayoutControlElement(-1, margin + LLayoutCharWidths(w, r.indent), row));
-    root.Add(new LGUILayoutControlElement(r.id, LLayoutCharWidths(w, 36), row, 100, 0));
-    root.Add(new LGUILayoutControlElement(-1, margin, row));
-  }
-  root.Finish(w);
-}
 
 class LSelectCustomerDialog : public LDialogBase {
  public:
@@ -87,66 +66,4 @@ class LSelectCustomerDialog : public LDialogBase {
 bool ShowSelectCustomerDialog(LCocoaView* ownerView, LShortString& customer, const char* candidates) {
   LSelectCustomerDialog dialog(customer, candidates);
   return dialog.Run(ownerView);
-}
-
-bool LEmailToManyDialog::Run(LCocoaView* ownerView) {
-  LDialogTemplate t;
-  LDialogTemplate::Set(&t, "Email to Many", 480, 267,
-                       [](LWindow* w, int, int, bool withStandardButtons) {
-                         LCreateLayoutStaticText(w, kGroup, "Send email to");
-                         LStartRadioGroup(w);
-                         LCreateLayoutRadioButton(w, kOneAddress, "Send all invoices to this email address");
-                         LCreateLayoutTextInput(w, kAddress, LEditFlags());
-                         LCreateLayoutRadioButton(w, kCustomerAddress, "Send to the customer's email address");
-                         LCreateLayoutStaticText(w, kMissingGroup, "If customer does not have an email address");
-                         LStartRadioGroup(w);
-                         LCreateLayoutRadioButton(w, kPrompt, "Prompt for the email address");
-                         LCreateLayoutRadioButton(w, kSkip, "Skip customer");
-                         LayOutColumn(w, {{kGroup, 0}, {kOneAddress, 1}, {kAddress, 3}, {kCustomerAddress, 1},
-                                          {kMissingGroup, 3}, {kPrompt, 4}, {kSkip, 4}});
-                         if (withStandardButtons) LCreateStandardButtons(w);
-                       },
-                       false);
-  CreateFromTemplate(t);
-  LWindow* owner = ownerView ? LWindowOfView(ownerView) : nullptr;
-  return RunModal(owner, owner ? kLPlaceOverOwner : kLPlaceCentred);
-}
-
-void LEmailToManyDialog::OnCreate() {
-  LRadioButtonSetState(this, kOneAddress, true);
-  LRadioButtonSetState(this, kPrompt, true);
-  ApplyChoice(true);
-}
-
-void LEmailToManyDialog::ApplyChoice(bool oneAddress) {
-  LEnableControl(this, kAddress, oneAddress);
-  LEnableControl(this, kPrompt, !oneAddress);
-  LEnableControl(this, kSkip, !oneAddress);
-}
-
-void LEmailToManyDialog::OnCommand(int command, int extraDetail) {
-  if (command == kCustomerAddress || command == kOneAddress) {
-    ApplyChoice(command == kOneAddress);
-    return;
-  }
-  LDialogBase::OnCommand(command, extraDetail);
-}
-
-void LEmailToManyDialog::OnHelp() { LOpenHelpTopic("emailmulti"); }
-
-bool LEmailToManyDialog::OnOK() {
-  char text[260] = {};
-  LGetControlText(this, kAddress, text, sizeof text);
-  oneAddressForAll = LRadioButtonGetState(this, kOneAddress);
-  customerAddress = LRadioButtonGetState(this, kCustomerAddress);
-  promptWhenMissing = LRadioButtonGetState(this, kPrompt);
-  skipWhenMissing = LRadioButtonGetState(this, kSkip);
-  LShortString trimmed;
-  LTrimmedCopy(text, trimmed);
-  if (oneAddressForAll && !LIsValidEmailList(trimmed.c_str())) {
-    LShowBubbleTip(this, kAddress, "Please enter a valid email address.", 2, nullptr);
-    return false;
-  }
-  address = text;
-  return true;
 }

@@ -46,7 +46,7 @@
 #include "ui/window/file_panels.h"
 #include "sales/windows/invoice_list_tasks.h"
 #include "sales/windows/invoice_window.h"
-#include "sales/windows/list_pdfs.h"
+#include "output/windows/list_pdfs.h"
 #include "ui/controls/list_filter_bar.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"

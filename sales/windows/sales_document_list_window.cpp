@@ -38,7 +38,7 @@
 #include "preview/windows/preview_launchers.h"
 #include "imports/windows/csv_import_wizard_window.h"
 #include "sales/windows/customer_choice_dialogs.h"
-#include "sales/windows/document_window_parts.h"
+#include "ui/item_lines/document_window_parts.h"
 #include "sales/windows/invoice_window.h"
 #include "ui/controls/list_filter_bar.h"
 #include "sales/windows/sales_document_window.h"

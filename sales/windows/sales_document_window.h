@@ -21,7 +21,7 @@
 #include "business/documents/order_recording.h"
 #include "business/documents/ship_to.h"
 #include "foundation/text/string.h"
-#include "sales/windows/document_summary_panel.h"
+#include "ui/item_lines/document_summary_panel.h"
 #include "ui/window/timer_owner.h"
 #include "ui/window/window.h"
 

@@ -2,7 +2,9 @@
 // the real `quillmere -service`, and in the desktop's bill entry window and Pay Bills (headless
 // backend) in this process. The two bills and the two payments are equal field for field but for
 // their numbers, the bills each pays and the references of their postings; each adds the same
-// postings to the same accounts, and the independent journal tool agrees with the accounts.
+// postings to the same accounts, and the independent journal tool agrees with the accounts. A
+// purchase order of a stocked item entered the same two ways gives two equal orders but their
+// numbers, each raising the stock by its quantity.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,9 +21,12 @@
 #include "platform/views/window.h"
 #include "purchases/windows/bill_entry_window.h"
 #include "purchases/windows/bill_payment_window.h"
+#include "purchases/windows/purchase_order_window.h"
 #include "tests/app/service_browser_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/edit_controls.h"
+#include "ui/item_lines/item_lines_editor.h"
 #include "ui/window/progress_window.h"
 
 namespace {
@@ -153,6 +158,85 @@ TEST_F(PurchaseWindowsParityBrowserTest, ABillAndItsPaymentEnteredInTheWindowsAn
   EXPECT_EQ(webBills.begin()->second.at("Total"), "22000");
   EXPECT_EQ(Records(profile, "Bills")[bills.begin()->first]["AmountPaid"], "22000");
   ExpectBooksAgree(profile);
+}
+
+TEST_F(PurchaseWindowsParityBrowserTest, APurchaseOrderEnteredInTheWindowAndInChromiumIsEqual) {
+  AddWebUser("user@example.com", kLPrivUser);
+  LInstallBusinessSetUp();
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    ASSERT_TRUE(LChangeMiscRecord(profile, kMiscPOrder, [](LDataRecord& settings) {
+      settings.SetString("FirstTimeUse", "0");
+    }));
+    LShortString items;
+    ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+    LDataRecord item;
+    item.Get(items.c_str(), "BOLT");
+    item.SetString("Description", "Bolt");
+    item.SetInt64("Cost", 250);
+    item.SetInt("ManageInventory", 1);
+    item.SetDouble("Quantity", 5);
+    ASSERT_TRUE(item.Commit());
+    LDataRecord supplier;
+    supplier.CreateIn(profile.m_suppliers->Folder());
+    supplier.SetString("Name", "Acme");
+    ASSERT_TRUE(supplier.Commit());
+  }
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("porder_parity.mjs", base, {});
+  EXPECT_NE(seen.find("\"order\":\"recorded\""), std::string::npos) << seen;
+  StopService();
+
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  const auto webOrders = Records(profile, "POrders");
+  ASSERT_EQ(webOrders.size(), 1u);
+
+  // The same order typed into the desktop's window: the supplier, the tracking reference, the
+  // comment, and a grid row whose code, chosen, fills the item's description and cost.
+  LHeadlessBackend backend;
+  LInstallBackend(&backend);
+  LInstallProgressWindow();
+  backend.ScriptModalStep([&] {
+    auto* w = dynamic_cast<LPurchaseOrderWindow*>(Modal());
+    ASSERT_TRUE(w);
+    LHeadlessDriver::Settle();
+    LComboBoxSetText(w, LPurchaseOrderWindow::kSupplier, "Acme");
+    w->SendCommandNow(LPurchaseOrderWindow::kCmdSupplierChanged, 0);
+    LSetControlText(w, LPurchaseOrderWindow::kTracking, "TRK-4");
+    LSetControlText(w, LPurchaseOrderWindow::kNotes, "Deliver to the yard");
+    LItemLinesEditor& lines = *w->Editor();
+    lines.AddLine("", "", "", "", 1, 0);
+    lines.OnCellChoice(kItemLinesList, 0, kLineCode, 0, "BOLT");
+    LHeadlessDriver::Settle();
+    lines.SaveLineCells(0);
+    (void)lines.OnCellEditEnded(kItemLinesList, 0, kLineQuantity, "4");
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(lines.CellText(0, kLineDescription), "Bolt");
+    w->SendCommandNow(kLCmdOK, 0);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(w->BubbleTipText(), "");
+    if (w->IsOpen()) w->SendCommandNow(kLCmdCancel, 0);
+  });
+  (void)OpenPurchaseOrderWindow(nullptr, profile, "", "");
+  LHeadlessDriver::Settle();
+  LInstallBackend(nullptr);
+
+  auto orders = Records(profile, "POrders");
+  ASSERT_EQ(orders.size(), 2u);
+  for (const auto& [number, fields] : webOrders) orders.erase(number);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(Differences(webOrders.begin()->second, orders.begin()->second, {}), std::vector<std::string>{});
+  EXPECT_EQ(webOrders.begin()->second.at("Item1Code"), "BOLT");
+  EXPECT_EQ(Records(profile, "POrdersDrafts").size(), 0u);
+  // Each order raised the stock by four.
+  LShortString items;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord bolt;
+  ASSERT_TRUE(bolt.Load(items.c_str(), "BOLT"));
+  EXPECT_DOUBLE_EQ(bolt.GetDouble("Quantity"), 13);
 }
 
 }  // namespace

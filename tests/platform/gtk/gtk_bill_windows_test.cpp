@@ -1,23 +1,27 @@
-// The bill list, the purchase order list, the bill entry window and Pay Bills as real GTK windows
-// under Xvfb: the lists of one bill and one order closed with Escape; the bill's reference typed
-// with keys and recorded again with Return; Pay Bills with the supplier's bill, closed with Escape
-// (its recording is the headless tests'); screenshots of each kept in QM_SCREENSHOT_DIR (at
-// GDK_SCALE 1 and 2).
+// The bill list, the purchase order list, the bill entry window, Pay Bills and the purchase order
+// link dialog as real GTK windows under Xvfb: the lists of one bill and one order closed with
+// Escape; the bill's reference typed with keys and recorded again with Return; Pay Bills with the
+// supplier's bill, closed with Escape (its recording is the headless tests'); the purchase order
+// link dialog with an order's line, cancelled with Escape, its working copy gone (its editing is
+// the headless tests'); screenshots of each kept in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
 #include "platform/views/run_later.h"
 #include "purchases/windows/bill_entry_window.h"
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/bill_payment_window.h"
+#include "purchases/windows/purchase_order_link_dialog.h"
 #include "purchases/windows/purchase_order_list_window.h"
 #include "tests/contacts/rent_bill.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 namespace {
 
@@ -111,6 +115,38 @@ TEST_F(GtkBillWindowsTest, PayBillsShowsTheSuppliersBillAndClosesWithEscape) {
   LShortString key;
   EXPECT_FALSE(RunBillPaymentDlg(nullptr, m_business, key, "Harbour Timber", ""));
   EXPECT_EQ(BillField("AmountPaid"), "");
+}
+
+TEST_F(GtkBillWindowsTest, TheLinkDialogShowsTheOrdersLinesAndEscapeLeavesTheOrder) {
+  LShortString orders;
+  ASSERT_TRUE(m_business.m_dataStore->OpenTable(orders, "POrders"));
+  LDataRecord order;
+  order.Bind(orders.c_str(), "PO1002");
+  for (auto [field, value] : {std::pair{"Supplier", "Harbour Timber"}, {"Date", "2026-11-03"}, {"ItemCount", "1"},
+                              {"Item1Code", "PLANK"}, {"Item1Description", "Pine plank"}, {"Item1Qty", "10"},
+                              {"Item1UnitValue", "300"}, {"Item1TaxName", "None"}, {"Total", "3000"}})
+    order.SetString(field, value);
+  ASSERT_TRUE(order.Commit());
+  LShortString drafts;
+  ASSERT_TRUE(m_business.m_dataStore->OpenTable(drafts, "POrdersDrafts"));
+  LRunLater(nullptr, [&] {
+    auto* dialog = dynamic_cast<POrderLinkDialog*>(ShownModal("Link Purchase Orders"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(LListViewGetRowCount(dialog->Editor(), kItemLinesList), 1);
+    // The working copy exists while the dialog is open.
+    EXPECT_TRUE(LDataTableScan(drafts.c_str()).Record().IsBound());
+    LListViewSelectRow(dialog->Editor(), kItemLinesList, 0);
+    Settle();
+    ScreenshotOf(XidOf(dialog->m_platformWindow), "gtk-porder-link");
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !dialog->IsOpen(); }));
+    if (dialog->IsOpen()) dialog->EndDialog(kLCmdCancel);
+  });
+  RunPurchaseOrderLinkDialog(nullptr, m_business, "Harbour Timber", {"PO1002"});
+  LDataRecord stored;
+  ASSERT_TRUE(stored.Load(orders.c_str(), "PO1002"));
+  EXPECT_DOUBLE_EQ(stored.GetDouble("Item1Qty"), 10);
+  EXPECT_FALSE(LDataTableScan(drafts.c_str()).Record().IsBound()) << "no working copy is left";
 }
 
 }  // namespace

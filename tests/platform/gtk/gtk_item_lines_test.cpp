@@ -12,12 +12,12 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "platform/views/run_later.h"
-#include "sales/windows/discount_dialog.h"
-#include "sales/windows/invoice_item_dialog.h"
-#include "sales/windows/item_lines_editor.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/discount_dialog.h"
+#include "ui/item_lines/invoice_item_dialog.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 namespace {
 

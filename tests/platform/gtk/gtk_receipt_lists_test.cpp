@@ -9,11 +9,11 @@
 #include "foundation/store/table_scan.h"
 #include "platform/views/run_later.h"
 #include "sales/windows/cash_sale_window.h"
-#include "sales/windows/item_lines_editor.h"
 #include "sales/windows/payment_list_window.h"
 #include "tests/helpers/gtk_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "sales/windows/invoice_window.h"
-#include "sales/windows/item_lines_editor.h"
 #include "tests/sales/windows/receipts_window_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 namespace {
 

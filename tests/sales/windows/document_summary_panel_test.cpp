@@ -1,11 +1,11 @@
 // The totals panel in a headless window: rows by number, the centred block, wrapped captions,
 // and the grey face of a disabled panel, read from its painted pixels.
-#include "sales/windows/document_summary_panel.h"
+#include "ui/item_lines/document_summary_panel.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/views/paint_control.h"
 #include "platform/backend/headless/headless_driver.h"
+#include "platform/views/paint_control.h"
 #include "tests/support/headless_window_fixture.h"
 #include "ui/controls/controls.h"
 

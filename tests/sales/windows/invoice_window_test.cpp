@@ -6,7 +6,7 @@
 
 #include "sales/windows/customer_list_window.h"
 #include "sales/windows/invoice_list_tasks.h"
-#include "sales/windows/item_lines_editor.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "sales/windows/window_ok.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/tax/business_text.h"
 #include "foundation/os/login_name.h"
 #include "foundation/settings/settings_store.h"
-#include "ui/controls/date_picker.h"
+#include "sales/windows/window_ok.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // refusals, the tax drop-down, lines filled from items, the stock colour, deleting, moving rows
 // with their tax values, the discount choices, the line dialog, the shortcut keys, and the lines
 // read back for the totals that recording computes.
-#include "sales/windows/item_lines_editor.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include "business/documents/invoice_recording.h"
 #include "business/tax/document_totals.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "sales/windows/invoice_item_dialog.h"
-#include "sales/item_lines_business.h"
-#include "tests/sales/windows/item_lines_fixture.h"
 #include "platform/views/menu.h"
 #include "platform/views/popup_button.h"
+#include "tests/sales/windows/item_lines_fixture.h"
 #include "ui/controls/choice_controls.h"
+#include "ui/item_lines/invoice_item_dialog.h"
+#include "ui/item_lines/item_lines_business.h"
 
 namespace {
 

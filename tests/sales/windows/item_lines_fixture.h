@@ -18,11 +18,11 @@
 #include "foundation/store/data_record.h"
 #include "platform/backend/headless/headless_list_peer.h"
 #include "platform/views/window.h"
-#include "sales/windows/item_lines_editor.h"
 #include "tests/support/headless_window_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 class ItemLinesTest : public HeadlessWindowTest {
  protected:

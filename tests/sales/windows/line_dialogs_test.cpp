@@ -9,12 +9,12 @@
 
 #include "platform/views/controls.h"
 #include "platform/views/popup_button.h"
-#include "sales/item_lines_business.h"
-#include "sales/windows/discount_dialog.h"
-#include "sales/windows/invoice_item_dialog.h"
 #include "tests/sales/windows/item_lines_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/up_down.h"
+#include "ui/item_lines/discount_dialog.h"
+#include "ui/item_lines/invoice_item_dialog.h"
+#include "ui/item_lines/item_lines_business.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "preview/windows/recurring_lists.h"
 #include "sales/windows/invoice_list_window.h"
 #include "sales/windows/invoice_window.h"
-#include "sales/windows/item_lines_editor.h"
 #include "sales/windows/sales_document_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 namespace {
 

@@ -12,19 +12,19 @@
 
 #include "business/documents/document_conversion.h"
 #include "contacts/customer_rename.h"
-#include "foundation/store/record_file.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/store/record_file.h"
+#include "preview/windows/document_preview.h"
 #include "preview/windows/recurring_schedule_dialog.h"
+#include "sales/windows/customer_list_window.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_list_window.h"
-#include "sales/windows/customer_list_window.h"
-#include "preview/windows/document_preview.h"
-#include "ui/controls/list_view.h"
-#include "sales/windows/item_lines_editor.h"
 #include "sales/windows/window_ok.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 namespace {
 

@@ -1,19 +1,18 @@
 // The parts the document windows share: questions, refusals, the customer box, the lines, the
 // totals panel and the ship-to box.
-#include "sales/windows/document_window_parts.h"
+#include "ui/item_lines/document_window_parts.h"
 
 #include <algorithm>
 
 #include "business/context/profile.h"
-#include "contacts/customers.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
-#include "sales/windows/document_summary_panel.h"
-#include "sales/windows/item_lines_editor.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/form_fields.h"
+#include "ui/item_lines/document_summary_panel.h"
+#include "ui/item_lines/item_lines_editor.h"
 #include "ui/window/choice_dialog.h"
 #include "ui/window/message_box.h"
 

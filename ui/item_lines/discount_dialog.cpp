@@ -1,5 +1,5 @@
 // The apply-discount dialog: its controls, their states, and the check of the flat amount.
-#include "sales/windows/discount_dialog.h"
+#include "ui/item_lines/discount_dialog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include "business/context/profile.h"
 #include "business/ledger/printed_numbers.h"
 #include "foundation/text/format.h"
-#include "sales/item_lines_business.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/up_down.h"
+#include "ui/item_lines/item_lines_business.h"
 #include "ui/window/window_services.h"
 
 namespace {

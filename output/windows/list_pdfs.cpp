@@ -1,5 +1,5 @@
 // Save as PDF of a document list's selection.
-#include "sales/windows/list_pdfs.h"
+#include "output/windows/list_pdfs.h"
 
 #include <cstdio>
 

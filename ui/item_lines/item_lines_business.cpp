@@ -1,5 +1,5 @@
 // The business reads and writes of the item-lines editor.
-#include "sales/item_lines_business.h"
+#include "ui/item_lines/item_lines_business.h"
 
 #include <algorithm>
 #include <cmath>

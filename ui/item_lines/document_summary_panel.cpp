@@ -1,7 +1,7 @@
 // The totals panel: measuring one caption/value line, the content height, and painting the
 // header and the centred block.
 
-#include "sales/windows/document_summary_panel.h"
+#include "ui/item_lines/document_summary_panel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
 #pragma once
 // Save as PDF of the documents selected in a document list: one through the save panel, several
 // into a folder chosen once, with one overwrite question a run. The invoice list (invoices,
-// packing slips, shipping labels) and the credit note list save through it.
+// packing slips, shipping labels), the credit note list and the purchase order list save through
+// it.
 //
 // Main thread only.
 

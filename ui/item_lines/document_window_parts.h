@@ -1,9 +1,9 @@
 #pragma once
-// What the invoice, sales order and quote windows do alike: the questions of a recording shown
-// one at a time (a message box, or the choice dialog for a question with rows), a refusal's tip at
-// its control (the item list's inside the line editor), the customer box filled with the
-// customers' names, the lines shown in the line editor, the totals written into the totals panel,
-// and the ship-to box refreshed when "Same as billing" changes.
+// What the document windows (invoice, sales order, quote, purchase order) do alike: the questions
+// of a recording shown one at a time (a message box, or the choice dialog for a question with
+// rows), a refusal's tip at its control (the item list's inside the line editor), the customer box
+// filled with the customers' names, the lines shown in the line editor, the totals written into the
+// totals panel, and the ship-to box refreshed when "Same as billing" changes.
 //
 // Main thread only.
 

@@ -1,6 +1,6 @@
 // The invoice item dialog: the controls at their places, the fill from an item, the stock
 // labels, the "Save changes to this item" check, and the checks of OK.
-#include "sales/windows/invoice_item_dialog.h"
+#include "ui/item_lines/invoice_item_dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +17,11 @@
 #include "foundation/formats/numbers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
-#include "sales/item_lines_business.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/views.h"
+#include "ui/item_lines/item_lines_business.h"
 #include "ui/window/window_services.h"
 
 namespace {

@@ -10,15 +10,15 @@
 #include "business/context/settings_records.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/item_lines.h"
-#include "business/records/document_record.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/records/document_record.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/text/format.h"
-#include "sales/item_lines_business.h"
-#include "sales/windows/item_lines_editor.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/item_lines_business.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the layout, the line-source answers over the cells, cell editing (choices, typed cells, the
 // line defaults, filling a line from an item), line totals and the stock colour, adding, moving
 // and deleting lines, and at the end the operations the document windows call on an editor.
-#include "sales/windows/item_lines_editor.h"
+#include "ui/item_lines/item_lines_editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +21,11 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
-#include "sales/item_lines_business.h"
-#include "sales/windows/discount_dialog.h"
-#include "sales/windows/invoice_item_dialog.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/item_lines/discount_dialog.h"
+#include "ui/item_lines/invoice_item_dialog.h"
+#include "ui/item_lines/item_lines_business.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
 

@@ -1,0 +1,156 @@
+#pragma once
+// LPurchaseOrderWindow: the modal document window in which one purchase order is entered or
+// edited, recorded (then printed, e-mailed or faxed to the supplier), saved as a draft or saved
+// and previewed. It embeds the item-lines editor with purchase pricing and the totals panel. It
+// holds no recording logic of its own: it gathers its controls into an LPurchaseFormValues
+// through the purchase form's field table (the one the web page "porderprop" reads), turns them
+// into LPurchaseOrderValues and hands them to RecordPurchaseOrder; a refusal shows at the control
+// it names. A recorded order whose stored tax rates differ from today's may be kept at its old
+// rates: the window then only shows it.
+//
+// A new order writes nothing until it is saved: Cancel asks whether to keep it as a draft only
+// when it has lines, and Discard deletes only a draft this window saved itself.
+//
+// Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/documents/purchase_forms.h"
+#include "foundation/text/string.h"
+#include "ui/item_lines/document_summary_panel.h"
+#include "ui/window/timer_owner.h"
+#include "ui/window/window.h"
+
+class LItemLinesEditor;
+class LProfile;
+
+// The window's exits: the OK button's caption and what it does.
+enum class LPurchaseOrderExit : int {
+  kRecordAndPrint = 1,
+  kRecordAndEmail = 2,
+  kRecordAndFax = 3,
+  kRecord = 4,
+  kDraft = 5,
+};
+
+class LPurchaseOrderWindow : public LResizableDialog, public LTimerOwner {
+ public:
+  enum : int {
+    kSupplierLabel = 100,
+    kSupplier = 108,
+    kSupplierListButton = 111,
+    kEditSupplierButton = 112,
+    kDateLabel = 200,
+    kDate = 213,
+    kAddressLabel = 300,
+    kAddress = 130,
+    kShipToLabel = 301,
+    kShipTo = 136,
+    kShipByLabel = 303,
+    kShipBy = 137,
+    kTrackingLabel = 304,
+    kTracking = 140,
+    kTaxLabel = 203,
+    kTax = 123,
+    kLines = 143,
+    kNotesLabel = 153,
+    kNotes = 154,
+    kInternalLabel = 155,
+    kInternalNotes = 156,
+    kTotals = 157,
+    kSeparator = 400,
+    kSaveAndPreview = 159,
+  };
+  enum : int {
+    kCmdLinesChanged = 1,
+    kCmdRecordMenu = 1000,
+    kCmdTaxChanged = 1003,
+    kCmdSupplierChanged = 1004,
+    kCmdExitBase = 2000,
+  };
+  // Timer 0 fills the supplier box.
+  static constexpr int kSupplierTimer = 0;
+
+  // number: the order to edit (empty: a new order); presetSupplier: a new order's supplier.
+  LPurchaseOrderWindow(LProfile& profile, const char* number, const char* presetSupplier);
+  ~LPurchaseOrderWindow() override;
+
+  // Runs the window modally over owner; true when it ended with OK.
+  bool Run(LWindow* owner);
+
+  void OnCreate() override;
+  void OnInitialUpdate() override;
+  void OnDestroy() override;
+  bool OnOK() override;
+  bool CanClose() override;
+  void UpdateCommandStates() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnHelp() override;
+  bool OnShortcutKey(uint32_t keyValue) override;
+  void OnResize(int width, int height) override;
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
+  void OnTimer(int timerId) override;
+
+  // The number shown: empty for a new order not yet saved, a draft's or a recorded number.
+  const char* Number() const { return m_number.c_str(); }
+  bool IsNewOrder() const { return m_newOrder; }
+  bool UsesOldTaxRates() const { return m_useOldRates; }
+  LPurchaseOrderExit ExitAction() const { return m_exitAction; }
+  void SetExitAction(LPurchaseOrderExit action);
+  LItemLinesEditor* Editor() { return m_editor.get(); }
+  LDocumentSummaryPanel& Totals() { return m_totals; }
+  // Replaces the lines shown (as the line editor would hold them typed).
+  void SetLines(const std::vector<LInvoiceLine>& lines);
+  // The window's values as the purchase form holds them.
+  void GatherForm(LPurchaseFormValues& form);
+  void RecomputeTotals();
+
+ private:
+  void BuildControls();
+  void FillSupplierBox();
+  void FillShipByBox();
+  void KeepShipBy();
+  // The supplier's address and tax option, unless the text is unchanged (force: always).
+  void SupplierChanged(bool force);
+  void PickSupplier();
+  void EditSupplier();
+  void ApplyTaxChoice();
+  void ShowRecordMenu();
+  void LayOut(int width, int height);
+  // Saves with the exit action (the draft for kDraft); true when saved. Asks the tax question
+  // and shows refusals.
+  bool Save(LPurchaseOrderExit action);
+  // The output of the exit action for the recorded order; false when it failed.
+  bool SendRecorded(LPurchaseOrderExit action);
+  // The Record Option choice: the exit chosen, or 0 when the choice was closed.
+  int AskRecordOption();
+  bool IsFirstUse();
+  void EndFirstUse();
+  void SaveAndPreview();
+
+  LProfile& m_profile;
+  LShortString m_number;
+  LShortString m_presetSupplier;
+  LShortString m_lastSupplier;
+  // A draft this window saved that did not exist before it opened: Discard deletes it.
+  LShortString m_ownDraft;
+  bool m_newOrder = true;
+  bool m_addressFromSupplier = false;
+  LPurchaseOrderExit m_exitAction = LPurchaseOrderExit::kRecord;
+  bool m_useOldRates = false;
+  bool m_ratesAsked = false;
+  LDocumentSummaryPanel m_totals;
+  std::unique_ptr<LItemLinesEditor> m_editor;
+};
+
+// The OK button's caption of an exit action; Record reads "Record Select..." while the Record
+// Option choice is still to be offered.
+const char* LPurchaseOrderExitCaption(LPurchaseOrderExit action, bool firstUse);
+
+// Runs the window for the order number (empty: a new order, with the supplier presetSupplier when
+// not empty) over owner; true when it ended with OK.
+bool OpenPurchaseOrderWindow(LWindow* owner, LProfile& profile, const char* number, const char* presetSupplier);
+// The main window's New Purchase Order.
+void ShowNewPurchaseOrderWindow(LWindow* owner, LProfile& profile);
