@@ -18,7 +18,7 @@
 #include "imports/bank_csv.h"
 #include "imports/windows/csv_import_wizard_window.h"
 #include "ledger/ofx_statement.h"
-#include "sales/windows/document_window_parts.h"
+#include "ui/item_lines/document_window_parts.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"

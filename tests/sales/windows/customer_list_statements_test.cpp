@@ -16,7 +16,7 @@
 #include "layout/document_composers.h"
 #include "output/document_kinds.h"
 #include "output/windows/document_sending.h"
-#include "sales/windows/customer_choice_dialogs.h"
+#include "output/windows/email_to_many_dialog.h"
 #include "sales/windows/customer_list_output.h"
 #include "sales/windows/customer_list_window.h"
 #include "tests/helpers/window_test_fixture.h"
