@@ -32,6 +32,7 @@
 #include "maker/programs.h"
 #include "maker/maker_query.h"
 #include "maker/version_check.h"
+#include "ledger/windows/cash_entry_dialog.h"
 #include "maker/windows/maker_windows.h"
 #include "net/web_links.h"
 #include "app/desktop/single_instance.h"
@@ -307,6 +308,13 @@ void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
 }
+// Make a payment (3202) and receive money (3203): the cash transaction dialog, open for one
+// transaction after another.
+void ActCashTransaction(MainDialog& w, int command) {
+  LCashEntryOpening opening;
+  opening.payment = command != 3203;
+  (void)OpenCashTransactionDialog(&w, w.Business(), opening);
+}
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 
@@ -348,6 +356,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1037, &ActNewBill);
   (void)LRegisterMainCommand(1038, &ActPayBills);
   (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
+  for (int command : {3202, 3203}) (void)LRegisterMainCommand(command, &ActCashTransaction);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
