@@ -33,6 +33,7 @@
 #include "maker/maker_query.h"
 #include "maker/version_check.h"
 #include "ledger/windows/cash_entry_dialog.h"
+#include "ledger/windows/cheque_list_window.h"
 #include "maker/windows/maker_windows.h"
 #include "net/web_links.h"
 #include "app/desktop/single_instance.h"
@@ -315,6 +316,7 @@ void ActCashTransaction(MainDialog& w, int command) {
   opening.payment = command != 3203;
   (void)OpenCashTransactionDialog(&w, w.Business(), opening);
 }
+void ActChequeList(MainDialog& w, int) { ShowChequeList(&w, w.Business()); }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 
@@ -357,6 +359,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1038, &ActPayBills);
   (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
   for (int command : {3202, 3203}) (void)LRegisterMainCommand(command, &ActCashTransaction);
+  (void)LRegisterMainCommand(3208, &ActChequeList);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
