@@ -32,6 +32,7 @@
 #include "maker/programs.h"
 #include "maker/maker_query.h"
 #include "maker/version_check.h"
+#include "ledger/transaction_import_command.h"
 #include "ledger/windows/cash_entry_dialog.h"
 #include "ledger/windows/cheque_list_window.h"
 #include "maker/windows/maker_windows.h"
@@ -360,6 +361,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
   for (int command : {3202, 3203}) (void)LRegisterMainCommand(command, &ActCashTransaction);
   (void)LRegisterMainCommand(3208, &ActChequeList);
+  LSetTransactionImportOffer(&LOfferImportedTransaction);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();

@@ -757,3 +757,16 @@ bool EditChequeInCashDialog(LWindow* owner, LProfile& profile, const char* check
   LCashEntryDlg dialog(profile, checkNumber);
   return dialog.Run(owner);
 }
+
+void LOfferImportedTransaction(LProfile& profile, const LCashTransactionValues& preset,
+                               std::vector<std::string>& recorded) {
+  LCashEntryOpening opening;
+  opening.payment = preset.payment;
+  opening.date = preset.date;
+  opening.reference = preset.reference;
+  opening.account = preset.account;
+  opening.memo = preset.memo;
+  (void)LParseTypedAmount(profile, preset.amount.c_str(), &opening.amount);
+  recorded.clear();
+  (void)OpenCashTransactionDialog(nullptr, profile, opening, &recorded);
+}

@@ -141,3 +141,8 @@ bool OpenCashTransactionDialog(LWindow* owner, LProfile& profile, const LCashEnt
                                std::vector<std::string>* recorded = nullptr);
 // The cheque list's Edit: the recorded cheque in the dialog; true when it was recorded again.
 bool EditChequeInCashDialog(LWindow* owner, LProfile& profile, const char* checkNumber);
+// The desktop's offer of one transaction read by --importtransaction (ledger/
+// transaction_import_command.h): the dialog with its date, reference, account, memo and amount,
+// open until the user closes it; recorded gets what was recorded meanwhile.
+void LOfferImportedTransaction(LProfile& profile, const LCashTransactionValues& preset,
+                               std::vector<std::string>& recorded);
