@@ -56,6 +56,33 @@ std::string DateText(LTime day) {
   return text.c_str();
 }
 
+const char* IntroText(bool payment) {
+  return payment ? "For a payment or purchase transaction enter the details of the transaction and then allocate the "
+                   "amount to one or more accounts."
+                 : "For a receipt or deposit transaction enter the details of the transaction and then allocate the "
+                   "amount to one or more accounts.";
+}
+
+// The text broken into lines at blanks so that each line fits the pixel width (labels do not wrap
+// by themselves).
+std::string WrappedText(LWindow* w, const char* text, int width) {
+  std::string out, line;
+  std::string rest = text;
+  while (!rest.empty()) {
+    const size_t blank = rest.find(' ');
+    const std::string word = rest.substr(0, blank);
+    rest = blank == std::string::npos ? "" : rest.substr(blank + 1);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && LMeasureLabelText(w, longer.c_str()) > width) {
+      out += line + "\n";
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  return out + line;
+}
+
 LCashEntryOpening ChequeOpening() {
   LCashEntryOpening opening;
   opening.payment = true;
@@ -92,12 +119,7 @@ void LCashEntryDlg::OnCreate() {
   const bool payment = m_opening.payment;
   if (m_platformWindow) m_platformWindow->SetTitle(payment ? "Payments and Purchases" : "Receipts and Deposits");
   const LPixelRect none;
-  LCreateStaticText(this, C::kIntro,
-                    payment ? "For a payment or purchase transaction enter the details of the transaction and then "
-                              "allocate the amount to one or more accounts."
-                            : "For a receipt or deposit transaction enter the details of the transaction and then "
-                              "allocate the amount to one or more accounts.",
-                    none);
+  LCreateStaticText(this, C::kIntro, IntroText(payment), none);
   LCreateStaticText(this, C::kDateLabel, "Transaction date:", none);
   (void)LCreateDatePicker(this, C::kDate, 0, 0, 10, 0);
   if (payment) {
@@ -122,10 +144,12 @@ void LCashEntryDlg::OnCreate() {
   LCreateTextInput(this, C::kReferenceNumber, "", none);
   LCreateStaticText(this, C::kReferenceLabel, "Transaction reference:", none);
   LCreateTextInput(this, C::kReference, "", none);
-  LCreateStaticText(this, C::kChequeLabel, m_cheque ? "Cheque no.:" : "Check no.:", none);
-  LEditFlags digits;
-  digits.flags[kLEditNumbersOnly] = true;
-  (void)LCreateTextInputWithFlags(this, C::kCheque, digits, none);
+  if (payment) {
+    LCreateStaticText(this, C::kChequeLabel, m_cheque ? "Cheque no.:" : "Check no.:", none);
+    LEditFlags digits;
+    digits.flags[kLEditNumbersOnly] = true;
+    (void)LCreateTextInputWithFlags(this, C::kCheque, digits, none);
+  }
   LCreateStaticText(this, C::kMemoLabel, "Journal memo:", none);
   LEditFlags multiline;
   multiline.flags[kLEditViewBorder] = true;
@@ -210,7 +234,11 @@ void LCashEntryDlg::OnCreate() {
                                  payment ? "Enter the total amount paid from the above account."
                                          : "Enter the total amount deposited to the above account.",
                                  nullptr, 0);
+  // The amount box starts with the focus, as if it had just gained it.
   LFocusControl(this, C::kAmount);
+  char shown[260] = {};
+  m_amountOnFocus = LGetControlTextTrimmed(this, C::kAmount, shown);
+  m_amountFocus = true;
   LSetTextChangeCommand(this, C::kAmount, C::kCmdAmountChanged);
   LSetFocusLostCommand(this, C::kAmount, C::kCmdAmountLeft);
   LSetFocusCommand(this, C::kAmount, C::kCmdAmountEntered);
@@ -604,6 +632,7 @@ void LCashEntryDlg::OnResize(int width, int height) {
   const int g = LLayoutCharHeights(this, 0.59f), s = LLayoutCharWidths(this, 1);
   const int labelWidth = width / 2 - m, fieldLeft = width / 2, fieldWidth = width - m - fieldLeft;
   int y = LLayoutCharHeights(this, 0.94f);
+  LSetControlText(this, C::kIntro, WrappedText(this, IntroText(m_opening.payment), width - 2 * m).c_str());
   LSetControlRect(this, C::kIntro, {m, y, width - 2 * m, 2 * line});
   y += 2 * line + g;
   auto row = [&](int label, int control, int lines) {
@@ -628,7 +657,7 @@ void LCashEntryDlg::OnResize(int width, int height) {
   // The transaction reference shares its half with the cheque number.
   const int quarter = (fieldWidth - 2 * s) / 4;
   const int chequeLabel = std::max(quarter, LMeasureLabelText(this, m_cheque ? "Cheque no.:" : "Check no.:") + s);
-  const int referenceWidth = fieldWidth - 2 * s - chequeLabel - quarter;
+  const int referenceWidth = m_opening.payment ? fieldWidth - 2 * s - chequeLabel - quarter : fieldWidth;
   LSetControlRect(this, C::kReferenceLabel, {m, y + 2, labelWidth, line});
   LSetControlRect(this, C::kReference, {fieldLeft, y, referenceWidth, line});
   LSetControlRect(this, C::kChequeLabel, {fieldLeft + referenceWidth + s, y + 2, chequeLabel, line});
@@ -674,8 +703,10 @@ void LCashEntryDlg::GatherValues(LCashTransactionValues& values) {
   values.referenceNumber = text;
   LGetControlTextTrimmed(this, C::kReference, text);
   values.reference = text;
-  LGetControlTextTrimmed(this, C::kCheque, text);
-  values.chequeNumber = text;
+  if (m_opening.payment) {
+    LGetControlTextTrimmed(this, C::kCheque, text);
+    values.chequeNumber = text;
+  }
   (void)LGetControlTextLong(this, C::kMemo, &values.memo);
   values.memo.AssignText(values.memo.View().substr(0, 259));
   m_grid.SetTotal(AmountShown());

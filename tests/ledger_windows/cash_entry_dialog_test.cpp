@@ -129,6 +129,8 @@ TEST_F(CashEntryDialogTest, AChequePaymentWithTaxIsRecordedAndTheDialogWaitsForT
         EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColSide), (std::vector<std::string>{"DR"}));
         EXPECT_EQ(LTestText(w, C::kTotals), "GST:  $10.00");
         EXPECT_EQ(LTestText(w, C::kTemplate), "Save As Template...");
+        EXPECT_TRUE(LIsControlEnabled(w, C::kTemplate));
+        EXPECT_TRUE(LIsControlEnabled(w, C::kRemove));
         // "None" keeps the row's amount with its tax.
         w->OnItemChosen(C::kGrid, 0, C::kColTax, 1, "None");
         EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAmount), (std::vector<std::string>{"$110.00"}));
