@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@
 #include "business/ledger/cheque_records.h"
 #include "business/ledger/ledger_entries.h"
 #include "foundation/store/data_record.h"
+#include "foundation/settings/settings_store.h"
+#include "sales/windows/customer_choice_dialogs.h"
 #include "tests/helpers/window_test_fixture.h"
+#include "tests/net/mail/mail_peers.h"
 #include "tests/support/journal_oracle.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/choice_controls.h"
@@ -172,6 +176,45 @@ TEST_F(ChequeListWindowTest, SavingSeveralAsPdfAsksOnceAndCancelSkipsEveryExisti
   EXPECT_EQ(LTestReadFile(folder + "/Acme Ltd Check " + references[0] + ".pdf").substr(0, 5), "%PDF-");
   EXPECT_EQ(LTestReadFile(second), "kept");
   EXPECT_EQ(LTestReadFile(folder + "/Acme Ltd Check " + references[2] + ".pdf").substr(0, 5), "%PDF-");
+}
+
+// Two cheques e-mailed at once to one address through a real SMTP server on loopback: each goes as
+// its own message with its PDF attached, and each is marked printed.
+TEST_F(ChequeListWindowTest, EmailToManySendsEachChequeWithItsPdfAndMarksItPrinted) {
+  const std::string first = RecordCheque("Lumber Yard", "110", 10000);
+  const std::string second = RecordCheque("Paint Shop", "55", 5000);
+  LTestSmtpServer server;
+  const std::string spool = m_business + "/smtp";
+  ASSERT_EQ(0, mkdir(spool.c_str(), 0700));
+  ASSERT_TRUE(server.Start(spool, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : std::vector<std::pair<const char*, std::string>>{
+           {"DefaultsSet", "1"}, {"UseSMTPHost", "1"}, {"MailSMTPHost", host}, {"UseSSL", "0"},
+           {"ReplyToEmail", "office@acme.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value.c_str()));
+  List([this](LCheckListWindow* w) {
+    SelectRows(w, {0, 1});
+    ScriptModal<LEmailToManyDialog>([](LEmailToManyDialog* d) {
+      LSetControlText(d, LEmailToManyDialog::kAddress, "payables@supplier.example");
+      d->SendCommandNow(kLCmdOK, 0);
+    });
+    Press(w, L::kCmdEmail);
+    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Printed", "Printed"}));
+  });
+  for (const char* key : {"UseSMTPHost", "MailSMTPHost", "UseSSL", "ReplyToEmail", "DefaultsSet"})
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Email", key);
+  ASSERT_TRUE(server.WaitForMessages(2, 20000));
+  std::set<std::string> attachments;
+  for (int n = 1; n <= 2; ++n) {
+    std::string parsed;
+    ASSERT_EQ(LParseMessageStrict(server.MessagePath(n), &parsed), 0) << parsed;
+    EXPECT_NE(parsed.find("to: payables@supplier.example"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("part: application/pdf"), std::string::npos) << parsed;
+    const size_t at = parsed.find("attachment: ");
+    ASSERT_NE(at, std::string::npos) << parsed;
+    attachments.insert(parsed.substr(at + 12, parsed.find(".pdf", at) + 4 - at - 12));
+  }
+  EXPECT_EQ(attachments, (std::set<std::string>{"Acme Ltd-Check-" + first + ".pdf", "Acme Ltd-Check-" + second + ".pdf"}));
 }
 
 }  // namespace
