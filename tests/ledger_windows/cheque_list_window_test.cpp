@@ -22,10 +22,12 @@
 #include "sales/windows/customer_choice_dialogs.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/net/mail/mail_peers.h"
+#include "tests/support/ipp_printer.h"
 #include "tests/support/journal_oracle.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/list_view.h"
+#include "ui/window/print_panel.h"
 
 namespace {
 
@@ -215,6 +217,35 @@ TEST_F(ChequeListWindowTest, EmailToManySendsEachChequeWithItsPdfAndMarksItPrint
     attachments.insert(parsed.substr(at + 12, parsed.find(".pdf", at) + 4 - at - 12));
   }
   EXPECT_EQ(attachments, (std::set<std::string>{"Acme Ltd-Check-" + first + ".pdf", "Acme Ltd-Check-" + second + ".pdf"}));
+}
+
+// Print sends the selected cheque through the print panel to a real IPP printer on loopback and
+// marks it printed; a cancelled panel marks nothing.
+TEST_F(ChequeListWindowTest, PrintSendsTheChequeToThePrinterAndMarksItPrinted) {
+  if (!LTestIppPrinter::Available()) GTEST_SKIP() << "needs root and cups-ipp-utils, avahi-daemon, dbus-daemon";
+  LTestIppPrinter printer;
+  mkdir(PathOf("printer").c_str(), 0700);
+  ASSERT_TRUE(printer.Start(PathOf("printer")));
+  LInstallPrintPanel();
+  (void)RecordCheque("Lumber Yard", "110", 10000);
+  List([&](LCheckListWindow* w) {
+    SelectRows(w, {0});
+    m_backend->ScriptPrintPanel(false);
+    Press(w, L::kCmdPrint);
+    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Unprinted"}));
+    LPrintPanelAnswer answer;
+    answer.destination = printer.Uri();
+    answer.paperName = "na_letter_8.5x11in";
+    m_backend->ScriptPrintPanel(true, answer);
+    Press(w, L::kCmdPrint);
+    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Printed"}));
+  });
+  EXPECT_EQ(m_backend->ShownPrintPanels().size(), 2u);
+  const auto jobs = printer.KeptDocuments();
+  ASSERT_EQ(jobs.size(), 1u);
+  std::string text;
+  ASSERT_EQ(LTestRun({"pdftotext", jobs[0], "-"}, &text), 0);
+  EXPECT_NE(text.find("Lumber Yard"), std::string::npos) << text;
 }
 
 }  // namespace
