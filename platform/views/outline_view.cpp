@@ -263,6 +263,13 @@ bool LCocoaOutlineViewImpl::HandleKeyDown(const LKeyEventData& key) {
                      kEnd = 0xff57;
   if (key.modifiers & (kKeyModCtrl | kKeyModAlt | kKeyModSuper)) return false;
   uint32_t k = key.keysym;
+  // Space ticks or clears the check boxes of the selected rows, as a click on each would.
+  if (k == ' ' && !(key.modifiers & kKeyModShift) && HasCheckBoxes()) {
+    if (m_enabled && m_manager)
+      for (int row : std::vector<int>(m_selected))  // a copy: a click's command may change the selection
+        m_manager->HandleCheckboxClick(row);
+    return true;
+  }
   if (k != kHome && k != kUp && k != kPageUp && k != kPageDown && k != kDown && k != kEnd) return false;
   if (!m_enabled || m_shownRows == 0) return true;
   int last = m_shownRows - 1;
@@ -283,6 +290,13 @@ bool LCocoaOutlineViewImpl::HandleKeyDown(const LKeyEventData& key) {
   SelectRowIndexes({next}, (key.modifiers & kKeyModShift) != 0 && !singleRowSelection);
   ScrollRowToVisible(next);
   return true;
+}
+
+bool LCocoaOutlineViewImpl::HasCheckBoxes() const {
+  if (hasCheckboxes) return true;
+  for (const LOutlineColumn& c : m_columns)
+    if (c.dataColumn < 0) return true;
+  return false;
 }
 
 // ---- What the peer asks and reports ----

@@ -192,6 +192,8 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   // one row, Page Up and Page Down by the shown rows, Home and End to the ends; with Shift the
   // row joins the selection. Keys with Ctrl, Alt or Super are not taken.
   bool HandleKeyDown(const LKeyEventData& key) override;
+  // Whether its rows show check boxes: in the cells of the hierarchy column or a column of their own.
+  bool HasCheckBoxes() const;
 
   // ---- LListPeerClient ----
   int PeerRowCount() override;

@@ -13,6 +13,7 @@
 #include "platform/views/controls.h"
 #include "platform/views/field_editor.h"
 #include "platform/views/key_values.h"
+#include "platform/views/outline_view.h"
 #include "platform/views/run_later.h"
 #include "platform/views/window_manager.h"
 #include "platform/views/window_object.h"
@@ -206,6 +207,9 @@ void LCocoaWindow::RemoveChildWindow(LCocoaWindow* child) {
 
 bool LCocoaWindow::PerformKeyEquivalent(const LKeyEventData& key) {
   if (IsBareSpace(key)) {
+    // A list of check boxes ticks the selected rows' boxes on Space; elsewhere the window keeps it.
+    auto* list = dynamic_cast<LCocoaOutlineViewImpl*>(m_firstResponder);
+    if (list && list->HasCheckBoxes()) return false;
     if (m_delegate) m_delegate->KeyDown();
     return true;
   }

@@ -190,7 +190,7 @@ bool LHeadlessBackend::RunOnce(int64_t limitMs) {
   }
   if (FireNextTimerBefore(limitMs < 0 ? -1 : m_now + limitMs)) return true;
   if (!m_modal.empty() && !m_modal.back().stopped) {
-    if (!m_script.empty()) {
+    if (!m_script.empty() && (m_scriptHeldAt.empty() || m_modal.size() > m_scriptHeldAt.back())) {
       std::function<void()> step = std::move(m_script.front());
       m_script.pop_front();
       step();

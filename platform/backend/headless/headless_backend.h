@@ -228,6 +228,16 @@ class LHeadlessBackend : public LBackend {
   // A step the next modal loop runs when it has nothing else to do; steps run in order.
   void ScriptModalStep(std::function<void()> step) { m_script.push_back(std::move(step)); }
   size_t ScriptedStepsLeft() const { return m_script.size(); }
+  // While held (the driver's Settle), the modal loops already running take no scripted step, only
+  // queued work, input and timers: a step that settles its own window must not hand the next step,
+  // meant for the window that comes after, to the one still open. A modal window that the settling
+  // opens takes its steps as always.
+  void HoldScript(bool hold) {
+    if (hold)
+      m_scriptHeldAt.push_back(m_modal.size());
+    else if (!m_scriptHeldAt.empty())
+      m_scriptHeldAt.pop_back();
+  }
   // Called with the modal window when a modal loop finds no scripted step.
   void SetUnscriptedModalHandler(std::function<void(LWindowPeer*)> handler) {
     m_unscripted = std::move(handler);
@@ -284,6 +294,7 @@ class LHeadlessBackend : public LBackend {
   uint64_t m_nextWatchId = 1;
   std::deque<LHeadlessInput> m_input;
   std::deque<std::function<void()>> m_script;
+  std::vector<size_t> m_scriptHeldAt;  // the modal depths at each hold
   std::function<void(LWindowPeer*)> m_unscripted;
   std::vector<ModalLevel> m_modal;
   std::vector<LScreenInfo> m_screens;

@@ -49,8 +49,10 @@ LHeadlessBackend* LHeadlessDriver::Backend() {
 void LHeadlessDriver::Settle() {
   LHeadlessBackend* b = Backend();
   if (!b) return;
+  b->HoldScript(true);
   while (b->RunOnce(0)) {
   }
+  b->HoldScript(false);
 }
 
 void LHeadlessDriver::ClickCloseBox(LCocoaWindow* window) {

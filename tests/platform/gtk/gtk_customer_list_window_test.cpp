@@ -1,11 +1,14 @@
 // The customer list as a real GTK window under Xvfb: Ctrl+N opens the customer window, a customer
 // typed with keys and saved with Return shows in the list selected; Ctrl+F finds a customer by its
-// phone; a change written by another writer shows without a key pressed; Escape closes it.
+// phone; a change written by another writer shows without a key pressed; Escape closes it; the
+// imports from a vCard file and from another business are worked with keys.
 // Screenshots of the list are kept in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
+
+#include <sys/stat.h>
 
 #include "foundation/store/data_record.h"
 #include "output/document_job.h"
@@ -176,6 +179,80 @@ TEST_F(GtkCustomerListWindowTest, AnAddressBookImportIsConfirmedWithKeys) {
   EXPECT_STREQ(phone.c_str(), "555-0111");
   LDataRecord ola;
   EXPECT_TRUE(ola.Load(m_business.m_customers->Folder(), "Ola"));
+}
+
+// "Import Customers from Other Business" from the list's command: the other business chosen with
+// the arrow keys, one of its customers unticked with Space, Return imports the others. The one on
+// file is shown in "Confirm Customer Import" as kept, and Return confirms: it is not written over.
+TEST_F(GtkCustomerListWindowTest, AnotherBusinessesCustomersAreImportedWithKeysButTheOneUnticked) {
+  namespace I = LCustomerImportIds;
+  const std::string other = m_folder + "-quay";
+  LTestRemoveTree(other);
+  ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((other + "/Misc").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((other + "/Customers").c_str(), 0700), 0);
+  LTestWriteFile(other + "/Misc/Company.dat", "Name=Quay%20Traders");
+  for (const char* name : {"Harbour Cafe", "Lighthouse Inn", "Pier Bakery"})
+    LTestWriteFile(other + "/Customers/" + std::string(name).replace(std::string(name).find(' '), 1, "%20") + ".dat",
+                   "Phone=555-0300&Balance=4400&SalesPerson=Jo");
+  std::string unticked;
+  WhenShown("Customers", [&](LWindow* list) {
+    WhenShown("Import Customers from Other Business", [&](LWindow* w) {
+      char text[260];
+      int quay = -1;
+      for (int row = 0; row < LListViewGetRowCount(w, I::kBusinesses); ++row)
+        if (std::string(LListViewGetItemText(w, I::kBusinesses, row, 0, text)) == "Quay Traders") quay = row;
+      ASSERT_GE(quay, 0);
+      FocusForTyping(w, I::kBusinesses);
+      Key("Home");
+      for (int i = 0; i < quay; ++i) Key("Down");
+      ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, I::kCustomers) == 3; }));
+      // The cursor to Pier Bakery with keys; Space clears its tick.
+      int pier = -1;
+      for (int row = 0; row < 3; ++row)
+        if (std::string(LListViewGetItemText(w, I::kCustomers, row, 0, text)) == "Pier Bakery") pier = row;
+      ASSERT_GE(pier, 0);
+      FocusForTyping(w, I::kCustomers);
+      Key("Home");
+      for (int i = 0; i < pier; ++i) Key("Down");
+      Key("space");
+      EXPECT_TRUE(WaitFor([&] { return !LListViewIsRowChecked(w, I::kCustomers, pier); }));
+      for (int row = 0; row < 3; ++row) EXPECT_EQ(LListViewIsRowChecked(w, I::kCustomers, row), row != pier) << row;
+      unticked = "Pier Bakery";
+      Settle();
+      ScreenshotOf(XidOf(w->m_platformWindow), "gtk-customer-import-business");
+      WhenShown("Confirm Customer Import", [&](LWindow* confirm) {
+        EXPECT_EQ(LListViewGetRowCount(confirm, I::kChanges), 2);
+        Settle();
+        ScreenshotOf(XidOf(confirm->m_platformWindow), "gtk-customer-import-business-confirm");
+        Key("Return");
+      });
+      Key("Return");
+    });
+    list->SendCommandNow(L::kCmdImportBusiness, 0);
+    FocusForTyping(list, L::kList);
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
+    if (list->IsOpen()) list->EndDialog(kLCmdCancel);
+  });
+  ShowCustomerList(nullptr, m_business);
+  LTestRemoveTree(other);
+  EXPECT_EQ(unticked, "Pier Bakery");
+  for (const char* name : {"Lighthouse Inn", "Pier Bakery"}) {
+    LDataRecord customer;
+    EXPECT_EQ(customer.Load(m_business.m_customers->Folder(), name), unticked != name) << name;
+    if (unticked == name) continue;
+    LShortString phone;
+    customer.GetString("Phone", "", phone);
+    EXPECT_STREQ(phone.c_str(), "555-0300") << name;
+    EXPECT_EQ(customer.GetInt64("Balance", -1), 0) << name;  // a copied customer owes nothing here
+  }
+  // The customer on file keeps its own phone.
+  LDataRecord cafe;
+  ASSERT_TRUE(cafe.Load(m_business.m_customers->Folder(), "Harbour Cafe"));
+  LShortString phone;
+  cafe.GetString("Phone", "", phone);
+  EXPECT_STREQ(phone.c_str(), "555-0100");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // "Import Items from Other Business" as a real GTK window under Xvfb, opened from the item list's
-// command: the other business chosen with keys, its items all ticked, the tax questions answered
-// with Return, and the ticked items land in this business's Items table; screenshots of
+// command: the other business chosen with keys, its items all ticked and one unticked with Space,
+// the tax questions answered with Return, and the ticked items land in this business's Items table
+// with the other business's tax; screenshots of
 // the dialog are kept in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ class GtkItemImportDialogTest : public GtkWindowTest {
                    "TaxSystem=1&DefaultRate=1&TaxName1=Hot%20Food&TaxRate1=10.000000%2F0.000000%2F0");
     for (const char* code : {"BREAD", "SOUP", "TEA"})
       LTestWriteFile(m_other + "/Items/" + code + ".dat",
-                     std::string("Description=") + code + "%20of%20the%20cafe&Value=450&TaxRate=1");
+                     std::string("Description=") + code + "%20of%20the%20cafe&Value=450&TaxRate=2");
   }
   void TearDown() override {
     m_boxes.stopped = true;
@@ -92,6 +93,7 @@ class GtkItemImportDialogTest : public GtkWindowTest {
 
 TEST_F(GtkItemImportDialogTest, TheTickedItemsOfTheChosenBusinessAreCopiedWithKeys) {
   bool imported = false;
+  std::string left;  // the item unticked with Space
   WhenShown("Items", [&](LWindow* list) {
     EXPECT_EQ(LListViewGetRowCount(list, LItemListIds::kList), 1);
     WhenShown("Import Items from Other Business", [&](LWindow* w) {
@@ -105,6 +107,11 @@ TEST_F(GtkItemImportDialogTest, TheTickedItemsOfTheChosenBusinessAreCopiedWithKe
       // Every item comes ticked; the cursor is put on one of them with keys.
       KeysToRow(w, I::kItems, 2);
       EXPECT_EQ(LListViewGetSelectedRow(w, I::kItems), 2);
+      // Space clears the tick of the row under the cursor: that item stays behind.
+      Key("space");
+      EXPECT_TRUE(WaitFor([&] { return !LListViewIsRowChecked(w, I::kItems, 2); }));
+      char cell[260];
+      left = LListViewGetItemText(w, I::kItems, 2, I::kColCode, cell);
       Settle();
       ScreenshotOf(XidOf(w->m_platformWindow), "gtk-item-import");
       // Import, then Return to each tax question ("Import Taxes", "Import Tax Rate").
@@ -118,27 +125,39 @@ TEST_F(GtkItemImportDialogTest, TheTickedItemsOfTheChosenBusinessAreCopiedWithKe
     list->SendCommandNow(LItemListIds::kCmdImportBusiness, 0);
     m_boxes.stopped = true;
     // The list shows the copied items beside its own.
-    imported = LListViewGetRowCount(list, LItemListIds::kList) == 4;
+    imported = LListViewGetRowCount(list, LItemListIds::kList) == 3;
+    // The copied items show the other business's tax, which came with them.
+    const int copied = RowShowing(list, LItemListIds::kList, LItemListIds::kColCode, left == "BREAD" ? "SOUP" : "BREAD");
+    char tax[260];
+    EXPECT_STREQ(copied < 0 ? "" : LListViewGetItemText(list, LItemListIds::kList, copied, LItemListIds::kColTax, tax),
+                 "Hot Food");
     Settle();
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-item-import-list");
+    // The list is the key window again once the dialog and its questions have gone.
+    FocusForTyping(list, LItemListIds::kList);
     Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });
   ShowItemList(nullptr, m_business);
-  EXPECT_TRUE(imported) << "the list shows OAK, BREAD, SOUP and TEA";
+  EXPECT_TRUE(imported) << "the list shows OAK and two of BREAD, SOUP and TEA";
   EXPECT_EQ(m_boxes.titles, (std::vector<std::string>{"Import Tax Data", "Default Tax"}));
 
   LShortString items;
   ASSERT_TRUE(m_business.m_dataStore->OpenTable(items, "Items"));
-  LDataRecord oak, soup, tea, bread;
+  LDataRecord oak;
   EXPECT_TRUE(oak.Load(items.c_str(), "OAK"));
-  ASSERT_TRUE(soup.Load(items.c_str(), "SOUP"));
-  LShortString description;
-  soup.GetString("Description", "", description);
-  EXPECT_STREQ(description.c_str(), "SOUP of the cafe");
-  EXPECT_TRUE(tea.Load(items.c_str(), "TEA"));
-  EXPECT_TRUE(bread.Load(items.c_str(), "BREAD"));
+  ASSERT_FALSE(left.empty());
+  for (const char* code : {"BREAD", "SOUP", "TEA"}) {
+    LDataRecord item;
+    EXPECT_EQ(item.Load(items.c_str(), code), left != code) << code;
+    if (left == code) continue;
+    LShortString description;
+    item.GetString("Description", "", description);
+    EXPECT_EQ(std::string(description.c_str()), std::string(code) + " of the cafe");
+    // The cafe's rate was added to this business's rates, and the item points at it.
+    EXPECT_EQ(item.GetInt("TaxRate", 0), 2) << code;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "layout/document_composers.h"
 #include "output/document_kinds.h"
 #include "output/windows/document_sending.h"
+#include "sales/windows/customer_choice_dialogs.h"
 #include "sales/windows/customer_list_output.h"
 #include "sales/windows/customer_list_window.h"
 #include "tests/helpers/window_test_fixture.h"
@@ -156,14 +157,28 @@ TEST_F(CustomerListStatementsTest, ShippingLabelsGoToSeveralCustomersEachAtItsOw
   ASSERT_TRUE(bolt.Load(m_profile.m_customers->Folder(), "Bolt"));
   bolt.SetString("Email", "orders@bolt.example");
   ASSERT_TRUE(bolt.Commit());
-  // What the list runs for each selected customer after "Email to Many" with each customer's own
-  // address (the headless driver cannot yet hand a step to the dialog that follows a text prompt).
-  for (const char* customer : {"Acme", "Bolt"}) {
-    LEmailRecipient each;
-    each.askWhenInvalid = true;
-    LShortString error;
-    EXPECT_TRUE(EmailCustomerShippingLabel(m_profile, customer, "Keep dry", each, nullptr, error)) << error.c_str();
-  }
+  // Both customers selected in the list, "Email Shipping Label": the instructions typed into the
+  // prompt, then "Email to Many" answered with each customer's own address.
+  ScriptModal<LCustomerListWindow>(
+      [&](LCustomerListWindow* w) {
+        for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) LListViewSetRowSelected(w, L::kList, row, true);
+        ScriptModal<LTextPromptDialog>([](LTextPromptDialog* prompt) {
+          EXPECT_EQ(prompt->m_platformWindow->Title(), "Shipping Label");
+          LSetControlText(prompt, LTextPromptDialog::kInputId, "Keep dry");
+          prompt->SendCommandNow(kLCmdOK, 0);
+          LHeadlessDriver::Settle();
+        });
+        ScriptModal<LEmailToManyDialog>([](LEmailToManyDialog* many) {
+          EXPECT_EQ(many->m_platformWindow->Title(), "Email to Many");
+          LHeadlessDriver::ClickControl(many, LEmailToManyDialog::kCustomerAddress);
+          many->SendCommandNow(kLCmdOK, 0);
+          LHeadlessDriver::Settle();
+        });
+        LHeadlessDriver::ChooseCommand(w, L::kCmdLabelEmail);
+        EXPECT_TRUE(m_backend->ShownAlerts().empty()) << m_backend->ShownAlerts().front().informativeText;
+      },
+      [](LCustomerListWindow* w) { w->EndDialog(kLCmdCancel); });
+  ShowCustomerList(nullptr, m_profile);
   LEmailRecipient nobody;
   LShortString error;
   EXPECT_FALSE(EmailCustomerShippingLabel(m_profile, "Nobody", "Keep dry", nobody, nullptr, error));

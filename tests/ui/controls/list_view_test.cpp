@@ -248,6 +248,23 @@ TEST_F(ListViewTest, CheckBoxesToggleOnClickAndShiftTheDisplayColumns) {
   EXPECT_FALSE(LListViewIsRowChecked(&window, kList, 1));
   EXPECT_TRUE(LListViewIsRowChecked(&window, kList, 0));
   EXPECT_FALSE(LListViewIsRowChecked(&window, kList, 7));
+
+  // Space ticks or clears the selected rows' boxes from the keyboard, each as a click would.
+  LListViewSetRowSelected(&window, kList, 0, true);
+  LListViewSetRowSelected(&window, kList, 1, true);
+  window.m_platformWindow->MakeFirstResponder(LFindListView(&window, kList));
+  LHeadlessDriver::PressKey(window.m_platformWindow, ' ');
+  EXPECT_FALSE(LListViewIsRowChecked(&window, kList, 0));
+  EXPECT_TRUE(LListViewIsRowChecked(&window, kList, 1));
+  EXPECT_EQ(Commands(kCheck), 3);
+}
+
+TEST_F(ListViewTest, SpaceInAListWithoutCheckBoxesIsLeftToTheWindow) {
+  Fill({{"a", "first"}});
+  LListViewSetRowSelected(&window, kList, 0, true);
+  LKeyEventData space;
+  space.keysym = ' ';
+  EXPECT_FALSE(LFindListView(&window, kList)->HandleKeyDown(space));
 }
 
 TEST_F(ListViewTest, ColumnWidthsAreSavedAndReadByDataColumn) {
