@@ -21,6 +21,7 @@
 #include "foundation/store/data_record.h"
 #include "ledger/cheque_operations.h"
 #include "ledger/cheque_output.h"
+#include "purchases/windows/supplier_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/support/journal_oracle.h"
 #include "tests/support/temp_folder.h"
@@ -63,6 +64,10 @@ class CashEntryDialogTest : public LSalesWindowTest {
     LSetControlText(w, id, text);
     if (command) w->SendCommandNow(command, 0);
     LHeadlessDriver::Settle();
+  }
+  static std::string Payee(LWindow* w) {
+    char text[260] = {};
+    return LComboBoxGetText(w, C::kPayee, text);
   }
   static void Press(LWindow* w, int command) {
     w->SendCommandNow(command, 0);
@@ -272,7 +277,7 @@ TEST_F(CashEntryDialogTest, ATemplateSavedInPaymentsIsLoadedThereAndNeverOffered
     EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAmount), (std::vector<std::string>{"$100.00"}));
     EXPECT_EQ(w->Remaining(), 0);
     // The payee and the cheque number are not part of a template.
-    EXPECT_EQ(LTestText(w, C::kPayee), "");
+    EXPECT_EQ(Payee(w), "");
     EXPECT_EQ(LTestText(w, C::kCheque), "500");
   });
   (void)Dialog(Receipt(), [](LCashEntryDlg* w) { EXPECT_FALSE(LIsControlEnabled(w, C::kTemplate)); });
@@ -345,6 +350,39 @@ TEST_F(CashEntryDialogTest, AnEditedChequeReplacesItsPostingAndAnUnchangedOneWri
   EXPECT_EQ(Field("Checks", "500", "Total"), "22000");
   ExpectLedgerInvariants();
   ExpectJournalToolAgrees();
+}
+
+// The payee's supplier record edited from the dialog: renamed and made tax exempt, the payee
+// follows the new name and new rows carry no tax.
+TEST_F(CashEntryDialogTest, ThePayeesSupplierIsEditedFromTheDialogAndItsTaxExemptionFollows) {
+  LDataRecord supplier;
+  supplier.CreateIn(m_profile.m_suppliers->Folder());
+  supplier.SetString("Name", "Lumber Yard");
+  ASSERT_TRUE(supplier.Commit());
+  (void)Dialog(Payment(), [this](LCashEntryDlg* w) {
+    EXPECT_FALSE(LIsControlEnabled(w, C::kEditSupplier));
+    LComboBoxSetText(w, C::kPayee, "lumber yard");
+    Press(w, C::kCmdPayeeChanged);
+    EXPECT_TRUE(LIsControlEnabled(w, C::kEditSupplier));
+    ScriptModal<LPropertySheet>([](LPropertySheet* sheet) {
+      const LTestSheet s{sheet};
+      LSetControlText(s.Page(0), LSupplierWindowIds::kName, "Lumber Yard Ltd");
+      LCheckBoxSetState(s.Page(0), LSupplierWindowIds::kTaxExempt, true);
+      s.OK();
+      EXPECT_FALSE(sheet->IsOpen()) << s.Tip();
+    });
+    Press(w, C::kEditSupplier);
+    EXPECT_EQ(Payee(w), "Lumber Yard Ltd");
+    Type(w, C::kAmount, "110", C::kCmdAmountChanged);
+    Press(w, C::kAdd);
+    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColTax), (std::vector<std::string>{"None"}));
+    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAmount), (std::vector<std::string>{"$110.00"}));
+    m_backend->ScriptAlertAnswer(0);
+    Press(w, kLCmdOK);
+    EXPECT_EQ(w->Recorded(), (std::vector<std::string>{"PMT10000"}));
+  });
+  EXPECT_EQ(Posting(Today().c_str(), "PMT10000"), (std::map<std::string, int64_t>{{"1111", -11000}, {"6120", 11000}}));
+  EXPECT_EQ(Field("Suppliers", supplier.Key(), "Name"), "Lumber Yard Ltd");
 }
 
 }  // namespace
