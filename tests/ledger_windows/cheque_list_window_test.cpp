@@ -248,4 +248,21 @@ TEST_F(ChequeListWindowTest, PrintSendsTheChequeToThePrinterAndMarksItPrinted) {
   EXPECT_NE(text.find("Lumber Yard"), std::string::npos) << text;
 }
 
+// A cheque another process records while the list is open joins it at the next look, the
+// selection kept.
+TEST_F(ChequeListWindowTest, AChequeAnotherProcessRecordsJoinsTheOpenListKeepingTheSelection) {
+  (void)RecordCheque("Lumber Yard", "110", 10000);
+  (void)RecordCheque("Paint Shop", "55", 5000);
+  LTestWriteFile(m_business + "/go", "");
+  List([this](LCheckListWindow* w) {
+    SelectRows(w, {1});
+    ASSERT_EQ(LTestRun({LTestHelperPath("ledger_entry_writer"), "record", m_business, "1"}), 0);
+    m_backend->AdvanceMs(LListRefresh::kIntervalMs);
+    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColSupplier),
+              (std::vector<std::string>{"Lumber Yard", "Paint Shop", "Lumber Yard"}));
+    EXPECT_EQ(LListViewSelectedColumnTexts(w, L::kList, L::kColSupplier), (std::vector<std::string>{"Paint Shop"}));
+    EXPECT_EQ(w->StatusText(), "3 Checks. Total $177.00");
+  });
+}
+
 }  // namespace
