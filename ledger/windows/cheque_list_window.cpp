@@ -182,7 +182,9 @@ void LCheckListWindow::OnCreate() {
   LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
   LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
   if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
-  Refresh();
+  // The model read the rows as it was made.
+  m_refresh.Filled();
+  ShowRows();
   if (m_business.m_checks) m_refresh.Watch(this, L::kList, L::kColKey, {m_business.m_checks->Folder()}, [this] { Refresh(); });
   UpdateCommandStates();
 }
@@ -220,9 +222,15 @@ void LCheckListWindow::OnResize(int width, int height) {
 }
 
 void LCheckListWindow::Refresh() {
-  std::vector<std::string> selected = LListViewSelectedColumnTexts(this, L::kList, L::kColKey);
   m_refresh.Filled();
   m_model->Refresh();
+  ShowRows();
+}
+
+void LCheckListWindow::ShowRows() {
+  std::vector<std::string> selected = LListViewSelectedColumnTexts(this, L::kList, L::kColKey);
+  m_index.clear();
+  for (size_t i = 0; i < m_model->Rows().size(); ++i) m_index[m_model->Rows()[i].number.c_str()] = i;
   LListViewDeleteAllRows(this, L::kList);
   LListViewBeginUpdates(this, L::kList);
   for (const LCheckListRow& row : m_model->Rows())
@@ -245,14 +253,8 @@ void LCheckListWindow::Refresh() {
 std::vector<size_t> LCheckListWindow::SelectedRows() {
   // The model's rows in the list's order are found by their key.
   std::vector<size_t> out;
-  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, L::kList, L::kColKey);
-  const std::vector<LCheckListRow>& rows = m_model->Rows();
-  for (const std::string& key : keys)
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (key == rows[i].number.c_str()) {
-        out.push_back(i);
-        break;
-      }
+  for (const std::string& key : LListViewSelectedColumnTexts(this, L::kList, L::kColKey))
+    if (const auto found = m_index.find(key); found != m_index.end()) out.push_back(found->second);
   return out;
 }
 

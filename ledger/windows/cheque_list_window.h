@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/formats/amount_sorter.h"
@@ -62,6 +63,8 @@ class LCheckListWindow : public LToolbarWindow {
   void SetCheckOutput(LCheckOutput* output) { m_output = output; }
 
  private:
+  // Shows the model's rows as they are, the selected row kept.
+  void ShowRows();
   std::vector<size_t> SelectedRows();
   std::vector<std::string> SelectedTransactions();
   void VoidSelected();
@@ -82,6 +85,7 @@ class LCheckListWindow : public LToolbarWindow {
   LAmountListViewSorter m_sorter;
   LListSearch m_search;
   LListRefresh m_refresh;
+  std::unordered_map<std::string, size_t> m_index;  // the model's row of each cheque number
   std::string m_status;
   LCheckOutput* m_output = nullptr;
   std::unique_ptr<LCheckOutput> m_ownOutput;
