@@ -385,4 +385,25 @@ TEST_F(CashEntryDialogTest, ThePayeesSupplierIsEditedFromTheDialogAndItsTaxExemp
   EXPECT_EQ(Field("Suppliers", supplier.Key(), "Name"), "Lumber Yard Ltd");
 }
 
+// A payment by credit card writes no cheque: the cheque number box is idle and the cheque counter
+// stays; a typed reference is recorded as typed.
+TEST_F(CashEntryDialogTest, ACreditCardPaymentWritesNoChequeAndATypedReferenceIsKept) {
+  (void)Dialog(Payment(), [this](LCashEntryDlg* w) {
+    FillChequePayment(w);
+    LPullDownSelectText(w, C::kMethod, "Credit Card");
+    Press(w, C::kCmdSelection);
+    EXPECT_FALSE(LIsControlEnabled(w, C::kCheque));
+    Type(w, C::kReference, "VISA-77");
+    m_backend->ScriptAlertAnswer(0);
+    Press(w, kLCmdOK);
+    EXPECT_EQ(w->Recorded(), (std::vector<std::string>{"VISA-77"}));
+    EXPECT_EQ(LTestText(w, C::kReference), "VISA-77");
+  });
+  EXPECT_EQ(Posting(Today().c_str(), "VISA-77"),
+            (std::map<std::string, int64_t>{{"1111", -11000}, {"6120", 10000}, {"1320", 1000}}));
+  EXPECT_FALSE(LTestExists(m_business + "/Checks/500.dat"));
+  EXPECT_EQ(Field("Misc", "Options", "RefNumberCheck"), "500");
+  EXPECT_EQ(Field("Misc", "Options", "RefNumberPayment"), "<absent>");
+}
+
 }  // namespace
