@@ -21,6 +21,7 @@
 #include "foundation/store/data_record.h"
 #include "ledger/cheque_operations.h"
 #include "ledger/cheque_output.h"
+#include "platform/views/menu.h"
 #include "purchases/windows/supplier_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/support/journal_oracle.h"
@@ -308,7 +309,11 @@ TEST_F(CashEntryDialogTest, RecordAndPrintPrintsTheRecordedChequeAndMarksItPrint
     w->SetCheckOutput(&output);
     FillChequePayment(w);
     m_backend->ScriptAlertAnswer(0);
-    Press(w, C::kCmdRecordAndPrint);
+    // The Record button's menu: "Record and print check" records at once and prints.
+    m_backend->ScriptModalStep(
+        [] { LHeadlessDriver::ChooseCommand(LCocoaMenuImpl::CurrentPopupMenuWindow(), C::kCmdRecordAndPrint); });
+    Press(w, C::kCmdRecordMenu);
+    ASSERT_EQ(m_backend->PoppedUpMenus().size(), 1u);
     EXPECT_EQ(LTestText(w, kLCmdOK), "Record and print check");
   });
   EXPECT_EQ(output.m_printed, (std::vector<std::string>{"PMT10000"}));
