@@ -74,7 +74,10 @@ class LAddAccountLineDlg : public LDialogBase {
     SyncDescription();
     if (!m_line.taxName.IsEmpty()) LPullDownSelectText(this, A::kTax, m_line.taxName.c_str());
     if (!m_line.side.IsEmpty()) LComboBoxSetText(this, A::kSide, m_line.side.c_str());
+    // A choice from the list, typing and the end of editing all post the number's command.
     LComboBoxSetChangeCommand(this, A::kNumber, A::kNumber);
+    LSetTextChangeCommand(this, A::kNumber, A::kNumber);
+    LSetFocusLostCommand(this, A::kNumber, A::kNumber);
     LPullDownSetChangeCommand(this, A::kDescription, A::kDescription);
     LSetFocusLostCommand(this, A::kAmount, A::kCmdAmountLeft);
     LSetFocusCommand(this, A::kAmount, A::kCmdAmountEntered);

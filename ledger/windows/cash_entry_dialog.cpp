@@ -248,6 +248,7 @@ void LCashEntryDlg::OnCreate() {
   OnAccountChanged();
   if (payment) {
     LComboBoxSetChangeCommand(this, C::kPayee, C::kCmdPayeeChanged);
+    LSetTextChangeCommand(this, C::kPayee, C::kCmdPayeeChanged);
     UpdateEditSupplierButton();
   }
   UpdateCommandStates();
