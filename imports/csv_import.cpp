@@ -31,7 +31,7 @@ const char* CellText(const char* text) {
 }
 
 // Opens the file for a pass: only a regular file (a FIFO or device would block or never end).
-bool OpenImportFile(LImportFileReader& reader, const char* path, LShortString& error) {
+bool OpenImportFile(LImportFileReader& reader, const char* path, int64_t maxBytes, LShortString& error) {
   struct stat st;
   if (!path || !*path || stat(path, &st) != 0) {
     error.Assign("The file could not be found.");
@@ -39,6 +39,11 @@ bool OpenImportFile(LImportFileReader& reader, const char* path, LShortString& e
   }
   if (!S_ISREG(st.st_mode)) {
     error.Assign("The file is not a regular file.");
+    return false;
+  }
+  if (maxBytes > 0 && st.st_size > maxBytes) {
+    LFormatShortText(error, "The file is larger than %lld MB. Split it into smaller files and import each of them.",
+                     static_cast<long long>(maxBytes >> 20));
     return false;
   }
   if (!reader.Open(path, LCsvImportTarget::kFileTimeoutMs)) {
@@ -133,7 +138,7 @@ int LCsvImportTarget::RunImport(LWaitHandler& waiter) {
   int64_t records = 0;
   {
     LImportFileReader reader;
-    if (OpenImportFile(reader, m_filePath.c_str(), m_fileError)) {
+    if (OpenImportFile(reader, m_filePath.c_str(), MaxFileBytes(), m_fileError)) {
       while (reader.NextRecord()) ++records;
     }
   }
@@ -141,7 +146,7 @@ int LCsvImportTarget::RunImport(LWaitHandler& waiter) {
   if (total <= 0 || m_firstDataRow < 1) return 0;
 
   LImportFileReader reader;
-  if (!OpenImportFile(reader, m_filePath.c_str(), m_fileError)) {
+  if (!OpenImportFile(reader, m_filePath.c_str(), MaxFileBytes(), m_fileError)) {
     waiter.SetStatusText("Import Complete", 0);
     return 0;
   }

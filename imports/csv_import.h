@@ -52,8 +52,8 @@ class LCsvImportTarget {
   // text (or feeds a required field), and SaveRow. After the last row it calls EndImport, which
   // may still fail rows it accepted (FailRow). Answers 0 when every row was read (or there were
   // none), 1 when the user stopped it (nothing after the current row is read and EndImport is not
-  // called), else the stopping code of a row. A file that is not a regular file or cannot be
-  // read gives no rows; FileError() then says why.
+  // called), else the stopping code of a row. A file that is not a regular file, is larger than
+  // MaxFileBytes() or cannot be read gives no rows; FileError() then says why.
   int RunImport(LWaitHandler& waiter);
 
   // The kind's row operations; each answers a result code (kCsvRow...).
@@ -65,6 +65,9 @@ class LCsvImportTarget {
   // Called once after the last row of a run that was not stopped: targets that gather rows into
   // documents or transactions write them here. Default: nothing.
   virtual void EndImport(LWaitHandler& waiter) { (void)waiter; }
+  // The largest file the kind reads, in bytes (0: no limit). A larger file gives no rows and
+  // FileError() says so, before any row is read.
+  virtual int64_t MaxFileBytes() const { return 0; }
   // How many rows the run saves in one store step (record_file.h): their records are made durable
   // together, one sync for them all, and a crash keeps all of them or none. A step keeps what its
   // rows wrote from other writers until it commits, so a kind that saves many small records asks

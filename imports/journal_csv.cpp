@@ -31,9 +31,6 @@ namespace {
 constexpr const char* kNoAmountText =
     "One or more of the transactions have neither a credit amount nor a debit amount. A credit or debit is required "
     "for each transaction in the journal.";
-constexpr const char* kIncompleteText =
-    "Please provide the following information:\n\n1. Journal type \n2. Reference\n3. Description (Journal Memo)\n4. "
-    "Account number\n5. Debit or Credit amount";
 
 std::string Upper(const char* text) {
   std::string out(text);
@@ -93,7 +90,7 @@ int LJournalCsvImportTarget::SetField(LWaitHandler&, int field, const char* text
 int LJournalCsvImportTarget::SaveRow(LWaitHandler&) {
   if (m_debit == 0 && m_credit == 0) return RefuseRow(kNoAmountText);
   if (m_cells[2].IsEmpty() || m_cells[4].IsEmpty() || m_cells[3].IsEmpty() || m_cells[1].IsEmpty())
-    return RefuseRow(kIncompleteText);
+    return RefuseRow(kJournalCsvRequired);
   LShortString date;
   if (m_cells[0].IsEmpty()) {
     date = m_today;

@@ -25,6 +25,12 @@ class LProfile;
 
 extern const LCsvImportField kLJournalCsvFields[];
 
+// The reason of a row without the fields a journal line needs, and the wizard's message when no
+// row of a file had them.
+inline constexpr const char* kJournalCsvRequired =
+    "Please provide the following information:\n\n1. Journal type \n2. Reference\n3. Description (Journal Memo)\n4. "
+    "Account number\n5. Debit or Credit amount";
+
 // The title of the message that names the transactions that did not balance.
 inline constexpr const char* kJournalCsvUnbalancedTitle = "Error Saving Transaction(s)";
 
@@ -37,6 +43,8 @@ class LJournalCsvImportTarget : public LCsvImportTarget {
  public:
   // Transactions posted in one store step.
   static constexpr size_t kTransactionsPerStep = 64;
+  // Every row is gathered in memory until the last one is read: a larger file is refused whole.
+  static constexpr int64_t kMaxFileBytes = 128LL << 20;
 
   // today (stored form) dates rows without a date; user names rows without a user (the caller's
   // login name, the web user on the web).
@@ -45,6 +53,7 @@ class LJournalCsvImportTarget : public LCsvImportTarget {
   int BeginRow(LWaitHandler& waiter) override;
   int SaveRow(LWaitHandler& waiter) override;
   void EndImport(LWaitHandler& waiter) override;
+  int64_t MaxFileBytes() const override { return kMaxFileBytes; }
 
   // The references of the transactions that were refused for not balancing, in file order, and
   // the message naming them ("The following accounts are not balanced and were not saved:\n" and

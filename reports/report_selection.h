@@ -76,7 +76,8 @@ struct LReportChoice {
   bool ascending = false;
   LStringList customers;   // the chosen customers (invoices, orders, quotes, payments, sales, aging)
   LShortString customer;   // the one customer of the items per customer report
-  LShortString account;    // the account of the account enquiry
+  LShortString account;    // the account of the account enquiry, reconciliation and general ledger
+  LShortString budget;     // the Budgets record of the budget report
   int taxReportType = 0;   // 0 accrual, else cash
   int taxReportFormat = 0; // the wording: 0 general, 1 Canada, 2 VAT, 3 GST
 };

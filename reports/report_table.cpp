@@ -24,9 +24,14 @@ const LRegionalSettings& DefaultSettings() {
   return settings;
 }
 
-// A key text that is an amount in the money format: a typed amount, or one in parentheses (the
-// negative style of businesses that use parentheses).
-bool IsAmountKey(const LRegionalSettings& settings, const char* text) {
+template <typename T>
+int Sign(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+}  // namespace
+
+bool LIsReportAmountText(const LRegionalSettings& settings, const char* text) {
   if (IsValidAmountText(settings, text)) return true;
   size_t length = strlen(text);
   if (length < 3 || text[0] != '(' || text[length - 1] != ')') return false;
@@ -34,9 +39,7 @@ bool IsAmountKey(const LRegionalSettings& settings, const char* text) {
   return inner.c_str()[0] != '-' && IsValidAmountText(settings, inner.c_str());
 }
 
-// A key text read as a number: the text with its first '%' taken out must be a well-formed typed
-// number (digits, one decimal symbol, thousands symbols, one leading sign).
-bool ReadNumberKey(const LRegionalSettings& settings, const char* text, double* value) {
+bool LReadReportNumberText(const LRegionalSettings& settings, const char* text, double* value) {
   LShortString copy(text);
   char* percent = strchr(copy.Buffer(), '%');
   if (percent) memmove(percent, percent + 1, strlen(percent + 1) + 1);
@@ -44,13 +47,6 @@ bool ReadNumberKey(const LRegionalSettings& settings, const char* text, double* 
   *value = ParseDecimalNumber(settings, copy.c_str());
   return true;
 }
-
-template <typename T>
-int Sign(T a, T b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-}  // namespace
 
 // ---- LReportRow ------------------------------------------------------------------------------
 
@@ -83,9 +79,9 @@ LReportRowOrder::LReportRowOrder(LReportTable& table) {
   for (const auto& row : table.Rows()) {
     const char* key = row->KeyText();
     if (!*key) continue;
-    if (allAmounts && !IsAmountKey(settings, key)) allAmounts = false;
+    if (allAmounts && !LIsReportAmountText(settings, key)) allAmounts = false;
     double ignored;
-    if (!allAmounts && allNumbers && !ReadNumberKey(settings, key, &ignored)) allNumbers = false;
+    if (!allAmounts && allNumbers && !LReadReportNumberText(settings, key, &ignored)) allNumbers = false;
     if (!allAmounts && !allNumbers) break;
   }
   m_rule = allAmounts ? kAmounts : (allNumbers ? kNumbers : kText);
@@ -99,7 +95,7 @@ LReportRowOrder::LReportRowOrder(LReportTable& table) {
       row->m_orderValue = static_cast<double>(settings.ParseMoney(key));
       row->m_orderHasValue = true;
     } else {
-      row->m_orderHasValue = ReadNumberKey(settings, key, &row->m_orderValue);
+      row->m_orderHasValue = LReadReportNumberText(settings, key, &row->m_orderValue);
     }
   }
 }
@@ -239,6 +235,20 @@ bool LReportTable::SortRowsBy(LReportRowPredicate belongsBefore) {
 
 bool LReportTable::SortRowsInDirection(bool ascending) {
   return ascending ? SortRows() : SortRowsBy(ReportRowComesAfter);
+}
+
+bool LReportTable::ArrangeRows(std::span<const size_t> order) {
+  if (order.size() != m_rows.size()) return false;
+  std::vector<bool> seen(m_rows.size(), false);
+  for (size_t position : order) {
+    if (position >= m_rows.size() || seen[position]) return false;
+    seen[position] = true;
+  }
+  std::vector<std::unique_ptr<LReportRow>> arranged;
+  arranged.reserve(m_rows.size());
+  for (size_t position : order) arranged.push_back(std::move(m_rows[position]));
+  m_rows = std::move(arranged);
+  return true;
 }
 
 int LReportTable::ColumnCount() const {

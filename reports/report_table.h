@@ -135,6 +135,13 @@ class LReportRowOrder {
   Rule m_rule = kText;
 };
 
+// The key texts the row order reads as amounts: a typed amount in the money format, or one in
+// parentheses (the negative style of businesses that use them).
+bool LIsReportAmountText(const LRegionalSettings& settings, const char* text);
+// A key text read as a number: with its first '%' taken out, a well-formed typed number (digits,
+// one decimal symbol, thousands symbols, one leading sign). False, value untouched, otherwise.
+bool LReadReportNumberText(const LRegionalSettings& settings, const char* text, double* value);
+
 // The row order, its equality and its reverse test (a neither equals nor comes before b), each
 // under the rule of one sort.
 bool ReportRowLess(const LReportRowOrder& order, const LReportRow& a, const LReportRow& b);
@@ -178,6 +185,9 @@ class LReportTable {
   bool SortRowsBy(LReportRowPredicate belongsBefore);
   // SortRows when ascending is set, else SortRowsBy(ReportRowComesAfter).
   bool SortRowsInDirection(bool ascending);
+  // Puts the rows in the order of order, a permutation of their present positions (the row at
+  // position order[0] comes first). False, changing nothing, for anything but a permutation.
+  bool ArrangeRows(std::span<const size_t> order);
 
   // Writes the table as a CSV file: the UTF-8 byte-order mark when the business's CSVBOMIncluded
   // option is set, the column titles, then one line per row in order (all kinds; a row without

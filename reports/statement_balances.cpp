@@ -172,8 +172,11 @@ void LSetStatementNotice(LReport& report, const std::string& notice) {
 bool LOpenStatementAccountRow(const LProfile& profile, const LStringList& cells, const char* from, const char* to,
                               LReportDrillDown* drillDown) {
   if (cells.Count() < 1) return false;
+  // The window hands the cell as it shows it, after the blanks of its indent.
+  const char* text = cells[0];
+  while (*text && static_cast<unsigned char>(*text) <= 32) ++text;
   LShortString word;
-  LSplitFirstWord(cells[0], word);
+  LSplitFirstWord(text, word);
   if (word.IsEmpty()) return false;
   LShortString folder;
   LDataRecord record;

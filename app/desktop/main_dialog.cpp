@@ -37,6 +37,7 @@
 #include "ledger/windows/cheque_list_window.h"
 #include "maker/windows/maker_windows.h"
 #include "net/web_links.h"
+#include "app/desktop/report_window_commands.h"
 #include "app/desktop/single_instance.h"
 #include "app/service/launch_agent.h"
 #include "app/service/service_messages.h"
@@ -62,12 +63,19 @@
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
 #include "output/template_gallery.h"
+#include "ledger/windows/journal_entry_dialog.h"
+#include "ledger/windows/journal_list_window.h"
 #include "purchases/windows/bill_entry_window.h"
 #include "purchases/windows/bill_list_window.h"
 #include "purchases/windows/bill_payment_window.h"
 #include "purchases/windows/purchase_order_list_window.h"
 #include "purchases/windows/supplier_list_window.h"
 #include "purchases/windows/supplier_window.h"
+#include "reports/windows/consolidated_reports_dialog.h"
+#include "reports/windows/custom_reports_window.h"
+#include "reports/windows/report_option_dialogs.h"
+#include "reports/windows/report_selection_dialog.h"
+#include "reports/windows/vat_return_dialogs.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_window.h"
 #include "sales/windows/sales_document_list_window.h"
@@ -318,8 +326,13 @@ void ActCashTransaction(MainDialog& w, int command) {
   (void)OpenCashTransactionDialog(&w, w.Business(), opening);
 }
 void ActChequeList(MainDialog& w, int) { ShowChequeList(&w, w.Business()); }
+void ActJournalEntry(MainDialog& w, int) { (void)OpenJournalEntryDialog(&w, w.Business(), "", "", "General"); }
+void ActJournalList(MainDialog& w, int) { ShowJournalList(&w, w.Business()); }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
+void ActVatReturns(MainDialog& w, int) { (void)OpenMTDForVATDialog(&w, w.Business()); }
+void ActConsolidatedReports(MainDialog& w, int) { (void)ShowConsolidatedReportsDialog(&w, w.Business()); }
+void ActCustomReports(MainDialog& w, int) { ShowCustomReportsWindow(&w, w.Business()); }
 
 }  // namespace
 
@@ -363,7 +376,24 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3208, &ActChequeList);
   LSetTransactionImportOffer(&LOfferImportedTransaction);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
+  (void)LRegisterMainCommand(3204, &ActJournalEntry);
+  (void)LRegisterMainCommand(3201, &ActJournalList);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
+  (void)LRegisterMainCommand(1003, &ActVatReturns);
+  (void)LRegisterMainCommand(4010, &ActConsolidatedReports);
+  (void)LRegisterMainCommand(4053, &ActCustomReports);
+  // The consolidated statements ask for their date and period in the report option dialogs; the
+  // report selection opens the consolidated reports dialog and the Custom Reports window.
+  LConsolidatedReportAsks asks;
+  asks.askDate = &AskReportDate;
+  asks.askPeriod = &AskReportPeriod;
+  LSetConsolidatedReportAsks(asks);
+  LSelectionWindows selection;
+  selection.consolidatedReports = [](LWindow* parent, LProfile& business) {
+    (void)ShowConsolidatedReportsDialog(parent, business);
+  };
+  selection.customReports = &ShowCustomReportsWindow;
+  LSetSelectionWindows(selection);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;
   recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };
@@ -379,6 +409,7 @@ void LRegisterMainDialogCommands() {
   windows.newCustomer = &ShowNewCustomerWindow;
   windows.newItem = &ShowNewItemWindow;
   LSetNewRecordWindows(windows);
+  LRegisterReportWindowCommands();
   LRegisterReportLauncherCommands();
 }
 

@@ -54,6 +54,9 @@ struct LReportLauncherChoice {
   int option = 2;              // the items-per-customer report's option value
   LShortString account;        // the account enquiry's and reconciliation's account
   LShortString budgetKey;      // the budget report's Budgets record
+  LTime previousStart = 0, previousEnd = 0;  // the income statement analysis's previous period
+  LShortString customer;       // the items-per-customer report's customer
+  int taxFormat = 0;           // the tax report's wording (0 general, 1 Canada, 2 VAT, 3 GST)
 };
 
 // The report windows' side: runs the row's dialog modally over the owner (true unless the user

@@ -137,6 +137,13 @@ LBalanceMove AddInvoiceToCustomerBalance(const LProfile& profile, const LDataRec
 
 void ListCustomerNames(const LProfile& profile, LStringListTemplate<char>& names, bool activeOnly) {
   if (!profile.m_customers) return;
+  if (!activeOnly) {
+    // Every customer: the keys alone, without opening a file each.
+    std::vector<std::string> keys;
+    LListRecordKeys(profile.m_customers->Folder(), keys);
+    for (const std::string& key : keys) names.Add(key.c_str());
+    return;
+  }
   LDataTableScan scan(profile.m_customers->Folder());
   for (; scan.Record().IsBound(); scan.Next()) {
     if (activeOnly && !scan.Record().GetBool(kCustomerActive, true)) continue;

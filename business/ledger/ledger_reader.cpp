@@ -99,6 +99,7 @@ bool LLedgerReader::Next() {
   const bool wellFormed = m_parts == LLedgerLineParts::kWhole ? ParseLedgerLine(m_line, m_reader)
                                                                : ParseLedgerLineAmount(m_line, m_reader.GetLine());
   if (!wellFormed) ++m_malformed;
+  if (m_keepText) m_text.assign(m_reader.GetLine());
   m_reader.NextLine();
   m_current = true;
   return true;

@@ -57,6 +57,11 @@ class LLedgerReader {
 
   bool IsCurrent() const { return m_current; }
   const LLedgerLine& Line() const { return m_line; }
+  // From now on the reader keeps each current line's text as the day file holds it (LineText), so
+  // that a reader of the date, account and amount parses the whole line (ParseLedgerLine) only for
+  // the lines it keeps. Call before Open.
+  void KeepLineText() { m_keepText = true; }
+  const char* LineText() const { return m_text.c_str(); }
   // The day file of the current line (its name only).
   const char* FileName() const { return m_fileName.c_str(); }
   uint64_t MalformedLineCount() const { return m_malformed; }
@@ -79,6 +84,8 @@ class LLedgerReader {
   LTextFileReader m_reader;
   bool m_current = false;
   LLedgerLine m_line;
+  bool m_keepText = false;
+  std::string m_text;
   LShortString m_fileName;
   uint64_t m_malformed = 0;
   uint64_t m_skippedFiles = 0;

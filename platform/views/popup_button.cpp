@@ -82,6 +82,17 @@ int LCocoaPullDownListImpl::AddItem(const char* text) {
   return GetItemCount() - 1;
 }
 
+void LCocoaPullDownListImpl::AddItems(const char* const* texts, size_t count) {
+  if (m_items.empty()) m_items.push_back(Item());
+  m_items.reserve(m_items.size() + count);
+  for (size_t i = 0; i < count; ++i) {
+    Item item;
+    item.title = texts[i] ? texts[i] : "";
+    m_items.push_back(std::move(item));
+  }
+  ShowItems();
+}
+
 int LCocoaPullDownListImpl::AddItemWithData(const char* text, uint64_t data) {
   int index = AddItem(text);
   SetItemData(data, index);

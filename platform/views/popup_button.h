@@ -45,6 +45,8 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
 
   // ---- Items ----
   int AddItem(const char* text);
+  // Appends count items at once, the peer told once (a list of thousands of names).
+  void AddItems(const char* const* texts, size_t count);
   int AddItemWithData(const char* text, uint64_t data);
   // With the icon's image (shared) shown before the title.
   int AddItemWithImage(const char* text, const LGuiIcon* icon, uint64_t data);

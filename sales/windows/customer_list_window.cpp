@@ -43,6 +43,7 @@
 #include "reports/report_table.h"
 #include "output/windows/document_sending.h"
 #include "preview/windows/preview_launchers.h"
+#include "preview/windows/report_output.h"
 #include "imports/windows/csv_import_wizard_window.h"
 #include "sales/windows/customer_choice_dialogs.h"
 #include "sales/windows/customer_group_list_window.h"
@@ -157,24 +158,7 @@ bool StoreCustomerField(LProfile& profile, const std::string& name, bool group, 
   return customer.Commit();
 }
 
-// The sends of the printed list and of one customer's shipping label, run as LRunSendJob runs them.
-struct ReportSend {
-  LDocumentEmailRequest email;
-  const char* number = "";
-  const LReportPrintJob* job = nullptr;
-  int pageType = 0;
-};
-bool WriteReport(const void* job, const char* path, int) {
-  return WriteReportPdfFile(*static_cast<const LReportPrintJob*>(job), path);
-}
-int EmailReportOf(LWaitHandler* wait, void* record) {
-  const auto* send = static_cast<const ReportSend*>(record);
-  return LEmailDocumentPdf(wait, send->email, WriteReport, send->job);
-}
-int FaxReportOf(LWaitHandler* wait, void* record) {
-  const auto* send = static_cast<const ReportSend*>(record);
-  return LFaxDocumentPdf(wait, send->number, send->pageType, WriteReport, send->job);
-}
+// The fax of one customer's shipping label, run as LRunSendJob runs it.
 int FaxLabelOf(LWaitHandler* wait, void* record) {
   return FaxDocument(LDocumentOutputKind::kCustomerShippingLabel, wait, *static_cast<const LDocumentFaxJob*>(record));
 }
@@ -857,62 +841,15 @@ void LCustomerListWindow::ReportCommand(int command) {
   LReportPrintJob job;
   job.business = &m_business;
   job.report = &report;
-  switch (command) {
-    case L::kCmdPreviewReport: (void)ShowReportPrintPreview(this, job, false, "Customer Report", false, false); return;
-    case L::kCmdPrintReport: {
-      LPrintSettings settings;
-      LDocumentPrintSettings(GetReportPageType(job), &settings);
-      ReportPageSource source(job);
-      (void)LPrintDocumentPages(this, &settings, &source);
-      return;
-    }
-    case L::kCmdEmailReport: case L::kCmdFaxReport: {
-      const bool email = command == L::kCmdEmailReport;
-      LShortString to;
-      (void)LGetSetting("Settings", email ? "ReportEmail" : "ReportFax", "", &to);
-      bool remember = true;
-      LLongString comment;
-      if (email ? !LAskEmailAddress(this, &to, &remember, &comment, nullptr) : !LAskFaxNumber(this, &to, &remember, nullptr))
-        return;
-      if (remember) (void)LSetCurrentUserSetting("Settings", email ? "ReportEmail" : "ReportFax", to.c_str());
-      LShortString subject;
-      LLongString body;
-      BuildDocumentEmailMessage(m_business, "Customer Report", "", comment.c_str(), subject, body);
-      ReportSend send;
-      send.email.to = to.c_str();
-      send.email.subject = subject.c_str();
-      send.email.body = body.c_str();
-      send.email.fileName = "Customer Report";
-      send.email.pageType = GetReportPageType(job);
-      send.number = to.c_str();
-      send.job = &job;
-      send.pageType = send.email.pageType;
-      if (LRunSendJob(this, email ? "Sending" : "Faxing", email ? EmailReportOf : FaxReportOf, &send) != 0 && email &&
-          AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
-        (void)LRunEmailSettingsDlg(this);
-      return;
-    }
-    default: break;
-  }
-  const bool pdf = command == L::kCmdSaveReportPdf;
-  LShortString folder;
-  (void)LGetSetting("Settings", "SavePDFFolder", "", &folder);
-  if (!pdf || folder.IsEmpty()) (void)LGetUserFolder(folder, kLDocumentDirectory, "Documents");
-  char path[260] = {}, chosen[260];
-  snprintf(chosen, sizeof chosen, "%s", folder.c_str());
-  static constexpr char kPdfFilter[] = "PDF File\0*.pdf\0\0";
-  static constexpr char kCsvFilter[] = "CSV File\0*.csv\0\0";
-  if (!LAskSaveFilePath(m_view, path, pdf ? "Save As PDF" : "Save to CSV", chosen, pdf ? kPdfFilter : kCsvFilter,
-                        pdf ? "pdf" : "csv"))
-    return;
-  if (pdf && chosen[0]) (void)LSetCurrentUserSetting("Settings", "SavePDFFolder", chosen);
-  if (LIsFileLocked(path)) {
-    LShowInfoMessage(this, "The document is in use by another application and cannot be accessed",
-                     pdf ? "Save to PDF" : "Save to CSV");
-    return;
-  }
-  const bool written = pdf ? WriteReportPdfFile(job, path) : report.WriteCsvFile(path);
-  if (!written) LShowErrorMessage(this, "The file could not be written. Check that its folder can be written.");
+  LReportOutputTexts texts;
+  texts.kind = texts.title = texts.attachment = "Customer Report";
+  const LReportOutput output = command == L::kCmdPreviewReport ? LReportOutput::kPreview
+                               : command == L::kCmdPrintReport ? LReportOutput::kPrint
+                               : command == L::kCmdEmailReport ? LReportOutput::kEmail
+                               : command == L::kCmdFaxReport   ? LReportOutput::kFax
+                               : command == L::kCmdSaveReportPdf ? LReportOutput::kSavePdf
+                                                                 : LReportOutput::kSaveCsv;
+  (void)LRunReportOutput(this, job, output, texts);
 }
 
 void LCustomerListWindow::ExportCsv() {

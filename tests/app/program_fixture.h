@@ -59,7 +59,10 @@ struct LTestChild {
     for (int waited = 0; waited < limitMs; waited += 5) {
       if (waitpid(pid, &status, WNOHANG) == pid) {
         pid = -1;
-        // The child has ended: what it wrote is all in the pipe.
+        // The child has ended: what it wrote is all in the pipe. A process it started (the
+        // service the desktop launches) may still hold the pipe's other end, so the rest is read
+        // without waiting for that one to end too.
+        if (out >= 0) (void)fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
         char buffer[4096];
         ssize_t n;
         while (out >= 0 && (n = read(out, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));

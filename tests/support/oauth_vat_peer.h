@@ -2,7 +2,8 @@
 // A loopback HTTPS peer for the OAuth and VAT tests: python3's HTTP server with a certificate of
 // the test authority, playing the mail providers' authorisation and token endpoints and the tax
 // authority's sign-in, token, obligations and returns endpoints. Its behaviour for the next
-// requests is read from FOLDER/mode.json at every request; every request it receives is appended
+// requests is read from FOLDER/mode.json at every request ("hold_returns": seconds makes it answer
+// a submitted return that much later); every request it receives is appended
 // to FOLDER/requests.log as one JSON line (method, path, query, headers, form or body).
 
 #include <string>
@@ -11,7 +12,7 @@
 #include "tests/support/temp_folder.h"
 
 inline const char kLOAuthVatPeerScript[] = R"PY(
-import base64, hashlib, json, os, ssl, sys, urllib.parse
+import base64, hashlib, json, os, ssl, sys, time, urllib.parse
 from http.server import ThreadingHTTPServer, BaseHTTPRequestHandler
 port, cert, key, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 state = {"codes": {}, "access": set(), "refresh": set(), "n": 0, "returns": {}}
@@ -106,6 +107,7 @@ class H(BaseHTTPRequestHandler):
             return self.reply(401, json.dumps({"code": "INVALID_CREDENTIALS", "message": "Invalid Authentication information provided"}))
         parts = u.path.split("/")
         if len(parts) == 5 and parts[4] == "returns":
+            if m.get("hold_returns"): time.sleep(float(m["hold_returns"]))  # a service that answers late
             try: body = json.loads(raw)
             except Exception: return self.reply(400, json.dumps({"code": "INVALID_REQUEST", "message": "Invalid request"}))
             if body.get("periodKey") in state["returns"]:

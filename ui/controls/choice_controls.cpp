@@ -72,7 +72,13 @@ int LPullDownAddItem(LWindow* window, int id, const char* text) {
 }
 
 void LPullDownAddItems(LWindow* window, int id, const char* const* texts) {
-  for (const char* const* t = texts; t && *t; ++t) LPullDownAddItem(window, id, *t);
+  size_t count = 0;
+  while (texts && texts[count]) ++count;
+  LPullDownAddItems(window, id, texts, count);
+}
+
+void LPullDownAddItems(LWindow* window, int id, const char* const* texts, size_t count) {
+  if (LCocoaPullDownListImpl* pdl = LFindPullDown(window, id)) pdl->AddItems(texts, count);
 }
 
 int LPullDownFindItem(LWindow* window, int id, const char* text) {

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ui/controls/controls.h"
@@ -21,8 +22,9 @@ LCocoaPullDownListImpl* LCreateLayoutPullDown(LWindow* window, int id);
 LCocoaPullDownListImpl* LCreatePullDown(LWindow* window, int id, const LPixelRect& rect);
 // The new index, or -1 when the control is no pull-down list.
 int LPullDownAddItem(LWindow* window, int id, const char* text);
-// A null-ended list of texts.
+// A null-ended list of texts, or count texts; the list shows them all at once.
 void LPullDownAddItems(LWindow* window, int id, const char* const* texts);
+void LPullDownAddItems(LWindow* window, int id, const char* const* texts, size_t count);
 int LPullDownFindItem(LWindow* window, int id, const char* text);
 // The selected item's whole title.
 char* LPullDownGetSelectedText(LWindow* window, int id, char* buffer);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
@@ -153,7 +154,10 @@ void LCreateListFilterBar(LWindow* w, const LProfile& profile, const LListFilter
   (void)LPullDownAddItem(w, ids.customer, "All");
   LStringListTemplate<char> names;
   ListCustomerNames(profile, names, false);
-  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(w, ids.customer, names[i]);
+  std::vector<const char*> texts;
+  texts.reserve(names.Count());
+  for (uint64_t i = 0; i < names.Count(); ++i) texts.push_back(names[i]);
+  LPullDownAddItems(w, ids.customer, texts.data(), texts.size());
   const int found = wantedCustomer && *wantedCustomer ? LPullDownFindItem(w, ids.customer, wantedCustomer) : -1;
   LPullDownSelect(w, ids.customer, found > 0 ? found : 0);
   LPullDownSelect(w, ids.period, keptPeriod >= 0 && keptPeriod <= 7 ? keptPeriod : 0);

@@ -265,6 +265,12 @@ int LListViewAddRowWithData(LWindow* window, int id, const char* text, int image
   return m->AddRow(&text, 1, image, data, true);
 }
 
+int LListViewAddRowTextsWithData(LWindow* window, int id, const char* const* texts, int count, uint64_t data) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || count < 1) return -1;
+  return m->AddRow(texts, count, -1, data, true);
+}
+
 void LListViewSetItemText(LWindow* window, int id, int row, int column, const char* text) {
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetItemText(text, row, column);
 }

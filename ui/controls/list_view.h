@@ -86,6 +86,8 @@ int LListViewAddRowTexts(LWindow* window, int id, const char* const* texts, int 
 // Inserts a row at index with the texts in columns 0, 1, ...; its data word is the index.
 int LListViewInsertRowTexts(LWindow* window, int id, int index, const char* first, ...);
 int LListViewAddRowWithData(LWindow* window, int id, const char* text, int image, uint64_t data);
+// Appends a row of count texts (null texts make empty cells) whose every cell carries the data word.
+int LListViewAddRowTextsWithData(LWindow* window, int id, const char* const* texts, int count, uint64_t data);
 void LListViewSetItemText(LWindow* window, int id, int row, int column, const char* text);
 // At most 259 bytes into a 260-byte buffer; returns the buffer.
 char* LListViewGetItemText(LWindow* window, int id, int row, int column, char* buffer);

@@ -197,17 +197,24 @@ TEST_F(MainWindowTest, ACommandWithoutAWindowIsDisabledInEveryPlaceItAppears) {
   checkEveryPlace(&checked, &disabled);
   EXPECT_GT(checked, 60);
   EXPECT_GT(disabled, 20) << "the windows not built yet are disabled";
-  for (int command : {3001, 3021, 3022, 3004, 3006, 1002, 3003, 3037, 1039})
+  for (int command : {3001, 3021, 3022, 3004, 3006, 1002, 3003, 3037, 1039, 3201, 3204})
     EXPECT_TRUE(LIsMainCommandEnabled(command)) << command << " has its window";
-  // The journal (Journal button, "View journal" link, the Journal tile) enables everywhere once
-  // its window exists.
-  ASSERT_FALSE(LIsMainCommandEnabled(3201));
-  ASSERT_TRUE(LRegisterMainCommand(3201, &CountAction));
-  window.UpdateCommandStates();
-  EXPECT_TRUE(LIsMainCommandEnabled(3201));
-  checked = disabled = 0;
-  checkEveryPlace(&checked, &disabled);
-  ASSERT_TRUE(LRegisterMainCommand(3201, nullptr));
+  // A command whose window is not built yet enables everywhere once its window exists.
+  int unbuilt = 0;
+  for (int command : LMainTableCommands())
+    if (!LIsMainCommandAvailable(command) && command == LCanonicalMainCommand(command)) {
+      unbuilt = command;
+      break;
+    }
+  if (unbuilt) {
+    ASSERT_FALSE(LIsMainCommandEnabled(unbuilt));
+    ASSERT_TRUE(LRegisterMainCommand(unbuilt, &CountAction));
+    window.UpdateCommandStates();
+    EXPECT_TRUE(LIsMainCommandEnabled(unbuilt));
+    checked = disabled = 0;
+    checkEveryPlace(&checked, &disabled);
+    ASSERT_TRUE(LRegisterMainCommand(unbuilt, nullptr));
+  }
   window.ShutDown();
 }
 

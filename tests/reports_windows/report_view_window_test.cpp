@@ -1,0 +1,261 @@
+// The report view window driven headless: what it shows of a report, the sort of a clicked column
+// (amounts as amounts, dates as dates, totals kept last) and the files and e-mail made of the
+// sorted report, the refusals of the save commands, and the drill-down into the journal view.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/settings/settings_store.h"
+#include "reports/account_enquiry.h"
+#include "reports/balance_sheet.h"
+#include "reports/report_column_sort.h"
+#include "reports/sales_reports.h"
+#include "reports/windows/report_drill_down.h"
+#include "tests/net/mail/mail_peers.h"
+#include "tests/reports_windows/report_windows_fixture.h"
+#include "ui/controls/controls.h"
+
+namespace {
+
+namespace V = LReportViewIds;
+
+struct Opened {
+  std::string reference, account, from, to;
+  int count = 0;
+};
+Opened g_opened;
+
+class ReportViewWindowTest : public LReportWindowsTest {
+ protected:
+  void SetUp() override {
+    LReportWindowsTest::SetUp();
+    g_opened = Opened();
+    LJournalViewOpeners openers;
+    openers.byReference = [](LWindow*, LProfile&, const char* reference) {
+      g_opened.reference = reference;
+      ++g_opened.count;
+    };
+    openers.byAccount = [](LWindow*, LProfile&, const char* account, const char* from, const char* to) {
+      g_opened.account = account;
+      g_opened.from = from;
+      g_opened.to = to;
+      ++g_opened.count;
+    };
+    LSetJournalViewOpeners(openers);
+    Put("Misc", "Company", {{"Name", "Harbour Timber"}});
+    // Printed dates day first, so that a text sort of them would be wrong.
+    PutOptions({{"PrintedDateFormat", "2"}, {"PrintedDateOrder", "1"}, {"PrintedDateSeparator", "/"}});
+    const struct {
+      const char* number;
+      const char* date;
+      const char* total;
+    } invoices[] = {{"1", "2024-03-09", "120000"}, {"2", "2024-03-10", "99900"}, {"3", "2024-03-02", "1500"}};
+    for (const auto& i : invoices)
+      Put("Invoices", i.number,
+          {{"Date", i.date}, {"Customer", "Acme"}, {"Total", i.total}, {"AmountPaid", "0"}, {"TaxAmountCount", "0"}});
+  }
+  void TearDown() override {
+    LSetJournalViewOpeners({});
+    LReportWindowsTest::TearDown();
+  }
+  // Shows the report; step works its window.
+  void ShowWith(LReport& report, const std::function<void(LReportViewWindow*)>& step) {
+    Script([&](LWindow* w) {
+      auto* view = dynamic_cast<LReportViewWindow*>(w);
+      ASSERT_TRUE(view);
+      step(view);
+    });
+    EXPECT_TRUE(report.Show(nullptr));
+  }
+  static std::vector<std::string> ListColumn(LWindow* w, int column) { return LTestListColumn(w, V::kList, column); }
+};
+
+}  // namespace
+
+TEST_F(ReportViewWindowTest, TheWindowShowsTheReportAndSortsAClickedColumnWithTotalsLast) {
+  LInvoicesReport report(&m_profile, m_period, 1, true, m_customers);
+  report.Title = "Invoices\nReport";
+  ShowWith(report, [&](LReportViewWindow* w) {
+    EXPECT_EQ(Title(w), "Report: Invoices\nReport");
+    EXPECT_EQ(LTestText(w, V::kTitle), "InvoicesReport") << "one line in the window";
+    EXPECT_EQ(LTestText(w, V::kSubtitle), report.Subtitle.c_str());
+    EXPECT_EQ(LFindControlOf(w, V::kSummaryLabel3) != nullptr, !report.SummaryLabel3.IsEmpty());
+    EXPECT_EQ(ListRows(w).size(), report.ListedRowCount());
+    EXPECT_EQ(LListViewGetSelectedRow(w, V::kList), 0);
+    EXPECT_EQ(ListColumn(w, 1), (std::vector<std::string>{"1", "2", "3", ""}));
+
+    // Amounts by their value, the total row still last.
+    LListViewSortByColumn(w, V::kList, 7, true);
+    EXPECT_EQ(ListColumn(w, 1), (std::vector<std::string>{"3", "2", "1", ""}));
+    EXPECT_EQ(ListRows(w).back()[0], "Total");
+    // Dates as dates: 02/03 before 09/03 before 10/03, and back again descending.
+    LListViewSortByColumn(w, V::kList, 0, false);
+    EXPECT_EQ(ListColumn(w, 1), (std::vector<std::string>{"2", "1", "3", ""}));
+    // The report itself is in the list's order, so its files are too.
+    EXPECT_EQ(Column(report, 1), (std::vector<std::string>{"2", "1", "3", ""}));
+
+    const std::string csv = LTestHome() + "/sorted.csv";
+    m_backend->ScriptFilePanel(true, csv);
+    LHeadlessDriver::ChooseCommand(w, V::kCmdSaveCsv);
+    ASSERT_FALSE(m_backend->ShownFilePanels().empty());
+    EXPECT_EQ(m_backend->ShownFilePanels().back().title, "Save to CSV");
+    EXPECT_EQ(m_backend->ShownFilePanels().back().name, "Harbour Timber Invoices Report.csv");
+    const std::string expected = LTestHome() + "/expected.csv";
+    ASSERT_TRUE(report.WriteCsvFile(expected.c_str()));
+    EXPECT_EQ(LTestReadFile(csv), LTestReadFile(expected));
+    EXPECT_NE(LTestReadFile(csv).find("\"2\""), std::string::npos);
+  });
+}
+
+TEST_F(ReportViewWindowTest, ThePdfIsWrittenWhereChosenAndALockedFileIsRefusedInWords) {
+  LInvoicesReport report(&m_profile, m_period, 7, false, m_customers);
+  report.Title = "Invoices 2024/03 and a title long enough to be cut";
+  ShowWith(report, [&](LReportViewWindow* w) {
+    const std::string folder = LTestHome() + "/pdfs";
+    (void)mkdir(folder.c_str(), 0700);
+    m_backend->ScriptFilePanel(true, folder + "/invoices.pdf");
+    LHeadlessDriver::ChooseCommand(w, V::kCmdSavePdf);
+    const LFilePanelRequest& asked = m_backend->ShownFilePanels().back();
+    EXPECT_EQ(asked.title, "Save As PDF");
+    // "<company> <title>" cut to 49 bytes, "/" as "-".
+    EXPECT_EQ(asked.name, std::string("Harbour Timber Invoices 2024-03 and a title long enough").substr(0, 49) + ".pdf")
+        << "the panel adds the extension the cut took";
+    EXPECT_EQ(LTestReadFile(folder + "/invoices.pdf").substr(0, 5), "%PDF-");
+    LShortString kept;
+    (void)LGetSetting("Settings", "SavePDFFolder", "", &kept);
+    EXPECT_EQ(std::string(kept.c_str()), folder);
+
+    // A file another program holds locked is not touched.
+    const std::string locked = folder + "/locked.pdf";
+    LTestWriteFile(locked, "held");
+    const int fd = open(locked.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    m_backend->ScriptFilePanel(true, locked);
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(w, V::kCmdSavePdf);
+    ASSERT_FALSE(m_backend->ShownAlerts().empty());
+    EXPECT_EQ(m_backend->ShownAlerts().back().title, "Save to PDF");
+    const auto& alert = m_backend->ShownAlerts().back();
+    EXPECT_NE((alert.messageText + alert.informativeText).find("in use by another application"), std::string::npos);
+    EXPECT_EQ(LTestReadFile(locked), "held");
+    close(fd);
+  });
+}
+
+TEST_F(ReportViewWindowTest, TheReportGoesByEmailAsAPdfToARealServer) {
+  const std::string folder = LTestHome() + "/smtp-view-" + std::to_string(getpid());
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(folder, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : {std::pair<const char*, const char*>{"DefaultsSet", "1"}, {"UseSMTPHost", "1"},
+                                   {"MailSMTPHost", host.c_str()}, {"UseSSL", "0"},
+                                   {"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value));
+  LInvoicesReport report(&m_profile, m_period, 7, false, m_customers);
+  ShowWith(report, [&](LReportViewWindow* w) {
+    Script([](LWindow* ask) {
+      EXPECT_EQ(Title(ask), "Email Address");
+      LSetControlText(ask, 103, "boss@harbour.example");
+      ask->SendCommandNow(kLCmdOK, 0);
+      LHeadlessDriver::Settle();
+    });
+    LHeadlessDriver::ChooseCommand(w, V::kCmdEmail);
+  });
+  ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
+  std::string read;
+  EXPECT_EQ(LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py",
+                      server.MessagePath(1), folder},
+                     &read),
+            0)
+      << read;
+  EXPECT_NE(read.find("to: boss@harbour.example"), std::string::npos) << read;
+  EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
+  EXPECT_NE(read.find("1,200.00", read.find("pdftext:")), std::string::npos) << read;
+  LShortString remembered;
+  (void)LGetSetting("Settings", "ReportEmail", "", &remembered);
+  EXPECT_STREQ(remembered.c_str(), "boss@harbour.example");
+  LTestRemoveTree(folder);
+}
+
+TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKeepsItsPlace) {
+  Post("2024-03-05", "J1", "1110", "4110", 50000);
+  Post("2024-03-06", "J2", "1110", "4110", 7000);
+  const LTime date = At("2024-03-31", "12:00:00");
+  const LBusinessRate* none = nullptr;
+  LBalanceSheetReport sheet(&m_profile, date, none);
+  ShowWith(sheet, [&](LReportViewWindow* w) {
+    const std::vector<std::string> labels = ListColumn(w, 0);
+    int bank = -1, total = -1;
+    for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+      if (labels[i].find("1110") != std::string::npos) bank = i;
+      if (labels[i].find("Total Assets:") != std::string::npos) total = i;
+    }
+    ASSERT_GE(bank, 0);
+    ASSERT_GE(total, 0);
+    LListViewSelectRow(w, V::kList, total);
+    w->SendCommandNow(V::kCmdOpenRow, 0);
+    EXPECT_EQ(g_opened.count, 0) << "a total row names no account";
+    LListViewSelectRow(w, V::kList, bank);
+    w->SendCommandNow(V::kCmdOpenRow, 0);
+    EXPECT_EQ(g_opened.count, 1);
+    EXPECT_EQ(g_opened.account, "1110");
+    EXPECT_EQ(g_opened.from, "");
+    EXPECT_EQ(g_opened.to, "2024-03-31");
+    EXPECT_EQ(LListViewGetSelectedRow(w, V::kList), bank) << "the same row after the report was made again";
+  });
+
+  LShortString account("1110");
+  LAccountEnquiryReport enquiry(&m_profile, m_period, account);
+  ShowWith(enquiry, [&](LReportViewWindow* w) {
+    const std::vector<std::string> references = ListColumn(w, 1);
+    int row = -1;
+    for (int i = 0; i < static_cast<int>(references.size()); ++i)
+      if (references[i] == "J2") row = i;
+    ASSERT_GE(row, 0);
+    LListViewSelectRow(w, V::kList, row);
+    LHeadlessDriver::Settle();
+    w->SendCommandNow(V::kCmdOpenRow, 0);
+    EXPECT_EQ(g_opened.reference, "J2");
+    EXPECT_EQ(LListViewGetSelectedRow(w, V::kList), row);
+  });
+}
+
+TEST_F(ReportViewWindowTest, AReportWithoutDataRowsSaysSoInsteadOfOpening) {
+  LReportPeriod empty{At("2030-01-01", "00:00:00"), At("2030-01-31", "23:59:59")};
+  LInvoicesReport report(&m_profile, empty, 7, false, m_customers);
+  m_backend->ScriptAlertAnswer(0);
+  EXPECT_FALSE(report.Show(nullptr));
+  ASSERT_EQ(m_backend->ShownAlerts().size(), 1u);
+  EXPECT_EQ(m_backend->ShownAlerts()[0].title, "Reports");
+  const auto& alert = m_backend->ShownAlerts()[0];
+  EXPECT_NE((alert.messageText + alert.informativeText).find("There is no information available for this report."),
+            std::string::npos);
+}
+
+TEST(ReportColumnSortTest, EachKindSortsByItsOwnRuleAndEqualRowsKeepTheirOrder) {
+  static const LReportColumn columns[] = {{"Name", 10, 0, 0, 0}, {"Value", 10, 0, 1, 0}, kReportColumnsEnd};
+  LReportTable table(nullptr, columns, true, true);
+  for (const char* const* row : std::initializer_list<const char* const*>{
+           (const char* const[]){"b10", "10%"}, (const char* const[]){"b9", "9%"}, (const char* const[]){"B9", ""},
+           (const char* const[]){"a", "2.5%"}})
+    table.AddRow(kReportRowData, 0, 0, false, {row[0], row[1]});
+  table.AddRow(kReportRowTotal, 0, 0, false, {"Total", "21.5%"});
+  ASSERT_TRUE(LSortReportRowsByColumn(table, 1, true));
+  EXPECT_EQ((std::vector<std::string>{table.RowAt(0)->CellText(0), table.RowAt(1)->CellText(0),
+                                      table.RowAt(2)->CellText(0), table.RowAt(3)->CellText(0),
+                                      table.RowAt(4)->CellText(0)}),
+            (std::vector<std::string>{"B9", "a", "b9", "b10", "Total"}))
+      << "numbers by value, the empty cell first, the total last";
+  ASSERT_TRUE(LSortReportRowsByColumn(table, 0, true));
+  EXPECT_EQ((std::vector<std::string>{table.RowAt(0)->CellText(0), table.RowAt(1)->CellText(0),
+                                      table.RowAt(2)->CellText(0), table.RowAt(3)->CellText(0)}),
+            (std::vector<std::string>{"a", "B9", "b9", "b10"}))
+      << "texts in the natural order, equal ones as they were";
+  EXPECT_FALSE(LSortReportRowsByColumn(table, 2, true));
+}
