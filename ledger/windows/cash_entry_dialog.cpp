@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "ui/controls/list_view.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/menus.h"
+#include "ui/window/run_loop.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window_services.h"
 
@@ -367,6 +369,15 @@ void LCashEntryDlg::OnAmountLeft() {
     }
     m_amountFocus = false;
     m_amountOnFocus = text;
+    // The first departure after a change shows the formatted amount and keeps the focus in the
+    // box; the next one leaves it.
+    // The focus comes back once the move that left the box has ended (a toolkit finishes moving
+    // the focus after telling the box it lost it).
+    LRunLater(nullptr, [this, alive = std::weak_ptr<bool>(m_alive)] {
+      if (alive.expired() || !IsOpen()) return;
+      LFocusControl(this, C::kReference);
+      LFocusControl(this, C::kAmount);
+    });
   } else {
     m_amountFocus = true;
   }

@@ -15,6 +15,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,8 @@ class LCashEntryDlg : public LResizableDialog, public LListViewExtColumnHandler 
   int m_recordWidth = 0;
   std::vector<std::string> m_recorded;
   LCheckOutput* m_output = nullptr;
+  // Expires with the dialog, for the steps it leaves to a later turn of the loop.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Opens the dialog as the main window's payment and receipt commands, the cheque list's New, the

@@ -73,6 +73,12 @@ TEST_F(GtkCashEntryDialogTest, APaymentOpensFromItsCommandAndClosesWithEscape) {
     Key("Tab");
     char amount[260] = {};
     EXPECT_STREQ(LGetControlText(w, C::kAmount, amount, sizeof amount), "$110.00");
+    // The first Tab formats the amount and keeps the focus there; the next one leaves.
+    LCocoaView* amountBox = LFindControl(w->m_view, C::kAmount);
+    EXPECT_TRUE(WaitFor([&] { return w->m_platformWindow->FirstResponder() == amountBox; }))
+        << (w->m_platformWindow->FirstResponder() ? w->m_platformWindow->FirstResponder()->Tag() : -1);
+    Key("Tab");
+    EXPECT_TRUE(WaitFor([&] { return w->m_platformWindow->FirstResponder() != amountBox; }));
     FocusForTyping(w, C::kAdd);
     Key("space");
     EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, C::kGrid) == 1; }));
