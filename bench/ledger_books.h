@@ -114,3 +114,20 @@ inline int LBenchRebuildBalances(const char* folder) {
   LBlockingWaitHandler never;
   return RebuildAccountBalances(never, args) == kAccountJobDone ? 0 : 4;
 }
+
+// The books' journal with every account declared with its type first, for the tools' statements
+// (bs, is); written beside it as typed.journal, whose path it returns.
+inline std::string LBenchTypedJournal(const LBenchBooks& books) {
+  const char letters[] = {0, 'A', 'L', 'E', 'R', 'X'};
+  std::string typed;
+  for (int i = 0; i < kBenchAccounts; ++i)
+    typed += "account " + LBenchAccountNumber(i) + "  ; type: " + letters[LBenchAccountType(i)] + "\n";
+  FILE* in = fopen(books.journal.c_str(), "rb");
+  if (!in) abort();
+  char buffer[65536];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) typed.append(buffer, n);
+  fclose(in);
+  const std::string path = books.folder + "/typed.journal";
+  LBenchWriteBytes(path, typed);
+  return path;
+}

@@ -88,22 +88,6 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The books' journal with every account declared with its type, for the tools' statements.
-std::string TypedJournal(const LBenchBooks& books) {
-  const char letters[] = {0, 'A', 'L', 'E', 'R', 'X'};
-  std::string typed;
-  for (int i = 0; i < kBenchAccounts; ++i)
-    typed += "account " + LBenchAccountNumber(i) + "  ; type: " + letters[LBenchAccountType(i)] + "\n";
-  FILE* in = fopen(books.journal.c_str(), "rb");
-  if (!in) abort();
-  char buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) typed.append(buffer, n);
-  fclose(in);
-  const std::string path = books.folder + "/typed.journal";
-  LBenchWriteFile(path, typed);
-  return path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +114,7 @@ int main(int argc, char** argv) {
   pid_t maker = fork();
   if (maker == 0) {
     LBenchBooks made = LBenchMakeBooks(postings, [](const std::vector<std::string>& a) { (void)LBenchRunSeconds(a); });
-    if (made.folder != folder || TypedJournal(made) != journal) _exit(1);
+    if (made.folder != folder || LBenchTypedJournal(made) != journal) _exit(1);
     _exit(0);
   }
   int status = 0;

@@ -13,7 +13,6 @@
 #include "business/ledger/printed_numbers.h"
 #include "foundation/formats/money.h"
 #include "foundation/store/data_record.h"
-#include "foundation/text/list_sorter.h"
 #include "reports/report_support.h"
 #include "reports/report_table.h"
 
@@ -122,7 +121,32 @@ struct Entry {
   double value;  // amounts are held far below 2^53 minor units, so a double keeps them exactly
   const char* text;
   size_t position;
+  std::string key;  // the text rule's key (NaturalKey)
 };
+
+// A key whose byte order is the natural order of LCompareNatural: letters in upper case, each
+// run of digits as the count of its significant digits (three digits) and then those digits.
+// Digits sort against other bytes as any digit does, since no other byte lies between '0' and
+// '9'. Made once per cell, so that a sort of many rows compares plain bytes.
+std::string NaturalKey(const char* text) {
+  std::string key;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+    if (*p < '0' || *p > '9') {
+      key += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+      ++p;
+      continue;
+    }
+    while (*p == '0') ++p;
+    const unsigned char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    const size_t length = std::min<size_t>(static_cast<size_t>(p - digits), 999);
+    char count[4];
+    snprintf(count, sizeof count, "%03zu", length);
+    key += count;
+    key.append(reinterpret_cast<const char*>(digits), length);
+  }
+  return key;
+}
 
 // The rule of one kind's cells: the first of amounts, dates and numbers that reads every one of
 // them, else the texts.
@@ -149,7 +173,7 @@ bool LSortReportRowsByColumn(LReportTable& table, int column, bool ascending) {
   DateReader dates(table.Business);
   std::vector<Entry> entries;
   entries.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) entries.push_back({rows[i]->kind, Rule::kText, false, 0, rows[i]->CellText(column), i});
+  for (size_t i = 0; i < rows.size(); ++i) entries.push_back({rows[i]->kind, Rule::kText, false, 0, rows[i]->CellText(column), i, {}});
 
   // One rule per kind, from that kind's cells; then each cell read by its kind's rule.
   std::unordered_map<int32_t, std::vector<const char*>> byKind;
@@ -171,7 +195,7 @@ bool LSortReportRowsByColumn(LReportTable& table, int column, bool ascending) {
         break;
       }
       case Rule::kNumbers: entry.hasValue = LReadReportNumberText(settings, entry.text, &entry.value); break;
-      case Rule::kText: break;
+      case Rule::kText: entry.key = NaturalKey(entry.text); break;
     }
   }
 
@@ -179,7 +203,7 @@ bool LSortReportRowsByColumn(LReportTable& table, int column, bool ascending) {
     if (a.kind != b.kind) return a.kind < b.kind;
     int order;
     if (a.rule == Rule::kText) {
-      order = LCompareNatural(a.text, b.text);
+      order = a.key.compare(b.key);
     } else if (a.hasValue != b.hasValue) {
       order = a.hasValue ? 1 : -1;
     } else {

@@ -29,6 +29,10 @@
 #include "app/desktop/prior_version_import.h"
 #include "app/desktop/quick_start_wizard.h"
 #include "app/install/process_utils.h"
+#include "ledger/windows/account_list_window.h"
+#include "ledger/windows/account_transfer_dialog.h"
+#include "ledger/windows/budget_windows.h"
+#include "ledger/windows/mileage_windows.h"
 #include "maker/programs.h"
 #include "maker/maker_query.h"
 #include "maker/version_check.h"
@@ -333,6 +337,11 @@ void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 void ActVatReturns(MainDialog& w, int) { (void)OpenMTDForVATDialog(&w, w.Business()); }
 void ActConsolidatedReports(MainDialog& w, int) { (void)ShowConsolidatedReportsDialog(&w, w.Business()); }
 void ActCustomReports(MainDialog& w, int) { ShowCustomReportsWindow(&w, w.Business()); }
+void ActChartOfAccounts(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
+void ActAccountTransfer(MainDialog& w, int) { (void)ShowAccountTransferDialog(&w, w.Business()); }
+void ActBudgets(MainDialog& w, int) { ShowBudgetList(&w, w.Business()); }
+void ActVehicles(MainDialog& w, int) { ShowVehicleList(&w, w.Business()); }
+void ActMileage(MainDialog& w, int) { ShowMileageList(&w, w.Business()); }
 
 }  // namespace
 
@@ -394,6 +403,11 @@ void LRegisterMainDialogCommands() {
   };
   selection.customReports = &ShowCustomReportsWindow;
   LSetSelectionWindows(selection);
+  (void)LRegisterMainCommand(4000, &ActChartOfAccounts);
+  (void)LRegisterMainCommand(3214, &ActAccountTransfer);
+  (void)LRegisterMainCommand(3024, &ActBudgets);
+  (void)LRegisterMainCommand(3018, &ActVehicles);
+  (void)LRegisterMainCommand(3019, &ActMileage);
   LRegisterHelpCommands();
   LRecurringDocumentWindows recurring;
   recurring.newInvoice = [](LWindow* owner, LProfile& profile) { (void)ShowNewRecurringInvoiceWindow(owner, profile); };
@@ -761,7 +775,12 @@ void MainDialog::OnTimer(int timerId) {
         SetTimer(11, 100);
         return;
       }
-      (void)RunQuickStartWizard(m_business, m_view);
+      if (RunQuickStartWizard(m_business, m_view)) {
+        // The chart built by hand: the chart of accounts, then the linked accounts it still lacks.
+        LDataRecord company;
+        if (MiscRecord(m_business, kMiscCompany, company) && company.GetInt("ManualCreateAccounts", 0) == 1)
+          ShowChartOfAccounts(this, m_business);
+      }
       UpdateTitle();
       SetTimer(11, 100);
       return;

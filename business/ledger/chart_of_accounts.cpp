@@ -173,6 +173,11 @@ const LStandardAccount* LStandardAccounts(size_t* count) {
   return kStandard;
 }
 
+const LStandardAccount* LSampleAccounts(size_t* count) {
+  *count = sizeof kSamples / sizeof kSamples[0];
+  return kSamples;
+}
+
 bool LIsAccountForCountry(const LStandardAccount& row, const char* country) {
   switch (row.rule) {
     case kCountryOnly:

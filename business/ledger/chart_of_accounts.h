@@ -50,6 +50,7 @@ struct LStandardAccount {
 // The standard accounts in table order, and the sample accounts the new account dialog offers
 // after them (none a header, none with a default kind).
 const LStandardAccount* LStandardAccounts(size_t* count);
+const LStandardAccount* LSampleAccounts(size_t* count);
 // True when the row's country rule admits country (compared without regard to case).
 bool LIsAccountForCountry(const LStandardAccount& row, const char* country);
 

@@ -43,6 +43,13 @@ class LListViewSorter {
   // returns true; the list then computes each row's key once and orders the keys (ascending or
   // descending as its sort says) instead of calling Compare. False (the default) means Compare.
   virtual bool SortKey(int column, const char* text, int64_t* key) const { return false; }
+  // The key of one row when SortKey said the column sorts by keys, given the row's data word of
+  // that column too (a sorter that knows its rows by their data words); SortKey of the text by
+  // default.
+  virtual bool RowSortKey(int column, const char* text, uint64_t data, int64_t* key) const {
+    (void)data;
+    return SortKey(column, text, key);
+  }
 
   // The list the sorter is attached to (its sort state), or null.
   void SetList(const LListSortState* list) { m_list = list; }

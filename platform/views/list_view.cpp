@@ -571,7 +571,8 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
     keyed.reserve(children.size());
     for (LCocoaOutlineViewRowModel* node : children) {
       int64_t key = 0;
-      (void)m_sorter->SortKey(column, node->GetColumnText(column), &key);
+      (void)m_sorter->RowSortKey(column, node->GetColumnText(column),
+                                 static_cast<LCocoaListViewRowModel*>(node)->DataForColumn(column), &key);
       keyed.emplace_back(key, node);
     }
     if (ascending)

@@ -1,7 +1,8 @@
 #pragma once
-// What a report row opens: the journal view ("View Journal - General Ledger Transactions") of
-// every ledger line with one reference, or of one account's lines from one day to another. Each
-// opener runs the view modally over the parent and returns when it closes.
+// What a report row opens: the ledger windows' journal view ("View Journal - General Ledger
+// Transactions", ledger/windows/general_ledger_window.h) of every ledger line with one reference,
+// or of one account's lines from one day to another. Each opener runs the view modally over the
+// parent and returns when it closes.
 //
 // Main thread only.
 
@@ -17,11 +18,3 @@ void OpenJournalViewForAccount(LWindow* parent, LProfile& business, const char* 
                                const char* toDate);
 // Opens what a report's OpenRow asked for; nothing for kNone.
 void OpenReportDrillDown(LWindow* parent, LProfile& business, const LReportDrillDown& drillDown);
-
-// The journal view itself belongs to the ledger windows, which hand their two openers here at
-// start-up; until they do, a row opens nothing.
-struct LJournalViewOpeners {
-  void (*byReference)(LWindow* parent, LProfile& business, const char* reference) = nullptr;
-  void (*byAccount)(LWindow* parent, LProfile& business, const char* account, const char* from, const char* to) = nullptr;
-};
-void LSetJournalViewOpeners(const LJournalViewOpeners& openers);

@@ -373,10 +373,15 @@ void LReportOptionsDialog::LayOut() {
   const int margin = LLayoutCharWidths(this, 1.5f), gap = LLayoutCharWidths(this, 0.75f);
   const int rowGap = LLayoutCharHeights(this, 0.35f), field = LLayoutCharHeights(this, 1.23f);
   const int choice = LLayoutCharHeights(this, kLChoiceRowLines), cw = LLayoutCharWidths(this, 1);
+  // The controls take the width the dialog's template gives, so that every group box spans it.
+  const int inset = LLayoutCharWidths(this, 1.75f);
+  const int framed = std::max(24 * cw, LRoundHalfUp(m_form.width * GetBackingScaleFactor()) - 2 * margin -
+                                           2 * inset - labelWidth - gap);
   auto& root = m_layout;
   root.BeginForWindow(this);
+  // Room above the first group box's title, which the toolkit draws over its frame's top edge.
   root.BeginRow();
-  root.Add(new LGUILayoutControlElement(-1, margin, rowGap * 2));
+  root.Add(new LGUILayoutControlElement(-1, margin, LLayoutCharHeights(this, 0.8f)));
   for (const Group& group : m_form.groups) {
     root.BeginRow();
     root.Add(new LGUILayoutControlElement(-1, margin, field));
@@ -390,6 +395,7 @@ void LReportOptionsDialog::LayOut() {
       table = new LGUILayoutTable;
       table->BeginForWindow(this);
     }
+    const int controlWidth = group.frame ? framed : framed + 2 * inset;
     for (const Row& row : group.rows) {
       table->BeginRow();
       switch (row.kind) {
@@ -397,23 +403,31 @@ void LReportOptionsDialog::LayOut() {
         case kDate:
           table->Add(new LGUILayoutControlElement(row.label, labelWidth, field));
           table->Add(new LGUILayoutControlElement(-1, gap, field));
-          table->Add(new LGUILayoutControlElement(row.control, 24 * cw, row.kind == kPullDown ? choice : field, 100, 0));
+          table->Add(new LGUILayoutControlElement(row.control, controlWidth, row.kind == kPullDown ? choice : field, 100, 0));
           break;
         case kRadios: {
           auto* pair = new LGUILayoutRowTable(this);
           pair->Add(new LGUILayoutControlElement(row.control, LGetCheckBoxWidth(this, row.control) + 2 * cw, field));
           pair->Add(new LGUILayoutControlElement(-1, gap, field));
           pair->Add(new LGUILayoutControlElement(row.second, LGetCheckBoxWidth(this, row.second) + 2 * cw, field, 100, 0));
-          table->Add(new LGUILayoutControlElement(-1, labelWidth + gap, field));
+          // Under the label and the gap, so that the columns of the rows above keep their widths.
+          table->Add(new LGUILayoutControlElement(-1, labelWidth, field));
+          table->Add(new LGUILayoutControlElement(-1, gap, field));
           table->Add(pair);
           break;
         }
         case kCheckAll:
-          table->Add(new LGUILayoutControlElement(row.control, LGetCheckBoxWidth(this, row.control) + 2 * cw, field, 100, 0));
+        case kCheckList: {
+          // Across the label, gap and control columns.
+          LGUILayoutGeometry geometry;
+          geometry.minWidth = labelWidth + gap + controlWidth;
+          geometry.minHeight = row.kind == kCheckAll ? field : LLayoutCharHeights(this, 12);
+          geometry.hStretch = 100;
+          geometry.vStretch = row.kind == kCheckList ? 100 : 0;
+          geometry.colSpan = 3;
+          table->Add(new LGUILayoutControlElement(row.control, geometry));
           break;
-        case kCheckList:
-          table->Add(new LGUILayoutControlElement(row.control, 30 * cw, LLayoutCharHeights(this, 12), 100, 100));
-          break;
+        }
       }
       table->EndRow();
       table->BeginRow();
@@ -429,8 +443,11 @@ void LReportOptionsDialog::LayOut() {
     }
     root.Add(new LGUILayoutControlElement(-1, margin, field));
     root.BeginRow();
-    root.Add(new LGUILayoutControlElement(-1, margin, rowGap));
+    root.Add(new LGUILayoutControlElement(-1, margin, rowGap * 2));
   }
+  // Clear of the separator above the buttons.
+  root.BeginRow();
+  root.Add(new LGUILayoutControlElement(-1, margin, LLayoutCharHeights(this, 0.8f)));
   root.Finish(this);
 }
 

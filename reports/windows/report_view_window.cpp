@@ -72,6 +72,8 @@ class LReportViewPresenter : public LReportPresenter {
 
 void LReportViewWindow::Sorter::BeforeSort(int column, bool ascending) {
   if (column < 0) return;
+  m_column = column;
+  m_ascending = ascending;
   LReport& report = m_window.m_report;
   (void)LSortReportRowsByColumn(report, column, ascending);
   std::unordered_map<const LReportRow*, size_t> place;
@@ -84,10 +86,16 @@ void LReportViewWindow::Sorter::BeforeSort(int column, bool ascending) {
   }
 }
 
-int LReportViewWindow::Sorter::Compare(const char*, const char*) {
+bool LReportViewWindow::Sorter::SortKey(int, const char*, int64_t* key) const {
+  *key = 0;
+  return true;
+}
+
+bool LReportViewWindow::Sorter::RowSortKey(int, const char*, uint64_t data, int64_t* key) const {
   const std::vector<size_t>& rank = m_window.m_rank;
-  const size_t a = m_data1 < rank.size() ? rank[m_data1] : 0, b = m_data2 < rank.size() ? rank[m_data2] : 0;
-  return a < b ? -1 : (b < a ? 1 : 0);
+  const int64_t place = data < rank.size() ? static_cast<int64_t>(rank[data]) : 0;
+  *key = m_ascending ? place : -place;
+  return true;
 }
 
 // ---- The window ----
@@ -256,6 +264,8 @@ void LReportViewWindow::OpenSelectedRow() {
   if (!again) return;
   (void)m_report.Regenerate(this);
   FillList();
+  // The rows made again come in the generator's order: the user's sort is applied to them again.
+  if (m_sorter.Column() >= 0) LListViewSorterResort(this, V::kList);
   const int rows = LListViewGetRowCount(this, V::kList);
   if (rows > 0) LListViewSelectRow(this, V::kList, 0);
   if (selected < rows) {

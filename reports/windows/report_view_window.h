@@ -66,10 +66,16 @@ class LReportViewWindow : public LToolbarWindow, public LTimerOwner {
    public:
     explicit Sorter(LReportViewWindow& window) : LListViewSorter(-1), m_window(window) {}
     void BeforeSort(int column, bool ascending) override;
-    int Compare(const char* a, const char* b) override;
+    // Each list row's key is its report row's place, turned for the list's direction.
+    bool SortKey(int column, const char* text, int64_t* key) const override;
+    bool RowSortKey(int column, const char* text, uint64_t data, int64_t* key) const override;
+    // The column the user sorted by last; -1 before any sort.
+    int Column() const { return m_column; }
 
    private:
     LReportViewWindow& m_window;
+    bool m_ascending = true;
+    int m_column = -1;
   };
 
   void PopUpSaveMenu();

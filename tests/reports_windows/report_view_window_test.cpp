@@ -14,8 +14,8 @@
 #include "reports/balance_sheet.h"
 #include "reports/report_column_sort.h"
 #include "reports/sales_reports.h"
-#include "reports/windows/report_drill_down.h"
 #include "tests/net/mail/mail_peers.h"
+#include "tests/support/accepting_print_panel.h"
 #include "tests/reports_windows/report_windows_fixture.h"
 #include "ui/controls/controls.h"
 
@@ -23,29 +23,21 @@ namespace {
 
 namespace V = LReportViewIds;
 
-struct Opened {
-  std::string reference, account, from, to;
-  int count = 0;
-};
-Opened g_opened;
+// The journal view's rows as (reference, account) pairs.
+std::vector<std::pair<std::string, std::string>> JournalRows(LWindow* view) {
+  constexpr int kJournalList = 107, kReference = 2, kAccount = 4;
+  std::vector<std::pair<std::string, std::string>> rows;
+  char reference[260], account[260];
+  for (int row = 0; row < LListViewGetRowCount(view, kJournalList); ++row)
+    rows.emplace_back(LListViewGetItemText(view, kJournalList, row, kReference, reference),
+                      LListViewGetItemText(view, kJournalList, row, kAccount, account));
+  return rows;
+}
 
 class ReportViewWindowTest : public LReportWindowsTest {
  protected:
   void SetUp() override {
     LReportWindowsTest::SetUp();
-    g_opened = Opened();
-    LJournalViewOpeners openers;
-    openers.byReference = [](LWindow*, LProfile&, const char* reference) {
-      g_opened.reference = reference;
-      ++g_opened.count;
-    };
-    openers.byAccount = [](LWindow*, LProfile&, const char* account, const char* from, const char* to) {
-      g_opened.account = account;
-      g_opened.from = from;
-      g_opened.to = to;
-      ++g_opened.count;
-    };
-    LSetJournalViewOpeners(openers);
     Put("Misc", "Company", {{"Name", "Harbour Timber"}});
     // Printed dates day first, so that a text sort of them would be wrong.
     PutOptions({{"PrintedDateFormat", "2"}, {"PrintedDateOrder", "1"}, {"PrintedDateSeparator", "/"}});
@@ -57,10 +49,6 @@ class ReportViewWindowTest : public LReportWindowsTest {
     for (const auto& i : invoices)
       Put("Invoices", i.number,
           {{"Date", i.date}, {"Customer", "Acme"}, {"Total", i.total}, {"AmountPaid", "0"}, {"TaxAmountCount", "0"}});
-  }
-  void TearDown() override {
-    LSetJournalViewOpeners({});
-    LReportWindowsTest::TearDown();
   }
   // Shows the report; step works its window.
   void ShowWith(LReport& report, const std::function<void(LReportViewWindow*)>& step) {
@@ -98,6 +86,12 @@ TEST_F(ReportViewWindowTest, TheWindowShowsTheReportAndSortsAClickedColumnWithTo
     // The report itself is in the list's order, so its files are too.
     EXPECT_EQ(Column(report, 1), (std::vector<std::string>{"2", "1", "3", ""}));
 
+    // The preview shows the report's pages.
+    std::string preview;
+    Script([&](LWindow* shown) { preview = Title(shown); });
+    LHeadlessDriver::ChooseCommand(w, V::kCmdPreview);
+    EXPECT_EQ(preview, "Preview");
+
     const std::string csv = LTestHome() + "/sorted.csv";
     m_backend->ScriptFilePanel(true, csv);
     LHeadlessDriver::ChooseCommand(w, V::kCmdSaveCsv);
@@ -128,6 +122,19 @@ TEST_F(ReportViewWindowTest, ThePdfIsWrittenWhereChosenAndALockedFileIsRefusedIn
     LShortString kept;
     (void)LGetSetting("Settings", "SavePDFFolder", "", &kept);
     EXPECT_EQ(std::string(kept.c_str()), folder);
+
+    // Print: the print panel for the report's one page, printed into the file the user named.
+    LTestAcceptingPrintPanel panel;
+    panel.m_destination = folder + "/printed.pdf";
+    LSetPrintPanel(&panel);
+    LHeadlessDriver::ChooseCommand(w, V::kCmdPrint);
+    LSetPrintPanel(nullptr);
+    EXPECT_EQ(panel.m_shown, 1) << testing::PrintToString(panel.m_failures);
+    std::string text, info;
+    EXPECT_EQ(LTestRun({"/usr/bin/pdfinfo", panel.m_destination}, &info), 0);
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    EXPECT_EQ(LTestRun({"/usr/bin/pdftotext", panel.m_destination, "-"}, &text), 0);
+    EXPECT_NE(text.find("1,200.00"), std::string::npos) << text;
 
     // A file another program holds locked is not touched.
     const std::string locked = folder + "/locked.pdf";
@@ -186,6 +193,7 @@ TEST_F(ReportViewWindowTest, TheReportGoesByEmailAsAPdfToARealServer) {
 TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKeepsItsPlace) {
   Post("2024-03-05", "J1", "1110", "4110", 50000);
   Post("2024-03-06", "J2", "1110", "4110", 7000);
+  Post("2024-04-02", "J3", "1110", "4110", 300);  // after the balance sheet's date
   const LTime date = At("2024-03-31", "12:00:00");
   const LBusinessRate* none = nullptr;
   LBalanceSheetReport sheet(&m_profile, date, none);
@@ -198,15 +206,19 @@ TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKe
     }
     ASSERT_GE(bank, 0);
     ASSERT_GE(total, 0);
+    // A total row names no account: nothing opens (no modal window is scripted for it).
     LListViewSelectRow(w, V::kList, total);
     w->SendCommandNow(V::kCmdOpenRow, 0);
-    EXPECT_EQ(g_opened.count, 0) << "a total row names no account";
+    // The bank's row opens its lines from the first ledger day to the sheet's date.
+    std::vector<std::pair<std::string, std::string>> shown;
+    Script([&](LWindow* view) {
+      EXPECT_EQ(Title(view), "View Journal - General Ledger Transactions");
+      shown = JournalRows(view);
+    });
     LListViewSelectRow(w, V::kList, bank);
     w->SendCommandNow(V::kCmdOpenRow, 0);
-    EXPECT_EQ(g_opened.count, 1);
-    EXPECT_EQ(g_opened.account, "1110");
-    EXPECT_EQ(g_opened.from, "");
-    EXPECT_EQ(g_opened.to, "2024-03-31");
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& [reference, account] : shown) EXPECT_NE(account.find("1110"), std::string::npos) << account;
     EXPECT_EQ(LListViewGetSelectedRow(w, V::kList), bank) << "the same row after the report was made again";
   });
 
@@ -218,11 +230,23 @@ TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKe
     for (int i = 0; i < static_cast<int>(references.size()); ++i)
       if (references[i] == "J2") row = i;
     ASSERT_GE(row, 0);
+    // Sorted by the reference, descending, the rows keep that order once made again.
+    LListViewSortByColumn(w, V::kList, 1, false);
+    const std::vector<std::string> sorted = ListColumn(w, 1);
+    row = -1;
+    for (int i = 0; i < static_cast<int>(sorted.size()); ++i)
+      if (sorted[i] == "J2") row = i;
+    ASSERT_GE(row, 0);
+    std::vector<std::pair<std::string, std::string>> shown;
+    Script([&](LWindow* view) { shown = JournalRows(view); });
     LListViewSelectRow(w, V::kList, row);
     LHeadlessDriver::Settle();
     w->SendCommandNow(V::kCmdOpenRow, 0);
-    EXPECT_EQ(g_opened.reference, "J2");
+    // Both lines of J2, the bank's and the sales'.
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& [reference, line] : shown) EXPECT_EQ(reference, "J2");
     EXPECT_EQ(LListViewGetSelectedRow(w, V::kList), row);
+    EXPECT_EQ(ListColumn(w, 1), sorted);
   });
 }
 

@@ -14,6 +14,8 @@
 #include "business/ledger/journal_entries.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "reports/windows/report_selection_dialog.h"
 #include "reports/windows/report_view_window.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/helpers/gtk_window_fixture.h"
@@ -25,11 +27,14 @@ namespace {
 class GtkReportWindowsTest : public GtkWindowTest {
  protected:
   // Two journal entries of this year in the default business: a sale and the rent.
-  void SetUpBooks() {
+  static void AddAccounts() {
     const char* shared = LGetSharedFolderCached();
     for (auto [number, description, type] :
          {std::tuple{"1110", "Bank", 1}, {"4110", "Sales", 4}, {"6110", "Rent", 5}, {"3999", "Capital", 3}})
       LTestAddAccount(shared, number, description, type, 0, std::string(number) == "1110");
+  }
+  void SetUpBooks() {
+    AddAccounts();
     LProfile books;
     ASSERT_TRUE(books.Open(""));
     LShortString today;
@@ -96,6 +101,50 @@ TEST_F(GtkReportWindowsTest, TheIncomeStatementComesFromTheReportsMenuThroughIts
   }
   EXPECT_TRUE(sales && rent) << rows.size();
   ASSERT_TRUE(main.CloseForQuit());
+}
+
+// The selection and the option dialogs of every other layout, each shown whole and closed with
+// Escape: the two periods, the account, the customer filter, the items per customer, the sales tax
+// report's choices, the aging report's filter and the mileage reports.
+TEST_F(GtkReportWindowsTest, TheSelectionAndEachOptionDialogShowWholeAndCloseWithEscape) {
+  AddAccounts();
+  LProfile books;
+  ASSERT_TRUE(books.Open(""));
+  LDataRecord customer;
+  customer.Bind(books.m_customers->Folder(), "Harbour Cafe");
+  customer.SetString("Active", "1");
+  ASSERT_TRUE(customer.Commit());
+  LDataRecord invoice;
+  invoice.Bind(books.m_invoices->Folder(), "1001");
+  invoice.SetString("Customer", "Harbour Cafe");
+  ASSERT_TRUE(invoice.Commit());
+  struct Case {
+    int number;  // -1: the selection itself
+    const char* title;
+    const char* shot;
+  } cases[] = {{-1, "Select Report", "gtk-report-selection"},
+               {3, "Select Periods for the Report", "gtk-report-periods-dialog"},
+               {4, "Select Account and Period", "gtk-report-account-dialog"},
+               {8, "Select Period and Customers for the Report", "gtk-report-customers-dialog"},
+               {21, "Report Items per Customer", "gtk-report-items-dialog"},
+               {18, "Select Period for the Report", "gtk-report-tax-dialog"},
+               {24, "Accounts Receivable Aging Report", "gtk-report-aging-dialog"},
+               {22, "Mileage Reports", "gtk-report-mileage-dialog"}};
+  for (const Case& c : cases) {
+    bool seen = false;
+    WhenShown(c.title, [&](LWindow* dialog) {
+      seen = true;
+      ScreenshotOf(XidOf(dialog->m_platformWindow), c.shot);
+      Key("Escape");
+      EXPECT_TRUE(WaitFor([&] { return !dialog->IsOpen(); })) << c.title;
+      if (dialog->IsOpen()) dialog->EndDialog(kLCmdCancel);
+    });
+    if (c.number < 0)
+      RunReportSelection(nullptr, books);
+    else
+      RunSelectedReport(nullptr, books, c.number);
+    EXPECT_TRUE(seen) << c.title;
+  }
 }
 
 }  // namespace
