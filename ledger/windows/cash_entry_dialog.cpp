@@ -26,6 +26,7 @@
 #include "foundation/text/scanning.h"
 #include "ledger/cheque_operations.h"
 #include "ledger/cheque_output.h"
+#include "ledger/windows/account_dialogs.h"
 #include "ledger/windows/template_dialogs.h"
 #include "purchases/windows/supplier_list_window.h"
 #include "purchases/windows/supplier_window.h"
@@ -322,9 +323,16 @@ void LCashEntryDlg::ShowBalance(const char* description) {
 }
 
 void LCashEntryDlg::OnAccountChanged() {
-  if (LPullDownGetSelection(this, C::kAccount) <= 0) {
-    // "-- Create a new account --": this build has no new-account dialog; the last account serves.
-    SelectLastAccount();
+  if (LPullDownGetSelection(this, C::kAccount) == 0) {
+    // "-- Create a new account --": the new account, when one was made and is a cash account,
+    // else the last account.
+    LShortString created;
+    RunAddNewAccountDialog(this, m_profile, &created);
+    FillAccounts();
+    if (!created.IsEmpty() && LPullDownFindItem(this, C::kAccount, created.c_str()) > 0)
+      LPullDownSelectText(this, C::kAccount, created.c_str());
+    else
+      SelectLastAccount();
   }
   if (LPullDownGetSelection(this, C::kAccount) <= 0) return;
   char text[260] = {};
@@ -503,9 +511,12 @@ void LCashEntryDlg::OnItemChosen(int, int row, int column, int, const char* titl
   m_grid.SetPayee(PayeeText().c_str());
   const auto index = static_cast<size_t>(row);
   if (column == C::kColAccount) {
-    // A new account needs the new-account dialog, which this build does not have: the cell keeps
-    // the row's account.
-    (void)m_grid.ChooseAccount(index, title);
+    // "-- Create a new account --" keeps the row's account and opens the new-account dialog once
+    // the cell's list has closed; the new account is offered the next time the list opens.
+    if (m_grid.ChooseAccount(index, title) == LAllocationGrid::LChoice::kCreateAccount)
+      LRunLater(nullptr, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired() && IsOpen()) RunAddNewAccountDialog(this, m_profile, nullptr);
+      });
   } else if (column == C::kColTax) {
     m_grid.ChooseTax(index, title);
   } else if (column == C::kColSide) {

@@ -21,6 +21,7 @@
 #include "foundation/store/data_record.h"
 #include "ledger/cheque_operations.h"
 #include "ledger/cheque_output.h"
+#include "ledger/windows/account_dialogs.h"
 #include "platform/views/menu.h"
 #include "purchases/windows/supplier_window.h"
 #include "tests/helpers/window_test_fixture.h"
@@ -409,6 +410,43 @@ TEST_F(CashEntryDialogTest, ACreditCardPaymentWritesNoChequeAndATypedReferenceIs
   EXPECT_FALSE(LTestExists(m_business + "/Checks/500.dat"));
   EXPECT_EQ(Field("Misc", "Options", "RefNumberCheck"), "500");
   EXPECT_EQ(Field("Misc", "Options", "RefNumberPayment"), "<absent>");
+}
+
+// "-- Create a new account --" in the account pull-down runs the new-account dialog and the cash
+// account made there is chosen, with its balance; in a row's cell it runs the dialog and the row
+// keeps its account.
+TEST_F(CashEntryDialogTest, CreatingANewAccountFromThePullDownChoosesItAndFromARowKeepsTheRow) {
+  namespace N = LNewAccountIds;
+  (void)Dialog(Payment(), [this](LCashEntryDlg* w) {
+    ScriptModal<LDialogBase>([this](LDialogBase* d) {
+      EXPECT_EQ(d->m_platformWindow->Title(), "New Account Dialog");
+      LSetControlText(d, N::kName, "Petty Cash Box");
+      LCheckBoxSetState(d, N::kAsset, true);
+      d->SendCommandNow(N::kAsset, 0);
+      LPullDownSelect(d, N::kAssetType, 1);  // Bank Account
+      d->SendCommandNow(N::kCmdSubType, 0);
+      LSetControlText(d, N::kNumber, "1195");
+      LSetControlText(d, N::kOpening, "50.00");
+      m_backend->ScriptAlertAnswer(0);  // "New account successfully created!"
+      d->SendCommandNow(N::kAdd, 0);
+    });
+    LPullDownSelect(w, C::kAccount, 0);
+    Press(w, C::kCmdAccountChanged);
+    char text[260] = {};
+    EXPECT_STREQ(LPullDownGetSelectedText(w, C::kAccount, text), "Petty Cash Box");
+    EXPECT_EQ(LTestText(w, C::kBalance), "$50.00");
+    // In a row's account cell the choice keeps the row's account and opens the dialog too.
+    Press(w, C::kAdd);
+    bool opened = false;
+    ScriptModal<LDialogBase>([&opened](LDialogBase* d) {
+      opened = d->m_platformWindow->Title() == "New Account Dialog";
+    });
+    w->OnItemChosen(C::kGrid, 0, C::kColAccount, 0, kCreateAccountChoice);
+    LHeadlessDriver::Settle();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAccount), (std::vector<std::string>{"6120 - Repairs"}));
+  });
+  EXPECT_EQ(Field("Accounts", "1195", "Cash"), "1");
 }
 
 }  // namespace
