@@ -19,6 +19,7 @@
 #include "business/ledger/ledger_entries.h"
 #include "foundation/store/data_record.h"
 #include "foundation/settings/settings_store.h"
+#include "preview/windows/document_preview.h"
 #include "sales/windows/customer_choice_dialogs.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/net/mail/mail_peers.h"
@@ -262,6 +263,25 @@ TEST_F(ChequeListWindowTest, AChequeAnotherProcessRecordsJoinsTheOpenListKeeping
               (std::vector<std::string>{"Lumber Yard", "Paint Shop", "Lumber Yard"}));
     EXPECT_EQ(LListViewSelectedColumnTexts(w, L::kList, L::kColSupplier), (std::vector<std::string>{"Paint Shop"}));
     EXPECT_EQ(w->StatusText(), "3 Checks. Total $177.00");
+  });
+}
+
+// Print Preview shows the one selected cheque's page; closed without printing it marks nothing.
+TEST_F(ChequeListWindowTest, PrintPreviewShowsTheSelectedChequeAndMarksNothingWhenClosed) {
+  (void)RecordCheque("Lumber Yard", "110", 10000);
+  (void)RecordCheque("Paint Shop", "55", 5000);
+  List([this](LCheckListWindow* w) {
+    SelectRows(w, {0, 1});
+    EXPECT_FALSE(w->IsCommandEnabled(L::kCmdPreview));
+    SelectRows(w, {1});
+    int pages = 0;
+    ScriptModal<LDocumentPreviewWindow>([&pages](LDocumentPreviewWindow* p) {
+      pages = p->PageCount();
+      p->SendCommandNow(kLCmdCancel, 0);
+    });
+    Press(w, L::kCmdPreview);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Unprinted", "Unprinted"}));
   });
 }
 
