@@ -19,6 +19,7 @@
 #include "business/ledger/ledger_entries.h"
 #include "foundation/store/data_record.h"
 #include "foundation/settings/settings_store.h"
+#include "ledger/windows/cash_entry_dialog.h"
 #include "preview/windows/document_preview.h"
 #include "sales/windows/customer_choice_dialogs.h"
 #include "tests/helpers/window_test_fixture.h"
@@ -283,6 +284,31 @@ TEST_F(ChequeListWindowTest, PrintPreviewShowsTheSelectedChequeAndMarksNothingWh
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Unprinted", "Unprinted"}));
   });
+}
+
+// In a locale of a cheque country the list and the dialog it opens say "Cheque", and New starts
+// the dialog on the cheque method.
+TEST_F(ChequeListWindowTest, AChequeCountrySaysChequeAndNewStartsOnTheChequeMethod) {
+  const char* before = getenv("LC_ALL");
+  const std::string kept = before ? before : "";
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  WriteMisc(m_business, "Company", "Name=Acme%20Ltd&PaymentMethodsList=Cash%2CCheque");
+  (void)RecordCheque("Lumber Yard", "110", 10000);
+  List([this](LCheckListWindow* w) {
+    EXPECT_EQ(w->m_platformWindow->Title(), "Cheque List");
+    EXPECT_EQ(w->StatusText(), "1 Cheques. Total $110.00");
+    ScriptModal<LCashEntryDlg>([](LCashEntryDlg* d) {
+      char text[260] = {};
+      EXPECT_STREQ(LPullDownGetSelectedText(d, LCashEntryIds::kMethod, text), "Cheque");
+      EXPECT_EQ(LTestText(d, LCashEntryIds::kChequeLabel), "Cheque no.:");
+      EXPECT_TRUE(LIsControlEnabled(d, LCashEntryIds::kCheque));
+    });
+    Press(w, L::kCmdNew);
+  });
+  if (before)
+    setenv("LC_ALL", kept.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 }  // namespace
