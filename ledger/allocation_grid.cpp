@@ -11,6 +11,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/purchase_entry.h"
 #include "business/documents/supplier_balance.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
@@ -211,6 +212,23 @@ void LAllocationGrid::ChooseTax(size_t index, const char* choice) {
     const int64_t left = Left();
     row.side = left != 0 ? ReducingSide(left) : "DR";
   }
+}
+
+void LAllocationGrid::ChooseSide(size_t index, const char* side) {
+  if (index < m_rows.size() && side && (strcmp(side, "DR") == 0 || strcmp(side, "CR") == 0)) m_rows[index].side = side;
+}
+
+bool LAllocationGrid::EditAmount(size_t index, const char* text) {
+  int64_t amount = 0;
+  if (index >= m_rows.size() || !LParseTypedAmount(m_business, text ? text : "", &amount)) return false;
+  m_rows[index].amount = amount;
+  return true;
+}
+
+void LAllocationGrid::RemoveRow(size_t index) {
+  if (index >= m_rows.size()) return;
+  m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
+  m_memory.erase(m_memory.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void LAllocationGrid::AccountChoices(LStringList& out) const {

@@ -54,6 +54,11 @@ class LAllocationGrid {
   // (parsed as money and shown formatted again).
   LChoice ChooseAccount(size_t row, const char* cell);
   void ChooseTax(size_t row, const char* choice);
+  // The side cell set to "DR" or "CR"; an amount typed into the Amount cell, read as money (false,
+  // the row unchanged, for a text that is not money); a row taken out.
+  void ChooseSide(size_t row, const char* side);
+  bool EditAmount(size_t row, const char* text);
+  void RemoveRow(size_t row);
 
   // The drop-down items: "-- Create a new account --" and every account that is neither deleted
   // nor a header ("number - description"; sorted ignoring case for the cash grid, in table order

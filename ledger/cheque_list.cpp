@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/cheque_records.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "ledger/cheque_operations.h"
@@ -95,15 +98,31 @@ void LCheckListModel::Refresh() {
   m_rows.clear();
   m_total = 0;
   if (!m_business.m_checks) return;
-  for (LDataTableScan scan(m_business.m_checks->Folder()); scan.Record().IsBound(); scan.Next()) {
+  auto take = [&](const LDataRecord& cheque) {
     LCheckListRow row;
-    LReadCheckListRow(scan.Record(), row);
-    if (m_display != kCheckFilterAll && row.statusCode != m_display) continue;
-    if (m_supplier != 0 && strcmp(row.supplier.c_str(), m_suppliers[m_supplier].c_str()) != 0) continue;
+    LReadCheckListRow(cheque, row);
+    if (m_display != kCheckFilterAll && row.statusCode != m_display) return;
+    if (m_supplier != 0 && strcmp(row.supplier.c_str(), m_suppliers[m_supplier].c_str()) != 0) return;
     m_business.FormatMoney(row.total, row.amount, " ");
     m_total += row.total;
     m_rows.push_back(row);
+  };
+  // The list's fields from the table's look-up table, in the key order of a table scan; the
+  // records themselves when it cannot be used.
+  std::vector<LDocumentFigures> figures;
+  if (LReadDocumentFigures(m_business.m_checks->Folder(), figures)) {
+    std::stable_sort(figures.begin(), figures.end(),
+                     [](const LDocumentFigures& a, const LDocumentFigures& b) { return LRecordKeyBefore(a.key, b.key); });
+    LDataRecord cheque;
+    for (const LDocumentFigures& entry : figures) {
+      cheque.Reset();
+      if (!LParseRecordText(entry.text, &cheque)) continue;
+      cheque.SetKeys(entry.key.c_str(), entry.key.c_str());
+      take(cheque);
+    }
+    return;
   }
+  for (LDataTableScan scan(m_business.m_checks->Folder()); scan.Record().IsBound(); scan.Next()) take(scan.Record());
 }
 
 void LCheckListModel::StatusText(const std::vector<size_t>& selected, LShortString& out) const {

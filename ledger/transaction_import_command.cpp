@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <ctime>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "ledger/bank_import.h"
 
 namespace {
+
+LTransactionImportOffer g_offer = nullptr;
 
 // Deletes the file at path when it is a regular file, and says what happened in answer.
 void DeleteImportFile(const char* path, LLongString& answer) {
@@ -36,6 +39,8 @@ void DeleteImportFile(const char* path, LLongString& answer) {
 
 }  // namespace
 
+void LSetTransactionImportOffer(LTransactionImportOffer offer) { g_offer = offer; }
+
 int LRunTransactionImportCommand(const char* path, bool deleteFile, LLongString& answer) {
   answer.Clear();
   if (!path || !*path) {
@@ -56,14 +61,22 @@ int LRunTransactionImportCommand(const char* path, bool deleteFile, LLongString&
       answer.AppendFormat("ERROR: %s", error.c_str());
     } else {
       status = 0;
-      answer.AppendFormat("OK: %d transactions to record in the cash transaction window, which this version "
-                          "does not have; none was recorded.",
-                          static_cast<int>(presets.size()));
+      if (g_offer)
+        answer.AppendFormat("OK: %d transactions offered for recording.", static_cast<int>(presets.size()));
+      else
+        answer.AppendFormat("OK: %d transactions to record in the cash transaction window, which runs only on the "
+                            "desktop; none was recorded.",
+                            static_cast<int>(presets.size()));
       for (const LCashTransactionValues& t : presets) {
-        LLogFormat("Transactions import: %s %s %s %s %s %s", t.payment ? "Payment" : "Receipt", t.date.c_str(),
-                   t.reference.c_str(), t.account.c_str(), t.amount.c_str(), t.memo.c_str());
+        std::vector<std::string> recorded;
+        if (g_offer) g_offer(profile, t, recorded);
+        std::string outcome = g_offer && recorded.empty() ? "not recorded" : "";
+        for (size_t i = 0; i < recorded.size(); ++i) outcome += (i ? ", " : "recorded as ") + recorded[i];
+        LLogFormat("Transactions import: %s %s %s %s %s %s %s", t.payment ? "Payment" : "Receipt", t.date.c_str(),
+                   t.reference.c_str(), t.account.c_str(), t.amount.c_str(), t.memo.c_str(), outcome.c_str());
         answer.AppendFormat("\n%s\t%s\t%s\t%s\t%s\t%s", t.payment ? "Payment" : "Receipt", t.date.c_str(),
                             t.reference.c_str(), t.account.c_str(), t.amount.c_str(), t.memo.c_str());
+        if (g_offer) answer.AppendFormat("\t%s", outcome.c_str());
       }
     }
   }

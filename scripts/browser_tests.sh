@@ -1,7 +1,7 @@
 # The CTest patterns of two groups of tests, for a developer who runs a part of the suite (ctest -R or
 # -E "$browser"). The tests that drive a real browser, each against its own service:
 # shellcheck disable=SC2034
-browser='^((OAuthTest|WebAccessWizardBrowserTest|SignInWindowTest|VatClientTest|SalesBrowserTest|CreditsBrowserTest|PurchasesBrowserTest|PurchaseWindowsParityBrowserTest|LedgerWindowsParityBrowserTest|FormEditsBrowserTest|WebLookBrowserTest|LedgerBrowserTest|BudgetsMileageBrowserTest|ReportsBrowserTest|ReconciliationBrowserTest)\.|(Pages|Setup|ItemTable|ReportPeers|HostileHtml)Test\.Chromium)'
+browser='^((OAuthTest|WebAccessWizardBrowserTest|SignInWindowTest|VatClientTest|SalesBrowserTest|CreditsBrowserTest|PurchasesBrowserTest|PurchaseWindowsParityBrowserTest|LedgerWindowsParityBrowserTest|CashWindowsParityBrowserTest|FormEditsBrowserTest|WebLookBrowserTest|LedgerBrowserTest|BudgetsMileageBrowserTest|ReportsBrowserTest|ReconciliationBrowserTest)\.|(Pages|Setup|ItemTable|ReportPeers|HostileHtml)Test\.Chromium)'
 # The sweeps that stop a process at every write of a recording and check what recovery finds. They
 # test the order of the store's system calls, which an optimised build keeps, so CI runs them in the
 # test build only.

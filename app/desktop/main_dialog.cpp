@@ -41,6 +41,9 @@
 #include "maker/programs.h"
 #include "maker/maker_query.h"
 #include "maker/version_check.h"
+#include "ledger/transaction_import_command.h"
+#include "ledger/windows/cash_entry_dialog.h"
+#include "ledger/windows/cheque_list_window.h"
 #include "maker/windows/maker_windows.h"
 #include "net/web_links.h"
 #include "app/desktop/report_window_commands.h"
@@ -329,6 +332,14 @@ void ActCustomerPayment(MainDialog& w, int) {
   LShortString key;
   (void)RunCustomerPaymentDlg(&w, w.Business(), key, "", "", false);
 }
+// Make a payment (3202) and receive money (3203): the cash transaction dialog, open for one
+// transaction after another.
+void ActCashTransaction(MainDialog& w, int command) {
+  LCashEntryOpening opening;
+  opening.payment = command != 3203;
+  (void)OpenCashTransactionDialog(&w, w.Business(), opening);
+}
+void ActChequeList(MainDialog& w, int) { ShowChequeList(&w, w.Business()); }
 void ActJournalEntry(MainDialog& w, int) { (void)OpenJournalEntryDialog(&w, w.Business(), "", "", "General"); }
 void ActJournalList(MainDialog& w, int) { ShowJournalList(&w, w.Business()); }
 void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
@@ -394,6 +405,10 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(1038, &ActPayBills);
   (void)LRegisterMainCommand(3035, &ActPurchaseOrders);
   (void)LRegisterMainCommand(1035, &ActNewPurchaseOrder);
+  for (int command : {3202, 3203}) (void)LRegisterMainCommand(command, &ActCashTransaction);
+  (void)LRegisterMainCommand(3208, &ActChequeList);
+  LSetTransactionImportOffer(&LOfferImportedTransaction);
+  LSetCashDialogRunner(&RunCashDialogForBankWindow);
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   (void)LRegisterMainCommand(3204, &ActJournalEntry);
   (void)LRegisterMainCommand(3201, &ActJournalList);

@@ -41,6 +41,7 @@ constexpr char kSummaryTermPrefix[] = "\x1fsummary ";
 constexpr char kSummarySeparator = '\x1f';
 
 constexpr const char* kBillPayments = "BillPayments";
+constexpr const char* kChecks = "Checks";
 constexpr const char* kCreditNotes = "CreditNotes";
 // The recurring templates: their customer and figures terms, for the recurring lists.
 constexpr const char* kRecurringTables[] = {"InvoicesRecurring", "OrdersRecurring"};
@@ -145,16 +146,23 @@ bool IsFigureField(const char* name) {
                             [](const char* a, const char* b) { return strcmp(a, b) < 0; });
 }
 
+// The fields of a cheque that its list shows, which the Checks table's figures carry instead.
+bool IsChequeFigureField(const char* name) {
+  static const char* const kChequeFields[] = {"CheckNumber", "Customer", "Date", "ReferenceNumber", "Status", "Total"};
+  return std::binary_search(std::begin(kChequeFields), std::end(kChequeFields), name,
+                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+}
+
 // The record's figure fields (each name's first live field, as the getters read it) and the count
 // of all its live fields, as one record text, after its month when byMonth is set.
-template <bool byMonth>
+template <bool byMonth, bool (*isFigureField)(const char*) = IsFigureField>
 void AddFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) {
   LDataRecord figures;
   int count = 0;
   for (const LDataField* field = record.FirstField(); field; field = field->m_next) {
     if (!field->IsLive()) continue;
     ++count;
-    if (field->m_binary || !IsFigureField(field->m_name) || figures.HasField(field->m_name)) continue;
+    if (field->m_binary || !isFigureField(field->m_name) || figures.HasField(field->m_name)) continue;
     figures.AppendField(field->m_name)->m_value.Assign(field->m_value);
   }
   figures.AppendField(kLFiguresFieldCount)->m_value.AssignText(std::to_string(count));
@@ -301,6 +309,7 @@ LTableIndexTerms LDocumentIndexTerms(const char* tableName) {
                 {kPayments, WithFiguresTerm<PaymentTerms, true>},
                 {kBills, WithFiguresTerm<SupplierTerms>},
                 {kBillPayments, AddFiguresTerm<false>},
+                {kChecks, AddFiguresTerm<false, IsChequeFigureField>},
                 {kSuppliers, SupplierRecordTerms}};
   for (const auto& other : others)
     if (strcmp(tableName, other.table) == 0) return other.terms;
@@ -312,7 +321,7 @@ void LRegisterDocumentIndexes() {
   std::call_once(once, [] {
     for (const char* table : kInvoiceTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
     for (const char* table : kRecurringTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
-    for (const char* table : {kCreditNotes, kPayments, kBills, kBillPayments, kSuppliers})
+    for (const char* table : {kCreditNotes, kPayments, kBills, kBillPayments, kChecks, kSuppliers})
       LRegisterTableIndex(table, LDocumentIndexTerms(table));
   });
 }

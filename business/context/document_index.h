@@ -126,14 +126,15 @@ struct LDocumentFigures {
 inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 
 // The figures of every record of tableFolder (Invoices, Orders, Quotes and their drafts tables,
-// InvoicesRecurring, OrdersRecurring, CreditNotes, Payments, Bills or BillPayments), in no set
+// InvoicesRecurring, OrdersRecurring, CreditNotes, Payments, Bills, BillPayments or Checks), in no set
 // order, from its look-up table alone. The fields carried are Amount, AmountPaid, AmountRefunded,
 // BillAmounts, BillNumber, BillPaymentMethod, Customer, CustomerPO, Date, DueDate,
 // InvoiceAmounts, InvoiceNumber, InvoiceNumbers, IsDraft, IsRefund, JournalTxnRef, OrderNumber,
 // PaymentMethod, PaymentTerms, PaymentTermsDays, QuoteNumber, RecurInterval, RecurLast,
 // RecurStart, ReferenceText, SalesPerson, ShippingCosts, Status, Supplier, TaxRate, Total,
-// WorkingDraftOf and every field whose name starts with TaxAmount: a reader that needs any other
-// field reads the records. False, figures empty, when the look-up table
+// WorkingDraftOf and every field whose name starts with TaxAmount (of Checks: CheckNumber,
+// Customer, Date, ReferenceNumber, Status and Total, what its list shows): a reader that needs any
+// other field reads the records. False, figures empty, when the look-up table
 // cannot be used: the caller then reads the records.
 bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures);
 

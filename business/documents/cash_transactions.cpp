@@ -339,7 +339,10 @@ LOperationOutcome RecordCash(LProfile& profile, const LCashTransactionValues& va
   const bool payeeKnown = !payment || FindRecordByName(profile.m_suppliers->Folder(), &supplier, payee.c_str());
   // An edited cheque's transaction is replaced first (the replacement makes what the step holds
   // durable before it rewrites the ledger), then its record follows.
-  if (!storedReference.IsEmpty() &&
+  // An edited cheque recorded again as it stands leaves its transaction, its reconciliation marks
+  // and the balances untouched: the ledger is rewritten only for a change.
+  const bool unchanged = !storedReference.IsEmpty() && LedgerTransactionsEqual(entry, stored);
+  if (!storedReference.IsEmpty() && !unchanged &&
       !ReplaceLedgerTransaction(profile.DataFolder(), storedDate.c_str(), storedReference.c_str(), entry, &stored,
                                 error))
     return LOperationOutcome::Failed(error.c_str());

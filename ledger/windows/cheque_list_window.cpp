@@ -1,0 +1,525 @@
+// The cheque list window: its menu, tool bar and keys, the filters and rows, then the commands
+// (new, edit, void, find, print, preview, e-mail, fax, save as PDF) and the opener.
+#include "ledger/windows/cheque_list_window.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/ledger/cheque_records.h"
+#include "contacts/suppliers.h"
+#include "business/documents/supplier_balance.h"
+#include "foundation/files/path.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/os/login_name.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+#include "ledger/cheque_list.h"
+#include "ledger/cheque_operations.h"
+#include "ledger/cheque_output.h"
+#include "ledger/windows/cash_entry_dialog.h"
+#include "preview/windows/preview_launchers.h"
+#include "sales/windows/customer_choice_dialogs.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
+#include "ui/layout/layout_builders.h"
+#include "ui/mail/mail_dialogs.h"
+#include "ui/window/file_panels.h"
+#include "ui/window/keys.h"
+#include "ui/window/menus.h"
+#include "ui/window/message_box.h"
+#include "ui/window/window_services.h"
+
+namespace {
+
+namespace L = LCheckListIds;
+
+const LVColDynamicGlobal kCheckColumns[] = {
+    {"Check", 8, 0, false},      {"Date", 11, 0, false},     {"Transaction", 12, 0, false}, {"Reference", 11, 0, false},
+    {"Supplier", 15, 0, true},   {"Status", 11, 0, false},   {"Amount", 12, 1, false},      {"", 0, 0, false},
+    {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kChequeColumns[] = {
+    {"Cheque", 8, 0, false},     {"Date", 11, 0, false},     {"Transaction", 12, 0, false}, {"Reference", 11, 0, false},
+    {"Supplier", 15, 0, true},   {"Status", 11, 0, false},   {"Amount", 12, 1, false},      {"", 0, 0, false},
+    {nullptr, 0, 0, false}};
+
+const LToolBarItemRow kCheckTools[] = {
+    {0, L::kCmdNew, 388, "New", "New", "Add a new check"},
+    {0, L::kCmdVoid, 390, "Void", "Void", "Void selected check(s)"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this check"},
+    {kLToolBarSeparator, 0, 0, "", "", ""},
+    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected Check"},
+    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected check"},
+    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected check"},
+    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected Check"},
+    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save Check as a PDF file"},
+};
+const LToolBarItemRow kChequeTools[] = {
+    {0, L::kCmdNew, 388, "New", "New", "Add a new cheque"},
+    {0, L::kCmdVoid, 390, "Void", "Void", "Void selected cheque(s)"},
+    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this cheque"},
+    {kLToolBarSeparator, 0, 0, "", "", ""},
+    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected Cheque"},
+    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected cheque"},
+    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected cheque"},
+    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected Cheque"},
+    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save Cheque as a PDF file"},
+};
+constexpr int kToolCount = static_cast<int>(sizeof kCheckTools / sizeof kCheckTools[0]);
+
+constexpr uint32_t kDeleteKey = 51u << 24;
+constexpr uint32_t kReturnKey = 36u << 24;
+const LShortcutRow kKeys[] = {
+    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},      {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
+    {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},      {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
+    {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdVoid}, {kReturnKey, 0, 0, L::kCmdReturn},
+    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},       {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+
+const LMenuTableRow kCheckMenu[] = {
+    {-1, "&Check", -1},
+    {L::kCmdNew, "&New Check", -1},
+    {L::kCmdVoid, "Void Check(s)", -1},
+    {L::kCmdEdit, "Edit Check", -1},
+    {0, nullptr, -1},
+    {L::kCmdFind, "Find Check", -1},
+    {L::kCmdFindNext, "Find Next Check", -1},
+    {0, nullptr, -1},
+    {L::kCmdPrint, "&Print Check", -1},
+    {L::kCmdPreview, "Print Preview", -1},
+    {L::kCmdEmail, "&Email Check", -1},
+    {L::kCmdFax, "Fax Check", -1},
+    {L::kCmdSavePdf, "Save as PDF", -1},
+    {-1, nullptr, -1},
+};
+const LMenuTableRow kChequeMenu[] = {
+    {-1, "&Cheque", -1},
+    {L::kCmdNew, "&New Cheque", -1},
+    {L::kCmdVoid, "Void Cheque(s)", -1},
+    {L::kCmdEdit, "Edit Cheque", -1},
+    {0, nullptr, -1},
+    {L::kCmdFind, "Find Cheque", -1},
+    {L::kCmdFindNext, "Find Next Cheque", -1},
+    {0, nullptr, -1},
+    {L::kCmdPrint, "&Print Cheque", -1},
+    {L::kCmdPreview, "Print Preview", -1},
+    {L::kCmdEmail, "&Email Cheque", -1},
+    {L::kCmdFax, "Fax Cheque", -1},
+    {L::kCmdSavePdf, "Save as PDF", -1},
+    {-1, nullptr, -1},
+};
+constexpr int kMenuRows = static_cast<int>(sizeof kCheckMenu / sizeof kCheckMenu[0]);
+
+const int kFindColumns[] = {L::kColNumber, L::kColDate, L::kColTransaction, L::kColReference, L::kColSupplier, -1};
+
+std::string Today() {
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  return today.c_str();
+}
+
+// The payee's supplier record, bound for saving; false when the payee is no supplier.
+bool PayeeSupplier(const LProfile& profile, const char* checkNumber, LDataRecord& supplier) {
+  LDataRecord cheque;
+  LShortString payee, key;
+  if (!FindCheckByNumber(profile, checkNumber, cheque) || !profile.m_suppliers) return false;
+  cheque.GetString("Customer", "", payee);
+  return FindSupplierKey(profile, payee.c_str(), key) && supplier.Load(profile.m_suppliers->Folder(), key.c_str());
+}
+
+}  // namespace
+
+LCheckListWindow::LCheckListWindow(LWindow*, LProfile& profile, bool flag1, bool flag2)
+    : m_business(profile), m_flag1(flag1), m_flag2(flag2), m_cheque(LUsesChequeWord()),
+      m_sorter(&profile.m_regional, profile.m_dateOrder, L::kColNumber) {
+  for (int column : {L::kColNumber, L::kColTransaction, L::kColReference, L::kColAmount})
+    m_sorter.AddAmountColumn(column);
+  m_sorter.AddDateColumn(L::kColDate);
+}
+
+LCheckListWindow::~LCheckListWindow() = default;
+
+void LCheckListWindow::Run(LWindow* owner) { (void)DoModal(owner ? owner->m_view : nullptr, "CheckList", 134, 30, 133, 15); }
+
+LCheckOutput& LCheckListWindow::Output() {
+  if (m_output) return *m_output;
+  if (!m_ownOutput) m_ownOutput = std::make_unique<LCheckPdfOutput>();
+  return *m_ownOutput;
+}
+
+void LCheckListWindow::OnCreate() {
+  m_infoBar.Create();
+  m_statusBar.Create(this);
+  m_statusBar.SetText("Quillmere", 0);
+  if (m_platformWindow) m_platformWindow->SetTitle(m_cheque ? "Cheque List" : "Check List");
+  SetShortcutTable(kKeys, kKeyCount);
+  CreateToolBar(m_cheque ? kChequeTools : kCheckTools, kToolCount, kKeys, kKeyCount);
+  SetWindowMenu(m_cheque ? kChequeMenu : kCheckMenu, kMenuRows, kKeys, kKeyCount);
+  const LPixelRect none;
+  m_model = std::make_unique<LCheckListModel>(m_business);
+  LCreateStaticText(this, L::kSupplierLabel, "Supplier:", none);
+  (void)LCreatePullDown(this, L::kSupplier, none);
+  for (const std::string& name : m_model->SupplierItems()) (void)LPullDownAddItem(this, L::kSupplier, name.c_str());
+  LPullDownSelect(this, L::kSupplier, m_model->SupplierFilter());
+  LCreateStaticText(this, L::kDisplayLabel, m_cheque ? "Display Cheques:" : "Display Checks:", none);
+  (void)LCreatePullDown(this, L::kDisplay, none);
+  for (const char* item : LCheckListModel::kDisplayItems) (void)LPullDownAddItem(this, L::kDisplay, item);
+  LPullDownSelect(this, L::kDisplay, m_model->DisplayFilter());
+  LPullDownSetChangeCommand(this, L::kSupplier, L::kCmdSupplierFilter);
+  LPullDownSetChangeCommand(this, L::kDisplay, L::kCmdDisplayFilter);
+  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, L::kList, m_cheque ? kChequeColumns : kCheckColumns, nullptr);
+  LListViewShowColumn(this, L::kList, L::kColKey, false);
+  LListViewSorterAttach(&m_sorter, this, L::kList);
+  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  // The model read the rows as it was made.
+  m_refresh.Filled();
+  ShowRows();
+  if (m_business.m_checks) m_refresh.Watch(this, L::kList, L::kColKey, {m_business.m_checks->Folder()}, [this] { Refresh(); });
+  UpdateCommandStates();
+}
+
+void LCheckListWindow::OnDestroy() {
+  m_refresh.Stop();
+  LListViewSaveAndDetach(this, L::kList, nullptr);
+  LToolbarWindow::OnDestroy();
+}
+
+void LCheckListWindow::OnHelp() { LOpenHelpTopic("checklist"); }
+
+void LCheckListWindow::OnResize(int width, int height) {
+  LToolbarWindow::OnResize(width, height);
+  if (!LFindListView(this, L::kList)) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  GetClientRect(&x, &y, &w, &h);
+  const int gap = LLayoutCharWidths(this, 1.25f), row = LLayoutCharHeights(this, 1.23f);
+  struct Item {
+    int label, control, width;
+  } items[] = {{L::kSupplierLabel, L::kSupplier, LLayoutCharWidths(this, 19)},
+               {L::kDisplayLabel, L::kDisplay, LLayoutCharWidths(this, 16)}};
+  int cx = x + gap, cy = y + gap / 2;
+  for (const Item& item : items) {
+    char text[260] = {};
+    LGetStaticText(this, item.label, text);
+    const int label = LMeasureLabelText(this, text) + gap / 2;
+    LSetControlRect(this, item.label, {cx, cy + 2, label, row});
+    cx += label;
+    LSetControlRect(this, item.control, {cx, cy, item.width, row});
+    cx += item.width + gap;
+  }
+  const int top = cy + row + gap / 2;
+  LListViewSetRect(this, L::kList, m_cheque ? kChequeColumns : kCheckColumns, {x, top, w, y + h - top});
+}
+
+void LCheckListWindow::Refresh() {
+  m_refresh.Filled();
+  m_model->Refresh();
+  ShowRows();
+}
+
+void LCheckListWindow::ShowRows() {
+  std::vector<std::string> selected = LListViewSelectedColumnTexts(this, L::kList, L::kColKey);
+  m_index.clear();
+  for (size_t i = 0; i < m_model->Rows().size(); ++i) m_index[m_model->Rows()[i].number.c_str()] = i;
+  LListViewDeleteAllRows(this, L::kList);
+  LListViewBeginUpdates(this, L::kList);
+  for (const LCheckListRow& row : m_model->Rows())
+    (void)LListViewAddRow(this, L::kList, row.number.c_str(), row.date.c_str(), row.transaction.c_str(),
+                          row.reference.c_str(), row.supplier.c_str(), row.status.c_str(), row.amount.c_str(),
+                          row.number.c_str(), nullptr);
+  LListViewEndUpdates(this, L::kList);
+  LListViewSorterResort(this, L::kList);
+  for (const std::string& key : selected) {
+    const int found = LListViewFindRow(this, L::kList, L::kColKey, key.c_str(), 0);
+    if (found < 0) continue;
+    LListViewSelectRow(this, L::kList, found);
+    LListViewScrollToRow(this, L::kList, found);
+    break;
+  }
+  ShowStatus();
+  UpdateCommandStates();
+}
+
+std::vector<size_t> LCheckListWindow::SelectedRows() {
+  // The model's rows in the list's order are found by their key.
+  std::vector<size_t> out;
+  for (const std::string& key : LListViewSelectedColumnTexts(this, L::kList, L::kColKey))
+    if (const auto found = m_index.find(key); found != m_index.end()) out.push_back(found->second);
+  return out;
+}
+
+std::vector<std::string> LCheckListWindow::SelectedTransactions() {
+  std::vector<std::string> out;
+  for (const std::string& text : LListViewSelectedColumnTexts(this, L::kList, L::kColTransaction))
+    if (!text.empty()) out.push_back(text);
+  return out;
+}
+
+void LCheckListWindow::ShowStatus() {
+  LShortString text;
+  const std::vector<size_t> selected = SelectedRows();
+  m_model->StatusText(selected.size() > 1 ? selected : std::vector<size_t>{}, text);
+  m_status = text.c_str();
+  m_statusBar.SetText(text.c_str(), 0);
+}
+
+bool LCheckListWindow::IsCommandEnabled(int command) {
+  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, L::kList);
+  switch (command) {
+    case L::kCmdVoid: return m_model && m_model->CanVoid(SelectedRows());
+    case L::kCmdEdit:
+    case L::kCmdPreview: return selected == 1;
+    case L::kCmdPrint:
+    case L::kCmdEmail:
+    case L::kCmdFax:
+    case L::kCmdSavePdf: return selected > 0;
+    case L::kCmdFind: return rows > 0;
+    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
+    default: return true;
+  }
+}
+
+void LCheckListWindow::UpdateCommandStates() {
+  if (!m_view || !LFindListView(this, L::kList) || !m_model) return;
+  ShowStatus();
+  for (const LToolBarItemRow& row : kCheckTools)
+    if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
+  for (const LMenuTableRow& row : kCheckMenu)
+    if (row.command > 0) EnableWindowMenuItem(row.command, IsCommandEnabled(row.command));
+}
+
+void LCheckListWindow::VoidSelected() {
+  const std::vector<size_t> selected = SelectedRows();
+  if (selected.empty() || !m_model->CanVoid(selected)) return;
+  const LOperationOutcome question = m_model->VoidQuestion(selected);
+  if (!AskWithTwoButtons(m_view, question.message.c_str(), question.title.c_str(), "Void", "Cancel")) return;
+  const LOperationOutcome outcome = m_model->VoidSelected(selected, Today().c_str(), LOsLoginName());
+  if (!outcome.IsSaved()) LShowErrorMessage(this, outcome.message.c_str());
+  Refresh();
+}
+
+void LCheckListWindow::EditSelected() {
+  if (LListViewGetSelectedCount(this, L::kList) != 1) return;
+  const std::vector<std::string> transactions = SelectedTransactions();
+  if (transactions.empty()) return;
+  (void)EditChequeInCashDialog(this, m_business, transactions.front().c_str());
+  Refresh();
+}
+
+void LCheckListWindow::PrintSelected() {
+  for (const std::string& transaction : SelectedTransactions()) (void)PrintCheck(m_business, transaction.c_str(), Output());
+  Refresh();
+}
+
+void LCheckListWindow::EmailSelected() {
+  const std::vector<std::string> transactions = SelectedTransactions();
+  if (transactions.empty()) return;
+  if (transactions.size() < 2) {
+    LDataRecord supplier;
+    const bool known = PayeeSupplier(m_business, transactions.front().c_str(), supplier);
+    LShortString address;
+    if (known) supplier.GetString("Email", "", address);
+    bool remember = true;
+    LLongString comment;
+    if (LAskEmailAddress(this, &address, &remember, &comment, "Save as supplier email")) {
+      if (remember && known) {
+        supplier.SetString("Email", address.c_str());
+        (void)supplier.Commit();
+      }
+      if (!EmailCheck(m_business, transactions.front().c_str(), address.c_str(), comment.c_str(), Output()) &&
+          AskWithTwoButtons(m_view, "Open email settings now?", "Email Sending Failed", "Open", "Cancel"))
+        (void)LRunEmailSettingsDlg(this);
+    }
+    Refresh();
+    return;
+  }
+  LEmailToManyDialog many;
+  if (many.Run(m_view)) {
+    for (const std::string& transaction : transactions) {
+      LShortString address;
+      LDataRecord supplier;
+      const bool known = PayeeSupplier(m_business, transaction.c_str(), supplier);
+      if (many.oneAddressForAll)
+        address = many.address;
+      else if (known)
+        supplier.GetString("Email", "", address);
+      if (!many.oneAddressForAll && !LIsValidEmailList(address.c_str())) {
+        if (many.skipWhenMissing || !many.promptWhenMissing) continue;
+        bool remember = true;
+        LLongString comment;
+        if (!LAskEmailAddress(this, &address, &remember, &comment, "Save as supplier email")) continue;
+        if (remember && known) {
+          supplier.SetString("Email", address.c_str());
+          (void)supplier.Commit();
+        }
+      }
+      const bool sent = EmailCheck(m_business, transaction.c_str(), address.c_str(), "", Output());
+      if (!sent && many.oneAddressForAll) break;
+    }
+  }
+  Refresh();
+}
+
+void LCheckListWindow::FaxSelected() {
+  const std::vector<std::string> transactions = SelectedTransactions();
+  if (transactions.empty()) return;
+  LShortString number;
+  bool remember = true;
+  if (LAskFaxNumber(this, &number, &remember, "Save as customer fax number"))
+    (void)FaxCheck(m_business, transactions.front().c_str(), number.c_str(), Output());
+  Refresh();
+}
+
+void LCheckListWindow::SaveSelectedAsPdf() {
+  const std::vector<std::string> transactions = SelectedTransactions();
+  if (transactions.empty()) return;
+  char folder[260] = {};
+  LShortString stored;
+  (void)LGetSetting("Check", "SaveFolder", "", &stored);
+  snprintf(folder, sizeof folder, "%s", stored.c_str());
+  if (transactions.size() == 1) {
+    LShortString name;
+    if (!CheckPdfFileName(m_business, transactions.front().c_str(), name)) return;
+    char path[260] = {};
+    snprintf(path, sizeof path, "%s", name.c_str());
+    if (!LAskSaveFilePath(m_view, path, "Save As PDF", folder, "PDF File|pdf", "pdf")) return;
+    if (Output().SavePdf(m_business, transactions.front().c_str(), path))
+      (void)MarkCheckPrinted(m_business, transactions.front().c_str());
+    else
+      LShowErrorMessage(this, "The PDF file could not be written.");
+    LShortString kept;
+    LGetFolderPath(kept, path);
+    (void)LSetCurrentUserSetting("Check", "SaveFolder", kept.c_str());
+    Refresh();
+    return;
+  }
+  if (!LChooseFolder(m_view, folder, "Locate Save Folder", true, "Choose", "")) return;
+  bool overwriteAll = false, asked = false;
+  for (const std::string& transaction : transactions) {
+    LShortString name;
+    if (!CheckPdfFileName(m_business, transaction.c_str(), name)) continue;
+    LShortString joined;
+    LJoinPath(joined, folder, name.c_str());
+    const std::string path = joined.c_str();
+    struct stat info = {};
+    if (!overwriteAll && stat(path.c_str(), &info) == 0) {
+      if (asked) continue;
+      asked = true;
+      const std::string question = std::string("One of the selected ") + (m_cheque ? "cheques" : "checks") +
+                                   " already exists in that folder. Do you wish to overwrite it?";
+      if (!AskWithTwoButtons(m_view, question.c_str(), m_cheque ? "Overwrite Cheque" : "Overwrite Check", "Overwrite",
+                             "Cancel"))
+        continue;
+      overwriteAll = true;
+    }
+    if (Output().SavePdf(m_business, transaction.c_str(), path.c_str()))
+      (void)MarkCheckPrinted(m_business, transaction.c_str());
+  }
+  (void)LSetCurrentUserSetting("Check", "SaveFolder", folder);
+  Refresh();
+}
+
+void LCheckListWindow::ShowContextMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  const std::string word = Word();
+  auto add = [&](int command, const std::string& title) {
+    menu.AddItemWithShortcut(command, title.c_str(), FindMenuShortcut(command, kKeys, kKeyCount).value);
+    menu.EnableItem(command, IsCommandEnabled(command));
+  };
+  add(L::kCmdNew, "New " + word);
+  const bool any = LListViewGetSelectedCount(this, L::kList) > 0;
+  if (any) {
+    add(L::kCmdVoid, "Void " + word + "(s)");
+    add(L::kCmdEdit, "Edit " + word);
+  }
+  menu.AddSeparator();
+  add(L::kCmdFind, "Find " + word);
+  add(L::kCmdFindNext, "Find Next " + word);
+  if (any) {
+    menu.AddSeparator();
+    add(L::kCmdPrint, "Print " + word);
+    add(L::kCmdPreview, "Print Preview");
+    add(L::kCmdEmail, "Email " + word);
+    add(L::kCmdFax, "Fax " + word);
+    add(L::kCmdSavePdf, "Save as PDF");
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LCheckListWindow::OnCommand(int command, int extraDetail) {
+  const bool enabled = IsCommandEnabled(command);
+  switch (command) {
+    case L::kCmdNew: {
+      LCashEntryOpening opening;
+      opening.preselectCheque = true;
+      (void)OpenCashTransactionDialog(this, m_business, opening);
+      Refresh();
+      break;
+    }
+    case L::kCmdVoid: VoidSelected(); break;
+    case L::kCmdEdit:
+    case L::kCmdDoubleClick: EditSelected(); break;
+    case L::kCmdReturn: break;
+    case L::kCmdPrint:
+      if (enabled) PrintSelected();
+      break;
+    case L::kCmdEmail:
+      if (enabled) EmailSelected();
+      break;
+    case L::kCmdFax:
+      if (enabled) FaxSelected();
+      break;
+    case L::kCmdPreview:
+      if (enabled) {
+        const std::vector<std::string> transactions = SelectedTransactions();
+        if (!transactions.empty() && ShowCheckPrintPreview(m_business, transactions.front().c_str(), this, false))
+          (void)MarkCheckPrinted(m_business, transactions.front().c_str());
+        Refresh();
+      }
+      break;
+    case L::kCmdSavePdf:
+      if (enabled) SaveSelectedAsPdf();
+      break;
+    case L::kCmdFind:
+    case L::kCmdFindNext: {
+      const std::string word = Word();
+      const std::string prompt = "Find " + word, none = "No " + word + " Found";
+      static const char* const kNoMore[] = {"No more checks matching '%s' could be found.",
+                                            "No more cheques matching '%s' could be found."};
+      const LListSearchTexts texts = {prompt.c_str(), none.c_str(), kNoMore[m_cheque ? 1 : 0]};
+      LFindInList(this, L::kList, kFindColumns, command == L::kCmdFindNext, m_search, texts);
+      break;
+    }
+    case L::kCmdMenu: ShowContextMenu(); break;
+    case L::kCmdSelection: break;
+    case L::kCmdSupplierFilter:
+      if (!m_model->SetSupplierFilter(LPullDownGetSelection(this, L::kSupplier)))
+        LShowErrorMessage(this, "The filter could not be saved.");
+      Refresh();
+      break;
+    case L::kCmdDisplayFilter:
+      if (!m_model->SetDisplayFilter(LPullDownGetSelection(this, L::kDisplay)))
+        LShowErrorMessage(this, "The filter could not be saved.");
+      Refresh();
+      break;
+    default: LToolbarWindow::OnCommand(command, extraDetail); return;
+  }
+  UpdateCommandStates();
+}
+
+void ShowChequeList(LWindow* owner, LProfile& profile) {
+  LCheckListWindow window(owner, profile, false, false);
+  window.Run(owner);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The cheque list ("Check List" / "Cheque List"): the recorded cheques with their date,
+// transaction reference, reference number, supplier, state and amount, filtered by supplier and by
+// state (LCheckListModel, ledger/cheque_list.h, whose rows the web's cheque list reads too). From
+// it cheques are written (the cash transaction dialog), edited, voided (VoidCheck: a General
+// journal entry that is the exact negation of the cheque's posting, tax lines included), found,
+// and printed, previewed, e-mailed, faxed or saved as PDF files (ledger/cheque_operations.h); every
+// output that is made marks its cheque printed. The list follows the other process's changes of
+// the Checks table, keeping the selection.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/formats/amount_sorter.h"
+#include "foundation/text/string.h"
+#include "ui/controls/list_filter_bar.h"
+#include "ui/controls/list_refresh.h"
+#include "ui/window/tool_window.h"
+
+class LCheckListModel;
+class LCheckOutput;
+class LProfile;
+class LWindow;
+
+// Control IDs and commands.
+namespace LCheckListIds {
+enum : int {
+  kDisplayLabel = 100, kDisplay = 101, kSupplierLabel = 102, kSupplier = 103, kList = 121,
+  kCmdNew = 1001, kCmdVoid = 1002, kCmdEdit = 1003, kCmdDoubleClick = 1004, kCmdReturn = 1005, kCmdPrint = 1011,
+  kCmdEmail = 1012, kCmdFax = 1013, kCmdPreview = 1014, kCmdSavePdf = 1015, kCmdFind = 1016, kCmdFindNext = 1017,
+  kCmdMenu = 1021, kCmdSelection = 1022, kCmdSupplierFilter = 1023, kCmdDisplayFilter = 1024,
+};
+// The list's columns; the hidden last one repeats the number.
+enum : int { kColNumber = 0, kColDate, kColTransaction, kColReference, kColSupplier, kColStatus, kColAmount,
+             kColKey };
+}  // namespace LCheckListIds
+
+class LCheckListWindow : public LToolbarWindow {
+ public:
+  // The two flags of the opener are kept for the window's modes; neither changes what it shows.
+  LCheckListWindow(LWindow* owner, LProfile& profile, bool flag1 = false, bool flag2 = false);
+  ~LCheckListWindow() override;
+
+  void Run(LWindow* owner);
+  void OnCreate() override;
+  void OnDestroy() override;
+  void UpdateCommandStates() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnResize(int width, int height) override;
+  void OnHelp() override;
+
+  // Fills the rows the filters take, sorted as the list sorts, the selected row kept.
+  void Refresh();
+  bool IsCommandEnabled(int command);
+  const std::string& StatusText() const { return m_status; }
+  // Where print, PDF, e-mail and fax go (the printer and the document sends by default); the
+  // caller keeps it.
+  void SetCheckOutput(LCheckOutput* output) { m_output = output; }
+
+ private:
+  // Shows the model's rows as they are, the selected row kept.
+  void ShowRows();
+  std::vector<size_t> SelectedRows();
+  std::vector<std::string> SelectedTransactions();
+  void VoidSelected();
+  void EditSelected();
+  void PrintSelected();
+  void EmailSelected();
+  void FaxSelected();
+  void SaveSelectedAsPdf();
+  void ShowContextMenu();
+  void ShowStatus();
+  LCheckOutput& Output();
+  const char* Word() const { return m_cheque ? "Cheque" : "Check"; }
+
+  LProfile& m_business;
+  bool m_flag1, m_flag2;
+  bool m_cheque;
+  std::unique_ptr<LCheckListModel> m_model;
+  LAmountListViewSorter m_sorter;
+  LListSearch m_search;
+  LListRefresh m_refresh;
+  std::unordered_map<std::string, size_t> m_index;  // the model's row of each cheque number
+  std::string m_status;
+  LCheckOutput* m_output = nullptr;
+  std::unique_ptr<LCheckOutput> m_ownOutput;
+};
+
+// The main window's Checks / Cheques command.
+void ShowChequeList(LWindow* owner, LProfile& profile);
