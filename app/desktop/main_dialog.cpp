@@ -34,6 +34,7 @@
 #include "app/desktop/prior_version_import.h"
 #include "app/desktop/quick_start_wizard.h"
 #include "app/install/process_utils.h"
+#include "ledger/windows/account_dialogs.h"
 #include "ledger/windows/account_list_window.h"
 #include "ledger/windows/account_transfer_dialog.h"
 #include "ledger/windows/budget_windows.h"
@@ -44,6 +45,7 @@
 #include "ledger/transaction_import_command.h"
 #include "ledger/windows/cash_entry_dialog.h"
 #include "ledger/windows/cheque_list_window.h"
+#include "ledger/windows/payment_allocation_dialog.h"
 #include "maker/windows/maker_windows.h"
 #include "net/web_links.h"
 #include "app/desktop/report_window_commands.h"
@@ -74,6 +76,7 @@
 #include "ledger/bank_import.h"
 #include "ledger/windows/bank_import_window.h"
 #include "ledger/windows/reconcile_window.h"
+#include "output/document_job.h"
 #include "output/template_gallery.h"
 #include "ledger/windows/journal_entry_dialog.h"
 #include "ledger/windows/journal_list_window.h"
@@ -89,6 +92,7 @@
 #include "reports/windows/report_option_dialogs.h"
 #include "reports/windows/report_selection_dialog.h"
 #include "reports/windows/vat_return_dialogs.h"
+#include "sales/windows/customer_list_output.h"
 #include "sales/windows/invoice_window.h"
 #include "sales/windows/sales_document_window.h"
 #include "sales/windows/sales_document_list_window.h"
@@ -409,6 +413,31 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(3208, &ActChequeList);
   LSetTransactionImportOffer(&LOfferImportedTransaction);
   LSetCashDialogRunner(&RunCashDialogForBankWindow);
+  // The purchase windows' dialogs that live with the ledger and customer windows.
+  LSetBillNewAccountRunner(&RunAddNewAccountDialog);
+  LSetBillAllocationEditor([](LWindow* owner, const LProfile& profile, const std::vector<std::string>& cells,
+                              int64_t& applied) {
+    LPaymentAllocationDocument document;
+    document.bill = true;
+    document.number = cells.size() > 0 ? cells[0].c_str() : "";
+    document.date = cells.size() > 1 ? cells[1].c_str() : "";
+    document.dueDate = cells.size() > 2 ? cells[2].c_str() : "";
+    document.total = cells.size() > 3 ? cells[3].c_str() : "";
+    document.due = cells.size() > 4 ? cells[4].c_str() : "";
+    return RunEditPaymentAllocationDialog(owner, profile, document, applied);
+  });
+  LSetSupplierStatementPeriodAsk([](LWindow* owner, LSupplierStatementJob& job) {
+    LStatementJob asked;
+    asked.business = job.business;
+    asked.periodFlag = job.periodFlag;
+    asked.periodStart = job.periodStart;
+    asked.periodEnd = job.periodEnd;
+    if (!AskStatementPeriod(owner, asked)) return false;
+    job.periodFlag = asked.periodFlag;
+    job.periodStart = asked.periodStart;
+    job.periodEnd = asked.periodEnd;
+    return true;
+  });
   for (int command : {3009, 3010, 3020}) (void)LRegisterMainCommand(command, &ActBillList);
   (void)LRegisterMainCommand(3204, &ActJournalEntry);
   (void)LRegisterMainCommand(3201, &ActJournalList);

@@ -67,6 +67,13 @@ bool SendWithPeriod(const LSupplierStatementCommand& command, const LDataRecord&
 
 }  // namespace
 
+bool PrepareSupplierStatementJob(const LSupplierStatementCommand& command, LSupplierStatementJob& job) {
+  LDataRecord supplier;
+  if (!FindSelectedSupplier(command, supplier)) return false;
+  job = JobOf(command, supplier);
+  return AskPeriod(command, job);
+}
+
 bool PrintSupplierStatementCommand(const LSupplierStatementCommand& command) {
   LDataRecord supplier;
   if (!FindSelectedSupplier(command, supplier)) return false;

@@ -26,6 +26,9 @@ struct LSupplierStatementCommand {
   std::function<bool(LWindow* owner, LSupplierStatementJob& job)> askPeriod;
 };
 
+// The job of the one selected supplier with its period asked: false when there is none to take
+// or the period was cancelled (the preview, which lives above this layer, starts from it).
+bool PrepareSupplierStatementJob(const LSupplierStatementCommand& command, LSupplierStatementJob& job);
 // True when the statement went to its destination.
 bool PrintSupplierStatementCommand(const LSupplierStatementCommand& command);
 bool EmailSupplierStatementCommand(const LSupplierStatementCommand& command);

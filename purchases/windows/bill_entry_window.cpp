@@ -43,6 +43,17 @@
 
 namespace {
 
+LBillNewAccountRunner& NewAccountRunner() {
+  static LBillNewAccountRunner runner;
+  return runner;
+}
+
+}  // namespace
+
+void LSetBillNewAccountRunner(LBillNewAccountRunner runner) { NewAccountRunner() = runner; }
+
+namespace {
+
 namespace B = LBillEntryIds;
 
 const LVColDynamicGlobal kColumns[] = {{"", 2, 2, false},       {"Number", 11, 0, false}, {"Name", 11, 0, true},
@@ -310,8 +321,12 @@ void LBillEntryWindow::SelectDefaultPayableAccount() {
 
 void LBillEntryWindow::OnPayableAccountChanged() {
   if (LPullDownGetSelection(this, B::kPayable) <= 0) {
-    // "-- Create a new account --" needs the new account dialog, which this build does not have.
-    SelectDefaultPayableAccount();
+    // "-- Create a new account --": the New Account Dialog; the account made there when it is a
+    // payables account, else the default one.
+    LShortString created;
+    if (NewAccountRunner()) NewAccountRunner()(this, m_profile, &created);
+    FillPayableAccounts(created.IsEmpty() ? nullptr : created.c_str());
+    if (LPullDownGetSelection(this, B::kPayable) <= 0) SelectDefaultPayableAccount();
   }
   char description[260] = {};
   LPullDownGetSelectedText(this, B::kPayable, description);

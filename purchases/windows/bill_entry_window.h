@@ -27,6 +27,11 @@
 class LProfile;
 class LWindow;
 
+// The New Account Dialog that "-- Create a new account --" opens (the desktop sets it: the dialog
+// lives with the ledger windows): created gets the description of the account made, or stays empty.
+using LBillNewAccountRunner = void (*)(LWindow* owner, LProfile& profile, LShortString* created);
+void LSetBillNewAccountRunner(LBillNewAccountRunner runner);
+
 // Control IDs and commands.
 namespace LBillEntryIds {
 enum : int {

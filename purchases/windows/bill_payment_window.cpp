@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -42,6 +43,17 @@
 #include "ui/window/message_box.h"
 #include "ui/window/text_prompts.h"
 #include "ui/window/window_services.h"
+
+namespace {
+
+LBillAllocationEditor& AllocationEditor() {
+  static LBillAllocationEditor editor;
+  return editor;
+}
+
+}  // namespace
+
+void LSetBillAllocationEditor(LBillAllocationEditor editor) { AllocationEditor() = std::move(editor); }
 
 namespace {
 
@@ -392,6 +404,21 @@ void LBillPaymentDlg::ApplyToSelectedBill() {
   if (row < 0) return;
   char text[260] = {};
   LListViewGetItemText(this, P::kBills, row, P::kColApplied, text);
+  if (const LBillAllocationEditor& editor = AllocationEditor()) {
+    // The Edit payment allocation dialog over the row's bill.
+    std::vector<std::string> cells;
+    for (int column : {P::kColBill, P::kColDate, P::kColDueDate, P::kColTotal, P::kColDue}) {
+      char cell[260] = {};
+      cells.emplace_back(LListViewGetItemText(this, P::kBills, row, column, cell));
+    }
+    int64_t applied = 0;
+    (void)LParseTypedAmount(m_profile, text, &applied);
+    if (!editor(this, m_profile, cells, applied)) return;
+    LShortString typed;
+    m_profile.FormatMoney(applied, typed);
+    (void)ApplyToBill(row, typed.c_str());
+    return;
+  }
   if (!LPromptForText(text, "Edit Bill", m_view, "Applied:", "billpayment", nullptr, "Save")) return;
   (void)ApplyToBill(row, text);
 }

@@ -9,6 +9,8 @@
 //
 // Main thread only.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,14 @@
 #include "ui/window/window.h"
 
 class LProfile;
+
+// The Edit payment allocation dialog that "Apply Payment to the Bill" opens (the desktop sets it:
+// the dialog lives with the ledger windows): cells are the bill's number, date, due date, total
+// and amount due as the list shows them; applied in, the bill's allocation; out, the amount saved.
+// False when cancelled. Without one the amount is asked in a text prompt.
+using LBillAllocationEditor =
+    std::function<bool(LWindow* owner, const LProfile& profile, const std::vector<std::string>& cells, int64_t& applied)>;
+void LSetBillAllocationEditor(LBillAllocationEditor editor);
 
 // Control IDs and commands.
 namespace LBillPaymentIds {

@@ -6,7 +6,9 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/context/operation_outcome.h"
@@ -19,6 +21,9 @@
 #include "imports/contact_csv.h"
 #include "imports/windows/csv_import_wizard_window.h"
 #include "net/mail/mail_app.h"
+#include "output/document_job.h"
+#include "output/windows/supplier_statement_commands.h"
+#include "preview/windows/preview_launchers.h"
 #include "purchases/windows/supplier_window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -30,6 +35,11 @@
 #include "ui/window/window_services.h"
 
 namespace {
+
+std::function<bool(LWindow*, LSupplierStatementJob&)>& StatementPeriodAsk() {
+  static std::function<bool(LWindow*, LSupplierStatementJob&)> ask;
+  return ask;
+}
 
 namespace L = LSupplierListIds;
 
@@ -90,6 +100,7 @@ void LSupplierListWindow::OnCreate() {
   if (m_selectMode) tools.push_back(kSelectTool);
   tools.insert(tools.end(), std::begin(kTools), std::end(kTools));
   CreateToolBar(tools.data(), static_cast<int>(tools.size()), kKeys, kKeyCount);
+  m_toolBar.SetDropDownCommand(L::kCmdStatement, L::kCmdStatementMenu);
   LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
   // The column widths are not kept between runs.
   LListViewSetColumns(this, L::kList, kColumns, nullptr);
@@ -168,7 +179,13 @@ bool LSupplierListWindow::IsCommandEnabled(int command) {
     case L::kCmdEmail: return selected == 1;
     case L::kCmdFind: return rows > 0;
     case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
-    case L::kCmdStatement: return false;  // no statement period dialog in this build
+    case L::kCmdStatement:
+    case L::kCmdStatementMenu:
+    case L::kCmdPrintStatement:
+    case L::kCmdPreviewStatement:
+    case L::kCmdEmailStatement:
+    case L::kCmdFaxStatement:
+    case L::kCmdSaveStatementPdf: return selected == 1;
     default: return true;
   }
 }
@@ -200,7 +217,56 @@ void LSupplierListWindow::PopUpMenu() {
     menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kKeys, kKeyCount).value);
     menu.EnableItem(row.command, IsCommandEnabled(row.command));
   }
+  menu.AddSeparator();
+  static const LMenuTableRow kStatementRows[] = {
+      {-1, "Statement", 0},
+      {L::kCmdPrintStatement, "Print St&atement", 0},
+      {L::kCmdPreviewStatement, "Previe&w Statement", 0},
+      {L::kCmdEmailStatement, "Email Stateme&nt", 0},
+      {L::kCmdFaxStatement, "Fa&x Statement", 0},
+      {L::kCmdSaveStatementPdf, "Save Statement as PD&F", 0},
+      {-1, nullptr, 0},
+  };
+  int index = 0;
+  menu.AddTableItems(kStatementRows, &index, static_cast<int>(sizeof kStatementRows / sizeof kStatementRows[0]), kKeys,
+                     kKeyCount);
+  for (int command = L::kCmdPrintStatement; command <= L::kCmdSaveStatementPdf; ++command)
+    menu.EnableItem(command, IsCommandEnabled(command));
   LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LSupplierListWindow::PopUpStatementMenu() {
+  if (!IsCommandEnabled(L::kCmdStatementMenu)) return;
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  menu.AddItem(L::kCmdPrintStatement, "Print");
+  menu.AddItem(L::kCmdPreviewStatement, "Print Preview");
+  menu.AddItem(L::kCmdEmailStatement, "Email");
+  menu.AddItem(L::kCmdFaxStatement, "Fax");
+  menu.AddItem(L::kCmdSaveStatementPdf, "Save as PDF");
+  LMenu::PopUpAtMouse(this, &menu, false);
+}
+
+void LSupplierListWindow::Statement(int command) {
+  if (!IsCommandEnabled(command)) return;
+  LSupplierStatementCommand statement;
+  statement.business = &m_business;
+  statement.owner = this;
+  statement.selected = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  statement.askPeriod = StatementPeriodAsk();
+  switch (command) {
+    case L::kCmdPrintStatement: (void)PrintSupplierStatementCommand(statement); break;
+    case L::kCmdPreviewStatement: {
+      LSupplierStatementJob job;
+      if (PrepareSupplierStatementJob(statement, job))
+        (void)ShowSupplierStatementPrintPreview(this, job, false, "Supplier Statement", false, false);
+      break;
+    }
+    case L::kCmdEmailStatement: (void)EmailSupplierStatementCommand(statement); break;
+    case L::kCmdFaxStatement: (void)FaxSupplierStatementCommand(statement); break;
+    case L::kCmdSaveStatementPdf: (void)SaveSupplierStatementPdfCommand(statement); break;
+    default: break;
+  }
 }
 
 void LSupplierListWindow::OnCommand(int command, int extraDetail) {
@@ -233,7 +299,23 @@ void LSupplierListWindow::OnCommand(int command, int extraDetail) {
       Fill();
       break;
     }
-    case L::kCmdStatement: break;  // disabled: no statement period dialog in this build
+    case L::kCmdStatement: {
+      // The supplier's preferred way: 3 fax, 2 e-mail, anything else print.
+      const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+      LDataRecord supplier;
+      const std::string key = names.size() == 1 ? KeyOfName(names[0]) : std::string();
+      if (key.empty() || !m_business.m_suppliers || !supplier.Load(m_business.m_suppliers->Folder(), key.c_str())) break;
+      const int method = supplier.GetInt("PreferredMethod", 0);
+      supplier.Reset();
+      Statement(method == 3 ? L::kCmdFaxStatement : method == 2 ? L::kCmdEmailStatement : L::kCmdPrintStatement);
+      break;
+    }
+    case L::kCmdStatementMenu: PopUpStatementMenu(); break;
+    case L::kCmdPrintStatement:
+    case L::kCmdPreviewStatement:
+    case L::kCmdEmailStatement:
+    case L::kCmdFaxStatement:
+    case L::kCmdSaveStatementPdf: Statement(command); break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
@@ -357,6 +439,10 @@ void LSupplierListWindow::Export() {
     return;
   }
   LShowInfoMessage(this, kSupplierCsvExported, kCsvExportTitle);
+}
+
+void LSetSupplierStatementPeriodAsk(std::function<bool(LWindow* owner, LSupplierStatementJob& job)> ask) {
+  StatementPeriodAsk() = std::move(ask);
 }
 
 bool ChooseSupplier(LWindow* owner, LProfile& profile, LShortString& name) {

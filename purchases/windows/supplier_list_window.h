@@ -2,11 +2,13 @@
 // The supplier list: every supplier with what is owed to it, the due date of its oldest open bill
 // and its telephone number. From it suppliers are added and edited (the supplier window), deleted
 // (DeleteSupplier, after one question; a supplier with transactions is named and kept), found,
-// e-mailed, exported for mail merge and imported from a CSV file. In select mode another window
+// e-mailed, sent a statement (printed, previewed, e-mailed, faxed or saved as a PDF, each for a
+// period asked first), exported for mail merge and imported from a CSV file. In select mode another window
 // picks one supplier name. Rows come from the Suppliers look-up table, as the web list reads them.
 //
 // Main thread only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 class LProfile;
 class LWindow;
+struct LSupplierStatementJob;
 
 // Control IDs and commands.
 namespace LSupplierListIds {
@@ -25,6 +28,8 @@ enum : int {
   kList = 101,
   kCmdAdd = 1001, kCmdDelete = 1002, kCmdEdit = 1003, kCmdDoubleClick = 1004, kCmdSelect = 1005, kCmdFind = 1008,
   kCmdFindNext = 1009, kCmdMenu = 1021, kCmdSelection = 1022, kCmdRefill = 1031, kCmdStatement = 2001,
+  kCmdStatementMenu = 2002, kCmdPrintStatement = 2003, kCmdPreviewStatement = 2004, kCmdEmailStatement = 2005,
+  kCmdFaxStatement = 2006, kCmdSaveStatementPdf = 2007,
   kCmdEmail = 3001, kCmdExport = 4021, kCmdImport = 4022,
 };
 // The list's columns.
@@ -69,6 +74,9 @@ class LSupplierListWindow : public LToolbarWindow {
   void DeleteSelected();
   void Find(bool next);
   void EmailSupplier();
+  void PopUpStatementMenu();
+  // The statement commands 2003 to 2007 for the one selected supplier.
+  void Statement(int command);
   void Export();
   bool TakeSelection();
   // The Suppliers key of the row's supplier; empty when it is gone.
@@ -83,6 +91,11 @@ class LSupplierListWindow : public LToolbarWindow {
   char m_search[260] = {};
   int m_continueRow = 0;
 };
+
+// The "Statement Period" dialog the statement commands ask first (the desktop sets it: the dialog
+// lives with the customer statements): fills the job's period; false when cancelled. Without one
+// the statement takes the automatic period.
+void LSetSupplierStatementPeriodAsk(std::function<bool(LWindow* owner, LSupplierStatementJob& job)> ask);
 
 // Runs the list in select mode over owner: true with name set when a supplier was chosen.
 bool ChooseSupplier(LWindow* owner, LProfile& profile, LShortString& name);

@@ -143,11 +143,10 @@ TEST_F(MainWindowTest, TheMenuBarHoldsTheTableWithItsShortcutsAndOnlyCommandsWit
     LCocoaMenu* accounts = LCocoaMenuImpl::GetSubmenuAtIndex(menu, 0);
     EXPECT_EQ(accounts->Items().back()->Tag(), kLCmdQuit);
     EXPECT_NE(LCocoaMenuImpl::FindFirstItem(LCocoaMenuImpl::GetSubmenu(menu, "Help"), kLCmdMainAbout), nullptr);
+    // Settings... opens the options sheet.
     for (int command : {1001, 3001, 1031, 2002, 4021, 4036, 3206, 4037, 4031, 4032, 3002, 4000, 3202, 3203, 3208,
-                        kLCmdQuit})
+                        kLCmdPreferences, kLCmdQuit})
       EXPECT_TRUE(LMainMenu::IsCommandEnabled(command)) << command;
-    for (int command : {kLCmdPreferences})
-      EXPECT_FALSE(LMainMenu::IsCommandEnabled(command)) << command;
     EXPECT_EQ(LCocoaMenuImpl::FindFirstItem(menu, 1001)->Shortcut().value, kLKeyCommand | 'N');
     // Ctrl+C in the main window opens the customer list; it copies nothing there.
     LHeadlessDriver::PressKey(window.m_platformWindow, 'c', kKeyModCtrl);

@@ -154,6 +154,28 @@ TEST_F(BillWindowsTest, ABillAllocatedOnLinesIsRecordedAndTheWindowWaitsForTheNe
   ExpectJournalToolAgrees();
 }
 
+// "-- Create a new account --" opens the New Account Dialog the desktop sets; a payables account
+// made there is chosen.
+TEST_F(BillWindowsTest, CreatingANewPayablesAccountChoosesIt) {
+  LSetBillNewAccountRunner([](LWindow*, LProfile& profile, LShortString* created) {
+    LShortString accounts;
+    ASSERT_TRUE(LOpenTable(accounts, profile.DataFolder(), "Accounts", "ID"));
+    LDataRecord account;
+    account.Bind(accounts.c_str(), "2150");
+    account.SetString("Description", "Trade Creditors");
+    account.SetInt("Type", 2);
+    ASSERT_TRUE(account.Commit());
+    *created = "Trade Creditors";
+  });
+  BillWindow([](LBillEntryWindow* w) {
+    LPullDownSelect(w, B::kPayable, 0);
+    Press(w, B::kCmdPayableChanged);
+    char text[260] = {};
+    EXPECT_STREQ(LPullDownGetSelectedText(w, B::kPayable, text), "Trade Creditors");
+  });
+  LSetBillNewAccountRunner(nullptr);
+}
+
 TEST_F(BillWindowsTest, BadInputIsRefusedAtItsControlAndWritesNothing) {
   struct Case {
     const char* supplier;
@@ -355,6 +377,29 @@ TEST_F(BillPaymentWindowTest, TheAmountIsSpreadOldestFirstAndASharedTypedForOneB
   EXPECT_EQ(Supplier("Balance"), "10000");
   ASSERT_EQ(Keys("BillPayments").size(), 1u);
   ExpectJournalToolAgrees();
+}
+
+// "Apply Payment to the Bill" opens the Edit payment allocation dialog the desktop sets, over the
+// selected bill's figures; the amount saved there becomes the bill's share.
+TEST_F(BillPaymentWindowTest, ApplyingToABillGoesThroughTheAllocationEditorOverTheBillsFigures) {
+  std::vector<std::string> shown;
+  int64_t offered = -1;
+  LSetBillAllocationEditor([&](LWindow*, const LProfile&, const std::vector<std::string>& cells, int64_t& applied) {
+    shown = cells;
+    offered = applied;
+    applied = 12500;
+    return true;
+  });
+  Pay([this](LBillPaymentDlg* w) {
+    LListViewSelectRow(w, P::kBills, 1);
+    Press(w, P::kApply);
+    EXPECT_EQ(Applied(w), "$200.00 $125.00 ");
+  });
+  LSetBillAllocationEditor(nullptr);
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0], m_new);
+  EXPECT_EQ(shown[3], "$400.00");
+  EXPECT_EQ(offered, 40000);
 }
 
 TEST_F(BillPaymentWindowTest, BillsChosenInTheListArePaidAloneAndAChequeNumberUsedIsRefused) {

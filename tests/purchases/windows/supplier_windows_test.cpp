@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "output/document_job.h"
 #include "tests/contacts/rent_bill.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "ui/controls/choice_controls.h"
@@ -213,6 +214,43 @@ TEST_F(SupplierWindowsTest, SelectModeTakesOneSupplierOrAsksForOne) {
                 },
                 true),
             "Brook Farm");
+}
+
+// The Statement button takes the supplier's preferred way (2: e-mail, whose address is asked
+// first); the preview asks the period through the dialog the desktop sets; every statement
+// command wants exactly one selected supplier.
+TEST_F(SupplierWindowsTest, TheStatementButtonTakesThePreferredWayAndThePreviewAsksThePeriod) {
+  const std::string brook = AddSupplier("Brook Farm");
+  AddSupplier("Cedar Ltd");
+  LDataRecord supplier;
+  ASSERT_TRUE(supplier.Load(m_profile.m_suppliers->Folder(), brook.c_str()));
+  supplier.SetInt("PreferredMethod", 2);
+  ASSERT_TRUE(supplier.Commit());
+  int asked = 0;
+  LSetSupplierStatementPeriodAsk([&](LWindow*, LSupplierStatementJob& job) {
+    ++asked;
+    job.periodFlag = 0;
+    return true;
+  });
+  std::string prompt, preview;
+  (void)List([&](LSupplierListWindow* w) {
+    Select(w, {"Brook Farm", "Cedar Ltd"});
+    for (int command = L::kCmdStatement; command <= L::kCmdSaveStatementPdf; ++command)
+      EXPECT_FALSE(w->IsCommandEnabled(command)) << command;
+    Select(w, {"Brook Farm"});
+    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdStatement));
+    ScriptModal<LWindow>([&](LWindow* ask) { prompt = ask->m_platformWindow->Title(); });
+    w->SendCommandNow(L::kCmdStatement, 0);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(asked, 0) << "the address is asked before the period";
+    ScriptModal<LWindow>([&](LWindow* shown) { preview = shown->m_platformWindow->Title(); });
+    w->SendCommandNow(L::kCmdPreviewStatement, 0);
+    LHeadlessDriver::Settle();
+  });
+  LSetSupplierStatementPeriodAsk(nullptr);
+  EXPECT_NE(prompt.find("Email"), std::string::npos) << prompt;
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(preview.empty());
 }
 
 TEST_F(SupplierWindowsTest, TheSelectedSuppliersAreExportedForMailMerge) {
