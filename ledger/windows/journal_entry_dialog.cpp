@@ -14,6 +14,7 @@
 #include "business/ledger/transaction_templates.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/text/scanning.h"
+#include "ledger/windows/template_dialogs.h"
 #include "ui/controls/choice_controls.h"
 #include "graphics/font.h"
 #include "ui/controls/control_fonts.h"
@@ -21,10 +22,8 @@
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/layout/layout_builders.h"
-#include "ui/window/choice_dialog.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
-#include "ui/window/text_prompts.h"
 #include "ui/window/window_services.h"
 
 namespace {
@@ -339,22 +338,8 @@ void LJournalEntryDlg::OnTemplateButton() {
 }
 
 void LJournalEntryDlg::SaveTemplate() {
-  char typed[260] = {};
-  if (!LPromptForText(typed, "Name Template", m_view, "Template name:", "", nullptr, "OK")) return;
-  LAnswers answers;
   LShortString name;
-  LOperationOutcome outcome;
-  for (int round = 0; round < 3; ++round) {
-    outcome = LCheckTemplateName(m_profile, LTemplateTable::kJournal, typed, answers, name);
-    if (outcome.kind != LOutcomeKind::kQuestion) break;
-    answers.Set(outcome.question, AskWithTwoButtons(m_view, outcome.message.c_str(), outcome.title.c_str(),
-                                                    outcome.yesButton.c_str(), outcome.noButton.c_str()));
-  }
-  if (outcome.kind == LOutcomeKind::kRefused) {
-    LShowErrorMessage(this, outcome.message.c_str());
-    return;
-  }
-  if (!outcome.IsSaved()) return;
+  if (!RunNameTemplateDialog(this, m_profile, LTemplateTable::kJournal, name)) return;
   LJournalEntryValues values;
   GatherValues(values);
   LTransactionTemplate entry;
@@ -371,21 +356,10 @@ void LJournalEntryDlg::SaveTemplate() {
 }
 
 void LJournalEntryDlg::UseTemplate() {
-  LStringList names;
-  ListTransactionTemplates(m_profile, LTemplateTable::kJournal, names);
-  std::vector<std::string> texts;
-  for (uint64_t i = 0; i < names.Count(); ++i) texts.emplace_back(names[i]);
-  if (texts.empty()) return;
-  std::vector<LChoiceRow> rows;
-  for (size_t i = 0; i < texts.size(); ++i)
-    rows.push_back({LChoiceDialog::kFirstChoiceId + static_cast<int>(i) + 1, texts[i].c_str(), nullptr});
-  rows.push_back({0, nullptr, nullptr});
-  LChoiceDialog choice(m_view, "Select Template", "Select a journal template", "", rows.data(), rows[0].id);
-  const int chosen = choice.DoModal() - LChoiceDialog::kFirstChoiceId - 1;
-  if (chosen < 0 || static_cast<size_t>(chosen) >= texts.size()) return;
+  LShortString name;
+  if (!RunSelectTemplateDialog(this, m_profile, LTemplateTable::kJournal, name)) return;
   LTransactionTemplate entry;
-  if (!LoadTransactionTemplate(m_profile, LTemplateTable::kJournal, texts[static_cast<size_t>(chosen)].c_str(), entry))
-    return;
+  if (!LoadTransactionTemplate(m_profile, LTemplateTable::kJournal, name.c_str(), entry)) return;
   LSetControlTextLong(this, J::kMemo, entry.description);
   LAllocationGrid grid(m_profile, LGridKind::kJournal);
   for (const LTemplateRow& row : entry.rows) grid.AppendStoredRow(row.account.c_str(), row.amount, "");

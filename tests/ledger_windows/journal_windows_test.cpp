@@ -11,6 +11,7 @@
 #include "ledger/windows/general_ledger_window.h"
 #include "ledger/windows/journal_entry_dialog.h"
 #include "ledger/windows/journal_list_window.h"
+#include "ledger/windows/template_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,7 +41,6 @@
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/list_view.h"
-#include "ui/window/choice_dialog.h"
 #include "ui/window/text_prompts.h"
 #include "ui/window/wizard.h"
 
@@ -268,10 +268,10 @@ TEST_F(JournalWindowsTest, ATemplateSavedFromTheRowsFillsAnEmptyEntry) {
     Row(w, 0, "6110 - Rent", "75");
     Press(w, J::kAdd);
     LSetControlTextLong(w, J::kMemo, LLongString("Monthly rent"));
-    ScriptModal<LWindow>([](LWindow* prompt) {
-      EXPECT_EQ(prompt->m_platformWindow->Title(), "Name Template");
-      LSetControlText(prompt, LTextPromptDialog::kInputId, " Rent ");
-      EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
+    ScriptModal<LWindow>([](LWindow* named) {
+      EXPECT_EQ(named->m_platformWindow->Title(), "Name Template");
+      LSetControlText(named, LTemplateDialogIds::kName, " Rent ");
+      named->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
     });
     Press(w, J::kTemplate);
@@ -281,9 +281,11 @@ TEST_F(JournalWindowsTest, ATemplateSavedFromTheRowsFillsAnEmptyEntry) {
     EXPECT_EQ(LTestText(w, J::kTemplate), "Use Template...");
     EXPECT_TRUE(LIsControlEnabled(w, J::kTemplate));
     LSetControlTextLong(w, J::kMemo, LLongString(""));
-    ScriptModal<LChoiceDialog>([](LChoiceDialog* choice) {
-      EXPECT_EQ(choice->RowCount(), 1);
-      EXPECT_TRUE(LHeadlessDriver::ClickControl(choice, LChoiceDialog::kFirstChoiceId));
+    ScriptModal<LWindow>([](LWindow* select) {
+      EXPECT_EQ(select->m_platformWindow->Title(), "Select Template");
+      EXPECT_EQ(LTestListColumn(select, LTemplateDialogIds::kSelectList, 0), (std::vector<std::string>{"Rent"}));
+      LListViewSelectRow(select, LTemplateDialogIds::kSelectList, 0);
+      select->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
     });
     Press(w, J::kTemplate);
