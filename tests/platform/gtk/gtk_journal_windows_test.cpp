@@ -85,6 +85,8 @@ TEST_F(GtkJournalWindowsTest, AnEntryIsFilledWithKeysAndRecorded) {
     AnswerMessageWithReturn(w);
     Key("Return");
     EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, J::kGrid) == 0; })) << w->BubbleTipText();
+    // The dialog is the key window again once the recording's message has gone.
+    FocusForTyping(w, J::kReference);
     Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
