@@ -74,13 +74,15 @@ class LGtkDriver {
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
     int64_t start = backend->NowMs();
+    // The program's end is looked for before the patience: a turn of the loop may run a modal
+    // window that its keys opened (a message box answered meanwhile), long after it ended.
     while (waitpid(pid, &status, WNOHANG) == 0) {
-      backend->RunOnce(20);
       if (backend->NowMs() - start > patienceMs) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return -1;
       }
+      backend->RunOnce(20);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
