@@ -100,7 +100,7 @@ class DateReader {
     return day <= kDays[month - 1];
   }
   bool PrintsAs(int year, int month, int day, const char* text) {
-    char stored[16];
+    char stored[40];  // room for any three ints, so the optimised build sees no truncation
     snprintf(stored, sizeof stored, "%.4d-%.2d-%.2d", year, month, day);
     LShortString printed;
     FormatDateInStyle(m_style, m_order, m_separator, stored, printed);
