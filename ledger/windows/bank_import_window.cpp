@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -107,7 +108,7 @@ bool LLocateBankStatementFile(LWindow* owner, char* path) {
   LShortString kept;
   (void)LGetSettingForUser(LSettingsUser::kCurrent, "Settings", "ImportFolder", "", &kept);
   char folder[260] = {};
-  strncpy(folder, kept.c_str(), sizeof folder - 1);
+  snprintf(folder, sizeof folder, "%s", kept.c_str());
   if (!LShowOpenFileDialog(owner ? owner->m_view : nullptr, path, "Locate bank statement file", folder,
                            "OFX or CSV files\0*.ofx;*.csv\0", "ofx", nullptr, nullptr))
     return false;

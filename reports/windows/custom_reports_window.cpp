@@ -558,7 +558,7 @@ void TemplateReportWindow::Output(int command) {
     case R::kCmdSavePdf: {
       char folder[260] = {}, path[260] = {};
       snprintf(folder, sizeof folder, "%s", Setting("Settings", "SavePDFFolder").c_str());
-      snprintf(path, sizeof path, "%s.pdf", m_form.Name());
+      snprintf(path, sizeof path, "%.255s.pdf", m_form.Name());  // a long name is cut, ".pdf" kept
       if (!LAskSaveFilePath(m_view, path, "Save As PDF", folder, "PDF File\0*.pdf\0\0", "pdf")) break;
       (void)LSetCurrentUserSetting("Settings", "SavePDFFolder", folder);
       if (LFileExists(path) && LIsFileLocked(path)) {
