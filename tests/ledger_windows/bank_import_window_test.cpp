@@ -29,7 +29,7 @@ namespace B = LBankImportIds;
 
 // The bank statement response of the format's documentation (a cheque and a cash withdrawal, the
 // ledger balance), in the XML form of version 2.
-const char kSpecBankXml[] =
+const char kBankStatementXml[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
     "<?OFX OFXHEADER=\"200\" VERSION=\"211\" SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n"
     "<OFX>\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
@@ -48,7 +48,7 @@ const char kSpecBankXml[] =
 
 // The same kind of statement as a bank's web site hands out a QFX file: the SGML form of version
 // 1.02 with the financial institution's sign-on extension and Windows-1252 bytes.
-std::string SpecQfx() {
+std::string SavingsQfx() {
   return std::string(kSgmlHeader) +
          "<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>\r\n<STATUS>\r\n<CODE>0\r\n<SEVERITY>INFO\r\n</STATUS>\r\n"
          "<DTSERVER>20240315120000.000[-5:EST]\r\n<LANGUAGE>ENG\r\n<INTU.BID>10898\r\n</SONRS>\r\n</SIGNONMSGSRSV1>\r\n"
@@ -65,7 +65,7 @@ std::string SpecQfx() {
 }
 
 // The credit-card statement of the format's documentation, in the XML form, in ISO-8859-1.
-std::string SpecCardXml() {
+std::string CardStatementXml() {
   return Xml({{"20240310", "-310.00", "C1", "AIRLINE", "Seat 12A"},
               {"20240311", "12.00", "C2", "REFUND &amp; CREDIT", ""},
               {"20240312", "-4.50", "C3", "Gar\xe7on caf\xe9", ""}},
@@ -119,13 +119,13 @@ TEST_F(BankImportWindowTest, OfxAndQfxFilesPostEachTransactionOnceWithTheFilesAm
     const char* account;
     std::vector<Expected> lines;  // in the file's order
   } cases[] = {
-      {"bank statement, XML form", "spec.ofx", kSpecBankXml, "Bank",
+      {"bank statement, XML form", "checking.ofx", kBankStatementXml, "Bank",
        {{"2005-10-04", "Cheque 1000", -20000}, {"2005-10-20", "ATM withdrawal", -30000}}},
-      {"bank statement, SGML form with Windows-1252, as QFX", "statement.QFX", SpecQfx(), "Savings",
+      {"bank statement, SGML form with Windows-1252, as QFX", "statement.QFX", SavingsQfx(), "Savings",
        {{"2024-03-04", "Caf\xc3\xa9 Cr\xc3\xa8me; card 4411", -1229},
         {"2024-03-05", "PAYROLL & CO", 250000},
         {"2024-03-06", "Interest", 7}}},
-      {"credit-card statement, XML form in ISO-8859-1", "card.ofx", SpecCardXml(), "Bank",
+      {"credit-card statement, XML form in ISO-8859-1", "card.ofx", CardStatementXml(), "Bank",
        {{"2024-03-10", "AIRLINE; Seat 12A", -31000},
         {"2024-03-11", "REFUND & CREDIT", 1200},
         {"2024-03-12", "Gar\xc3\xa7on caf\xc3\xa9", -450}}},
@@ -181,7 +181,7 @@ TEST_F(BankImportWindowTest, OfxAndQfxFilesPostEachTransactionOnceWithTheFilesAm
 // Bad input: each file is refused in the "Transaction Import Error" box as it loads, the window
 // closes and nothing is posted.
 TEST_F(BankImportWindowTest, BrokenAndHostileFilesAreRefusedWithNothingPosted) {
-  const std::string good = SpecQfx();
+  const std::string good = SavingsQfx();
   std::string deep = std::string(kSgmlHeader) + "<OFX>";
   for (int i = 0; i < 10000; ++i) deep += "<BANKMSGSRSV1>";
   const std::string huge = PathOf("huge.ofx");
@@ -267,8 +267,8 @@ TEST_F(BankImportWindowTest, ACsvStatementIsReadThroughTheWizard) {
 // for a line is refused naming the line with nothing posted, and a line changed to bank fees posts
 // there.
 TEST_F(BankImportWindowTest, TicksAndAllocationsAreTheUsersAndRefusalsPostNothing) {
-  const std::string path = PathOf("spec.ofx");
-  LTestWriteFile(path, kSpecBankXml);
+  const std::string path = PathOf("checking.ofx");
+  LTestWriteFile(path, kBankStatementXml);
   const std::string ledger = LedgerText();
   ASSERT_TRUE(During(path, [&](LImportTransactionWindow* w) {
     EXPECT_EQ(LTestListColumn(w, B::kList, B::kColAllocation), (std::vector<std::string>{"6110", "6110"}));
@@ -303,7 +303,7 @@ TEST_F(BankImportWindowTest, TheBrowseDialogRefusesAFileThatIsNotThere) {
               "The bank statement's transaction file does not exist. Please click on the Browse button and locate the "
               "file.");
     // The browse button's panel fills the path.
-    LTestWriteFile(PathOf("found.ofx"), kSpecBankXml);
+    LTestWriteFile(PathOf("found.ofx"), kBankStatementXml);
     m_backend->ScriptFilePanel(true, PathOf("found.ofx"));
     LHeadlessDriver::ChooseCommand(d, B::kBrowseButton);
     EXPECT_EQ(LTestText(d, B::kBrowsePath), PathOf("found.ofx"));
