@@ -467,6 +467,53 @@ TEST_F(CustomReportsWindowTest, TheReportGoesByEmailAsAPdfToARealServer) {
   EXPECT_NE(read.find("Quarterly figures for the harbour", read.find("pdftext:")), std::string::npos) << read;
 }
 
+TEST_F(CustomReportsWindowTest, TheReportGoesByFaxAsAPdfToTheNumbersAddressAtTheGateway) {
+  LTemplateReport form(m_profile);
+  LShortString name;
+  ASSERT_TRUE(form.CreateDefaultForm(name, At("2024-06-01", "12:00:00")));
+  ASSERT_TRUE(form.SetText("Quarterly figures for the harbour"));
+  ASSERT_TRUE(form.Save());
+  const std::string folder = PathOf("smtp-fax");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(folder, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : {std::pair<const char*, const char*>{"DefaultsSet", "1"}, {"UseSMTPHost", "1"},
+                                   {"MailSMTPHost", host.c_str()}, {"UseSSL", "0"},
+                                   {"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value));
+  ASSERT_TRUE(LSetCurrentUserSetting("Fax", "Gateway", "fax.example"));
+  ASSERT_TRUE(LSetCurrentUserSetting("Settings", "ReportFax", "441619990000"));
+  RunWindow([&](TemplateReportWindow* w) {
+    // Not remembered: the number stored stays.
+    ScriptModal<LWindow>([](LWindow* ask) {
+      EXPECT_EQ(ask->m_platformWindow->Title(), "Fax Number");
+      char text[260];
+      EXPECT_STREQ(LGetControlText(ask, 103, text, sizeof text), "441619990000");
+      LSetControlText(ask, 103, "441132000000");
+      LCheckBoxSetState(ask, 104, false);
+      Do(ask, kLCmdOK);
+    });
+    Do(w, R::kCmdFax);
+  });
+  ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
+  EXPECT_EQ(server.Envelope(1), "office@harbour.example\n441132000000@fax.example\n");
+  std::string read;
+  EXPECT_EQ(LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py",
+                      server.MessagePath(1), folder},
+                     &read),
+            0)
+      << read;
+  EXPECT_NE(read.find("to: 441132000000@fax.example"), std::string::npos) << read;
+  EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
+  EXPECT_NE(read.find("Quarterly figures for the harbour", read.find("pdftext:")), std::string::npos) << read;
+  LShortString remembered;
+  (void)LGetSetting("Settings", "ReportFax", "", &remembered);
+  EXPECT_STREQ(remembered.c_str(), "441619990000");
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "ReportFax");
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Fax", "Gateway");
+}
+
 TEST_F(CustomReportsWindowTest, TheReportPrintsOnARealPrinterAndThePaperSizeIsKeptNormalised) {
   if (!LTestIppPrinter::Available()) GTEST_SKIP() << "needs root and cups-ipp-utils, avahi-daemon, dbus-daemon";
   LTemplateReport form(m_profile);
