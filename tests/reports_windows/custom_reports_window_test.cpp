@@ -558,18 +558,15 @@ TEST_F(CustomReportsWindowTest, DamagedFormFilesAreRefusedOrReportedInWords) {
   WriteForm("Header", whole.substr(0, 11));  // not a form file: never listed
 
   // The first form listed is loaded as the window opens: an answer for its box too.
-  for (int i = 0; i < 3; ++i) m_backend->ScriptAlertAnswer(0);
+  for (int i = 0; i < 4; ++i) m_backend->ScriptAlertAnswer(0);
   RunWindow([&](TemplateReportWindow* w) {
     std::vector<std::string> listed;
     char text[260];
     for (int i = 0; i < LPullDownGetCount(w, R::kForm); ++i) listed.push_back(LPullDownGetItemText(w, R::kForm, i, text));
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"Cut", "Deep", "Many"}));
-    // Containers nested past the reader's depth are passed over unread: the form opens empty.
-    LPullDownSelectText(w, R::kForm, "Deep");
-    Do(w, R::kCmdFormChosen);
-    EXPECT_EQ(LListViewGetRowCount(w, R::kFields), 0);
-    for (const char* form : {"Cut", "Many"}) {
+    // A field nested in unknown containers is not shown, and the user is told so.
+    for (const char* form : {"Deep", "Cut", "Many"}) {
       SCOPED_TRACE(form);
       const size_t before = m_backend->ShownAlerts().size();
       LPullDownSelectText(w, R::kForm, form);
@@ -580,6 +577,10 @@ TEST_F(CustomReportsWindowTest, DamagedFormFilesAreRefusedOrReportedInWords) {
                                   0),
                 0u)
           << LastAlert();
+      if (strcmp(form, "Deep") == 0) {
+        EXPECT_EQ(LListViewGetRowCount(w, R::kFields), 0);
+        EXPECT_NE(LastAlert().find("parts that this version does not know"), std::string::npos) << LastAlert();
+      }
     }
     // The limit holds: no row past it, and no field can be added to a full form.
     EXPECT_EQ(static_cast<size_t>(LListViewGetRowCount(w, R::kFields)), kLMaxFormFields);
