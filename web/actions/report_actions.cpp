@@ -49,7 +49,7 @@ const char* const kPeriodEndDateChoices[kPeriodEndDateChoiceCount] = {
 namespace {
 
 constexpr const char kNoInformation[] = "There are currently no information available for this report.";
-constexpr const char kNotMade[] = "The report could not be made.";
+constexpr const char kReportActionsNotMade[] = "The report could not be made.";
 // More customers than this in one request are not read: the list pages never send so many.
 constexpr int kMostListedCustomers = 100000;
 
@@ -466,14 +466,14 @@ void LSendReportPdf(LWebRequest& request, const LReportPrintJob& job, const char
   const std::string name = std::string(stem) + ".pdf";
   if (!LSendGeneratedFile(request, "application/pdf", name.c_str(),
                           [&](const char* path) { return WriteReportPdfFile(job, path); }))
-    LWriteMessagePage(request, "reports", kNotMade);
+    LWriteMessagePage(request, "reports", kReportActionsNotMade);
 }
 
 void LSendReportCsv(LWebRequest& request, const LReportPrintJob& job, const char* stem) {
   const std::string name = std::string(stem) + ".csv";
   if (!job.report || !LSendGeneratedFile(request, "application/csv", name.c_str(),
                                          [&](const char* path) { return job.report->WriteCsvFile(path); }))
-    LWriteMessagePage(request, "reports", kNotMade);
+    LWriteMessagePage(request, "reports", kReportActionsNotMade);
 }
 
 // ---- Dates ----
