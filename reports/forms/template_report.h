@@ -134,6 +134,8 @@ class LTemplateReport {
   bool Load(const char* name);
   // "" or why part of the last loaded file was not read.
   const std::string& LoadProblem() const { return m_loadProblem; }
+  // True when the form read holds more unknown chunks than it kept, so Save refuses it.
+  bool KeepsTooLittleToSave() const { return m_unknownNotKept; }
   // The names of the valid form files of the folder, in folder order.
   void ListForms(LStringList& out) const;
   static bool IsValidFormFile(const char* path);

@@ -545,6 +545,29 @@ TEST_F(CustomReportsWindowTest, TheReportPrintsOnARealPrinterAndThePaperSizeIsKe
   EXPECT_EQ(options.GetInt("PaperSize", -1), 0);
 }
 
+// A form whose file holds more unknown chunks than a form keeps is shown but never saved over;
+// typing in its text says so once, not at every key.
+TEST_F(CustomReportsWindowTest, AFormThatCannotBeKeptWholeIsNeverSavedAndSaysSoOnce) {
+  const std::string file = LFormFile(LFormChunk(16, 0, LFormText(17, "Big") + LFormText(19, "Old text")) +
+                                     LFormChunk(901, 6, std::string(kLMaxUnknownChunkBytes, 'x')));
+  WriteForm("Big", file);
+  // The box at opening, the one at the first save, then "Don't" at the close box's question.
+  for (int answer : {0, 0, 1}) m_backend->ScriptAlertAnswer(answer);
+  RunWindow([&](TemplateReportWindow* w) {
+    EXPECT_NE(LastAlert().find("cannot be saved"), std::string::npos) << LastAlert();
+    const size_t before = m_backend->ShownAlerts().size();
+    Do(w, R::kEditMode);
+    for (const char* typed : {"New text", "New text, longer"}) {
+      LSetControlTextLong(w, R::kText, LLongString(typed));
+      Do(w, R::kCmdTextChanged);
+    }
+    Do(w, R::kEditMode);
+    ASSERT_EQ(m_backend->ShownAlerts().size(), before + 1);
+    EXPECT_EQ(LastAlert().rfind("Save Form|The report form cannot be saved", 0), 0u) << LastAlert();
+  });
+  EXPECT_EQ(LTestReadFile(FormPath("Big")), file);
+}
+
 TEST_F(CustomReportsWindowTest, DamagedFormFilesAreRefusedOrReportedInWords) {
   const std::string first = LFormField("A", "1", "", 1), second = LFormField("B", "2", "", 1);
   const std::string whole = LFormFile(LFormChunk(16, 0, LFormText(17, "Cut") + first + second));
