@@ -17,6 +17,7 @@
 #include "net/web_links.h"
 #include "options/windows/options_windows.h"
 #include "ui/controls/choice_controls.h"
+#include "ui/controls/control_fonts.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/list_view.h"
@@ -550,6 +551,9 @@ class LWebAccessOptionsPage : public LTablePage {
                                             : "The current configuration has not been tested.\nPlease click on the Run "
                                               "Web Routing and Test Wizard\nbutton to run the test.";
     LSetControlText(this, kStatus, text);
+    // Green only when the routing was tested and works; red while anything is to be done.
+    const bool working = error.IsEmpty() && tested == "1";
+    LStaticTextSetColor(this, kStatus, working ? LRGBColor{0x3A00, 0x7D00, 0x1A00} : LRGBColor{0xFF00, 0, 0});
     // Beside an error, the knowledge-base article the routing test named.
     const std::string article = error.IsEmpty() ? std::string() : LKnowledgeBaseAddress(LGetSettingInt("Routing", "ErrorKB", 0));
     LSetControlText(this, kArticle, article.c_str());

@@ -23,6 +23,7 @@
 #include "tests/support/net_peers.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "platform/views/controls.h"
 #include "platform/views/view.h"
 #include "ui/window/progress_window.h"
 
@@ -116,6 +117,12 @@ TEST_F(GtkOptionsRoutingTest, TheRoutingErrorLinksItsArticleAndAutomaticPublicAd
     Settle();
     char text[260];
     EXPECT_STREQ(LGetControlText(page, 10022, text, sizeof text), "https://support.example.org/kb/10240");
+    // The status beside an error is red.
+    auto* status = static_cast<LCocoaTextStaticImpl*>(LFindControl(page->m_view, 10019));
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(status->HasTextColor());
+    EXPECT_EQ(status->TextColor()[0], 1.0);
+    EXPECT_EQ(status->TextColor()[1], 0.0);
     for (int id : {10021, 10022}) {
       LCocoaView* shown = LFindControl(page->m_view, id);
       ASSERT_NE(shown, nullptr) << id;
