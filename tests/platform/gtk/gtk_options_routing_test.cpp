@@ -1,6 +1,6 @@
 // The Web Access page and its Advanced Routing Options dialog as real GTK windows under Xvfb,
 // the sheet opened from the main window's Settings... command: a routing error shows the
-// knowledge-base article it names beside it; in the dialog, reached with the keyboard, choosing
+// knowledge-base article it names beside it; in the dialog, worked with the keyboard only, choosing
 // the public mode "automatic" behind a private address asks a real test service on loopback for
 // the public address ("Determining Public IP"), a service that cannot be reached keeps the private
 // address after "IP Detection Failed", and Help opens both routing articles through a recording
@@ -135,10 +135,10 @@ TEST_F(GtkOptionsRoutingTest, TheRoutingErrorLinksItsArticleAndAutomaticPublicAd
     Shot(sheet, "gtk-options-routing-page");
     WhenShown("Advanced Routing Options", [&](LWindow* d) {
       // "Automatic" (mode 0) behind a private address: the test service tells the public one.
-      // The pull-down takes no keys under this window manager (see the closing notes): the choice is
-      // made as the pull-down makes it, its change command included.
-      LPullDownSelect(d, 114, 0);
-      d->QueueCommand(1131);
+      // Tab from the public port to its mode's pull-down, Home chooses "Static IP (auto detect)".
+      FocusForTyping(d, 111);
+      Key("Tab");
+      Key("Home");
       EXPECT_TRUE(WaitFor([&] {
         char value[260];
         return std::string(LGetControlText(d, 116, value, sizeof value)) == "203.0.113.7";
@@ -150,8 +150,9 @@ TEST_F(GtkOptionsRoutingTest, TheRoutingErrorLinksItsArticleAndAutomaticPublicAd
       const std::string closed = "http://127.0.0.1:" + std::to_string(LTestFreePort()) + "/x";
       ASSERT_TRUE(LSetCurrentUserSetting("Routing", "TestService", closed.c_str()));
       m_boxes.Start(this);
-      LPullDownSelect(d, 114, 1);
-      d->QueueCommand(1131);
+      FocusForTyping(d, 111);
+      Key("Tab");
+      Key("Down");
       EXPECT_TRUE(WaitFor([&] { return !m_boxes.titles.empty(); }));
       EXPECT_TRUE(WaitFor([&] {
         char now[260];
