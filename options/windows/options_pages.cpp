@@ -67,18 +67,30 @@ class LBusinessOptionsPage : public LTablePage {
         LSetControlText(this, ControlOf("logo"), path);
       return;
     }
+    if (command == kBusinesses) {
+      if (LOptionsMultipleBusinessesRunner() &&
+          AskWithTwoButtons(m_view,
+                            "In order to configure multiple-businesses, the settings must be saved first. Do you want "
+                            "to continue?",
+                            "Confirm Save", "Continue", "Cancel"))
+        PostCommand(kLOptionsConfigureBusinesses);
+      return;
+    }
     LTablePage::OnCommand(command, extraDetail);
   }
+  void UpdateCommandStates() override { LEnableControl(this, kBusinesses, LOptionsMultipleBusinessesRunner() != nullptr); }
 
  protected:
   void AddControls(std::vector<LFieldRow>& rows) override {
     LCreateLayoutButton(this, kBrowse, "...");
     for (LFieldRow& row : rows)
       if (row.control == ControlOf("logo")) row.trailing = kBrowse;
+    LCreateLayoutButton(this, kBusinesses, "Configure Multiple Businesses...");
+    rows.push_back({kLOptionsButtonRow, kBusinesses});
   }
 
  private:
-  static constexpr int kBrowse = 10017;
+  static constexpr int kBrowse = 10017, kBusinesses = 10018;
 };
 
 // ---- Accounting ---------------------------------------------------------------------------------

@@ -111,6 +111,9 @@ class LOptionsSheet : public LSettingsDialog {
   LOptionsPage* PageOfIndex(unsigned index) const;
   // Selects the page of a sheet index (the first page when it is not in the sheet).
   void SetStartIndex(unsigned index);
+  // Saves the built pages, then runs the Multiple Businesses dialog; when another business was
+  // opened there, keeps it as the user's working folder and closes the sheet as cancelled.
+  void ConfigureMultipleBusinesses();
 
  private:
   LProfile& m_business;
@@ -126,3 +129,11 @@ bool ShowOptionsSheet(LProfile& profile, LCocoaView* ownerView, unsigned startIn
 // accounts and the linked default accounts (null: the buttons stay disabled).
 using LBusinessWindowCommand = void (*)(LProfile& profile, LWindow* owner);
 void LSetOptionsLedgerCommands(LBusinessWindowCommand chartOfAccounts, LBusinessWindowCommand linkedAccounts);
+
+// Posted by the Business page to the sheet once the user agreed to save first.
+inline constexpr int kLOptionsConfigureBusinesses = 2002;
+// The Business page's door to the Multiple Businesses dialog, registered by the program: it may
+// open another business in profile (null: the button stays disabled).
+using LMultipleBusinessesRunner = void (*)(LProfile& profile, LCocoaView* ownerView);
+void LSetOptionsMultipleBusinessesRunner(LMultipleBusinessesRunner runner);
+LMultipleBusinessesRunner LOptionsMultipleBusinessesRunner();
