@@ -12,6 +12,7 @@
 #include "foundation/text/format.h"
 #include "foundation/threads/progress_task.h"
 #include "options/windows/options_windows.h"
+#include "options/windows/sample_previews.h"
 #include "maker/programs.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/choice_controls.h"
@@ -355,7 +356,14 @@ void LOptionsSheet::SetStartIndex(unsigned index) {
 
 bool LOptionsSheet::SaveOpenPages() { return LSettingsDialog::OnOK(); }
 
-void LOptionsSheet::OnCommand(int command, int extraDetail) { LSettingsDialog::OnCommand(command, extraDetail); }
+void LOptionsSheet::OnCommand(int command, int extraDetail) {
+  LSampleKind kind;
+  if (LSamplePreviewKindOf(command, &kind)) {
+    (void)LRunSheetPreview(*this, kind);
+    return;
+  }
+  LSettingsDialog::OnCommand(command, extraDetail);
+}
 
 bool ShowOptionsSheet(LProfile& profile, LCocoaView* ownerView, unsigned startIndex) {
   LOptionsSheet sheet(profile);
