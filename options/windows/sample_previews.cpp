@@ -16,18 +16,43 @@ struct LSamplePreviewRow {
   LSampleKind kind;
   int command;
   bool logoRead;  // the preview window can set the logo: the Business page reads it again
+  LDocumentOutputKind output;  // the kinds of the composer table
+  const char* title;
+  bool optionsDisabled;  // the preview's command that opens the sheet at Page Styles
 };
 
 constexpr LSamplePreviewRow kSamplePreviewRows[] = {
-    {LSampleKind::kInvoice, kLCmdSamplePreviewInvoice, true},
-    {LSampleKind::kCreditNote, kLCmdSamplePreviewCreditNote, true},
-    {LSampleKind::kPackingSlip, kLCmdSamplePreviewPackingSlip, false},
-    {LSampleKind::kSalesOrder, kLCmdSamplePreviewSalesOrder, true},
-    {LSampleKind::kQuote, kLCmdSamplePreviewQuote, true},
-    {LSampleKind::kReceipt, kLCmdSamplePreviewReceipt, false},
-    {LSampleKind::kStatement, kLCmdSamplePreviewStatement, false},
-    {LSampleKind::kPurchaseOrder, kLCmdSamplePreviewPurchaseOrder, true},
+    {LSampleKind::kInvoice, kLCmdSamplePreviewInvoice, true, LDocumentOutputKind::kInvoice, "Invoice", true},
+    {LSampleKind::kCreditNote, kLCmdSamplePreviewCreditNote, true, LDocumentOutputKind::kCreditNote, "Credit Note",
+     false},
+    {LSampleKind::kPackingSlip, kLCmdSamplePreviewPackingSlip, false, LDocumentOutputKind::kPackingSlip,
+     "Packing Slip", false},
+    {LSampleKind::kSalesOrder, kLCmdSamplePreviewSalesOrder, true, LDocumentOutputKind::kSalesOrder, "Order", true},
+    {LSampleKind::kQuote, kLCmdSamplePreviewQuote, true, LDocumentOutputKind::kQuote, "Quote", true},
+    // A receipt's kind names the payment ("Payment", not "Refund").
+    {LSampleKind::kReceipt, kLCmdSamplePreviewReceipt, false, LDocumentOutputKind::kReceipt, "Payment", false},
+    {LSampleKind::kStatement, kLCmdSamplePreviewStatement, false, LDocumentOutputKind::kCount, "Customer Statement",
+     false},
+    {LSampleKind::kPurchaseOrder, kLCmdSamplePreviewPurchaseOrder, true, LDocumentOutputKind::kPurchaseOrder,
+     "Purchase Order", true},
 };
+
+// The statement of the sample customer, its lines by date, oldest first.
+LStatementJob SampleStatementJob(LProfile& profile, const LSampleDocument& sample) {
+  LStatementJob job;
+  job.business = &profile;
+  job.customer = sample.Number();
+  job.sort = true;
+  job.ascending = true;
+  return job;
+}
+
+LDocumentJob SampleDocumentJob(LProfile& profile, const LSampleDocument& sample) {
+  LDocumentJob job;
+  job.business = &profile;
+  job.number = sample.Number();
+  return job;
+}
 
 const LSamplePreviewRow* SamplePreviewRowOf(LSampleKind kind) {
   for (const LSamplePreviewRow& row : kSamplePreviewRows)
@@ -93,30 +118,12 @@ bool WriteSamplePreviewPdf(LProfile& profile, LSampleKind kind, const char* path
     return WriteCheckPdfFile(job, path) == LCheckResult::kDrawn;
   }
   const LDocumentComposers* composers = LGetDocumentComposers();
-  if (!composers) return false;
-  if (kind == LSampleKind::kStatement) {
-    LStatementJob job;
-    job.business = &profile;
-    job.customer = sample.Number();
-    job.sort = true;
-    job.ascending = true;
-    return composers->writeStatementPdf && composers->writeStatementPdf(job, path);
-  }
-  LDocumentOutputKind output = LDocumentOutputKind::kInvoice;
-  switch (kind) {
-    case LSampleKind::kCreditNote: output = LDocumentOutputKind::kCreditNote; break;
-    case LSampleKind::kPackingSlip: output = LDocumentOutputKind::kPackingSlip; break;
-    case LSampleKind::kSalesOrder: output = LDocumentOutputKind::kSalesOrder; break;
-    case LSampleKind::kQuote: output = LDocumentOutputKind::kQuote; break;
-    case LSampleKind::kReceipt: output = LDocumentOutputKind::kReceipt; break;
-    case LSampleKind::kPurchaseOrder: output = LDocumentOutputKind::kPurchaseOrder; break;
-    default: break;
-  }
-  LDocumentJob job;
-  job.business = &profile;
-  job.number = sample.Number();
-  const auto write = composers->writePdf[static_cast<int>(output)];
-  return write && write(job, path);
+  const LSamplePreviewRow* row = SamplePreviewRowOf(kind);
+  if (!composers || !row) return false;
+  if (kind == LSampleKind::kStatement)
+    return composers->writeStatementPdf && composers->writeStatementPdf(SampleStatementJob(profile, sample), path);
+  const auto write = composers->writePdf[static_cast<int>(row->output)];
+  return write && write(SampleDocumentJob(profile, sample), path);
 }
 
 bool ShowSamplePreview(LProfile& profile, LWindow* owner, LSampleKind kind) {
@@ -128,33 +135,14 @@ bool ShowSamplePreview(LProfile& profile, LWindow* owner, LSampleKind kind) {
     (void)ShowCheckPrintPreview(profile, sample.Number(), owner, kWithoutPrint);
     return true;
   }
+  const LSamplePreviewRow* row = SamplePreviewRowOf(kind);
+  if (!row) return false;
   if (kind == LSampleKind::kStatement) {
-    LStatementJob job;
-    job.business = &profile;
-    job.customer = sample.Number();
-    job.sort = true;
-    job.ascending = true;
-    (void)ShowCustomerStatementPrintPreview(owner, job, kWithoutPrint, "Customer Statement", false, false);
+    (void)ShowCustomerStatementPrintPreview(owner, SampleStatementJob(profile, sample), kWithoutPrint, row->title,
+                                            false, false);
     return true;
   }
-  LDocumentJob job;
-  job.business = &profile;
-  job.number = sample.Number();
-  switch (kind) {
-    case LSampleKind::kInvoice: (void)ShowInvoicePrintPreview(owner, job, kWithoutPrint, "Invoice", true, false); break;
-    case LSampleKind::kCreditNote:
-      (void)ShowCreditNotePrintPreview(owner, job, kWithoutPrint, "Credit Note", false, false);
-      break;
-    case LSampleKind::kPackingSlip:
-      (void)ShowPackingSlipPrintPreview(owner, job, kWithoutPrint, "Packing Slip", false, false);
-      break;
-    case LSampleKind::kSalesOrder: (void)ShowSalesOrderPrintPreview(owner, job, kWithoutPrint, "Order", true, false); break;
-    case LSampleKind::kQuote: (void)ShowQuotePrintPreview(owner, job, kWithoutPrint, "Quote", true, false); break;
-    case LSampleKind::kReceipt: (void)ShowReceiptPrintPreview(owner, job, kWithoutPrint, "Payment", false, false); break;
-    case LSampleKind::kPurchaseOrder:
-      (void)ShowPurchaseOrderPrintPreview(owner, job, kWithoutPrint, "Purchase Order", true, false);
-      break;
-    default: return false;
-  }
+  (void)ShowDocumentPrintPreview(row->output, owner, SampleDocumentJob(profile, sample), kWithoutPrint, row->title,
+                                 row->optionsDisabled, false);
   return true;
 }
