@@ -87,8 +87,7 @@ void BenchEachRun(benchmark::State& state, unsigned index,
 }
 
 // The sheet's preview command of kind, from the Statements page, until the preview shows its page.
-void BM_SamplePreviewGtk(benchmark::State& state) {
-  const auto kind = static_cast<LSampleKind>(state.range(0));
+void BM_SamplePreviewGtk(benchmark::State& state, LSampleKind kind) {
   BenchEachRun(state, kOptionsStatements, [&](LOptionsSheet& sheet, Clock::time_point) {
     double took = 0;
     Clock::time_point start;
@@ -116,30 +115,36 @@ void BM_SamplePreviewGtk(benchmark::State& state) {
     return took;
   });
 }
-BENCHMARK(BM_SamplePreviewGtk)
-    ->Arg(static_cast<int>(LSampleKind::kStatement))
-    ->Arg(static_cast<int>(LSampleKind::kInvoice))
-    ->Arg(static_cast<int>(LSampleKind::kCheck))
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(10)
-    ->Repetitions(5);
+#define QM_BENCH_PREVIEW(name, kind) \
+  BENCHMARK_CAPTURE(BM_SamplePreviewGtk, name, kind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(5)
+QM_BENCH_PREVIEW(statement, LSampleKind::kStatement);
+QM_BENCH_PREVIEW(invoice, LSampleKind::kInvoice);
+QM_BENCH_PREVIEW(cheque, LSampleKind::kCheck);
+#undef QM_BENCH_PREVIEW
 
 // The sheet opened at a document page until that page is on screen.
-void BM_OptionsDocumentPageOpensGtk(benchmark::State& state) {
-  if (!g_pages->PageOfIndex(static_cast<unsigned>(state.range(0)))) {
+void BM_OptionsDocumentPageOpensGtk(benchmark::State& state, unsigned index) {
+  if (!g_pages->PageOfIndex(index)) {
     state.SkipWithError("the sheet has no page of this index yet");
     return;
   }
-  BenchEachRun(state, static_cast<unsigned>(state.range(0)),
-               [](LOptionsSheet&, Clock::time_point opened) { return BenchSeconds(opened); });
+  BenchEachRun(state, index, [](LOptionsSheet&, Clock::time_point opened) { return BenchSeconds(opened); });
 }
-BENCHMARK(BM_OptionsDocumentPageOpensGtk)
-    ->DenseRange(kOptionsPageLayout, kOptionsStatements)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(10)
-    ->Repetitions(5);
+#define QM_BENCH_PAGE(index)                                                                                      \
+  BENCHMARK_CAPTURE(BM_OptionsDocumentPageOpensGtk, index, index##u)->Unit(benchmark::kMillisecond)->UseManualTime() \
+      ->Iterations(10)->Repetitions(5)
+QM_BENCH_PAGE(5);
+QM_BENCH_PAGE(6);
+QM_BENCH_PAGE(7);
+QM_BENCH_PAGE(8);
+QM_BENCH_PAGE(9);
+QM_BENCH_PAGE(10);
+QM_BENCH_PAGE(11);
+QM_BENCH_PAGE(12);
+QM_BENCH_PAGE(13);
+QM_BENCH_PAGE(14);
+QM_BENCH_PAGE(15);
+#undef QM_BENCH_PAGE
 
 }  // namespace
 
@@ -158,9 +163,9 @@ int main(int argc, char** argv) {
   g_pages = &probe;
   benchmark::Initialize(&argc, argv);
   LBenchTargetReporter reporter([&](LBenchTargetReporter& r) {
-    r.Line("sample statement preview, GTK", "BM_SamplePreviewGtk/" + std::to_string(int(LSampleKind::kStatement)), 300);
-    r.Line("sample invoice preview, GTK", "BM_SamplePreviewGtk/" + std::to_string(int(LSampleKind::kInvoice)), 300);
-    r.Line("sample cheque preview, GTK", "BM_SamplePreviewGtk/" + std::to_string(int(LSampleKind::kCheck)), 300);
+    r.Line("sample statement preview, GTK", "BM_SamplePreviewGtk/statement", 300);
+    r.Line("sample invoice preview, GTK", "BM_SamplePreviewGtk/invoice", 300);
+    r.Line("sample cheque preview, GTK", "BM_SamplePreviewGtk/cheque", 300);
     for (unsigned index = kOptionsPageLayout; index <= kOptionsStatements; ++index) {
       if (!probe.PageOfIndex(index)) continue;
       r.Line(("options document page " + std::to_string(index) + " opened, GTK").c_str(),
