@@ -33,6 +33,14 @@ class GtkOptionsSheetTest : public GtkTest {
     ASSERT_TRUE(WaitFor([&] { return sheet->m_platformWindow->FirstResponder() == control; })) << id;
     Settle();
   }
+  // Chooses a page in the page tree with the keyboard: End, then Up ups times; the page is shown.
+  void ChoosePageWithKeys(LOptionsSheet* sheet, LWindow* page, int ups) {
+    FocusOnPage(sheet, sheet, kLSettingsPageTree);
+    Key("End");
+    for (int i = 0; i < ups; ++i) Key("Up");
+    ASSERT_TRUE(WaitFor([&] { return sheet->PageAt(static_cast<int>(sheet->CurrentPage())) == page; }));
+    Settle();
+  }
   // The Misc field as stored now.
   static std::string Stored(MainDialog& main, const char* record, const char* field) {
     LDataRecord r;
@@ -74,8 +82,8 @@ TEST_F(GtkOptionsSheetTest, TheChequePageTakesItsOffsetsAndFlagsFromTheKeyboard)
     ASSERT_TRUE(sheet);
     auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsCheques));
     ASSERT_TRUE(page);
-    sheet->SelectPageOfTreeItem(page->TreeItem());
-    Settle();
+    // In the page tree: the last page (Other), then up past Web Access and Statements.
+    ChoosePageWithKeys(sheet, page, 3);
     ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-options-sheet-cheques");
     // The date's top stepper (its field is the stepper's ID + 1), then its left one.
     FocusOnPage(sheet, page, 10005);
@@ -122,7 +130,7 @@ TEST_F(GtkOptionsSheetTest, PreviewStatementSavesThePageAndShowsTheSampleStateme
     ASSERT_TRUE(sheet);
     auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsStatements));
     ASSERT_TRUE(page);
-    sheet->SelectPageOfTreeItem(page->TreeItem());
+    ChoosePageWithKeys(sheet, page, 2);
     FocusOnPage(sheet, page, 10011);  // the heading chosen: "Statement Title"
     Key("ctrl+a");
     Type("Account Summary");
