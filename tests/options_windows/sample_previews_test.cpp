@@ -12,6 +12,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "layout/document_composers.h"
+#include "options/settings_pages.h"
 #include "options/windows/options_sheet.h"
 #include "output/document_kinds.h"
 #include "platform/views/toolbar.h"
@@ -142,6 +143,46 @@ TEST_F(SamplePreviewsTest, EachPreviewWindowShowsItsSampleAndLeavesNothingBehind
   LDataRecord kept;
   ASSERT_TRUE(kept.Load(payments.c_str(), "[Draft]"));
   EXPECT_EQ(kept.GetInt64("Amount", 0), 777);
+}
+
+TEST_F(SamplePreviewsTest, AStatementSettingSavedShowsInTheSampleStatement) {
+  const LSettingsPageRow& page = *LFindSettingsPage("statements");
+  LSettingValues shown, values;
+  LReadSettingsPage(m_profile, page, shown);
+  values.Set("title", "Account Summary");
+  values.Set("comment", "Thank you for your custom.");
+  LSettingsContext context;
+  ASSERT_TRUE(LSaveSettingsPage(m_profile, page, shown, values, context).IsSaved());
+  const std::string pdf = PathOf("statement.pdf");
+  ASSERT_TRUE(WriteSamplePreviewPdf(m_profile, LSampleKind::kStatement, pdf.c_str()));
+  std::string text;
+  ASSERT_EQ(LTestRun({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text), 0);
+  EXPECT_NE(text.find("Account Summary"), std::string::npos) << text;
+  EXPECT_NE(text.find("Thank you for your custom."), std::string::npos) << text;
+}
+
+// A preview window can set the logo: after the kinds whose window has Set Logo the Business page
+// shows the stored logo, after the others it keeps what it showed.
+TEST_F(SamplePreviewsTest, TheBusinessPagesLogoIsReadAgainAfterThePreviewsThatCanSetIt) {
+  const std::string logo = PathOf("logo.png");
+  LTestWriteFile(logo, "not looked at");
+  std::string afterInvoice, afterSlip;
+  ScriptModal<LOptionsSheet>([&](LOptionsSheet* sheet) {
+    auto* business = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsBusiness));
+    ASSERT_TRUE(business);
+    const int field = business->ControlOf("logo");
+    for (int command : {kLCmdSamplePreviewPackingSlip, kLCmdSamplePreviewInvoice}) {
+      ScriptModal<LDocumentPreviewWindow>([&](LDocumentPreviewWindow*) {
+        ASSERT_TRUE(LChangeMiscRecord(m_profile, kMiscCompany, [&](LDataRecord& r) { r.SetString("LogoJpeg", logo); }));
+      });
+      sheet->SendCommandNow(command, 0);
+      LHeadlessDriver::Settle();
+      (command == kLCmdSamplePreviewInvoice ? afterInvoice : afterSlip) = LTestText(business, field);
+    }
+  });
+  EXPECT_FALSE(ShowOptionsSheet(m_profile, nullptr, kOptionsBusiness));
+  EXPECT_EQ(afterSlip, "");
+  EXPECT_EQ(afterInvoice, logo);
 }
 
 TEST_F(SamplePreviewsTest, TheQuestionIsAskedUntilItsBoxIsTickedAndCancelStoresNothing) {
