@@ -33,6 +33,21 @@ class GtkOptionsSheetTest : public GtkTest {
     ASSERT_TRUE(WaitFor([&] { return sheet->m_platformWindow->FirstResponder() == control; })) << id;
     Settle();
   }
+  // Opens the main window, then the sheet from its Settings... command (1042); work runs on the
+  // shown sheet (a sheet it leaves open is cancelled), and the command returns when the sheet is
+  // closed.
+  void WithSheetFromSettings(MainDialog& main, const std::function<void(LOptionsSheet*)>& work) {
+    LRegisterMainDialogCommands();
+    ASSERT_TRUE(main.CreateMainWindow(true));
+    ASSERT_TRUE(WaitFor([&] { return main.m_platformWindow->IsVisible(); }));
+    LRunLater(nullptr, [&] {
+      auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
+      ASSERT_TRUE(sheet);
+      work(sheet);
+      if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
+    });
+    ASSERT_TRUE(LDispatchMainCommand(main, 1042));
+  }
   // Chooses a page in the page tree with the keyboard: End, then Up ups times; the page is shown.
   void ChoosePageWithKeys(LOptionsSheet* sheet, LWindow* page, int ups) {
     FocusOnPage(sheet, sheet, kLSettingsPageTree);
@@ -73,13 +88,8 @@ struct GtkOptionsSheetWhenPreview : LTimerCallback {
 };
 
 TEST_F(GtkOptionsSheetTest, TheChequePageTakesItsOffsetsAndFlagsFromTheKeyboard) {
-  LRegisterMainDialogCommands();
   MainDialog main;
-  ASSERT_TRUE(main.CreateMainWindow(true));
-  ASSERT_TRUE(WaitFor([&] { return main.m_platformWindow->IsVisible(); }));
-  LRunLater(nullptr, [&] {
-    auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
-    ASSERT_TRUE(sheet);
+  WithSheetFromSettings(main, [&](LOptionsSheet* sheet) {
     auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsCheques));
     ASSERT_TRUE(page);
     // In the page tree: the last page (Other), then up past Web Access and Statements.
@@ -100,9 +110,7 @@ TEST_F(GtkOptionsSheetTest, TheChequePageTakesItsOffsetsAndFlagsFromTheKeyboard)
     FocusOnPage(sheet, page, 10005);
     Key("Return");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
-    if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
   });
-  ASSERT_TRUE(LDispatchMainCommand(main, 1042));
   EXPECT_EQ(Stored(main, "Check", "DateTop"), "2.250000");
   EXPECT_EQ(Stored(main, "Check", "DateLeft"), "1.500000");
   EXPECT_EQ(Stored(main, "Check", "VoucherPrintingEnabled"), "1");
@@ -110,10 +118,7 @@ TEST_F(GtkOptionsSheetTest, TheChequePageTakesItsOffsetsAndFlagsFromTheKeyboard)
 }
 
 TEST_F(GtkOptionsSheetTest, PreviewStatementSavesThePageAndShowsTheSampleStatement) {
-  LRegisterMainDialogCommands();
   MainDialog main;
-  ASSERT_TRUE(main.CreateMainWindow(true));
-  ASSERT_TRUE(WaitFor([&] { return main.m_platformWindow->IsVisible(); }));
   LReturnOnMessageBoxes confirm;  // "Confirm Save": Return is Continue
   GtkOptionsSheetWhenPreview whenPreview;
   std::string titleDuringPreview;
@@ -125,9 +130,7 @@ TEST_F(GtkOptionsSheetTest, PreviewStatementSavesThePageAndShowsTheSampleStateme
     ScreenshotOf(XidOf(preview->m_platformWindow), "gtk-sample-preview-statement");
     Key("Escape");
   };
-  LRunLater(nullptr, [&] {
-    auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
-    ASSERT_TRUE(sheet);
+  WithSheetFromSettings(main, [&](LOptionsSheet* sheet) {
     auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsStatements));
     ASSERT_TRUE(page);
     ChoosePageWithKeys(sheet, page, 2);
@@ -142,9 +145,7 @@ TEST_F(GtkOptionsSheetTest, PreviewStatementSavesThePageAndShowsTheSampleStateme
     confirm.stopped = true;
     Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
-    if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
   });
-  ASSERT_TRUE(LDispatchMainCommand(main, 1042));
   EXPECT_TRUE(whenPreview.shown);
   EXPECT_EQ(titleDuringPreview, "Account Summary");
   ASSERT_EQ(confirm.titles.size(), 1u);
@@ -153,13 +154,8 @@ TEST_F(GtkOptionsSheetTest, PreviewStatementSavesThePageAndShowsTheSampleStateme
 }
 
 TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndSaved) {
-  LRegisterMainDialogCommands();
   MainDialog main;
-  ASSERT_TRUE(main.CreateMainWindow(true));
-  ASSERT_TRUE(WaitFor([&] { return main.m_platformWindow->IsVisible(); }));
-  LRunLater(nullptr, [&] {
-    auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
-    ASSERT_TRUE(sheet);
+  WithSheetFromSettings(main, [&](LOptionsSheet* sheet) {
     auto* business = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsBusiness));
     ASSERT_TRUE(business);
     FocusOnPage(sheet, business, business->ControlOf("name"));
@@ -185,9 +181,7 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
     FocusOnPage(sheet, business, business->ControlOf("number"));
     Key("Return");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
-    if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
   });
-  ASSERT_TRUE(LDispatchMainCommand(main, 1042));
   LSettingValues values;
   LReadSettingsPage(main.Business(), *LFindSettingsPage("business"), values);
   EXPECT_EQ(values.Get("name"), "Harbour Books");
