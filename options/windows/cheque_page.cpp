@@ -61,7 +61,7 @@ class LCheckOptionsPage : public LTablePage {
  public:
   explicit LCheckOptionsPage(LProfile& profile) : LTablePage(profile, *LFindSettingsPage("checks"), "checkoptions") {}
 
-  LDialogTemplate Template() override { return LFieldPageTemplate("", 680, 636, &LCheckOptionsPage::Layout); }
+  LDialogTemplate Template() override { return LFieldPageTemplate("", 420, 300, &LCheckOptionsPage::Layout); }
 
   void OnCreate() override {
     for (int row = 0; row < kChequeRows; ++row) {
