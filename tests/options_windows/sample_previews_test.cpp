@@ -145,6 +145,24 @@ TEST_F(SamplePreviewsTest, EachPreviewWindowShowsItsSampleAndLeavesNothingBehind
   EXPECT_EQ(kept.GetInt64("Amount", 0), 777);
 }
 
+TEST_F(SamplePreviewsTest, ARefusingPageBehindTheOneInFrontCancelsThePreviewAndIsShown) {
+  ScriptModal<LOptionsSheet>([&](LOptionsSheet* sheet) {
+    auto* business = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsBusiness));
+    LSetControlText(business, business->ControlOf("name"), "  ");
+    LOptionsPage* statements = sheet->PageOfIndex(kOptionsStatements);
+    sheet->SelectPageOfTreeItem(statements->TreeItem());
+    LHeadlessDriver::Settle();
+    // No preview window opens: an unscripted one fails the test.
+    sheet->SendCommandNow(kLCmdSamplePreviewStatement, 0);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(sheet->PageAt(static_cast<int>(sheet->CurrentPage())), business);
+    EXPECT_EQ(business->BubbleTipText(), "Please enter your business name.");
+  });
+  EXPECT_FALSE(ShowOptionsSheet(m_profile, nullptr, kOptionsBusiness));
+  EXPECT_EQ(Misc(kMiscCompany, "Name"), "Tidewater Joinery");
+  ExpectNoSampleLeft();
+}
+
 TEST_F(SamplePreviewsTest, AStatementSettingSavedShowsInTheSampleStatement) {
   const LSettingsPageRow& page = *LFindSettingsPage("statements");
   LSettingValues shown, values;
