@@ -35,6 +35,7 @@
 #include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/tls_session.h"
+#include "options/cheque_settings.h"
 #include "options/tax_rates.h"
 
 namespace {
@@ -931,6 +932,7 @@ const LSettingsPageRow kPages[] = {
     {"tax", "Tax Rates", kTaxFields, Count(kTaxFields), nullptr, nullptr},
     {"inventory", "Inventory", kInventoryFields, Count(kInventoryFields), &CheckInventoryPage, nullptr},
     {"statements", "Statements", kStatementFields, Count(kStatementFields), nullptr, nullptr},
+    {"checks", "Checks", kLChequeSettingsFields, kLChequeSettingsFieldCount, &LCheckChequeSettings, nullptr},
     {"webaccess", "Web Access", kWebAccessFields, Count(kWebAccessFields), &CheckWebAccessPage, &ApplyWebAccessPage},
     {"other", "Other", kOtherFields, Count(kOtherFields), &CheckOtherPage, nullptr},
     {"email", "Email Settings", kEmailFields, Count(kEmailFields), &CheckEmailPage, nullptr},

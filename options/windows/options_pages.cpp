@@ -22,6 +22,7 @@
 #include "options/tax_rates.h"
 #include "options/windows/options_sheet.h"
 #include "options/windows/options_windows.h"
+#include "options/windows/sample_previews.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -329,6 +330,10 @@ class LStatementOptionsPage : public LTablePage {
       ShowHeading(LPullDownGetSelection(this, kHeadingChoice));
       return;
     }
+    if (command == kPreview) {
+      LAskForSamplePreview(*this, LSampleKind::kStatement, true);
+      return;
+    }
     LTablePage::OnCommand(command, extraDetail);
   }
 
@@ -352,6 +357,8 @@ class LStatementOptionsPage : public LTablePage {
       }
       kept.push_back(row);
     }
+    LCreateLayoutButton(this, kPreview, "Preview Statement");
+    kept.push_back({kLOptionsButtonRow, kPreview});
     rows = kept;
   }
   bool BeforeSave(LSettingValues& values) override {
@@ -366,7 +373,13 @@ class LStatementOptionsPage : public LTablePage {
 
  private:
   static constexpr const char* kHeadings[] = {"title", "fromtitle", "totitle", "openingtitle"};
-  enum : int { kHeadingChoice = 10009, kHeadingLabel = 10010, kHeadingText = 10011, kHeadingChosen = 1001 };
+  enum : int {
+    kHeadingChoice = 10009,
+    kHeadingLabel = 10010,
+    kHeadingText = 10011,
+    kPreview = 10020,
+    kHeadingChosen = 1001
+  };
 
   int LabelOf(const char* name) const {
     for (int i = 0; i < Row().fieldCount; ++i)
@@ -750,6 +763,7 @@ std::unique_ptr<LOptionsPage> LMakeStandardOptionsPage(LProfile& profile, unsign
     case kOptionsRegional: return std::make_unique<LRegionalOptionsPage>(profile);
     case kOptionsTaxRates: return std::make_unique<LTaxRatesOptionsPage>(profile);
     case kOptionsInventory: return std::make_unique<LInventoryOptionsPage>(profile);
+    case kOptionsCheques: return LMakeChequeOptionsPage(profile);
     case kOptionsStatements: return std::make_unique<LStatementOptionsPage>(profile);
     case kOptionsWebAccess: return LMakeWebAccessOptionsPage(profile);
     case kOptionsOther: return std::make_unique<LOtherOptionsPage>(profile);

@@ -14,6 +14,7 @@
 #include "foundation/text/format.h"
 #include "foundation/threads/progress_task.h"
 #include "options/windows/options_windows.h"
+#include "options/windows/sample_previews.h"
 #include "maker/programs.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/choice_controls.h"
@@ -376,6 +377,11 @@ void LOptionsSheet::ConfigureMultipleBusinesses() {
 
 void LOptionsSheet::OnCommand(int command, int extraDetail) {
   if (command == kLOptionsConfigureBusinesses) return ConfigureMultipleBusinesses();
+  LSampleKind kind;
+  if (LSamplePreviewKindOf(command, &kind)) {
+    (void)LRunSheetPreview(*this, kind);
+    return;
+  }
   LSettingsDialog::OnCommand(command, extraDetail);
 }
 
