@@ -160,15 +160,21 @@ void AddMoneyScript(LWebFormPage& page, LProfile& profile, bool withAccounts) {
 
 constexpr LStandardTopLinks kStartLinks("help/loadbankstatementweb.html");
 
+// Only the answer to the latest request fills the figures, and a balance typed after that request
+// was sent stays as typed: the answer may come after the user has tabbed on and typed.
 constexpr const char kStartScript[] =
+    "var accountAsks = 0, balanceEdits = 0;\n"
     "function doChangeAccount() {var s = document.getElementById('1001'); if (!s || s.selectedIndex < 0) return;"
     "var v = s.options[s.selectedIndex].value; v = v.substring(v.indexOf('$') + 1);"
+    "var ask = ++accountAsks, edits = balanceEdits;"
     "var r = new XMLHttpRequest(); r.open('GET', 'changeaccount?date=' + encodeURIComponent(document.getElementById('1003').value) + "
     "'&account=' + encodeURIComponent(v), true);"
-    "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) updateAccountInfo(r.responseText);};"
+    "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200 && ask == accountAsks) "
+    "updateAccountInfo(r.responseText, edits == balanceEdits);};"
     "r.send(null);}\n"
-    "function updateAccountInfo(text) {var parts = text.split('&'); if (parts.length < 4) return;"
-    "var ids = ['1002', '1005', '1004', '1006']; for (var i = 0; i < 4; i++) document.getElementById(ids[i]).value = trimAll(parts[i]);}\n"
+    "function updateAccountInfo(text, withBalance) {var parts = text.split('&'); if (parts.length < 4) return;"
+    "var ids = ['1002', '1005', '1004', '1006']; for (var i = 0; i < 4; i++) "
+    "if (withBalance || ids[i] != '1004') document.getElementById(ids[i]).value = trimAll(parts[i]);}\n"
     "function doNSBChanged() {var f = document.getElementById('1004');"
     "f.value = LLocaleFormatCurrencyToText(LLocaleFormatTextToCurrency(f.value));}\n";
 
@@ -224,8 +230,9 @@ class LoadBankStatementPage : public LWebUploadFormPage {
     m_request.Printf("</td></tr>");
     AddScriptFormat(
         "LAddEventListener(window, 'onload', function() {var d = document.getElementById('%d');"
-        "d.onchange = doChangeAccount; d.onblur = doChangeAccount;});",
-        kStatementDate);
+        "d.onchange = doChangeAccount; d.onblur = doChangeAccount;"
+        "document.getElementById('%d').addEventListener('input', function() {balanceEdits++;});});",
+        kStatementDate, kNewBalance);
     m_request.Printf(
         "<tr><td><label for=%d>%H</label></td><td><input type=text name=%d id=%d size=24 value='%A' "
         "data-onblur=\"doNSBChanged();\"></td></tr>",
