@@ -213,7 +213,7 @@ TEST_F(ReportViewWindowTest, TheReportGoesByFaxAsAPdfToTheNumbersAddressAtTheGat
       ask->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
     });
-    LHeadlessDriver::ChooseCommand(w, V::kCmdFax);
+    LHeadlessDriver::ChooseCommand(w, ReportViewIds::kCmdFax);
   });
   EXPECT_EQ(proposed, "441619990000");
   ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
