@@ -364,7 +364,7 @@ void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 void ActVatReturns(MainDialog& w, int) { (void)OpenMTDForVATDialog(&w, w.Business()); }
 void ActConsolidatedReports(MainDialog& w, int) { (void)ShowConsolidatedReportsDialog(&w, w.Business()); }
 void ActCustomReports(MainDialog& w, int) { ShowCustomReportsWindow(&w, w.Business()); }
-void ActChartOfAccounts(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
+void ActChartOfAccountsMainDialog(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
 void ActAccountTransfer(MainDialog& w, int) { (void)ShowAccountTransferDialog(&w, w.Business()); }
 void ActBudgets(MainDialog& w, int) { ShowBudgetList(&w, w.Business()); }
 void ActVehicles(MainDialog& w, int) { ShowVehicleList(&w, w.Business()); }
@@ -459,7 +459,7 @@ void LRegisterMainDialogCommands() {
   };
   selection.customReports = &ShowCustomReportsWindow;
   LSetSelectionWindows(selection);
-  (void)LRegisterMainCommand(4000, &ActChartOfAccounts);
+  (void)LRegisterMainCommand(4000, &ActChartOfAccountsMainDialog);
   (void)LRegisterMainCommand(3214, &ActAccountTransfer);
   (void)LRegisterMainCommand(3024, &ActBudgets);
   (void)LRegisterMainCommand(3018, &ActVehicles);
