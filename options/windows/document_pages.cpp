@@ -1,0 +1,339 @@
+// The document pages of the options sheet: the shared page (heading chooser, switched steppers,
+// preview button), then Page Layout, Invoice, the text pages with the Credit Note's account and the
+// Receipts page's small size, and the factory.
+#include "options/windows/document_pages.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "foundation/text/format.h"
+#include "options/document_settings.h"
+#include "options/settings_pages.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/edit_controls.h"
+#include "ui/controls/up_down.h"
+#include "ui/layout/field_rows.h"
+#include "ui/window/message_box.h"
+
+namespace {
+
+LOptionsPreviewConfirmation g_previewConfirmation = nullptr;
+
+// A heading of a page's chooser: its field and the chooser's item.
+struct LDocumentHeading {
+  const char* field;
+  const char* item;
+};
+
+// What a document page has beside its fields.
+struct LDocumentPageShape {
+  const char* row;        // the settings table's page
+  const char* helpTopic;
+  std::vector<LDocumentHeading> headings = {};  // empty: no chooser
+  int chooser = 0, chooserLabel = 0, headingText = 0;
+  const char* chooserCaption = "";
+  int previewButton = 0;
+  const char* previewCaption = "";
+  int previewCommand = 0;
+  bool savesBeforePreview = false;  // the text pages save themselves before they post
+  // A check box and the fields it switches on.
+  const char* switchField = nullptr;
+  std::vector<const char*> switched = {};
+  const char* switchField2 = nullptr;
+  std::vector<const char*> switched2 = {};
+};
+
+class LDocumentOptionsPage : public LTablePage {
+ public:
+  LDocumentOptionsPage(LProfile& profile, LDocumentPageShape shape)
+      : LTablePage(profile, *LFindSettingsPage(shape.row), shape.helpTopic), m_shape(std::move(shape)) {}
+
+  void OnCreate() override {
+    LTablePage::OnCreate();
+    if (m_shape.headings.empty()) return;
+    for (const LDocumentHeading& heading : m_shape.headings) {
+      LShowControl(this, ControlOf(heading.field), false);
+      LShowControl(this, LabelOf(heading.field), false);
+    }
+    LPullDownSelect(this, m_shape.chooser, 0);
+    LPullDownSetChangeCommand(this, m_shape.chooser, kHeadingChosen);
+    ShowHeading(0);
+  }
+
+  void UpdateCommandStates() override {
+    EnableSwitched(m_shape.switchField, m_shape.switched);
+    EnableSwitched(m_shape.switchField2, m_shape.switched2);
+    if (m_shape.previewButton) LEnableControl(this, m_shape.previewButton, g_previewConfirmation != nullptr);
+  }
+
+  void OnCommand(int command, int extraDetail) override {
+    if (command == kHeadingChosen && !m_shape.headings.empty()) {
+      KeepHeading();
+      ShowHeading(LPullDownGetSelection(this, m_shape.chooser));
+      return;
+    }
+    if (command == m_shape.previewButton && m_shape.previewButton) return Preview();
+    LTablePage::OnCommand(command, extraDetail);
+    UpdateCommandStates();
+  }
+
+ protected:
+  void AddControls(std::vector<LFieldRow>& rows) override {
+    if (!m_shape.headings.empty()) {
+      LFieldLabel(this, m_shape.chooserLabel, m_shape.chooserCaption);
+      LCreateLayoutPullDown(this, m_shape.chooser);
+      for (const LDocumentHeading& heading : m_shape.headings) LPullDownAddItem(this, m_shape.chooser, heading.item);
+      LCreateLayoutTextInput(this, m_shape.headingText, LEditFlags());
+      // The headings' own rows go; the chooser and its field take the place of the first.
+      std::vector<LFieldRow> kept;
+      bool placed = false;
+      for (const LFieldRow& row : rows) {
+        bool heading = false;
+        for (const LDocumentHeading& h : m_shape.headings) heading = heading || row.control == ControlOf(h.field);
+        if (!heading) {
+          kept.push_back(row);
+        } else if (!placed) {
+          kept.push_back({m_shape.chooserLabel, m_shape.chooser});
+          kept.push_back({-1, m_shape.headingText});
+          placed = true;
+        }
+      }
+      rows = kept;
+    }
+    if (m_shape.previewButton) {
+      LCreateLayoutButton(this, m_shape.previewButton, m_shape.previewCaption);
+      rows.push_back({kLOptionsButtonRow, m_shape.previewButton});
+    }
+  }
+
+  bool BeforeSave(LSettingValues& values) override {
+    if (m_shape.headings.empty()) return true;
+    KeepHeading();
+    for (const LDocumentHeading& heading : m_shape.headings) {
+      LLongString text;
+      (void)LGetControlTextLong(this, ControlOf(heading.field), &text);
+      values.Set(heading.field, text.c_str());
+    }
+    return true;
+  }
+
+  int LabelOf(const char* name) const {
+    for (int i = 0; i < Row().fieldCount; ++i)
+      if (strcmp(Row().fields[i].name, name) == 0) return 12000 + i;
+    return 0;
+  }
+  bool IsOn(const char* flag) { return flag && LCheckBoxGetState(this, ControlOf(flag)); }
+
+ private:
+  enum : int { kHeadingChosen = 1001 };
+
+  void EnableSwitched(const char* flag, const std::vector<const char*>& fields) {
+    if (!flag) return;
+    const bool on = IsOn(flag);
+    for (const char* name : fields) {
+      const LSettingsField* field = LFindSettingsField(Row(), name);
+      if (field && field->kind == LSettingKind::kReal) {
+        LUpDownEnable(this, ControlOf(name), on);
+      } else {
+        LEnableControl(this, ControlOf(name), on);
+      }
+    }
+  }
+  // The text typed for the heading shown goes to its (hidden) field.
+  void KeepHeading() {
+    if (m_shownHeading < 0 || m_shownHeading >= static_cast<int>(m_shape.headings.size())) return;
+    LLongString text;
+    (void)LGetControlTextLong(this, m_shape.headingText, &text);
+    LSetControlText(this, ControlOf(m_shape.headings[static_cast<size_t>(m_shownHeading)].field), text.c_str());
+  }
+  void ShowHeading(int index) {
+    m_shownHeading = index;
+    LLongString text;
+    if (index >= 0 && index < static_cast<int>(m_shape.headings.size()))
+      (void)LGetControlTextLong(this, ControlOf(m_shape.headings[static_cast<size_t>(index)].field), &text);
+    LSetControlText(this, m_shape.headingText, text.c_str());
+  }
+  void Preview() {
+    if (!g_previewConfirmation || !g_previewConfirmation(m_business, this)) return;
+    if (m_shape.savesBeforePreview) (void)OnOK();
+    PostCommand(m_shape.previewCommand);
+  }
+
+  LDocumentPageShape m_shape;
+  int m_shownHeading = -1;
+};
+
+// ---- Page Layout --------------------------------------------------------------------------------
+
+class LPageLayoutOptionsPage : public LDocumentOptionsPage {
+ public:
+  explicit LPageLayoutOptionsPage(LProfile& p)
+      : LDocumentOptionsPage(p, {.row = "pagelayout",
+                                 .helpTopic = "invoicelayout",
+                                 .previewButton = 10040,
+                                 .previewCaption = "Preview Layout",
+                                 .previewCommand = 2000,
+                                 .switchField = "addresspositioning",
+                                 .switched = {"billtotop", "billtoleft", "shiptotop", "shiptoleft"},
+                                 .switchField2 = "companypositioning",
+                                 .switched2 = {"companytop", "companyleft"}}) {}
+
+  void OnCommand(int command, int extraDetail) override {
+    const bool positioning = command == ControlOf("addresspositioning") || command == ControlOf("companypositioning");
+    if (positioning && LCheckBoxGetState(this, command)) {
+      LMessageBox box(m_view,
+                      "Address positioning defined in the Layout Page takes precedence over the settings in the Styles "
+                      "page. Please preview the current template to ensure that these settings do not cause undesired "
+                      "overlap.",
+                      "Address Positioning Enabled");
+      box.m_style = kLAlertWarning;
+      (void)box.Show();
+    }
+    LDocumentOptionsPage::OnCommand(command, extraDetail);
+  }
+
+ protected:
+  // A top and bottom margin this close to the edge is allowed, with a warning when it is set.
+  bool BeforeSave(LSettingValues& values) override {
+    double margin = 0;
+    if (values.Get("margintopbottom") != Shown().Get("margintopbottom") &&
+        LParseSettingReal(values.Get("margintopbottom"), &margin) && margin < 0.5) {
+      LMessageBox box(m_view, "Some clipping may occur with a margin this close to the page edge.",
+                      "Top/Bottom Margin");
+      box.m_style = kLAlertWarning;
+      (void)box.Show();
+    }
+    return LDocumentOptionsPage::BeforeSave(values);
+  }
+};
+
+// ---- Invoice ------------------------------------------------------------------------------------
+
+std::vector<LDocumentHeading> InvoiceHeadings() {
+  std::vector<LDocumentHeading> headings;
+  const LSettingsPageRow& row = *LFindSettingsPage("invoice");
+  for (int i = 0; i < row.fieldCount; ++i)
+    if (row.fields[i].control == 10035) headings.push_back({row.fields[i].name, row.fields[i].label});
+  return headings;
+}
+
+std::unique_ptr<LOptionsPage> MakeInvoicePage(LProfile& p) {
+  return std::make_unique<LDocumentOptionsPage>(
+      p, LDocumentPageShape{.row = "invoice",
+                            .helpTopic = "invoicecontent",
+                            .headings = InvoiceHeadings(),
+                            .chooser = 10033,
+                            .chooserLabel = 10034,
+                            .headingText = 10035,
+                            .chooserCaption = "Invoice text items:",
+                            .previewButton = 10041,
+                            .previewCaption = "Preview Invoice",
+                            .previewCommand = 2000});
+}
+
+// ---- The text pages -----------------------------------------------------------------------------
+
+// A text page's shape from its differences: the three headings' item names, the chooser's IDs and
+// caption, and its preview.
+LDocumentPageShape TextPageShape(const char* row, const char* help, const char* const (&items)[3], int chooser,
+                                 const char* caption, int preview, const char* previewCaption, int command) {
+  return {.row = row,
+          .helpTopic = help,
+          .headings = {{"title", items[0]}, {"datetitle", items[1]}, {"numbertitle", items[2]}},
+          .chooser = chooser,
+          .chooserLabel = chooser + 1,
+          .headingText = chooser + 2,
+          .chooserCaption = caption,
+          .previewButton = preview,
+          .previewCaption = previewCaption,
+          .previewCommand = command,
+          .savesBeforePreview = true};
+}
+
+const char* const kQuoteHeadings[3] = {"Quote Title", "Quote Date Title", "Quote No. Title"};
+const char* const kOrderHeadings[3] = {"Order Title", "Order Date Title", "Order No. Title"};
+const char* const kCreditNoteHeadings[3] = {"Credit Note Title", "Credit Note Date Title", "Credit Note Number Title"};
+const char* const kReceiptHeadings[3] = {"Receipt Title", "Receipt Date Title", "Receipt No. Title"};
+
+// The Credit Note page chooses its receivable account from a pull-down of the accounts offered.
+class LCreditNoteOptionsPage : public LDocumentOptionsPage {
+ public:
+  explicit LCreditNoteOptionsPage(LProfile& p)
+      : LDocumentOptionsPage(p, TextPageShape("creditnote", "creditnoteoptions", kCreditNoteHeadings, 10007,
+                                              "Credit note text items:", 10026, "Preview Credit Note", 2011)) {}
+  void OnCreate() override {
+    LDocumentOptionsPage::OnCreate();
+    LShowControl(this, ControlOf("account"), false);
+    LShowControl(this, LabelOf("account"), false);
+    m_accounts = LCreditNoteAccountChoices(m_business);
+    const std::string& stored = Shown().Get("account");
+    int chosen = 0;
+    for (size_t i = 0; i < m_accounts.size(); ++i) {
+      LPullDownAddItem(this, kAccount, m_accounts[i].c_str());
+      if (m_accounts[i] == stored) chosen = static_cast<int>(i);
+    }
+    if (!m_accounts.empty()) LPullDownSelect(this, kAccount, chosen);
+  }
+
+ protected:
+  void AddControls(std::vector<LFieldRow>& rows) override {
+    LFieldLabel(this, kAccountLabel, "Accounts receivable:");
+    LCreateLayoutPullDown(this, kAccount);
+    for (LFieldRow& row : rows)
+      if (row.control == ControlOf("account")) row = {kAccountLabel, kAccount};
+    LDocumentOptionsPage::AddControls(rows);
+  }
+  bool BeforeSave(LSettingValues& values) override {
+    // Without accounts to choose from, the stored account stays.
+    const int chosen = LPullDownGetSelection(this, kAccount);
+    if (chosen >= 0 && static_cast<size_t>(chosen) < m_accounts.size())
+      values.Set("account", m_accounts[static_cast<size_t>(chosen)]);
+    return LDocumentOptionsPage::BeforeSave(values);
+  }
+
+ private:
+  enum : int { kAccount = 10030, kAccountLabel = 10031 };
+  std::vector<std::string> m_accounts;
+};
+
+}  // namespace
+
+std::unique_ptr<LOptionsPage> LMakeDocumentOptionsPage(LProfile& profile, unsigned index) {
+  switch (index) {
+    case kOptionsPageLayout: return std::make_unique<LPageLayoutOptionsPage>(profile);
+    case kOptionsInvoice: return MakeInvoicePage(profile);
+    case 8:
+      return std::make_unique<LDocumentOptionsPage>(
+          profile, TextPageShape("quote", "quote", kQuoteHeadings, 10004, "Quote text items:", 10023, "Preview Quote",
+                                 2014));
+    case 9:
+      return std::make_unique<LDocumentOptionsPage>(
+          profile, TextPageShape("salesorder", "salesorder", kOrderHeadings, 10005, "Order text items:", 10024,
+                                 "Preview Sales Order", 2013));
+    case 10:
+      return std::make_unique<LDocumentOptionsPage>(
+          profile, TextPageShape("purchaseorder", "purchaseorder", kOrderHeadings, 10005, "Order text items:", 10024,
+                                 "Preview Purchase Order", 2017));
+    case 11: return std::make_unique<LCreditNoteOptionsPage>(profile);
+    case 12:
+      return std::make_unique<LDocumentOptionsPage>(profile, LDocumentPageShape{.row = "packingslip",
+                                                                                .helpTopic = "packingslip",
+                                                                                .previewButton = 10020,
+                                                                                .previewCaption = "Preview Packing Slip",
+                                                                                .previewCommand = 2012,
+                                                                                .savesBeforePreview = true});
+    case 13: {
+      LDocumentPageShape shape = TextPageShape("receipts", "receipt", kReceiptHeadings, 10018, "Receipt text items:",
+                                               10037, "Preview Receipt", 2015);
+      shape.switchField = "small";
+      shape.switched = {"logoheight", "margintopbottom", "marginsides"};
+      return std::make_unique<LDocumentOptionsPage>(profile, std::move(shape));
+    }
+    default: return nullptr;
+  }
+}
+
+void LSetOptionsPreviewConfirmation(LOptionsPreviewConfirmation confirm) { g_previewConfirmation = confirm; }
