@@ -230,9 +230,9 @@ const LSettingsField kInvoiceFields[] = {
     QM_HEADING("totaltitle", "Total Title", kMiscInvoice, "TotalTitle", "Total", 10035),
     QM_HEADING("paidtitle", "Paid Title", kMiscInvoice, "PaidTitle", "Paid", 10035),
     QM_HEADING("balancetitle", "Balance Title", kMiscInvoice, "BalanceTitle", "Balance Due", 10035),
-    {.name = "customtop", .label = "Custom fields at the top (separated by commas)", .record = kMiscInvoice,
+    {.name = "customtop", .label = "Custom fields at the top", .record = kMiscInvoice,
      .key = "CustomFieldsTop", .fallback = "", .control = 10037, .check = &DocumentSettingsCheckCaptions},
-    {.name = "custombottom", .label = "Custom fields at the bottom (separated by commas)", .record = kMiscInvoice,
+    {.name = "custombottom", .label = "Custom fields at the bottom", .record = kMiscInvoice,
      .key = "CustomFieldsNotes", .fallback = "", .control = 10038, .check = &DocumentSettingsCheckCaptions},
 };
 

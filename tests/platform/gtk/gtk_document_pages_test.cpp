@@ -1,0 +1,83 @@
+// The options sheet's document pages as a real GTK window under Xvfb, opened from the main
+// window's Settings... command: on the Page Layout, Invoice, Quote, Sales Order, Purchase Order,
+// Credit Note, Packing Slip and Receipts pages a margin, title or caption typed with keys, Return
+// saving them all; the real program's `quillmere -settings show` reads each back. Screenshots of
+// every page are kept in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/desktop/command_dispatcher.h"
+#include "app/desktop/main_dialog.h"
+#include "options/windows/options_sheet.h"
+#include "platform/views/run_later.h"
+#include "platform/views/window.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "ui/controls/controls.h"
+
+namespace {
+
+class GtkDocumentPagesTest : public GtkTest {
+ protected:
+  void FocusOnPage(LOptionsSheet* sheet, LWindow* page, int id) {
+    Settle();
+    ASSERT_TRUE(WaitFor([&] { return sheet->m_platformWindow->IsKeyWindow(); }));
+    LCocoaView* control = LFocusControl(page, id);
+    ASSERT_NE(control, nullptr) << id;
+    Settle();
+  }
+};
+
+TEST_F(GtkDocumentPagesTest, EachDocumentPageIsFilledWithKeysAndWhatItStoredIsShownByTheTerminal) {
+  // Per page: the control typed into (a stepper's text field is its ID + 1), the text, and what the
+  // terminal's show of the page then reads.
+  const struct {
+    unsigned index;
+    const char* page;
+    const char* field;  // 0: a control ID of the page below
+    int control;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {kOptionsPageLayout, "pagelayout", "marginsides", 0, "1.25", "1.25"},
+      {kOptionsInvoice, "invoice", nullptr, 10035, "Tax Invoice", "Tax Invoice"},
+      {8, "quote", nullptr, 10006, "Estimate", "Estimate"},
+      {9, "salesorder", nullptr, 10007, "Works Order", "Works Order"},
+      {10, "purchaseorder", nullptr, 10007, "Supplier Order", "Supplier Order"},
+      {11, "creditnote", nullptr, 10009, "Credit Memo", "Credit Memo"},
+      {12, "packingslip", nullptr, 10002, "Delivery Note", "Delivery Note"},
+      {13, "receipts", nullptr, 10020, "Payment Receipt", "Payment Receipt"},
+  };
+  LRegisterMainDialogCommands();
+  MainDialog main;
+  ASSERT_TRUE(main.CreateMainWindow(true));
+  ASSERT_TRUE(WaitFor([&] { return main.m_platformWindow->IsVisible(); }));
+  LRunLater(nullptr, [&] {
+    auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
+    ASSERT_TRUE(sheet);
+    for (const auto& c : cases) {
+      auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(c.index));
+      ASSERT_TRUE(page) << c.page;
+      sheet->SelectPageOfTreeItem(page->TreeItem());
+      Settle();
+      const int id = c.field ? page->ControlOf(c.field) + 1 : c.control;
+      FocusOnPage(sheet, page, id);
+      Key("ctrl+a");
+      Type(c.typed);
+      Settle();
+      ScreenshotOf(XidOf(sheet->m_platformWindow), std::string("gtk-document-page-") + c.page);
+    }
+    Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
+    if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
+  });
+  ASSERT_TRUE(LDispatchMainCommand(main, 1042));
+  for (const auto& c : cases) {
+    std::string shown;
+    EXPECT_EQ(LTestRun({LTestHelperPath("../app/quillmere"), "-settings", "show", c.page}, &shown), 0) << shown;
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << c.page << "\n" << shown;
+  }
+  ASSERT_TRUE(main.CloseForQuit());
+}
+
+}  // namespace
