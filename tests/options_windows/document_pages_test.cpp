@@ -4,7 +4,8 @@
 // (pdftoppm); a margin that leaves no room on the paper is refused at its field with the page
 // shown and the old setting kept; the notice of address positioning; the credit note's account
 // chosen from the accounts; the small receipt's steppers switched by its box; preview buttons that
-// post their command to the sheet after the registered confirmation.
+// post their command to the sheet after the registered confirmation; a quote e-mailed to a real
+// SMTP server on loopback after its page changed carries the change in its attached PDF.
 #include "options/windows/document_pages.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,18 @@
 #include <string>
 
 #include "business/context/settings_records.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/threads/wait_handler.h"
+#include "layout/document_composers.h"
 #include "layout/document_pages.h"
 #include "layout/invoice_page.h"
 #include "layout/receipt_page.h"
 #include "options/settings_pages.h"
+#include "output/document_kinds.h"
+#include "output/document_send.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/layout/layout_fixture.h"
+#include "tests/net/mail/mail_peers.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/up_down.h"
@@ -308,6 +315,48 @@ TEST_F(DocumentPagesTest, APreviewButtonAsksFirstThenSavesItsPageAndPostsItsComm
     EXPECT_EQ(Misc(kMiscQuote, "Title"), "Estimate");
   }));
   EXPECT_EQ(s_asked, 2);
+}
+
+TEST_F(DocumentPagesTest, TheNextEmailedQuoteCarriesWhatItsPageSet) {
+  LRegisterDocumentComposers();
+  const std::string mail = PathOf("smtp");
+  LTestRun({"mkdir", "-p", mail, PathOf("read")});
+  LTestSmtpServer smtp;
+  ASSERT_TRUE(smtp.Start(mail, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(smtp.Port());
+  for (const auto& [key, value] : {std::pair{"DefaultsSet", "1"}, {"UseSMTPHost", "1"}, {"MailSMTPHost", host.c_str()},
+                                   {"UseSSL", "0"}, {"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value));
+  EXPECT_TRUE(Sheet(8, [](LOptionsSheet* sheet, LTablePage* p) {
+    Heading(p, 10004, 2, 10006, "Estimate Ref:");
+    LSetControlText(p, p->ControlOf("notes"), "Prices held until March");
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+  }));
+  LDocumentJob job;
+  job.business = &m_profile;
+  job.number = "Q-7";
+  LDocumentEmailJob email;
+  email.to = "acme@example.com";
+  email.subject = "Your quote";
+  email.body = "Attached.";
+  email.fileName = "Quote Q-7";
+  email.pageType = GetDocumentPageType(job);
+  email.job = &job;
+  LBlockingWaitHandler wait;
+  EXPECT_EQ(EmailDocumentAsPdf(LDocumentOutputKind::kQuote, &wait, email), 0);
+  ASSERT_TRUE(smtp.WaitForMessages(1, 10000));
+  std::string read;
+  EXPECT_EQ(LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py",
+                      smtp.MessagePath(1), PathOf("read")},
+                     &read),
+            0)
+      << read;
+  EXPECT_NE(read.find("Estimate Ref:"), std::string::npos) << read;
+  EXPECT_NE(read.find("Prices held until March"), std::string::npos) << read;
+  EXPECT_EQ(read.find("Quote No.:"), std::string::npos) << read;
+  for (const char* key : {"DefaultsSet", "UseSMTPHost", "MailSMTPHost", "UseSSL", "ReplyToEmail"})
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Email", key);
+  LSetDocumentComposers(nullptr);
 }
 
 }  // namespace
