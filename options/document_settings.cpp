@@ -233,7 +233,7 @@ const LSettingsField kInvoiceFields[] = {
     {.name = "customtop", .label = "Custom fields at the top", .record = kMiscInvoice,
      .key = "CustomFieldsTop", .fallback = "", .control = 10037, .check = &DocumentSettingsCheckCaptions},
     {.name = "custombottom", .label = "Custom fields at the bottom", .record = kMiscInvoice,
-     .key = "CustomFieldsNotes", .fallback = "", .control = 10038, .check = &DocumentSettingsCheckCaptions},
+     .key = "CustomFieldsNotes", .fallback = "", .control = 10037, .check = &DocumentSettingsCheckCaptions},
 };
 
 // Captions are joined as they stand: blanks around the commas go, empty captions with them.

@@ -3,6 +3,7 @@
 // Receipts page's small size, and the factory.
 #include "options/windows/document_pages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
+#include "ui/controls/list_view.h"
 #include "ui/controls/up_down.h"
 #include "ui/layout/field_rows.h"
 #include "ui/window/message_box.h"
@@ -212,27 +214,164 @@ class LPageLayoutOptionsPage : public LDocumentOptionsPage {
 
 // ---- Invoice ------------------------------------------------------------------------------------
 
-std::vector<LDocumentHeading> InvoiceHeadings() {
-  std::vector<LDocumentHeading> headings;
-  const LSettingsPageRow& row = *LFindSettingsPage("invoice");
-  for (int i = 0; i < row.fieldCount; ++i)
-    if (row.fields[i].control == 10035) headings.push_back({row.fields[i].name, row.fields[i].label});
-  return headings;
-}
+// The Invoice page: its headings in a list whose Text cells are edited in place, and the custom
+// fields in a list of a caption and Top or Bottom per field, with Add and Delete.
+class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColumnHandler {
+ public:
+  explicit LInvoiceOptionsPage(LProfile& p)
+      : LDocumentOptionsPage(p, {.row = "invoice",
+                                 .helpTopic = "invoicecontent",
+                                 .previewButton = 10041,
+                                 .previewCaption = "Preview Invoice",
+                                 .previewCommand = 2000}) {
+    for (int i = 0; i < Row().fieldCount; ++i)
+      if (Row().fields[i].control == kHeadings) m_headings.push_back(&Row().fields[i]);
+  }
 
-std::unique_ptr<LOptionsPage> MakeInvoicePage(LProfile& p) {
-  return std::make_unique<LDocumentOptionsPage>(
-      p, LDocumentPageShape{.row = "invoice",
-                            .helpTopic = "invoicecontent",
-                            .headings = InvoiceHeadings(),
-                            .chooser = 10033,
-                            .chooserLabel = 10034,
-                            .headingText = 10035,
-                            .chooserCaption = "Invoice text items:",
-                            .previewButton = 10041,
-                            .previewCaption = "Preview Invoice",
-                            .previewCommand = 2000});
-}
+  void OnCreate() override {
+    LDocumentOptionsPage::OnCreate();
+    for (const LSettingsField* field : m_headings) HideField(field->name);
+    HideField("customtop");
+    HideField("custombottom");
+    static const LVColDynamicGlobal kHeadingColumns[] = {{"Heading", 30, 0, false}, {"Text", 20, 0, true},
+                                                         {nullptr, 0, 0, false}};
+    static const LVExtCol kHeadingCells[] = {{1, kLCellEditable}, {-1, 0}};
+    LListViewSetColumnsEx(this, kHeadings, kHeadingColumns, nullptr, this, kHeadingCells);
+    for (const LSettingsField* field : m_headings)
+      (void)LListViewAddRow(this, kHeadings, field->label, Shown().Get(field->name).c_str(), nullptr);
+    static const LVColDynamicGlobal kCustomColumns[] = {{"Custom Field", 20, 0, true}, {"Top/Bottom", 12, 0, false},
+                                                        {nullptr, 0, 0, false}};
+    static const LVExtCol kCustomCells[] = {{0, kLCellEditable}, {1, kLCellPullDown}, {-1, 0}};
+    LListViewSetColumnsEx(this, kCustom, kCustomColumns, nullptr, this, kCustomCells);
+    LListViewSetSelectionCommand(this, kCustom, kCustomSelection);
+    for (const char* name : {"customtop", "custombottom"}) {
+      const std::string& list = Shown().Get(name);
+      size_t begin = 0;
+      while (!list.empty() && begin <= list.size()) {
+        const size_t comma = std::min(list.find(',', begin), list.size());
+        const std::string caption = list.substr(begin, comma - begin);
+        (void)LListViewAddRow(this, kCustom, caption.c_str(), name[6] == 't' ? "Top" : "Bottom", nullptr);
+        begin = comma + 1;
+      }
+    }
+    UpdateCommandStates();
+  }
+
+  void UpdateCommandStates() override {
+    LDocumentOptionsPage::UpdateCommandStates();
+    LEnableControl(this, kDelete, LListViewGetSelectedCount(this, kCustom) > 0);
+  }
+
+  void OnCommand(int command, int extraDetail) override {
+    if (command == kAdd) {
+      (void)LListViewAddRow(this, kCustom, "Custom Field", "Top", nullptr);
+      return UpdateCommandStates();
+    }
+    if (command == kDelete) return DeleteSelected();
+    if (command == kCustomSelection) return UpdateCommandStates();
+    LDocumentOptionsPage::OnCommand(command, extraDetail);
+  }
+
+  // A heading's text is taken as typed; a caption of more than 12 characters keeps the former one.
+  void OnEndEdit(int listId, int row, int column, const char* text, LCocoaView*) override {
+    if (listId == kCustom && column == 0) {
+      size_t characters = 0;
+      for (const char* c = text; *c; ++c) characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+      if (characters > 12) return;
+    }
+    LListViewSetItemText(this, listId, row, column, text);
+  }
+  void FillList(int listId, int column, int) override {
+    if (listId != kCustom || column != 1) return;
+    LListViewDropDownAddItem(this, "Top");
+    LListViewDropDownAddItem(this, "Bottom");
+  }
+  void OnItemChosen(int listId, int row, int column, int, const char* title) override {
+    if (listId == kCustom && column == 1) LListViewSetItemText(this, kCustom, row, 1, title);
+  }
+
+ protected:
+  void AddControls(std::vector<LFieldRow>& rows) override {
+    LCreateLayoutStaticText(this, kHeadingsText,
+                            "In order to change the desired heading just click on the right column text.");
+    LListFlags editable;
+    editable.flags[3] = true;
+    editable.flags[4] = true;
+    LCreateLayoutListView(this, kHeadings, editable);
+    LCreateLayoutStaticText(this, kCustomText,
+                            "Add additional fields that you want to add at the top or bottom of an invoice.");
+    editable.flags[4] = false;
+    LCreateLayoutListView(this, kCustom, editable);
+    LCreateLayoutButton(this, kAdd, "Add");
+    LCreateLayoutButton(this, kDelete, "Delete");
+    // The headings' and custom fields' own rows go; the two lists take their places.
+    std::vector<LFieldRow> kept;
+    for (const LFieldRow& row : rows) {
+      if (row.control == ControlOf(m_headings.front()->name)) {
+        kept.push_back({kLOptionsFullRow, kHeadingsText});
+        kept.push_back({kLOptionsFullRow, kHeadings, 10.0f});
+      } else if (row.control == ControlOf("customtop")) {
+        kept.push_back({kLOptionsFullRow, kCustomText});
+        kept.push_back({kLOptionsFullRow, kCustom, 6.0f});
+        kept.push_back({kLOptionsButtonRow, kAdd, 1.23f, 0, kDelete});
+      } else if (!IsListed(row.control)) {
+        kept.push_back(row);
+      }
+    }
+    rows = kept;
+    LDocumentOptionsPage::AddControls(rows);
+  }
+
+  bool BeforeSave(LSettingValues& values) override {
+    char text[260];
+    for (size_t i = 0; i < m_headings.size(); ++i)
+      values.Set(m_headings[i]->name, LListViewGetItemText(this, kHeadings, static_cast<int>(i), 1, text));
+    std::string top, bottom;
+    for (int row = 0, n = LListViewGetRowCount(this, kCustom); row < n; ++row) {
+      char caption[260] = {}, where[260] = {};
+      (void)LListViewGetItemText(this, kCustom, row, 0, caption);
+      (void)LListViewGetItemText(this, kCustom, row, 1, where);
+      std::string& list = strcmp(where, "Top") == 0 ? top : bottom;
+      list += (list.empty() ? "" : ",") + std::string(caption);
+    }
+    values.Set("customtop", top);
+    values.Set("custombottom", bottom);
+    return LDocumentOptionsPage::BeforeSave(values);
+  }
+
+ private:
+  enum : int {
+    kHeadingsText = 10034,
+    kHeadings = 10035,
+    kCustomText = 10036,
+    kCustom = 10037,
+    kAdd = 10039,
+    kDelete = 10040,
+    kCustomSelection = 3001
+  };
+
+  void HideField(const char* name) {
+    LShowControl(this, ControlOf(name), false);
+    LShowControl(this, LabelOf(name), false);
+  }
+  bool IsListed(int control) const {
+    if (control == ControlOf("customtop") || control == ControlOf("custombottom")) return true;
+    for (const LSettingsField* field : m_headings)
+      if (control == ControlOf(field->name)) return true;
+    return false;
+  }
+  void DeleteSelected() {
+    if (LListViewGetSelectedCount(this, kCustom) < 1) return;
+    if (!AskWithTwoButtons(m_view, "Are you sure you want to remove the selected item(s)?", "Confirm Delete", "Delete",
+                           "Cancel"))
+      return;
+    for (int row = LListViewGetRowCount(this, kCustom) - 1; row >= 0; --row)
+      if (LListViewIsRowSelected(this, kCustom, row)) LListViewDeleteRow(this, kCustom, row);
+    UpdateCommandStates();
+  }
+
+  std::vector<const LSettingsField*> m_headings;
+};
 
 // ---- The text pages -----------------------------------------------------------------------------
 
@@ -304,7 +443,7 @@ class LCreditNoteOptionsPage : public LDocumentOptionsPage {
 std::unique_ptr<LOptionsPage> LMakeDocumentOptionsPage(LProfile& profile, unsigned index) {
   switch (index) {
     case kOptionsPageLayout: return std::make_unique<LPageLayoutOptionsPage>(profile);
-    case kOptionsInvoice: return MakeInvoicePage(profile);
+    case kOptionsInvoice: return std::make_unique<LInvoiceOptionsPage>(profile);
     case 8:
       return std::make_unique<LDocumentOptionsPage>(
           profile, TextPageShape("quote", "quote", kQuoteHeadings, 10004, "Quote text items:", 10023, "Preview Quote",

@@ -128,7 +128,7 @@ TEST_F(DocumentSettingsTest, MarginsThatLeaveNoRoomOnThePaperAreRefusedAtTheFiel
       // The small receipt's paper is 2.95 in. wide.
       {"small receipt sides", "receipts", {{"small", "yes"}, {"marginsides", "1.5"}}, 10012, "marginsides"},
       {"small receipt top", "receipts", {{"small", "yes"}, {"margintopbottom", "2.1"}}, 10009, "margintopbottom"},
-      {"a caption of 13 characters", "invoice", {{"custombottom", "Short,Thirteen chars"}}, 10038, "custombottom"},
+      {"a caption of 13 characters", "invoice", {{"custombottom", "Short,Thirteen chars"}}, 10037, "custombottom"},
       {"an account that is not listed", "creditnote", {{"account", "Nowhere"}}, 10002, "account"},
   };
   LTestAddAccount(Data(), "1210", "Trade Debtors", 1);

@@ -24,11 +24,13 @@
 #include "options/settings_pages.h"
 #include "output/document_kinds.h"
 #include "output/document_send.h"
+#include "platform/backend/headless/headless_list_peer.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/layout/layout_fixture.h"
 #include "tests/net/mail/mail_peers.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
 #include "ui/controls/up_down.h"
 #include "ui/window/message_box.h"
 
@@ -118,6 +120,17 @@ class DocumentPagesTest : public LSalesWindowTest {
   }
   // Types into the field of a stepper (its ID + 1) as the user would.
   static void TypeNumber(LWindow* page, int stepper, const char* text) { LSetControlText(page, stepper + 1, text); }
+  // Edits a list cell in place as the user does: the editor opened, the text typed, Return.
+  static void EditCell(LWindow* page, int list, int row, int column, const char* text) {
+    auto* peer = static_cast<LHeadlessListPeer*>(LFindListView(page, list)->ListPeer());
+    ASSERT_TRUE(peer->StartEdit(row, column));
+    peer->TypeInEditor(text);
+    peer->EndEdit();
+  }
+  static std::string Cell(LWindow* page, int list, int row, int column) {
+    char text[260] = {};
+    return LListViewGetItemText(page, list, row, column, text);
+  }
   // Chooses a heading of the page's chooser and types its text.
   static void Heading(LWindow* page, int chooser, int item, int field, const char* text) {
     LPullDownSelect(page, chooser, item);
@@ -152,8 +165,8 @@ TEST_F(DocumentPagesTest, WhatEachPageSetsShowsInTheNextDocumentOfItsKind) {
   } cases[] = {
       {7,
        [](LTablePage* p) {
-         Heading(p, 10033, 0, 10035, "Tax Invoice");
-         Heading(p, 10033, 3, 10035, "Pay by:");
+         EditCell(p, 10035, 0, 1, "Tax Invoice");
+         EditCell(p, 10035, 3, 1, "Pay by:");
          LCheckBoxSetState(p, p->ControlOf("salesperson"), false);
        },
        "invoice", {"Tax Invoice", "Pay by:"}, {"Due Date:"}},
@@ -357,6 +370,51 @@ TEST_F(DocumentPagesTest, TheNextEmailedQuoteCarriesWhatItsPageSet) {
   for (const char* key : {"DefaultsSet", "UseSMTPHost", "MailSMTPHost", "UseSSL", "ReplyToEmail"})
     (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Email", key);
   LSetDocumentComposers(nullptr);
+}
+
+TEST_F(DocumentPagesTest, TheInvoicePagesCustomFieldsAreListedAddedDeletedAndStoredTopAndBottom) {
+  ASSERT_TRUE(LChangeMiscRecord(m_profile, kMiscInvoice, [](LDataRecord& r) {
+    r.SetString("CustomFieldsTop", "Site,Job");
+    r.SetString("CustomFieldsNotes", "Signed");
+  }));
+  EXPECT_TRUE(Sheet(kOptionsInvoice, [this](LOptionsSheet* sheet, LTablePage* p) {
+    ASSERT_EQ(LListViewGetRowCount(p, 10037), 3);
+    EXPECT_EQ(Cell(p, 10037, 1, 0), "Job");
+    EXPECT_EQ(Cell(p, 10037, 2, 1), "Bottom");
+    EXPECT_EQ(Cell(p, 10035, 24, 0), "Balance Title");
+    EXPECT_EQ(Cell(p, 10035, 24, 1), "Balance Due");
+    EXPECT_FALSE(LIsControlEnabled(p, 10040));  // nothing selected
+    // A caption of 13 characters is refused in its cell; 12 are taken.
+    EditCell(p, 10037, 0, 0, "Thirteen char");
+    EXPECT_EQ(Cell(p, 10037, 0, 0), "Site");
+    EditCell(p, 10037, 0, 0, "Building no.");
+    LHeadlessDriver::ChooseCommand(p, 10039);  // Add: {"Custom Field", "Top"}
+    ASSERT_EQ(LListViewGetRowCount(p, 10037), 4);
+    LCocoaListViewManager* custom = LFindListManager(p, 10037);
+    ASSERT_TRUE(custom->OpenPullDownCell(3, 1));
+    custom->ChoosePullDownItem(1);  // Bottom
+    EXPECT_EQ(Cell(p, 10037, 3, 1), "Bottom");
+    // Delete asks; Cancel keeps every row, Delete removes the two selected ones.
+    LListViewSelectRow(p, 10037, 1);
+    LHeadlessDriver::ChooseCommand(p, 3001);
+    EXPECT_TRUE(LIsControlEnabled(p, 10040));
+    m_backend->ScriptAlertAnswer(1);
+    LHeadlessDriver::ChooseCommand(p, 10040);
+    EXPECT_EQ(LListViewGetRowCount(p, 10037), 4);
+    LListViewSelectRow(p, 10037, 2);
+    LListViewSetRowSelected(p, 10037, 1, true);
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(p, 10040);
+    EXPECT_EQ(LListViewGetRowCount(p, 10037), 2);
+    EditCell(p, 10035, 21, 1, "Net");
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+  }));
+  EXPECT_EQ(Misc(kMiscInvoice, "CustomFieldsTop"), "Building no.");
+  EXPECT_EQ(Misc(kMiscInvoice, "CustomFieldsNotes"), "Custom Field");
+  EXPECT_EQ(Misc(kMiscInvoice, "SubtotalTitle"), "Net");
+  EXPECT_EQ(Misc(kMiscInvoice, "BalanceTitle"), "<none>");  // untouched
+  ASSERT_FALSE(m_backend->ShownAlerts().empty());
+  EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "Are you sure you want to remove the selected item(s)?");
 }
 
 }  // namespace

@@ -1,19 +1,22 @@
 // The options sheet's document pages as a real GTK window under Xvfb, opened from the main
 // window's Settings... command: on the Page Layout, Invoice, Quote, Sales Order, Purchase Order,
-// Credit Note, Packing Slip and Receipts pages a margin, title or caption typed with keys, Return
-// saving them all; the real program's `quillmere -settings show` reads each back. Screenshots of
+// Credit Note, Packing Slip and Receipts pages a margin, title or caption typed with keys (the
+// invoice's title in its cell of the heading list), Return saving them all; the real program's `quillmere -settings show` reads each back. Screenshots of
 // every page are kept in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
 #include "options/windows/options_sheet.h"
+#include "platform/gtk/gtk_list_view.h"
 #include "platform/views/run_later.h"
 #include "platform/views/window.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/list_view.h"
 
 namespace {
 
@@ -60,10 +63,23 @@ TEST_F(GtkDocumentPagesTest, EachDocumentPageIsFilledWithKeysAndWhatItStoredIsSh
       ASSERT_TRUE(page) << c.page;
       sheet->SelectPageOfTreeItem(page->TreeItem());
       Settle();
-      const int id = c.field ? page->ControlOf(c.field) + 1 : c.control;
-      FocusOnPage(sheet, page, id);
-      Key("ctrl+a");
-      Type(c.typed);
+      if (c.index == kOptionsInvoice) {
+        // The invoice's headings are a list whose Text cells are edited in place: the editor
+        // opened on the title's cell as a click opens it, the text typed, Return.
+        FocusOnPage(sheet, page, c.control);
+        LListViewShowExtControl(page, c.control, 0, 1, false);
+        ASSERT_TRUE(WaitFor([&] { return LGtkListEditor(LFindListView(page, c.control)->ListPeer()) != nullptr; }));
+        Key("ctrl+a");
+        Type(c.typed);
+        Key("Return");
+        char cell[260] = {};
+        EXPECT_TRUE(WaitFor([&] { return strcmp(LListViewGetItemText(page, c.control, 0, 1, cell), c.typed) == 0; }))
+            << cell;
+      } else {
+        FocusOnPage(sheet, page, c.field ? page->ControlOf(c.field) + 1 : c.control);
+        Key("ctrl+a");
+        Type(c.typed);
+      }
       Settle();
       ScreenshotOf(XidOf(sheet->m_platformWindow), std::string("gtk-document-page-") + c.page);
     }
