@@ -122,7 +122,11 @@ void BM_OptionsDocumentPagesOpenGtk(benchmark::State& state) {
     return slowest;
   });
 }
-BENCHMARK(BM_OptionsDocumentPagesOpenGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_OptionsDocumentPagesOpenGtk)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(5);
 
 }  // namespace
 

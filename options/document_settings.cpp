@@ -162,8 +162,9 @@ void DocumentSettingsReadShowDiscount(const LProfile& profile, const LSettingsFi
 }
 
 bool DocumentSettingsWriteShowDiscount(LProfile& profile, const LSettingsField&, const std::string& value) {
-  return LChangeMiscRecord(profile, kMiscOptions,
-                           [&](LDataRecord& options) { options.SetString("DontShowDiscountColumn", value == "1" ? "0" : "1"); });
+  return LChangeMiscRecord(profile, kMiscOptions, [&](LDataRecord& options) {
+    options.SetString("DontShowDiscountColumn", value == "1" ? "0" : "1");
+  });
 }
 
 #define QM_INVOICE_FLAG(fieldName, fieldLabel, keyName, fallbackText, id)                                     \
@@ -173,14 +174,14 @@ bool DocumentSettingsWriteShowDiscount(LProfile& profile, const LSettingsField&,
   {.name = fieldName, .label = fieldLabel, .record = recordName, .key = keyName, .fallback = fallbackText,    \
    .control = id, .check = &DocumentSettingsCheckHeading}
 // The note and foot comments with their alignment and size, at the page's controls.
-#define QM_COMMENTS(recordName, notes, notesAlign, notesSize, foot, footAlign, footSize)                           \
+#define QM_COMMENTS(recordName, notes, notesAlign, notesSize, footLabel, foot, footAlign, footSize)                \
   {.name = "notes", .label = "Note comment", .kind = LSettingKind::kLines, .record = recordName,                  \
    .key = "NotesText", .fallback = "", .control = notes},                                                          \
   {.name = "notesalign", .label = "Note comment alignment", .kind = LSettingKind::kChoice, .record = recordName,  \
    .key = "NotesAlign", .fallback = "0", .control = notesAlign, .choices = kDocumentSettingsAlignments},          \
   {.name = "notessize", .label = "Note comment font size", .kind = LSettingKind::kChoice, .record = recordName,   \
    .key = "NotesFontSize", .fallback = "0", .control = notesSize, .choices = kDocumentSettingsSizes},             \
-  {.name = "footer", .label = "Foot comment", .kind = LSettingKind::kLines, .record = recordName,                 \
+  {.name = "footer", .label = footLabel, .kind = LSettingKind::kLines, .record = recordName,                     \
    .key = "FooterText", .fallback = "", .control = foot},                                                          \
   {.name = "footeralign", .label = "Foot comment alignment", .kind = LSettingKind::kChoice, .record = recordName, \
    .key = "FooterAlign", .fallback = "0", .control = footAlign, .choices = kDocumentSettingsAlignments},          \
@@ -200,7 +201,7 @@ const LSettingsField kInvoiceFields[] = {
     QM_INVOICE_FLAG("overduemark", "Add 'Overdue' text on invoices that are overdue", "OverdueWatermark", "1", 10010),
     QM_INVOICE_FLAG("copymark", "Add 'Copy' text on Invoices that are re-printed", "CopyWatermark", "0", 10011),
     QM_INVOICE_FLAG("remittance", "Include remittance slip at the bottom of the invoice", "RemittanceSlip", "0", 10012),
-    QM_COMMENTS(kMiscInvoice, 10014, 10019, 10020, 10022, 10027, 10028),
+    QM_COMMENTS(kMiscInvoice, 10014, 10019, 10020, "Foot Note", 10022, 10027, 10028),
     QM_HEADING("title", "Invoice Title", kMiscInvoice, "Title", "Invoice", 10035),
     QM_HEADING("datetitle", "Invoice Date Title", kMiscInvoice, "InvoiceDateTitle", "Date:", 10035),
     QM_HEADING("numbertitle", "Invoice No. Title", kMiscInvoice, "InvoiceNoTitle", "Invoice No.:", 10035),
@@ -276,25 +277,25 @@ std::string DocumentSettingsCheckReceivable(const LProfile& profile, const LSett
 
 const LSettingsField kQuoteFields[] = {
     QM_TEXT_PAGE_HEADINGS(kMiscQuote, "Quote", "QuoteDateTitle", "QuoteNoTitle", "Quote No.:", 10006),
-    QM_COMMENTS(kMiscQuote, 10008, 10013, 10014, 10016, 10021, 10022),
+    QM_COMMENTS(kMiscQuote, 10008, 10013, 10014, "Foot Note", 10016, 10021, 10022),
 };
 const LSettingsField kSalesOrderFields[] = {
     QM_TEXT_PAGE_HEADINGS(kMiscOrder, "Order", "OrderDateTitle", "OrderNoTitle", "Order No.:", 10007),
-    QM_COMMENTS(kMiscOrder, 10009, 10014, 10015, 10017, 10022, 10023),
+    QM_COMMENTS(kMiscOrder, 10009, 10014, 10015, "Foot comment", 10017, 10022, 10023),
 };
 const LSettingsField kPurchaseOrderFields[] = {
     QM_TEXT_PAGE_HEADINGS(kMiscPOrder, "Order", "OrderDateTitle", "OrderNoTitle", "Order No.:", 10007),
-    QM_COMMENTS(kMiscPOrder, 10009, 10014, 10015, 10017, 10022, 10023),
+    QM_COMMENTS(kMiscPOrder, 10009, 10014, 10015, "Foot comment", 10017, 10022, 10023),
 };
 const LSettingsField kCreditNoteFields[] = {
     {.name = "account", .label = "Accounts receivable", .record = kMiscCreditNote, .key = "AccountsReceivable",
      .fallback = "Accounts Receivable", .control = 10002, .check = &DocumentSettingsCheckReceivable},
     QM_TEXT_PAGE_HEADINGS(kMiscCreditNote, "Credit Note", "DateTitle", "NumberTitle", "Credit Note No.:", 10009),
-    QM_COMMENTS(kMiscCreditNote, 10011, 10016, 10017, 10019, 10024, 10025),
+    QM_COMMENTS(kMiscCreditNote, 10011, 10016, 10017, "Foot comment", 10019, 10024, 10025),
 };
 const LSettingsField kPackingSlipFields[] = {
     QM_HEADING("title", "Packing slip title", kMiscPackingSlip, "Title", "Packing Slip", 10002),
-    QM_COMMENTS(kMiscPackingSlip, 10005, 10010, 10011, 10013, 10018, 10019),
+    QM_COMMENTS(kMiscPackingSlip, 10005, 10010, 10011, "Foot comment", 10013, 10018, 10019),
 };
 const LSettingsField kReceiptFields[] = {
     {.name = "small", .label = "Use small size for printed receipts", .kind = LSettingKind::kFlag,
@@ -305,7 +306,7 @@ const LSettingsField kReceiptFields[] = {
     QM_LAYOUT_INCHES("marginsides", "Left / Right margin (in.)", kMiscOptions, "SmallMarginSides", "0.25", 10012,
                      3600),
     QM_TEXT_PAGE_HEADINGS(kMiscReceipt, "Receipt", "ReceiptDateTitle", "ReceiptNoTitle", "Receipt No.:", 10020),
-    QM_COMMENTS(kMiscReceipt, 10022, 10027, 10028, 10030, 10035, 10036),
+    QM_COMMENTS(kMiscReceipt, 10022, 10027, 10028, "Foot comment", 10030, 10035, 10036),
 };
 #undef QM_TEXT_PAGE_HEADINGS
 #undef QM_COMMENTS

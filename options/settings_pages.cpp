@@ -91,8 +91,8 @@ void StoredRead(const LProfile& profile, const LSettingsField& field, std::strin
   out = MiscText(profile, field.record, field.key, field.fallback);
   if (field.kind == LSettingKind::kReal) {
     double number = 0;
-    if (!LParseSettingReal(LTrimmed(out), &number) && !LParseSettingReal(field.fallback ? field.fallback : "0", &number))
-      number = 0;
+    const char* fallback = field.fallback ? field.fallback : "0";
+    if (!LParseSettingReal(LTrimmed(out), &number) && !LParseSettingReal(fallback, &number)) number = 0;
     char text[64];
     snprintf(text, sizeof text, "%.2f", number);
     out = text;

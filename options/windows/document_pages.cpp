@@ -37,6 +37,7 @@ struct LDocumentPageShape {
   std::vector<LDocumentHeading> headings = {};  // empty: no chooser
   int chooser = 0, chooserLabel = 0, headingText = 0;
   const char* chooserCaption = "";
+  int explanation = 0;  // the two-line explanation above the chooser (0: none)
   int previewButton = 0;
   const char* previewCaption = "";
   int previewCommand = 0;
@@ -85,6 +86,12 @@ class LDocumentOptionsPage : public LTablePage {
  protected:
   void AddControls(std::vector<LFieldRow>& rows) override {
     if (!m_shape.headings.empty()) {
+      // Static texts do not wrap everywhere: the explanation is a text per line.
+      if (m_shape.explanation) {
+        LCreateLayoutStaticText(this, m_shape.explanation,
+                                "Select the heading you want to change from the drop menu and enter the text");
+        LCreateLayoutStaticText(this, kExplanationLine2, "you want to replace it with in the field to the right.");
+      }
       LFieldLabel(this, m_shape.chooserLabel, m_shape.chooserCaption);
       LCreateLayoutPullDown(this, m_shape.chooser);
       for (const LDocumentHeading& heading : m_shape.headings) LPullDownAddItem(this, m_shape.chooser, heading.item);
@@ -98,6 +105,10 @@ class LDocumentOptionsPage : public LTablePage {
         if (!heading) {
           kept.push_back(row);
         } else if (!placed) {
+          if (m_shape.explanation) {
+            kept.push_back({kLOptionsFullRow, m_shape.explanation});
+            kept.push_back({kLOptionsFullRow, kExplanationLine2});
+          }
           kept.push_back({m_shape.chooserLabel, m_shape.chooser});
           kept.push_back({-1, m_shape.headingText});
           placed = true;
@@ -130,7 +141,7 @@ class LDocumentOptionsPage : public LTablePage {
   bool IsOn(const char* flag) { return flag && LCheckBoxGetState(this, ControlOf(flag)); }
 
  private:
-  enum : int { kHeadingChosen = 1001 };
+  enum : int { kHeadingChosen = 1001, kExplanationLine2 = 13001 };
 
   void EnableSwitched(const char* flag, const std::vector<const char*>& fields) {
     if (!flag) return;
@@ -300,6 +311,9 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
     LCreateLayoutListView(this, kHeadings, editable);
     LCreateLayoutStaticText(this, kCustomText,
                             "Add additional fields that you want to add at the top or bottom of an invoice.");
+    LCreateLayoutStaticText(this, kCustomText2,
+                            "It's possible to add several fields, separated by commas, but shouldn't exceed 10 "
+                            "characters.");
     editable.flags[4] = false;
     LCreateLayoutListView(this, kCustom, editable);
     LCreateLayoutButton(this, kAdd, "Add");
@@ -312,6 +326,7 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
         kept.push_back({kLOptionsFullRow, kHeadings, 10.0f});
       } else if (row.control == ControlOf("customtop")) {
         kept.push_back({kLOptionsFullRow, kCustomText});
+        kept.push_back({kLOptionsFullRow, kCustomText2});
         kept.push_back({kLOptionsFullRow, kCustom, 6.0f});
         kept.push_back({kLOptionsButtonRow, kAdd, 1.23f, 0, kDelete});
       } else if (!IsListed(row.control)) {
@@ -345,6 +360,7 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
     kHeadings = 10035,
     kCustomText = 10036,
     kCustom = 10037,
+    kCustomText2 = 10038,
     kAdd = 10039,
     kDelete = 10040,
     kCustomSelection = 3001
@@ -377,8 +393,9 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
 
 // A text page's shape from its differences: the three headings' item names, the chooser's IDs and
 // caption, and its preview.
-LDocumentPageShape TextPageShape(const char* row, const char* help, const char* const (&items)[3], int chooser,
-                                 const char* caption, int preview, const char* previewCaption, int command) {
+LDocumentPageShape TextPageShape(const char* row, const char* help, const char* const (&items)[3], int explanation,
+                                 int chooser, const char* caption, int preview, const char* previewCaption,
+                                 int command) {
   return {.row = row,
           .helpTopic = help,
           .headings = {{"title", items[0]}, {"datetitle", items[1]}, {"numbertitle", items[2]}},
@@ -386,6 +403,7 @@ LDocumentPageShape TextPageShape(const char* row, const char* help, const char* 
           .chooserLabel = chooser + 1,
           .headingText = chooser + 2,
           .chooserCaption = caption,
+          .explanation = explanation,
           .previewButton = preview,
           .previewCaption = previewCaption,
           .previewCommand = command,
@@ -401,7 +419,7 @@ const char* const kReceiptHeadings[3] = {"Receipt Title", "Receipt Date Title", 
 class LCreditNoteOptionsPage : public LDocumentOptionsPage {
  public:
   explicit LCreditNoteOptionsPage(LProfile& p)
-      : LDocumentOptionsPage(p, TextPageShape("creditnote", "creditnoteoptions", kCreditNoteHeadings, 10007,
+      : LDocumentOptionsPage(p, TextPageShape("creditnote", "creditnoteoptions", kCreditNoteHeadings, 10005, 10007,
                                               "Credit note text items:", 10026, "Preview Credit Note", 2011)) {}
   void OnCreate() override {
     LDocumentOptionsPage::OnCreate();
@@ -446,27 +464,28 @@ std::unique_ptr<LOptionsPage> LMakeDocumentOptionsPage(LProfile& profile, unsign
     case kOptionsInvoice: return std::make_unique<LInvoiceOptionsPage>(profile);
     case 8:
       return std::make_unique<LDocumentOptionsPage>(
-          profile, TextPageShape("quote", "quote", kQuoteHeadings, 10004, "Quote text items:", 10023, "Preview Quote",
-                                 2014));
+          profile, TextPageShape("quote", "quote", kQuoteHeadings, 10002, 10004, "Quote text items:", 10023,
+                                 "Preview Quote", 2014));
     case 9:
       return std::make_unique<LDocumentOptionsPage>(
-          profile, TextPageShape("salesorder", "salesorder", kOrderHeadings, 10005, "Order text items:", 10024,
+          profile, TextPageShape("salesorder", "salesorder", kOrderHeadings, 10002, 10005, "Order text items:", 10024,
                                  "Preview Sales Order", 2013));
     case 10:
       return std::make_unique<LDocumentOptionsPage>(
-          profile, TextPageShape("purchaseorder", "purchaseorder", kOrderHeadings, 10005, "Order text items:", 10024,
-                                 "Preview Purchase Order", 2017));
+          profile, TextPageShape("purchaseorder", "purchaseorder", kOrderHeadings, 10002, 10005, "Order text items:",
+                                 10024, "Preview Purchase Order", 2017));
     case 11: return std::make_unique<LCreditNoteOptionsPage>(profile);
     case 12:
       return std::make_unique<LDocumentOptionsPage>(profile, LDocumentPageShape{.row = "packingslip",
                                                                                 .helpTopic = "packingslip",
                                                                                 .previewButton = 10020,
-                                                                                .previewCaption = "Preview Packing Slip",
+                                                                                .previewCaption =
+                                                                                    "Preview Packing Slip",
                                                                                 .previewCommand = 2012,
                                                                                 .savesBeforePreview = true});
     case 13: {
-      LDocumentPageShape shape = TextPageShape("receipts", "receipt", kReceiptHeadings, 10018, "Receipt text items:",
-                                               10037, "Preview Receipt", 2015);
+      LDocumentPageShape shape = TextPageShape("receipts", "receipt", kReceiptHeadings, 10016, 10018,
+                                               "Receipt text items:", 10037, "Preview Receipt", 2015);
       shape.switchField = "small";
       shape.switched = {"logoheight", "margintopbottom", "marginsides"};
       return std::make_unique<LDocumentOptionsPage>(profile, std::move(shape));

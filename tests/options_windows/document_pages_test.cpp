@@ -203,8 +203,10 @@ TEST_F(DocumentPagesTest, WhatEachPageSetsShowsInTheNextDocumentOfItsKind) {
       LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
     })) << c.kind;
     const std::string after = LTestPdfText(Pdf(c.kind, (std::string(c.kind) + "-after.pdf").c_str()));
-    for (const char* text : c.shown) EXPECT_NE(after.find(text), std::string::npos) << c.kind << ": " << text << "\n" << after;
-    for (const char* text : c.gone) EXPECT_EQ(after.find(text), std::string::npos) << c.kind << ": " << text << "\n" << after;
+    for (const char* text : c.shown)
+      EXPECT_NE(after.find(text), std::string::npos) << c.kind << ": " << text << "\n" << after;
+    for (const char* text : c.gone)
+      EXPECT_EQ(after.find(text), std::string::npos) << c.kind << ": " << text << "\n" << after;
   }
   EXPECT_EQ(Misc(kMiscInvoice, "PrintSalesperson"), "0");
   EXPECT_EQ(Misc(kMiscPackingSlip, "Title"), "Delivery Note");

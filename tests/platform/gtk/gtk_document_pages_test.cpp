@@ -1,8 +1,9 @@
 // The options sheet's document pages as a real GTK window under Xvfb, opened from the main
 // window's Settings... command: on the Page Layout, Invoice, Quote, Sales Order, Purchase Order,
 // Credit Note, Packing Slip and Receipts pages a margin, title or caption typed with keys (the
-// invoice's title in its cell of the heading list), Return saving them all; the real program's `quillmere -settings show` reads each back. Screenshots of
-// every page are kept in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
+// invoice's title in its cell of the heading list), Return saving them all; the real program's
+// `quillmere -settings show` reads each back. Screenshots of every page are kept in
+// QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
 #include <gtest/gtest.h>
 
 #include <cstring>
