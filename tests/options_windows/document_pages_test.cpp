@@ -1,7 +1,7 @@
 // The sheet's document pages driven headless, each followed by the document it sets: a title,
 // caption or comment typed on a page shows in that kind's next PDF (pdftotext), the paper size in
-// its page size (pdfinfo), the margins and the fixed bill-to position where the render puts ink
-// (pdftoppm); a margin that leaves no room on the paper is refused at its field with the page
+// its page size (pdfinfo), the margins, the logo's height and the fixed bill-to position where the
+// render puts ink (pdftoppm); a margin that leaves no room on the paper is refused at its field with the page
 // shown and the old setting kept; the notice of address positioning; the credit note's account
 // chosen from the accounts; the small receipt's steppers switched by its box; preview buttons that
 // post their command to the sheet after the registered confirmation; a quote e-mailed to a real
@@ -28,6 +28,7 @@
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/layout/layout_fixture.h"
 #include "tests/net/mail/mail_peers.h"
+#include "tests/support/image_peers.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -417,6 +418,38 @@ TEST_F(DocumentPagesTest, TheInvoicePagesCustomFieldsAreListedAddedDeletedAndSto
   EXPECT_EQ(Misc(kMiscInvoice, "BalanceTitle"), "<none>");  // untouched
   ASSERT_FALSE(m_backend->ShownAlerts().empty());
   EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "Are you sure you want to remove the selected item(s)?");
+}
+
+// The longest run of dark rows down any column of the top 40 % of a grey page (above the item
+// table, whose rules run long too): the logo's height there.
+int DarkRun(const Gray& page) {
+  int longest = 0;
+  for (int x = 0; x < page.width; ++x) {
+    int run = 0;
+    for (int y = 0; y < page.height * 2 / 5; ++y) {
+      run = page.pixels[static_cast<size_t>(y) * page.width + x] < 64 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+TEST_F(DocumentPagesTest, TheLogoIsDrawnAtTheHeightThePageLayoutSets) {
+  const std::string logo = PathOf("logo.png");
+  ASSERT_TRUE(LTestMagick({"-size", "200x100", "xc:black", logo}));
+  ASSERT_TRUE(LChangeMiscRecord(m_profile, kMiscCompany, [&](LDataRecord& r) {
+    r.SetString("LogoJpeg", logo.c_str());
+    r.SetString("LogoImage", "1");
+  }));
+  // At 72 dots per inch a logo 0.75 in. high is 54 dots, one of 1.5 in. 108.
+  const Gray before = Rasterise(Pdf("invoice", "logo-before.pdf"), 1, 72, PathOf("logo-before"));
+  EXPECT_NEAR(DarkRun(before), 54, 3);
+  EXPECT_TRUE(Sheet(kOptionsPageLayout, [](LOptionsSheet* sheet, LTablePage* p) {
+    TypeNumber(p, p->ControlOf("logoheight"), "1.5");
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+  }));
+  const Gray after = Rasterise(Pdf("invoice", "logo-after.pdf"), 1, 72, PathOf("logo-after"));
+  EXPECT_NEAR(DarkRun(after), 108, 3);
 }
 
 }  // namespace
