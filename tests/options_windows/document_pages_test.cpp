@@ -21,6 +21,7 @@
 #include "layout/document_pages.h"
 #include "layout/invoice_page.h"
 #include "layout/receipt_page.h"
+#include "options/document_settings.h"
 #include "options/settings_pages.h"
 #include "output/document_kinds.h"
 #include "output/document_send.h"
@@ -239,16 +240,25 @@ TEST_F(DocumentPagesTest, PaperMarginsAndTheBillToPositionLandWhereThePageSetThe
 
   // The bill-to address at a fixed place for a window envelope: the notice first, then the offsets.
   m_backend->ScriptAlertAnswer(0);
+  m_backend->ScriptAlertAnswer(0);
   EXPECT_TRUE(Sheet(kOptionsPageLayout, [](LOptionsSheet* sheet, LTablePage* p) {
     EXPECT_FALSE(LUpDownGetValue(p, p->ControlOf("billtoleft")) < 0);
+    EXPECT_FALSE(LIsControlEnabled(p, p->ControlOf("billtoleft") + 1));
+    LCheckBoxSetState(p, p->ControlOf("addresspositioning"), true);
+    LHeadlessDriver::ChooseCommand(p, p->ControlOf("addresspositioning"));
+    EXPECT_TRUE(LIsControlEnabled(p, p->ControlOf("billtoleft") + 1));
+    // Switched off again: no notice, the offsets disabled; on again: the notice once more.
+    LCheckBoxSetState(p, p->ControlOf("addresspositioning"), false);
+    LHeadlessDriver::ChooseCommand(p, p->ControlOf("addresspositioning"));
+    EXPECT_FALSE(LIsControlEnabled(p, p->ControlOf("billtoleft") + 1));
     LCheckBoxSetState(p, p->ControlOf("addresspositioning"), true);
     LHeadlessDriver::ChooseCommand(p, p->ControlOf("addresspositioning"));
     TypeNumber(p, p->ControlOf("billtoleft"), "3");
     TypeNumber(p, p->ControlOf("billtotop"), "4");
     LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
   }));
-  ASSERT_EQ(m_backend->ShownAlerts().size(), 1u);
-  EXPECT_EQ(m_backend->ShownAlerts()[0].messageText, "Address Positioning Enabled");
+  ASSERT_EQ(m_backend->ShownAlerts().size(), 2u);
+  EXPECT_EQ(m_backend->ShownAlerts()[1].messageText, "Address Positioning Enabled");
   EXPECT_EQ(m_backend->ShownAlerts()[0].style, kLAlertWarning);
   const std::vector<LTestWord> words = LTestPdfWords(Pdf("invoice", "layout-billto.pdf"));
   const LTestWord mill = LTestFindWord(words, "Mill");
@@ -301,6 +311,12 @@ TEST_F(DocumentPagesTest, TheCreditNoteAccountIsChosenFromTheAccountsAndTheSmall
     LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
   }));
   EXPECT_EQ(Misc(kMiscCreditNote, "AccountsReceivable"), "Trade Debtors");
+  // A stored account that is none of those listed: the first listed is chosen and stored.
+  ASSERT_TRUE(LChangeMiscRecord(m_profile, kMiscCreditNote, [](LDataRecord& r) {
+    r.SetString("AccountsReceivable", "Gone Away");
+  }));
+  EXPECT_TRUE(Sheet(11, [](LOptionsSheet* sheet, LTablePage*) { LHeadlessDriver::ChooseCommand(sheet, kLCmdOK); }));
+  EXPECT_EQ(Misc(kMiscCreditNote, "AccountsReceivable"), LCreditNoteAccountChoices(m_profile).front());
 
   EXPECT_TRUE(Sheet(13, [](LOptionsSheet* sheet, LTablePage* p) {
     EXPECT_FALSE(LIsControlEnabled(p, p->ControlOf("marginsides") + 1));
@@ -450,6 +466,22 @@ TEST_F(DocumentPagesTest, TheLogoIsDrawnAtTheHeightThePageLayoutSets) {
   }));
   const Gray after = Rasterise(Pdf("invoice", "logo-after.pdf"), 1, 72, PathOf("logo-after"));
   EXPECT_NEAR(DarkRun(after), 108, 3);
+}
+
+TEST_F(DocumentPagesTest, AHeadingTypedIsKeptWhileTheChooserMovesAndOnlyItIsStored) {
+  EXPECT_TRUE(Sheet(8, [](LOptionsSheet* sheet, LTablePage* p) {
+    EXPECT_EQ(LTestText(p, 10006), "Quote");
+    Heading(p, 10004, 1, 10006, "Dated:");
+    LPullDownSelect(p, 10004, 0);
+    LHeadlessDriver::ChooseCommand(p, 1001);
+    EXPECT_EQ(LTestText(p, 10006), "Quote");
+    LPullDownSelect(p, 10004, 1);
+    LHeadlessDriver::ChooseCommand(p, 1001);
+    EXPECT_EQ(LTestText(p, 10006), "Dated:");
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+  }));
+  EXPECT_EQ(Misc(kMiscQuote, "QuoteDateTitle"), "Dated:");
+  EXPECT_EQ(Misc(kMiscQuote, "Title"), "<none>");
 }
 
 }  // namespace
