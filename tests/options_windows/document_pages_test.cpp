@@ -5,13 +5,15 @@
 // shown and the old setting kept; the notice of address positioning; the credit note's account
 // chosen from the accounts; the small receipt's steppers switched by its box; preview buttons that
 // post their command to the sheet after the registered confirmation; a quote e-mailed to a real
-// SMTP server on loopback after its page changed carries the change in its attached PDF.
+// SMTP server on loopback after its page changed carries the change in its attached PDF, and a
+// sales order printed to a real IPP printer on loopback carries its page's title on its paper.
 #include "options/windows/document_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "business/context/settings_records.h"
@@ -28,7 +30,11 @@
 #include "platform/backend/headless/headless_list_peer.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/layout/layout_fixture.h"
+#include "graphics/print.h"
+#include "output/document_print.h"
 #include "tests/net/mail/mail_peers.h"
+#include "tests/support/accepting_print_panel.h"
+#include "tests/support/ipp_printer.h"
 #include "tests/support/image_peers.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -482,6 +488,37 @@ TEST_F(DocumentPagesTest, AHeadingTypedIsKeptWhileTheChooserMovesAndOnlyItIsStor
   }));
   EXPECT_EQ(Misc(kMiscQuote, "QuoteDateTitle"), "Dated:");
   EXPECT_EQ(Misc(kMiscQuote, "Title"), "<none>");
+}
+
+TEST_F(DocumentPagesTest, TheNextPrintedSalesOrderCarriesItsTitleOnThePaperSet) {
+  if (!LTestIppPrinter::Available()) GTEST_SKIP() << "needs root and cups-ipp-utils, avahi-daemon, dbus-daemon";
+  std::unique_ptr<LTestIppPrinter> printer(LTestIppPrinter::StartForSuite(PathOf("ipp")));
+  ASSERT_TRUE(printer) << "the IPP printer did not start";
+  LRegisterDocumentComposers();
+  LTestAcceptingPrintPanel panel;
+  panel.m_destination = printer->Uri();
+  LSetPrintPanel(&panel);
+  EXPECT_TRUE(Sheet(9, [](LOptionsSheet* sheet, LTablePage* p) {
+    Heading(p, 10005, 0, 10007, "Works Order");
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+  }));
+  ASSERT_TRUE(Sheet(kOptionsPageLayout, [](LOptionsSheet* sheet, LTablePage* p) {
+    LPullDownSelect(p, p->ControlOf("paper"), 2);  // Legal
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+  }));
+  LDocumentJob job;
+  job.business = &m_profile;
+  job.number = "SO-7";
+  ASSERT_TRUE(PrintSalesOrder(m_profile, nullptr, job)) << testing::PrintToString(panel.m_failures);
+  const std::vector<std::string> kept = printer->KeptDocuments();
+  ASSERT_EQ(kept.size(), 1u);
+  std::string info;
+  LTestRun({"/usr/bin/pdfinfo", kept.back()}, &info);
+  EXPECT_NE(info.find("612 x 1008"), std::string::npos) << info;  // Legal in points
+  EXPECT_NE(LTestPdfText(kept.back()).find("Works Order"), std::string::npos);
+  LTestKeepFile(kept.back(), "salesorder-printed.pdf");
+  LSetPrintPanel(nullptr);
+  LSetDocumentComposers(nullptr);
 }
 
 }  // namespace
