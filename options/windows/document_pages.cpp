@@ -125,10 +125,23 @@ class LDocumentOptionsPage : public LTablePage {
   bool BeforeSave(LSettingValues& values) override {
     if (m_shape.headings.empty()) return true;
     KeepHeading();
-    for (const LDocumentHeading& heading : m_shape.headings) {
+    for (size_t i = 0; i < m_shape.headings.size(); ++i) {
+      const char* name = m_shape.headings[i].field;
       LLongString text;
-      (void)LGetControlTextLong(this, ControlOf(heading.field), &text);
-      values.Set(heading.field, text.c_str());
+      (void)LGetControlTextLong(this, ControlOf(name), &text);
+      values.Set(name, text.c_str());
+      // A heading the table would refuse is shown in the chooser's field, where the tip can point.
+      LSettingsContext context;
+      LSettingValues checked, one;
+      one.Set(name, text.c_str());
+      const LOperationOutcome outcome = LCheckSettingsPage(m_business, Row(), Shown(), one, context, &checked);
+      if (outcome.IsRefused() && strcmp(outcome.field, name) == 0) {
+        LPullDownSelect(this, m_shape.chooser, static_cast<int>(i));
+        ShowHeading(static_cast<int>(i));
+        LShowBubbleTip(this, m_shape.headingText, outcome.message.c_str());
+        LFocusControl(this, m_shape.headingText);
+        return false;
+      }
     }
     return true;
   }

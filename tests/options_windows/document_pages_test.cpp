@@ -488,6 +488,18 @@ TEST_F(DocumentPagesTest, AHeadingTypedIsKeptWhileTheChooserMovesAndOnlyItIsStor
   }));
   EXPECT_EQ(Misc(kMiscQuote, "QuoteDateTitle"), "Dated:");
   EXPECT_EQ(Misc(kMiscQuote, "Title"), "<none>");
+  // A heading longer than its printed buffer is refused in the chooser's field, that heading shown.
+  EXPECT_FALSE(Sheet(8, [](LOptionsSheet* sheet, LTablePage* p) {
+    Heading(p, 10004, 2, 10006, std::string(300, 'x').c_str());
+    LPullDownSelect(p, 10004, 0);
+    LHeadlessDriver::ChooseCommand(p, 1001);
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+    EXPECT_TRUE(sheet->IsOpen());
+    EXPECT_EQ(LPullDownGetSelection(p, 10004), 2);
+    EXPECT_EQ(p->BubbleTipText(), "A heading has at most 259 bytes.");
+    EXPECT_EQ(p->BubbleTipTarget(), 10006);
+  }));
+  EXPECT_EQ(Misc(kMiscQuote, "QuoteNoTitle"), "<none>");
 }
 
 TEST_F(DocumentPagesTest, TheNextPrintedSalesOrderCarriesItsTitleOnThePaperSet) {
