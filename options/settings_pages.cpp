@@ -32,8 +32,9 @@
 #include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/tls_session.h"
-#include "options/document_settings.h"
 #include "options/tax_rates.h"
+// The document pages' rows, appended to the table's.
+#include "options/document_settings.h"
 
 namespace {
 
