@@ -324,9 +324,8 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
     LCreateLayoutListView(this, kHeadings, editable);
     LCreateLayoutStaticText(this, kCustomText,
                             "Add additional fields that you want to add at the top or bottom of an invoice.");
-    LCreateLayoutStaticText(this, kCustomText2,
-                            "It's possible to add several fields, separated by commas, but shouldn't exceed 10 "
-                            "characters.");
+    LCreateLayoutStaticText(this, kCustomText2, "It's possible to add several fields, separated by commas,");
+    LCreateLayoutStaticText(this, kCustomText3, "but shouldn't exceed 10 characters.");
     editable.flags[4] = false;
     LCreateLayoutListView(this, kCustom, editable);
     LCreateLayoutButton(this, kAdd, "Add");
@@ -340,6 +339,7 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
       } else if (row.control == ControlOf("customtop")) {
         kept.push_back({kLOptionsFullRow, kCustomText});
         kept.push_back({kLOptionsFullRow, kCustomText2});
+        kept.push_back({kLOptionsFullRow, kCustomText3});
         kept.push_back({kLOptionsFullRow, kCustom, 6.0f});
         kept.push_back({kLOptionsButtonRow, kAdd, 1.23f, 0, kDelete});
       } else if (!IsListed(row.control)) {
@@ -374,6 +374,7 @@ class LInvoiceOptionsPage : public LDocumentOptionsPage, public LListViewExtColu
     kCustomText = 10036,
     kCustom = 10037,
     kCustomText2 = 10038,
+    kCustomText3 = 13002,
     kAdd = 10039,
     kDelete = 10040,
     kCustomSelection = 3001

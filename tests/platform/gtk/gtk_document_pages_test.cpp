@@ -11,7 +11,9 @@
 
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
+#include "business/context/settings_records.h"
 #include "options/windows/options_sheet.h"
+#include "sales/windows/invoice_window.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "platform/views/run_later.h"
 #include "platform/views/window.h"
@@ -94,6 +96,50 @@ TEST_F(GtkDocumentPagesTest, EachDocumentPageIsFilledWithKeysAndWhatItStoredIsSh
     EXPECT_EQ(LTestRun({LTestHelperPath("../app/quillmere"), "-settings", "show", c.page}, &shown), 0) << shown;
     EXPECT_NE(shown.find(c.shown), std::string::npos) << c.page << "\n" << shown;
   }
+  ASSERT_TRUE(main.CloseForQuit());
+}
+
+// The invoice window's "Invoice Settings..." button's command opens the sheet at the Invoice page,
+// whose custom field list is filled with keys; the terminal reads the field back.
+TEST_F(GtkDocumentPagesTest, InvoiceSettingsOpensTheInvoicePageWhoseCustomFieldIsTypedWithKeys) {
+  LRegisterMainDialogCommands();
+  MainDialog main;
+  ASSERT_TRUE(main.CreateMainWindow(true));
+  // The invoice window's first-use note is not this test's.
+  ASSERT_TRUE(LChangeMiscRecord(main.Business(), kMiscInvoice, [](LDataRecord& r) { r.SetString("FirstTimeUse", "0"); }));
+  LInvoiceWindow invoice(main.Business(), LInvoiceWindowOpening());
+  LRunLater(nullptr, [&] {
+    ASSERT_TRUE(WaitFor([&] { return invoice.m_platformWindow && invoice.m_platformWindow->IsKeyWindow(); }));
+    ASSERT_TRUE(LIsControlEnabled(&invoice, LInvoiceWindow::kSettingsButton));
+    // The sheet runs modally from the button's command: its steps are queued first.
+    LRunLater(nullptr, [&] {
+      auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
+      ASSERT_TRUE(sheet);
+      auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsInvoice));
+      ASSERT_EQ(sheet->PageAt(static_cast<int>(sheet->CurrentPage())), page);
+      FocusOnPage(sheet, page, 10039);
+      Key("space");  // Add: a row "Custom Field", "Top"
+      ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(page, 10037) == 1; }));
+      FocusOnPage(sheet, page, 10037);
+      LListViewShowExtControl(page, 10037, 0, 0, false);
+      ASSERT_TRUE(WaitFor([&] { return LGtkListEditor(LFindListView(page, 10037)->ListPeer()) != nullptr; }));
+      Key("ctrl+a");
+      Type("Site ref");
+      Key("Return");
+      char cell[260] = {};
+      EXPECT_TRUE(WaitFor([&] { return strcmp(LListViewGetItemText(page, 10037, 0, 0, cell), "Site ref") == 0; }))
+          << cell;
+      ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-document-page-invoice-custom");
+      sheet->SendCommandNow(kLCmdOK, 0);  // OK, as its button does
+    });
+    invoice.SendCommandNow(LInvoiceWindow::kSettingsButton, 0);
+    EXPECT_EQ(ModalShownNow("Quillmere Settings"), nullptr);
+    invoice.EndDialog(kLCmdCancel);
+  });
+  (void)invoice.Run(nullptr);
+  std::string shown;
+  EXPECT_EQ(LTestRun({LTestHelperPath("../app/quillmere"), "-settings", "show", "invoice"}, &shown), 0) << shown;
+  EXPECT_NE(shown.find("Site ref"), std::string::npos) << shown;
   ASSERT_TRUE(main.CloseForQuit());
 }
 
