@@ -12,6 +12,7 @@
 #include "foundation/text/format.h"
 #include "options/document_settings.h"
 #include "options/settings_pages.h"
+#include "options/windows/sample_previews.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
@@ -21,8 +22,6 @@
 #include "ui/window/message_box.h"
 
 namespace {
-
-LOptionsPreviewConfirmation g_previewConfirmation = nullptr;
 
 // A heading of a page's chooser: its field and the chooser's item.
 struct LDocumentHeading {
@@ -69,7 +68,6 @@ class LDocumentOptionsPage : public LTablePage {
   void UpdateCommandStates() override {
     EnableSwitched(m_shape.switchField, m_shape.switched);
     EnableSwitched(m_shape.switchField2, m_shape.switched2);
-    if (m_shape.previewButton) LEnableControl(this, m_shape.previewButton, g_previewConfirmation != nullptr);
   }
 
   void OnCommand(int command, int extraDetail) override {
@@ -182,10 +180,12 @@ class LDocumentOptionsPage : public LTablePage {
       (void)LGetControlTextLong(this, ControlOf(m_shape.headings[static_cast<size_t>(index)].field), &text);
     LSetControlText(this, m_shape.headingText, text.c_str());
   }
+  // The question before a preview, the page's own save where it saves first, then the sheet's
+  // preview command (options/windows/sample_previews.h).
   void Preview() {
-    if (!g_previewConfirmation || !g_previewConfirmation(m_business, this)) return;
-    if (m_shape.savesBeforePreview) (void)OnOK();
-    PostCommand(m_shape.previewCommand);
+    LSampleKind kind;
+    if (LSamplePreviewKindOf(m_shape.previewCommand, &kind))
+      LAskForSamplePreview(*this, kind, m_shape.savesBeforePreview);
   }
 
   LDocumentPageShape m_shape;
@@ -507,5 +507,3 @@ std::unique_ptr<LOptionsPage> LMakeDocumentOptionsPage(LProfile& profile, unsign
     default: return nullptr;
   }
 }
-
-void LSetOptionsPreviewConfirmation(LOptionsPreviewConfirmation confirm) { g_previewConfirmation = confirm; }

@@ -6,9 +6,9 @@
 // one field for the chosen one's text), the check boxes that switch their steppers on and off, and
 // a preview button.
 //
-// A preview button asks the preview confirmation the program registered, saves its page where the
-// page saves itself first, and posts its preview command to the sheet, which saves every shown page
-// and previews. Without a registered confirmation the preview buttons are disabled.
+// A preview button asks before its preview, saves its page where the page saves itself first, and
+// posts its preview command to the sheet, which saves every shown page and shows the kind's sample
+// (options/windows/sample_previews.h).
 //
 // Main thread only.
 
@@ -17,11 +17,6 @@
 #include "options/windows/options_sheet.h"
 
 class LProfile;
-class LWindow;
 
 // The page of a document index of the sheet (5, 7 to 13); null for any other.
 std::unique_ptr<LOptionsPage> LMakeDocumentOptionsPage(LProfile& profile, unsigned index);
-
-// Asked before a preview: true when the preview may go on (the settings are then saved).
-using LOptionsPreviewConfirmation = bool (*)(LProfile& profile, LWindow* page);
-void LSetOptionsPreviewConfirmation(LOptionsPreviewConfirmation confirm);

@@ -4,7 +4,7 @@
 // render puts ink (pdftoppm); a margin that leaves no room on the paper is refused at its field with the page
 // shown and the old setting kept; the notice of address positioning; the credit note's account
 // chosen from the accounts; the small receipt's steppers switched by its box; preview buttons that
-// post their command to the sheet after the registered confirmation; a quote e-mailed to a real
+// ask first and show their kind's sample; a quote e-mailed to a real
 // SMTP server on loopback after its page changed carries the change in its attached PDF, and a
 // sales order printed to a real IPP printer on loopback carries its page's title on its paper.
 #include "options/windows/document_pages.h"
@@ -28,6 +28,7 @@
 #include "output/document_kinds.h"
 #include "output/document_send.h"
 #include "platform/backend/headless/headless_list_peer.h"
+#include "preview/windows/document_preview.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/layout/layout_fixture.h"
 #include "graphics/print.h"
@@ -62,10 +63,6 @@ class DocumentPagesTest : public LSalesWindowTest {
     Write(payments.c_str(), "R-7",
           {{"Customer", "Acme"}, {"Amount", "9000"}, {"Date", "2026-01-09"}, {"PaymentMethod", "Cash"},
            {"InvoiceNumber", "1001"}, {"InvoiceAmounts", "9000"}});
-  }
-  void TearDown() override {
-    LSetOptionsPreviewConfirmation(nullptr);
-    LSalesWindowTest::TearDown();
   }
   static void Write(const char* folder, const char* key, const LTestFields& fields) {
     LDataRecord record;
@@ -339,20 +336,40 @@ TEST_F(DocumentPagesTest, TheCreditNoteAccountIsChosenFromTheAccountsAndTheSmall
   EXPECT_NE(info.find("213 x 298"), std::string::npos) << info;  // the small receipt's A7
 }
 
-TEST_F(DocumentPagesTest, APreviewButtonAsksFirstThenSavesItsPageAndPostsItsCommandToTheSheet) {
-  // Without a registered confirmation the buttons are off.
-  EXPECT_FALSE(Sheet(8, [](LOptionsSheet*, LTablePage* p) { EXPECT_FALSE(LIsControlEnabled(p, 10023)); }));
-  static int s_asked = 0;
-  LSetOptionsPreviewConfirmation([](LProfile&, LWindow*) { return ++s_asked == 2; });
-  EXPECT_FALSE(Sheet(8, [&](LOptionsSheet*, LTablePage* p) {
-    EXPECT_TRUE(LIsControlEnabled(p, 10023));
-    Heading(p, 10004, 0, 10006, "Estimate");
-    LHeadlessDriver::ChooseCommand(p, 10023);  // refused: nothing saved
-    EXPECT_EQ(Misc(kMiscQuote, "Title"), "<none>");
-    LHeadlessDriver::ChooseCommand(p, 10023);  // agreed: the text page saves itself first
-    EXPECT_EQ(Misc(kMiscQuote, "Title"), "Estimate");
-  }));
-  EXPECT_EQ(s_asked, 2);
+TEST_F(DocumentPagesTest, APreviewButtonAsksFirstThenSavesItsPageAndShowsItsKindsSample) {
+  LRegisterDocumentComposers();
+  // Each row: the page, its preview button, a heading typed first, and the preview window's kind.
+  const struct {
+    unsigned index;
+    int button;
+    int chooser, field;
+    const char* record;  // where the heading is stored
+    const char* kind;
+  } cases[] = {{8, 10023, 10004, 10006, kMiscQuote, "Quote"},
+               {13, 10037, 10018, 10020, kMiscReceipt, "Payment"},
+               {kOptionsPageLayout, 10040, 0, 0, kMiscInvoice, "Invoice"}};
+  for (const auto& c : cases) {
+    std::string shownKind;
+    EXPECT_FALSE(Sheet(c.index, [&](LOptionsSheet*, LTablePage* p) {
+      if (c.chooser) Heading(p, c.chooser, 0, c.field, "Estimate");
+      // "Cancel" in the question: nothing saved, nothing shown.
+      m_backend->ScriptAlertAnswer(1);
+      LHeadlessDriver::ChooseCommand(p, c.button);
+      LHeadlessDriver::Settle();
+      EXPECT_EQ(Misc(c.record, "Title"), "<none>");
+      // "Continue": the text page saves itself, the sheet previews the kind's sample.
+      m_backend->ScriptAlertAnswer(0);
+      ScriptModal<LDocumentPreviewWindow>([&](LDocumentPreviewWindow* preview) { shownKind = preview->DocumentKind(); });
+      LHeadlessDriver::ChooseCommand(p, c.button);
+      LHeadlessDriver::Settle();
+    }));
+    EXPECT_NE(shownKind.find(c.kind), std::string::npos) << c.index << ": " << shownKind;
+    ASSERT_FALSE(m_backend->ShownAlerts().empty());
+    EXPECT_EQ(m_backend->ShownAlerts().back().messageText, "Confirm Save");
+  }
+  EXPECT_EQ(Misc(kMiscQuote, "Title"), "Estimate");
+  EXPECT_EQ(Misc(kMiscReceipt, "Title"), "Estimate");
+  LSetDocumentComposers(nullptr);
 }
 
 TEST_F(DocumentPagesTest, TheNextEmailedQuoteCarriesWhatItsPageSet) {
