@@ -45,7 +45,7 @@
 
 namespace {
 
-class DocumentPagesTest : public LSalesWindowTest {
+class DocumentOptionsPagesTest : public LSalesWindowTest {
  protected:
   void SetUp() override {
     LSalesWindowTest::SetUp();
@@ -159,7 +159,7 @@ void InkEdges(const Gray& page, int* left, int* top) {
 
 // Each row: the page, what is done on it, the kind then drawn, the texts it must show and those it
 // must no longer show.
-TEST_F(DocumentPagesTest, WhatEachPageSetsShowsInTheNextDocumentOfItsKind) {
+TEST_F(DocumentOptionsPagesTest, WhatEachPageSetsShowsInTheNextDocumentOfItsKind) {
   LTestAddAccount(Data(), "1250", "Trade Debtors", 1);
   const struct {
     unsigned index;
@@ -217,7 +217,7 @@ TEST_F(DocumentPagesTest, WhatEachPageSetsShowsInTheNextDocumentOfItsKind) {
   EXPECT_EQ(Misc(kMiscPackingSlip, "Title"), "Delivery Note");
 }
 
-TEST_F(DocumentPagesTest, PaperMarginsAndTheBillToPositionLandWhereThePageSetThem) {
+TEST_F(DocumentOptionsPagesTest, PaperMarginsAndTheBillToPositionLandWhereThePageSetThem) {
   const std::string before = Pdf("invoice", "layout-before.pdf");
   int left0 = 0, top0 = 0;
   InkEdges(Rasterise(before, 1, 72, PathOf("layout-before")), &left0, &top0);
@@ -271,7 +271,7 @@ TEST_F(DocumentPagesTest, PaperMarginsAndTheBillToPositionLandWhereThePageSetThe
   EXPECT_LE(mill.yMin, 4 * 72 + 40);
 }
 
-TEST_F(DocumentPagesTest, MarginsThatLeaveNoRoomOnThePaperAreRefusedAtTheFieldAndTheOldOnesKept) {
+TEST_F(DocumentOptionsPagesTest, MarginsThatLeaveNoRoomOnThePaperAreRefusedAtTheFieldAndTheOldOnesKept) {
   ASSERT_TRUE(LChangeMiscRecord(m_profile, kMiscOptions, [](LDataRecord& r) { r.SetString("PaperSize", "25"); }));
   EXPECT_FALSE(Sheet(kOptionsBusiness, [](LOptionsSheet* sheet, LTablePage*) {
     auto* p = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsPageLayout));
@@ -290,7 +290,7 @@ TEST_F(DocumentPagesTest, MarginsThatLeaveNoRoomOnThePaperAreRefusedAtTheFieldAn
   EXPECT_EQ(values.Get("margintopbottom"), "0.75");
 }
 
-TEST_F(DocumentPagesTest, TheCreditNoteAccountIsChosenFromTheAccountsAndTheSmallReceiptSwitchesItsSteppers) {
+TEST_F(DocumentOptionsPagesTest, TheCreditNoteAccountIsChosenFromTheAccountsAndTheSmallReceiptSwitchesItsSteppers) {
   LTestAddAccount(Data(), "1250", "Trade Debtors", 1);
   LTestAddAccount(Data(), "1260", "Old Debtors", 1);
   {
@@ -336,7 +336,7 @@ TEST_F(DocumentPagesTest, TheCreditNoteAccountIsChosenFromTheAccountsAndTheSmall
   EXPECT_NE(info.find("213 x 298"), std::string::npos) << info;  // the small receipt's A7
 }
 
-TEST_F(DocumentPagesTest, APreviewButtonAsksFirstThenSavesItsPageAndShowsItsKindsSample) {
+TEST_F(DocumentOptionsPagesTest, APreviewButtonAsksFirstThenSavesItsPageAndShowsItsKindsSample) {
   LRegisterDocumentComposers();
   // Each row: the page, its preview button, a heading typed first, and the preview window's kind.
   const struct {
@@ -372,7 +372,7 @@ TEST_F(DocumentPagesTest, APreviewButtonAsksFirstThenSavesItsPageAndShowsItsKind
   LSetDocumentComposers(nullptr);
 }
 
-TEST_F(DocumentPagesTest, TheNextEmailedQuoteCarriesWhatItsPageSet) {
+TEST_F(DocumentOptionsPagesTest, TheNextEmailedQuoteCarriesWhatItsPageSet) {
   LRegisterDocumentComposers();
   const std::string mail = PathOf("smtp");
   LTestRun({"mkdir", "-p", mail, PathOf("read")});
@@ -414,7 +414,7 @@ TEST_F(DocumentPagesTest, TheNextEmailedQuoteCarriesWhatItsPageSet) {
   LSetDocumentComposers(nullptr);
 }
 
-TEST_F(DocumentPagesTest, TheInvoicePagesCustomFieldsAreListedAddedDeletedAndStoredTopAndBottom) {
+TEST_F(DocumentOptionsPagesTest, TheInvoicePagesCustomFieldsAreListedAddedDeletedAndStoredTopAndBottom) {
   ASSERT_TRUE(LChangeMiscRecord(m_profile, kMiscInvoice, [](LDataRecord& r) {
     r.SetString("CustomFieldsTop", "Site,Job");
     r.SetString("CustomFieldsNotes", "Signed");
@@ -473,7 +473,7 @@ int DarkRun(const Gray& page) {
   return longest;
 }
 
-TEST_F(DocumentPagesTest, TheLogoIsDrawnAtTheHeightThePageLayoutSets) {
+TEST_F(DocumentOptionsPagesTest, TheLogoIsDrawnAtTheHeightThePageLayoutSets) {
   const std::string logo = PathOf("logo.png");
   ASSERT_TRUE(LTestMagick({"-size", "200x100", "xc:black", logo}));
   ASSERT_TRUE(LChangeMiscRecord(m_profile, kMiscCompany, [&](LDataRecord& r) {
@@ -491,7 +491,7 @@ TEST_F(DocumentPagesTest, TheLogoIsDrawnAtTheHeightThePageLayoutSets) {
   EXPECT_NEAR(DarkRun(after), 108, 3);
 }
 
-TEST_F(DocumentPagesTest, AHeadingTypedIsKeptWhileTheChooserMovesAndOnlyItIsStored) {
+TEST_F(DocumentOptionsPagesTest, AHeadingTypedIsKeptWhileTheChooserMovesAndOnlyItIsStored) {
   EXPECT_TRUE(Sheet(8, [](LOptionsSheet* sheet, LTablePage* p) {
     EXPECT_EQ(LTestText(p, 10006), "Quote");
     Heading(p, 10004, 1, 10006, "Dated:");
@@ -519,7 +519,7 @@ TEST_F(DocumentPagesTest, AHeadingTypedIsKeptWhileTheChooserMovesAndOnlyItIsStor
   EXPECT_EQ(Misc(kMiscQuote, "QuoteNoTitle"), "<none>");
 }
 
-TEST_F(DocumentPagesTest, TheNextPrintedSalesOrderCarriesItsTitleOnThePaperSet) {
+TEST_F(DocumentOptionsPagesTest, TheNextPrintedSalesOrderCarriesItsTitleOnThePaperSet) {
   if (!LTestIppPrinter::Available()) GTEST_SKIP() << "needs root and cups-ipp-utils, avahi-daemon, dbus-daemon";
   std::unique_ptr<LTestIppPrinter> printer(LTestIppPrinter::StartForSuite(PathOf("ipp")));
   ASSERT_TRUE(printer) << "the IPP printer did not start";
