@@ -19,9 +19,11 @@
 //
 // A UTF-8 file is read one top-level element at a time, twice (the checks, then the recording),
 // so that the import's memory does not grow with the file; a file in another encoding is loaded
-// whole. An element longer than 32 MB is refused.
+// whole. An element longer than 32 MB is refused. The first reading parses and checks the
+// elements on a few threads; what it reports is what a reading in file order finds first.
 //
-// The documents are recorded 128 to a store step, so a kill or a lost power keeps whole steps.
+// The documents are recorded in store steps of 128, then 256, then 512 each, so a kill or a lost
+// power keeps whole steps.
 // Each step also keeps, in the Misc record "XmlImportProgress", the file's identity (its length
 // and a hash of its bytes) and how many of its documents are on file; the same file imported
 // again after such an end records only the documents after those, and the step of the last
