@@ -254,7 +254,8 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
   }
   if (saved) progress.recorded += recorded.size();
   for (auto& [index, number] : recorded) {
-    result.numbers.Add(number.c_str());
+    if (result.recorded++ < kLXmlImportNumbersListed) result.numbers.Add(number.c_str());
+    result.lastNumber = number;
     if (!saved) continue;
     KeepCustomerAddressBlocks(documents[index], profile);
     if (kind.documentKind == kDocumentInvoice) {
@@ -606,6 +607,13 @@ void LFormatXmlImportAnswer(const LXmlImportResult& result, bool invoices, LLong
     for (uint64_t i = 0; i < result.numbers.Count(); ++i) {
       out.Append(" ");
       out.Append(result.numbers[i]);
+    }
+    if (result.recorded > result.numbers.Count()) {
+      char more[LShortString::kSize + 64];
+      LFormatToBuffer(more, sizeof more, " and %llu more, the last %s",
+                      static_cast<unsigned long long>(result.recorded - result.numbers.Count()),
+                      result.lastNumber.c_str());
+      out.Append(more);
     }
   }
   // One line, whatever the reason quotes from the file.

@@ -46,10 +46,16 @@ enum class LXmlImportStatus {
               // last one, when the reason says so, without its ledger posting), the rest not
 };
 
+// How many recorded numbers a result lists: a long file's would grow with it.
+inline constexpr uint64_t kLXmlImportNumbersListed = 1000;
+
 struct LXmlImportResult {
   LXmlImportStatus status = LXmlImportStatus::kRejected;
-  // The numbers of the recorded documents, in file order.
+  // The numbers of the recorded documents, in file order: the first kLXmlImportNumbersListed of
+  // them; recorded counts them all and lastNumber is the last one's.
   LStringList numbers;
+  uint64_t recorded = 0;
+  LShortString lastNumber;
   // The reason shown in the import message; may be empty (a missing required element).
   LShortString reason;
 };
@@ -62,8 +68,8 @@ LXmlImportResult ImportOrdersFromXml(const char* path, LProfile& profile, LImpor
 
 // The answer for the program that handed the file over: "OK" when everything was imported;
 // otherwise "ERROR: " followed by the message title, the reason when there is one, and for a
-// failed write "; recorded:" and the numbers of the documents on file; always one line (control bytes become
-// blanks).
+// failed write "; recorded:" and the numbers of the documents on file (beyond the listed ones
+// " and N more, the last NUMBER"); always one line (control bytes become blanks).
 void LFormatXmlImportAnswer(const LXmlImportResult& result, bool invoices, LLongString& out);
 
 // True for exactly "YYYY-MM-DD": ten characters, '-' in the fifth and eighth places and digits

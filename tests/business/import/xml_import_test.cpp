@@ -471,6 +471,21 @@ TEST_F(XmlImportTest, AFailedWriteIsAnsweredWithWhatWasRecorded) {
   ASSERT_EQ(m_ui.messages.size(), 1u);
   EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10001"));
   EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+
+  // A long file's answer lists the first numbers and counts the rest, up to the last.
+  LXmlImportResult longResult;
+  longResult.status = LXmlImportStatus::kFailed;
+  longResult.reason.Assign("the documents could not be saved");
+  for (int n = 0; n < 1000; ++n) longResult.numbers.Add(std::to_string(10000 + n).c_str());
+  longResult.recorded = 48000;
+  longResult.lastNumber.Assign("57999");
+  LLongString answer;
+  LFormatXmlImportAnswer(longResult, true, answer);
+  const std::string text = answer.c_str();
+  EXPECT_EQ(text.rfind("ERROR: Invoice Import Error: the documents could not be saved; recorded: 10000 10001 ", 0), 0u);
+  const std::string end = " 10999 and 47000 more, the last 57999";
+  ASSERT_GT(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
 // A business that is not set up for posting refuses the invoice file before anything is written:
