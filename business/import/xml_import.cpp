@@ -17,6 +17,8 @@
 #include <iterator>
 #include <optional>
 #include <ctime>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -253,11 +255,17 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
     }
   }
   if (saved) progress.recorded += recorded.size();
+  // A customer's blocks are kept once a step: the first of its documents stores them.
+  std::unordered_set<std::string> blocksKept;
   for (auto& [index, number] : recorded) {
     if (result.recorded++ < kLXmlImportNumbersListed) result.numbers.Add(number.c_str());
     result.lastNumber = number;
     if (!saved) continue;
-    KeepCustomerAddressBlocks(documents[index], profile);
+    const LImportDocument& document = documents[index];
+    const bool fromCustomer = document.billingFromCustomer || document.shippingFromCustomer;
+    if (fromCustomer && blocksKept.insert(std::string(document.customer.c_str()) + (document.billingFromCustomer ? "b" : "") +
+                                          (document.shippingFromCustomer ? "s" : "")).second)
+      KeepCustomerAddressBlocks(document, profile);
     if (kind.documentKind == kDocumentInvoice) {
       ui.ShowInvoice(profile, number.c_str());
     } else {
