@@ -1817,7 +1817,10 @@ struct LRecordBatch::Staged {
   bool synced = false;
 };
 
-LRecordBatch::LRecordBatch(const char* tableFolder) : m_tableFolder(tableFolder), m_fileBudget(BatchFileBudget()) {}
+LRecordBatch::LRecordBatch(const char* tableFolder)
+    : m_tableFolder(tableFolder), m_fileSystem(std::make_unique<LFileSystemSync>()), m_fileBudget(BatchFileBudget()) {
+  if (!m_fileSystem->Watch(tableFolder)) m_fileSystem.reset();
+}
 
 LRecordBatch::~LRecordBatch() {
   ReleaseHeldRecords();
@@ -1937,9 +1940,10 @@ bool LRecordBatch::Commit(uint64_t* failed) {
       unsynced.push_back(s);
       files.push_back(&s->temp);
     }
-  // Each file by itself, even for thousands of files: a sync of the whole file system would wait
-  // for whatever other programs wrote to it, which on a busy disk costs more than these syncs.
-  if (!SyncTempFiles(files)) {
+  // Few files each by itself, which never waits for what other programs wrote to the disk; many
+  // with one sync of the file system, which on a busy disk waits once instead of once a file.
+  const bool wholeFileSystem = m_fileSystem && files.size() >= g_fileSystemSyncFrom.load(std::memory_order_relaxed);
+  if (wholeFileSystem ? !m_fileSystem->Sync() : !SyncTempFiles(files)) {
     ReleaseHeldRecords();
     for (Staged* s = m_staged.First(); s; s = s->next) s->temp.Remove();
     return false;
