@@ -32,6 +32,7 @@
 #include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/tls_session.h"
+#include "options/page_styles.h"
 #include "options/tax_rates.h"
 
 namespace {
@@ -926,6 +927,7 @@ const LSettingsPageRow kPages[] = {
     {"regional", "Regional", kRegionalFields, Count(kRegionalFields), &CheckRegionalPage, &ApplyRegionalPage},
     {"tax", "Tax Rates", kTaxFields, Count(kTaxFields), nullptr, nullptr},
     {"inventory", "Inventory", kInventoryFields, Count(kInventoryFields), &CheckInventoryPage, nullptr},
+    {"pagestyles", "Page Styles", kLPageStylesFields, kLPageStylesFieldCount, &LCheckPageStylesPage, nullptr},
     {"statements", "Statements", kStatementFields, Count(kStatementFields), nullptr, nullptr},
     {"webaccess", "Web Access", kWebAccessFields, Count(kWebAccessFields), &CheckWebAccessPage, &ApplyWebAccessPage},
     {"other", "Other", kOtherFields, Count(kOtherFields), &CheckOtherPage, nullptr},
