@@ -9,6 +9,7 @@
 #include "ledger/windows/linked_accounts_dialog.h"
 #include "options/settings_pages.h"
 #include "options/windows/options_sheet.h"
+#include "options/windows/page_styles_page.h"
 #include "sales/windows/invoice_window.h"
 
 namespace {
@@ -47,4 +48,5 @@ void LRegisterOptionsCommands() {
   (void)LRegisterMainCommand(1042, &ActOptions);
   LSetInvoiceSettingsOpener(&OpenInvoiceSettings);
   LSetOptionsLedgerCommands(&OpenChartOfAccounts, &OpenLinkedAccounts);
+  LRegisterOptionsPage(kOptionsPageStyles, &LMakePageStylesOptionsPage);
 }
