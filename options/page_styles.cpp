@@ -314,26 +314,13 @@ const char* const kPageStyleFrames[] = {"None",
                                         "Double line, color #2",
                                         "Double line, 2 colors",
                                         nullptr};
-const char* const kPageStyleHeaderLines[] = {"None",
-                                             "1 thin line, color #1",
-                                             "1 thin line, color #2",
-                                             "1 thick line, color #1",
-                                             "1 thick line, color #2",
-                                             "1 thick line, 2 colors",
-                                             "2 thin lines, color #1",
-                                             "2 thin lines, color #2",
-                                             "Thick line over thin line",
-                                             nullptr};
-const char* const kPageStyleFooterLines[] = {"None",
-                                             "1 thin line, color #1",
-                                             "1 thin line, color #2",
-                                             "1 thick line, color #1",
-                                             "1 thick line, color #2",
-                                             "1 thick line, 2 colors",
-                                             "2 thin lines, color #1",
-                                             "2 thin lines, color #2",
-                                             "Thin line over thick line",
-                                             nullptr};
+// The header and footer lines differ only in their last item.
+#define QM_PAGE_STYLE_LINES(last)                                                                               \
+  {"None", "1 thin line, color #1", "1 thin line, color #2", "1 thick line, color #1", "1 thick line, color #2",  \
+   "1 thick line, 2 colors", "2 thin lines, color #1", "2 thin lines, color #2", last, nullptr}
+const char* const kPageStyleHeaderLines[] = QM_PAGE_STYLE_LINES("Thick line over thin line");
+const char* const kPageStyleFooterLines[] = QM_PAGE_STYLE_LINES("Thin line over thick line");
+#undef QM_PAGE_STYLE_LINES
 const char* const kPageStyleSizeChoices[] = {"Normal", "Smaller", "Larger", nullptr};
 const char* const kPageStyleAlignChoices[] = {"Left", "Centre", "Right", nullptr};
 

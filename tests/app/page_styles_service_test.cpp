@@ -41,13 +41,7 @@ TEST_F(PageStylesServiceTest, TheServicePrintsTheStyleAsItStandsAtEachDocument) 
     LTestRun(argv, &out);
     return out;
   };
-  const std::string form = curl({base + "/logon"});
-  const size_t at = form.find("name=csrftoken value='");
-  ASSERT_NE(at, std::string::npos) << form;
-  const std::string token = form.substr(at + 22, form.find('\'', at + 22) - at - 22);
-  const std::string logon = curl({"-H", "Origin: " + base, "-d",
-                                  "101=ann%40example.com&102=secret1-long&submit=++Login++&submitdef=++Login++&onok=main&"
-                                  "oncancel=main&csrftoken=" + token, base + "/logon"});
+  const std::string logon = LTestCurlLogOn(base, jar, "ann@example.com");
   ASSERT_NE(logon.find("[\"go\", \"main\"]"), std::string::npos) << logon;
   const auto download = [&](const std::string& name) {
     const std::string path = Folder() + "/" + name;
