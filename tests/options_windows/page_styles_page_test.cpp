@@ -1,9 +1,11 @@
 // The Page Styles page and its Text Attributes dialog driven headless, and what every document kind
 // then prints: the company block moved across the grid, the company name in another face and
 // colour, read back from the PDFs by poppler (pdftotext's word boxes, pdffonts, pdftoppm's raster);
-// a font that does not exist refused in the dialog; a template chosen stored at once, even when
-// the sheet is cancelled.
+// a font that does not exist refused in the dialog; the next e-mail and print of an invoice
+// following the page; a template chosen stored at once, even when the sheet is cancelled.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <map>
@@ -17,7 +19,14 @@
 #include "options/windows/options_sheet.h"
 #include "options/windows/page_styles_page.h"
 #include "options/windows/text_attributes_dialog.h"
+#include "foundation/settings/settings_store.h"
+#include "graphics/print.h"
+#include "layout/invoice_page.h"
 #include "output/document_kinds.h"
+#include "output/document_send.h"
+#include "tests/net/mail/mail_peers.h"
+#include "tests/support/ipp_printer.h"
+#include "ui/window/print_panel.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/layout/layout_fixture.h"
 #include "ui/controls/choice_controls.h"
@@ -200,6 +209,83 @@ TEST_F(PageStylesPageTest, WhatThePageAndItsDialogSetIsWhatEveryDocumentKindPrin
                                                              << Fonts(pdf);
     EXPECT_GT(RedShare(pdf, company, PathOf(stem)), 0.05) << kind.name << ": the company name in red";
   }
+}
+
+// The next e-mail (to a real SMTP server on loopback) and the next print (to a real IPP printer,
+// where this machine can run one) of an invoice carry what the page set.
+TEST_F(PageStylesPageTest, TheNextEmailAndPrintFollowWhatThePageSet) {
+  EXPECT_TRUE(Sheet([](LOptionsSheet* sheet, LWindow* page) {
+    Tab(page, 3);
+    Choose(page, 10066, 2);
+    Choose(page, 10064, 3);
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+  }));
+  // The face through the operation the page's dialog ends in.
+  LSettingValues shown, values;
+  LReadSettingsPage(m_profile, LPageStylesSettingsPage(), shown);
+  values.Set("company.face", "Times New Roman");
+  LSettingsContext context;
+  ASSERT_TRUE(LSaveSettingsPage(m_profile, LPageStylesSettingsPage(), shown, values, context).IsSaved());
+  const auto follows = [](const std::string& pdf, const char* what) {
+    const LTestWord company = LTestFindWord(LTestPdfWords(pdf), "Harbour");
+    EXPECT_GT(company.xMin, 200) << what << ": the company block in the right column (it starts at the left margin)";
+    std::string fonts;
+    LTestRun({"/usr/bin/pdffonts", pdf}, &fonts);
+    EXPECT_NE(fonts.find("Serif"), std::string::npos) << what << "\n" << fonts;
+  };
+
+  LTestSmtpServer server;
+  const std::string spool = PathOf("smtp");
+  ASSERT_EQ(mkdir(spool.c_str(), 0700), 0);
+  ASSERT_TRUE(server.Start(spool, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : {std::pair{"DefaultsSet", "1"}, std::pair{"UseSMTPHost", "1"},
+                                   std::pair{"MailSMTPHost", host.c_str()}, std::pair{"UseSSL", "0"},
+                                   std::pair{"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value));
+  LDocumentJob job;
+  job.business = &m_profile;
+  job.number = "1001";
+  LDocumentEmailJob email;
+  email.to = "ann@example.com";
+  email.subject = "Invoice 1001";
+  email.body = "Thanks.";
+  email.fileName = "Invoice-1001";
+  email.job = &job;
+  email.pageType = GetDocumentPageType(job);
+  LRecordingWaitHandler wait;
+  ASSERT_EQ(0, EmailDocumentAsPdf(LDocumentOutputKind::kInvoice, &wait, email)) << wait.AllErrors();
+  ASSERT_TRUE(server.WaitForMessages(1, 10000));
+  const std::string read = PathOf("read");
+  ASSERT_EQ(mkdir(read.c_str(), 0700), 0);
+  std::string message;
+  LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py",
+            server.MessagePath(1), read},
+           &message);
+  std::string attachment;
+  for (int n = 0; n < 8 && attachment.empty(); ++n)
+    if (LTestExists(read + "/attachment-" + std::to_string(n) + ".pdf")) attachment = read + "/attachment-" + std::to_string(n) + ".pdf";
+  ASSERT_FALSE(attachment.empty()) << message;
+  follows(attachment, "the e-mailed invoice");
+  for (const char* key : {"DefaultsSet", "UseSMTPHost", "MailSMTPHost", "UseSSL", "ReplyToEmail"})
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Email", key);
+
+  if (!LTestIppPrinter::Available()) GTEST_SKIP() << "printing needs root and cups-ipp-utils, avahi-daemon, dbus-daemon";
+  LInstallPrintPanel();
+  LTestIppPrinter printer;
+  ASSERT_EQ(mkdir(PathOf("printer").c_str(), 0700), 0);
+  ASSERT_TRUE(printer.Start(PathOf("printer")));
+  LPrintPanelAnswer answer;
+  answer.destination = printer.Uri();
+  answer.paperName = "iso_a4_210x297mm";
+  m_backend->ScriptPrintPanel(true, answer);
+  LPrintSettings settings;
+  InvoicePageSource source(job);
+  ASSERT_TRUE(LPrintDocumentPages(nullptr, &settings, &source)) << settings.m_failure;
+  LSetPrintPanel(nullptr);
+  const auto printed = printer.KeptDocuments();
+  ASSERT_EQ(printed.size(), 1u);
+  follows(printed[0], "the printed invoice");
 }
 
 TEST_F(PageStylesPageTest, ATemplateChosenIsStoredAtOnceEvenWhenTheSheetIsCancelled) {
