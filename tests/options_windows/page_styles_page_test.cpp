@@ -288,6 +288,37 @@ TEST_F(PageStylesPageTest, TheNextEmailAndPrintFollowWhatThePageSet) {
   follows(printed[0], "the printed invoice");
 }
 
+TEST_F(PageStylesPageTest, APaletteColourIsPickedOnTheColorsTab) {
+  LSettingValues shown, values;
+  LReadSettingsPage(m_profile, LPageStylesSettingsPage(), shown);
+  values.Set("color1", "#000000");
+  values.Set("color2", "#1F4E79");
+  LSettingsContext context;
+  ASSERT_TRUE(LSaveSettingsPage(m_profile, LPageStylesSettingsPage(), shown, values, context).IsSaved());
+  EXPECT_TRUE(Sheet([this](LOptionsSheet* sheet, LWindow* page) {
+    Tab(page, 4);
+    ASSERT_TRUE(LFindControl(page->m_view, 10072) && LFindControl(page->m_view, 10073));
+    EXPECT_FALSE(LFindControl(page->m_view, 10072)->IsHidden());
+    EXPECT_TRUE(LFindControl(page->m_view, 10073)->IsHidden()) << "the style has two colours";
+    m_backend->ScriptColorAnswer({true, {0, 0.5, 0}});
+    // A click in the middle of the swatch, in the sheet window's points.
+    LCocoaView* swatch = LFindControl(page->m_view, 10072);
+    double x = swatch->Frame().width / 2, y = swatch->Frame().height / 2;
+    for (LCocoaView* v = swatch; v; v = v->Superview()) {
+      x += v->Frame().x;
+      y += v->Frame().y;
+    }
+    LHeadlessDriver::Click(sheet->m_platformWindow, x, y);
+    EXPECT_EQ(LPullDownGetSelection(page, 10002), 1);
+    LHeadlessDriver::ChooseCommand(sheet, kLCmdOK);
+  }));
+  LSettingValues stored;
+  LReadSettingsPage(m_profile, LPageStylesSettingsPage(), stored);
+  EXPECT_EQ(stored.Get("color2"), "#007F00");
+  EXPECT_EQ(stored.Get("color1"), "#000000");
+  EXPECT_EQ(stored.Get("template"), "custom");
+}
+
 TEST_F(PageStylesPageTest, ATemplateChosenIsStoredAtOnceEvenWhenTheSheetIsCancelled) {
   Put(Templates(), "winter", {{"Name", "Winter Sky"}, {"BorderStyle", "4"}, {"Colors", "2"}, {"Color1Blue", "200"}});
   EXPECT_FALSE(Sheet([](LOptionsSheet*, LWindow* page) {
