@@ -1,4 +1,5 @@
-// The Page Styles page of the options sheet: the template chooser, the five tabs of the style's
+// The Page Styles page of the options sheet: the template chooser with the sample invoice in the
+// business's style, the five tabs of the style's
 // borders, text, accents, block positions and colours, and the shading of the item lines, over the
 // "pagestyles" row of the settings table.
 #include "options/windows/page_styles_page.h"
@@ -14,6 +15,8 @@
 #include "business/context/profile.h"
 #include "options/page_styles.h"
 #include "options/windows/text_attributes_dialog.h"
+#include "output/template_gallery.h"
+#include "graphics/paint_context.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/color_swatch.h"
 #include "ui/controls/controls.h"
@@ -26,7 +29,8 @@
 namespace {
 
 enum : int {
-  kStylesTemplateLabel = 10001, kStylesTemplate = 10002, kStylesPreview = 10003, kStylesCustomize = 10006,
+  kStylesTemplateLabel = 10001, kStylesTemplate = 10002, kStylesPreview = 10003, kStylesSample = 10004,
+  kStylesCustomize = 10006,
   kStylesTabs = 10008, kStylesFirstTabControl = 10012, kStylesLastTabControl = 10078,
   kStylesBorderNone = 10013, kStylesFramed = 10014, kStylesLines = 10016, kStylesHeaderAbove = 10021,
   kStylesGlobalText = 10025, kStylesPartText = 10027,
@@ -85,6 +89,33 @@ constexpr StylesToggle kStylesToggles[] = {
     {"globaltext", kStylesGlobalText, kStylesPartText}, {"globalaccents", kStylesGlobalAccents, kStylesBlockAccents},
 };
 
+// The business's style as printed: the gallery's sample invoice in it, drawn when the page opens
+// and after a template is chosen, kept in its proportions in the middle of the control.
+class LStylesSampleView : public LPaintControl {
+ public:
+  void Show(LProfile& profile) {
+    // Twice the thumbnail's size keeps it sharp at a backing scale of 2.
+    (void)LDrawStyleSample(profile, 2 * kThumbnailWidth, 2 * kThumbnailHeight, m_sample);
+    if (m_paintView) m_paintView->SetNeedsDisplay();
+  }
+  void OnPaint(LPaintContext& context) override {
+    if (!m_sample.IsValid() || m_pixelWidth <= 2 || m_pixelHeight <= 2) return;
+    const double fit = std::min(static_cast<double>(m_pixelHeight - 2) / m_sample.height,
+                                static_cast<double>(m_pixelWidth - 2) / m_sample.width);
+    const float w = static_cast<float>(m_sample.width * fit), h = static_cast<float>(m_sample.height * fit);
+    const float x = (m_pixelWidth - w) / 2, y = (m_pixelHeight - h) / 2;
+    context.DrawBitmap(m_sample, x, y, w, h, 1.0f);
+    const LGuiSolidBrush border(LGuiColorAlpha{LMakeRGBColor(160, 160, 160), 255});
+    context.FillRect(border, x - 1, y - 1, w + 2, 1);
+    context.FillRect(border, x - 1, y + h, w + 2, 1);
+    context.FillRect(border, x - 1, y - 1, 1, h + 2);
+    context.FillRect(border, x + w, y - 1, 1, h + 2);
+  }
+
+ private:
+  LBitmap m_sample;
+};
+
 // The buttons of the text parts, in the order of kLPageStyleTextParts.
 constexpr int kStylesTextButtons[] = {10026, 10028, 10029, 10030, 10031};
 
@@ -99,6 +130,7 @@ class LPageStylesOptionsPage : public LOptionsPage {
     m_templates = LPageStyleTemplateNames();
     for (const std::string& name : m_templates) LPullDownAddItem(this, kStylesTemplate, name.c_str());
     Reload();
+    m_sample.Show(m_business);
     // The swatches of the colours the style has when the page opens.
     for (int i = 0; i < 8; ++i) m_swatchShown[i] = !m_values.Get(("color" + std::to_string(i + 1)).c_str()).empty();
     LTabViewSelectTab(this, kStylesTabs, 0);
@@ -172,6 +204,7 @@ class LPageStylesOptionsPage : public LOptionsPage {
     LFieldLabel(w, kStylesTemplateLabel, "Select Template:");
     LCreateLayoutPullDown(w, kStylesTemplate);
     LCreateLayoutButton(w, kStylesPreview, "Preview Template");
+    (void)LCreatePaintControl(w, kStylesSample, &page->m_sample, {0, -300, kThumbnailWidth, kThumbnailHeight}, true);
     LCreateLayoutStaticText(w, kStylesCustomize, "Customize Template");
     LCreateLayoutTabView(w, kStylesTabs);
     LTabViewAddTabs(w, kStylesTabs, kStylesTabNames);
@@ -231,6 +264,7 @@ class LPageStylesOptionsPage : public LOptionsPage {
   // The rows of the page with those of one tab.
   void Arrange(int tab) {
     std::vector<LFieldRow> rows = {{kStylesTemplateLabel, kStylesTemplate},
+                                   {kLOptionsFullRow, kStylesSample, 9.5f},
                                    {kLOptionsButtonRow, kStylesPreview},
                                    {kLOptionsFullRow, kStylesCustomize},
                                    {kLOptionsFullRow, kStylesTabs, 1.8f}};
@@ -370,6 +404,7 @@ class LPageStylesOptionsPage : public LOptionsPage {
       return;
     }
     Reload();
+    m_sample.Show(m_business);
   }
 
   static void SwatchChanged(void* owner, LCocoaView* view) {
@@ -386,6 +421,7 @@ class LPageStylesOptionsPage : public LOptionsPage {
   std::vector<std::string> m_templates;
   LColorSwatchButton m_swatches[8];
   bool m_swatchShown[8] = {};
+  LStylesSampleView m_sample;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
+#include "layout/document_composers.h"
 #include "options/page_styles.h"
 #include "options/settings_pages.h"
 #include "options/windows/options_sheet.h"
@@ -51,6 +52,7 @@ TEST_F(GtkPageStylesTest, ThePageAndItsTextAttributesDialogAreFilledWithKeysAndS
             0)
       << set;
   LRegisterMainDialogCommands();
+  LRegisterDocumentComposers();  // as the program's start registers them
   MainDialog main;
   ASSERT_TRUE(main.CreateMainWindow(true));
   ASSERT_TRUE(WaitFor([&] { return main.m_platformWindow->IsVisible(); }));
