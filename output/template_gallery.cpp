@@ -228,7 +228,9 @@ void LTemplateThumbnailThread::Run() {
 }
 
 bool LDrawStyleSample(LProfile& profile, int width, int height, LBitmap& out) {
-  out.Clear();
+  out.ReleaseStorage();
+  const LDocumentComposers* composers = LGetDocumentComposers();
+  if (!composers || !composers->drawInvoiceSample) return false;
   const std::string key = GalleryAddSampleInvoice(profile);
   if (key.empty()) return false;
   GalleryDrawSample(profile, key.c_str(), nullptr, width, height, out);
