@@ -400,6 +400,8 @@ class LPageStylesOptionsPage : public LOptionsPage {
     if (item < 0 || item >= static_cast<int>(m_templates.size())) return;
     const LOperationOutcome outcome = LApplyPageStyleTemplate(m_business, m_templates[item].c_str());
     if (!outcome.IsSaved()) {
+      // Nothing changed: the chooser shows the style's template again.
+      Fill();
       LShowBubbleTip(this, kStylesTemplate, outcome.message.c_str());
       return;
     }

@@ -328,6 +328,11 @@ TEST_F(PageStylesPageTest, ATemplateChosenIsStoredAtOnceEvenWhenTheSheetIsCancel
     LHeadlessDriver::ChooseCommand(page, 10002);
     EXPECT_TRUE(LRadioButtonGetState(page, 10014));
     EXPECT_EQ(LPullDownGetSelection(page, 10015), 4);
+    // A template whose record is gone changes nothing, and the chooser says so.
+    LPullDownSelect(page, 10002, 1);
+    LHeadlessDriver::ChooseCommand(page, 10002);
+    EXPECT_EQ(LPullDownGetSelection(page, 10002), 2);
+    EXPECT_NE(page->BubbleTipText().find("There is no template named"), std::string::npos) << page->BubbleTipText();
   }));
   LDataRecord style;
   (void)LReadMiscRecord(m_profile, "InvoiceStyle", style);
