@@ -123,13 +123,7 @@ TEST_F(PagesTest, ServingPagesOfASetUpBusinessWritesNoFileOfIt) {
   LTestMakeAccount("ann@example.com", kLPrivUser, {"Main Books"});
   StartService();
   const std::string jar = Folder() + "/cookies";
-  const auto curl = [&](const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {"curl", "-s", "-i", "--max-time", "10", "-c", jar, "-b", jar};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    std::string out;
-    LTestRun(argv, &out);
-    return out;
-  };
+  const auto curl = [&](const std::vector<std::string>& extra) { return LTestCurlWithCookies(jar, extra); };
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
   const std::string logon = LTestCurlLogOn(base, jar, "ann@example.com");
   ASSERT_NE(logon.find("[\"go\", \"main\"]"), std::string::npos) << logon;

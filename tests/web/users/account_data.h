@@ -38,14 +38,17 @@ inline void LTestMakeAccount(const std::string& email, int privilege, const std:
 // Logs the account on (password "secret1-long", as LTestMakeAccount makes it) at the service of
 // base with curl, its cookies kept in jar; what the logon answered (with "[\"go\", \"main\"]" when
 // accepted).
+// curl with the arguments, its cookies kept in jar, the answer's head included: what it printed.
+inline std::string LTestCurlWithCookies(const std::string& jar, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"curl", "-s", "-i", "--max-time", "10", "-c", jar, "-b", jar};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::string out;
+  LTestRun(argv, &out);
+  return out;
+}
+
 inline std::string LTestCurlLogOn(const std::string& base, const std::string& jar, const std::string& email) {
-  const auto curl = [&](const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {"curl", "-s", "-i", "--max-time", "10", "-c", jar, "-b", jar};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    std::string out;
-    LTestRun(argv, &out);
-    return out;
-  };
+  const auto curl = [&](const std::vector<std::string>& extra) { return LTestCurlWithCookies(jar, extra); };
   const std::string form = curl({base + "/logon"});
   const size_t at = form.find("name=csrftoken value='");
   if (at == std::string::npos) return form;
