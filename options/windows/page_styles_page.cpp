@@ -409,11 +409,19 @@ class LPageStylesOptionsPage : public LOptionsPage {
     m_sample.Show(m_business);
   }
 
+  // A colour of the palette picked; a button beyond the style's colours (a template with fewer was
+  // chosen since the page opened) changes nothing but still marks the style custom.
   static void SwatchChanged(void* owner, LCocoaView* view) {
     auto* page = static_cast<LPageStylesOptionsPage*>(owner);
     for (int i = 0; i < 8; ++i) {
-      if (LFindControl(page->m_view, kStylesFirstSwatch + i) == view)
-        page->m_values.Set(("color" + std::to_string(i + 1)).c_str(), LColorFieldText(page->m_swatches[i].Color()));
+      if (LFindControl(page->m_view, kStylesFirstSwatch + i) != view) continue;
+      const std::string name = "color" + std::to_string(i + 1);
+      LRGBColor stored;
+      if (LParseColorFieldText(page->m_values.Get(name.c_str()), &stored)) {
+        page->m_values.Set(name.c_str(), LColorFieldText(page->m_swatches[i].Color()));
+      } else {
+        page->m_swatches[i].SetColor(LRGBColor());
+      }
     }
     page->MarkCustom();
   }
