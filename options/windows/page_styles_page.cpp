@@ -14,6 +14,7 @@
 
 #include "business/context/profile.h"
 #include "options/page_styles.h"
+#include "options/windows/sample_previews.h"
 #include "options/windows/text_attributes_dialog.h"
 #include "output/template_gallery.h"
 #include "graphics/paint_context.h"
@@ -36,7 +37,7 @@ enum : int {
   kStylesGlobalText = 10025, kStylesPartText = 10027,
   kStylesGlobalAccents = 10034, kStylesBlockAccents = 10036, kStylesLogoLink = 10050,
   kStylesGridInfo = 10052, kStylesFirstSwatch = 10071, kStylesShade = 10080,
-  kStylesTabCommand = 1008, kStylesInfoCommand = 1009, kStylesPreviewCommand = 2000,
+  kStylesTabCommand = 1008, kStylesInfoCommand = 1009,
 };
 
 // The tabs and the controls each shows.
@@ -180,8 +181,8 @@ class LPageStylesOptionsPage : public LOptionsPage {
       return;
     }
     if (command == kStylesTemplate) return ApplySelectedTemplate();
-    // The sheet saves its pages and shows the sample invoice.
-    if (command == kStylesPreview) return PostCommand(kStylesPreviewCommand);
+    // After "Confirm Save" the sheet saves its pages and shows the sample invoice.
+    if (command == kStylesPreview) return LAskForSamplePreview(*this, LSampleKind::kInvoice, false);
     for (int i = 0; i < kLPageStyleTextPartCount; ++i) {
       if (command != kStylesTextButtons[i]) continue;
       (void)ShowTextAttributesDialog(this, m_values, kLPageStyleTextParts[i]);

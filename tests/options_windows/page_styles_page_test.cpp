@@ -17,12 +17,14 @@
 #include "layout/document_composers.h"
 #include "options/page_styles.h"
 #include "options/windows/options_sheet.h"
+#include "options/sample_documents.h"
 #include "options/windows/page_styles_page.h"
 #include "options/windows/text_attributes_dialog.h"
 #include "foundation/settings/settings_store.h"
 #include "graphics/print.h"
 #include "layout/invoice_page.h"
 #include "output/document_kinds.h"
+#include "preview/windows/document_preview.h"
 #include "output/document_send.h"
 #include "tests/net/mail/mail_peers.h"
 #include "tests/support/ipp_printer.h"
@@ -317,6 +319,24 @@ TEST_F(PageStylesPageTest, APaletteColourIsPickedOnTheColorsTab) {
   EXPECT_EQ(stored.Get("color2"), "#007F00");
   EXPECT_EQ(stored.Get("color1"), "#000000");
   EXPECT_EQ(stored.Get("template"), "custom");
+}
+
+TEST_F(PageStylesPageTest, PreviewTemplateSavesTheSheetAndShowsTheSampleInvoice) {
+  ASSERT_TRUE(LSetAsksBeforePreview(m_profile, false));
+  std::string gridDuringPreview;
+  EXPECT_FALSE(Sheet([&](LOptionsSheet*, LWindow* page) {
+    Tab(page, 3);
+    Choose(page, 10066, 2);
+    ScriptModal<LDocumentPreviewWindow>([&](LDocumentPreviewWindow* preview) {
+      LSettingValues stored;
+      LReadSettingsPage(m_profile, LPageStylesSettingsPage(), stored);
+      gridDuringPreview = stored.Get("grid.middle.right");
+      EXPECT_STREQ(preview->DocumentKind(), "Invoice");
+    });
+    page->SendCommandNow(10003, 0);
+    LHeadlessDriver::Settle();
+  }));
+  EXPECT_EQ(gridDuringPreview, "2") << "the page was saved before the preview";
 }
 
 TEST_F(PageStylesPageTest, ATemplateChosenIsStoredAtOnceEvenWhenTheSheetIsCancelled) {
