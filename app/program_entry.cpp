@@ -60,7 +60,7 @@ namespace {
 bool g_installerLaunch = false;
 uint32_t g_relatedMask = 0;
 
-const char kUsage[] =
+const char kProgramUsage[] =
     "usage: quillmere [--createinvoice FILE | --createorder FILE | -testapi TEXT | -version]\n"
     "       quillmere --importtransaction FILE [--deleteimportfile]  read a transactions file\n"
     "       quillmere --xmlscript REQUEST ANSWER  answer an XML script about the open business\n"
@@ -112,8 +112,8 @@ bool IsTerminalRole(const char* first) {
   return false;
 }
 
-int Usage() {
-  fputs(kUsage, stderr);
+int ProgramUsage() {
+  fputs(kProgramUsage, stderr);
   return 2;
 }
 
@@ -236,7 +236,7 @@ int RunPublicAccessSwitch(int count, const char* const* items) {
     return finished && error.IsEmpty() ? 0 : 1;
   }
   if (strcmp(items[2], "public") != 0 || count != 4 || (strcmp(items[3], "on") != 0 && strcmp(items[3], "off") != 0)) {
-    return Usage();
+    return ProgramUsage();
   }
   LShortString message;
   if (!SetWebServerPublicEnabled(strcmp(items[3], "on") == 0, &message)) {
@@ -254,7 +254,7 @@ int RunWebAccessSwitch(int count, const char* const* items) {
   }
   if (count < 3 || count > 4 || (strcmp(items[2], "on") != 0 && strcmp(items[2], "off") != 0) ||
       (count == 4 && strcmp(items[2], "on") != 0)) {
-    return Usage();
+    return ProgramUsage();
   }
   const bool on = strcmp(items[2], "on") == 0;
   if (count == 4) {
@@ -365,6 +365,6 @@ int LRunProgramRole() {
   }
   if (strcmp(first, "-crashhandler") == 0 && count == 2) return RunCrashHandlerProcess();
   // Every other first argument starts the desktop application; a switch it does not know is refused.
-  if (first[0] == '-' && !IsDesktopSwitch(first)) return Usage();
+  if (first[0] == '-' && !IsDesktopSwitch(first)) return ProgramUsage();
   return RunDesktopApplication();
 }

@@ -114,41 +114,17 @@ function(qm_precompile_headers target kind)
 endfunction()
 
 # qm_compile_in_batches(TARGET): with QM_UNITY, the target's sources are compiled a few at a time
-# as one source (a unity build), which reads the headers they share once: about half the compile
-# time. A source that names a thing of file scope (an anonymous namespace's function or constant, a
-# static function, a macro) as another source of its library does stays out of the batches, as
-# scripts/check_file_scope_names.py finds them when CMake configures; so a new source joins the
-# batches by itself, or stays out while its names clash. Renaming such a name after what it is in
-# its file brings its sources into the batches. In a batch a type of an anonymous namespace is
-# seen from an "included" source, which GCC warns of (-Wsubobject-linkage) as it would in a header.
+# as one source (a unity build), which reads the headers they share once. Every source is in a
+# batch: a name of file scope (an anonymous namespace's function or constant, a static function, a
+# macro left defined) is unique within its library and test program, which the layer check
+# (scripts/check_file_scope_names.py) holds. In a batch a type of an anonymous namespace is seen
+# from an "included" source, which GCC warns of (-Wsubobject-linkage) as it would in a header.
 function(qm_compile_in_batches target)
   if(NOT QM_UNITY)
     return()
   endif()
-  get_property(known GLOBAL PROPERTY QM_UNITY_CLASHING_KNOWN)
-  if(NOT known)
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    execute_process(COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/scripts/check_file_scope_names.py"
-                            --sources "${PROJECT_SOURCE_DIR}"
-                    OUTPUT_VARIABLE clashing RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "scripts/check_file_scope_names.py failed (${status})")
-    endif()
-    string(REGEX REPLACE "\n$" "" clashing "${clashing}")
-    string(REPLACE "\n" ";" clashing "${clashing}")
-    list(TRANSFORM clashing PREPEND "${PROJECT_SOURCE_DIR}/")
-    set_property(GLOBAL PROPERTY QM_UNITY_CLASHING "${clashing}")
-    set_property(GLOBAL PROPERTY QM_UNITY_CLASHING_KNOWN TRUE)
-  endif()
-  get_property(clashing GLOBAL PROPERTY QM_UNITY_CLASHING)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH_SIZE})
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  get_target_property(sources ${target} SOURCES)
-  foreach(source IN LISTS sources)
-    if(source IN_LIST clashing)
-      set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-  endforeach()
 endfunction()
 
 # qm_add_test_program(NAME DIR LIBS...): one GoogleTest program for a top-level folder, made of

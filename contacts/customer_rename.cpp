@@ -23,7 +23,7 @@ const size_t kCustomerReferenceTableCount = sizeof kCustomerReferenceTables / si
 
 namespace {
 
-constexpr int32_t kNameControl = 17601;
+constexpr int32_t kCustomerRenameNameControl = 17601;
 
 // Marks the customer renamed away and reads the Balance it holds at that moment; from then on no
 // Balance move reaches it (see LAddBalanceChange), so that Balance is final.
@@ -77,7 +77,7 @@ class LTakeOverBalanceChange : public LRecordChange {
   int64_t m_final;
 };
 
-LOperationOutcome FromRewrite(LReferenceRewrite& rewrite, const char* what) {
+LOperationOutcome FromRewriteCustomerRename(LReferenceRewrite& rewrite, const char* what) {
   LOperationOutcome outcome = LOperationOutcome::Failed("");
   if (rewrite.cancelled)
     outcome.message.Format("The %s was cancelled part-way. Both names stay in use until it is finished or undone.",
@@ -124,7 +124,7 @@ LOperationOutcome Finish(LProfile& profile, const char* from, const char* to, in
   // Documents another process wrote under the old name while the rename ran.
   if (!RewriteReferences(nullptr, profile, kCustomerReferenceTables, kCustomerReferenceTableCount, "Customer", from,
                          to, rewrite, "", since))
-    return FromRewrite(rewrite, "customer rename");
+    return FromRewriteCustomerRename(rewrite, "customer rename");
   return LOperationOutcome::Saved();
 }
 
@@ -132,7 +132,7 @@ LOperationOutcome Finish(LProfile& profile, const char* from, const char* to, in
 
 LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const char* oldName, const char* newName) {
   if (!profile.m_customers || !oldName || !newName || !*oldName || !*newName)
-    return LOperationOutcome::Refused(kNameControl, "Name", "Please enter the customer name.");
+    return LOperationOutcome::Refused(kCustomerRenameNameControl, "Name", "Please enter the customer name.");
   if (strcmp(oldName, newName) == 0) return LOperationOutcome::Saved();
   const char* folder = profile.m_customers->Folder();
   const bool oldExists = LRecordExists(folder, oldName);
@@ -151,7 +151,7 @@ LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const 
       // first, then the record's own key.
       if (!RewriteReferences(waiter, profile, kCustomerReferenceTables, kCustomerReferenceTableCount, "Customer",
                              oldName, newName, rewrite))
-        return FromRewrite(rewrite, "customer rename");
+        return FromRewriteCustomerRename(rewrite, "customer rename");
       LDataRecord record;
       if (!record.Load(folder, oldName)) return LOperationOutcome::Failed("The customer record could not be read.");
       record.SetKey(newName);
@@ -166,10 +166,10 @@ LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const 
     const bool finishedBefore =
         !oldExists && GetCustomerRename(profile, oldName, redirected) && redirected == newName;
     if (!(from == oldName) && !finishedBefore)
-      return LOperationOutcome::Refused(kNameControl, "Name", "A customer with this name already exists.");
+      return LOperationOutcome::Refused(kCustomerRenameNameControl, "Name", "A customer with this name already exists.");
     // A rename of these names that stopped part-way: it goes on from where it is.
   } else {
-    if (!oldExists) return LOperationOutcome::Refused(kNameControl, "Name", "There is no customer of this name.");
+    if (!oldExists) return LOperationOutcome::Refused(kCustomerRenameNameControl, "Name", "There is no customer of this name.");
     if (waiter && waiter->Idle()) return LOperationOutcome::Cancelled();
     LDataRecord old;
     if (!old.Load(folder, oldName)) return LOperationOutcome::Failed("The customer record could not be read.");
@@ -200,7 +200,7 @@ LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const 
       (void)RemoveCustomerRename(profile, oldName);
       return LOperationOutcome::Cancelled();
     }
-    return FromRewrite(rewrite, "customer rename");
+    return FromRewriteCustomerRename(rewrite, "customer rename");
   }
   return Finish(profile, oldName, newName, started, rewrite);
 }
@@ -215,7 +215,7 @@ LOperationOutcome UndoCustomerRename(LWaitHandler* waiter, LProfile& profile, co
   const int64_t base = renamed.GetInt64(kCustomerRenameBase, 0);
   renamed.Reset();
   if (!(from == oldName) || !old.Load(folder, oldName) || old.HasField(kCustomerRenamedTo))
-    return LOperationOutcome::Refused(kNameControl, "Name", "There is no unfinished rename of this customer.");
+    return LOperationOutcome::Refused(kCustomerRenameNameControl, "Name", "There is no unfinished rename of this customer.");
   old.Reset();
   LReferenceRewrite rewrite;
   const int64_t started = static_cast<int64_t>(time(nullptr)) - 2;
@@ -223,7 +223,7 @@ LOperationOutcome UndoCustomerRename(LWaitHandler* waiter, LProfile& profile, co
     return LOperationOutcome::Failed("The customer rename could not be recorded.");
   if (!RewriteReferences(waiter, profile, kCustomerReferenceTables, kCustomerReferenceTableCount, "Customer", newName,
                          oldName, rewrite))
-    return FromRewrite(rewrite, "undo of the customer rename");
+    return FromRewriteCustomerRename(rewrite, "undo of the customer rename");
   // The new record's own moves since the copy go back to the old one.
   LMarkRenamedChange mark(folder, newName, oldName);
   if (LChangeRecordLocked(folder, newName, mark)) {
@@ -237,7 +237,7 @@ LOperationOutcome UndoCustomerRename(LWaitHandler* waiter, LProfile& profile, co
   }
   if (!RewriteReferences(nullptr, profile, kCustomerReferenceTables, kCustomerReferenceTableCount, "Customer", newName,
                          oldName, rewrite, "", started))
-    return FromRewrite(rewrite, "undo of the customer rename");
+    return FromRewriteCustomerRename(rewrite, "undo of the customer rename");
   (void)RemoveCustomerRename(profile, oldName);
   return LOperationOutcome::Saved();
 }

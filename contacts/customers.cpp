@@ -28,13 +28,13 @@
 
 namespace {
 
-constexpr int32_t kNameControl = 17601;
+constexpr int32_t kCustomersNameControl = 17601;
 constexpr int32_t kFaxControl = 17621;
-constexpr int32_t kEmailControl = 17623;
-constexpr int32_t kDaysControl = 18611;
+constexpr int32_t kCustomersEmailControl = 17623;
+constexpr int32_t kCustomersDaysControl = 18611;
 constexpr int32_t kSalesPersonControl = 18613;
 constexpr int32_t kGroupControl = 18617;
-constexpr int32_t kOpeningControl = 19600;
+constexpr int32_t kCustomersOpeningControl = 19600;
 
 const char kBadKeyText[] = "A name cannot hold control characters or the characters / and \\.";
 
@@ -261,10 +261,10 @@ static LOperationOutcome SaveCustomerValues(LWaitHandler* waiter, LProfile& prof
   // ---- Customer page checks.
   LShortString newName;
   LTrimmedCopy(page.name.c_str(), newName);
-  if (newName.IsEmpty()) return LOperationOutcome::Refused(kNameControl, "Name", "Please enter the customer name.");
+  if (newName.IsEmpty()) return LOperationOutcome::Refused(kCustomersNameControl, "Name", "Please enter the customer name.");
   if (IsCustomerNameTooLong(profile, newName.c_str()))
-    return LOperationOutcome::Refused(kNameControl, "Name", "Customer name is too long");
-  if (LOperationOutcome bad = CheckKey(folder, newName.c_str(), kNameControl, "Name", "Customer name is too long");
+    return LOperationOutcome::Refused(kCustomersNameControl, "Name", "Customer name is too long");
+  if (LOperationOutcome bad = CheckKey(folder, newName.c_str(), kCustomersNameControl, "Name", "Customer name is too long");
       !bad.IsSaved())
     return bad;
 
@@ -286,19 +286,19 @@ static LOperationOutcome SaveCustomerValues(LWaitHandler* waiter, LProfile& prof
                                       "Preference Method in the Other Tab was set to Fax.  Please enter a valid fax no.");
   if (!email.IsEmpty() && !LIsValidEmailList(email.c_str()))
     return LOperationOutcome::Refused(
-        kEmailControl, "Email", "Email address is not valid. Email addresses must be in the form: name@example.com.");
+        kCustomersEmailControl, "Email", "Email address is not valid. Email addresses must be in the form: name@example.com.");
   if (email.IsEmpty() && preferred == "Email")
     return LOperationOutcome::Refused(
-        kEmailControl, "Email",
+        kCustomersEmailControl, "Email",
         "Preference Method in the Other Tab was set to Email.  Please enter a valid email address.");
   if (!exists && LRecordExists(folder, newName.c_str()))
-    return LOperationOutcome::Refused(kNameControl, "Name", "A customer with the same name already exists.");
+    return LOperationOutcome::Refused(kCustomersNameControl, "Name", "A customer with the same name already exists.");
 
   // ---- Other page checks.
   LShortString salesPerson, group;
   if (other.opened) {
     if (other.paymentTermsDays < 1 || other.paymentTermsDays > 365)
-      return LOperationOutcome::Refused(kDaysControl, "PaymentTermsDays", "Please only enter number from 1 to 365.");
+      return LOperationOutcome::Refused(kCustomersDaysControl, "PaymentTermsDays", "Please only enter number from 1 to 365.");
     LTrimmedCopy(other.salesPerson.c_str(), salesPerson);
     group = other.group;
     LShortString table;
@@ -323,11 +323,11 @@ static LOperationOutcome SaveCustomerValues(LWaitHandler* waiter, LProfile& prof
     // An empty box is 0; anything else must be a well-formed amount.
     if ((!values.info.openingBalance.IsEmpty() && !IsValidAmountText(profile, values.info.openingBalance.c_str())) ||
         !profile.ParseMoneyChecked(values.info.openingBalance.c_str(), &balance.opening))
-      return LOperationOutcome::Refused(kOpeningControl, "OpeningBalance", "Wrong Opening Balance");
+      return LOperationOutcome::Refused(kCustomersOpeningControl, "OpeningBalance", "Wrong Opening Balance");
     SumAgainstBalance(profile, name.c_str(), balance);
     int64_t target = 0;
     if (__builtin_add_overflow(balance.opening, balance.documents, &target))
-      return LOperationOutcome::Refused(kOpeningControl, "OpeningBalance", "Wrong Opening Balance");
+      return LOperationOutcome::Refused(kCustomersOpeningControl, "OpeningBalance", "Wrong Opening Balance");
     balance.needed = balance.opening != balance.stored || target != balance.seenBalance;
     if (balance.needed) {
       switch (answers.Get(LQuestion::kCustomerBalanceUpdate)) {

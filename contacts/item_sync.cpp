@@ -119,7 +119,7 @@ struct ListLine {
   double ideal = 0, warn = 0;
 };
 
-bool ReadQuantity(const char* text, double* out) {
+bool ReadQuantityItemSync(const char* text, double* out) {
   if (!text || !*text) return false;
   char* end = nullptr;
   const double value = strtod(text, &end);
@@ -146,12 +146,12 @@ bool ParseListLine(const LProfile& profile, const char* itemsFolder, const char*
       !profile.ParseMoneyChecked(fields[2].c_str(), &line.value))
     return false;
   line.description = fields[3];
-  if (!ReadQuantity(fields[4].c_str(), &line.quantity)) return false;
+  if (!ReadQuantityItemSync(fields[4].c_str(), &line.quantity)) return false;
   line.untaxed = fields[5].c_str()[0] == '1';
   line.hasIdeal = !fields[6].IsEmpty();
   line.hasWarn = !fields[7].IsEmpty();
-  if (line.hasIdeal && !ReadQuantity(fields[6].c_str(), &line.ideal)) return false;
-  if (line.hasWarn && !ReadQuantity(fields[7].c_str(), &line.warn)) return false;
+  if (line.hasIdeal && !ReadQuantityItemSync(fields[6].c_str(), &line.ideal)) return false;
+  if (line.hasWarn && !ReadQuantityItemSync(fields[7].c_str(), &line.warn)) return false;
   return true;
 }
 

@@ -48,7 +48,7 @@ bool ReadPrice(const LProfile& profile, const char* text, int64_t* amount, int* 
 bool IsAccountTitle(const LShortString& title) { return !title.IsEmpty() && !(title == kCreateAccountItem); }
 
 // A quantity box: empty, or digits with thousands symbols and one decimal symbol.
-bool ReadQuantity(const LProfile& profile, const LShortString& typed, double* value, bool* empty) {
+bool ReadQuantityItems(const LProfile& profile, const LShortString& typed, double* value, bool* empty) {
   LShortString text = typed;
   if (!NormalizeAmountText(&profile, text)) return false;
   *empty = text.IsEmpty();
@@ -103,7 +103,7 @@ LOperationOutcome SaveItem(LProfile& profile, const LItemPageValues& item, const
     static const int32_t kControls[3] = {9602, 9604, 9606};
     static const char* const kFields[3] = {"Quantity", "IdealQuantity", "WarnQuantity"};
     for (int i = 0; i < 3; ++i) {
-      if (!ReadQuantity(profile, *texts[i], &quantities[i], &empty[i]))
+      if (!ReadQuantityItems(profile, *texts[i], &quantities[i], &empty[i]))
         return LOperationOutcome::Refused(kControls[i], kFields[i], "Must be positive number.");
     }
     if (quantities[2] > 0 && quantities[2] > quantities[1])

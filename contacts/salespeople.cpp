@@ -18,7 +18,7 @@ const size_t kSalesPersonReferenceTableCount =
 
 namespace {
 
-constexpr int32_t kNameControl = 103;
+constexpr int32_t kSalespeopleNameControl = 103;
 const char kExistsText[] = "Sales Person already exists! Please enter a different name.";
 
 bool CreateSalesPerson(const char* folder, const char* name) {
@@ -28,7 +28,7 @@ bool CreateSalesPerson(const char* folder, const char* name) {
   return record.Commit();
 }
 
-LOperationOutcome FromRewrite(const LReferenceRewrite& rewrite) {
+LOperationOutcome FromRewriteSalespeople(const LReferenceRewrite& rewrite) {
   LOperationOutcome outcome = LOperationOutcome::Failed("");
   if (rewrite.cancelled)
     outcome.message.AssignText("The change of the salesperson was cancelled part-way.");
@@ -64,11 +64,11 @@ LOperationOutcome SaveSalesPerson(LWaitHandler* waiter, LProfile& profile, const
   LTrimmedCopy(typed, newName);
   switch (LCheckRecordKey(folder, newName.c_str())) {
     case LKeyCheck::kEmpty:
-      return LOperationOutcome::Refused(kNameControl, "Name", "Please enter a Salesperson name.");
+      return LOperationOutcome::Refused(kSalespeopleNameControl, "Name", "Please enter a Salesperson name.");
     case LKeyCheck::kTooLong:
-      return LOperationOutcome::Refused(kNameControl, "Name", "The salesperson name is too long.");
+      return LOperationOutcome::Refused(kSalespeopleNameControl, "Name", "The salesperson name is too long.");
     case LKeyCheck::kBadCharacter:
-      return LOperationOutcome::Refused(kNameControl, "Name",
+      return LOperationOutcome::Refused(kSalespeopleNameControl, "Name",
                                         "A name cannot hold control characters or the characters / and \\.");
     case LKeyCheck::kOk: break;
   }
@@ -80,7 +80,7 @@ LOperationOutcome SaveSalesPerson(LWaitHandler* waiter, LProfile& profile, const
       return asked;
   }
   if (oldName.IsEmpty()) {
-    if (LRecordExists(folder, newName.c_str())) return LOperationOutcome::Refused(kNameControl, "Name", kExistsText);
+    if (LRecordExists(folder, newName.c_str())) return LOperationOutcome::Refused(kSalespeopleNameControl, "Name", kExistsText);
     if (!CreateSalesPerson(folder, newName.c_str()))
       return LOperationOutcome::Failed("The salesperson could not be saved.");
     name = newName;
@@ -90,11 +90,11 @@ LOperationOutcome SaveSalesPerson(LWaitHandler* waiter, LProfile& profile, const
   if (!LRecordExists(folder, oldName.c_str())) {
     char text[600];
     LFormatToBuffer(text, sizeof text, "The salesperson '%s' no longer exists.", oldName.c_str());
-    return LOperationOutcome::Refused(kNameControl, "Name", text);
+    return LOperationOutcome::Refused(kSalespeopleNameControl, "Name", text);
   }
   const bool oneFile = LIsSameRecordFile(folder, oldName.c_str(), newName.c_str());
   if (LRecordExists(folder, newName.c_str()) && !oneFile)
-    return LOperationOutcome::Refused(kNameControl, "Name", kExistsText);
+    return LOperationOutcome::Refused(kSalespeopleNameControl, "Name", kExistsText);
   if (!oneFile && !CreateSalesPerson(folder, newName.c_str()))
     return LOperationOutcome::Failed("The salesperson could not be saved.");
   LReferenceRewrite rewrite;
@@ -102,7 +102,7 @@ LOperationOutcome SaveSalesPerson(LWaitHandler* waiter, LProfile& profile, const
     case 1:
       if (!oneFile) (void)LDeleteRecord(folder, newName.c_str());
       return LOperationOutcome::Cancelled();
-    case 2: return FromRewrite(rewrite);
+    case 2: return FromRewriteSalespeople(rewrite);
     default: break;
   }
   if (oneFile) {
@@ -129,7 +129,7 @@ LOperationOutcome DeleteSalesPeople(LWaitHandler* waiter, LProfile& profile, con
     for (uint64_t c = 0; c < rewrite.changed.Count(); ++c) changed.Add(rewrite.changed[c]);
     if (result != 0) {
       if (result == 1 && changed.Count() == 0) return LOperationOutcome::Cancelled();
-      LOperationOutcome outcome = FromRewrite(rewrite);
+      LOperationOutcome outcome = FromRewriteSalespeople(rewrite);
       outcome.changed = changed;
       return outcome;
     }

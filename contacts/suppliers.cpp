@@ -27,10 +27,10 @@
 
 namespace {
 
-constexpr int32_t kNameControl = 12601;
-constexpr int32_t kEmailControl = 12617;
-constexpr int32_t kDaysControl = 12628;
-constexpr int32_t kOpeningControl = 13600;
+constexpr int32_t kSuppliersNameControl = 12601;
+constexpr int32_t kSuppliersEmailControl = 12617;
+constexpr int32_t kSuppliersDaysControl = 12628;
+constexpr int32_t kSuppliersOpeningControl = 13600;
 
 // Another supplier (not key) whose Name equals name ignoring case.
 bool OtherSupplierNamed(const LProfile& profile, const char* name, const char* key) {
@@ -157,12 +157,12 @@ LOperationOutcome SaveSupplier(LProfile& profile, const LSupplierPageValues& pag
   LShortString name, email;
   LTrimmedCopy(page.name.c_str(), name);
   LTrimmedCopy(page.email.c_str(), email);
-  if (name.IsEmpty()) return LOperationOutcome::Refused(kNameControl, "Name", "Please enter the supplier name.");
+  if (name.IsEmpty()) return LOperationOutcome::Refused(kSuppliersNameControl, "Name", "Please enter the supplier name.");
   if (page.paymentTermsDays < 1 || page.paymentTermsDays > 365)
-    return LOperationOutcome::Refused(kDaysControl, "PaymentTermsDays", "Please only enter number from 1 to 365.");
+    return LOperationOutcome::Refused(kSuppliersDaysControl, "PaymentTermsDays", "Please only enter number from 1 to 365.");
   if (!email.IsEmpty() && !LIsValidEmailList(email.c_str()))
     return LOperationOutcome::Refused(
-        kEmailControl, "Email", "Email address is not valid. Email addresses must be in the form: name@example.com.");
+        kSuppliersEmailControl, "Email", "Email address is not valid. Email addresses must be in the form: name@example.com.");
 
   LDataRecord record;
   const bool exists = !key.IsEmpty() && record.Load(folder, key.c_str());
@@ -171,14 +171,14 @@ LOperationOutcome SaveSupplier(LProfile& profile, const LSupplierPageValues& pag
     record.GetString("Name", "", stored);
     if (!(stored == name)) {
       if (strcasecmp(stored.c_str(), name.c_str()) != 0 && OtherSupplierNamed(profile, name.c_str(), key.c_str()))
-        return LOperationOutcome::Refused(kNameControl, "Name", "A supplier with this name already exists.");
+        return LOperationOutcome::Refused(kSuppliersNameControl, "Name", "A supplier with this name already exists.");
       if (IsSupplierUsed(profile, stored.c_str()))
-        return LOperationOutcome::Refused(kNameControl, "Name",
+        return LOperationOutcome::Refused(kSuppliersNameControl, "Name",
                                           "You cannot rename the supplier because it has transactions associated "
                                           "with it.");
     }
   } else if (OtherSupplierNamed(profile, name.c_str(), "")) {
-    return LOperationOutcome::Refused(kNameControl, "Name", "A supplier with the same name already exists.");
+    return LOperationOutcome::Refused(kSuppliersNameControl, "Name", "A supplier with the same name already exists.");
   }
 
   // The Info page: the balance from the bills, asked about before anything is written.
@@ -189,11 +189,11 @@ LOperationOutcome SaveSupplier(LProfile& profile, const LSupplierPageValues& pag
     // An empty box is 0; anything else must be a well-formed amount.
     if ((!info.openingBalance.IsEmpty() && !IsValidAmountText(profile, info.openingBalance.c_str())) ||
         !profile.ParseMoneyChecked(info.openingBalance.c_str(), &opening))
-      return LOperationOutcome::Refused(kOpeningControl, "OpeningBalance", "Wrong Opening Balance");
+      return LOperationOutcome::Refused(kSuppliersOpeningControl, "OpeningBalance", "Wrong Opening Balance");
     bills = CalculateSupplierBillBalance(profile, record);
     int64_t target = 0;
     if (__builtin_add_overflow(opening, bills, &target))
-      return LOperationOutcome::Refused(kOpeningControl, "OpeningBalance", "Wrong Opening Balance");
+      return LOperationOutcome::Refused(kSuppliersOpeningControl, "OpeningBalance", "Wrong Opening Balance");
     saveBalance = opening != record.GetInt64("OpeningBalance", 0) || target != seen;
     if (saveBalance) {
       switch (answers.Get(LQuestion::kSupplierBalanceUpdate)) {
@@ -270,7 +270,7 @@ LOperationOutcome DeleteSupplier(LProfile& profile, const char* key) {
   supplier.GetString("Name", "", name);
   supplier.Reset();
   if (IsSupplierUsed(profile, name.c_str()))
-    return LOperationOutcome::Refused(kNameControl, "Name",
+    return LOperationOutcome::Refused(kSuppliersNameControl, "Name",
                                       "You cannot delete a supplier that has transactions associated with it.");
   if (!LDeleteRecord(folder, key)) return LOperationOutcome::Failed("The supplier could not be deleted.");
   return LOperationOutcome::Saved();

@@ -23,7 +23,7 @@ int ClampToLength(double value) {
 }
 
 // Layout alignment (0 left, 1 right, 2 centre) to the paint context's (0 left, 1 centre, 2 right).
-int ContextAlignment(int alignment) {
+int PageFrameContextAlignment(int alignment) {
   if (alignment == 1) return 2;
   if (alignment == 2) return 1;
   return 0;
@@ -211,7 +211,7 @@ int BracketShift(LLayoutPage page, const char* text) {
 
 void DrawLayoutText(LLayoutPage page, const char* text, int x, int y, int w, int h, int alignment) {
   if (!text || !*text) return;
-  int contextAlignment = ContextAlignment(alignment);
+  int contextAlignment = PageFrameContextAlignment(alignment);
   if (page.IsPdf()) {
     x += BracketShift(page, text);
     page.Context().DrawText(text, x, y, w, h, contextAlignment, 0, 1, 0);
@@ -226,7 +226,7 @@ void DrawLayoutText(LLayoutPage page, const char* text, int x, int y, int w, int
 
 void DrawWrappedLayoutText(LLayoutPage page, const char* text, int x, int y, int w, int h, int alignment) {
   if (!text || !*text) return;
-  page.Context().DrawText(text, x, y, w, h, ContextAlignment(alignment), 0, 1, 0);
+  page.Context().DrawText(text, x, y, w, h, PageFrameContextAlignment(alignment), 0, 1, 0);
 }
 
 void FillBox(LLayoutPage page, LRGBColor color, int x, int y, int w, int h) {

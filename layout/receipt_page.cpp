@@ -36,7 +36,7 @@ constexpr int kRefundColumns[] = {kItemColumnDescription, kItemColumnUnitPrice, 
 // The small form leaves out the invoice's total.
 constexpr int kSmallRefundColumns[] = {kItemColumnDescription, kItemColumnTotal, kItemColumnEnd};
 
-std::string Money(const LProfile& profile, int64_t amount) {
+std::string ReceiptPageMoney(const LProfile& profile, int64_t amount) {
   LShortString text;
   profile.FormatMoney(amount, text);
   return text.c_str();
@@ -163,7 +163,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
       settings.GetString("ReceiptDateTitle", "Date:", label);
       details.push_back({label.c_str(), printed.c_str()});
     }
-    details.push_back({small ? "Amount:" : refund ? "Refund Amount:" : "Payment Amount:", Money(profile, amount)});
+    details.push_back({small ? "Amount:" : refund ? "Refund Amount:" : "Payment Amount:", ReceiptPageMoney(profile, amount)});
     if (!small) details.push_back({refund ? "Refund Method:" : "Payment Method:", method.c_str()});
     settings.GetString("ReceiptNoTitle", "Receipt No.:", label);
     details.push_back({label.c_str(), job.number.c_str()});
@@ -236,8 +236,8 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
           items.AddRow(kReportRowTotal, 0, 0, false, {head, "", ""});
         }
       }
-      const std::string invoiceTotal = Money(profile, invoice.GetInt64("Total", 0));
-      const std::string refunded = nth == numbers.size() ? Money(profile, amount) : "";
+      const std::string invoiceTotal = ReceiptPageMoney(profile, invoice.GetInt64("Total", 0));
+      const std::string refunded = nth == numbers.size() ? ReceiptPageMoney(profile, amount) : "";
       if (small) {
         items.AddRow(kReportRowData, 0, 0, false, {"", ""});
         items.AddRow(kReportRowData, 0, 0, false, {text, refunded.c_str()});
@@ -285,26 +285,26 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
     LShortString label;
     if (discount > 0) {
       invoiceSettings.GetString("DiscountColumnTitle", "Discount", label);
-      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(profile, SubtractPrintedAmounts(0, discount)).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), ReceiptPageMoney(profile, SubtractPrintedAmounts(0, discount)).c_str()});
     }
     if (shipping != 0 || !taxes.empty()) {
       invoiceSettings.GetString("SubtotalTitle", "Subtotal", label);
-      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(profile, subtotal).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), ReceiptPageMoney(profile, subtotal).c_str()});
     }
     if (shipping != 0) {
       invoiceSettings.GetString("ShippingCostsTitle", "Shipping", label);
-      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(profile, shipping).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), ReceiptPageMoney(profile, shipping).c_str()});
     }
     for (const auto& [name, sum] : taxes) {
-      totals.AddRow(kReportRowData, 0, 0, false, {name.c_str(), Money(profile, sum).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {name.c_str(), ReceiptPageMoney(profile, sum).c_str()});
     }
     invoiceSettings.GetString("TotalTitle", "Total", label);
-    totals.AddRow(kReportRowTotal, 0, 0, false, {label.c_str(), Money(profile, total).c_str()});
+    totals.AddRow(kReportRowTotal, 0, 0, false, {label.c_str(), ReceiptPageMoney(profile, total).c_str()});
   }
   if (nth > 0) {
     totals.AddRow(kReportRowTotal, 0, 0, false,
                   {refund ? (small ? "Refunded" : "Refunded Today") : (small ? "Paid" : "Paid Today"),
-                   Money(profile, amount).c_str()});
+                   ReceiptPageMoney(profile, amount).c_str()});
   }
 
   // The notes and footer take the receipt number, customer and amount, and the listed invoices'

@@ -232,7 +232,7 @@ void LayoutColumns(LLayoutPage page, const LReportTable& table, const ReportFont
 }
 
 // Layout alignment (0 left, 1 right, 2 centre) to the paint context's (0 left, 1 centre, 2 right).
-int ContextAlignment(int alignment) {
+int ReportTableLayoutContextAlignment(int alignment) {
   if (alignment == kReportAlignRight) return 2;
   if (alignment == kReportAlignCentre) return 1;
   return 0;
@@ -243,7 +243,7 @@ void DrawLine(LLayoutPage page, const std::string& line, float x, float y, float
   if (line.empty() || w <= 0) return;
   // Wrapped at the width as it was measured, so the layout measured last is drawn again; whole
   // units down the page, so that every device puts the lines on the same pixel rows.
-  page.Context().DrawFormattedText(line.c_str(), ContextAlignment(alignment), 0, 1, 0, x, std::round(y), w, h + 1,
+  page.Context().DrawFormattedText(line.c_str(), ReportTableLayoutContextAlignment(alignment), 0, 1, 0, x, std::round(y), w, h + 1,
                                    false);
 }
 

@@ -85,7 +85,7 @@ void DayOf(const LDataRecord& record, LShortString& date, LTime* dayStart, LTime
   LParseDateTime(dayEnd, date, "23:59:59");
 }
 
-std::string Money(const LProfile& profile, int64_t amount) {
+std::string StatementPageMoney(const LProfile& profile, int64_t amount) {
   LShortString text;
   profile.FormatMoney(amount, text, "", false);
   return text.c_str();
@@ -348,20 +348,20 @@ void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
   table.KeyColumn = 0;
   for (const StatementLine& line : data.lines) {
     const std::string debit = line.debit || line.kind == StatementLine::kInvoice || line.kind == StatementLine::kRefund
-                                  ? Money(profile, line.debit)
+                                  ? StatementPageMoney(profile, line.debit)
                                   : "";
     const std::string credit =
-        line.kind == StatementLine::kPayment || line.kind == StatementLine::kCreditNote ? Money(profile, line.credit)
+        line.kind == StatementLine::kPayment || line.kind == StatementLine::kCreditNote ? StatementPageMoney(profile, line.credit)
                                                                                          : "";
-    const std::string balance = Money(profile, line.balance);
+    const std::string balance = StatementPageMoney(profile, line.balance);
     LReportRow* row = table.AddRow(kReportRowData, 0, 0, false,
                                    {line.date.c_str(), line.number.c_str(), line.reference.c_str(),
                                     line.status.c_str(), debit.c_str(), credit.c_str(), balance.c_str()});
     row->sortKey = line.day;
   }
-  const std::string debits = Money(profile, AddPrintedAmounts(data.invoiced, data.refunded));
-  const std::string credits = Money(profile, AddPrintedAmounts(data.paid, data.credited));
-  const std::string closing = Money(profile, data.closing);
+  const std::string debits = StatementPageMoney(profile, AddPrintedAmounts(data.invoiced, data.refunded));
+  const std::string credits = StatementPageMoney(profile, AddPrintedAmounts(data.paid, data.credited));
+  const std::string closing = StatementPageMoney(profile, data.closing);
   LReportRow* total = table.AddRow(kReportRowStatementTotal, 0, 0, false,
                                    {"", "Total", "", "", debits.c_str(), credits.c_str(), closing.c_str()});
   for (int cell : {4, 5, 6}) total->SetCellFormat(cell, kReportCellLineAbove);

@@ -16,7 +16,7 @@ std::atomic<const LDocumentComposers*> g_composers{nullptr};
 
 // The longest file name the file systems we write to take, and what the PDF's replacement file
 // adds to the target's name while it is written beside it ("." before, ".XXXXXX" after).
-constexpr size_t kMaxFileNameBytes = 255;
+constexpr size_t kDocumentKindsMaxFileNameBytes = 255;
 constexpr size_t kReplacementBytes = 8;
 
 }  // namespace
@@ -36,7 +36,7 @@ bool LMakeDocumentPdfPath(LShortString& out, const char* folder, const char* nam
   static constexpr char kSuffix[] = ".pdf";
   const size_t fixed = sizeof kSuffix - 1 + kReplacementBytes;
   if (base.Length() + fixed >= LShortString::kMaxLength) return false;
-  const size_t room = std::min(kMaxFileNameBytes, LShortString::kMaxLength - base.Length()) - fixed;
+  const size_t room = std::min(kDocumentKindsMaxFileNameBytes, LShortString::kMaxLength - base.Length()) - fixed;
   const size_t keep = LUtf8CutLength(kept.data(), kept.size(), room);
   if (keep == 0) return false;
   std::string file(kept.data(), keep);

@@ -38,7 +38,7 @@
 namespace {
 
 // The longest file name the file systems we write to take.
-constexpr size_t kMaxFileNameBytes = 255;
+constexpr size_t kDocumentSendMaxFileNameBytes = 255;
 
 // A folder of one send's own under the caches folder, removed with its file when the send ends.
 class LSendFolder {
@@ -130,7 +130,7 @@ const LKindText& KindText(LDocumentOutputKind kind) {
 }
 
 // Name, Address and Contact of Misc "Company".
-void ReadCompany(const LProfile& profile, LShortString& name, LLongString& address, LLongString& contact) {
+void ReadCompanyDocumentSend(const LProfile& profile, LShortString& name, LLongString& address, LLongString& contact) {
   LDataRecord company;
   (void)LReadMiscRecord(profile, kMiscCompany, company);
   company.GetString("Name", "", name);
@@ -182,16 +182,16 @@ bool WriteKindPdf(LDocumentOutputKind kind, const void* job, const char* path) {
 }
 
 template <LDocumentOutputKind kKind>
-bool WriteKind(const void* job, const char* path, int) {
+bool WriteKindDocumentSend(const void* job, const char* path, int) {
   return WriteKindPdf(kKind, job, path);
 }
 
 LDocumentPdfWriter WriterOf(LDocumentOutputKind kind) {
   using K = LDocumentOutputKind;
   static const LDocumentPdfWriter kWriters[kDocumentOutputKindCount] = {
-      WriteKind<K::kInvoice>,       WriteKind<K::kCreditNote>, WriteKind<K::kSalesOrder>,
-      WriteKind<K::kPackingSlip>,   WriteKind<K::kReceipt>,    WriteKind<K::kPurchaseOrder>,
-      WriteKind<K::kQuote>,         WriteKind<K::kShippingLabel>, WriteKind<K::kCustomerShippingLabel>,
+      WriteKindDocumentSend<K::kInvoice>,       WriteKindDocumentSend<K::kCreditNote>, WriteKindDocumentSend<K::kSalesOrder>,
+      WriteKindDocumentSend<K::kPackingSlip>,   WriteKindDocumentSend<K::kReceipt>,    WriteKindDocumentSend<K::kPurchaseOrder>,
+      WriteKindDocumentSend<K::kQuote>,         WriteKindDocumentSend<K::kShippingLabel>, WriteKindDocumentSend<K::kCustomerShippingLabel>,
   };
   return kWriters[static_cast<int>(kind)];
 }
@@ -234,7 +234,7 @@ bool LMakeSendPdfName(const char* folder, const char* base, const char* defaultS
   // Room for the name: a file name of at most 255 bytes, and the whole path within 259.
   const size_t folderBytes = strlen(folder) + 1;
   if (folderBytes + 5 >= LShortString::kSize) return false;
-  size_t room = std::min(kMaxFileNameBytes, LShortString::kSize - 1 - folderBytes) - 4;
+  size_t room = std::min(kDocumentSendMaxFileNameBytes, LShortString::kSize - 1 - folderBytes) - 4;
   char cut[LShortString::kSize];
   LCopyUtf8Truncated(cut, safe.c_str(), std::min(room + 1, sizeof cut));
   out = cut;
@@ -327,7 +327,7 @@ void BuildDocumentKindEmailMessage(LDocumentOutputKind kind, const LProfile& pro
                                    const char* comment, LShortString& subject, LLongString& body) {
   LShortString company;
   LLongString address, contact, block;
-  ReadCompany(profile, company, address, contact);
+  ReadCompanyDocumentSend(profile, company, address, contact);
   BuildCompanyContactBlock(company.c_str(), address, contact, block);
   StartBody(comment, body);
   const char* n = number ? number : "";
@@ -366,7 +366,7 @@ void BuildDocumentEmailMessage(const LProfile& profile, const char* what, const 
                                LShortString& subject, LLongString& body) {
   LShortString company;
   LLongString address, contact, block;
-  ReadCompany(profile, company, address, contact);
+  ReadCompanyDocumentSend(profile, company, address, contact);
   BuildCompanyContactBlock(company.c_str(), address, contact, block);
   LFormatShortText(subject, "%s %s %s", company.c_str(), what ? what : "", which ? which : "");
   StartBody(comment, body);
@@ -380,7 +380,7 @@ void BuildStatementEmailText(const LProfile& profile, const char* customer, cons
                              LShortString& subject, LLongString& body) {
   LShortString company;
   LLongString address, contact, block;
-  ReadCompany(profile, company, address, contact);
+  ReadCompanyDocumentSend(profile, company, address, contact);
   BuildCompanyContactBlock(company.c_str(), address, contact, block);
   const char* c = customer ? customer : "";
   LFormatShortText(subject, "%s Statement for %s", company.c_str(), c);
@@ -422,7 +422,7 @@ struct LHtmlEmailHead {
 void StartHtmlEmail(const LProfile& profile, const char* record, const char* number, LShortString& subject,
                     LHtmlEmailHead& head) {
   LLongString address, contact;
-  ReadCompany(profile, head.company, address, contact);
+  ReadCompanyDocumentSend(profile, head.company, address, contact);
   HtmlSenderBlock(head.company, address, contact, head.block);
   ReadTitle(profile, record, record, head.title);
   LFormatShortText(subject, "%s #%s from %s", head.title.c_str(), number, head.company.c_str());
@@ -502,7 +502,7 @@ void LDocumentAttachmentName(LDocumentOutputKind kind, const LProfile& profile, 
   if (!LUseSpecialPdfFileNames()) return;
   LShortString company;
   LLongString address, contact;
-  ReadCompany(profile, company, address, contact);
+  ReadCompanyDocumentSend(profile, company, address, contact);
   LShortString text;
   LFormatShortText(text, KindText(kind).attachment, company.c_str(), number ? number : "");
   if (!LMakeSafeFileName(text.c_str(), out)) out.Clear();

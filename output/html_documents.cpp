@@ -443,7 +443,7 @@ std::string CopyWebLogo(const LProfile& profile, const char* logoPath) {
   return name.c_str();
 }
 
-void ReadCompany(LProfile& profile, Company& company) {
+void ReadCompanyHtmlDocuments(LProfile& profile, Company& company) {
   ReadCompanyHeader(profile, company.name, company.number, company.address, company.contact, company.logo);
 }
 
@@ -477,7 +477,7 @@ struct Common {
 void ReadCommon(LProfile& profile, Common& common) {
   ReadSettings(profile, common.settings);
   common.colors = ReadColors(profile);
-  ReadCompany(profile, common.company);
+  ReadCompanyHtmlDocuments(profile, common.company);
 }
 
 void Finish(const std::string& html, const std::string& text, LLongString& htmlOut, LLongString& textOut) {

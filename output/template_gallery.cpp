@@ -30,7 +30,7 @@
 namespace {
 
 // The shared Templates table, or "" when there is none (it is never made here).
-std::string TemplatesFolder() {
+std::string TemplateGalleryTemplatesFolder() {
   const std::string shared = LGetSharedFolderCached();
   if (shared.empty()) return "";
   const std::string folder = shared + "/Templates";
@@ -136,7 +136,7 @@ void GalleryDrawSample(LProfile& profile, const char* invoiceNumber, const char*
 bool UpdateBusinessStyleFromTemplate(LProfile& profile) {
   LShortString misc;
   if (!LOpenMiscTable(profile, misc)) return false;
-  const std::string templates = TemplatesFolder();
+  const std::string templates = TemplateGalleryTemplatesFolder();
   LTemplateRecord style;
   style.Get(misc, "InvoiceStyle");
   const int colours = style.HasField("Colors") ? style.GetInt("Colors", 0) : style.LastNumberedField("Color");
@@ -158,7 +158,7 @@ void LRunStyleUpdateOncePerUser() {
   LShortString done;
   (void)LGetSetting("UpdateFunctions", "TemplateUpdate", "", &done);
   // Without the shared templates there is nothing to follow yet; a later start does the update.
-  if ((!done.IsEmpty() && done != "0") || TemplatesFolder().empty()) return;
+  if ((!done.IsEmpty() && done != "0") || TemplateGalleryTemplatesFolder().empty()) return;
   std::vector<std::string> folders = {""};
   std::vector<std::string> further;
   LListMultiBusFolders(further);
@@ -199,7 +199,7 @@ void LTemplateThumbnailThread::DrawThumbnail(const char* invoiceNumber, const ch
 
 void LTemplateThumbnailThread::Run() {
   LProfile profile;
-  const std::string templates = TemplatesFolder();
+  const std::string templates = TemplateGalleryTemplatesFolder();
   std::vector<std::string> names;
   if (!templates.empty()) {
     for (LDataTableScan scan(templates.c_str()); scan.Record().IsBound(); scan.Next()) names.push_back(NameOf(scan.Record()));

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kTemplatesTable = "Templates";
 
-std::string TemplatesFolder() {
+std::string TemplateStyleTemplatesFolder() {
   std::string folder = LGetSharedFolderCached();
   if (folder.empty()) return folder;
   return folder + "/" + kTemplatesTable;
@@ -81,7 +81,7 @@ void ReadKind(LDocumentTextStyle* style, const LTemplateRecord& record, const Te
   if (style->face.IsEmpty()) style->face = "Helvetica";
 }
 
-void WriteKind(const LDocumentTextStyle& style, LTemplateRecord* record, const TextKind& kind) {
+void WriteKindTemplateStyle(const LDocumentTextStyle& style, LTemplateRecord* record, const TextKind& kind) {
   std::string p = kind.prefix;
   record->SetInt((p + "FontSize").c_str(), style.size);
   record->SetInt((p + "FontWeight").c_str(), style.weight);
@@ -129,7 +129,7 @@ void LTemplateRecord::LoadColors() {
   ReadColorsFrom(*this);
   if (!m_colors.empty()) return;
   // The default template's colours stand in, in memory only: the style itself is never saved.
-  std::string folder = TemplatesFolder();
+  std::string folder = TemplateStyleTemplatesFolder();
   if (folder.empty()) return;
   LDataRecord found;
   if (!FindRecordByName(folder.c_str(), &found, "default")) return;
@@ -142,7 +142,7 @@ void LTemplateRecord::LoadImages() {
   int stored = LastNumberedField("Image");
   if (count > stored) count = stored;
   if (count <= 0) return;
-  std::string folder = TemplatesFolder();
+  std::string folder = TemplateStyleTemplatesFolder();
   if (folder.empty()) return;
   LShortString key;
   LShortString name;
@@ -234,7 +234,7 @@ void LTemplateRecord::FindColorOrAdd(const char* key, const LRGBColor& color) {
 }
 
 bool LTemplateRecord::CopyDefaultTemplate(LDataRecord* record) {
-  std::string folder = TemplatesFolder();
+  std::string folder = TemplateStyleTemplatesFolder();
   LDataRecord found;
   if (folder.empty() || !FindRecordByName(folder.c_str(), &found, "default")) return false;
   ReplaceAllFields(record, found);
@@ -267,7 +267,7 @@ bool FindTemplateByName(const char* tableFolder, LTemplateRecord* record, const 
 void LoadDocumentStyle(const LProfile& profile, const char* templateName, int pageType, LTemplateRecord* style) {
   bool found = false;
   if (templateName && *templateName) {
-    std::string folder = TemplatesFolder();
+    std::string folder = TemplateStyleTemplatesFolder();
     found = !folder.empty() && FindTemplateByName(folder.c_str(), style, templateName);
   }
   if (!found) {
@@ -317,15 +317,15 @@ void ReadBodyTextStyle(LDocumentTextStyle* style, const LTemplateRecord* record)
   ReadStyleOrGlobal(style, *record, ReadOtherTextStyle);
 }
 
-void WriteGlobalTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) { WriteKind(style, record, kGlobal); }
+void WriteGlobalTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) { WriteKindTemplateStyle(style, record, kGlobal); }
 void WriteCompanyNameTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) {
-  WriteKind(style, record, kCompanyName);
+  WriteKindTemplateStyle(style, record, kCompanyName);
 }
 void WriteInvoiceTitleTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) {
-  WriteKind(style, record, kTitle);
+  WriteKindTemplateStyle(style, record, kTitle);
 }
-void WriteHeaderTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) { WriteKind(style, record, kHeader); }
-void WriteOtherTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) { WriteKind(style, record, kOther); }
+void WriteHeaderTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) { WriteKindTemplateStyle(style, record, kHeader); }
+void WriteOtherTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) { WriteKindTemplateStyle(style, record, kOther); }
 
 double GetBorderStyleWidth(const LTemplateRecord* record) {
   if (!record) return 0;

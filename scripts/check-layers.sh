@@ -15,6 +15,9 @@
 # write, rename, link, unlink, fsync, fdatasync, ftruncate, mkdir, mkdtemp, symlink or syncfs
 # itself, or a file helper that makes them without the table, fails too.
 #
+# It fails as well when two sources of one library or test program name a thing of file scope
+# alike (scripts/check_file_scope_names.py), which would break CI's batched build.
+#
 # Usage: scripts/check-layers.sh [REPOSITORY] (default: the repository of this script). Prints
 # one line per include against the order, and per direct call, and exits 1 when there is any.
 set -euo pipefail
@@ -146,4 +149,8 @@ fi
   }
   END { exit bad ? 1 : 0 }
 ' || exit 1
+
+# CI compiles every source in batches (a unity build), so a name of file scope must be unique within
+# its library and test program; scripts/check_file_scope_names.py lists each clash.
+python3 scripts/check_file_scope_names.py . || exit 1
 exit "$direct_calls"

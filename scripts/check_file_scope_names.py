@@ -13,9 +13,12 @@ The libraries are those of the layer table (cmake/layers.txt): a file belongs to
 the longest folder of the table that holds it. The test programs are checked the same way, one per
 top-level folder of tests/ (as tests/CMakeLists.txt makes them).
 
+A source that defines a macro before an include fails too: in a batch the macro holds only where
+the source comes first.
+
 Usage: scripts/check_file_scope_names.py [--sources] [REPOSITORY]. Prints one line per clash and
-exits 1 when there is any; with --sources, prints the sources that share a name with another of
-their library, one a line, and exits 0 (the build leaves them out of the batches).
+exits 1 when there is any (scripts/check-layers.sh runs it); with --sources, prints the sources
+that share a name with another of their library, one a line, and exits 0.
 """
 import os
 import re
@@ -279,7 +282,13 @@ def main():
         for path in sorted(sources):
             for name in file_scope_names(os.path.join(root, path)):
                 owners[name].append(path)
-        clashing.update(owners.pop(ALONE, []))
+        alone = owners.pop(ALONE, [])
+        clashing.update(alone)
+        for path in alone:
+            clashes += 1
+            if not list_sources:
+                print(f"{library}: {path} defines a macro before an include, which holds only where it "
+                      "comes first in a batch")
         aliases = defaultdict(list)
         for name in [n for n in owners if ALIAS in n]:
             aliases[name.split(ALIAS)[0]].append(name)
@@ -297,8 +306,8 @@ def main():
         print("\n".join(sorted(clashing)))
         return 0
     if clashes:
-        print(f"check_file_scope_names: {clashes} names of file scope are not unique within their library "
-              "(rename them after what they are in their file)")
+        print(f"check_file_scope_names: {clashes} names of file scope are not unique within their library or "
+              "test program (rename them after what they are in their file)")
     return 1 if clashes else 0
 
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-int Usage() {
+int CheckbooksUsage() {
   fprintf(stderr, "usage: quillmere -checkbooks [BUSINESS] [-repair]\n");
   return 2;
 }
@@ -41,7 +41,7 @@ int RunCheckBooksCommand(int count, const char* const* items) {
     } else if (!wanted && items[i][0] != '-') {
       wanted = items[i];
     } else {
-      return Usage();
+      return CheckbooksUsage();
     }
   }
   LShortString folder;

@@ -29,7 +29,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char kSetupTerminalUsage[] =
     "usage: quillmere -setup          set up the default business and web access (asks on the terminal)\n"
     "       quillmere -setup -check   exit status 0 when the default business is set up, 1 when not\n"
     "Without a terminal the answers are read from standard input, one a line in the order of the\n"
@@ -357,11 +357,11 @@ int RunSetupCommand(int count, const char* const* items) {
     return profile.IsOpen() && IsBusinessSetUp(profile) ? 0 : 1;
   }
   if (count == 3 && strcmp(items[2], "-help") == 0) {
-    fputs(kUsage, stdout);
+    fputs(kSetupTerminalUsage, stdout);
     return 0;
   }
   if (count != 2) {
-    fputs(kUsage, stderr);
+    fputs(kSetupTerminalUsage, stderr);
     return 2;
   }
   LTerminalQuestions questions;

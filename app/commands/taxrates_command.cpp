@@ -18,7 +18,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char kTaxRatesUsage[] =
     "usage: quillmere -taxrates                     list the tax rates of the default business\n"
     "       quillmere -taxrates add                 add a rate (asks its name, percentage and accounts)\n"
     "       quillmere -taxrates change N            change rate N\n"
@@ -28,8 +28,8 @@ const char kUsage[] =
     "Without a terminal the answers are read from standard input, one a line (an empty line keeps\n"
     "the value shown in brackets).\n";
 
-int Usage() {
-  fputs(kUsage, stderr);
+int TaxRatesUsage() {
+  fputs(kTaxRatesUsage, stderr);
   return 2;
 }
 
@@ -49,7 +49,7 @@ bool ReadNumber(const char* text, bool zero, int* number) {
   return *number >= (zero ? 0 : 1);
 }
 
-void List(const LProfile& profile) {
+void PrintTaxRates(const LProfile& profile) {
   int defaultRate = 0;
   const std::vector<LTaxRateRow> rows = ListTaxRates(profile, &defaultRate);
   if (rows.empty()) {
@@ -116,14 +116,14 @@ int RunTaxRatesCommand(int count, const char* const* items, LTerminalQuestions& 
     return 1;
   }
   if (strcmp(verb, "list") == 0) {
-    if (count > 3) return Usage();
-    List(profile);
+    if (count > 3) return TaxRatesUsage();
+    PrintTaxRates(profile);
     return 0;
   }
   int number = 0;
   if (strcmp(verb, "add") == 0 || strcmp(verb, "change") == 0) {
     const bool add = verb[0] == 'a';
-    if (count != (add ? 3 : 4) || (!add && !ReadNumber(items[3], false, &number))) return Usage();
+    if (count != (add ? 3 : 4) || (!add && !ReadNumber(items[3], false, &number))) return TaxRatesUsage();
     if (number > static_cast<int>(ListTaxRates(profile).size())) {
       fprintf(stderr, "quillmere: there is no tax rate %d.\n", number);
       return 1;
@@ -141,27 +141,27 @@ int RunTaxRatesCommand(int count, const char* const* items, LTerminalQuestions& 
   if (strcmp(verb, "delete") == 0) {
     std::vector<int> numbers;
     for (int i = 3; i < count; ++i) {
-      if (!ReadNumber(items[i], false, &number)) return Usage();
+      if (!ReadNumber(items[i], false, &number)) return TaxRatesUsage();
       numbers.push_back(number);
     }
-    if (numbers.empty()) return Usage();
+    if (numbers.empty()) return TaxRatesUsage();
     const int status = Answer(DeleteTaxRates(profile, numbers), "The tax rates are deleted; the others are numbered again:");
-    if (status == 0) List(profile);
+    if (status == 0) PrintTaxRates(profile);
     return status;
   }
   if (strcmp(verb, "default") == 0) {
-    if (count != 4 || !ReadNumber(items[3], true, &number)) return Usage();
+    if (count != 4 || !ReadNumber(items[3], true, &number)) return TaxRatesUsage();
     return Answer(SetDefaultTaxRate(profile, number),
                   number == 0 ? "New items get no tax rate." : "New items get this tax rate.");
   }
   if (strcmp(verb, "reset") == 0) {
-    if (count < 4 || count > 5 || strlen(items[3]) != 2 || !*LCountryCodeToName(items[3])) return Usage();
+    if (count < 4 || count > 5 || strlen(items[3]) != 2 || !*LCountryCodeToName(items[3])) return TaxRatesUsage();
     const int status = Answer(ResetTaxRates(profile, items[3], count == 5 ? items[4] : ""),
                               "The tax rates are those of the country now:");
-    if (status == 0) List(profile);
+    if (status == 0) PrintTaxRates(profile);
     return status;
   }
-  return Usage();
+  return TaxRatesUsage();
 }
 
 int RunTaxRatesCommand(int count, const char* const* items) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char kWebUserUsage[] =
     "usage: quillmere -webuser list\n"
     "       quillmere -webuser add EMAIL [--name NAME] [--privilege administrator|user|viewer]\n"
     "                              [--business NAME]... [--disabled]\n"
@@ -21,8 +21,8 @@ const char kUsage[] =
     "       quillmere -webuser disable|enable|delete EMAIL\n"
     "Passwords are asked twice on the terminal, or read from standard input as two lines.\n";
 
-int Usage() {
-  fputs(kUsage, stderr);
+int WebUserUsage() {
+  fputs(kWebUserUsage, stderr);
   return 2;
 }
 
@@ -61,7 +61,7 @@ bool AskPassword(LTerminalQuestions& questions, std::string* password) {
   return questions.AskSecretTwice("Password:", "Password Again:", password, strongEnough, "The passwords must match.");
 }
 
-int List() {
+int PrintWebUsers() {
   LShortString table;
   if (!LOpenWebAccountsTable(table)) return Refused("the web accounts cannot be read.");
   printf("%-32s %-24s %-13s %-8s %s\n", "E-mail", "Name", "Privilege", "Enabled", "Businesses");
@@ -91,7 +91,7 @@ int Add(int count, const char* const* items, LTerminalQuestions& questions) {
       input.enabled = false;
       continue;
     }
-    if (i + 1 >= count) return Usage();
+    if (i + 1 >= count) return WebUserUsage();
     const char* value = items[++i];
     if (strcmp(option, "--name") == 0) {
       input.displayName = value;
@@ -105,10 +105,10 @@ int Add(int count, const char* const* items, LTerminalQuestions& questions) {
       } else if (strcmp(value, "viewer") == 0) {
         input.privilege = kLPrivViewer;
       } else {
-        return Usage();
+        return WebUserUsage();
       }
     } else {
-      return Usage();
+      return WebUserUsage();
     }
   }
   const std::vector<LWebBusiness> businesses = LListWebBusinesses();
@@ -134,11 +134,11 @@ int Add(int count, const char* const* items, LTerminalQuestions& questions) {
 }  // namespace
 
 int RunWebUserCommand(int count, const char* const* items, LTerminalQuestions& questions) {
-  if (count == 3 && strcmp(items[2], "list") == 0) return List();
-  if (count < 4) return Usage();
+  if (count == 3 && strcmp(items[2], "list") == 0) return PrintWebUsers();
+  if (count < 4) return WebUserUsage();
   const char* verb = items[2];
   if (strcmp(verb, "add") == 0) return Add(count, items, questions);
-  if (count != 4) return Usage();
+  if (count != 4) return WebUserUsage();
   const std::string key = LWebAccountKey(items[3]);
   if (strcmp(verb, "delete") == 0) {
     switch (LDeleteWebAccount(key.c_str())) {
@@ -155,7 +155,7 @@ int RunWebUserCommand(int count, const char* const* items, LTerminalQuestions& q
   }
   const bool passwd = strcmp(verb, "passwd") == 0;
   const bool enable = strcmp(verb, "enable") == 0;
-  if (!passwd && !enable && strcmp(verb, "disable") != 0) return Usage();
+  if (!passwd && !enable && strcmp(verb, "disable") != 0) return WebUserUsage();
   LWebAccountInput input;
   if (!LoadInput(key, &input)) return Refused("there is no web account " + key + ".");
   if (passwd) {

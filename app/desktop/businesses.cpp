@@ -30,18 +30,18 @@ LQuickStartRunner g_quickStart = nullptr;
 const LVColDynamicGlobal kColumns[] = {{"Business", 13, 0, true}, {nullptr, 0, 0, false}};
 
 int P(LWindow* w, int points) { return static_cast<int>(points * w->GetBackingScaleFactor() + 0.5); }
-LPixelRect Rect(LWindow* w, int x, int y, int width, int height) {
+LPixelRect BusinessesRect(LWindow* w, int x, int y, int width, int height) {
   return {P(w, x), P(w, y), P(w, width), P(w, height)};
 }
 
 void Layout(LWindow* w, int x, int y, bool withStandardButtons) {
-  LCreateStaticText(w, MultipleBusinessDlg::kLabel, "Select business", Rect(w, x + 18, y + 14, 444, 21));
+  LCreateStaticText(w, MultipleBusinessDlg::kLabel, "Select business", BusinessesRect(w, x + 18, y + 14, 444, 21));
   LListFlags flags;
-  LCreateListView(w, MultipleBusinessDlg::kList, flags, Rect(w, x + 18, y + 40, 444, 340));
+  LCreateListView(w, MultipleBusinessDlg::kList, flags, BusinessesRect(w, x + 18, y + 40, 444, 340));
   LListViewSetColumns(w, MultipleBusinessDlg::kList, kColumns, "MultipleBusinessDlgSettings");
-  LCreateButton(w, MultipleBusinessDlg::kAdd, "Add New Business", Rect(w, x + 18, y + 390, 219, 21));
-  LCreateButton(w, MultipleBusinessDlg::kDelete, "Delete Business", Rect(w, x + 243, y + 390, 219, 21));
-  LCreateSeparator(w, kLSeparatorId, Rect(w, x + 18, y + 448, 444, 1));
+  LCreateButton(w, MultipleBusinessDlg::kAdd, "Add New Business", BusinessesRect(w, x + 18, y + 390, 219, 21));
+  LCreateButton(w, MultipleBusinessDlg::kDelete, "Delete Business", BusinessesRect(w, x + 243, y + 390, 219, 21));
+  LCreateSeparator(w, kLSeparatorId, BusinessesRect(w, x + 18, y + 448, 444, 1));
   if (withStandardButtons) LCreateStandardButtons(w);
 }
 

@@ -30,7 +30,7 @@ const LToolBarItem kAccounts[] = {QM_INVOICE_BUTTON,
                                   QM_VIEW_BUTTON,
                                   QM_SEPARATOR,
                                   QM_SETTINGS_BUTTON};
-const LToolBarItem kSales[] = {
+const LToolBarItem kCommandBarSales[] = {
     QM_INVOICE_BUTTON,
     {0, 1002, 375, "Receipt", "Apply a payment received"},
     {0, 1033, 369, "Quote", "Create New Quote"},
@@ -40,7 +40,7 @@ const LToolBarItem kSales[] = {
     {16, 5001, 378, "View", "View lists of invoices, customers, items, payments, etc."},
     QM_SEPARATOR,
     QM_SETTINGS_BUTTON};
-const LToolBarItem kPurchases[] = {
+const LToolBarItem kCommandBarPurchases[] = {
     {0, 3202, 421, "Payment", "Enter a purchase related payment made"},
     {0, 1037, 422, "Enter Payable", "Enter a bill you have received for payment at a later date "},
     {0, 1038, 423, "Pay Payable", "Enter Payments of accounts payable"},
@@ -49,7 +49,7 @@ const LToolBarItem kPurchases[] = {
     {16, 5002, 378, "View", "View lists of purchase orders, suppliers, items, etc."},
     QM_SEPARATOR,
     QM_SETTINGS_BUTTON};
-const LToolBarItem kBanking[] = {QM_INVOICE_BUTTON,
+const LToolBarItem kCommandBarBanking[] = {QM_INVOICE_BUTTON,
                                  {0, 3205, 371, "Reconcile", "Reconcile bank or credit card accounts."},
                                  {0, 3214, 425, "Transfer", "Transfer a balance between banking or credit accounts."},
                                  QM_JOURNAL_BUTTON,
@@ -76,9 +76,9 @@ const LToolBarItem kSuite[] = {
 
 #define QM_COUNT(a) static_cast<int>(sizeof(a) / sizeof((a)[0]))
 const LToolBarTabEntry kTabs[] = {{1300, "Accounts", kAccounts, QM_COUNT(kAccounts)},
-                                  {1301, "Sales", kSales, QM_COUNT(kSales)},
-                                  {1302, "Purchases", kPurchases, QM_COUNT(kPurchases)},
-                                  {1303, "Banking", kBanking, QM_COUNT(kBanking)},
+                                  {1301, "Sales", kCommandBarSales, QM_COUNT(kCommandBarSales)},
+                                  {1302, "Purchases", kCommandBarPurchases, QM_COUNT(kCommandBarPurchases)},
+                                  {1303, "Banking", kCommandBarBanking, QM_COUNT(kCommandBarBanking)},
                                   {1304, "Reports", kReports, QM_COUNT(kReports)},
                                   {1305, "Suite", kSuite, QM_COUNT(kSuite)},
                                   {0, nullptr, nullptr, 0}};

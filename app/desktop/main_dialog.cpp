@@ -33,6 +33,7 @@
 #include "app/desktop/help_links.h"
 #include "app/desktop/prior_version_import.h"
 #include "app/desktop/quick_start_wizard.h"
+#include "app/desktop/routing_error_box.h"
 #include "app/install/process_utils.h"
 #include "ledger/windows/account_dialogs.h"
 #include "ledger/windows/account_list_window.h"
@@ -363,7 +364,7 @@ void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 void ActVatReturns(MainDialog& w, int) { (void)OpenMTDForVATDialog(&w, w.Business()); }
 void ActConsolidatedReports(MainDialog& w, int) { (void)ShowConsolidatedReportsDialog(&w, w.Business()); }
 void ActCustomReports(MainDialog& w, int) { ShowCustomReportsWindow(&w, w.Business()); }
-void ActChartOfAccounts(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
+void ActChartOfAccountsMainDialog(MainDialog& w, int) { ShowChartOfAccounts(&w, w.Business()); }
 void ActAccountTransfer(MainDialog& w, int) { (void)ShowAccountTransferDialog(&w, w.Business()); }
 void ActBudgets(MainDialog& w, int) { ShowBudgetList(&w, w.Business()); }
 void ActVehicles(MainDialog& w, int) { ShowVehicleList(&w, w.Business()); }
@@ -458,7 +459,7 @@ void LRegisterMainDialogCommands() {
   };
   selection.customReports = &ShowCustomReportsWindow;
   LSetSelectionWindows(selection);
-  (void)LRegisterMainCommand(4000, &ActChartOfAccounts);
+  (void)LRegisterMainCommand(4000, &ActChartOfAccountsMainDialog);
   (void)LRegisterMainCommand(3214, &ActAccountTransfer);
   (void)LRegisterMainCommand(3024, &ActBudgets);
   (void)LRegisterMainCommand(3018, &ActVehicles);
@@ -782,16 +783,7 @@ int MainDialog::HandleCommandLine(const std::vector<std::string>& arguments, LLo
 void MainDialog::OnEngineNotification(uint32_t ident, const void*, uint32_t) {
   if (ident == 5044 && m_itemSync) m_itemSync->Wake();
   if (ident == kLServiceWebSettingChanged) (void)m_proxy.SendCommand(kLServiceRestartWebServer, nullptr, 0);
-  if (ident == kLServicePublicPortDone) ShowRoutingError();
-}
-
-void MainDialog::ShowRoutingError() {
-  // Each error once: the same text again after the next routing test shows nothing.
-  LShortString error;
-  int article = 0;
-  if (!LGetRoutingError(error, &article) || m_shownRoutingError == error.c_str()) return;
-  m_shownRoutingError = error.c_str();
-  LShowErrorBox(this, error.c_str(), "Web Access");
+  if (ident == kLServicePublicPortDone) (void)LShowRoutingErrorOnce(m_view);
 }
 
 void MainDialog::OnSyncResult(bool success, const char* message) {

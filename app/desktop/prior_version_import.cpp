@@ -46,7 +46,7 @@ bool HasData(const std::string& path, int depth) {
   return found;
 }
 
-bool SettingSet(const char* key) {
+bool PriorVersionImportSettingSet(const char* key) {
   LShortString value;
   LGetSetting("Settings", key, "", &value);
   return !value.IsEmpty() && strcmp(value.c_str(), "0") != 0;
@@ -96,7 +96,7 @@ bool LGetPriorVersionFolder(LShortString& out) {
 bool LFolderHasData(const char* path) { return path && HasData(path, 0); }
 
 bool LPriorVersionOfferDue() {
-  return !SettingSet("StartPriorVersionDataImportSuccess") && !SettingSet("StartPriorVersionDataImportSkip");
+  return !PriorVersionImportSettingSet("StartPriorVersionDataImportSuccess") && !PriorVersionImportSettingSet("StartPriorVersionDataImportSkip");
 }
 
 int LImportPriorVersionData(LWaitHandler* wait, const char* previous, const char* programFolder, std::string& error) {

@@ -28,19 +28,19 @@ namespace {
 constexpr int kPageWidth = 456;
 
 int P(LWindow* w, double points) { return static_cast<int>(points * w->GetBackingScaleFactor() + 0.5); }
-LPixelRect Rect(LWindow* w, double x, double y, double width, double height) {
+LPixelRect QuickStartWizardRect(LWindow* w, double x, double y, double width, double height) {
   return {P(w, x), P(w, y), P(w, width), P(w, height)};
 }
 
 void Label(LWindow* w, int id, const char* text, double x, double y, double width, double height = 17) {
-  LCreateStaticText(w, id, text, Rect(w, x, y, width, height));
+  LCreateStaticText(w, id, text, QuickStartWizardRect(w, x, y, width, height));
 }
 
 void MultilineEdit(LWindow* w, int id, double x, double y, double width, double height) {
   LEditFlags flags;
   flags.flags[kLEditViewBorder] = true;
   flags.flags[kLEditViewVScroller] = true;
-  LCreateEditView(w, id, flags, Rect(w, x, y, width, height));
+  LCreateEditView(w, id, flags, QuickStartWizardRect(w, x, y, width, height));
 }
 
 LDialogTemplate PageTemplate(const char* title, int height, LDialogTemplate::LayoutCallback layout) {
@@ -53,7 +53,7 @@ void BusinessLayout(LWindow* w, int x, int y, bool) {
   Label(w, kQsWelcome, "Welcome to Quillmere.", x + 12, y + 6, 420);
   Label(w, kQsIntro, "To get started, please enter your business details.", x + 12, y + 28, 420);
   Label(w, kQsNameLabel, "Business name:", x + 12, y + 60, 110);
-  LCreateTextInput(w, kQsName, "", Rect(w, x + 126, y + 57, 310, 22));
+  LCreateTextInput(w, kQsName, "", QuickStartWizardRect(w, x + 126, y + 57, 310, 22));
   Label(w, kQsAddressLabel, "Address:", x + 12, y + 90, 110);
   MultilineEdit(w, kQsAddress, x + 126, y + 88, 310, 68);
   Label(w, kQsContactLabel, "Contact details:", x + 12, y + 168, 110);
@@ -70,15 +70,15 @@ void CurrencyLayout(LWindow* w, int x, int y, bool) {
 
 void ProvinceLayout(LWindow* w, int x, int y, bool) {
   Label(w, kQsProvinceLabel, "Select your province:", x + 12, y + 10, 150);
-  LCreatePullDown(w, kQsProvince, Rect(w, x + 166, y + 6, 220, 24));
+  LCreatePullDown(w, kQsProvince, QuickStartWizardRect(w, x + 166, y + 6, 220, 24));
 }
 
 void BusinessTypeLayout(LWindow* w, int x, int y, bool) {
   Label(w, kQsTypeLabel, "Is your business:", x + 12, y + 6, 300);
   LStartRadioGroup(w);
-  LCreateRadioButton(w, kQsProduct, "Product based", Rect(w, x + 24, y + 32, 260, 20));
-  LCreateRadioButton(w, kQsService, "Service based", Rect(w, x + 24, y + 58, 130, 20));
-  LCreateRadioButton(w, kQsServiceAndProduct, "Service and product based", Rect(w, x + 24, y + 84, 260, 20));
+  LCreateRadioButton(w, kQsProduct, "Product based", QuickStartWizardRect(w, x + 24, y + 32, 260, 20));
+  LCreateRadioButton(w, kQsService, "Service based", QuickStartWizardRect(w, x + 24, y + 58, 130, 20));
+  LCreateRadioButton(w, kQsServiceAndProduct, "Service and product based", QuickStartWizardRect(w, x + 24, y + 84, 260, 20));
   // The information icon beside "Service based".
   Label(w, kQsTypeInfo, "(i)", x + 156, y + 60, 22, 18);
 }
@@ -87,24 +87,24 @@ void BusinessTypeLayout(LWindow* w, int x, int y, bool) {
 void AccountsLayout(LWindow* w, int x, int y, bool) {
   LStartRadioGroup(w);
   LCreateRadioButton(w, kQsDefaultChart, "Use the default chart of accounts for a business.",
-                     Rect(w, x + 12, y + 4, 424, 20));
+                     QuickStartWizardRect(w, x + 12, y + 4, 424, 20));
   Label(w, kQsDefaultNote, "This is the recommended option if you are starting\nwith new accounts.", x + 32, y + 24,
         404, 32);
-  LCreateCheckBox(w, kQsBalances, "", Rect(w, x + 32, y + 60, 20, 20));
+  LCreateCheckBox(w, kQsBalances, "", QuickStartWizardRect(w, x + 32, y + 60, 20, 20));
   Label(w, kQsBalancesNote,
         "The bank and credit accounts already exist. Manually\nenter the opening balances below, otherwise opening\n"
         "balances will be set to 0.",
         x + 56, y + 58, 380, 46);
   Label(w, kQsCheckingLabel, "Checking Account Opening Balance:", x + 40, y + 111, 262);
-  LCreateTextInput(w, kQsChecking, "", Rect(w, x + 306, y + 108, 130, 22));
+  LCreateTextInput(w, kQsChecking, "", QuickStartWizardRect(w, x + 306, y + 108, 130, 22));
   Label(w, kQsCardLabel, "Credit Card Account Opening Balance:", x + 40, y + 137, 262);
-  LCreateTextInput(w, kQsCard, "", Rect(w, x + 306, y + 134, 130, 22));
+  LCreateTextInput(w, kQsCard, "", QuickStartWizardRect(w, x + 306, y + 134, 130, 22));
   LCreateRadioButton(w, kQsManualChart, "Create a new chart of accounts list manually.",
-                     Rect(w, x + 12, y + 164, 424, 20));
+                     QuickStartWizardRect(w, x + 12, y + 164, 424, 20));
   Label(w, kQsManualNote, "Use this if you are moving from an existing system and\nwant to keep account numbers.",
         x + 32, y + 184, 404, 32);
   LCreateRadioButton(w, kQsImportChart, "Import chart of accounts from the primary business",
-                     Rect(w, x + 12, y + 220, 424, 20));
+                     QuickStartWizardRect(w, x + 12, y + 220, 424, 20));
 }
 
 // The symbols and names the currency page offers.

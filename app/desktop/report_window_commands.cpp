@@ -72,7 +72,7 @@ void ShowLauncherReport(LWindow* owner, LProfile& profile, const LReportLauncher
 
 void ActBalanceSheet(MainDialog& window, int) { RunSelectedReport(&window, window.Business(), 0); }
 void ActIncomeStatement(MainDialog& window, int) { RunSelectedReport(&window, window.Business(), 2); }
-void ActChartOfAccounts(MainDialog& window, int) { RunSelectedReport(&window, window.Business(), 1); }
+void ActChartOfAccountsReportWindowCommands(MainDialog& window, int) { RunSelectedReport(&window, window.Business(), 1); }
 void ActReportSelection(MainDialog& window, int) { RunReportSelection(&window, window.Business()); }
 void ActMileageReports(MainDialog& window, int) { RunMileageReports(&window, window.Business()); }
 
@@ -92,7 +92,7 @@ void LRegisterReportWindowCommands() {
   LSetReportWindows(windows);
   (void)LRegisterMainCommand(3301, &ActBalanceSheet);
   (void)LRegisterMainCommand(3302, &ActIncomeStatement);
-  (void)LRegisterMainCommand(3303, &ActChartOfAccounts);
+  (void)LRegisterMainCommand(3303, &ActChartOfAccountsReportWindowCommands);
   (void)LRegisterMainCommand(4009, &ActReportSelection);
   (void)LRegisterMainCommand(4019, &ActMileageReports);
 }

@@ -33,10 +33,10 @@ namespace {
 struct Group {
   LRGBColor fill, hover, dimmed;
 };
-const Group kSales{LMakeRGBColor(128, 140, 128), LMakeRGBColor(108, 120, 108), LMakeRGBColor(168, 180, 168)};
-const Group kPurchases{LMakeRGBColor(155, 140, 128), LMakeRGBColor(135, 120, 118), LMakeRGBColor(195, 180, 168)};
+const Group kTaskPanelsSales{LMakeRGBColor(128, 140, 128), LMakeRGBColor(108, 120, 108), LMakeRGBColor(168, 180, 168)};
+const Group kTaskPanelsPurchases{LMakeRGBColor(155, 140, 128), LMakeRGBColor(135, 120, 118), LMakeRGBColor(195, 180, 168)};
 const Group kLedger{LMakeRGBColor(128, 128, 140), LMakeRGBColor(108, 108, 120), LMakeRGBColor(168, 168, 180)};
-const Group kBanking{LMakeRGBColor(140, 126, 128), LMakeRGBColor(120, 106, 108), LMakeRGBColor(180, 166, 168)};
+const Group kTaskPanelsBanking{LMakeRGBColor(140, 126, 128), LMakeRGBColor(120, 106, 108), LMakeRGBColor(180, 166, 168)};
 const Group kNeutral{LMakeRGBColor(169, 169, 169), LMakeRGBColor(149, 149, 149), LMakeRGBColor(209, 209, 209)};
 const Group kStatements{LMakeRGBColor(112, 128, 144), LMakeRGBColor(92, 108, 124), LMakeRGBColor(152, 168, 184)};
 const Group kStock{LMakeRGBColor(135, 135, 147), LMakeRGBColor(115, 115, 127), LMakeRGBColor(175, 175, 187)};
@@ -50,23 +50,23 @@ struct BlockRow {
 };
 
 const BlockRow kPanel400[] = {
-    {"Non-Invoiced Cash Sale", "Enter a payment from a customer without an invoice", 1039, 2.31f, 2.31f, 16.15f, 7.69f, &kSales},
-    {"Create New Invoice", "Create a new invoice for a customer", 1001, 2.31f, 12.31f, 16.15f, 7.69f, &kSales},
-    {"Invoices", "View current, outstanding or old invoices", 3001, 2.31f, 22.31f, 6.92f, 6.92f, &kSales},
-    {"Customers", "Open customers list window", 3002, 11.54f, 22.31f, 6.92f, 6.92f, &kSales},
-    {"Apply Customer's Payment", "Apply a payment received", 1002, 2.31f, 31.54f, 16.15f, 6.92f, &kSales},
-    {"Immediate Payment Or Purchase", "Enter a payment or purchase related transaction", 3209, 21.54f, 2.31f, 16.15f, 7.69f, &kPurchases},
-    {"Enter New Accounts Payable", "Enter a bill you have received for payment at a later date", 1037, 21.54f, 12.31f, 16.15f, 7.69f, &kPurchases},
-    {"Suppliers", "Open the supplier list window", 3007, 21.54f, 22.31f, 6.92f, 6.92f, &kPurchases},
-    {"Accounts Payable", "View outstanding accounts payable", 3009, 30.77f, 22.31f, 6.92f, 6.92f, &kPurchases},
-    {"Pay A Bill Previously Entered", "Pay A Bill Previously Entered", 1038, 21.54f, 31.54f, 16.15f, 6.92f, &kPurchases},
+    {"Non-Invoiced Cash Sale", "Enter a payment from a customer without an invoice", 1039, 2.31f, 2.31f, 16.15f, 7.69f, &kTaskPanelsSales},
+    {"Create New Invoice", "Create a new invoice for a customer", 1001, 2.31f, 12.31f, 16.15f, 7.69f, &kTaskPanelsSales},
+    {"Invoices", "View current, outstanding or old invoices", 3001, 2.31f, 22.31f, 6.92f, 6.92f, &kTaskPanelsSales},
+    {"Customers", "Open customers list window", 3002, 11.54f, 22.31f, 6.92f, 6.92f, &kTaskPanelsSales},
+    {"Apply Customer's Payment", "Apply a payment received", 1002, 2.31f, 31.54f, 16.15f, 6.92f, &kTaskPanelsSales},
+    {"Immediate Payment Or Purchase", "Enter a payment or purchase related transaction", 3209, 21.54f, 2.31f, 16.15f, 7.69f, &kTaskPanelsPurchases},
+    {"Enter New Accounts Payable", "Enter a bill you have received for payment at a later date", 1037, 21.54f, 12.31f, 16.15f, 7.69f, &kTaskPanelsPurchases},
+    {"Suppliers", "Open the supplier list window", 3007, 21.54f, 22.31f, 6.92f, 6.92f, &kTaskPanelsPurchases},
+    {"Accounts Payable", "View outstanding accounts payable", 3009, 30.77f, 22.31f, 6.92f, 6.92f, &kTaskPanelsPurchases},
+    {"Pay A Bill Previously Entered", "Pay A Bill Previously Entered", 1038, 21.54f, 31.54f, 16.15f, 6.92f, &kTaskPanelsPurchases},
     {"Income Statement", "View or print the Income Statement", 3302, 40.77f, 2.31f, 7.69f, 7.69f, &kLedger},
     {"Journal", "View the Journal", 3201, 49.23f, 2.31f, 7.69f, 7.69f, &kLedger},
     {"Balance Sheet", "View or print the Balance Sheet", 3301, 40.77f, 12.31f, 16.15f, 7.69f, &kLedger},
     {"Manage Budgets", "Manage Budgets", 3024, 40.77f, 22.31f, 7.69f, 6.92f, &kLedger},
     {"Chart Of Accounts", "View or print the Chart Of Accounts", 4000, 49.23f, 22.31f, 7.69f, 6.92f, &kLedger},
-    {"Reconcile Accounts", "Reconcile bank accounts", 3212, 40.77f, 31.54f, 7.69f, 6.92f, &kBanking},
-    {"Transfer Between Accounts", "Transfer a balance between banking or credit accounts.", 3214, 49.23f, 31.54f, 7.69f, 6.92f, &kBanking},
+    {"Reconcile Accounts", "Reconcile bank accounts", 3212, 40.77f, 31.54f, 7.69f, 6.92f, &kTaskPanelsBanking},
+    {"Transfer Between Accounts", "Transfer a balance between banking or credit accounts.", 3214, 49.23f, 31.54f, 7.69f, 6.92f, &kTaskPanelsBanking},
     {"Configure Quillmere (Settings)", "Adjust settings and Settings", kLCmdPreferences, 60, 2.31f, 16.15f, 7.69f, &kNeutral},
 };
 const float kArrows400[][4] = {{5.77f, 20, 5.77f, 22.31f},     {15, 22.31f, 15, 20},          {10.385f, 20, 10.385f, 31.54f},
@@ -75,13 +75,13 @@ const float kArrows400[][4] = {{5.77f, 20, 5.77f, 22.31f},     {15, 22.31f, 15, 
                                {34.23f, 29.23f, 34.23f, 31.54f}};
 
 const BlockRow kPanel401[] = {
-    {"Non-Invoiced Cash Sale", "Enter a payment from a customer without an invoice", 1039, 2.31f, 2.31f, 16.15f, 7.69f, &kSales},
-    {"Create New Quote", "Create a new quote for a customer", 1033, 2.31f, 13.08f, 6.92f, 6.92f, &kSales},
-    {"Quotes List", "View or convert quotes", 3033, 2.31f, 22.31f, 6.92f, 6.92f, &kSales},
-    {"Create New Invoice", "Create a new invoice for a customer", 1001, 11.54f, 13.08f, 7.69f, 16.15f, &kSales},
-    {"Invoices", "View current, outstanding or old invoices", 3001, 21.54f, 13.08f, 6.92f, 6.92f, &kSales},
-    {"Customers", "Open customers list window", 3002, 21.54f, 22.31f, 6.92f, 6.92f, &kSales},
-    {"Apply Customer's Payment", "Apply a payment received", 1002, 30.77f, 13.08f, 6.92f, 16.15f, &kSales},
+    {"Non-Invoiced Cash Sale", "Enter a payment from a customer without an invoice", 1039, 2.31f, 2.31f, 16.15f, 7.69f, &kTaskPanelsSales},
+    {"Create New Quote", "Create a new quote for a customer", 1033, 2.31f, 13.08f, 6.92f, 6.92f, &kTaskPanelsSales},
+    {"Quotes List", "View or convert quotes", 3033, 2.31f, 22.31f, 6.92f, 6.92f, &kTaskPanelsSales},
+    {"Create New Invoice", "Create a new invoice for a customer", 1001, 11.54f, 13.08f, 7.69f, 16.15f, &kTaskPanelsSales},
+    {"Invoices", "View current, outstanding or old invoices", 3001, 21.54f, 13.08f, 6.92f, 6.92f, &kTaskPanelsSales},
+    {"Customers", "Open customers list window", 3002, 21.54f, 22.31f, 6.92f, 6.92f, &kTaskPanelsSales},
+    {"Apply Customer's Payment", "Apply a payment received", 1002, 30.77f, 13.08f, 6.92f, 16.15f, &kTaskPanelsSales},
     {"Unpaid Accounts Report", "View unpaid accounts report", 4001, 30.77f, 33.85f, 6.92f, 6.92f, &kNeutral},
     {"Customer Sales Report", "View customer sales report", 4017, 21.54f, 33.85f, 6.92f, 6.92f, &kNeutral},
     {"Customer Statements", "Generate statements for multiple customers", 3025, 12.31f, 33.85f, 6.92f, 6.92f, &kNeutral},
@@ -91,20 +91,20 @@ const float kArrows401[][4] = {{5.77f, 20, 5.77f, 22.31f},      {9.23f, 16.54f, 
                                {28.46f, 16.54f, 30.77f, 16.54f}, {28.46f, 25.77f, 30.77f, 25.77f}};
 
 const BlockRow kPanel402[] = {
-    {"Immediate Payment Or Purchase", "Enter a payment or purchase related transaction", 3209, 2.31f, 2.31f, 16.15f, 7.69f, &kPurchases},
-    {"Create New Purchase Order", "Create New Purchase Order", 1035, 2.31f, 13.08f, 6.92f, 6.92f, &kPurchases},
-    {"Purchase Orders", "View purchase orders list", 3035, 2.31f, 22.31f, 6.92f, 6.92f, &kPurchases},
-    {"Enter New Accounts Payable", "Enter a bill you have received for payment at a later date", 1037, 11.54f, 13.08f, 7.69f, 16.15f, &kPurchases},
-    {"Suppliers", "Open the supplier list window", 3007, 21.54f, 13.08f, 6.92f, 6.92f, &kPurchases},
-    {"Accounts Payable", "View outstanding accounts payable", 3009, 21.54f, 22.31f, 6.92f, 6.92f, &kPurchases},
-    {"Pay A Bill Previously Entered", "Pay A Bill Previously Entered", 1038, 30.77f, 13.08f, 6.92f, 16.15f, &kPurchases},
+    {"Immediate Payment Or Purchase", "Enter a payment or purchase related transaction", 3209, 2.31f, 2.31f, 16.15f, 7.69f, &kTaskPanelsPurchases},
+    {"Create New Purchase Order", "Create New Purchase Order", 1035, 2.31f, 13.08f, 6.92f, 6.92f, &kTaskPanelsPurchases},
+    {"Purchase Orders", "View purchase orders list", 3035, 2.31f, 22.31f, 6.92f, 6.92f, &kTaskPanelsPurchases},
+    {"Enter New Accounts Payable", "Enter a bill you have received for payment at a later date", 1037, 11.54f, 13.08f, 7.69f, 16.15f, &kTaskPanelsPurchases},
+    {"Suppliers", "Open the supplier list window", 3007, 21.54f, 13.08f, 6.92f, 6.92f, &kTaskPanelsPurchases},
+    {"Accounts Payable", "View outstanding accounts payable", 3009, 21.54f, 22.31f, 6.92f, 6.92f, &kTaskPanelsPurchases},
+    {"Pay A Bill Previously Entered", "Pay A Bill Previously Entered", 1038, 30.77f, 13.08f, 6.92f, 16.15f, &kTaskPanelsPurchases},
     {"Accounts Payable Report", "View accounts payable report", 4011, 21.54f, 33.85f, 6.92f, 6.92f, &kNeutral},
 };
 
 const BlockRow kPanel403[] = {
-    {"Reconcile Accounts", "Reconcile bank accounts", 3212, 2.31f, 2.31f, 16.15f, 7.69f, &kBanking},
-    {"Immediate Payment Or Purchase", "Enter a payment made or purchase related transaction", 3209, 2.31f, 10.77f, 16.15f, 7.69f, &kBanking},
-    {"Transfer Between Accounts", "Transfer a balance between banking or credit accounts.", 3214, 2.31f, 21.54f, 16.15f, 7.69f, &kBanking},
+    {"Reconcile Accounts", "Reconcile bank accounts", 3212, 2.31f, 2.31f, 16.15f, 7.69f, &kTaskPanelsBanking},
+    {"Immediate Payment Or Purchase", "Enter a payment made or purchase related transaction", 3209, 2.31f, 10.77f, 16.15f, 7.69f, &kTaskPanelsBanking},
+    {"Transfer Between Accounts", "Transfer a balance between banking or credit accounts.", 3214, 2.31f, 21.54f, 16.15f, 7.69f, &kTaskPanelsBanking},
 };
 
 constexpr float kFull = 16.15f, kHalf = 7.69f;
@@ -115,12 +115,12 @@ const BlockRow kPanel404[] = {
     {"Consolidated Reports", nullptr, 4010, 2.31f, 19.23f, kFull, kHalf, &kStatements},
     {"Income Statement Analysis", nullptr, 4013, 2.31f, 27.69f, kHalf, kHalf, &kStatements},
     {"Income Statement", nullptr, 3302, 10.77f, 27.69f, kHalf, kHalf, &kStatements},
-    {"Invoices Report", nullptr, 4002, 20.77f, 2.31f, kFull, kHalf, &kBanking},
-    {"Quotes Report", nullptr, 4033, 20.77f, 10.77f, kHalf, kHalf, &kBanking},
-    {"Orders Report", nullptr, 4007, 29.23f, 10.77f, kHalf, kHalf, &kBanking},
-    {"Sales Invoice Payment Report", nullptr, 4003, 20.77f, 19.23f, kFull, kHalf, &kBanking},
-    {"Items Per Customer", "View the Items Per Customer Report", 4018, 20.77f, 27.69f, kHalf, kHalf, &kBanking},
-    {"Customer Sales Report", nullptr, 4017, 29.23f, 27.69f, kHalf, kHalf, &kBanking},
+    {"Invoices Report", nullptr, 4002, 20.77f, 2.31f, kFull, kHalf, &kTaskPanelsBanking},
+    {"Quotes Report", nullptr, 4033, 20.77f, 10.77f, kHalf, kHalf, &kTaskPanelsBanking},
+    {"Orders Report", nullptr, 4007, 29.23f, 10.77f, kHalf, kHalf, &kTaskPanelsBanking},
+    {"Sales Invoice Payment Report", nullptr, 4003, 20.77f, 19.23f, kFull, kHalf, &kTaskPanelsBanking},
+    {"Items Per Customer", "View the Items Per Customer Report", 4018, 20.77f, 27.69f, kHalf, kHalf, &kTaskPanelsBanking},
+    {"Customer Sales Report", nullptr, 4017, 29.23f, 27.69f, kHalf, kHalf, &kTaskPanelsBanking},
     {"Inventory Report", nullptr, 4008, 39.23f, 2.31f, kFull, kHalf, &kStock},
     {"Item Sales Report", nullptr, 4005, 56.15f, 2.31f, kHalf, kHalf, &kStock},
     {"Salesperson Report", "View the Saleperson Report", 4004, 39.23f, 10.77f, kHalf, kHalf, &kStock},
@@ -129,13 +129,13 @@ const BlockRow kPanel404[] = {
     {"Payments Of Accounts Payable Report", "View the Payments of Accounts Payable Report", 4014, 47.69f, 19.23f, kFull, kHalf, &kStock},
     {"Accounts Receivable Aging Report", nullptr, 4051, 39.23f, 27.69f, kFull, kHalf, &kStock},
     {"Customers Report", nullptr, 4016, 56.15f, 27.69f, kHalf, kHalf, &kStock},
-    {"Reconciliation Report", "View the Reconcilliation Report", 4012, 66.15f, 2.31f, kFull, kHalf, &kSales},
-    {"Account Enquiry", "View the Account Enquiry Report", 3305, 66.15f, 10.77f, kHalf, kHalf, &kSales},
-    {"Chart Of Accounts", "View the Chart of Accounts", 3303, 74.61f, 10.77f, kHalf, kHalf, &kSales},
-    {"Mileage Reports", nullptr, 4019, 66.15f, 19.23f, kHalf, kHalf, &kSales},
-    {nullptr, "View the Tax Report", 4015, 74.61f, 19.23f, kHalf, kHalf, &kSales},
-    {"Budget Reports", nullptr, 4052, 66.15f, 27.69f, kHalf, kHalf, &kSales},
-    {"Custom Reports", nullptr, 4053, 74.61f, 27.69f, kHalf, kHalf, &kSales},
+    {"Reconciliation Report", "View the Reconcilliation Report", 4012, 66.15f, 2.31f, kFull, kHalf, &kTaskPanelsSales},
+    {"Account Enquiry", "View the Account Enquiry Report", 3305, 66.15f, 10.77f, kHalf, kHalf, &kTaskPanelsSales},
+    {"Chart Of Accounts", "View the Chart of Accounts", 3303, 74.61f, 10.77f, kHalf, kHalf, &kTaskPanelsSales},
+    {"Mileage Reports", nullptr, 4019, 66.15f, 19.23f, kHalf, kHalf, &kTaskPanelsSales},
+    {nullptr, "View the Tax Report", 4015, 74.61f, 19.23f, kHalf, kHalf, &kTaskPanelsSales},
+    {"Budget Reports", nullptr, 4052, 66.15f, 27.69f, kHalf, kHalf, &kTaskPanelsSales},
+    {"Custom Reports", nullptr, 4053, 74.61f, 27.69f, kHalf, kHalf, &kTaskPanelsSales},
 };
 
 template <size_t N>
@@ -179,7 +179,7 @@ bool MiscOptions(const LProfile& profile, LDataRecord& record) {
   return LReadMiscRecord(store, kMiscOptions, record);
 }
 
-bool SettingSet(const char* section, const char* key) {
+bool TaskPanelsSettingSet(const char* section, const char* key) {
   LShortString value;
   if (!LGetSetting(section, key, "", &value)) return false;
   return !value.IsEmpty() && strcmp(value.c_str(), "0") != 0;
@@ -289,7 +289,7 @@ LTaskVisibilityFacts LReadTaskVisibilityFacts(const LProfile& profile) {
   f.noQuotes = LIsBusinessTableEmpty(profile, "Quotes") && LIsBusinessTableEmpty(profile, "QuotesDrafts");
   f.noCustomers = LIsBusinessTableEmpty(profile, "Customers");
   f.noSuppliers = LIsBusinessTableEmpty(profile, "Suppliers");
-  f.mileageUnused = !SettingSet("Settings", "UsedMileageTracking");
+  f.mileageUnused = !TaskPanelsSettingSet("Settings", "UsedMileageTracking");
   return f;
 }
 
@@ -377,11 +377,11 @@ LToDoFacts LReadToDoFacts(LProfile& profile, int tab, LTime now) {
     bool webAccounts = false;
     LShortString table;
     if (LOpenWebAccountsTable(table)) webAccounts = !IsTableEmpty(table.c_str());
-    f.webAccessSetUp = SettingSet("WebServer", "Enabled") || webAccounts || SettingSet("WebAccess", "SetUp");
+    f.webAccessSetUp = TaskPanelsSettingSet("WebServer", "Enabled") || webAccounts || TaskPanelsSettingSet("WebAccess", "SetUp");
     const int64_t installed = LGetSettingInt64("Settings", "InstallDate", 0);
-    f.tutorialsDone = SettingSet("Settings", "Tutorials") || (installed > 0 && now - installed > 1209600);
+    f.tutorialsDone = TaskPanelsSettingSet("Settings", "Tutorials") || (installed > 0 && now - installed > 1209600);
   }
-  f.optionsViewed = SettingSet("Settings", "Viewed");
+  f.optionsViewed = TaskPanelsSettingSet("Settings", "Viewed");
   int64_t lastBackup = LGetSettingInt64("Setting", "LastBackup", 0);
   if (lastBackup < 1) {
     lastBackup = now;

@@ -243,7 +243,7 @@ void LEngineProxy::OnLocalNotification(uint32_t ident, const void* data, uint32_
 
 namespace {
 // Sends the request (ping or stop) on the service's channel and waits for its answer.
-bool AskService(uint32_t request, int limitMs) {
+bool AskServiceEngineProxy(uint32_t request, int limitMs) {
   int fd = -1;
   if (!ConnectPipe(&fd, kLServiceChannel)) return false;
   LBlockingWaitHandler wait;
@@ -272,6 +272,6 @@ bool AskService(uint32_t request, int limitMs) {
 }
 }  // namespace
 
-bool IsAgentRunning(int limitMs) { return AskService(kLServicePing, limitMs); }
+bool IsAgentRunning(int limitMs) { return AskServiceEngineProxy(kLServicePing, limitMs); }
 
-bool LAskServiceToStop(int limitMs) { return AskService(kLServiceStop, limitMs); }
+bool LAskServiceToStop(int limitMs) { return AskServiceEngineProxy(kLServiceStop, limitMs); }

@@ -447,7 +447,7 @@ namespace {
 
 // A proxy for one exchange: the desktop's own when it exists, else a temporary one that never
 // starts the agent (it only asks a service that already runs).
-uint32_t AskService(uint32_t request, std::vector<unsigned char>* reply) {
+uint32_t AskServiceLaunchAgent(uint32_t request, std::vector<unsigned char>* reply) {
   if (!IsAgentRunning()) return 0;
   LEngineProxy* current = LCurrentEngineProxy();
   if (current && current->Connect()) {
@@ -462,7 +462,7 @@ uint32_t AskService(uint32_t request, std::vector<unsigned char>* reply) {
 
 bool QueryAgentVersion(std::string* version) {
   std::vector<unsigned char> reply;
-  if (AskService(kLServiceVersion, &reply) == 0 && reply.empty()) return false;
+  if (AskServiceLaunchAgent(kLServiceVersion, &reply) == 0 && reply.empty()) return false;
   version->assign(reinterpret_cast<const char*>(reply.data()), strnlen(reinterpret_cast<const char*>(reply.data()), reply.size()));
   return !reply.empty();
 }
@@ -471,7 +471,7 @@ bool QueryAgentVersion(std::string* version) {
 
 bool PingAgent() {
   std::string version;
-  return QueryAgentVersion(&version) && version == kLServiceVersionText && AskService(kLServicePing, nullptr) != 0;
+  return QueryAgentVersion(&version) && version == kLServiceVersionText && AskServiceLaunchAgent(kLServicePing, nullptr) != 0;
 }
 
 bool SetWebServerEnabled(bool on) {

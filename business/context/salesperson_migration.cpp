@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char kSection[] = "SalesPersonList";
+constexpr const char kSalespersonMigrationSection[] = "SalesPersonList";
 
 // Adds the names the open business lacks; false when one could not be stored.
 bool AddMissingNames(LProfile& profile, const std::vector<std::string>& names) {
@@ -31,13 +31,13 @@ bool AddMissingNames(LProfile& profile, const std::vector<std::string>& names) {
 }  // namespace
 
 bool MigrateSalesPersonList(LProfile& profile) {
-  if (!LSettingExists(kSection, "Count")) return true;
-  const int count = LGetSettingInt(kSection, "Count", 0);
+  if (!LSettingExists(kSalespersonMigrationSection, "Count")) return true;
+  const int count = LGetSettingInt(kSalespersonMigrationSection, "Count", 0);
   std::vector<std::string> names;
   for (int i = 1; i <= count && i <= 100000; ++i) {
     std::string key = "Item " + std::to_string(i);
     LShortString name;
-    LGetSetting(kSection, key.c_str(), "", &name);
+    LGetSetting(kSalespersonMigrationSection, key.c_str(), "", &name);
     if (!name.IsEmpty()) names.emplace_back(name.c_str());
   }
 
@@ -52,7 +52,7 @@ bool MigrateSalesPersonList(LProfile& profile) {
 
   for (int i = 1; i <= count && i <= 100000; ++i) {
     std::string key = "Item " + std::to_string(i);
-    LDeleteSettingAndShadow(kSection, key.c_str());
+    LDeleteSettingAndShadow(kSalespersonMigrationSection, key.c_str());
   }
-  return LDeleteSettingAndShadow(kSection, "Count");
+  return LDeleteSettingAndShadow(kSalespersonMigrationSection, "Count");
 }

@@ -76,7 +76,7 @@ bool ParseWholeNumber(const char* text, int64_t minValue, int64_t maxValue, int6
   return true;
 }
 
-void FieldName(LShortString& out, const char* format, int n) { LFormatShortText(out, format, n); }
+void SettingsRecordsFieldName(LShortString& out, const char* format, int n) { LFormatShortText(out, format, n); }
 
 bool AccountExists(const LProfile& profile, const char* number) {
   if (!profile.m_dataStore || !number || !*number) return false;
@@ -115,7 +115,7 @@ bool SetAccountField(LDataRecord& record, const LProfile& profile, const char* f
 bool SetSlotAccount(LDataRecord& tax, const LProfile& profile, const char* format, int slot, const char* description,
                     int kind) {
   LShortString field;
-  FieldName(field, format, slot);
+  SettingsRecordsFieldName(field, format, slot);
   return SetAccountField(tax, profile, field.c_str(), description, kind);
 }
 
@@ -292,14 +292,14 @@ void WriteTaxRate(LDataRecord& tax, int slot, bool compound, double percent1, do
   LShortString value;
   LFormatShortText(value, "%s/%s/%d", first.c_str(), second.c_str(), compound ? 1 : 0);
   LShortString field;
-  FieldName(field, "TaxRate%d", slot);
+  SettingsRecordsFieldName(field, "TaxRate%d", slot);
   tax.SetString(field.c_str(), value.c_str());
 }
 
 void ClearTaxRate(LDataRecord& tax, int slot) {
   LShortString field;
   for (const char* format : {"TaxRate%d", "TaxName%d", "TaxCombined%d"}) {
-    FieldName(field, format, slot);
+    SettingsRecordsFieldName(field, format, slot);
     tax.DeleteField(field.c_str());
   }
 }
@@ -314,9 +314,9 @@ void ClearAllTaxRates(LDataRecord& tax) {
 
 void SetTaxRateDates(LDataRecord& tax, int slot, const char* startDate, const char* endDate) {
   LShortString field;
-  FieldName(field, "StartDate%d", slot);
+  SettingsRecordsFieldName(field, "StartDate%d", slot);
   tax.SetString(field.c_str(), startDate ? startDate : "");
-  FieldName(field, "EndDate%d", slot);
+  SettingsRecordsFieldName(field, "EndDate%d", slot);
   tax.SetString(field.c_str(), endDate ? endDate : "");
 }
 
@@ -465,7 +465,7 @@ void GetDefaultAccount(const LDataRecord& options, const LProfile& profile, int 
   out.Clear();
   if (kind < 1 || kind > 9) return;
   LShortString field;
-  FieldName(field, "DefAccount%dNumber", kind);
+  SettingsRecordsFieldName(field, "DefAccount%dNumber", kind);
   options.GetString(field.c_str(), "", out);
   if (!options.HasField(field.c_str())) {
     const char* builtIn = LBuiltInAccountNumber(kind);
@@ -482,25 +482,25 @@ void SetDefaultAccount(LDataRecord& options, int kind, const char* number) {
   LShortString held;
   if (number && *number) {
     for (int k = 1; k <= 9; ++k) {
-      FieldName(field, "DefAccount%dNumber", k);
+      SettingsRecordsFieldName(field, "DefAccount%dNumber", k);
       options.GetString(field.c_str(), "", held);
       if (held == number) options.SetString(field.c_str(), "");
     }
   }
   if (kind < 1 || kind > 9) return;
-  FieldName(field, "DefAccount%dNumber", kind);
+  SettingsRecordsFieldName(field, "DefAccount%dNumber", kind);
   options.SetString(field.c_str(), number ? number : "");
 }
 
 void GetTaxPayableAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out) {
   LShortString field;
-  FieldName(field, "TaxAccountPayable%d", slot);
+  SettingsRecordsFieldName(field, "TaxAccountPayable%d", slot);
   GetAccountWithFallback(tax, profile, field.c_str(), kAccountSalesTaxCollected, out);
 }
 
 void GetTaxPaidAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out) {
   LShortString field;
-  FieldName(field, "TaxAccountPaid%d", slot);
+  SettingsRecordsFieldName(field, "TaxAccountPaid%d", slot);
   GetAccountWithFallback(tax, profile, field.c_str(), kAccountSalesTaxPaid, out);
 }
 

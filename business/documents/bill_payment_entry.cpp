@@ -36,53 +36,53 @@
 namespace {
 
 constexpr int32_t kSupplierControl = 106;
-constexpr int32_t kDateControl = 103;
-constexpr int32_t kAccountControl = 111;
-constexpr int32_t kAmountControl = 115;
+constexpr int32_t kBillPaymentEntryDateControl = 103;
+constexpr int32_t kBillPaymentEntryAccountControl = 111;
+constexpr int32_t kBillPaymentEntryAmountControl = 115;
 constexpr int32_t kChequeControl = 120;
 constexpr int32_t kBillsControl = 128;
 
-LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+LOperationOutcome RefuseBillPaymentEntry(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
 // The checks of the dialog's OK that need no bill list, in their order.
-LOperationOutcome CheckValues(LProfile& profile, const LBillPaymentValues& values, const LAnswers& answers,
+LOperationOutcome CheckValuesBillPaymentEntry(LProfile& profile, const LBillPaymentValues& values, const LAnswers& answers,
                               int64_t* amount) {
   LShortString supplier, key;
   LTrimmedCopy(values.supplier.c_str(), supplier);
-  if (supplier.IsEmpty()) return Refuse(kSupplierControl, "Supplier", "Please enter the supplier.");
+  if (supplier.IsEmpty()) return RefuseBillPaymentEntry(kSupplierControl, "Supplier", "Please enter the supplier.");
   if (!FindSupplierKey(profile, supplier.c_str(), key))
-    return Refuse(kSupplierControl, "Supplier",
+    return RefuseBillPaymentEntry(kSupplierControl, "Supplier",
                   "The supplier was not found. Use the select button next to the supplier to find one.");
   LShortString amountText;
   LTrimmedCopy(values.amount.c_str(), amountText);
   if (!LParseTypedAmount(profile, amountText.c_str(), amount) || *amount == 0)
-    return Refuse(kAmountControl, "Amount", "Please enter the amount being paid.");
+    return RefuseBillPaymentEntry(kBillPaymentEntryAmountControl, "Amount", "Please enter the amount being paid.");
   // Refused before anything is written: the posting, which comes last, would refuse it.
   if (*amount > kLedgerMaxAmount || *amount < -kLedgerMaxAmount)
-    return Refuse(kAmountControl, "Amount", "The amount is too large for the ledger.");
-  if (!LIsValidDateText(values.date.c_str())) return Refuse(kDateControl, "Date", "Please enter a valid date.");
+    return RefuseBillPaymentEntry(kBillPaymentEntryAmountControl, "Amount", "The amount is too large for the ledger.");
+  if (!LIsValidDateText(values.date.c_str())) return RefuseBillPaymentEntry(kBillPaymentEntryDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
-  if (!LCheckRecordDate(profile, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
+  if (!LCheckRecordDate(profile, values.date.c_str(), kBillPaymentEntryDateControl, "Date", answers, outcome)) return outcome;
   if (LIsChequeMethod(values.method.c_str())) {
     LShortString cheque;
     LTrimmedCopy(values.chequeNumber.c_str(), cheque);
     const bool word = LUsesChequeWord();
     if (cheque.IsEmpty())
-      return Refuse(kChequeControl, "CheckNumber",
+      return RefuseBillPaymentEntry(kChequeControl, "CheckNumber",
                     word ? "The cheque number cannot be blank." : "The check number cannot be blank.");
     if (values.number.IsEmpty() && profile.m_checks && LCheckRecordKey(profile.m_checks->Folder(), cheque.c_str()) ==
                                                             LKeyCheck::kOk &&
         LRecordExists(profile.m_checks->Folder(), cheque.c_str()))
-      return Refuse(kChequeControl, "CheckNumber",
+      return RefuseBillPaymentEntry(kChequeControl, "CheckNumber",
                     word ? "A cheque with this number already exists. Please enter a different number."
                          : "A check with this number already exists. Please enter a different number.");
   }
   LShortString accountNumber;
   if (values.account.IsEmpty() || values.account == kCreateAccountItem ||
       !FindAccountByDescription(profile, values.account.c_str(), accountNumber))
-    return Refuse(kAccountControl, "DepositAccount", "Please select the account for the payment");
+    return RefuseBillPaymentEntry(kBillPaymentEntryAccountControl, "DepositAccount", "Please select the account for the payment");
   return LOperationOutcome::Saved();
 }
 
@@ -117,19 +117,19 @@ LOperationOutcome SpreadPayment(LProfile& profile, const LBillPaymentValues& val
   for (const LBillPaymentShare& share : values.shares) {
     int64_t b = 0;
     if (!LParseTypedAmount(profile, share.amount.c_str(), &b))
-      return Refuse(kBillsControl, "BillAmounts", "Please enter a valid amount.");
-    if (b < 0) return Refuse(kBillsControl, "BillAmounts", "You cannot apply a negative bill payment to a bill.");
+      return RefuseBillPaymentEntry(kBillsControl, "BillAmounts", "Please enter a valid amount.");
+    if (b < 0) return RefuseBillPaymentEntry(kBillsControl, "BillAmounts", "You cannot apply a negative bill payment to a bill.");
     LBillPaymentEntry* entry = list.Find(share.bill.c_str());
-    if (!entry) return Refuse(kBillsControl, "BillNumber", "The bill is not one of the supplier's bills.");
+    if (!entry) return RefuseBillPaymentEntry(kBillsControl, "BillNumber", "The bill is not one of the supplier's bills.");
     if (entry->total < b)
-      return Refuse(kBillsControl, "BillAmounts",
+      return RefuseBillPaymentEntry(kBillsControl, "BillAmounts",
                     "You cannot apply an amount to a bill which is greater than its original amount.");
     if (amount < b)
-      return Refuse(kBillsControl, "BillAmounts",
+      return RefuseBillPaymentEntry(kBillsControl, "BillAmounts",
                     "You cannot apply an amount to a bill which is greater than the total billpayment received.");
     // What other payments already paid on the bill stays theirs.
     if (b > entry->total - entry->paid + entry->preselected)
-      return Refuse(kBillsControl, "BillAmounts",
+      return RefuseBillPaymentEntry(kBillsControl, "BillAmounts",
                     "You cannot apply an amount to a bill which is greater than what is due on it.");
     list.SetApplied(share.bill.c_str(), b);
     list.LimitToAmount(amount);
@@ -220,7 +220,7 @@ LOperationOutcome PreviewBillPayment(LProfile& profile, const LBillPaymentValues
     return LOperationOutcome::Failed("The business is not open.");
   int64_t amount = 0;
   if (!LParseTypedAmount(profile, values.amount.c_str(), &amount))
-    return Refuse(kAmountControl, "Amount", "Please enter the amount being paid.");
+    return RefuseBillPaymentEntry(kBillPaymentEntryAmountControl, "Amount", "Please enter the amount being paid.");
   LDataRecord stored;
   const bool haveStored = !values.number.IsEmpty() && stored.Load(payments.c_str(), values.number.c_str());
   LDataRecord lists;
@@ -244,11 +244,11 @@ static LOperationOutcome SaveBillPaymentInSteps(LProfile& profile, LBillPaymentV
   if (!profile.IsOpen() || !profile.m_suppliers || !profile.m_dataStore->OpenTable(payments, "BillPayments"))
     return LOperationOutcome::Failed("The business is not open.");
   int64_t amount = 0;
-  LOperationOutcome outcome = CheckValues(profile, values, answers, &amount);
+  LOperationOutcome outcome = CheckValuesBillPaymentEntry(profile, values, answers, &amount);
   if (!outcome.IsSaved()) return outcome;
   LDataRecord stored;
   if (!values.number.IsEmpty() && !stored.Load(payments.c_str(), values.number.c_str()))
-    return Refuse(0, "Number", "The bill payment does not exist.");
+    return RefuseBillPaymentEntry(0, "Number", "The bill payment does not exist.");
   LDataRecord storedLists;
   if (!values.number.IsEmpty()) storedLists.CopyFields(stored);
   stored.Reset();
@@ -355,7 +355,7 @@ LOperationOutcome DeleteBillPayment(LProfile& profile, const char* number) {
     return LOperationOutcome::Failed("The business is not open.");
   LDataRecord payment;
   if (!number || !*number || !payment.Load(payments.c_str(), number))
-    return Refuse(0, "Number", "The bill payment does not exist.");
+    return RefuseBillPaymentEntry(0, "Number", "The bill payment does not exist.");
   LShortString supplier, reference, date;
   payment.GetString("Supplier", "", supplier);
   payment.GetString("JournalTxnRef", "", reference);

@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr int32_t kNotesControl = 155;
+constexpr int32_t kCashSaleNotesControl = 155;
 constexpr int32_t kInternalNotesControl = 157;
-constexpr int32_t kLinesControl = 143;
-constexpr int32_t kAccountControl = 160;
+constexpr int32_t kCashSaleLinesControl = 143;
+constexpr int32_t kCashSaleAccountControl = 160;
 constexpr int32_t kCashControl = 106;
 constexpr int32_t kCheckControl = 102;
-constexpr size_t kNotesLimit = 1024;
+constexpr size_t kCashSaleNotesLimit = 1024;
 
-LOperationOutcome Refuse(int32_t control, const char* field, const char* text, const char* title = "") {
+LOperationOutcome RefuseCashSale(int32_t control, const char* field, const char* text, const char* title = "") {
   LOperationOutcome outcome = LOperationOutcome::Refused(control, field, text);
   if (*title) outcome.title = title;  // a fresh outcome has no title
   return outcome;
@@ -78,19 +78,19 @@ LOperationOutcome RecordCashSale(LProfile& profile, const LCashSaleValues& value
   result = LCashSaleResult();
   if (!profile.IsOpen() || !profile.m_customers || !profile.m_invoices)
     return LOperationOutcome::Failed("The business is not open.");
-  if (values.notes.Length() > kNotesLimit) return Refuse(kNotesControl, "Notes", "Notes text is too long.");
-  if (values.internalNotes.Length() > kNotesLimit)
-    return Refuse(kInternalNotesControl, "NotesIternal", "Notes text is too long.");
+  if (values.notes.Length() > kCashSaleNotesLimit) return RefuseCashSale(kCashSaleNotesControl, "Notes", "Notes text is too long.");
+  if (values.internalNotes.Length() > kCashSaleNotesLimit)
+    return RefuseCashSale(kInternalNotesControl, "NotesIternal", "Notes text is too long.");
   const LInvoiceValues invoiceValues = InvoiceValuesOf(values);
   LOperationOutcome outcome = ValidateItemLines(profile, invoiceValues.lines, nullptr);
   if (!outcome.IsSaved()) return outcome;
   if (invoiceValues.lines.empty())
-    return Refuse(kLinesControl, "Lines", "A blank invoice cannot be saved. Fill in at least one line in the list.",
+    return RefuseCashSale(kCashSaleLinesControl, "Lines", "A blank invoice cannot be saved. Fill in at least one line in the list.",
                   "Blank Invoice");
   LShortString account;
   if (values.depositAccount.IsEmpty() || values.depositAccount == kCreateAccountItem ||
       !FindAccountByDescription(profile, values.depositAccount.c_str(), account))
-    return Refuse(kAccountControl, "DepositAccount", "Please select the account to receive the payment");
+    return RefuseCashSale(kCashSaleAccountControl, "DepositAccount", "Please select the account to receive the payment");
   LInvoiceRecord built;
   if (!BuildInvoiceRecord(profile, invoiceValues, built, outcome)) return outcome;
   const int64_t total = built.GetInt64("Total", 0);
@@ -98,17 +98,17 @@ LOperationOutcome RecordCashSale(LProfile& profile, const LCashSaleValues& value
     int64_t cash = 0;
     if (!IsValidAmountText(profile, values.cashGiven.c_str()) ||
         !LParseTypedAmount(profile, values.cashGiven.c_str(), &cash))
-      return Refuse(kCashControl, "Cash", "Enter a proper currency value.");
-    if (cash < total) return Refuse(kCashControl, "Cash", "The invoice should be paid in full.");
+      return RefuseCashSale(kCashControl, "Cash", "Enter a proper currency value.");
+    if (cash < total) return RefuseCashSale(kCashControl, "Cash", "The invoice should be paid in full.");
     result.change = cash - total;
   } else if (values.method == LCashSaleMethod::kCheck) {
     LShortString check;
     LTrimmedCopy(values.checkNumber.c_str(), check);
     if (check.IsEmpty())
-      return Refuse(kCheckControl, "CheckNumber", "Please enter a check number.", "Check number required");
+      return RefuseCashSale(kCheckControl, "CheckNumber", "Please enter a check number.", "Check number required");
   }
   LShortString error;
-  if (!CheckInvoicePostingAccounts(profile, built, error)) return Refuse(0, "", error.c_str());
+  if (!CheckInvoicePostingAccounts(profile, built, error)) return RefuseCashSale(0, "", error.c_str());
 
   // ---- Everything is checked: the invoice, then its payment, in one store step; a payment that
   // cannot be recorded drops it, with the invoice and a customer made for it.

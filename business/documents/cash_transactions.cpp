@@ -28,7 +28,7 @@
 
 namespace {
 
-LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+LOperationOutcome RefuseCashTransactions(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
@@ -210,22 +210,22 @@ LOperationOutcome RecordCash(LProfile& profile, const LCashTransactionValues& va
   // The operation computes the tax and the balance itself: no caller's figure decides.
   LCashTotals totals;
   if (!amountRead || !ComputeCashTotals(profile, payment, amount, values.rows, totals) || totals.remaining != 0)
-    return Refuse(kCashGridControl, "Rows",
+    return RefuseCashTransactions(kCashGridControl, "Rows",
                   "You can only record a balanced transaction. Please add an account to apply the amount to.");
   LShortString date;
-  if (!LCanonicalLedgerDate(values.date.c_str(), date)) return Refuse(kCashDateControl, "Date", "Please enter a valid date.");
+  if (!LCanonicalLedgerDate(values.date.c_str(), date)) return RefuseCashTransactions(kCashDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
   if (!LCheckRecordDate(profile, date.c_str(), kCashDateControl, "Date", answers, outcome)) return outcome;
   LShortString reference;
   LTrimmedCopy(values.reference.c_str(), reference);
   reference.Truncate(kLedgerReferenceMaxBytes);
   if (reference.IsEmpty())
-    return Refuse(kCashReferenceControl, "Reference", "You must enter a transaction reference number.");
+    return RefuseCashTransactions(kCashReferenceControl, "Reference", "You must enter a transaction reference number.");
   for (const char* p = reference.c_str(); *p; ++p)
     if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f)
-      return Refuse(kCashReferenceControl, "Reference", "The reference may not contain control characters.");
+      return RefuseCashTransactions(kCashReferenceControl, "Reference", "The reference may not contain control characters.");
   if (values.account.IsEmpty() || values.account == "-- Create a new account --")
-    return Refuse(kCashAccountControl, "Account", "Select account.");
+    return RefuseCashTransactions(kCashAccountControl, "Account", "Select account.");
   const char* lastRow = values.rows.empty() ? "" : values.rows.back().account.c_str();
   if (payment) SaveOptions(profile, {{"LastAccountPayment", values.account.c_str()}, {"LastAccountPaymentApplied", lastRow}});
   else SaveOptions(profile, {{"LastAccountReceipt", values.account.c_str()}, {"LastAccountReceiptApplied", lastRow}});
@@ -233,13 +233,13 @@ LOperationOutcome RecordCash(LProfile& profile, const LCashTransactionValues& va
   LShortString accounts;
   if (!profile.m_dataStore->OpenTable(accounts, kAccountsTable) ||
       !FindAccountInTable(accounts, values.account.c_str(), cashAccount))
-    return Refuse(kCashAccountControl, "Account", "Select account.");
-  if (amount == 0) return Refuse(kCashAmountControl, "Amount", "Please enter an amount.");
-  if (amount < 0) return Refuse(kCashAmountControl, "Amount", "Please enter a non-negative amount.");
-  if (values.memo.IsEmpty()) return Refuse(kCashMemoControl, "Memo", "Please enter a transaction description.");
-  if (values.rows.empty()) return Refuse(kCashGridControl, "Rows", "Please allocate an amount to account(s).");
+    return RefuseCashTransactions(kCashAccountControl, "Account", "Select account.");
+  if (amount == 0) return RefuseCashTransactions(kCashAmountControl, "Amount", "Please enter an amount.");
+  if (amount < 0) return RefuseCashTransactions(kCashAmountControl, "Amount", "Please enter a non-negative amount.");
+  if (values.memo.IsEmpty()) return RefuseCashTransactions(kCashMemoControl, "Memo", "Please enter a transaction description.");
+  if (values.rows.empty()) return RefuseCashTransactions(kCashGridControl, "Rows", "Please allocate an amount to account(s).");
   for (const LCashRow& row : values.rows)
-    if (row.account.IsEmpty()) return Refuse(kCashGridControl, "Rows", "Select account.");
+    if (row.account.IsEmpty()) return RefuseCashTransactions(kCashGridControl, "Rows", "Select account.");
   LShortString cheque, payee;
   LTrimmedCopy(values.chequeNumber.c_str(), cheque);
   LTrimmedCopy(values.payee.c_str(), payee);
@@ -248,17 +248,17 @@ LOperationOutcome RecordCash(LProfile& profile, const LCashTransactionValues& va
   LDataRecord edited;
   const bool haveEdited = editing && FindCheckByNumber(profile, values.editedCheque.c_str(), edited);
   if (payment) {
-    if (payee.IsEmpty()) return Refuse(kCashPayeeControl, "Payee", "Select a supplier.");
+    if (payee.IsEmpty()) return RefuseCashTransactions(kCashPayeeControl, "Payee", "Select a supplier.");
     if (byCheque && !haveEdited) {
       const bool word = LUsesChequeWord();
       if (cheque.IsEmpty())
-        return Refuse(kCashChequeControl, "CheckNumber",
+        return RefuseCashTransactions(kCashChequeControl, "CheckNumber",
                       word ? "The cheque number cannot be blank." : "The check number cannot be blank.");
       if (!LIsChequeNumberText(cheque.c_str()))
-        return Refuse(kCashChequeControl, "CheckNumber",
+        return RefuseCashTransactions(kCashChequeControl, "CheckNumber",
                       word ? "The cheque number must be a number." : "The check number must be a number.");
       if (LRecordExists(profile.m_checks->Folder(), cheque.c_str()))
-        return Refuse(kCashChequeControl, "CheckNumber",
+        return RefuseCashTransactions(kCashChequeControl, "CheckNumber",
                       word ? "A cheque with this number already exists. Please enter a different number."
                            : "A check with this number already exists. Please enter a different number.");
     }
@@ -268,7 +268,7 @@ LOperationOutcome RecordCash(LProfile& profile, const LCashTransactionValues& va
     LShortString billPayment;
     edited.GetString("BillPaymentRef", "", billPayment);
     if (!billPayment.IsEmpty())
-      return Refuse(kCashChequeControl, "CheckNumber",
+      return RefuseCashTransactions(kCashChequeControl, "CheckNumber",
                     "This cheque pays bills: change its bill payment instead.");
     cheque = edited.Key();
   }
@@ -303,19 +303,19 @@ LOperationOutcome RecordCash(LProfile& profile, const LCashTransactionValues& va
         LShortString name;
         ReadTaxName(tax, k, name);
         std::string text = std::string("The sales tax paid account of ") + name.c_str() + " is not set up.";
-        return Refuse(kCashGridControl, "Rows", text.c_str());
+        return RefuseCashTransactions(kCashGridControl, "Rows", text.c_str());
       }
       entry.AddLine(number.c_str(), memo.c_str(), totals.taxes[k], values.userName.c_str(), "", source);
     }
   }
   LShortString error;
   if (!LCheckLedgerTransaction(profile.DataFolder(), entry, error))
-    return Refuse(kCashGridControl, "Rows", error.c_str());
+    return RefuseCashTransactions(kCashGridControl, "Rows", error.c_str());
   const bool sameAsStored = !storedReference.IsEmpty() && date == stored.m_date &&
                             strcasecmp(reference.c_str(), storedReference.c_str()) == 0;
   LLedgerTransaction onDate;
   if (!automatic && !sameAsStored && ReadLedgerTransaction(profile, onDate, date.c_str(), reference.c_str()))
-    return Refuse(kCashReferenceControl, "Reference",
+    return RefuseCashTransactions(kCashReferenceControl, "Reference",
                   "A transaction with this reference is already recorded on this date. Please enter a different "
                   "reference.");
 

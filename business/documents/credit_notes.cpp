@@ -39,15 +39,15 @@
 
 namespace {
 
-constexpr int32_t kDateControl = 213;
-constexpr int32_t kCustomerControl = 108;
-constexpr int32_t kLinesControl = 143;
-constexpr int32_t kNotesControl = 154;
-constexpr int32_t kInvoicesControl = 119;
+constexpr int32_t kCreditNotesDateControl = 213;
+constexpr int32_t kCreditNotesCustomerControl = 108;
+constexpr int32_t kCreditNotesLinesControl = 143;
+constexpr int32_t kCreditNotesNotesControl = 154;
+constexpr int32_t kCreditNotesInvoicesControl = 119;
 constexpr int32_t kCreditNoteControl = 105;
-constexpr size_t kNotesLimit = 1024;
+constexpr size_t kCreditNotesNotesLimit = 1024;
 
-LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+LOperationOutcome RefuseCreditNotes(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
@@ -58,32 +58,32 @@ std::vector<LInvoiceLine> TrimmedLines(const std::vector<LInvoiceLine>& lines) {
 
 LOperationOutcome Validate(LProfile& profile, const LCreditNoteValues& values, const LAnswers& answers) {
   if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
-    LOperationOutcome outcome = Refuse(kDateControl, "Date", "Please enter a valid Credit Note Date.");
+    LOperationOutcome outcome = RefuseCreditNotes(kCreditNotesDateControl, "Date", "Please enter a valid Credit Note Date.");
     outcome.title = "Date Required";
     return outcome;
   }
   LOperationOutcome outcome;
-  if (!values.saveAsDraft && !LCheckRecordDate(profile, values.date.c_str(), kDateControl, "Date", answers, outcome))
+  if (!values.saveAsDraft && !LCheckRecordDate(profile, values.date.c_str(), kCreditNotesDateControl, "Date", answers, outcome))
     return outcome;
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
   if (customer.IsEmpty() && !values.saveAsDraft) {
-    outcome = Refuse(kCustomerControl, "Customer", "Please enter the customer name.");
+    outcome = RefuseCreditNotes(kCreditNotesCustomerControl, "Customer", "Please enter the customer name.");
     outcome.title = "Customer Name Required";
     return outcome;
   }
   if (!customer.IsEmpty() && IsCustomerNameTooLong(profile, customer.c_str()))
-    return Refuse(kCustomerControl, "Customer", "Customer name is too long");
+    return RefuseCreditNotes(kCreditNotesCustomerControl, "Customer", "Customer name is too long");
   if (values.saveAsDraft) return LOperationOutcome::Saved();
   const std::vector<LInvoiceLine> lines = TrimmedLines(values.lines);
   outcome = ValidateItemLines(profile, lines, nullptr);
   if (!outcome.IsSaved()) return outcome;
   if (lines.empty()) {
-    outcome = Refuse(kLinesControl, "Lines", "A blank Credit Note cannot be saved. Fill in at least one line in the list.");
+    outcome = RefuseCreditNotes(kCreditNotesLinesControl, "Lines", "A blank Credit Note cannot be saved. Fill in at least one line in the list.");
     outcome.title = "Blank Credit Note";
     return outcome;
   }
-  if (values.notes.Length() > kNotesLimit) return Refuse(kNotesControl, "Notes", "Notes text is too long.");
+  if (values.notes.Length() > kCreditNotesNotesLimit) return RefuseCreditNotes(kCreditNotesNotesControl, "Notes", "Notes text is too long.");
   return LOperationOutcome::Saved();
 }
 
@@ -113,7 +113,7 @@ bool BuildCreditNote(LProfile& profile, const LCreditNoteValues& values, LCredit
   note.SetString("DepositAccount", values.depositAccount.IsEmpty() ? "Checking Account" : values.depositAccount.c_str());
   int64_t total = 0;
   if (CalculateDocumentTaxLists(profile, note, false, &total) != kTaxOk) {
-    outcome = Refuse(kLinesControl, "Lines", "The tax of a line cannot be computed.");
+    outcome = RefuseCreditNotes(kCreditNotesLinesControl, "Lines", "The tax of a line cannot be computed.");
     return false;
   }
   note.SetInt64("Total", total);
@@ -158,7 +158,7 @@ constexpr const char kStockReturnedField[] = "StockReturned";
 
 bool HoldsStock(const LCreditNoteRecord& draft) { return draft.GetInt(kStockReturnedField, 0) != 0; }
 
-LOperationOutcome SaveDraft(LProfile& profile, LCreditNoteValues& values, const LCreditNoteRecord& built) {
+LOperationOutcome SaveDraftCreditNotes(LProfile& profile, LCreditNoteValues& values, const LCreditNoteRecord& built) {
   if (!profile.m_draftCreditNotes) return LOperationOutcome::Failed("The business is not open.");
   const char* drafts = profile.m_draftCreditNotes->Folder();
   LCreditNoteRecord draft;
@@ -195,7 +195,7 @@ LOperationOutcome SaveDraft(LProfile& profile, LCreditNoteValues& values, const 
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome RecordNew(LProfile& profile, LCreditNoteValues& values, LCreditNoteRecord& built,
+LOperationOutcome RecordNewCreditNotes(LProfile& profile, LCreditNoteValues& values, LCreditNoteRecord& built,
                             const char* customer) {
   const char* notes = CreditNotesFolder(profile);
   bool created = false;
@@ -243,7 +243,7 @@ LOperationOutcome RecordNew(LProfile& profile, LCreditNoteValues& values, LCredi
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome RecordAgain(LProfile& profile, LCreditNoteValues& values, LCreditNoteRecord& stored,
+LOperationOutcome RecordAgainCreditNotes(LProfile& profile, LCreditNoteValues& values, LCreditNoteRecord& stored,
                               const LCreditNoteRecord& built, const char* customer) {
   LShortString oldCustomer, error;
   stored.GetString("Customer", "", oldCustomer);
@@ -340,14 +340,14 @@ static LOperationOutcome RecordCreditNoteInSteps(LProfile& profile, LCreditNoteV
   if (!outcome.IsSaved()) return outcome;
   LCreditNoteRecord built;
   if (!BuildCreditNote(profile, values, built, outcome)) return outcome;
-  if (values.saveAsDraft) return SaveDraft(profile, values, built);
+  if (values.saveAsDraft) return SaveDraftCreditNotes(profile, values, built);
   LShortString error, customer;
-  if (!CheckInvoicePostingAccounts(profile, built, error, true)) return Refuse(0, "", error.c_str());
+  if (!CheckInvoicePostingAccounts(profile, built, error, true)) return RefuseCreditNotes(0, "", error.c_str());
   LTrimmedCopy(values.customer.c_str(), customer);
   LCreditNoteRecord stored;
   if (LoadRecorded(profile, values.number.c_str(), stored))
-    return RecordAgain(profile, values, stored, built, customer.c_str());
-  return RecordNew(profile, values, built, customer.c_str());
+    return RecordAgainCreditNotes(profile, values, stored, built, customer.c_str());
+  return RecordNewCreditNotes(profile, values, built, customer.c_str());
 }
 
 LOperationOutcome RecordCreditNote(LProfile& profile, LCreditNoteValues& values, const LAnswers& answers) {
@@ -448,7 +448,7 @@ static LOperationOutcome ApplyCreditNoteInSteps(LProfile& profile, const char* n
   LShortString customer;
   LInvoicePaymentList list(&profile);
   if (!LoadNoteWithInvoices(profile, number, note, customer, list))
-    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+    return RefuseCreditNotes(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
   const int64_t credit = CreditNoteUnapplied(profile, note);
   struct Planned {
     LShortString invoice;
@@ -459,24 +459,24 @@ static LOperationOutcome ApplyCreditNoteInSteps(LProfile& profile, const char* n
   for (const LCreditApplication& a : applications) {
     int64_t amount = 0;
     if (!LParseTypedAmount(profile, a.amount.c_str(), &amount))
-      return Refuse(kInvoicesControl, "Applied", "Please enter a valid amount.");
+      return RefuseCreditNotes(kCreditNotesInvoicesControl, "Applied", "Please enter a valid amount.");
     LShortString invoice;
     LTrimmedCopy(a.invoice.c_str(), invoice);
     const LInvoicePaymentEntry* e = list.Find(invoice.c_str());
-    if (!e) return Refuse(kInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
+    if (!e) return RefuseCreditNotes(kCreditNotesInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
     if (amount <= 0) {
-      if (amount < 0) return Refuse(kInvoicesControl, "Applied", "You cannot apply a negative payment to an invoice.");
+      if (amount < 0) return RefuseCreditNotes(kCreditNotesInvoicesControl, "Applied", "You cannot apply a negative payment to an invoice.");
       continue;  // left at 0: an earlier application stays
     }
     const int64_t already = AppliedTo(profile, note, invoice.c_str());
     if (amount > e->total)
-      return Refuse(kInvoicesControl, "Applied",
+      return RefuseCreditNotes(kCreditNotesInvoicesControl, "Applied",
                     "You cannot apply an amount to an invoice which is greater than its original amount.");
     if (amount - already > e->total - e->paid)
-      return Refuse(kInvoicesControl, "Applied", "You cannot apply an amount to a paid invoice.");
+      return RefuseCreditNotes(kCreditNotesInvoicesControl, "Applied", "You cannot apply an amount to a paid invoice.");
     newly += amount - already;
     if (newly > credit)
-      return Refuse(kInvoicesControl, "Applied",
+      return RefuseCreditNotes(kCreditNotesInvoicesControl, "Applied",
                     "You cannot apply an amount to an invoice which is greater than the total payment received.");
     plan.push_back({invoice, amount});
   }
@@ -500,7 +500,7 @@ static LOperationOutcome SpreadCreditNoteInSteps(LProfile& profile, const char* 
   LShortString customer;
   LInvoicePaymentList list(&profile);
   if (!LoadNoteWithInvoices(profile, number, note, customer, list))
-    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+    return RefuseCreditNotes(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
   const int64_t done = SpreadOverList(profile, note, list);
   if (applied) *applied = done;
   UpdateCustomerOldestDue(&profile, customer.c_str());
@@ -515,9 +515,9 @@ LOperationOutcome SpreadCreditNote(LProfile& profile, const char* number, int64_
 static LOperationOutcome TakeCreditNoteOffInSteps(LProfile& profile, const char* number, const char* invoice) {
   LCreditNoteRecord note;
   if (!profile.IsOpen() || !LoadRecorded(profile, number, note))
-    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+    return RefuseCreditNotes(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
   if (!invoice || AppliedTo(profile, note, invoice) == 0)
-    return Refuse(kInvoicesControl, "Invoice", "The credit note is not applied to this invoice.");
+    return RefuseCreditNotes(kCreditNotesInvoicesControl, "Invoice", "The credit note is not applied to this invoice.");
   (void)SetApplication(profile, note, invoice, 0);
   LShortString customer;
   note.GetString("Customer", "", customer);
@@ -533,7 +533,7 @@ LOperationOutcome TakeCreditNoteOff(LProfile& profile, const char* number, const
 static LOperationOutcome UndoCreditNoteApplicationsInSteps(LProfile& profile, const char* number) {
   LCreditNoteRecord note;
   if (!profile.IsOpen() || !LoadRecorded(profile, number, note))
-    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
+    return RefuseCreditNotes(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
   LLongString numbers;
   note.GetInvoiceNumbers(numbers);
   for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) (void)SetApplication(profile, note, t.Field(), 0);
@@ -570,7 +570,7 @@ void TakeCustomerCreditNotesOff(LProfile& profile, const char* customer, LInvoic
 }
 
 static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* number) {
-  if (!profile.IsOpen() || !number || !*number) return Refuse(0, "Number", "The credit note does not exist.");
+  if (!profile.IsOpen() || !number || !*number) return RefuseCreditNotes(0, "Number", "The credit note does not exist.");
   bool found = false;
   if (profile.m_draftCreditNotes && LRecordExists(profile.m_draftCreditNotes->Folder(), number)) {
     // A draft made from an invoice gave its goods back when it was saved: they leave stock again.
@@ -598,7 +598,7 @@ static LOperationOutcome DeleteCreditNoteInSteps(LProfile& profile, const char* 
     UpdateCustomerOldestDue(&profile, customer.c_str());
   }
   if (profile.m_tempCreditNotes && profile.m_tempCreditNotes->Remove(number)) found = true;
-  return found ? LOperationOutcome::Saved() : Refuse(0, "Number", "The credit note does not exist.");
+  return found ? LOperationOutcome::Saved() : RefuseCreditNotes(0, "Number", "The credit note does not exist.");
 }
 
 LOperationOutcome DeleteCreditNote(LProfile& profile, const char* number) {

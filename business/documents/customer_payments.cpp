@@ -40,34 +40,34 @@
 
 namespace {
 
-constexpr int32_t kCustomerControl = 107;
-constexpr int32_t kAmountControl = 112;
-constexpr int32_t kDateControl = 104;
-constexpr int32_t kAccountControl = 121;
-constexpr int32_t kInvoicesControl = 129;
+constexpr int32_t kCustomerPaymentsCustomerControl = 107;
+constexpr int32_t kCustomerPaymentsAmountControl = 112;
+constexpr int32_t kCustomerPaymentsDateControl = 104;
+constexpr int32_t kCustomerPaymentsAccountControl = 121;
+constexpr int32_t kCustomerPaymentsInvoicesControl = 129;
 
-constexpr const char* kAmountPaid = "AmountPaid";
-constexpr const char* kAmountRefunded = "AmountRefunded";
+constexpr const char* kCustomerPaymentsAmountPaid = "AmountPaid";
+constexpr const char* kCustomerPaymentsAmountRefunded = "AmountRefunded";
 
-LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+LOperationOutcome RefuseCustomerPayments(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
 // A typed share refused, with the title of the message box the window shows it in.
 LOperationOutcome RefuseShare(const char* text, const char* title) {
-  LOperationOutcome outcome = Refuse(kInvoicesControl, "Applied", text);
+  LOperationOutcome outcome = RefuseCustomerPayments(kCustomerPaymentsInvoicesControl, "Applied", text);
   outcome.title = title;
   return outcome;
 }
 
-bool OpenPayments(const LProfile& profile, LShortString& folder) {
+bool OpenPaymentsCustomerPayments(const LProfile& profile, LShortString& folder) {
   return profile.m_dataStore && profile.m_dataStore->OpenTable(folder, "Payments");
 }
 
 // What a stored record of the other kind, or none, means for a key: a new record.
 bool LoadStored(const LProfile& profile, const LCustomerPaymentValues& values, LDataRecord& stored) {
   LShortString payments;
-  if (values.number.IsEmpty() || !OpenPayments(profile, payments)) return false;
+  if (values.number.IsEmpty() || !OpenPaymentsCustomerPayments(profile, payments)) return false;
   LDataRecord record;
   if (!record.Load(payments.c_str(), values.number.c_str()) || record.GetBool("IsRefund", false) != values.refund)
     return false;
@@ -76,27 +76,27 @@ bool LoadStored(const LProfile& profile, const LCustomerPaymentValues& values, L
 }
 
 // The checks of the window's OK, in their order. *amount is the typed amount.
-LOperationOutcome CheckValues(LProfile& profile, const LCustomerPaymentValues& values, const LDataRecord* stored,
+LOperationOutcome CheckValuesCustomerPayments(LProfile& profile, const LCustomerPaymentValues& values, const LDataRecord* stored,
                               const LAnswers& answers, int64_t* amount) {
-  const LOperationOutcome broken = LRefuseBrokenFormText(CustomerPaymentFormFields(), values, true, kInvoicesControl);
+  const LOperationOutcome broken = LRefuseBrokenFormText(CustomerPaymentFormFields(), values, true, kCustomerPaymentsInvoicesControl);
   if (!broken.IsSaved()) return broken;
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
   if (customer.IsEmpty())
-    return Refuse(kCustomerControl, "Customer",
+    return RefuseCustomerPayments(kCustomerPaymentsCustomerControl, "Customer",
                   values.refund ? "Please enter the customer being refunded."
                                 : "Please enter the customer who made the payment.");
   LDataRecord record;
   if (!record.Load(profile.m_customers->Folder(), customer.c_str()))
-    return Refuse(kCustomerControl, "Customer",
+    return RefuseCustomerPayments(kCustomerPaymentsCustomerControl, "Customer",
                   "Cannot find this customer. Please use the select option to find the customer.");
   if (!LParseTypedAmount(profile, values.amount.c_str(), amount) || *amount >= LRegionalSettings::kMoneyCap ||
       *amount <= -LRegionalSettings::kMoneyCap)
-    return Refuse(kAmountControl, "Amount", "Please enter a valid amount.");
+    return RefuseCustomerPayments(kCustomerPaymentsAmountControl, "Amount", "Please enter a valid amount.");
   if (*amount == 0)
-    return Refuse(kAmountControl, "Amount",
+    return RefuseCustomerPayments(kCustomerPaymentsAmountControl, "Amount",
                   values.refund ? "Please enter the amount being refunded." : "Please enter the amount being paid.");
-  if (*amount < 0) return Refuse(kAmountControl, "Amount", "Please enter a non-negative amount.");
+  if (*amount < 0) return RefuseCustomerPayments(kCustomerPaymentsAmountControl, "Amount", "Please enter a non-negative amount.");
   const int64_t balance = record.GetInt64("Balance", 0);
   if (values.refund && balance < 0) {
     // The customer's credit, plus what this refund took of it when it was recorded before.
@@ -110,17 +110,17 @@ LOperationOutcome CheckValues(LProfile& profile, const LCustomerPaymentValues& v
                       stored ? "Please enter the refund amount not greater than the customer's original balance (%s)."
                              : "Please enter the refund amount not greater than the customer's balance (%s).",
                       money.c_str());
-      return Refuse(kAmountControl, "Amount", text);
+      return RefuseCustomerPayments(kCustomerPaymentsAmountControl, "Amount", text);
     }
   }
   if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str()))
-    return Refuse(kDateControl, "Date", "Please enter a valid date.");
+    return RefuseCustomerPayments(kCustomerPaymentsDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
-  if (!LCheckRecordDate(profile, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
+  if (!LCheckRecordDate(profile, values.date.c_str(), kCustomerPaymentsDateControl, "Date", answers, outcome)) return outcome;
   LShortString number;
   if (values.depositAccount.IsEmpty() || values.depositAccount == kCreateAccountItem ||
       !FindAccountByDescription(profile, values.depositAccount.c_str(), number))
-    return Refuse(kAccountControl, "DepositAccount", "Please select the account to receive the payment");
+    return RefuseCustomerPayments(kCustomerPaymentsAccountControl, "DepositAccount", "Please select the account to receive the payment");
   return LOperationOutcome::Saved();
 }
 
@@ -135,8 +135,8 @@ class LInvoiceShareMove : public LRecordChange {
       : m_folder(folder), m_key(key), m_refund(refund), m_delta(delta) {}
   bool Apply(LDataRecord& record) override {
     int64_t paid = 0, refunded = 0, total = 0;
-    if (!LRecordExists(m_folder, m_key) || !record.ReadInt64ForChange(kAmountPaid, 0, &paid) ||
-        !record.ReadInt64ForChange(kAmountRefunded, 0, &refunded) || !record.ReadInt64ForChange("Total", 0, &total))
+    if (!LRecordExists(m_folder, m_key) || !record.ReadInt64ForChange(kCustomerPaymentsAmountPaid, 0, &paid) ||
+        !record.ReadInt64ForChange(kCustomerPaymentsAmountRefunded, 0, &refunded) || !record.ReadInt64ForChange("Total", 0, &total))
       return false;
     if (refunded < 0) refunded = 0;  // -1 is the old mark of a missing amount
     int64_t room = 0;
@@ -158,7 +158,7 @@ class LInvoiceShareMove : public LRecordChange {
     }
     int64_t& field = m_refund ? refunded : paid;
     if (__builtin_add_overflow(field, m_moved, &field)) return false;
-    record.SetInt64(m_refund ? kAmountRefunded : kAmountPaid, field);
+    record.SetInt64(m_refund ? kCustomerPaymentsAmountRefunded : kCustomerPaymentsAmountPaid, field);
     return true;
   }
   int64_t m_moved = 0;
@@ -176,7 +176,7 @@ class LInvoiceShareMove : public LRecordChange {
 void PrepareInvoice(LProfile& profile, const char* number) {
   LInvoiceRecord invoice;
   if (!invoice.Load(profile.m_invoices->Folder(), number)) return;
-  if (invoice.HasField(kAmountPaid) && invoice.GetInt64(kAmountRefunded, -1) != -1) return;
+  if (invoice.HasField(kCustomerPaymentsAmountPaid) && invoice.GetInt64(kCustomerPaymentsAmountRefunded, -1) != -1) return;
   FillMissingPaymentAmounts(&profile, invoice);
   (void)invoice.Commit();
 }
@@ -251,7 +251,7 @@ class LShareBatch {
       saved = payment.Commit();
     }
     if (!saved) {
-      const char* field = m_refund ? kAmountRefunded : kAmountPaid;
+      const char* field = m_refund ? kCustomerPaymentsAmountRefunded : kCustomerPaymentsAmountPaid;
       for (const Move& m : m_moves)
         (void)AddToExistingRecordInt64(m_business.m_invoices->Folder(), m.invoice.c_str(), field, -m.moved);
     }
@@ -342,7 +342,7 @@ LOperationOutcome PlanShares(LProfile& profile, const LCustomerPaymentValues& va
     if (!values.presetInvoices.IsEmpty() && !stored) {
       for (LCsvFieldTokenizer t(values.presetInvoices); !t.AtEnd(); t.Next())
         if (*t.Field() && !list.Find(t.Field()))
-          return Refuse(kInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
+          return RefuseCustomerPayments(kCustomerPaymentsInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
       for (LInvoicePaymentEntry* e = list.First(); e; e = e->next) e->applied = 0;
       for (LInvoicePaymentEntry* e = list.First(); e; e = e->next)
         if (LCsvListContains(values.presetInvoices.c_str(), e->number.c_str()))
@@ -359,11 +359,11 @@ LOperationOutcome PlanShares(LProfile& profile, const LCustomerPaymentValues& va
   for (const LCustomerPaymentShare& typed : values.shares) {
     int64_t b = 0;
     if (!LParseTypedAmount(profile, typed.amount.c_str(), &b))
-      return Refuse(kInvoicesControl, "Applied", "Please enter a valid amount.");
+      return RefuseCustomerPayments(kCustomerPaymentsInvoicesControl, "Applied", "Please enter a valid amount.");
     LShortString number;
     LTrimmedCopy(typed.invoice.c_str(), number);
     LInvoicePaymentEntry* e = list.Find(number.c_str());
-    if (!e) return Refuse(kInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
+    if (!e) return RefuseCustomerPayments(kCustomerPaymentsInvoicesControl, "Invoice", "This invoice is not one of the customer's invoices.");
     if (b < 0)
       return RefuseShare("You cannot apply a negative payment to an invoice.", "Invalid Amount");
     if (b > (values.refund ? e->paid : e->total))
@@ -495,7 +495,7 @@ bool ApplyPlan(LProfile& profile, const char* payments, const char* key, const s
   return batch.Commit();
 }
 
-LOperationOutcome RecordNew(LProfile& profile, LCustomerPaymentValues& values, const char* payments,
+LOperationOutcome RecordNewCustomerPayments(LProfile& profile, LCustomerPaymentValues& values, const char* payments,
                             const char* customer, int64_t amount, const std::vector<LPlannedShare>& plan) {
   LShortString number, error;
   if (!GetNextReceiptNumber(&profile, number)) return LOperationOutcome::Failed("The payment could not be numbered.");
@@ -524,7 +524,7 @@ LOperationOutcome RecordNew(LProfile& profile, LCustomerPaymentValues& values, c
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome RecordAgain(LProfile& profile, LCustomerPaymentValues& values, const char* payments,
+LOperationOutcome RecordAgainCustomerPayments(LProfile& profile, LCustomerPaymentValues& values, const char* payments,
                               const LDataRecord& stored, const char* customer, int64_t amount,
                               const std::vector<LPlannedShare>& plan) {
   LShortString oldCustomer, oldDate, reference, error;
@@ -596,7 +596,7 @@ LOperationOutcome PreviewPayment(LProfile& profile, const LCustomerPaymentValues
   if (!profile.IsOpen() || !profile.m_invoices) return LOperationOutcome::Failed("The business is not open.");
   int64_t amount = 0;
   if (!LParseTypedAmount(profile, values.amount.c_str(), &amount) || amount < 0)
-    return Refuse(kAmountControl, "Amount", "Please enter a non-negative amount.");
+    return RefuseCustomerPayments(kCustomerPaymentsAmountControl, "Amount", "Please enter a non-negative amount.");
   LDataRecord stored;
   const bool haveStored = LoadStored(profile, values, stored);
   std::vector<LPlannedShare> plan;
@@ -614,12 +614,12 @@ LOperationOutcome PreviewPayment(LProfile& profile, const LCustomerPaymentValues
 static LOperationOutcome RecordPaymentInSteps(LProfile& profile, LCustomerPaymentValues& values,
                                               const LAnswers& answers) {
   LShortString payments;
-  if (!profile.IsOpen() || !profile.m_customers || !profile.m_invoices || !OpenPayments(profile, payments))
+  if (!profile.IsOpen() || !profile.m_customers || !profile.m_invoices || !OpenPaymentsCustomerPayments(profile, payments))
     return LOperationOutcome::Failed("The business is not open.");
   LDataRecord stored;
   const bool haveStored = LoadStored(profile, values, stored);
   int64_t amount = 0;
-  LOperationOutcome outcome = CheckValues(profile, values, haveStored ? &stored : nullptr, answers, &amount);
+  LOperationOutcome outcome = CheckValuesCustomerPayments(profile, values, haveStored ? &stored : nullptr, answers, &amount);
   if (!outcome.IsSaved()) return outcome;
   std::vector<LPlannedShare> plan;
   outcome = PlanShares(profile, values, haveStored ? &stored : nullptr, amount, plan);
@@ -629,8 +629,8 @@ static LOperationOutcome RecordPaymentInSteps(LProfile& profile, LCustomerPaymen
   // ---- Everything is checked; from here on the records change, in one store step.
   if (!haveStored) values.number.Clear();
   return InOneStep([&] {
-    return haveStored ? RecordAgain(profile, values, payments.c_str(), stored, customer.c_str(), amount, plan)
-                      : RecordNew(profile, values, payments.c_str(), customer.c_str(), amount, plan);
+    return haveStored ? RecordAgainCustomerPayments(profile, values, payments.c_str(), stored, customer.c_str(), amount, plan)
+                      : RecordNewCustomerPayments(profile, values, payments.c_str(), customer.c_str(), amount, plan);
   });
 }
 
@@ -638,7 +638,7 @@ bool LoadPaymentValues(const LProfile& profile, const char* number, bool refund,
   out = LCustomerPaymentValues();
   LShortString payments;
   LDataRecord record;
-  if (!number || !*number || !OpenPayments(profile, payments) || !record.Load(payments.c_str(), number) ||
+  if (!number || !*number || !OpenPaymentsCustomerPayments(profile, payments) || !record.Load(payments.c_str(), number) ||
       record.GetBool("IsRefund", false) != refund)
     return false;
   LPaymentListRow row;
@@ -696,7 +696,7 @@ bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& profile, bool re
     payment.SetString("InvoiceAmounts", amounts.View());
     return false;
   }
-  const char* field = refund ? kAmountRefunded : kAmountPaid;
+  const char* field = refund ? kCustomerPaymentsAmountRefunded : kCustomerPaymentsAmountPaid;
   LCsvFieldTokenizer n(numbers), a(amounts);
   for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
     const int64_t share = LParseInt64(a.Field());
@@ -743,10 +743,10 @@ LOperationOutcome OfferCreditNotes(LProfile& profile, const char* customer, cons
 
 static LOperationOutcome ReverseAndDeletePaymentInSteps(LProfile& profile, const char* number, bool refund) {
   LShortString payments;
-  if (!profile.IsOpen() || !OpenPayments(profile, payments)) return LOperationOutcome::Failed("The business is not open.");
+  if (!profile.IsOpen() || !OpenPaymentsCustomerPayments(profile, payments)) return LOperationOutcome::Failed("The business is not open.");
   LDataRecord payment;
   if (!number || !*number || !payment.Load(payments.c_str(), number) || payment.GetBool("IsRefund", false) != refund)
-    return Refuse(0, "Number", refund ? "The refund does not exist." : "The payment does not exist.");
+    return RefuseCustomerPayments(0, "Number", refund ? "The refund does not exist." : "The payment does not exist.");
   LShortString customer, reference, date;
   payment.GetString("Customer", "", customer);
   payment.GetString("JournalTxnRef", "", reference);

@@ -74,28 +74,28 @@ LAppliedSums SumAppliedPayments(LProfile* profile, const char* customer, const c
   return sums;
 }
 
-constexpr const char* kAmountPaid = "AmountPaid";
-constexpr const char* kAmountRefunded = "AmountRefunded";
+constexpr const char* kDocumentAmountsAmountPaid = "AmountPaid";
+constexpr const char* kDocumentAmountsAmountRefunded = "AmountRefunded";
 
 // A stored AmountRefunded of -1 counts as missing, as it always has.
-bool HasAmountRefunded(const LInvoiceRecord& invoice) { return invoice.GetInt64(kAmountRefunded, -1) != -1; }
+bool HasAmountRefunded(const LInvoiceRecord& invoice) { return invoice.GetInt64(kDocumentAmountsAmountRefunded, -1) != -1; }
 
 }  // namespace
 
 void FillMissingPaymentAmounts(LProfile* profile, LInvoiceRecord& invoice) {
-  const bool paidMissing = !invoice.HasField(kAmountPaid), refundedMissing = !HasAmountRefunded(invoice);
+  const bool paidMissing = !invoice.HasField(kDocumentAmountsAmountPaid), refundedMissing = !HasAmountRefunded(invoice);
   if (!paidMissing && !refundedMissing) return;
   LShortString customer;
   invoice.GetString("Customer", "", customer);
   const LAppliedSums sums = SumAppliedPayments(profile, customer.c_str(), invoice.Key());
-  if (paidMissing) invoice.SetInt64(kAmountPaid, sums.paid);
-  if (refundedMissing) invoice.SetInt64(kAmountRefunded, sums.refunded);
+  if (paidMissing) invoice.SetInt64(kDocumentAmountsAmountPaid, sums.paid);
+  if (refundedMissing) invoice.SetInt64(kDocumentAmountsAmountRefunded, sums.refunded);
 }
 
 void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const std::vector<LInvoiceRecord*>& invoices) {
   std::vector<LInvoiceRecord*> missing;
   for (LInvoiceRecord* invoice : invoices)
-    if (*invoice->Key() && !invoice->IsDraft() && (!invoice->HasField(kAmountPaid) || !HasAmountRefunded(*invoice)))
+    if (*invoice->Key() && !invoice->IsDraft() && (!invoice->HasField(kDocumentAmountsAmountPaid) || !HasAmountRefunded(*invoice)))
       missing.push_back(invoice);
   LShortString payments;
   if (missing.empty() || !customer || !PaymentsFolder(profile, payments)) return;
@@ -112,8 +112,8 @@ void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const st
   for (LInvoiceRecord* invoice : missing) {
     LAppliedSums sums;
     for (size_t i = 0; i < count; ++i) AddAppliedAmount(profile, read[i], customer, invoice->Key(), sums);
-    if (!invoice->HasField(kAmountPaid)) invoice->SetInt64(kAmountPaid, sums.paid);
-    if (!HasAmountRefunded(*invoice)) invoice->SetInt64(kAmountRefunded, sums.refunded);
+    if (!invoice->HasField(kDocumentAmountsAmountPaid)) invoice->SetInt64(kDocumentAmountsAmountPaid, sums.paid);
+    if (!HasAmountRefunded(*invoice)) invoice->SetInt64(kDocumentAmountsAmountRefunded, sums.refunded);
   }
 }
 
@@ -128,7 +128,7 @@ int64_t StoreRecomputedSum(LInvoiceRecord& invoice, LProfile& profile, bool refu
   invoice.GetString("Customer", "", customer);
   const LAppliedSums sums = SumAppliedPayments(&profile, customer.c_str(), invoice.Key());
   const int64_t sum = refunded ? sums.refunded : sums.paid;
-  invoice.SetInt64(refunded ? kAmountRefunded : kAmountPaid, sum);
+  invoice.SetInt64(refunded ? kDocumentAmountsAmountRefunded : kDocumentAmountsAmountPaid, sum);
   (void)invoice.Commit();
   return sum;
 }
@@ -147,14 +147,14 @@ int64_t RecalculateAmountRefunded(LInvoiceRecord& invoice, LProfile& profile) {
 
 int64_t InvoiceAmountPaid(LProfile* profile, LInvoiceRecord& invoice) {
   if (!*invoice.Key() || invoice.IsDraft()) return 0;
-  if (!invoice.HasField(kAmountPaid)) FillMissingPaymentAmounts(profile, invoice);
-  return invoice.GetInt64(kAmountPaid, 0);
+  if (!invoice.HasField(kDocumentAmountsAmountPaid)) FillMissingPaymentAmounts(profile, invoice);
+  return invoice.GetInt64(kDocumentAmountsAmountPaid, 0);
 }
 
 int64_t InvoiceAmountRefunded(LProfile* profile, LInvoiceRecord& invoice) {
   if (!*invoice.Key() || invoice.IsDraft()) return 0;
   if (!HasAmountRefunded(invoice)) FillMissingPaymentAmounts(profile, invoice);
-  return invoice.GetInt64(kAmountRefunded, 0);
+  return invoice.GetInt64(kDocumentAmountsAmountRefunded, 0);
 }
 
 namespace {
@@ -166,8 +166,8 @@ class LMissingAmountsChange : public LRecordChange {
  public:
   LMissingAmountsChange(int64_t paid, int64_t refunded) : m_paid(paid), m_refunded(refunded) {}
   bool Apply(LDataRecord& record) override {
-    if (!record.HasField(kAmountPaid)) record.SetInt64(kAmountPaid, m_paid);
-    if (record.GetInt64(kAmountRefunded, -1) == -1) record.SetInt64(kAmountRefunded, m_refunded);
+    if (!record.HasField(kDocumentAmountsAmountPaid)) record.SetInt64(kDocumentAmountsAmountPaid, m_paid);
+    if (record.GetInt64(kDocumentAmountsAmountRefunded, -1) == -1) record.SetInt64(kDocumentAmountsAmountRefunded, m_refunded);
     return true;
   }
 
@@ -226,7 +226,7 @@ bool KeepInvoicePaymentAmounts(LProfile& profile) {
   {
     LDataTableScan scan(profile.m_invoices->Folder());
     for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Iterator().Next(&invoice)) {
-      if (invoice.HasField(kAmountPaid) && invoice.GetInt64(kAmountRefunded, -1) != -1) continue;
+      if (invoice.HasField(kDocumentAmountsAmountPaid) && invoice.GetInt64(kDocumentAmountsAmountRefunded, -1) != -1) continue;
       LShortString customer;
       invoice.GetString("Customer", "", customer);
       missing.push_back({invoice.Key(), customer.c_str()});

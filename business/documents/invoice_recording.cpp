@@ -60,14 +60,14 @@ namespace {
 std::atomic<LCustomerRenameRunner> g_renameRunner{nullptr};
 LInvoiceOutputHooks g_outputHooks;
 
-constexpr const char* kDiscountCode = "Discount";
+constexpr const char* kInvoiceRecordingDiscountCode = "Discount";
 constexpr const char* kNewAccountEntry = "-- Create a new account --";
 constexpr double kMostQuantity = 1e12;  // beyond this a line amount cannot be formed exactly
 
 // The name a posting carries: the one the caller gave, else the desktop user's login name.
 const char* PostingUser(const char* userName) { return userName && *userName ? userName : LOsLoginName(); }
 
-LOperationOutcome Refuse(int32_t control, const char* field, const char* message, const char* heading = "") {
+LOperationOutcome RefuseInvoiceRecording(int32_t control, const char* field, const char* message, const char* heading = "") {
   return LOperationOutcome::Refused(control, field, message, heading);
 }
 
@@ -209,28 +209,28 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
     double quantity = 0, discount = 0;
     int64_t price = 0;
     int digits = 0;
-    if (code.Length() >= 101) return Refuse(kInvoiceControlLines, "ItemCode", "Please enter a shorter item code.");
+    if (code.Length() >= 101) return RefuseInvoiceRecording(kInvoiceControlLines, "ItemCode", "Please enter a shorter item code.");
     if (!ReadTypedNumber(profile, line.quantity.c_str(), &quantity))
-      return Refuse(kInvoiceControlLines, "ItemQty", "Please enter a valid item quantity.");
+      return RefuseInvoiceRecording(kInvoiceControlLines, "ItemQty", "Please enter a valid item quantity.");
     if (std::fabs(quantity) > kMostQuantity)
-      return Refuse(kInvoiceControlLines, "ItemQty", "Item quantity is too large.");
+      return RefuseInvoiceRecording(kInvoiceControlLines, "ItemQty", "Item quantity is too large.");
     switch (ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits)) {
       case LMoneyRead::kOk: break;
       case LMoneyRead::kNotAmount:
-        return Refuse(kInvoiceControlLines, "ItemUnitValue",
+        return RefuseInvoiceRecording(kInvoiceControlLines, "ItemUnitValue",
                       "If you want to change the default currency, use the Regional page of the Settings window.");
       case LMoneyRead::kTooLarge:
-        return Refuse(kInvoiceControlLines, "ItemUnitValue", "Item unit value is too large.");
+        return RefuseInvoiceRecording(kInvoiceControlLines, "ItemUnitValue", "Item unit value is too large.");
     }
     if (!ReadTypedNumber(profile, line.discount.c_str(), &discount))
-      return Refuse(kInvoiceControlLines, "ItemDiscount", "Item discount must be between 0 and 100 percent.");
-    if (quantity < 0) return Refuse(kInvoiceControlLines, "ItemQty", "Item quantity cannot be negative.");
-    if (quantity > 0 && !(code == kDiscountCode) && line.description.IsEmpty())
-      return Refuse(kInvoiceControlLines, "ItemDescription", "All items with a quantity must also have a Description.");
+      return RefuseInvoiceRecording(kInvoiceControlLines, "ItemDiscount", "Item discount must be between 0 and 100 percent.");
+    if (quantity < 0) return RefuseInvoiceRecording(kInvoiceControlLines, "ItemQty", "Item quantity cannot be negative.");
+    if (quantity > 0 && !(code == kInvoiceRecordingDiscountCode) && line.description.IsEmpty())
+      return RefuseInvoiceRecording(kInvoiceControlLines, "ItemDescription", "All items with a quantity must also have a Description.");
     if (price == 0 && discount != 0)
-      return Refuse(kInvoiceControlLines, "ItemUnitValue", "All items with a discount must also have a unit value.");
+      return RefuseInvoiceRecording(kInvoiceControlLines, "ItemUnitValue", "All items with a discount must also have a unit value.");
     if (discount > 100 || discount < 0)
-      return Refuse(kInvoiceControlLines, "ItemDiscount", "Item discount must be between 0 and 100 percent.");
+      return RefuseInvoiceRecording(kInvoiceControlLines, "ItemDiscount", "Item discount must be between 0 and 100 percent.");
     LManagedItem item;
     if (warnAboutQty && ReadManagedItem(profile, code.c_str(), item) && item.managed && item.hasQuantity) {
       const double atOpen = StoredQuantityOf(stored, code.c_str());
@@ -239,7 +239,7 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
         LFormatToBuffer(text, sizeof text, "%s\n%s [%s] %.2f unit(s) left",
                         "Managed item quantity is greater than current inventory quantity.", code.c_str(),
                         item.description.c_str(), item.quantity + atOpen);
-        return Refuse(kInvoiceControlLines, "ItemQty", text);
+        return RefuseInvoiceRecording(kInvoiceControlLines, "ItemQty", text);
       }
     }
   }
@@ -416,7 +416,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   int64_t shipping = 0;
   int digits = 0;
   if (ReadTypedMoney(profile, values.shippingCost.c_str(), &shipping, &digits) != LMoneyRead::kOk) {
-    outcome = Refuse(kInvoiceControlShipping, "ShippingCosts", "Please enter a valid shipping cost.",
+    outcome = RefuseInvoiceRecording(kInvoiceControlShipping, "ShippingCosts", "Please enter a valid shipping cost.",
                      "Wrong Shipping Costs");
     return false;
   }
@@ -447,7 +447,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
     invoice.SetFixedPercentageDiscountItem(values.fixedPercentageLine);
   if (!StoreItemLines(profile, values.lines, invoice, defaultRate, &badLine)) {
     outcome = ValidateItemLines(profile, values.lines, nullptr);
-    if (outcome.IsSaved()) outcome = Refuse(kInvoiceControlLines, "ItemLines", "Please check the item lines.");
+    if (outcome.IsSaved()) outcome = RefuseInvoiceRecording(kInvoiceControlLines, "ItemLines", "Please check the item lines.");
     return false;
   }
   invoice.SetString("Notes", values.notes.c_str());
@@ -461,13 +461,13 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   const LTaxError error = CalculateInvoiceTotals(profile, invoice);
   const int64_t total = invoice.GetInt64("Total", 0);
   if (error == kTaxOverflow || total > kLedgerMaxAmount || total < -kLedgerMaxAmount) {
-    outcome = Refuse(kInvoiceControlLines, "Total", "The amounts of the invoice are too large.");
+    outcome = RefuseInvoiceRecording(kInvoiceControlLines, "Total", "The amounts of the invoice are too large.");
     return false;
   }
   if (error != kTaxOk) {
     char message[LShortString::kSize];
     LFormatToBuffer(message, sizeof message, "The taxes of the invoice cannot be computed: %s.", LTaxErrorText(error));
-    outcome = Refuse(kInvoiceControlLines, "Total", message);
+    outcome = RefuseInvoiceRecording(kInvoiceControlLines, "Total", message);
     return false;
   }
   return true;
@@ -555,7 +555,7 @@ void TypedInvoiceNumber(const LProfile& profile, const LInvoiceValues& values, L
   LFormatShortText(out, "%s%d", prefix.c_str(), int(strtol(typed.c_str(), nullptr, 10)));
 }
 
-bool CustomerExists(const LProfile& profile, const char* name) {
+bool InvoiceRecordingCustomerExists(const LProfile& profile, const char* name) {
   return *name && profile.m_customers && LRecordExists(profile.m_customers->Folder(), name);
 }
 
@@ -586,7 +586,7 @@ bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& line
 LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers) {
   LOperationOutcome outcome;
   if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str()))
-    return Refuse(kInvoiceControlDate, "Date", "Please enter a valid invoice date.", "Date Required");
+    return RefuseInvoiceRecording(kInvoiceControlDate, "Date", "Please enter a valid invoice date.", "Date Required");
   LTime when = 0;
   LParseDate(&when, values.date.c_str());
   switch (ClassifyTransactionDate(profile, when, int64_t(time(nullptr)))) {
@@ -601,9 +601,9 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
       break;
     }
     case LTransactionDateCheck::kRefuseFuture:
-      return Refuse(kInvoiceControlDate, "Date", kFutureRefusal);
+      return RefuseInvoiceRecording(kInvoiceControlDate, "Date", kFutureRefusal);
     case LTransactionDateCheck::kRefuseClosed:
-      return Refuse(kInvoiceControlDate, "Date",
+      return RefuseInvoiceRecording(kInvoiceControlDate, "Date",
                     "The entered date is prior to the closed date. Please disable the closed-to-date feature from the "
                     "Accounts tab on the Main Window to enter for the specified date.",
                     "Invalid Date");
@@ -611,21 +611,21 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
   if (customer.IsEmpty())
-    return Refuse(kInvoiceControlCustomer, "Customer", "Please enter the customer name.", "Customer Name Required");
+    return RefuseInvoiceRecording(kInvoiceControlCustomer, "Customer", "Please enter the customer name.", "Customer Name Required");
   if (IsCustomerNameTooLong(profile, customer.c_str()))
-    return Refuse(kInvoiceControlCustomer, "Customer", "Customer name is too long");
+    return RefuseInvoiceRecording(kInvoiceControlCustomer, "Customer", "Customer name is too long");
   if (values.newDocument && !values.useNextNumber) {
     LShortString typed;
     LTrimmedCopy(values.typedNumber.c_str(), typed);
-    if (typed.IsEmpty()) return Refuse(kInvoiceControlNumber, "Number", "The invoice number cannot be blank.");
+    if (typed.IsEmpty()) return RefuseInvoiceRecording(kInvoiceControlNumber, "Number", "The invoice number cannot be blank.");
     const uint32_t value = uint32_t(strtoll(typed.c_str(), nullptr, 10));
     if (!values.typedIsKey && value > 2000000000u)
-      return Refuse(kInvoiceControlNumber, "Number",
+      return RefuseInvoiceRecording(kInvoiceControlNumber, "Number",
                     "The number you have entered is too large. Please enter a different number.");
     LShortString number;
     TypedInvoiceNumber(profile, values, number);
     if (profile.m_invoices && LRecordExists(profile.m_invoices->Folder(), number.c_str()))
-      return Refuse(kInvoiceControlNumber, "Number",
+      return RefuseInvoiceRecording(kInvoiceControlNumber, "Number",
                     "The number you have entered conflicts with an existing invoice. Please enter a different number.");
   }
   LInvoiceRecord stored;
@@ -633,23 +633,23 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
   outcome = ValidateItemLines(profile, values.lines, haveStored ? &stored : nullptr);
   if (!outcome.IsSaved()) return outcome;
   if (LTrimmedLineCount(values.lines) == 0)
-    return Refuse(kInvoiceControlLines, "ItemLines", "A blank invoice cannot be saved. Fill in at least one line in the list.",
+    return RefuseInvoiceRecording(kInvoiceControlLines, "ItemLines", "A blank invoice cannot be saved. Fill in at least one line in the list.",
                   "Blank Invoice");
   int64_t shipping = 0;
   int digits = 0;
   const LMoneyRead shippingRead = ReadTypedMoney(profile, values.shippingCost.c_str(), &shipping, &digits);
   if (shippingRead != LMoneyRead::kOk)
-    return Refuse(kInvoiceControlShipping, "ShippingCosts", "Please enter a valid shipping cost.", "Wrong Shipping Costs");
+    return RefuseInvoiceRecording(kInvoiceControlShipping, "ShippingCosts", "Please enter a valid shipping cost.", "Wrong Shipping Costs");
   if (shipping < 0)
-    return Refuse(kInvoiceControlShipping, "ShippingCosts", "Shipping Costs can't be negative.", "Wrong Shipping Costs");
-  if (values.notes.Length() >= 1025) return Refuse(kInvoiceControlNotes, "Notes", "Notes text is too long.");
+    return RefuseInvoiceRecording(kInvoiceControlShipping, "ShippingCosts", "Shipping Costs can't be negative.", "Wrong Shipping Costs");
+  if (values.notes.Length() >= 1025) return RefuseInvoiceRecording(kInvoiceControlNotes, "Notes", "Notes text is too long.");
 
   if (!values.skipWarnings && AskLowStockWarning(profile, values.lines, haveStored ? &stored : nullptr, answers, outcome))
     return outcome;
   if (!values.sameAsBilling) {
     LLongString shipTo(values.shipToAddress);
     LTrim(shipTo);
-    if (shipTo.IsEmpty()) return Refuse(kInvoiceControlShipTo, "ShippingAddress", "Please enter a valid shipping address.");
+    if (shipTo.IsEmpty()) return RefuseInvoiceRecording(kInvoiceControlShipTo, "ShippingAddress", "Please enter a valid shipping address.");
   }
   return LOperationOutcome::Saved();
 }
@@ -712,7 +712,7 @@ namespace {
 
 // The method as customers and the business store it (the window numbers record and record with
 // payment the other way round); kNone for the exits that leave it as it was.
-LStoredMethod StoredMethodOf(LInvoiceRecordMethod method) {
+LStoredMethod InvoiceRecordingStoredMethodOf(LInvoiceRecordMethod method) {
   switch (method) {
     case LInvoiceRecordMethod::kPrint: return LStoredMethod::kPrint;
     case LInvoiceRecordMethod::kEmail: return LStoredMethod::kEmail;
@@ -747,7 +747,7 @@ void WriteCustomerDetails(LDataRecord& customer, const LInvoiceValues& values, c
   customer.SetString("UseForShipping", values.sameAsBilling ? "1" : "0");
   customer.SetInt("PaymentTerms", values.paymentTerms);
   if (values.paymentTerms == kTermsPayInDays) customer.SetInt("PaymentTermsDays", values.paymentTermsDays);
-  const LStoredMethod method = StoredMethodOf(values.method);
+  const LStoredMethod method = InvoiceRecordingStoredMethodOf(values.method);
   // A customer that wants e-mail keeps it.
   if (customer.GetInt("LastMethod", -1) != int(LStoredMethod::kEmail) && method != LStoredMethod::kNone)
     customer.SetInt("LastMethod", int(method));
@@ -757,7 +757,7 @@ void WriteCustomerDetails(LDataRecord& customer, const LInvoiceValues& values, c
 // Creates the customer of a new name before its first invoice; true when it made one.
 bool CreateCustomer(LProfile& profile, const LInvoiceValues& values, const char* name, bool* failed) {
   *failed = false;
-  if (CustomerExists(profile, name)) return false;
+  if (InvoiceRecordingCustomerExists(profile, name)) return false;
   LDataRecord options;
   (void)LReadMiscRecord(profile, kMiscOptions, options);
   LDataRecord customer;
@@ -784,7 +784,7 @@ bool NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const 
   bool ok = true;
   LShortString customerName;
   LTrimmedCopy(values.customer.c_str(), customerName);
-  if (CustomerExists(profile, customerName.c_str())) {
+  if (InvoiceRecordingCustomerExists(profile, customerName.c_str())) {
     LDataRecord customer;
     if (customer.Load(profile.m_customers->Folder(), customerName.c_str())) {
       customer.SetString("Active", "1");
@@ -800,7 +800,7 @@ bool NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const 
   if (LOpenMiscTable(profile, misc)) {
     LDataRecord settings;
     settings.Get(misc.c_str(), kMiscInvoice);
-    const LStoredMethod method = StoredMethodOf(values.method);
+    const LStoredMethod method = InvoiceRecordingStoredMethodOf(values.method);
     if (method != LStoredMethod::kNone) settings.SetInt("PreferredMethod", int(method));
     settings.SetInt("PaymentTerms", values.paymentTerms);
     settings.SetInt("PaymentTermsDays", values.paymentTermsDays);
@@ -876,7 +876,7 @@ namespace {
 // The questions about the customer's open credit and payments, asked before anything is written.
 bool AskAboutOpenCredit(LProfile& profile, const char* customer, int64_t total, const LAnswers& answers,
                         LOperationOutcome& outcome) {
-  if (!CustomerExists(profile, customer)) return false;
+  if (!InvoiceRecordingCustomerExists(profile, customer)) return false;
   int64_t credit = 0, payments = 0;
   SumCustomerUnappliedCredits(profile, customer, &credit);
   // One of the two offers, with the amount in the business's money format.
@@ -928,7 +928,7 @@ bool AskAboutRecordedInvoice(LProfile& profile, LInvoiceRecord& stored, const ch
       return true;
     }
   }
-  if (old.IsEmpty() || old == customer || CustomerExists(profile, customer)) return false;
+  if (old.IsEmpty() || old == customer || InvoiceRecordingCustomerExists(profile, customer)) return false;
   if (answers.Get(LQuestion::kInvoiceCustomerName) != LAnswer::kUnasked) return false;
   LShortString rename, create;
   LFormatShortText(rename, "Change the name of the customer '%s' to '%s'", old.c_str(), customer);
@@ -958,7 +958,7 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
   LShortString oldCustomer, customer;
   stored.GetString("Customer", "", oldCustomer);
   built.GetString("Customer", "", customer);
-  if (!(oldCustomer == customer.c_str()) && !oldCustomer.IsEmpty() && !CustomerExists(profile, customer.c_str())) {
+  if (!(oldCustomer == customer.c_str()) && !oldCustomer.IsEmpty() && !InvoiceRecordingCustomerExists(profile, customer.c_str())) {
     if (answers.IsYes(LQuestion::kInvoiceCustomerName)) {
       const LCustomerRenameRunner runner = g_renameRunner.load();
       if (!runner) return LOperationOutcome::Failed("Customers cannot be renamed here. Nothing was recorded.");
@@ -1140,13 +1140,13 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   // and again in the posting: one reading of each serves them all.
   LDocumentReadScope reads(profile);
   if (values.depositAccount == kNewAccountEntry)
-    return Refuse(kInvoiceControlDeposit, "DepositAccount", "Please select the account for the payment");
+    return RefuseInvoiceRecording(kInvoiceControlDeposit, "DepositAccount", "Please select the account for the payment");
   LOperationOutcome outcome = ValidateInvoice(profile, values, answers);
   if (!outcome.IsSaved()) return outcome;
   LInvoiceRecord built;
   if (!BuildInvoiceRecord(profile, values, built, outcome)) return outcome;
   LShortString error;
-  if (!CheckInvoicePostingAccounts(profile, built, error)) return Refuse(0, "", error.c_str());
+  if (!CheckInvoicePostingAccounts(profile, built, error)) return RefuseInvoiceRecording(0, "", error.c_str());
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
   if (AskAboutOpenCredit(profile, customer.c_str(), built.GetInt64("Total", 0), answers, outcome)) return outcome;
@@ -1216,7 +1216,7 @@ static LOperationOutcome SaveInvoiceValuesAsDraft(LProfile& profile, const LInvo
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
   if (!customer.IsEmpty() && IsCustomerNameTooLong(profile, customer.c_str()))
-    return Refuse(kInvoiceControlCustomer, "Customer", "Customer name is too long");
+    return RefuseInvoiceRecording(kInvoiceControlCustomer, "Customer", "Customer name is too long");
   LInvoiceRecord built;
   LOperationOutcome outcome;
   if (!BuildInvoiceRecord(profile, values, built, outcome)) return outcome;
@@ -1300,7 +1300,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
   const char* drafts = profile.m_draftInvoices->Folder();
   LInvoiceRecord draft;
   if (!draftNumber || !*draftNumber || !draft.Load(drafts, draftNumber))
-    return Refuse(0, "RecurStart", "The invoice of this schedule cannot be found.");
+    return RefuseInvoiceRecording(0, "RecurStart", "The invoice of this schedule cannot be found.");
   LInvoiceRecord schedule;
   if (scheduleNumber && *scheduleNumber && LRecordExists(recurring, scheduleNumber)) {
     // An edit never crosses a run that is making a document of the template.
@@ -1604,12 +1604,12 @@ LOperationOutcome RecordInvoicePaymentWrites(LProfile& profile, const char* invo
   if (!profile.IsOpen() || !invoiceNumber || !FindInvoiceByNumber(&profile, &invoice, invoiceNumber))
     return LOperationOutcome::Failed("The invoice could not be found.");
   if (invoice.IsDraft() || !profile.m_invoices || !LRecordExists(profile.m_invoices->Folder(), invoiceNumber))
-    return Refuse(0, "", "Payments cannot be applied toward draft invoices.", "Cannot Apply Payment");
+    return RefuseInvoiceRecording(0, "", "Payments cannot be applied toward draft invoices.", "Cannot Apply Payment");
   if (InvoiceAmountDue(profile, invoice) == 0) return LOperationOutcome::Cancelled();
   int64_t amount = 0;
   int digits = 0;
   if (ReadTypedMoney(profile, values.amount.c_str(), &amount, &digits) != LMoneyRead::kOk || amount < 0)
-    return Refuse(102, "Amount", "Please check your invoice and enter a non-negative amount.");
+    return RefuseInvoiceRecording(102, "Amount", "Please check your invoice and enter a non-negative amount.");
   LShortString payments, number, customer, date, account, error;
   if (!profile.m_dataStore->OpenTable(payments, "Payments") || !GetNextReceiptNumber(&profile, number))
     return LOperationOutcome::Failed("The payment could not be numbered.");

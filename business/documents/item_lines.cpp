@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kLinesControl = 143;
+constexpr int32_t kItemLinesControl = 143;
 constexpr size_t kMaxItemCode = 100;
 constexpr int64_t kMoneyCap = 10000000000000LL;
 

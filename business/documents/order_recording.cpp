@@ -40,7 +40,7 @@
 
 namespace {
 
-bool CustomerExists(const LProfile& profile, const char* name) {
+bool OrderRecordingCustomerExists(const LProfile& profile, const char* name) {
   return *name && profile.m_customers && LRecordExists(profile.m_customers->Folder(), name);
 }
 
@@ -53,7 +53,7 @@ bool AskCustomerRename(LProfile& profile, const LSalesDocumentValues& values, co
   LShortString name;
   LTrimmedCopy(values.customer.c_str(), name);
   const LShortString& chosen = values.chosenCustomer;
-  if (chosen.IsEmpty() || chosen == name.c_str() || CustomerExists(profile, name.c_str())) return false;
+  if (chosen.IsEmpty() || chosen == name.c_str() || OrderRecordingCustomerExists(profile, name.c_str())) return false;
   if (answers.IsYes(LQuestion::kInvoiceCustomerName) && !GetInvoiceCustomerRenameRunner()) {
     outcome = LOperationOutcome::Failed("Customers cannot be renamed here. Nothing was recorded.");
     return true;
@@ -245,7 +245,7 @@ bool WriteWindowToQuote(LProfile& profile, const LSalesDocumentValues& values, L
 namespace {
 
 // The exit action as customers and the business keep it; kNone for preview, which keeps nothing.
-LStoredMethod StoredMethodOf(LSalesExitAction action) {
+LStoredMethod OrderRecordingStoredMethodOf(LSalesExitAction action) {
   switch (action) {
     case LSalesExitAction::kRecordAndPrint: return LStoredMethod::kPrint;
     case LSalesExitAction::kRecordAndEmail: return LStoredMethod::kEmail;
@@ -288,7 +288,7 @@ bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LS
   customer.SetString("UseForShipping", values.sameAsBilling ? "1" : "0");
   // The exit action as the customer's LastMethod (a quote's draft and the never-saving fax leave
   // it); a customer that wants e-mail keeps it.
-  LStoredMethod method = StoredMethodOf(values.exitAction);
+  LStoredMethod method = OrderRecordingStoredMethodOf(values.exitAction);
   if (method == LStoredMethod::kFax || (method == LStoredMethod::kDraft && kind != LSalesDocumentKind::kOrder))
     method = LStoredMethod::kNone;
   if (method != LStoredMethod::kNone && customer.GetInt("LastMethod", -1) != int(LStoredMethod::kEmail))
@@ -307,7 +307,7 @@ void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LS
   LShortString name;
   LTrimmedCopy(values.customer.c_str(), name);
   const LShortString& chosen = values.chosenCustomer;
-  const bool renamed = !chosen.IsEmpty() && !(chosen == name.c_str()) && !CustomerExists(profile, name.c_str()) &&
+  const bool renamed = !chosen.IsEmpty() && !(chosen == name.c_str()) && !OrderRecordingCustomerExists(profile, name.c_str()) &&
                        answers.IsYes(LQuestion::kInvoiceCustomerName);
   if (renamed) {
     const LCustomerRenameRunner runner = GetInvoiceCustomerRenameRunner();
@@ -315,7 +315,7 @@ void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LS
   } else {
     (void)SaveCustomerFromWindow(profile, kind, values);
   }
-  if (CustomerExists(profile, name.c_str())) {
+  if (OrderRecordingCustomerExists(profile, name.c_str())) {
     LDataRecord customer;
     if (customer.Load(profile.m_customers->Folder(), name.c_str())) {
       LLongString shipTo;
@@ -343,7 +343,7 @@ void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LS
   // An order keeps the exits that print, e-mail, fax or only record as the business's choice; a
   // quote those that print, e-mail, only record or save a PDF.
   using M = LStoredMethod;
-  const M method = StoredMethodOf(values.exitAction);
+  const M method = OrderRecordingStoredMethodOf(values.exitAction);
   const bool sent = method == M::kPrint || method == M::kEmail || method == M::kRecord;
   if (kind == LSalesDocumentKind::kOrder) {
     if (sent || method == M::kFax) settings.SetInt("PreferredMethod", int(method));
@@ -453,7 +453,7 @@ bool OpenContext(const LProfile& profile, LSalesDocumentKind kind) {
 // (a recorded document or schedule saved as a draft stays as it is). write puts the window into a
 // record, assign numbers a new draft.
 template <typename Record, typename Write, typename Assign>
-LOperationOutcome SaveDraft(LProfile& profile, LSalesDocumentKind kind, const LTableHandle* drafts,
+LOperationOutcome SaveDraftOrderRecording(LProfile& profile, LSalesDocumentKind kind, const LTableHandle* drafts,
                             const LSalesDocumentValues& values, const LAnswers& answers, LSalesDocumentResult& result,
                             Write write, Assign assign) {
   result = LSalesDocumentResult();
@@ -638,7 +638,7 @@ LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentV
 
 static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
                                                      const LAnswers& answers, LSalesDocumentResult& result) {
-  return SaveDraft<LOrderRecord>(
+  return SaveDraftOrderRecording<LOrderRecord>(
       profile, LSalesDocumentKind::kOrder, profile.m_draftOrders.get(), values, answers, result,
       [&](LOrderRecord& order, LOperationOutcome& outcome) { return WriteWindowToOrder(profile, values, order, outcome); },
       [&](LOrderRecord& order) { return AssignDraftOrderNumber(profile, order); });
@@ -784,7 +784,7 @@ LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues
 
 static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
                                                 const LAnswers& answers, LSalesDocumentResult& result) {
-  return SaveDraft<LQuoteRecord>(
+  return SaveDraftOrderRecording<LQuoteRecord>(
       profile, LSalesDocumentKind::kQuote, profile.m_draftQuotes.get(), values, answers, result,
       [&](LQuoteRecord& quote, LOperationOutcome& outcome) { return WriteWindowToQuote(profile, values, quote, outcome); },
       [&](LQuoteRecord& quote) { return AssignDraftNumber(&profile, kDocumentQuote, &quote); });
@@ -914,7 +914,7 @@ bool FillOrderValuesFromQuotes(LProfile& profile, const char* numbers, const cha
       values.paymentTerms = 2;
       values.paymentTermsDays = 30;
       LDataRecord customer;
-      if (CustomerExists(profile, read.customer.c_str()) &&
+      if (OrderRecordingCustomerExists(profile, read.customer.c_str()) &&
           customer.Load(profile.m_customers->Folder(), read.customer.c_str())) {
         values.paymentTerms = customer.GetInt("PaymentTerms", 2) == 1 ? 1 : 2;
         values.paymentTermsDays = customer.GetInt("PaymentTermsDays", 30);

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr const char* kAmountPaid = "AmountPaid";
-constexpr const char* kAmountRefunded = "AmountRefunded";
+constexpr const char* kPaymentLinksAmountPaid = "AmountPaid";
+constexpr const char* kPaymentLinksAmountRefunded = "AmountRefunded";
 
 
 // Rebuilds both lists without the entries of number (exact match), the other numbers as
@@ -66,14 +66,14 @@ class LAddInvoiceAmountChange : public LRecordChange {
   bool Apply(LDataRecord& record) override {
     if (&record != &m_invoice) return false;
     // A stored amount must be a number; an absent one is computed from the payments.
-    const char* field = m_refunded ? kAmountRefunded : kAmountPaid;
+    const char* field = m_refunded ? kPaymentLinksAmountRefunded : kPaymentLinksAmountPaid;
     int64_t stored = 0;
     if (!record.ReadInt64ForChange(field, 0, &stored)) return false;
     const int64_t current =
         m_refunded ? InvoiceAmountRefunded(&m_business, m_invoice) : InvoiceAmountPaid(&m_business, m_invoice);
     int64_t sum = 0;
     if (__builtin_add_overflow(current, m_delta, &sum)) return false;
-    m_invoice.SetInt64(m_refunded ? kAmountRefunded : kAmountPaid, sum);
+    m_invoice.SetInt64(m_refunded ? kPaymentLinksAmountRefunded : kPaymentLinksAmountPaid, sum);
     return true;
   }
 
@@ -93,13 +93,13 @@ bool AddToInvoiceAmount(LInvoiceRecord& invoice, LProfile& profile, bool refunde
 // An invoice without AmountPaid or AmountRefunded gets them computed from the payments and saved
 // before a payment's lists change, so the later locked additions start from the sums before it.
 void PrepareInvoiceAmounts(LInvoiceRecord& invoice, LProfile& profile) {
-  if (invoice.HasField(kAmountPaid) && invoice.HasField(kAmountRefunded)) return;
+  if (invoice.HasField(kPaymentLinksAmountPaid) && invoice.HasField(kPaymentLinksAmountRefunded)) return;
   (void)InvoiceAmountPaid(&profile, invoice);
   (void)InvoiceAmountRefunded(&profile, invoice);
   (void)invoice.Commit();
 }
 
-bool OpenPayments(LProfile& profile, LShortString& table) {
+bool OpenPaymentsPaymentLinks(LProfile& profile, LShortString& table) {
   return profile.m_dataStore && profile.m_dataStore->OpenTable(table, "Payments");
 }
 
@@ -246,7 +246,7 @@ bool TrimInvoiceOverpayment(LProfile* profile, LInvoiceRecord& invoice) {
       __builtin_sub_overflow(excess, refunded, &excess) || excess <= 0)
     return false;
   LShortString payments;
-  if (!OpenPayments(*profile, payments)) return false;
+  if (!OpenPaymentsPaymentLinks(*profile, payments)) return false;
   bool changed = false;
   WalkTable<LDataRecord>(payments.c_str(), nullptr, [&] { return excess > 0; }, [&](LDataRecord& payment) {
     if (payment.GetBool("IsRefund", false)) return;
@@ -300,7 +300,7 @@ namespace {
 
 int64_t DetachFromPayments(LProfile& profile, LInvoiceRecord& invoice, bool refunds, int64_t bound) {
   LShortString payments;
-  if (!OpenPayments(profile, payments)) return 0;
+  if (!OpenPaymentsPaymentLinks(profile, payments)) return 0;
   int64_t taken = 0;
   WalkTable<LDataRecord>(payments.c_str(), nullptr, [&] { return taken < bound; }, [&](LDataRecord& payment) {
     if (payment.GetBool("IsRefund", false) != refunds) return;

@@ -43,7 +43,7 @@ constexpr int32_t kOrderLinesControl = 143;
 constexpr int32_t kOrderNotesControl = 154;
 constexpr size_t kMostNotesBytes = 1024;
 
-constexpr int32_t kBillLinesControl = 116;
+constexpr int32_t kPurchaseEntryBillLinesControl = 116;
 constexpr int32_t kBillDateControl = 106;
 constexpr int32_t kBillPayableControl = 108;
 constexpr int32_t kBillAmountControl = 110;
@@ -86,7 +86,7 @@ bool KeepSupplier(LProfile& profile, const char* name, const LLongString& addres
 }
 
 // The purchase order's exit as its supplier keeps it.
-LStoredMethod StoredMethodOf(const LPurchaseOrderValues& values) {
+LStoredMethod PurchaseEntryStoredMethodOf(const LPurchaseOrderValues& values) {
   if (values.saveAsDraft) return LStoredMethod::kDraft;
   switch (values.exitAction) {
     case LPurchaseExitAction::kRecordAndPrint: return LStoredMethod::kPrint;
@@ -142,7 +142,7 @@ LOperationOutcome SaveOrderValues(LProfile& profile, LPurchaseOrderRecord& order
   LShortString tracking;
   LTrimmedCopy(values.trackingRef.c_str(), tracking);
   order.SetString("TrackingRef", tracking.c_str());
-  if (!KeepSupplier(profile, values.supplier.c_str(), values.address, StoredMethodOf(values)))
+  if (!KeepSupplier(profile, values.supplier.c_str(), values.address, PurchaseEntryStoredMethodOf(values)))
     return LOperationOutcome::Failed("The supplier could not be saved.");
   LDataRecord tax;
   (void)LReadMiscRecord(profile, kMiscTax, tax);
@@ -398,11 +398,11 @@ LOperationOutcome CheckBillValues(LProfile& profile, const LBillEntryValues& val
   for (const LBillAllocationLine& line : values.lines) {
     int64_t amount = 0;
     if (!SignedLineAmount(profile, line, &amount))
-      return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
+      return LOperationOutcome::Refused(kPurchaseEntryBillLinesControl, "Lines", "Please enter a valid amount.");
     if (!profile.m_dataStore || line.account.IsEmpty()) continue;
     LShortString accounts;
     if (!profile.m_dataStore->TablePath(accounts, kAccountsTable) || !LRecordExists(accounts, line.account.c_str()))
-      return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Select account.");
+      return LOperationOutcome::Refused(kPurchaseEntryBillLinesControl, "Lines", "Select account.");
   }
   if (allocation.outOfBalance != 0) {
     LShortString allocated;
@@ -413,7 +413,7 @@ LOperationOutcome CheckBillValues(LProfile& profile, const LBillEntryValues& val
     text.Append(" and you have allocated ");
     text.Append(allocated.c_str());
     text.Append(".");
-    return LOperationOutcome::Refused(kBillLinesControl, "Lines", text.c_str());
+    return LOperationOutcome::Refused(kPurchaseEntryBillLinesControl, "Lines", text.c_str());
   }
   if (!LIsValidDateText(values.date.c_str()))
     return LOperationOutcome::Refused(kBillDateControl, "Date", "Please enter a valid date.");
@@ -429,7 +429,7 @@ LOperationOutcome CheckBillValues(LProfile& profile, const LBillEntryValues& val
   if (values.memo.IsEmpty())
     return LOperationOutcome::Refused(kBillMemoControl, "Notes", "Please enter a transaction description.");
   if (values.lines.empty())
-    return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please allocate an amount to account(s).");
+    return LOperationOutcome::Refused(kPurchaseEntryBillLinesControl, "Lines", "Please allocate an amount to account(s).");
   LShortString supplier;
   LTrimmedCopy(values.supplier.c_str(), supplier);
   if (supplier.IsEmpty()) return LOperationOutcome::Refused(kBillSupplierControl, "Supplier", "Select a supplier.");
@@ -451,10 +451,10 @@ LOperationOutcome CheckBillValues(LProfile& profile, const LBillEntryValues& val
       message.AppendFormat("The purchase order %s no longer exists; another user may have deleted it. Close this "
                            "window and enter the bill again.",
                            number.c_str());
-      return LOperationOutcome::Refused(kBillLinesControl, "LinkedPONumbers", message.c_str());
+      return LOperationOutcome::Refused(kPurchaseEntryBillLinesControl, "LinkedPONumbers", message.c_str());
     }
     if (order.GetInt("Status", 0) == 1 && !own)
-      return LOperationOutcome::Refused(kBillLinesControl, "LinkedPONumbers",
+      return LOperationOutcome::Refused(kPurchaseEntryBillLinesControl, "LinkedPONumbers",
                                         "Payment for this purchase order is already done.");
   }
   return LOperationOutcome::Saved();
@@ -470,7 +470,7 @@ static LOperationOutcome RecordBillInSteps(LProfile& profile, LBillEntryValues& 
     int64_t ignored = 0;
     if (!LParseTypedAmount(profile, values.amount.c_str(), &ignored))
       return LOperationOutcome::Refused(kBillAmountControl, "Total", "Please enter an amount.");
-    return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
+    return LOperationOutcome::Refused(kPurchaseEntryBillLinesControl, "Lines", "Please enter a valid amount.");
   }
   LShortString payable;
   LOperationOutcome outcome = CheckBillValues(profile, values, answers, allocation, payable);

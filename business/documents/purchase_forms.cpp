@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int32_t kBillLinesControl = 116;
+constexpr int32_t kPurchaseFormsBillLinesControl = 116;
 // The code of a discount line: no item, whatever the Items table holds.
-constexpr char kDiscountCode[] = "Discount";
+constexpr char kPurchaseFormsDiscountCode[] = "Discount";
 
 // The header and lines of a stored order or bill.
 void ReadForm(LProfile& profile, const LDocumentRecord& document, LPurchaseFormValues& values) {
@@ -52,7 +52,7 @@ const char* LineTax(const LPurchaseFormValues& form, const LInvoiceLine& line) {
 void LineAccount(LProfile& profile, const char* itemsFolder, const LInvoiceLine& line, LShortString& number) {
   LShortString description;
   LDataRecord item;
-  if (itemsFolder && !line.code.IsEmpty() && !(line.code == kDiscountCode) &&
+  if (itemsFolder && !line.code.IsEmpty() && !(line.code == kPurchaseFormsDiscountCode) &&
       item.Load(itemsFolder, line.code.c_str()))
     GetItemExpenseAccount(item, profile, description);
   else
@@ -142,7 +142,7 @@ LOperationOutcome BillEntryValuesOfForm(LProfile& profile, const LPurchaseFormVa
   for (const LInvoiceLine& line : form.lines) {
     int64_t amount = 0;
     if (!InvoiceLineAmount(profile, line, &amount) || amount == INT64_MIN)
-      return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
+      return LOperationOutcome::Refused(kPurchaseFormsBillLinesControl, "Lines", "Please enter a valid amount.");
     LBillAllocationLine allocation;
     LineAccount(profile, haveItems ? items.c_str() : nullptr, line, allocation.account);
     profile.FormatAmount(amount < 0 ? -amount : amount, allocation.amount);
@@ -154,7 +154,7 @@ LOperationOutcome BillEntryValuesOfForm(LProfile& profile, const LPurchaseFormVa
   // The amount is what the lines allocate, so the bill balances by construction.
   LBillAllocation allocation;
   if (!CalculateBillAllocation(profile, out, allocation))
-    return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
+    return LOperationOutcome::Refused(kPurchaseFormsBillLinesControl, "Lines", "Please enter a valid amount.");
   profile.FormatAmount(allocation.allocated, out.amount);
   return LOperationOutcome::Saved();
 }
@@ -213,7 +213,7 @@ static LOperationOutcome SaveBillDraftInSteps(LProfile& profile, const LPurchase
   int bad = 0;
   if (!StoreItemLines(profile, form.lines, draft, form.taxExempt ? 0 : tax.GetInt("DefaultRate", 0), &bad)) {
     draft.AttachStorage(nullptr);
-    return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
+    return LOperationOutcome::Refused(kPurchaseFormsBillLinesControl, "Lines", "Please enter a valid amount.");
   }
   LInvoiceTotals totals;
   draft.SetInt64("Total", CalculateBillFormTotals(profile, form, totals) ? totals.total : 0);

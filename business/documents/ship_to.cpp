@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Settings";
+constexpr const char* kShipToSection = "Settings";
 constexpr const char* kKey = "SameAsBillingAddress";
 
 // The customer's shipping block; false when name names no customer.
@@ -27,13 +27,13 @@ bool CustomerShipTo(const LProfile& profile, const char* name, LLongString& bloc
 
 bool ReadSameAsBillingSetting() {
   LShortString text;
-  (void)LGetSetting(kSection, kKey, "", &text);
+  (void)LGetSetting(kShipToSection, kKey, "", &text);
   return !text.IsEmpty() && text.c_str()[0] != '0';
 }
 
 bool RememberSameAsBilling(bool sameAsBilling) {
   // Every recording remembers it: the settings file is written only when the setting changes.
-  return !sameAsBilling || ReadSameAsBillingSetting() || LSetCurrentUserSetting(kSection, kKey, "1");
+  return !sameAsBilling || ReadSameAsBillingSetting() || LSetCurrentUserSetting(kShipToSection, kKey, "1");
 }
 
 void StartShipToState(const LDataRecord* document, LShipToState& state) {

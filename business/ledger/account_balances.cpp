@@ -87,7 +87,7 @@ int64_t Scale(int64_t amount, const LCurrencyRate& rate, bool& overflowed) {
 }
 
 // sum += amount, held at the limit and flagged when it does not fit.
-void AddChecked(int64_t& sum, int64_t amount, bool* overflowed) {
+void AddCheckedAccountBalances(int64_t& sum, int64_t amount, bool* overflowed) {
   if (!__builtin_add_overflow(sum, amount, &sum)) return;
   sum = amount < 0 ? INT64_MIN : INT64_MAX;
   if (overflowed) *overflowed = true;
@@ -249,7 +249,7 @@ void AddAccountBalanceEntry(LList<LAccountBalanceEntry>& result, const char* num
                             int64_t amount, int type, int subClass, int classification, bool header, bool* overflowed) {
   for (LAccountBalanceEntry& entry : result) {
     if (entry.number == number && entry.description == description) {
-      AddChecked(entry.amount, amount, overflowed);
+      AddCheckedAccountBalances(entry.amount, amount, overflowed);
       return;
     }
   }
@@ -261,7 +261,7 @@ bool AddLedgerAmountToListedAccount(const LList<LAccountBalanceEntry>& result, c
                                     bool* overflowed) {
   for (LAccountBalanceEntry* entry = result.First(); entry; entry = entry->next) {
     if (entry->number == number) {
-      AddChecked(entry->amount, amount, overflowed);
+      AddCheckedAccountBalances(entry->amount, amount, overflowed);
       return true;
     }
   }
@@ -353,13 +353,13 @@ void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, co
       if (found == listed.end())
         ++part.unlisted;
       else
-        AddChecked(part.sums[found->second], amount, &part.overflowed);
+        AddCheckedAccountBalances(part.sums[found->second], amount, &part.overflowed);
     }
     part.malformed = reader.MalformedLineCount();
     part.skipped = reader.SkippedFileCount();
   });
   for (const Part& part : parts) {
-    for (size_t e = 0; e < entries.size(); ++e) AddChecked(entries[e]->amount, part.sums[e], &request.m_overflowed);
+    for (size_t e = 0; e < entries.size(); ++e) AddCheckedAccountBalances(entries[e]->amount, part.sums[e], &request.m_overflowed);
     request.m_overflowed = request.m_overflowed || part.overflowed;
     request.m_unlistedLines += part.unlisted;
     request.m_malformedLines += part.malformed;
@@ -440,7 +440,7 @@ class LAccountRecordFields {
     for (const auto& [index, field] : m_months) {
       if (index < from) continue;
       if (index > to) break;
-      AddChecked(amount, Int64(field, 0), overflowed);
+      AddCheckedAccountBalances(amount, Int64(field, 0), overflowed);
     }
   }
 
@@ -519,7 +519,7 @@ class LBalanceListBuilder {
     key.append(description.c_str(), description.Length());
     auto [found, fresh] = m_listed.try_emplace(std::move(key), nullptr);
     if (!fresh) {
-      AddChecked(found->second->amount, amount, &m_request.m_overflowed);
+      AddCheckedAccountBalances(found->second->amount, amount, &m_request.m_overflowed);
       return;
     }
     found->second = NewBalanceEntry(number, description, amount, type, subClass, classification, header);

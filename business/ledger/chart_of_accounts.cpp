@@ -121,7 +121,7 @@ bool HasDigit(const std::string& text) {
   return false;
 }
 
-LAccountFormOutcome Refuse(int control, std::string message) {
+LAccountFormOutcome RefuseChartOfAccounts(int control, std::string message) {
   LAccountFormOutcome outcome;
   outcome.control = control;
   outcome.message = std::move(message);
@@ -424,50 +424,50 @@ bool IsNewAccountClassificationAsked(int type, int subType) {
 
 LAccountFormOutcome AddNewAccount(const LProfile& profile, const LNewAccountInput& input) {
   const std::string name = LTrimmed(input.name);
-  if (name.empty()) return Refuse(106, "Please enter a name for this new account.");
+  if (name.empty()) return RefuseChartOfAccounts(106, "Please enter a name for this new account.");
   switch (input.type) {
     case 1:
-      if (input.subType == 0) return Refuse(109, "Please select the type of asset account.");
+      if (input.subType == 0) return RefuseChartOfAccounts(109, "Please select the type of asset account.");
       break;
     case 2:
-      if (input.subType == 0) return Refuse(111, "Please select the type of liability account.");
+      if (input.subType == 0) return RefuseChartOfAccounts(111, "Please select the type of liability account.");
       break;
     case 3:
       break;
     case 4:
-      if (input.subType == 0) return Refuse(114, "Please select the type of income account.");
+      if (input.subType == 0) return RefuseChartOfAccounts(114, "Please select the type of income account.");
       break;
     case 5:
-      if (input.subType == 0) return Refuse(116, "Please select the type of expense account.");
+      if (input.subType == 0) return RefuseChartOfAccounts(116, "Please select the type of expense account.");
       break;
     default:
-      return Refuse(108, "Please select the type account.");
+      return RefuseChartOfAccounts(108, "Please select the type account.");
   }
   const bool classificationAsked = IsNewAccountClassificationAsked(input.type, input.subType);
   if (classificationAsked && input.classification <= 0) {
-    return Refuse(118, "Please select the classification for Cash Flow Statement.");
+    return RefuseChartOfAccounts(118, "Please select the classification for Cash Flow Statement.");
   }
   const std::string number = LTrimmed(input.number);
-  if (number.empty()) return Refuse(121, "Please set the number for this new account.");
+  if (number.empty()) return RefuseChartOfAccounts(121, "Please set the number for this new account.");
   const int digits = NumberOfDigits(profile);
   if (number.size() != static_cast<size_t>(digits) || !IsAccountNumberText(number)) {
-    return Refuse(121, DigitsMessage("The account number should have exactly %lu digits. Add zeros if required. The "
+    return RefuseChartOfAccounts(121, DigitsMessage("The account number should have exactly %lu digits. Add zeros if required. The "
                                      "number of digits used can be changed in Chart of Accounts dialog.",
                                      digits));
   }
   int64_t opening = 0;
   if (!HasDigit(input.openingBalance) || !profile.ParseMoneyChecked(input.openingBalance.c_str(), &opening)) {
-    return Refuse(127, "Please enter a valid opening balance.");
+    return RefuseChartOfAccounts(127, "Please enter a valid opening balance.");
   }
   LShortString accounts;
-  if (!AccountsTable(profile, accounts)) return Refuse(0, "The account could not be saved.");
+  if (!AccountsTable(profile, accounts)) return RefuseChartOfAccounts(0, "The account could not be saved.");
   LDataRecord existing;
   if (existing.Load(accounts.c_str(), number.c_str())) {
     if (!existing.GetBool("Deleted", false)) {
-      return Refuse(121, "An account with this number already exists. Please select another account number.");
+      return RefuseChartOfAccounts(121, "An account with this number already exists. Please select another account number.");
     }
     existing.Reset();
-    if (!LDeleteRecord(accounts.c_str(), number.c_str())) return Refuse(0, "The account could not be saved.");
+    if (!LDeleteRecord(accounts.c_str(), number.c_str())) return RefuseChartOfAccounts(0, "The account could not be saved.");
   }
   // Bank accounts and credit cards are cash postable and never headers.
   const bool forcedCash = (input.type == 1 || input.type == 2) && input.subType == 1;
@@ -481,11 +481,11 @@ LAccountFormOutcome AddNewAccount(const LProfile& profile, const LNewAccountInpu
   record.SetInt("SubClass", input.type == 4 || input.type == 5 ? input.subType - 1 : 0);
   record.SetInt("Classification", classificationAsked ? input.classification : 0);
   record.SetString("TaxIncluded", (input.type == 4 || input.type == 5) && input.taxIncluded ? "1" : "0");
-  if (!record.Commit()) return Refuse(0, "The account could not be saved.");
+  if (!record.Commit()) return RefuseChartOfAccounts(0, "The account could not be saved.");
   if (!SetAccountOpeningBalance(profile, number.c_str(), opening)) {
-    return Refuse(127, "The opening balance could not be saved.");
+    return RefuseChartOfAccounts(127, "The opening balance could not be saved.");
   }
-  if (!LinkDefaultKind(profile, input.defaultKind, number.c_str())) return Refuse(0, "The account could not be saved.");
+  if (!LinkDefaultKind(profile, input.defaultKind, number.c_str())) return RefuseChartOfAccounts(0, "The account could not be saved.");
   return Accept();
 }
 
@@ -514,13 +514,13 @@ constexpr LLinkedRow kLinkedRows[] = {
 LAccountFormOutcome SaveLinkedAccounts(const LProfile& profile, const LLinkedAccountsInput& input) {
   for (const LLinkedRow& row : kLinkedRows) {
     if (LTrimmed(input.number[row.kind - 1]).empty() || LTrimmed(input.description[row.kind - 1]).empty()) {
-      return Refuse(row.control,
+      return RefuseChartOfAccounts(row.control,
                     "In order to create invoices, apply payments or create purchase transactions you should provide "
                     "information about accounts. Check the help for more information.");
     }
   }
   LShortString misc;
-  if (!LOpenMiscTable(profile, misc)) return Refuse(0, "The accounts could not be saved.");
+  if (!LOpenMiscTable(profile, misc)) return RefuseChartOfAccounts(0, "The accounts could not be saved.");
   LDataRecord options;
   LoadOptionsRecord(options, misc.c_str());
   for (const LLinkedRow& row : kLinkedRows) {
@@ -529,10 +529,10 @@ LAccountFormOutcome SaveLinkedAccounts(const LProfile& profile, const LLinkedAcc
     SetDefaultAccount(options, row.kind, number.c_str());
     if (!CreateOrRestoreAccount(profile.DataFolder(), number.c_str(), description.c_str(), row.type, row.cash,
                                 row.subClass, row.classification)) {
-      return Refuse(row.control, "The accounts could not be saved.");
+      return RefuseChartOfAccounts(row.control, "The accounts could not be saved.");
     }
   }
-  if (!options.Commit()) return Refuse(0, "The accounts could not be saved.");
+  if (!options.Commit()) return RefuseChartOfAccounts(0, "The accounts could not be saved.");
   return Accept();
 }
 
@@ -655,40 +655,40 @@ bool LIsAccountOpeningBalanceOffered(const LProfile& profile, const LDataRecord&
 LAccountFormOutcome SaveAccountProperties(const LProfile& profile, const LAccountPropertiesInput& input) {
   if (!profile.IsOpen() || !input.formBase.IsFor(input.number.c_str())) return SaveAccountPropertiesAsGiven(profile, input);
   LFormEditLock lock;
-  if (!lock.Acquire(profile.DataFolder())) return Refuse(0, LFormLockOutcome("account").message.c_str());
+  if (!lock.Acquire(profile.DataFolder())) return RefuseChartOfAccounts(0, LFormLockOutcome("account").message.c_str());
   LAccountPropertiesInput stored;
   if (!LReadAccountProperties(profile, input.number.c_str(), stored)) return SaveAccountPropertiesAsGiven(profile, input);
   LAccountPropertiesInput merged = input;
   const LFormConflict conflict = LMergeFormEdits(LAccountPropertiesFields(), input.formBase, stored, merged);
-  if (!conflict.IsEmpty()) return Refuse(0, LFormConflictOutcome(conflict, "account").message.c_str());
+  if (!conflict.IsEmpty()) return RefuseChartOfAccounts(0, LFormConflictOutcome(conflict, "account").message.c_str());
   return SaveAccountPropertiesAsGiven(profile, merged);
 }
 
 static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& profile, const LAccountPropertiesInput& input) {
   const std::string name = LTrimmed(input.name);
-  if (name.empty()) return Refuse(111, "You must enter a name for the account.");
+  if (name.empty()) return RefuseChartOfAccounts(111, "You must enter a name for the account.");
   const std::string newNumber = LTrimmed(input.newNumber);
   const int digits = NumberOfDigits(profile);
   if (newNumber.size() != static_cast<size_t>(digits) || (newNumber != input.number && !IsAccountNumberText(newNumber))) {
-    return Refuse(103, DigitsMessage("Number of digits should be equal to %lu. Add zeros if required. The number of "
+    return RefuseChartOfAccounts(103, DigitsMessage("Number of digits should be equal to %lu. Add zeros if required. The number of "
                                      "digits in an account is specified on Company Options.",
                                      digits));
   }
   LShortString accounts;
   LDataRecord account;
   if (!AccountsTable(profile, accounts) || !account.Load(accounts.c_str(), input.number.c_str())) {
-    return Refuse(0, "The account no longer exists.");
+    return RefuseChartOfAccounts(0, "The account no longer exists.");
   }
   const int type = account.GetInt("Type", 0);
   const bool header = input.header;
   const bool cash = input.cash && !header;
   const bool classificationAsked = type >= 1 && type <= 3 && !cash && !header;
   if (classificationAsked && input.classification <= 0) {
-    return Refuse(109, "Please select the classification for Cash Flow Statement.");
+    return RefuseChartOfAccounts(109, "Please select the classification for Cash Flow Statement.");
   }
   int64_t opening = 0;
   if (!HasDigit(input.openingBalance) || !profile.ParseMoneyChecked(input.openingBalance.c_str(), &opening)) {
-    return Refuse(116, "Please enter a valid opening balance.");
+    return RefuseChartOfAccounts(116, "Please enter a valid opening balance.");
   }
   bool renumber = false;
   if (newNumber != input.number) {
@@ -705,10 +705,10 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& profile,
     LDataRecord existing;
     if (existing.Load(accounts.c_str(), newNumber.c_str())) {
       if (existing.GetInt("Deleted", 0) == 0) {
-        return Refuse(103, "An account with this number already exists. Please select another account number.");
+        return RefuseChartOfAccounts(103, "An account with this number already exists. Please select another account number.");
       }
       existing.Reset();
-      if (!LDeleteRecord(accounts.c_str(), newNumber.c_str())) return Refuse(103, "The account could not be saved.");
+      if (!LDeleteRecord(accounts.c_str(), newNumber.c_str())) return RefuseChartOfAccounts(103, "The account could not be saved.");
     }
     LBlockingWaitHandler waiter;
     LChangeAccountNumberArgs change;
@@ -722,7 +722,7 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& profile,
       back.newNumber = change.oldNumber;
       back.business = &profile;
       (void)ChangeLedgerAccountNumber(waiter, back);
-      return Refuse(103, "The account number could not be changed: the ledger could not be rewritten.");
+      return RefuseChartOfAccounts(103, "The account number could not be changed: the ledger could not be rewritten.");
     }
   }
   const bool openingOffered = LIsAccountOpeningBalanceOffered(profile, account);
@@ -732,7 +732,7 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& profile,
   if (!renumber) {
     record.Bind(accounts.c_str(), input.number.c_str());
   } else if (!record.Load(accounts.c_str(), input.number.c_str())) {
-    return Refuse(0, "The account no longer exists.");
+    return RefuseChartOfAccounts(0, "The account no longer exists.");
   }
   record.SetString("Description", name.c_str());
   record.SetString("Header", header ? "1" : "0");
@@ -742,13 +742,13 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& profile,
   record.SetInt("Classification", classificationAsked ? input.classification : 0);
   // A confirmed number change moves the record's file to the new key.
   if (renumber) record.SetKey(newNumber.c_str());
-  if (!record.Commit()) return Refuse(0, "The account could not be saved.");
+  if (!record.Commit()) return RefuseChartOfAccounts(0, "The account could not be saved.");
   const char* saved = renumber ? newNumber.c_str() : input.number.c_str();
   if (openingOffered && !SetAccountOpeningBalance(profile, saved, opening)) {
-    return Refuse(116, "The opening balance could not be saved.");
+    return RefuseChartOfAccounts(116, "The opening balance could not be saved.");
   }
   if (!LinkDefaultKind(profile, input.defaultKind, saved)) {
-    return Refuse(0, "The account could not be saved.");
+    return RefuseChartOfAccounts(0, "The account could not be saved.");
   }
   return Accept();
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+LOperationOutcome RefuseJournalEntries(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
 
@@ -150,23 +150,23 @@ LOperationOutcome RecordJournalEntry(LProfile& profile, const LJournalEntryValue
   bool overflow = false;
   for (const LJournalEntryLine& line : values.lines) overflow = overflow || __builtin_add_overflow(sum, line.amount, &sum);
   if (overflow || sum != 0)
-    return Refuse(kJournalBalanceControl, "Balance",
+    return RefuseJournalEntries(kJournalBalanceControl, "Balance",
                   "You can only record a balanced transaction. Please add an account to apply the amount to.");
   LShortString date;
   if (!LCanonicalLedgerDate(values.date.c_str(), date))
-    return Refuse(kJournalDateControl, "Date", "Please enter a valid date.");
+    return RefuseJournalEntries(kJournalDateControl, "Date", "Please enter a valid date.");
   if (!LCheckRecordDate(profile, date.c_str(), kJournalDateControl, "Date", answers, outcome)) return outcome;
   LLedgerJournal journal;
   if (!LedgerJournalFromName(values.journal.c_str(), &journal))
-    return Refuse(kJournalJournalControl, "Journal", "Please select a journal.");
+    return RefuseJournalEntries(kJournalJournalControl, "Journal", "Please select a journal.");
   if (reference.IsEmpty())
-    return Refuse(kJournalReferenceControl, "Reference", "You must enter a transaction reference number.");
+    return RefuseJournalEntries(kJournalReferenceControl, "Reference", "You must enter a transaction reference number.");
   for (const char* p = reference.c_str(); *p; ++p)
     if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f)
-      return Refuse(kJournalReferenceControl, "Reference", "The reference may not contain control characters.");
-  if (values.memo.IsEmpty()) return Refuse(kJournalMemoControl, "Memo", "Please enter a transaction description.");
+      return RefuseJournalEntries(kJournalReferenceControl, "Reference", "The reference may not contain control characters.");
+  if (values.memo.IsEmpty()) return RefuseJournalEntries(kJournalMemoControl, "Memo", "Please enter a transaction description.");
   if (values.lines.empty())
-    return Refuse(kJournalGridControl, "Lines", "No accounts have been applied. Please click here to add an account.");
+    return RefuseJournalEntries(kJournalGridControl, "Lines", "No accounts have been applied. Please click here to add an account.");
 
   // The lines as they will be recorded, checked before a number is taken. An edited entry keeps
   // the source document its lines name.
@@ -174,7 +174,7 @@ LOperationOutcome RecordJournalEntry(LProfile& profile, const LJournalEntryValue
   const bool haveStored = editing && ReadLedgerTransaction(profile, stored, values.storedDate.c_str(),
                                                            values.storedReference.c_str());
   if (haveStored && !values.opened.empty() && !SameLines(stored, values.opened))
-    return Refuse(kJournalReferenceControl, "Reference",
+    return RefuseJournalEntries(kJournalReferenceControl, "Reference",
                   "The transaction was changed or removed meanwhile by someone else. Open it again.");
   const char* source = haveStored ? SourceOf(stored) : "";
   const bool automatic = strchr(reference.c_str(), '[') != nullptr;
@@ -189,11 +189,11 @@ LOperationOutcome RecordJournalEntry(LProfile& profile, const LJournalEntryValue
   }
   LShortString error;
   if (!LCheckLedgerTransaction(profile.DataFolder(), entry, error))
-    return Refuse(kJournalGridControl, "Lines", error.c_str());
+    return RefuseJournalEntries(kJournalGridControl, "Lines", error.c_str());
   const bool moves = automatic || !(date == stored.m_date) ||
                      strcasecmp(entry.m_reference.c_str(), values.storedReference.c_str()) != 0;
   if (*source && moves)
-    return Refuse(kJournalReferenceControl, "Reference",
+    return RefuseJournalEntries(kJournalReferenceControl, "Reference",
                   "This transaction was posted by a document, which finds it by its reference and date. Change the "
                   "document instead.");
   // A typed reference already on the date would merge two transactions into one.
@@ -201,7 +201,7 @@ LOperationOutcome RecordJournalEntry(LProfile& profile, const LJournalEntryValue
                             strcasecmp(entry.m_reference.c_str(), values.storedReference.c_str()) == 0;
   LLedgerTransaction onDate;
   if (!automatic && !sameAsStored && ReadLedgerTransaction(profile, onDate, date.c_str(), entry.m_reference.c_str()))
-    return Refuse(kJournalReferenceControl, "Reference",
+    return RefuseJournalEntries(kJournalReferenceControl, "Reference",
                   "A transaction with this reference is already recorded on this date. Please enter a different "
                   "reference.");
   onDate.FreeLines();
@@ -225,7 +225,7 @@ LOperationOutcome RecordJournalEntry(LProfile& profile, const LJournalEntryValue
     if (!ReplaceLedgerTransaction(profile.DataFolder(), stored.m_date, values.storedReference.c_str(), entry, &stored,
                                   error))
       return automatic ? LOperationOutcome::Failed(error.c_str())
-                       : Refuse(kJournalReferenceControl, "Reference", error.c_str());
+                       : RefuseJournalEntries(kJournalReferenceControl, "Reference", error.c_str());
   } else {
     if (automatic && ReadLedgerTransaction(profile, onDate, date.c_str(), recorded.c_str()))
       return LOperationOutcome::Failed(

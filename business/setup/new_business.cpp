@@ -55,7 +55,7 @@ constexpr LNameSubunit kSubunits[] = {
 };
 constexpr size_t kSubunitCount = sizeof kSubunits / sizeof kSubunits[0];
 
-bool SameCountry(const char* country, const char* code) { return country && strcasecmp(country, code) == 0; }
+bool NewBusinessSameCountry(const char* country, const char* code) { return country && strcasecmp(country, code) == 0; }
 
 struct LMiscText {
   const char* record;
@@ -74,7 +74,7 @@ constexpr const char* kFooterText = "Thank you for your business.";
 
 // Countries whose system of measurement is not metric.
 bool IsMetricCountry(const char* country) {
-  return !(SameCountry(country, "US") || SameCountry(country, "LR") || SameCountry(country, "MM"));
+  return !(NewBusinessSameCountry(country, "US") || NewBusinessSameCountry(country, "LR") || NewBusinessSameCountry(country, "MM"));
 }
 
 struct LCurrencyMoney {
@@ -133,7 +133,7 @@ void LCurrencySettingsOfCountry(const char* country, LRegionalSettings* settings
   LShortString localeCountry;
   LGetLocaleCountryCode(localeCountry);
   LRegionalSettings local;
-  if (SameCountry(country, localeCountry.c_str()) && LRegionalSettingsFromLocale("", &local) &&
+  if (NewBusinessSameCountry(country, localeCountry.c_str()) && LRegionalSettingsFromLocale("", &local) &&
       !local.m_currencySymbol.IsEmpty()) {
     settings->m_decimalSymbol = local.m_decimalSymbol;
     settings->m_thousandsSymbol = local.m_thousandsSymbol;
@@ -157,14 +157,14 @@ void GetCurrencyNames(const char* symbol, const char* country, LShortString& nam
   } else if (strcmp(s, "₹") == 0) {
     n = "Rupee", u = "Paisa";
   } else if (strcmp(s, "¥") == 0) {
-    if (SameCountry(country, "CN")) {
+    if (NewBusinessSameCountry(country, "CN")) {
       n = "Yuan", u = "";
     } else {
       n = "Yen", u = "Sen";
     }
-  } else if (SameCountry(country, "IL")) {
+  } else if (NewBusinessSameCountry(country, "IL")) {
     n = "Shekel", u = "Agora";
-  } else if (SameCountry(country, "PH")) {
+  } else if (NewBusinessSameCountry(country, "PH")) {
     n = "Peso", u = "Sentimo";
   }
   name = n;
@@ -180,8 +180,8 @@ void GetBusinessCurrencyNames(const char* symbol, const char* country, LShortStr
       for (size_t i = 0; i < kSubunitCount; ++i) {
         if (strcmp(kSubunits[i].name, row.name) != 0) continue;
         size_t pick = i;
-        if (SameCountry(country, "EG") || SameCountry(country, "IS")) pick = i + 1;
-        if (SameCountry(country, "LB") || SameCountry(country, "SY")) pick = i + 2;
+        if (NewBusinessSameCountry(country, "EG") || NewBusinessSameCountry(country, "IS")) pick = i + 1;
+        if (NewBusinessSameCountry(country, "LB") || NewBusinessSameCountry(country, "SY")) pick = i + 2;
         if (pick < kSubunitCount) subunit = kSubunits[pick].subunit;
         break;
       }

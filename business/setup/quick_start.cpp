@@ -35,7 +35,7 @@ constexpr const char* kProvinces[kProvinceCount][2] = {
     {"Yukon", "YT"},       {" ", ""},
 };
 
-LQuickStartOutcome Refuse(int control, const char* message) {
+LQuickStartOutcome RefuseQuickStart(int control, const char* message) {
   LQuickStartOutcome outcome;
   outcome.ok = false;
   outcome.control = control;
@@ -43,7 +43,7 @@ LQuickStartOutcome Refuse(int control, const char* message) {
   return outcome;
 }
 
-bool SameCountry(const char* country, const char* code) { return country && strcasecmp(country, code) == 0; }
+bool QuickStartSameCountry(const char* country, const char* code) { return country && strcasecmp(country, code) == 0; }
 
 bool InCountryList(const char* country, const char* list) {
   for (const char* p = list; country && strlen(country) == 2 && *p; p += 3) {
@@ -81,7 +81,7 @@ std::vector<std::string> BusinessNames() {
 
 bool OpenMisc(const LProfile& profile, LShortString& misc) { return LOpenMiscTable(profile, misc); }
 
-LQuickStartOutcome SaveFailed() { return Refuse(0, "The business could not be saved."); }
+LQuickStartOutcome SaveFailed() { return RefuseQuickStart(0, "The business could not be saved."); }
 
 }  // namespace
 
@@ -130,11 +130,11 @@ bool IsChartImportOffered(const LProfile& profile) {
 
 LQuickStartOutcome CheckQuickStartBusinessName(const LProfile& profile, const std::string& typed) {
   const std::string name = LTrimmed(typed);
-  if (name.empty()) return Refuse(34606, "Please Input Business Name.");
+  if (name.empty()) return RefuseQuickStart(34606, "Please Input Business Name.");
   if (name == CompanyName(profile.DataFolder())) return LQuickStartOutcome();
   for (const std::string& other : BusinessNames()) {
     if (!other.empty() && strcasecmp(other.c_str(), name.c_str()) == 0) {
-      return Refuse(34606, "Business name already exists.");
+      return RefuseQuickStart(34606, "Business name already exists.");
     }
   }
   return LQuickStartOutcome();
@@ -143,22 +143,22 @@ LQuickStartOutcome CheckQuickStartBusinessName(const LProfile& profile, const st
 LQuickStartOutcome CheckQuickStartAccounts(const LProfile& profile, const LQuickStartAnswers& answers,
                                            const char* country) {
   if (answers.chart == LChartChoice::kImport && !IsChartImportOffered(profile)) {
-    return Refuse(35620, "The chart of accounts can only be imported into a business other than the primary one.");
+    return RefuseQuickStart(35620, "The chart of accounts can only be imported into a business other than the primary one.");
   }
   if (answers.chart != LChartChoice::kDefault || !answers.openingBalances) return LQuickStartOutcome();
   int64_t amount = 0;
   if (LTrimmed(answers.checkingBalance).empty()) {
-    return Refuse(35612, InCountryList(country, "GB,AU,IE,NZ,IN,ZA") ? "Please enter an initial cheque account balance."
+    return RefuseQuickStart(35612, InCountryList(country, "GB,AU,IE,NZ,IN,ZA") ? "Please enter an initial cheque account balance."
                                                                        : "Please enter an initial checking account balance.");
   }
   if (!profile.ParseMoneyChecked(answers.checkingBalance.c_str(), &amount)) {
-    return Refuse(35612, "Please enter a valid opening balance.");
+    return RefuseQuickStart(35612, "Please enter a valid opening balance.");
   }
   if (LTrimmed(answers.creditCardBalance).empty()) {
-    return Refuse(35614, "Please enter an initial credit card account balance.");
+    return RefuseQuickStart(35614, "Please enter an initial credit card account balance.");
   }
   if (!profile.ParseMoneyChecked(answers.creditCardBalance.c_str(), &amount)) {
-    return Refuse(35614, "Please enter a valid opening balance.");
+    return RefuseQuickStart(35614, "Please enter a valid opening balance.");
   }
   return LQuickStartOutcome();
 }
@@ -175,11 +175,11 @@ LQuickStartOutcome SaveQuickStartBusinessPage(LProfile& profile, const LQuickSta
   if (!answers.address.empty()) company.SetString("Address", answers.address.c_str());
   if (!answers.contact.empty()) company.SetString("Contact", answers.contact.c_str());
   int month = 12, day = 31;
-  if (SameCountry(country, "CA") || SameCountry(country, "ZA") || SameCountry(country, "NZ")) {
+  if (QuickStartSameCountry(country, "CA") || QuickStartSameCountry(country, "ZA") || QuickStartSameCountry(country, "NZ")) {
     month = 3;
-  } else if (SameCountry(country, "AU")) {
+  } else if (QuickStartSameCountry(country, "AU")) {
     month = 6, day = 30;
-  } else if (SameCountry(country, "GB")) {
+  } else if (QuickStartSameCountry(country, "GB")) {
     month = 4, day = 5;
   }
   company.SetInt("FiscalYearEnd", month);
@@ -260,7 +260,7 @@ LQuickStartOutcome SaveQuickStartAccountsPage(LProfile& profile, const LQuickSta
     if (!IsChartImportOffered(profile) || !LGetSharedFolder(shared)) {
       return CheckQuickStartAccounts(profile, answers, country);
     }
-    if (!ImportChartOfAccounts(profile, shared.c_str())) return Refuse(35620, "The chart of accounts could not be imported.");
+    if (!ImportChartOfAccounts(profile, shared.c_str())) return RefuseQuickStart(35620, "The chart of accounts could not be imported.");
     return LQuickStartOutcome();
   }
   if (answers.chart != LChartChoice::kDefault) return LQuickStartOutcome();
@@ -271,8 +271,8 @@ LQuickStartOutcome SaveQuickStartAccountsPage(LProfile& profile, const LQuickSta
   if (!checked.ok || !answers.openingBalances) return checked;
   const int64_t checking = profile.ParseMoney(answers.checkingBalance.c_str());
   const int64_t card = profile.ParseMoney(answers.creditCardBalance.c_str());
-  if (!SetAccountOpeningBalance(profile, "1110", checking)) return Refuse(35612, "The opening balance could not be saved.");
-  if (!SetAccountOpeningBalance(profile, "2110", card)) return Refuse(35614, "The opening balance could not be saved.");
+  if (!SetAccountOpeningBalance(profile, "1110", checking)) return RefuseQuickStart(35612, "The opening balance could not be saved.");
+  if (!SetAccountOpeningBalance(profile, "2110", card)) return RefuseQuickStart(35614, "The opening balance could not be saved.");
   return LQuickStartOutcome();
 }
 
@@ -306,7 +306,7 @@ bool FinishQuickStart(LProfile& profile, bool cancelled, const char* country) {
   }
   LDataRecord options;
   LoadOptionsRecord(options, misc.c_str());
-  const char* taxColumns = SameCountry(country, "US") || SameCountry(country, "HK") ? "0" : "1";
+  const char* taxColumns = QuickStartSameCountry(country, "US") || QuickStartSameCountry(country, "HK") ? "0" : "1";
   options.SetString("DisplayTaxRateColumn", taxColumns);
   options.SetString("DisplayRowTaxAmount", taxColumns);
   options.SetString("TrackTaxPaid", taxColumns);
@@ -322,7 +322,7 @@ LQuickStartOutcome ApplyQuickStart(LProfile& profile, const LQuickStartAnswers& 
   const bool currencyPage = IsCurrencyPageNeeded(profile);
   LQuickStartOutcome step = SaveQuickStartBusinessPage(profile, answers, country);
   if (step.ok && currencyPage) step = SaveQuickStartCurrencyPage(profile, answers, country);
-  if (step.ok && SameCountry(country, "CA")) step = SaveQuickStartProvincePage(profile, answers);
+  if (step.ok && QuickStartSameCountry(country, "CA")) step = SaveQuickStartProvincePage(profile, answers);
   if (step.ok) step = SaveQuickStartBusinessTypePage(profile, answers);
   if (step.ok) step = SaveQuickStartAccountsPage(profile, answers, country);
   if (!FinishQuickStart(profile, !step.ok, country) && step.ok) return SaveFailed();

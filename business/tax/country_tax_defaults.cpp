@@ -28,7 +28,7 @@ const LCountryTaxRow kCountryTaxTable[] = {
 
 constexpr int kFirstTaxAccount = 2301;
 
-bool SameCountry(const LCountryTaxRow& row, const char* country) {
+bool CountryTaxDefaultsSameCountry(const LCountryTaxRow& row, const char* country) {
   return country && strncmp(row.country, country, 2) == 0 && strlen(country) >= 2;
 }
 
@@ -40,19 +40,19 @@ void Today(const char* today, LShortString& out) {
   LFormatDate(time(nullptr), out);
 }
 
-void Field(LShortString& out, const char* format, int k) { LFormatShortText(out, format, k); }
+void CountryTaxDefaultsField(LShortString& out, const char* format, int k) { LFormatShortText(out, format, k); }
 
 void WriteAccountSuggestions(LDataRecord& tax, int n, int number) {
   LShortString field, value;
-  Field(field, "TaxAccountCollectedPrefillNumber%d", n);
+  CountryTaxDefaultsField(field, "TaxAccountCollectedPrefillNumber%d", n);
   tax.SetInt(field.c_str(), number);
-  Field(field, "TaxAccountCollectedPrefillDescription%d", n);
-  Field(value, "Sales Tax Collected %d", n);
+  CountryTaxDefaultsField(field, "TaxAccountCollectedPrefillDescription%d", n);
+  CountryTaxDefaultsField(value, "Sales Tax Collected %d", n);
   tax.SetString(field.c_str(), value.c_str());
-  Field(field, "TaxAccountPaidPrefillNumber%d", n);
+  CountryTaxDefaultsField(field, "TaxAccountPaidPrefillNumber%d", n);
   tax.SetInt(field.c_str(), number + 1);
-  Field(field, "TaxAccountPaidPrefillDescription%d", n);
-  Field(value, "Sales Tax Paid %d", n);
+  CountryTaxDefaultsField(field, "TaxAccountPaidPrefillDescription%d", n);
+  CountryTaxDefaultsField(value, "Sales Tax Paid %d", n);
   tax.SetString(field.c_str(), value.c_str());
 }
 
@@ -60,7 +60,7 @@ void WriteAccountSuggestions(LDataRecord& tax, int n, int number) {
 // names a combined tax.
 bool WriteRow(LDataRecord& tax, int n, const char* name, const LCountryTaxRow& row, int accountNumber) {
   LShortString field;
-  Field(field, "TaxName%d", n);
+  CountryTaxDefaultsField(field, "TaxName%d", n);
   tax.SetString(field.c_str(), name);
   const bool combined = strchr(row.name, '+') != nullptr;
   if (!combined) WriteTaxRate(tax, n, false, row.rate, 0.0);
@@ -93,7 +93,7 @@ void SplitPair(const char* combined, LShortString& first, LShortString& second) 
 void CompleteCombined(LDataRecord& tax, int c, const char* first, double r1, const char* second, double r2) {
   WriteTaxRate(tax, c, false, r1, r2);
   LShortString field, value;
-  Field(field, "TaxCombined%d", c);
+  CountryTaxDefaultsField(field, "TaxCombined%d", c);
   LFormatShortText(value, "%s+%s", first, second);
   tax.SetString(field.c_str(), value.c_str());
 }
@@ -122,7 +122,7 @@ void SetCountryTaxRates(LDataRecord& tax, const char* country, const char* regio
   int n = 0, account = kFirstTaxAccount, combined = 0;
   std::vector<std::string> written;
   for (const LCountryTaxRow* row = kCountryTaxTable; row->country; ++row) {
-    if (!SameCountry(*row, country)) continue;
+    if (!CountryTaxDefaultsSameCountry(*row, country)) continue;
     if (hasRegion && strcmp(row->region, region) != 0) continue;
     if (strcmp(now.c_str(), row->startDate) < 0 || *row->endDate) continue;
     ++n;
@@ -192,7 +192,7 @@ void ApplyTaxRateUpdates(const char* country, LDataRecord& tax, const char* regi
   bool matched = false;
   LShortString name;
   for (const LCountryTaxRow* row = kCountryTaxTable; row->country; ++row) {
-    const bool match = SameCountry(*row, country) && (!hasRegion || strcmp(row->region, region) == 0);
+    const bool match = CountryTaxDefaultsSameCountry(*row, country) && (!hasRegion || strcmp(row->region, region) == 0);
     if (!match) {
       if (matched) break;
       continue;
@@ -287,12 +287,12 @@ bool CreateTaxAccounts(const LProfile& profile) {
                                {"TaxAccountPaidPrefillNumber%d", "TaxAccountPaidPrefillDescription%d",
                                 "Sales Tax Paid %d"}};
     for (int paid = 0; paid < 2; ++paid) {
-      Field(field, kinds[paid][0], r);
+      CountryTaxDefaultsField(field, kinds[paid][0], r);
       tax.GetString(field.c_str(), "", number);
-      if (number.IsEmpty()) Field(number, "%d", next++);
-      Field(field, kinds[paid][1], r);
+      if (number.IsEmpty()) CountryTaxDefaultsField(number, "%d", next++);
+      CountryTaxDefaultsField(field, kinds[paid][1], r);
       tax.GetString(field.c_str(), "", description);
-      if (description.IsEmpty()) Field(description, kinds[paid][2], r);
+      if (description.IsEmpty()) CountryTaxDefaultsField(description, kinds[paid][2], r);
       ok = CreateTaxAccount(profile, description.c_str(), number.c_str()) && ok;
       // Binding looks the account up by description: the account's own description counts.
       GetAccountDescription(profile, number.c_str(), description);

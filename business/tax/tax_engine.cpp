@@ -35,7 +35,7 @@ void Multiply(u128 a, u128 b, u128* hi, u128* lo) {
   *hi = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
 }
 
-bool AddChecked(int64_t a, int64_t b, int64_t* out) { return !__builtin_add_overflow(a, b, out); }
+bool AddCheckedTaxEngine(int64_t a, int64_t b, int64_t* out) { return !__builtin_add_overflow(a, b, out); }
 
 // Splits a combined-tax definition into its component names (after an optional leading '*'),
 // each cut at 259 bytes. Sets *compound.
@@ -88,7 +88,7 @@ bool ParseStrictNumber(std::string_view text, const char* pointChars, bool empty
   return true;
 }
 
-void FieldName(LShortString& out, const char* format, int k) { LFormatShortText(out, format, k); }
+void TaxEngineFieldName(LShortString& out, const char* format, int k) { LFormatShortText(out, format, k); }
 
 // The first percentage of the rate named name, as units; 0 when no rate has that name.
 LTaxError ComponentUnits(const LDataRecord& tax, const char* name, int64_t* units, int* index) {
@@ -175,7 +175,7 @@ LTaxError LComputeComponentTaxes(int64_t amount, LTaxPricing pricing, LTaxStacki
     int64_t base = amount;
     for (int i = 0; i < count; ++i) {
       if (!LTaxOfAmount(rateUnits[i], base, &result[size_t(i)])) return kTaxOverflow;
-      if (compound && !AddChecked(base, result[size_t(i)], &base)) return kTaxOverflow;
+      if (compound && !AddCheckedTaxEngine(base, result[size_t(i)], &base)) return kTaxOverflow;
     }
   } else if (!compound) {
     // net = amount * 100 / (100 + S); each tax r * net / 100 = r * amount / (100 + S).
@@ -240,7 +240,7 @@ int ReadTaxSystem(const LDataRecord& tax) {
 
 void ReadTaxName(const LDataRecord& tax, int k, LShortString& out) {
   LShortString field;
-  FieldName(field, "TaxName%d", k);
+  TaxEngineFieldName(field, "TaxName%d", k);
   if (tax.HasField(field.c_str())) {
     tax.GetString(field.c_str(), "", out);
     return;
@@ -249,20 +249,20 @@ void ReadTaxName(const LDataRecord& tax, int k, LShortString& out) {
     out = "Sales Tax";
     return;
   }
-  FieldName(field, "TaxName%d", tax.GetInt("DefaultRate", 0));
+  TaxEngineFieldName(field, "TaxName%d", tax.GetInt("DefaultRate", 0));
   tax.GetString(field.c_str(), "", out);
 }
 
 LTaxError ReadTaxRate(const LDataRecord& tax, int k, LTaxRate* out) {
   LShortString field, text;
-  FieldName(field, "TaxRate%d", k);
+  TaxEngineFieldName(field, "TaxRate%d", k);
   tax.GetString(field.c_str(), "", text);
   return LParseTaxRateText(text.c_str(), out);
 }
 
 void ReadTaxCombined(const LDataRecord& tax, int k, LShortString& out) {
   LShortString field;
-  FieldName(field, "TaxCombined%d", k);
+  TaxEngineFieldName(field, "TaxCombined%d", k);
   tax.GetString(field.c_str(), "", out);
 }
 
@@ -370,7 +370,7 @@ LTaxError CalculateTaxOnAmount(int64_t amount, bool pricesIncludeTax, const LTax
           LComputeComponentTaxes(amount, PricingOf(pricesIncludeTax), StackingOf(compound), units, count, taxes))
     return error;
   int64_t sum = 0;
-  if (!AddChecked(taxes[0], taxes[1], &sum)) return kTaxOverflow;
+  if (!AddCheckedTaxEngine(taxes[0], taxes[1], &sum)) return kTaxOverflow;
   *tax = sum;
   return kTaxOk;
 }
@@ -407,7 +407,7 @@ LTaxError RateTaxes(const LDataRecord& tax, int k, int64_t amount, bool pricesIn
 LTaxError Sum(const std::vector<int64_t>& values, int64_t start, int64_t* out) {
   int64_t sum = start;
   for (int64_t value : values)
-    if (!AddChecked(sum, value, &sum)) return kTaxOverflow;
+    if (!AddCheckedTaxEngine(sum, value, &sum)) return kTaxOverflow;
   *out = sum;
   return kTaxOk;
 }
@@ -446,13 +446,13 @@ LTaxError CalculateTaxAmounts(const LDataRecord& tax, int64_t* total, int n, int
     for (size_t c = 0; c < parts.size(); ++c) {
       // A component rate beyond the caller's array is booked under the combined rate.
       const int slot = byComponent && indexes[c] >= 1 && indexes[c] <= n ? indexes[c] : i;
-      if (!AddChecked(work[size_t(slot)], parts[c], &work[size_t(slot)])) return kTaxOverflow;
+      if (!AddCheckedTaxEngine(work[size_t(slot)], parts[c], &work[size_t(slot)])) return kTaxOverflow;
     }
   }
   int64_t newTotal = *total;
   if (!pricesIncludeTax)
     for (int i = 1; i <= n; ++i)
-      if (!AddChecked(newTotal, work[size_t(i)], &newTotal)) return kTaxOverflow;
+      if (!AddCheckedTaxEngine(newTotal, work[size_t(i)], &newTotal)) return kTaxOverflow;
   for (int i = 0; i <= n; ++i) taxes[i] = work[size_t(i)];
   *total = newTotal;
   return kTaxOk;
@@ -471,7 +471,7 @@ LTaxError CalculateDocumentTaxes(int64_t* total, const LTaxDefinitionMap& defini
   std::vector<LShortString> missingNames;
   auto increase = [&work](const LShortString& name, int64_t delta) {
     for (auto& entry : work)
-      if (strcmp(entry.first.c_str(), name.c_str()) == 0) return AddChecked(entry.second, delta, &entry.second);
+      if (strcmp(entry.first.c_str(), name.c_str()) == 0) return AddCheckedTaxEngine(entry.second, delta, &entry.second);
     work.emplace_back(name, delta);
     return true;
   };
@@ -527,7 +527,7 @@ LTaxError CalculateDocumentTaxes(int64_t* total, const LTaxDefinitionMap& defini
   int64_t newTotal = *total;
   if (!pricesIncludeTax)
     for (const auto& entry : work)
-      if (!AddChecked(newTotal, entry.second, &newTotal)) return kTaxOverflow;
+      if (!AddCheckedTaxEngine(newTotal, entry.second, &newTotal)) return kTaxOverflow;
 
   for (const auto& entry : work) taxAmounts.Set(LMapStringKeyTemplate<char>(entry.first), entry.second);
   if (missing) {

@@ -28,7 +28,7 @@ void ScanObligations(const char* dataFolder, Visit visit) {
   for (bool more = scan.Record().IsBound(); more; more = scan.Next()) visit(scan.Record());
 }
 
-std::string Field(const LDataRecord& record, const char* name) {
+std::string VatReturnBoxesField(const LDataRecord& record, const char* name) {
   LShortString value;
   record.GetString(name, "", value);
   return value.c_str();
@@ -75,9 +75,9 @@ void LSplitVatPeriodText(const std::string& text, std::string* from, std::string
 void LListVatPeriods(const char* dataFolder, LVatPeriodFilter filter, std::vector<LVatPeriodEntry>& out) {
   out.clear();
   ScanObligations(dataFolder, [&](const LDataRecord& record) {
-    const std::string status = Field(record, "Status");
+    const std::string status = VatReturnBoxesField(record, "Status");
     if (filter == LVatPeriodFilter::kNotFulfilled ? status == "F" : status == "O") return;
-    out.push_back({LVatPeriodText(Field(record, "StartDate").c_str(), Field(record, "EndDate").c_str()), record.Key()});
+    out.push_back({LVatPeriodText(VatReturnBoxesField(record, "StartDate").c_str(), VatReturnBoxesField(record, "EndDate").c_str()), record.Key()});
   });
   // One key per period text: the later record's.
   std::map<std::string, std::string> last;
@@ -88,7 +88,7 @@ void LListVatPeriods(const char* dataFolder, LVatPeriodFilter filter, std::vecto
 int LCountOpenVatObligations(const char* dataFolder) {
   int count = 0;
   ScanObligations(dataFolder, [&](const LDataRecord& record) {
-    if (Field(record, "Status") == "O" && !Field(record, "DueDate").empty()) ++count;
+    if (VatReturnBoxesField(record, "Status") == "O" && !VatReturnBoxesField(record, "DueDate").empty()) ++count;
   });
   return count;
 }
@@ -96,7 +96,7 @@ int LCountOpenVatObligations(const char* dataFolder) {
 int LCountFulfilledVatObligations(const char* dataFolder) {
   int count = 0;
   ScanObligations(dataFolder, [&](const LDataRecord& record) {
-    if (Field(record, "Status") == "F" && !Field(record, "ReceivedDate").empty()) ++count;
+    if (VatReturnBoxesField(record, "Status") == "F" && !VatReturnBoxesField(record, "ReceivedDate").empty()) ++count;
   });
   return count;
 }
@@ -156,7 +156,7 @@ bool LSumVatReturn(const LProfile& profile, const char* fromDate, const char* to
                        " cannot be found.";
             return false;
           }
-          country = CountryName(Field(supplier, "CountryCode").c_str());
+          country = CountryName(VatReturnBoxesField(supplier, "CountryCode").c_str());
         }
         if (IsEUCountryName(country.c_str())) {
           sums->box2 += vat;
@@ -177,9 +177,9 @@ bool LSumVatReturn(const LProfile& profile, const char* fromDate, const char* to
         sums->box1 += taxTotal;
         sums->box6 += net;
         LDataRecord customer;
-        const std::string name = Field(invoice, "Customer");
+        const std::string name = VatReturnBoxesField(invoice, "Customer");
         if (!name.empty() && LDataRecord::ReadFile(customers.c_str(), name.c_str(), &customer) &&
-            IsEUCountryName(CountryName(Field(customer, "CustomerCountryCode").c_str()).c_str()))
+            IsEUCountryName(CountryName(VatReturnBoxesField(customer, "CustomerCountryCode").c_str()).c_str()))
           sums->box8 += net;
         continue;
       }

@@ -16,11 +16,11 @@ inline bool IsBlankByte(char c) {
   return u >= 1 && u <= 32;
 }
 
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char CsvAsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringAsciiCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
+    if (CsvAsciiLower(*a) != CsvAsciiLower(*b)) return false;
   }
   return *a == *b;
 }

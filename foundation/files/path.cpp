@@ -26,7 +26,7 @@ size_t LastSeparator(std::string_view path) {
   return std::string_view::npos;
 }
 
-std::string_view FileNameOf(const char* path) {
+std::string_view PathFileNameOf(const char* path) {
   std::string_view p = Bounded(path, LShortString::kMaxLength);
   size_t sep = LastSeparator(p);
   return sep == std::string_view::npos ? p : p.substr(sep + 1);
@@ -69,10 +69,10 @@ void LGetFolderPath(LShortString& out, const char* path) {
   }
 }
 
-void LGetFileName(LShortString& out, const char* path) { out.Assign(FileNameOf(path)); }
+void LGetFileName(LShortString& out, const char* path) { out.Assign(PathFileNameOf(path)); }
 
 void LGetFileExtension(LShortString& out, const char* path) {
-  std::string_view name = FileNameOf(path);
+  std::string_view name = PathFileNameOf(path);
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) {
     out.Clear();
@@ -82,7 +82,7 @@ void LGetFileExtension(LShortString& out, const char* path) {
 }
 
 size_t LGetFileTitle(LShortString& out, const char* path) {
-  std::string_view name = FileNameOf(path);
+  std::string_view name = PathFileNameOf(path);
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) {
     out.Assign(name);

@@ -107,7 +107,7 @@ const char kCutShort[] = "The text ends inside an object or array.";
 const char kTokenEnds[] = ",]} \t\r\n";
 
 
-int HexValue(char c) {
+int JsonHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -119,7 +119,7 @@ int ReadUnit(const char* p, const char* end) {
   if (end - p < 4) return -1;
   int unit = 0;
   for (int i = 0; i < 4; ++i) {
-    int v = HexValue(p[i]);
+    int v = JsonHexValue(p[i]);
     if (v < 0) return -1;
     unit = unit * 16 + v;
   }

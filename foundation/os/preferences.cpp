@@ -49,7 +49,7 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
-void AppendEscaped(std::string* out, std::string_view text) {
+void AppendEscapedPreferences(std::string* out, std::string_view text) {
   static const char hex[] = "0123456789ABCDEF";
   for (unsigned char c : text) {
     if (c == '%' || c == '=' || c < 0x20 || c == 0x7F) {
@@ -62,14 +62,14 @@ void AppendEscaped(std::string* out, std::string_view text) {
   }
 }
 
-int HexValue(char c) {
+int PreferencesHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
-bool Unescape(std::string_view text, std::string* out) {
+bool UnescapePreferences(std::string_view text, std::string* out) {
   out->clear();
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
@@ -77,7 +77,7 @@ bool Unescape(std::string_view text, std::string* out) {
       continue;
     }
     if (i + 2 >= text.size()) return false;
-    int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+    int hi = PreferencesHexValue(text[i + 1]), lo = PreferencesHexValue(text[i + 2]);
     if (hi < 0 || lo < 0) return false;
     out->push_back(static_cast<char>(hi * 16 + lo));
     i += 2;
@@ -124,7 +124,7 @@ ReadResult ReadEntries(const std::string& path, Entries* entries) {
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) return ReadResult::kFailed;
     std::string key, value;
-    if (!Unescape(line.substr(0, eq), &key) || !Unescape(line.substr(eq + 1), &value)) return ReadResult::kFailed;
+    if (!UnescapePreferences(line.substr(0, eq), &key) || !UnescapePreferences(line.substr(eq + 1), &value)) return ReadResult::kFailed;
     entries->emplace_back(std::move(key), std::move(value));
   }
   return ReadResult::kOk;
@@ -134,9 +134,9 @@ bool WriteEntries(const std::string& path, const Entries& entries) {
   std::string bytes = kHeader;
   bytes.push_back('\n');
   for (const auto& [key, value] : entries) {
-    AppendEscaped(&bytes, key);
+    AppendEscapedPreferences(&bytes, key);
     bytes.push_back('=');
-    AppendEscaped(&bytes, value);
+    AppendEscapedPreferences(&bytes, value);
     bytes.push_back('\n');
   }
   return LReplaceFileWith(path.c_str(), bytes.data(), bytes.size());

@@ -44,7 +44,7 @@ std::string AbsoluteEnv(const char* name) {
   return value && value[0] == '/' ? std::string(value) : std::string();
 }
 
-std::string ReadSmallFile(const std::string& path) {
+std::string ReadSmallFileStandardFolders(const std::string& path) {
   std::string text;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return text;
@@ -68,7 +68,7 @@ std::string UserDir(const char* key) {
     if (home.empty()) return {};
     config = home + "/.config";
   }
-  std::string text = ReadSmallFile(config + "/user-dirs.dirs");
+  std::string text = ReadSmallFileStandardFolders(config + "/user-dirs.dirs");
   std::string wanted = std::string("XDG_") + key + "_DIR=";
   std::string result;
   size_t start = 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool ReadSmallFile(const char* path, std::string* out) {
+bool ReadSmallFileSystemInfo(const char* path, std::string* out) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buffer[8192];
@@ -64,7 +64,7 @@ bool ParseNumbers(const char* text, uint8_t* major, uint8_t* minor, uint8_t* pat
 }
 
 bool ReadOsRelease(std::string* text) {
-  return ReadSmallFile("/etc/os-release", text) || ReadSmallFile("/usr/lib/os-release", text);
+  return ReadSmallFileSystemInfo("/etc/os-release", text) || ReadSmallFileSystemInfo("/usr/lib/os-release", text);
 }
 
 std::atomic<uint32_t> g_version{0};  // major, minor, patch and a filled flag
@@ -110,7 +110,7 @@ void LGetOSName(char* out, size_t size) {
 namespace {
 void ReadDmi(const char* path, char* out, size_t size) {
   std::string text;
-  if (!ReadSmallFile(path, &text)) text.clear();
+  if (!ReadSmallFileSystemInfo(path, &text)) text.clear();
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   CopyOut(out, size, text);
 }
@@ -127,7 +127,7 @@ bool LIsProcessRunning(const char* name) {
   while (dirent* entry = readdir(dir)) {
     if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
     std::string comm;
-    if (!ReadSmallFile((std::string("/proc/") + entry->d_name + "/comm").c_str(), &comm)) continue;
+    if (!ReadSmallFileSystemInfo((std::string("/proc/") + entry->d_name + "/comm").c_str(), &comm)) continue;
     if (!comm.empty() && comm.back() == '\n') comm.pop_back();
     if (comm == name) {
       found = true;

@@ -6,7 +6,7 @@ namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Number of characters the encoder writes for count bytes under flags.
-uint64_t EncodedLength(size_t count, unsigned flags) {
+uint64_t Base64EncodedLength(size_t count, unsigned flags) {
   uint64_t groups = count / 3;
   uint64_t n = groups * 4;
   if (!(flags & kLBase64NoLineBreaks)) n += (groups / 19) * 2;
@@ -58,7 +58,7 @@ int8_t DecodeValue(unsigned char c) {
 bool LBase64EncodeToText(const void* bytes, size_t count, LStringLongTemplate<char>& out, unsigned flags) {
   out.Clear();
   if (!bytes) return true;
-  uint64_t n = EncodedLength(count, flags);
+  uint64_t n = Base64EncodedLength(count, flags);
   if (n + 1 > LStringLongTemplate<char>::kMaxCapacity || !out.Reserve(n + 1)) return false;
   char* p = out.Data();
   uint64_t used = 0;

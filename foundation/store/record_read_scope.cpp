@@ -46,7 +46,7 @@ LScopedTable* TableOf(std::string_view path, std::string_view* name) {
 }
 
 // The file name of key's record in tableFolder; empty for a key no record can have.
-std::string FileNameOf(const char* tableFolder, const char* key) {
+std::string RecordReadScopeFileNameOf(const char* tableFolder, const char* key) {
   LShortString path;
   if (!*key || !LGetRecordFilePath(path, tableFolder, key)) return std::string();
   const char* slash = strrchr(path.c_str(), '/');
@@ -108,15 +108,15 @@ LScopedRecordSave::LScopedRecordSave(const char* tableFolder, const LDataRecord&
   if (!table) return;
   m_served = true;
   if (table->texts.empty()) return;
-  table->texts.erase(FileNameOf(tableFolder, record.FileKey()));
-  if (strcmp(record.FileKey(), record.Key()) != 0) table->texts.erase(FileNameOf(tableFolder, record.Key()));
+  table->texts.erase(RecordReadScopeFileNameOf(tableFolder, record.FileKey()));
+  if (strcmp(record.FileKey(), record.Key()) != 0) table->texts.erase(RecordReadScopeFileNameOf(tableFolder, record.Key()));
 }
 
 LScopedRecordSave::~LScopedRecordSave() {
   --t_reads.changing;
   if (!m_served || !m_saved || t_reads.changing > 0) return;
   LScopedTable* table = FindTable(m_folder);
-  std::string name = FileNameOf(m_folder, m_record.FileKey());
+  std::string name = RecordReadScopeFileNameOf(m_folder, m_record.FileKey());
   if (!table || name.empty()) return;
   LLongString text;
   LAppendRecordText(text, m_record);

@@ -34,7 +34,7 @@ bool IsPathByte(unsigned char c) {
          c == '.' || c == '_' || c == '~' || c == '%' || c >= 0x80;
 }
 
-void AppendHex(std::string& out, uint64_t value) {
+void AppendHexStepJournal(std::string& out, uint64_t value) {
   char text[17];
   snprintf(text, sizeof text, "%016" PRIx64, value);
   out.append(text, 16);
@@ -122,7 +122,7 @@ void LFormatStepJournal(const std::vector<LStepJournalEntry>& entries, std::stri
     out.push_back(' ');
     out.append(entry.path);
     out.push_back(' ');
-    AppendHex(out, entry.before);
+    AppendHexStepJournal(out, entry.before);
     out.push_back(' ');
     AppendDecimal(out, entry.offset);
     out.push_back(' ');
@@ -135,7 +135,7 @@ void LFormatStepJournal(const std::vector<LStepJournalEntry>& entries, std::stri
   out.append("end ");
   AppendDecimal(out, entries.size());
   out.push_back(' ');
-  AppendHex(out, checksum);
+  AppendHexStepJournal(out, checksum);
   out.push_back('\n');
 }
 

@@ -302,7 +302,7 @@ uint64_t BlockCheck(std::string_view bytes) {
   return Mix(check, bytes.substr(at));
 }
 
-void AppendHex(std::string& out, uint64_t value, int digits) {
+void AppendHexTableIndex(std::string& out, uint64_t value, int digits) {
   static const char kDigits[] = "0123456789abcdef";
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 15]);
 }
@@ -319,7 +319,7 @@ bool ParseHex(std::string_view text, uint64_t& value) {
   return true;
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
+void AppendEscapedTableIndex(std::string& out, std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
   for (unsigned char c : text) {
     if (c <= ' ' || c == '%' || c == 0x7F) {
@@ -332,13 +332,13 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-int HexValue(char c) {
+int TableIndexHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-bool Unescape(std::string_view text, std::string& out) {
+bool UnescapeTableIndex(std::string_view text, std::string& out) {
   out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -347,7 +347,7 @@ bool Unescape(std::string_view text, std::string& out) {
     out.append(text.substr(i, escape == std::string_view::npos ? std::string_view::npos : escape - i));
     if (escape == std::string_view::npos) break;
     if (escape + 2 >= text.size()) return false;
-    int high = HexValue(text[escape + 1]), low = HexValue(text[escape + 2]);
+    int high = TableIndexHexValue(text[escape + 1]), low = TableIndexHexValue(text[escape + 2]);
     if (high < 0 || low < 0) return false;
     out.push_back(static_cast<char>(high * 16 + low));
     i = escape + 3;
@@ -357,9 +357,9 @@ bool Unescape(std::string_view text, std::string& out) {
 
 void AppendEntry(std::string& out, char op, std::string_view term, std::string_view key) {
   out.push_back(op);
-  AppendEscaped(out, term);
+  AppendEscapedTableIndex(out, term);
   out.push_back('\t');
-  AppendEscaped(out, key);
+  AppendEscapedTableIndex(out, key);
   out.push_back('\n');
 }
 
@@ -374,7 +374,7 @@ uint64_t AppendStamp(std::string& out, std::string_view group, uint64_t previous
   const uint64_t check = Mix(Mix(previous, group), stamp);
   out += stamp;
   out.push_back('/');
-  AppendHex(out, check, 16);
+  AppendHexTableIndex(out, check, 16);
   out.push_back('\n');
   return check;
 }
@@ -535,7 +535,7 @@ bool ApplyGroups(LookupCopy& copy, std::string_view text, uint64_t& consumed) {
     } else {
       size_t tab = line.find('\t');
       if ((line[0] != '+' && line[0] != '-') || tab == std::string_view::npos ||
-          !Unescape(line.substr(1, tab - 1), term) || !Unescape(line.substr(tab + 1), key))
+          !UnescapeTableIndex(line.substr(1, tab - 1), term) || !UnescapeTableIndex(line.substr(tab + 1), key))
         return false;
       group.push_back({line[0] == '+', {term, key}});
     }
@@ -644,7 +644,7 @@ bool SearchBase(const LookupCopy& copy, const TermMatch& match, std::vector<std:
       if (order > 0) return true;
       if (order == 0) {
         auto& entry = found.emplace_back();
-        if (!Unescape(line.substr(0, tab), entry.first) || !Unescape(line.substr(tab + 1), entry.second)) return false;
+        if (!UnescapeTableIndex(line.substr(0, tab), entry.first) || !UnescapeTableIndex(line.substr(tab + 1), entry.second)) return false;
       }
       at = end + 1;
     }
@@ -689,7 +689,7 @@ bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::st
   std::string data;
   const auto finishBlock = [&] {
     text += data;
-    AppendHex(text, BlockCheck(data), 16);
+    AppendHexTableIndex(text, BlockCheck(data), 16);
     text.push_back('\n');
     data.clear();
   };
@@ -703,12 +703,12 @@ bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::st
   if (!data.empty()) finishBlock();  // the last block is not padded
   const uint64_t baseLength = text.size() - kCheckedHeader;
   std::string header(kLookupHeader);
-  AppendHex(header, blockSize, 8);
+  AppendHexTableIndex(header, blockSize, 8);
   header.push_back(' ');
-  AppendHex(header, baseLength, 16);
+  AppendHexTableIndex(header, baseLength, 16);
   header.push_back(' ');
   const uint64_t headerCheck = Mix(kCheckStart, header);
-  AppendHex(header, headerCheck, 16);
+  AppendHexTableIndex(header, headerCheck, 16);
   header.push_back('\n');
   text.replace(0, kCheckedHeader, header);
   const uint64_t check = AppendStamp(text, {}, headerCheck, epoch, count);
@@ -825,7 +825,7 @@ void ApplyTail(const LookupCopy& copy, const TermMatch& match, std::vector<std::
   std::string written;
   for (const auto& [term, keys] : copy.tail) {
     written.clear();
-    AppendEscaped(written, term);
+    AppendEscapedTableIndex(written, term);
     if (match.Order(written) != 0) continue;
     for (const auto& [key, present] : keys) (present ? found : gone).emplace_back(term, key);
   }
@@ -859,7 +859,7 @@ void ApplyKeptRecords(const char* tableFolder, LTableIndexTerms terms, const Ter
     terms(record, keptTerms);
     for (const std::string& term : keptTerms) {
       written.clear();
-      AppendEscaped(written, term);
+      AppendEscapedTableIndex(written, term);
       if (match.Order(written) == 0) found.emplace_back(term, key);
     }
   }
@@ -994,7 +994,7 @@ void LNoteFileChange(const char* path) {
 bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vector<std::string>& keys) {
   keys.clear();
   std::string written;
-  AppendEscaped(written, term);
+  AppendEscapedTableIndex(written, term);
   std::vector<std::pair<std::string, std::string>> found;
   if (!FindEntries(tableFolder, {written, false}, found)) return false;
   keys.reserve(found.size());
@@ -1005,7 +1005,7 @@ bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vecto
 bool LFindIndexedRange(const char* tableFolder, std::string_view prefix,
                        std::vector<std::pair<std::string, std::string>>& entries) {
   std::string written;
-  AppendEscaped(written, prefix);
+  AppendEscapedTableIndex(written, prefix);
   return FindEntries(tableFolder, {written, true}, entries);
 }
 

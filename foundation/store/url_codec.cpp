@@ -6,7 +6,7 @@
 
 namespace {
 
-int HexValue(unsigned char c) {
+int UrlCodecHexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -75,8 +75,8 @@ uint64_t DecodeInto(LDecodeSink& sink, const char* text, char stop1, char stop2,
       p += p[1] == 0 ? 1 : 2;
       break;
     }
-    int hi = HexValue(static_cast<unsigned char>(p[1]));
-    int lo = HexValue(static_cast<unsigned char>(p[2]));
+    int hi = UrlCodecHexValue(static_cast<unsigned char>(p[1]));
+    int lo = UrlCodecHexValue(static_cast<unsigned char>(p[2]));
     char decoded = static_cast<char>((hi < 0 ? 0 : hi) * 16 + (lo < 0 ? 0 : lo));
     if (decoded != 0) sink.Append(&decoded, 1);
     p += 3;
@@ -132,7 +132,7 @@ bool LIsWellFormedUrlEncoding(std::string_view text) {
   if (memchr(p, 0, text.size())) return false;
   while ((p = static_cast<const char*>(memchr(p, '%', static_cast<size_t>(end - p)))) != nullptr) {
     if (end - p < 3) return false;
-    if (HexValue(static_cast<unsigned char>(p[1])) < 0 || HexValue(static_cast<unsigned char>(p[2])) < 0) return false;
+    if (UrlCodecHexValue(static_cast<unsigned char>(p[1])) < 0 || UrlCodecHexValue(static_cast<unsigned char>(p[2])) < 0) return false;
     p += 3;
   }
   return true;

@@ -29,7 +29,7 @@ constexpr int64_t kInt64Max = INT64_MAX;
 
 bool IsControlOrBlank(unsigned char c) { return LIsBlank(c, LBlanks::kControlsAndSpaces); }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ScanningAsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -170,7 +170,7 @@ const char* LFindTextNoCase(const char* text, const char* pattern) {
   if (patternLength > textLength) return nullptr;
   for (size_t i = 0; i + patternLength <= textLength; ++i) {
     size_t k = 0;
-    while (k < patternLength && AsciiLower(text[i + k]) == AsciiLower(pattern[k])) ++k;
+    while (k < patternLength && ScanningAsciiLower(text[i + k]) == ScanningAsciiLower(pattern[k])) ++k;
     if (k == patternLength) return text + i;
   }
   return nullptr;
@@ -223,7 +223,7 @@ char* LToUpper(char* text) {
 }
 
 char* LToLower(char* text) {
-  for (char* p = text; p && *p; ++p) *p = AsciiLower(*p);
+  for (char* p = text; p && *p; ++p) *p = ScanningAsciiLower(*p);
   return text;
 }
 

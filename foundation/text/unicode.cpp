@@ -61,7 +61,7 @@ int DecodeUtf8(const unsigned char* s, char32_t* codePoint) {
   return length;
 }
 
-int EncodedLength(char32_t c) {
+int UnicodeEncodedLength(char32_t c) {
   if (c < 0x80) return 1;
   if (c < 0x800) return 2;
   if (c >= 0x10000 && c <= 0x10FFFF) return 4;
@@ -69,7 +69,7 @@ int EncodedLength(char32_t c) {
 }
 
 void EncodeUtf8(char32_t c, char* out) {
-  switch (EncodedLength(c)) {
+  switch (UnicodeEncodedLength(c)) {
     case 1: out[0] = static_cast<char>(c); break;
     case 2:
       out[0] = static_cast<char>(0xC0 | (c >> 6));
@@ -108,7 +108,7 @@ std::string FromMacRoman(const char* text) {
     char32_t c = *p < 0x80 ? *p : kMacRoman[*p - 0x80];
     char bytes[4];
     EncodeUtf8(c, bytes);
-    out.append(bytes, EncodedLength(c));
+    out.append(bytes, UnicodeEncodedLength(c));
   }
   return out;
 }
@@ -147,7 +147,7 @@ void LAppendUtf8(std::string* out, char32_t codePoint) {
   if (codePoint >= 0x110000 || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = 0xFFFD;
   char bytes[4];
   EncodeUtf8(codePoint, bytes);
-  out->append(bytes, EncodedLength(codePoint));
+  out->append(bytes, UnicodeEncodedLength(codePoint));
 }
 
 int LDecodeUtf8Char(const char* text, char32_t* codePoint) {
@@ -216,7 +216,7 @@ int LUtf32ToUtf8(char* out, const char32_t* text, size_t capacity) {
     char32_t c = *p;
     bool invalid = c >= 0x110000;
     if (invalid) c = kReplacement;
-    int length = EncodedLength(c);
+    int length = UnicodeEncodedLength(c);
     if (n + length + 1 > capacity) break;
     if (invalid) result = kLUtfInvalid;
     EncodeUtf8(c, out + n);

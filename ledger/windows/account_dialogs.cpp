@@ -26,7 +26,7 @@
 
 namespace {
 
-namespace P = LAccountPropertiesIds;
+namespace AccountPropertiesIds = LAccountPropertiesIds;
 namespace N = LNewAccountIds;
 
 const char* const kClassifications[] = {"---  Select Classification ---", "Operating", "Investing", "Financing",
@@ -96,37 +96,37 @@ class LAccountPropertiesDlg : public LDialogBase {
   const LShortString& SavedNumber() const { return m_saved; }
 
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
-    LCreateLayoutStaticText(w, P::kNumberLabel, "Number:");
-    LCreateLayoutTextInput(w, P::kNumber, LEditFlags());
-    LCreateLayoutStaticText(w, P::kTypeLabel, "Type:");
+    LCreateLayoutStaticText(w, AccountPropertiesIds::kNumberLabel, "Number:");
+    LCreateLayoutTextInput(w, AccountPropertiesIds::kNumber, LEditFlags());
+    LCreateLayoutStaticText(w, AccountPropertiesIds::kTypeLabel, "Type:");
     LEditFlags readOnly;
     readOnly.flags[kLEditReadOnly] = true;
-    LCreateLayoutTextInput(w, P::kType, readOnly);
-    LCreateLayoutStaticText(w, P::kSubClassLabel, "Subclass:");
-    LCreateLayoutPullDown(w, P::kSubClass);
-    LCreateLayoutStaticText(w, P::kClassificationLabel, "Classification for cash flow:");
-    LCreateLayoutPullDown(w, P::kClassification);
-    LCreateLayoutStaticText(w, P::kNameLabel, "Name: ");
-    LCreateLayoutTextInput(w, P::kName, LEditFlags());
-    LCreateLayoutCheckBox(w, P::kHeader, "Header account (for subtotals only, no posting)");
-    LCreateLayoutCheckBox(w, P::kCash, "Cash postable (e.g., bank or credit card)");
-    LCreateLayoutCheckBox(w, P::kTaxIncluded, "Tax included");
-    LCreateLayoutStaticText(w, P::kOpeningLabel, "Opening balance:");
+    LCreateLayoutTextInput(w, AccountPropertiesIds::kType, readOnly);
+    LCreateLayoutStaticText(w, AccountPropertiesIds::kSubClassLabel, "Subclass:");
+    LCreateLayoutPullDown(w, AccountPropertiesIds::kSubClass);
+    LCreateLayoutStaticText(w, AccountPropertiesIds::kClassificationLabel, "Classification for cash flow:");
+    LCreateLayoutPullDown(w, AccountPropertiesIds::kClassification);
+    LCreateLayoutStaticText(w, AccountPropertiesIds::kNameLabel, "Name: ");
+    LCreateLayoutTextInput(w, AccountPropertiesIds::kName, LEditFlags());
+    LCreateLayoutCheckBox(w, AccountPropertiesIds::kHeader, "Header account (for subtotals only, no posting)");
+    LCreateLayoutCheckBox(w, AccountPropertiesIds::kCash, "Cash postable (e.g., bank or credit card)");
+    LCreateLayoutCheckBox(w, AccountPropertiesIds::kTaxIncluded, "Tax included");
+    LCreateLayoutStaticText(w, AccountPropertiesIds::kOpeningLabel, "Opening balance:");
     LEditFlags right;
     right.alignment = 2;
-    LCreateLayoutTextInput(w, P::kOpening, right);
-    LCreateLayoutStaticText(w, P::kKindLabel, "Default linked account for:");
-    LCreateLayoutPullDown(w, P::kKind);
-    LLayOutDialogRows(w, {{P::kNumberLabel, {{P::kNumber, 30, true}}},
-                          {P::kTypeLabel, {{P::kType, 30, true}}},
-                          {P::kSubClassLabel, {{P::kSubClass, 30, true}}},
-                          {P::kClassificationLabel, {{P::kClassification, 30, true}}},
-                          {P::kNameLabel, {{P::kName, 30, true}}},
-                          {-1, {{P::kHeader, 30, true}}},
-                          {-1, {{P::kCash, 30, true}}},
-                          {-1, {{P::kTaxIncluded, 30, true}}},
-                          {P::kOpeningLabel, {{P::kOpening, 30, true}}},
-                          {P::kKindLabel, {{P::kKind, 30, true}}}});
+    LCreateLayoutTextInput(w, AccountPropertiesIds::kOpening, right);
+    LCreateLayoutStaticText(w, AccountPropertiesIds::kKindLabel, "Default linked account for:");
+    LCreateLayoutPullDown(w, AccountPropertiesIds::kKind);
+    LLayOutDialogRows(w, {{AccountPropertiesIds::kNumberLabel, {{AccountPropertiesIds::kNumber, 30, true}}},
+                          {AccountPropertiesIds::kTypeLabel, {{AccountPropertiesIds::kType, 30, true}}},
+                          {AccountPropertiesIds::kSubClassLabel, {{AccountPropertiesIds::kSubClass, 30, true}}},
+                          {AccountPropertiesIds::kClassificationLabel, {{AccountPropertiesIds::kClassification, 30, true}}},
+                          {AccountPropertiesIds::kNameLabel, {{AccountPropertiesIds::kName, 30, true}}},
+                          {-1, {{AccountPropertiesIds::kHeader, 30, true}}},
+                          {-1, {{AccountPropertiesIds::kCash, 30, true}}},
+                          {-1, {{AccountPropertiesIds::kTaxIncluded, 30, true}}},
+                          {AccountPropertiesIds::kOpeningLabel, {{AccountPropertiesIds::kOpening, 30, true}}},
+                          {AccountPropertiesIds::kKindLabel, {{AccountPropertiesIds::kKind, 30, true}}}});
     if (withStandardButtons) LCreateStandardButtons(w);
   }
 
@@ -140,38 +140,38 @@ class LAccountPropertiesDlg : public LDialogBase {
     LAccountPropertiesInput shown;
     (void)LReadAccountProperties(m_profile, m_number.c_str(), shown);
     LRememberForm(LAccountPropertiesFields(), m_number.c_str(), shown, shown, m_base);
-    LSetControlText(this, P::kNumber, m_number.c_str());
-    LSetControlText(this, P::kType, GetAccountTypeName(m_type));
-    LSetControlText(this, P::kName, shown.name.c_str());
-    LCheckBoxSetState(this, P::kHeader, shown.header);
-    LCheckBoxSetState(this, P::kCash, shown.cash);
-    LCheckBoxSetState(this, P::kTaxIncluded, account.GetInt("TaxIncluded", m_type == 5 ? 1 : 0) == 1);
+    LSetControlText(this, AccountPropertiesIds::kNumber, m_number.c_str());
+    LSetControlText(this, AccountPropertiesIds::kType, GetAccountTypeName(m_type));
+    LSetControlText(this, AccountPropertiesIds::kName, shown.name.c_str());
+    LCheckBoxSetState(this, AccountPropertiesIds::kHeader, shown.header);
+    LCheckBoxSetState(this, AccountPropertiesIds::kCash, shown.cash);
+    LCheckBoxSetState(this, AccountPropertiesIds::kTaxIncluded, account.GetInt("TaxIncluded", m_type == 5 ? 1 : 0) == 1);
     int64_t opening = account.GetInt64("OpeningBalance", 0);
     if (m_type >= 2 && m_type <= 4) opening = -opening;
     LShortString money;
     m_profile.FormatMoney(opening, money);
-    LSetControlText(this, P::kOpening, money.c_str());
+    LSetControlText(this, AccountPropertiesIds::kOpening, money.c_str());
     const char* const* subClasses = m_type == 4 ? kIncomeSubClasses : m_type == 5 ? kExpenseSubClasses : nullptr;
     if (subClasses) {
-      LPullDownAddItems(this, P::kSubClass, subClasses);
-      LPullDownSelect(this, P::kSubClass, GetAccountSubClass(account));
+      LPullDownAddItems(this, AccountPropertiesIds::kSubClass, subClasses);
+      LPullDownSelect(this, AccountPropertiesIds::kSubClass, GetAccountSubClass(account));
     }
-    LEnableControl(this, P::kSubClass, subClasses != nullptr);
+    LEnableControl(this, AccountPropertiesIds::kSubClass, subClasses != nullptr);
     const bool taxed = m_type == 4 || m_type == 5;
-    if (!taxed) LCheckBoxSetState(this, P::kTaxIncluded, false);
-    LEnableControl(this, P::kTaxIncluded, taxed);
-    LPullDownAddItems(this, P::kClassification, kClassifications);
-    LPullDownSelect(this, P::kClassification, shown.classification >= 0 && shown.classification <= 3 ? shown.classification : 0);
-    LEnableControl(this, P::kOpening, LIsAccountOpeningBalanceOffered(m_profile, account));
-    LPullDownAddItems(this, P::kKind, KindsOfType(m_type));
-    LPullDownSelect(this, P::kKind, 0);
+    if (!taxed) LCheckBoxSetState(this, AccountPropertiesIds::kTaxIncluded, false);
+    LEnableControl(this, AccountPropertiesIds::kTaxIncluded, taxed);
+    LPullDownAddItems(this, AccountPropertiesIds::kClassification, kClassifications);
+    LPullDownSelect(this, AccountPropertiesIds::kClassification, shown.classification >= 0 && shown.classification <= 3 ? shown.classification : 0);
+    LEnableControl(this, AccountPropertiesIds::kOpening, LIsAccountOpeningBalanceOffered(m_profile, account));
+    LPullDownAddItems(this, AccountPropertiesIds::kKind, KindsOfType(m_type));
+    LPullDownSelect(this, AccountPropertiesIds::kKind, 0);
     LShortString misc, held;
     LDataRecord options;
     if (LOpenMiscTable(m_profile, misc)) LoadOptionsRecord(options, misc.c_str());
     for (int kind = 1; kind <= 9; ++kind) {
       GetDefaultAccount(options, m_profile, kind, held);
       if (held == m_number.c_str()) {
-        LPullDownSelectText(this, P::kKind, kAllKinds[kind]);
+        LPullDownSelectText(this, AccountPropertiesIds::kKind, kAllKinds[kind]);
         break;
       }
     }
@@ -180,13 +180,13 @@ class LAccountPropertiesDlg : public LDialogBase {
 
   void OnHelp() override { LOpenHelpTopic("accountproperties"); }
   void UpdateCommandStates() override {
-    if (LFindPullDown(this, P::kClassification)) ClassificationState();
+    if (LFindPullDown(this, AccountPropertiesIds::kClassification)) ClassificationState();
   }
 
   void OnCommand(int command, int extraDetail) override {
-    if (command == P::kHeader || command == P::kCash) {
+    if (command == AccountPropertiesIds::kHeader || command == AccountPropertiesIds::kCash) {
       const bool on = LCheckBoxGetState(this, command);
-      const int other = command == P::kHeader ? P::kCash : P::kHeader;
+      const int other = command == AccountPropertiesIds::kHeader ? AccountPropertiesIds::kCash : AccountPropertiesIds::kHeader;
       if (on) LCheckBoxSetState(this, other, false);
       LEnableControl(this, other, !on);
       ClassificationState();
@@ -198,17 +198,17 @@ class LAccountPropertiesDlg : public LDialogBase {
   bool OnOK() override {
     LAccountPropertiesInput input;
     input.number = m_number;
-    input.newNumber = ControlText(this, P::kNumber);
-    input.name = ControlText(this, P::kName);
-    input.header = LCheckBoxGetState(this, P::kHeader);
-    input.cash = LCheckBoxGetState(this, P::kCash) && !input.header;
-    input.taxIncluded = LCheckBoxGetState(this, P::kTaxIncluded);
-    input.subClass = LPullDownGetCount(this, P::kSubClass) > 0 ? LPullDownGetSelection(this, P::kSubClass) : -1;
-    input.classification = LIsControlEnabled(this, P::kClassification)
-                               ? LPullDownGetSelection(this, P::kClassification)
+    input.newNumber = ControlText(this, AccountPropertiesIds::kNumber);
+    input.name = ControlText(this, AccountPropertiesIds::kName);
+    input.header = LCheckBoxGetState(this, AccountPropertiesIds::kHeader);
+    input.cash = LCheckBoxGetState(this, AccountPropertiesIds::kCash) && !input.header;
+    input.taxIncluded = LCheckBoxGetState(this, AccountPropertiesIds::kTaxIncluded);
+    input.subClass = LPullDownGetCount(this, AccountPropertiesIds::kSubClass) > 0 ? LPullDownGetSelection(this, AccountPropertiesIds::kSubClass) : -1;
+    input.classification = LIsControlEnabled(this, AccountPropertiesIds::kClassification)
+                               ? LPullDownGetSelection(this, AccountPropertiesIds::kClassification)
                                : 0;
-    input.openingBalance = ControlText(this, P::kOpening);
-    input.defaultKind = FindDefaultAccountKind(PullDownText(this, P::kKind).c_str());
+    input.openingBalance = ControlText(this, AccountPropertiesIds::kOpening);
+    input.defaultKind = FindDefaultAccountKind(PullDownText(this, AccountPropertiesIds::kKind).c_str());
     input.formBase = m_base;
     for (int round = 0; round < 2; ++round) {
       const LAccountFormOutcome outcome = SaveAccountProperties(m_profile, input);
@@ -235,9 +235,9 @@ class LAccountPropertiesDlg : public LDialogBase {
   // Classification is asked only of assets, liabilities and equity that are neither header nor
   // cash accounts.
   void ClassificationState() {
-    const bool asked = m_type >= 1 && m_type <= 3 && !LCheckBoxGetState(this, P::kHeader) &&
-                       !LCheckBoxGetState(this, P::kCash);
-    LEnableControl(this, P::kClassification, asked);
+    const bool asked = m_type >= 1 && m_type <= 3 && !LCheckBoxGetState(this, AccountPropertiesIds::kHeader) &&
+                       !LCheckBoxGetState(this, AccountPropertiesIds::kCash);
+    LEnableControl(this, AccountPropertiesIds::kClassification, asked);
   }
 
   LProfile& m_profile;

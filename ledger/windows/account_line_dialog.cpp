@@ -15,9 +15,9 @@
 
 namespace {
 
-namespace A = LAccountLineIds;
+namespace AccountLineIds = LAccountLineIds;
 
-int Px(LWindow* w, int points) { return static_cast<int>(points * w->GetBackingScaleFactor() + 0.5); }
+int AccountLineDialogPx(LWindow* w, int points) { return static_cast<int>(points * w->GetBackingScaleFactor() + 0.5); }
 
 class LAddAccountLineDlg : public LDialogBase {
  public:
@@ -29,26 +29,26 @@ class LAddAccountLineDlg : public LDialogBase {
     struct Row {
       int label, control;
       const char* caption;
-    } rows[] = {{A::kNumberLabel, A::kNumber, "Account Number:"},
-                {A::kDescriptionLabel, A::kDescription, "Account Description:"},
-                {A::kAmountLabel, A::kAmount, "Amount:"},
-                {A::kTaxLabel, A::kTax, "Tax:"},
-                {A::kSideLabel, A::kSide, "DR/CR:"}};
+    } rows[] = {{AccountLineIds::kNumberLabel, AccountLineIds::kNumber, "Account Number:"},
+                {AccountLineIds::kDescriptionLabel, AccountLineIds::kDescription, "Account Description:"},
+                {AccountLineIds::kAmountLabel, AccountLineIds::kAmount, "Amount:"},
+                {AccountLineIds::kTaxLabel, AccountLineIds::kTax, "Tax:"},
+                {AccountLineIds::kSideLabel, AccountLineIds::kSide, "DR/CR:"}};
     int top = y + 14;
     for (const Row& row : rows) {
-      LCreateStaticText(w, row.label, row.caption, {Px(w, x + 18), Px(w, top + 2), Px(w, 214), Px(w, 21)});
-      const LPixelRect field = {Px(w, x + 240), Px(w, top), Px(w, 222), Px(w, 24)};
-      if (row.control == A::kNumber || row.control == A::kSide) {
+      LCreateStaticText(w, row.label, row.caption, {AccountLineDialogPx(w, x + 18), AccountLineDialogPx(w, top + 2), AccountLineDialogPx(w, 214), AccountLineDialogPx(w, 21)});
+      const LPixelRect field = {AccountLineDialogPx(w, x + 240), AccountLineDialogPx(w, top), AccountLineDialogPx(w, 222), AccountLineDialogPx(w, 24)};
+      if (row.control == AccountLineIds::kNumber || row.control == AccountLineIds::kSide) {
         (void)LCreateComboBox(w, row.control, 0, 0, 10);
         LSetControlRect(w, row.control, field);
-      } else if (row.control == A::kAmount) {
+      } else if (row.control == AccountLineIds::kAmount) {
         LCreateTextInput(w, row.control, "", field);
       } else {
         (void)LCreatePullDown(w, row.control, field);
       }
       top += 30;
     }
-    LCreateSeparator(w, kLSeparatorId, {Px(w, x + 18), Px(w, y + 170), Px(w, 444), 1});
+    LCreateSeparator(w, kLSeparatorId, {AccountLineDialogPx(w, x + 18), AccountLineDialogPx(w, y + 170), AccountLineDialogPx(w, 444), 1});
     if (!withStandardButtons) return;
     LCreateHelpButton(w, x + 18, y + 186);
     LCreateCancelButton(w, x + 248, y + 186, 100);
@@ -57,45 +57,45 @@ class LAddAccountLineDlg : public LDialogBase {
 
   void OnCreate() override {
     if (!m_keepTitle && m_platformWindow) m_platformWindow->SetTitle("Add Account");
-    (void)LComboBoxAddItem(this, A::kSide, "DR");
-    (void)LComboBoxAddItem(this, A::kSide, "CR");
+    (void)LComboBoxAddItem(this, AccountLineIds::kSide, "DR");
+    (void)LComboBoxAddItem(this, AccountLineIds::kSide, "CR");
     LShortString accounts, description;
     if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(accounts, "Accounts"))
       for (LDataTableScan scan(accounts.c_str()); scan.Record().IsBound(); scan.Next()) {
         if (scan.Record().GetBool("Deleted", false)) continue;
         scan.Record().GetString("Description", "", description);
-        (void)LComboBoxAddItem(this, A::kNumber, scan.Record().Key());
-        (void)LPullDownAddItem(this, A::kDescription, description.c_str());
+        (void)LComboBoxAddItem(this, AccountLineIds::kNumber, scan.Record().Key());
+        (void)LPullDownAddItem(this, AccountLineIds::kDescription, description.c_str());
       }
-    LComboBoxSetText(this, A::kNumber, m_line.number.c_str());
+    LComboBoxSetText(this, AccountLineIds::kNumber, m_line.number.c_str());
     LShortString amount;
     m_business.FormatMoney(m_line.amount, amount);
-    LSetControlText(this, A::kAmount, amount.c_str());
+    LSetControlText(this, AccountLineIds::kAmount, amount.c_str());
     SyncDescription();
-    if (!m_line.taxName.IsEmpty()) LPullDownSelectText(this, A::kTax, m_line.taxName.c_str());
-    if (!m_line.side.IsEmpty()) LComboBoxSetText(this, A::kSide, m_line.side.c_str());
+    if (!m_line.taxName.IsEmpty()) LPullDownSelectText(this, AccountLineIds::kTax, m_line.taxName.c_str());
+    if (!m_line.side.IsEmpty()) LComboBoxSetText(this, AccountLineIds::kSide, m_line.side.c_str());
     // A choice from the list, typing and the end of editing all post the number's command.
-    LComboBoxSetChangeCommand(this, A::kNumber, A::kNumber);
-    LSetTextChangeCommand(this, A::kNumber, A::kNumber);
-    LSetFocusLostCommand(this, A::kNumber, A::kNumber);
-    LPullDownSetChangeCommand(this, A::kDescription, A::kDescription);
-    LSetFocusLostCommand(this, A::kAmount, A::kCmdAmountLeft);
-    LSetFocusCommand(this, A::kAmount, A::kCmdAmountEntered);
+    LComboBoxSetChangeCommand(this, AccountLineIds::kNumber, AccountLineIds::kNumber);
+    LSetTextChangeCommand(this, AccountLineIds::kNumber, AccountLineIds::kNumber);
+    LSetFocusLostCommand(this, AccountLineIds::kNumber, AccountLineIds::kNumber);
+    LPullDownSetChangeCommand(this, AccountLineIds::kDescription, AccountLineIds::kDescription);
+    LSetFocusLostCommand(this, AccountLineIds::kAmount, AccountLineIds::kCmdAmountLeft);
+    LSetFocusCommand(this, AccountLineIds::kAmount, AccountLineIds::kCmdAmountEntered);
   }
 
   void OnCommand(int command, int extraDetail) override {
     char text[260] = {};
     switch (command) {
       // The number and the description follow each other at once; the model reads the accounts.
-      case A::kNumber: SyncDescription(); return;
-      case A::kDescription: SyncNumber(); return;
-      case A::kCmdAmountEntered:
-        m_amountField.OnFocus(LGetControlText(this, A::kAmount, text, sizeof text));
+      case AccountLineIds::kNumber: SyncDescription(); return;
+      case AccountLineIds::kDescription: SyncNumber(); return;
+      case AccountLineIds::kCmdAmountEntered:
+        m_amountField.OnFocus(LGetControlText(this, AccountLineIds::kAmount, text, sizeof text));
         return;
-      case A::kCmdAmountLeft: {
+      case AccountLineIds::kCmdAmountLeft: {
         LShortString formatted;
-        if (m_amountField.OnEditEnd(LGetControlText(this, A::kAmount, text, sizeof text), formatted))
-          LSetControlText(this, A::kAmount, formatted.c_str());
+        if (m_amountField.OnEditEnd(LGetControlText(this, AccountLineIds::kAmount, text, sizeof text), formatted))
+          LSetControlText(this, AccountLineIds::kAmount, formatted.c_str());
         return;
       }
       default: LDialogBase::OnCommand(command, extraDetail);
@@ -104,17 +104,17 @@ class LAddAccountLineDlg : public LDialogBase {
 
   bool OnOK() override {
     char number[260] = {}, description[260] = {}, amount[260] = {}, side[260] = {}, tax[260] = {};
-    LComboBoxGetText(this, A::kNumber, number);
-    if (LPullDownGetSelection(this, A::kDescription) >= 0) LPullDownGetSelectedText(this, A::kDescription, description);
-    LGetControlText(this, A::kAmount, amount, sizeof amount);
-    LComboBoxGetText(this, A::kSide, side);
+    LComboBoxGetText(this, AccountLineIds::kNumber, number);
+    if (LPullDownGetSelection(this, AccountLineIds::kDescription) >= 0) LPullDownGetSelectedText(this, AccountLineIds::kDescription, description);
+    LGetControlText(this, AccountLineIds::kAmount, amount, sizeof amount);
+    LComboBoxGetText(this, AccountLineIds::kSide, side);
     int64_t value = 0;
     const LOperationOutcome outcome = m_model.Accept(number, description, amount, side, &value);
     if (!outcome.IsSaved()) {
       LShowBubbleTip(this, outcome.control, outcome.message.c_str());
       return false;
     }
-    if (LPullDownGetCount(this, A::kTax) > 0) LPullDownGetSelectedText(this, A::kTax, tax);
+    if (LPullDownGetCount(this, AccountLineIds::kTax) > 0) LPullDownGetSelectedText(this, AccountLineIds::kTax, tax);
     m_line.number = number;
     m_line.description = description;
     m_line.amount = value;
@@ -128,27 +128,27 @@ class LAddAccountLineDlg : public LDialogBase {
  private:
   void SyncDescription() {
     char number[260] = {}, selected[260] = {}, amount[260] = {};
-    LComboBoxGetText(this, A::kNumber, number);
+    LComboBoxGetText(this, AccountLineIds::kNumber, number);
     LShortString description;
     if (m_model.DescriptionOf(number, description) &&
-        !(description == LPullDownGetSelectedText(this, A::kDescription, selected)))
-      LPullDownSelectText(this, A::kDescription, description.c_str());
+        !(description == LPullDownGetSelectedText(this, AccountLineIds::kDescription, selected)))
+      LPullDownSelectText(this, AccountLineIds::kDescription, description.c_str());
     LShortString side;
-    m_model.DefaultSide(number, LGetControlText(this, A::kAmount, amount, sizeof amount), side);
-    if (!side.IsEmpty()) LComboBoxSetText(this, A::kSide, side.c_str());
+    m_model.DefaultSide(number, LGetControlText(this, AccountLineIds::kAmount, amount, sizeof amount), side);
+    if (!side.IsEmpty()) LComboBoxSetText(this, AccountLineIds::kSide, side.c_str());
     LStringList taxes;
     m_model.TaxChoices(number, taxes);
-    LPullDownDeleteAll(this, A::kTax);
-    for (uint64_t i = 0; i < taxes.Count(); ++i) (void)LPullDownAddItem(this, A::kTax, taxes[i]);
-    if (taxes.Count() > 0) LPullDownSelect(this, A::kTax, 0);
-    LEnableControl(this, A::kTax, m_taxes);
+    LPullDownDeleteAll(this, AccountLineIds::kTax);
+    for (uint64_t i = 0; i < taxes.Count(); ++i) (void)LPullDownAddItem(this, AccountLineIds::kTax, taxes[i]);
+    if (taxes.Count() > 0) LPullDownSelect(this, AccountLineIds::kTax, 0);
+    LEnableControl(this, AccountLineIds::kTax, m_taxes);
   }
   void SyncNumber() {
     char selected[260] = {}, number[260] = {};
-    LPullDownGetSelectedText(this, A::kDescription, selected);
+    LPullDownGetSelectedText(this, AccountLineIds::kDescription, selected);
     LShortString found;
-    if (m_model.NumberOf(selected, found) && !(found == LComboBoxGetText(this, A::kNumber, number)))
-      LComboBoxSetText(this, A::kNumber, found.c_str());
+    if (m_model.NumberOf(selected, found) && !(found == LComboBoxGetText(this, AccountLineIds::kNumber, number)))
+      LComboBoxSetText(this, AccountLineIds::kNumber, found.c_str());
     SyncDescription();
   }
 

@@ -41,7 +41,7 @@ namespace {
 
 namespace Chart = LAccountListIds;
 
-const LVColDynamicGlobal kColumns[] = {{"Number", 9, 0, false},  {"Name", 14, 0, true},  {"Balance", 14, 1, false},
+const LVColDynamicGlobal kAccountListColumns[] = {{"Number", 9, 0, false},  {"Name", 14, 0, true},  {"Balance", 14, 1, false},
                                        {"Type", 14, 2, false},   {"Header", 8, 2, false}, {"Bank", 6, 2, false},
                                        {nullptr, 0, 0, false}};
 
@@ -203,7 +203,7 @@ void LAccountListWindow::OnCreate() {
   (void)MiscInt(m_business, kMiscCompany, "NumberOfDigits", 4, &count);
   LSetControlInt(this, Chart::kDigits, count);
   LCreateListView(this, Chart::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, Chart::kList, kColumns, nullptr);
+  LListViewSetColumns(this, Chart::kList, kAccountListColumns, nullptr);
   LListViewSetBackgroundColor(nullptr, this, Chart::kList, GetListBackgroundColor());
   LListViewSorterAttach(&m_sorter, this, Chart::kList);
   LListViewSetSelectionCommand(this, Chart::kList, Chart::kCmdSelection);
@@ -243,7 +243,7 @@ void LAccountListWindow::OnResize(int width, int height) {
   LSetControlRect(this, Chart::kDigitsLabel, {x + margin, top, label, line});
   LSetControlRect(this, Chart::kDigits, {x + margin + label + gap, top, LLayoutCharWidths(this, 10), line});
   LSetControlRect(this, Chart::kShowDeleted, {x + w - margin - box, top, box, line});
-  LListViewSetRect(this, Chart::kList, kColumns, {x, y + row, w, h - row});
+  LListViewSetRect(this, Chart::kList, kAccountListColumns, {x, y + row, w, h - row});
   // The name takes the width the other columns leave.
   LListViewResizeColumns(this, Chart::kList, 6, Chart::kColName, LLayoutCharWidths(this, 14));
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace A = LAccountTransferIds;
+namespace AccountTransferIds = LAccountTransferIds;
 
 class LAccountTransferDlg : public LDialogBase {
  public:
@@ -34,64 +34,64 @@ class LAccountTransferDlg : public LDialogBase {
   }
 
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
-    LCreateLayoutStaticText(w, A::kFromLabel, "Transfer from account:");
-    LCreateLayoutPullDown(w, A::kFrom);
-    LCreateLayoutStaticText(w, A::kFromBalanceLabel, "Balance:");
-    LCreateLayoutStaticText(w, A::kFromBalance, "");
-    LCreateLayoutStaticText(w, A::kToLabel, "Transfer to account:");
-    LCreateLayoutPullDown(w, A::kTo);
-    LCreateLayoutStaticText(w, A::kToBalanceLabel, "Balance:");
-    LCreateLayoutStaticText(w, A::kToBalance, "");
-    LCreateLayoutStaticText(w, A::kAmountLabel, "Amount to transfer:");
+    LCreateLayoutStaticText(w, AccountTransferIds::kFromLabel, "Transfer from account:");
+    LCreateLayoutPullDown(w, AccountTransferIds::kFrom);
+    LCreateLayoutStaticText(w, AccountTransferIds::kFromBalanceLabel, "Balance:");
+    LCreateLayoutStaticText(w, AccountTransferIds::kFromBalance, "");
+    LCreateLayoutStaticText(w, AccountTransferIds::kToLabel, "Transfer to account:");
+    LCreateLayoutPullDown(w, AccountTransferIds::kTo);
+    LCreateLayoutStaticText(w, AccountTransferIds::kToBalanceLabel, "Balance:");
+    LCreateLayoutStaticText(w, AccountTransferIds::kToBalance, "");
+    LCreateLayoutStaticText(w, AccountTransferIds::kAmountLabel, "Amount to transfer:");
     LEditFlags right;
     right.alignment = 2;
-    LCreateLayoutTextInput(w, A::kAmount, right);
-    LCreateLayoutStaticText(w, A::kDateLabel, "Date:");
-    LCreateLayoutDatePicker(w, A::kDate, 0);
-    LLayOutDialogRows(w, {{A::kFromLabel, {{A::kFrom, 26, true}, {A::kFromBalanceLabel, 7}, {A::kFromBalance, 12}}},
-                          {A::kToLabel, {{A::kTo, 26, true}, {A::kToBalanceLabel, 7}, {A::kToBalance, 12}}},
-                          {A::kAmountLabel, {{A::kAmount, 14}, {-1, 1, true}}},
-                          {A::kDateLabel, {{A::kDate, 14}, {-1, 1, true}}}});
+    LCreateLayoutTextInput(w, AccountTransferIds::kAmount, right);
+    LCreateLayoutStaticText(w, AccountTransferIds::kDateLabel, "Date:");
+    LCreateLayoutDatePicker(w, AccountTransferIds::kDate, 0);
+    LLayOutDialogRows(w, {{AccountTransferIds::kFromLabel, {{AccountTransferIds::kFrom, 26, true}, {AccountTransferIds::kFromBalanceLabel, 7}, {AccountTransferIds::kFromBalance, 12}}},
+                          {AccountTransferIds::kToLabel, {{AccountTransferIds::kTo, 26, true}, {AccountTransferIds::kToBalanceLabel, 7}, {AccountTransferIds::kToBalance, 12}}},
+                          {AccountTransferIds::kAmountLabel, {{AccountTransferIds::kAmount, 14}, {-1, 1, true}}},
+                          {AccountTransferIds::kDateLabel, {{AccountTransferIds::kDate, 14}, {-1, 1, true}}}});
     if (withStandardButtons) LCreateStandardButtons(w);
   }
 
   void OnCreate() override {
-    LPullDownSetChangeCommand(this, A::kFrom, A::kCmdFromChanged);
-    LPullDownSetChangeCommand(this, A::kTo, A::kCmdToChanged);
+    LPullDownSetChangeCommand(this, AccountTransferIds::kFrom, AccountTransferIds::kCmdFromChanged);
+    LPullDownSetChangeCommand(this, AccountTransferIds::kTo, AccountTransferIds::kCmdToChanged);
     for (const std::string& description : LTransferAccountDescriptions(m_profile)) {
-      LPullDownAddItem(this, A::kFrom, description.c_str());
-      LPullDownAddItem(this, A::kTo, description.c_str());
+      LPullDownAddItem(this, AccountTransferIds::kFrom, description.c_str());
+      LPullDownAddItem(this, AccountTransferIds::kTo, description.c_str());
     }
     // From the first cash account to the second (when there is one), each balance shown.
-    if (LPullDownGetCount(this, A::kFrom) > 0) {
-      LPullDownSelect(this, A::kFrom, 0);
-      LPullDownSelect(this, A::kTo, LPullDownGetCount(this, A::kTo) > 1 ? 1 : 0);
+    if (LPullDownGetCount(this, AccountTransferIds::kFrom) > 0) {
+      LPullDownSelect(this, AccountTransferIds::kFrom, 0);
+      LPullDownSelect(this, AccountTransferIds::kTo, LPullDownGetCount(this, AccountTransferIds::kTo) > 1 ? 1 : 0);
     }
-    ShowBalance(A::kFrom, A::kFromBalance);
-    ShowBalance(A::kTo, A::kToBalance);
+    ShowBalance(AccountTransferIds::kFrom, AccountTransferIds::kFromBalance);
+    ShowBalance(AccountTransferIds::kTo, AccountTransferIds::kToBalance);
     LShortString zero;
     m_profile.FormatMoney(0, zero);
-    LSetControlText(this, A::kAmount, zero.c_str());
-    LDatePickerSetTime(this, A::kDate, time(nullptr));
-    LDatePickerRestrictToDate(this, A::kDate);
+    LSetControlText(this, AccountTransferIds::kAmount, zero.c_str());
+    LDatePickerSetTime(this, AccountTransferIds::kDate, time(nullptr));
+    LDatePickerRestrictToDate(this, AccountTransferIds::kDate);
     LSetButtonText(this, kLCmdOK, "Record");
   }
 
   void OnHelp() override { LOpenHelpTopic("accounttransfer"); }
 
   void OnCommand(int command, int extraDetail) override {
-    if (command == A::kCmdFromChanged) return ShowBalance(A::kFrom, A::kFromBalance);
-    if (command == A::kCmdToChanged) return ShowBalance(A::kTo, A::kToBalance);
+    if (command == AccountTransferIds::kCmdFromChanged) return ShowBalance(AccountTransferIds::kFrom, AccountTransferIds::kFromBalance);
+    if (command == AccountTransferIds::kCmdToChanged) return ShowBalance(AccountTransferIds::kTo, AccountTransferIds::kToBalance);
     LDialogBase::OnCommand(command, extraDetail);
   }
 
   bool OnOK() override {
     LAccountTransferValues values;
     char text[260] = {};
-    values.from = LPullDownGetSelectedText(this, A::kFrom, text);
-    values.to = LPullDownGetSelectedText(this, A::kTo, text);
-    values.amount = LGetControlText(this, A::kAmount, text, sizeof text);
-    LFormatDate(LDatePickerGetTime(this, A::kDate), values.date);
+    values.from = LPullDownGetSelectedText(this, AccountTransferIds::kFrom, text);
+    values.to = LPullDownGetSelectedText(this, AccountTransferIds::kTo, text);
+    values.amount = LGetControlText(this, AccountTransferIds::kAmount, text, sizeof text);
+    LFormatDate(LDatePickerGetTime(this, AccountTransferIds::kDate), values.date);
     values.userName = LOsLoginName();
     LShortString reference;
     return LRunOperation(this, [&](const LAnswers& answers) {

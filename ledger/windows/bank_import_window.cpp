@@ -32,7 +32,7 @@
 
 namespace {
 
-namespace B = LBankImportIds;
+namespace BankImportIds = LBankImportIds;
 
 const LVColDynamicGlobal kImportColumns[] = {{"Date", 12, 0, false},      {"Journal Memo", 54, 0, true},
                                              {"Deposits", 10, 1, false},  {"Payments", 10, 1, false},
@@ -122,13 +122,13 @@ bool LBrowseTransactionFileDlg::Run(LWindow* owner) {
   LDialogTemplate t;
   LDialogTemplate::Set(&t, "Browse transaction file", 680, 141,
                        [](LWindow* w, int, int, bool withStandardButtons) {
-                         LCreateLayoutStaticText(w, B::kBrowseIntro,
+                         LCreateLayoutStaticText(w, BankImportIds::kBrowseIntro,
                                                  "Browse for the bank statement's transaction file (CSV/OFX) to import.");
-                         LCreateLayoutStaticText(w, B::kBrowseLabel, "Bank file:");
-                         LCreateLayoutTextInput(w, B::kBrowsePath, LEditFlags());
-                         LCreateLayoutButton(w, B::kBrowseButton, "...");
-                         LLayOutFieldRows(w, {{-1, B::kBrowseIntro},
-                                              {B::kBrowseLabel, B::kBrowsePath, 1.23f, 0, B::kBrowseButton}});
+                         LCreateLayoutStaticText(w, BankImportIds::kBrowseLabel, "Bank file:");
+                         LCreateLayoutTextInput(w, BankImportIds::kBrowsePath, LEditFlags());
+                         LCreateLayoutButton(w, BankImportIds::kBrowseButton, "...");
+                         LLayOutFieldRows(w, {{-1, BankImportIds::kBrowseIntro},
+                                              {BankImportIds::kBrowseLabel, BankImportIds::kBrowsePath, 1.23f, 0, BankImportIds::kBrowseButton}});
                          if (withStandardButtons) {
                            LCreateLayoutSeparator(w, kLSeparatorId);
                            LCreateLayoutButton(w, kLCmdHelp, "?");
@@ -144,26 +144,26 @@ bool LBrowseTransactionFileDlg::Run(LWindow* owner) {
 
 void LBrowseTransactionFileDlg::OnCreate() {
   if (m_platformWindow) m_platformWindow->SetTitle("Browse transaction file");
-  static const LToolTipRow kTips[] = {{B::kBrowseButton, "Locate the bank statement file"}};
+  static const LToolTipRow kTips[] = {{BankImportIds::kBrowseButton, "Locate the bank statement file"}};
   LSetToolTips(this, kTips, 1, nullptr, 0);
-  LFocusControl(this, B::kBrowsePath);
+  LFocusControl(this, BankImportIds::kBrowsePath);
 }
 
 void LBrowseTransactionFileDlg::OnCommand(int command, int extraDetail) {
-  if (command != B::kBrowseButton) {
+  if (command != BankImportIds::kBrowseButton) {
     LDialogBase::OnCommand(command, extraDetail);
     return;
   }
   char path[260] = {};
-  (void)LGetControlTextTrimmed(this, B::kBrowsePath, path);
-  if (LLocateBankStatementFile(this, path)) LSetControlText(this, B::kBrowsePath, path);
+  (void)LGetControlTextTrimmed(this, BankImportIds::kBrowsePath, path);
+  if (LLocateBankStatementFile(this, path)) LSetControlText(this, BankImportIds::kBrowsePath, path);
 }
 
 bool LBrowseTransactionFileDlg::OnOK() {
   char path[260] = {};
-  (void)LGetControlTextTrimmed(this, B::kBrowsePath, path);
+  (void)LGetControlTextTrimmed(this, BankImportIds::kBrowsePath, path);
   if (path[0] && !LFileExists(path)) {
-    LShowBubbleTip(this, B::kBrowsePath, kNoFileText);
+    LShowBubbleTip(this, BankImportIds::kBrowsePath, kNoFileText);
     return false;
   }
   // The import window opens over the owner once this dialog has closed (RunBrowseTransactionFile).
@@ -191,43 +191,43 @@ bool LImportTransactionWindow::Run(LWindow* owner) {
 void LImportTransactionWindow::OnCreate() {
   if (m_platformWindow) m_platformWindow->SetTitle("Import Transactions");
   const LPixelRect none;
-  LCreateStaticText(this, B::kIntro,
+  LCreateStaticText(this, BankImportIds::kIntro,
                     "Bank statement's transactions can be imported to Quillmere via OFX or CSV files.", none);
-  LCreateGroupBox(this, B::kGroup, "Bank Statement's Transactions", none);
-  LCreateStaticText(this, B::kAccountLabel, "Account:", none);
-  (void)LCreatePullDown(this, B::kAccount, none);
-  LCreateListView(this, B::kList, LListFlags{{true}}, {0, 0, 300, 100});
-  LListViewSetColumns(this, B::kList, kImportColumns, kImportListSettings);
-  LListViewAddCheckboxColumn(this, B::kList);
-  LListViewSetBackgroundColor(nullptr, this, B::kList, GetListBackgroundColor());
-  LListViewSetCheckChangeCommand(this, B::kList, B::kCmdTicked);
-  LListViewSetDoubleClickCommand(this, B::kList, B::kCmdEditAllocation);
+  LCreateGroupBox(this, BankImportIds::kGroup, "Bank Statement's Transactions", none);
+  LCreateStaticText(this, BankImportIds::kAccountLabel, "Account:", none);
+  (void)LCreatePullDown(this, BankImportIds::kAccount, none);
+  LCreateListView(this, BankImportIds::kList, LListFlags{{true}}, {0, 0, 300, 100});
+  LListViewSetColumns(this, BankImportIds::kList, kImportColumns, kImportListSettings);
+  LListViewAddCheckboxColumn(this, BankImportIds::kList);
+  LListViewSetBackgroundColor(nullptr, this, BankImportIds::kList, GetListBackgroundColor());
+  LListViewSetCheckChangeCommand(this, BankImportIds::kList, BankImportIds::kCmdTicked);
+  LListViewSetDoubleClickCommand(this, BankImportIds::kList, BankImportIds::kCmdEditAllocation);
   LCreateButton(this, kLCmdOK, "Import", {}, 0, 0, 10, 21, true);
   LSetDefaultButton(this, kLCmdOK);
   LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
   static const LToolTipRow kTips[] = {
-      {B::kAccount, "The bank account the statement's lines are posted to."},
-      {B::kList, "Tick the lines to post; double-click a line to change the account it is posted against."}};
+      {BankImportIds::kAccount, "The bank account the statement's lines are posted to."},
+      {BankImportIds::kList, "Tick the lines to post; double-click a line to change the account it is posted against."}};
   LSetToolTips(this, kTips, 2, nullptr, 0);
   std::vector<std::string> accounts;
   LListCashAccounts(m_profile, accounts);
-  for (const std::string& a : accounts) (void)LPullDownAddItem(this, B::kAccount, a.c_str());
-  if (!accounts.empty()) LPullDownSelect(this, B::kAccount, 0);
-  LFocusControl(this, B::kAccount);
-  SetTimer(B::kLoadTimer, 3);
+  for (const std::string& a : accounts) (void)LPullDownAddItem(this, BankImportIds::kAccount, a.c_str());
+  if (!accounts.empty()) LPullDownSelect(this, BankImportIds::kAccount, 0);
+  LFocusControl(this, BankImportIds::kAccount);
+  SetTimer(BankImportIds::kLoadTimer, 3);
   UpdateCommandStates();
 }
 
 void LImportTransactionWindow::OnDestroy() {
   KillAllTimers();
-  LListViewSaveAndDetach(this, B::kList, kImportListSettings);
+  LListViewSaveAndDetach(this, BankImportIds::kList, kImportListSettings);
   LResizableDialog::OnDestroy();
 }
 
 void LImportTransactionWindow::OnTimer(int timerId) {
-  if (timerId != B::kLoadTimer) return;
-  KillTimer(B::kLoadTimer);
+  if (timerId != BankImportIds::kLoadTimer) return;
+  KillTimer(BankImportIds::kLoadTimer);
   if (!LoadStatement()) EndDialog(kLCmdCancel);
 }
 
@@ -241,32 +241,32 @@ bool LImportTransactionWindow::LoadStatement() {
 }
 
 void LImportTransactionWindow::FillList() {
-  LListViewBeginUpdates(this, B::kList);
-  LListViewDeleteAllRows(this, B::kList);
+  LListViewBeginUpdates(this, BankImportIds::kList);
+  LListViewDeleteAllRows(this, BankImportIds::kList);
   LShortString deposit, payment;
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const LStatementImportRow& r = m_rows[i];
     LStatementAmountCells(m_profile, r.amount, deposit, payment);
-    const int row = LListViewAddRow(this, B::kList, r.date.c_str(), r.description.c_str(), deposit.c_str(),
+    const int row = LListViewAddRow(this, BankImportIds::kList, r.date.c_str(), r.description.c_str(), deposit.c_str(),
                                     payment.c_str(), "", r.allocation.c_str(), nullptr);
-    LListViewSetRowData(this, B::kList, row, i);
-    LListViewSetRowChecked(this, B::kList, row, r.ticked);
+    LListViewSetRowData(this, BankImportIds::kList, row, i);
+    LListViewSetRowChecked(this, BankImportIds::kList, row, r.ticked);
   }
-  LListViewEndUpdates(this, B::kList);
+  LListViewEndUpdates(this, BankImportIds::kList);
   UpdateCommandStates();
 }
 
 int LImportTransactionWindow::RowIndex(int listRow) {
-  const uint64_t index = LListViewGetRowData(this, B::kList, listRow);
+  const uint64_t index = LListViewGetRowData(this, BankImportIds::kList, listRow);
   return index < m_rows.size() ? static_cast<int>(index) : -1;
 }
 
 std::vector<LStatementImportRow> LImportTransactionWindow::GatherRows() {
   std::vector<LStatementImportRow> rows = m_rows;
-  const int count = LListViewGetRowCount(this, B::kList);
+  const int count = LListViewGetRowCount(this, BankImportIds::kList);
   for (int row = 0; row < count; ++row) {
     const int i = RowIndex(row);
-    if (i >= 0) rows[i].ticked = LListViewIsRowChecked(this, B::kList, row);
+    if (i >= 0) rows[i].ticked = LListViewIsRowChecked(this, BankImportIds::kList, row);
   }
   return rows;
 }
@@ -275,24 +275,24 @@ void LImportTransactionWindow::SetRowAllocation(int row, const char* account) {
   const int i = RowIndex(row);
   if (i < 0) return;
   m_rows[i].allocation = account;
-  LListViewSetItemText(this, B::kList, row, B::kColAllocation, account);
+  LListViewSetItemText(this, BankImportIds::kList, row, BankImportIds::kColAllocation, account);
 }
 
 void LImportTransactionWindow::UpdateCommandStates() {
   bool any = false;
-  const int count = LListViewGetRowCount(this, B::kList);
-  for (int row = 0; row < count && !any; ++row) any = LListViewIsRowChecked(this, B::kList, row);
+  const int count = LListViewGetRowCount(this, BankImportIds::kList);
+  for (int row = 0; row < count && !any; ++row) any = LListViewIsRowChecked(this, BankImportIds::kList, row);
   LEnableControl(this, kLCmdOK, any);
 }
 
 void LImportTransactionWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case B::kCmdTicked: break;
-    case B::kCmdEditAllocation: {
-      const int row = LListViewGetSelectedRow(this, B::kList);
+    case BankImportIds::kCmdTicked: break;
+    case BankImportIds::kCmdEditAllocation: {
+      const int row = LListViewGetSelectedRow(this, BankImportIds::kList);
       if (row < 0) break;
       char typed[260] = {};
-      LListViewGetItemText(this, B::kList, row, B::kColAllocation, typed);
+      LListViewGetItemText(this, BankImportIds::kList, row, BankImportIds::kColAllocation, typed);
       if (LPromptForText(typed, "Allocation", m_view, "Account number this line is posted against:",
                          "importtransaction", nullptr, "OK"))
         SetRowAllocation(row, typed);
@@ -305,7 +305,7 @@ void LImportTransactionWindow::OnCommand(int command, int extraDetail) {
 
 bool LImportTransactionWindow::OnOK() {
   char account[260] = {};
-  LPullDownGetSelectedText(this, B::kAccount, account);
+  LPullDownGetSelectedText(this, BankImportIds::kAccount, account);
   const std::vector<LStatementImportRow> rows = GatherRows();
   LAnswers answers;
   for (;;) {
@@ -315,10 +315,10 @@ bool LImportTransactionWindow::OnOK() {
       continue;
     }
     if (outcome.IsRefused()) {
-      if (outcome.control == B::kAccount)
+      if (outcome.control == BankImportIds::kAccount)
         LShowInfoMessage(this, outcome.message.c_str(), outcome.title.c_str());
       else
-        LShowBubbleTip(this, outcome.control ? outcome.control : B::kList, outcome.message.c_str());
+        LShowBubbleTip(this, outcome.control ? outcome.control : BankImportIds::kList, outcome.message.c_str());
       return false;
     }
     if (!outcome.IsSaved()) {
@@ -352,24 +352,24 @@ void LImportTransactionWindow::RelayoutForClientSize(int widthPixels, int height
 }
 
 void LImportTransactionWindow::LayOut(int width, int height) {
-  if (!LFindListView(this, B::kList)) return;
+  if (!LFindListView(this, BankImportIds::kList)) return;
   if (width < LLayoutCharWidths(this, 40) || height < LLayoutCharHeights(this, 20)) return;
   const int m = LLayoutCharWidths(this, 1.75f), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.4f), s = LLayoutCharWidths(this, 1);
   const int choice = LLayoutCharHeights(this, kLChoiceRowLines);
   int y = m;
-  LSetControlRect(this, B::kIntro, {m, y, width - 2 * m, line});
+  LSetControlRect(this, BankImportIds::kIntro, {m, y, width - 2 * m, line});
   y += line + g;
   const int buttonsTop = height - m - line;
   const int groupBottom = buttonsTop - g;
-  LSetControlRect(this, B::kGroup, {m, y, width - 2 * m, groupBottom - y});
+  LSetControlRect(this, BankImportIds::kGroup, {m, y, width - 2 * m, groupBottom - y});
   const int inner = m + s, top = y + line + g;
   const int labelWidth = LMeasureLabelText(this, "Account:") + s;
-  LSetControlRect(this, B::kAccountLabel, {inner, top + (choice - line) / 2, labelWidth, line});
+  LSetControlRect(this, BankImportIds::kAccountLabel, {inner, top + (choice - line) / 2, labelWidth, line});
   const int pullDownWidth = std::min(width - 2 * inner - labelWidth - s, LLayoutCharWidths(this, 40));
-  LSetControlRect(this, B::kAccount, {inner + labelWidth + s, top, pullDownWidth, choice});
+  LSetControlRect(this, BankImportIds::kAccount, {inner + labelWidth + s, top, pullDownWidth, choice});
   const int listTop = top + choice + g;
-  LListViewSetRect(this, B::kList, kImportColumns,
+  LListViewSetRect(this, BankImportIds::kList, kImportColumns,
                    {inner, listTop, width - 2 * inner, std::max(2 * line, groupBottom - g - listTop)});
   const int buttonWidth = std::max({LMeasureLabelText(this, "Cancel"), LMeasureLabelText(this, "Import")}) + 4 * s;
   const int w = std::max(buttonWidth, LLayoutCharWidths(this, 12));
@@ -377,8 +377,8 @@ void LImportTransactionWindow::LayOut(int width, int height) {
   LSetControlRect(this, kLCmdCancel, {width - m - w, buttonsTop, w, line});
   LSetControlRect(this, kLCmdOK, {width - m - 2 * w - s, buttonsTop, w, line});
   // Every layout selects the first account when none is chosen.
-  if (LPullDownGetSelection(this, B::kAccount) < 0 && LPullDownGetCount(this, B::kAccount) > 0)
-    LPullDownSelect(this, B::kAccount, 0);
+  if (LPullDownGetSelection(this, BankImportIds::kAccount) < 0 && LPullDownGetCount(this, BankImportIds::kAccount) > 0)
+    LPullDownSelect(this, BankImportIds::kAccount, 0);
 }
 
 bool OpenImportTransactionWindow(LWindow* owner, LProfile& profile, const char* path) {

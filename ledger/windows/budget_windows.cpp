@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace B = LBudgetWindowIds;
+namespace BudgetWindowIds = LBudgetWindowIds;
 namespace W = LBudgetWizardIds;
 namespace BudgetList = LBudgetListIds;
 
@@ -46,44 +46,44 @@ class LBudgetAdjustRowDlg : public LDialogBase {
   }
 
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
-    LCreateLayoutStaticText(w, B::kAdjustStartLabel, "Start:");
-    LCreateLayoutPullDown(w, B::kAdjustStart);
-    LCreateLayoutStaticText(w, B::kAdjustGroup, "Adjust each monthly amount in this row");
+    LCreateLayoutStaticText(w, BudgetWindowIds::kAdjustStartLabel, "Start:");
+    LCreateLayoutPullDown(w, BudgetWindowIds::kAdjustStart);
+    LCreateLayoutStaticText(w, BudgetWindowIds::kAdjustGroup, "Adjust each monthly amount in this row");
     LStartRadioGroup(w);
-    LCreateLayoutRadioButton(w, B::kIncrease, "Increase");
-    LCreateLayoutRadioButton(w, B::kDecrease, "Decrease");
-    LCreateLayoutStaticText(w, B::kPercentLabel, "Enter percentage:");
-    LCreateLayoutTextInput(w, B::kPercent, LEditFlags());
-    LLayOutDialogRows(w, {{B::kAdjustStartLabel, {{B::kAdjustStart, 24, true}}},
-                          {0, {{B::kAdjustGroup, 40, true}}},
-                          {-1, {{B::kIncrease, 24, true}}},
-                          {-1, {{B::kDecrease, 24, true}}},
-                          {B::kPercentLabel, {{B::kPercent, 24, true}}}});
+    LCreateLayoutRadioButton(w, BudgetWindowIds::kIncrease, "Increase");
+    LCreateLayoutRadioButton(w, BudgetWindowIds::kDecrease, "Decrease");
+    LCreateLayoutStaticText(w, BudgetWindowIds::kPercentLabel, "Enter percentage:");
+    LCreateLayoutTextInput(w, BudgetWindowIds::kPercent, LEditFlags());
+    LLayOutDialogRows(w, {{BudgetWindowIds::kAdjustStartLabel, {{BudgetWindowIds::kAdjustStart, 24, true}}},
+                          {0, {{BudgetWindowIds::kAdjustGroup, 40, true}}},
+                          {-1, {{BudgetWindowIds::kIncrease, 24, true}}},
+                          {-1, {{BudgetWindowIds::kDecrease, 24, true}}},
+                          {BudgetWindowIds::kPercentLabel, {{BudgetWindowIds::kPercent, 24, true}}}});
     if (withStandardButtons) LCreateStandardButtons(w);
   }
 
   void OnCreate() override {
-    LPullDownAddItem(this, B::kAdjustStart, "First month");
-    if (m_offersCurrent) LPullDownAddItem(this, B::kAdjustStart, "Currently selected month");
-    LPullDownSelect(this, B::kAdjustStart, 0);
-    LRadioButtonSetState(this, B::kIncrease, true);
-    LSetControlPrompt(this, B::kPercent, "%");
+    LPullDownAddItem(this, BudgetWindowIds::kAdjustStart, "First month");
+    if (m_offersCurrent) LPullDownAddItem(this, BudgetWindowIds::kAdjustStart, "Currently selected month");
+    LPullDownSelect(this, BudgetWindowIds::kAdjustStart, 0);
+    LRadioButtonSetState(this, BudgetWindowIds::kIncrease, true);
+    LSetControlPrompt(this, BudgetWindowIds::kPercent, "%");
   }
 
   void OnHelp() override { LOpenHelpTopic("budgetadjustrowvalue"); }
 
   bool OnOK() override {
     char text[260] = {};
-    LGetControlText(this, B::kPercent, text, sizeof text);
+    LGetControlText(this, BudgetWindowIds::kPercent, text, sizeof text);
     LShortString percent;
     LTrimmedCopy(text, percent);
     const LBudgetAdjustStart start =
-        LPullDownGetSelection(this, B::kAdjustStart) == 1 ? LBudgetAdjustStart::kCurrentMonth : LBudgetAdjustStart::kFirstMonth;
+        LPullDownGetSelection(this, BudgetWindowIds::kAdjustStart) == 1 ? LBudgetAdjustStart::kCurrentMonth : LBudgetAdjustStart::kFirstMonth;
     const LBudgetAdjustWay way =
-        LRadioButtonGetState(this, B::kDecrease) ? LBudgetAdjustWay::kDecrease : LBudgetAdjustWay::kIncrease;
+        LRadioButtonGetState(this, BudgetWindowIds::kDecrease) ? LBudgetAdjustWay::kDecrease : LBudgetAdjustWay::kIncrease;
     const LOperationOutcome outcome = m_editor.AdjustRow(start, way, percent.c_str());
     if (outcome.IsSaved()) return true;
-    LShowOutcome(this, outcome, B::kPercent);
+    LShowOutcome(this, outcome, BudgetWindowIds::kPercent);
     return false;
   }
 
@@ -112,10 +112,10 @@ class LBudgetRowValuesDlg : public LDialogBase {
     LEditFlags right;
     right.alignment = 2;
     for (int k = 0; k < s_count; ++k) {
-      LCreateLayoutStaticText(w, B::kMonthLabel + k, "");
-      LCreateLayoutTextInput(w, B::kMonthInput + k, right);
-      labels.cells.push_back({B::kMonthLabel + k, 8, true});
-      inputs.cells.push_back({B::kMonthInput + k, 8, true});
+      LCreateLayoutStaticText(w, BudgetWindowIds::kMonthLabel + k, "");
+      LCreateLayoutTextInput(w, BudgetWindowIds::kMonthInput + k, right);
+      labels.cells.push_back({BudgetWindowIds::kMonthLabel + k, 8, true});
+      inputs.cells.push_back({BudgetWindowIds::kMonthInput + k, 8, true});
     }
     LLayOutDialogRows(w, {labels, inputs});
     if (withStandardButtons) LCreateStandardButtons(w, false);
@@ -123,8 +123,8 @@ class LBudgetRowValuesDlg : public LDialogBase {
 
   void OnCreate() override {
     for (int k = 0; k < static_cast<int>(m_months.size()); ++k) {
-      LSetControlText(this, B::kMonthLabel + k, m_months[k].c_str());
-      LSetControlText(this, B::kMonthInput + k, k < static_cast<int>(m_texts.size()) ? m_texts[k].c_str() : "");
+      LSetControlText(this, BudgetWindowIds::kMonthLabel + k, m_months[k].c_str());
+      LSetControlText(this, BudgetWindowIds::kMonthInput + k, k < static_cast<int>(m_texts.size()) ? m_texts[k].c_str() : "");
     }
   }
 
@@ -133,7 +133,7 @@ class LBudgetRowValuesDlg : public LDialogBase {
     char text[260];
     for (int k = 0; k < static_cast<int>(m_months.size()); ++k) {
       text[0] = 0;
-      LGetControlText(this, B::kMonthInput + k, text, sizeof text);
+      LGetControlText(this, BudgetWindowIds::kMonthInput + k, text, sizeof text);
       m_texts[k] = text;
     }
     return true;
@@ -167,14 +167,14 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
   }
 
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
-    LCreateLayoutListView(w, B::kList, LListFlags{{true}});
-    LCreateLayoutButton(w, B::kCopyAcross, "Copy Across");
-    LCreateLayoutButton(w, B::kAdjust, "Adjust Row Value ...");
-    LCreateLayoutButton(w, B::kClear, "Clear");
-    LCreateLayoutButton(w, B::kEditValues, "Edit Values...");
+    LCreateLayoutListView(w, BudgetWindowIds::kList, LListFlags{{true}});
+    LCreateLayoutButton(w, BudgetWindowIds::kCopyAcross, "Copy Across");
+    LCreateLayoutButton(w, BudgetWindowIds::kAdjust, "Adjust Row Value ...");
+    LCreateLayoutButton(w, BudgetWindowIds::kClear, "Clear");
+    LCreateLayoutButton(w, BudgetWindowIds::kEditValues, "Edit Values...");
     // The list scrolls sideways through the months: its least width fits a small screen.
-    LLayOutDialogRows(w, {{0, {{B::kList, 50, true, 14}}, 100},
-                          {0, {{B::kCopyAcross, 12}, {B::kAdjust, 18}, {B::kClear, 8}, {B::kEditValues, 14},
+    LLayOutDialogRows(w, {{0, {{BudgetWindowIds::kList, 50, true, 14}}, 100},
+                          {0, {{BudgetWindowIds::kCopyAcross, 12}, {BudgetWindowIds::kAdjust, 18}, {BudgetWindowIds::kClear, 8}, {BudgetWindowIds::kEditValues, 14},
                                {-1, 1, true}}}});
     if (withStandardButtons) LCreateStandardButtons(w);
   }
@@ -189,10 +189,10 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
     for (size_t i = 2; i < titles.size(); ++i) kinds.push_back({static_cast<int32_t>(i), kLCellEditable});
     kinds.push_back({-1, 0});
     m_kinds = kinds;
-    LListViewSetColumnsEx(this, B::kList, columns.data(), nullptr, this, m_kinds.data());
-    LListViewSetBackgroundColor(nullptr, this, B::kList, GetListBackgroundColor());
-    LListViewSetDoubleClickCommand(this, B::kList, B::kEditValues);
-    LListViewSetSelectionCommand(this, B::kList, B::kCmdSelection);
+    LListViewSetColumnsEx(this, BudgetWindowIds::kList, columns.data(), nullptr, this, m_kinds.data());
+    LListViewSetBackgroundColor(nullptr, this, BudgetWindowIds::kList, GetListBackgroundColor());
+    LListViewSetDoubleClickCommand(this, BudgetWindowIds::kList, BudgetWindowIds::kEditValues);
+    LListViewSetSelectionCommand(this, BudgetWindowIds::kList, BudgetWindowIds::kCmdSelection);
     LSetControlToolTipWithShortcut(this, kLCmdOK, "Save budget.", nullptr, 0);
     FillRows();
     UpdateCommandStates();
@@ -201,34 +201,34 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
   void OnHelp() override { LOpenHelpTopic("budgetmain"); }
 
   void UpdateCommandStates() override {
-    if (!LFindListView(this, B::kList)) return;
-    const int selected = LListViewGetSelectedCount(this, B::kList);
+    if (!LFindListView(this, BudgetWindowIds::kList)) return;
+    const int selected = LListViewGetSelectedCount(this, BudgetWindowIds::kList);
     const bool current = m_editor.CurrentColumn() >= 0;
-    LEnableControl(this, B::kCopyAcross, current && selected == 1);
-    LEnableControl(this, B::kAdjust, current);
-    LEnableControl(this, B::kEditValues, LBudgetEditor::CanEditValues(selected));
-    LEnableControl(this, B::kClear, m_editor.CanClear());
+    LEnableControl(this, BudgetWindowIds::kCopyAcross, current && selected == 1);
+    LEnableControl(this, BudgetWindowIds::kAdjust, current);
+    LEnableControl(this, BudgetWindowIds::kEditValues, LBudgetEditor::CanEditValues(selected));
+    LEnableControl(this, BudgetWindowIds::kClear, m_editor.CanClear());
   }
 
   void OnCommand(int command, int extraDetail) override {
-    const int row = LListViewGetSelectedRow(this, B::kList);
+    const int row = LListViewGetSelectedRow(this, BudgetWindowIds::kList);
     switch (command) {
-      case B::kCopyAcross:
-        if (LListViewGetSelectedCount(this, B::kList) != 1) break;
+      case BudgetWindowIds::kCopyAcross:
+        if (LListViewGetSelectedCount(this, BudgetWindowIds::kList) != 1) break;
         m_editor.CopyAcross(row);
         ShowRow(row);
         break;
-      case B::kAdjust: {
+      case BudgetWindowIds::kAdjust: {
         LBudgetAdjustRowDlg dialog(m_editor, m_editor.OffersCurrentMonth(row));
         if (dialog.Run(this)) ShowRow(m_editor.CurrentRow());
         break;
       }
-      case B::kClear:
+      case BudgetWindowIds::kClear:
         m_editor.Clear();
         FillRows();
         break;
-      case B::kEditValues: {
-        if (row < 0 || LListViewGetSelectedCount(this, B::kList) != 1) break;
+      case BudgetWindowIds::kEditValues: {
+        if (row < 0 || LListViewGetSelectedCount(this, BudgetWindowIds::kList) != 1) break;
         std::vector<std::string> texts;
         m_editor.RowMonthTexts(row, texts);
         const std::vector<std::string>& titles = m_editor.ColumnTitles();
@@ -240,7 +240,7 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
         }
         break;
       }
-      case B::kCmdSelection: break;
+      case BudgetWindowIds::kCmdSelection: break;
       default: LDialogBase::OnCommand(command, extraDetail); return;
     }
     UpdateCommandStates();
@@ -263,19 +263,19 @@ class LBudgetWindow : public LDialogBase, public LListViewExtColumnHandler {
 
  private:
   void FillRows() {
-    LListViewDeleteAllRows(this, B::kList);
+    LListViewDeleteAllRows(this, BudgetWindowIds::kList);
     for (size_t i = 0; i < m_editor.Rows().size(); ++i) {
       const LBudgetEditorRow& row = m_editor.Rows()[i];
       std::vector<const char*> texts = {row.account.c_str()};
       for (const std::string& cell : row.cells) texts.push_back(cell.c_str());
-      (void)LListViewAddRowTexts(this, B::kList, texts.data(), static_cast<int>(texts.size()));
+      (void)LListViewAddRowTexts(this, BudgetWindowIds::kList, texts.data(), static_cast<int>(texts.size()));
     }
   }
   void ShowRow(int row) {
     if (row < 0 || row >= static_cast<int>(m_editor.Rows().size())) return;
     const LBudgetEditorRow& r = m_editor.Rows()[row];
     for (size_t c = 0; c < r.cells.size(); ++c)
-      LListViewSetItemText(this, B::kList, row, static_cast<int>(c) + 1, r.cells[c].c_str());
+      LListViewSetItemText(this, BudgetWindowIds::kList, row, static_cast<int>(c) + 1, r.cells[c].c_str());
   }
 
   static inline int s_months = 12;

@@ -49,7 +49,7 @@ namespace {
 
 namespace C = LCashEntryIds;
 
-const LVColDynamicGlobal kColumns[] = {{"", 2, 2, false},       {"Account", 20, 0, true}, {"Amount", 15, 1, false},
+const LVColDynamicGlobal kCashEntryDialogColumns[] = {{"", 2, 2, false},       {"Account", 20, 0, true}, {"Amount", 15, 1, false},
                                        {"Tax", 10, 0, false},   {"CR/DR", 10, 0, false},  {nullptr, 0, 0, false}};
 const LVExtCol kCellKinds[] = {{C::kColDelete, kLCellButton},  {C::kColAccount, kLCellPullDown},
                                {C::kColAmount, kLCellEditable}, {C::kColTax, kLCellPullDown},
@@ -162,7 +162,7 @@ void LCashEntryDlg::OnCreate() {
   (void)LCreateEditView(this, C::kMemo, multiline, {0, 0, 200, 40});
   LCreateStaticText(this, C::kAllocationLabel, "Account Allocation", none);
   LCreateListView(this, C::kGrid, LListFlags{{true}}, {0, 0, 300, 100});
-  LListViewSetColumnsEx(this, C::kGrid, kColumns, nullptr, this, kCellKinds);
+  LListViewSetColumnsEx(this, C::kGrid, kCashEntryDialogColumns, nullptr, this, kCellKinds);
   static const int kOrder[] = {1, 2, 3, 4, 0};
   LListViewRearrangeColumns(this, C::kGrid, 5, kOrder);
   LListViewSetAlternatingRows(this, C::kGrid);
@@ -695,7 +695,7 @@ void LCashEntryDlg::OnResize(int width, int height) {
   const int taxRows = m_tracking ? static_cast<int>(std::min<size_t>(m_grid.Totals().rateCount, 5)) : 0;
   const int totalsHeight = (1 + taxRows) * line;
   const int totalsTop = buttonsTop - g - totalsHeight;
-  LListViewSetRect(this, C::kGrid, kColumns, {m, y, width - 2 * m, std::max(2 * line, totalsTop - g - y)});
+  LListViewSetRect(this, C::kGrid, kCashEntryDialogColumns, {m, y, width - 2 * m, std::max(2 * line, totalsTop - g - y)});
   LSetControlRect(this, C::kTotals, {width / 2, totalsTop, width / 2 - m, totalsHeight});
   const int buttonWidth = std::max(LMeasureLabelText(this, "Cancel") + 4 * s, LLayoutCharWidths(this, 12));
   const int templateWidth = std::max(LMeasureLabelText(this, "Save As Template...") + 4 * s, buttonWidth);

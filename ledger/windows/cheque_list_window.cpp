@@ -39,7 +39,7 @@
 
 namespace {
 
-namespace L = LCheckListIds;
+namespace CheckListIds = LCheckListIds;
 
 const LVColDynamicGlobal kCheckColumns[] = {
     {"Check", 8, 0, false},      {"Date", 11, 0, false},     {"Transaction", 12, 0, false}, {"Reference", 11, 0, false},
@@ -51,74 +51,74 @@ const LVColDynamicGlobal kChequeColumns[] = {
     {nullptr, 0, 0, false}};
 
 const LToolBarItemRow kCheckTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Add a new check"},
-    {0, L::kCmdVoid, 390, "Void", "Void", "Void selected check(s)"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this check"},
+    {0, CheckListIds::kCmdNew, 388, "New", "New", "Add a new check"},
+    {0, CheckListIds::kCmdVoid, 390, "Void", "Void", "Void selected check(s)"},
+    {0, CheckListIds::kCmdEdit, 391, "Edit", "Edit", "Edit this check"},
     {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected Check"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected check"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected check"},
-    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected Check"},
-    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save Check as a PDF file"},
+    {0, CheckListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected Check"},
+    {0, CheckListIds::kCmdPrint, 355, "Print", "Print", "Print selected check"},
+    {0, CheckListIds::kCmdEmail, 354, "Email", "Email", "Email selected check"},
+    {0, CheckListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected Check"},
+    {0, CheckListIds::kCmdSavePdf, 334, "Save", "Save", "Save Check as a PDF file"},
 };
 const LToolBarItemRow kChequeTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Add a new cheque"},
-    {0, L::kCmdVoid, 390, "Void", "Void", "Void selected cheque(s)"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this cheque"},
+    {0, CheckListIds::kCmdNew, 388, "New", "New", "Add a new cheque"},
+    {0, CheckListIds::kCmdVoid, 390, "Void", "Void", "Void selected cheque(s)"},
+    {0, CheckListIds::kCmdEdit, 391, "Edit", "Edit", "Edit this cheque"},
     {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected Cheque"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected cheque"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected cheque"},
-    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected Cheque"},
-    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save Cheque as a PDF file"},
+    {0, CheckListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected Cheque"},
+    {0, CheckListIds::kCmdPrint, 355, "Print", "Print", "Print selected cheque"},
+    {0, CheckListIds::kCmdEmail, 354, "Email", "Email", "Email selected cheque"},
+    {0, CheckListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected Cheque"},
+    {0, CheckListIds::kCmdSavePdf, 334, "Save", "Save", "Save Cheque as a PDF file"},
 };
 constexpr int kToolCount = static_cast<int>(sizeof kCheckTools / sizeof kCheckTools[0]);
 
 constexpr uint32_t kDeleteKey = 51u << 24;
 constexpr uint32_t kReturnKey = 36u << 24;
 const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},      {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
-    {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},      {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
-    {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdVoid}, {kReturnKey, 0, 0, L::kCmdReturn},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},       {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+    {kLKeyCommand | 'E', 0, 0, CheckListIds::kCmdEmail},      {kLKeyCommand | 'N', 0, 0, CheckListIds::kCmdNew},
+    {kLKeyCommand | 'P', 0, 0, CheckListIds::kCmdPrint},      {kLKeyOption | kReturnKey, 0, 0, CheckListIds::kCmdEdit},
+    {kLKeyCommand | kDeleteKey, 0, 0, CheckListIds::kCmdVoid}, {kReturnKey, 0, 0, CheckListIds::kCmdReturn},
+    {kLKeyCommand | 'F', 0, 0, CheckListIds::kCmdFind},       {kLKeyCommand | 'G', 0, 0, CheckListIds::kCmdFindNext},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
 const LMenuTableRow kCheckMenu[] = {
     {-1, "&Check", -1},
-    {L::kCmdNew, "&New Check", -1},
-    {L::kCmdVoid, "Void Check(s)", -1},
-    {L::kCmdEdit, "Edit Check", -1},
+    {CheckListIds::kCmdNew, "&New Check", -1},
+    {CheckListIds::kCmdVoid, "Void Check(s)", -1},
+    {CheckListIds::kCmdEdit, "Edit Check", -1},
     {0, nullptr, -1},
-    {L::kCmdFind, "Find Check", -1},
-    {L::kCmdFindNext, "Find Next Check", -1},
+    {CheckListIds::kCmdFind, "Find Check", -1},
+    {CheckListIds::kCmdFindNext, "Find Next Check", -1},
     {0, nullptr, -1},
-    {L::kCmdPrint, "&Print Check", -1},
-    {L::kCmdPreview, "Print Preview", -1},
-    {L::kCmdEmail, "&Email Check", -1},
-    {L::kCmdFax, "Fax Check", -1},
-    {L::kCmdSavePdf, "Save as PDF", -1},
+    {CheckListIds::kCmdPrint, "&Print Check", -1},
+    {CheckListIds::kCmdPreview, "Print Preview", -1},
+    {CheckListIds::kCmdEmail, "&Email Check", -1},
+    {CheckListIds::kCmdFax, "Fax Check", -1},
+    {CheckListIds::kCmdSavePdf, "Save as PDF", -1},
     {-1, nullptr, -1},
 };
 const LMenuTableRow kChequeMenu[] = {
     {-1, "&Cheque", -1},
-    {L::kCmdNew, "&New Cheque", -1},
-    {L::kCmdVoid, "Void Cheque(s)", -1},
-    {L::kCmdEdit, "Edit Cheque", -1},
+    {CheckListIds::kCmdNew, "&New Cheque", -1},
+    {CheckListIds::kCmdVoid, "Void Cheque(s)", -1},
+    {CheckListIds::kCmdEdit, "Edit Cheque", -1},
     {0, nullptr, -1},
-    {L::kCmdFind, "Find Cheque", -1},
-    {L::kCmdFindNext, "Find Next Cheque", -1},
+    {CheckListIds::kCmdFind, "Find Cheque", -1},
+    {CheckListIds::kCmdFindNext, "Find Next Cheque", -1},
     {0, nullptr, -1},
-    {L::kCmdPrint, "&Print Cheque", -1},
-    {L::kCmdPreview, "Print Preview", -1},
-    {L::kCmdEmail, "&Email Cheque", -1},
-    {L::kCmdFax, "Fax Cheque", -1},
-    {L::kCmdSavePdf, "Save as PDF", -1},
+    {CheckListIds::kCmdPrint, "&Print Cheque", -1},
+    {CheckListIds::kCmdPreview, "Print Preview", -1},
+    {CheckListIds::kCmdEmail, "&Email Cheque", -1},
+    {CheckListIds::kCmdFax, "Fax Cheque", -1},
+    {CheckListIds::kCmdSavePdf, "Save as PDF", -1},
     {-1, nullptr, -1},
 };
 constexpr int kMenuRows = static_cast<int>(sizeof kCheckMenu / sizeof kCheckMenu[0]);
 
-const int kFindColumns[] = {L::kColNumber, L::kColDate, L::kColTransaction, L::kColReference, L::kColSupplier, -1};
+const int kFindColumns[] = {CheckListIds::kColNumber, CheckListIds::kColDate, CheckListIds::kColTransaction, CheckListIds::kColReference, CheckListIds::kColSupplier, -1};
 
 std::string Today() {
   LShortString today;
@@ -139,10 +139,10 @@ bool PayeeSupplier(const LProfile& profile, const char* checkNumber, LDataRecord
 
 LCheckListWindow::LCheckListWindow(LWindow*, LProfile& profile, bool flag1, bool flag2)
     : m_business(profile), m_flag1(flag1), m_flag2(flag2), m_cheque(LUsesChequeWord()),
-      m_sorter(&profile.m_regional, profile.m_dateOrder, L::kColNumber) {
-  for (int column : {L::kColNumber, L::kColTransaction, L::kColReference, L::kColAmount})
+      m_sorter(&profile.m_regional, profile.m_dateOrder, CheckListIds::kColNumber) {
+  for (int column : {CheckListIds::kColNumber, CheckListIds::kColTransaction, CheckListIds::kColReference, CheckListIds::kColAmount})
     m_sorter.AddAmountColumn(column);
-  m_sorter.AddDateColumn(L::kColDate);
+  m_sorter.AddDateColumn(CheckListIds::kColDate);
 }
 
 LCheckListWindow::~LCheckListWindow() = default;
@@ -165,33 +165,33 @@ void LCheckListWindow::OnCreate() {
   SetWindowMenu(m_cheque ? kChequeMenu : kCheckMenu, kMenuRows, kKeys, kKeyCount);
   const LPixelRect none;
   m_model = std::make_unique<LCheckListModel>(m_business);
-  LCreateStaticText(this, L::kSupplierLabel, "Supplier:", none);
-  (void)LCreatePullDown(this, L::kSupplier, none);
-  for (const std::string& name : m_model->SupplierItems()) (void)LPullDownAddItem(this, L::kSupplier, name.c_str());
-  LPullDownSelect(this, L::kSupplier, m_model->SupplierFilter());
-  LCreateStaticText(this, L::kDisplayLabel, m_cheque ? "Display Cheques:" : "Display Checks:", none);
-  (void)LCreatePullDown(this, L::kDisplay, none);
-  for (const char* item : LCheckListModel::kDisplayItems) (void)LPullDownAddItem(this, L::kDisplay, item);
-  LPullDownSelect(this, L::kDisplay, m_model->DisplayFilter());
-  LPullDownSetChangeCommand(this, L::kSupplier, L::kCmdSupplierFilter);
-  LPullDownSetChangeCommand(this, L::kDisplay, L::kCmdDisplayFilter);
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, L::kList, m_cheque ? kChequeColumns : kCheckColumns, nullptr);
-  LListViewShowColumn(this, L::kList, L::kColKey, false);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LCreateStaticText(this, CheckListIds::kSupplierLabel, "Supplier:", none);
+  (void)LCreatePullDown(this, CheckListIds::kSupplier, none);
+  for (const std::string& name : m_model->SupplierItems()) (void)LPullDownAddItem(this, CheckListIds::kSupplier, name.c_str());
+  LPullDownSelect(this, CheckListIds::kSupplier, m_model->SupplierFilter());
+  LCreateStaticText(this, CheckListIds::kDisplayLabel, m_cheque ? "Display Cheques:" : "Display Checks:", none);
+  (void)LCreatePullDown(this, CheckListIds::kDisplay, none);
+  for (const char* item : LCheckListModel::kDisplayItems) (void)LPullDownAddItem(this, CheckListIds::kDisplay, item);
+  LPullDownSelect(this, CheckListIds::kDisplay, m_model->DisplayFilter());
+  LPullDownSetChangeCommand(this, CheckListIds::kSupplier, CheckListIds::kCmdSupplierFilter);
+  LPullDownSetChangeCommand(this, CheckListIds::kDisplay, CheckListIds::kCmdDisplayFilter);
+  LCreateListView(this, CheckListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, CheckListIds::kList, m_cheque ? kChequeColumns : kCheckColumns, nullptr);
+  LListViewShowColumn(this, CheckListIds::kList, CheckListIds::kColKey, false);
+  LListViewSorterAttach(&m_sorter, this, CheckListIds::kList);
+  LListViewSetSelectionCommand(this, CheckListIds::kList, CheckListIds::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, CheckListIds::kList, CheckListIds::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, CheckListIds::kList)) manager->SetRightClickCommand(CheckListIds::kCmdMenu);
   // The model read the rows as it was made.
   m_refresh.Filled();
   ShowRows();
-  if (m_business.m_checks) m_refresh.Watch(this, L::kList, L::kColKey, {m_business.m_checks->Folder()}, [this] { Refresh(); });
+  if (m_business.m_checks) m_refresh.Watch(this, CheckListIds::kList, CheckListIds::kColKey, {m_business.m_checks->Folder()}, [this] { Refresh(); });
   UpdateCommandStates();
 }
 
 void LCheckListWindow::OnDestroy() {
   m_refresh.Stop();
-  LListViewSaveAndDetach(this, L::kList, nullptr);
+  LListViewSaveAndDetach(this, CheckListIds::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
 
@@ -199,14 +199,14 @@ void LCheckListWindow::OnHelp() { LOpenHelpTopic("checklist"); }
 
 void LCheckListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, CheckListIds::kList)) return;
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
   const int gap = LLayoutCharWidths(this, 1.25f), row = LLayoutCharHeights(this, 1.23f);
   struct Item {
     int label, control, width;
-  } items[] = {{L::kSupplierLabel, L::kSupplier, LLayoutCharWidths(this, 19)},
-               {L::kDisplayLabel, L::kDisplay, LLayoutCharWidths(this, 16)}};
+  } items[] = {{CheckListIds::kSupplierLabel, CheckListIds::kSupplier, LLayoutCharWidths(this, 19)},
+               {CheckListIds::kDisplayLabel, CheckListIds::kDisplay, LLayoutCharWidths(this, 16)}};
   int cx = x + gap, cy = y + gap / 2;
   for (const Item& item : items) {
     char text[260] = {};
@@ -218,7 +218,7 @@ void LCheckListWindow::OnResize(int width, int height) {
     cx += item.width + gap;
   }
   const int top = cy + row + gap / 2;
-  LListViewSetRect(this, L::kList, m_cheque ? kChequeColumns : kCheckColumns, {x, top, w, y + h - top});
+  LListViewSetRect(this, CheckListIds::kList, m_cheque ? kChequeColumns : kCheckColumns, {x, top, w, y + h - top});
 }
 
 void LCheckListWindow::Refresh() {
@@ -228,22 +228,22 @@ void LCheckListWindow::Refresh() {
 }
 
 void LCheckListWindow::ShowRows() {
-  std::vector<std::string> selected = LListViewSelectedColumnTexts(this, L::kList, L::kColKey);
+  std::vector<std::string> selected = LListViewSelectedColumnTexts(this, CheckListIds::kList, CheckListIds::kColKey);
   m_index.clear();
   for (size_t i = 0; i < m_model->Rows().size(); ++i) m_index[m_model->Rows()[i].number.c_str()] = i;
-  LListViewDeleteAllRows(this, L::kList);
-  LListViewBeginUpdates(this, L::kList);
+  LListViewDeleteAllRows(this, CheckListIds::kList);
+  LListViewBeginUpdates(this, CheckListIds::kList);
   for (const LCheckListRow& row : m_model->Rows())
-    (void)LListViewAddRow(this, L::kList, row.number.c_str(), row.date.c_str(), row.transaction.c_str(),
+    (void)LListViewAddRow(this, CheckListIds::kList, row.number.c_str(), row.date.c_str(), row.transaction.c_str(),
                           row.reference.c_str(), row.supplier.c_str(), row.status.c_str(), row.amount.c_str(),
                           row.number.c_str(), nullptr);
-  LListViewEndUpdates(this, L::kList);
-  LListViewSorterResort(this, L::kList);
+  LListViewEndUpdates(this, CheckListIds::kList);
+  LListViewSorterResort(this, CheckListIds::kList);
   for (const std::string& key : selected) {
-    const int found = LListViewFindRow(this, L::kList, L::kColKey, key.c_str(), 0);
+    const int found = LListViewFindRow(this, CheckListIds::kList, CheckListIds::kColKey, key.c_str(), 0);
     if (found < 0) continue;
-    LListViewSelectRow(this, L::kList, found);
-    LListViewScrollToRow(this, L::kList, found);
+    LListViewSelectRow(this, CheckListIds::kList, found);
+    LListViewScrollToRow(this, CheckListIds::kList, found);
     break;
   }
   ShowStatus();
@@ -253,14 +253,14 @@ void LCheckListWindow::ShowRows() {
 std::vector<size_t> LCheckListWindow::SelectedRows() {
   // The model's rows in the list's order are found by their key.
   std::vector<size_t> out;
-  for (const std::string& key : LListViewSelectedColumnTexts(this, L::kList, L::kColKey))
+  for (const std::string& key : LListViewSelectedColumnTexts(this, CheckListIds::kList, CheckListIds::kColKey))
     if (const auto found = m_index.find(key); found != m_index.end()) out.push_back(found->second);
   return out;
 }
 
 std::vector<std::string> LCheckListWindow::SelectedTransactions() {
   std::vector<std::string> out;
-  for (const std::string& text : LListViewSelectedColumnTexts(this, L::kList, L::kColTransaction))
+  for (const std::string& text : LListViewSelectedColumnTexts(this, CheckListIds::kList, CheckListIds::kColTransaction))
     if (!text.empty()) out.push_back(text);
   return out;
 }
@@ -274,24 +274,24 @@ void LCheckListWindow::ShowStatus() {
 }
 
 bool LCheckListWindow::IsCommandEnabled(int command) {
-  const int rows = LListViewGetRowCount(this, L::kList);
-  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int rows = LListViewGetRowCount(this, CheckListIds::kList);
+  const int selected = LListViewGetSelectedCount(this, CheckListIds::kList);
   switch (command) {
-    case L::kCmdVoid: return m_model && m_model->CanVoid(SelectedRows());
-    case L::kCmdEdit:
-    case L::kCmdPreview: return selected == 1;
-    case L::kCmdPrint:
-    case L::kCmdEmail:
-    case L::kCmdFax:
-    case L::kCmdSavePdf: return selected > 0;
-    case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
+    case CheckListIds::kCmdVoid: return m_model && m_model->CanVoid(SelectedRows());
+    case CheckListIds::kCmdEdit:
+    case CheckListIds::kCmdPreview: return selected == 1;
+    case CheckListIds::kCmdPrint:
+    case CheckListIds::kCmdEmail:
+    case CheckListIds::kCmdFax:
+    case CheckListIds::kCmdSavePdf: return selected > 0;
+    case CheckListIds::kCmdFind: return rows > 0;
+    case CheckListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: return true;
   }
 }
 
 void LCheckListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList) || !m_model) return;
+  if (!m_view || !LFindListView(this, CheckListIds::kList) || !m_model) return;
   ShowStatus();
   for (const LToolBarItemRow& row : kCheckTools)
     if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
@@ -310,7 +310,7 @@ void LCheckListWindow::VoidSelected() {
 }
 
 void LCheckListWindow::EditSelected() {
-  if (LListViewGetSelectedCount(this, L::kList) != 1) return;
+  if (LListViewGetSelectedCount(this, CheckListIds::kList) != 1) return;
   const std::vector<std::string> transactions = SelectedTransactions();
   if (transactions.empty()) return;
   (void)EditChequeInCashDialog(this, m_business, transactions.front().c_str());
@@ -438,22 +438,22 @@ void LCheckListWindow::ShowContextMenu() {
     menu.AddItemWithShortcut(command, title.c_str(), FindMenuShortcut(command, kKeys, kKeyCount).value);
     menu.EnableItem(command, IsCommandEnabled(command));
   };
-  add(L::kCmdNew, "New " + word);
-  const bool any = LListViewGetSelectedCount(this, L::kList) > 0;
+  add(CheckListIds::kCmdNew, "New " + word);
+  const bool any = LListViewGetSelectedCount(this, CheckListIds::kList) > 0;
   if (any) {
-    add(L::kCmdVoid, "Void " + word + "(s)");
-    add(L::kCmdEdit, "Edit " + word);
+    add(CheckListIds::kCmdVoid, "Void " + word + "(s)");
+    add(CheckListIds::kCmdEdit, "Edit " + word);
   }
   menu.AddSeparator();
-  add(L::kCmdFind, "Find " + word);
-  add(L::kCmdFindNext, "Find Next " + word);
+  add(CheckListIds::kCmdFind, "Find " + word);
+  add(CheckListIds::kCmdFindNext, "Find Next " + word);
   if (any) {
     menu.AddSeparator();
-    add(L::kCmdPrint, "Print " + word);
-    add(L::kCmdPreview, "Print Preview");
-    add(L::kCmdEmail, "Email " + word);
-    add(L::kCmdFax, "Fax " + word);
-    add(L::kCmdSavePdf, "Save as PDF");
+    add(CheckListIds::kCmdPrint, "Print " + word);
+    add(CheckListIds::kCmdPreview, "Print Preview");
+    add(CheckListIds::kCmdEmail, "Email " + word);
+    add(CheckListIds::kCmdFax, "Fax " + word);
+    add(CheckListIds::kCmdSavePdf, "Save as PDF");
   }
   LMenu::PopUpAtMouse(this, &menu, false);
 }
@@ -461,27 +461,27 @@ void LCheckListWindow::ShowContextMenu() {
 void LCheckListWindow::OnCommand(int command, int extraDetail) {
   const bool enabled = IsCommandEnabled(command);
   switch (command) {
-    case L::kCmdNew: {
+    case CheckListIds::kCmdNew: {
       LCashEntryOpening opening;
       opening.preselectCheque = true;
       (void)OpenCashTransactionDialog(this, m_business, opening);
       Refresh();
       break;
     }
-    case L::kCmdVoid: VoidSelected(); break;
-    case L::kCmdEdit:
-    case L::kCmdDoubleClick: EditSelected(); break;
-    case L::kCmdReturn: break;
-    case L::kCmdPrint:
+    case CheckListIds::kCmdVoid: VoidSelected(); break;
+    case CheckListIds::kCmdEdit:
+    case CheckListIds::kCmdDoubleClick: EditSelected(); break;
+    case CheckListIds::kCmdReturn: break;
+    case CheckListIds::kCmdPrint:
       if (enabled) PrintSelected();
       break;
-    case L::kCmdEmail:
+    case CheckListIds::kCmdEmail:
       if (enabled) EmailSelected();
       break;
-    case L::kCmdFax:
+    case CheckListIds::kCmdFax:
       if (enabled) FaxSelected();
       break;
-    case L::kCmdPreview:
+    case CheckListIds::kCmdPreview:
       if (enabled) {
         const std::vector<std::string> transactions = SelectedTransactions();
         if (!transactions.empty() && ShowCheckPrintPreview(m_business, transactions.front().c_str(), this, false))
@@ -489,28 +489,28 @@ void LCheckListWindow::OnCommand(int command, int extraDetail) {
         Refresh();
       }
       break;
-    case L::kCmdSavePdf:
+    case CheckListIds::kCmdSavePdf:
       if (enabled) SaveSelectedAsPdf();
       break;
-    case L::kCmdFind:
-    case L::kCmdFindNext: {
+    case CheckListIds::kCmdFind:
+    case CheckListIds::kCmdFindNext: {
       const std::string word = Word();
       const std::string prompt = "Find " + word, none = "No " + word + " Found";
       static const char* const kNoMore[] = {"No more checks matching '%s' could be found.",
                                             "No more cheques matching '%s' could be found."};
       const LListSearchTexts texts = {prompt.c_str(), none.c_str(), kNoMore[m_cheque ? 1 : 0]};
-      LFindInList(this, L::kList, kFindColumns, command == L::kCmdFindNext, m_search, texts);
+      LFindInList(this, CheckListIds::kList, kFindColumns, command == CheckListIds::kCmdFindNext, m_search, texts);
       break;
     }
-    case L::kCmdMenu: ShowContextMenu(); break;
-    case L::kCmdSelection: break;
-    case L::kCmdSupplierFilter:
-      if (!m_model->SetSupplierFilter(LPullDownGetSelection(this, L::kSupplier)))
+    case CheckListIds::kCmdMenu: ShowContextMenu(); break;
+    case CheckListIds::kCmdSelection: break;
+    case CheckListIds::kCmdSupplierFilter:
+      if (!m_model->SetSupplierFilter(LPullDownGetSelection(this, CheckListIds::kSupplier)))
         LShowErrorMessage(this, "The filter could not be saved.");
       Refresh();
       break;
-    case L::kCmdDisplayFilter:
-      if (!m_model->SetDisplayFilter(LPullDownGetSelection(this, L::kDisplay)))
+    case CheckListIds::kCmdDisplayFilter:
+      if (!m_model->SetDisplayFilter(LPullDownGetSelection(this, CheckListIds::kDisplay)))
         LShowErrorMessage(this, "The filter could not be saved.");
       Refresh();
       break;

@@ -43,8 +43,8 @@
 
 namespace {
 
-namespace L = LJournalListIds;
-namespace R = LJournalRowIds;
+namespace JournalListIds = LJournalListIds;
+namespace JournalRowIds = LJournalRowIds;
 
 const char* const kJournalPeriods[] = {"Custom period", "Today",      "Yesterday", "This Week",
                                        "Last Week",     "This Month", "Last Month", nullptr};
@@ -52,23 +52,23 @@ const char* const kJournalTabs[] = {"All", "General", "Payments", "Receipts", "S
 constexpr const char* kAllAccounts = "All Accounts";
 
 const LToolBarItemRow kJournalTools[] = {
-    {0, L::kCmdAdd, 388, "Add", "Add", "Add new journal entry"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected entries"},
-    {0, L::kCmdEdit, 412, "Edit", "Edit", "Edit selected entry"},
+    {0, JournalListIds::kCmdAdd, 388, "Add", "Add", "Add new journal entry"},
+    {0, JournalListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected entries"},
+    {0, JournalListIds::kCmdEdit, 412, "Edit", "Edit", "Edit selected entry"},
     {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "View the print preview of this report"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print this report"},
-    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save this report as a PDF file"},
-    {0, L::kCmdExportCsv, 429, "Export to CSV", "Export to CSV", "Export to CSV"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Send this report by email"},
-    {0, L::kCmdFax, 357, "Fax", "Fax", "Send this report by fax"},
+    {0, JournalListIds::kCmdPreview, 356, "Preview", "Preview", "View the print preview of this report"},
+    {0, JournalListIds::kCmdPrint, 355, "Print", "Print", "Print this report"},
+    {0, JournalListIds::kCmdSavePdf, 334, "Save", "Save", "Save this report as a PDF file"},
+    {0, JournalListIds::kCmdExportCsv, 429, "Export to CSV", "Export to CSV", "Export to CSV"},
+    {0, JournalListIds::kCmdEmail, 354, "Email", "Email", "Send this report by email"},
+    {0, JournalListIds::kCmdFax, 357, "Fax", "Fax", "Send this report by fax"},
 };
 constexpr uint32_t kJournalDeleteKey = 51u << 24;
 constexpr uint32_t kJournalReturnKey = 36u << 24;
 const LShortcutRow kJournalKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},         {kLKeyCommand | kJournalDeleteKey, 0, 0, L::kCmdDelete},
-    {kLKeyOption | kJournalReturnKey, 0, 0, L::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},    {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},
+    {kLKeyCommand | 'N', 0, 0, JournalListIds::kCmdAdd},         {kLKeyCommand | kJournalDeleteKey, 0, 0, JournalListIds::kCmdDelete},
+    {kLKeyOption | kJournalReturnKey, 0, 0, JournalListIds::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, JournalListIds::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, JournalListIds::kCmdFindNext},    {kLKeyCommand | 'P', 0, 0, JournalListIds::kCmdPrint},
 };
 
 }  // namespace
@@ -117,30 +117,30 @@ void LJournalListWindow::OnCreate() {
   CreateToolBar(kJournalTools, static_cast<int>(std::size(kJournalTools)), kJournalKeys,
                 static_cast<int>(std::size(kJournalKeys)));
   const LPixelRect none;
-  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kJournalPeriods);
-  LCreateStaticText(this, L::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kEndLabel, "End:", none);
-  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kAccountLabel, "Account:", none);
-  LCreatePullDown(this, L::kAccount, none);
-  LCreateStaticText(this, L::kRefLabel, "Ref:", none);
-  LCreateTextInput(this, L::kRef, "", none);
-  LCreateTabView(this, L::kTabs, none);
-  LTabViewAddTabs(this, L::kTabs, kJournalTabs);
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, L::kList, kLJournalRowColumns, "JournalViewWindow");
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetBackgroundColor(nullptr, this, L::kList, GetListBackgroundColor());
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdEdit);
-  LListViewSetFocusCommand(this, L::kList, L::kCmdFocus);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LCreateStaticText(this, JournalListIds::kPeriodLabel, "Period:", none);
+  LCreatePullDown(this, JournalListIds::kPeriod, none);
+  LPullDownAddItems(this, JournalListIds::kPeriod, kJournalPeriods);
+  LCreateStaticText(this, JournalListIds::kStartLabel, "Start:", none);
+  LCreateDatePicker(this, JournalListIds::kStart, 0, 0, 10, 0);
+  LCreateStaticText(this, JournalListIds::kEndLabel, "End:", none);
+  LCreateDatePicker(this, JournalListIds::kEnd, 0, 0, 10, 0);
+  LCreateStaticText(this, JournalListIds::kAccountLabel, "Account:", none);
+  LCreatePullDown(this, JournalListIds::kAccount, none);
+  LCreateStaticText(this, JournalListIds::kRefLabel, "Ref:", none);
+  LCreateTextInput(this, JournalListIds::kRef, "", none);
+  LCreateTabView(this, JournalListIds::kTabs, none);
+  LTabViewAddTabs(this, JournalListIds::kTabs, kJournalTabs);
+  LCreateListView(this, JournalListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, JournalListIds::kList, kLJournalRowColumns, "JournalViewWindow");
+  LListViewSorterAttach(&m_sorter, this, JournalListIds::kList);
+  LListViewSetBackgroundColor(nullptr, this, JournalListIds::kList, GetListBackgroundColor());
+  LListViewSetSelectionCommand(this, JournalListIds::kList, JournalListIds::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, JournalListIds::kList, JournalListIds::kCmdEdit);
+  LListViewSetFocusCommand(this, JournalListIds::kList, JournalListIds::kCmdFocus);
+  if (LCocoaListViewManager* manager = LFindListManager(this, JournalListIds::kList)) manager->SetRightClickCommand(JournalListIds::kCmdMenu);
 
   // The accounts that are not deleted, by their texts ignoring case.
-  (void)LPullDownAddItem(this, L::kAccount, kAllAccounts);
+  (void)LPullDownAddItem(this, JournalListIds::kAccount, kAllAccounts);
   std::vector<std::string> accounts;
   LShortString folder, description;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(folder, "Accounts"))
@@ -151,18 +151,18 @@ void LJournalListWindow::OnCreate() {
     }
   std::stable_sort(accounts.begin(), accounts.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  for (const std::string& account : accounts) (void)LPullDownAddItem(this, L::kAccount, account.c_str());
+  for (const std::string& account : accounts) (void)LPullDownAddItem(this, JournalListIds::kAccount, account.c_str());
 
   LDataRecord options;
   (void)LReadMiscRecord(m_business, kMiscOptions, options);
   LShortString kept;
   options.GetString("JournalListAccountFilterType", "", kept);
-  const int found = kept.IsEmpty() ? -1 : LPullDownFindItem(this, L::kAccount, kept.c_str());
-  LPullDownSelect(this, L::kAccount, found > 0 ? found : 0);
+  const int found = kept.IsEmpty() ? -1 : LPullDownFindItem(this, JournalListIds::kAccount, kept.c_str());
+  LPullDownSelect(this, JournalListIds::kAccount, found > 0 ? found : 0);
   const int period = options.GetInt("LastJournalPeriod", 0);
-  LPullDownSelect(this, L::kPeriod, period >= 0 && period <= 6 ? period : 0);
+  LPullDownSelect(this, JournalListIds::kPeriod, period >= 0 && period <= 6 ? period : 0);
   m_suppressRefresh = true;
-  if (LPullDownGetSelection(this, L::kPeriod) == 0) {
+  if (LPullDownGetSelection(this, JournalListIds::kPeriod) == 0) {
     // A custom period of an earlier year opens on today.
     const LTime now = time(nullptr);
     const LTime start = options.GetInt64("LastJournalStartDate", now);
@@ -172,34 +172,34 @@ void LJournalListWindow::OnCreate() {
     localtime_r(&startTime, &a);
     localtime_r(&nowTime, &b);
     const bool thisYear = a.tm_year == b.tm_year;
-    LDatePickerSetTime(this, L::kStart, thisYear ? start : now);
-    LDatePickerSetTime(this, L::kEnd, thisYear ? end : now);
+    LDatePickerSetTime(this, JournalListIds::kStart, thisYear ? start : now);
+    LDatePickerSetTime(this, JournalListIds::kEnd, thisYear ? end : now);
   } else {
     std::string first, last;
-    LJournalPeriodDates(LPullDownGetSelection(this, L::kPeriod), time(nullptr), first, last);
-    LDatePickerSetTime(this, L::kStart, NoonOfDate(first));
-    LDatePickerSetTime(this, L::kEnd, NoonOfDate(last));
+    LJournalPeriodDates(LPullDownGetSelection(this, JournalListIds::kPeriod), time(nullptr), first, last);
+    LDatePickerSetTime(this, JournalListIds::kStart, NoonOfDate(first));
+    LDatePickerSetTime(this, JournalListIds::kEnd, NoonOfDate(last));
   }
   m_suppressRefresh = false;
-  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
-  LPullDownSetChangeCommand(this, L::kAccount, L::kCmdAccount);
-  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdDate);
-  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdDate);
-  LSetTextChangeCommand(this, L::kRef, L::kCmdRef);
-  LTabViewSetSelectCommand(this, L::kTabs, L::kCmdTab);
+  LPullDownSetChangeCommand(this, JournalListIds::kPeriod, JournalListIds::kCmdPeriod);
+  LPullDownSetChangeCommand(this, JournalListIds::kAccount, JournalListIds::kCmdAccount);
+  LDatePickerSetChangeCommand(this, JournalListIds::kStart, JournalListIds::kCmdDate);
+  LDatePickerSetChangeCommand(this, JournalListIds::kEnd, JournalListIds::kCmdDate);
+  LSetTextChangeCommand(this, JournalListIds::kRef, JournalListIds::kCmdRef);
+  LTabViewSetSelectCommand(this, JournalListIds::kTabs, JournalListIds::kCmdTab);
   Refresh();
   LShortString watched;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(watched, "Accounts"))
-    m_refresh.Watch(this, L::kList, R::kColRef, {watched.c_str()}, [this] { FillRows(); });
+    m_refresh.Watch(this, JournalListIds::kList, JournalRowIds::kColRef, {watched.c_str()}, [this] { FillRows(); });
   UpdateCommandStates();
 }
 
 void LJournalListWindow::OnDestroy() {
   m_refresh.Stop();
-  const int period = LPullDownGetSelection(this, L::kPeriod);
+  const int period = LPullDownGetSelection(this, JournalListIds::kPeriod);
   (void)LChangeMiscRecord(m_business, kMiscOptions,
                           [&](LDataRecord& options) { options.SetInt("LastJournalPeriod", std::max(0, period)); });
-  LListViewSaveAndDetach(this, L::kList, "JournalViewWindow");
+  LListViewSaveAndDetach(this, JournalListIds::kList, "JournalViewWindow");
   LToolbarWindow::OnDestroy();
 }
 
@@ -207,7 +207,7 @@ void LJournalListWindow::OnHelp() { LOpenHelpTopic("journallist"); }
 
 void LJournalListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, JournalListIds::kList)) return;
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
   const int gap = 4, row = LLayoutCharHeights(this, 1.23f);
@@ -223,11 +223,11 @@ void LJournalListWindow::OnResize(int width, int height) {
   };
   struct Item {
     int label, control, width;
-  } items[] = {{L::kPeriodLabel, L::kPeriod, widest(L::kPeriod)},
-               {L::kStartLabel, L::kStart, LLayoutCharWidths(this, 16)},
-               {L::kEndLabel, L::kEnd, LLayoutCharWidths(this, 16)},
-               {L::kAccountLabel, L::kAccount, std::min(widest(L::kAccount), LLayoutCharWidths(this, 36))},
-               {L::kRefLabel, L::kRef, LLayoutCharWidths(this, 12)}};
+  } items[] = {{JournalListIds::kPeriodLabel, JournalListIds::kPeriod, widest(JournalListIds::kPeriod)},
+               {JournalListIds::kStartLabel, JournalListIds::kStart, LLayoutCharWidths(this, 16)},
+               {JournalListIds::kEndLabel, JournalListIds::kEnd, LLayoutCharWidths(this, 16)},
+               {JournalListIds::kAccountLabel, JournalListIds::kAccount, std::min(widest(JournalListIds::kAccount), LLayoutCharWidths(this, 36))},
+               {JournalListIds::kRefLabel, JournalListIds::kRef, LLayoutCharWidths(this, 12)}};
   int cx = x + 2 * gap, cy = y + 2 * gap;
   for (const Item& item : items) {
     char text[260] = {};
@@ -243,25 +243,25 @@ void LJournalListWindow::OnResize(int width, int height) {
     cx += item.width + 3 * gap;
   }
   int top = cy + row + 2 * gap;
-  const int tabs = std::max(LTabViewGetTabHeight(this, L::kTabs), row + 2 * gap);
-  LSetControlRect(this, L::kTabs, {x + gap, top, w - 2 * gap, tabs});
+  const int tabs = std::max(LTabViewGetTabHeight(this, JournalListIds::kTabs), row + 2 * gap);
+  LSetControlRect(this, JournalListIds::kTabs, {x + gap, top, w - 2 * gap, tabs});
   top += tabs;
-  LListViewSetRect(this, L::kList, kLJournalRowColumns, {x + gap, top, w - 2 * gap, y + h - top - gap});
-  LListViewAdjustColumns(this, L::kList, kLJournalRowColumns);
+  LListViewSetRect(this, JournalListIds::kList, kLJournalRowColumns, {x + gap, top, w - 2 * gap, y + h - top - gap});
+  LListViewAdjustColumns(this, JournalListIds::kList, kLJournalRowColumns);
 }
 
-std::string LJournalListWindow::StartDate() { return StoredDateOf(LDatePickerGetTime(this, L::kStart)); }
-std::string LJournalListWindow::EndDate() { return StoredDateOf(LDatePickerGetTime(this, L::kEnd)); }
+std::string LJournalListWindow::StartDate() { return StoredDateOf(LDatePickerGetTime(this, JournalListIds::kStart)); }
+std::string LJournalListWindow::EndDate() { return StoredDateOf(LDatePickerGetTime(this, JournalListIds::kEnd)); }
 
 std::string LJournalListWindow::JournalFilter() {
-  const int tab = LTabViewGetCurrentTab(this, L::kTabs);
+  const int tab = LTabViewGetCurrentTab(this, JournalListIds::kTabs);
   return tab > 0 && tab < 6 ? kJournalTabs[tab] : "";
 }
 
 std::string LJournalListWindow::AccountFilter() {
-  if (LPullDownGetSelection(this, L::kAccount) <= 0) return "";
+  if (LPullDownGetSelection(this, JournalListIds::kAccount) <= 0) return "";
   char text[260] = {};
-  LPullDownGetSelectedText(this, L::kAccount, text);
+  LPullDownGetSelectedText(this, JournalListIds::kAccount, text);
   LShortString number;
   LGridRowAccountNumber(text, number);
   return number.c_str();
@@ -269,10 +269,10 @@ std::string LJournalListWindow::AccountFilter() {
 
 void LJournalListWindow::Refresh() {
   if (m_suppressRefresh) return;
-  const bool custom = LPullDownGetSelection(this, L::kPeriod) == 0;
-  const LTime start = LDatePickerGetTime(this, L::kStart), end = LDatePickerGetTime(this, L::kEnd);
+  const bool custom = LPullDownGetSelection(this, JournalListIds::kPeriod) == 0;
+  const LTime start = LDatePickerGetTime(this, JournalListIds::kStart), end = LDatePickerGetTime(this, JournalListIds::kEnd);
   char account[260] = {};
-  LPullDownGetSelectedText(this, L::kAccount, account);
+  LPullDownGetSelectedText(this, JournalListIds::kAccount, account);
   (void)LChangeMiscRecord(m_business, kMiscOptions, [&](LDataRecord& options) {
     if (custom) {
       options.SetInt64("LastJournalStartDate", start);
@@ -287,9 +287,9 @@ void LJournalListWindow::FillRows() {
   m_refresh.Filled();
   const std::string journal = JournalFilter(), account = AccountFilter();
   char ref[260] = {};
-  LGetControlTextTrimmed(this, L::kRef, ref);
+  LGetControlTextTrimmed(this, JournalListIds::kRef, ref);
   const size_t refLength = strlen(ref);
-  LListViewDeleteAllRows(this, L::kList);
+  LListViewDeleteAllRows(this, JournalListIds::kList);
   LJournalRows rows(m_business);
   std::vector<LJournalRowLine> lines;
   const uint64_t skipped = LReadJournalRowLines(
@@ -299,11 +299,11 @@ void LJournalListWindow::FillRows() {
                (!refLength || strncasecmp(line.reference.c_str(), ref, refLength) == 0);
       },
       lines);
-  LListViewBeginUpdates(this, L::kList);
-  for (const LJournalRowLine& line : lines) (void)rows.Add(this, L::kList, line);
+  LListViewBeginUpdates(this, JournalListIds::kList);
+  for (const LJournalRowLine& line : lines) (void)rows.Add(this, JournalListIds::kList, line);
   const int count = static_cast<int>(lines.size());
-  LListViewEndUpdates(this, L::kList);
-  LListViewSorterResort(this, L::kList);
+  LListViewEndUpdates(this, JournalListIds::kList);
+  LListViewSorterResort(this, JournalListIds::kList);
   char status[300];
   if (skipped > 0)
     snprintf(status, sizeof status, "%s - %d lines; %llu day files could not be read", kLProductName, count,
@@ -315,42 +315,42 @@ void LJournalListWindow::FillRows() {
 }
 
 void LJournalListWindow::OnPeriodChanged() {
-  const int period = LPullDownGetSelection(this, L::kPeriod);
+  const int period = LPullDownGetSelection(this, JournalListIds::kPeriod);
   if (period <= 0) {
-    LFocusControl(this, L::kStart);
+    LFocusControl(this, JournalListIds::kStart);
     Refresh();
     return;
   }
   std::string first, last;
   LJournalPeriodDates(period, time(nullptr), first, last);
   m_suppressRefresh = true;
-  LDatePickerSetTime(this, L::kStart, NoonOfDate(first));
-  LDatePickerSetTime(this, L::kEnd, NoonOfDate(last));
+  LDatePickerSetTime(this, JournalListIds::kStart, NoonOfDate(first));
+  LDatePickerSetTime(this, JournalListIds::kEnd, NoonOfDate(last));
   m_suppressRefresh = false;
   Refresh();
 }
 
 bool LJournalListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, JournalListIds::kList);
+  const int rows = LListViewGetRowCount(this, JournalListIds::kList);
   switch (command) {
-    case L::kCmdDelete: return selected > 0;
-    case L::kCmdEdit: return selected == 1;
-    case L::kCmdPreview: case L::kCmdPrint: case L::kCmdSavePdf: case L::kCmdExportCsv: case L::kCmdEmail:
-    case L::kCmdFax: case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
+    case JournalListIds::kCmdDelete: return selected > 0;
+    case JournalListIds::kCmdEdit: return selected == 1;
+    case JournalListIds::kCmdPreview: case JournalListIds::kCmdPrint: case JournalListIds::kCmdSavePdf: case JournalListIds::kCmdExportCsv: case JournalListIds::kCmdEmail:
+    case JournalListIds::kCmdFax: case JournalListIds::kCmdFind: return rows > 0;
+    case JournalListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: return true;
   }
 }
 
 void LJournalListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
-  for (int command : {int(L::kCmdDelete), int(L::kCmdEdit), int(L::kCmdPreview), int(L::kCmdPrint),
-                      int(L::kCmdSavePdf), int(L::kCmdExportCsv), int(L::kCmdEmail), int(L::kCmdFax)})
+  if (!m_view || !LFindListView(this, JournalListIds::kList)) return;
+  for (int command : {int(JournalListIds::kCmdDelete), int(JournalListIds::kCmdEdit), int(JournalListIds::kCmdPreview), int(JournalListIds::kCmdPrint),
+                      int(JournalListIds::kCmdSavePdf), int(JournalListIds::kCmdExportCsv), int(JournalListIds::kCmdEmail), int(JournalListIds::kCmdFax)})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-  const bool custom = LPullDownGetSelection(this, L::kPeriod) == 0;
-  LEnableControl(this, L::kStart, custom);
-  LEnableControl(this, L::kEnd, custom);
+  const bool custom = LPullDownGetSelection(this, JournalListIds::kPeriod) == 0;
+  LEnableControl(this, JournalListIds::kStart, custom);
+  LEnableControl(this, JournalListIds::kEnd, custom);
 }
 
 void LJournalListWindow::PopUpMenu() {
@@ -359,11 +359,11 @@ void LJournalListWindow::PopUpMenu() {
   struct Row {
     int command;
     const char* title;
-  } rows[] = {{L::kCmdAdd, "Add"},       {L::kCmdEdit, "Edit"},
-              {0, nullptr},              {L::kCmdDelete, "Delete"},
-              {0, nullptr},              {L::kCmdFind, "Find Entry"},
-              {L::kCmdFindNext, "Find Next Entry"}, {0, nullptr},
-              {L::kCmdImportCsv, "Import Transactions From CSV"}};
+  } rows[] = {{JournalListIds::kCmdAdd, "Add"},       {JournalListIds::kCmdEdit, "Edit"},
+              {0, nullptr},              {JournalListIds::kCmdDelete, "Delete"},
+              {0, nullptr},              {JournalListIds::kCmdFind, "Find Entry"},
+              {JournalListIds::kCmdFindNext, "Find Next Entry"}, {0, nullptr},
+              {JournalListIds::kCmdImportCsv, "Import Transactions From CSV"}};
   for (const Row& row : rows) {
     if (!row.command) {
       menu.AddSeparator();
@@ -377,20 +377,20 @@ void LJournalListWindow::PopUpMenu() {
 
 void LJournalListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case L::kCmdAdd: Add(); break;
-    case L::kCmdEdit: Edit(); break;
-    case L::kCmdDelete: DeleteSelected(); break;
-    case L::kCmdPeriod: OnPeriodChanged(); break;
-    case L::kCmdTab: case L::kCmdDate: case L::kCmdAccount: case L::kCmdRef: Refresh(); break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdPreview: case L::kCmdPrint: case L::kCmdSavePdf: case L::kCmdEmail: case L::kCmdFax:
+    case JournalListIds::kCmdAdd: Add(); break;
+    case JournalListIds::kCmdEdit: Edit(); break;
+    case JournalListIds::kCmdDelete: DeleteSelected(); break;
+    case JournalListIds::kCmdPeriod: OnPeriodChanged(); break;
+    case JournalListIds::kCmdTab: case JournalListIds::kCmdDate: case JournalListIds::kCmdAccount: case JournalListIds::kCmdRef: Refresh(); break;
+    case JournalListIds::kCmdFind: Find(false); break;
+    case JournalListIds::kCmdFindNext: Find(true); break;
+    case JournalListIds::kCmdPreview: case JournalListIds::kCmdPrint: case JournalListIds::kCmdSavePdf: case JournalListIds::kCmdEmail: case JournalListIds::kCmdFax:
       Output(command);
       break;
-    case L::kCmdExportCsv: ExportCsv(); break;
-    case L::kCmdImportCsv: ImportCsv(); break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: case L::kCmdFocus: break;
+    case JournalListIds::kCmdExportCsv: ExportCsv(); break;
+    case JournalListIds::kCmdImportCsv: ImportCsv(); break;
+    case JournalListIds::kCmdMenu: PopUpMenu(); break;
+    case JournalListIds::kCmdSelection: case JournalListIds::kCmdFocus: break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
@@ -403,26 +403,26 @@ void LJournalListWindow::Add() {
 }
 
 void LJournalListWindow::Edit() {
-  if (LListViewGetSelectedCount(this, L::kList) != 1) return;
-  const int row = LListViewGetSelectedRow(this, L::kList);
+  if (LListViewGetSelectedCount(this, JournalListIds::kList) != 1) return;
+  const int row = LListViewGetSelectedRow(this, JournalListIds::kList);
   char ref[260] = {}, date[260] = {}, journal[260] = {};
-  LListViewGetItemText(this, L::kList, row, R::kColRef, ref);
-  LListViewGetItemText(this, L::kList, row, R::kColDate, date);
-  LListViewGetItemText(this, L::kList, row, R::kColJournal, journal);
+  LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColRef, ref);
+  LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColDate, date);
+  LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColJournal, journal);
   if (OpenJournalEntryDialog(this, m_business, ref, date, journal)) Refresh();
 }
 
 void LJournalListWindow::DeleteSelected() {
-  if (LListViewGetSelectedCount(this, L::kList) == 0) return;
+  if (LListViewGetSelectedCount(this, JournalListIds::kList) == 0) return;
   if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to delete selected journal entries?", "Confirm delete",
                              "Delete", "Cancel"))
     return;
   std::vector<std::pair<std::string, std::string>> entries;
   char ref[260], date[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-    if (LListViewIsRowSelected(this, L::kList, row))
-      entries.emplace_back(LListViewGetItemText(this, L::kList, row, R::kColDate, date),
-                           LListViewGetItemText(this, L::kList, row, R::kColRef, ref));
+  for (int row = 0; row < LListViewGetRowCount(this, JournalListIds::kList); ++row)
+    if (LListViewIsRowSelected(this, JournalListIds::kList, row))
+      entries.emplace_back(LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColDate, date),
+                           LListViewGetItemText(this, JournalListIds::kList, row, JournalRowIds::kColRef, ref));
   for (const auto& [day, reference] : entries) {
     LAnswers answers;
     LOperationOutcome outcome;
@@ -448,14 +448,14 @@ void LJournalListWindow::BuildReport(LReportTable& report) {
   FormatPrintedDateForProfile(m_business, StartDate().c_str(), start);
   FormatPrintedDateForProfile(m_business, EndDate().c_str(), end);
   LFormatShortText(report.Subtitle, "From %s To %s", start.c_str(), end.c_str());
-  const int tab = LTabViewGetCurrentTab(this, L::kTabs);
+  const int tab = LTabViewGetCurrentTab(this, JournalListIds::kTabs);
   report.SummaryLabel1 = "Journal:";
   report.SummaryValue1 = kJournalTabs[tab >= 0 && tab < 6 ? tab : 0];
   report.SummaryLabel2 = "Account:";
   const std::string account = AccountFilter();
   LFormatShortText(report.SummaryValue2, " '%s'", account.empty() ? kAllAccounts : account.c_str());
   char ref[260] = {};
-  LGetControlTextTrimmed(this, L::kRef, ref);
+  LGetControlTextTrimmed(this, JournalListIds::kRef, ref);
   if (ref[0]) {
     report.SummaryLabel3 = "Ref:";
     LFormatShortText(report.SummaryValue3, " '%s'", ref);
@@ -463,14 +463,14 @@ void LJournalListWindow::BuildReport(LReportTable& report) {
   report.RemoveAllRows();
   int64_t debits = 0, credits = 0;
   char cells[9][260];
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int rows = LListViewGetRowCount(this, JournalListIds::kList);
   for (int row = 0; row < rows; ++row) {
     const char* texts[9];
     for (int column = 0; column < 9; ++column)
-      texts[column] = LListViewGetItemText(this, L::kList, row, column, cells[column]);
+      texts[column] = LListViewGetItemText(this, JournalListIds::kList, row, column, cells[column]);
     int64_t amount = 0;
-    if (texts[R::kColDebit][0] && m_business.ParseMoneyChecked(texts[R::kColDebit], &amount)) debits += amount;
-    if (texts[R::kColCredit][0] && m_business.ParseMoneyChecked(texts[R::kColCredit], &amount)) credits += amount;
+    if (texts[JournalRowIds::kColDebit][0] && m_business.ParseMoneyChecked(texts[JournalRowIds::kColDebit], &amount)) debits += amount;
+    if (texts[JournalRowIds::kColCredit][0] && m_business.ParseMoneyChecked(texts[JournalRowIds::kColCredit], &amount)) credits += amount;
     (void)report.AddRow(kReportRowData, 0, 0, false, std::span<const char* const>(texts, 9));
   }
   report.RowCount = rows;
@@ -480,20 +480,20 @@ void LJournalListWindow::BuildReport(LReportTable& report) {
   m_business.FormatMoney(credits, credit);
   LReportRow* total =
       report.AddRow(kReportRowTotal, 0, 0, false, {"", "", "", "", "", "Grand Total:", debit.c_str(), credit.c_str()});
-  total->SetCellFormat(R::kColDebit, kReportCellLineAbove);
-  total->SetCellFormat(R::kColCredit, kReportCellLineAbove);
+  total->SetCellFormat(JournalRowIds::kColDebit, kReportCellLineAbove);
+  total->SetCellFormat(JournalRowIds::kColCredit, kReportCellLineAbove);
 }
 
 void LJournalListWindow::Output(int command) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  if (LListViewGetRowCount(this, JournalListIds::kList) == 0) return;
   LReportTable report(&m_business, kLJournalReportColumns, true, true);
   BuildReport(report);
   LReportOutput output = LReportOutput::kPreview;
   switch (command) {
-    case L::kCmdPrint: output = LReportOutput::kPrint; break;
-    case L::kCmdSavePdf: output = LReportOutput::kSavePdf; break;
-    case L::kCmdEmail: output = LReportOutput::kEmail; break;
-    case L::kCmdFax: output = LReportOutput::kFax; break;
+    case JournalListIds::kCmdPrint: output = LReportOutput::kPrint; break;
+    case JournalListIds::kCmdSavePdf: output = LReportOutput::kSavePdf; break;
+    case JournalListIds::kCmdEmail: output = LReportOutput::kEmail; break;
+    case JournalListIds::kCmdFax: output = LReportOutput::kFax; break;
     default: break;
   }
   LReportPrintJob job;
@@ -514,19 +514,19 @@ bool LJournalListWindow::ExportRows(const char* path, LShortString& error) {
   bool written = writer.WriteRow({"Date", "Journal", "Ref", "Description", "Account", "Account Description",
                                   "Debit Amount", "Credit Amount", "User"});
   char cells[9][260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) {
+  for (int row = 0; row < LListViewGetRowCount(this, JournalListIds::kList); ++row) {
     const char* texts[9];
     for (int column = 0; column < 9; ++column)
-      texts[column] = LListViewGetItemText(this, L::kList, row, column, cells[column]);
+      texts[column] = LListViewGetItemText(this, JournalListIds::kList, row, column, cells[column]);
     // The amounts in the business's amount format, without the currency symbol.
     LShortString debit, credit;
     int64_t amount = 0;
-    if (texts[R::kColDebit][0] && m_business.ParseMoneyChecked(texts[R::kColDebit], &amount))
+    if (texts[JournalRowIds::kColDebit][0] && m_business.ParseMoneyChecked(texts[JournalRowIds::kColDebit], &amount))
       m_business.FormatAmount(amount, debit);
-    if (texts[R::kColCredit][0] && m_business.ParseMoneyChecked(texts[R::kColCredit], &amount))
+    if (texts[JournalRowIds::kColCredit][0] && m_business.ParseMoneyChecked(texts[JournalRowIds::kColCredit], &amount))
       m_business.FormatAmount(amount, credit);
-    texts[R::kColDebit] = debit.c_str();
-    texts[R::kColCredit] = credit.c_str();
+    texts[JournalRowIds::kColDebit] = debit.c_str();
+    texts[JournalRowIds::kColCredit] = credit.c_str();
     written = writer.WriteRow(texts, 9) && written;
   }
   if (!written || !writer.Commit()) {
@@ -537,7 +537,7 @@ bool LJournalListWindow::ExportRows(const char* path, LShortString& error) {
 }
 
 void LJournalListWindow::ExportCsv() {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  if (LListViewGetRowCount(this, JournalListIds::kList) == 0) return;
   char path[260] = "Journal.csv";
   if (!LAskExportFilePath(m_view, path, "Export to CSV", "csv")) return;
   LShortString error;
@@ -556,9 +556,9 @@ void LJournalListWindow::ImportCsv() {
 // The first of the columns, in their order, that has a row holding the text decides: a Ref found
 // further down comes before a Description found higher up.
 void LJournalListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
-  static const int kColumns[] = {R::kColDate,    R::kColJournal,            R::kColRef, R::kColDescription,
-                                 R::kColAccount, R::kColAccountDescription, R::kColUser};
+  if (LListViewGetRowCount(this, JournalListIds::kList) == 0) return;
+  static const int kColumns[] = {JournalRowIds::kColDate,    JournalRowIds::kColJournal,            JournalRowIds::kColRef, JournalRowIds::kColDescription,
+                                 JournalRowIds::kColAccount, JournalRowIds::kColAccountDescription, JournalRowIds::kColUser};
   int start = 0;
   if (!next) {
     char typed[260];
@@ -575,7 +575,7 @@ void LJournalListWindow::Find(bool next) {
   for (int column : kColumns) {
     const int one[] = {column, -1};
     int following = 0;
-    if (FindListRowByText(this, L::kList, one, m_search.text, start, &following)) {
+    if (FindListRowByText(this, JournalListIds::kList, one, m_search.text, start, &following)) {
       m_search.continueRow = following;
       return;
     }

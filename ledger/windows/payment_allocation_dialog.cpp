@@ -11,9 +11,9 @@
 
 namespace {
 
-namespace P = LPaymentAllocationIds;
+namespace PaymentAllocationIds = LPaymentAllocationIds;
 
-int Px(LWindow* w, int points) { return static_cast<int>(points * w->GetBackingScaleFactor() + 0.5); }
+int PaymentAllocationDialogPx(LWindow* w, int points) { return static_cast<int>(points * w->GetBackingScaleFactor() + 0.5); }
 
 class LEditPaymentAllocationDlg : public LDialogBase {
  public:
@@ -24,22 +24,22 @@ class LEditPaymentAllocationDlg : public LDialogBase {
     struct Row {
       int label, control;
       const char* caption;
-    } rows[] = {{P::kNumberLabel, P::kNumber, "Invoice No.:"}, {P::kDateLabel, P::kDate, "Date:"},
-                {P::kDueDateLabel, P::kDueDate, "Date due:"},  {P::kTotalLabel, P::kTotal, "Total:"},
-                {P::kDueLabel, P::kDue, "Due:"},               {P::kAppliedLabel, P::kApplied, "Applied:"}};
+    } rows[] = {{PaymentAllocationIds::kNumberLabel, PaymentAllocationIds::kNumber, "Invoice No.:"}, {PaymentAllocationIds::kDateLabel, PaymentAllocationIds::kDate, "Date:"},
+                {PaymentAllocationIds::kDueDateLabel, PaymentAllocationIds::kDueDate, "Date due:"},  {PaymentAllocationIds::kTotalLabel, PaymentAllocationIds::kTotal, "Total:"},
+                {PaymentAllocationIds::kDueLabel, PaymentAllocationIds::kDue, "Due:"},               {PaymentAllocationIds::kAppliedLabel, PaymentAllocationIds::kApplied, "Applied:"}};
     int top = y + 14;
     LEditFlags readOnly;
     readOnly.flags[kLEditReadOnly] = true;
     for (const Row& row : rows) {
-      LCreateStaticText(w, row.label, row.caption, {Px(w, x + 18), Px(w, top + 2), Px(w, 214), Px(w, 21)});
-      const LPixelRect field = {Px(w, x + 240), Px(w, top), Px(w, 222), Px(w, 21)};
-      if (row.control == P::kApplied)
+      LCreateStaticText(w, row.label, row.caption, {PaymentAllocationDialogPx(w, x + 18), PaymentAllocationDialogPx(w, top + 2), PaymentAllocationDialogPx(w, 214), PaymentAllocationDialogPx(w, 21)});
+      const LPixelRect field = {PaymentAllocationDialogPx(w, x + 240), PaymentAllocationDialogPx(w, top), PaymentAllocationDialogPx(w, 222), PaymentAllocationDialogPx(w, 21)};
+      if (row.control == PaymentAllocationIds::kApplied)
         LCreateTextInput(w, row.control, "", field);
       else
         (void)LCreateTextInputWithFlags(w, row.control, readOnly, field);
       top += 32;
     }
-    LCreateSeparator(w, kLSeparatorId, {Px(w, x + 18), Px(w, y + 206), Px(w, 444), 1});
+    LCreateSeparator(w, kLSeparatorId, {PaymentAllocationDialogPx(w, x + 18), PaymentAllocationDialogPx(w, y + 206), PaymentAllocationDialogPx(w, 444), 1});
     if (!withStandardButtons) return;
     LCreateHelpButton(w, x + 18, y + 222);
     LCreateCancelButton(w, x + 248, y + 222, 100);
@@ -47,35 +47,35 @@ class LEditPaymentAllocationDlg : public LDialogBase {
   }
 
   void OnCreate() override {
-    LSetControlText(this, P::kNumber, m_document.number.c_str());
-    LSetControlText(this, P::kDate, m_document.date.c_str());
-    LSetControlText(this, P::kDueDate, m_document.dueDate.c_str());
-    LSetControlText(this, P::kTotal, m_document.total.c_str());
-    LSetControlText(this, P::kDue, m_document.due.c_str());
+    LSetControlText(this, PaymentAllocationIds::kNumber, m_document.number.c_str());
+    LSetControlText(this, PaymentAllocationIds::kDate, m_document.date.c_str());
+    LSetControlText(this, PaymentAllocationIds::kDueDate, m_document.dueDate.c_str());
+    LSetControlText(this, PaymentAllocationIds::kTotal, m_document.total.c_str());
+    LSetControlText(this, PaymentAllocationIds::kDue, m_document.due.c_str());
     LShortString applied;
     m_amount.Text(applied);
-    LSetControlText(this, P::kApplied, applied.c_str());
+    LSetControlText(this, PaymentAllocationIds::kApplied, applied.c_str());
     if (m_document.bill) {
       if (m_platformWindow) m_platformWindow->SetTitle("Edit Bill");
-      LSetControlText(this, P::kNumberLabel, "Bill No.:");
+      LSetControlText(this, PaymentAllocationIds::kNumberLabel, "Bill No.:");
     }
-    LSetFocusLostCommand(this, P::kApplied, P::kCmdAppliedLeft);
-    LSetFocusCommand(this, P::kApplied, P::kCmdAppliedEntered);
+    LSetFocusLostCommand(this, PaymentAllocationIds::kApplied, PaymentAllocationIds::kCmdAppliedLeft);
+    LSetFocusCommand(this, PaymentAllocationIds::kApplied, PaymentAllocationIds::kCmdAppliedEntered);
     LSetButtonText(this, kLCmdOK, "Save");
     LSetButtonText(this, kLCmdCancel, "Back");
-    LFocusControl(this, P::kApplied);
+    LFocusControl(this, PaymentAllocationIds::kApplied);
   }
 
   void OnCommand(int command, int extraDetail) override {
     char text[260] = {};
-    if (command == P::kCmdAppliedEntered) {
-      m_field.OnFocus(LGetControlText(this, P::kApplied, text, sizeof text));
+    if (command == PaymentAllocationIds::kCmdAppliedEntered) {
+      m_field.OnFocus(LGetControlText(this, PaymentAllocationIds::kApplied, text, sizeof text));
       return;
     }
-    if (command == P::kCmdAppliedLeft) {
+    if (command == PaymentAllocationIds::kCmdAppliedLeft) {
       LShortString formatted;
-      if (m_field.OnEditEnd(LGetControlText(this, P::kApplied, text, sizeof text), formatted))
-        LSetControlText(this, P::kApplied, formatted.c_str());
+      if (m_field.OnEditEnd(LGetControlText(this, PaymentAllocationIds::kApplied, text, sizeof text), formatted))
+        LSetControlText(this, PaymentAllocationIds::kApplied, formatted.c_str());
       return;
     }
     LDialogBase::OnCommand(command, extraDetail);
@@ -83,7 +83,7 @@ class LEditPaymentAllocationDlg : public LDialogBase {
 
   bool OnOK() override {
     char text[260] = {};
-    m_amount.Save(LGetControlText(this, P::kApplied, text, sizeof text));
+    m_amount.Save(LGetControlText(this, PaymentAllocationIds::kApplied, text, sizeof text));
     return true;
   }
   void OnHelp() override { LOpenHelpTopic("editinvoicepmt"); }

@@ -31,7 +31,7 @@
 
 namespace {
 
-namespace R = LReconcileIds;
+namespace ReconcileIds = LReconcileIds;
 
 const LVColDynamicGlobal kLedgerColumns[] = {{"Date", 12, 0, false},     {"Transaction", 12, 2, false},
                                              {"Journal Memo", 28, 0, true}, {"Deposits", 10, 1, false},
@@ -40,8 +40,8 @@ const LVColDynamicGlobal kLedgerColumns[] = {{"Date", 12, 0, false},     {"Trans
 const LVColDynamicGlobal kStatementColumns[] = {{"Date", 12, 0, false},     {"Journal Memo", 54, 0, true},
                                                 {"Deposits", 10, 1, false}, {"Payments", 10, 1, false},
                                                 {"Ledger's Ref", 12, 2, false}, {nullptr, 0, 0, false}};
-const LVExtCol kLedgerCells[] = {{R::kLedgerBankMemo, kLCellPullDown}, {-1, 0}};
-const LVExtCol kStatementCells[] = {{R::kStatementLedgerRef, kLCellPullDown}, {-1, 0}};
+const LVExtCol kLedgerCells[] = {{ReconcileIds::kLedgerBankMemo, kLCellPullDown}, {-1, 0}};
+const LVExtCol kStatementCells[] = {{ReconcileIds::kStatementLedgerRef, kLCellPullDown}, {-1, 0}};
 
 // Where the lists keep their column widths.
 constexpr const char kLedgerSettings[] = "ReconcileLedgerList";
@@ -105,104 +105,104 @@ void LReconcileWindow::OnCreate() {
   if (m_platformWindow) m_platformWindow->SetTitle("Reconcile Account");
   const LPixelRect none;
   // The introduction's two sentences on two lines: a static text does not wrap.
-  LCreateStaticText(this, R::kIntro, "Bank Accounts can be reconciled with Journal entries.", none);
-  LCreateStaticText(this, R::kIntroMore,
+  LCreateStaticText(this, ReconcileIds::kIntro, "Bank Accounts can be reconciled with Journal entries.", none);
+  LCreateStaticText(this, ReconcileIds::kIntroMore,
                     "Journal entries not yet reconciled will be displayed allowing you to tick off those that can be "
                     "reconciled.",
                     none);
-  LCreateGroupBox(this, R::kLedgerGroup, "Local Ledger Transactions", none);
-  LCreateStaticText(this, R::kAccountLabel, "Account:", none);
-  (void)LCreatePullDown(this, R::kAccount, none);
-  LCreateStaticText(this, R::kNewBalanceLabel, "New Statement Balance:", none);
+  LCreateGroupBox(this, ReconcileIds::kLedgerGroup, "Local Ledger Transactions", none);
+  LCreateStaticText(this, ReconcileIds::kAccountLabel, "Account:", none);
+  (void)LCreatePullDown(this, ReconcileIds::kAccount, none);
+  LCreateStaticText(this, ReconcileIds::kNewBalanceLabel, "New Statement Balance:", none);
   LEditFlags right;
   right.alignment = 2;
-  (void)LCreateTextInputWithFlags(this, R::kNewBalance, right, none);
-  LCreateStaticText(this, R::kStatementDateLabel, "Bank Statement Date:", none);
-  (void)LCreateDatePicker(this, R::kStatementDate, 0, 0, 10, 0);
+  (void)LCreateTextInputWithFlags(this, ReconcileIds::kNewBalance, right, none);
+  LCreateStaticText(this, ReconcileIds::kStatementDateLabel, "Bank Statement Date:", none);
+  (void)LCreateDatePicker(this, ReconcileIds::kStatementDate, 0, 0, 10, 0);
   LEditFlags readOnly;
   readOnly.flags[kLEditReadOnly] = true;
-  LCreateStaticText(this, R::kLastDateLabel, "Last Reconciled Date:", none);
-  (void)LCreateTextInputWithFlags(this, R::kLastDate, readOnly, none);
+  LCreateStaticText(this, ReconcileIds::kLastDateLabel, "Last Reconciled Date:", none);
+  (void)LCreateTextInputWithFlags(this, ReconcileIds::kLastDate, readOnly, none);
   LEditFlags readOnlyRight = readOnly;
   readOnlyRight.alignment = 2;
-  LCreateStaticText(this, R::kCalculatedLabel, "Calculated Statement Balance:", none);
-  (void)LCreateTextInputWithFlags(this, R::kCalculated, readOnlyRight, none);
-  LCreateStaticText(this, R::kOutOfBalanceLabel, "Out of Balance:", none);
-  (void)LCreateTextInputWithFlags(this, R::kOutOfBalance, readOnlyRight, none);
-  LCreateListView(this, R::kLedger, LListFlags{{true}}, {0, 0, 300, 100});
-  LListViewSetColumnsEx(this, R::kLedger, kLedgerColumns, kLedgerSettings, &m_ledgerHandler, kLedgerCells);
-  LListViewAddCheckboxColumn(this, R::kLedger);
-  LListViewSetBackgroundColor(nullptr, this, R::kLedger, GetListBackgroundColor());
-  LListViewSetEmptyText(this, R::kLedger, "All account entries have been reconciled");
-  LListViewSetCheckChangeCommand(this, R::kLedger, R::kCmdLedgerTicked);
-  LListViewSetDoubleClickCommand(this, R::kLedger, R::kCmdOpenEntry);
-  if (LCocoaListViewManager* manager = LFindListManager(this, R::kLedger))
-    manager->SetRightClickCommand(R::kCmdLedgerMenu);
-  LCreateButton(this, R::kAddPayment, "Add a new payment transaction", none);
-  LCreateButton(this, R::kAddReceipt, "Add a new receipt transaction", none);
+  LCreateStaticText(this, ReconcileIds::kCalculatedLabel, "Calculated Statement Balance:", none);
+  (void)LCreateTextInputWithFlags(this, ReconcileIds::kCalculated, readOnlyRight, none);
+  LCreateStaticText(this, ReconcileIds::kOutOfBalanceLabel, "Out of Balance:", none);
+  (void)LCreateTextInputWithFlags(this, ReconcileIds::kOutOfBalance, readOnlyRight, none);
+  LCreateListView(this, ReconcileIds::kLedger, LListFlags{{true}}, {0, 0, 300, 100});
+  LListViewSetColumnsEx(this, ReconcileIds::kLedger, kLedgerColumns, kLedgerSettings, &m_ledgerHandler, kLedgerCells);
+  LListViewAddCheckboxColumn(this, ReconcileIds::kLedger);
+  LListViewSetBackgroundColor(nullptr, this, ReconcileIds::kLedger, GetListBackgroundColor());
+  LListViewSetEmptyText(this, ReconcileIds::kLedger, "All account entries have been reconciled");
+  LListViewSetCheckChangeCommand(this, ReconcileIds::kLedger, ReconcileIds::kCmdLedgerTicked);
+  LListViewSetDoubleClickCommand(this, ReconcileIds::kLedger, ReconcileIds::kCmdOpenEntry);
+  if (LCocoaListViewManager* manager = LFindListManager(this, ReconcileIds::kLedger))
+    manager->SetRightClickCommand(ReconcileIds::kCmdLedgerMenu);
+  LCreateButton(this, ReconcileIds::kAddPayment, "Add a new payment transaction", none);
+  LCreateButton(this, ReconcileIds::kAddReceipt, "Add a new receipt transaction", none);
 
-  LCreateGroupBox(this, R::kStatementGroup, "Bank Statement's Transactions", none);
-  LCreateStaticText(this, R::kStatementCount, "Number of Transactions: None", none);
-  LCreateStaticText(this, R::kMatchedCount, "Number of Matched Transactions: None", none);
-  LCreateListView(this, R::kStatement, LListFlags{{true}}, {0, 0, 300, 100});
-  LListViewSetColumnsEx(this, R::kStatement, kStatementColumns, kStatementSettings, &m_statementHandler,
+  LCreateGroupBox(this, ReconcileIds::kStatementGroup, "Bank Statement's Transactions", none);
+  LCreateStaticText(this, ReconcileIds::kStatementCount, "Number of Transactions: None", none);
+  LCreateStaticText(this, ReconcileIds::kMatchedCount, "Number of Matched Transactions: None", none);
+  LCreateListView(this, ReconcileIds::kStatement, LListFlags{{true}}, {0, 0, 300, 100});
+  LListViewSetColumnsEx(this, ReconcileIds::kStatement, kStatementColumns, kStatementSettings, &m_statementHandler,
                         kStatementCells);
-  LListViewAddCheckboxColumn(this, R::kStatement);
-  LListViewSetBackgroundColor(nullptr, this, R::kStatement, GetListBackgroundColor());
-  LListViewSetCheckChangeCommand(this, R::kStatement, R::kCmdStatementTicked);
-  LListViewSetSelectionCommand(this, R::kStatement, R::kCmdStatementSelected);
-  if (LCocoaListViewManager* manager = LFindListManager(this, R::kStatement))
-    manager->SetRightClickCommand(R::kCmdStatementMenu);
-  LCreateButton(this, R::kLoadStatement, "Load a bank statement", none);
-  LCreateButton(this, R::kAddFromStatement, "Add Transaction", none);
+  LListViewAddCheckboxColumn(this, ReconcileIds::kStatement);
+  LListViewSetBackgroundColor(nullptr, this, ReconcileIds::kStatement, GetListBackgroundColor());
+  LListViewSetCheckChangeCommand(this, ReconcileIds::kStatement, ReconcileIds::kCmdStatementTicked);
+  LListViewSetSelectionCommand(this, ReconcileIds::kStatement, ReconcileIds::kCmdStatementSelected);
+  if (LCocoaListViewManager* manager = LFindListManager(this, ReconcileIds::kStatement))
+    manager->SetRightClickCommand(ReconcileIds::kCmdStatementMenu);
+  LCreateButton(this, ReconcileIds::kLoadStatement, "Load a bank statement", none);
+  LCreateButton(this, ReconcileIds::kAddFromStatement, "Add Transaction", none);
 
-  LCreateButton(this, R::kRollback, "Rollback to Previous", none);
+  LCreateButton(this, ReconcileIds::kRollback, "Rollback to Previous", none);
   LCreateButton(this, kLCmdOK, "Reconcile", {}, 0, 0, 10, 21, true);
   LSetDefaultButton(this, kLCmdOK);
   LCreatePushButton(this, kLCmdCancel, "Cancel", 0, 0, 96, 21);
   LCreateHelpButton(this, 0, 0);
   static const LToolTipRow kTips[] = {
-      {R::kNewBalance, "The closing balance printed on the bank's statement."},
-      {R::kLoadStatement, "Load the bank's statement (OFX or CSV) and match its lines with the ledger entries."},
-      {R::kAddFromStatement, "Record the selected statement line as a new transaction."}};
+      {ReconcileIds::kNewBalance, "The closing balance printed on the bank's statement."},
+      {ReconcileIds::kLoadStatement, "Load the bank's statement (OFX or CSV) and match its lines with the ledger entries."},
+      {ReconcileIds::kAddFromStatement, "Record the selected statement line as a new transaction."}};
   LSetToolTips(this, kTips, 3, nullptr, 0);
 
   std::vector<std::string> accounts;
   LListCashAccounts(m_profile, accounts);
-  for (const std::string& a : accounts) (void)LPullDownAddItem(this, R::kAccount, a.c_str());
-  LDatePickerSetNow(this, R::kStatementDate);
+  for (const std::string& a : accounts) (void)LPullDownAddItem(this, ReconcileIds::kAccount, a.c_str());
+  LDatePickerSetNow(this, ReconcileIds::kStatementDate);
   LShortString zero;
   m_profile.FormatMoney(0, zero);
-  LSetControlText(this, R::kNewBalance, zero.c_str());
+  LSetControlText(this, ReconcileIds::kNewBalance, zero.c_str());
   if (!accounts.empty()) {
     int chosen = 0;
-    if (!m_opening.IsEmpty()) chosen = std::max(0, LPullDownFindItem(this, R::kAccount, m_opening.c_str()));
-    LPullDownSelect(this, R::kAccount, chosen);
+    if (!m_opening.IsEmpty()) chosen = std::max(0, LPullDownFindItem(this, ReconcileIds::kAccount, m_opening.c_str()));
+    LPullDownSelect(this, ReconcileIds::kAccount, chosen);
     Refresh(true, true);
   }
-  LPullDownSetChangeCommand(this, R::kAccount, R::kCmdAccountChosen);
-  LDatePickerSetChangeCommand(this, R::kStatementDate, R::kCmdDateChanged);
-  LSetTextChangeCommand(this, R::kNewBalance, R::kCmdBalanceTyped);
-  LSetFocusLostCommand(this, R::kNewBalance, R::kCmdBalanceLeft);
-  LFocusControl(this, R::kNewBalance);
+  LPullDownSetChangeCommand(this, ReconcileIds::kAccount, ReconcileIds::kCmdAccountChosen);
+  LDatePickerSetChangeCommand(this, ReconcileIds::kStatementDate, ReconcileIds::kCmdDateChanged);
+  LSetTextChangeCommand(this, ReconcileIds::kNewBalance, ReconcileIds::kCmdBalanceTyped);
+  LSetFocusLostCommand(this, ReconcileIds::kNewBalance, ReconcileIds::kCmdBalanceLeft);
+  LFocusControl(this, ReconcileIds::kNewBalance);
   UpdateCommandStates();
 }
 
 void LReconcileWindow::OnDestroy() {
-  LListViewSaveAndDetach(this, R::kLedger, kLedgerSettings);
-  LListViewSaveAndDetach(this, R::kStatement, kStatementSettings);
+  LListViewSaveAndDetach(this, ReconcileIds::kLedger, kLedgerSettings);
+  LListViewSaveAndDetach(this, ReconcileIds::kStatement, kStatementSettings);
   LResizableDialog::OnDestroy();
 }
 
 std::string LReconcileWindow::StatementDate() {
   LShortString date;
-  LFormatDate(LDatePickerGetTime(this, R::kStatementDate), date);
+  LFormatDate(LDatePickerGetTime(this, ReconcileIds::kStatementDate), date);
   return date.c_str();
 }
 
 void LReconcileWindow::Refresh(bool force, bool clearStatement) {
   char account[260] = {};
-  LPullDownGetSelectedText(this, R::kAccount, account);
+  LPullDownGetSelectedText(this, ReconcileIds::kAccount, account);
   if (!account[0]) return;
   const std::string date = StatementDate();
   const bool was = m_model.IsLoaded() && strcmp(m_model.AccountDescription(), account) == 0;
@@ -218,8 +218,8 @@ void LReconcileWindow::Refresh(bool force, bool clearStatement) {
 
 void LReconcileWindow::ClearStatementList() {
   FillStatementList();
-  LSetControlText(this, R::kStatementCount, "Number of Transactions: None");
-  LSetControlText(this, R::kMatchedCount, "Number of Matched Transactions: None");
+  LSetControlText(this, ReconcileIds::kStatementCount, "Number of Transactions: None");
+  LSetControlText(this, ReconcileIds::kMatchedCount, "Number of Matched Transactions: None");
 }
 
 void LReconcileWindow::ShowReloaded() {
@@ -229,34 +229,34 @@ void LReconcileWindow::ShowReloaded() {
 }
 
 void LReconcileWindow::ShowFigures() {
-  LSetControlText(this, R::kLastDate, m_model.LastReconciledDate());
+  LSetControlText(this, ReconcileIds::kLastDate, m_model.LastReconciledDate());
   LShortString balance;
   m_profile.FormatMoney(m_model.NewStatementBalance(), balance);
   m_updating = true;
-  LSetControlText(this, R::kNewBalance, balance.c_str());
+  LSetControlText(this, ReconcileIds::kNewBalance, balance.c_str());
   m_updating = false;
   const std::string tip = std::string("Rollback to the previous reconciliation to undo the last reconciliation ") +
                           m_model.LastReconciledDate();
-  LSetControlToolTipWithShortcut(this, R::kRollback, tip.c_str(), nullptr, 0);
+  LSetControlToolTipWithShortcut(this, ReconcileIds::kRollback, tip.c_str(), nullptr, 0);
   UpdateTotals();
 }
 
 void LReconcileWindow::FillLedgerList() {
   m_updating = true;
-  LListViewBeginUpdates(this, R::kLedger);
-  LListViewDeleteAllRows(this, R::kLedger);
+  LListViewBeginUpdates(this, ReconcileIds::kLedger);
+  LListViewDeleteAllRows(this, ReconcileIds::kLedger);
   m_ledgerShown.clear();
-  LListViewEndUpdates(this, R::kLedger);
+  LListViewEndUpdates(this, ReconcileIds::kLedger);
   m_updating = false;
   SyncLists();
 }
 
 void LReconcileWindow::FillStatementList() {
   m_updating = true;
-  LListViewBeginUpdates(this, R::kStatement);
-  LListViewDeleteAllRows(this, R::kStatement);
+  LListViewBeginUpdates(this, ReconcileIds::kStatement);
+  LListViewDeleteAllRows(this, ReconcileIds::kStatement);
   m_statementShown.clear();
-  LListViewEndUpdates(this, R::kStatement);
+  LListViewEndUpdates(this, ReconcileIds::kStatement);
   m_updating = false;
   SyncLists();
 }
@@ -266,59 +266,59 @@ void LReconcileWindow::SyncLists() {
   LShortString deposit, payment;
   // Rows the model gained since the list was filled join at its end.
   const auto& ledger = m_model.LedgerRows();
-  LListViewBeginUpdates(this, R::kLedger);
+  LListViewBeginUpdates(this, ReconcileIds::kLedger);
   for (size_t i = m_ledgerShown.size(); i < ledger.size(); ++i) {
     const LReconcileLedgerRow& r = ledger[i];
     LStatementAmountCells(m_profile, r.amount, deposit, payment);
-    const int row = LListViewAddRow(this, R::kLedger, r.date.c_str(), r.reference.c_str(), r.description.c_str(),
+    const int row = LListViewAddRow(this, ReconcileIds::kLedger, r.date.c_str(), r.reference.c_str(), r.description.c_str(),
                                     deposit.c_str(), payment.c_str(), "", nullptr);
-    LListViewSetRowData(this, R::kLedger, row, i);
+    LListViewSetRowData(this, ReconcileIds::kLedger, row, i);
     m_ledgerShown.push_back(Shown());
   }
   const auto& statement = m_model.StatementRows();
-  LListViewBeginUpdates(this, R::kStatement);
+  LListViewBeginUpdates(this, ReconcileIds::kStatement);
   for (size_t i = m_statementShown.size(); i < statement.size(); ++i) {
     const LReconcileStatementRow& r = statement[i];
     LStatementAmountCells(m_profile, r.amount, deposit, payment);
-    const int row = LListViewAddRow(this, R::kStatement, r.date.c_str(), r.description.c_str(), deposit.c_str(),
+    const int row = LListViewAddRow(this, ReconcileIds::kStatement, r.date.c_str(), r.description.c_str(), deposit.c_str(),
                                     payment.c_str(), "", nullptr);
-    LListViewSetRowData(this, R::kStatement, row, i);
+    LListViewSetRowData(this, ReconcileIds::kStatement, row, i);
     m_statementShown.push_back(Shown());
   }
   // Ticks, colours and links where they differ from what the list shows.
-  const int ledgerRows = LListViewGetRowCount(this, R::kLedger);
+  const int ledgerRows = LListViewGetRowCount(this, ReconcileIds::kLedger);
   for (int row = 0; row < ledgerRows; ++row) {
     const int i = ModelRow(true, row);
     if (i < 0) continue;
     const LReconcileLedgerRow& r = ledger[i];
     Shown& shown = m_ledgerShown[i];
-    if (LListViewIsRowChecked(this, R::kLedger, row) != r.ticked) LListViewSetRowChecked(this, R::kLedger, row, r.ticked);
+    if (LListViewIsRowChecked(this, ReconcileIds::kLedger, row) != r.ticked) LListViewSetRowChecked(this, ReconcileIds::kLedger, row, r.ticked);
     if (shown.colour != r.colour)
-      LListViewSetRowTextColor(this, R::kLedger, row, ColourOf(r.colour));
+      LListViewSetRowTextColor(this, ReconcileIds::kLedger, row, ColourOf(r.colour));
     if (shown.link != r.bankMemo.c_str())
-      LListViewSetItemText(this, R::kLedger, row, R::kLedgerBankMemo, r.bankMemo.c_str());
+      LListViewSetItemText(this, ReconcileIds::kLedger, row, ReconcileIds::kLedgerBankMemo, r.bankMemo.c_str());
     shown = {r.ticked, r.colour, r.bankMemo.c_str()};
   }
-  LListViewEndUpdates(this, R::kLedger);
-  const int statementRows = LListViewGetRowCount(this, R::kStatement);
+  LListViewEndUpdates(this, ReconcileIds::kLedger);
+  const int statementRows = LListViewGetRowCount(this, ReconcileIds::kStatement);
   for (int row = 0; row < statementRows; ++row) {
     const int i = ModelRow(false, row);
     if (i < 0) continue;
     const LReconcileStatementRow& r = statement[i];
     Shown& shown = m_statementShown[i];
-    if (LListViewIsRowChecked(this, R::kStatement, row) != r.ticked)
-      LListViewSetRowChecked(this, R::kStatement, row, r.ticked);
-    if (shown.colour != r.colour) LListViewSetRowTextColor(this, R::kStatement, row, ColourOf(r.colour));
+    if (LListViewIsRowChecked(this, ReconcileIds::kStatement, row) != r.ticked)
+      LListViewSetRowChecked(this, ReconcileIds::kStatement, row, r.ticked);
+    if (shown.colour != r.colour) LListViewSetRowTextColor(this, ReconcileIds::kStatement, row, ColourOf(r.colour));
     if (shown.link != r.ledgerRef.c_str())
-      LListViewSetItemText(this, R::kStatement, row, R::kStatementLedgerRef, r.ledgerRef.c_str());
+      LListViewSetItemText(this, ReconcileIds::kStatement, row, ReconcileIds::kStatementLedgerRef, r.ledgerRef.c_str());
     shown = {r.ticked, r.colour, r.ledgerRef.c_str()};
   }
-  LListViewEndUpdates(this, R::kStatement);
+  LListViewEndUpdates(this, ReconcileIds::kStatement);
   m_updating = false;
 }
 
 int LReconcileWindow::ModelRow(bool ledger, int listRow) {
-  const int id = ledger ? R::kLedger : R::kStatement;
+  const int id = ledger ? ReconcileIds::kLedger : ReconcileIds::kStatement;
   if (listRow < 0 || listRow >= LListViewGetRowCount(this, id)) return -1;
   const uint64_t index = LListViewGetRowData(this, id, listRow);
   const size_t count = ledger ? m_model.LedgerRows().size() : m_model.StatementRows().size();
@@ -326,7 +326,7 @@ int LReconcileWindow::ModelRow(bool ledger, int listRow) {
 }
 
 int LReconcileWindow::ListRow(bool ledger, size_t modelRow) {
-  const int id = ledger ? R::kLedger : R::kStatement;
+  const int id = ledger ? ReconcileIds::kLedger : ReconcileIds::kStatement;
   const int count = LListViewGetRowCount(this, id);
   for (int row = 0; row < count; ++row)
     if (LListViewGetRowData(this, id, row) == modelRow) return row;
@@ -375,7 +375,7 @@ int LReconcileWindow::PartnerOf(bool ledger, size_t modelRow) {
 
 void LReconcileWindow::ReadTicks(bool ledger) {
   if (m_updating) return;
-  const int id = ledger ? R::kLedger : R::kStatement;
+  const int id = ledger ? ReconcileIds::kLedger : ReconcileIds::kStatement;
   const int count = LListViewGetRowCount(this, id);
   int partner = -1;
   for (int row = 0; row < count; ++row) {
@@ -395,19 +395,19 @@ void LReconcileWindow::ReadTicks(bool ledger) {
   UpdateTotals();
   // The other list shows the row this one was linked with.
   const int row = partner < 0 ? -1 : ListRow(!ledger, static_cast<size_t>(partner));
-  if (row >= 0) LListViewScrollToRow(this, ledger ? R::kStatement : R::kLedger, row);
+  if (row >= 0) LListViewScrollToRow(this, ledger ? ReconcileIds::kStatement : ReconcileIds::kLedger, row);
 }
 
 void LReconcileWindow::UpdateTotals() {
   char typed[260] = {};
-  (void)LGetControlTextTrimmed(this, R::kNewBalance, typed);
+  (void)LGetControlTextTrimmed(this, ReconcileIds::kNewBalance, typed);
   int64_t balance = 0;
   if (m_profile.ParseMoneyChecked(typed, &balance)) m_model.SetNewStatementBalance(balance);
   LShortString calculated, out;
   m_profile.FormatMoney(m_model.CalculatedBalance(), calculated);
   m_profile.FormatMoney(m_model.OutOfBalance(), out);
-  LSetControlText(this, R::kCalculated, calculated.c_str());
-  LSetControlText(this, R::kOutOfBalance, out.c_str());
+  LSetControlText(this, ReconcileIds::kCalculated, calculated.c_str());
+  LSetControlText(this, ReconcileIds::kOutOfBalance, out.c_str());
 }
 
 bool LReconcileWindow::LoadStatementFile(const char* path) {
@@ -428,9 +428,9 @@ bool LReconcileWindow::LoadStatement(const LBankStatement& statement) {
   FillStatementList();
   ShowFigures();
   const size_t lines = m_model.StatementRows().size();
-  LSetControlText(this, R::kStatementCount,
+  LSetControlText(this, ReconcileIds::kStatementCount,
                   lines ? CountText("Number of Transactions: %lu", lines).c_str() : "Number of Transactions: None");
-  LSetControlText(this, R::kMatchedCount,
+  LSetControlText(this, ReconcileIds::kMatchedCount,
                   m_model.MatchedCount() ? CountText("Number of Matched Transactions: %lu", m_model.MatchedCount()).c_str()
                                          : "Number of Matched Transactions: None");
   return true;
@@ -465,8 +465,8 @@ void LReconcileWindow::RecordRemembered(size_t index) {
   });
   switch (posting) {
     case LStatementLinePosting::kPosted: break;
-    case LStatementLinePosting::kRecorded: LShowBubbleTip(this, R::kStatement, kRecordedBeforeText); break;
-    case LStatementLinePosting::kRefused: ShowOutcome(outcome, R::kStatement); break;
+    case LStatementLinePosting::kRecorded: LShowBubbleTip(this, ReconcileIds::kStatement, kRecordedBeforeText); break;
+    case LStatementLinePosting::kRefused: ShowOutcome(outcome, ReconcileIds::kStatement); break;
     case LStatementLinePosting::kFailed:
       LShowErrorMessage(this, "The record of the statement line could not be saved. Nothing was recorded.");
       break;
@@ -476,15 +476,15 @@ void LReconcileWindow::RecordRemembered(size_t index) {
 }
 
 void LReconcileWindow::AddFromStatementLine() {
-  if (LListViewGetSelectedCount(this, R::kStatement) != 1) return;
-  const int i = ModelRow(false, LListViewGetSelectedRow(this, R::kStatement));
+  if (LListViewGetSelectedCount(this, ReconcileIds::kStatement) != 1) return;
+  const int i = ModelRow(false, LListViewGetSelectedRow(this, ReconcileIds::kStatement));
   if (i < 0) return;
   const LReconcileStatementRow& line = m_model.StatementRows()[i];
   LShortString bankLines;
   const bool recordedElsewhere = LOpenTable(bankLines, m_profile.DataFolder(), kBankLinesTable, "ID") &&
                                  LRecordExists(bankLines, line.lineKey.c_str());
   if (line.recorded || recordedElsewhere) {
-    LShowBubbleTip(this, R::kStatement, kRecordedBeforeText);
+    LShowBubbleTip(this, ReconcileIds::kStatement, kRecordedBeforeText);
     return;
   }
   if (line.remembered) {
@@ -519,7 +519,7 @@ void LReconcileWindow::AddFromStatementLine() {
 }
 
 void LReconcileWindow::OpenSelectedEntry() {
-  const int i = ModelRow(true, LListViewGetSelectedRowFwd(this, R::kLedger));
+  const int i = ModelRow(true, LListViewGetSelectedRowFwd(this, ReconcileIds::kLedger));
   if (i < 0) return;
   const std::string reference = m_model.LedgerRows()[i].reference.c_str();
   if (reference.empty()) return;
@@ -527,7 +527,7 @@ void LReconcileWindow::OpenSelectedEntry() {
   // The entry may have been changed or taken out there: the ledger rows are read again, the
   // statement kept.
   char account[260] = {};
-  LPullDownGetSelectedText(this, R::kAccount, account);
+  LPullDownGetSelectedText(this, ReconcileIds::kAccount, account);
   if (!m_model.Load(account, StatementDate().c_str(), true, false)) return;
   FillLedgerList();
   ShowFigures();
@@ -537,7 +537,7 @@ void LReconcileWindow::Rollback() {
   const std::string before = m_model.LoadedState();
   const LOperationOutcome outcome = m_model.Rollback();
   if (outcome.IsSaved() || m_model.LoadedState() != before) ShowReloaded();
-  ShowOutcome(outcome, R::kRollback);
+  ShowOutcome(outcome, ReconcileIds::kRollback);
 }
 
 bool LReconcileWindow::OnOK() {
@@ -553,7 +553,7 @@ bool LReconcileWindow::OnOK() {
   if (!outcome.IsSaved()) {
     // Another reconciler got there first: the entries are listed again as they now are.
     if (m_model.LoadedState() != before) ShowReloaded();
-    ShowOutcome(outcome, R::kLedger);
+    ShowOutcome(outcome, ReconcileIds::kLedger);
     return false;
   }
   if (m_done.account.IsEmpty()) return true;
@@ -569,70 +569,70 @@ bool LReconcileWindow::OnOK() {
 void LReconcileWindow::UpdateCommandStates() {
   const bool loaded = m_model.IsLoaded();
   const bool cashDialog = static_cast<bool>(LCashDialogRunnerOf());
-  LEnableControl(this, R::kLoadStatement, loaded);
-  LEnableControl(this, R::kAddPayment, loaded && cashDialog);
-  LEnableControl(this, R::kAddReceipt, loaded && cashDialog);
-  LEnableControl(this, R::kAddFromStatement, LListViewGetSelectedCount(this, R::kStatement) == 1);
-  LEnableControl(this, R::kRollback, loaded && m_model.CanRollback());
+  LEnableControl(this, ReconcileIds::kLoadStatement, loaded);
+  LEnableControl(this, ReconcileIds::kAddPayment, loaded && cashDialog);
+  LEnableControl(this, ReconcileIds::kAddReceipt, loaded && cashDialog);
+  LEnableControl(this, ReconcileIds::kAddFromStatement, LListViewGetSelectedCount(this, ReconcileIds::kStatement) == 1);
+  LEnableControl(this, ReconcileIds::kRollback, loaded && m_model.CanRollback());
 }
 
 void LReconcileWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case R::kCmdAccountChosen: Refresh(false, true); break;
-    case R::kCmdDateChanged: Refresh(true, true); break;
-    case R::kCmdBalanceTyped:
+    case ReconcileIds::kCmdAccountChosen: Refresh(false, true); break;
+    case ReconcileIds::kCmdDateChanged: Refresh(true, true); break;
+    case ReconcileIds::kCmdBalanceTyped:
       if (!m_updating) UpdateTotals();
       break;
-    case R::kCmdBalanceLeft: {
+    case ReconcileIds::kCmdBalanceLeft: {
       char typed[260] = {};
-      (void)LGetControlTextTrimmed(this, R::kNewBalance, typed);
+      (void)LGetControlTextTrimmed(this, ReconcileIds::kNewBalance, typed);
       LShortString shown;
       m_profile.FormatMoney(m_profile.ParseMoney(typed), shown);
       m_updating = true;
-      LSetControlText(this, R::kNewBalance, shown.c_str());
+      LSetControlText(this, ReconcileIds::kNewBalance, shown.c_str());
       m_updating = false;
       UpdateTotals();
       break;
     }
-    case R::kCmdLedgerTicked: ReadTicks(true); break;
-    case R::kCmdStatementTicked: ReadTicks(false); break;
-    case R::kCmdStatementSelected: break;  // Add Transaction follows the selection
-    case R::kAddPayment: AddCashTransaction(true); break;
-    case R::kAddReceipt: AddCashTransaction(false); break;
-    case R::kCmdLedgerMenu: {
-      const int rows = LListViewGetRowCount(this, R::kLedger);
+    case ReconcileIds::kCmdLedgerTicked: ReadTicks(true); break;
+    case ReconcileIds::kCmdStatementTicked: ReadTicks(false); break;
+    case ReconcileIds::kCmdStatementSelected: break;  // Add Transaction follows the selection
+    case ReconcileIds::kAddPayment: AddCashTransaction(true); break;
+    case ReconcileIds::kAddReceipt: AddCashTransaction(false); break;
+    case ReconcileIds::kCmdLedgerMenu: {
+      const int rows = LListViewGetRowCount(this, ReconcileIds::kLedger);
       int ticked = 0;
       for (const LReconcileLedgerRow& r : m_model.LedgerRows()) ticked += r.ticked;
       LMenu menu;
       LMenu::Create(&menu, this, "");
-      menu.AddItem(R::kCmdCheckAll, "Check All");
-      menu.AddItem(R::kCmdUncheckAll, "Uncheck All");
-      menu.EnableItem(R::kCmdCheckAll, rows > 0 && ticked < rows);
-      menu.EnableItem(R::kCmdUncheckAll, ticked > 0);
+      menu.AddItem(ReconcileIds::kCmdCheckAll, "Check All");
+      menu.AddItem(ReconcileIds::kCmdUncheckAll, "Uncheck All");
+      menu.EnableItem(ReconcileIds::kCmdCheckAll, rows > 0 && ticked < rows);
+      menu.EnableItem(ReconcileIds::kCmdUncheckAll, ticked > 0);
       LMenu::PopUpAtMouse(this, &menu, false);
       break;
     }
-    case R::kCmdCheckAll:
-    case R::kCmdUncheckAll:
-      m_model.SetAllLedgerTicks(command == R::kCmdCheckAll);
+    case ReconcileIds::kCmdCheckAll:
+    case ReconcileIds::kCmdUncheckAll:
+      m_model.SetAllLedgerTicks(command == ReconcileIds::kCmdCheckAll);
       SyncLists();
       UpdateTotals();
       break;
-    case R::kCmdStatementMenu: {
-      const int i = LListViewGetSelectedCount(this, R::kStatement) == 1
-                        ? ModelRow(false, LListViewGetSelectedRow(this, R::kStatement))
+    case ReconcileIds::kCmdStatementMenu: {
+      const int i = LListViewGetSelectedCount(this, ReconcileIds::kStatement) == 1
+                        ? ModelRow(false, LListViewGetSelectedRow(this, ReconcileIds::kStatement))
                         : -1;
       const bool remembered = i >= 0 && m_model.StatementRows()[i].remembered && !m_model.StatementRows()[i].recorded;
       LMenu menu;
       LMenu::Create(&menu, this, "");
-      menu.AddItem(R::kAddFromStatement, "Add transaction");
-      menu.EnableItem(R::kAddFromStatement, i >= 0);
-      menu.AddItem(R::kCmdRecordRemembered, "Record remembered transaction");
-      menu.EnableItem(R::kCmdRecordRemembered, remembered);
+      menu.AddItem(ReconcileIds::kAddFromStatement, "Add transaction");
+      menu.EnableItem(ReconcileIds::kAddFromStatement, i >= 0);
+      menu.AddItem(ReconcileIds::kCmdRecordRemembered, "Record remembered transaction");
+      menu.EnableItem(ReconcileIds::kCmdRecordRemembered, remembered);
       LMenu::PopUpAtMouse(this, &menu, false);
       break;
     }
-    case R::kLoadStatement: {
+    case ReconcileIds::kLoadStatement: {
       if (!m_model.IsLoaded()) {
         LShowInfoMessage(this, kNoAccountText, "Select an Account");
         break;
@@ -641,15 +641,15 @@ void LReconcileWindow::OnCommand(int command, int extraDetail) {
       if (LLocateBankStatementFile(this, path)) (void)LoadStatementFile(path);
       break;
     }
-    case R::kAddFromStatement: AddFromStatementLine(); break;
-    case R::kCmdRecordRemembered: {
-      const int i = ModelRow(false, LListViewGetSelectedRow(this, R::kStatement));
+    case ReconcileIds::kAddFromStatement: AddFromStatementLine(); break;
+    case ReconcileIds::kCmdRecordRemembered: {
+      const int i = ModelRow(false, LListViewGetSelectedRow(this, ReconcileIds::kStatement));
       if (i >= 0 && m_model.StatementRows()[i].remembered && !m_model.StatementRows()[i].recorded)
         RecordRemembered(static_cast<size_t>(i));
       break;
     }
-    case R::kCmdOpenEntry: OpenSelectedEntry(); break;
-    case R::kRollback: Rollback(); break;
+    case ReconcileIds::kCmdOpenEntry: OpenSelectedEntry(); break;
+    case ReconcileIds::kRollback: Rollback(); break;
     default: LResizableDialog::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
@@ -666,7 +666,7 @@ void LReconcileWindow::OnResize(int width, int height) {
 void LReconcileWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
 
 void LReconcileWindow::LayOut(int width, int height) {
-  if (!LFindListView(this, R::kStatement)) return;
+  if (!LFindListView(this, ReconcileIds::kStatement)) return;
   // Below its minimum size (while the window is being made) nothing is placed.
   if (width < LLayoutCharWidths(this, 60) || height < LLayoutCharHeights(this, 24)) return;
   const int m = LLayoutCharWidths(this, 1.75f), line = LLayoutCharHeights(this, 1.23f);
@@ -674,9 +674,9 @@ void LReconcileWindow::LayOut(int width, int height) {
   const int choice = LLayoutCharHeights(this, kLChoiceRowLines);
   const int inner = m, full = width - 2 * m;
   int y = m;
-  LSetControlRect(this, R::kIntro, {m, y, full, line});
+  LSetControlRect(this, ReconcileIds::kIntro, {m, y, full, line});
   y += line;
-  LSetControlRect(this, R::kIntroMore, {m, y, full, line});
+  LSetControlRect(this, ReconcileIds::kIntroMore, {m, y, full, line});
   y += line + g;
   const int buttonsTop = height - m - line;
 
@@ -688,8 +688,8 @@ void LReconcileWindow::LayOut(int width, int height) {
   const int ledgerList = lists * 3 / 5, statementList = lists - ledgerList;
 
   // The figures in two columns of label and field.
-  static const int kLabels[] = {R::kAccountLabel,  R::kNewBalanceLabel, R::kStatementDateLabel,
-                                R::kLastDateLabel, R::kCalculatedLabel, R::kOutOfBalanceLabel};
+  static const int kLabels[] = {ReconcileIds::kAccountLabel,  ReconcileIds::kNewBalanceLabel, ReconcileIds::kStatementDateLabel,
+                                ReconcileIds::kLastDateLabel, ReconcileIds::kCalculatedLabel, ReconcileIds::kOutOfBalanceLabel};
   const int labelWidth = LLabelColumnWidth(this, kLabels, 6);
   const int left = m + inner, innerWidth = full - 2 * inner;
   const int columnWidth = (innerWidth - 2 * s) / 2;
@@ -703,39 +703,39 @@ void LReconcileWindow::LayOut(int width, int height) {
     LSetControlRect(this, label, {x, fy + (h - line) / 2, labelWidth, line});
     LSetControlRect(this, control, {x + labelWidth + s, fy, fieldWidth, h});
   };
-  field(R::kAccountLabel, R::kAccount, 0, 0, choice);
-  field(R::kNewBalanceLabel, R::kNewBalance, 0, 1, line);
-  field(R::kStatementDateLabel, R::kStatementDate, 0, 2, line);
-  field(R::kLastDateLabel, R::kLastDate, 1, 0, line);
-  field(R::kCalculatedLabel, R::kCalculated, 1, 1, line);
-  field(R::kOutOfBalanceLabel, R::kOutOfBalance, 1, 2, line);
+  field(ReconcileIds::kAccountLabel, ReconcileIds::kAccount, 0, 0, choice);
+  field(ReconcileIds::kNewBalanceLabel, ReconcileIds::kNewBalance, 0, 1, line);
+  field(ReconcileIds::kStatementDateLabel, ReconcileIds::kStatementDate, 0, 2, line);
+  field(ReconcileIds::kLastDateLabel, ReconcileIds::kLastDate, 1, 0, line);
+  field(ReconcileIds::kCalculatedLabel, ReconcileIds::kCalculated, 1, 1, line);
+  field(ReconcileIds::kOutOfBalanceLabel, ReconcileIds::kOutOfBalance, 1, 2, line);
   y = top + fieldsHeight;
-  LListViewSetRect(this, R::kLedger, kLedgerColumns, {left, y, innerWidth, ledgerList});
+  LListViewSetRect(this, ReconcileIds::kLedger, kLedgerColumns, {left, y, innerWidth, ledgerList});
   y += ledgerList + g;
   const int addWidth = std::max(LMeasureLabelText(this, "Add a new payment transaction"),
                                 LMeasureLabelText(this, "Add a new receipt transaction")) +
                        4 * s;
-  LSetControlRect(this, R::kAddPayment, {left, y, addWidth, line});
-  LSetControlRect(this, R::kAddReceipt, {left + addWidth + s, y, addWidth, line});
+  LSetControlRect(this, ReconcileIds::kAddPayment, {left, y, addWidth, line});
+  LSetControlRect(this, ReconcileIds::kAddReceipt, {left + addWidth + s, y, addWidth, line});
   y += line + 2 * g;
-  LSetControlRect(this, R::kLedgerGroup, {m, groupTop, full, y - groupTop});
+  LSetControlRect(this, ReconcileIds::kLedgerGroup, {m, groupTop, full, y - groupTop});
   y += g;
 
   // The statement group: the two counts, the list, its two buttons.
   const int statementTop = y;
   y += line + g;
   const int countWidth = (innerWidth - s) / 2;
-  LSetControlRect(this, R::kStatementCount, {left, y, countWidth, line});
-  LSetControlRect(this, R::kMatchedCount, {left + countWidth + s, y, countWidth, line});
+  LSetControlRect(this, ReconcileIds::kStatementCount, {left, y, countWidth, line});
+  LSetControlRect(this, ReconcileIds::kMatchedCount, {left + countWidth + s, y, countWidth, line});
   y += line + g;
-  LListViewSetRect(this, R::kStatement, kStatementColumns, {left, y, innerWidth, statementList});
+  LListViewSetRect(this, ReconcileIds::kStatement, kStatementColumns, {left, y, innerWidth, statementList});
   y += statementList + g;
   const int loadWidth = LMeasureLabelText(this, "Load a bank statement") + 4 * s;
   const int addFromWidth = LMeasureLabelText(this, "Add Transaction") + 4 * s;
-  LSetControlRect(this, R::kLoadStatement, {left, y, loadWidth, line});
-  LSetControlRect(this, R::kAddFromStatement, {left + loadWidth + s, y, addFromWidth, line});
+  LSetControlRect(this, ReconcileIds::kLoadStatement, {left, y, loadWidth, line});
+  LSetControlRect(this, ReconcileIds::kAddFromStatement, {left + loadWidth + s, y, addFromWidth, line});
   y += line + 2 * g;
-  LSetControlRect(this, R::kStatementGroup, {m, statementTop, full, y - statementTop});
+  LSetControlRect(this, ReconcileIds::kStatementGroup, {m, statementTop, full, y - statementTop});
 
   // The window's buttons.
   const int buttonWidth =
@@ -743,7 +743,7 @@ void LReconcileWindow::LayOut(int width, int height) {
       4 * s;
   const int rollbackWidth = LMeasureLabelText(this, "Rollback to Previous") + 4 * s;
   LSetControlRect(this, kLCmdHelp, {m, buttonsTop, line, line});
-  LSetControlRect(this, R::kRollback, {m + line + s, buttonsTop, rollbackWidth, line});
+  LSetControlRect(this, ReconcileIds::kRollback, {m + line + s, buttonsTop, rollbackWidth, line});
   LSetControlRect(this, kLCmdCancel, {width - m - buttonWidth, buttonsTop, buttonWidth, line});
   LSetControlRect(this, kLCmdOK, {width - m - 2 * buttonWidth - s, buttonsTop, buttonWidth, line});
 }

@@ -15,7 +15,7 @@ namespace {
 
 namespace T = LTemplateDialogIds;
 
-int Px(LWindow* w, int points) { return static_cast<int>(points * w->GetBackingScaleFactor() + 0.5); }
+int TemplateDialogsPx(LWindow* w, int points) { return static_cast<int>(points * w->GetBackingScaleFactor() + 0.5); }
 
 const LVColDynamicGlobal kTemplateColumns[] = {{"Template", 14, 0, true}, {nullptr, 0, 0, false}};
 
@@ -27,10 +27,10 @@ class LSelectTemplateDlg : public LDialogBase {
   }
 
   static void Layout(LWindow* w, int x, int y, bool withStandardButtons) {
-    LCreateGroupBox(w, T::kSelectGroup, "Select template", {Px(w, x + 18), Px(w, y + 14), Px(w, 444), Px(w, 412)});
+    LCreateGroupBox(w, T::kSelectGroup, "Select template", {TemplateDialogsPx(w, x + 18), TemplateDialogsPx(w, y + 14), TemplateDialogsPx(w, 444), TemplateDialogsPx(w, 412)});
     LCreateListView(w, T::kSelectList, LListFlags{{true, false, false, false, true}},
-                    {Px(w, x + 30), Px(w, y + 40), Px(w, 418), Px(w, 340)});
-    LCreateButton(w, T::kDeleteTemplate, "Delete Template", {Px(w, x + 30), Px(w, y + 390), Px(w, 418), Px(w, 21)});
+                    {TemplateDialogsPx(w, x + 30), TemplateDialogsPx(w, y + 40), TemplateDialogsPx(w, 418), TemplateDialogsPx(w, 340)});
+    LCreateButton(w, T::kDeleteTemplate, "Delete Template", {TemplateDialogsPx(w, x + 30), TemplateDialogsPx(w, y + 390), TemplateDialogsPx(w, 418), TemplateDialogsPx(w, 21)});
     if (!withStandardButtons) return;
     LCreateHelpButton(w, x + 18, y + 436);
     LCreateCancelButton(w, x + 248, y + 436, 100);
@@ -111,9 +111,9 @@ class LNameTemplateDlg : public LDialogBase {
   }
 
   static void Layout(LWindow* w, int x, int y, bool withStandardButtons) {
-    LCreateStaticText(w, T::kNameLabel, "Name:", {Px(w, x + 18), Px(w, y + 16), Px(w, 116), Px(w, 21)});
-    LCreateTextInput(w, T::kName, "", {Px(w, x + 142), Px(w, y + 14), Px(w, 320), Px(w, 22)});
-    LCreateSeparator(w, kLSeparatorId, {Px(w, x + 18), Px(w, y + 46), Px(w, 444), 1});
+    LCreateStaticText(w, T::kNameLabel, "Name:", {TemplateDialogsPx(w, x + 18), TemplateDialogsPx(w, y + 16), TemplateDialogsPx(w, 116), TemplateDialogsPx(w, 21)});
+    LCreateTextInput(w, T::kName, "", {TemplateDialogsPx(w, x + 142), TemplateDialogsPx(w, y + 14), TemplateDialogsPx(w, 320), TemplateDialogsPx(w, 22)});
+    LCreateSeparator(w, kLSeparatorId, {TemplateDialogsPx(w, x + 18), TemplateDialogsPx(w, y + 46), TemplateDialogsPx(w, 444), 1});
     if (!withStandardButtons) return;
     LCreateHelpButton(w, x + 18, y + 62);
     LCreateCancelButton(w, x + 248, y + 62, 100);

@@ -21,7 +21,7 @@ namespace {
 
 using PdfWriter = std::function<bool(const char* path)>;
 
-LCocoaView* ViewOf(LWindow* owner) { return owner ? owner->m_view : nullptr; }
+LCocoaView* DocumentOutputViewOf(LWindow* owner) { return owner ? owner->m_view : nullptr; }
 
 // Asks the save panel for the target, refuses a locked file, writes the PDF.
 bool SaveAs(LWindow* owner, const char* name, const char* number, LShortString& initialFolder, const PdfWriter& write) {
@@ -33,10 +33,10 @@ bool SaveAs(LWindow* owner, const char* name, const char* number, LShortString& 
   LCopyUtf8Truncated(path, proposed.c_str(), sizeof path);
   LCopyUtf8Truncated(folder, initialFolder.c_str(), sizeof folder);
   static constexpr char kFilter[] = "PDF File\0*.pdf\0\0";
-  if (!LAskSaveFilePath(ViewOf(owner), path, "Save As PDF", folder, kFilter, "pdf")) return false;
+  if (!LAskSaveFilePath(DocumentOutputViewOf(owner), path, "Save As PDF", folder, kFilter, "pdf")) return false;
   if (*folder) initialFolder = folder;
   if (LIsFileLocked(path)) {
-    LMessageBox box(ViewOf(owner), "The document is in use by another application and cannot be accessed",
+    LMessageBox box(DocumentOutputViewOf(owner), "The document is in use by another application and cannot be accessed",
                     "Save to PDF");
     box.m_style = kLAlertInformational;
     box.Show();
@@ -52,7 +52,7 @@ bool ToFolder(LWindow* owner, const char* name, const char* number, const char* 
   if (askBeforeReplacing && LFileExists(path)) {
     char question[400];
     snprintf(question, sizeof question, "File \"%s\" already exists. Do you want to overwrite it?", path.c_str());
-    if (!QueryWithTwoButtons(ViewOf(owner), question, "File Already Exists", "Overwrite", "Cancel")) return false;
+    if (!QueryWithTwoButtons(DocumentOutputViewOf(owner), question, "File Already Exists", "Overwrite", "Cancel")) return false;
   }
   return write(path);
 }

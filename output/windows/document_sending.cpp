@@ -41,7 +41,7 @@ constexpr const char* kSendFailed =
 constexpr const char* kFaxFailed =
     "An error occurred while sending fax.  Please check that your Fax Settings are configured correctly.";
 
-LCocoaView* ViewOf(LWindow* owner) { return owner ? owner->m_view : nullptr; }
+LCocoaView* DocumentSendingViewOf(LWindow* owner) { return owner ? owner->m_view : nullptr; }
 
 // The document and who it goes to.
 struct LParty {
@@ -180,7 +180,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
                                       "for this customer.",
                      party.name.c_str());
     if (owner && !party.name.IsEmpty() && plan.kind == LDocumentOutputKind::kSalesOrder) {
-      LMessageBox box(ViewOf(owner), message.c_str(), "Failed to Send Email.");
+      LMessageBox box(DocumentSendingViewOf(owner), message.c_str(), "Failed to Send Email.");
       box.m_style = kLAlertCritical;
       (void)box.Show();
     }
@@ -217,7 +217,7 @@ bool EmailByNumber(const LEmailPlan& plan, LProfile& profile, const char* number
   if (plan.log) (void)LogInvoiceEmailByNumber(profile, n, result == 0, address.c_str());
   if (result == 0) return true;
   message = kSendFailed;
-  if (owner && AskWithTwoButtons(ViewOf(owner), "Open email settings now?", "Email Sending Failed", "Open", "Cancel")) {
+  if (owner && AskWithTwoButtons(DocumentSendingViewOf(owner), "Open email settings now?", "Email Sending Failed", "Open", "Cancel")) {
     (void)LRunEmailSettingsDlg(owner);
   }
   return false;
@@ -267,7 +267,7 @@ bool FaxByNumber(LDocumentOutputKind kind, LProfile& profile, const char* number
   }
   if (result == 0) return true;
   error = kFaxFailed;
-  if (owner && AskWithTwoButtons(ViewOf(owner), "Open Fax Settings Now?", "Fax Sending Failed.", "Open", "Cancel")) {
+  if (owner && AskWithTwoButtons(DocumentSendingViewOf(owner), "Open Fax Settings Now?", "Fax Sending Failed.", "Open", "Cancel")) {
     (void)LRunFaxSettingsDlg(owner);
   }
   return false;
@@ -283,7 +283,7 @@ LEmailPlan PlanOf(LDocumentOutputKind kind) {
 
 int LRunSendJob(LWindow* owner, const char* title, int (*job)(LWaitHandler* wait, void* record), void* record,
                 LShortString* reason) {
-  return LRunSendTask(ViewOf(owner), title, job, record, reason);
+  return LRunSendTask(DocumentSendingViewOf(owner), title, job, record, reason);
 }
 
 namespace {
@@ -408,17 +408,17 @@ bool WriteTextFileLocked(const char* path, const char* text, uint64_t length, in
 
 namespace {
 
-struct LStatementSend {
+struct LCustomerStatementSend {
   LStatementEmailJob email;
   const char* fax = "";
   const LStatementJob* job = nullptr;
   int pageType = 0;
 };
 int StatementEmailOf(LWaitHandler* wait, void* record) {
-  return EmailCustomerStatementAsPdf(wait, static_cast<LStatementSend*>(record)->email);
+  return EmailCustomerStatementAsPdf(wait, static_cast<LCustomerStatementSend*>(record)->email);
 }
 int StatementFaxOf(LWaitHandler* wait, void* record) {
-  auto* send = static_cast<LStatementSend*>(record);
+  auto* send = static_cast<LCustomerStatementSend*>(record);
   return FaxCustomerStatement(wait, send->fax, *send->job, send->pageType);
 }
 
@@ -427,7 +427,7 @@ int StatementFaxOf(LWaitHandler* wait, void* record) {
 bool SendCustomerStatement(LProfile& profile, LWindow* owner, int destination, const LStatementJob& job) {
   LDataRecord customer;
   if (profile.m_customers) (void)customer.Load(profile.m_customers->Folder(), job.customer.c_str());
-  LStatementSend send;
+  LCustomerStatementSend send;
   send.job = &job;
   send.pageType = GetDocumentPageType(job);
   switch (destination) {
@@ -464,7 +464,7 @@ bool SendCustomerStatement(LProfile& profile, LWindow* owner, int destination, c
       send.email.pageType = send.pageType;
       const int result = LRunSendJob(owner, "Sending", StatementEmailOf, &send);
       if (result != 0 && owner &&
-          AskWithTwoButtons(ViewOf(owner), "Open email settings now?", "Email Sending Failed", "Open", "Cancel")) {
+          AskWithTwoButtons(DocumentSendingViewOf(owner), "Open email settings now?", "Email Sending Failed", "Open", "Cancel")) {
         (void)LRunEmailSettingsDlg(owner);
       }
       return result == 0;

@@ -13,7 +13,7 @@
 
 namespace {
 
-LDocumentJob JobOf(const LRecurringDocumentJob& job) {
+LDocumentJob DocumentSendingServicesJobOf(const LRecurringDocumentJob& job) {
   LDocumentJob document;
   document.business = job.profile;
   document.number = job.number;
@@ -22,7 +22,7 @@ LDocumentJob JobOf(const LRecurringDocumentJob& job) {
 
 int Email(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocumentJob& job) {
   if (!job.profile) return 2;
-  const LDocumentJob document = JobOf(job);
+  const LDocumentJob document = DocumentSendingServicesJobOf(job);
   LShortString subject;
   LLongString body;
   BuildDocumentKindEmailMessage(kind, *job.profile, job.number.c_str(), "", subject, body);
@@ -38,7 +38,7 @@ int Email(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocument
 
 int Fax(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocumentJob& job) {
   if (!job.profile) return 2;
-  const LDocumentJob document = JobOf(job);
+  const LDocumentJob document = DocumentSendingServicesJobOf(job);
   LDocumentFaxJob fax;
   fax.number = job.recipient.c_str();
   fax.job = &document;
@@ -49,10 +49,10 @@ int Fax(LDocumentOutputKind kind, LWaitHandler& task, const LRecurringDocumentJo
 class LDocumentRecurringOutput : public LRecurringOutput {
  public:
   bool PrintInvoice(LWaitHandler&, const LRecurringDocumentJob& job) override {
-    return job.profile && ::PrintInvoice(*job.profile, nullptr, JobOf(job));
+    return job.profile && ::PrintInvoice(*job.profile, nullptr, DocumentSendingServicesJobOf(job));
   }
   bool PrintSalesOrder(LWaitHandler&, const LRecurringDocumentJob& job) override {
-    return job.profile && ::PrintSalesOrder(*job.profile, nullptr, JobOf(job));
+    return job.profile && ::PrintSalesOrder(*job.profile, nullptr, DocumentSendingServicesJobOf(job));
   }
   int EmailInvoice(LWaitHandler& task, const LRecurringDocumentJob& job) override {
     return Email(LDocumentOutputKind::kInvoice, task, job);

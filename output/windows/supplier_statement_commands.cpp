@@ -26,7 +26,7 @@ bool FindSelectedSupplier(const LSupplierStatementCommand& command, LDataRecord&
   return !name.empty() && FindRecordByName(command.business->m_suppliers->Folder(), &supplier, name.c_str());
 }
 
-LSupplierStatementJob JobOf(const LSupplierStatementCommand& command, const LDataRecord& supplier) {
+LSupplierStatementJob SupplierStatementCommandsJobOf(const LSupplierStatementCommand& command, const LDataRecord& supplier) {
   LSupplierStatementJob job;
   job.business = command.business;
   job.supplier = supplier.Key();
@@ -43,22 +43,22 @@ void Remember(LDataRecord& supplier, const char* field, const char* value) {
 }
 
 // One statement send: the e-mail's texts, or the fax number.
-struct LStatementSend {
+struct LSupplierStatementSend {
   LSupplierStatementEmailJob email;
   const char* faxNumber = nullptr;
   LSupplierStatementJob job;
 };
 
 int SendOf(LWaitHandler* wait, void* record) {
-  const auto* send = static_cast<const LStatementSend*>(record);
+  const auto* send = static_cast<const LSupplierStatementSend*>(record);
   if (send->faxNumber) return FaxSupplierStatement(wait, send->faxNumber, send->job, send->email.pageType);
   return EmailSupplierStatementAsPdf(wait, send->email);
 }
 
 // The period asked for, then the send run over the owner; false when the period was cancelled or
 // the statement was not sent.
-bool SendWithPeriod(const LSupplierStatementCommand& command, const LDataRecord& supplier, LStatementSend& send) {
-  send.job = JobOf(command, supplier);
+bool SendWithPeriod(const LSupplierStatementCommand& command, const LDataRecord& supplier, LSupplierStatementSend& send) {
+  send.job = SupplierStatementCommandsJobOf(command, supplier);
   if (!AskPeriod(command, send.job)) return false;
   send.email.job = &send.job;
   send.email.pageType = GetDocumentPageType(send.job);
@@ -70,14 +70,14 @@ bool SendWithPeriod(const LSupplierStatementCommand& command, const LDataRecord&
 bool PrepareSupplierStatementJob(const LSupplierStatementCommand& command, LSupplierStatementJob& job) {
   LDataRecord supplier;
   if (!FindSelectedSupplier(command, supplier)) return false;
-  job = JobOf(command, supplier);
+  job = SupplierStatementCommandsJobOf(command, supplier);
   return AskPeriod(command, job);
 }
 
 bool PrintSupplierStatementCommand(const LSupplierStatementCommand& command) {
   LDataRecord supplier;
   if (!FindSelectedSupplier(command, supplier)) return false;
-  LSupplierStatementJob job = JobOf(command, supplier);
+  LSupplierStatementJob job = SupplierStatementCommandsJobOf(command, supplier);
   return AskPeriod(command, job) && PrintSupplierStatement(*command.business, command.owner, job);
 }
 
@@ -103,7 +103,7 @@ bool EmailSupplierStatementCommand(const LSupplierStatementCommand& command) {
   LShortString subject;
   LLongString body;
   BuildStatementEmailText(*command.business, name.c_str(), comment.c_str(), subject, body);
-  LStatementSend send;
+  LSupplierStatementSend send;
   send.email.to = address.c_str();
   send.email.subject = subject.c_str();
   send.email.body = body.c_str();
@@ -119,7 +119,7 @@ bool FaxSupplierStatementCommand(const LSupplierStatementCommand& command) {
   bool remember = true;
   if (!LAskFaxNumber(command.owner, &number, &remember, "Save as supplier fax number")) return false;
   if (remember) Remember(supplier, "Fax", number.c_str());
-  LStatementSend send;
+  LSupplierStatementSend send;
   send.faxNumber = number.c_str();
   return SendWithPeriod(command, supplier, send);
 }
@@ -127,7 +127,7 @@ bool FaxSupplierStatementCommand(const LSupplierStatementCommand& command) {
 bool SaveSupplierStatementPdfCommand(const LSupplierStatementCommand& command) {
   LDataRecord supplier;
   if (!FindSelectedSupplier(command, supplier)) return false;
-  LSupplierStatementJob job = JobOf(command, supplier);
+  LSupplierStatementJob job = SupplierStatementCommandsJobOf(command, supplier);
   if (!AskPeriod(command, job)) return false;
   LShortString folder;
   LGetSetting("Settings", "SavePDFFolder", "", &folder);

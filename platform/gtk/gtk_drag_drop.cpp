@@ -38,7 +38,7 @@ void FreeSite(gpointer data) {
   delete s;
 }
 
-gboolean OnMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+gboolean DragDropOnMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
   auto* s = static_cast<LGtkDropSite*>(data);
   if (s->leaveSource) {
     // Back over the widget before the held-back leave ran: the same drag goes on.
@@ -126,7 +126,7 @@ void LGtkSetDropClient(GtkWidget* widget, LControlPeerClient* client) {
     // No GTK defaults: the client decides which types it takes, so every target is looked at.
     gtk_drag_dest_set(widget, static_cast<GtkDestDefaults>(0), nullptr, 0,
                       static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE));
-    g_signal_connect(widget, "drag-motion", G_CALLBACK(OnMotion), s);
+    g_signal_connect(widget, "drag-motion", G_CALLBACK(DragDropOnMotion), s);
     g_signal_connect(widget, "drag-leave", G_CALLBACK(OnLeave), s);
     g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDrop), s);
     g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDataReceived), s);

@@ -31,7 +31,7 @@ struct ViewState {
   bool updating = false;
 };
 
-ViewState* StateOf(GtkWidget* w) { return static_cast<ViewState*>(g_object_get_data(G_OBJECT(w), kStateKey)); }
+ViewState* PaintViewStateOf(GtkWidget* w) { return static_cast<ViewState*>(g_object_get_data(G_OBJECT(w), kStateKey)); }
 
 ViewState* Attach(GtkWidget* w, LControlPeerClient* client) {
   auto* state = new ViewState;
@@ -89,7 +89,7 @@ LMouseEventData EventAt(LMouseEventKind kind, double x, double y, guint state) {
   return m;
 }
 
-gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+gboolean PaintViewOnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
   auto* s = static_cast<ViewState*>(data);
   if (!s->client) return FALSE;
   bool held = (e->state & (GDK_BUTTON1_MASK | GDK_BUTTON3_MASK)) != 0;
@@ -160,7 +160,7 @@ GtkWidget* LGtkNewPaintArea(LControlPeerClient* client) {
   g_signal_connect(area, "draw", G_CALLBACK(OnDraw), s);
   g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), s);
   g_signal_connect(area, "button-release-event", G_CALLBACK(OnButton), s);
-  g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), s);
+  g_signal_connect(area, "motion-notify-event", G_CALLBACK(PaintViewOnMotion), s);
   g_signal_connect(area, "enter-notify-event", G_CALLBACK(OnCrossing), s);
   g_signal_connect(area, "leave-notify-event", G_CALLBACK(OnCrossing), s);
   g_signal_connect(area, "scroll-event", G_CALLBACK(OnScroll), s);
@@ -168,7 +168,7 @@ GtkWidget* LGtkNewPaintArea(LControlPeerClient* client) {
 }
 
 void LGtkUnwireView(GtkWidget* widget) {
-  if (ViewState* s = StateOf(widget)) s->client = nullptr;
+  if (ViewState* s = PaintViewStateOf(widget)) s->client = nullptr;
 }
 
 bool LGtkPointerInside(GtkWidget* widget) {
@@ -200,7 +200,7 @@ void Reapply(GtkWidget* scrolled, ViewState* s) {
 }
 
 void OnValueChanged(GtkAdjustment*, gpointer scrolled) {
-  ViewState* s = StateOf(GTK_WIDGET(scrolled));
+  ViewState* s = PaintViewStateOf(GTK_WIDGET(scrolled));
   if (!s || s->updating || !s->client) return;
   GtkScrolledWindow* sw = GTK_SCROLLED_WINDOW(scrolled);
   s->wantX = gtk_adjustment_get_value(gtk_scrolled_window_get_hadjustment(sw));
@@ -210,7 +210,7 @@ void OnValueChanged(GtkAdjustment*, gpointer scrolled) {
 
 // The document's size arrived: the position the model set may fit only now.
 void OnBoundsChanged(GtkAdjustment*, gpointer scrolled) {
-  if (ViewState* s = StateOf(GTK_WIDGET(scrolled))) Reapply(GTK_WIDGET(scrolled), s);
+  if (ViewState* s = PaintViewStateOf(GTK_WIDGET(scrolled))) Reapply(GTK_WIDGET(scrolled), s);
 }
 }  // namespace
 
@@ -243,7 +243,7 @@ void LGtkScrollSetDocument(GtkWidget* scrolled, GtkWidget* document, const LPoin
 }
 
 void LGtkScrollSetPosition(GtkWidget* scrolled, double x, double y) {
-  ViewState* s = StateOf(scrolled);
+  ViewState* s = PaintViewStateOf(scrolled);
   if (!s || !GTK_IS_SCROLLED_WINDOW(scrolled)) return;
   s->wantX = x;
   s->wantY = y;

@@ -32,7 +32,7 @@ struct TextViewState {
   GtkCssProvider* selectionLook = nullptr;  // the selection's colours unless the theme's
 };
 
-TextViewState* StateOf(GtkWidget* w) {
+TextViewState* TextViewsStateOf(GtkWidget* w) {
   return static_cast<TextViewState*>(g_object_get_data(G_OBJECT(w), kTextStateKey));
 }
 
@@ -146,7 +146,7 @@ struct Release {
 
 gboolean DeliverRelease(gpointer data) {
   auto* r = static_cast<Release*>(data);
-  TextViewState* state = StateOf(r->scrolled);
+  TextViewState* state = TextViewsStateOf(r->scrolled);
   // A view taken from its window meanwhile (its peer deleted) hears nothing.
   if (state && gtk_widget_get_parent(r->scrolled) && !gtk_widget_in_destruction(r->scrolled)) {
     LMouseEventData m;
@@ -254,7 +254,7 @@ GtkWidget* LGtkNewTextView(LControlPeerClient* client) {
 }
 
 void LGtkTextViewSetText(GtkWidget* w, const char* utf8) {
-  TextViewState* state = StateOf(w);
+  TextViewState* state = TextViewsStateOf(w);
   if (!state) return;
   state->updating = true;
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(state->view)), utf8 ? utf8 : "", -1);
@@ -262,14 +262,14 @@ void LGtkTextViewSetText(GtkWidget* w, const char* utf8) {
 }
 
 void LGtkTextViewSetEditable(GtkWidget* w, bool editable) {
-  if (TextViewState* state = StateOf(w)) {
+  if (TextViewState* state = TextViewsStateOf(w)) {
     gtk_text_view_set_editable(GTK_TEXT_VIEW(state->view), editable);
     gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(state->view), editable);
   }
 }
 
 void LGtkTextViewSetPlaceholder(GtkWidget* w, const char* utf8) {
-  if (TextViewState* state = StateOf(w)) {
+  if (TextViewState* state = TextViewsStateOf(w)) {
     state->prompt = utf8 ? utf8 : "";
     gtk_widget_queue_draw(state->view);
   }
@@ -282,12 +282,12 @@ void LGtkTextViewSetScrollers(GtkWidget* w, LScrollers scrollers) {
 }
 
 void LGtkTextViewSetWraps(GtkWidget* w, bool wraps) {
-  if (TextViewState* state = StateOf(w))
+  if (TextViewState* state = TextViewsStateOf(w))
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(state->view), wraps ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
 }
 
 void LGtkTextViewSetSingleLine(GtkWidget* w, bool singleLine) {
-  if (TextViewState* state = StateOf(w)) {
+  if (TextViewState* state = TextViewsStateOf(w)) {
     state->singleLine = singleLine;
   }
 }
@@ -295,7 +295,7 @@ void LGtkTextViewSetSingleLine(GtkWidget* w, bool singleLine) {
 bool LGtkTextViewTakesKey(GtkWidget* textView, unsigned keyval, unsigned state) {
   if (state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK)) return false;
   GtkWidget* scrolled = gtk_widget_get_parent(textView);
-  TextViewState* s = scrolled ? StateOf(scrolled) : nullptr;
+  TextViewState* s = scrolled ? TextViewsStateOf(scrolled) : nullptr;
   if (!s) return false;
   switch (keyval) {
     case GDK_KEY_Return: case GDK_KEY_KP_Enter:
@@ -312,7 +312,7 @@ void LGtkTextViewSetBordered(GtkWidget* w, bool bordered) {
 }
 
 void LGtkTextViewSetAlignment(GtkWidget* w, int alignment) {
-  if (TextViewState* state = StateOf(w))
+  if (TextViewState* state = TextViewsStateOf(w))
     gtk_text_view_set_justification(GTK_TEXT_VIEW(state->view), alignment == 1   ? GTK_JUSTIFY_CENTER
                                                                 : alignment == 2 ? GTK_JUSTIFY_RIGHT
                                                                                  : GTK_JUSTIFY_LEFT);
@@ -365,7 +365,7 @@ GtkTextTag* ParagraphTag(GtkTextBuffer* buffer, const LParagraphAttributes& p) {
 }  // namespace
 
 void LGtkTextViewSetRichText(GtkWidget* w, const LRichText& text) {
-  TextViewState* state = StateOf(w);
+  TextViewState* state = TextViewsStateOf(w);
   if (!state) return;
   state->rich = true;
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(state->view));
@@ -397,7 +397,7 @@ void LGtkTextViewSetRichText(GtkWidget* w, const LRichText& text) {
 }
 
 void LGtkTextViewSetSelection(GtkWidget* w, size_t start, size_t end) {
-  TextViewState* state = StateOf(w);
+  TextViewState* state = TextViewsStateOf(w);
   if (!state) return;
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(state->view));
   GtkTextIter s, e, all;
@@ -414,14 +414,14 @@ void LGtkTextViewSetSelection(GtkWidget* w, size_t start, size_t end) {
 }
 
 void LGtkTextViewSetMargins(GtkWidget* w, double left, double right) {
-  if (TextViewState* state = StateOf(w)) {
+  if (TextViewState* state = TextViewsStateOf(w)) {
     gtk_text_view_set_left_margin(GTK_TEXT_VIEW(state->view), 3 + static_cast<int>(std::lround(left)));
     gtk_text_view_set_right_margin(GTK_TEXT_VIEW(state->view), static_cast<int>(std::lround(right)));
   }
 }
 
 void LGtkTextViewSetSelectionLook(GtkWidget* w, LControlPeer::SelectionLook look) {
-  TextViewState* state = StateOf(w);
+  TextViewState* state = TextViewsStateOf(w);
   if (!state) return;
   GtkStyleContext* style = gtk_widget_get_style_context(state->view);
   if (state->selectionLook) {
@@ -440,7 +440,7 @@ void LGtkTextViewSetSelectionLook(GtkWidget* w, LControlPeer::SelectionLook look
 }
 
 GtkWidget* LGtkTextViewOf(GtkWidget* w) {
-  TextViewState* state = StateOf(w);
+  TextViewState* state = TextViewsStateOf(w);
   return state ? state->view : nullptr;
 }
 

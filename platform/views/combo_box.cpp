@@ -18,7 +18,7 @@ LChoicePeer* MakeComboPeer(LChoicePeerClient* client, const LPointRect& frame) {
   return backend ? backend->CreateChoicePeer(true, client, frame) : nullptr;
 }
 
-void CopyCut(char* buffer, const std::string& text) {
+void CopyCutComboBox(char* buffer, const std::string& text) {
   size_t n = std::min<size_t>(text.size(), 259);
   // Never cut inside a UTF-8 character.
   while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
@@ -284,7 +284,7 @@ void LCocoaComboBoxManager::SelectItemAtIndex(int index) {
 int LCocoaComboBoxManager::GetSelectedItem() const { return IndexOfPosition(m_selected); }
 
 void LCocoaComboBoxManager::GetCurrentText(char* buffer) const {
-  CopyCut(buffer, m_comboBox ? m_comboBox->Text() : std::string());
+  CopyCutComboBox(buffer, m_comboBox ? m_comboBox->Text() : std::string());
 }
 
 void LCocoaComboBoxManager::SetCurrentText(const char* text) {
@@ -294,7 +294,7 @@ void LCocoaComboBoxManager::SetCurrentText(const char* text) {
 void LCocoaComboBoxManager::GetItemText(char* buffer, int number, bool skipSeparators) const {
   buffer[0] = 0;
   int p = skipSeparators ? PositionOfIndex(number) : number;
-  if (p >= 0 && p < static_cast<int>(m_items.size())) CopyCut(buffer, m_items[p].text);
+  if (p >= 0 && p < static_cast<int>(m_items.size())) CopyCutComboBox(buffer, m_items[p].text);
 }
 
 void LCocoaComboBoxManager::SetItemData(uint64_t data, int index) {

@@ -25,7 +25,7 @@
 namespace {
 constexpr double kCheckboxColumnWidth = 20;
 
-void CopyCut(char* buffer, const std::string& text) {
+void CopyCutListView(char* buffer, const std::string& text) {
   size_t n = std::min<size_t>(text.size(), 259);
   std::memcpy(buffer, text.data(), n);
   buffer[n] = 0;
@@ -36,7 +36,7 @@ bool BeginsWith(const char* cell, const char* text, bool ignoreCase) {
   if (std::strlen(cell) < n) return false;
   return ignoreCase ? strncasecmp(cell, text, n) == 0 : std::strncmp(cell, text, n) == 0;
 }
-bool Contains(const char* cell, const char* text, bool ignoreCase) {
+bool ListViewContains(const char* cell, const char* text, bool ignoreCase) {
   return ignoreCase ? strcasestr(cell, text) != nullptr : std::strstr(cell, text) != nullptr;
 }
 }  // namespace
@@ -411,7 +411,7 @@ char* LCocoaListViewManager::GetItemText(char* buffer, int row, int column) {
   if (row < 0 || column < 0 || column >= DataColumnCount()) return buffer;
   std::string text;
   GetItemLongText(&text, row, column);
-  CopyCut(buffer, text);
+  CopyCutListView(buffer, text);
   return buffer;
 }
 
@@ -476,7 +476,7 @@ int LCocoaListViewManager::FindRowWithTextInColumns(const char* text, const int*
       if (!row->CellExists(*c)) continue;
       const char* cell = row->GetColumnText(*c);
       bool hit = match == CellMatch::kPrefix     ? BeginsWith(cell, text, ignoreCase)
-                 : match == CellMatch::kContains ? Contains(cell, text, ignoreCase)
+                 : match == CellMatch::kContains ? ListViewContains(cell, text, ignoreCase)
                  : (ignoreCase ? strcasecmp(cell, text) == 0 : std::strcmp(cell, text) == 0);
       if (hit) return true;
     }
@@ -853,16 +853,16 @@ void LCocoaListViewManager::ClickButtonCell(int row, int column) {
 
 namespace {
 // The list the current row drag started from.
-LCocoaListViewImpl* g_draggedView = nullptr;
+LCocoaListViewImpl* g_listViewDraggedView = nullptr;
 }  // namespace
 
-LCocoaListViewImpl* LCocoaListViewManager::DraggedView() { return g_draggedView; }
+LCocoaListViewImpl* LCocoaListViewManager::DraggedView() { return g_listViewDraggedView; }
 
 void LCocoaListViewManager::ResetDraggingSession() {
   StopDragAutoScroll();
   for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
   m_draggedNodes.clear();
-  if (g_draggedView && g_draggedView == m_dragView) g_draggedView = nullptr;
+  if (g_listViewDraggedView && g_listViewDraggedView == m_dragView) g_listViewDraggedView = nullptr;
   m_dragView = nullptr;
   m_dragging = false;
 }
@@ -907,7 +907,7 @@ void LCocoaListViewManager::DragBegan(const int* rows, int count) {
     }
   if (m_draggedNodes.empty()) return;
   m_dragging = true;
-  g_draggedView = m_dragView = ListView();
+  g_listViewDraggedView = m_dragView = ListView();
   // Exactly the dragged rows are selected, and before the handler hears of the drag: it reads
   // them as the selection, and the press's own selection change may still be on its way from
   // the display when a fast drag begins.

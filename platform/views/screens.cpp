@@ -53,7 +53,7 @@ LPointRect ToPoints(const LScreenInfo& s, const LScreenInfo& primary, bool isPri
   return {ox + l / k, oy + t / k, (r - l) / k, (b - t) / k};
 }
 
-bool Contains(const LPointRect& outer, const LPointRect& inner) {
+bool ScreensContains(const LPointRect& outer, const LPointRect& inner) {
   const double e = 1e-9;
   return inner.x >= outer.x - e && inner.y >= outer.y - e &&
          inner.x + inner.width <= outer.x + outer.width + e &&
@@ -90,14 +90,14 @@ LPointRect LScreenRectFromPixels(const LGlobalPixelRect& pixels, int* screen) {
   LScreenInfo primary = b->Screen(0);
   LPointRect first = ToPoints(primary, primary, true, pixels);
   if (screen) *screen = 0;
-  if (n == 1 || Contains(primary.frame, first)) return first;
+  if (n == 1 || ScreensContains(primary.frame, first)) return first;
   double best = Overlap(first, primary.frame);
   LPointRect bestRect = first;
   int bestScreen = 0;
   for (int i = 1; i < n; ++i) {
     LScreenInfo s = b->Screen(i);
     LPointRect candidate = ToPoints(s, primary, false, pixels);
-    if (Contains(s.frame, candidate)) {
+    if (ScreensContains(s.frame, candidate)) {
       if (screen) *screen = i;
       return candidate;
     }

@@ -17,7 +17,7 @@
 #include "platform/views/window_object.h"
 
 namespace {
-LCocoaViewBase* g_draggedView = nullptr;  // not retained; cleared when the view goes
+LCocoaViewBase* g_viewBaseDraggedView = nullptr;  // not retained; cleared when the view goes
 uint32_t g_lastKey = 0;
 bool g_lastCapsLock = false;
 
@@ -56,7 +56,7 @@ LCocoaViewBase::~LCocoaViewBase() {
   m_dragSource = nullptr;
   if (m_dropTarget) SetDropTarget(nullptr);  // a drag over the view ends with it
   m_dragDropHandler = nullptr;
-  if (g_draggedView == this) g_draggedView = nullptr;
+  if (g_viewBaseDraggedView == this) g_viewBaseDraggedView = nullptr;
 }
 
 LViewWindow* LCocoaViewBase::LlibWindow() const {
@@ -100,7 +100,7 @@ bool LCocoaViewBase::AcceptsFirstResponder() const {
   return static_cast<LCocoaWindowContentView*>(owner->m_view)->KeyHandler() != nullptr;
 }
 
-LCocoaViewBase* LCocoaViewBase::DraggedView() { return g_draggedView; }
+LCocoaViewBase* LCocoaViewBase::DraggedView() { return g_viewBaseDraggedView; }
 
 // ---- Mouse events ----
 
@@ -139,7 +139,7 @@ bool LCocoaViewBase::EventAllowedWhileModal() const {
 
 void LCocoaViewBase::MouseDown(const LMouseEventData& event) {
   LoseEditControlFocus();
-  g_draggedView = nullptr;
+  g_viewBaseDraggedView = nullptr;
   if (HandlerActive()) {
     m_mouseDown = true;
     LDispatchMouseEvent(m_mouseHandler, this, event);
@@ -147,7 +147,7 @@ void LCocoaViewBase::MouseDown(const LMouseEventData& event) {
 }
 
 void LCocoaViewBase::RightMouseDown(const LMouseEventData& event) {
-  g_draggedView = nullptr;
+  g_viewBaseDraggedView = nullptr;
   if (HandlerActive()) {
     m_mouseDown = true;
     LDispatchMouseEvent(m_mouseHandler, this, event);
@@ -159,7 +159,7 @@ void LCocoaViewBase::RightMouseUp(const LMouseEventData& event) { ButtonUp(event
 
 void LCocoaViewBase::ButtonUp(const LMouseEventData& event, bool left) {
   if (LMouseHandler* capture = CapturingHandler()) {
-    g_draggedView = nullptr;
+    g_viewBaseDraggedView = nullptr;
     m_mouseDown = false;
     LDispatchMouseEvent(capture, this, event);
     return;
@@ -168,7 +168,7 @@ void LCocoaViewBase::ButtonUp(const LMouseEventData& event, bool left) {
   m_mouseDown = false;
   LDispatchMouseEvent(m_mouseHandler, this, event);
   if (left && m_mouseDragging) {
-    g_draggedView = nullptr;
+    g_viewBaseDraggedView = nullptr;
     m_mouseDragging = false;
     // The pointer was let go outside: the leave held back during the drag comes now.
     if (!m_mouseIn && m_mouseHandler) m_mouseHandler->OnMouseLeave();
@@ -182,19 +182,19 @@ void LCocoaViewBase::MouseMoved(const LMouseEventData& event) {
 
 void LCocoaViewBase::MouseDragged(const LMouseEventData& event) {
   if (LMouseHandler* capture = CapturingHandler()) {
-    g_draggedView = this;
+    g_viewBaseDraggedView = this;
     LDispatchMouseEvent(capture, this, event);
     return;
   }
   if (!m_mouseDown || !HandlerActive()) return;
   m_mouseDragging = true;
-  g_draggedView = this;
+  g_viewBaseDraggedView = this;
   if (!m_dragSource) {
     // A content view around this view that offers drags is the drag's source.
     for (LCocoaView* v = Superview(); v; v = v->Superview()) {
       if (!v->IsWindowContentView()) continue;
       auto* content = static_cast<LCocoaViewBase*>(v);
-      if (content->DragSource()) g_draggedView = content;
+      if (content->DragSource()) g_viewBaseDraggedView = content;
       break;
     }
   }
@@ -205,14 +205,14 @@ void LCocoaViewBase::MouseEntered(const LMouseEventData& event) {
   // A second enter without a leave between (a screen may send one when a grab ends) is no news.
   if (!EventAllowedWhileModal() || !HandlerActive() || m_mouseIn) return;
   m_mouseIn = true;
-  if (g_draggedView && g_draggedView != this) return;
+  if (g_viewBaseDraggedView && g_viewBaseDraggedView != this) return;
   m_mouseHandler->OnMouseEnter();
 }
 
 void LCocoaViewBase::MouseExited(const LMouseEventData& event) {
   if (!EventAllowedWhileModal() || !HandlerActive() || !m_mouseIn) return;
   m_mouseIn = false;
-  if (g_draggedView && g_draggedView != this) return;
+  if (g_viewBaseDraggedView && g_viewBaseDraggedView != this) return;
   if (!m_mouseDragging) m_mouseHandler->OnMouseLeave();
 }
 
@@ -232,7 +232,7 @@ void LCocoaViewBase::DraggingSessionEnded(const LMouseEventData* leftRelease) {
   bool wasDown = m_mouseDown;
   m_mouseDown = false;
   m_mouseDragging = false;
-  if (g_draggedView == this) g_draggedView = nullptr;
+  if (g_viewBaseDraggedView == this) g_viewBaseDraggedView = nullptr;
   if (wasDown && leftRelease && HandlerActive()) LDispatchMouseEvent(m_mouseHandler, this, *leftRelease);
 }
 

@@ -64,11 +64,11 @@ const LShortcutRow kKeys[] = {
 };
 
 template <size_t N>
-constexpr int Count(const LToolBarItemRow (&)[N]) {
+constexpr int DocumentPreviewCount(const LToolBarItemRow (&)[N]) {
   return static_cast<int>(N);
 }
 
-bool Is(const char* kind, const char* name) { return strcmp(kind, name) == 0; }
+bool DocumentPreviewIs(const char* kind, const char* name) { return strcmp(kind, name) == 0; }
 
 // The draft test: IsDraft when present, else the kind's rule for its key.
 template <typename Record, bool (*Find)(LProfile*, Record*, const char*)>
@@ -101,13 +101,13 @@ void ShowFailure(LWindow* window, const char* informative, const char* message) 
 
 // The kind whose PDF Save PDF writes for a sales kind name.
 bool SavedKindOf(const char* kind, LDocumentOutputKind* out, const char** word) {
-  if (Is(kind, "Invoice") || Is(kind, "Recurring Invoice")) {
+  if (DocumentPreviewIs(kind, "Invoice") || DocumentPreviewIs(kind, "Recurring Invoice")) {
     *out = LDocumentOutputKind::kInvoice;
     *word = "Invoice";
-  } else if (Is(kind, "Order") || Is(kind, "Recurring Order")) {
+  } else if (DocumentPreviewIs(kind, "Order") || DocumentPreviewIs(kind, "Recurring Order")) {
     *out = LDocumentOutputKind::kSalesOrder;
     *word = "Order";
-  } else if (Is(kind, "Quote")) {
+  } else if (DocumentPreviewIs(kind, "Quote")) {
     *out = LDocumentOutputKind::kQuote;
     *word = "Quote";
   } else {
@@ -119,8 +119,8 @@ bool SavedKindOf(const char* kind, LDocumentOutputKind* out, const char** word) 
 }  // namespace
 
 bool LIsSalesDocumentKind(const char* kind) {
-  return kind && (Is(kind, "Invoice") || Is(kind, "Recurring Invoice") || Is(kind, "Quote") || Is(kind, "Order") ||
-                  Is(kind, "Recurring Order"));
+  return kind && (DocumentPreviewIs(kind, "Invoice") || DocumentPreviewIs(kind, "Recurring Invoice") || DocumentPreviewIs(kind, "Quote") || DocumentPreviewIs(kind, "Order") ||
+                  DocumentPreviewIs(kind, "Recurring Order"));
 }
 
 LDocumentPreviewWindow::LDocumentPreviewWindow(const LPreviewDocument& document, const char* kind, bool withoutPrint,
@@ -141,9 +141,9 @@ void LDocumentPreviewWindow::CreatePreviewToolBar() {
   m_toolBar.SetIdentifier("PrintPreview", WithoutPrint() ? "PrintPreviewWithoutPrint" : "PrintPreviewWithPrint");
   SetShortcutTable(kKeys, 2);
   if (LIsSalesDocumentKind(m_kind.c_str())) {
-    CreateToolBar(kSalesTools, Count(kSalesTools), kKeys, 2);
+    CreateToolBar(kSalesTools, DocumentPreviewCount(kSalesTools), kKeys, 2);
   } else {
-    CreateToolBar(kOtherTools, Count(kOtherTools), kKeys, 2);
+    CreateToolBar(kOtherTools, DocumentPreviewCount(kOtherTools), kKeys, 2);
   }
 }
 
@@ -163,13 +163,13 @@ void LDocumentPreviewWindow::ApplyRules() {
         company.GetInt("LogoImage", 0) != 0) {
       m_toolBar.HideItem(kLCmdPreviewSetLogo, true);
     }
-    if (number && profile && Is(kind, "Quote")) {
+    if (number && profile && DocumentPreviewIs(kind, "Quote")) {
       m_toolBar.HideItem(kLCmdPreviewSetRecurring, true);
       m_draft = FoundDraft<LQuoteRecord, FindQuoteByNumber>(profile, number);
-    } else if (number && profile && (Is(kind, "Order") || Is(kind, "Recurring Order"))) {
+    } else if (number && profile && (DocumentPreviewIs(kind, "Order") || DocumentPreviewIs(kind, "Recurring Order"))) {
       m_draft = FoundDraft<LOrderRecord, FindOrderByNumber>(profile, number);
     }
-    if (number && (Is(kind, "Quote") || Is(kind, "Order") || Is(kind, "Recurring Order"))) {
+    if (number && (DocumentPreviewIs(kind, "Quote") || DocumentPreviewIs(kind, "Order") || DocumentPreviewIs(kind, "Recurring Order"))) {
       m_toolBar.HideItem(kLCmdPreviewApplyPayment, true);
     }
   }
@@ -178,7 +178,7 @@ void LDocumentPreviewWindow::ApplyRules() {
     m_toolBar.HideItem(kLCmdPreviewNext, true);
     m_toolBar.HideItem(kLCmdPreviewPrevious, true);
   }
-  if (number && profile && Is(kind, "Invoice")) {
+  if (number && profile && DocumentPreviewIs(kind, "Invoice")) {
     m_draft = FoundDraft<LInvoiceRecord, FindInvoiceByNumber>(profile, number);
   }
   if (m_draft) {
@@ -186,7 +186,7 @@ void LDocumentPreviewWindow::ApplyRules() {
       m_toolBar.HideItem(command, true);
     }
   }
-  if (Is(kind, "Recurring Invoice")) m_toolBar.HideItem(kLCmdPreviewApplyPayment, true);
+  if (DocumentPreviewIs(kind, "Recurring Invoice")) m_toolBar.HideItem(kLCmdPreviewApplyPayment, true);
   // Editing and the layout options are not reached from the preview yet: their items stay greyed
   // whatever the launcher asked.
   for (int command : {kLCmdPreviewEdit, kLCmdPreviewLayout}) m_toolBar.EnableCommand(command, false);
@@ -248,16 +248,16 @@ void LDocumentPreviewWindow::CustomerEmail(LShortString& out) const {
   const char* kind = m_kind.c_str();
   if (!profile || !number) return;
   LShortString customer;
-  if (Is(kind, "Invoice") || Is(kind, "Recurring Invoice")) {
+  if (DocumentPreviewIs(kind, "Invoice") || DocumentPreviewIs(kind, "Recurring Invoice")) {
     LInvoiceRecord record;
     if (FindInvoiceByNumber(profile, &record, number)) record.GetString("Customer", "", customer);
-  } else if (Is(kind, "Order") || Is(kind, "Recurring Order")) {
+  } else if (DocumentPreviewIs(kind, "Order") || DocumentPreviewIs(kind, "Recurring Order")) {
     LOrderRecord record;
     if (FindOrderByNumber(profile, &record, number)) record.GetString("Customer", "", customer);
-  } else if (Is(kind, "Quote")) {
+  } else if (DocumentPreviewIs(kind, "Quote")) {
     LQuoteRecord record;
     if (FindQuoteByNumber(profile, &record, number)) record.GetString("Customer", "", customer);
-  } else if (Is(kind, "Credit Note")) {
+  } else if (DocumentPreviewIs(kind, "Credit Note")) {
     LCreditNoteRecord record;
     if (FindCreditNoteByNumber(profile, &record, number)) record.GetString("Customer", "", customer);
   }
@@ -366,10 +366,10 @@ void LDocumentPreviewWindow::DeleteDocument() {
   const char* number = m_document.number;
   const char* kind = m_kind.c_str();
   if (!profile || !number || !*number || !LIsSalesDocumentKind(kind)) return;
-  const char* which = Is(kind, "Invoice")             ? "invoice"
-                      : Is(kind, "Recurring Invoice") ? "recurring invoice"
-                      : Is(kind, "Order")             ? "order"
-                      : Is(kind, "Recurring Order")   ? "recurring order"
+  const char* which = DocumentPreviewIs(kind, "Invoice")             ? "invoice"
+                      : DocumentPreviewIs(kind, "Recurring Invoice") ? "recurring invoice"
+                      : DocumentPreviewIs(kind, "Order")             ? "order"
+                      : DocumentPreviewIs(kind, "Recurring Order")   ? "recurring order"
                                                       : "quote";
   LShortString question;
   question.Append("Are you sure you want to delete the selected ");
@@ -384,14 +384,14 @@ void LDocumentPreviewWindow::DeleteDocument() {
   LPrintPreviewWindow::OnCommand(kLCmdCloseToolWindow, 0);
   // A stock client's deletion queues the stock it gives back itself; the owner is told.
   const uint64_t queued = LClientStockRecordsWritten();
-  if (Is(kind, "Invoice")) {
+  if (DocumentPreviewIs(kind, "Invoice")) {
     (void)DeleteInvoice(profile, number);
-  } else if (Is(kind, "Order")) {
+  } else if (DocumentPreviewIs(kind, "Order")) {
     DeleteSalesOrder(*profile, number);
-  } else if (Is(kind, "Quote")) {
+  } else if (DocumentPreviewIs(kind, "Quote")) {
     DeleteQuote(*profile, number);
   } else {
-    const char* folder = Is(kind, "Recurring Invoice") ? profile->m_recurringInvoices->Folder()
+    const char* folder = DocumentPreviewIs(kind, "Recurring Invoice") ? profile->m_recurringInvoices->Folder()
                                                        : profile->m_recurringOrders->Folder();
     if (LRecordExists(folder, number)) (void)LDeleteRecord(folder, number);
   }

@@ -19,7 +19,7 @@
 
 namespace {
 
-LPixelRect Px(LWindow* w, int x, int y, int width, int height) {
+LPixelRect InvoiceRecordsLogPx(LWindow* w, int x, int y, int width, int height) {
   const double s = w->GetBackingScaleFactor();
   return {int(x * s + 0.5), int(y * s + 0.5), int(width * s + 0.5), int(height * s + 0.5)};
 }
@@ -34,8 +34,8 @@ class RecordsLogDlg : public LDialogBase {
     flags.flags[kLEditViewReadOnly] = true;
     flags.flags[kLEditViewBorder] = true;
     flags.flags[kLEditViewVScroller] = true;
-    LCreateEditView(w, kLRecordsLogText, flags, Px(w, 18, 16, 444, 206));
-    LCreateSeparator(w, kLSeparatorId, Px(w, 18, 232, 444, 2));
+    LCreateEditView(w, kLRecordsLogText, flags, InvoiceRecordsLogPx(w, 18, 16, 444, 206));
+    LCreateSeparator(w, kLSeparatorId, InvoiceRecordsLogPx(w, 18, 232, 444, 2));
     LCreateHelpButton(w, 18, 242);
     LCreatePushButton(w, kLRecordsLogSaveAs, "Saves As", 52, 242, 100, 21);
     LCreateOKButton(w, 248, 242, 100);

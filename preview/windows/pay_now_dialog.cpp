@@ -19,7 +19,7 @@ enum : int {
   kMethodGroup = 107,
 };
 
-LPixelRect Px(LWindow* w, int x, int y, int width, int height) {
+LPixelRect PayNowDialogPx(LWindow* w, int x, int y, int width, int height) {
   const double s = w->GetBackingScaleFactor();
   return {int(x * s + 0.5), int(y * s + 0.5), int(width * s + 0.5), int(height * s + 0.5)};
 }
@@ -30,14 +30,14 @@ class PayNowDlg : public LDialogBase {
       : m_business(profile), m_due(due), m_values(values) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    LCreateStaticText(w, kAmountLabel, "Amount Due:", Px(w, 18, 16, 150, 21));
-    LCreateTextInput(w, kAmount, "", Px(w, 176, 14, 286, 22));
-    LCreateGroupBox(w, kMethodGroup, "Payment method", Px(w, 18, 46, 444, 98));
-    LCreateRadioButton(w, kCash, "Cash", Px(w, 32, 68, 200, 21));
-    LCreateRadioButton(w, kCheque, "Check", Px(w, 32, 92, 200, 21));
-    LCreateStaticText(w, kChequeLabel, "Check Number:", Px(w, 32, 118, 136, 21));
-    LCreateTextInput(w, kChequeNumber, "", Px(w, 176, 116, 272, 22));
-    LCreateSeparator(w, kLSeparatorId, Px(w, 18, 154, 444, 2));
+    LCreateStaticText(w, kAmountLabel, "Amount Due:", PayNowDialogPx(w, 18, 16, 150, 21));
+    LCreateTextInput(w, kAmount, "", PayNowDialogPx(w, 176, 14, 286, 22));
+    LCreateGroupBox(w, kMethodGroup, "Payment method", PayNowDialogPx(w, 18, 46, 444, 98));
+    LCreateRadioButton(w, kCash, "Cash", PayNowDialogPx(w, 32, 68, 200, 21));
+    LCreateRadioButton(w, kCheque, "Check", PayNowDialogPx(w, 32, 92, 200, 21));
+    LCreateStaticText(w, kChequeLabel, "Check Number:", PayNowDialogPx(w, 32, 118, 136, 21));
+    LCreateTextInput(w, kChequeNumber, "", PayNowDialogPx(w, 176, 116, 272, 22));
+    LCreateSeparator(w, kLSeparatorId, PayNowDialogPx(w, 18, 154, 444, 2));
     LCreateCancelButton(w, 248, 170, 100);
     LCreateOKButton(w, 362, 170, 100);
   }

@@ -99,7 +99,7 @@ template <LDocumentPdfWriter Write>
 int FaxWritten(LWaitHandler* wait, const char* number, int pageType, const void* job) {
   return LFaxDocumentPdf(wait, number, pageType, Write, job);
 }
-bool WriteReport(const void* job, const char* path, int) {
+bool WriteReportPreviewLaunchers(const void* job, const char* path, int) {
   return WriteReportPdfFile(*static_cast<const LReportPrintJob*>(job), path);
 }
 bool WriteCheck(const void* job, const char* path, int) {
@@ -186,7 +186,7 @@ bool ShowReportPrintPreview(LWindow* owner, const LReportPrintJob& job, bool wit
   LComposerPageSource<LReportPrintJob, DrawReportPage> pages(job);
   LPreviewDocument document =
       MakeDocument(job.business, &pages, GetReportPageType(job), nullptr, &job,
-                   EmailWritten<WriteReport>, FaxWritten<WriteReport>);
+                   EmailWritten<WriteReportPreviewLaunchers>, FaxWritten<WriteReportPreviewLaunchers>);
   return RunPreview(document, owner, withoutPrint, kind, optionsDisabled, editDisabled);
 }
 

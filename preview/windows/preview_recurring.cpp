@@ -28,7 +28,7 @@
 
 namespace {
 
-bool Is(const char* kind, const char* name) { return strcmp(kind, name) == 0; }
+bool PreviewRecurringIs(const char* kind, const char* name) { return strcmp(kind, name) == 0; }
 
 void Tell(LWindow* window, const char* text) { LShowErrorBox(window, text, "Recurring"); }
 
@@ -76,9 +76,9 @@ bool SameDay(const char* storedDate, LTime day) {
 
 void LDocumentPreviewWindow::SetAsRecurring() {
   const char* kind = m_kind.c_str();
-  if (Is(kind, "Invoice") || Is(kind, "Recurring Invoice")) {
+  if (PreviewRecurringIs(kind, "Invoice") || PreviewRecurringIs(kind, "Recurring Invoice")) {
     SetInvoiceAsRecurring();
-  } else if (Is(kind, "Order") || Is(kind, "Recurring Order")) {
+  } else if (PreviewRecurringIs(kind, "Order") || PreviewRecurringIs(kind, "Recurring Order")) {
     SetOrderAsRecurring();
   }
 }

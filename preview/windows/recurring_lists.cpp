@@ -102,7 +102,7 @@ const int kFindColumns[] = {0, 1, 3, 4, 5, 6, -1};
 const int kFindNextColumns[] = {0, 1, 3, 4, 5, -1};
 
 template <size_t N>
-constexpr int Count(const LToolBarItemRow (&)[N]) {
+constexpr int RecurringListsCount(const LToolBarItemRow (&)[N]) {
   return static_cast<int>(N);
 }
 
@@ -129,10 +129,10 @@ void LRecurringListWindow::OnCreate() {
   m_toolBar.SetIdentifier(m_orders ? "RecurringOrderList" : "RecurringList", "");
   if (m_orders) {
     SetShortcutTable(kInvoiceKeys, kOrderKeyCount);
-    CreateToolBar(kOrderTools, Count(kOrderTools), kInvoiceKeys, kOrderKeyCount);
+    CreateToolBar(kOrderTools, RecurringListsCount(kOrderTools), kInvoiceKeys, kOrderKeyCount);
   } else {
     SetShortcutTable(kInvoiceKeys, kInvoiceKeyCount);
-    CreateToolBar(kInvoiceTools, Count(kInvoiceTools), kInvoiceKeys, kInvoiceKeyCount);
+    CreateToolBar(kInvoiceTools, RecurringListsCount(kInvoiceTools), kInvoiceKeys, kInvoiceKeyCount);
   }
   LCreateListView(this, kLRecurringListControl, LListFlags{{true}}, {0, 0, 1, 1});
   LListViewSetColumns(this, kLRecurringListControl, m_orders ? kOrderColumns : kInvoiceColumns,

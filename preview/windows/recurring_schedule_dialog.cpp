@@ -35,7 +35,7 @@ const char* const kIntervals[] = {"Weekly",    "Fortnightly", "Monthly",  "Bimon
                                   "Quarterly", "6 Monthly",   "Annually", "2 Years",  nullptr};
 const char* const kActions[] = {"Just record", "Print", "Send by e-mail", "Fax", nullptr};
 
-LPixelRect Px(LWindow* w, int x, int y, int width, int height) {
+LPixelRect RecurringScheduleDialogPx(LWindow* w, int x, int y, int width, int height) {
   const double s = w->GetBackingScaleFactor();
   return {int(x * s + 0.5), int(y * s + 0.5), int(width * s + 0.5), int(height * s + 0.5)};
 }
@@ -110,16 +110,16 @@ void LWriteRecurringScheduleForm(const LProfile& profile, const LRecurringSchedu
 }
 
 void LRecurringScheduleDialog::Layout(LWindow* w, int, int, bool) {
-  LCreateStaticText(w, kStartLabel, "Start date:", Px(w, 18, 16, 267, 21));
+  LCreateStaticText(w, kStartLabel, "Start date:", RecurringScheduleDialogPx(w, 18, 16, 267, 21));
   LCreateDatePicker(w, kStartPicker, int(286 * w->GetBackingScaleFactor() + 0.5),
                     int(14 * w->GetBackingScaleFactor() + 0.5), int(200 * w->GetBackingScaleFactor() + 0.5), 0);
-  LCreateStaticText(w, kIntervalLabel, "Interval:", Px(w, 18, 48, 267, 21));
-  LCreatePullDown(w, kIntervalList, Px(w, 286, 46, 200, 21));
-  LCreateStaticText(w, kActionLabel, "Action:", Px(w, 18, 78, 267, 21));
-  LCreatePullDown(w, kActionList, Px(w, 286, 76, 200, 21));
-  LCreateCheckBox(w, kReplaceBox, "Replace the string %period% in any description with dates", Px(w, 18, 106, 468, 21));
-  LCreateCheckBox(w, kPricesBox, "Update the prices of any items that have been changed", Px(w, 18, 132, 468, 21));
-  LCreateSeparator(w, kLSeparatorId, Px(w, 18, 158, 468, 2));
+  LCreateStaticText(w, kIntervalLabel, "Interval:", RecurringScheduleDialogPx(w, 18, 48, 267, 21));
+  LCreatePullDown(w, kIntervalList, RecurringScheduleDialogPx(w, 286, 46, 200, 21));
+  LCreateStaticText(w, kActionLabel, "Action:", RecurringScheduleDialogPx(w, 18, 78, 267, 21));
+  LCreatePullDown(w, kActionList, RecurringScheduleDialogPx(w, 286, 76, 200, 21));
+  LCreateCheckBox(w, kReplaceBox, "Replace the string %period% in any description with dates", RecurringScheduleDialogPx(w, 18, 106, 468, 21));
+  LCreateCheckBox(w, kPricesBox, "Update the prices of any items that have been changed", RecurringScheduleDialogPx(w, 18, 132, 468, 21));
+  LCreateSeparator(w, kLSeparatorId, RecurringScheduleDialogPx(w, 18, 158, 468, 2));
   LCreateHelpButton(w, 18, 174);
   LCreateCancelButton(w, 272, 174, 100);
   LCreateOKButton(w, 386, 174, 100);

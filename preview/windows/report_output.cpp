@@ -34,16 +34,16 @@ struct ReportSend {
   int pageType = 0;
 };
 
-bool WriteReport(const void* job, const char* path, int) {
+bool WriteReportOutput(const void* job, const char* path, int) {
   return WriteReportPdfFile(*static_cast<const LReportPrintJob*>(job), path);
 }
 int EmailReportOf(LWaitHandler* wait, void* record) {
   const auto* send = static_cast<const ReportSend*>(record);
-  return LEmailDocumentPdf(wait, send->email, WriteReport, send->job);
+  return LEmailDocumentPdf(wait, send->email, WriteReportOutput, send->job);
 }
 int FaxReportOf(LWaitHandler* wait, void* record) {
   const auto* send = static_cast<const ReportSend*>(record);
-  return LFaxDocumentPdf(wait, send->number, send->pageType, WriteReport, send->job);
+  return LFaxDocumentPdf(wait, send->number, send->pageType, WriteReportOutput, send->job);
 }
 
 bool Print(LWindow* owner, const LReportPrintJob& job) {

@@ -56,7 +56,7 @@ namespace {
 
 namespace B = LBillEntryIds;
 
-const LVColDynamicGlobal kColumns[] = {{"", 2, 2, false},       {"Number", 11, 0, false}, {"Name", 11, 0, true},
+const LVColDynamicGlobal kBillEntryColumns[] = {{"", 2, 2, false},       {"Number", 11, 0, false}, {"Name", 11, 0, true},
                                        {"Amount", 15, 1, false}, {"Tax", 10, 2, false},   {"CR/DR", 10, 2, false},
                                        {nullptr, 0, 0, false}};
 const LVExtCol kCellKinds[] = {{B::kColDelete, kLCellButton}, {B::kColNumber, kLCellPullDown},
@@ -119,13 +119,13 @@ LTime DayOf(const char* date) {
 }
 
 // The person recording: the desktop user's login name.
-const char* DesktopUser() {
+const char* BillEntryDesktopUser() {
   if (const char* name = getenv("LOGNAME"); name && *name) return name;
   if (const char* name = getenv("USER"); name && *name) return name;
   return "";
 }
 
-bool SupplierRecord(const LProfile& profile, const char* name, LDataRecord& record) {
+bool BillEntrySupplierRecord(const LProfile& profile, const char* name, LDataRecord& record) {
   LShortString key;
   return profile.m_suppliers && *name && FindSupplierKey(profile, name, key) &&
          record.Load(profile.m_suppliers->Folder(), key.c_str());
@@ -175,7 +175,7 @@ void LBillEntryWindow::OnCreate() {
   (void)LCreateEditView(this, B::kMemo, multiline, {0, 0, 200, 40});
   LCreateStaticText(this, B::kAllocationLabel, "Account Allocation", none);
   LCreateListView(this, B::kLines, LListFlags{{true}}, {0, 0, 300, 100});
-  LListViewSetColumnsEx(this, B::kLines, kColumns, nullptr, this, kCellKinds);
+  LListViewSetColumnsEx(this, B::kLines, kBillEntryColumns, nullptr, this, kCellKinds);
   static const int kOrder[] = {1, 2, 3, 4, 5, 0};
   LListViewRearrangeColumns(this, B::kLines, 6, kOrder);
   LListViewSetAlternatingRows(this, B::kLines);
@@ -227,7 +227,7 @@ void LBillEntryWindow::OnCreate() {
     LComboBoxSetText(this, B::kSupplier, m_orderSupplier.c_str());
     m_lastSupplier = m_orderSupplier;
     LDataRecord supplier;
-    if (SupplierRecord(m_profile, m_orderSupplier.c_str(), supplier)) {
+    if (BillEntrySupplierRecord(m_profile, m_orderSupplier.c_str(), supplier)) {
       LLongString address;
       LBuildAddressBlock(supplier, kLBillingAddressFields, address);
       LSetControlTextLong(this, B::kAddress, address);
@@ -280,7 +280,7 @@ void LBillEntryWindow::OnResize(int width, int height) {
   const int taxRows = m_tracking ? std::min(m_rateCount, 5) : 0;
   const int totalsHeight = (1 + taxRows) * line;
   const int totalsTop = buttonsTop - g - totalsHeight;
-  LListViewSetRect(this, B::kLines, kColumns, {m, y, width - 2 * m, std::max(2 * line, totalsTop - g - y)});
+  LListViewSetRect(this, B::kLines, kBillEntryColumns, {m, y, width - 2 * m, std::max(2 * line, totalsTop - g - y)});
   LSetControlRect(this, B::kTotals, {width / 2, totalsTop, width / 2 - m, totalsHeight});
   const int cancelWidth = std::max(LMeasureLabelText(this, "Cancel") + 4 * s, LLayoutCharWidths(this, 12));
   LSetControlRect(this, B::kAdd, {m, buttonsTop, cancelWidth, line});
@@ -401,7 +401,7 @@ void LBillEntryWindow::GatherValues(LBillEntryValues& values) {
   }
   for (const std::string& order : m_linkedOrders)
     for (LCsvFieldTokenizer t(order.c_str()); !t.AtEnd(); t.Next()) values.linkedOrders.push_back(t.Field());
-  values.userName = DesktopUser();
+  values.userName = BillEntryDesktopUser();
 }
 
 void LBillEntryWindow::ShowLines() {
@@ -461,7 +461,7 @@ bool LBillEntryWindow::SupplierTaxable() {
   LShortString trimmed;
   LTrimmedCopy(text, trimmed);
   LDataRecord supplier;
-  return !SupplierRecord(m_profile, trimmed.c_str(), supplier) || supplier.GetInt("Tax", 0) == 0;
+  return !BillEntrySupplierRecord(m_profile, trimmed.c_str(), supplier) || supplier.GetInt("Tax", 0) == 0;
 }
 
 bool LBillEntryWindow::AccountTaxIncluded(const char* number) {
@@ -627,7 +627,7 @@ void LBillEntryWindow::OnSupplierChanged() {
   }
   m_lastSupplier = typed;
   LDataRecord supplier;
-  if (!SupplierRecord(m_profile, typed.c_str(), supplier)) {
+  if (!BillEntrySupplierRecord(m_profile, typed.c_str(), supplier)) {
     LEnableControl(this, B::kEditSupplier, false);
     return;
   }
@@ -681,7 +681,7 @@ void LBillEntryWindow::OnBillDateChanged() {
   LShortString typed;
   LTrimmedCopy(text, typed);
   LDataRecord supplier;
-  if (SupplierRecord(m_profile, typed.c_str(), supplier))
+  if (BillEntrySupplierRecord(m_profile, typed.c_str(), supplier))
     LDatePickerSetTime(this, B::kDueDate,
                        LDatePickerGetTime(this, B::kDate) + 86400LL * supplier.GetInt("PaymentTermsDays", 30));
 }

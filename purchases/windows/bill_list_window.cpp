@@ -39,7 +39,7 @@
 
 namespace {
 
-namespace L = LBillListIds;
+namespace BillListIds = LBillListIds;
 
 const LVColDynamicGlobal kBillColumns[] = {
     {"Date", 12, 0, false},     {"Due Date", 12, 0, false}, {"Reference", 12, 0, true}, {"PO Reference", 13, 0, true},
@@ -50,29 +50,29 @@ const LVColDynamicGlobal kPaymentColumns[] = {
     {"Supplier", 14, 0, true},  {"Method", 12, 2, false},  {"Amount", 12, 1, false},   {nullptr, 0, 0, false}};
 
 const LToolBarItemRow kBillTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Enter a new Accounts Payable"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected Accounts Payable"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this Accounts Payable"},
+    {0, BillListIds::kCmdNew, 388, "New", "New", "Enter a new Accounts Payable"},
+    {0, BillListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected Accounts Payable"},
+    {0, BillListIds::kCmdEdit, 391, "Edit", "Edit", "Edit this Accounts Payable"},
     {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, L::kCmdPay, 375, "Payment", "Payment", "Enter a payment of the Accounts Payable"},
+    {0, BillListIds::kCmdPay, 375, "Payment", "Payment", "Enter a payment of the Accounts Payable"},
 };
 const LToolBarItemRow kPaymentTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Create a new payment"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete this payment"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this payment details"},
+    {0, BillListIds::kCmdNew, 388, "New", "New", "Create a new payment"},
+    {0, BillListIds::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete this payment"},
+    {0, BillListIds::kCmdEdit, 391, "Edit", "Edit", "Edit this payment details"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
+constexpr uint32_t kBillListDeleteKey = 51u << 24;
+constexpr uint32_t kBillListReturnKey = 36u << 24;
 const LShortcutRow kBillKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdNew},      {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+    {kLKeyCommand | 'N', 0, 0, BillListIds::kCmdNew},      {kLKeyCommand | kBillListDeleteKey, 0, 0, BillListIds::kCmdDelete},
+    {kLKeyOption | kBillListReturnKey, 0, 0, BillListIds::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, BillListIds::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, BillListIds::kCmdFindNext},
 };
 const LShortcutRow kPaymentKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdNew},      {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, L::kCmdPaymentFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdPaymentFindNext},
+    {kLKeyCommand | 'N', 0, 0, BillListIds::kCmdNew},      {kLKeyCommand | kBillListDeleteKey, 0, 0, BillListIds::kCmdDelete},
+    {kLKeyOption | kBillListReturnKey, 0, 0, BillListIds::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, BillListIds::kCmdPaymentFind},
+    {kLKeyCommand | 'G', 0, 0, BillListIds::kCmdPaymentFindNext},
 };
 
 const char* const kBillStatus[] = {"Not Paid", "Paid", "Partially Paid", "Past Due"};
@@ -91,8 +91,8 @@ int64_t DigitsOf(const char* text) {
 }  // namespace
 
 bool LBillListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
-  const bool amount = m_payments ? column == L::kColPaymentAmount : column == L::kColAmount || column == L::kColDue;
-  const bool number = m_payments ? column == L::kColPaymentId : column == L::kColNumber;
+  const bool amount = m_payments ? column == BillListIds::kColPaymentAmount : column == BillListIds::kColAmount || column == BillListIds::kColDue;
+  const bool number = m_payments ? column == BillListIds::kColPaymentId : column == BillListIds::kColNumber;
   if (amount) {
     if (!m_profile.ParseMoneyChecked(text, key)) *key = 0;
     return true;
@@ -107,8 +107,8 @@ bool LBillListWindow::Sorter::SortKey(int column, const char* text, int64_t* key
 LBillListWindow::LBillListWindow(LProfile& profile, LBillListKind kind)
     : m_business(profile), m_kind(kind), m_sorter(profile, kind == LBillListKind::kBillPayments) {}
 
-int LBillListWindow::ListId() const { return Payments() ? L::kPaymentList : L::kBillList; }
-int LBillListWindow::KeyColumn() const { return Payments() ? int(L::kColPaymentId) : int(L::kColNumber); }
+int LBillListWindow::ListId() const { return Payments() ? BillListIds::kPaymentList : BillListIds::kBillList; }
+int LBillListWindow::KeyColumn() const { return Payments() ? int(BillListIds::kColPaymentId) : int(BillListIds::kColNumber); }
 
 void LBillListWindow::Run(LWindow* owner) {
   if (Payments())
@@ -131,40 +131,40 @@ void LBillListWindow::OnCreate() {
     CreateToolBar(kBillTools, static_cast<int>(std::size(kBillTools)), kBillKeys, static_cast<int>(std::size(kBillKeys)));
   }
   const LPixelRect none;
-  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, L::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kEndLabel, "End:", none);
-  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kSupplierLabel, "Supplier:", none);
-  LCreatePullDown(this, L::kSupplier, none);
+  LCreateStaticText(this, BillListIds::kPeriodLabel, "Period:", none);
+  LCreatePullDown(this, BillListIds::kPeriod, none);
+  LPullDownAddItems(this, BillListIds::kPeriod, kLListFilterPeriods);
+  LCreateStaticText(this, BillListIds::kStartLabel, "Start:", none);
+  LCreateDatePicker(this, BillListIds::kStart, 0, 0, 10, 0);
+  LCreateStaticText(this, BillListIds::kEndLabel, "End:", none);
+  LCreateDatePicker(this, BillListIds::kEnd, 0, 0, 10, 0);
+  LCreateStaticText(this, BillListIds::kSupplierLabel, "Supplier:", none);
+  LCreatePullDown(this, BillListIds::kSupplier, none);
   const int list = ListId();
   LCreateListView(this, list, LListFlags{{true}}, {0, 0, 1, 1});
   // Column widths and the sort are not kept between runs.
   LListViewSetColumns(this, list, Payments() ? kPaymentColumns : kBillColumns, nullptr);
   LListViewSorterAttach(&m_sorter, this, list);
-  LListViewSetSelectionCommand(this, list, Payments() ? int(L::kCmdPaymentSelection) : int(L::kCmdSelection));
-  LListViewSetDoubleClickCommand(this, list, Payments() ? int(L::kCmdEdit) : int(L::kCmdDoubleClick));
-  if (LCocoaListViewManager* manager = LFindListManager(this, list)) manager->SetRightClickCommand(L::kCmdMenu);
+  LListViewSetSelectionCommand(this, list, Payments() ? int(BillListIds::kCmdPaymentSelection) : int(BillListIds::kCmdSelection));
+  LListViewSetDoubleClickCommand(this, list, Payments() ? int(BillListIds::kCmdEdit) : int(BillListIds::kCmdDoubleClick));
+  if (LCocoaListViewManager* manager = LFindListManager(this, list)) manager->SetRightClickCommand(BillListIds::kCmdMenu);
 
-  (void)LPullDownAddItem(this, L::kSupplier, "All");
+  (void)LPullDownAddItem(this, BillListIds::kSupplier, "All");
   std::vector<std::string> names;
   for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  for (const std::string& name : names) (void)LPullDownAddItem(this, L::kSupplier, name.c_str());
+  for (const std::string& name : names) (void)LPullDownAddItem(this, BillListIds::kSupplier, name.c_str());
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, Prefix(), stored);
-  const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, L::kSupplier, stored.supplier.c_str());
-  LPullDownSelect(this, L::kSupplier, found > 0 ? found : 0);
-  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
-  LPullDownSetChangeCommand(this, L::kSupplier, L::kCmdSupplierFilter);
-  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
-  LShowListFilterPeriod(this, m_business, Prefix(), L::kPeriod, L::kStart, L::kEnd);
+  const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, BillListIds::kSupplier, stored.supplier.c_str());
+  LPullDownSelect(this, BillListIds::kSupplier, found > 0 ? found : 0);
+  LPullDownSelect(this, BillListIds::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
+  LPullDownSetChangeCommand(this, BillListIds::kPeriod, BillListIds::kCmdPeriod);
+  LPullDownSetChangeCommand(this, BillListIds::kSupplier, BillListIds::kCmdSupplierFilter);
+  LDatePickerSetChangeCommand(this, BillListIds::kStart, BillListIds::kCmdStartDate);
+  LDatePickerSetChangeCommand(this, BillListIds::kEnd, BillListIds::kCmdEndDate);
+  LShowListFilterPeriod(this, m_business, Prefix(), BillListIds::kPeriod, BillListIds::kStart, BillListIds::kEnd);
   FillList();
   LShortString watched;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(watched, Payments() ? "BillPayments" : "Bills"))
@@ -187,16 +187,16 @@ void LBillListWindow::OnResize(int width, int height) {
   const int gap = 4, row = LLayoutCharHeights(this, 1.23f);
   struct Item {
     int label, control, width;
-  } items[] = {{L::kPeriodLabel, L::kPeriod, LLayoutCharWidths(this, 16)},
-               {L::kStartLabel, L::kStart, LLayoutCharWidths(this, 19)},
-               {L::kEndLabel, L::kEnd, LLayoutCharWidths(this, 19)},
-               {L::kSupplierLabel, L::kSupplier, LLayoutCharWidths(this, 19)}};
+  } items[] = {{BillListIds::kPeriodLabel, BillListIds::kPeriod, LLayoutCharWidths(this, 16)},
+               {BillListIds::kStartLabel, BillListIds::kStart, LLayoutCharWidths(this, 19)},
+               {BillListIds::kEndLabel, BillListIds::kEnd, LLayoutCharWidths(this, 19)},
+               {BillListIds::kSupplierLabel, BillListIds::kSupplier, LLayoutCharWidths(this, 19)}};
   int cx = x + 2 * gap, cy = y + 2 * gap;
   for (const Item& item : items) {
     char text[260] = {};
     LGetStaticText(this, item.label, text);
     const int label = LMeasureLabelText(this, text) + gap;
-    if (item.label == L::kSupplierLabel && cx + label + item.width + gap > x + w) {
+    if (item.label == BillListIds::kSupplierLabel && cx + label + item.width + gap > x + w) {
       cx = x + 2 * gap;
       cy += row + 2 * gap;
     }
@@ -226,13 +226,13 @@ void LBillListWindow::FillList(const char* select) {
   if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(folder, Payments() ? "BillPayments" : "Bills"))
     return;
   char supplier[260] = {};
-  if (LPullDownGetSelection(this, L::kSupplier) > 0) LPullDownGetSelectedText(this, L::kSupplier, supplier);
-  const bool all = LPullDownGetSelection(this, L::kPeriod) <= 0;
+  if (LPullDownGetSelection(this, BillListIds::kSupplier) > 0) LPullDownGetSelectedText(this, BillListIds::kSupplier, supplier);
+  const bool all = LPullDownGetSelection(this, BillListIds::kPeriod) <= 0;
   LTime first = 0, last = 0;
   LShortString day;
-  LFormatDate(LDatePickerGetTime(this, L::kStart), day);
+  LFormatDate(LDatePickerGetTime(this, BillListIds::kStart), day);
   LParseDateTime(&first, day.c_str(), "00:00:00");
-  LFormatDate(LDatePickerGetTime(this, L::kEnd), day);
+  LFormatDate(LDatePickerGetTime(this, BillListIds::kEnd), day);
   LParseDateTime(&last, day.c_str(), "00:00:00");
   const LTime now = time(nullptr);
   LListViewBeginUpdates(this, list);
@@ -286,7 +286,7 @@ void LBillListWindow::ShowStatus() {
   if (Payments()) return;
   LShortString total;
   char text[300];
-  const std::vector<std::string> amounts = LListViewSelectedColumnTexts(this, ListId(), L::kColAmount);
+  const std::vector<std::string> amounts = LListViewSelectedColumnTexts(this, ListId(), BillListIds::kColAmount);
   if (amounts.size() > 1) {
     int64_t sum = 0;
     for (const std::string& a : amounts) {
@@ -304,24 +304,24 @@ void LBillListWindow::ShowStatus() {
 }
 
 void LBillListWindow::StoreFilter() {
-  LStoreListFilter(this, m_business, Prefix(), L::kPeriod, L::kStart, L::kEnd, L::kSupplier, {}, "Supplier");
+  LStoreListFilter(this, m_business, Prefix(), BillListIds::kPeriod, BillListIds::kStart, BillListIds::kEnd, BillListIds::kSupplier, {}, "Supplier");
 }
 
 void LBillListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, Prefix(), L::kPeriod, L::kStart, L::kEnd);
+  LShowListFilterPeriod(this, m_business, Prefix(), BillListIds::kPeriod, BillListIds::kStart, BillListIds::kEnd);
   StoreFilter();
   FillList();
 }
 
 void LBillListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
+  LFollowListFilterDate(this, BillListIds::kPeriod, BillListIds::kStart, BillListIds::kEnd, start);
   StoreFilter();
   FillList();
 }
 
 bool LBillListWindow::CanPay() {
-  const std::vector<std::string> suppliers = LListViewSelectedColumnTexts(this, ListId(), L::kColSupplier);
-  const std::vector<std::string> statuses = LListViewSelectedColumnTexts(this, ListId(), L::kColStatus);
+  const std::vector<std::string> suppliers = LListViewSelectedColumnTexts(this, ListId(), BillListIds::kColSupplier);
+  const std::vector<std::string> statuses = LListViewSelectedColumnTexts(this, ListId(), BillListIds::kColStatus);
   if (suppliers.empty()) return false;
   for (size_t i = 0; i < suppliers.size(); ++i)
     if (suppliers[i] != suppliers[0] || statuses[i] == "Paid") return false;
@@ -331,12 +331,12 @@ bool LBillListWindow::CanPay() {
 bool LBillListWindow::IsCommandEnabled(int command) {
   const int selected = LListViewGetSelectedCount(this, ListId());
   const int rows = LListViewGetRowCount(this, ListId());
-  if (command == L::kCmdNew) return true;
-  if (command == L::kCmdDelete) return selected > 0;
-  if (command == L::kCmdEdit) return selected == 1;
-  if (!Payments() && command == L::kCmdPay) return CanPay();
-  const int find = Payments() ? L::kCmdPaymentFind : L::kCmdFind;
-  const int findNext = Payments() ? L::kCmdPaymentFindNext : L::kCmdFindNext;
+  if (command == BillListIds::kCmdNew) return true;
+  if (command == BillListIds::kCmdDelete) return selected > 0;
+  if (command == BillListIds::kCmdEdit) return selected == 1;
+  if (!Payments() && command == BillListIds::kCmdPay) return CanPay();
+  const int find = Payments() ? BillListIds::kCmdPaymentFind : BillListIds::kCmdFind;
+  const int findNext = Payments() ? BillListIds::kCmdPaymentFindNext : BillListIds::kCmdFindNext;
   if (command == find) return rows > 0;
   if (command == findNext) return rows > 0 && m_search[0] != 0;
   return true;
@@ -344,11 +344,11 @@ bool LBillListWindow::IsCommandEnabled(int command) {
 
 void LBillListWindow::UpdateCommandStates() {
   if (!m_view || !LFindListView(this, ListId())) return;
-  for (int command : {int(L::kCmdDelete), int(L::kCmdEdit)}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-  if (!Payments()) m_toolBar.EnableCommand(L::kCmdPay, IsCommandEnabled(L::kCmdPay));
-  const bool dates = LPullDownGetSelection(this, L::kPeriod) > 0;
-  LEnableControl(this, L::kStart, dates);
-  LEnableControl(this, L::kEnd, dates);
+  for (int command : {int(BillListIds::kCmdDelete), int(BillListIds::kCmdEdit)}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  if (!Payments()) m_toolBar.EnableCommand(BillListIds::kCmdPay, IsCommandEnabled(BillListIds::kCmdPay));
+  const bool dates = LPullDownGetSelection(this, BillListIds::kPeriod) > 0;
+  LEnableControl(this, BillListIds::kStart, dates);
+  LEnableControl(this, BillListIds::kEnd, dates);
   ShowStatus();
 }
 
@@ -359,19 +359,19 @@ void LBillListWindow::PopUpMenu() {
     int command;
     const char* title;
   };
-  const int find = Payments() ? L::kCmdPaymentFind : L::kCmdFind;
-  const int findNext = Payments() ? L::kCmdPaymentFindNext : L::kCmdFindNext;
+  const int find = Payments() ? BillListIds::kCmdPaymentFind : BillListIds::kCmdFind;
+  const int findNext = Payments() ? BillListIds::kCmdPaymentFindNext : BillListIds::kCmdFindNext;
   std::vector<Row> rows;
   if (Payments()) {
-    rows = {{L::kCmdNew, "&New Payment"},    {L::kCmdDelete, "Delete Payment"}, {L::kCmdEdit, "Edit Payment"},
+    rows = {{BillListIds::kCmdNew, "&New Payment"},    {BillListIds::kCmdDelete, "Delete Payment"}, {BillListIds::kCmdEdit, "Edit Payment"},
             {0, nullptr},                    {find, "Find Payment"},            {findNext, "Find Next Payment"}};
   } else {
-    rows = {{L::kCmdNew, "Enter new Accounts Payable"}};
+    rows = {{BillListIds::kCmdNew, "Enter new Accounts Payable"}};
     if (LListViewGetSelectedCount(this, ListId()) > 0)
-      rows.insert(rows.end(), {{L::kCmdDelete, "Delete Accounts Payable(s)"},
-                               {L::kCmdEdit, "Edit Accounts Payable"},
+      rows.insert(rows.end(), {{BillListIds::kCmdDelete, "Delete Accounts Payable(s)"},
+                               {BillListIds::kCmdEdit, "Edit Accounts Payable"},
                                {0, nullptr},
-                               {L::kCmdPay, "Enter a payment of the Accounts Payable"}});
+                               {BillListIds::kCmdPay, "Enter a payment of the Accounts Payable"}});
     rows.insert(rows.end(), {{0, nullptr}, {find, "Find Accounts Payable"}, {findNext, "Find Next Accounts Payable"}});
   }
   for (const Row& row : rows) {
@@ -386,30 +386,30 @@ void LBillListWindow::PopUpMenu() {
 }
 
 void LBillListWindow::OnCommand(int command, int extraDetail) {
-  if (Payments() && command == L::kCmdPaymentFind) command = -L::kCmdFind;
-  else if (Payments() && command == L::kCmdPaymentFindNext) command = -L::kCmdFindNext;
+  if (Payments() && command == BillListIds::kCmdPaymentFind) command = -BillListIds::kCmdFind;
+  else if (Payments() && command == BillListIds::kCmdPaymentFindNext) command = -BillListIds::kCmdFindNext;
   switch (command) {
-    case L::kCmdNew: New(); break;
-    case L::kCmdDelete: DeleteSelected(); break;
-    case L::kCmdEdit: Edit(); break;
-    case L::kCmdDoubleClick:  // the payment list's selection change has this number
+    case BillListIds::kCmdNew: New(); break;
+    case BillListIds::kCmdDelete: DeleteSelected(); break;
+    case BillListIds::kCmdEdit: Edit(); break;
+    case BillListIds::kCmdDoubleClick:  // the payment list's selection change has this number
       if (!Payments()) Edit();
       break;
-    case L::kCmdFind:
-    case -L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext:
-    case -L::kCmdFindNext: Find(true); break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: break;
-    case L::kCmdRefill: FillList(); break;
-    case L::kCmdSupplierFilter:
+    case BillListIds::kCmdFind:
+    case -BillListIds::kCmdFind: Find(false); break;
+    case BillListIds::kCmdFindNext:
+    case -BillListIds::kCmdFindNext: Find(true); break;
+    case BillListIds::kCmdMenu: PopUpMenu(); break;
+    case BillListIds::kCmdSelection: break;
+    case BillListIds::kCmdRefill: FillList(); break;
+    case BillListIds::kCmdSupplierFilter:
       StoreFilter();
       FillList();
       break;
-    case L::kCmdPeriod: OnPeriodChanged(); break;
-    case L::kCmdStartDate: OnDateChanged(true); break;
-    case L::kCmdEndDate: OnDateChanged(false); break;
-    case L::kCmdPay:
+    case BillListIds::kCmdPeriod: OnPeriodChanged(); break;
+    case BillListIds::kCmdStartDate: OnDateChanged(true); break;
+    case BillListIds::kCmdEndDate: OnDateChanged(false); break;
+    case BillListIds::kCmdPay:
       if (!Payments()) Pay();
       break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
@@ -478,11 +478,11 @@ void LBillListWindow::DeleteSelected() {
 
 void LBillListWindow::Pay() {
   if (!CanPay()) return;
-  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, ListId(), L::kColNumber);
+  const std::vector<std::string> keys = LListViewSelectedColumnTexts(this, ListId(), BillListIds::kColNumber);
   std::string bills;
   for (const std::string& key : keys)
     if (!key.empty()) bills += (bills.empty() ? "" : ",") + key;
-  const std::vector<std::string> suppliers = LListViewSelectedColumnTexts(this, ListId(), L::kColSupplier);
+  const std::vector<std::string> suppliers = LListViewSelectedColumnTexts(this, ListId(), BillListIds::kColSupplier);
   LShortString key;
   (void)RunBillPaymentDlg(this, m_business, key, suppliers.empty() ? "" : suppliers.back().c_str(), bills.c_str());
   FillList();
@@ -490,9 +490,9 @@ void LBillListWindow::Pay() {
 
 void LBillListWindow::Find(bool next) {
   if (LListViewGetRowCount(this, ListId()) == 0) return;
-  static const int kBillSearch[] = {L::kColDate, L::kColDueDate, L::kColSupplier, L::kColReference, L::kColNumber, -1};
-  static const int kPaymentSearch[] = {L::kColPaymentDate, L::kColPaymentReference, L::kColPaymentMethod,
-                                       L::kColPaymentAmount, -1};
+  static const int kBillSearch[] = {BillListIds::kColDate, BillListIds::kColDueDate, BillListIds::kColSupplier, BillListIds::kColReference, BillListIds::kColNumber, -1};
+  static const int kPaymentSearch[] = {BillListIds::kColPaymentDate, BillListIds::kColPaymentReference, BillListIds::kColPaymentMethod,
+                                       BillListIds::kColPaymentAmount, -1};
   const int* columns = Payments() ? kPaymentSearch : kBillSearch;
   LLongString message;
   if (!next) {

@@ -59,11 +59,11 @@ namespace {
 
 namespace P = LBillPaymentIds;
 
-const LVColDynamicGlobal kColumns[] = {{"Bill #", 10, 1, false}, {"Date", 10, 1, false},  {"Date Due", 10, 1, false},
+const LVColDynamicGlobal kBillPaymentWindowColumns[] = {{"Bill #", 10, 1, false}, {"Date", 10, 1, false},  {"Date Due", 10, 1, false},
                                        {"Total", 10, 1, false},  {"Due", 10, 1, false},   {"Applied", 10, 1, true},
                                        {nullptr, 0, 0, false}};
 
-const char* DesktopUser() {
+const char* BillPaymentDesktopUser() {
   if (const char* name = getenv("LOGNAME"); name && *name) return name;
   if (const char* name = getenv("USER"); name && *name) return name;
   return "";
@@ -133,7 +133,7 @@ bool LBillPaymentDlg::Run(LWindow* owner) {
 
 void LBillPaymentDlg::OnCreate() {
   if (m_platformWindow) m_platformWindow->SetTitle("Enter Payments of Accounts Payable");
-  LListViewSetColumns(this, P::kBills, kColumns, nullptr);
+  LListViewSetColumns(this, P::kBills, kBillPaymentWindowColumns, nullptr);
   LListViewSetSelectionCommand(this, P::kBills, P::kCmdSelection);
   LListViewSetDoubleClickCommand(this, P::kBills, P::kApply);
   LSetFocusLostCommand(this, P::kAmount, P::kCmdAmountEdited);
@@ -265,7 +265,7 @@ void LBillPaymentDlg::GatherValues(LBillPaymentValues& values) {
   values.number = m_key;
   values.shares = m_shares;
   values.presetBills = m_key.IsEmpty() ? m_presetBills : LShortString();
-  values.userName = DesktopUser();
+  values.userName = BillPaymentDesktopUser();
   // The account pull-down's first item makes no account.
   if (LPullDownGetSelection(this, P::kAccount) <= 0) values.account.Clear();
 }

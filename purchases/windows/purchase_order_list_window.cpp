@@ -40,69 +40,69 @@
 
 namespace {
 
-namespace L = LPurchaseOrderListIds;
+namespace PurchaseOrderListIds = LPurchaseOrderListIds;
 
 constexpr const char* kPrefix = "POrderList";
 
-const LVColDynamicGlobal kColumns[] = {{"Date", 11, 0, false},   {"Order", 8, 0, false},    {"Supplier", 17, 0, true},
+const LVColDynamicGlobal kPurchaseOrderListColumns[] = {{"Date", 11, 0, false},   {"Order", 8, 0, false},    {"Supplier", 17, 0, true},
                                        {"Status", 14, 0, false}, {"Amount ", 12, 1, false}, {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kCheckColumns[] = {{"Date", 14, 0, false},   {"Order", 8, 0, false},
                                             {"Supplier", 17, 0, true}, {"Status", 14, 0, false},
                                             {"Amount ", 12, 1, false}, {nullptr, 0, 0, false}};
-const LToolBarItemRow kTools[] = {
-    {0, L::kCmdSelect, 387, "Select", "Select", "Select this purchase order"},
-    {0, L::kCmdNew, 388, "New", "New", "Add a new purchase order"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected purchase order"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details of selected purchase order"},
+const LToolBarItemRow kPurchaseOrderListTools[] = {
+    {0, PurchaseOrderListIds::kCmdSelect, 387, "Select", "Select", "Select this purchase order"},
+    {0, PurchaseOrderListIds::kCmdNew, 388, "New", "New", "Add a new purchase order"},
+    {0, PurchaseOrderListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected purchase order"},
+    {0, PurchaseOrderListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details of selected purchase order"},
     {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected purchase order"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected purchase order"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected purchase order"},
-    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax select order"},
-    {0, L::kCmdPdf, 334, "Save", "Save", "Save order as a PDF file"},
-    {0, L::kCmdConvert, 376, "Bill", "Bill", "Apply payment to this order"},
+    {0, PurchaseOrderListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected purchase order"},
+    {0, PurchaseOrderListIds::kCmdPrint, 355, "Print", "Print", "Print selected purchase order"},
+    {0, PurchaseOrderListIds::kCmdEmail, 354, "Email", "Email", "Email selected purchase order"},
+    {0, PurchaseOrderListIds::kCmdFax, 357, "Fax", "Fax", "Fax select order"},
+    {0, PurchaseOrderListIds::kCmdPdf, 334, "Save", "Save", "Save order as a PDF file"},
+    {0, PurchaseOrderListIds::kCmdConvert, 376, "Bill", "Bill", "Apply payment to this order"},
 };
 const LToolBarItemRow kCheckTools[] = {
-    {0, L::kCmdSelect, 387, "Select", "Select", "Select this purchase order"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details of selected purchase order"},
+    {0, PurchaseOrderListIds::kCmdSelect, 387, "Select", "Select", "Select this purchase order"},
+    {0, PurchaseOrderListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details of selected purchase order"},
     {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected purchase order"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected purchase order"},
-    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax select order"},
-    {0, L::kCmdPdf, 334, "Save", "Save", "Save order as a PDF file"},
-    {0, L::kCmdConvert, 376, "Bill", "Bill", "Apply payment to this order"},
+    {0, PurchaseOrderListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected purchase order"},
+    {0, PurchaseOrderListIds::kCmdEmail, 354, "Email", "Email", "Email selected purchase order"},
+    {0, PurchaseOrderListIds::kCmdFax, 357, "Fax", "Fax", "Fax select order"},
+    {0, PurchaseOrderListIds::kCmdPdf, 334, "Save", "Save", "Save order as a PDF file"},
+    {0, PurchaseOrderListIds::kCmdConvert, 376, "Bill", "Bill", "Apply payment to this order"},
 };
 
-constexpr uint32_t kDeleteKey = 117u << 24;  // Forward Delete
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},
-    {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
-    {kLKeyCommand | kLKeyShift | 'P', 0, 0, L::kCmdPreview},
-    {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},
-    {kLKeyCommand | 'Y', 0, 0, L::kCmdConvert},
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
-    {kDeleteKey, 0, 0, L::kCmdDelete},
-    {kReturnKey, 0, 0, L::kCmdSelect},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+constexpr uint32_t kPurchaseOrderListDeleteKey = 117u << 24;  // Forward Delete
+constexpr uint32_t kPurchaseOrderListReturnKey = 36u << 24;
+const LShortcutRow kPurchaseOrderListKeys[] = {
+    {kLKeyCommand | 'E', 0, 0, PurchaseOrderListIds::kCmdEmail},
+    {kLKeyCommand | 'N', 0, 0, PurchaseOrderListIds::kCmdNew},
+    {kLKeyCommand | kLKeyShift | 'P', 0, 0, PurchaseOrderListIds::kCmdPreview},
+    {kLKeyCommand | 'P', 0, 0, PurchaseOrderListIds::kCmdPrint},
+    {kLKeyCommand | 'Y', 0, 0, PurchaseOrderListIds::kCmdConvert},
+    {kLKeyOption | kPurchaseOrderListReturnKey, 0, 0, PurchaseOrderListIds::kCmdEdit},
+    {kPurchaseOrderListDeleteKey, 0, 0, PurchaseOrderListIds::kCmdDelete},
+    {kPurchaseOrderListReturnKey, 0, 0, PurchaseOrderListIds::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, PurchaseOrderListIds::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, PurchaseOrderListIds::kCmdFindNext},
 };
 
 const char* const kKinds[] = {"Recorded", "Draft", "All", nullptr};
 const char* const kStatuses[] = {"All", "Open", "Received", nullptr};
 
-const int kSearchColumns[] = {L::kColDate, L::kColOrder, L::kColSupplier, -1};
+const int kSearchColumns[] = {PurchaseOrderListIds::kColDate, PurchaseOrderListIds::kColOrder, PurchaseOrderListIds::kColSupplier, -1};
 const LListSearchTexts kSearchTexts = {"Find Purchase Order", "No Purchase Order Found",
                                        "No more purchase order matching '%s' could be found."};
 
 }  // namespace
 
 bool LPurchaseOrderListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
-  if (column == L::kColAmount) {
+  if (column == PurchaseOrderListIds::kColAmount) {
     if (!m_profile.ParseMoneyChecked(text, key)) *key = 0;
     return true;
   }
-  if (column != L::kColOrder) return false;
+  if (column != PurchaseOrderListIds::kColOrder) return false;
   int64_t value = 0;
   for (const char* p = text; *p; ++p)
     if (*p >= '0' && *p <= '9' && value < INT64_MAX / 10) value = value * 10 + (*p - '0');
@@ -124,122 +124,122 @@ void LPurchaseOrderListWindow::OnCreate() {
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Purchase Orders");
   m_toolBar.SetIdentifier("PurchaseOrderListWithoutSelect", "");
-  SetShortcutTable(kKeys, static_cast<int>(std::size(kKeys)));
+  SetShortcutTable(kPurchaseOrderListKeys, static_cast<int>(std::size(kPurchaseOrderListKeys)));
   if (m_checkBoxMode)
-    CreateToolBar(kCheckTools, static_cast<int>(std::size(kCheckTools)), kKeys, static_cast<int>(std::size(kKeys)));
+    CreateToolBar(kCheckTools, static_cast<int>(std::size(kCheckTools)), kPurchaseOrderListKeys, static_cast<int>(std::size(kPurchaseOrderListKeys)));
   else
-    CreateToolBar(kTools + 1, static_cast<int>(std::size(kTools)) - 1, kKeys, static_cast<int>(std::size(kKeys)));
+    CreateToolBar(kPurchaseOrderListTools + 1, static_cast<int>(std::size(kPurchaseOrderListTools)) - 1, kPurchaseOrderListKeys, static_cast<int>(std::size(kPurchaseOrderListKeys)));
   const LPixelRect none;
-  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, L::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kEndLabel, "End:", none);
-  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kSupplierLabel, "Supplier:", none);
-  LCreatePullDown(this, L::kSupplier, none);
-  LCreateStaticText(this, L::kKindLabel, "Display Orders:", none);
-  LCreatePullDown(this, L::kKind, none);
-  LPullDownAddItems(this, L::kKind, kKinds);
-  LCreateStaticText(this, L::kStatusLabel, "Status:", none);
-  LCreatePullDown(this, L::kStatus, none);
-  LPullDownAddItems(this, L::kStatus, kStatuses);
+  LCreateStaticText(this, PurchaseOrderListIds::kPeriodLabel, "Period:", none);
+  LCreatePullDown(this, PurchaseOrderListIds::kPeriod, none);
+  LPullDownAddItems(this, PurchaseOrderListIds::kPeriod, kLListFilterPeriods);
+  LCreateStaticText(this, PurchaseOrderListIds::kStartLabel, "Start:", none);
+  LCreateDatePicker(this, PurchaseOrderListIds::kStart, 0, 0, 10, 0);
+  LCreateStaticText(this, PurchaseOrderListIds::kEndLabel, "End:", none);
+  LCreateDatePicker(this, PurchaseOrderListIds::kEnd, 0, 0, 10, 0);
+  LCreateStaticText(this, PurchaseOrderListIds::kSupplierLabel, "Supplier:", none);
+  LCreatePullDown(this, PurchaseOrderListIds::kSupplier, none);
+  LCreateStaticText(this, PurchaseOrderListIds::kKindLabel, "Display Orders:", none);
+  LCreatePullDown(this, PurchaseOrderListIds::kKind, none);
+  LPullDownAddItems(this, PurchaseOrderListIds::kKind, kKinds);
+  LCreateStaticText(this, PurchaseOrderListIds::kStatusLabel, "Status:", none);
+  LCreatePullDown(this, PurchaseOrderListIds::kStatus, none);
+  LPullDownAddItems(this, PurchaseOrderListIds::kStatus, kStatuses);
 
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LCreateListView(this, PurchaseOrderListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
   // Column widths and the sort are not kept between runs.
-  LListViewSetColumns(this, L::kList, m_checkBoxMode ? kCheckColumns : kColumns, nullptr);
+  LListViewSetColumns(this, PurchaseOrderListIds::kList, m_checkBoxMode ? kCheckColumns : kPurchaseOrderListColumns, nullptr);
   if (m_checkBoxMode) {
-    LListViewAddCheckboxColumn(this, L::kList);
-    LListViewSetCheckChangeCommand(this, L::kList, L::kCmdChecked);
+    LListViewAddCheckboxColumn(this, PurchaseOrderListIds::kList);
+    LListViewSetCheckChangeCommand(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kCmdChecked);
   }
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LListViewSorterAttach(&m_sorter, this, PurchaseOrderListIds::kList);
+  LListViewSetSelectionCommand(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, PurchaseOrderListIds::kList)) manager->SetRightClickCommand(PurchaseOrderListIds::kCmdMenu);
 
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, kPrefix, stored);
-  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LShowListFilterPeriod(this, m_business, kPrefix, L::kPeriod, L::kStart, L::kEnd);
-  LPullDownSelect(this, L::kStatus, 0);
+  LPullDownSelect(this, PurchaseOrderListIds::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
+  LShowListFilterPeriod(this, m_business, kPrefix, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd);
+  LPullDownSelect(this, PurchaseOrderListIds::kStatus, 0);
   if (m_checkBoxMode) {
-    (void)LPullDownAddItem(this, L::kSupplier, m_presetSupplier.c_str());
-    LPullDownSelect(this, L::kSupplier, 0);
-    LEnableControl(this, L::kSupplier, false);
-    LPullDownSelect(this, L::kStatus, 1);
-    LEnableControl(this, L::kStatus, false);
-    LPullDownSelect(this, L::kKind, 0);
-    LEnableControl(this, L::kKind, false);
+    (void)LPullDownAddItem(this, PurchaseOrderListIds::kSupplier, m_presetSupplier.c_str());
+    LPullDownSelect(this, PurchaseOrderListIds::kSupplier, 0);
+    LEnableControl(this, PurchaseOrderListIds::kSupplier, false);
+    LPullDownSelect(this, PurchaseOrderListIds::kStatus, 1);
+    LEnableControl(this, PurchaseOrderListIds::kStatus, false);
+    LPullDownSelect(this, PurchaseOrderListIds::kKind, 0);
+    LEnableControl(this, PurchaseOrderListIds::kKind, false);
   } else {
-    (void)LPullDownAddItem(this, L::kSupplier, "All");
+    (void)LPullDownAddItem(this, PurchaseOrderListIds::kSupplier, "All");
     for (const LSupplierSummary& s : *ListSupplierSummaries(m_business))
-      (void)LPullDownAddItem(this, L::kSupplier, s.name.c_str());
-    const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, L::kSupplier, stored.supplier.c_str());
-    LPullDownSelect(this, L::kSupplier, found > 0 ? found : 0);
+      (void)LPullDownAddItem(this, PurchaseOrderListIds::kSupplier, s.name.c_str());
+    const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, PurchaseOrderListIds::kSupplier, stored.supplier.c_str());
+    LPullDownSelect(this, PurchaseOrderListIds::kSupplier, found > 0 ? found : 0);
     LDataRecord options;
     (void)LReadMiscRecord(m_business, kMiscOptions, options);
     LShortString kind;
     options.GetString("POrderListFilterType", "", kind);
-    const int kindFound = kind.IsEmpty() ? -1 : LPullDownFindItem(this, L::kKind, kind.c_str());
-    LPullDownSelect(this, L::kKind, kindFound >= 0 ? kindFound : 0);
+    const int kindFound = kind.IsEmpty() ? -1 : LPullDownFindItem(this, PurchaseOrderListIds::kKind, kind.c_str());
+    LPullDownSelect(this, PurchaseOrderListIds::kKind, kindFound >= 0 ? kindFound : 0);
   }
-  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
-  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
-  LPullDownSetChangeCommand(this, L::kSupplier, L::kCmdSupplierFilter);
-  LPullDownSetChangeCommand(this, L::kKind, L::kCmdKind);
-  LPullDownSetChangeCommand(this, L::kStatus, L::kCmdStatusFilter);
+  LPullDownSetChangeCommand(this, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kCmdPeriod);
+  LDatePickerSetChangeCommand(this, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kCmdStartDate);
+  LDatePickerSetChangeCommand(this, PurchaseOrderListIds::kEnd, PurchaseOrderListIds::kCmdEndDate);
+  LPullDownSetChangeCommand(this, PurchaseOrderListIds::kSupplier, PurchaseOrderListIds::kCmdSupplierFilter);
+  LPullDownSetChangeCommand(this, PurchaseOrderListIds::kKind, PurchaseOrderListIds::kCmdKind);
+  LPullDownSetChangeCommand(this, PurchaseOrderListIds::kStatus, PurchaseOrderListIds::kCmdStatusFilter);
   FillList();
   std::vector<std::string> watched;
   for (const LTableHandle* table : {static_cast<const LTableHandle*>(m_business.m_pOrders.get()),
                                     static_cast<const LTableHandle*>(m_business.m_draftPOrders.get())})
     if (table) watched.push_back(table->Folder());
-  m_refresh.Watch(this, L::kList, L::kColOrder, watched, [this] { FillList(); });
+  m_refresh.Watch(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder, watched, [this] { FillList(); });
   UpdateCommandStates();
 }
 
 void LPurchaseOrderListWindow::OnDestroy() {
   m_refresh.Stop();
-  LListViewSaveAndDetach(this, L::kList, nullptr);
+  LListViewSaveAndDetach(this, PurchaseOrderListIds::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
 
 void LPurchaseOrderListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, PurchaseOrderListIds::kList)) return;
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
   LLayOutListFilterRow(this, x, y, w, h,
-                       {{L::kPeriodLabel, L::kPeriod},
-                        {L::kStartLabel, L::kStart},
-                        {L::kEndLabel, L::kEnd},
-                        {L::kSupplierLabel, L::kSupplier, true},
-                        {L::kKindLabel, L::kKind},
-                        {L::kStatusLabel, L::kStatus}},
-                       L::kList, m_checkBoxMode ? kCheckColumns : kColumns);
+                       {{PurchaseOrderListIds::kPeriodLabel, PurchaseOrderListIds::kPeriod},
+                        {PurchaseOrderListIds::kStartLabel, PurchaseOrderListIds::kStart},
+                        {PurchaseOrderListIds::kEndLabel, PurchaseOrderListIds::kEnd},
+                        {PurchaseOrderListIds::kSupplierLabel, PurchaseOrderListIds::kSupplier, true},
+                        {PurchaseOrderListIds::kKindLabel, PurchaseOrderListIds::kKind},
+                        {PurchaseOrderListIds::kStatusLabel, PurchaseOrderListIds::kStatus}},
+                       PurchaseOrderListIds::kList, m_checkBoxMode ? kCheckColumns : kPurchaseOrderListColumns);
 }
 
 void LPurchaseOrderListWindow::OnHelp() { LOpenHelpTopic("porderslist"); }
 
 void LPurchaseOrderListWindow::FillList() {
-  const int selectedRow = LListViewGetSelectedRow(this, L::kList);
+  const int selectedRow = LListViewGetSelectedRow(this, PurchaseOrderListIds::kList);
   m_refresh.Filled();
-  LListViewDeleteAllRows(this, L::kList);
+  LListViewDeleteAllRows(this, PurchaseOrderListIds::kList);
   m_rows = 0;
   m_total = 0;
-  const int kind = LPullDownGetSelection(this, L::kKind);
-  const int status = LPullDownGetSelection(this, L::kStatus);
+  const int kind = LPullDownGetSelection(this, PurchaseOrderListIds::kKind);
+  const int status = LPullDownGetSelection(this, PurchaseOrderListIds::kStatus);
   char supplier[260] = {};
-  if (!m_checkBoxMode && LPullDownGetSelection(this, L::kSupplier) > 0)
-    LPullDownGetSelectedText(this, L::kSupplier, supplier);
-  const bool allDates = LPullDownGetSelection(this, L::kPeriod) <= 0;
-  const int64_t first = LListFilterPickerDay(this, L::kStart), last = LListFilterPickerDay(this, L::kEnd);
+  if (!m_checkBoxMode && LPullDownGetSelection(this, PurchaseOrderListIds::kSupplier) > 0)
+    LPullDownGetSelectedText(this, PurchaseOrderListIds::kSupplier, supplier);
+  const bool allDates = LPullDownGetSelection(this, PurchaseOrderListIds::kPeriod) <= 0;
+  const int64_t first = LListFilterPickerDay(this, PurchaseOrderListIds::kStart), last = LListFilterPickerDay(this, PurchaseOrderListIds::kEnd);
   std::vector<const char*> folders;
   if (kind != 1 && m_business.m_pOrders) folders.push_back(m_business.m_pOrders->Folder());
   if (kind != 0 && m_business.m_draftPOrders) folders.push_back(m_business.m_draftPOrders->Folder());
   LShortString date, name, amount;
-  LListViewBeginUpdates(this, L::kList);
+  LListViewBeginUpdates(this, PurchaseOrderListIds::kList);
   for (const char* folder : folders) {
     for (LDataTableScan scan(folder); scan.Record().IsBound(); scan.Next()) {
       const LDataRecord& order = scan.Record();
@@ -260,26 +260,26 @@ void LPurchaseOrderListWindow::FillList() {
       amount.Clear();
       const int64_t total = order.GetInt64("Total", 0);
       m_business.FormatMoney(total, amount, " ");
-      (void)LListViewAddRow(this, L::kList, date.c_str(), order.Key(), name.c_str(),
+      (void)LListViewAddRow(this, PurchaseOrderListIds::kList, date.c_str(), order.Key(), name.c_str(),
                             orderStatus == 1 ? "Received" : "Open", amount.c_str(), nullptr);
       ++m_rows;
       m_total += total;
     }
   }
-  LListViewEndUpdates(this, L::kList);
-  LListViewSorterResort(this, L::kList);
+  LListViewEndUpdates(this, PurchaseOrderListIds::kList);
+  LListViewSorterResort(this, PurchaseOrderListIds::kList);
   if (selectedRow >= 0 && selectedRow < m_rows) {
-    LListViewSelectRow(this, L::kList, selectedRow);
-    LListViewScrollToRow(this, L::kList, selectedRow);
+    LListViewSelectRow(this, PurchaseOrderListIds::kList, selectedRow);
+    LListViewScrollToRow(this, PurchaseOrderListIds::kList, selectedRow);
   }
-  LFocusControl(this, L::kList);
+  LFocusControl(this, PurchaseOrderListIds::kList);
   ShowStatus();
 }
 
 void LPurchaseOrderListWindow::ShowStatus() {
   LShortString total;
   char text[300];
-  const std::vector<std::string> amounts = LListViewSelectedColumnTexts(this, L::kList, L::kColAmount);
+  const std::vector<std::string> amounts = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColAmount);
   if (amounts.size() > 1) {
     int64_t sum = 0;
     for (const std::string& a : amounts) {
@@ -288,13 +288,13 @@ void LPurchaseOrderListWindow::ShowStatus() {
     }
     // What is still open of the selection: the amounts of the rows not yet received.
     int64_t open = 0;
-    const int rows = LListViewGetRowCount(this, L::kList);
+    const int rows = LListViewGetRowCount(this, PurchaseOrderListIds::kList);
     char cell[260];
     for (int row = 0; row < rows; ++row) {
-      if (!LListViewIsRowSelected(this, L::kList, row)) continue;
-      if (strcmp(LListViewGetItemText(this, L::kList, row, L::kColStatus, cell), "Received") == 0) continue;
+      if (!LListViewIsRowSelected(this, PurchaseOrderListIds::kList, row)) continue;
+      if (strcmp(LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColStatus, cell), "Received") == 0) continue;
       int64_t value = 0;
-      if (m_business.ParseMoneyChecked(LListViewGetItemText(this, L::kList, row, L::kColAmount, cell), &value))
+      if (m_business.ParseMoneyChecked(LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColAmount, cell), &value))
         open += value;
     }
     LShortString unpaid;
@@ -315,42 +315,42 @@ void LPurchaseOrderListWindow::StoreFilter() {
     // The one supplier shown is the bill's: the browse list's supplier filter stays as kept.
     LStoredListFilter stored;
     LReadStoredListFilter(m_business, kPrefix, stored);
-    LStoreListFilter(this, m_business, kPrefix, L::kPeriod, L::kStart, L::kEnd, 0,
+    LStoreListFilter(this, m_business, kPrefix, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd, 0,
                      [&](LDataRecord& options) { options.SetString("POrderListFilterSupplier", stored.supplier.c_str()); },
                      "Supplier");
     return;
   }
-  LStoreListFilter(this, m_business, kPrefix, L::kPeriod, L::kStart, L::kEnd, L::kSupplier, {}, "Supplier");
+  LStoreListFilter(this, m_business, kPrefix, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd, PurchaseOrderListIds::kSupplier, {}, "Supplier");
 }
 
 bool LPurchaseOrderListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, PurchaseOrderListIds::kList);
+  const int rows = LListViewGetRowCount(this, PurchaseOrderListIds::kList);
   switch (command) {
-    case L::kCmdNew: return !m_checkBoxMode;
-    case L::kCmdDelete: return !m_checkBoxMode && selected > 0;
-    case L::kCmdPrint: return !m_checkBoxMode && selected > 0;
-    case L::kCmdSelect: return m_checkBoxMode && selected > 0;
-    case L::kCmdEdit:
-    case L::kCmdConvert:
-    case L::kCmdPreview: return selected == 1;
-    case L::kCmdEmail:
-    case L::kCmdFax:
-    case L::kCmdPdf: return selected > 0;
-    case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
+    case PurchaseOrderListIds::kCmdNew: return !m_checkBoxMode;
+    case PurchaseOrderListIds::kCmdDelete: return !m_checkBoxMode && selected > 0;
+    case PurchaseOrderListIds::kCmdPrint: return !m_checkBoxMode && selected > 0;
+    case PurchaseOrderListIds::kCmdSelect: return m_checkBoxMode && selected > 0;
+    case PurchaseOrderListIds::kCmdEdit:
+    case PurchaseOrderListIds::kCmdConvert:
+    case PurchaseOrderListIds::kCmdPreview: return selected == 1;
+    case PurchaseOrderListIds::kCmdEmail:
+    case PurchaseOrderListIds::kCmdFax:
+    case PurchaseOrderListIds::kCmdPdf: return selected > 0;
+    case PurchaseOrderListIds::kCmdFind: return rows > 0;
+    case PurchaseOrderListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: return true;
   }
 }
 
 void LPurchaseOrderListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
-  for (int command : {L::kCmdSelect, L::kCmdNew, L::kCmdDelete, L::kCmdEdit, L::kCmdPreview, L::kCmdPrint,
-                      L::kCmdEmail, L::kCmdFax, L::kCmdPdf, L::kCmdConvert})
+  if (!m_view || !LFindListView(this, PurchaseOrderListIds::kList)) return;
+  for (int command : {PurchaseOrderListIds::kCmdSelect, PurchaseOrderListIds::kCmdNew, PurchaseOrderListIds::kCmdDelete, PurchaseOrderListIds::kCmdEdit, PurchaseOrderListIds::kCmdPreview, PurchaseOrderListIds::kCmdPrint,
+                      PurchaseOrderListIds::kCmdEmail, PurchaseOrderListIds::kCmdFax, PurchaseOrderListIds::kCmdPdf, PurchaseOrderListIds::kCmdConvert})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-  const bool dates = LPullDownGetSelection(this, L::kPeriod) > 0;
-  LEnableControl(this, L::kStart, dates);
-  LEnableControl(this, L::kEnd, dates);
+  const bool dates = LPullDownGetSelection(this, PurchaseOrderListIds::kPeriod) > 0;
+  LEnableControl(this, PurchaseOrderListIds::kStart, dates);
+  LEnableControl(this, PurchaseOrderListIds::kEnd, dates);
   ShowStatus();
 }
 
@@ -362,23 +362,23 @@ void LPurchaseOrderListWindow::PopUpMenu() {
     const char* title;
   };
   std::vector<Row> rows;
-  if (!m_checkBoxMode) rows.push_back({L::kCmdNew, "New Order"});
-  if (LListViewGetSelectedCount(this, L::kList) == 0) {
+  if (!m_checkBoxMode) rows.push_back({PurchaseOrderListIds::kCmdNew, "New Order"});
+  if (LListViewGetSelectedCount(this, PurchaseOrderListIds::kList) == 0) {
     rows.insert(rows.end(),
-                {{0, nullptr}, {L::kCmdFind, "Find Purchase Order"}, {L::kCmdFindNext, "Find Next Purchase Order"}});
+                {{0, nullptr}, {PurchaseOrderListIds::kCmdFind, "Find Purchase Order"}, {PurchaseOrderListIds::kCmdFindNext, "Find Next Purchase Order"}});
   } else {
-    if (!m_checkBoxMode) rows.push_back({L::kCmdDelete, "Delete Order(s)"});
-    rows.insert(rows.end(), {{L::kCmdEdit, "Edit Order"},
-                             {L::kCmdConvert, "Convert to Bill.."},
+    if (!m_checkBoxMode) rows.push_back({PurchaseOrderListIds::kCmdDelete, "Delete Order(s)"});
+    rows.insert(rows.end(), {{PurchaseOrderListIds::kCmdEdit, "Edit Order"},
+                             {PurchaseOrderListIds::kCmdConvert, "Convert to Bill.."},
                              {0, nullptr},
-                             {L::kCmdFind, "Find Purchase Order"},
-                             {L::kCmdFindNext, "Find Next Purchase Order"},
+                             {PurchaseOrderListIds::kCmdFind, "Find Purchase Order"},
+                             {PurchaseOrderListIds::kCmdFindNext, "Find Next Purchase Order"},
                              {0, nullptr}});
-    if (!m_checkBoxMode) rows.push_back({L::kCmdPrint, "Print Order"});
-    rows.insert(rows.end(), {{L::kCmdPreview, "Print Preview"},
-                             {L::kCmdEmail, "Email Order"},
-                             {L::kCmdFax, "Fax Order"},
-                             {L::kCmdPdf, "Save as PDF"}});
+    if (!m_checkBoxMode) rows.push_back({PurchaseOrderListIds::kCmdPrint, "Print Order"});
+    rows.insert(rows.end(), {{PurchaseOrderListIds::kCmdPreview, "Print Preview"},
+                             {PurchaseOrderListIds::kCmdEmail, "Email Order"},
+                             {PurchaseOrderListIds::kCmdFax, "Fax Order"},
+                             {PurchaseOrderListIds::kCmdPdf, "Save as PDF"}});
   }
   while (!rows.empty() && rows.front().command == 0) rows.erase(rows.begin());
   for (const Row& row : rows) {
@@ -394,63 +394,63 @@ void LPurchaseOrderListWindow::PopUpMenu() {
 
 void LPurchaseOrderListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case L::kCmdNew:
+    case PurchaseOrderListIds::kCmdNew:
       if (IsCommandEnabled(command)) New();
       break;
-    case L::kCmdDelete:
+    case PurchaseOrderListIds::kCmdDelete:
       if (IsCommandEnabled(command)) DeleteSelected();
       break;
-    case L::kCmdEdit:
-    case L::kCmdDoubleClick: Edit(); break;
-    case L::kCmdSelect: Select(); return;
-    case L::kCmdPrint:
+    case PurchaseOrderListIds::kCmdEdit:
+    case PurchaseOrderListIds::kCmdDoubleClick: Edit(); break;
+    case PurchaseOrderListIds::kCmdSelect: Select(); return;
+    case PurchaseOrderListIds::kCmdPrint:
       if (IsCommandEnabled(command)) Print();
       break;
-    case L::kCmdEmail: Email(); break;
-    case L::kCmdFax: Fax(); break;
-    case L::kCmdPreview: Preview(); break;
-    case L::kCmdPdf: SavePdf(); break;
-    case L::kCmdFind:
-    case L::kCmdFindNext:
-      LFindInList(this, L::kList, kSearchColumns, command == L::kCmdFindNext, m_search, kSearchTexts);
+    case PurchaseOrderListIds::kCmdEmail: Email(); break;
+    case PurchaseOrderListIds::kCmdFax: Fax(); break;
+    case PurchaseOrderListIds::kCmdPreview: Preview(); break;
+    case PurchaseOrderListIds::kCmdPdf: SavePdf(); break;
+    case PurchaseOrderListIds::kCmdFind:
+    case PurchaseOrderListIds::kCmdFindNext:
+      LFindInList(this, PurchaseOrderListIds::kList, kSearchColumns, command == PurchaseOrderListIds::kCmdFindNext, m_search, kSearchTexts);
       break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: break;
-    case L::kCmdChecked: CheckedToSelection(); break;
-    case L::kCmdKind: {
+    case PurchaseOrderListIds::kCmdMenu: PopUpMenu(); break;
+    case PurchaseOrderListIds::kCmdSelection: break;
+    case PurchaseOrderListIds::kCmdChecked: CheckedToSelection(); break;
+    case PurchaseOrderListIds::kCmdKind: {
       char kind[260] = {};
-      LPullDownGetSelectedText(this, L::kKind, kind);
+      LPullDownGetSelectedText(this, PurchaseOrderListIds::kKind, kind);
       (void)LChangeMiscRecord(m_business, kMiscOptions,
                               [&](LDataRecord& options) { options.SetString("POrderListFilterType", kind); });
       FillList();
       break;
     }
-    case L::kCmdConvert: ConvertToBill(); break;
-    case L::kCmdPeriod:
-      LShowListFilterPeriod(this, m_business, kPrefix, L::kPeriod, L::kStart, L::kEnd);
+    case PurchaseOrderListIds::kCmdConvert: ConvertToBill(); break;
+    case PurchaseOrderListIds::kCmdPeriod:
+      LShowListFilterPeriod(this, m_business, kPrefix, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd);
       StoreFilter();
       FillList();
       break;
-    case L::kCmdStartDate:
-    case L::kCmdEndDate:
-      LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, command == L::kCmdStartDate);
+    case PurchaseOrderListIds::kCmdStartDate:
+    case PurchaseOrderListIds::kCmdEndDate:
+      LFollowListFilterDate(this, PurchaseOrderListIds::kPeriod, PurchaseOrderListIds::kStart, PurchaseOrderListIds::kEnd, command == PurchaseOrderListIds::kCmdStartDate);
       StoreFilter();
       FillList();
       break;
-    case L::kCmdSupplierFilter:
+    case PurchaseOrderListIds::kCmdSupplierFilter:
       StoreFilter();
       FillList();
       break;
-    case L::kCmdStatusFilter: FillList(); break;
+    case PurchaseOrderListIds::kCmdStatusFilter: FillList(); break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
 }
 
 void LPurchaseOrderListWindow::CheckedToSelection() {
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int rows = LListViewGetRowCount(this, PurchaseOrderListIds::kList);
   for (int row = 0; row < rows; ++row)
-    LListViewSetRowSelected(this, L::kList, row, LListViewIsRowChecked(this, L::kList, row));
+    LListViewSetRowSelected(this, PurchaseOrderListIds::kList, row, LListViewIsRowChecked(this, PurchaseOrderListIds::kList, row));
 }
 
 void LPurchaseOrderListWindow::New() {
@@ -459,14 +459,14 @@ void LPurchaseOrderListWindow::New() {
 }
 
 void LPurchaseOrderListWindow::Edit() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, L::kList, L::kColOrder);
-  if (LListViewGetSelectedCount(this, L::kList) != 1 || numbers.size() != 1) return;
+  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
+  if (LListViewGetSelectedCount(this, PurchaseOrderListIds::kList) != 1 || numbers.size() != 1) return;
   if (OpenPurchaseOrderWindow(this, m_business, numbers[0].c_str(), "")) FillList();
 }
 
 void LPurchaseOrderListWindow::Select() {
   if (!m_checkBoxMode) return;
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, L::kList, L::kColOrder);
+  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
   if (numbers.empty()) return;
   m_chosenNumber = numbers[0];
   m_chosenNumbers.clear();
@@ -475,7 +475,7 @@ void LPurchaseOrderListWindow::Select() {
 }
 
 void LPurchaseOrderListWindow::DeleteSelected() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, L::kList, L::kColOrder);
+  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
   if (numbers.empty()) return;
   LLongString question;
   if (numbers.size() == 1)
@@ -498,15 +498,15 @@ void LPurchaseOrderListWindow::DeleteSelected() {
 void LPurchaseOrderListWindow::Print() {
   LDocumentJob job;
   job.business = &m_business;
-  for (const std::string& number : LListViewSelectedColumnTexts(this, L::kList, L::kColOrder)) {
+  for (const std::string& number : LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder)) {
     job.number = number.c_str();
     if (!PrintDocument(LDocumentOutputKind::kPurchaseOrder, m_business, this, job)) break;
   }
 }
 
 void LPurchaseOrderListWindow::Preview() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, L::kList, L::kColOrder);
-  if (LListViewGetSelectedCount(this, L::kList) != 1 || numbers.size() != 1) return;
+  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
+  if (LListViewGetSelectedCount(this, PurchaseOrderListIds::kList) != 1 || numbers.size() != 1) return;
   LDocumentJob job;
   job.business = &m_business;
   job.number = numbers[0].c_str();
@@ -514,7 +514,7 @@ void LPurchaseOrderListWindow::Preview() {
 }
 
 void LPurchaseOrderListWindow::Email() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, L::kList, L::kColOrder);
+  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
   if (numbers.empty()) return;
   LShortString error;
   if (numbers.size() < 2) {
@@ -548,14 +548,14 @@ void LPurchaseOrderListWindow::Email() {
 }
 
 void LPurchaseOrderListWindow::Fax() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, L::kList, L::kColOrder);
+  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
   if (numbers.empty()) return;
   LShortString error;
   (void)FaxPurchaseOrder(m_business, numbers[0].c_str(), this, error);
 }
 
 void LPurchaseOrderListWindow::SavePdf() {
-  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, L::kList, L::kColOrder);
+  const std::vector<std::string> numbers = LListViewSelectedColumnTexts(this, PurchaseOrderListIds::kList, PurchaseOrderListIds::kColOrder);
   if (numbers.empty()) return;
   static const LListPdfKind kKind = {
       LDocumentOutputKind::kPurchaseOrder, "%s Purchase Order", "Order", "Purchase Order",
@@ -565,13 +565,13 @@ void LPurchaseOrderListWindow::SavePdf() {
 }
 
 void LPurchaseOrderListWindow::ConvertToBill() {
-  const int row = LListViewGetSelectedRow(this, L::kList);
-  if (LListViewGetSelectedCount(this, L::kList) != 1 || row < 0) return;
+  const int row = LListViewGetSelectedRow(this, PurchaseOrderListIds::kList);
+  if (LListViewGetSelectedCount(this, PurchaseOrderListIds::kList) != 1 || row < 0) return;
   char number[260] = {}, supplier[260] = {}, status[260] = {}, amount[260] = {};
-  LListViewGetItemText(this, L::kList, row, L::kColOrder, number);
-  LListViewGetItemText(this, L::kList, row, L::kColSupplier, supplier);
-  LListViewGetItemText(this, L::kList, row, L::kColStatus, status);
-  LListViewGetItemText(this, L::kList, row, L::kColAmount, amount);
+  LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColOrder, number);
+  LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColSupplier, supplier);
+  LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColStatus, status);
+  LListViewGetItemText(this, PurchaseOrderListIds::kList, row, PurchaseOrderListIds::kColAmount, amount);
   if (!number[0]) return;
   LShortString key;
   if (supplier[0] && !FindSupplierKey(m_business, supplier, key)) {

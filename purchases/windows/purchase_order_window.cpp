@@ -60,7 +60,7 @@ bool InFolder(const LTableHandle* table, const char* key) {
   return table && *key && LRecordExists(table->Folder(), key);
 }
 
-bool SupplierRecord(const LProfile& profile, const char* name, LDataRecord& record) {
+bool PurchaseOrderSupplierRecord(const LProfile& profile, const char* name, LDataRecord& record) {
   LShortString key;
   return profile.m_suppliers && *name && FindSupplierKey(profile, name, key) &&
          record.Load(profile.m_suppliers->Folder(), key.c_str());
@@ -299,7 +299,7 @@ void LPurchaseOrderWindow::SupplierChanged(bool force) {
   if (!force && name == m_lastSupplier.c_str()) return;
   m_lastSupplier = name.c_str();
   LDataRecord supplier;
-  if (SupplierRecord(m_profile, name.c_str(), supplier)) {
+  if (PurchaseOrderSupplierRecord(m_profile, name.c_str(), supplier)) {
     LLongString address;
     LBuildAddressBlock(supplier, kLBillingAddressFields, address);
     LSetControlTextLong(this, kAddress, address);

@@ -41,40 +41,40 @@ std::function<bool(LWindow*, LSupplierStatementJob&)>& StatementPeriodAsk() {
   return ask;
 }
 
-namespace L = LSupplierListIds;
+namespace SupplierListIds = LSupplierListIds;
 
-const LVColDynamicGlobal kColumns[] = {{"Supplier", 20, 0, true},
+const LVColDynamicGlobal kSupplierListColumns[] = {{"Supplier", 20, 0, true},
                                        {"Accounts Payable", 20, 1, false},
                                        {"Due Date", 14, 0, false},
                                        {"Phone", 18, 0, true},
                                        {nullptr, 0, 0, false}};
 
-const LToolBarItemRow kSelectTool = {0, L::kCmdSelect, 387, "Select", "Select", "Select this supplier"};
-const LToolBarItemRow kTools[] = {
-    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new supplier"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected supplier"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for selected supplier"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected supplier"},
-    {0, L::kCmdStatement, 371, "Statement", "Statement", "Create a statement for the selected supplier"},
+const LToolBarItemRow kSelectTool = {0, SupplierListIds::kCmdSelect, 387, "Select", "Select", "Select this supplier"};
+const LToolBarItemRow kSupplierListTools[] = {
+    {0, SupplierListIds::kCmdAdd, 388, "Add", "Add", "Add a new supplier"},
+    {0, SupplierListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected supplier"},
+    {0, SupplierListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for selected supplier"},
+    {0, SupplierListIds::kCmdEmail, 354, "Email", "Email", "Email selected supplier"},
+    {0, SupplierListIds::kCmdStatement, 371, "Statement", "Statement", "Create a statement for the selected supplier"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},
-    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},        {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kLKeyCommand | 'S', 0, 0, L::kCmdStatement},  {kReturnKey, 0, 0, L::kCmdSelect},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},       {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+constexpr uint32_t kSupplierListDeleteKey = 51u << 24;
+constexpr uint32_t kSupplierListReturnKey = 36u << 24;
+const LShortcutRow kSupplierListKeys[] = {
+    {kLKeyOption | kSupplierListReturnKey, 0, 0, SupplierListIds::kCmdEdit}, {kLKeyCommand | 'E', 0, 0, SupplierListIds::kCmdEmail},
+    {kLKeyCommand | 'N', 0, 0, SupplierListIds::kCmdAdd},        {kLKeyCommand | kSupplierListDeleteKey, 0, 0, SupplierListIds::kCmdDelete},
+    {kLKeyCommand | 'S', 0, 0, SupplierListIds::kCmdStatement},  {kSupplierListReturnKey, 0, 0, SupplierListIds::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, SupplierListIds::kCmdFind},       {kLKeyCommand | 'G', 0, 0, SupplierListIds::kCmdFindNext},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kKeyCount = static_cast<int>(sizeof kSupplierListKeys / sizeof kSupplierListKeys[0]);
 
 const char kSortSettings[] = "SupplierListSortSettings";
 
 }  // namespace
 
 bool LSupplierListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
-  if (column == L::kColBalance) return m_profile.ParseMoneyChecked(text, key) || (*key = 0, true);
-  if (column == L::kColDueDate) {
+  if (column == SupplierListIds::kColBalance) return m_profile.ParseMoneyChecked(text, key) || (*key = 0, true);
+  if (column == SupplierListIds::kColDueDate) {
     // Stored dates (YYYY-MM-DD) as days; no date sorts first.
     int y = 0, m = 0, d = 0;
     *key = sscanf(text, "%d-%d-%d", &y, &m, &d) == 3 ? (y * 13 + m) * 32 + d : 0;
@@ -95,30 +95,30 @@ void LSupplierListWindow::OnCreate() {
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Suppliers");
   m_toolBar.SetIdentifier(m_selectMode ? "SupplierListWithSelect" : "SupplierListWithoutSelect", "");
-  SetShortcutTable(kKeys, kKeyCount);
+  SetShortcutTable(kSupplierListKeys, kKeyCount);
   std::vector<LToolBarItemRow> tools;
   if (m_selectMode) tools.push_back(kSelectTool);
-  tools.insert(tools.end(), std::begin(kTools), std::end(kTools));
-  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kKeys, kKeyCount);
-  m_toolBar.SetDropDownCommand(L::kCmdStatement, L::kCmdStatementMenu);
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  tools.insert(tools.end(), std::begin(kSupplierListTools), std::end(kSupplierListTools));
+  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kSupplierListKeys, kKeyCount);
+  m_toolBar.SetDropDownCommand(SupplierListIds::kCmdStatement, SupplierListIds::kCmdStatementMenu);
+  LCreateListView(this, SupplierListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
   // The column widths are not kept between runs.
-  LListViewSetColumns(this, L::kList, kColumns, nullptr);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  LListViewRestoreSort(this, L::kList, kSortSettings);
+  LListViewSetColumns(this, SupplierListIds::kList, kSupplierListColumns, nullptr);
+  LListViewSorterAttach(&m_sorter, this, SupplierListIds::kList);
+  LListViewSetSelectionCommand(this, SupplierListIds::kList, SupplierListIds::kCmdSelection);
+  if (LCocoaListViewManager* manager = LFindListManager(this, SupplierListIds::kList)) manager->SetRightClickCommand(SupplierListIds::kCmdMenu);
+  LListViewSetDoubleClickCommand(this, SupplierListIds::kList, SupplierListIds::kCmdDoubleClick);
+  LListViewRestoreSort(this, SupplierListIds::kList, kSortSettings);
   Fill();
   if (m_business.m_suppliers)
-    m_refresh.Watch(this, L::kList, L::kColName, {m_business.m_suppliers->Folder()}, [this] { Fill(); });
+    m_refresh.Watch(this, SupplierListIds::kList, SupplierListIds::kColName, {m_business.m_suppliers->Folder()}, [this] { Fill(); });
   UpdateCommandStates();
 }
 
 void LSupplierListWindow::OnDestroy() {
   m_refresh.Stop();
-  LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
-  LListViewSaveAndDetach(this, L::kList, nullptr);
+  LListViewSaveSort(this, SupplierListIds::kList, m_sorter, kSortSettings);
+  LListViewSaveAndDetach(this, SupplierListIds::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
 
@@ -126,7 +126,7 @@ void LSupplierListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, L::kList)) LListViewSetRect(this, L::kList, kColumns, {x, y, w, h});
+  if (LFindListView(this, SupplierListIds::kList)) LListViewSetRect(this, SupplierListIds::kList, kSupplierListColumns, {x, y, w, h});
 }
 
 void LSupplierListWindow::OnHelp() { LOpenHelpTopic("supplierslist"); }
@@ -137,11 +137,11 @@ void LSupplierListWindow::Fill(const char* select) {
     selected = select;
   } else {
     char text[260] = {};
-    const int row = LListViewGetSelectedRow(this, L::kList);
-    if (row >= 0) selected = LListViewGetItemText(this, L::kList, row, L::kColName, text);
+    const int row = LListViewGetSelectedRow(this, SupplierListIds::kList);
+    if (row >= 0) selected = LListViewGetItemText(this, SupplierListIds::kList, row, SupplierListIds::kColName, text);
   }
   m_refresh.Filled();
-  LListViewDeleteAllRows(this, L::kList);
+  LListViewDeleteAllRows(this, SupplierListIds::kList);
   m_rows = *ListSupplierSummaries(m_business);
   LDataRecord record;
   LShortString balance, phone;
@@ -154,10 +154,10 @@ void LSupplierListWindow::Fill(const char* select) {
       record.GetString("Phone", "", phone);
     record.Reset();
     const char* texts[] = {supplier.name.c_str(), balance.c_str(), supplier.oldestDue.c_str(), phone.c_str()};
-    (void)LListViewAddRowTexts(this, L::kList, texts, 4);
+    (void)LListViewAddRowTexts(this, SupplierListIds::kList, texts, 4);
   }
-  LListViewSorterResort(this, L::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, L::kList, selected.c_str());
+  LListViewSorterResort(this, SupplierListIds::kList);
+  if (!selected.empty()) LListViewSelectRowWithText(this, SupplierListIds::kList, selected.c_str());
 }
 
 std::string LSupplierListWindow::KeyOfName(const std::string& name) const {
@@ -169,30 +169,30 @@ std::string LSupplierListWindow::KeyOfName(const std::string& name) const {
 }
 
 bool LSupplierListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, SupplierListIds::kList);
+  const int rows = LListViewGetRowCount(this, SupplierListIds::kList);
   switch (command) {
-    case L::kCmdDelete:
-    case L::kCmdExport: return selected > 0;
-    case L::kCmdEdit:
-    case L::kCmdSelect:
-    case L::kCmdEmail: return selected == 1;
-    case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
-    case L::kCmdStatement:
-    case L::kCmdStatementMenu:
-    case L::kCmdPrintStatement:
-    case L::kCmdPreviewStatement:
-    case L::kCmdEmailStatement:
-    case L::kCmdFaxStatement:
-    case L::kCmdSaveStatementPdf: return selected == 1;
+    case SupplierListIds::kCmdDelete:
+    case SupplierListIds::kCmdExport: return selected > 0;
+    case SupplierListIds::kCmdEdit:
+    case SupplierListIds::kCmdSelect:
+    case SupplierListIds::kCmdEmail: return selected == 1;
+    case SupplierListIds::kCmdFind: return rows > 0;
+    case SupplierListIds::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case SupplierListIds::kCmdStatement:
+    case SupplierListIds::kCmdStatementMenu:
+    case SupplierListIds::kCmdPrintStatement:
+    case SupplierListIds::kCmdPreviewStatement:
+    case SupplierListIds::kCmdEmailStatement:
+    case SupplierListIds::kCmdFaxStatement:
+    case SupplierListIds::kCmdSaveStatementPdf: return selected == 1;
     default: return true;
   }
 }
 
 void LSupplierListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
-  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdSelect, L::kCmdEmail, L::kCmdStatement})
+  if (!m_view || !LFindListView(this, SupplierListIds::kList)) return;
+  for (int command : {SupplierListIds::kCmdDelete, SupplierListIds::kCmdEdit, SupplierListIds::kCmdSelect, SupplierListIds::kCmdEmail, SupplierListIds::kCmdStatement})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
@@ -202,48 +202,48 @@ void LSupplierListWindow::PopUpMenu() {
   const struct {
     int command;
     const char* title;
-  } rows[] = {{L::kCmdSelect, "&Select Supplier"},       {L::kCmdAdd, "&Add New Supplier"},
-              {L::kCmdDelete, "&Delete this Supplier"},  {L::kCmdEdit, "&Edit this Supplier"},
-              {0, nullptr},                              {L::kCmdFind, "Find Supplier"},
-              {L::kCmdFindNext, "Find Next Supplier"},   {0, nullptr},
-              {L::kCmdEmail, "E&mail Supplier"},         {0, nullptr},
-              {L::kCmdExport, "Export Data for Mail Merge"}, {L::kCmdImport, "&Import suppliers from CSV"}};
+  } rows[] = {{SupplierListIds::kCmdSelect, "&Select Supplier"},       {SupplierListIds::kCmdAdd, "&Add New Supplier"},
+              {SupplierListIds::kCmdDelete, "&Delete this Supplier"},  {SupplierListIds::kCmdEdit, "&Edit this Supplier"},
+              {0, nullptr},                              {SupplierListIds::kCmdFind, "Find Supplier"},
+              {SupplierListIds::kCmdFindNext, "Find Next Supplier"},   {0, nullptr},
+              {SupplierListIds::kCmdEmail, "E&mail Supplier"},         {0, nullptr},
+              {SupplierListIds::kCmdExport, "Export Data for Mail Merge"}, {SupplierListIds::kCmdImport, "&Import suppliers from CSV"}};
   for (const auto& row : rows) {
-    if (row.command == L::kCmdSelect && !m_selectMode) continue;
+    if (row.command == SupplierListIds::kCmdSelect && !m_selectMode) continue;
     if (!row.command) {
       menu.AddSeparator();
       continue;
     }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kKeys, kKeyCount).value);
+    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kSupplierListKeys, kKeyCount).value);
     menu.EnableItem(row.command, IsCommandEnabled(row.command));
   }
   menu.AddSeparator();
   static const LMenuTableRow kStatementRows[] = {
       {-1, "Statement", 0},
-      {L::kCmdPrintStatement, "Print St&atement", 0},
-      {L::kCmdPreviewStatement, "Previe&w Statement", 0},
-      {L::kCmdEmailStatement, "Email Stateme&nt", 0},
-      {L::kCmdFaxStatement, "Fa&x Statement", 0},
-      {L::kCmdSaveStatementPdf, "Save Statement as PD&F", 0},
+      {SupplierListIds::kCmdPrintStatement, "Print St&atement", 0},
+      {SupplierListIds::kCmdPreviewStatement, "Previe&w Statement", 0},
+      {SupplierListIds::kCmdEmailStatement, "Email Stateme&nt", 0},
+      {SupplierListIds::kCmdFaxStatement, "Fa&x Statement", 0},
+      {SupplierListIds::kCmdSaveStatementPdf, "Save Statement as PD&F", 0},
       {-1, nullptr, 0},
   };
   int index = 0;
-  menu.AddTableItems(kStatementRows, &index, static_cast<int>(sizeof kStatementRows / sizeof kStatementRows[0]), kKeys,
+  menu.AddTableItems(kStatementRows, &index, static_cast<int>(sizeof kStatementRows / sizeof kStatementRows[0]), kSupplierListKeys,
                      kKeyCount);
-  for (int command = L::kCmdPrintStatement; command <= L::kCmdSaveStatementPdf; ++command)
+  for (int command = SupplierListIds::kCmdPrintStatement; command <= SupplierListIds::kCmdSaveStatementPdf; ++command)
     menu.EnableItem(command, IsCommandEnabled(command));
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 void LSupplierListWindow::PopUpStatementMenu() {
-  if (!IsCommandEnabled(L::kCmdStatementMenu)) return;
+  if (!IsCommandEnabled(SupplierListIds::kCmdStatementMenu)) return;
   LMenu menu;
   LMenu::Create(&menu, this, "");
-  menu.AddItem(L::kCmdPrintStatement, "Print");
-  menu.AddItem(L::kCmdPreviewStatement, "Print Preview");
-  menu.AddItem(L::kCmdEmailStatement, "Email");
-  menu.AddItem(L::kCmdFaxStatement, "Fax");
-  menu.AddItem(L::kCmdSaveStatementPdf, "Save as PDF");
+  menu.AddItem(SupplierListIds::kCmdPrintStatement, "Print");
+  menu.AddItem(SupplierListIds::kCmdPreviewStatement, "Print Preview");
+  menu.AddItem(SupplierListIds::kCmdEmailStatement, "Email");
+  menu.AddItem(SupplierListIds::kCmdFaxStatement, "Fax");
+  menu.AddItem(SupplierListIds::kCmdSaveStatementPdf, "Save as PDF");
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
@@ -252,70 +252,70 @@ void LSupplierListWindow::Statement(int command) {
   LSupplierStatementCommand statement;
   statement.business = &m_business;
   statement.owner = this;
-  statement.selected = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  statement.selected = LListViewSelectedColumnTexts(this, SupplierListIds::kList, SupplierListIds::kColName);
   statement.askPeriod = StatementPeriodAsk();
   switch (command) {
-    case L::kCmdPrintStatement: (void)PrintSupplierStatementCommand(statement); break;
-    case L::kCmdPreviewStatement: {
+    case SupplierListIds::kCmdPrintStatement: (void)PrintSupplierStatementCommand(statement); break;
+    case SupplierListIds::kCmdPreviewStatement: {
       LSupplierStatementJob job;
       if (PrepareSupplierStatementJob(statement, job))
         (void)ShowSupplierStatementPrintPreview(this, job, false, "Supplier Statement", false, false);
       break;
     }
-    case L::kCmdEmailStatement: (void)EmailSupplierStatementCommand(statement); break;
-    case L::kCmdFaxStatement: (void)FaxSupplierStatementCommand(statement); break;
-    case L::kCmdSaveStatementPdf: (void)SaveSupplierStatementPdfCommand(statement); break;
+    case SupplierListIds::kCmdEmailStatement: (void)EmailSupplierStatementCommand(statement); break;
+    case SupplierListIds::kCmdFaxStatement: (void)FaxSupplierStatementCommand(statement); break;
+    case SupplierListIds::kCmdSaveStatementPdf: (void)SaveSupplierStatementPdfCommand(statement); break;
     default: break;
   }
 }
 
 void LSupplierListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case L::kCmdAdd: Edit(true); break;
-    case L::kCmdEdit:
-      if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+    case SupplierListIds::kCmdAdd: Edit(true); break;
+    case SupplierListIds::kCmdEdit:
+      if (IsCommandEnabled(SupplierListIds::kCmdEdit)) Edit(false);
       break;
-    case L::kCmdDoubleClick:
-      if (LListViewGetSelectedCount(this, L::kList) == 0) break;
+    case SupplierListIds::kCmdDoubleClick:
+      if (LListViewGetSelectedCount(this, SupplierListIds::kList) == 0) break;
       if (!m_selectMode) {
-        if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+        if (IsCommandEnabled(SupplierListIds::kCmdEdit)) Edit(false);
         break;
       }
       [[fallthrough]];
-    case L::kCmdSelect:
-      if (IsCommandEnabled(L::kCmdSelect) && TakeSelection()) EndDialog(kLCmdCancel);
+    case SupplierListIds::kCmdSelect:
+      if (IsCommandEnabled(SupplierListIds::kCmdSelect) && TakeSelection()) EndDialog(kLCmdCancel);
       return;
-    case L::kCmdDelete: DeleteSelected(); break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: break;
-    case L::kCmdRefill: Fill(); break;
-    case L::kCmdEmail: EmailSupplier(); break;
-    case L::kCmdExport: Export(); break;
-    case L::kCmdImport: {
+    case SupplierListIds::kCmdDelete: DeleteSelected(); break;
+    case SupplierListIds::kCmdFind: Find(false); break;
+    case SupplierListIds::kCmdFindNext: Find(true); break;
+    case SupplierListIds::kCmdMenu: PopUpMenu(); break;
+    case SupplierListIds::kCmdSelection: break;
+    case SupplierListIds::kCmdRefill: Fill(); break;
+    case SupplierListIds::kCmdEmail: EmailSupplier(); break;
+    case SupplierListIds::kCmdExport: Export(); break;
+    case SupplierListIds::kCmdImport: {
       LSupplierCsvImportTarget target(m_business);
       (void)RunCsvImportWizard(this, target, kSupplierCsvRequired);
       Fill();
       break;
     }
-    case L::kCmdStatement: {
+    case SupplierListIds::kCmdStatement: {
       // The supplier's preferred way: 3 fax, 2 e-mail, anything else print.
-      const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+      const std::vector<std::string> names = LListViewSelectedColumnTexts(this, SupplierListIds::kList, SupplierListIds::kColName);
       LDataRecord supplier;
       const std::string key = names.size() == 1 ? KeyOfName(names[0]) : std::string();
       if (key.empty() || !m_business.m_suppliers || !supplier.Load(m_business.m_suppliers->Folder(), key.c_str())) break;
       const int method = supplier.GetInt("PreferredMethod", 0);
       supplier.Reset();
-      Statement(method == 3 ? L::kCmdFaxStatement : method == 2 ? L::kCmdEmailStatement : L::kCmdPrintStatement);
+      Statement(method == 3 ? SupplierListIds::kCmdFaxStatement : method == 2 ? SupplierListIds::kCmdEmailStatement : SupplierListIds::kCmdPrintStatement);
       break;
     }
-    case L::kCmdStatementMenu: PopUpStatementMenu(); break;
-    case L::kCmdPrintStatement:
-    case L::kCmdPreviewStatement:
-    case L::kCmdEmailStatement:
-    case L::kCmdFaxStatement:
-    case L::kCmdSaveStatementPdf: Statement(command); break;
+    case SupplierListIds::kCmdStatementMenu: PopUpStatementMenu(); break;
+    case SupplierListIds::kCmdPrintStatement:
+    case SupplierListIds::kCmdPreviewStatement:
+    case SupplierListIds::kCmdEmailStatement:
+    case SupplierListIds::kCmdFaxStatement:
+    case SupplierListIds::kCmdSaveStatementPdf: Statement(command); break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
@@ -323,15 +323,15 @@ void LSupplierListWindow::OnCommand(int command, int extraDetail) {
 
 bool LSupplierListWindow::OnOK() {
   if (!m_selectMode) return true;
-  if (LListViewGetSelectedCount(this, L::kList) != 1) {
-    LShowBubbleTip(this, L::kList, "Please select a vendor", 1, nullptr);
+  if (LListViewGetSelectedCount(this, SupplierListIds::kList) != 1) {
+    LShowBubbleTip(this, SupplierListIds::kList, "Please select a vendor", 1, nullptr);
     return false;
   }
   return TakeSelection();
 }
 
 bool LSupplierListWindow::TakeSelection() {
-  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, SupplierListIds::kList, SupplierListIds::kColName);
   if (names.size() != 1) return false;
   m_chosen = names[0].c_str();
   return true;
@@ -340,7 +340,7 @@ bool LSupplierListWindow::TakeSelection() {
 void LSupplierListWindow::Edit(bool adding) {
   LShortString key, name;
   if (!adding) {
-    const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+    const std::vector<std::string> names = LListViewSelectedColumnTexts(this, SupplierListIds::kList, SupplierListIds::kColName);
     if (names.size() != 1) return;
     key = KeyOfName(names[0]).c_str();
     if (key.IsEmpty()) return;
@@ -349,7 +349,7 @@ void LSupplierListWindow::Edit(bool adding) {
 }
 
 void LSupplierListWindow::DeleteSelected() {
-  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, SupplierListIds::kList, SupplierListIds::kColName);
   if (names.empty()) return;
   if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to delete the selected supplier(s)?", "Delete Suppliers",
                              "Delete", "Cancel"))
@@ -376,8 +376,8 @@ void LSupplierListWindow::DeleteSelected() {
 }
 
 void LSupplierListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
-  static const int kColumnsSearched[] = {L::kColName, L::kColDueDate, -1};
+  if (LListViewGetRowCount(this, SupplierListIds::kList) == 0) return;
+  static const int kColumnsSearched[] = {SupplierListIds::kColName, SupplierListIds::kColDueDate, -1};
   LLongString message;
   if (!next) {
     char typed[260];
@@ -387,20 +387,20 @@ void LSupplierListWindow::Find(bool next) {
     LShortString trimmed;
     LTrimmedCopy(typed, trimmed);
     snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    if (FindListRowByText(this, SupplierListIds::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
     message.AppendFormat("No matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), "No Supplier Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, SupplierListIds::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
   message.AppendFormat("No more suppliers matching '%s' could be found.", m_search);
   m_continueRow = 0;
   LShowInfoMessage(this, message.c_str(), "Search Complete");
 }
 
 void LSupplierListWindow::EmailSupplier() {
-  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, SupplierListIds::kList, SupplierListIds::kColName);
   if (names.size() != 1) return;
   const std::string key = KeyOfName(names[0]);
   LDataRecord record;
@@ -421,9 +421,9 @@ void LSupplierListWindow::EmailSupplier() {
 }
 
 void LSupplierListWindow::Export() {
-  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, L::kColName);
+  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, SupplierListIds::kList, SupplierListIds::kColName);
   if (names.empty()) {
-    LShowBubbleTip(this, L::kList, "Please select the customers to export", 1, nullptr);
+    LShowBubbleTip(this, SupplierListIds::kList, "Please select the customers to export", 1, nullptr);
     return;
   }
   char path[260] = {};

@@ -32,7 +32,7 @@ constexpr const char* kNoPeriodStart = "The form has no PERIODSTART field to tak
 constexpr const char* kNoPeriodEnd = "The form has no PERIODEND field to take the period's end from.";
 constexpr const char* kInvalidTrueFalse = "Invalid True/False value. Please re-enter.";
 
-const char* const kTypeWords[] = {"ASSET", "LIABILITY", "EQUITY", "INCOME", "EXPENSE"};
+const char* const kFormEvaluationTypeWords[] = {"ASSET", "LIABILITY", "EQUITY", "INCOME", "EXPENSE"};
 
 void Fail(LTemplateReportField& field, const char* error) {
   field.error = error;
@@ -435,7 +435,7 @@ void LTemplateReport::EvaluateAccountField(LTemplateReportField& field, LFormBal
   }
   int type = 0;
   for (int i = 0; i < 5; ++i)
-    if (account == kTypeWords[i]) type = i + 1;
+    if (account == kFormEvaluationTypeWords[i]) type = i + 1;
   std::string problem;
   const std::unordered_map<std::string, int64_t>* amounts = balances.Period(start, end, problem);
   if (!amounts) {

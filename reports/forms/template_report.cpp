@@ -35,7 +35,7 @@ void LCopyFirstCharacters(LShortString& out, const char* text, size_t characters
 
 namespace {
 
-const char* const kTypeWords[] = {"ASSET", "LIABILITY", "EQUITY", "INCOME", "EXPENSE"};
+const char* const kTemplateReportTypeWords[] = {"ASSET", "LIABILITY", "EQUITY", "INCOME", "EXPENSE"};
 
 // The rounding intervals a field may use, in hundredths.
 constexpr int64_t kIntervals[] = {5, 10, 20, 25, 50, 100};
@@ -269,7 +269,7 @@ bool LTemplateReport::ValidateAccountValue(const char* value, LShortString& mess
   const std::string end = parts.size() > 2 ? parts[2] : "";
   if (account.empty()) return Refuse(message, "Invalid format! Account number cannot be empty.");
   bool known = false;
-  for (const char* word : kTypeWords) known = known || account == word;
+  for (const char* word : kTemplateReportTypeWords) known = known || account == word;
   if (!known && m_evaluationAccounts) {
     // While a form is evaluated the chart read for it answers, so no field reads a record again.
     const LReportAccount* found = m_evaluationAccounts->Find(account.c_str());

@@ -59,21 +59,21 @@ bool ThisMonth(LWindow*, LProfile&, LReportPeriod* period) {
   return true;
 }
 
-LPixelRect Rect(LWindow* w, int x, int y, int width, int height) {
+LPixelRect ConsolidatedReportsDialogRect(LWindow* w, int x, int y, int width, int height) {
   const double s = w->GetBackingScaleFactor();
   auto px = [s](int v) { return static_cast<int>(v * s + 0.5); };
   return {px(x), px(y), px(width), px(height)};
 }
 
 void LayOut(LWindow* w, int x, int y, bool withButtons) {
-  LCreateStaticText(w, C::kPrompt, "Select businesses", Rect(w, x + 18, y + 14, 764, 21));
-  LCreateGroupBox(w, C::kBusinessGroup, "Businesses", Rect(w, x + 18, y + 40, 764, 210));
+  LCreateStaticText(w, C::kPrompt, "Select businesses", ConsolidatedReportsDialogRect(w, x + 18, y + 14, 764, 21));
+  LCreateGroupBox(w, C::kBusinessGroup, "Businesses", ConsolidatedReportsDialogRect(w, x + 18, y + 40, 764, 210));
   LListFlags single;
   single.flags[0] = true;
-  LCreateListView(w, C::kBusinesses, single, Rect(w, x + 30, y + 66, 738, 170));
-  LCreateGroupBox(w, C::kReportGroup, "Reports", Rect(w, x + 18, y + 260, 764, 210));
-  LCreateListView(w, C::kReports, LListFlags{}, Rect(w, x + 30, y + 286, 738, 170));
-  LCreateSeparator(w, 9501, Rect(w, x + 18, y + 496, 764, 2));
+  LCreateListView(w, C::kBusinesses, single, ConsolidatedReportsDialogRect(w, x + 30, y + 66, 738, 170));
+  LCreateGroupBox(w, C::kReportGroup, "Reports", ConsolidatedReportsDialogRect(w, x + 18, y + 260, 764, 210));
+  LCreateListView(w, C::kReports, LListFlags{}, ConsolidatedReportsDialogRect(w, x + 30, y + 286, 738, 170));
+  LCreateSeparator(w, 9501, ConsolidatedReportsDialogRect(w, x + 18, y + 496, 764, 2));
   if (withButtons) {
     LCreateHelpButton(w, x + 18, y + 512);
     LCreateCancelButton(w, x + 568, y + 512, 100);

@@ -46,7 +46,7 @@ namespace R = LCustomReportIds;
 const char* const kPeriods[] = {"Select Period", "Today",        "This Month", "Last Month",       "This Quarter",
                                 "Last Quarter",  "This Year",    "Last Year",  "This Fiscal Year", "Last Fiscal Year"};
 
-const LToolBarItemRow kTools[] = {
+const LToolBarItemRow kCustomReportsTools[] = {
     {0, R::kCmdNew, 101, "New", "New", "Create new report form"},
     {0, R::kCmdEdit, 391, "Edit", "Edit", "Edit selected report form"},
     {0, R::kCmdDelete, 390, "Delete", "Delete", "Delete selected report form"},
@@ -60,15 +60,15 @@ const LToolBarItemRow kTools[] = {
     {0, R::kCmdEmail, 354, "Email", "Email", "Send this report by email"},
     {0, R::kCmdFax, 357, "Fax", "Fax", "Send this report by fax"},
 };
-constexpr int kToolCount = static_cast<int>(sizeof kTools / sizeof kTools[0]);
+constexpr int kToolCount = static_cast<int>(sizeof kCustomReportsTools / sizeof kCustomReportsTools[0]);
 
-const LShortcutRow kKeys[] = {
+const LShortcutRow kCustomReportsKeys[] = {
     {kLKeyCommand | 'N', 0, 0, R::kCmdNew},
     {kLKeyCommand | 'P', 0, 0, R::kCmdPrint},
     {kLKeyCommand | 'S', 0, 0, R::kCmdSavePdf},
     {kLKeyCommand | 'E', 0, 0, R::kCmdEmail},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kKeyCount = static_cast<int>(sizeof kCustomReportsKeys / sizeof kCustomReportsKeys[0]);
 
 const LToolTipRow kTips[] = {
     {R::kForm, "Select a report form or create a new report form by clicking 'New' button above."},
@@ -88,7 +88,7 @@ const LRGBColor kDarkRed = {0xBE00, 0, 0};
 constexpr char kSection[] = "TemplateReport";
 
 // The local day of t at the given hour, minute and second.
-LTime AtTime(LTime t, int hour, int minute, int second) {
+LTime CustomReportsAtTime(LTime t, int hour, int minute, int second) {
   const time_t when = static_cast<time_t>(t);
   struct tm day = {};
   localtime_r(&when, &day);
@@ -125,8 +125,8 @@ void TemplateReportWindow::OnCreate() {
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Custom Reports");
   m_toolBar.SetIdentifier("TemplateReportWindow", "");
-  SetShortcutTable(kKeys, kKeyCount);
-  CreateToolBar(kTools, kToolCount, kKeys, kKeyCount);
+  SetShortcutTable(kCustomReportsKeys, kKeyCount);
+  CreateToolBar(kCustomReportsTools, kToolCount, kCustomReportsKeys, kKeyCount);
   const LPixelRect none = {0, 0, 1, 1};
   LCreateStaticText(this, R::kFormLabel, "Report Form:", none);
   LCreatePullDown(this, R::kForm, none);
@@ -170,7 +170,7 @@ void TemplateReportWindow::OnCreate() {
   LGuiFontInitFromView(&font, LFindControl(m_view, R::kText), nullptr, body.weight > 699 ? 2 : 1, 1, 0, 1.33, 0);
   LSetControlFont(this, R::kText, font);
   LCreateButton(this, R::kEditMode, "Edit Report", none);
-  LSetToolTips(this, kTips, static_cast<int>(sizeof kTips / sizeof kTips[0]), kKeys, kKeyCount);
+  LSetToolTips(this, kTips, static_cast<int>(sizeof kTips / sizeof kTips[0]), kCustomReportsKeys, kKeyCount);
 
   FillChooser();
   if (LPullDownGetCount(this, R::kForm) > 0) LPullDownSelect(this, R::kForm, 0);
@@ -363,8 +363,8 @@ void TemplateReportWindow::ApplyPeriod() {
   const int choice = LPullDownGetSelection(this, R::kPeriod);
   LTime start = 0, end = 0;
   if (choice <= 0) {
-    start = AtTime(LDatePickerGetTime(this, R::kStart), 0, 0, 0);
-    end = AtTime(LDatePickerGetTime(this, R::kEnd), 23, 59, 59);
+    start = CustomReportsAtTime(LDatePickerGetTime(this, R::kStart), 0, 0, 0);
+    end = CustomReportsAtTime(LDatePickerGetTime(this, R::kEnd), 23, 59, 59);
     if (end < start) {
       LShowBubbleTip(this, R::kEnd, "End date must not be before start date.");
       return;

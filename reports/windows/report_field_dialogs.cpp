@@ -46,7 +46,7 @@ const char* const kRuleNames[] = {"Round up to the next (higher) interval", "Rou
 const char kRules[] = {'U', 'D', 'u', 'd'};
 const double kIntervals[] = {0.05, 0.1, 0.2, 0.25, 0.5, 1.0};
 
-LPixelRect Rect(LWindow* w, int x, int y, int width, int height = 21) {
+LPixelRect ReportFieldDialogsRect(LWindow* w, int x, int y, int width, int height = 21) {
   const double s = w->GetBackingScaleFactor();
   auto px = [s](int v) { return static_cast<int>(v * s + 0.5); };
   return {px(x), px(y), px(width), px(height)};
@@ -55,7 +55,7 @@ LPixelRect Rect(LWindow* w, int x, int y, int width, int height = 21) {
 // The frame of every dialog: the separator above the buttons, Help at the left, Cancel and OK
 // at the right.
 void Frame(LWindow* w, int x, int y, int separatorY, int width, int buttonsY, int cancelX, bool withButtons) {
-  LCreateSeparator(w, kLSeparatorId, Rect(w, x + 18, y + separatorY, width, 2));
+  LCreateSeparator(w, kLSeparatorId, ReportFieldDialogsRect(w, x + 18, y + separatorY, width, 2));
   if (!withButtons) return;
   LCreateHelpButton(w, x + 18, y + buttonsY);
   LCreateCancelButton(w, x + cancelX, y + buttonsY, 100);
@@ -95,64 +95,64 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void LayOutField(LWindow* w, int x, int y, bool withButtons) {
-  LCreateStaticText(w, F::kPrompt, "Enter the field details:", Rect(w, x + 18, y + 14, 604));
-  LCreateStaticText(w, F::kNameLabel, "Field name:", Rect(w, x + 18, y + 42, 294));
-  LCreateTextInput(w, F::kName, "", Rect(w, x + 320, y + 40, 302));
-  LCreateStaticText(w, F::kTypeLabel, "Field type:", Rect(w, x + 18, y + 74, 301));
-  LCreatePullDown(w, F::kType, Rect(w, x + 320, y + 72, 302));
-  LCreateStaticText(w, F::kValueLabel, "Field value:", Rect(w, x + 18, y + 102, 296));
-  LCreateButton(w, F::kEditValue, "Edit Value", Rect(w, x + 324, y + 102, 80));
-  LCreateTextInput(w, F::kValue, "", Rect(w, x + 414, y + 102, 208));
-  LCreateStaticText(w, F::kDescriptionLabel, "Field description:", Rect(w, x + 18, y + 137, 302));
+  LCreateStaticText(w, F::kPrompt, "Enter the field details:", ReportFieldDialogsRect(w, x + 18, y + 14, 604));
+  LCreateStaticText(w, F::kNameLabel, "Field name:", ReportFieldDialogsRect(w, x + 18, y + 42, 294));
+  LCreateTextInput(w, F::kName, "", ReportFieldDialogsRect(w, x + 320, y + 40, 302));
+  LCreateStaticText(w, F::kTypeLabel, "Field type:", ReportFieldDialogsRect(w, x + 18, y + 74, 301));
+  LCreatePullDown(w, F::kType, ReportFieldDialogsRect(w, x + 320, y + 72, 302));
+  LCreateStaticText(w, F::kValueLabel, "Field value:", ReportFieldDialogsRect(w, x + 18, y + 102, 296));
+  LCreateButton(w, F::kEditValue, "Edit Value", ReportFieldDialogsRect(w, x + 324, y + 102, 80));
+  LCreateTextInput(w, F::kValue, "", ReportFieldDialogsRect(w, x + 414, y + 102, 208));
+  LCreateStaticText(w, F::kDescriptionLabel, "Field description:", ReportFieldDialogsRect(w, x + 18, y + 137, 302));
   LEditFlags flags;
   flags.flags[kLEditViewBorder] = true;
   flags.flags[kLEditViewVScroller] = true;
-  LCreateEditView(w, F::kDescription, flags, Rect(w, x + 320, y + 134, 302, 51));
+  LCreateEditView(w, F::kDescription, flags, ReportFieldDialogsRect(w, x + 320, y + 134, 302, 51));
   Frame(w, x, y, 195, 604, 211, 408, withButtons);
 }
 
 void LayOutAccount(LWindow* w, int x, int y, bool withButtons) {
-  LCreateStaticText(w, 103, "Select the account and balance period:", Rect(w, x + 18, y + 14, 444, 38));
-  LCreateStaticText(w, 105, "Account:", Rect(w, x + 18, y + 66, 123));
-  LCreatePullDown(w, F::kAccount, Rect(w, x + 142, y + 64, 320));
-  LCreateStaticText(w, 107, "Period:", Rect(w, x + 18, y + 96, 123));
-  LCreatePullDown(w, F::kPeriod, Rect(w, x + 142, y + 94, 320));
+  LCreateStaticText(w, 103, "Select the account and balance period:", ReportFieldDialogsRect(w, x + 18, y + 14, 444, 38));
+  LCreateStaticText(w, 105, "Account:", ReportFieldDialogsRect(w, x + 18, y + 66, 123));
+  LCreatePullDown(w, F::kAccount, ReportFieldDialogsRect(w, x + 142, y + 64, 320));
+  LCreateStaticText(w, 107, "Period:", ReportFieldDialogsRect(w, x + 18, y + 96, 123));
+  LCreatePullDown(w, F::kPeriod, ReportFieldDialogsRect(w, x + 142, y + 94, 320));
   Frame(w, x, y, 124, 444, 140, 248, withButtons);
 }
 
 void LayOutComparison(LWindow* w, int x, int y, bool withButtons) {
-  LCreateStaticText(w, 103, "Enter comparison condition:", Rect(w, x + 18, y + 14, 684, 38));
-  LCreateTextInput(w, F::kLeft, "", Rect(w, x + 18, y + 64, 240));
-  LCreatePullDown(w, F::kOperator, Rect(w, x + 264, y + 64, 200));
-  LCreateTextInput(w, F::kRight, "", Rect(w, x + 470, y + 64, 232));
-  LCreateStaticText(w, 109, "Value when above condition is true:", Rect(w, x + 18, y + 98, 316));
-  LCreateTextInput(w, F::kWhenTrue, "", Rect(w, x + 342, y + 96, 360));
-  LCreateStaticText(w, 111, "Value when above condition is false:", Rect(w, x + 18, y + 130, 316));
-  LCreateTextInput(w, F::kWhenFalse, "", Rect(w, x + 342, y + 128, 360));
+  LCreateStaticText(w, 103, "Enter comparison condition:", ReportFieldDialogsRect(w, x + 18, y + 14, 684, 38));
+  LCreateTextInput(w, F::kLeft, "", ReportFieldDialogsRect(w, x + 18, y + 64, 240));
+  LCreatePullDown(w, F::kOperator, ReportFieldDialogsRect(w, x + 264, y + 64, 200));
+  LCreateTextInput(w, F::kRight, "", ReportFieldDialogsRect(w, x + 470, y + 64, 232));
+  LCreateStaticText(w, 109, "Value when above condition is true:", ReportFieldDialogsRect(w, x + 18, y + 98, 316));
+  LCreateTextInput(w, F::kWhenTrue, "", ReportFieldDialogsRect(w, x + 342, y + 96, 360));
+  LCreateStaticText(w, 111, "Value when above condition is false:", ReportFieldDialogsRect(w, x + 18, y + 130, 316));
+  LCreateTextInput(w, F::kWhenFalse, "", ReportFieldDialogsRect(w, x + 342, y + 128, 360));
   Frame(w, x, y, 160, 684, 176, 488, withButtons);
 }
 
 void LayOutBool(LWindow* w, int x, int y, bool withButtons) {
-  LCreateStaticText(w, 103, "Select state:", Rect(w, x + 18, y + 16, 123));
-  LCreatePullDown(w, F::kList, Rect(w, x + 142, y + 14, 240));
-  LCreateStaticText(w, 105, "Value name:", Rect(w, x + 18, y + 46, 116));
-  LCreateTextInput(w, F::kStateName, "", Rect(w, x + 142, y + 44, 240));
+  LCreateStaticText(w, 103, "Select state:", ReportFieldDialogsRect(w, x + 18, y + 16, 123));
+  LCreatePullDown(w, F::kList, ReportFieldDialogsRect(w, x + 142, y + 14, 240));
+  LCreateStaticText(w, 105, "Value name:", ReportFieldDialogsRect(w, x + 18, y + 46, 116));
+  LCreateTextInput(w, F::kStateName, "", ReportFieldDialogsRect(w, x + 142, y + 44, 240));
   Frame(w, x, y, 76, 364, 92, 168, withButtons);
 }
 
 void LayOutRounding(LWindow* w, int x, int y, bool withButtons) {
-  LCreateStaticText(w, 103, "Rounding Rule:", Rect(w, x + 18, y + 16, 203));
-  LCreatePullDown(w, F::kList, Rect(w, x + 222, y + 14, 400));
-  LCreateStaticText(w, 105, "Rounding Interval:", Rect(w, x + 18, y + 46, 203));
-  LCreatePullDown(w, F::kSecondList, Rect(w, x + 222, y + 44, 400));
-  LCreateStaticText(w, 107, "Expression to round:", Rect(w, x + 18, y + 76, 196));
-  LCreateTextInput(w, F::kRoundExpression, "", Rect(w, x + 222, y + 74, 400));
+  LCreateStaticText(w, 103, "Rounding Rule:", ReportFieldDialogsRect(w, x + 18, y + 16, 203));
+  LCreatePullDown(w, F::kList, ReportFieldDialogsRect(w, x + 222, y + 14, 400));
+  LCreateStaticText(w, 105, "Rounding Interval:", ReportFieldDialogsRect(w, x + 18, y + 46, 203));
+  LCreatePullDown(w, F::kSecondList, ReportFieldDialogsRect(w, x + 222, y + 44, 400));
+  LCreateStaticText(w, 107, "Expression to round:", ReportFieldDialogsRect(w, x + 18, y + 76, 196));
+  LCreateTextInput(w, F::kRoundExpression, "", ReportFieldDialogsRect(w, x + 222, y + 74, 400));
   Frame(w, x, y, 106, 604, 122, 408, withButtons);
 }
 
 void LayOutRename(LWindow* w, int x, int y, bool withButtons) {
-  LCreateStaticText(w, 104, "New report form name:", Rect(w, x + 18, y + 16, 276));
-  LCreateTextInput(w, F::kFormName, "", Rect(w, x + 302, y + 14, 160));
+  LCreateStaticText(w, 104, "New report form name:", ReportFieldDialogsRect(w, x + 18, y + 16, 276));
+  LCreateTextInput(w, F::kFormName, "", ReportFieldDialogsRect(w, x + 302, y + 14, 160));
   Frame(w, x, y, 46, 444, 62, 248, withButtons);
 }
 

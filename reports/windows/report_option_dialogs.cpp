@@ -91,7 +91,7 @@ bool DateOfChoice(int position, LTime* date) {
 
 // A picker's day as a stored date text, and that day at a time of day.
 void DayOfPicker(LWindow* w, int id, LShortString& day) { LFormatDate(LDatePickerGetTime(w, id), day); }
-LTime AtTime(const char* day, const char* timeText) {
+LTime ReportOptionDialogsAtTime(const char* day, const char* timeText) {
   LTime time = 0;
   LParseDateTime(&time, day, timeText);
   return time;
@@ -460,7 +460,7 @@ void LReportOptionsDialog::OnCreate() {
     LTime date = 0;
     if (g_dateAccepted && !g_date.IsEmpty()) {
       LPullDownSelect(this, m_form.dateList, g_datePosition);
-      LDatePickerSetTime(this, m_form.date, AtTime(g_date.c_str(), "12:00:00"));
+      LDatePickerSetTime(this, m_form.date, ReportOptionDialogsAtTime(g_date.c_str(), "12:00:00"));
     } else {
       LPullDownSelect(this, m_form.dateList, 1);
       if (DateOfChoice(1, &date)) LDatePickerSetTime(this, m_form.date, date);
@@ -538,9 +538,9 @@ void LReportOptionsDialog::OpenPeriod(int slot) {
   LDatePickerSetNow(this, ids.start);
   LDatePickerSetNow(this, ids.end);
   const RememberedPeriod& kept = g_periods[m_form.kind][slot];
-  if (kept.accepted && AtTime(kept.start.c_str(), "00:00:00") < AtTime(kept.end.c_str(), "23:59:59")) {
+  if (kept.accepted && ReportOptionDialogsAtTime(kept.start.c_str(), "00:00:00") < ReportOptionDialogsAtTime(kept.end.c_str(), "23:59:59")) {
     LPullDownSelect(this, ids.list, kept.position);
-    ShowPeriod(slot, {AtTime(kept.start.c_str(), "12:00:00"), AtTime(kept.end.c_str(), "12:00:00")});
+    ShowPeriod(slot, {ReportOptionDialogsAtTime(kept.start.c_str(), "12:00:00"), ReportOptionDialogsAtTime(kept.end.c_str(), "12:00:00")});
   } else {
     LPullDownSelect(this, ids.list, m_form.shortPeriodList ? 1 : 2);
     LReportPeriod month;
@@ -562,7 +562,7 @@ bool LReportOptionsDialog::TakePeriod(int slot, LReportPeriod* period) {
   LShortString start, end;
   DayOfPicker(this, ids.start, start);
   DayOfPicker(this, ids.end, end);
-  const LReportPeriod taken{AtTime(start.c_str(), "00:00:00"), AtTime(end.c_str(), "23:59:59")};
+  const LReportPeriod taken{ReportOptionDialogsAtTime(start.c_str(), "00:00:00"), ReportOptionDialogsAtTime(end.c_str(), "23:59:59")};
   if (const char* refusal = LReportPeriodRefusal(taken)) {
     LShowBubbleTip(this, ids.end, refusal);
     return false;
@@ -636,7 +636,7 @@ bool LReportOptionsDialog::OnOK() {
   if (m_form.date) {
     LShortString day;
     DayOfPicker(this, m_form.date, day);
-    taken.date = AtTime(day.c_str(), "12:00:00");
+    taken.date = ReportOptionDialogsAtTime(day.c_str(), "12:00:00");
     g_dateAccepted = true;
     g_datePosition = LPullDownGetSelection(this, m_form.dateList);
     g_date = day;

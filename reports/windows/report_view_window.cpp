@@ -25,20 +25,20 @@
 
 namespace {
 
-namespace V = LReportViewIds;
+namespace ReportViewIds = LReportViewIds;
 
-const LToolBarItemRow kTools[] = {
-    {0, V::kCmdPreview, 356, "Preview", "Preview", "View the print preview of this report"},
-    {0, V::kCmdPrint, 355, "Print", "Print", "Print this report"},
-    {0, V::kCmdSave, 334, "Save", "Save", "Save this report as a CSV or PDF file"},
-    {0, V::kCmdEmail, 354, "Email", "Email", "Send this report by email"},
-    {0, V::kCmdFax, 357, "Fax", "Fax", "Send this report by fax"},
+const LToolBarItemRow kReportViewTools[] = {
+    {0, ReportViewIds::kCmdPreview, 356, "Preview", "Preview", "View the print preview of this report"},
+    {0, ReportViewIds::kCmdPrint, 355, "Print", "Print", "Print this report"},
+    {0, ReportViewIds::kCmdSave, 334, "Save", "Save", "Save this report as a CSV or PDF file"},
+    {0, ReportViewIds::kCmdEmail, 354, "Email", "Email", "Send this report by email"},
+    {0, ReportViewIds::kCmdFax, 357, "Fax", "Fax", "Send this report by fax"},
 };
 // Return opens the selected row, as a double click does.
-const LShortcutRow kKeys[] = {{0x24000000u, 0, 0, V::kCmdOpenRow}};
+const LShortcutRow kReportViewKeys[] = {{0x24000000u, 0, 0, ReportViewIds::kCmdOpenRow}};
 
-const int kSummaryLabels[] = {V::kSummaryLabel1, V::kSummaryLabel2, V::kSummaryLabel3};
-const int kSummaryValues[] = {V::kSummaryValue1, V::kSummaryValue2, V::kSummaryValue3};
+const int kSummaryLabels[] = {ReportViewIds::kSummaryLabel1, ReportViewIds::kSummaryLabel2, ReportViewIds::kSummaryLabel3};
+const int kSummaryValues[] = {ReportViewIds::kSummaryValue1, ReportViewIds::kSummaryValue2, ReportViewIds::kSummaryValue3};
 
 // The title without its line breaks, as the window shows it on one line.
 std::string OneLine(const char* text) {
@@ -113,18 +113,18 @@ void LReportViewWindow::OnCreate() {
   m_statusBar.Create(this);
   const std::string title = "Report: " + std::string(m_report.Title.c_str());
   if (m_platformWindow) m_platformWindow->SetTitle(title.c_str());
-  CreateToolBar(kTools, static_cast<int>(std::size(kTools)), kKeys, static_cast<int>(std::size(kKeys)));
-  m_toolBar.SetDropDownCommand(V::kCmdSave, V::kCmdSave);
-  SetShortcutTable(kKeys, static_cast<int>(std::size(kKeys)));
+  CreateToolBar(kReportViewTools, static_cast<int>(std::size(kReportViewTools)), kReportViewKeys, static_cast<int>(std::size(kReportViewKeys)));
+  m_toolBar.SetDropDownCommand(ReportViewIds::kCmdSave, ReportViewIds::kCmdSave);
+  SetShortcutTable(kReportViewKeys, static_cast<int>(std::size(kReportViewKeys)));
 
   const LPixelRect none;
-  if (auto* icon = static_cast<LCocoaImageControlImpl*>(LCreateImageControl(this, V::kIcon, none)))
+  if (auto* icon = static_cast<LCocoaImageControlImpl*>(LCreateImageControl(this, ReportViewIds::kIcon, none)))
     icon->SetImage("381", 48, 48);
-  LCreateStaticText(this, V::kTitle, OneLine(m_report.Title.c_str()).c_str(), none);
+  LCreateStaticText(this, ReportViewIds::kTitle, OneLine(m_report.Title.c_str()).c_str(), none);
   LGuiFont font;
-  LGuiFontInitFromView(&font, LFindControl(m_view, V::kTitle), nullptr, 0, 0, 0, 1.2, 0);
-  LSetControlFont(this, V::kTitle, font);
-  LCreateStaticText(this, V::kSubtitle, m_report.Subtitle.c_str(), none);
+  LGuiFontInitFromView(&font, LFindControl(m_view, ReportViewIds::kTitle), nullptr, 0, 0, 0, 1.2, 0);
+  LSetControlFont(this, ReportViewIds::kTitle, font);
+  LCreateStaticText(this, ReportViewIds::kSubtitle, m_report.Subtitle.c_str(), none);
   const LStringShortTemplate<char>* labels[] = {&m_report.SummaryLabel1, &m_report.SummaryLabel2,
                                                 &m_report.SummaryLabel3};
   const LStringShortTemplate<char>* values[] = {&m_report.SummaryValue1, &m_report.SummaryValue2,
@@ -138,12 +138,12 @@ void LReportViewWindow::OnCreate() {
     }
   }
 
-  LCreateListView(this, V::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LCreateListView(this, ReportViewIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
   const std::vector<LVColDynamicGlobal> columns = ListColumns(m_report);
-  LListViewSetColumns(this, V::kList, columns.data(), nullptr);
-  LListViewSetBackgroundColor(nullptr, this, V::kList, LRGBColor{0xFFFF, 0xFFFF, 0xFFFF});
-  LListViewSetDoubleClickCommand(this, V::kList, V::kCmdOpenRow);
-  LListViewSorterAttach(&m_sorter, this, V::kList);
+  LListViewSetColumns(this, ReportViewIds::kList, columns.data(), nullptr);
+  LListViewSetBackgroundColor(nullptr, this, ReportViewIds::kList, LRGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+  LListViewSetDoubleClickCommand(this, ReportViewIds::kList, ReportViewIds::kCmdOpenRow);
+  LListViewSorterAttach(&m_sorter, this, ReportViewIds::kList);
   // The rows come once the window shows.
   (void)SetTimer(1, 0);
 }
@@ -151,13 +151,13 @@ void LReportViewWindow::OnCreate() {
 void LReportViewWindow::OnTimer(int timerId) {
   if (timerId != 1) return;
   FillList();
-  if (LListViewGetRowCount(this, V::kList) > 0) LListViewSelectRow(this, V::kList, 0);
+  if (LListViewGetRowCount(this, ReportViewIds::kList) > 0) LListViewSelectRow(this, ReportViewIds::kList, 0);
   LayOut();
 }
 
 void LReportViewWindow::OnDestroy() {
   KillAllTimers();
-  LListViewSaveAndDetach(this, V::kList, nullptr);
+  LListViewSaveAndDetach(this, ReportViewIds::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
 
@@ -169,18 +169,18 @@ void LReportViewWindow::OnResize(int width, int height) {
 }
 
 void LReportViewWindow::LayOut() {
-  if (!LFindListView(this, V::kList)) return;
+  if (!LFindListView(this, ReportViewIds::kList)) return;
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
   const int m = LLayoutCharWidths(this, 1.25f), line = LLayoutCharHeights(this, 1.23f);
   const int g = LLayoutCharHeights(this, 0.59f), titleHeight = line * 10 / 8;
   const int side = std::max(LRoundHalfUp(48 * GetBackingScaleFactor()), g + line + titleHeight);
 
-  LSetControlRect(this, V::kIcon, {x + m, y + g, side, side});
+  LSetControlRect(this, ReportViewIds::kIcon, {x + m, y + g, side, side});
   const int textLeft = x + m + side + m, textWidth = std::max(1, w / 2 - m - side);
   const int titleTop = y + g + g / 2;
-  LSetControlRect(this, V::kTitle, {textLeft, titleTop, textWidth, titleHeight});
-  LSetControlRect(this, V::kSubtitle, {textLeft, titleTop + titleHeight + g / 2, textWidth, line});
+  LSetControlRect(this, ReportViewIds::kTitle, {textLeft, titleTop, textWidth, titleHeight});
+  LSetControlRect(this, ReportViewIds::kSubtitle, {textLeft, titleTop + titleHeight + g / 2, textWidth, line});
 
   // The summary block at the right: labels, then their values, level with the title.
   int labelWidth = 0, valueWidth = 0;
@@ -202,19 +202,19 @@ void LReportViewWindow::LayOut() {
   const int top = std::max(titleTop + side, summaryBottom) + g;
   const int listWidth = std::max(1, w - 2 * m);
   const std::vector<LVColDynamicGlobal> columns = ListColumns(m_report);
-  LListViewSetRect(this, V::kList, columns.data(), {x + m, top, listWidth, std::max(1, y + h - top)});
+  LListViewSetRect(this, ReportViewIds::kList, columns.data(), {x + m, top, listWidth, std::max(1, y + h - top)});
   // The columns share the list's width in the proportions of the report's column table.
   int total = 0;
   for (int i = 0; i < m_report.ColumnCount(); ++i) total += std::max(1, m_report.Columns[i].width);
   const int usable = listWidth - LRoundHalfUp(24 * GetBackingScaleFactor());
   for (int i = 0; i < m_report.ColumnCount() && total > 0; ++i)
-    LListViewSetColumnWidth(this, V::kList, i,
+    LListViewSetColumnWidth(this, ReportViewIds::kList, i,
                             std::max(1, usable * std::max(1, m_report.Columns[i].width) / total -
                                             LRoundHalfUp(12 * GetBackingScaleFactor())));
 }
 
 void LReportViewWindow::FillList() {
-  LListViewDeleteAllRows(this, V::kList);
+  LListViewDeleteAllRows(this, ReportViewIds::kList);
   m_listRows.clear();
   m_rank.clear();
   const int columns = m_report.ColumnCount();
@@ -222,7 +222,7 @@ void LReportViewWindow::FillList() {
   std::vector<std::string> texts(static_cast<size_t>(columns));
   std::vector<const char*> pointers(static_cast<size_t>(columns));
   static const LRGBColor kRed{0xBE00, 0, 0}, kGreen{0, 0x9600, 0};
-  LListViewBeginUpdates(this, V::kList);
+  LListViewBeginUpdates(this, ReportViewIds::kList);
   for (const auto& row : m_report.Rows()) {
     const int cells = row->CellCount();
     if (cells == 0) continue;  // a row without cells takes no place in the list
@@ -234,28 +234,28 @@ void LReportViewWindow::FillList() {
       if (i == cells - 1) text.append(static_cast<size_t>(std::max(0, row->trailingIndent)) * 3, ' ');
       pointers[static_cast<size_t>(i)] = text.c_str();
     }
-    const int added = LListViewAddRowTextsWithData(this, V::kList, pointers.data(), columns, m_listRows.size());
+    const int added = LListViewAddRowTextsWithData(this, ReportViewIds::kList, pointers.data(), columns, m_listRows.size());
     m_listRows.push_back(row.get());
     m_rank.push_back(m_rank.size());
-    if (row->colour == kReportColourRed) LListViewSetRowTextColor(this, V::kList, added, kRed);
-    if (row->colour == kReportColourGreen) LListViewSetRowTextColor(this, V::kList, added, kGreen);
+    if (row->colour == kReportColourRed) LListViewSetRowTextColor(this, ReportViewIds::kList, added, kRed);
+    if (row->colour == kReportColourGreen) LListViewSetRowTextColor(this, ReportViewIds::kList, added, kGreen);
   }
-  LListViewEndUpdates(this, V::kList);
+  LListViewEndUpdates(this, ReportViewIds::kList);
 }
 
 const LReportRow* LReportViewWindow::RowOfListRow(int listRow) const {
   if (listRow < 0) return nullptr;
-  const uint64_t data = LListViewGetRowData(const_cast<LReportViewWindow*>(this), V::kList, listRow);
+  const uint64_t data = LListViewGetRowData(const_cast<LReportViewWindow*>(this), ReportViewIds::kList, listRow);
   return data < m_listRows.size() ? m_listRows[data] : nullptr;
 }
 
 void LReportViewWindow::OpenSelectedRow() {
-  const int selected = LListViewGetSelectedRow(this, V::kList);
+  const int selected = LListViewGetSelectedRow(this, ReportViewIds::kList);
   if (selected < 0) return;
   LStringList cells;
   std::string text;
   for (int i = 0; i < m_report.ColumnCount(); ++i) {
-    LListViewGetItemLongText(this, V::kList, selected, i, &text);
+    LListViewGetItemLongText(this, ReportViewIds::kList, selected, i, &text);
     cells.Add(text.c_str());
   }
   LReportDrillDown drillDown;
@@ -265,20 +265,20 @@ void LReportViewWindow::OpenSelectedRow() {
   (void)m_report.Regenerate(this);
   FillList();
   // The rows made again come in the generator's order: the user's sort is applied to them again.
-  if (m_sorter.Column() >= 0) LListViewSorterResort(this, V::kList);
-  const int rows = LListViewGetRowCount(this, V::kList);
-  if (rows > 0) LListViewSelectRow(this, V::kList, 0);
+  if (m_sorter.Column() >= 0) LListViewSorterResort(this, ReportViewIds::kList);
+  const int rows = LListViewGetRowCount(this, ReportViewIds::kList);
+  if (rows > 0) LListViewSelectRow(this, ReportViewIds::kList, 0);
   if (selected < rows) {
-    LListViewSelectRow(this, V::kList, selected);
-    LListViewScrollToRow(this, V::kList, selected);
+    LListViewSelectRow(this, ReportViewIds::kList, selected);
+    LListViewScrollToRow(this, ReportViewIds::kList, selected);
   }
 }
 
 void LReportViewWindow::PopUpSaveMenu() {
   LMenu menu;
   LMenu::Create(&menu, this, "");
-  menu.AddItem(V::kCmdSavePdf, "&Save as PDF");
-  menu.AddItem(V::kCmdSaveCsv, "Save as CSV");
+  menu.AddItem(ReportViewIds::kCmdSavePdf, "&Save as PDF");
+  menu.AddItem(ReportViewIds::kCmdSaveCsv, "Save as CSV");
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
@@ -290,25 +290,25 @@ void LReportViewWindow::RunOutput(int command) {
   texts.title = m_report.Title.c_str();
   texts.subtitle = m_report.Subtitle.c_str();
   texts.proposeFileName = true;
-  const LReportOutput output = command == V::kCmdPreview ? LReportOutput::kPreview
-                               : command == V::kCmdPrint ? LReportOutput::kPrint
-                               : command == V::kCmdEmail ? LReportOutput::kEmail
-                               : command == V::kCmdFax   ? LReportOutput::kFax
-                               : command == V::kCmdSavePdf ? LReportOutput::kSavePdf
+  const LReportOutput output = command == ReportViewIds::kCmdPreview ? LReportOutput::kPreview
+                               : command == ReportViewIds::kCmdPrint ? LReportOutput::kPrint
+                               : command == ReportViewIds::kCmdEmail ? LReportOutput::kEmail
+                               : command == ReportViewIds::kCmdFax   ? LReportOutput::kFax
+                               : command == ReportViewIds::kCmdSavePdf ? LReportOutput::kSavePdf
                                                            : LReportOutput::kSaveCsv;
   (void)LRunReportOutput(this, job, output, texts);
 }
 
 void LReportViewWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case V::kCmdSave: PopUpSaveMenu(); return;
-    case V::kCmdPrint:
-    case V::kCmdSaveCsv:
-    case V::kCmdEmail:
-    case V::kCmdPreview:
-    case V::kCmdFax:
-    case V::kCmdSavePdf: RunOutput(command); return;
-    case V::kCmdOpenRow: OpenSelectedRow(); return;
+    case ReportViewIds::kCmdSave: PopUpSaveMenu(); return;
+    case ReportViewIds::kCmdPrint:
+    case ReportViewIds::kCmdSaveCsv:
+    case ReportViewIds::kCmdEmail:
+    case ReportViewIds::kCmdPreview:
+    case ReportViewIds::kCmdFax:
+    case ReportViewIds::kCmdSavePdf: RunOutput(command); return;
+    case ReportViewIds::kCmdOpenRow: OpenSelectedRow(); return;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace V = LVatIds;
+namespace VatIds = LVatIds;
 
 LWaitHandler* g_requestWait = nullptr;
 
@@ -98,20 +98,20 @@ class VatRequestWindow : public LVatDialog {
   std::vector<Message> m_messages;
 };
 
-LPixelRect Rect(LWindow* w, int x, int y, int width, int height) {
+LPixelRect VatReturnDialogsRect(LWindow* w, int x, int y, int width, int height) {
   const double s = w->GetBackingScaleFactor();
   auto px = [s](int v) { return static_cast<int>(v * s + 0.5); };
   return {px(x), px(y), px(width), px(height)};
 }
 
 void LayOutMainDialog(LWindow* w, int x, int y, bool withButtons) {
-  LCreateButton(w, V::kAuthorize, "Authorize application", Rect(w, x + 18, y + 14, 296, 21));
-  LCreateButton(w, V::kObligations, "Retrieve VAT obligations", Rect(w, x + 18, y + 46, 296, 21));
-  LCreateButton(w, V::kSubmit, "Submit VAT Returns", Rect(w, x + 18, y + 78, 296, 21));
-  LCreateButton(w, V::kView, "View VAT Returns", Rect(w, x + 18, y + 110, 296, 21));
-  LCreateButton(w, V::kLiabilities, "Retrieve VAT liabilities", Rect(w, x + 18, y + 142, 296, 21));
-  LCreateButton(w, V::kPayments, "Retrieve VAT payments", Rect(w, x + 18, y + 174, 296, 21));
-  LCreateSeparator(w, 9501, Rect(w, x + 18, y + 206, 308, 2));
+  LCreateButton(w, VatIds::kAuthorize, "Authorize application", VatReturnDialogsRect(w, x + 18, y + 14, 296, 21));
+  LCreateButton(w, VatIds::kObligations, "Retrieve VAT obligations", VatReturnDialogsRect(w, x + 18, y + 46, 296, 21));
+  LCreateButton(w, VatIds::kSubmit, "Submit VAT Returns", VatReturnDialogsRect(w, x + 18, y + 78, 296, 21));
+  LCreateButton(w, VatIds::kView, "View VAT Returns", VatReturnDialogsRect(w, x + 18, y + 110, 296, 21));
+  LCreateButton(w, VatIds::kLiabilities, "Retrieve VAT liabilities", VatReturnDialogsRect(w, x + 18, y + 142, 296, 21));
+  LCreateButton(w, VatIds::kPayments, "Retrieve VAT payments", VatReturnDialogsRect(w, x + 18, y + 174, 296, 21));
+  LCreateSeparator(w, 9501, VatReturnDialogsRect(w, x + 18, y + 206, 308, 2));
   if (withButtons) {
     LCreateHelpButton(w, x + 18, y + 222);
     LCreateCancelButton(w, x + 112, y + 222, 100);
@@ -120,21 +120,21 @@ void LayOutMainDialog(LWindow* w, int x, int y, bool withButtons) {
 }
 
 void LayOutReturnDialog(LWindow* w, int x, int y, bool withButtons) {
-  LCreateStaticText(w, V::kPeriodLabel, "Period:", Rect(w, x + 18, y + 16, 795, 21));
-  LCreatePullDown(w, V::kPeriod, Rect(w, x + 814, y + 14, 208, 21));
-  LCreateGroupBox(w, V::kBoxGroup, "", Rect(w, x + 18, y + 44, 1004, 446));
+  LCreateStaticText(w, VatIds::kPeriodLabel, "Period:", VatReturnDialogsRect(w, x + 18, y + 16, 795, 21));
+  LCreatePullDown(w, VatIds::kPeriod, VatReturnDialogsRect(w, x + 814, y + 14, 208, 21));
+  LCreateGroupBox(w, VatIds::kBoxGroup, "", VatReturnDialogsRect(w, x + 18, y + 44, 1004, 446));
   for (int box = 1; box <= 9; ++box) {
     const int input = LVatBoxInput(box);
-    LCreateStaticText(w, input + 1, kBoxLabels[box - 1], Rect(w, x + 30, y + 72 + 48 * (box - 1), 786, 21));
+    LCreateStaticText(w, input + 1, kBoxLabels[box - 1], VatReturnDialogsRect(w, x + 30, y + 72 + 48 * (box - 1), 786, 21));
     LEditFlags flags;
     flags.flags[kLEditReadOnly] = true;
-    LCreateTextInputWithFlags(w, input, flags, Rect(w, x + 824, y + 70 + 48 * (box - 1), 184, 21));
+    LCreateTextInputWithFlags(w, input, flags, VatReturnDialogsRect(w, x + 824, y + 70 + 48 * (box - 1), 184, 21));
   }
-  LCreateCheckBox(w, V::kDeclaration,
+  LCreateCheckBox(w, VatIds::kDeclaration,
                   "  When you submit this VAT information you are making a legal declaration that the information "
                   "is true and complete.\n  A false declaration can result in prosecution.",
-                  Rect(w, x + 30, y + 500, 992, 34));
-  LCreateSeparator(w, 9501, Rect(w, x + 18, y + 543, 1004, 2));
+                  VatReturnDialogsRect(w, x + 30, y + 500, 992, 34));
+  LCreateSeparator(w, 9501, VatReturnDialogsRect(w, x + 18, y + 543, 1004, 2));
   if (withButtons) {
     LCreateHelpButton(w, x + 18, y + 559);
     LCreateCancelButton(w, x + 808, y + 559, 100);
@@ -143,9 +143,9 @@ void LayOutReturnDialog(LWindow* w, int x, int y, bool withButtons) {
 }
 
 void LayOutPeriodDialog(LWindow* w, int x, int y, bool withButtons) {
-  LCreateStaticText(w, V::kPeriodLabel, "Period:", Rect(w, x + 18, y + 16, 155, 21));
-  LCreatePullDown(w, V::kPeriod, Rect(w, x + 174, y + 14, 208, 21));
-  LCreateSeparator(w, 9501, Rect(w, x + 18, y + 44, 364, 2));
+  LCreateStaticText(w, VatIds::kPeriodLabel, "Period:", VatReturnDialogsRect(w, x + 18, y + 16, 155, 21));
+  LCreatePullDown(w, VatIds::kPeriod, VatReturnDialogsRect(w, x + 174, y + 14, 208, 21));
+  LCreateSeparator(w, 9501, VatReturnDialogsRect(w, x + 18, y + 44, 364, 2));
   if (withButtons) {
     LCreateHelpButton(w, x + 18, y + 60);
     LCreateCancelButton(w, x + 168, y + 60, 100);
@@ -154,15 +154,15 @@ void LayOutPeriodDialog(LWindow* w, int x, int y, bool withButtons) {
 }
 
 void FillPeriods(LWindow* w, const std::vector<LVatPeriodEntry>& periods) {
-  LPullDownDeleteAll(w, V::kPeriod);
-  for (const LVatPeriodEntry& entry : periods) LPullDownAddItem(w, V::kPeriod, entry.text.c_str());
-  if (!periods.empty()) LPullDownSelect(w, V::kPeriod, 0);
+  LPullDownDeleteAll(w, VatIds::kPeriod);
+  for (const LVatPeriodEntry& entry : periods) LPullDownAddItem(w, VatIds::kPeriod, entry.text.c_str());
+  if (!periods.empty()) LPullDownSelect(w, VatIds::kPeriod, 0);
 }
 
 // The key of the selected period text; empty when it is not listed.
 std::string SelectedKey(LWindow* w, const std::vector<LVatPeriodEntry>& periods, std::string* text) {
   char buffer[260] = {};
-  *text = LPullDownGetSelectedText(w, V::kPeriod, buffer) ? buffer : "";
+  *text = LPullDownGetSelectedText(w, VatIds::kPeriod, buffer) ? buffer : "";
   for (const LVatPeriodEntry& entry : periods)
     if (entry.text == *text) return entry.key;
   return "";
@@ -196,8 +196,8 @@ void MTDForVATDialog::OnCreate() {
   LVatDialog numbers;
   (void)LInitVatDialog(m_business, &numbers);
   m_vatNumber = numbers.vatNumber.c_str();
-  LEnableControl(this, V::kLiabilities, false);
-  LEnableControl(this, V::kPayments, false);
+  LEnableControl(this, VatIds::kLiabilities, false);
+  LEnableControl(this, VatIds::kPayments, false);
 }
 
 void MTDForVATDialog::OnHelp() { LOpenHelpTopic("mtdforvat"); }
@@ -210,7 +210,7 @@ bool MTDForVATDialog::RetrieveObligations() {
 }
 
 void MTDForVATDialog::OnCommand(int command, int extraDetail) {
-  if (command == V::kAuthorize) {
+  if (command == VatIds::kAuthorize) {
     VatRequestWindow request(this, m_business);
     (void)request.Run("Connecting to HMRC", [](LWaitHandler* wait, LVatDialog& dialog) {
       AuthorizeMTDApplication(wait, dialog);
@@ -218,15 +218,15 @@ void MTDForVATDialog::OnCommand(int command, int extraDetail) {
     });
     return;
   }
-  if (command == V::kObligations || command == V::kSubmit || command == V::kView) {
+  if (command == VatIds::kObligations || command == VatIds::kSubmit || command == VatIds::kView) {
     if (m_vatNumber.empty()) {
       LShowBubbleTip(this, command, "Please enter your VAT registration number in Options to proceed.", kBubbleStyle, "");
       return;
     }
     if (!RetrieveObligations()) return;
-    if (command == V::kObligations)
+    if (command == VatIds::kObligations)
       ShowObligationsReport();
-    else if (command == V::kSubmit)
+    else if (command == VatIds::kSubmit)
       (void)RunSubmitReturn();
     else
       (void)RunViewReturn();
@@ -251,7 +251,7 @@ void ShowVATReturnReport(MTDForVATDialog& dialog, const VATReturnData& data, con
 
 bool RunSubmitVATReturn(MTDForVATDialog& dialog) {
   if (LCountOpenVatObligations(dialog.Business().DataFolder()) == 0) {
-    LShowBubbleTip(&dialog, V::kSubmit, "No open obligations found", kBubbleStyle, "");
+    LShowBubbleTip(&dialog, VatIds::kSubmit, "No open obligations found", kBubbleStyle, "");
     return false;
   }
   VATReturnData data;
@@ -268,7 +268,7 @@ bool RunSubmitVATReturn(MTDForVATDialog& dialog) {
 
 bool RunViewVATReturn(MTDForVATDialog& dialog) {
   if (LCountFulfilledVatObligations(dialog.Business().DataFolder()) == 0) {
-    LShowBubbleTip(&dialog, V::kView, "No fulfilled obligations found", kBubbleStyle, "");
+    LShowBubbleTip(&dialog, VatIds::kView, "No fulfilled obligations found", kBubbleStyle, "");
     return false;
   }
   std::string key, text;
@@ -279,7 +279,7 @@ bool RunViewVATReturn(MTDForVATDialog& dialog) {
     text = periods.ResultText();
   }
   if (key.empty()) {
-    LShowBubbleTip(&dialog, V::kView, "Empty period key", kBubbleStyle, "");
+    LShowBubbleTip(&dialog, VatIds::kView, "Empty period key", kBubbleStyle, "");
     return false;
   }
   VATReturnData data;
@@ -316,7 +316,7 @@ LDialogTemplate SubmitVATReturnDialog::Template() {
 void SubmitVATReturnDialog::OnHelp() { LOpenHelpTopic("submitvatreturns"); }
 
 void SubmitVATReturnDialog::OnCreate() {
-  LPullDownSetChangeCommand(this, V::kPeriod, V::kCmdPeriodChanged);
+  LPullDownSetChangeCommand(this, VatIds::kPeriod, VatIds::kCmdPeriodChanged);
   LListVatPeriods(m_business.DataFolder(), LVatPeriodFilter::kNotFulfilled, m_periods);
   FillPeriods(this, m_periods);
   for (int box = 1; box <= 9; ++box) {
@@ -326,7 +326,7 @@ void SubmitVATReturnDialog::OnCreate() {
 }
 
 void SubmitVATReturnDialog::OnCommand(int command, int extraDetail) {
-  if (command == V::kCmdPeriodChanged) {
+  if (command == VatIds::kCmdPeriodChanged) {
     (void)ComputeBoxes();
     return;
   }
@@ -362,8 +362,8 @@ bool SubmitVATReturnDialog::OnOK() {
     LShowBubbleTip(this, LVatBoxInput(failed + 1), message.c_str(), kBubbleStyle, "");
     return false;
   }
-  if (!LCheckBoxGetState(this, V::kDeclaration)) {
-    LShowBubbleTip(this, V::kDeclaration, "Need to finalised VAT Return submission by ticking the check box",
+  if (!LCheckBoxGetState(this, VatIds::kDeclaration)) {
+    LShowBubbleTip(this, VatIds::kDeclaration, "Need to finalised VAT Return submission by ticking the check box",
                    kBubbleStyle, "");
     return false;
   }

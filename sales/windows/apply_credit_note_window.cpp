@@ -35,13 +35,13 @@ namespace A = LApplyCreditIds;
 
 constexpr const char kPlaceholder[] = "[Select Credit Note]";
 
-const LVColDynamicGlobal kColumns[] = {{"Invoice #", 10, 0, false}, {"Date", 10, 0, false}, {"Date Due", 10, 0, false},
+const LVColDynamicGlobal kApplyCreditNoteColumns[] = {{"Invoice #", 10, 0, false}, {"Date", 10, 0, false}, {"Date Due", 10, 0, false},
                                        {"Total", 10, 1, false},     {"Due", 10, 1, false},  {"Applied", 10, 1, true},
                                        {nullptr, 0, 0, false}};
 // The grey of an invoice paid in full (190 of 255 per channel).
-const LRGBColor kPaidRow = {0xBE00, 0xBE00, 0xBE00};
+const LRGBColor kApplyCreditNotePaidRow = {0xBE00, 0xBE00, 0xBE00};
 
-std::string DateText(LTime day) {
+std::string ApplyCreditNoteDateText(LTime day) {
   if (day <= 0) return "";
   LShortString text;
   LFormatDate(day, text);
@@ -121,7 +121,7 @@ void LApplyCreditNoteWindow::OnCreate() {
   LEnableControl(this, A::kAmount, false);
   FillDeposit(nullptr);
   LPullDownSetChangeCommand(this, A::kDeposit, A::kCmdDepositChanged);
-  LListViewSetColumns(this, A::kInvoices, kColumns, nullptr);
+  LListViewSetColumns(this, A::kInvoices, kApplyCreditNoteColumns, nullptr);
   LListViewSetBackgroundColor(nullptr, this, A::kInvoices, GetListBackgroundColor());
   LListViewSetDoubleClickCommand(this, A::kInvoices, A::kCmdEditApplied);
   LDataRecord settings;
@@ -237,9 +237,9 @@ void LApplyCreditNoteWindow::FillInvoiceList() {
     open.Clear();
     if (e->total > e->paid) m_profile.FormatMoney(e->total - e->paid, open, " ");
     m_profile.FormatMoney(e->applied, applied, " ");
-    const int row = LListViewAddRow(this, A::kInvoices, e->number.c_str(), DateText(e->date).c_str(),
-                                    DateText(e->dueDate).c_str(), total.c_str(), open.c_str(), applied.c_str(), nullptr);
-    if (paid) LListViewSetRowBackground(this, A::kInvoices, row, kPaidRow);
+    const int row = LListViewAddRow(this, A::kInvoices, e->number.c_str(), ApplyCreditNoteDateText(e->date).c_str(),
+                                    ApplyCreditNoteDateText(e->dueDate).c_str(), total.c_str(), open.c_str(), applied.c_str(), nullptr);
+    if (paid) LListViewSetRowBackground(this, A::kInvoices, row, kApplyCreditNotePaidRow);
   }
   LShortString remaining;
   if (m_list.First()) m_profile.FormatMoney(std::max<int64_t>(0, Remaining()), remaining, " ");

@@ -45,88 +45,88 @@
 
 namespace {
 
-namespace L = LCreditNoteListIds;
+namespace CreditNoteListIds = LCreditNoteListIds;
 
-const char kColumnSettings[] = "CreditNoteListColumnWidths";
-const char kFilterPrefix[] = "CreditNoteList";
+const char kCreditNoteListColumnSettings[] = "CreditNoteListColumnWidths";
+const char kCreditNoteListFilterPrefix[] = "CreditNoteList";
 
-const LVColDynamicGlobal kColumns[] = {
+const LVColDynamicGlobal kCreditNoteListColumns[] = {
     {"Date", 13, 0, false},       {"Credit Note", 10, 0, false}, {"Invoice", 8, 0, false},
     {"Customer", 14, 0, true},    {"Salesperson", 10, 0, true},  {"Amount", 12, 1, false},
     {"Unapplied", 12, 1, false},  {nullptr, 0, 0, false}};
 
-const LToolBarItemRow kTools[] = {
-    {0, L::kCmdSelect, 387, "Select", "Select", "Select this credit note"},
-    {0, L::kCmdNew, 388, "New", "New", "Add a new credit note"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected credit note(s)"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this credit note"},
-    {0, L::kCmdApply, 399, "Apply", "Apply", "Apply the credit to invoices from the selected credit note."},
-    {0, L::kCmdUndo, 367, "Undo Credit", "Undo Credit", "Undo the credit applied to invoices from the selected credit note."},
+const LToolBarItemRow kCreditNoteListTools[] = {
+    {0, CreditNoteListIds::kCmdSelect, 387, "Select", "Select", "Select this credit note"},
+    {0, CreditNoteListIds::kCmdNew, 388, "New", "New", "Add a new credit note"},
+    {0, CreditNoteListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected credit note(s)"},
+    {0, CreditNoteListIds::kCmdEdit, 391, "Edit", "Edit", "Edit this credit note"},
+    {0, CreditNoteListIds::kCmdApply, 399, "Apply", "Apply", "Apply the credit to invoices from the selected credit note."},
+    {0, CreditNoteListIds::kCmdUndo, 367, "Undo Credit", "Undo Credit", "Undo the credit applied to invoices from the selected credit note."},
     {6, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected credit note"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected credit note"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected credit note"},
-    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected credit note"},
-    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save credit note as a PDF file"},
+    {0, CreditNoteListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected credit note"},
+    {0, CreditNoteListIds::kCmdPrint, 355, "Print", "Print", "Print selected credit note"},
+    {0, CreditNoteListIds::kCmdEmail, 354, "Email", "Email", "Email selected credit note"},
+    {0, CreditNoteListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected credit note"},
+    {0, CreditNoteListIds::kCmdSavePdf, 334, "Save", "Save", "Save credit note as a PDF file"},
 };
 const LToolBarItemRow kPickTools[] = {
-    {0, L::kCmdSelect, 387, "Select", "Select", "Select this credit note"},
+    {0, CreditNoteListIds::kCmdSelect, 387, "Select", "Select", "Select this credit note"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},         {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
-    {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},         {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
-    {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete}, {kReturnKey, 0, 0, L::kCmdSelect},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},          {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+constexpr uint32_t kCreditNoteListDeleteKey = 51u << 24;
+constexpr uint32_t kCreditNoteListReturnKey = 36u << 24;
+const LShortcutRow kCreditNoteListKeys[] = {
+    {kLKeyCommand | 'E', 0, 0, CreditNoteListIds::kCmdEmail},         {kLKeyCommand | 'N', 0, 0, CreditNoteListIds::kCmdNew},
+    {kLKeyCommand | 'P', 0, 0, CreditNoteListIds::kCmdPrint},         {kLKeyOption | kCreditNoteListReturnKey, 0, 0, CreditNoteListIds::kCmdEdit},
+    {kLKeyCommand | kCreditNoteListDeleteKey, 0, 0, CreditNoteListIds::kCmdDelete}, {kCreditNoteListReturnKey, 0, 0, CreditNoteListIds::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, CreditNoteListIds::kCmdFind},          {kLKeyCommand | 'G', 0, 0, CreditNoteListIds::kCmdFindNext},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kCreditNoteListKeyCount = static_cast<int>(sizeof kCreditNoteListKeys / sizeof kCreditNoteListKeys[0]);
 const LShortcutRow kPickKeys[] = {
-    {kReturnKey, 0, 0, L::kCmdSelect},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+    {kCreditNoteListReturnKey, 0, 0, CreditNoteListIds::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, CreditNoteListIds::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, CreditNoteListIds::kCmdFindNext},
 };
 constexpr int kPickKeyCount = static_cast<int>(sizeof kPickKeys / sizeof kPickKeys[0]);
 
-const LMenuTableRow kWindowMenu[] = {
+const LMenuTableRow kCreditNoteListWindowMenu[] = {
     {-1, "&Credit Note", -1},
-    {L::kCmdNew, "&New Credit Note", -1},
-    {L::kCmdDelete, "Delete Credit Note(s)", -1},
-    {L::kCmdEdit, "Edit Credit Note", -1},
-    {L::kCmdApply, "Apply Credit Note", -1},
-    {L::kCmdUndo, "Undo Credit Note", -1},
+    {CreditNoteListIds::kCmdNew, "&New Credit Note", -1},
+    {CreditNoteListIds::kCmdDelete, "Delete Credit Note(s)", -1},
+    {CreditNoteListIds::kCmdEdit, "Edit Credit Note", -1},
+    {CreditNoteListIds::kCmdApply, "Apply Credit Note", -1},
+    {CreditNoteListIds::kCmdUndo, "Undo Credit Note", -1},
     {0, nullptr, -1},
-    {L::kCmdFind, "Find Credit Note", -1},
-    {L::kCmdFindNext, "Find Next Credit Note", -1},
+    {CreditNoteListIds::kCmdFind, "Find Credit Note", -1},
+    {CreditNoteListIds::kCmdFindNext, "Find Next Credit Note", -1},
     {0, nullptr, -1},
-    {L::kCmdPrint, "&Print Credit Note", -1},
-    {L::kCmdPreview, "Print Preview", -1},
-    {L::kCmdEmail, "&Email Credit Note", -1},
-    {L::kCmdFax, "&Fax Credit Note", -1},
-    {L::kCmdSavePdf, "Save as PDF", -1},
+    {CreditNoteListIds::kCmdPrint, "&Print Credit Note", -1},
+    {CreditNoteListIds::kCmdPreview, "Print Preview", -1},
+    {CreditNoteListIds::kCmdEmail, "&Email Credit Note", -1},
+    {CreditNoteListIds::kCmdFax, "&Fax Credit Note", -1},
+    {CreditNoteListIds::kCmdSavePdf, "Save as PDF", -1},
     {-1, nullptr, -1},
 };
-constexpr int kWindowMenuRows = static_cast<int>(sizeof kWindowMenu / sizeof kWindowMenu[0]);
+constexpr int kCreditNoteListWindowMenuRows = static_cast<int>(sizeof kCreditNoteListWindowMenu / sizeof kCreditNoteListWindowMenu[0]);
 const LMenuTableRow kPickMenu[] = {
     {-1, "&Credit Note", -1},
-    {L::kCmdSelect, "&Select Credit Note", -1},
+    {CreditNoteListIds::kCmdSelect, "&Select Credit Note", -1},
     {0, nullptr, -1},
-    {L::kCmdFind, "Find Credit Note", -1},
-    {L::kCmdFindNext, "Find Next Credit Note", -1},
+    {CreditNoteListIds::kCmdFind, "Find Credit Note", -1},
+    {CreditNoteListIds::kCmdFindNext, "Find Next Credit Note", -1},
     {-1, nullptr, -1},
 };
 constexpr int kPickMenuRows = static_cast<int>(sizeof kPickMenu / sizeof kPickMenu[0]);
 
-const char* const kTypes[] = {"Recorded", "Draft", "All", nullptr};
-const int kFindColumns[] = {L::kColDate, L::kColNumber, L::kColInvoice, L::kColCustomer, L::kColSalesPerson, -1};
+const char* const kCreditNoteListTypes[] = {"Recorded", "Draft", "All", nullptr};
+const int kCreditNoteListFindColumns[] = {CreditNoteListIds::kColDate, CreditNoteListIds::kColNumber, CreditNoteListIds::kColInvoice, CreditNoteListIds::kColCustomer, CreditNoteListIds::kColSalesPerson, -1};
 
 }  // namespace
 
 LCreditNoteListWindow::LCreditNoteListWindow(LProfile& profile, LCreditNoteListMode mode)
-    : m_business(profile), m_mode(std::move(mode)), m_sorter(&profile.m_regional, profile.m_dateOrder, L::kColDate) {
-  for (int column : {L::kColNumber, L::kColInvoice, L::kColAmount, L::kColUnapplied}) m_sorter.AddAmountColumn(column);
-  m_sorter.AddDateColumn(L::kColDate);
+    : m_business(profile), m_mode(std::move(mode)), m_sorter(&profile.m_regional, profile.m_dateOrder, CreditNoteListIds::kColDate) {
+  for (int column : {CreditNoteListIds::kColNumber, CreditNoteListIds::kColInvoice, CreditNoteListIds::kColAmount, CreditNoteListIds::kColUnapplied}) m_sorter.AddAmountColumn(column);
+  m_sorter.AddDateColumn(CreditNoteListIds::kColDate);
 }
 
 LCreditNoteListWindow::~LCreditNoteListWindow() = default;
@@ -145,31 +145,31 @@ void LCreditNoteListWindow::OnCreate() {
     CreateToolBar(kPickTools, 1, kPickKeys, kPickKeyCount);
     SetWindowMenu(kPickMenu, kPickMenuRows, kPickKeys, kPickKeyCount);
   } else {
-    SetShortcutTable(kKeys, kKeyCount);
+    SetShortcutTable(kCreditNoteListKeys, kCreditNoteListKeyCount);
     // Outside select mode the Select button is left out.
     const int skip = m_mode.select ? 0 : 1;
-    CreateToolBar(kTools + skip, static_cast<int>(sizeof kTools / sizeof kTools[0]) - skip, kKeys, kKeyCount);
-    SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
+    CreateToolBar(kCreditNoteListTools + skip, static_cast<int>(sizeof kCreditNoteListTools / sizeof kCreditNoteListTools[0]) - skip, kCreditNoteListKeys, kCreditNoteListKeyCount);
+    SetWindowMenu(kCreditNoteListWindowMenu, kCreditNoteListWindowMenuRows, kCreditNoteListKeys, kCreditNoteListKeyCount);
   }
   LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  LReadStoredListFilter(m_business, kCreditNoteListFilterPrefix, stored);
   const std::string wanted = !m_mode.fixedCustomer.empty() ? m_mode.fixedCustomer : stored.customer.c_str();
   LCreateListFilterBar(this, m_business,
-                       {L::kPeriodLabel, L::kPeriod, L::kStartLabel, L::kStart, L::kEndLabel, L::kEnd,
-                        L::kCustomerLabel, L::kCustomer, L::kCmdPeriod, L::kCmdStartDate, L::kCmdEndDate,
-                        L::kCmdCustomer},
+                       {CreditNoteListIds::kPeriodLabel, CreditNoteListIds::kPeriod, CreditNoteListIds::kStartLabel, CreditNoteListIds::kStart, CreditNoteListIds::kEndLabel, CreditNoteListIds::kEnd,
+                        CreditNoteListIds::kCustomerLabel, CreditNoteListIds::kCustomer, CreditNoteListIds::kCmdPeriod, CreditNoteListIds::kCmdStartDate, CreditNoteListIds::kCmdEndDate,
+                        CreditNoteListIds::kCmdCustomer},
                        stored.period, wanted.c_str());
   const LPixelRect none;
-  LCreateStaticText(this, L::kTypeLabel, "Display Credit Notes:", none);
-  LCreatePullDown(this, L::kType, none);
-  LPullDownAddItems(this, L::kType, kTypes);
+  LCreateStaticText(this, CreditNoteListIds::kTypeLabel, "Display Credit Notes:", none);
+  LCreatePullDown(this, CreditNoteListIds::kType, none);
+  LPullDownAddItems(this, CreditNoteListIds::kType, kCreditNoteListTypes);
 
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, L::kList, kColumns, kColumnSettings);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LCreateListView(this, CreditNoteListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, CreditNoteListIds::kList, kCreditNoteListColumns, kCreditNoteListColumnSettings);
+  LListViewSorterAttach(&m_sorter, this, CreditNoteListIds::kList);
+  LListViewSetSelectionCommand(this, CreditNoteListIds::kList, CreditNoteListIds::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, CreditNoteListIds::kList, CreditNoteListIds::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, CreditNoteListIds::kList)) manager->SetRightClickCommand(CreditNoteListIds::kCmdMenu);
   if (IsSelecting()) LSetButtonText(this, kLCmdOK, "Select");
 
   int type = m_mode.initialType;
@@ -177,17 +177,17 @@ void LCreditNoteListWindow::OnCreate() {
     LDataRecord options;
     LShortString kept;
     if (LReadMiscRecord(m_business, kMiscOptions, options)) options.GetString("CreditNoteListFilterType", "", kept);
-    for (int i = 0; kTypes[i]; ++i)
-      if (kept == kTypes[i]) type = i;
+    for (int i = 0; kCreditNoteListTypes[i]; ++i)
+      if (kept == kCreditNoteListTypes[i]) type = i;
   }
-  LPullDownSelect(this, L::kType, std::clamp(type, 0, 2));
-  LPullDownSetChangeCommand(this, L::kType, L::kCmdType);
-  LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
+  LPullDownSelect(this, CreditNoteListIds::kType, std::clamp(type, 0, 2));
+  LPullDownSetChangeCommand(this, CreditNoteListIds::kType, CreditNoteListIds::kCmdType);
+  LShowListFilterPeriod(this, m_business, kCreditNoteListFilterPrefix, CreditNoteListIds::kPeriod, CreditNoteListIds::kStart, CreditNoteListIds::kEnd);
   Refill();
 }
 
 void LCreditNoteListWindow::OnDestroy() {
-  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LListViewSaveAndDetach(this, CreditNoteListIds::kList, kCreditNoteListColumnSettings);
   LToolbarWindow::OnDestroy();
 }
 
@@ -199,43 +199,43 @@ void LCreditNoteListWindow::OnResize(int width, int height) {
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
   LLayOutListFilterRow(this, x, y, w, h,
-                       {{L::kPeriodLabel, L::kPeriod}, {L::kStartLabel, L::kStart}, {L::kEndLabel, L::kEnd},
-                        {L::kCustomerLabel, L::kCustomer, true}, {L::kTypeLabel, L::kType}},
-                       L::kList, kColumns);
+                       {{CreditNoteListIds::kPeriodLabel, CreditNoteListIds::kPeriod}, {CreditNoteListIds::kStartLabel, CreditNoteListIds::kStart}, {CreditNoteListIds::kEndLabel, CreditNoteListIds::kEnd},
+                        {CreditNoteListIds::kCustomerLabel, CreditNoteListIds::kCustomer, true}, {CreditNoteListIds::kTypeLabel, CreditNoteListIds::kType}},
+                       CreditNoteListIds::kList, kCreditNoteListColumns);
 }
 
 int LCreditNoteListWindow::TypeShown() {
   if (m_mode.typeFixed) return m_mode.initialType;
-  return std::clamp(LPullDownGetSelection(this, L::kType), 0, 2);
+  return std::clamp(LPullDownGetSelection(this, CreditNoteListIds::kType), 0, 2);
 }
 
 void LCreditNoteListWindow::Refill() {
-  const int kept = LListViewGetSelectedRow(this, L::kList);
-  LListViewDeleteAllRows(this, L::kList);
+  const int kept = LListViewGetSelectedRow(this, CreditNoteListIds::kList);
+  LListViewDeleteAllRows(this, CreditNoteListIds::kList);
   m_rows = 0;
   m_total = 0;
   const int type = TypeShown();
-  LListViewBeginUpdates(this, L::kList);
+  LListViewBeginUpdates(this, CreditNoteListIds::kList);
   if (type != 1 && m_business.m_creditNotes) FillFromTable(m_business.m_creditNotes->Folder());
   if (type != 0 && m_business.m_draftCreditNotes) FillFromTable(m_business.m_draftCreditNotes->Folder());
-  LListViewEndUpdates(this, L::kList);
-  if (kept >= 0 && kept < LListViewGetRowCount(this, L::kList)) {
-    LListViewSelectRow(this, L::kList, kept);
-    LListViewScrollToRow(this, L::kList, kept);
+  LListViewEndUpdates(this, CreditNoteListIds::kList);
+  if (kept >= 0 && kept < LListViewGetRowCount(this, CreditNoteListIds::kList)) {
+    LListViewSelectRow(this, CreditNoteListIds::kList, kept);
+    LListViewScrollToRow(this, CreditNoteListIds::kList, kept);
   }
-  LFocusControl(this, L::kList);
+  LFocusControl(this, CreditNoteListIds::kList);
   ShowStatus();
   UpdateCommandStates();
 }
 
 void LCreditNoteListWindow::FillFromTable(const char* folder) {
-  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  const LTime first = dated ? LListFilterPickerDay(this, L::kStart) : 0, last = dated ? LListFilterPickerDay(this, L::kEnd) : 0;
+  const bool dated = LPullDownGetSelection(this, CreditNoteListIds::kPeriod) > 0;
+  const LTime first = dated ? LListFilterPickerDay(this, CreditNoteListIds::kStart) : 0, last = dated ? LListFilterPickerDay(this, CreditNoteListIds::kEnd) : 0;
   char customer[260] = {};
   if (!m_mode.fixedCustomer.empty())
     snprintf(customer, sizeof customer, "%s", m_mode.fixedCustomer.c_str());
-  else if (LPullDownGetSelection(this, L::kCustomer) > 0)
-    LPullDownGetSelectedText(this, L::kCustomer, customer);
+  else if (LPullDownGetSelection(this, CreditNoteListIds::kCustomer) > 0)
+    LPullDownGetSelectedText(this, CreditNoteListIds::kCustomer, customer);
   std::vector<std::string> keys;
   if (customer[0]) {
     ListCustomerDocumentKeys(folder, customer, keys);
@@ -263,7 +263,7 @@ void LCreditNoteListWindow::FillFromTable(const char* folder) {
     note.GetInvoiceNumbers(invoices);
     m_business.FormatMoney(shown.total, amount, " ");
     m_business.FormatMoney(unapplied, left, " ");
-    (void)LListViewAddRow(this, L::kList, shown.date.c_str(), key.c_str(), invoices.c_str(), shown.customer.c_str(),
+    (void)LListViewAddRow(this, CreditNoteListIds::kList, shown.date.c_str(), key.c_str(), invoices.c_str(), shown.customer.c_str(),
                           shown.salesPerson.c_str(), amount.c_str(), left.c_str(), nullptr);
     ++m_rows;
     m_total += shown.total;
@@ -273,13 +273,13 @@ void LCreditNoteListWindow::FillFromTable(const char* folder) {
 void LCreditNoteListWindow::ShowStatus() {
   LShortString sum;
   char text[300];
-  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, CreditNoteListIds::kList);
   if (selected > 1) {
     int64_t total = 0;
     char cell[260];
-    for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-      if (LListViewIsRowSelected(this, L::kList, row))
-        total += m_business.ParseMoney(LListViewGetItemText(this, L::kList, row, L::kColAmount, cell));
+    for (int row = 0; row < LListViewGetRowCount(this, CreditNoteListIds::kList); ++row)
+      if (LListViewIsRowSelected(this, CreditNoteListIds::kList, row))
+        total += m_business.ParseMoney(LListViewGetItemText(this, CreditNoteListIds::kList, row, CreditNoteListIds::kColAmount, cell));
     m_business.FormatMoney(total, sum, "");
     snprintf(text, sizeof text, "Selected %d Credit Notes. Total %s", selected, sum.c_str());
   } else {
@@ -291,108 +291,108 @@ void LCreditNoteListWindow::ShowStatus() {
 }
 
 void LCreditNoteListWindow::StoreFilter(int command) {
-  const bool typeKept = command == L::kCmdType && !m_mode.typeFixed;
-  const char* type = kTypes[TypeShown()];
-  LStoreListFilter(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd, L::kCustomer,
+  const bool typeKept = command == CreditNoteListIds::kCmdType && !m_mode.typeFixed;
+  const char* type = kCreditNoteListTypes[TypeShown()];
+  LStoreListFilter(this, m_business, kCreditNoteListFilterPrefix, CreditNoteListIds::kPeriod, CreditNoteListIds::kStart, CreditNoteListIds::kEnd, CreditNoteListIds::kCustomer,
                    [&](LDataRecord& options) {
                      if (typeKept) options.SetString("CreditNoteListFilterType", type);
                    });
 }
 
 void LCreditNoteListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
-  StoreFilter(L::kCmdPeriod);
+  LShowListFilterPeriod(this, m_business, kCreditNoteListFilterPrefix, CreditNoteListIds::kPeriod, CreditNoteListIds::kStart, CreditNoteListIds::kEnd);
+  StoreFilter(CreditNoteListIds::kCmdPeriod);
   Refill();
 }
 
 void LCreditNoteListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
-  StoreFilter(L::kCmdStartDate);
+  LFollowListFilterDate(this, CreditNoteListIds::kPeriod, CreditNoteListIds::kStart, CreditNoteListIds::kEnd, start);
+  StoreFilter(CreditNoteListIds::kCmdStartDate);
   Refill();
 }
 
 std::vector<std::string> LCreditNoteListWindow::SelectedNumbers() {
-  return LListViewSelectedColumnTexts(this, L::kList, L::kColNumber);
+  return LListViewSelectedColumnTexts(this, CreditNoteListIds::kList, CreditNoteListIds::kColNumber);
 }
 
 bool LCreditNoteListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, CreditNoteListIds::kList);
+  const int rows = LListViewGetRowCount(this, CreditNoteListIds::kList);
   auto cell = [&](int column) {
     char text[260] = {};
-    const int row = LListViewGetSelectedRow(this, L::kList);
-    if (row >= 0) LListViewGetItemText(this, L::kList, row, column, text);
+    const int row = LListViewGetSelectedRow(this, CreditNoteListIds::kList);
+    if (row >= 0) LListViewGetItemText(this, CreditNoteListIds::kList, row, column, text);
     return m_business.ParseMoney(text);
   };
   switch (command) {
-    case L::kCmdSelect: return IsSelecting() && selected == 1;
-    case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
+    case CreditNoteListIds::kCmdSelect: return IsSelecting() && selected == 1;
+    case CreditNoteListIds::kCmdFind: return rows > 0;
+    case CreditNoteListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: break;
   }
   if (IsPickOnly()) return false;
   switch (command) {
-    case L::kCmdNew: return true;
-    case L::kCmdDelete:
-    case L::kCmdPrint:
-    case L::kCmdEmail:
-    case L::kCmdFax:
-    case L::kCmdSavePdf: return selected > 0;
-    case L::kCmdEdit:
-    case L::kCmdPreview: return selected == 1;
-    case L::kCmdApply: return !m_mode.select && selected == 1 && cell(L::kColUnapplied) > 0;
-    case L::kCmdUndo: return selected == 1 && cell(L::kColUnapplied) < cell(L::kColAmount);
+    case CreditNoteListIds::kCmdNew: return true;
+    case CreditNoteListIds::kCmdDelete:
+    case CreditNoteListIds::kCmdPrint:
+    case CreditNoteListIds::kCmdEmail:
+    case CreditNoteListIds::kCmdFax:
+    case CreditNoteListIds::kCmdSavePdf: return selected > 0;
+    case CreditNoteListIds::kCmdEdit:
+    case CreditNoteListIds::kCmdPreview: return selected == 1;
+    case CreditNoteListIds::kCmdApply: return !m_mode.select && selected == 1 && cell(CreditNoteListIds::kColUnapplied) > 0;
+    case CreditNoteListIds::kCmdUndo: return selected == 1 && cell(CreditNoteListIds::kColUnapplied) < cell(CreditNoteListIds::kColAmount);
     default: return true;
   }
 }
 
 void LCreditNoteListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
-  for (const LToolBarItemRow& row : kTools)
+  if (!m_view || !LFindListView(this, CreditNoteListIds::kList)) return;
+  for (const LToolBarItemRow& row : kCreditNoteListTools)
     if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
   for (const LMenuTableRow& row : IsPickOnly() ? std::vector<LMenuTableRow>(std::begin(kPickMenu), std::end(kPickMenu))
-                                               : std::vector<LMenuTableRow>(std::begin(kWindowMenu), std::end(kWindowMenu)))
+                                               : std::vector<LMenuTableRow>(std::begin(kCreditNoteListWindowMenu), std::end(kCreditNoteListWindowMenu)))
     if (row.command > 0) EnableWindowMenuItem(row.command, IsCommandEnabled(row.command));
-  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  LEnableControl(this, L::kStart, dated);
-  LEnableControl(this, L::kEnd, dated);
-  LEnableControl(this, L::kType, !m_mode.typeFixed);
-  LEnableControl(this, L::kCustomer, m_mode.fixedCustomer.empty());
+  const bool dated = LPullDownGetSelection(this, CreditNoteListIds::kPeriod) > 0;
+  LEnableControl(this, CreditNoteListIds::kStart, dated);
+  LEnableControl(this, CreditNoteListIds::kEnd, dated);
+  LEnableControl(this, CreditNoteListIds::kType, !m_mode.typeFixed);
+  LEnableControl(this, CreditNoteListIds::kCustomer, m_mode.fixedCustomer.empty());
 }
 
 void LCreditNoteListWindow::PopUpMenu() {
   LMenu menu;
   LMenu::Create(&menu, this, "");
   auto add = [&](int command, const char* title) {
-    menu.AddItemWithShortcut(command, title, FindMenuShortcut(command, kKeys, kKeyCount).value);
+    menu.AddItemWithShortcut(command, title, FindMenuShortcut(command, kCreditNoteListKeys, kCreditNoteListKeyCount).value);
     menu.EnableItem(command, IsCommandEnabled(command));
   };
-  const bool any = LListViewGetSelectedCount(this, L::kList) > 0;
+  const bool any = LListViewGetSelectedCount(this, CreditNoteListIds::kList) > 0;
   if (IsSelecting()) {
-    add(L::kCmdSelect, "Select Credit Note");
+    add(CreditNoteListIds::kCmdSelect, "Select Credit Note");
   } else {
-    add(L::kCmdNew, "New Credit Note");
+    add(CreditNoteListIds::kCmdNew, "New Credit Note");
     if (any) {
-      add(L::kCmdDelete, "Delete Credit Note(s)");
-      add(L::kCmdEdit, "Edit Credit Note");
+      add(CreditNoteListIds::kCmdDelete, "Delete Credit Note(s)");
+      add(CreditNoteListIds::kCmdEdit, "Edit Credit Note");
     }
   }
   menu.AddSeparator();
-  add(L::kCmdFind, "Find Credit Note");
-  add(L::kCmdFindNext, "Find Next Credit Note");
+  add(CreditNoteListIds::kCmdFind, "Find Credit Note");
+  add(CreditNoteListIds::kCmdFindNext, "Find Next Credit Note");
   if (!IsSelecting() && any) {
     menu.AddSeparator();
-    add(L::kCmdPrint, "Print Credit Note");
-    add(L::kCmdPreview, "Print Preview");
-    add(L::kCmdEmail, "Email Credit Note");
-    add(L::kCmdFax, "Fax Credit Note");
-    add(L::kCmdSavePdf, "Save as PDF");
+    add(CreditNoteListIds::kCmdPrint, "Print Credit Note");
+    add(CreditNoteListIds::kCmdPreview, "Print Preview");
+    add(CreditNoteListIds::kCmdEmail, "Email Credit Note");
+    add(CreditNoteListIds::kCmdFax, "Fax Credit Note");
+    add(CreditNoteListIds::kCmdSavePdf, "Save as PDF");
   }
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 bool LCreditNoteListWindow::TakeSelection() {
-  if (!IsSelecting() || LListViewGetSelectedCount(this, L::kList) != 1) return false;
+  if (!IsSelecting() || LListViewGetSelectedCount(this, CreditNoteListIds::kList) != 1) return false;
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty()) return false;
   m_result = numbers.front();
@@ -402,7 +402,7 @@ bool LCreditNoteListWindow::TakeSelection() {
 bool LCreditNoteListWindow::OnOK() {
   if (!IsSelecting()) return true;
   if (TakeSelection()) return true;
-  LShowBubbleTip(this, L::kList, "Please select a credit note", 2, nullptr);
+  LShowBubbleTip(this, CreditNoteListIds::kList, "Please select a credit note", 2, nullptr);
   return false;
 }
 
@@ -414,10 +414,10 @@ void LCreditNoteListWindow::NewCreditNote() {
   Refill();
   if (!saved || number.IsEmpty()) return;
   char cell[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-    if (strcmp(LListViewGetItemText(this, L::kList, row, L::kColNumber, cell), number.c_str()) == 0) {
-      LListViewSelectRow(this, L::kList, row);
-      LListViewScrollToRow(this, L::kList, row);
+  for (int row = 0; row < LListViewGetRowCount(this, CreditNoteListIds::kList); ++row)
+    if (strcmp(LListViewGetItemText(this, CreditNoteListIds::kList, row, CreditNoteListIds::kColNumber, cell), number.c_str()) == 0) {
+      LListViewSelectRow(this, CreditNoteListIds::kList, row);
+      LListViewScrollToRow(this, CreditNoteListIds::kList, row);
       break;
     }
   ShowStatus();
@@ -478,7 +478,7 @@ void LCreditNoteListWindow::Apply() {
 
 void LCreditNoteListWindow::UndoCredit() {
   const std::vector<std::string> numbers = SelectedNumbers();
-  if (numbers.size() != 1 || !IsCommandEnabled(L::kCmdUndo)) return;
+  if (numbers.size() != 1 || !IsCommandEnabled(CreditNoteListIds::kCmdUndo)) return;
   const char* number = numbers.front().c_str();
   if (!m_business.m_creditNotes || !LRecordExists(m_business.m_creditNotes->Folder(), number)) return;
   if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to undo the credit applied from the selected credit note?",
@@ -492,7 +492,7 @@ void LCreditNoteListWindow::UndoCredit() {
 void LCreditNoteListWindow::Find(bool next) {
   static const LListSearchTexts kTexts = {"Find Credit Note", "No Credit Note Found",
                                           "No more credit notes matching '%s' could be found."};
-  LFindInList(this, L::kList, kFindColumns, next, m_search, kTexts);
+  LFindInList(this, CreditNoteListIds::kList, kCreditNoteListFindColumns, next, m_search, kTexts);
 }
 
 void LCreditNoteListWindow::SavePdfs() {
@@ -510,38 +510,38 @@ void LCreditNoteListWindow::OnCommand(int command, int extraDetail) {
   LShortString error;
   const bool enabled = IsCommandEnabled(command);
   switch (command) {
-    case L::kCmdNew:
+    case CreditNoteListIds::kCmdNew:
       if (enabled) NewCreditNote();
       break;
-    case L::kCmdEdit:
+    case CreditNoteListIds::kCmdEdit:
       if (enabled) EditCreditNote();
       break;
-    case L::kCmdDelete:
+    case CreditNoteListIds::kCmdDelete:
       if (enabled) DeleteCreditNotes();
       break;
-    case L::kCmdDoubleClick:
-    case L::kCmdSelect:
+    case CreditNoteListIds::kCmdDoubleClick:
+    case CreditNoteListIds::kCmdSelect:
       if (!IsSelecting()) {
-        if (command == L::kCmdDoubleClick) EditCreditNote();
+        if (command == CreditNoteListIds::kCmdDoubleClick) EditCreditNote();
       } else if (TakeSelection()) {
         SendCommandNow(kLCmdCancel, 0);
         return;
       }
       break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdApply:
+    case CreditNoteListIds::kCmdFind: Find(false); break;
+    case CreditNoteListIds::kCmdFindNext: Find(true); break;
+    case CreditNoteListIds::kCmdApply:
       if (enabled) Apply();
       break;
-    case L::kCmdUndo: UndoCredit(); break;
-    case L::kCmdPrint:
+    case CreditNoteListIds::kCmdUndo: UndoCredit(); break;
+    case CreditNoteListIds::kCmdPrint:
       if (!enabled) break;
       for (const std::string& number : numbers) {
         job.number = number.c_str();
         if (!PrintDocument(LDocumentOutputKind::kCreditNote, m_business, this, job)) break;
       }
       break;
-    case L::kCmdEmail:
+    case CreditNoteListIds::kCmdEmail:
       if (enabled) {
         LEmailRecipient to;
         to.alwaysAsk = true;
@@ -549,30 +549,30 @@ void LCreditNoteListWindow::OnCommand(int command, int extraDetail) {
           LShowErrorBox(this, error.c_str(), "Failed to Send Email.");
       }
       break;
-    case L::kCmdFax:
+    case CreditNoteListIds::kCmdFax:
       if (enabled && !FaxCreditNoteToCustomer(m_business, numbers.front().c_str(), this, error) && !error.IsEmpty())
         LShowErrorBox(this, error.c_str(), "Fax Error");
       break;
-    case L::kCmdSavePdf:
+    case CreditNoteListIds::kCmdSavePdf:
       if (enabled) SavePdfs();
       break;
-    case L::kCmdPreview:
+    case CreditNoteListIds::kCmdPreview:
       if (enabled) {
         job.number = numbers.front().c_str();
         (void)ShowCreditNotePrintPreview(this, job, false, "Credit Note", false, false);
       }
       break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: ShowStatus(); break;
-    case L::kCmdRefill: Refill(); break;
-    case L::kCmdCustomer:
-    case L::kCmdType:
+    case CreditNoteListIds::kCmdMenu: PopUpMenu(); break;
+    case CreditNoteListIds::kCmdSelection: ShowStatus(); break;
+    case CreditNoteListIds::kCmdRefill: Refill(); break;
+    case CreditNoteListIds::kCmdCustomer:
+    case CreditNoteListIds::kCmdType:
       StoreFilter(command);
       Refill();
       break;
-    case L::kCmdPeriod: OnPeriodChanged(); break;
-    case L::kCmdStartDate: OnDateChanged(true); break;
-    case L::kCmdEndDate: OnDateChanged(false); break;
+    case CreditNoteListIds::kCmdPeriod: OnPeriodChanged(); break;
+    case CreditNoteListIds::kCmdStartDate: OnDateChanged(true); break;
+    case CreditNoteListIds::kCmdEndDate: OnDateChanged(false); break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();

@@ -49,8 +49,8 @@
 
 namespace {
 
-constexpr const char* kPlacementName = "CreditNoteWindow";
-constexpr int kTimerCustomers = 0;
+constexpr const char* kCreditNotePlacementName = "CreditNoteWindow";
+constexpr int kCreditNoteTimerCustomers = 0;
 
 const char* const kCreateFromChoices[] = {"Invoice...", "Draft Credit Note...", nullptr};
 
@@ -87,7 +87,7 @@ LCreditNoteWindow::LCreditNoteWindow(LProfile& profile, const LCreditNoteWindowO
 LCreditNoteWindow::~LCreditNoteWindow() { KillAllTimers(); }
 
 bool LCreditNoteWindow::Run(LWindow* parent) {
-  return DoModal(parent ? parent->m_view : nullptr, kPlacementName, 127, 36, 123, 34);
+  return DoModal(parent ? parent->m_view : nullptr, kCreditNotePlacementName, 127, 36, 123, 34);
 }
 
 void LCreditNoteWindow::BuildControls() {
@@ -250,7 +250,7 @@ void LCreditNoteWindow::OnCreate() {
   LPullDownSelect(this, kCreateFrom, 0);
   LEnableControl(this, kCreateFrom, m_newDocument);
   RecomputeTotals();
-  SetTimer(kTimerCustomers, 0);
+  SetTimer(kCreditNoteTimerCustomers, 0);
   AttachKeyHandler();
 }
 
@@ -434,7 +434,7 @@ void LCreditNoteWindow::EditCustomer() {
   const std::string before = name.c_str();
   if (!ShowCustomerDialog(this, m_profile, name)) return;
   if (strcasecmp(before.c_str(), name.c_str()) != 0) {
-    SetTimer(kTimerCustomers, 0);
+    SetTimer(kCreditNoteTimerCustomers, 0);
     LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
   }
   m_loadedCustomer.Clear();
@@ -444,7 +444,7 @@ void LCreditNoteWindow::EditCustomer() {
 void LCreditNoteWindow::ChooseCustomerFromList() {
   LShortString name;
   if (!SelectCustomerFromList(this, m_profile, name)) return;
-  SetTimer(kTimerCustomers, 0);
+  SetTimer(kCreditNoteTimerCustomers, 0);
   LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
   m_loadedCustomer.Clear();
   CustomerChosen(false);
@@ -516,7 +516,7 @@ void LCreditNoteWindow::OnCommand(int command, int extraDetail) {
 }
 
 void LCreditNoteWindow::OnTimer(int timerId) {
-  if (timerId == kTimerCustomers) FillCustomerList();
+  if (timerId == kCreditNoteTimerCustomers) FillCustomerList();
 }
 
 void LCreditNoteWindow::OnHelp() { LOpenHelpTopic("creditnote"); }

@@ -22,26 +22,26 @@
 
 namespace {
 
-namespace L = LCustomerGroupListIds;
+namespace CustomerGroupListIds = LCustomerGroupListIds;
 
-const LVColDynamicGlobal kColumns[] = {{"Group", 17, 0, true}, {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kCustomerGroupListColumns[] = {{"Group", 17, 0, true}, {nullptr, 0, 0, false}};
 
-const LToolBarItemRow kTools[] = {
-    {0, L::kCmdSelect, 387, "Select", "Select", "Select this customer group"},
-    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new group"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected group"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details of selected group"},
+const LToolBarItemRow kCustomerGroupListTools[] = {
+    {0, CustomerGroupListIds::kCmdSelect, 387, "Select", "Select", "Select this customer group"},
+    {0, CustomerGroupListIds::kCmdAdd, 388, "Add", "Add", "Add a new group"},
+    {0, CustomerGroupListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected group"},
+    {0, CustomerGroupListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details of selected group"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},     {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
-    {kLKeyCommand | 'D', 0, 0, L::kCmdDelete},  {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kReturnKey, 0, 0, L::kCmdSelect},          {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+constexpr uint32_t kCustomerGroupListDeleteKey = 51u << 24;
+constexpr uint32_t kCustomerGroupListReturnKey = 36u << 24;
+const LShortcutRow kCustomerGroupListKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, CustomerGroupListIds::kCmdAdd},     {kLKeyOption | kCustomerGroupListReturnKey, 0, 0, CustomerGroupListIds::kCmdEdit},
+    {kLKeyCommand | 'D', 0, 0, CustomerGroupListIds::kCmdDelete},  {kLKeyCommand | kCustomerGroupListDeleteKey, 0, 0, CustomerGroupListIds::kCmdDelete},
+    {kCustomerGroupListReturnKey, 0, 0, CustomerGroupListIds::kCmdSelect},          {kLKeyCommand | 'F', 0, 0, CustomerGroupListIds::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, CustomerGroupListIds::kCmdFindNext},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kCustomerGroupListKeyCount = static_cast<int>(sizeof kCustomerGroupListKeys / sizeof kCustomerGroupListKeys[0]);
 
 bool Begins(const char* text, const char* start) { return strncmp(text, start, strlen(start)) == 0; }
 
@@ -59,21 +59,21 @@ void LCustomerGroupListWindow::OnCreate() {
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Customer Groups");
   m_toolBar.SetIdentifier(m_selectMode ? "CustomerGroupListWithSelect" : "CustomerGroupListWithoutSelect", "");
-  SetShortcutTable(kKeys, kKeyCount);
-  CreateToolBar(kTools, 4, kKeys, kKeyCount);
-  if (!m_selectMode) m_toolBar.HideItem(L::kCmdSelect, true);
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, L::kList, kColumns, nullptr);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  SetShortcutTable(kCustomerGroupListKeys, kCustomerGroupListKeyCount);
+  CreateToolBar(kCustomerGroupListTools, 4, kCustomerGroupListKeys, kCustomerGroupListKeyCount);
+  if (!m_selectMode) m_toolBar.HideItem(CustomerGroupListIds::kCmdSelect, true);
+  LCreateListView(this, CustomerGroupListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, CustomerGroupListIds::kList, kCustomerGroupListColumns, nullptr);
+  LListViewSorterAttach(&m_sorter, this, CustomerGroupListIds::kList);
+  LListViewSetSelectionCommand(this, CustomerGroupListIds::kList, CustomerGroupListIds::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, CustomerGroupListIds::kList, CustomerGroupListIds::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, CustomerGroupListIds::kList)) manager->SetRightClickCommand(CustomerGroupListIds::kCmdMenu);
   Refill();
   UpdateCommandStates();
 }
 
 void LCustomerGroupListWindow::OnDestroy() {
-  LListViewSaveAndDetach(this, L::kList, nullptr);
+  LListViewSaveAndDetach(this, CustomerGroupListIds::kList, nullptr);
   LToolbarWindow::OnDestroy();
 }
 
@@ -81,7 +81,7 @@ void LCustomerGroupListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, L::kList)) LListViewSetRect(this, L::kList, kColumns, {x, y, w, h});
+  if (LFindListView(this, CustomerGroupListIds::kList)) LListViewSetRect(this, CustomerGroupListIds::kList, kCustomerGroupListColumns, {x, y, w, h});
 }
 
 void LCustomerGroupListWindow::OnHelp() { LOpenHelpTopic("customergroupslist"); }
@@ -89,32 +89,32 @@ void LCustomerGroupListWindow::OnHelp() { LOpenHelpTopic("customergroupslist"); 
 void LCustomerGroupListWindow::Refill(const char* select) {
   char text[260] = {};
   std::string selected = select ? select : "";
-  if (!select && LListViewGetSelectedCount(this, L::kList) > 0) selected = LListViewGetSelectedText(this, L::kList, text);
-  LListViewDeleteAllRows(this, L::kList);
+  if (!select && LListViewGetSelectedCount(this, CustomerGroupListIds::kList) > 0) selected = LListViewGetSelectedText(this, CustomerGroupListIds::kList, text);
+  LListViewDeleteAllRows(this, CustomerGroupListIds::kList);
   LShortString folder;
   std::vector<std::string> keys;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(folder, "CustomerGroups"))
     LListRecordKeys(folder.c_str(), keys);
-  for (const std::string& key : keys) (void)LListViewAddRow(this, L::kList, key.c_str(), nullptr);
-  LListViewSorterResort(this, L::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, L::kList, selected.c_str());
+  for (const std::string& key : keys) (void)LListViewAddRow(this, CustomerGroupListIds::kList, key.c_str(), nullptr);
+  LListViewSorterResort(this, CustomerGroupListIds::kList);
+  if (!selected.empty()) LListViewSelectRowWithText(this, CustomerGroupListIds::kList, selected.c_str());
 }
 
 bool LCustomerGroupListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, CustomerGroupListIds::kList);
   switch (command) {
-    case L::kCmdDelete: return selected > 0;
-    case L::kCmdEdit: return selected == 1;
-    case L::kCmdSelect: return m_selectMode && selected == 1;
-    case L::kCmdFind: return LListViewGetRowCount(this, L::kList) > 0;
-    case L::kCmdFindNext: return m_search[0] != 0;
+    case CustomerGroupListIds::kCmdDelete: return selected > 0;
+    case CustomerGroupListIds::kCmdEdit: return selected == 1;
+    case CustomerGroupListIds::kCmdSelect: return m_selectMode && selected == 1;
+    case CustomerGroupListIds::kCmdFind: return LListViewGetRowCount(this, CustomerGroupListIds::kList) > 0;
+    case CustomerGroupListIds::kCmdFindNext: return m_search[0] != 0;
     default: return true;
   }
 }
 
 void LCustomerGroupListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
-  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  if (!m_view || !LFindListView(this, CustomerGroupListIds::kList)) return;
+  for (int command : {CustomerGroupListIds::kCmdDelete, CustomerGroupListIds::kCmdEdit, CustomerGroupListIds::kCmdSelect}) m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LCustomerGroupListWindow::PopUpMenu() {
@@ -123,17 +123,17 @@ void LCustomerGroupListWindow::PopUpMenu() {
   const struct {
     int command;
     const char* title;
-  } rows[] = {{L::kCmdSelect, "Select Group"},       {L::kCmdAdd, "Add New Group"},
-              {L::kCmdDelete, "Delete this Group"},  {L::kCmdEdit, "Edit this Group"},
-              {0, nullptr},                          {L::kCmdFind, "Find Customer Group"},
-              {L::kCmdFindNext, "Find Next Customer Group"}};
+  } rows[] = {{CustomerGroupListIds::kCmdSelect, "Select Group"},       {CustomerGroupListIds::kCmdAdd, "Add New Group"},
+              {CustomerGroupListIds::kCmdDelete, "Delete this Group"},  {CustomerGroupListIds::kCmdEdit, "Edit this Group"},
+              {0, nullptr},                          {CustomerGroupListIds::kCmdFind, "Find Customer Group"},
+              {CustomerGroupListIds::kCmdFindNext, "Find Next Customer Group"}};
   for (const auto& row : rows) {
-    if (row.command == L::kCmdSelect && !m_selectMode) continue;
+    if (row.command == CustomerGroupListIds::kCmdSelect && !m_selectMode) continue;
     if (!row.command) {
       menu.AddSeparator();
       continue;
     }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kKeys, kKeyCount).value);
+    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kCustomerGroupListKeys, kCustomerGroupListKeyCount).value);
     menu.EnableItem(row.command, IsCommandEnabled(row.command));
   }
   LMenu::PopUpAtMouse(this, &menu, false);
@@ -141,26 +141,26 @@ void LCustomerGroupListWindow::PopUpMenu() {
 
 void LCustomerGroupListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case L::kCmdAdd: AddGroup(); break;
-    case L::kCmdEdit:
+    case CustomerGroupListIds::kCmdAdd: AddGroup(); break;
+    case CustomerGroupListIds::kCmdEdit:
       if (IsCommandEnabled(command)) RenameGroup();
       break;
-    case L::kCmdDoubleClick:
+    case CustomerGroupListIds::kCmdDoubleClick:
       if (!m_selectMode) {
-        if (IsCommandEnabled(L::kCmdEdit)) RenameGroup();
+        if (IsCommandEnabled(CustomerGroupListIds::kCmdEdit)) RenameGroup();
         break;
       }
       [[fallthrough]];
-    case L::kCmdSelect:
+    case CustomerGroupListIds::kCmdSelect:
       if (TakeSelection()) EndDialog(kLCmdCancel);
       return;
-    case L::kCmdDelete:
+    case CustomerGroupListIds::kCmdDelete:
       if (IsCommandEnabled(command)) DeleteSelected();
       break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: break;
+    case CustomerGroupListIds::kCmdFind: Find(false); break;
+    case CustomerGroupListIds::kCmdFindNext: Find(true); break;
+    case CustomerGroupListIds::kCmdMenu: PopUpMenu(); break;
+    case CustomerGroupListIds::kCmdSelection: break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
@@ -169,14 +169,14 @@ void LCustomerGroupListWindow::OnCommand(int command, int extraDetail) {
 bool LCustomerGroupListWindow::OnOK() {
   if (!m_selectMode) return true;
   if (TakeSelection()) return true;
-  LShowBubbleTip(this, L::kList, "Please select a customer group", 1, nullptr);
+  LShowBubbleTip(this, CustomerGroupListIds::kList, "Please select a customer group", 1, nullptr);
   return false;
 }
 
 bool LCustomerGroupListWindow::TakeSelection() {
-  if (!m_selectMode || LListViewGetSelectedCount(this, L::kList) != 1) return false;
+  if (!m_selectMode || LListViewGetSelectedCount(this, CustomerGroupListIds::kList) != 1) return false;
   char text[260] = {};
-  m_chosen = LListViewGetSelectedText(this, L::kList, text);
+  m_chosen = LListViewGetSelectedText(this, CustomerGroupListIds::kList, text);
   return !m_chosen.IsEmpty();
 }
 
@@ -207,8 +207,8 @@ void LCustomerGroupListWindow::AddGroup() {
 
 void LCustomerGroupListWindow::RenameGroup() {
   char text[260] = {};
-  if (LListViewGetSelectedCount(this, L::kList) != 1) return;
-  const std::string oldName = LListViewGetSelectedText(this, L::kList, text);
+  if (LListViewGetSelectedCount(this, CustomerGroupListIds::kList) != 1) return;
+  const std::string oldName = LListViewGetSelectedText(this, CustomerGroupListIds::kList, text);
   if (oldName.empty()) return;
   char typed[260];
   snprintf(typed, sizeof typed, "%s", oldName.c_str());
@@ -244,7 +244,7 @@ void LCustomerGroupListWindow::RenameGroup() {
 }
 
 void LCustomerGroupListWindow::DeleteSelected() {
-  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, L::kList, 0);
+  const std::vector<std::string> names = LListViewSelectedColumnTexts(this, CustomerGroupListIds::kList, 0);
   if (names.empty()) return;
   if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to delete the selected customer group(s)?",
                              "Delete Customer Group(s)", "Delete", "Cancel"))
@@ -266,7 +266,7 @@ void LCustomerGroupListWindow::Find(bool next) {
   static const int kColumnsSearched[] = {0, -1};
   LLongString message;
   if (!next) {
-    if (LListViewGetRowCount(this, L::kList) == 0) return;
+    if (LListViewGetRowCount(this, CustomerGroupListIds::kList) == 0) return;
     char typed[260];
     snprintf(typed, sizeof typed, "%s", m_search);
     if (!LPromptForText(typed, "Find Customer Group", m_view, "Enter the search term here:", "findstring", nullptr,
@@ -275,13 +275,13 @@ void LCustomerGroupListWindow::Find(bool next) {
     LShortString trimmed;
     LTrimmedCopy(typed, trimmed);
     snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    if (FindListRowByText(this, CustomerGroupListIds::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
     message.AppendFormat("No group matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), "No Group Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, CustomerGroupListIds::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
   message.AppendFormat("No more groups matching '%s' could be found.", m_search);
   m_continueRow = 0;
   LShowInfoMessage(this, message.c_str(), "Search Complete");

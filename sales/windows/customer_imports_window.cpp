@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace I = LCustomerImportIds;
+namespace CustomerImportIds = LCustomerImportIds;
 
 auto RectOf(LWindow* w) {
   const double s = w->GetBackingScaleFactor();
@@ -41,7 +41,7 @@ void LayOutConfirm(LWindow* w, int x0, int y0, bool) {
   auto rect = RectOf(w);
   LCreateStaticText(w, 102, "The import will make these changes. Untick a customer to leave it as it is.",
                     rect(x0 + 18, y0 + 14, 724, 21));
-  LCreateListView(w, I::kChanges, LListFlags{}, rect(x0 + 18, y0 + 42, 724, 300));
+  LCreateListView(w, CustomerImportIds::kChanges, LListFlags{}, rect(x0 + 18, y0 + 42, 724, 300));
   LCreateCancelButton(w, x0 + 528, y0 + 356, 100);
   LCreateOKButton(w, x0 + 642, y0 + 356, 100);
 }
@@ -56,16 +56,16 @@ class ConfirmDialog : public LDialogBase {
   }
   void OnCreate() override {
     LSetControlText(this, kLCmdOK, "Import");
-    LListViewSetColumns(this, I::kChanges, kChangeColumns, nullptr);
-    LListViewAddCheckboxColumn(this, I::kChanges);
+    LListViewSetColumns(this, CustomerImportIds::kChanges, kChangeColumns, nullptr);
+    LListViewAddCheckboxColumn(this, CustomerImportIds::kChanges);
     for (const LCustomerImportChange& change : m_plan) {
-      const int row = LListViewAddRow(this, I::kChanges, change.customer.c_str(), change.Summary().c_str(), nullptr);
-      if (row >= 0) LListViewSetRowChecked(this, I::kChanges, row, change.apply);
+      const int row = LListViewAddRow(this, CustomerImportIds::kChanges, change.customer.c_str(), change.Summary().c_str(), nullptr);
+      if (row >= 0) LListViewSetRowChecked(this, CustomerImportIds::kChanges, row, change.apply);
     }
   }
   bool OnOK() override {
     for (size_t i = 0; i < m_plan.size(); ++i)
-      m_plan[i].apply = m_plan[i].apply && LListViewIsRowChecked(this, I::kChanges, static_cast<int>(i));
+      m_plan[i].apply = m_plan[i].apply && LListViewIsRowChecked(this, CustomerImportIds::kChanges, static_cast<int>(i));
     return true;
   }
 
@@ -81,10 +81,10 @@ const LVColDynamicGlobal kPeopleColumns[] = {{"Customer Name", 20, 0, true},   {
 
 void LayOutPeople(LWindow* w, int x0, int y0, bool) {
   auto rect = RectOf(w);
-  LCreateListView(w, I::kPeople, LListFlags{{true}}, rect(x0 + 18, y0 + 14, 924, 251));
-  LCreateButton(w, I::kSelectAll, "Select All", rect(x0 + 18, y0 + 279, 160, 21));
-  LCreateButton(w, I::kSelectNone, "Select None", rect(x0 + 184, y0 + 279, 160, 21));
-  LCreateButton(w, I::kOpenFile, "Open vCard File...", rect(x0 + 350, y0 + 279, 200, 21));
+  LCreateListView(w, CustomerImportIds::kPeople, LListFlags{{true}}, rect(x0 + 18, y0 + 14, 924, 251));
+  LCreateButton(w, CustomerImportIds::kSelectAll, "Select All", rect(x0 + 18, y0 + 279, 160, 21));
+  LCreateButton(w, CustomerImportIds::kSelectNone, "Select None", rect(x0 + 184, y0 + 279, 160, 21));
+  LCreateButton(w, CustomerImportIds::kOpenFile, "Open vCard File...", rect(x0 + 350, y0 + 279, 200, 21));
   LCreateHelpButton(w, x0 + 18, y0 + 327);
   LCreateCancelButton(w, x0 + 728, y0 + 327, 100);
   LCreateOKButton(w, x0 + 842, y0 + 327, 100);
@@ -99,9 +99,9 @@ class ContactsDialog : public LDialogBase {
     return t;
   }
   void OnCreate() override {
-    LListViewSetColumns(this, I::kPeople, kPeopleColumns, nullptr);
-    LListViewAddCheckboxColumn(this, I::kPeople);
-    LListViewSetCheckChangeCommand(this, I::kPeople, 1000);
+    LListViewSetColumns(this, CustomerImportIds::kPeople, kPeopleColumns, nullptr);
+    LListViewAddCheckboxColumn(this, CustomerImportIds::kPeople);
+    LListViewSetCheckChangeCommand(this, CustomerImportIds::kPeople, 1000);
     LContactsReader reader;
     reader.Open();
     Fill(reader);
@@ -109,16 +109,16 @@ class ContactsDialog : public LDialogBase {
   }
   void UpdateCommandStates() override {
     int ticked = 0;
-    const int rows = LListViewGetRowCount(this, I::kPeople);
-    for (int row = 0; row < rows; ++row) ticked += LListViewIsRowChecked(this, I::kPeople, row) ? 1 : 0;
-    LEnableControl(this, I::kSelectAll, ticked < rows);
-    LEnableControl(this, I::kSelectNone, ticked > 0);
+    const int rows = LListViewGetRowCount(this, CustomerImportIds::kPeople);
+    for (int row = 0; row < rows; ++row) ticked += LListViewIsRowChecked(this, CustomerImportIds::kPeople, row) ? 1 : 0;
+    LEnableControl(this, CustomerImportIds::kSelectAll, ticked < rows);
+    LEnableControl(this, CustomerImportIds::kSelectNone, ticked > 0);
   }
   void OnCommand(int command, int extraDetail) override {
-    if (command == I::kSelectAll || command == I::kSelectNone) {
-      for (int row = 0; row < LListViewGetRowCount(this, I::kPeople); ++row)
-        LListViewSetRowChecked(this, I::kPeople, row, command == I::kSelectAll);
-    } else if (command == I::kOpenFile) {
+    if (command == CustomerImportIds::kSelectAll || command == CustomerImportIds::kSelectNone) {
+      for (int row = 0; row < LListViewGetRowCount(this, CustomerImportIds::kPeople); ++row)
+        LListViewSetRowChecked(this, CustomerImportIds::kPeople, row, command == CustomerImportIds::kSelectAll);
+    } else if (command == CustomerImportIds::kOpenFile) {
       char path[260] = {}, folder[260] = {};
       static constexpr char kFilter[] = "vCard File\0*.vcf\0\0";
       if (LShowOpenFileDialog(m_view, path, "Open vCard File", folder, kFilter, "vcf", "Open", nullptr)) {
@@ -135,9 +135,9 @@ class ContactsDialog : public LDialogBase {
   void OnHelp() override { LOpenHelpTopic("macaddressbook"); }
   bool OnOK() override {
     std::vector<LContactCustomerRow> chosen;
-    for (int row = 0; row < LListViewGetRowCount(this, I::kPeople); ++row) {
-      const size_t index = static_cast<size_t>(LListViewGetRowData(this, I::kPeople, row));
-      if (LListViewIsRowChecked(this, I::kPeople, row) && index < m_rows.size() && !m_rows[index].customer.empty())
+    for (int row = 0; row < LListViewGetRowCount(this, CustomerImportIds::kPeople); ++row) {
+      const size_t index = static_cast<size_t>(LListViewGetRowData(this, CustomerImportIds::kPeople, row));
+      if (LListViewIsRowChecked(this, CustomerImportIds::kPeople, row) && index < m_rows.size() && !m_rows[index].customer.empty())
         chosen.push_back(m_rows[index]);
     }
     if (chosen.empty()) return true;
@@ -150,13 +150,13 @@ class ContactsDialog : public LDialogBase {
 
  private:
   void Fill(const LContactsReader& reader) {
-    LListViewDeleteAllRows(this, I::kPeople);
+    LListViewDeleteAllRows(this, CustomerImportIds::kPeople);
     m_rows = ReadContactCustomerRows(reader);
     for (size_t i = 0; i < m_rows.size(); ++i) {
       const LContactCustomerRow& r = m_rows[i];
-      const int row = LListViewAddRow(this, I::kPeople, r.customer.c_str(), r.contact.c_str(), r.contactFirst.c_str(),
+      const int row = LListViewAddRow(this, CustomerImportIds::kPeople, r.customer.c_str(), r.contact.c_str(), r.contactFirst.c_str(),
                                       r.phone.c_str(), r.email.c_str(), nullptr);
-      if (row >= 0) LListViewSetRowData(this, I::kPeople, row, i);
+      if (row >= 0) LListViewSetRowData(this, CustomerImportIds::kPeople, row, i);
     }
   }
 
@@ -166,17 +166,17 @@ class ContactsDialog : public LDialogBase {
 
 // ---- Import Customers from Other Business ----
 
-const LVColDynamicGlobal kBusinessColumns[] = {{"Name", 15, 0, true}, {"Folder", 30, 0, false}, {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kCustomerImportsBusinessColumns[] = {{"Name", 15, 0, true}, {"Folder", 30, 0, false}, {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kCustomerColumns[] = {{"Customer", 30, 0, false}, {"Address", 30, 0, true},
                                                {"Salesperson", 20, 0, false}, {"Phone", 10, 0, false},
                                                {nullptr, 0, 0, false}};
 
 void LayOutBusiness(LWindow* w, int x0, int y0, bool) {
   auto rect = RectOf(w);
-  LCreateGroupBox(w, I::kBusinessesGroup, "Businesses", rect(x0 + 18, y0 + 14, 924, 210));
-  LCreateListView(w, I::kBusinesses, LListFlags{{true}}, rect(x0 + 30, y0 + 40, 898, 170));
-  LCreateGroupBox(w, I::kCustomersGroup, "Customers", rect(x0 + 18, y0 + 234, 924, 210));
-  LCreateListView(w, I::kCustomers, LListFlags{{true}}, rect(x0 + 30, y0 + 260, 898, 170));
+  LCreateGroupBox(w, CustomerImportIds::kBusinessesGroup, "Businesses", rect(x0 + 18, y0 + 14, 924, 210));
+  LCreateListView(w, CustomerImportIds::kBusinesses, LListFlags{{true}}, rect(x0 + 30, y0 + 40, 898, 170));
+  LCreateGroupBox(w, CustomerImportIds::kCustomersGroup, "Customers", rect(x0 + 18, y0 + 234, 924, 210));
+  LCreateListView(w, CustomerImportIds::kCustomers, LListFlags{{true}}, rect(x0 + 30, y0 + 260, 898, 170));
   LCreateHelpButton(w, x0 + 18, y0 + 486);
   LCreateCancelButton(w, x0 + 728, y0 + 486, 100);
   LCreateOKButton(w, x0 + 842, y0 + 486, 100);
@@ -192,20 +192,20 @@ class BusinessDialog : public LDialogBase {
   }
   void OnCreate() override {
     LSetControlText(this, kLCmdOK, "Import");
-    LListViewSetColumns(this, I::kBusinesses, kBusinessColumns, nullptr);
-    LListViewSetColumns(this, I::kCustomers, kCustomerColumns, nullptr);
-    LListViewAddCheckboxColumn(this, I::kCustomers);
-    LListViewSetSelectionCommand(this, I::kBusinesses, I::kCmdBusinessChosen);
+    LListViewSetColumns(this, CustomerImportIds::kBusinesses, kCustomerImportsBusinessColumns, nullptr);
+    LListViewSetColumns(this, CustomerImportIds::kCustomers, kCustomerColumns, nullptr);
+    LListViewAddCheckboxColumn(this, CustomerImportIds::kCustomers);
+    LListViewSetSelectionCommand(this, CustomerImportIds::kBusinesses, CustomerImportIds::kCmdBusinessChosen);
     m_others = ListOtherBusinesses(m_business);
     for (size_t i = 0; i < m_others.size(); ++i) {
-      const int row = LListViewAddRow(this, I::kBusinesses, m_others[i].name.c_str(), m_others[i].folder.c_str(), nullptr);
-      if (row >= 0) LListViewSetRowData(this, I::kBusinesses, row, i);
+      const int row = LListViewAddRow(this, CustomerImportIds::kBusinesses, m_others[i].name.c_str(), m_others[i].folder.c_str(), nullptr);
+      if (row >= 0) LListViewSetRowData(this, CustomerImportIds::kBusinesses, row, i);
     }
     FillCustomers();
   }
-  void UpdateCommandStates() override { LEnableControl(this, kLCmdOK, LListViewGetRowCount(this, I::kCustomers) > 0); }
+  void UpdateCommandStates() override { LEnableControl(this, kLCmdOK, LListViewGetRowCount(this, CustomerImportIds::kCustomers) > 0); }
   void OnCommand(int command, int extraDetail) override {
-    if (command != I::kCmdBusinessChosen) {
+    if (command != CustomerImportIds::kCmdBusinessChosen) {
       LDialogBase::OnCommand(command, extraDetail);
       return;
     }
@@ -218,9 +218,9 @@ class BusinessDialog : public LDialogBase {
     if (folder.empty()) return true;
     std::vector<std::string> names;
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(this, I::kCustomers); ++row)
-      if (LListViewIsRowChecked(this, I::kCustomers, row))
-        names.emplace_back(LListViewGetItemText(this, I::kCustomers, row, 0, text));
+    for (int row = 0; row < LListViewGetRowCount(this, CustomerImportIds::kCustomers); ++row)
+      if (LListViewIsRowChecked(this, CustomerImportIds::kCustomers, row))
+        names.emplace_back(LListViewGetItemText(this, CustomerImportIds::kCustomers, row, 0, text));
     if (names.empty()) return true;
     std::vector<LCustomerImportChange> plan = PlanBusinessCustomerImport(m_business, names);
     if (!ConfirmCustomerImport(this, plan)) return false;
@@ -243,19 +243,19 @@ class BusinessDialog : public LDialogBase {
 
  private:
   std::string ChosenFolder() {
-    if (LListViewGetSelectedCount(this, I::kBusinesses) != 1) return "";
+    if (LListViewGetSelectedCount(this, CustomerImportIds::kBusinesses) != 1) return "";
     const size_t index = static_cast<size_t>(
-        LListViewGetRowData(this, I::kBusinesses, LListViewGetSelectedRow(this, I::kBusinesses)));
+        LListViewGetRowData(this, CustomerImportIds::kBusinesses, LListViewGetSelectedRow(this, CustomerImportIds::kBusinesses)));
     return index < m_others.size() ? m_others[index].folder : "";
   }
   void FillCustomers() {
-    LListViewDeleteAllRows(this, I::kCustomers);
+    LListViewDeleteAllRows(this, CustomerImportIds::kCustomers);
     const std::string folder = ChosenFolder();
     if (folder.empty()) return;
     for (const LOtherBusinessCustomer& c : ReadOtherBusinessCustomers(folder.c_str())) {
-      const int row = LListViewAddRow(this, I::kCustomers, c.name.c_str(), c.address.c_str(), c.salesPerson.c_str(),
+      const int row = LListViewAddRow(this, CustomerImportIds::kCustomers, c.name.c_str(), c.address.c_str(), c.salesPerson.c_str(),
                                       c.phone.c_str(), nullptr);
-      if (row >= 0) LListViewSetRowChecked(this, I::kCustomers, row, true);
+      if (row >= 0) LListViewSetRowChecked(this, CustomerImportIds::kCustomers, row, true);
     }
   }
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-namespace P = LStatementPeriodIds;
+namespace StatementPeriodIds = LStatementPeriodIds;
 
 void LayOutStatementPeriod(LWindow* w, int x0, int y0, bool withButtons) {
   const double s = w->GetBackingScaleFactor();
@@ -35,12 +35,12 @@ void LayOutStatementPeriod(LWindow* w, int x0, int y0, bool withButtons) {
             static_cast<int>(height * s + 0.5)};
   };
   LStartRadioGroup(w);
-  LCreateRadioButton(w, P::kAutomatic, "Automatically use month or oldest due", rect(x0 + 18, y0 + 14, 444, 21));
-  LCreateRadioButton(w, P::kEntered, "Enter statement period", rect(x0 + 18, y0 + 40, 444, 21));
-  LCreateStaticText(w, P::kStartLabel, "Start date:", rect(x0 + 42, y0 + 78, 221, 21));
-  LCreateDatePickerAt(w, P::kStart, 0, {double(x0 + 264), double(y0 + 76), 198, 24});
-  LCreateStaticText(w, P::kEndLabel, "End date:", rect(x0 + 42, y0 + 110, 221, 21));
-  LCreateDatePickerAt(w, P::kEnd, 0, {double(x0 + 264), double(y0 + 108), 198, 24});
+  LCreateRadioButton(w, StatementPeriodIds::kAutomatic, "Automatically use month or oldest due", rect(x0 + 18, y0 + 14, 444, 21));
+  LCreateRadioButton(w, StatementPeriodIds::kEntered, "Enter statement period", rect(x0 + 18, y0 + 40, 444, 21));
+  LCreateStaticText(w, StatementPeriodIds::kStartLabel, "Start date:", rect(x0 + 42, y0 + 78, 221, 21));
+  LCreateDatePickerAt(w, StatementPeriodIds::kStart, 0, {double(x0 + 264), double(y0 + 76), 198, 24});
+  LCreateStaticText(w, StatementPeriodIds::kEndLabel, "End date:", rect(x0 + 42, y0 + 110, 221, 21));
+  LCreateDatePickerAt(w, StatementPeriodIds::kEnd, 0, {double(x0 + 264), double(y0 + 108), 198, 24});
   if (withButtons) {
     LCreateHelpButton(w, x0 + 18, y0 + 156);
     LCreateCancelButton(w, x0 + 248, y0 + 156, 100);
@@ -78,35 +78,35 @@ LDialogTemplate LStatementPeriodDialog::Template() {
 }
 
 void LStatementPeriodDialog::OnCreate() {
-  LRadioButtonSetState(this, P::kAutomatic, true);
+  LRadioButtonSetState(this, StatementPeriodIds::kAutomatic, true);
   LTime start = 0, end = 0;
   ThisMonthSoFar(&start, &end);
-  LDatePickerSetTime(this, P::kStart, start);
-  LDatePickerSetTime(this, P::kEnd, end);
+  LDatePickerSetTime(this, StatementPeriodIds::kStart, start);
+  LDatePickerSetTime(this, StatementPeriodIds::kEnd, end);
   UpdateCommandStates();
 }
 
 void LStatementPeriodDialog::UpdateCommandStates() {
-  const bool entered = !LRadioButtonGetState(this, P::kAutomatic);
-  for (int id : {P::kStart, P::kStartLabel, P::kEnd, P::kEndLabel}) LEnableControl(this, id, entered);
+  const bool entered = !LRadioButtonGetState(this, StatementPeriodIds::kAutomatic);
+  for (int id : {StatementPeriodIds::kStart, StatementPeriodIds::kStartLabel, StatementPeriodIds::kEnd, StatementPeriodIds::kEndLabel}) LEnableControl(this, id, entered);
 }
 
 void LStatementPeriodDialog::OnCommand(int command, int extraDetail) {
   LDialogBase::OnCommand(command, extraDetail);
-  if (command == P::kAutomatic || command == P::kEntered) UpdateCommandStates();
+  if (command == StatementPeriodIds::kAutomatic || command == StatementPeriodIds::kEntered) UpdateCommandStates();
 }
 
 void LStatementPeriodDialog::OnHelp() { LOpenHelpTopic("statementdialog"); }
 
 bool LStatementPeriodDialog::OnOK() {
-  if (LRadioButtonGetState(this, P::kAutomatic)) {
+  if (LRadioButtonGetState(this, StatementPeriodIds::kAutomatic)) {
     m_job.periodFlag = 0;
     return true;
   }
-  const LTime start = LDatePickerGetTime(this, P::kStart);
-  const LTime end = LDatePickerGetTime(this, P::kEnd);
+  const LTime start = LDatePickerGetTime(this, StatementPeriodIds::kStart);
+  const LTime end = LDatePickerGetTime(this, StatementPeriodIds::kEnd);
   if (end < start) {
-    LShowBubbleTip(this, P::kEnd, "End date needs to be after start date.");
+    LShowBubbleTip(this, StatementPeriodIds::kEnd, "End date needs to be after start date.");
     return false;
   }
   m_job.periodFlag = 1;

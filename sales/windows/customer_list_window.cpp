@@ -68,50 +68,50 @@
 
 namespace {
 
-namespace L = LCustomerListIds;
+namespace CustomerListIds = LCustomerListIds;
 
-const LVColDynamicGlobal kColumns[] = {{"Customer", 16, 0, true},     {"Balance ", 10, 1, false},
+const LVColDynamicGlobal kCustomerListColumns[] = {{"Customer", 16, 0, true},     {"Balance ", 10, 1, false},
                                        {"Due Date", 12, 2, false},    {"Last Invoice", 14, 2, false},
                                        {"Salesperson", 14, 0, false}, {"Group", 12, 0, false},
                                        {"Phone", 12, 0, false},       {nullptr, 0, 0, false}};
-const LVExtCol kCellKinds[] = {{L::kColSalesPerson, kLCellPullDown}, {L::kColGroup, kLCellPullDown}, {-1, 0}};
+const LVExtCol kCustomerListCellKinds[] = {{CustomerListIds::kColSalesPerson, kLCellPullDown}, {CustomerListIds::kColGroup, kLCellPullDown}, {-1, 0}};
 
-const LToolBarItemRow kTools[] = {
-    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new customer"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected customer(s)"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
+const LToolBarItemRow kCustomerListTools[] = {
+    {0, CustomerListIds::kCmdAdd, 388, "Add", "Add", "Add a new customer"},
+    {0, CustomerListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected customer(s)"},
+    {0, CustomerListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
     {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, L::kCmdQuote, 369, "Quote", "Quote", "Create a new quote for the selected customer"},
-    {0, L::kCmdOrder, 368, "Order", "Order", "Create a new order for the selected customer"},
-    {0, L::kCmdInvoice, 374, "Invoice", "Invoice", "Create a new invoice for the selected customer"},
-    {0, L::kCmdPayment, 375, "Payment", "Payment", "Apply a payment from the selected customer"},
-    {0, L::kCmdStatement, 371, "Statement", "Statement", "Create a statement for the selected customer"},
-    {0, L::kCmdSaveMenu, 334, "Save", "Save", "Save the records of all customers"},
+    {0, CustomerListIds::kCmdQuote, 369, "Quote", "Quote", "Create a new quote for the selected customer"},
+    {0, CustomerListIds::kCmdOrder, 368, "Order", "Order", "Create a new order for the selected customer"},
+    {0, CustomerListIds::kCmdInvoice, 374, "Invoice", "Invoice", "Create a new invoice for the selected customer"},
+    {0, CustomerListIds::kCmdPayment, 375, "Payment", "Payment", "Apply a payment from the selected customer"},
+    {0, CustomerListIds::kCmdStatement, 371, "Statement", "Statement", "Create a statement for the selected customer"},
+    {0, CustomerListIds::kCmdSaveMenu, 334, "Save", "Save", "Save the records of all customers"},
 };
-const LToolBarItemRow kSelectTools[] = {
-    {0, L::kCmdSelect, 387, "Select", "Select", "Select this customer"},
-    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new customer"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected customer(s)"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
+const LToolBarItemRow kCustomerListSelectTools[] = {
+    {0, CustomerListIds::kCmdSelect, 387, "Select", "Select", "Select this customer"},
+    {0, CustomerListIds::kCmdAdd, 388, "Add", "Add", "Add a new customer"},
+    {0, CustomerListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected customer(s)"},
+    {0, CustomerListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'E', 0, 0, L::kCmdEmailCustomer}, {kLKeyCommand | 'I', 0, 0, L::kCmdInvoice},
-    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},           {kLKeyCommand | 'Y', 0, 0, L::kCmdPayment},
-    {kLKeyCommand | 'S', 0, 0, L::kCmdStatement},     {kLKeyCommand | 'Q', 0, 0, L::kCmdQuote},
-    {kLKeyCommand | 'O', 0, 0, L::kCmdOrder},         {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},      {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},    {kReturnKey, 0, 0, L::kCmdSelect},
+constexpr uint32_t kCustomerListDeleteKey = 51u << 24;
+constexpr uint32_t kCustomerListReturnKey = 36u << 24;
+const LShortcutRow kCustomerListKeys[] = {
+    {kLKeyCommand | 'E', 0, 0, CustomerListIds::kCmdEmailCustomer}, {kLKeyCommand | 'I', 0, 0, CustomerListIds::kCmdInvoice},
+    {kLKeyCommand | 'N', 0, 0, CustomerListIds::kCmdAdd},           {kLKeyCommand | 'Y', 0, 0, CustomerListIds::kCmdPayment},
+    {kLKeyCommand | 'S', 0, 0, CustomerListIds::kCmdStatement},     {kLKeyCommand | 'Q', 0, 0, CustomerListIds::kCmdQuote},
+    {kLKeyCommand | 'O', 0, 0, CustomerListIds::kCmdOrder},         {kLKeyCommand | 'F', 0, 0, CustomerListIds::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},      {kLKeyCommand | kCustomerListDeleteKey, 0, 0, CustomerListIds::kCmdDelete},
+    {kLKeyOption | kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdEdit},    {kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdSelect},
 };
-const LShortcutRow kSelectKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},        {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},   {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kReturnKey, 0, 0, L::kCmdSelect},
+const LShortcutRow kCustomerListSelectKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, CustomerListIds::kCmdAdd},        {kLKeyCommand | 'F', 0, 0, CustomerListIds::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},   {kLKeyCommand | kCustomerListDeleteKey, 0, 0, CustomerListIds::kCmdDelete},
+    {kLKeyOption | kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdEdit}, {kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdSelect},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
-constexpr int kSelectKeyCount = static_cast<int>(sizeof kSelectKeys / sizeof kSelectKeys[0]);
+constexpr int kCustomerListKeyCount = static_cast<int>(sizeof kCustomerListKeys / sizeof kCustomerListKeys[0]);
+constexpr int kCustomerListSelectKeyCount = static_cast<int>(sizeof kCustomerListSelectKeys / sizeof kCustomerListSelectKeys[0]);
 
 // The printed list's columns: the list's but the group.
 const LReportColumn kReportColumns[] = {{"Customer", 16, 0, kReportAlignLeft, 1},
@@ -122,8 +122,8 @@ const LReportColumn kReportColumns[] = {{"Customer", 16, 0, kReportAlignLeft, 1}
                                         {"Phone", 15, 0, kReportAlignLeft, 0},
                                         kReportColumnsEnd};
 
-const char kColumnSettings[] = "CustomerListColumnWidths";
-const char kSortSettings[] = "CustomerListSortSettings";
+const char kCustomerListColumnSettings[] = "CustomerListColumnWidths";
+const char kCustomerListSortSettings[] = "CustomerListSortSettings";
 const LRGBColor kInactiveRow = {0xFF00, 0xDD00, 0xEE00};
 
 // The texts of a row as the list shows them.
@@ -134,7 +134,7 @@ std::vector<std::string> RowTexts(const LProfile& profile, const LCustomerListRo
 }
 
 // Every key of a business table, in table order.
-std::vector<std::string> TableKeys(const LProfile& profile, const char* table) {
+std::vector<std::string> CustomerListTableKeys(const LProfile& profile, const char* table) {
   std::vector<std::string> keys;
   LShortString folder;
   if (profile.m_dataStore && profile.m_dataStore->OpenTable(folder, table)) LListRecordKeys(folder.c_str(), keys);
@@ -145,7 +145,7 @@ std::vector<std::string> TableKeys(const LProfile& profile, const char* table) {
 // ("Default" first).
 std::vector<std::string> FieldChoices(const LProfile& profile, bool group) {
   std::vector<std::string> choices{group ? kDefaultCustomerGroup : ""};
-  for (std::string& key : TableKeys(profile, group ? "CustomerGroups" : "SalesPerson"))
+  for (std::string& key : CustomerListTableKeys(profile, group ? "CustomerGroups" : "SalesPerson"))
     if (!group || strcasecmp(key.c_str(), kDefaultCustomerGroup) != 0) choices.push_back(std::move(key));
   return choices;
 }
@@ -166,12 +166,12 @@ int FaxLabelOf(LWaitHandler* wait, void* record) {
 }  // namespace
 
 LCustomerListWindow::Sorter::Sorter(LProfile& profile)
-    : LAmountListViewSorter(&profile.m_regional, profile.m_dateOrder, L::kColCustomer) {
-  AddAmountColumn(L::kColBalance);
+    : LAmountListViewSorter(&profile.m_regional, profile.m_dateOrder, CustomerListIds::kColCustomer) {
+  AddAmountColumn(CustomerListIds::kColBalance);
 }
 
 bool LCustomerListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
-  if (column == L::kColDue || column == L::kColLastInvoice) {
+  if (column == CustomerListIds::kColDue || column == CustomerListIds::kColLastInvoice) {
     // Dates as stored (YYYY-MM-DD) and invoice numbers both order by their digits read as one
     // number; an empty cell sorts first.
     int64_t value = 0;
@@ -201,27 +201,27 @@ void LCustomerListWindow::OnCreate() {
   if (m_platformWindow) m_platformWindow->SetTitle("Customers");
   m_toolBar.SetIdentifier(m_selectMode ? "CustomerListWithSelect" : "CustomerListWithoutSelect", "");
   if (m_selectMode) {
-    SetShortcutTable(kSelectKeys, kSelectKeyCount);
-    CreateToolBar(kSelectTools, 4, kSelectKeys, kSelectKeyCount);
+    SetShortcutTable(kCustomerListSelectKeys, kCustomerListSelectKeyCount);
+    CreateToolBar(kCustomerListSelectTools, 4, kCustomerListSelectKeys, kCustomerListSelectKeyCount);
   } else {
-    SetShortcutTable(kKeys, kKeyCount);
-    CreateToolBar(kTools, static_cast<int>(sizeof kTools / sizeof kTools[0]), kKeys, kKeyCount);
-    m_toolBar.SetDropDownCommand(L::kCmdStatement, L::kCmdStatementMenu);
-    m_toolBar.SetDropDownCommand(L::kCmdSaveMenu, L::kCmdSaveMenu);
+    SetShortcutTable(kCustomerListKeys, kCustomerListKeyCount);
+    CreateToolBar(kCustomerListTools, static_cast<int>(sizeof kCustomerListTools / sizeof kCustomerListTools[0]), kCustomerListKeys, kCustomerListKeyCount);
+    m_toolBar.SetDropDownCommand(CustomerListIds::kCmdStatement, CustomerListIds::kCmdStatementMenu);
+    m_toolBar.SetDropDownCommand(CustomerListIds::kCmdSaveMenu, CustomerListIds::kCmdSaveMenu);
   }
   const LPixelRect none = {0, 0, 1, 1};
-  LCreateListView(this, L::kList, LListFlags{{true}}, none);
-  LListViewSetColumnsEx(this, L::kList, kColumns, kColumnSettings, this, kCellKinds);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
-  LListViewRestoreSort(this, L::kList, kSortSettings);
-  LCreateStaticText(this, L::kGroupLabel, "Display Customers Group:", none);
-  LCreatePullDown(this, L::kGroup, none);
-  LPullDownSetChangeCommand(this, L::kGroup, L::kCmdGroupChanged);
+  LCreateListView(this, CustomerListIds::kList, LListFlags{{true}}, none);
+  LListViewSetColumnsEx(this, CustomerListIds::kList, kCustomerListColumns, kCustomerListColumnSettings, this, kCustomerListCellKinds);
+  LListViewSorterAttach(&m_sorter, this, CustomerListIds::kList);
+  LListViewSetSelectionCommand(this, CustomerListIds::kList, CustomerListIds::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, CustomerListIds::kList, CustomerListIds::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, CustomerListIds::kList)) manager->SetRightClickCommand(CustomerListIds::kCmdMenu);
+  LListViewRestoreSort(this, CustomerListIds::kList, kCustomerListSortSettings);
+  LCreateStaticText(this, CustomerListIds::kGroupLabel, "Display Customers Group:", none);
+  LCreatePullDown(this, CustomerListIds::kGroup, none);
+  LPullDownSetChangeCommand(this, CustomerListIds::kGroup, CustomerListIds::kCmdGroupChanged);
   FillGroupFilter();
-  LCreateCheckBox(this, L::kInactive, "Display inactive customers", none);
+  LCreateCheckBox(this, CustomerListIds::kInactive, "Display inactive customers", none);
   // The first rows are filled at once, so that they show with the window; the watch then tells of
   // changes made elsewhere, on the main loop.
   Refill();
@@ -243,10 +243,10 @@ void LCustomerListWindow::OnDestroy() {
   *m_alive = false;
   KillAllTimers();
   char group[260] = {};
-  if (LPullDownGetSelection(this, L::kGroup) >= 0) LPullDownGetSelectedText(this, L::kGroup, group);
+  if (LPullDownGetSelection(this, CustomerListIds::kGroup) >= 0) LPullDownGetSelectedText(this, CustomerListIds::kGroup, group);
   (void)LSetCurrentUserSetting("CustomerGroup", "LastSelect", group[0] ? group : "All");
-  LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
-  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LListViewSaveSort(this, CustomerListIds::kList, m_sorter, kCustomerListSortSettings);
+  LListViewSaveAndDetach(this, CustomerListIds::kList, kCustomerListColumnSettings);
   LToolbarWindow::OnDestroy();
 }
 
@@ -254,26 +254,26 @@ void LCustomerListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, CustomerListIds::kList)) return;
   // The filter row across the top: label, group pull-down, the inactive check box in the rest.
   const int margin = LLayoutCharWidths(this, 1), row = LLayoutCharHeights(this, 1.45f);
   const int label = LLayoutCharWidths(this, 24);
   const int pullDown = LLayoutCharWidths(this, 30);
   const int top = y + margin / 2;
-  LSetControlRect(this, L::kGroupLabel, {x + margin, top + row / 6, label, row});
-  LSetControlRect(this, L::kGroup, {x + margin + label, top, pullDown, row});
+  LSetControlRect(this, CustomerListIds::kGroupLabel, {x + margin, top + row / 6, label, row});
+  LSetControlRect(this, CustomerListIds::kGroup, {x + margin + label, top, pullDown, row});
   const int check = x + 2 * margin + label + pullDown;
-  LSetControlRect(this, L::kInactive, {check, top, std::max(1, x + w - margin - check), row});
+  LSetControlRect(this, CustomerListIds::kInactive, {check, top, std::max(1, x + w - margin - check), row});
   const int listTop = top + row + margin / 2;
-  LListViewSetRectSaved(this, L::kList, kColumns, {x, listTop, w, y + h - listTop}, kColumnSettings);
+  LListViewSetRectSaved(this, CustomerListIds::kList, kCustomerListColumns, {x, listTop, w, y + h - listTop}, kCustomerListColumnSettings);
 }
 
 void LCustomerListWindow::OnHelp() { LOpenHelpTopic("customerslist"); }
 
 void LCustomerListWindow::OnTimer(int timerId) {
-  if (timerId == L::kTimerFilter) {
+  if (timerId == CustomerListIds::kTimerFilter) {
     Refill();
-  } else if (timerId == L::kTimerFill) {
+  } else if (timerId == CustomerListIds::kTimerFill) {
     std::vector<std::string> changed;
     if (m_rows.Refresh(m_business, nullptr, &changed)) ApplyChanges(changed);
   }
@@ -290,25 +290,25 @@ void LCustomerListWindow::OnCustomersChanged() {
 
 void LCustomerListWindow::FillGroupFilter() {
   char current[260] = {};
-  if (LPullDownGetSelection(this, L::kGroup) >= 0) LPullDownGetSelectedText(this, L::kGroup, current);
+  if (LPullDownGetSelection(this, CustomerListIds::kGroup) >= 0) LPullDownGetSelectedText(this, CustomerListIds::kGroup, current);
   LShortString kept;
   if (!current[0]) (void)LGetSetting("CustomerGroup", "LastSelect", "All", &kept);
   const char* wanted = current[0] ? current : kept.c_str();
-  LPullDownDeleteAll(this, L::kGroup);
-  LPullDownAddItem(this, L::kGroup, "All");
+  LPullDownDeleteAll(this, CustomerListIds::kGroup);
+  LPullDownAddItem(this, CustomerListIds::kGroup, "All");
   int selected = 0;
-  for (const std::string& key : TableKeys(m_business, "CustomerGroups")) {
-    const int index = LPullDownAddItem(this, L::kGroup, key.c_str());
+  for (const std::string& key : CustomerListTableKeys(m_business, "CustomerGroups")) {
+    const int index = LPullDownAddItem(this, CustomerListIds::kGroup, key.c_str());
     if (strcasecmp(key.c_str(), wanted) == 0) selected = index;
   }
-  LPullDownSelect(this, L::kGroup, selected);
+  LPullDownSelect(this, CustomerListIds::kGroup, selected);
 }
 
 bool LCustomerListWindow::Shows(const LCustomerListRow& row) {
   char filter[260] = {};
-  if (LPullDownGetSelection(this, L::kGroup) > 0) LPullDownGetSelectedText(this, L::kGroup, filter);
+  if (LPullDownGetSelection(this, CustomerListIds::kGroup) > 0) LPullDownGetSelectedText(this, CustomerListIds::kGroup, filter);
   if (filter[0] && strcasecmp(row.group.c_str(), filter) != 0) return false;
-  return row.active || LCheckBoxGetState(this, L::kInactive);
+  return row.active || LCheckBoxGetState(this, CustomerListIds::kInactive);
 }
 
 // Writes the row's texts into list row index (a new row when index is -1).
@@ -317,54 +317,54 @@ void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row) {
   if (index < 0) {
     const char* cells[7];
     for (size_t i = 0; i < 7; ++i) cells[i] = texts[i].c_str();
-    index = LListViewAddRowTexts(this, L::kList, cells, 7);
+    index = LListViewAddRowTexts(this, CustomerListIds::kList, cells, 7);
   } else {
     char text[260];
     for (int column = 1; column < static_cast<int>(texts.size()); ++column)
-      if (texts[static_cast<size_t>(column)] != LListViewGetItemText(this, L::kList, index, column, text))
-        LListViewSetItemText(this, L::kList, index, column, texts[static_cast<size_t>(column)].c_str());
+      if (texts[static_cast<size_t>(column)] != LListViewGetItemText(this, CustomerListIds::kList, index, column, text))
+        LListViewSetItemText(this, CustomerListIds::kList, index, column, texts[static_cast<size_t>(column)].c_str());
   }
-  if (index >= 0) LListViewSetRowBackground(this, L::kList, index, row.active ? GetListBackgroundColor() : kInactiveRow);
+  if (index >= 0) LListViewSetRowBackground(this, CustomerListIds::kList, index, row.active ? GetListBackgroundColor() : kInactiveRow);
 }
 
 void LCustomerListWindow::Refill() {
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, CustomerListIds::kList)) return;
   (void)m_rows.Refresh(m_business);
   const std::vector<std::string> selected = SelectedNames();
-  LListViewDeleteAllRows(this, L::kList);
+  LListViewDeleteAllRows(this, CustomerListIds::kList);
   for (const LCustomerListRow* row : m_rows.Rows())
     if (Shows(*row)) ShowRow(-1, *row);
-  LListViewSorterResort(this, L::kList);
+  LListViewSorterResort(this, CustomerListIds::kList);
   SelectNames(selected);
   UpdateCommandStates();
 }
 
 void LCustomerListWindow::ApplyChanges(const std::vector<std::string>& names) {
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, CustomerListIds::kList)) return;
   // Many changes at once (a recalculation, an import): one whole fill costs less than a search each.
-  if (names.size() > 64 && names.size() * 4 > static_cast<size_t>(LListViewGetRowCount(this, L::kList))) {
+  if (names.size() > 64 && names.size() * 4 > static_cast<size_t>(LListViewGetRowCount(this, CustomerListIds::kList))) {
     Refill();
     return;
   }
   const std::vector<std::string> selected = SelectedNames();
   bool resort = false;
   for (const std::string& name : names) {
-    const int index = LListViewFindRow(this, L::kList, L::kColCustomer, name.c_str(), 0);
+    const int index = LListViewFindRow(this, CustomerListIds::kList, CustomerListIds::kColCustomer, name.c_str(), 0);
     const LCustomerListRow* row = m_rows.Find(name);
     if (!row || !Shows(*row)) {
-      if (index >= 0) LListViewDeleteRow(this, L::kList, index);
+      if (index >= 0) LListViewDeleteRow(this, CustomerListIds::kList, index);
       continue;
     }
     char before[260] = {};
-    if (index >= 0) LListViewGetItemText(this, L::kList, index, m_sorter.GetSortColumn(), before);
+    if (index >= 0) LListViewGetItemText(this, CustomerListIds::kList, index, m_sorter.GetSortColumn(), before);
     ShowRow(index, *row);
     char after[260] = {};
-    const int shown = index >= 0 ? index : LListViewGetRowCount(this, L::kList) - 1;
-    LListViewGetItemText(this, L::kList, shown, m_sorter.GetSortColumn(), after);
+    const int shown = index >= 0 ? index : LListViewGetRowCount(this, CustomerListIds::kList) - 1;
+    LListViewGetItemText(this, CustomerListIds::kList, shown, m_sorter.GetSortColumn(), after);
     resort = resort || index < 0 || strcmp(before, after) != 0;
   }
   if (resort) {
-    LListViewSorterResort(this, L::kList);
+    LListViewSorterResort(this, CustomerListIds::kList);
     SelectNames(selected);
   }
   UpdateCommandStates();
@@ -373,14 +373,14 @@ void LCustomerListWindow::ApplyChanges(const std::vector<std::string>& names) {
 void LCustomerListWindow::SelectNames(const std::vector<std::string>& names) {
   const std::set<std::string> wanted(names.begin(), names.end());
   char text[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) {
-    const bool on = wanted.count(LListViewGetItemText(this, L::kList, row, 0, text)) != 0;
-    if (on != LListViewIsRowSelected(this, L::kList, row)) LListViewSetRowSelected(this, L::kList, row, on);
+  for (int row = 0; row < LListViewGetRowCount(this, CustomerListIds::kList); ++row) {
+    const bool on = wanted.count(LListViewGetItemText(this, CustomerListIds::kList, row, 0, text)) != 0;
+    if (on != LListViewIsRowSelected(this, CustomerListIds::kList, row)) LListViewSetRowSelected(this, CustomerListIds::kList, row, on);
   }
 }
 
 std::vector<std::string> LCustomerListWindow::SelectedNames() {
-  return LListViewSelectedColumnTexts(this, L::kList, L::kColCustomer);
+  return LListViewSelectedColumnTexts(this, CustomerListIds::kList, CustomerListIds::kColCustomer);
 }
 
 std::string LCustomerListWindow::OneSelected() {
@@ -389,161 +389,161 @@ std::string LCustomerListWindow::OneSelected() {
 }
 
 bool LCustomerListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, CustomerListIds::kList);
+  const int rows = LListViewGetRowCount(this, CustomerListIds::kList);
   switch (command) {
-    case L::kCmdDelete: case L::kCmdChangeSalesperson: case L::kCmdChangeGroup: case L::kCmdExportCsv:
-    case L::kCmdRecalculate: case L::kCmdPrintEnvelope: case L::kCmdSaveEnvelopePdf: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf:
-    case L::kCmdLabelEmail:
+    case CustomerListIds::kCmdDelete: case CustomerListIds::kCmdChangeSalesperson: case CustomerListIds::kCmdChangeGroup: case CustomerListIds::kCmdExportCsv:
+    case CustomerListIds::kCmdRecalculate: case CustomerListIds::kCmdPrintEnvelope: case CustomerListIds::kCmdSaveEnvelopePdf: case CustomerListIds::kCmdLabelPrint: case CustomerListIds::kCmdLabelSavePdf:
+    case CustomerListIds::kCmdLabelEmail:
       return selected > 0;
-    case L::kCmdLabelFax: return selected == 1;
-    case L::kCmdEdit: case L::kCmdSelect: case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdStatement:
-    case L::kCmdQuote: case L::kCmdOrder:
-    case L::kCmdStatementMenu: case L::kCmdEmailCustomer: case L::kCmdPrintStatement: case L::kCmdPreviewStatement:
-    case L::kCmdEmailStatement: case L::kCmdFaxStatement: case L::kCmdSaveStatementPdf:
-    case L::kCmdPreviewEnvelope: case L::kCmdLabelPreview:
+    case CustomerListIds::kCmdLabelFax: return selected == 1;
+    case CustomerListIds::kCmdEdit: case CustomerListIds::kCmdSelect: case CustomerListIds::kCmdInvoice: case CustomerListIds::kCmdPayment: case CustomerListIds::kCmdStatement:
+    case CustomerListIds::kCmdQuote: case CustomerListIds::kCmdOrder:
+    case CustomerListIds::kCmdStatementMenu: case CustomerListIds::kCmdEmailCustomer: case CustomerListIds::kCmdPrintStatement: case CustomerListIds::kCmdPreviewStatement:
+    case CustomerListIds::kCmdEmailStatement: case CustomerListIds::kCmdFaxStatement: case CustomerListIds::kCmdSaveStatementPdf:
+    case CustomerListIds::kCmdPreviewEnvelope: case CustomerListIds::kCmdLabelPreview:
       return selected == 1;
-    case L::kCmdSaveMenu: case L::kCmdFind: case L::kCmdPreviewReport: case L::kCmdPrintReport:
-    case L::kCmdSaveReportPdf: case L::kCmdSaveReportCsv:
+    case CustomerListIds::kCmdSaveMenu: case CustomerListIds::kCmdFind: case CustomerListIds::kCmdPreviewReport: case CustomerListIds::kCmdPrintReport:
+    case CustomerListIds::kCmdSaveReportPdf: case CustomerListIds::kCmdSaveReportCsv:
       return rows > 0;
-    case L::kCmdEmailReport: case L::kCmdFaxReport: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
-    case L::kCmdImportBusiness: return HasOtherBusinesses();
+    case CustomerListIds::kCmdEmailReport: case CustomerListIds::kCmdFaxReport: return rows > 0;
+    case CustomerListIds::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case CustomerListIds::kCmdImportBusiness: return HasOtherBusinesses();
     default: return true;
   }
 }
 
 void LCustomerListWindow::UpdateCommandStates() {
   if (!m_setUp || !m_view) return;
-  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdSelect, L::kCmdQuote, L::kCmdOrder, L::kCmdInvoice,
-                      L::kCmdPayment, L::kCmdStatement, L::kCmdSaveMenu})
+  for (int command : {CustomerListIds::kCmdDelete, CustomerListIds::kCmdEdit, CustomerListIds::kCmdSelect, CustomerListIds::kCmdQuote, CustomerListIds::kCmdOrder, CustomerListIds::kCmdInvoice,
+                      CustomerListIds::kCmdPayment, CustomerListIds::kCmdStatement, CustomerListIds::kCmdSaveMenu})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
 void LCustomerListWindow::PopUpMenu() {
   static const LMenuTableRow kSelectRows[] = {
-      {L::kCmdSelect, "&Select Customer", 0}, {0, nullptr, 0}, {L::kCmdAdd, "&Add New Customer", 0},
-      {L::kCmdDelete, "&Delete this Customer", 0}, {L::kCmdEdit, "&Edit this Customer", 0}, {0, nullptr, 0},
-      {L::kCmdFind, "&Find Customer", 0}, {L::kCmdFindNext, "Find &Next Customer", 0}};
+      {CustomerListIds::kCmdSelect, "&Select Customer", 0}, {0, nullptr, 0}, {CustomerListIds::kCmdAdd, "&Add New Customer", 0},
+      {CustomerListIds::kCmdDelete, "&Delete this Customer", 0}, {CustomerListIds::kCmdEdit, "&Edit this Customer", 0}, {0, nullptr, 0},
+      {CustomerListIds::kCmdFind, "&Find Customer", 0}, {CustomerListIds::kCmdFindNext, "Find &Next Customer", 0}};
   static const LMenuTableRow kRows[] = {
-      {L::kCmdAdd, "&Add New Customer", 0}, {L::kCmdDelete, "&Delete this Customer", 0},
-      {L::kCmdEdit, "&Edit this Customer", 0}, {L::kCmdChangeSalesperson, "Change Sa&les Person", 0},
-      {L::kCmdChangeGroup, "Change &Group", 0}, {0, nullptr, 0},
-      {L::kCmdQuote, "Create &Quote", 0}, {L::kCmdOrder, "Create &Order", 0},
-      {L::kCmdInvoice, "&Invoice this Customer", 0}, {L::kCmdPayment, "Apply &Payment", 0}, {0, nullptr, 0},
-      {L::kCmdEmailCustomer, "E&mail Customer", 0}, {0, nullptr, 0},
-      {L::kCmdFind, "&Find Customer", 0}, {L::kCmdFindNext, "Find &Next Customer", 0}, {0, nullptr, 0},
-      {L::kCmdManageGroups, "Manage Customer &Groups", 0}, {L::kCmdImportCsv, "&Import Customers from CSV", 0},
-      {L::kCmdImportContacts, "Import Customers from Contacts", 0},
-      {L::kCmdImportBusiness, "Import Customers from other Business", 0},
-      {L::kCmdExportCsv, "Export to CSV (for Mail Merge)", 0}, {0, nullptr, 0},
-      {L::kCmdRecalculate, "Recalculate Customer Balance", 0}, {0, nullptr, 0},
-      {-1, "Statement", 0}, {L::kCmdPrintStatement, "Print St&atement", 0},
-      {L::kCmdPreviewStatement, "Previe&w Statement", 0}, {L::kCmdEmailStatement, "Email Stateme&nt", 0},
-      {L::kCmdFaxStatement, "Fa&x Statement", 0}, {L::kCmdSaveStatementPdf, "Save Statement as PD&F", 0},
+      {CustomerListIds::kCmdAdd, "&Add New Customer", 0}, {CustomerListIds::kCmdDelete, "&Delete this Customer", 0},
+      {CustomerListIds::kCmdEdit, "&Edit this Customer", 0}, {CustomerListIds::kCmdChangeSalesperson, "Change Sa&les Person", 0},
+      {CustomerListIds::kCmdChangeGroup, "Change &Group", 0}, {0, nullptr, 0},
+      {CustomerListIds::kCmdQuote, "Create &Quote", 0}, {CustomerListIds::kCmdOrder, "Create &Order", 0},
+      {CustomerListIds::kCmdInvoice, "&Invoice this Customer", 0}, {CustomerListIds::kCmdPayment, "Apply &Payment", 0}, {0, nullptr, 0},
+      {CustomerListIds::kCmdEmailCustomer, "E&mail Customer", 0}, {0, nullptr, 0},
+      {CustomerListIds::kCmdFind, "&Find Customer", 0}, {CustomerListIds::kCmdFindNext, "Find &Next Customer", 0}, {0, nullptr, 0},
+      {CustomerListIds::kCmdManageGroups, "Manage Customer &Groups", 0}, {CustomerListIds::kCmdImportCsv, "&Import Customers from CSV", 0},
+      {CustomerListIds::kCmdImportContacts, "Import Customers from Contacts", 0},
+      {CustomerListIds::kCmdImportBusiness, "Import Customers from other Business", 0},
+      {CustomerListIds::kCmdExportCsv, "Export to CSV (for Mail Merge)", 0}, {0, nullptr, 0},
+      {CustomerListIds::kCmdRecalculate, "Recalculate Customer Balance", 0}, {0, nullptr, 0},
+      {-1, "Statement", 0}, {CustomerListIds::kCmdPrintStatement, "Print St&atement", 0},
+      {CustomerListIds::kCmdPreviewStatement, "Previe&w Statement", 0}, {CustomerListIds::kCmdEmailStatement, "Email Stateme&nt", 0},
+      {CustomerListIds::kCmdFaxStatement, "Fa&x Statement", 0}, {CustomerListIds::kCmdSaveStatementPdf, "Save Statement as PD&F", 0},
       {-1, nullptr, 0},
-      {-1, "Envelope", 0}, {L::kCmdPrintEnvelope, "Print Envelope", 0},
-      {L::kCmdPreviewEnvelope, "Preview Envelope", 0}, {L::kCmdSaveEnvelopePdf, "Save Envelope as PDF", 0},
+      {-1, "Envelope", 0}, {CustomerListIds::kCmdPrintEnvelope, "Print Envelope", 0},
+      {CustomerListIds::kCmdPreviewEnvelope, "Preview Envelope", 0}, {CustomerListIds::kCmdSaveEnvelopePdf, "Save Envelope as PDF", 0},
       {-1, nullptr, 0},
-      {-1, "Shipping Label", 0}, {L::kCmdLabelPreview, "Preview Shipping Label", 0},
-      {L::kCmdLabelPrint, "&Print Shipping Label", 0}, {L::kCmdLabelEmail, "&Email Shipping Label", 0},
-      {L::kCmdLabelFax, "&Fax Shipping Label", 0}, {L::kCmdLabelSavePdf, "Save As PDF", 0}, {-1, nullptr, 0}};
+      {-1, "Shipping Label", 0}, {CustomerListIds::kCmdLabelPreview, "Preview Shipping Label", 0},
+      {CustomerListIds::kCmdLabelPrint, "&Print Shipping Label", 0}, {CustomerListIds::kCmdLabelEmail, "&Email Shipping Label", 0},
+      {CustomerListIds::kCmdLabelFax, "&Fax Shipping Label", 0}, {CustomerListIds::kCmdLabelSavePdf, "Save As PDF", 0}, {-1, nullptr, 0}};
   const LMenuTableRow* rows = m_selectMode ? kSelectRows : kRows;
   const int count = m_selectMode ? static_cast<int>(sizeof kSelectRows / sizeof kSelectRows[0])
                                  : static_cast<int>(sizeof kRows / sizeof kRows[0]);
   LMenu menu;
   LMenu::Create(&menu, this, "");
   int index = 0;
-  menu.AddTableItems(rows, &index, count, m_selectMode ? kSelectKeys : kKeys, m_selectMode ? kSelectKeyCount : kKeyCount);
+  menu.AddTableItems(rows, &index, count, m_selectMode ? kCustomerListSelectKeys : kCustomerListKeys, m_selectMode ? kCustomerListSelectKeyCount : kCustomerListKeyCount);
   for (int i = 0; i < count; ++i)
     if (rows[i].command > 0) menu.EnableItem(rows[i].command, IsCommandEnabled(rows[i].command));
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 void LCustomerListWindow::PopUpStatementMenu() {
-  if (!IsCommandEnabled(L::kCmdStatementMenu)) return;
+  if (!IsCommandEnabled(CustomerListIds::kCmdStatementMenu)) return;
   LMenu menu;
   LMenu::Create(&menu, this, "");
-  menu.AddItem(L::kCmdPrintStatement, "Print");
-  menu.AddItem(L::kCmdPreviewStatement, "Print Preview");
-  menu.AddItem(L::kCmdEmailStatement, "Email");
-  menu.AddItem(L::kCmdFaxStatement, "Fax");
-  menu.AddItem(L::kCmdSaveStatementPdf, "Save as PDF");
+  menu.AddItem(CustomerListIds::kCmdPrintStatement, "Print");
+  menu.AddItem(CustomerListIds::kCmdPreviewStatement, "Print Preview");
+  menu.AddItem(CustomerListIds::kCmdEmailStatement, "Email");
+  menu.AddItem(CustomerListIds::kCmdFaxStatement, "Fax");
+  menu.AddItem(CustomerListIds::kCmdSaveStatementPdf, "Save as PDF");
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 void LCustomerListWindow::PopUpSaveMenu() {
-  if (!IsCommandEnabled(L::kCmdSaveMenu)) return;
+  if (!IsCommandEnabled(CustomerListIds::kCmdSaveMenu)) return;
   LMenu menu;
   LMenu::Create(&menu, this, "");
-  menu.AddItem(L::kCmdSaveReportPdf, "&Save as PDF");
-  menu.AddItem(L::kCmdSaveReportCsv, "Save as CSV");
+  menu.AddItem(CustomerListIds::kCmdSaveReportPdf, "&Save as PDF");
+  menu.AddItem(CustomerListIds::kCmdSaveReportCsv, "Save as CSV");
   menu.AddSeparator();
-  menu.AddItem(L::kCmdPreviewReport, "Print Preview");
-  menu.AddItem(L::kCmdPrintReport, "Print");
-  menu.AddItem(L::kCmdEmailReport, "Email");
-  menu.AddItem(L::kCmdFaxReport, "Fax");
+  menu.AddItem(CustomerListIds::kCmdPreviewReport, "Print Preview");
+  menu.AddItem(CustomerListIds::kCmdPrintReport, "Print");
+  menu.AddItem(CustomerListIds::kCmdEmailReport, "Email");
+  menu.AddItem(CustomerListIds::kCmdFaxReport, "Fax");
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 void LCustomerListWindow::OnCommand(int command, int extraDetail) {
-  if (command != L::kCmdAdd && command != L::kCmdMenu && command != L::kCmdSelection &&
-      command != L::kCmdGroupChanged && command != L::kInactive && command != L::kCmdDoubleClick &&
-      command != L::kCmdManageGroups && command != L::kCmdImportCsv && command != L::kCmdImportContacts &&
+  if (command != CustomerListIds::kCmdAdd && command != CustomerListIds::kCmdMenu && command != CustomerListIds::kCmdSelection &&
+      command != CustomerListIds::kCmdGroupChanged && command != CustomerListIds::kInactive && command != CustomerListIds::kCmdDoubleClick &&
+      command != CustomerListIds::kCmdManageGroups && command != CustomerListIds::kCmdImportCsv && command != CustomerListIds::kCmdImportContacts &&
       command >= 1000 && command < 6000 && !IsCommandEnabled(command))
     return;
   switch (command) {
-    case L::kInactive: Refill(); break;
-    case L::kCmdGroupChanged: SetTimer(L::kTimerFilter, 0); break;
-    case L::kCmdAdd: Edit(true); break;
-    case L::kCmdEdit: Edit(false); break;
-    case L::kCmdDoubleClick:
-      if (LListViewGetSelectedCount(this, L::kList) == 0) break;
+    case CustomerListIds::kInactive: Refill(); break;
+    case CustomerListIds::kCmdGroupChanged: SetTimer(CustomerListIds::kTimerFilter, 0); break;
+    case CustomerListIds::kCmdAdd: Edit(true); break;
+    case CustomerListIds::kCmdEdit: Edit(false); break;
+    case CustomerListIds::kCmdDoubleClick:
+      if (LListViewGetSelectedCount(this, CustomerListIds::kList) == 0) break;
       if (!m_selectMode) {
-        if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+        if (IsCommandEnabled(CustomerListIds::kCmdEdit)) Edit(false);
         break;
       }
       [[fallthrough]];
-    case L::kCmdSelect:
+    case CustomerListIds::kCmdSelect:
       // The chosen name is kept; the window ends as cancelled.
       if (TakeSelection()) EndDialog(kLCmdCancel);
       return;
-    case L::kCmdDelete: DeleteSelected(); break;
-    case L::kCmdChangeSalesperson: ChangeField(false); break;
-    case L::kCmdChangeGroup: ChangeField(true); break;
-    case L::kCmdInvoice: case L::kCmdPayment: case L::kCmdQuote: case L::kCmdOrder: StartDocument(command); break;
-    case L::kCmdStatement: {
+    case CustomerListIds::kCmdDelete: DeleteSelected(); break;
+    case CustomerListIds::kCmdChangeSalesperson: ChangeField(false); break;
+    case CustomerListIds::kCmdChangeGroup: ChangeField(true); break;
+    case CustomerListIds::kCmdInvoice: case CustomerListIds::kCmdPayment: case CustomerListIds::kCmdQuote: case CustomerListIds::kCmdOrder: StartDocument(command); break;
+    case CustomerListIds::kCmdStatement: {
       const LCustomerListRow* row = m_rows.Find(OneSelected());
       const int method = row ? row->preferredMethod : 0;
-      StatementCommand(method == 2 ? L::kCmdEmailStatement : method == 3 ? L::kCmdFaxStatement : L::kCmdPrintStatement);
+      StatementCommand(method == 2 ? CustomerListIds::kCmdEmailStatement : method == 3 ? CustomerListIds::kCmdFaxStatement : CustomerListIds::kCmdPrintStatement);
       break;
     }
-    case L::kCmdStatementMenu: PopUpStatementMenu(); break;
-    case L::kCmdSaveMenu: PopUpSaveMenu(); break;
-    case L::kCmdPrintStatement: case L::kCmdPreviewStatement: case L::kCmdEmailStatement:
-    case L::kCmdFaxStatement: case L::kCmdSaveStatementPdf:
+    case CustomerListIds::kCmdStatementMenu: PopUpStatementMenu(); break;
+    case CustomerListIds::kCmdSaveMenu: PopUpSaveMenu(); break;
+    case CustomerListIds::kCmdPrintStatement: case CustomerListIds::kCmdPreviewStatement: case CustomerListIds::kCmdEmailStatement:
+    case CustomerListIds::kCmdFaxStatement: case CustomerListIds::kCmdSaveStatementPdf:
       StatementCommand(command);
       break;
-    case L::kCmdPrintEnvelope: case L::kCmdPreviewEnvelope: case L::kCmdSaveEnvelopePdf: EnvelopeCommand(command); break;
-    case L::kCmdPreviewReport: case L::kCmdPrintReport: case L::kCmdSaveReportPdf: case L::kCmdSaveReportCsv:
-    case L::kCmdEmailReport: case L::kCmdFaxReport:
+    case CustomerListIds::kCmdPrintEnvelope: case CustomerListIds::kCmdPreviewEnvelope: case CustomerListIds::kCmdSaveEnvelopePdf: EnvelopeCommand(command); break;
+    case CustomerListIds::kCmdPreviewReport: case CustomerListIds::kCmdPrintReport: case CustomerListIds::kCmdSaveReportPdf: case CustomerListIds::kCmdSaveReportCsv:
+    case CustomerListIds::kCmdEmailReport: case CustomerListIds::kCmdFaxReport:
       ReportCommand(command);
       break;
-    case L::kCmdLabelPreview: case L::kCmdLabelPrint: case L::kCmdLabelSavePdf: case L::kCmdLabelEmail:
-    case L::kCmdLabelFax:
+    case CustomerListIds::kCmdLabelPreview: case CustomerListIds::kCmdLabelPrint: case CustomerListIds::kCmdLabelSavePdf: case CustomerListIds::kCmdLabelEmail:
+    case CustomerListIds::kCmdLabelFax:
       LabelCommand(command);
       break;
-    case L::kCmdEmailCustomer: EmailCustomer(); break;
-    case L::kCmdManageGroups: ManageGroups(); break;
-    case L::kCmdExportCsv: ExportCsv(); break;
-    case L::kCmdImportCsv: ImportCsv(); break;
-    case L::kCmdImportContacts: ImportContacts(); break;
-    case L::kCmdImportBusiness: ImportBusiness(); break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdRecalculate: Recalculate(); break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: break;
+    case CustomerListIds::kCmdEmailCustomer: EmailCustomer(); break;
+    case CustomerListIds::kCmdManageGroups: ManageGroups(); break;
+    case CustomerListIds::kCmdExportCsv: ExportCsv(); break;
+    case CustomerListIds::kCmdImportCsv: ImportCsv(); break;
+    case CustomerListIds::kCmdImportContacts: ImportContacts(); break;
+    case CustomerListIds::kCmdImportBusiness: ImportBusiness(); break;
+    case CustomerListIds::kCmdFind: Find(false); break;
+    case CustomerListIds::kCmdFindNext: Find(true); break;
+    case CustomerListIds::kCmdRecalculate: Recalculate(); break;
+    case CustomerListIds::kCmdMenu: PopUpMenu(); break;
+    case CustomerListIds::kCmdSelection: break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
@@ -552,7 +552,7 @@ void LCustomerListWindow::OnCommand(int command, int extraDetail) {
 bool LCustomerListWindow::OnOK() {
   if (!m_selectMode) return true;
   if (TakeSelection()) return true;
-  LShowBubbleTip(this, L::kList, "Please select a customer", 1, nullptr);
+  LShowBubbleTip(this, CustomerListIds::kList, "Please select a customer", 1, nullptr);
   return false;
 }
 
@@ -600,8 +600,8 @@ void LCustomerListWindow::ChangeField(bool group) {
   const std::vector<std::string> names = SelectedNames();
   if (names.empty() || names[0].empty()) return;
   char current[260] = {};
-  const int first = LListViewGetSelectedRowFwd(this, L::kList);
-  if (first >= 0) LListViewGetItemText(this, L::kList, first, group ? L::kColGroup : L::kColSalesPerson, current);
+  const int first = LListViewGetSelectedRowFwd(this, CustomerListIds::kList);
+  if (first >= 0) LListViewGetItemText(this, CustomerListIds::kList, first, group ? CustomerListIds::kColGroup : CustomerListIds::kColSalesPerson, current);
   LEntryDialog dialog;
   dialog.m_ownedList = FieldChoices(m_business, group);
   dialog.Set(current, nullptr, nullptr, group ? "Change Customer Group" : "Change Salesperson",
@@ -612,7 +612,7 @@ void LCustomerListWindow::ChangeField(bool group) {
   for (const std::string& name : names)
     if (!StoreCustomerField(m_business, name, group, current)) ++failed;
   if (failed) LShowErrorMessage(this, "A customer could not be saved. Check that the business folder can be written.");
-  SetTimer(L::kTimerFill, 0);
+  SetTimer(CustomerListIds::kTimerFill, 0);
 }
 
 void LCustomerListWindow::StartDocument(int command) {
@@ -620,10 +620,10 @@ void LCustomerListWindow::StartDocument(int command) {
   if (name.empty()) return;
   bool saved = false;
   switch (command) {
-    case L::kCmdInvoice: saved = ShowInvoiceWindow(this, m_business, "", name.c_str(), kLInvoiceWindowPlain); break;
-    case L::kCmdQuote: saved = OpenQuoteWindow(this, m_business, "", name.c_str(), false, false); break;
-    case L::kCmdOrder: saved = OpenSalesOrderWindow(this, m_business, "", name.c_str(), false, false); break;
-    case L::kCmdPayment: {
+    case CustomerListIds::kCmdInvoice: saved = ShowInvoiceWindow(this, m_business, "", name.c_str(), kLInvoiceWindowPlain); break;
+    case CustomerListIds::kCmdQuote: saved = OpenQuoteWindow(this, m_business, "", name.c_str(), false, false); break;
+    case CustomerListIds::kCmdOrder: saved = OpenSalesOrderWindow(this, m_business, "", name.c_str(), false, false); break;
+    case CustomerListIds::kCmdPayment: {
       LShortString key;
       saved = RunCustomerPaymentDlg(this, m_business, key, name.c_str(), "", false);
       break;
@@ -636,8 +636,8 @@ void LCustomerListWindow::StartDocument(int command) {
 }
 
 void LCustomerListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
-  static const int kColumnsSearched[] = {L::kColCustomer, L::kColSalesPerson, L::kColPhone, -1};
+  if (LListViewGetRowCount(this, CustomerListIds::kList) == 0) return;
+  static const int kColumnsSearched[] = {CustomerListIds::kColCustomer, CustomerListIds::kColSalesPerson, CustomerListIds::kColPhone, -1};
   LLongString message;
   if (!next) {
     char typed[260];
@@ -647,13 +647,13 @@ void LCustomerListWindow::Find(bool next) {
     LShortString trimmed;
     LTrimmedCopy(typed, trimmed);
     snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    if (FindListRowByText(this, CustomerListIds::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
     message.AppendFormat("No customer matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), "No Customer Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, CustomerListIds::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
   message.AppendFormat("No more customer matching '%s' could be found.", m_search);
   m_continueRow = 0;
   LShowInfoMessage(this, message.c_str(), "Search Complete");
@@ -686,25 +686,25 @@ void LCustomerListWindow::StatementCommand(int command) {
   job.customer = name.c_str();
   if (!AskStatementPeriod(this, job)) return;
   switch (command) {
-    case L::kCmdPreviewStatement:
+    case CustomerListIds::kCmdPreviewStatement:
       (void)ShowCustomerStatementPrintPreview(this, job, false, "Customer Statement", false, false);
       break;
-    case L::kCmdPrintStatement: (void)SendCustomerStatement(m_business, this, 0, job); break;
-    case L::kCmdEmailStatement: (void)SendCustomerStatement(m_business, this, 2, job); break;
-    case L::kCmdFaxStatement: (void)SendCustomerStatement(m_business, this, 3, job); break;
-    case L::kCmdSaveStatementPdf: (void)SendCustomerStatement(m_business, this, 4, job); break;
+    case CustomerListIds::kCmdPrintStatement: (void)SendCustomerStatement(m_business, this, 0, job); break;
+    case CustomerListIds::kCmdEmailStatement: (void)SendCustomerStatement(m_business, this, 2, job); break;
+    case CustomerListIds::kCmdFaxStatement: (void)SendCustomerStatement(m_business, this, 3, job); break;
+    case CustomerListIds::kCmdSaveStatementPdf: (void)SendCustomerStatement(m_business, this, 4, job); break;
     default: break;
   }
   // An address or number stored on the way reaches the list through the watch.
 }
 
 void LCustomerListWindow::EnvelopeCommand(int command) {
-  if (command == L::kCmdPreviewEnvelope) {
+  if (command == CustomerListIds::kCmdPreviewEnvelope) {
     ShowCustomerEnvelopePrintPreview(this, m_business);
     return;
   }
   const std::vector<std::string> names = SelectedNames();
-  if (command == L::kCmdSaveEnvelopePdf) {
+  if (command == CustomerListIds::kCmdSaveEnvelopePdf) {
     (void)SaveCustomerEnvelopePdfs(this, m_business, names);
     return;
   }
@@ -720,7 +720,7 @@ void LCustomerListWindow::EnvelopeCommand(int command) {
 
 void LCustomerListWindow::LabelCommand(int command) {
   const std::vector<std::string> names = SelectedNames();
-  if (names.empty() || (command == L::kCmdLabelPreview && names.size() != 1)) return;
+  if (names.empty() || (command == CustomerListIds::kCmdLabelPreview && names.size() != 1)) return;
   char instructions[260] = {};
   if (!LPromptForText(instructions, "Shipping Label", m_view, "Please enter shipping instructions:", "shiplabel",
                       nullptr, "OK"))
@@ -728,12 +728,12 @@ void LCustomerListWindow::LabelCommand(int command) {
   LDocumentJob job;
   job.business = &m_business;
   job.labelInstructions = instructions;
-  if (command == L::kCmdLabelPreview) {
+  if (command == CustomerListIds::kCmdLabelPreview) {
     job.number = names[0].c_str();
     (void)ShowCustomerShippingLabelPrintPreview(this, job, false, "Customer Shipping Label", false, false);
     return;
   }
-  if (command == L::kCmdLabelEmail) {
+  if (command == CustomerListIds::kCmdLabelEmail) {
     LShortString error;  // the list shows no failure text of its own
     if (names.size() == 1) {
       LEmailRecipient to;
@@ -755,7 +755,7 @@ void LCustomerListWindow::LabelCommand(int command) {
     }
     return;
   }
-  if (command == L::kCmdLabelFax) {
+  if (command == CustomerListIds::kCmdLabelFax) {
     job.number = names[0].c_str();
     LDataRecord customer;
     if (!m_business.m_customers || !customer.Load(m_business.m_customers->Folder(), names[0].c_str())) return;
@@ -774,7 +774,7 @@ void LCustomerListWindow::LabelCommand(int command) {
     (void)LRunSendJob(this, "Faxing", FaxLabelOf, &fax);
     return;
   }
-  if (command == L::kCmdLabelPrint) {
+  if (command == CustomerListIds::kCmdLabelPrint) {
     // Each label through its own print panel.
     for (const std::string& name : names) {
       if (name.empty()) break;
@@ -823,18 +823,18 @@ void LCustomerListWindow::FillReport(LReportTable& report) {
   report.Title = "Customers";
   report.RemoveAllRows();
   char text[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) {
+  for (int row = 0; row < LListViewGetRowCount(this, CustomerListIds::kList); ++row) {
     std::vector<std::string> cells;
-    for (int column : {0, 1, 2, 3, 4, 6}) cells.push_back(LListViewGetItemText(this, L::kList, row, column, text));
+    for (int column : {0, 1, 2, 3, 4, 6}) cells.push_back(LListViewGetItemText(this, CustomerListIds::kList, row, column, text));
     const char* texts[6];
     for (size_t i = 0; i < 6; ++i) texts[i] = cells[i].c_str();
     (void)report.AddRow(6, 0, 0, false, std::span<const char* const>(texts, 6));
   }
-  report.RowCount = LListViewGetRowCount(this, L::kList);
+  report.RowCount = LListViewGetRowCount(this, CustomerListIds::kList);
 }
 
 void LCustomerListWindow::ReportCommand(int command) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  if (LListViewGetRowCount(this, CustomerListIds::kList) == 0) return;
   // The report holds the rows as the list shows them now, in its order.
   LReportTable report(&m_business, kReportColumns, true, true);
   FillReport(report);
@@ -843,11 +843,11 @@ void LCustomerListWindow::ReportCommand(int command) {
   job.report = &report;
   LReportOutputTexts texts;
   texts.kind = texts.title = texts.attachment = "Customer Report";
-  const LReportOutput output = command == L::kCmdPreviewReport ? LReportOutput::kPreview
-                               : command == L::kCmdPrintReport ? LReportOutput::kPrint
-                               : command == L::kCmdEmailReport ? LReportOutput::kEmail
-                               : command == L::kCmdFaxReport   ? LReportOutput::kFax
-                               : command == L::kCmdSaveReportPdf ? LReportOutput::kSavePdf
+  const LReportOutput output = command == CustomerListIds::kCmdPreviewReport ? LReportOutput::kPreview
+                               : command == CustomerListIds::kCmdPrintReport ? LReportOutput::kPrint
+                               : command == CustomerListIds::kCmdEmailReport ? LReportOutput::kEmail
+                               : command == CustomerListIds::kCmdFaxReport   ? LReportOutput::kFax
+                               : command == CustomerListIds::kCmdSaveReportPdf ? LReportOutput::kSavePdf
                                                                  : LReportOutput::kSaveCsv;
   (void)LRunReportOutput(this, job, output, texts);
 }
@@ -904,22 +904,22 @@ void LCustomerListWindow::EmailCustomer() {
 }
 
 void LCustomerListWindow::FillList(int, int column, int) {
-  if (column != L::kColSalesPerson && column != L::kColGroup) return;
+  if (column != CustomerListIds::kColSalesPerson && column != CustomerListIds::kColGroup) return;
   // A cell's pull-down takes no empty item: the empty salesperson shows as a blank.
-  for (const std::string& choice : FieldChoices(m_business, column == L::kColGroup))
+  for (const std::string& choice : FieldChoices(m_business, column == CustomerListIds::kColGroup))
     LListViewDropDownAddItem(this, choice.empty() ? " " : choice.c_str());
 }
 
 void LCustomerListWindow::OnItemChosen(int, int row, int column, int index, const char* title) {
-  if ((column != L::kColSalesPerson && column != L::kColGroup) || row < 0) return;
+  if ((column != CustomerListIds::kColSalesPerson && column != CustomerListIds::kColGroup) || row < 0) return;
   char text[260] = {};
-  const std::string name = LListViewGetItemText(this, L::kList, row, 0, text);
+  const std::string name = LListViewGetItemText(this, CustomerListIds::kList, row, 0, text);
   if (name.empty()) return;
   LShortString value;
   LTrimmedCopy(title ? title : "", value);
-  if (!StoreCustomerField(m_business, name, column == L::kColGroup, value.c_str()))
+  if (!StoreCustomerField(m_business, name, column == CustomerListIds::kColGroup, value.c_str()))
     LShowErrorMessage(this, "The customer could not be saved. Check that the business folder can be written.");
-  SetTimer(L::kTimerFill, 0);
+  SetTimer(CustomerListIds::kTimerFill, 0);
 }
 
 void ShowCustomerList(LWindow* owner, LProfile& profile) {

@@ -46,21 +46,21 @@
 
 namespace {
 
-namespace P = LCustomerPaymentIds;
+namespace CustomerPaymentIds = LCustomerPaymentIds;
 
 const char kMiscPayment[] = "Payment";
 
-const LVColDynamicGlobal kPaymentColumns[] = {
+const LVColDynamicGlobal kCustomerPaymentPaymentColumns[] = {
     {"Edit", 7, 2, false},     {"Invoice #", 11, 0, false}, {"Date", 10, 0, false}, {"Date Due", 11, 0, false},
     {"Total", 9, 1, false},    {"Due", 9, 1, false},        {"Applied", 10, 1, true}, {nullptr, 0, 0, false}};
-const LVColDynamicGlobal kRefundColumns[] = {
+const LVColDynamicGlobal kCustomerPaymentRefundColumns[] = {
     {"Edit", 7, 2, false},     {"Invoice #", 10, 0, false},  {"Date", 10, 0, false}, {"Amt", 10, 1, false},
     {"Amt Paid", 10, 1, false}, {"Refund Amt", 10, 1, true}, {nullptr, 0, 0, false}};
 
 // The grey of an invoice paid in full (0xBE00 of 0xFFFF per channel).
-const LRGBColor kPaidRow = {0xBE00, 0xBE00, 0xBE00};
+const LRGBColor kCustomerPaymentPaidRow = {0xBE00, 0xBE00, 0xBE00};
 
-std::string DateText(LTime day) {
+std::string CustomerPaymentDateText(LTime day) {
   if (day <= 0) return "";
   LShortString text;
   LFormatDate(day, text);
@@ -80,43 +80,43 @@ bool LCustomerPaymentDlg::Run(LWindow* owner) {
                        [](LWindow* w, int, int, bool withStandardButtons) {
                          auto* self = static_cast<LCustomerPaymentDlg*>(w);
                          const bool refund = self->m_refund;
-                         LCreateLayoutStaticText(w, P::kGroup, refund ? "Customer Refund" : "Customer Payment");
-                         LCreateLayoutStaticText(w, P::kDateLabel, "Date:");
-                         LCreateLayoutDatePicker(w, P::kDate, 0);
-                         LCreateLayoutStaticText(w, P::kCustomerLabel, "Customer:");
-                         LCreateLayoutPullDown(w, P::kCustomer);
-                         LCreateLayoutButton(w, P::kCustomerList, "...");
-                         LCreateLayoutButton(w, P::kEditCustomer, "Edit");
-                         LCreateLayoutStaticText(w, P::kAmountLabel, "Amount:");
+                         LCreateLayoutStaticText(w, CustomerPaymentIds::kGroup, refund ? "Customer Refund" : "Customer Payment");
+                         LCreateLayoutStaticText(w, CustomerPaymentIds::kDateLabel, "Date:");
+                         LCreateLayoutDatePicker(w, CustomerPaymentIds::kDate, 0);
+                         LCreateLayoutStaticText(w, CustomerPaymentIds::kCustomerLabel, "Customer:");
+                         LCreateLayoutPullDown(w, CustomerPaymentIds::kCustomer);
+                         LCreateLayoutButton(w, CustomerPaymentIds::kCustomerList, "...");
+                         LCreateLayoutButton(w, CustomerPaymentIds::kEditCustomer, "Edit");
+                         LCreateLayoutStaticText(w, CustomerPaymentIds::kAmountLabel, "Amount:");
                          LEditFlags right;
                          right.alignment = 2;
-                         LCreateLayoutTextInput(w, P::kAmount, right);
-                         LCreateLayoutStaticText(w, P::kMethodLabel, "Method:");
-                         LCreateLayoutPullDown(w, P::kMethod);
-                         LCreateLayoutStaticText(w, P::kReferenceLabel, "Reference number:");
-                         LCreateLayoutTextInput(w, P::kReference, LEditFlags());
-                         std::vector<LFieldRow> rows = {{-1, P::kGroup},
-                                                        {P::kDateLabel, P::kDate},
-                                                        {P::kCustomerLabel, P::kCustomer, 1.23f, 0, P::kCustomerList,
-                                                         P::kEditCustomer},
-                                                        {P::kAmountLabel, P::kAmount},
-                                                        {P::kMethodLabel, P::kMethod},
-                                                        {P::kReferenceLabel, P::kReference}};
+                         LCreateLayoutTextInput(w, CustomerPaymentIds::kAmount, right);
+                         LCreateLayoutStaticText(w, CustomerPaymentIds::kMethodLabel, "Method:");
+                         LCreateLayoutPullDown(w, CustomerPaymentIds::kMethod);
+                         LCreateLayoutStaticText(w, CustomerPaymentIds::kReferenceLabel, "Reference number:");
+                         LCreateLayoutTextInput(w, CustomerPaymentIds::kReference, LEditFlags());
+                         std::vector<LFieldRow> rows = {{-1, CustomerPaymentIds::kGroup},
+                                                        {CustomerPaymentIds::kDateLabel, CustomerPaymentIds::kDate},
+                                                        {CustomerPaymentIds::kCustomerLabel, CustomerPaymentIds::kCustomer, 1.23f, 0, CustomerPaymentIds::kCustomerList,
+                                                         CustomerPaymentIds::kEditCustomer},
+                                                        {CustomerPaymentIds::kAmountLabel, CustomerPaymentIds::kAmount},
+                                                        {CustomerPaymentIds::kMethodLabel, CustomerPaymentIds::kMethod},
+                                                        {CustomerPaymentIds::kReferenceLabel, CustomerPaymentIds::kReference}};
                          if (!refund) {
                            // A refund pays out of no chosen account and lists no invoices: its
                            // window ends below the reference number.
-                           LCreateLayoutStaticText(w, P::kDepositLabel, "Deposit account:");
-                           LCreateLayoutPullDown(w, P::kDeposit);
-                           LCreateLayoutStaticText(w, P::kInvoicesGroup, "Invoices");
-                           LCreateLayoutStaticText(w, P::kUnappliedLabel, "Unapplied amount remaining:");
-                           LCreateLayoutStaticText(w, P::kUnapplied, "");
-                           LCreateLayoutListView(w, P::kInvoices, LListFlags{{true}});
-                           LCreateLayoutCheckBox(w, P::kShowPaid, "Show paid invoices");
-                           rows.insert(rows.end(), {{P::kDepositLabel, P::kDeposit},
-                                                    {-1, P::kInvoicesGroup},
-                                                    {P::kUnappliedLabel, P::kUnapplied},
-                                                    {-1, P::kInvoices, 9.0f, 100},
-                                                    {-1, P::kShowPaid}});
+                           LCreateLayoutStaticText(w, CustomerPaymentIds::kDepositLabel, "Deposit account:");
+                           LCreateLayoutPullDown(w, CustomerPaymentIds::kDeposit);
+                           LCreateLayoutStaticText(w, CustomerPaymentIds::kInvoicesGroup, "Invoices");
+                           LCreateLayoutStaticText(w, CustomerPaymentIds::kUnappliedLabel, "Unapplied amount remaining:");
+                           LCreateLayoutStaticText(w, CustomerPaymentIds::kUnapplied, "");
+                           LCreateLayoutListView(w, CustomerPaymentIds::kInvoices, LListFlags{{true}});
+                           LCreateLayoutCheckBox(w, CustomerPaymentIds::kShowPaid, "Show paid invoices");
+                           rows.insert(rows.end(), {{CustomerPaymentIds::kDepositLabel, CustomerPaymentIds::kDeposit},
+                                                    {-1, CustomerPaymentIds::kInvoicesGroup},
+                                                    {CustomerPaymentIds::kUnappliedLabel, CustomerPaymentIds::kUnapplied},
+                                                    {-1, CustomerPaymentIds::kInvoices, 9.0f, 100},
+                                                    {-1, CustomerPaymentIds::kShowPaid}});
                          }
                          LLayOutFieldRows(w, rows);
                          if (withStandardButtons) {
@@ -138,24 +138,24 @@ void LCustomerPaymentDlg::OnCreate() {
   LDataRecord settings;
   (void)LReadMiscRecord(m_profile, kMiscPayment, settings);
   m_firstTime = settings.GetBool("FirstTimeUse", true);
-  LDatePickerSetNow(this, P::kDate);
-  LPullDownSetChangeCommand(this, P::kCustomer, P::kCmdCustomerChanged);
-  LSetFocusLostCommand(this, P::kAmount, P::kCmdAmountEdited);
-  LSetButtonDownCommand(this, kLCmdOK, P::kCmdRecordMenu);
+  LDatePickerSetNow(this, CustomerPaymentIds::kDate);
+  LPullDownSetChangeCommand(this, CustomerPaymentIds::kCustomer, CustomerPaymentIds::kCmdCustomerChanged);
+  LSetFocusLostCommand(this, CustomerPaymentIds::kAmount, CustomerPaymentIds::kCmdAmountEdited);
+  LSetButtonDownCommand(this, kLCmdOK, CustomerPaymentIds::kCmdRecordMenu);
   if (!m_refund) {
     // The list: its invoices keep the order the payment spreads in, so it sorts nothing.
-    LListViewSetColumns(this, P::kInvoices, kPaymentColumns, nullptr);
+    LListViewSetColumns(this, CustomerPaymentIds::kInvoices, kCustomerPaymentPaymentColumns, nullptr);
     static const int kOrder[] = {1, 2, 3, 4, 5, 6, 0};
-    LListViewRearrangeColumns(this, P::kInvoices, 7, kOrder);
-    LListViewSetBackgroundColor(nullptr, this, P::kInvoices, GetListBackgroundColor());
-    LListViewSetDoubleClickCommand(this, P::kInvoices, P::kCmdEditShare);
-    LPullDownSetChangeCommand(this, P::kDeposit, P::kCmdDepositChanged);
-    LCheckBoxSetState(this, P::kShowPaid, settings.GetBool("ShowPaidInvoices", true));
+    LListViewRearrangeColumns(this, CustomerPaymentIds::kInvoices, 7, kOrder);
+    LListViewSetBackgroundColor(nullptr, this, CustomerPaymentIds::kInvoices, GetListBackgroundColor());
+    LListViewSetDoubleClickCommand(this, CustomerPaymentIds::kInvoices, CustomerPaymentIds::kCmdEditShare);
+    LPullDownSetChangeCommand(this, CustomerPaymentIds::kDeposit, CustomerPaymentIds::kCmdDepositChanged);
+    LCheckBoxSetState(this, CustomerPaymentIds::kShowPaid, settings.GetBool("ShowPaidInvoices", true));
   }
   LCompanyDetails company;
   LReadCompanyDetails(m_profile, company);
   for (LCsvFieldTokenizer t(company.paymentMethods.c_str()); !t.AtEnd(); t.Next())
-    (void)LPullDownAddItem(this, P::kMethod, t.Field());
+    (void)LPullDownAddItem(this, CustomerPaymentIds::kMethod, t.Field());
   FillCustomers();
 
   LCustomerPaymentValues shown;
@@ -187,16 +187,16 @@ void LCustomerPaymentDlg::OnCreate() {
     LFormatDate(time(nullptr), shown.date);
     m_profile.FormatMoney(0, shown.amount);
     const int index = LGetSettingInt("Payments", "LastOption", 0);
-    if (index >= 0 && index < LPullDownGetCount(this, P::kMethod)) {
+    if (index >= 0 && index < LPullDownGetCount(this, CustomerPaymentIds::kMethod)) {
       char method[260] = {};
-      LPullDownGetItemText(this, P::kMethod, index, method);
+      LPullDownGetItemText(this, CustomerPaymentIds::kMethod, index, method);
       shown.method = method;
     }
     shown.customer = m_presetCustomer;
   }
   LFillFormFields(this, m_profile, CustomerPaymentFormFields(), shown);
-  if (LPullDownGetSelection(this, P::kMethod) < 0 && LPullDownGetCount(this, P::kMethod) > 0)
-    LPullDownSelect(this, P::kMethod, 0);
+  if (LPullDownGetSelection(this, CustomerPaymentIds::kMethod) < 0 && LPullDownGetCount(this, CustomerPaymentIds::kMethod) > 0)
+    LPullDownSelect(this, CustomerPaymentIds::kMethod, 0);
   if (!m_refund) FillDepositAccounts(account.c_str());
   m_refundAccount = account;
   m_rememberedAmount = shown.amount.c_str();
@@ -219,44 +219,44 @@ void LCustomerPaymentDlg::OnCreate() {
   }
 
   static const LToolTipRow kTips[] = {
-      {P::kDate, "Select the payment date."},
-      {P::kCustomer, "Select the customer name."},
-      {P::kCustomerList, "Open the customer list window."},
-      {P::kEditCustomer, "Edit the customer record."},
+      {CustomerPaymentIds::kDate, "Select the payment date."},
+      {CustomerPaymentIds::kCustomer, "Select the customer name."},
+      {CustomerPaymentIds::kCustomerList, "Open the customer list window."},
+      {CustomerPaymentIds::kEditCustomer, "Edit the customer record."},
   };
   LSetToolTips(this, kTips, static_cast<int>(sizeof kTips / sizeof kTips[0]), nullptr, 0);
-  if (m_refund) LSetControlToolTipWithShortcut(this, P::kDate, "Select the refund date.", nullptr, 0);
+  if (m_refund) LSetControlToolTipWithShortcut(this, CustomerPaymentIds::kDate, "Select the refund date.", nullptr, 0);
   SetRecordAction(static_cast<int>(settings.GetInt64("PreferredRecordAction", 0)));
   UpdateCommandStates();
 }
 
 void LCustomerPaymentDlg::FillCustomers() {
   char selected[260] = {};
-  if (LPullDownGetSelection(this, P::kCustomer) >= 0) LPullDownGetSelectedText(this, P::kCustomer, selected);
-  LPullDownDeleteAll(this, P::kCustomer);
+  if (LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) >= 0) LPullDownGetSelectedText(this, CustomerPaymentIds::kCustomer, selected);
+  LPullDownDeleteAll(this, CustomerPaymentIds::kCustomer);
   LStringListTemplate<char> names;
   ListCustomerNames(m_profile, names, false);
-  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, P::kCustomer, names[i]);
-  if (selected[0]) LPullDownSelectText(this, P::kCustomer, selected);
+  for (uint64_t i = 0; i < names.Count(); ++i) (void)LPullDownAddItem(this, CustomerPaymentIds::kCustomer, names[i]);
+  if (selected[0]) LPullDownSelectText(this, CustomerPaymentIds::kCustomer, selected);
 }
 
 void LCustomerPaymentDlg::FillDepositAccounts(const char* select) {
-  LFillCashAccountPullDown(this, P::kDeposit, m_profile);
-  const int found = select && *select ? LPullDownFindItem(this, P::kDeposit, select) : -1;
-  LPullDownSelect(this, P::kDeposit, found >= 0 ? found : 0);
+  LFillCashAccountPullDown(this, CustomerPaymentIds::kDeposit, m_profile);
+  const int found = select && *select ? LPullDownFindItem(this, CustomerPaymentIds::kDeposit, select) : -1;
+  LPullDownSelect(this, CustomerPaymentIds::kDeposit, found >= 0 ? found : 0);
 }
 
 void LCustomerPaymentDlg::SetAmount(int64_t amount) {
   LShortString text;
   m_profile.FormatMoney(amount, text);
-  LSetControlText(this, P::kAmount, text.c_str());
+  LSetControlText(this, CustomerPaymentIds::kAmount, text.c_str());
   m_rememberedAmount = text.c_str();
 }
 
 void LCustomerPaymentDlg::OnCustomerChanged(bool setAmount) {
   m_shares.clear();
   char name[260] = {};
-  if (LPullDownGetSelection(this, P::kCustomer) >= 0) LPullDownGetSelectedText(this, P::kCustomer, name);
+  if (LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) >= 0) LPullDownGetSelectedText(this, CustomerPaymentIds::kCustomer, name);
   LDataRecord customer;
   if (setAmount && name[0] && m_profile.m_customers && customer.Load(m_profile.m_customers->Folder(), name)) {
     // The customer's kept Balance, which every recording moves: a scan of every document of the
@@ -288,8 +288,8 @@ void LCustomerPaymentDlg::RefreshInvoiceList() {
   if (PreviewPayment(m_profile, values, preview).IsSaved()) m_preview = std::move(preview);
   else m_preview = LCustomerPaymentPreview();
   if (m_refund) return;
-  const bool showPaid = LCheckBoxGetState(this, P::kShowPaid);
-  LListViewDeleteAllRows(this, P::kInvoices);
+  const bool showPaid = LCheckBoxGetState(this, CustomerPaymentIds::kShowPaid);
+  LListViewDeleteAllRows(this, CustomerPaymentIds::kInvoices);
   m_rowEntries.clear();
   LShortString total, due, applied;
   for (size_t i = 0; i < m_preview.rows.size(); ++i) {
@@ -301,16 +301,16 @@ void LCustomerPaymentDlg::RefreshInvoiceList() {
     applied.Clear();
     if (row.due > 0) m_profile.FormatMoney(row.due, due);
     if (row.applied > 0) m_profile.FormatMoney(row.applied, applied);
-    const std::string date = DateText(row.date), dueDate = DateText(row.dueDate);
-    const int added = LListViewAddRow(this, P::kInvoices, "", row.invoice.c_str(), date.c_str(), dueDate.c_str(),
+    const std::string date = CustomerPaymentDateText(row.date), dueDate = CustomerPaymentDateText(row.dueDate);
+    const int added = LListViewAddRow(this, CustomerPaymentIds::kInvoices, "", row.invoice.c_str(), date.c_str(), dueDate.c_str(),
                                       total.c_str(), due.c_str(), applied.c_str(), nullptr);
     if (added < 0) continue;
-    if (paid) LListViewSetRowBackground(this, P::kInvoices, added, kPaidRow);
+    if (paid) LListViewSetRowBackground(this, CustomerPaymentIds::kInvoices, added, kCustomerPaymentPaidRow);
     m_rowEntries.push_back(static_cast<int>(i));
   }
   LShortString unapplied;
   m_profile.FormatMoney(m_preview.unapplied, unapplied);
-  LSetControlText(this, P::kUnapplied, unapplied.c_str());
+  LSetControlText(this, CustomerPaymentIds::kUnapplied, unapplied.c_str());
   UpdateCommandStates();
 }
 
@@ -348,7 +348,7 @@ bool LCustomerPaymentDlg::OnShareEdited(int row, const char* text) {
 
 void LCustomerPaymentDlg::OnAmountEdited() {
   char text[260] = {};
-  LGetControlText(this, P::kAmount, text, sizeof text);
+  LGetControlText(this, CustomerPaymentIds::kAmount, text, sizeof text);
   if (m_rememberedAmount == text) return;
   int64_t amount = 0;
   if (!LIsCleanLineText(text, strlen(text)) || !LParseTypedAmount(m_profile, text, &amount)) {
@@ -371,10 +371,10 @@ void LCustomerPaymentDlg::SetRecordAction(int action) {
 void LCustomerPaymentDlg::ShowRecordMenu() {
   LMenu menu;
   LMenu::Create(&menu, this, "");
-  menu.AddItem(P::kCmdRecordOnly, m_firstTime ? "Record Select..." : "Record Only");
-  menu.AddItem(P::kCmdRecordAndPrint, "Record and Print");
-  menu.CheckItem(P::kCmdRecordOnly, m_action == 0);
-  menu.CheckItem(P::kCmdRecordAndPrint, m_action == 1);
+  menu.AddItem(CustomerPaymentIds::kCmdRecordOnly, m_firstTime ? "Record Select..." : "Record Only");
+  menu.AddItem(CustomerPaymentIds::kCmdRecordAndPrint, "Record and Print");
+  menu.CheckItem(CustomerPaymentIds::kCmdRecordOnly, m_action == 0);
+  menu.CheckItem(CustomerPaymentIds::kCmdRecordAndPrint, m_action == 1);
   LMenu::PopUpUnderControl(this, &menu, kLCmdOK);
 }
 
@@ -382,52 +382,52 @@ void LCustomerPaymentDlg::PickCustomerFromList() {
   LShortString chosen;
   if (!SelectCustomerFromList(this, m_profile, chosen)) return;
   FillCustomers();
-  LPullDownSelectText(this, P::kCustomer, chosen.c_str());
+  LPullDownSelectText(this, CustomerPaymentIds::kCustomer, chosen.c_str());
   m_key.Clear();
   OnCustomerChanged(true);
 }
 
 void LCustomerPaymentDlg::EditCustomer() {
   char current[260] = {};
-  if (LPullDownGetSelection(this, P::kCustomer) < 0) return;
-  LPullDownGetSelectedText(this, P::kCustomer, current);
+  if (LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) < 0) return;
+  LPullDownGetSelectedText(this, CustomerPaymentIds::kCustomer, current);
   LShortString name(current);
   if (!ShowCustomerDialog(this, m_profile, name)) return;
   if (strcasecmp(name.c_str(), current) == 0) return;
   FillCustomers();
-  LPullDownSelectText(this, P::kCustomer, name.c_str());
+  LPullDownSelectText(this, CustomerPaymentIds::kCustomer, name.c_str());
   OnCustomerChanged(true);
 }
 
 void LCustomerPaymentDlg::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case P::kCustomerList: PickCustomerFromList(); break;
-    case P::kEditCustomer: EditCustomer(); break;
-    case P::kShowPaid: RefreshInvoiceList(); break;
-    case P::kCmdRecordMenu: ShowRecordMenu(); break;
-    case P::kCmdAmountEdited: OnAmountEdited(); break;
-    case P::kCmdCustomerChanged:
+    case CustomerPaymentIds::kCustomerList: PickCustomerFromList(); break;
+    case CustomerPaymentIds::kEditCustomer: EditCustomer(); break;
+    case CustomerPaymentIds::kShowPaid: RefreshInvoiceList(); break;
+    case CustomerPaymentIds::kCmdRecordMenu: ShowRecordMenu(); break;
+    case CustomerPaymentIds::kCmdAmountEdited: OnAmountEdited(); break;
+    case CustomerPaymentIds::kCmdCustomerChanged:
       // Another customer means another record: the one opened stays as it is.
       m_key.Clear();
       OnCustomerChanged(true);
       break;
-    case P::kCmdDepositChanged:
+    case CustomerPaymentIds::kCmdDepositChanged:
       // The chart of accounts has no window here yet to add an account from: the first item
       // stays, and the OK names the field.
       break;
-    case P::kCmdEditShare: {
-      const int row = LListViewGetSelectedRow(this, P::kInvoices);
+    case CustomerPaymentIds::kCmdEditShare: {
+      const int row = LListViewGetSelectedRow(this, CustomerPaymentIds::kInvoices);
       if (row < 0) break;
       char typed[260] = {};
-      LListViewGetItemText(this, P::kInvoices, row, 6, typed);
+      LListViewGetItemText(this, CustomerPaymentIds::kInvoices, row, 6, typed);
       if (LPromptForText(typed, "Applied", m_view, "Amount applied to this invoice:", m_refund ? "refund" : "payment",
                          nullptr, "OK"))
         (void)OnShareEdited(row, typed);
       break;
     }
-    case P::kCmdRecordOnly:
-    case P::kCmdRecordAndPrint:
-      SetRecordAction(command - P::kCmdRecordOnly);
+    case CustomerPaymentIds::kCmdRecordOnly:
+    case CustomerPaymentIds::kCmdRecordAndPrint:
+      SetRecordAction(command - CustomerPaymentIds::kCmdRecordOnly);
       LDialogBase::OnCommand(kLCmdOK, 0);
       break;
     default: LDialogBase::OnCommand(command, extraDetail); return;
@@ -437,8 +437,8 @@ void LCustomerPaymentDlg::OnCommand(int command, int extraDetail) {
 
 void LCustomerPaymentDlg::UpdateCommandStates() {
   if (!m_view) return;
-  if (!m_refund) LEnableControl(this, P::kInvoices, LListViewGetRowCount(this, P::kInvoices) > 0);
-  LEnableControl(this, P::kEditCustomer, LPullDownGetSelection(this, P::kCustomer) >= 0);
+  if (!m_refund) LEnableControl(this, CustomerPaymentIds::kInvoices, LListViewGetRowCount(this, CustomerPaymentIds::kInvoices) > 0);
+  LEnableControl(this, CustomerPaymentIds::kEditCustomer, LPullDownGetSelection(this, CustomerPaymentIds::kCustomer) >= 0);
 }
 
 void LCustomerPaymentDlg::OnHelp() { LOpenHelpTopic(m_refund ? "refund" : "payment"); }
@@ -457,14 +457,14 @@ bool LCustomerPaymentDlg::ChooseFirstRecordOption() {
   m_firstTime = false;
   WriteSetting("FirstTimeUse", "0");
   static const LChoiceRow kRows[] = {
-      {P::kCmdRecordOnly, "Record Only", nullptr}, {P::kCmdRecordAndPrint, "Record and Print", nullptr}, {0, nullptr, nullptr}};
-  LChoiceDialog dialog(m_view, "Record Option", "What would you like to do:", "", kRows, P::kCmdRecordOnly);
+      {CustomerPaymentIds::kCmdRecordOnly, "Record Only", nullptr}, {CustomerPaymentIds::kCmdRecordAndPrint, "Record and Print", nullptr}, {0, nullptr, nullptr}};
+  LChoiceDialog dialog(m_view, "Record Option", "What would you like to do:", "", kRows, CustomerPaymentIds::kCmdRecordOnly);
   const int chosen = dialog.DoModal();
-  if (chosen != P::kCmdRecordOnly && chosen != P::kCmdRecordAndPrint) {
+  if (chosen != CustomerPaymentIds::kCmdRecordOnly && chosen != CustomerPaymentIds::kCmdRecordAndPrint) {
     SetRecordAction(0);
     return false;
   }
-  SetRecordAction(chosen - P::kCmdRecordOnly);
+  SetRecordAction(chosen - CustomerPaymentIds::kCmdRecordOnly);
   return true;
 }
 
@@ -476,7 +476,7 @@ bool LCustomerPaymentDlg::AskQuestion(const LOperationOutcome& outcome, LAnswers
 }
 
 void LCustomerPaymentDlg::ShowRefusal(const LOperationOutcome& outcome) {
-  if (outcome.control == P::kInvoices) {
+  if (outcome.control == CustomerPaymentIds::kInvoices) {
     LShowErrorBox(this, outcome.message.c_str(), outcome.title.IsEmpty() ? "Invalid Amount" : outcome.title.c_str());
     return;
   }
@@ -485,7 +485,7 @@ void LCustomerPaymentDlg::ShowRefusal(const LOperationOutcome& outcome) {
     LShowErrorMessage(this, outcome.message.c_str());
     return;
   }
-  const int control = outcome.control > 0 && LFindControl(m_view, outcome.control) ? outcome.control : P::kAmount;
+  const int control = outcome.control > 0 && LFindControl(m_view, outcome.control) ? outcome.control : CustomerPaymentIds::kAmount;
   LFocusControl(this, control);
   LShowBubbleTip(this, control, outcome.message.c_str(), 2, nullptr);
 }
@@ -521,14 +521,14 @@ void LCustomerPaymentDlg::OfferCredit(const char* customer) {
 
 bool LCustomerPaymentDlg::OnOK() {
   char text[260] = {};
-  LGetControlText(this, P::kAmount, text, sizeof text);
+  LGetControlText(this, CustomerPaymentIds::kAmount, text, sizeof text);
   if (m_rememberedAmount != text) {
     // The user sees the amount as it reads before anything is recorded.
     OnAmountEdited();
     LFocusControl(this, kLCmdOK);
     return false;
   }
-  if (!m_refund) WriteSetting("ShowPaidInvoices", LCheckBoxGetState(this, P::kShowPaid) ? "1" : "0");
+  if (!m_refund) WriteSetting("ShowPaidInvoices", LCheckBoxGetState(this, CustomerPaymentIds::kShowPaid) ? "1" : "0");
   if (m_firstTime && !ChooseFirstRecordOption()) return false;
   LCustomerPaymentValues values;
   GatherValues(values);
@@ -537,7 +537,7 @@ bool LCustomerPaymentDlg::OnOK() {
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
   if (m_refund) OfferCredit(customer.c_str());
-  const int method = LPullDownGetSelection(this, P::kMethod);
+  const int method = LPullDownGetSelection(this, CustomerPaymentIds::kMethod);
   char index[16];
   snprintf(index, sizeof index, "%d", method < 0 ? 0 : method);
   if (LGetSettingInt("Payments", "LastOption", -1) != (method < 0 ? 0 : method))

@@ -32,7 +32,7 @@
 
 namespace {
 
-namespace I = LCustomerWindowIds;
+namespace CustomerWindowIds = LCustomerWindowIds;
 
 const char kRenameTaskTitle[] = "Changing references to the customer";
 
@@ -47,7 +47,7 @@ struct LCustomerSheetState {
 };
 
 // The keys of a table in byte order (the salesperson list) or in table order (the groups).
-std::vector<std::string> TableKeys(const LProfile& profile, const char* table, bool sorted) {
+std::vector<std::string> CustomerTableKeys(const LProfile& profile, const char* table, bool sorted) {
   std::vector<std::string> keys;
   LShortString folder;
   if (!profile.m_dataStore || !profile.m_dataStore->TablePath(folder, table)) return keys;
@@ -73,36 +73,36 @@ class LCustomerPage : public LPropertyPage {
   explicit LCustomerPage(LCustomerSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    LFieldTextRow(w, I::kNameLabel, "Customer name:", I::kName, "Sample Company Ltd.");
-    LFieldTextRow(w, I::kContactLabel, "Contact person:", I::kContact, "John Smith");
-    LFieldTextRow(w, I::kContactFirstLabel, "Contact first name:", I::kContactFirst, "John");
-    LFieldLabel(w, I::kAddressLabel, "Address:");
-    LCreateLayoutMultilineEdit(w, I::kAddress);
-    LSetControlPrompt(w, I::kAddress, "Enter address");
-    LCreateLayoutCheckBox(w, I::kUseForShipping, "Use mailing address as shipping address");
-    LFieldTextRow(w, I::kVrnLabel, "VAT registration number:", I::kVrn, "123456789");
-    LFieldTextRow(w, I::kPhoneLabel, "Phone (primary):", I::kPhone, "555-0100");
-    LFieldTextRow(w, I::kPhone2Label, "Phone (alternative):", I::kPhone2, "555-0101");
-    LFieldTextRow(w, I::kFaxLabel, "Fax:", I::kFax, "555-0102");
-    LFieldTextRow(w, I::kEmailLabel, "Email:", I::kEmail, "name@example.com");
-    LCreateLayoutButton(w, I::kSend, "Send");
-    LFieldLabel(w, I::kInfoLabel, "Additional Printed Info:");
-    LCreateLayoutTextInput(w, I::kAdditionalInfo, LEditFlags());
-    LSetControlPrompt(w, I::kAdditionalInfo, "Business No. 12 345 678");
-    LCreateLayoutButton(w, I::kInfoIcon, "?");
-    LCreateLayoutCheckBox(w, I::kActive, "This customer is active");
-    LLayOutFieldRows(w, {{I::kNameLabel, I::kName},
-                   {I::kContactLabel, I::kContact},
-                   {I::kContactFirstLabel, I::kContactFirst},
-                   {I::kAddressLabel, I::kAddress, 5.0f, 100},
-                   {-1, I::kUseForShipping},
-                   {I::kVrnLabel, I::kVrn},
-                   {I::kPhoneLabel, I::kPhone},
-                   {I::kPhone2Label, I::kPhone2},
-                   {I::kFaxLabel, I::kFax},
-                   {I::kEmailLabel, I::kEmail, 1.23f, 0, I::kSend},
-                   {I::kInfoLabel, I::kAdditionalInfo, 1.23f, 0, I::kInfoIcon},
-                   {-1, I::kActive}});
+    LFieldTextRow(w, CustomerWindowIds::kNameLabel, "Customer name:", CustomerWindowIds::kName, "Sample Company Ltd.");
+    LFieldTextRow(w, CustomerWindowIds::kContactLabel, "Contact person:", CustomerWindowIds::kContact, "John Smith");
+    LFieldTextRow(w, CustomerWindowIds::kContactFirstLabel, "Contact first name:", CustomerWindowIds::kContactFirst, "John");
+    LFieldLabel(w, CustomerWindowIds::kAddressLabel, "Address:");
+    LCreateLayoutMultilineEdit(w, CustomerWindowIds::kAddress);
+    LSetControlPrompt(w, CustomerWindowIds::kAddress, "Enter address");
+    LCreateLayoutCheckBox(w, CustomerWindowIds::kUseForShipping, "Use mailing address as shipping address");
+    LFieldTextRow(w, CustomerWindowIds::kVrnLabel, "VAT registration number:", CustomerWindowIds::kVrn, "123456789");
+    LFieldTextRow(w, CustomerWindowIds::kPhoneLabel, "Phone (primary):", CustomerWindowIds::kPhone, "555-0100");
+    LFieldTextRow(w, CustomerWindowIds::kPhone2Label, "Phone (alternative):", CustomerWindowIds::kPhone2, "555-0101");
+    LFieldTextRow(w, CustomerWindowIds::kFaxLabel, "Fax:", CustomerWindowIds::kFax, "555-0102");
+    LFieldTextRow(w, CustomerWindowIds::kEmailLabel, "Email:", CustomerWindowIds::kEmail, "name@example.com");
+    LCreateLayoutButton(w, CustomerWindowIds::kSend, "Send");
+    LFieldLabel(w, CustomerWindowIds::kInfoLabel, "Additional Printed Info:");
+    LCreateLayoutTextInput(w, CustomerWindowIds::kAdditionalInfo, LEditFlags());
+    LSetControlPrompt(w, CustomerWindowIds::kAdditionalInfo, "Business No. 12 345 678");
+    LCreateLayoutButton(w, CustomerWindowIds::kInfoIcon, "?");
+    LCreateLayoutCheckBox(w, CustomerWindowIds::kActive, "This customer is active");
+    LLayOutFieldRows(w, {{CustomerWindowIds::kNameLabel, CustomerWindowIds::kName},
+                   {CustomerWindowIds::kContactLabel, CustomerWindowIds::kContact},
+                   {CustomerWindowIds::kContactFirstLabel, CustomerWindowIds::kContactFirst},
+                   {CustomerWindowIds::kAddressLabel, CustomerWindowIds::kAddress, 5.0f, 100},
+                   {-1, CustomerWindowIds::kUseForShipping},
+                   {CustomerWindowIds::kVrnLabel, CustomerWindowIds::kVrn},
+                   {CustomerWindowIds::kPhoneLabel, CustomerWindowIds::kPhone},
+                   {CustomerWindowIds::kPhone2Label, CustomerWindowIds::kPhone2},
+                   {CustomerWindowIds::kFaxLabel, CustomerWindowIds::kFax},
+                   {CustomerWindowIds::kEmailLabel, CustomerWindowIds::kEmail, 1.23f, 0, CustomerWindowIds::kSend},
+                   {CustomerWindowIds::kInfoLabel, CustomerWindowIds::kAdditionalInfo, 1.23f, 0, CustomerWindowIds::kInfoIcon},
+                   {-1, CustomerWindowIds::kActive}});
   }
 
   void OnCreate() override {
@@ -116,15 +116,15 @@ class LCustomerPage : public LPropertyPage {
 
   // The mailing address and the shipping choice as the Other page is to show them.
   void HandOverAddress() {
-    m_state.useForShipping = LCheckBoxGetState(this, I::kUseForShipping);
-    if (m_state.useForShipping) (void)LGetControlTextLong(this, I::kAddress, &m_state.sharedAddress);
+    m_state.useForShipping = LCheckBoxGetState(this, CustomerWindowIds::kUseForShipping);
+    if (m_state.useForShipping) (void)LGetControlTextLong(this, CustomerWindowIds::kAddress, &m_state.sharedAddress);
   }
 
   void OnCommand(int command, int extraDetail) override {
     switch (command) {
-      case I::kSend: SendEmail(); return;
-      case I::kInfoIcon:
-        LShowBubbleTip(this, I::kInfoIcon,
+      case CustomerWindowIds::kSend: SendEmail(); return;
+      case CustomerWindowIds::kInfoIcon:
+        LShowBubbleTip(this, CustomerWindowIds::kInfoIcon,
                        "This field will be printed on invoices. \nTo enter private information that won't be "
                        "printed, \nuse the Customer Notes field located on the Other tab.",
                        1, nullptr);
@@ -138,9 +138,9 @@ class LCustomerPage : public LPropertyPage {
  private:
   void SendEmail() {
     char address[260];
-    LGetControlTextTrimmed(this, I::kEmail, address);
+    LGetControlTextTrimmed(this, CustomerWindowIds::kEmail, address);
     if (!LIsValidEmailList(address)) {
-      LShowBubbleTip(this, I::kEmail, "The email address is not valid.", 2, nullptr);
+      LShowBubbleTip(this, CustomerWindowIds::kEmail, "The email address is not valid.", 2, nullptr);
       return;
     }
     LBlockingWaitHandler waiter;
@@ -158,69 +158,69 @@ class LCustomerOtherPage : public LPropertyPage {
   explicit LCustomerOtherPage(LCustomerSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    LFieldLabel(w, I::kShipAddressLabel, "Shipping address:");
-    LCreateLayoutMultilineEdit(w, I::kShipAddress);
-    LFieldLabel(w, I::kPreferredLabel, "Prefers invoices by:");
-    LCreateLayoutPullDown(w, I::kPreferred);
-    LCreateLayoutCheckBox(w, I::kTaxExempt, "Set tax exempt for this customer");
-    LFieldLabel(w, I::kTermsLabel, "Payment terms:");
-    LCreateLayoutPullDown(w, I::kTerms);
-    LCreateLayoutUpDownInput(w, I::kTermsDays, LEditFlags());
-    LFieldLabel(w, I::kSalesPersonLabel, "Salesperson:");
-    LCreateLayoutComboBox(w, I::kSalesPerson);
-    LFieldLabel(w, I::kNotesLabel, "Customer notes:");
-    LCreateLayoutMultilineEdit(w, I::kNotes);
-    LSetControlPrompt(w, I::kNotes, "[Enter private comments]");
-    LFieldLabel(w, I::kGroupLabel, "Customer group:");
-    LCreateLayoutComboBox(w, I::kGroup);
-    LCreateLayoutButton(w, I::kGroupButton, "Groups...");
-    LLayOutFieldRows(w, {{I::kShipAddressLabel, I::kShipAddress, 5.0f, 50},
-                   {I::kPreferredLabel, I::kPreferred},
-                   {-1, I::kTaxExempt},
-                   {I::kTermsLabel, I::kTerms, 1.23f, 0, I::kTermsDays},
-                   {I::kSalesPersonLabel, I::kSalesPerson},
-                   {I::kNotesLabel, I::kNotes, 4.0f, 50},
-                   {I::kGroupLabel, I::kGroup, 1.23f, 0, I::kGroupButton}});
+    LFieldLabel(w, CustomerWindowIds::kShipAddressLabel, "Shipping address:");
+    LCreateLayoutMultilineEdit(w, CustomerWindowIds::kShipAddress);
+    LFieldLabel(w, CustomerWindowIds::kPreferredLabel, "Prefers invoices by:");
+    LCreateLayoutPullDown(w, CustomerWindowIds::kPreferred);
+    LCreateLayoutCheckBox(w, CustomerWindowIds::kTaxExempt, "Set tax exempt for this customer");
+    LFieldLabel(w, CustomerWindowIds::kTermsLabel, "Payment terms:");
+    LCreateLayoutPullDown(w, CustomerWindowIds::kTerms);
+    LCreateLayoutUpDownInput(w, CustomerWindowIds::kTermsDays, LEditFlags());
+    LFieldLabel(w, CustomerWindowIds::kSalesPersonLabel, "Salesperson:");
+    LCreateLayoutComboBox(w, CustomerWindowIds::kSalesPerson);
+    LFieldLabel(w, CustomerWindowIds::kNotesLabel, "Customer notes:");
+    LCreateLayoutMultilineEdit(w, CustomerWindowIds::kNotes);
+    LSetControlPrompt(w, CustomerWindowIds::kNotes, "[Enter private comments]");
+    LFieldLabel(w, CustomerWindowIds::kGroupLabel, "Customer group:");
+    LCreateLayoutComboBox(w, CustomerWindowIds::kGroup);
+    LCreateLayoutButton(w, CustomerWindowIds::kGroupButton, "Groups...");
+    LLayOutFieldRows(w, {{CustomerWindowIds::kShipAddressLabel, CustomerWindowIds::kShipAddress, 5.0f, 50},
+                   {CustomerWindowIds::kPreferredLabel, CustomerWindowIds::kPreferred},
+                   {-1, CustomerWindowIds::kTaxExempt},
+                   {CustomerWindowIds::kTermsLabel, CustomerWindowIds::kTerms, 1.23f, 0, CustomerWindowIds::kTermsDays},
+                   {CustomerWindowIds::kSalesPersonLabel, CustomerWindowIds::kSalesPerson},
+                   {CustomerWindowIds::kNotesLabel, CustomerWindowIds::kNotes, 4.0f, 50},
+                   {CustomerWindowIds::kGroupLabel, CustomerWindowIds::kGroup, 1.23f, 0, CustomerWindowIds::kGroupButton}});
   }
 
   void OnCreate() override {
     static const char* const kPreferredItems[] = {"Default", "Email", "Fax", "Pay", "Record", "Print", nullptr};
-    LPullDownAddItems(this, I::kPreferred, kPreferredItems);
+    LPullDownAddItems(this, CustomerWindowIds::kPreferred, kPreferredItems);
     static const char* const kTermsItems[] = {"COD", "Pay in Days", nullptr};
-    LPullDownAddItems(this, I::kTerms, kTermsItems);
-    LPullDownSetChangeCommand(this, I::kTerms, I::kCmdTermsChanged);
-    LUpDownSetRange(this, I::kTermsDays, 1, 365, 1);
-    (void)LComboBoxAddItem(this, I::kSalesPerson, "");
-    for (const std::string& key : TableKeys(m_state.profile, "SalesPerson", true))
-      (void)LComboBoxAddItem(this, I::kSalesPerson, key.c_str());
+    LPullDownAddItems(this, CustomerWindowIds::kTerms, kTermsItems);
+    LPullDownSetChangeCommand(this, CustomerWindowIds::kTerms, CustomerWindowIds::kCmdTermsChanged);
+    LUpDownSetRange(this, CustomerWindowIds::kTermsDays, 1, 365, 1);
+    (void)LComboBoxAddItem(this, CustomerWindowIds::kSalesPerson, "");
+    for (const std::string& key : CustomerTableKeys(m_state.profile, "SalesPerson", true))
+      (void)LComboBoxAddItem(this, CustomerWindowIds::kSalesPerson, key.c_str());
     FillGroups();
     // The customer group list is not part of this build: its button stays disabled.
-    LEnableControl(this, I::kGroupButton, false);
+    LEnableControl(this, CustomerWindowIds::kGroupButton, false);
     static const LToolTipRow kTips[] = {
-        {I::kTaxExempt, "Check this if you wish to not apply taxes on any transaction for this customer."},
-        {I::kPreferred, "Select the preferred invoice by method, default to be last preferred method"},
-        {I::kGroupButton, "Select the customer group that this customer belongs to."},
+        {CustomerWindowIds::kTaxExempt, "Check this if you wish to not apply taxes on any transaction for this customer."},
+        {CustomerWindowIds::kPreferred, "Select the preferred invoice by method, default to be last preferred method"},
+        {CustomerWindowIds::kGroupButton, "Select the customer group that this customer belongs to."},
     };
     LSetToolTips(this, kTips, static_cast<int>(sizeof kTips / sizeof kTips[0]), nullptr, 0);
     FillPage(this, m_state.profile, m_state.stored);
   }
 
   void UpdateCommandStates() override {
-    LUpDownEnable(this, I::kTermsDays, LPullDownGetSelection(this, I::kTerms) == 1);
+    LUpDownEnable(this, CustomerWindowIds::kTermsDays, LPullDownGetSelection(this, CustomerWindowIds::kTerms) == 1);
   }
 
   void OnPageEnter() override {
-    LEnableControl(this, I::kShipAddress, !m_state.useForShipping);
-    LSetControlTextLong(this, I::kShipAddress, m_state.useForShipping ? m_state.sharedAddress : m_keptShipAddress);
+    LEnableControl(this, CustomerWindowIds::kShipAddress, !m_state.useForShipping);
+    LSetControlTextLong(this, CustomerWindowIds::kShipAddress, m_state.useForShipping ? m_state.sharedAddress : m_keptShipAddress);
   }
   void OnPageLeave() override {
-    if (!m_state.useForShipping) (void)LGetControlTextLong(this, I::kShipAddress, &m_keptShipAddress);
+    if (!m_state.useForShipping) (void)LGetControlTextLong(this, CustomerWindowIds::kShipAddress, &m_keptShipAddress);
   }
   // What the box held the first time: the stored shipping address.
   void KeepStoredShipAddress() { m_keptShipAddress = m_state.stored.other.shipAddress; }
 
   void OnCommand(int command, int extraDetail) override {
-    if (command == I::kCmdTermsChanged) {
+    if (command == CustomerWindowIds::kCmdTermsChanged) {
       UpdateCommandStates();
       return;
     }
@@ -232,10 +232,10 @@ class LCustomerOtherPage : public LPropertyPage {
  private:
   // "Default" first unless a group of that name exists, then every group in table order.
   void FillGroups() {
-    const std::vector<std::string> groups = TableKeys(m_state.profile, "CustomerGroups", false);
+    const std::vector<std::string> groups = CustomerTableKeys(m_state.profile, "CustomerGroups", false);
     if (std::find(groups.begin(), groups.end(), "Default") == groups.end())
-      (void)LComboBoxAddItem(this, I::kGroup, "Default");
-    for (const std::string& group : groups) (void)LComboBoxAddItem(this, I::kGroup, group.c_str());
+      (void)LComboBoxAddItem(this, CustomerWindowIds::kGroup, "Default");
+    for (const std::string& group : groups) (void)LComboBoxAddItem(this, CustomerWindowIds::kGroup, group.c_str());
   }
 
   LCustomerSheetState& m_state;
@@ -249,24 +249,24 @@ class LCustomerInfoPage : public LPropertyPage {
   explicit LCustomerInfoPage(LCustomerSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    LFieldTextRow(w, I::kOpeningLabel, "Opening Balance:", I::kOpening, nullptr);
+    LFieldTextRow(w, CustomerWindowIds::kOpeningLabel, "Opening Balance:", CustomerWindowIds::kOpening, nullptr);
     LEditFlags readOnly;
     readOnly.flags[kLEditReadOnly] = true;
-    LFieldLabel(w, I::kBalanceLabel, "Balance Due:");
-    LCreateLayoutTextInput(w, I::kBalance, readOnly);
-    LFieldLabel(w, I::kOldestDueLabel, "Oldest Due Date:");
-    LCreateLayoutTextInput(w, I::kOldestDue, readOnly);
-    LFieldLabel(w, I::kLastInvoiceLabel, "Last Invoice:");
-    LCreateLayoutTextInput(w, I::kLastInvoice, readOnly);
-    LFieldLabel(w, I::kInvoicesTitle, "Invoices");
-    LCreateLayoutButton(w, I::kSearch, "Search Invoices");
-    LCreateLayoutListView(w, I::kInvoices, LListFlags());
-    LLayOutFieldRows(w, {{I::kOpeningLabel, I::kOpening},
-                   {I::kBalanceLabel, I::kBalance},
-                   {I::kOldestDueLabel, I::kOldestDue},
-                   {I::kLastInvoiceLabel, I::kLastInvoice},
-                   {I::kInvoicesTitle, I::kSearch},
-                   {-1, I::kInvoices, 10.0f, 100}});
+    LFieldLabel(w, CustomerWindowIds::kBalanceLabel, "Balance Due:");
+    LCreateLayoutTextInput(w, CustomerWindowIds::kBalance, readOnly);
+    LFieldLabel(w, CustomerWindowIds::kOldestDueLabel, "Oldest Due Date:");
+    LCreateLayoutTextInput(w, CustomerWindowIds::kOldestDue, readOnly);
+    LFieldLabel(w, CustomerWindowIds::kLastInvoiceLabel, "Last Invoice:");
+    LCreateLayoutTextInput(w, CustomerWindowIds::kLastInvoice, readOnly);
+    LFieldLabel(w, CustomerWindowIds::kInvoicesTitle, "Invoices");
+    LCreateLayoutButton(w, CustomerWindowIds::kSearch, "Search Invoices");
+    LCreateLayoutListView(w, CustomerWindowIds::kInvoices, LListFlags());
+    LLayOutFieldRows(w, {{CustomerWindowIds::kOpeningLabel, CustomerWindowIds::kOpening},
+                   {CustomerWindowIds::kBalanceLabel, CustomerWindowIds::kBalance},
+                   {CustomerWindowIds::kOldestDueLabel, CustomerWindowIds::kOldestDue},
+                   {CustomerWindowIds::kLastInvoiceLabel, CustomerWindowIds::kLastInvoice},
+                   {CustomerWindowIds::kInvoicesTitle, CustomerWindowIds::kSearch},
+                   {-1, CustomerWindowIds::kInvoices, 10.0f, 100}});
   }
 
   void OnCreate() override {
@@ -275,27 +275,27 @@ class LCustomerInfoPage : public LPropertyPage {
                                                   {"Salesperson", 14, 0, true},
                                                   {"Amount ", 12, 1, false},
                                                   {nullptr, 0, 0, false}};
-    LListViewSetColumns(this, I::kInvoices, kColumns, "CustomerInvoices");
-    LListViewSetEmptyText(this, I::kInvoices,
+    LListViewSetColumns(this, CustomerWindowIds::kInvoices, kColumns, "CustomerInvoices");
+    LListViewSetEmptyText(this, CustomerWindowIds::kInvoices,
                           "Click the \"Search Invoices\" button to search for all invoices of this customer.");
-    LListViewSetDoubleClickCommand(this, I::kInvoices, I::kCmdOpenInvoice);
-    LSetFocusLostCommand(this, I::kOpening, I::kCmdOpeningLeft);
-    LSetFocusCommand(this, I::kOpening, I::kCmdOpeningEntered);
+    LListViewSetDoubleClickCommand(this, CustomerWindowIds::kInvoices, CustomerWindowIds::kCmdOpenInvoice);
+    LSetFocusLostCommand(this, CustomerWindowIds::kOpening, CustomerWindowIds::kCmdOpeningLeft);
+    LSetFocusCommand(this, CustomerWindowIds::kOpening, CustomerWindowIds::kCmdOpeningEntered);
     FillPage(this, m_state.profile, m_state.stored);
     ShowFigures();
   }
 
   void OnCommand(int command, int extraDetail) override {
     switch (command) {
-      case I::kSearch: SearchInvoices(); return;
-      case I::kCmdOpenInvoice: OpenSelectedInvoice(); return;
-      case I::kCmdOpeningEntered: {
+      case CustomerWindowIds::kSearch: SearchInvoices(); return;
+      case CustomerWindowIds::kCmdOpenInvoice: OpenSelectedInvoice(); return;
+      case CustomerWindowIds::kCmdOpeningEntered: {
         char text[260];
-        m_openingOnEntry = LGetControlText(this, I::kOpening, text, sizeof text);
+        m_openingOnEntry = LGetControlText(this, CustomerWindowIds::kOpening, text, sizeof text);
         m_editingOpening = true;
         return;
       }
-      case I::kCmdOpeningLeft: ReformatOpening(); return;
+      case CustomerWindowIds::kCmdOpeningLeft: ReformatOpening(); return;
       default: LPropertyPage::OnCommand(command, extraDetail);
     }
   }
@@ -312,24 +312,24 @@ class LCustomerInfoPage : public LPropertyPage {
     record.Reset();
     LShortString text;
     m_state.profile.FormatMoney(summary.balance, text, " ");
-    LSetControlText(this, I::kBalance, text.c_str());
+    LSetControlText(this, CustomerWindowIds::kBalance, text.c_str());
     text.Clear();
     if (!summary.oldestDue.IsEmpty()) FormatPrintedDateForProfile(m_state.profile, summary.oldestDue.c_str(), text);
-    LSetControlText(this, I::kOldestDue, text.c_str());
-    LSetControlText(this, I::kLastInvoice, summary.lastInvoice.c_str());
+    LSetControlText(this, CustomerWindowIds::kOldestDue, text.c_str());
+    LSetControlText(this, CustomerWindowIds::kLastInvoice, summary.lastInvoice.c_str());
   }
 
   // A changed amount is written back in the business's money format; a text that does not read
   // as money stays as typed for OK to refuse.
   void ReformatOpening() {
     char text[260];
-    LGetControlText(this, I::kOpening, text, sizeof text);
+    LGetControlText(this, CustomerWindowIds::kOpening, text, sizeof text);
     if (m_editingOpening && m_openingOnEntry != text) {
       int64_t amount = 0;
       if (m_state.profile.ParseMoneyChecked(text, &amount)) {
         LShortString shown;
         m_state.profile.FormatMoney(amount, shown, " ");
-        LSetControlText(this, I::kOpening, shown.c_str());
+        LSetControlText(this, CustomerWindowIds::kOpening, shown.c_str());
       }
     }
     m_editingOpening = false;
@@ -342,16 +342,16 @@ class LCustomerInfoPage : public LPropertyPage {
     });
     task.result = 2;
     if (!LProgressTask::Run(&task, m_view)) (void)ListCustomerInvoices(nullptr, m_state.profile, m_state.name.c_str(), rows);
-    LListViewDeleteAllRows(this, I::kInvoices);
+    LListViewDeleteAllRows(this, CustomerWindowIds::kInvoices);
     LShortString amount;
     for (const LCustomerInvoiceRow& row : rows) {
       if (row.workingDraft) continue;
       amount.Clear();
       m_state.profile.FormatMoney(row.total, amount, " ");
-      (void)LListViewAddRow(this, I::kInvoices, row.date.c_str(), row.number.c_str(), row.salesPerson.c_str(),
+      (void)LListViewAddRow(this, CustomerWindowIds::kInvoices, row.date.c_str(), row.number.c_str(), row.salesPerson.c_str(),
                             amount.c_str(), nullptr);
     }
-    if (LListViewGetRowCount(this, I::kInvoices) == 0) {
+    if (LListViewGetRowCount(this, CustomerWindowIds::kInvoices) == 0) {
       LMessageBox box(m_view, "No invoice found", "Search results");
       LSetMessageBoxText(box.m_firstButton, "Continue");
       (void)box.Show();
@@ -359,14 +359,14 @@ class LCustomerInfoPage : public LPropertyPage {
   }
 
   void OpenSelectedInvoice() {
-    const int row = LListViewGetSelectedRow(this, I::kInvoices);
+    const int row = LListViewGetSelectedRow(this, CustomerWindowIds::kInvoices);
     if (row < 0) return;
     char number[260];
-    LListViewGetItemText(this, I::kInvoices, row, 1, number);
+    LListViewGetItemText(this, CustomerWindowIds::kInvoices, row, 1, number);
     const std::string chosen = number;
     if (!ShowInvoiceWindow(this, m_state.profile, chosen.c_str(), "", kLInvoiceWindowPlain)) return;
     SearchInvoices();
-    LListViewSelectRowWithText(this, I::kInvoices, chosen.c_str());
+    LListViewSelectRowWithText(this, CustomerWindowIds::kInvoices, chosen.c_str());
   }
 
   LCustomerSheetState& m_state;

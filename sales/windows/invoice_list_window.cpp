@@ -61,92 +61,92 @@
 
 namespace {
 
-namespace L = LInvoiceListIds;
+namespace InvoiceListIds = LInvoiceListIds;
 
-const char kColumnSettings[] = "InvoiceListColumnWidths";
-const char kFilterPrefix[] = "InvoiceList";
+const char kInvoiceListColumnSettings[] = "InvoiceListColumnWidths";
+const char kInvoiceListFilterPrefix[] = "InvoiceList";
 
-const LVColDynamicGlobal kColumns[] = {
+const LVColDynamicGlobal kInvoiceListColumns[] = {
     {"Date", 13, 0, false},       {"Invoice", 10, 0, false}, {"Order", 8, 0, false},   {"Customer", 14, 0, true},
     {"Salesperson", 10, 0, true}, {"Amount ", 12, 1, false}, {"Due", 14, 1, false},    {"Status", 14, 1, false},
     {nullptr, 0, 0, false}};
 
-const LToolBarItemRow kTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Add a new invoice"},
-    {0, L::kCmdCopy, 394, "Copy", "Copy", "Copy selected invoice"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected invoice(s)"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this invoice"},
+const LToolBarItemRow kInvoiceListTools[] = {
+    {0, InvoiceListIds::kCmdNew, 388, "New", "New", "Add a new invoice"},
+    {0, InvoiceListIds::kCmdCopy, 394, "Copy", "Copy", "Copy selected invoice"},
+    {0, InvoiceListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected invoice(s)"},
+    {0, InvoiceListIds::kCmdEdit, 391, "Edit", "Edit", "Edit this invoice"},
 };
 const LToolBarItemRow kOutputTools[] = {
     {6, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected invoice"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected invoice"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected invoice"},
-    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected invoice"},
-    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save invoice as a PDF file"},
-    {0, L::kCmdExportEdi, 334, "Export to EDI", "Export to EDI", "Export Invoice(s) to EDI"},
+    {0, InvoiceListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected invoice"},
+    {0, InvoiceListIds::kCmdPrint, 355, "Print", "Print", "Print selected invoice"},
+    {0, InvoiceListIds::kCmdEmail, 354, "Email", "Email", "Email selected invoice"},
+    {0, InvoiceListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected invoice"},
+    {0, InvoiceListIds::kCmdSavePdf, 334, "Save", "Save", "Save invoice as a PDF file"},
+    {0, InvoiceListIds::kCmdExportEdi, 334, "Export to EDI", "Export to EDI", "Export Invoice(s) to EDI"},
     {6, 0, 0, "", "", ""},
-    {0, L::kCmdApplyPayment, 376, "Payment", "Payment", "Apply a payment for this invoice"},
-    {0, L::kCmdApplyCredit, 399, "Credit Note", "Credit Note", "Apply a credit note to this invoice"},
-    {0, L::kCmdSlipMenu, 400, "Packing Slip", "Packing Slip", "Generate packing slip for this invoice"},
+    {0, InvoiceListIds::kCmdApplyPayment, 376, "Payment", "Payment", "Apply a payment for this invoice"},
+    {0, InvoiceListIds::kCmdApplyCredit, 399, "Credit Note", "Credit Note", "Apply a credit note to this invoice"},
+    {0, InvoiceListIds::kCmdSlipMenu, 400, "Packing Slip", "Packing Slip", "Generate packing slip for this invoice"},
 };
-const LToolBarItemRow kSelectTools[] = {
-    {0, L::kCmdSelect, 387, "Select", "Select", "Select the invoice(s)"},
+const LToolBarItemRow kInvoiceListSelectTools[] = {
+    {0, InvoiceListIds::kCmdSelect, 387, "Select", "Select", "Select the invoice(s)"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},        {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
-    {kLKeyCommand | kLKeyShift | 'P', 0, 0, L::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},
-    {kLKeyCommand | 'Y', 0, 0, L::kCmdApplyPayment}, {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
-    {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete}, {kReturnKey, 0, 0, L::kCmdSelect},
-    {kLKeyCommand | 'S', 0, 0, L::kCmdSlipPrint},    {kLKeyCommand | kLKeyShift | 'S', 0, 0, L::kCmdSlipPreview},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},         {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
-    {kLKeyCommand | 'L', 0, 0, L::kCmdShowLog},      {kLKeyCommand | 'C', 0, 0, L::kCmdApplyCredit},
+constexpr uint32_t kInvoiceListDeleteKey = 51u << 24;
+constexpr uint32_t kInvoiceListReturnKey = 36u << 24;
+const LShortcutRow kInvoiceListKeys[] = {
+    {kLKeyCommand | 'E', 0, 0, InvoiceListIds::kCmdEmail},        {kLKeyCommand | 'N', 0, 0, InvoiceListIds::kCmdNew},
+    {kLKeyCommand | kLKeyShift | 'P', 0, 0, InvoiceListIds::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, InvoiceListIds::kCmdPrint},
+    {kLKeyCommand | 'Y', 0, 0, InvoiceListIds::kCmdApplyPayment}, {kLKeyOption | kInvoiceListReturnKey, 0, 0, InvoiceListIds::kCmdEdit},
+    {kLKeyCommand | kInvoiceListDeleteKey, 0, 0, InvoiceListIds::kCmdDelete}, {kInvoiceListReturnKey, 0, 0, InvoiceListIds::kCmdSelect},
+    {kLKeyCommand | 'S', 0, 0, InvoiceListIds::kCmdSlipPrint},    {kLKeyCommand | kLKeyShift | 'S', 0, 0, InvoiceListIds::kCmdSlipPreview},
+    {kLKeyCommand | 'F', 0, 0, InvoiceListIds::kCmdFind},         {kLKeyCommand | 'G', 0, 0, InvoiceListIds::kCmdFindNext},
+    {kLKeyCommand | 'L', 0, 0, InvoiceListIds::kCmdShowLog},      {kLKeyCommand | 'C', 0, 0, InvoiceListIds::kCmdApplyCredit},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
-const LShortcutRow kSelectKeys[] = {
-    {kReturnKey, 0, 0, L::kCmdSelect},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+constexpr int kInvoiceListKeyCount = static_cast<int>(sizeof kInvoiceListKeys / sizeof kInvoiceListKeys[0]);
+const LShortcutRow kInvoiceListSelectKeys[] = {
+    {kInvoiceListReturnKey, 0, 0, InvoiceListIds::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, InvoiceListIds::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, InvoiceListIds::kCmdFindNext},
 };
-constexpr int kSelectKeyCount = static_cast<int>(sizeof kSelectKeys / sizeof kSelectKeys[0]);
+constexpr int kInvoiceListSelectKeyCount = static_cast<int>(sizeof kInvoiceListSelectKeys / sizeof kInvoiceListSelectKeys[0]);
 
-const LMenuTableRow kWindowMenu[] = {
+const LMenuTableRow kInvoiceListWindowMenu[] = {
     {-1, "Invoice", -1},
-    {L::kCmdNew, "&New Invoice", -1},
-    {L::kCmdDelete, "Delete Invoice(s)", -1},
-    {L::kCmdEdit, "Edit Invoice", -1},
-    {L::kCmdCopy, "Copy Invoice", -1},
+    {InvoiceListIds::kCmdNew, "&New Invoice", -1},
+    {InvoiceListIds::kCmdDelete, "Delete Invoice(s)", -1},
+    {InvoiceListIds::kCmdEdit, "Edit Invoice", -1},
+    {InvoiceListIds::kCmdCopy, "Copy Invoice", -1},
     {0, nullptr, -1},
-    {L::kCmdFind, "Find Invoice", -1},
-    {L::kCmdFindNext, "Find Next Invoice", -1},
+    {InvoiceListIds::kCmdFind, "Find Invoice", -1},
+    {InvoiceListIds::kCmdFindNext, "Find Next Invoice", -1},
     {0, nullptr, -1},
-    {L::kCmdPreview, "Print Preview", -1},
-    {L::kCmdPrint, "&Print Invoice", -1},
-    {L::kCmdEmail, "&Email Invoice", -1},
-    {L::kCmdFax, "&Fax Invoice", -1},
-    {L::kCmdSavePdf, "Save as PDF", -1},
-    {L::kCmdExportEdi, "Export Invoice(s) to EDI", -1},
+    {InvoiceListIds::kCmdPreview, "Print Preview", -1},
+    {InvoiceListIds::kCmdPrint, "&Print Invoice", -1},
+    {InvoiceListIds::kCmdEmail, "&Email Invoice", -1},
+    {InvoiceListIds::kCmdFax, "&Fax Invoice", -1},
+    {InvoiceListIds::kCmdSavePdf, "Save as PDF", -1},
+    {InvoiceListIds::kCmdExportEdi, "Export Invoice(s) to EDI", -1},
     {0, nullptr, -1},
-    {L::kCmdApplyPayment, "Apply Pa&yment", -1},
-    {L::kCmdApplyCredit, "Apply &Credit Note", -1},
-    {L::kCmdCreateCredit, "Create Credit Note", -1},
-    {L::kCmdShowLog, "Show Log", -1},
-    {L::kCmdImportCsv, "Import Invoices from CSV", -1},
+    {InvoiceListIds::kCmdApplyPayment, "Apply Pa&yment", -1},
+    {InvoiceListIds::kCmdApplyCredit, "Apply &Credit Note", -1},
+    {InvoiceListIds::kCmdCreateCredit, "Create Credit Note", -1},
+    {InvoiceListIds::kCmdShowLog, "Show Log", -1},
+    {InvoiceListIds::kCmdImportCsv, "Import Invoices from CSV", -1},
     {0, nullptr, -1},
-    {L::kCmdSlipPreview, "Preview Packing Slip", -1},
-    {L::kCmdSlipPrint, "&Print Packing Slip", -1},
-    {L::kCmdSlipEmail, "&Email Packing Slip", -1},
-    {L::kCmdSlipFax, "&Fax Packing Slip", -1},
-    {L::kCmdSlipSavePdf, "Save As PDF", -1},
+    {InvoiceListIds::kCmdSlipPreview, "Preview Packing Slip", -1},
+    {InvoiceListIds::kCmdSlipPrint, "&Print Packing Slip", -1},
+    {InvoiceListIds::kCmdSlipEmail, "&Email Packing Slip", -1},
+    {InvoiceListIds::kCmdSlipFax, "&Fax Packing Slip", -1},
+    {InvoiceListIds::kCmdSlipSavePdf, "Save As PDF", -1},
     {0, nullptr, -1},
-    {L::kCmdLabelPreview, "Preview Shipping Label", -1},
-    {L::kCmdLabelPrint, "&Print Shipping Label", -1},
-    {L::kCmdLabelEmail, "&Email Shipping Label", -1},
-    {L::kCmdLabelFax, "&Fax Shipping Label", -1},
-    {L::kCmdLabelSavePdf, "Save As PDF", -1},
+    {InvoiceListIds::kCmdLabelPreview, "Preview Shipping Label", -1},
+    {InvoiceListIds::kCmdLabelPrint, "&Print Shipping Label", -1},
+    {InvoiceListIds::kCmdLabelEmail, "&Email Shipping Label", -1},
+    {InvoiceListIds::kCmdLabelFax, "&Fax Shipping Label", -1},
+    {InvoiceListIds::kCmdLabelSavePdf, "Save As PDF", -1},
     {-1, nullptr, -1},
 };
 
@@ -163,24 +163,24 @@ struct OutputKind {
   bool instructions;                     // asks for the label's shipping instructions first
 };
 const OutputKind kOutputKinds[] = {
-    {LDocumentOutputKind::kInvoice, L::kCmdPreview, L::kCmdPrint, L::kCmdEmail, L::kCmdFax, L::kCmdSavePdf,
+    {LDocumentOutputKind::kInvoice, InvoiceListIds::kCmdPreview, InvoiceListIds::kCmdPrint, InvoiceListIds::kCmdEmail, InvoiceListIds::kCmdFax, InvoiceListIds::kCmdSavePdf,
      "Invoice", "%s Invoice", "Invoice", " Invoice",
      "One of the selected invoices already exists in that folder. Do you wish to overwrite it?", "Overwrite Invoice",
      false},
-    {LDocumentOutputKind::kPackingSlip, L::kCmdSlipPreview, L::kCmdSlipPrint, L::kCmdSlipEmail, L::kCmdSlipFax,
-     L::kCmdSlipSavePdf, "Packing Slip", "%s Packing Slip", "PackingSlip", nullptr, nullptr, nullptr, false},
-    {LDocumentOutputKind::kShippingLabel, L::kCmdLabelPreview, L::kCmdLabelPrint, L::kCmdLabelEmail, L::kCmdLabelFax,
-     L::kCmdLabelSavePdf, "Shipping Label", "%s Shipping Label", "ShipLabel", " Shipping Label",
+    {LDocumentOutputKind::kPackingSlip, InvoiceListIds::kCmdSlipPreview, InvoiceListIds::kCmdSlipPrint, InvoiceListIds::kCmdSlipEmail, InvoiceListIds::kCmdSlipFax,
+     InvoiceListIds::kCmdSlipSavePdf, "Packing Slip", "%s Packing Slip", "PackingSlip", nullptr, nullptr, nullptr, false},
+    {LDocumentOutputKind::kShippingLabel, InvoiceListIds::kCmdLabelPreview, InvoiceListIds::kCmdLabelPrint, InvoiceListIds::kCmdLabelEmail, InvoiceListIds::kCmdLabelFax,
+     InvoiceListIds::kCmdLabelSavePdf, "Shipping Label", "%s Shipping Label", "ShipLabel", " Shipping Label",
      "A shipping label for one of the selected invoices already exists in that folder. Do you wish to overwrite it?",
      "Overwrite Shipping Label", true},
 };
-constexpr int kWindowMenuRows = static_cast<int>(sizeof kWindowMenu / sizeof kWindowMenu[0]);
+constexpr int kInvoiceListWindowMenuRows = static_cast<int>(sizeof kInvoiceListWindowMenu / sizeof kInvoiceListWindowMenu[0]);
 
-const char* const kTypes[] = {"Recorded", "Draft", "All", nullptr};
+const char* const kInvoiceListTypes[] = {"Recorded", "Draft", "All", nullptr};
 const char* const kStatusTexts[] = {"Not Paid", "Paid", "Partially Paid", "Closed"};
 
 // The searched columns of Find and Find Next: date, number, order, customer and salesperson.
-const int kFindColumns[] = {L::kColDate, L::kColNumber, L::kColOrder, L::kColCustomer, L::kColSalesPerson, -1};
+const int kInvoiceListFindColumns[] = {InvoiceListIds::kColDate, InvoiceListIds::kColNumber, InvoiceListIds::kColOrder, InvoiceListIds::kColCustomer, InvoiceListIds::kColSalesPerson, -1};
 
 // True when the invoice passes the keyword: its customer holds it in any case; its number,
 // salesperson, order number, date or one of its lines' codes or descriptions hold it as typed.
@@ -210,9 +210,9 @@ bool TakesKeyword(const char* keyword, const char* folder, LInvoiceRecord& figur
 }  // namespace
 
 LInvoiceListWindow::LInvoiceListWindow(LProfile& profile, LInvoiceListMode mode)
-    : m_business(profile), m_mode(std::move(mode)), m_sorter(&profile.m_regional, profile.m_dateOrder, L::kColDate) {
-  for (int column : {L::kColNumber, L::kColOrder, L::kColAmount, L::kColDue}) m_sorter.AddAmountColumn(column);
-  m_sorter.AddDateColumn(L::kColDate);
+    : m_business(profile), m_mode(std::move(mode)), m_sorter(&profile.m_regional, profile.m_dateOrder, InvoiceListIds::kColDate) {
+  for (int column : {InvoiceListIds::kColNumber, InvoiceListIds::kColOrder, InvoiceListIds::kColAmount, InvoiceListIds::kColDue}) m_sorter.AddAmountColumn(column);
+  m_sorter.AddDateColumn(InvoiceListIds::kColDate);
 }
 
 LInvoiceListWindow::~LInvoiceListWindow() = default;
@@ -227,37 +227,37 @@ void LInvoiceListWindow::OnCreate() {
   if (m_platformWindow) m_platformWindow->SetTitle("Invoices");
   if (m_mode.select) {
     m_toolBar.SetIdentifier("InvoiceListWithSelect", "");
-    SetShortcutTable(kSelectKeys, kSelectKeyCount);
-    CreateToolBar(kSelectTools, 1, kSelectKeys, kSelectKeyCount);
+    SetShortcutTable(kInvoiceListSelectKeys, kInvoiceListSelectKeyCount);
+    CreateToolBar(kInvoiceListSelectTools, 1, kInvoiceListSelectKeys, kInvoiceListSelectKeyCount);
   } else {
     m_toolBar.SetIdentifier("InvoiceListWithoutSelect", "");
-    SetShortcutTable(kKeys, kKeyCount);
-    std::vector<LToolBarItemRow> tools(std::begin(kTools), std::end(kTools));
+    SetShortcutTable(kInvoiceListKeys, kInvoiceListKeyCount);
+    std::vector<LToolBarItemRow> tools(std::begin(kInvoiceListTools), std::end(kInvoiceListTools));
     tools.insert(tools.end(), std::begin(kOutputTools), std::end(kOutputTools));
-    CreateToolBar(tools.data(), static_cast<int>(tools.size()), kKeys, kKeyCount);
-    m_toolBar.SetDropDownCommand(L::kCmdSlipMenu, L::kCmdSlipMenu);
-    SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
+    CreateToolBar(tools.data(), static_cast<int>(tools.size()), kInvoiceListKeys, kInvoiceListKeyCount);
+    m_toolBar.SetDropDownCommand(InvoiceListIds::kCmdSlipMenu, InvoiceListIds::kCmdSlipMenu);
+    SetWindowMenu(kInvoiceListWindowMenu, kInvoiceListWindowMenuRows, kInvoiceListKeys, kInvoiceListKeyCount);
   }
   LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  LReadStoredListFilter(m_business, kInvoiceListFilterPrefix, stored);
   LCreateListFilterBar(this, m_business,
-                       {L::kPeriodLabel, L::kPeriod, L::kStartLabel, L::kStart, L::kEndLabel, L::kEnd,
-                        L::kCustomerLabel, L::kCustomer, L::kCmdPeriod, L::kCmdStartDate, L::kCmdEndDate,
-                        L::kCmdCustomer},
+                       {InvoiceListIds::kPeriodLabel, InvoiceListIds::kPeriod, InvoiceListIds::kStartLabel, InvoiceListIds::kStart, InvoiceListIds::kEndLabel, InvoiceListIds::kEnd,
+                        InvoiceListIds::kCustomerLabel, InvoiceListIds::kCustomer, InvoiceListIds::kCmdPeriod, InvoiceListIds::kCmdStartDate, InvoiceListIds::kCmdEndDate,
+                        InvoiceListIds::kCmdCustomer},
                        stored.period, stored.customer.c_str());
   const LPixelRect none;
-  LCreateStaticText(this, L::kKeywordLabel, "Keyword:", none);
-  LCreateTextInput(this, L::kKeyword, "", none);
-  LCreateStaticText(this, L::kTypeLabel, "Display Invoices:", none);
-  LCreatePullDown(this, L::kType, none);
-  LPullDownAddItems(this, L::kType, kTypes);
+  LCreateStaticText(this, InvoiceListIds::kKeywordLabel, "Keyword:", none);
+  LCreateTextInput(this, InvoiceListIds::kKeyword, "", none);
+  LCreateStaticText(this, InvoiceListIds::kTypeLabel, "Display Invoices:", none);
+  LCreatePullDown(this, InvoiceListIds::kType, none);
+  LPullDownAddItems(this, InvoiceListIds::kType, kInvoiceListTypes);
 
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, L::kList, kColumns, kColumnSettings);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LCreateListView(this, InvoiceListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, InvoiceListIds::kList, kInvoiceListColumns, kInvoiceListColumnSettings);
+  LListViewSorterAttach(&m_sorter, this, InvoiceListIds::kList);
+  LListViewSetSelectionCommand(this, InvoiceListIds::kList, InvoiceListIds::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, InvoiceListIds::kList, InvoiceListIds::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, InvoiceListIds::kList)) manager->SetRightClickCommand(InvoiceListIds::kCmdMenu);
   if (m_mode.select) LSetButtonText(this, kLCmdOK, "Select");
 
   int type = m_mode.displayType;
@@ -265,22 +265,22 @@ void LInvoiceListWindow::OnCreate() {
     LDataRecord options;
     LShortString kept;
     if (LReadMiscRecord(m_business, kMiscOptions, options)) options.GetString("InvoiceListFilterType", "", kept);
-    for (int i = 0; kTypes[i]; ++i)
-      if (kept == kTypes[i]) type = i;
+    for (int i = 0; kInvoiceListTypes[i]; ++i)
+      if (kept == kInvoiceListTypes[i]) type = i;
   }
-  LPullDownSelect(this, L::kType, std::clamp(type, 0, 2));
-  LPullDownSetChangeCommand(this, L::kType, L::kCmdType);
-  LSetTextChangeCommand(this, L::kKeyword, L::kCmdKeyword);
+  LPullDownSelect(this, InvoiceListIds::kType, std::clamp(type, 0, 2));
+  LPullDownSetChangeCommand(this, InvoiceListIds::kType, InvoiceListIds::kCmdType);
+  LSetTextChangeCommand(this, InvoiceListIds::kKeyword, InvoiceListIds::kCmdKeyword);
   OnPeriodChanged();
   std::vector<std::string> tables;
   if (m_business.m_invoices) tables.emplace_back(m_business.m_invoices->Folder());
   if (m_business.m_draftInvoices) tables.emplace_back(m_business.m_draftInvoices->Folder());
-  m_refresh.Watch(this, L::kList, L::kColNumber, tables, [this] { Refill(); });
+  m_refresh.Watch(this, InvoiceListIds::kList, InvoiceListIds::kColNumber, tables, [this] { Refill(); });
 }
 
 void LInvoiceListWindow::OnDestroy() {
   m_refresh.Stop();
-  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LListViewSaveAndDetach(this, InvoiceListIds::kList, kInvoiceListColumnSettings);
   LToolbarWindow::OnDestroy();
 }
 
@@ -292,45 +292,45 @@ void LInvoiceListWindow::OnResize(int width, int height) {
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
   LLayOutListFilterRow(this, x, y, w, h,
-                       {{L::kPeriodLabel, L::kPeriod}, {L::kStartLabel, L::kStart}, {L::kEndLabel, L::kEnd},
-                        {L::kCustomerLabel, L::kCustomer, true}, {L::kKeywordLabel, L::kKeyword},
-                        {L::kTypeLabel, L::kType}},
-                       L::kList, kColumns);
+                       {{InvoiceListIds::kPeriodLabel, InvoiceListIds::kPeriod}, {InvoiceListIds::kStartLabel, InvoiceListIds::kStart}, {InvoiceListIds::kEndLabel, InvoiceListIds::kEnd},
+                        {InvoiceListIds::kCustomerLabel, InvoiceListIds::kCustomer, true}, {InvoiceListIds::kKeywordLabel, InvoiceListIds::kKeyword},
+                        {InvoiceListIds::kTypeLabel, InvoiceListIds::kType}},
+                       InvoiceListIds::kList, kInvoiceListColumns);
 }
 
 int LInvoiceListWindow::TypeShown() {
   if (m_mode.typeFixed) return m_mode.displayType;
-  return std::clamp(LPullDownGetSelection(this, L::kType), 0, 2);
+  return std::clamp(LPullDownGetSelection(this, InvoiceListIds::kType), 0, 2);
 }
 
 void LInvoiceListWindow::Refill() {
-  const int kept = LListViewGetSelectedRow(this, L::kList);
+  const int kept = LListViewGetSelectedRow(this, InvoiceListIds::kList);
   m_refresh.Filled();
-  LListViewDeleteAllRows(this, L::kList);
+  LListViewDeleteAllRows(this, InvoiceListIds::kList);
   m_rows = 0;
   m_total = 0;
   const int type = TypeShown();
-  LListViewBeginUpdates(this, L::kList);
+  LListViewBeginUpdates(this, InvoiceListIds::kList);
   if (type != 1 && m_business.m_invoices) FillFromTable(m_business.m_invoices->Folder(), false);
   if (type != 0 && m_business.m_draftInvoices) FillFromTable(m_business.m_draftInvoices->Folder(), true);
-  LListViewEndUpdates(this, L::kList);
+  LListViewEndUpdates(this, InvoiceListIds::kList);
   // Newest first, whatever column the user sorted by before.
-  LListViewSortByColumn(this, L::kList, L::kColDate, false);
-  if (kept >= 0 && kept < LListViewGetRowCount(this, L::kList)) {
-    LListViewSelectRow(this, L::kList, kept);
-    LListViewScrollToRow(this, L::kList, kept);
+  LListViewSortByColumn(this, InvoiceListIds::kList, InvoiceListIds::kColDate, false);
+  if (kept >= 0 && kept < LListViewGetRowCount(this, InvoiceListIds::kList)) {
+    LListViewSelectRow(this, InvoiceListIds::kList, kept);
+    LListViewScrollToRow(this, InvoiceListIds::kList, kept);
   }
   ShowTotals();
   UpdateCommandStates();
 }
 
 void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
-  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  const LTime first = dated ? LListFilterPickerDay(this, L::kStart) : 0, last = dated ? LListFilterPickerDay(this, L::kEnd) : 0;
+  const bool dated = LPullDownGetSelection(this, InvoiceListIds::kPeriod) > 0;
+  const LTime first = dated ? LListFilterPickerDay(this, InvoiceListIds::kStart) : 0, last = dated ? LListFilterPickerDay(this, InvoiceListIds::kEnd) : 0;
   char customer[260] = {};
-  if (LPullDownGetSelection(this, L::kCustomer) > 0) LPullDownGetSelectedText(this, L::kCustomer, customer);
+  if (LPullDownGetSelection(this, InvoiceListIds::kCustomer) > 0) LPullDownGetSelectedText(this, InvoiceListIds::kCustomer, customer);
   char typed[260] = {};
-  LGetControlText(this, L::kKeyword, typed, sizeof typed);
+  LGetControlText(this, InvoiceListIds::kKeyword, typed, sizeof typed);
   LShortString keyword;
   LTrimmedCopy(typed, keyword);
 
@@ -388,7 +388,7 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
       if (paid < total) m_business.FormatMoney(total - paid, due, " ");
     }
     const int status = InvoicePaymentStatus(&m_business, invoice);
-    (void)LListViewAddRow(this, L::kList, date.c_str(), key.c_str(), order.c_str(), who.c_str(),
+    (void)LListViewAddRow(this, InvoiceListIds::kList, date.c_str(), key.c_str(), order.c_str(), who.c_str(),
                           salesPerson.c_str(), amount.c_str(), due.c_str(),
                           status >= 0 && status <= 3 ? kStatusTexts[status] : "Unknown", nullptr);
     ++m_rows;
@@ -399,13 +399,13 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
 void LInvoiceListWindow::ShowTotals() {
   LShortString sum;
   char text[300];
-  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, InvoiceListIds::kList);
   if (selected > 1) {
     int64_t total = 0;
     char cell[260];
-    for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-      if (LListViewIsRowSelected(this, L::kList, row))
-        total += m_business.ParseMoney(LListViewGetItemText(this, L::kList, row, L::kColAmount, cell));
+    for (int row = 0; row < LListViewGetRowCount(this, InvoiceListIds::kList); ++row)
+      if (LListViewIsRowSelected(this, InvoiceListIds::kList, row))
+        total += m_business.ParseMoney(LListViewGetItemText(this, InvoiceListIds::kList, row, InvoiceListIds::kColAmount, cell));
     m_business.FormatMoney(total, sum, "");
     snprintf(text, sizeof text, "%d Invoices selected. Total %s", selected, sum.c_str());
   } else {
@@ -419,112 +419,112 @@ void LInvoiceListWindow::ShowTotals() {
 void LInvoiceListWindow::StoreFilter(bool withType) {
   // The type is kept when the user chose one, never a caller's fixed one.
   const bool typeKept = withType && !m_mode.typeFixed;
-  const char* type = kTypes[TypeShown()];
-  LStoreListFilter(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd, L::kCustomer,
+  const char* type = kInvoiceListTypes[TypeShown()];
+  LStoreListFilter(this, m_business, kInvoiceListFilterPrefix, InvoiceListIds::kPeriod, InvoiceListIds::kStart, InvoiceListIds::kEnd, InvoiceListIds::kCustomer,
                    [&](LDataRecord& options) {
                      if (typeKept) options.SetString("InvoiceListFilterType", type);
                    });
 }
 
 void LInvoiceListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
+  LShowListFilterPeriod(this, m_business, kInvoiceListFilterPrefix, InvoiceListIds::kPeriod, InvoiceListIds::kStart, InvoiceListIds::kEnd);
   StoreFilter();
   Refill();
 }
 
 void LInvoiceListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
+  LFollowListFilterDate(this, InvoiceListIds::kPeriod, InvoiceListIds::kStart, InvoiceListIds::kEnd, start);
   StoreFilter();
   Refill();
 }
 
 std::vector<std::string> LInvoiceListWindow::SelectedNumbers() {
-  return LListViewSelectedColumnTexts(this, L::kList, L::kColNumber);
+  return LListViewSelectedColumnTexts(this, InvoiceListIds::kList, InvoiceListIds::kColNumber);
 }
 
 bool LInvoiceListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, InvoiceListIds::kList);
+  const int rows = LListViewGetRowCount(this, InvoiceListIds::kList);
   switch (command) {
-    case L::kCmdNew: return !m_mode.select;
-    case L::kCmdEdit:
-    case L::kCmdCopy: return !m_mode.select && selected == 1;
-    case L::kCmdDelete: return !m_mode.select && selected > 0;
-    case L::kCmdSelect: return selected == 1;
-    case L::kCmdPreview:
-    case L::kCmdSlipPreview:
-    case L::kCmdSlipFax:
-    case L::kCmdLabelPreview:
-    case L::kCmdLabelFax:
-    case L::kCmdShowLog: return !m_mode.select && selected == 1;
-    case L::kCmdApplyPayment:
-    case L::kCmdApplyCredit: return !m_mode.select && selected == 1 && SelectedStatus() != "Paid";
-    case L::kCmdCreateCredit: return !m_mode.select && selected == 1 && SelectedStatus() == "Paid";
-    case L::kCmdImportCsv: return !m_mode.select;
-    case L::kCmdPrint:
-    case L::kCmdEmail:
-    case L::kCmdFax:
-    case L::kCmdSavePdf:
-    case L::kCmdExportEdi:
-    case L::kCmdSlipMenu:
-    case L::kCmdSlipPrint:
-    case L::kCmdSlipEmail:
-    case L::kCmdSlipSavePdf:
-    case L::kCmdLabelPrint:
-    case L::kCmdLabelEmail:
-    case L::kCmdLabelSavePdf: return !m_mode.select && selected > 0;
-    case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
+    case InvoiceListIds::kCmdNew: return !m_mode.select;
+    case InvoiceListIds::kCmdEdit:
+    case InvoiceListIds::kCmdCopy: return !m_mode.select && selected == 1;
+    case InvoiceListIds::kCmdDelete: return !m_mode.select && selected > 0;
+    case InvoiceListIds::kCmdSelect: return selected == 1;
+    case InvoiceListIds::kCmdPreview:
+    case InvoiceListIds::kCmdSlipPreview:
+    case InvoiceListIds::kCmdSlipFax:
+    case InvoiceListIds::kCmdLabelPreview:
+    case InvoiceListIds::kCmdLabelFax:
+    case InvoiceListIds::kCmdShowLog: return !m_mode.select && selected == 1;
+    case InvoiceListIds::kCmdApplyPayment:
+    case InvoiceListIds::kCmdApplyCredit: return !m_mode.select && selected == 1 && SelectedStatus() != "Paid";
+    case InvoiceListIds::kCmdCreateCredit: return !m_mode.select && selected == 1 && SelectedStatus() == "Paid";
+    case InvoiceListIds::kCmdImportCsv: return !m_mode.select;
+    case InvoiceListIds::kCmdPrint:
+    case InvoiceListIds::kCmdEmail:
+    case InvoiceListIds::kCmdFax:
+    case InvoiceListIds::kCmdSavePdf:
+    case InvoiceListIds::kCmdExportEdi:
+    case InvoiceListIds::kCmdSlipMenu:
+    case InvoiceListIds::kCmdSlipPrint:
+    case InvoiceListIds::kCmdSlipEmail:
+    case InvoiceListIds::kCmdSlipSavePdf:
+    case InvoiceListIds::kCmdLabelPrint:
+    case InvoiceListIds::kCmdLabelEmail:
+    case InvoiceListIds::kCmdLabelSavePdf: return !m_mode.select && selected > 0;
+    case InvoiceListIds::kCmdFind: return rows > 0;
+    case InvoiceListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: return true;
   }
 }
 
 void LInvoiceListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
+  if (!m_view || !LFindListView(this, InvoiceListIds::kList)) return;
   auto enable = [&](const auto& rows) {
     for (const LToolBarItemRow& row : rows)
       if (row.commandId) m_toolBar.EnableCommand(row.commandId, IsCommandEnabled(row.commandId));
   };
-  enable(kTools);
+  enable(kInvoiceListTools);
   enable(kOutputTools);
-  enable(kSelectTools);
+  enable(kInvoiceListSelectTools);
   if (!m_mode.select)
-    for (const LMenuTableRow& row : kWindowMenu)
+    for (const LMenuTableRow& row : kInvoiceListWindowMenu)
       if (row.command > 0) EnableWindowMenuItem(row.command, IsCommandEnabled(row.command));
-  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  LEnableControl(this, L::kStart, dated);
-  LEnableControl(this, L::kEnd, dated);
-  LEnableControl(this, L::kType, !m_mode.typeFixed);
+  const bool dated = LPullDownGetSelection(this, InvoiceListIds::kPeriod) > 0;
+  LEnableControl(this, InvoiceListIds::kStart, dated);
+  LEnableControl(this, InvoiceListIds::kEnd, dated);
+  LEnableControl(this, InvoiceListIds::kType, !m_mode.typeFixed);
 }
 
 void LInvoiceListWindow::PopUpMenu() {
   LMenu menu;
   LMenu::Create(&menu, this, "");
   auto add = [&](int command, const char* title) {
-    menu.AddItemWithShortcut(command, title, FindMenuShortcut(command, kKeys, kKeyCount).value);
+    menu.AddItemWithShortcut(command, title, FindMenuShortcut(command, kInvoiceListKeys, kInvoiceListKeyCount).value);
     menu.EnableItem(command, IsCommandEnabled(command));
   };
   if (m_mode.select) {
-    add(L::kCmdSelect, "&Select Invoice");
+    add(InvoiceListIds::kCmdSelect, "&Select Invoice");
   } else {
-    add(L::kCmdNew, "&New Invoice");
-    add(L::kCmdDelete, "Delete Invoice(s)");
-    add(L::kCmdEdit, "Edit Invoice");
-    add(L::kCmdCopy, "Copy Invoice");
-    if (LListViewGetSelectedCount(this, L::kList) > 0) add(L::kCmdCreateCredit, "Create Credit Note");
+    add(InvoiceListIds::kCmdNew, "&New Invoice");
+    add(InvoiceListIds::kCmdDelete, "Delete Invoice(s)");
+    add(InvoiceListIds::kCmdEdit, "Edit Invoice");
+    add(InvoiceListIds::kCmdCopy, "Copy Invoice");
+    if (LListViewGetSelectedCount(this, InvoiceListIds::kList) > 0) add(InvoiceListIds::kCmdCreateCredit, "Create Credit Note");
   }
   menu.AddSeparator();
-  add(L::kCmdFind, "Find Invoice");
-  add(L::kCmdFindNext, "Find Next Invoice");
+  add(InvoiceListIds::kCmdFind, "Find Invoice");
+  add(InvoiceListIds::kCmdFindNext, "Find Next Invoice");
   if (!m_mode.select) {
     menu.AddSeparator();
-    add(L::kCmdImportCsv, "Import Invoices from CSV");
+    add(InvoiceListIds::kCmdImportCsv, "Import Invoices from CSV");
   }
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 bool LInvoiceListWindow::TakeSelection() {
-  if (!m_mode.select || LListViewGetSelectedCount(this, L::kList) != 1) return false;
+  if (!m_mode.select || LListViewGetSelectedCount(this, InvoiceListIds::kList) != 1) return false;
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty()) return false;
   m_result = numbers.front();
@@ -534,7 +534,7 @@ bool LInvoiceListWindow::TakeSelection() {
 bool LInvoiceListWindow::OnOK() {
   if (!m_mode.select) return true;
   if (TakeSelection()) return true;
-  LShowBubbleTip(this, L::kList, "Please select an invoice", 2, nullptr);
+  LShowBubbleTip(this, InvoiceListIds::kList, "Please select an invoice", 2, nullptr);
   return false;
 }
 
@@ -545,19 +545,19 @@ void LInvoiceListWindow::NewInvoice() {
 }
 
 void LInvoiceListWindow::EditInvoice() {
-  if (!IsCommandEnabled(L::kCmdEdit)) return;
+  if (!IsCommandEnabled(InvoiceListIds::kCmdEdit)) return;
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty()) return;
   if (ShowInvoiceWindow(this, m_business, numbers.front().c_str(), "", kLInvoiceWindowPlain)) Refill();
 }
 
 void LInvoiceListWindow::CopyInvoice() {
-  if (!IsCommandEnabled(L::kCmdCopy)) return;
+  if (!IsCommandEnabled(InvoiceListIds::kCmdCopy)) return;
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty()) return;
   char customer[260] = {};
-  const int row = LListViewGetSelectedRow(this, L::kList);
-  (void)LListViewGetItemText(this, L::kList, row, L::kColCustomer, customer);
+  const int row = LListViewGetSelectedRow(this, InvoiceListIds::kList);
+  (void)LListViewGetItemText(this, InvoiceListIds::kList, row, InvoiceListIds::kColCustomer, customer);
   if (ShowInvoiceWindow(this, m_business, numbers.front().c_str(), customer, kLInvoiceWindowCopy)) Refill();
 }
 
@@ -614,7 +614,7 @@ void LInvoiceListWindow::DeleteInvoices() {
 void LInvoiceListWindow::Find(bool next) {
   static const LListSearchTexts kTexts = {"Find Invoice", "No Invoice Found",
                                           "No more invoices matching '%s' could be found."};
-  LFindInList(this, L::kList, kFindColumns, next, m_search, kTexts);
+  LFindInList(this, InvoiceListIds::kList, kInvoiceListFindColumns, next, m_search, kTexts);
 }
 
 bool LInvoiceListWindow::RunOutputCommand(int command) {
@@ -743,9 +743,9 @@ void LInvoiceListWindow::PopUpPackingSlipMenu() {
   const struct {
     int command;
     const char* title;
-  } rows[] = {{L::kCmdSlipPreview, "Preview Packing Slip"}, {L::kCmdSlipPrint, "&Print Packing Slip"},
-              {L::kCmdSlipEmail, "&Email Packing Slip"},    {L::kCmdSlipFax, "&Fax Packing Slip"},
-              {L::kCmdSlipSavePdf, "Save As PDF"}};
+  } rows[] = {{InvoiceListIds::kCmdSlipPreview, "Preview Packing Slip"}, {InvoiceListIds::kCmdSlipPrint, "&Print Packing Slip"},
+              {InvoiceListIds::kCmdSlipEmail, "&Email Packing Slip"},    {InvoiceListIds::kCmdSlipFax, "&Fax Packing Slip"},
+              {InvoiceListIds::kCmdSlipSavePdf, "Save As PDF"}};
   for (const auto& row : rows) {
     menu.AddItem(row.command, row.title);
     menu.EnableItem(row.command, IsCommandEnabled(row.command));
@@ -775,9 +775,9 @@ void LInvoiceListWindow::ApplyPayment() {
 }
 
 std::string LInvoiceListWindow::SelectedStatus() {
-  const int row = LListViewGetSelectedRow(this, L::kList);
+  const int row = LListViewGetSelectedRow(this, InvoiceListIds::kList);
   char status[260] = {};
-  if (row >= 0) (void)LListViewGetItemText(this, L::kList, row, L::kColStatus, status);
+  if (row >= 0) (void)LListViewGetItemText(this, InvoiceListIds::kList, row, InvoiceListIds::kColStatus, status);
   return status;
 }
 
@@ -826,16 +826,16 @@ void LInvoiceListWindow::ShowLog() {
 
 void LInvoiceListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case L::kCmdNew:
+    case InvoiceListIds::kCmdNew:
       if (IsCommandEnabled(command)) NewInvoice();
       break;
-    case L::kCmdEdit: EditInvoice(); break;
-    case L::kCmdCopy: CopyInvoice(); break;
-    case L::kCmdDelete:
+    case InvoiceListIds::kCmdEdit: EditInvoice(); break;
+    case InvoiceListIds::kCmdCopy: CopyInvoice(); break;
+    case InvoiceListIds::kCmdDelete:
       if (IsCommandEnabled(command)) DeleteInvoices();
       break;
-    case L::kCmdDoubleClick:
-    case L::kCmdSelect:
+    case InvoiceListIds::kCmdDoubleClick:
+    case InvoiceListIds::kCmdSelect:
       if (!m_mode.select) {
         EditInvoice();
       } else if (TakeSelection()) {
@@ -843,37 +843,37 @@ void LInvoiceListWindow::OnCommand(int command, int extraDetail) {
         return;
       }
       break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: ShowTotals(); break;
-    case L::kCmdRefill:
-    case L::kCmdKeyword: Refill(); break;
-    case L::kCmdCustomer:
-    case L::kCmdType:
-      StoreFilter(command == L::kCmdType);
+    case InvoiceListIds::kCmdFind: Find(false); break;
+    case InvoiceListIds::kCmdFindNext: Find(true); break;
+    case InvoiceListIds::kCmdMenu: PopUpMenu(); break;
+    case InvoiceListIds::kCmdSelection: ShowTotals(); break;
+    case InvoiceListIds::kCmdRefill:
+    case InvoiceListIds::kCmdKeyword: Refill(); break;
+    case InvoiceListIds::kCmdCustomer:
+    case InvoiceListIds::kCmdType:
+      StoreFilter(command == InvoiceListIds::kCmdType);
       Refill();
       break;
-    case L::kCmdPeriod: OnPeriodChanged(); break;
-    case L::kCmdStartDate: OnDateChanged(true); break;
-    case L::kCmdEndDate: OnDateChanged(false); break;
-    case L::kCmdSlipMenu: PopUpPackingSlipMenu(); break;
-    case L::kCmdApplyPayment:
+    case InvoiceListIds::kCmdPeriod: OnPeriodChanged(); break;
+    case InvoiceListIds::kCmdStartDate: OnDateChanged(true); break;
+    case InvoiceListIds::kCmdEndDate: OnDateChanged(false); break;
+    case InvoiceListIds::kCmdSlipMenu: PopUpPackingSlipMenu(); break;
+    case InvoiceListIds::kCmdApplyPayment:
       if (IsCommandEnabled(command)) ApplyPayment();
       break;
-    case L::kCmdShowLog:
+    case InvoiceListIds::kCmdShowLog:
       if (IsCommandEnabled(command)) ShowLog();
       break;
-    case L::kCmdApplyCredit:
+    case InvoiceListIds::kCmdApplyCredit:
       if (IsCommandEnabled(command)) ApplyCreditNote();
       break;
-    case L::kCmdCreateCredit:
+    case InvoiceListIds::kCmdCreateCredit:
       if (IsCommandEnabled(command)) CreateCreditNote();
       break;
-    case L::kCmdImportCsv:
+    case InvoiceListIds::kCmdImportCsv:
       if (IsCommandEnabled(command) && RunDocumentCsvImport(m_business, this, LCsvDocumentKind::kInvoice)) Refill();
       break;
-    case L::kCmdExportEdi:
+    case InvoiceListIds::kCmdExportEdi:
       if (IsCommandEnabled(command)) LExportInvoicesToEdi(m_view, m_business, SelectedNumbers());
       break;
     default:

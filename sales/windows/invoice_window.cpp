@@ -60,9 +60,9 @@ namespace {
 
 LInvoiceSettingsOpener g_settingsOpener = nullptr;
 
-constexpr const char* kPlacementName = "InvoiceWindow";
+constexpr const char* kInvoicePlacementName = "InvoiceWindow";
 constexpr int kTimerCreateFrom = 3;
-constexpr int kTimerCustomers = 7;
+constexpr int kInvoiceTimerCustomers = 7;
 
 // True when money text holds nothing but digits, blanks, signs and parentheses and the business's
 // decimal, thousands and currency symbols: the money reader skips anything else, so "1e20" would
@@ -132,7 +132,7 @@ LInvoiceWindow::LInvoiceWindow(LProfile& profile, const LInvoiceWindowOpening& o
 LInvoiceWindow::~LInvoiceWindow() { KillAllTimers(); }
 
 bool LInvoiceWindow::Run(LWindow* parent) {
-  return DoModal(parent ? parent->m_view : nullptr, kPlacementName, 127, 36, 123, 36);
+  return DoModal(parent ? parent->m_view : nullptr, kInvoicePlacementName, 127, 36, 123, 36);
 }
 
 void LInvoiceWindow::BuildControls() {
@@ -476,7 +476,7 @@ void LInvoiceWindow::OnCreate() {
   ShowBillingPage(true);
   ShowNotesPage(0);
   RecomputeTotals();
-  SetTimer(kTimerCustomers, 0);
+  SetTimer(kInvoiceTimerCustomers, 0);
   AttachKeyHandler();
 }
 
@@ -682,7 +682,7 @@ void LInvoiceWindow::OnCommand(int command, int extraDetail) {
 }
 
 void LInvoiceWindow::OnTimer(int timerId) {
-  if (timerId == kTimerCustomers) FillCustomerList();
+  if (timerId == kInvoiceTimerCustomers) FillCustomerList();
   if (timerId == kTimerCreateFrom) {
     KillTimer(kTimerCreateFrom);
     UpdateCommandStates();
@@ -865,7 +865,7 @@ void LInvoiceWindow::EditCustomer() {
   const std::string before = name.c_str();
   if (!ShowCustomerDialog(this, m_profile, name)) return;
   if (strcasecmp(before.c_str(), name.c_str()) != 0) {
-    SetTimer(kTimerCustomers, 0);
+    SetTimer(kInvoiceTimerCustomers, 0);
     LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
   }
   m_chosenCustomer = name;
@@ -875,7 +875,7 @@ void LInvoiceWindow::EditCustomer() {
 void LInvoiceWindow::ChooseCustomerFromList() {
   LShortString name;
   if (!SelectCustomerFromList(this, m_profile, name)) return;
-  SetTimer(kTimerCustomers, 0);
+  SetTimer(kInvoiceTimerCustomers, 0);
   LFillBoundControl(this, m_profile, LFormBinding::kText, kCustomer, false, name.c_str());
   m_chosenCustomer = name;
   CustomerChosen(false);

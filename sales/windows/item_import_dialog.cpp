@@ -16,9 +16,9 @@
 
 namespace {
 
-namespace I = LItemImportIds;
+namespace ItemImportIds = LItemImportIds;
 
-const LVColDynamicGlobal kBusinessColumns[] = {{"Name", 30, 0, true}, {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kItemImportDialogBusinessColumns[] = {{"Name", 30, 0, true}, {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kItemColumns[] = {
     {"Item", 10, 0, false}, {"Description", 20, 0, true}, {"Value", 10, 1, false}, {"Qty", 6, 1, false},
     {nullptr, 0, 0, false}};
@@ -29,10 +29,10 @@ void LayOut(LWindow* w, int x0, int y0, bool) {
     auto px = [s](int v) { return static_cast<int>(v * s + 0.5); };
     return {px(x), px(y), px(width), px(height)};
   };
-  LCreateGroupBox(w, I::kBusinessesGroup, "Businesses", rect(x0 + 18, y0 + 14, 524, 150));
-  LCreateListView(w, I::kBusinesses, LListFlags{}, rect(x0 + 30, y0 + 40, 500, 112));
-  LCreateGroupBox(w, I::kItemsGroup, "Items", rect(x0 + 18, y0 + 176, 524, 250));
-  LCreateListView(w, I::kItems, LListFlags{}, rect(x0 + 30, y0 + 202, 500, 212));
+  LCreateGroupBox(w, ItemImportIds::kBusinessesGroup, "Businesses", rect(x0 + 18, y0 + 14, 524, 150));
+  LCreateListView(w, ItemImportIds::kBusinesses, LListFlags{}, rect(x0 + 30, y0 + 40, 500, 112));
+  LCreateGroupBox(w, ItemImportIds::kItemsGroup, "Items", rect(x0 + 18, y0 + 176, 524, 250));
+  LCreateListView(w, ItemImportIds::kItems, LListFlags{}, rect(x0 + 30, y0 + 202, 500, 212));
   LCreateCancelButton(w, x0 + 328, y0 + 440, 100);
   LCreateOKButton(w, x0 + 442, y0 + 440, 100);
 }
@@ -49,24 +49,24 @@ class LItemImportDialog : public LDialogBase {
 
   void OnCreate() override {
     LSetControlText(this, kLCmdOK, "Import");
-    LListViewSetColumns(this, I::kBusinesses, kBusinessColumns, nullptr);
-    LListViewSetColumns(this, I::kItems, kItemColumns, nullptr);
-    LListViewAddCheckboxColumn(this, I::kItems);
-    LListViewSetSelectionCommand(this, I::kBusinesses, I::kCmdBusinessChosen);
+    LListViewSetColumns(this, ItemImportIds::kBusinesses, kItemImportDialogBusinessColumns, nullptr);
+    LListViewSetColumns(this, ItemImportIds::kItems, kItemColumns, nullptr);
+    LListViewAddCheckboxColumn(this, ItemImportIds::kItems);
+    LListViewSetSelectionCommand(this, ItemImportIds::kBusinesses, ItemImportIds::kCmdBusinessChosen);
     m_others = ListOtherBusinesses(m_business);
     for (const LOtherBusiness& other : m_others)
-      (void)LListViewAddRow(this, I::kBusinesses, other.name.empty() ? other.folder.c_str() : other.name.c_str(),
+      (void)LListViewAddRow(this, ItemImportIds::kBusinesses, other.name.empty() ? other.folder.c_str() : other.name.c_str(),
                             nullptr);
-    if (!m_others.empty()) LListViewSetRowSelected(this, I::kBusinesses, 0, true);
+    if (!m_others.empty()) LListViewSetRowSelected(this, ItemImportIds::kBusinesses, 0, true);
     FillItems();
   }
 
   void UpdateCommandStates() override {
-    LEnableControl(this, kLCmdOK, LListViewGetRowCount(this, I::kItems) > 0);
+    LEnableControl(this, kLCmdOK, LListViewGetRowCount(this, ItemImportIds::kItems) > 0);
   }
 
   void OnCommand(int command, int extraDetail) override {
-    if (command != I::kCmdBusinessChosen) {
+    if (command != ItemImportIds::kCmdBusinessChosen) {
       LDialogBase::OnCommand(command, extraDetail);
       return;
     }
@@ -75,15 +75,15 @@ class LItemImportDialog : public LDialogBase {
   }
 
   bool OnOK() override {
-    const int chosen = LListViewGetSelectedRow(this, I::kBusinesses);
+    const int chosen = LListViewGetSelectedRow(this, ItemImportIds::kBusinesses);
     if (chosen < 0 || chosen >= static_cast<int>(m_others.size())) return false;
     const std::string folder = m_others[chosen].folder;
     std::vector<std::string> codes;
-    const int rows = LListViewGetRowCount(this, I::kItems);
+    const int rows = LListViewGetRowCount(this, ItemImportIds::kItems);
     for (int row = 0; row < rows; ++row) {
-      if (!LListViewIsRowChecked(this, I::kItems, row)) continue;
+      if (!LListViewIsRowChecked(this, ItemImportIds::kItems, row)) continue;
       char code[260];
-      codes.emplace_back(LListViewGetItemText(this, I::kItems, row, I::kColCode, code));
+      codes.emplace_back(LListViewGetItemText(this, ItemImportIds::kItems, row, ItemImportIds::kColCode, code));
     }
     if (codes.empty()) return true;
     const bool taxes = AskWithTwoButtons(m_view, "Do you wish to import tax data associated with these items?",
@@ -112,13 +112,13 @@ class LItemImportDialog : public LDialogBase {
 
  private:
   void FillItems() {
-    LListViewDeleteAllRows(this, I::kItems);
-    const int chosen = LListViewGetSelectedRow(this, I::kBusinesses);
+    LListViewDeleteAllRows(this, ItemImportIds::kItems);
+    const int chosen = LListViewGetSelectedRow(this, ItemImportIds::kBusinesses);
     if (chosen < 0 || chosen >= static_cast<int>(m_others.size())) return;
     for (const LOtherBusinessItem& item : ReadOtherBusinessItems(m_business, m_others[chosen].folder.c_str())) {
-      const int row = LListViewAddRow(this, I::kItems, item.code.c_str(), item.description.c_str(),
+      const int row = LListViewAddRow(this, ItemImportIds::kItems, item.code.c_str(), item.description.c_str(),
                                       item.value.c_str(), item.quantity.c_str(), nullptr);
-      if (row >= 0) LListViewSetRowChecked(this, I::kItems, row, true);
+      if (row >= 0) LListViewSetRowChecked(this, ItemImportIds::kItems, row, true);
     }
   }
 

@@ -33,33 +33,33 @@
 
 namespace {
 
-namespace L = LItemListIds;
+namespace ItemListIds = LItemListIds;
 
-const LVColDynamicGlobal kColumns[] = {{"Item", 10, 0, true},           {"Description", 25, 0, true},
+const LVColDynamicGlobal kItemListColumns[] = {{"Item", 10, 0, true},           {"Description", 25, 0, true},
                                   {"Tax ", 12, 0, true},           {"Selling price ", 15, 1, true},
                                   {"Purchase price ", 17, 1, true}, {"Quantity ", 12, 1, true},
                                   {"Last Used", 14, 0, true},       {nullptr, 0, 0, false}};
-const LVExtCol kCellKinds[] = {{L::kColTax, kLCellPullDown}, {-1, 0}};
+const LVExtCol kItemListCellKinds[] = {{ItemListIds::kColTax, kLCellPullDown}, {-1, 0}};
 
-const LToolBarItemRow kSelectTool = {0, L::kCmdSelect, 387, "Select", "Select", "Select this Item"};
-const LToolBarItemRow kTools[] = {
-    {0, L::kCmdAdd, 388, "Add", "Add", "Add a new Item"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected Item"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected Item"},
-    {0, L::kCmdReport, 355, "Report", "Report", "Print items list"},
+const LToolBarItemRow kSelectTool = {0, ItemListIds::kCmdSelect, 387, "Select", "Select", "Select this Item"};
+const LToolBarItemRow kItemListTools[] = {
+    {0, ItemListIds::kCmdAdd, 388, "Add", "Add", "Add a new Item"},
+    {0, ItemListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected Item"},
+    {0, ItemListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected Item"},
+    {0, ItemListIds::kCmdReport, 355, "Report", "Report", "Print items list"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdAdd},   {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit}, {kReturnKey, 0, 0, L::kCmdSelect},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},  {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+constexpr uint32_t kItemListDeleteKey = 51u << 24;
+constexpr uint32_t kItemListReturnKey = 36u << 24;
+const LShortcutRow kItemListKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, ItemListIds::kCmdAdd},   {kLKeyCommand | kItemListDeleteKey, 0, 0, ItemListIds::kCmdDelete},
+    {kLKeyOption | kItemListReturnKey, 0, 0, ItemListIds::kCmdEdit}, {kItemListReturnKey, 0, 0, ItemListIds::kCmdSelect},
+    {kLKeyCommand | 'F', 0, 0, ItemListIds::kCmdFind},  {kLKeyCommand | 'G', 0, 0, ItemListIds::kCmdFindNext},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kItemListKeyCount = static_cast<int>(sizeof kItemListKeys / sizeof kItemListKeys[0]);
 
-const char kColumnSettings[] = "ItemListColumnWidths";
-const char kSortSettings[] = "ItemListSortSettings";
+const char kItemListColumnSettings[] = "ItemListColumnWidths";
+const char kItemListSortSettings[] = "ItemListSortSettings";
 
 // The row of an item as the list shows it.
 std::vector<std::string> ItemCells(const LProfile& profile, const LDataRecord& item) {
@@ -79,11 +79,11 @@ std::vector<std::string> ItemCells(const LProfile& profile, const LDataRecord& i
 }  // namespace
 
 bool LItemListWindow::Sorter::SortKey(int column, const char* text, int64_t* key) const {
-  if (column == L::kColQuantity) {
+  if (column == ItemListIds::kColQuantity) {
     *key = static_cast<int64_t>(std::llround(ParseDecimalNumber(m_profile, text) * 1e6));
     return true;
   }
-  if (column != L::kColPrice && column != L::kColCost) return false;
+  if (column != ItemListIds::kColPrice && column != ItemListIds::kColCost) return false;
   // Amounts of up to five decimals, each brought to five.
   int decimals = 0;
   int64_t amount = ParseMoneyText(m_profile, text, &decimals);
@@ -94,7 +94,7 @@ bool LItemListWindow::Sorter::SortKey(int column, const char* text, int64_t* key
 
 LItemListWindow::LItemListWindow(LProfile& profile, bool selectMode)
     : m_business(profile), m_selectMode(selectMode), m_sorter(profile) {
-  for (size_t i = 0; i < 8; ++i) m_columns[i] = kColumns[i];
+  for (size_t i = 0; i < 8; ++i) m_columns[i] = kItemListColumns[i];
 }
 
 void LItemListWindow::Run(LWindow* owner) { (void)DoModal(owner ? owner->m_view : nullptr, "ItemList", 120, 30, 119, 15); }
@@ -104,39 +104,39 @@ void LItemListWindow::OnCreate() {
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Items");
   m_toolBar.SetIdentifier(m_selectMode ? "ItemListWithSelect" : "ItemListWithoutSelect", "");
-  SetShortcutTable(kKeys, kKeyCount);
+  SetShortcutTable(kItemListKeys, kItemListKeyCount);
   std::vector<LToolBarItemRow> tools;
   if (m_selectMode) tools.push_back(kSelectTool);
-  tools.insert(tools.end(), std::begin(kTools), std::end(kTools));
-  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kKeys, kKeyCount);
+  tools.insert(tools.end(), std::begin(kItemListTools), std::end(kItemListTools));
+  CreateToolBar(tools.data(), static_cast<int>(tools.size()), kItemListKeys, kItemListKeyCount);
   const LPixelRect none = {0, 0, 1, 1};
-  LCreateStaticText(this, L::kFindLabel, "Find Item:", none);
-  LCreateTextInput(this, L::kFind, "", none);
-  LSetTextChangeCommand(this, L::kFind, L::kCmdFindChanged);
-  LCreateButton(this, L::kClear, "Clear", none);
-  LCreateListView(this, L::kList, LListFlags{{true}}, none);
+  LCreateStaticText(this, ItemListIds::kFindLabel, "Find Item:", none);
+  LCreateTextInput(this, ItemListIds::kFind, "", none);
+  LSetTextChangeCommand(this, ItemListIds::kFind, ItemListIds::kCmdFindChanged);
+  LCreateButton(this, ItemListIds::kClear, "Clear", none);
+  LCreateListView(this, ItemListIds::kList, LListFlags{{true}}, none);
   // The first column takes the business's title of the item code.
   LItemColumnTitles titles;
   LReadItemColumnTitles(m_business, titles);
   m_codeTitle = titles.itemCode;
   m_columns[0].title = m_codeTitle.c_str();
-  LListViewSetColumnsEx(this, L::kList, m_columns, kColumnSettings, this, kCellKinds);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  LListViewRestoreSort(this, L::kList, kSortSettings);
+  LListViewSetColumnsEx(this, ItemListIds::kList, m_columns, kItemListColumnSettings, this, kItemListCellKinds);
+  LListViewSorterAttach(&m_sorter, this, ItemListIds::kList);
+  LListViewSetSelectionCommand(this, ItemListIds::kList, ItemListIds::kCmdSelection);
+  if (LCocoaListViewManager* manager = LFindListManager(this, ItemListIds::kList)) manager->SetRightClickCommand(ItemListIds::kCmdMenu);
+  LListViewSetDoubleClickCommand(this, ItemListIds::kList, ItemListIds::kCmdDoubleClick);
+  LListViewRestoreSort(this, ItemListIds::kList, kItemListSortSettings);
   Refill();
   LShortString items;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items"))
-    m_refresh.Watch(this, L::kList, 0, {items.c_str()}, [this] { Refill(); });
+    m_refresh.Watch(this, ItemListIds::kList, 0, {items.c_str()}, [this] { Refill(); });
   UpdateCommandStates();
 }
 
 void LItemListWindow::OnDestroy() {
   m_refresh.Stop();
-  LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
-  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LListViewSaveSort(this, ItemListIds::kList, m_sorter, kItemListSortSettings);
+  LListViewSaveAndDetach(this, ItemListIds::kList, kItemListColumnSettings);
   LToolbarWindow::OnDestroy();
 }
 
@@ -144,16 +144,16 @@ void LItemListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, ItemListIds::kList)) return;
   // The find row across the top: label, text input, "Clear"; the list fills the rest.
   const int margin = LLayoutCharWidths(this, 1), row = LLayoutCharHeights(this, 1.45f);
   const int label = LLayoutCharWidths(this, 9), button = LLayoutCharWidths(this, 9);
   const int top = y + margin / 2;
-  LSetControlRect(this, L::kFindLabel, {x + margin, top + row / 6, label, row});
-  LSetControlRect(this, L::kFind, {x + margin + label, top, w - 3 * margin - label - button, row});
-  LSetControlRect(this, L::kClear, {x + w - margin - button, top, button, row});
+  LSetControlRect(this, ItemListIds::kFindLabel, {x + margin, top + row / 6, label, row});
+  LSetControlRect(this, ItemListIds::kFind, {x + margin + label, top, w - 3 * margin - label - button, row});
+  LSetControlRect(this, ItemListIds::kClear, {x + w - margin - button, top, button, row});
   const int listTop = top + row + margin / 2;
-  LListViewSetRect(this, L::kList, m_columns, {x, listTop, w, y + h - listTop});
+  LListViewSetRect(this, ItemListIds::kList, m_columns, {x, listTop, w, y + h - listTop});
 }
 
 void LItemListWindow::OnHelp() { LOpenHelpTopic("itemslist"); }
@@ -161,11 +161,11 @@ void LItemListWindow::OnHelp() { LOpenHelpTopic("itemslist"); }
 void LItemListWindow::Refill(const char* select) {
   std::string selected = select ? select : SelectedCode();
   char typed[260] = {};
-  (void)LGetControlText(this, L::kFind, typed, sizeof typed);
+  (void)LGetControlText(this, ItemListIds::kFind, typed, sizeof typed);
   LShortString find;
   LTrimmedCopy(typed, find);
   m_refresh.Filled();
-  LListViewDeleteAllRows(this, L::kList);
+  LListViewDeleteAllRows(this, ItemListIds::kList);
   LShortString items;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items")) {
     for (LDataTableScan scan(items.c_str()); scan.Record().IsBound(); scan.Next()) {
@@ -176,37 +176,37 @@ void LItemListWindow::Refill(const char* select) {
         continue;
       const char* texts[7];
       for (int i = 0; i < 7; ++i) texts[i] = cells[static_cast<size_t>(i)].c_str();
-      (void)LListViewAddRowTexts(this, L::kList, texts, 7);
+      (void)LListViewAddRowTexts(this, ItemListIds::kList, texts, 7);
     }
   }
-  LListViewSorterResort(this, L::kList);
-  if (!selected.empty()) LListViewSelectRowWithText(this, L::kList, selected.c_str());
+  LListViewSorterResort(this, ItemListIds::kList);
+  if (!selected.empty()) LListViewSelectRowWithText(this, ItemListIds::kList, selected.c_str());
 }
 
 std::string LItemListWindow::SelectedCode() {
   char text[260] = {};
-  const int row = LListViewGetSelectedRow(this, L::kList);
-  return row >= 0 ? LListViewGetItemText(this, L::kList, row, 0, text) : "";
+  const int row = LListViewGetSelectedRow(this, ItemListIds::kList);
+  return row >= 0 ? LListViewGetItemText(this, ItemListIds::kList, row, 0, text) : "";
 }
 
 bool LItemListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, ItemListIds::kList);
+  const int rows = LListViewGetRowCount(this, ItemListIds::kList);
   switch (command) {
-    case L::kCmdDelete: return selected > 0;
-    case L::kCmdEdit:
-    case L::kCmdSelect: return selected == 1;
-    case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search[0] != 0;
-    case L::kCmdImportBusiness: return HasOtherBusinesses();
-    case L::kCmdReport: return false;  // no report window in this build
+    case ItemListIds::kCmdDelete: return selected > 0;
+    case ItemListIds::kCmdEdit:
+    case ItemListIds::kCmdSelect: return selected == 1;
+    case ItemListIds::kCmdFind: return rows > 0;
+    case ItemListIds::kCmdFindNext: return rows > 0 && m_search[0] != 0;
+    case ItemListIds::kCmdImportBusiness: return HasOtherBusinesses();
+    case ItemListIds::kCmdReport: return false;  // no report window in this build
     default: return true;
   }
 }
 
 void LItemListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
-  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdSelect, L::kCmdReport})
+  if (!m_view || !LFindListView(this, ItemListIds::kList)) return;
+  for (int command : {ItemListIds::kCmdDelete, ItemListIds::kCmdEdit, ItemListIds::kCmdSelect, ItemListIds::kCmdReport})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
 }
 
@@ -216,19 +216,19 @@ void LItemListWindow::PopUpMenu() {
   const struct {
     int command;
     const char* title;
-  } rows[] = {{L::kCmdSelect, "Select this Item"},  {L::kCmdAdd, "Add New Item"},
-              {L::kCmdDelete, "Delete this Item"},  {L::kCmdEdit, "Edit this Item"},
-              {0, nullptr},                         {L::kCmdFind, "Find Item"},
-              {L::kCmdFindNext, "Find Next Item"},  {0, nullptr},
-              {L::kCmdImportCsv, "&Import Items from CSV"},
-              {L::kCmdImportBusiness, "Import Items from other Business"}};
+  } rows[] = {{ItemListIds::kCmdSelect, "Select this Item"},  {ItemListIds::kCmdAdd, "Add New Item"},
+              {ItemListIds::kCmdDelete, "Delete this Item"},  {ItemListIds::kCmdEdit, "Edit this Item"},
+              {0, nullptr},                         {ItemListIds::kCmdFind, "Find Item"},
+              {ItemListIds::kCmdFindNext, "Find Next Item"},  {0, nullptr},
+              {ItemListIds::kCmdImportCsv, "&Import Items from CSV"},
+              {ItemListIds::kCmdImportBusiness, "Import Items from other Business"}};
   for (const auto& row : rows) {
-    if (row.command == L::kCmdSelect && !m_selectMode) continue;
+    if (row.command == ItemListIds::kCmdSelect && !m_selectMode) continue;
     if (!row.command) {
       menu.AddSeparator();
       continue;
     }
-    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kKeys, kKeyCount).value);
+    menu.AddItemWithShortcut(row.command, row.title, FindMenuShortcut(row.command, kItemListKeys, kItemListKeyCount).value);
     menu.EnableItem(row.command, IsCommandEnabled(row.command));
   }
   LMenu::PopUpAtMouse(this, &menu, false);
@@ -236,39 +236,39 @@ void LItemListWindow::PopUpMenu() {
 
 void LItemListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case L::kCmdAdd: Edit(true); break;
-    case L::kCmdEdit:
-      if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+    case ItemListIds::kCmdAdd: Edit(true); break;
+    case ItemListIds::kCmdEdit:
+      if (IsCommandEnabled(ItemListIds::kCmdEdit)) Edit(false);
       break;
-    case L::kCmdDoubleClick:
-      if (LListViewGetSelectedCount(this, L::kList) == 0) break;
+    case ItemListIds::kCmdDoubleClick:
+      if (LListViewGetSelectedCount(this, ItemListIds::kList) == 0) break;
       if (!m_selectMode) {
-        if (IsCommandEnabled(L::kCmdEdit)) Edit(false);
+        if (IsCommandEnabled(ItemListIds::kCmdEdit)) Edit(false);
         break;
       }
       [[fallthrough]];
-    case L::kCmdSelect:
+    case ItemListIds::kCmdSelect:
       // The chosen code is kept; the window ends as cancelled.
       if (TakeSelection()) EndDialog(kLCmdCancel);
       return;
-    case L::kCmdDelete: DeleteSelected(); break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdFindChanged: Refill(); break;
-    case L::kClear:
-      LSetControlText(this, L::kFind, "");
+    case ItemListIds::kCmdDelete: DeleteSelected(); break;
+    case ItemListIds::kCmdFind: Find(false); break;
+    case ItemListIds::kCmdFindNext: Find(true); break;
+    case ItemListIds::kCmdFindChanged: Refill(); break;
+    case ItemListIds::kClear:
+      LSetControlText(this, ItemListIds::kFind, "");
       Refill();
       break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: break;
-    case L::kCmdImportCsv:
+    case ItemListIds::kCmdMenu: PopUpMenu(); break;
+    case ItemListIds::kCmdSelection: break;
+    case ItemListIds::kCmdImportCsv:
       (void)RunItemCsvImport(m_business, this);
       Refill();
       break;
-    case L::kCmdImportBusiness:
+    case ItemListIds::kCmdImportBusiness:
       if (HasOtherBusinesses() && RunImportItemsFromBusiness(this, m_business)) Refill();
       break;
-    case L::kCmdReport: break;  // disabled: no report window in this build
+    case ItemListIds::kCmdReport: break;  // disabled: no report window in this build
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();
@@ -276,8 +276,8 @@ void LItemListWindow::OnCommand(int command, int extraDetail) {
 
 bool LItemListWindow::OnOK() {
   if (!m_selectMode) return true;
-  if (LListViewGetSelectedCount(this, L::kList) == 0) {
-    LShowBubbleTip(this, L::kList, "Please select an item", 1, nullptr);
+  if (LListViewGetSelectedCount(this, ItemListIds::kList) == 0) {
+    LShowBubbleTip(this, ItemListIds::kList, "Please select an item", 1, nullptr);
     return false;
   }
   return TakeSelection();
@@ -298,7 +298,7 @@ void LItemListWindow::Edit(bool adding) {
 }
 
 void LItemListWindow::DeleteSelected() {
-  const std::vector<std::string> codes = LListViewSelectedColumnTexts(this, L::kList, 0);
+  const std::vector<std::string> codes = LListViewSelectedColumnTexts(this, ItemListIds::kList, 0);
   if (codes.empty()) return;
   if (!ConfirmWithTwoButtons(m_view, "Are you sure you want to delete the selected item(s)?", "Delete Items", "Delete",
                              "Cancel"))
@@ -314,8 +314,8 @@ void LItemListWindow::DeleteSelected() {
 }
 
 void LItemListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
-  static const int kColumnsSearched[] = {L::kColCode, L::kColDescription, -1};
+  if (LListViewGetRowCount(this, ItemListIds::kList) == 0) return;
+  static const int kColumnsSearched[] = {ItemListIds::kColCode, ItemListIds::kColDescription, -1};
   LLongString message;
   if (!next) {
     char typed[260];
@@ -324,20 +324,20 @@ void LItemListWindow::Find(bool next) {
     LShortString trimmed;
     LTrimmedCopy(typed, trimmed);
     snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
+    if (FindListRowByText(this, ItemListIds::kList, kColumnsSearched, m_search, 0, &m_continueRow)) return;
     message.AppendFormat("No item matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), "No Item Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, L::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, ItemListIds::kList, kColumnsSearched, m_search, m_continueRow, &m_continueRow)) return;
   message.AppendFormat("No more items matching '%s' could be found.", m_search);
   m_continueRow = 0;
   LShowInfoMessage(this, message.c_str(), "Search Complete");
 }
 
 void LItemListWindow::FillList(int, int column, int) {
-  if (column != L::kColTax) return;
+  if (column != ItemListIds::kColTax) return;
   LTaxSettings taxes;
   LReadTaxSettings(m_business, taxes);
   LListViewDropDownAddItem(this, "Default");
@@ -347,9 +347,9 @@ void LItemListWindow::FillList(int, int column, int) {
 }
 
 void LItemListWindow::OnItemChosen(int, int row, int column, int index, const char*) {
-  if (column != L::kColTax || row < 0) return;
+  if (column != ItemListIds::kColTax || row < 0) return;
   char text[260] = {};
-  const std::string code = LListViewGetItemText(this, L::kList, row, 0, text);
+  const std::string code = LListViewGetItemText(this, ItemListIds::kList, row, 0, text);
   LShortString items;
   LDataRecord item;
   if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(items, "Items") ||

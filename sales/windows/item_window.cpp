@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace I = LItemWindowIds;
+namespace ItemWindowIds = LItemWindowIds;
 
 // What the two pages share for one run of the sheet.
 struct LItemSheetState {
@@ -56,68 +56,68 @@ class LItemPage : public LPropertyPage {
   explicit LItemPage(LItemSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    LFieldTextRow(w, I::kCodeLabel, "Item code:", I::kCode);
-    LFieldLabel(w, I::kDescriptionLabel, "Item description:");
-    LCreateLayoutMultilineEdit(w, I::kDescription);
-    LFieldTextRow(w, I::kPriceLabel, "Unit selling price (or rate):", I::kPrice);
-    LFieldTextRow(w, I::kCostLabel, "Unit purchase price (or cost):", I::kCost);
-    LFieldLabel(w, I::kTaxLabel, "Tax:");
-    LCreateLayoutPullDown(w, I::kTax);
-    LFieldLabel(w, I::kIncomeLabel, "Income account:");
-    LCreateLayoutPullDown(w, I::kIncome);
-    LFieldLabel(w, I::kExpenseLabel, "Expense account:");
-    LCreateLayoutPullDown(w, I::kExpense);
-    LLayOutFieldRows(w, {{I::kCodeLabel, I::kCode},
-                         {I::kDescriptionLabel, I::kDescription, 4.0f, 100},
-                         {I::kPriceLabel, I::kPrice},
-                         {I::kCostLabel, I::kCost},
-                         {I::kTaxLabel, I::kTax},
-                         {I::kIncomeLabel, I::kIncome},
-                         {I::kExpenseLabel, I::kExpense}});
+    LFieldTextRow(w, ItemWindowIds::kCodeLabel, "Item code:", ItemWindowIds::kCode);
+    LFieldLabel(w, ItemWindowIds::kDescriptionLabel, "Item description:");
+    LCreateLayoutMultilineEdit(w, ItemWindowIds::kDescription);
+    LFieldTextRow(w, ItemWindowIds::kPriceLabel, "Unit selling price (or rate):", ItemWindowIds::kPrice);
+    LFieldTextRow(w, ItemWindowIds::kCostLabel, "Unit purchase price (or cost):", ItemWindowIds::kCost);
+    LFieldLabel(w, ItemWindowIds::kTaxLabel, "Tax:");
+    LCreateLayoutPullDown(w, ItemWindowIds::kTax);
+    LFieldLabel(w, ItemWindowIds::kIncomeLabel, "Income account:");
+    LCreateLayoutPullDown(w, ItemWindowIds::kIncome);
+    LFieldLabel(w, ItemWindowIds::kExpenseLabel, "Expense account:");
+    LCreateLayoutPullDown(w, ItemWindowIds::kExpense);
+    LLayOutFieldRows(w, {{ItemWindowIds::kCodeLabel, ItemWindowIds::kCode},
+                         {ItemWindowIds::kDescriptionLabel, ItemWindowIds::kDescription, 4.0f, 100},
+                         {ItemWindowIds::kPriceLabel, ItemWindowIds::kPrice},
+                         {ItemWindowIds::kCostLabel, ItemWindowIds::kCost},
+                         {ItemWindowIds::kTaxLabel, ItemWindowIds::kTax},
+                         {ItemWindowIds::kIncomeLabel, ItemWindowIds::kIncome},
+                         {ItemWindowIds::kExpenseLabel, ItemWindowIds::kExpense}});
   }
 
   void OnCreate() override {
     LProfile& profile = m_state.profile;
-    LSetFocusLostCommand(this, I::kPrice, I::kCmdPriceLeft);
-    LSetFocusLostCommand(this, I::kCost, I::kCmdCostLeft);
+    LSetFocusLostCommand(this, ItemWindowIds::kPrice, ItemWindowIds::kCmdPriceLeft);
+    LSetFocusLostCommand(this, ItemWindowIds::kCost, ItemWindowIds::kCmdCostLeft);
     // The labels name the business's own column titles.
     LItemColumnTitles titles;
     LReadItemColumnTitles(profile, titles);
     const struct {
       int id;
       const LShortString& title;
-    } labels[] = {{I::kCodeLabel, titles.itemCode},
-                  {I::kDescriptionLabel, titles.description},
-                  {I::kPriceLabel, titles.unitPrice},
-                  {I::kTaxLabel, titles.taxName}};
+    } labels[] = {{ItemWindowIds::kCodeLabel, titles.itemCode},
+                  {ItemWindowIds::kDescriptionLabel, titles.description},
+                  {ItemWindowIds::kPriceLabel, titles.unitPrice},
+                  {ItemWindowIds::kTaxLabel, titles.taxName}};
     for (const auto& label : labels) LSetControlText(this, label.id, (std::string(label.title.c_str()) + ":").c_str());
-    LSetControlPrompt(this, I::kCode, "eg. WID2");
-    LSetControlPrompt(this, I::kDescription, "[Enter full description here]");
+    LSetControlPrompt(this, ItemWindowIds::kCode, "eg. WID2");
+    LSetControlPrompt(this, ItemWindowIds::kDescription, "[Enter full description here]");
     LShortString example;
     FormatMoneyText(profile, 2090, example, " ", profile.CurrencyDigits(), kLMoneyTextSymbol | kLMoneyTextGroups);
     const std::string prompt = std::string("eg. ") + example.c_str();
-    LSetControlPrompt(this, I::kPrice, prompt.c_str());
-    LSetControlPrompt(this, I::kCost, prompt.c_str());
+    LSetControlPrompt(this, ItemWindowIds::kPrice, prompt.c_str());
+    LSetControlPrompt(this, ItemWindowIds::kCost, prompt.c_str());
     FillTaxes();
-    FillAccounts(I::kIncome, 4);
-    FillAccounts(I::kExpense, 5);
-    LPullDownSetChangeCommand(this, I::kIncome, I::kCmdIncomeChanged);
-    LPullDownSetChangeCommand(this, I::kExpense, I::kCmdExpenseChanged);
+    FillAccounts(ItemWindowIds::kIncome, 4);
+    FillAccounts(ItemWindowIds::kExpense, 5);
+    LPullDownSetChangeCommand(this, ItemWindowIds::kIncome, ItemWindowIds::kCmdIncomeChanged);
+    LPullDownSetChangeCommand(this, ItemWindowIds::kExpense, ItemWindowIds::kCmdExpenseChanged);
     LFillFormFields(this, profile, ItemFormFields(), m_state.stored);
     // The table shows money in the currency's digits: the prices keep their own.
-    LSetControlText(this, I::kPrice, m_state.stored.item.price.c_str());
-    LSetControlText(this, I::kCost, m_state.stored.item.cost.c_str());
-    ShowPriceAsTyped(this, profile, I::kPrice);
-    ShowPriceAsTyped(this, profile, I::kCost);
+    LSetControlText(this, ItemWindowIds::kPrice, m_state.stored.item.price.c_str());
+    LSetControlText(this, ItemWindowIds::kCost, m_state.stored.item.cost.c_str());
+    ShowPriceAsTyped(this, profile, ItemWindowIds::kPrice);
+    ShowPriceAsTyped(this, profile, ItemWindowIds::kCost);
   }
 
   void OnCommand(int command, int extraDetail) override {
     switch (command) {
-      case I::kCmdPriceLeft: ShowPriceAsTyped(this, m_state.profile, I::kPrice); return;
-      case I::kCmdCostLeft: ShowPriceAsTyped(this, m_state.profile, I::kCost); return;
+      case ItemWindowIds::kCmdPriceLeft: ShowPriceAsTyped(this, m_state.profile, ItemWindowIds::kPrice); return;
+      case ItemWindowIds::kCmdCostLeft: ShowPriceAsTyped(this, m_state.profile, ItemWindowIds::kCost); return;
       // "-- Create a new account --" stays chosen: OK asks for an account until one is chosen.
-      case I::kCmdIncomeChanged:
-      case I::kCmdExpenseChanged: return;
+      case ItemWindowIds::kCmdIncomeChanged:
+      case ItemWindowIds::kCmdExpenseChanged: return;
       default: LPropertyPage::OnCommand(command, extraDetail);
     }
   }
@@ -130,10 +130,10 @@ class LItemPage : public LPropertyPage {
   void FillTaxes() {
     LTaxSettings taxes;
     LReadTaxSettings(m_state.profile, taxes);
-    for (const std::string& text : LTaxChoiceTexts(taxes)) (void)LPullDownAddItem(this, I::kTax, text.c_str());
-    LPullDownSelect(this, I::kTax, 0);
-    LEnableControl(this, I::kTax, !taxes.rates.empty());
-    LEnableControl(this, I::kTaxLabel, !taxes.rates.empty());
+    for (const std::string& text : LTaxChoiceTexts(taxes)) (void)LPullDownAddItem(this, ItemWindowIds::kTax, text.c_str());
+    LPullDownSelect(this, ItemWindowIds::kTax, 0);
+    LEnableControl(this, ItemWindowIds::kTax, !taxes.rates.empty());
+    LEnableControl(this, ItemWindowIds::kTaxLabel, !taxes.rates.empty());
   }
 
   // "-- Create a new account --", then the accounts of the type; the first account is chosen
@@ -155,14 +155,14 @@ class LItemInventoryPage : public LPropertyPage {
   explicit LItemInventoryPage(LItemSheetState& state) : m_state(state) {}
 
   static void Layout(LWindow* w, int, int, bool) {
-    LCreateLayoutCheckBox(w, I::kManage, "Manage the inventory stock levels");
-    LFieldTextRow(w, I::kQuantityLabel, "Current quantity:", I::kQuantity);
-    LFieldTextRow(w, I::kIdealLabel, "Ideal quantity:", I::kIdeal);
-    LFieldTextRow(w, I::kWarningLabel, "Warning quantity:", I::kWarning);
-    LLayOutFieldRows(w, {{-1, I::kManage},
-                         {I::kQuantityLabel, I::kQuantity},
-                         {I::kIdealLabel, I::kIdeal},
-                         {I::kWarningLabel, I::kWarning}});
+    LCreateLayoutCheckBox(w, ItemWindowIds::kManage, "Manage the inventory stock levels");
+    LFieldTextRow(w, ItemWindowIds::kQuantityLabel, "Current quantity:", ItemWindowIds::kQuantity);
+    LFieldTextRow(w, ItemWindowIds::kIdealLabel, "Ideal quantity:", ItemWindowIds::kIdeal);
+    LFieldTextRow(w, ItemWindowIds::kWarningLabel, "Warning quantity:", ItemWindowIds::kWarning);
+    LLayOutFieldRows(w, {{-1, ItemWindowIds::kManage},
+                         {ItemWindowIds::kQuantityLabel, ItemWindowIds::kQuantity},
+                         {ItemWindowIds::kIdealLabel, ItemWindowIds::kIdeal},
+                         {ItemWindowIds::kWarningLabel, ItemWindowIds::kWarning}});
   }
 
   void OnCreate() override {
@@ -171,12 +171,12 @@ class LItemInventoryPage : public LPropertyPage {
   }
 
   void UpdateCommandStates() override {
-    const bool managed = LCheckBoxGetState(this, I::kManage);
-    for (int id = I::kQuantity; id <= I::kWarningLabel; ++id) LEnableControl(this, id, managed);
+    const bool managed = LCheckBoxGetState(this, ItemWindowIds::kManage);
+    for (int id = ItemWindowIds::kQuantity; id <= ItemWindowIds::kWarningLabel; ++id) LEnableControl(this, id, managed);
   }
 
   void OnCommand(int command, int extraDetail) override {
-    if (command == I::kManage) {
+    if (command == ItemWindowIds::kManage) {
       UpdateCommandStates();
       return;
     }

@@ -45,77 +45,77 @@
 
 namespace {
 
-namespace L = LPaymentListIds;
+namespace PaymentListIds = LPaymentListIds;
 
-const char kColumnSettings[] = "PaymentListColumnWidths";
-const char kSortSettings[] = "PaymentListSortSettings";
-const char kFilterPrefix[] = "PaymentList";
+const char kPaymentListColumnSettings[] = "PaymentListColumnWidths";
+const char kPaymentListSortSettings[] = "PaymentListSortSettings";
+const char kPaymentListFilterPrefix[] = "PaymentList";
 
-const LVColDynamicGlobal kPaymentColumns[] = {
+const LVColDynamicGlobal kPaymentListPaymentColumns[] = {
     {"Date", 13, 0, false},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},      {"Method", 12, 2, false},
     {"Amount", 12, 1, false}, {"Invoice", 12, 1, false}, {"Payment Ref ", 20, 1, true}, {nullptr, 0, 0, false}};
-const LVColDynamicGlobal kRefundColumns[] = {
+const LVColDynamicGlobal kPaymentListRefundColumns[] = {
     {"Date", 13, 0, false},  {"Receipt", 10, 0, false}, {"Customer", 20, 0, true},    {"Method", 12, 2, false},
     {"Amount", 12, 1, false}, {"Invoice", 12, 1, false}, {"Refund Ref", 20, 1, true}, {nullptr, 0, 0, false}};
 
 const LToolBarItemRow kPaymentTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Create a new payment"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete the selected payment"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected payment"},
+    {0, PaymentListIds::kCmdNew, 388, "New", "New", "Create a new payment"},
+    {0, PaymentListIds::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete the selected payment"},
+    {0, PaymentListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected payment"},
     {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
-    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
+    {0, PaymentListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
+    {0, PaymentListIds::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
+    {0, PaymentListIds::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
 };
 const LToolBarItemRow kRefundTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Create a new refund"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete selected refund"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected refund"},
+    {0, PaymentListIds::kCmdNew, 388, "New", "New", "Create a new refund"},
+    {0, PaymentListIds::kCmdDelete, 390, "Delete", "Delete", "Reverse and delete selected refund"},
+    {0, PaymentListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected refund"},
     {kLToolBarSeparator, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
-    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
+    {0, PaymentListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected receipt"},
+    {0, PaymentListIds::kCmdPrint, 355, "Print", "Print", "Print selected receipt"},
+    {0, PaymentListIds::kCmdSavePdf, 334, "Save", "Save", "Save receipt as a PDF file"},
 };
 constexpr int kToolCount = static_cast<int>(sizeof kPaymentTools / sizeof kPaymentTools[0]);
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, L::kCmdNew},           {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kDeleteKey, 0, 0, L::kCmdDelete},                {kLKeyCommand | kLKeyShift | 'P', 0, 0, L::kCmdPreview},
-    {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},         {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},
-    {kLKeyCommand | 'F', 0, 0, L::kCmdFind},          {kLKeyCommand | 'G', 0, 0, L::kCmdFindNext},
+constexpr uint32_t kPaymentListDeleteKey = 51u << 24;
+constexpr uint32_t kPaymentListReturnKey = 36u << 24;
+const LShortcutRow kPaymentListKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, PaymentListIds::kCmdNew},           {kLKeyCommand | kPaymentListDeleteKey, 0, 0, PaymentListIds::kCmdDelete},
+    {kPaymentListDeleteKey, 0, 0, PaymentListIds::kCmdDelete},                {kLKeyCommand | kLKeyShift | 'P', 0, 0, PaymentListIds::kCmdPreview},
+    {kLKeyCommand | 'P', 0, 0, PaymentListIds::kCmdPrint},         {kLKeyOption | kPaymentListReturnKey, 0, 0, PaymentListIds::kCmdEdit},
+    {kLKeyCommand | 'F', 0, 0, PaymentListIds::kCmdFind},          {kLKeyCommand | 'G', 0, 0, PaymentListIds::kCmdFindNext},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kPaymentListKeyCount = static_cast<int>(sizeof kPaymentListKeys / sizeof kPaymentListKeys[0]);
 
 // The window's menu of each mode: the context menu's commands with the receipt outputs.
 const LMenuTableRow kPaymentMenu[] = {
     {-1, "&Payment", -1},
-    {L::kCmdNew, "&New Payment", -1},
-    {L::kCmdDelete, "&Delete Payment", -1},
-    {L::kCmdEdit, "&Edit Payment", -1},
-    {L::kCmdRefund, "&Refund", -1},
+    {PaymentListIds::kCmdNew, "&New Payment", -1},
+    {PaymentListIds::kCmdDelete, "&Delete Payment", -1},
+    {PaymentListIds::kCmdEdit, "&Edit Payment", -1},
+    {PaymentListIds::kCmdRefund, "&Refund", -1},
     {0, nullptr, -1},
-    {L::kCmdFind, "&Find Payment", -1},
-    {L::kCmdFindNext, "Find Ne&xt Payment", -1},
+    {PaymentListIds::kCmdFind, "&Find Payment", -1},
+    {PaymentListIds::kCmdFindNext, "Find Ne&xt Payment", -1},
     {0, nullptr, -1},
-    {L::kCmdPrint, "&Print Receipt", -1},
-    {L::kCmdPreview, "Print Pre&view", -1},
-    {L::kCmdSavePdf, "&Save as PDF", -1},
+    {PaymentListIds::kCmdPrint, "&Print Receipt", -1},
+    {PaymentListIds::kCmdPreview, "Print Pre&view", -1},
+    {PaymentListIds::kCmdSavePdf, "&Save as PDF", -1},
     {-1, nullptr, -1},
 };
 const LMenuTableRow kRefundMenu[] = {
     {-1, "&Refund", -1},
-    {L::kCmdNew, "&New Refund", -1},
-    {L::kCmdDelete, "&Delete Refund", -1},
-    {L::kCmdEdit, "&Edit Refund", -1},
+    {PaymentListIds::kCmdNew, "&New Refund", -1},
+    {PaymentListIds::kCmdDelete, "&Delete Refund", -1},
+    {PaymentListIds::kCmdEdit, "&Edit Refund", -1},
     {0, nullptr, -1},
-    {L::kCmdFind, "&Find Refund", -1},
-    {L::kCmdFindNext, "Find Ne&xt Refund", -1},
+    {PaymentListIds::kCmdFind, "&Find Refund", -1},
+    {PaymentListIds::kCmdFindNext, "Find Ne&xt Refund", -1},
     {0, nullptr, -1},
-    {L::kCmdPrint, "&Print Receipt", -1},
-    {L::kCmdPreview, "Print Pre&view", -1},
-    {L::kCmdSavePdf, "&Save as PDF", -1},
+    {PaymentListIds::kCmdPrint, "&Print Receipt", -1},
+    {PaymentListIds::kCmdPreview, "Print Pre&view", -1},
+    {PaymentListIds::kCmdSavePdf, "&Save as PDF", -1},
     {-1, nullptr, -1},
 };
 
@@ -158,44 +158,44 @@ void LPaymentListWindow::OnCreate() {
     if (!m_refund && !m_customer.IsEmpty()) title = std::string(m_customer.c_str()) + " Payments";
     m_platformWindow->SetTitle(title.c_str());
   }
-  SetShortcutTable(kKeys, kKeyCount);
-  CreateToolBar(m_refund ? kRefundTools : kPaymentTools, kToolCount, kKeys, kKeyCount);
+  SetShortcutTable(kPaymentListKeys, kPaymentListKeyCount);
+  CreateToolBar(m_refund ? kRefundTools : kPaymentTools, kToolCount, kPaymentListKeys, kPaymentListKeyCount);
   if (m_refund)
-    SetWindowMenu(kRefundMenu, static_cast<int>(sizeof kRefundMenu / sizeof kRefundMenu[0]), kKeys, kKeyCount);
+    SetWindowMenu(kRefundMenu, static_cast<int>(sizeof kRefundMenu / sizeof kRefundMenu[0]), kPaymentListKeys, kPaymentListKeyCount);
   else
-    SetWindowMenu(kPaymentMenu, static_cast<int>(sizeof kPaymentMenu / sizeof kPaymentMenu[0]), kKeys, kKeyCount);
+    SetWindowMenu(kPaymentMenu, static_cast<int>(sizeof kPaymentMenu / sizeof kPaymentMenu[0]), kPaymentListKeys, kPaymentListKeyCount);
   LStoredListFilter stored;
-  LReadStoredListFilter(m_business, kFilterPrefix, stored);
+  LReadStoredListFilter(m_business, kPaymentListFilterPrefix, stored);
   LCreateListFilterBar(this, m_business,
-                       {L::kPeriodLabel, L::kPeriod, L::kStartLabel, L::kStart, L::kEndLabel, L::kEnd,
-                        L::kCustomerLabel, L::kCustomer, L::kCmdPeriod, L::kCmdStartDate, L::kCmdEndDate,
-                        L::kCmdCustomerFilter},
+                       {PaymentListIds::kPeriodLabel, PaymentListIds::kPeriod, PaymentListIds::kStartLabel, PaymentListIds::kStart, PaymentListIds::kEndLabel, PaymentListIds::kEnd,
+                        PaymentListIds::kCustomerLabel, PaymentListIds::kCustomer, PaymentListIds::kCmdPeriod, PaymentListIds::kCmdStartDate, PaymentListIds::kCmdEndDate,
+                        PaymentListIds::kCmdCustomerFilter},
                        stored.period, m_customer.IsEmpty() ? stored.customer.c_str() : m_customer.c_str());
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, L::kList, m_refund ? kRefundColumns : kPaymentColumns, kColumnSettings);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewRestoreSort(this, L::kList, kSortSettings);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdEdit);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LCreateListView(this, PaymentListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, PaymentListIds::kList, m_refund ? kPaymentListRefundColumns : kPaymentListPaymentColumns, kPaymentListColumnSettings);
+  LListViewSorterAttach(&m_sorter, this, PaymentListIds::kList);
+  LListViewRestoreSort(this, PaymentListIds::kList, kPaymentListSortSettings);
+  LListViewSetSelectionCommand(this, PaymentListIds::kList, PaymentListIds::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, PaymentListIds::kList, PaymentListIds::kCmdEdit);
+  if (LCocoaListViewManager* manager = LFindListManager(this, PaymentListIds::kList)) manager->SetRightClickCommand(PaymentListIds::kCmdMenu);
 
   OnPeriodChanged();
   LShortString payments;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(payments, "Payments"))
-    m_refresh.Watch(this, L::kList, 1, {payments.c_str()}, [this] { FillList(); });
+    m_refresh.Watch(this, PaymentListIds::kList, 1, {payments.c_str()}, [this] { FillList(); });
   UpdateCommandStates();
 }
 
 void LPaymentListWindow::OnDestroy() {
   m_refresh.Stop();
-  LListViewSaveSort(this, L::kList, m_sorter, kSortSettings);
-  LListViewSaveAndDetach(this, L::kList, kColumnSettings);
+  LListViewSaveSort(this, PaymentListIds::kList, m_sorter, kPaymentListSortSettings);
+  LListViewSaveAndDetach(this, PaymentListIds::kList, kPaymentListColumnSettings);
   LToolbarWindow::OnDestroy();
 }
 
 void LPaymentListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, PaymentListIds::kList)) return;
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
   // One row of filters above the list; the customer filter takes a second row when the window is
@@ -203,16 +203,16 @@ void LPaymentListWindow::OnResize(int width, int height) {
   const int gap = 8, row = LLayoutCharHeights(this, 1.23f), pull = LLayoutCharWidths(this, 17);
   struct Item {
     int label, control, width;
-  } items[] = {{L::kPeriodLabel, L::kPeriod, pull},
-               {L::kStartLabel, L::kStart, pull},
-               {L::kEndLabel, L::kEnd, pull},
-               {L::kCustomerLabel, L::kCustomer, pull}};
+  } items[] = {{PaymentListIds::kPeriodLabel, PaymentListIds::kPeriod, pull},
+               {PaymentListIds::kStartLabel, PaymentListIds::kStart, pull},
+               {PaymentListIds::kEndLabel, PaymentListIds::kEnd, pull},
+               {PaymentListIds::kCustomerLabel, PaymentListIds::kCustomer, pull}};
   int cx = x + gap, cy = y + gap;
   for (const Item& item : items) {
     char text[260] = {};
     LGetStaticText(this, item.label, text);
     const int label = LMeasureLabelText(this, text) + 4;
-    if (item.label == L::kCustomerLabel && cx + label + item.width + gap > x + w) {
+    if (item.label == PaymentListIds::kCustomerLabel && cx + label + item.width + gap > x + w) {
       cx = x + gap;
       cy += row + gap;
     }
@@ -222,24 +222,24 @@ void LPaymentListWindow::OnResize(int width, int height) {
     cx += item.width + gap;
   }
   const int top = cy + row + gap;
-  LListViewSetRect(this, L::kList, m_refund ? kRefundColumns : kPaymentColumns, {x, top, w, y + h - top});
+  LListViewSetRect(this, PaymentListIds::kList, m_refund ? kPaymentListRefundColumns : kPaymentListPaymentColumns, {x, top, w, y + h - top});
 }
 
 void LPaymentListWindow::OnHelp() { LOpenHelpTopic(m_refund ? "refundslist" : "paymentslist"); }
 
 void LPaymentListWindow::FillList(const char* select) {
-  const int kept = LListViewGetSelectedRow(this, L::kList);
+  const int kept = LListViewGetSelectedRow(this, PaymentListIds::kList);
   char selected[260] = {};
   if (select) snprintf(selected, sizeof selected, "%s", select);
   m_refresh.Filled();
-  LListViewDeleteAllRows(this, L::kList);
+  LListViewDeleteAllRows(this, PaymentListIds::kList);
   LShortString folder;
   if (!m_business.m_dataStore || !m_business.m_dataStore->OpenTable(folder, "Payments")) return;
   char customer[260] = {};
   if (!m_customer.IsEmpty()) snprintf(customer, sizeof customer, "%s", m_customer.c_str());
-  else if (LPullDownGetSelection(this, L::kCustomer) > 0) LPullDownGetSelectedText(this, L::kCustomer, customer);
-  const bool all = LPullDownGetSelection(this, L::kPeriod) <= 0;
-  const LTime start = LDatePickerGetTime(this, L::kStart), end = LDatePickerGetTime(this, L::kEnd);
+  else if (LPullDownGetSelection(this, PaymentListIds::kCustomer) > 0) LPullDownGetSelectedText(this, PaymentListIds::kCustomer, customer);
+  const bool all = LPullDownGetSelection(this, PaymentListIds::kPeriod) <= 0;
+  const LTime start = LDatePickerGetTime(this, PaymentListIds::kStart), end = LDatePickerGetTime(this, PaymentListIds::kEnd);
   LTime first = 0, last = 0;
   LShortString firstDay, lastDay;
   std::shared_ptr<const std::vector<LPaymentSummary>> summaries;
@@ -271,7 +271,7 @@ void LPaymentListWindow::FillList(const char* select) {
     }
   }
   const std::vector<LPaymentSummary>& rows = summaries ? *summaries : scanned;
-  LListViewBeginUpdates(this, L::kList);
+  LListViewBeginUpdates(this, PaymentListIds::kList);
   LShortString amount;
   for (const LPaymentSummary& p : rows) {
     if (p.refund != m_refund) continue;
@@ -279,71 +279,71 @@ void LPaymentListWindow::FillList(const char* select) {
     if (!all && (p.day < first || p.day > last)) continue;
     m_business.FormatMoney(p.amount, amount, " ");
     const std::string invoices = InvoicesOf(m_business, p, folder.c_str());
-    (void)LListViewAddRow(this, L::kList, p.date.c_str(), p.key.c_str(), p.customer.c_str(), p.method.c_str(),
+    (void)LListViewAddRow(this, PaymentListIds::kList, p.date.c_str(), p.key.c_str(), p.customer.c_str(), p.method.c_str(),
                           amount.c_str(), invoices.c_str(), p.reference.c_str(), nullptr);
   }
-  LListViewEndUpdates(this, L::kList);
-  LListViewSorterResort(this, L::kList);
+  LListViewEndUpdates(this, PaymentListIds::kList);
+  LListViewSorterResort(this, PaymentListIds::kList);
   if (selected[0]) {
-    const int row = LListViewFindRow(this, L::kList, 1, selected, 0);
-    if (row >= 0) LListViewSelectRow(this, L::kList, row);
-  } else if (kept >= 0 && kept < LListViewGetRowCount(this, L::kList)) {
-    LListViewSelectRow(this, L::kList, kept);
+    const int row = LListViewFindRow(this, PaymentListIds::kList, 1, selected, 0);
+    if (row >= 0) LListViewSelectRow(this, PaymentListIds::kList, row);
+  } else if (kept >= 0 && kept < LListViewGetRowCount(this, PaymentListIds::kList)) {
+    LListViewSelectRow(this, PaymentListIds::kList, kept);
   }
   UpdateCommandStates();
 }
 
 void LPaymentListWindow::StoreFilter() {
-  LStoreListFilter(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd, L::kCustomer);
+  LStoreListFilter(this, m_business, kPaymentListFilterPrefix, PaymentListIds::kPeriod, PaymentListIds::kStart, PaymentListIds::kEnd, PaymentListIds::kCustomer);
 }
 
 void LPaymentListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, kFilterPrefix, L::kPeriod, L::kStart, L::kEnd);
+  LShowListFilterPeriod(this, m_business, kPaymentListFilterPrefix, PaymentListIds::kPeriod, PaymentListIds::kStart, PaymentListIds::kEnd);
   StoreFilter();
   FillList();
 }
 
 void LPaymentListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
+  LFollowListFilterDate(this, PaymentListIds::kPeriod, PaymentListIds::kStart, PaymentListIds::kEnd, start);
   StoreFilter();
   FillList();
 }
 
 std::vector<std::string> LPaymentListWindow::SelectedReceipts() {
-  return LListViewSelectedColumnTexts(this, L::kList, 1);
+  return LListViewSelectedColumnTexts(this, PaymentListIds::kList, 1);
 }
 
 bool LPaymentListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, PaymentListIds::kList);
+  const int rows = LListViewGetRowCount(this, PaymentListIds::kList);
   switch (command) {
-    case L::kCmdNew: return true;
-    case L::kCmdEdit:
-    case L::kCmdPreview: return selected == 1;
-    case L::kCmdRefund: return !m_refund && selected == 1;
-    case L::kCmdDelete:
-    case L::kCmdPrint:
-    case L::kCmdSavePdf: return selected > 0;
+    case PaymentListIds::kCmdNew: return true;
+    case PaymentListIds::kCmdEdit:
+    case PaymentListIds::kCmdPreview: return selected == 1;
+    case PaymentListIds::kCmdRefund: return !m_refund && selected == 1;
+    case PaymentListIds::kCmdDelete:
+    case PaymentListIds::kCmdPrint:
+    case PaymentListIds::kCmdSavePdf: return selected > 0;
     // The receipts have no e-mail or fax road yet.
-    case L::kCmdEmail:
-    case L::kCmdFax: return false;
-    case L::kCmdFind: return rows > 0;
-    case L::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
+    case PaymentListIds::kCmdEmail:
+    case PaymentListIds::kCmdFax: return false;
+    case PaymentListIds::kCmdFind: return rows > 0;
+    case PaymentListIds::kCmdFindNext: return rows > 0 && m_search.text[0] != 0;
     default: return true;
   }
 }
 
 void LPaymentListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
-  for (int command : {L::kCmdDelete, L::kCmdEdit, L::kCmdPreview, L::kCmdPrint, L::kCmdSavePdf})
+  if (!m_view || !LFindListView(this, PaymentListIds::kList)) return;
+  for (int command : {PaymentListIds::kCmdDelete, PaymentListIds::kCmdEdit, PaymentListIds::kCmdPreview, PaymentListIds::kCmdPrint, PaymentListIds::kCmdSavePdf})
     m_toolBar.EnableCommand(command, IsCommandEnabled(command));
-  for (int command : {L::kCmdNew, L::kCmdDelete, L::kCmdEdit, L::kCmdRefund, L::kCmdFind, L::kCmdFindNext,
-                      L::kCmdPrint, L::kCmdPreview, L::kCmdSavePdf})
+  for (int command : {PaymentListIds::kCmdNew, PaymentListIds::kCmdDelete, PaymentListIds::kCmdEdit, PaymentListIds::kCmdRefund, PaymentListIds::kCmdFind, PaymentListIds::kCmdFindNext,
+                      PaymentListIds::kCmdPrint, PaymentListIds::kCmdPreview, PaymentListIds::kCmdSavePdf})
     EnableWindowMenuItem(command, IsCommandEnabled(command));
-  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  LEnableControl(this, L::kStart, dated);
-  LEnableControl(this, L::kEnd, dated);
-  LEnableControl(this, L::kCustomer, m_customer.IsEmpty());
+  const bool dated = LPullDownGetSelection(this, PaymentListIds::kPeriod) > 0;
+  LEnableControl(this, PaymentListIds::kStart, dated);
+  LEnableControl(this, PaymentListIds::kEnd, dated);
+  LEnableControl(this, PaymentListIds::kCustomer, m_customer.IsEmpty());
 }
 
 void LPaymentListWindow::PopUpMenu() {
@@ -353,18 +353,18 @@ void LPaymentListWindow::PopUpMenu() {
     menu.AddItem(command, title);
     menu.EnableItem(command, IsCommandEnabled(command));
   };
-  add(L::kCmdNew, m_refund ? "New Refund" : "New Payment");
-  add(L::kCmdDelete, m_refund ? "Delete Refund" : "Delete Payment");
-  add(L::kCmdEdit, m_refund ? "Edit Refund" : "Edit Payment");
-  if (!m_refund) add(L::kCmdRefund, "Refund");
+  add(PaymentListIds::kCmdNew, m_refund ? "New Refund" : "New Payment");
+  add(PaymentListIds::kCmdDelete, m_refund ? "Delete Refund" : "Delete Payment");
+  add(PaymentListIds::kCmdEdit, m_refund ? "Edit Refund" : "Edit Payment");
+  if (!m_refund) add(PaymentListIds::kCmdRefund, "Refund");
   menu.AddSeparator();
-  add(L::kCmdFind, m_refund ? "Find Refund" : "Find Payment");
-  add(L::kCmdFindNext, m_refund ? "Find Next Refund" : "Find Next Payment");
-  if (LListViewGetSelectedCount(this, L::kList) > 0) {
+  add(PaymentListIds::kCmdFind, m_refund ? "Find Refund" : "Find Payment");
+  add(PaymentListIds::kCmdFindNext, m_refund ? "Find Next Refund" : "Find Next Payment");
+  if (LListViewGetSelectedCount(this, PaymentListIds::kList) > 0) {
     menu.AddSeparator();
-    add(L::kCmdPrint, "Print Receipt");
-    add(L::kCmdPreview, "Print Preview");
-    add(L::kCmdSavePdf, "Save as PDF");
+    add(PaymentListIds::kCmdPrint, "Print Receipt");
+    add(PaymentListIds::kCmdPreview, "Print Preview");
+    add(PaymentListIds::kCmdSavePdf, "Save as PDF");
   }
   LMenu::PopUpAtMouse(this, &menu, false);
 }
@@ -402,7 +402,7 @@ void LPaymentListWindow::Find(bool next) {
                                              "No more payments matching '%s' could be found."};
   static const LListSearchTexts kRefunds = {"Find Refund", "No Refund Found",
                                             "No more refunds matching '%s' could be found."};
-  LFindInList(this, L::kList, kColumnsSearched, next, m_search, m_refund ? kRefunds : kPayments);
+  LFindInList(this, PaymentListIds::kList, kColumnsSearched, next, m_search, m_refund ? kRefunds : kPayments);
 }
 
 void LPaymentListWindow::SaveAsPdf() {
@@ -448,15 +448,15 @@ void LPaymentListWindow::SaveAsPdf() {
 
 void LPaymentListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case L::kCmdNew: OpenPayment("", m_refund); break;
-    case L::kCmdEdit:
+    case PaymentListIds::kCmdNew: OpenPayment("", m_refund); break;
+    case PaymentListIds::kCmdEdit:
       if (IsCommandEnabled(command)) OpenPayment(SelectedReceipts().front().c_str(), m_refund);
       break;
-    case L::kCmdRefund:
+    case PaymentListIds::kCmdRefund:
       if (IsCommandEnabled(command)) OpenPayment(SelectedReceipts().front().c_str(), true);
       break;
-    case L::kCmdDelete: DeleteSelected(); break;
-    case L::kCmdPrint:
+    case PaymentListIds::kCmdDelete: DeleteSelected(); break;
+    case PaymentListIds::kCmdPrint:
       for (const std::string& key : SelectedReceipts()) {
         if (key.empty()) break;
         LDocumentJob job;
@@ -465,7 +465,7 @@ void LPaymentListWindow::OnCommand(int command, int extraDetail) {
         if (!PrintReceipt(m_business, this, job)) break;
       }
       break;
-    case L::kCmdPreview: {
+    case PaymentListIds::kCmdPreview: {
       if (!IsCommandEnabled(command)) break;
       LShortString folder;
       LDataRecord record, receipt;
@@ -480,21 +480,21 @@ void LPaymentListWindow::OnCommand(int command, int extraDetail) {
                                     false);
       break;
     }
-    case L::kCmdSavePdf: SaveAsPdf(); break;
-    case L::kCmdFind: Find(false); break;
-    case L::kCmdFindNext: Find(true); break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdRefill:
-    case L::kCmdCustomerFilter:
-      if (command == L::kCmdCustomerFilter) StoreFilter();
+    case PaymentListIds::kCmdSavePdf: SaveAsPdf(); break;
+    case PaymentListIds::kCmdFind: Find(false); break;
+    case PaymentListIds::kCmdFindNext: Find(true); break;
+    case PaymentListIds::kCmdMenu: PopUpMenu(); break;
+    case PaymentListIds::kCmdRefill:
+    case PaymentListIds::kCmdCustomerFilter:
+      if (command == PaymentListIds::kCmdCustomerFilter) StoreFilter();
       FillList();
       break;
-    case L::kCmdPeriod: OnPeriodChanged(); break;
-    case L::kCmdStartDate: OnDateChanged(true); break;
-    case L::kCmdEndDate: OnDateChanged(false); break;
-    case L::kCmdSelection:
-    case L::kCmdEmail:
-    case L::kCmdFax: break;
+    case PaymentListIds::kCmdPeriod: OnPeriodChanged(); break;
+    case PaymentListIds::kCmdStartDate: OnDateChanged(true); break;
+    case PaymentListIds::kCmdEndDate: OnDateChanged(false); break;
+    case PaymentListIds::kCmdSelection:
+    case PaymentListIds::kCmdEmail:
+    case PaymentListIds::kCmdFax: break;
     default: LToolbarWindow::OnCommand(command, extraDetail); return;
   }
   UpdateCommandStates();

@@ -56,10 +56,10 @@
 
 namespace {
 
-namespace L = LSalesListIds;
+namespace SalesListIds = LSalesListIds;
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
+constexpr uint32_t kSalesDocumentListDeleteKey = 51u << 24;
+constexpr uint32_t kSalesDocumentListReturnKey = 36u << 24;
 
 // What the order and the quote list differ in.
 struct ListKind {
@@ -108,59 +108,59 @@ const LVColDynamicGlobal kTrackedQuoteColumns[] = {
     {nullptr, 0, 0, false}};
 
 const LToolBarItemRow kOrderTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Add a new order"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected order"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit details of the selected order"},
-    {0, L::kCmdConvert, 374, "Invoice", "Invoice", "Convert this order to an invoice"},
+    {0, SalesListIds::kCmdNew, 388, "New", "New", "Add a new order"},
+    {0, SalesListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected order"},
+    {0, SalesListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details of the selected order"},
+    {0, SalesListIds::kCmdConvert, 374, "Invoice", "Invoice", "Convert this order to an invoice"},
     {6, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview the selected order"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected order"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected order"},
-    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected order"},
-    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save order as a PDF file"},
+    {0, SalesListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview the selected order"},
+    {0, SalesListIds::kCmdPrint, 355, "Print", "Print", "Print selected order"},
+    {0, SalesListIds::kCmdEmail, 354, "Email", "Email", "Email selected order"},
+    {0, SalesListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected order"},
+    {0, SalesListIds::kCmdSavePdf, 334, "Save", "Save", "Save order as a PDF file"},
 };
 const LToolBarItemRow kQuoteTools[] = {
-    {0, L::kCmdNew, 388, "New", "New", "Add a new quote"},
-    {0, L::kCmdCopy, 394, "Copy", "Copy", "Copy selected quote"},
-    {0, L::kCmdDelete, 390, "Delete", "Delete", "Delete selected quote"},
-    {0, L::kCmdEdit, 391, "Edit", "Edit", "Edit this quote"},
-    {0, L::kCmdConvert, 368, "Order", "Order", "Create Order"},
-    {0, L::kCmdQuoteInvoice, 374, "Invoice", "Invoice", "Create Invoice"},
+    {0, SalesListIds::kCmdNew, 388, "New", "New", "Add a new quote"},
+    {0, SalesListIds::kCmdCopy, 394, "Copy", "Copy", "Copy selected quote"},
+    {0, SalesListIds::kCmdDelete, 390, "Delete", "Delete", "Delete selected quote"},
+    {0, SalesListIds::kCmdEdit, 391, "Edit", "Edit", "Edit this quote"},
+    {0, SalesListIds::kCmdConvert, 368, "Order", "Order", "Create Order"},
+    {0, SalesListIds::kCmdQuoteInvoice, 374, "Invoice", "Invoice", "Create Invoice"},
     {6, 0, 0, "", "", ""},
-    {0, L::kCmdPreview, 356, "Preview", "Preview", "Print preview selected quote"},
-    {0, L::kCmdPrint, 355, "Print", "Print", "Print selected quote"},
-    {0, L::kCmdEmail, 354, "Email", "Email", "Email selected quote"},
-    {0, L::kCmdFax, 357, "Fax", "Fax", "Fax selected quote"},
-    {0, L::kCmdSavePdf, 334, "Save", "Save", "Save quote as a PDF file"},
+    {0, SalesListIds::kCmdPreview, 356, "Preview", "Preview", "Print preview selected quote"},
+    {0, SalesListIds::kCmdPrint, 355, "Print", "Print", "Print selected quote"},
+    {0, SalesListIds::kCmdEmail, 354, "Email", "Email", "Email selected quote"},
+    {0, SalesListIds::kCmdFax, 357, "Fax", "Fax", "Fax selected quote"},
+    {0, SalesListIds::kCmdSavePdf, 334, "Save", "Save", "Save quote as a PDF file"},
 };
-const LToolBarItemRow kOrderSelectTools[] = {{0, L::kCmdSelect, 387, "Select", "Select", "Select this order"}};
-const LToolBarItemRow kQuoteSelectTools[] = {{0, L::kCmdSelect, 387, "Select", "Select", "Select this quote"}};
+const LToolBarItemRow kOrderSelectTools[] = {{0, SalesListIds::kCmdSelect, 387, "Select", "Select", "Select this order"}};
+const LToolBarItemRow kQuoteSelectTools[] = {{0, SalesListIds::kCmdSelect, 387, "Select", "Select", "Select this quote"}};
 
 const LShortcutRow kOrderKeys[] = {
-    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},       {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
-    {kLKeyCommand | kLKeyShift | 'P', 0, 0, L::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},  {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kReturnKey, 0, 0, L::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1007},
+    {kLKeyCommand | 'E', 0, 0, SalesListIds::kCmdEmail},       {kLKeyCommand | 'N', 0, 0, SalesListIds::kCmdNew},
+    {kLKeyCommand | kLKeyShift | 'P', 0, 0, SalesListIds::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, SalesListIds::kCmdPrint},
+    {kLKeyOption | kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kSalesDocumentListDeleteKey, 0, 0, SalesListIds::kCmdDelete},
+    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1007},
     {kLKeyCommand | 'G', 0, 0, 1008},
 };
 const LShortcutRow kQuoteKeys[] = {
-    {kLKeyCommand | 'E', 0, 0, L::kCmdEmail},       {kLKeyCommand | 'N', 0, 0, L::kCmdNew},
-    {kLKeyCommand | kLKeyShift | 'P', 0, 0, L::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, L::kCmdPrint},
-    {kLKeyOption | kReturnKey, 0, 0, L::kCmdEdit},  {kLKeyCommand | kDeleteKey, 0, 0, L::kCmdDelete},
-    {kReturnKey, 0, 0, L::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1008},
+    {kLKeyCommand | 'E', 0, 0, SalesListIds::kCmdEmail},       {kLKeyCommand | 'N', 0, 0, SalesListIds::kCmdNew},
+    {kLKeyCommand | kLKeyShift | 'P', 0, 0, SalesListIds::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, SalesListIds::kCmdPrint},
+    {kLKeyOption | kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kSalesDocumentListDeleteKey, 0, 0, SalesListIds::kCmdDelete},
+    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1008},
     {kLKeyCommand | 'G', 0, 0, 1009},
 };
 const LShortcutRow kOrderSelectKeys[] = {
-    {kReturnKey, 0, 0, L::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1007}, {kLKeyCommand | 'G', 0, 0, 1008}};
+    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1007}, {kLKeyCommand | 'G', 0, 0, 1008}};
 const LShortcutRow kQuoteSelectKeys[] = {
-    {kReturnKey, 0, 0, L::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1008}, {kLKeyCommand | 'G', 0, 0, 1009}};
+    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1008}, {kLKeyCommand | 'G', 0, 0, 1009}};
 
 template <class T, size_t N>
 constexpr int CountOf(const T (&)[N]) {
   return static_cast<int>(N);
 }
 
-const char* const kTypes[] = {"Recorded", "Draft", "All", nullptr};
+const char* const kSalesDocumentListTypes[] = {"Recorded", "Draft", "All", nullptr};
 
 // The day of a stored date text at midnight; 0 when it names none.
 LTime DayOf(const char* date) {
@@ -249,31 +249,31 @@ void LSalesDocumentListWindow::OnCreate() {
       CreateToolBar(kQuoteTools, CountOf(kQuoteTools), keys, 9);
   }
   const LPixelRect none;
-  LCreateStaticText(this, L::kPeriodLabel, "Period:", none);
-  LCreatePullDown(this, L::kPeriod, none);
-  LPullDownAddItems(this, L::kPeriod, kLListFilterPeriods);
-  LCreateStaticText(this, L::kStartLabel, "Start:", none);
-  LCreateDatePicker(this, L::kStart, 0, 0, 10, 0);
-  LCreateStaticText(this, L::kEndLabel, "End:", none);
-  LCreateDatePicker(this, L::kEnd, 0, 0, 10, 0);
+  LCreateStaticText(this, SalesListIds::kPeriodLabel, "Period:", none);
+  LCreatePullDown(this, SalesListIds::kPeriod, none);
+  LPullDownAddItems(this, SalesListIds::kPeriod, kLListFilterPeriods);
+  LCreateStaticText(this, SalesListIds::kStartLabel, "Start:", none);
+  LCreateDatePicker(this, SalesListIds::kStart, 0, 0, 10, 0);
+  LCreateStaticText(this, SalesListIds::kEndLabel, "End:", none);
+  LCreateDatePicker(this, SalesListIds::kEnd, 0, 0, 10, 0);
   if (orders) {
-    LCreateStaticText(this, L::kFilterLabel, "Customer:", none);
-    LCreatePullDown(this, L::kFilter, none);
+    LCreateStaticText(this, SalesListIds::kFilterLabel, "Customer:", none);
+    LCreatePullDown(this, SalesListIds::kFilter, none);
   } else {
-    LCreateStaticText(this, L::kFilterLabel, "Keyword:", none);
-    LCreateTextInput(this, L::kFilter, "", none);
+    LCreateStaticText(this, SalesListIds::kFilterLabel, "Keyword:", none);
+    LCreateTextInput(this, SalesListIds::kFilter, "", none);
   }
-  LCreateStaticText(this, L::kTypeLabel, k.typeLabel, none);
-  LCreatePullDown(this, L::kType, none);
-  LPullDownAddItems(this, L::kType, kTypes);
+  LCreateStaticText(this, SalesListIds::kTypeLabel, k.typeLabel, none);
+  LCreatePullDown(this, SalesListIds::kType, none);
+  LPullDownAddItems(this, SalesListIds::kType, kSalesDocumentListTypes);
 
   const LVColDynamicGlobal* columns = orders ? kOrderColumns : m_tracking ? kTrackedQuoteColumns : kQuoteColumns;
-  LCreateListView(this, L::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, L::kList, columns, k.columnSettings);
-  LListViewSorterAttach(&m_sorter, this, L::kList);
-  LListViewSetSelectionCommand(this, L::kList, L::kCmdSelection);
-  LListViewSetDoubleClickCommand(this, L::kList, L::kCmdDoubleClick);
-  if (LCocoaListViewManager* manager = LFindListManager(this, L::kList)) manager->SetRightClickCommand(L::kCmdMenu);
+  LCreateListView(this, SalesListIds::kList, LListFlags{{true}}, {0, 0, 1, 1});
+  LListViewSetColumns(this, SalesListIds::kList, columns, k.columnSettings);
+  LListViewSorterAttach(&m_sorter, this, SalesListIds::kList);
+  LListViewSetSelectionCommand(this, SalesListIds::kList, SalesListIds::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, SalesListIds::kList, SalesListIds::kCmdDoubleClick);
+  if (LCocoaListViewManager* manager = LFindListManager(this, SalesListIds::kList)) manager->SetRightClickCommand(SalesListIds::kCmdMenu);
   if (m_mode.select) LSetButtonText(this, kLCmdOK, "Select");
 
   LStoredListFilter stored;
@@ -285,19 +285,19 @@ void LSalesDocumentListWindow::OnCreate() {
     LShortString kept;
     std::string field = std::string(k.filterPrefix) + "FilterType";
     if (LReadMiscRecord(m_business, kMiscOptions, options)) options.GetString(field.c_str(), "", kept);
-    for (int i = 0; kTypes[i]; ++i)
-      if (kept == kTypes[i]) type = i;
+    for (int i = 0; kSalesDocumentListTypes[i]; ++i)
+      if (kept == kSalesDocumentListTypes[i]) type = i;
   }
-  LPullDownSelect(this, L::kType, std::clamp(type, 0, 2));
-  LPullDownSelect(this, L::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
-  LPullDownSetChangeCommand(this, L::kPeriod, L::kCmdPeriod);
-  LPullDownSetChangeCommand(this, L::kType, L::kCmdType);
+  LPullDownSelect(this, SalesListIds::kType, std::clamp(type, 0, 2));
+  LPullDownSelect(this, SalesListIds::kPeriod, stored.period >= 0 && stored.period <= 7 ? stored.period : 0);
+  LPullDownSetChangeCommand(this, SalesListIds::kPeriod, SalesListIds::kCmdPeriod);
+  LPullDownSetChangeCommand(this, SalesListIds::kType, SalesListIds::kCmdType);
   if (orders)
-    LPullDownSetChangeCommand(this, L::kFilter, L::kCmdFilter);
+    LPullDownSetChangeCommand(this, SalesListIds::kFilter, SalesListIds::kCmdFilter);
   else
-    LSetTextChangeCommand(this, L::kFilter, L::kCmdFilter);
-  LDatePickerSetChangeCommand(this, L::kStart, L::kCmdStartDate);
-  LDatePickerSetChangeCommand(this, L::kEnd, L::kCmdEndDate);
+    LSetTextChangeCommand(this, SalesListIds::kFilter, SalesListIds::kCmdFilter);
+  LDatePickerSetChangeCommand(this, SalesListIds::kStart, SalesListIds::kCmdStartDate);
+  LDatePickerSetChangeCommand(this, SalesListIds::kEnd, SalesListIds::kCmdEndDate);
   OnPeriodChanged();
 }
 
@@ -305,17 +305,17 @@ void LSalesDocumentListWindow::FillCustomerFilter() {
   const ListKind& k = KindOf(m_kind);
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, k.filterPrefix, stored);
-  LPullDownDeleteAll(this, L::kFilter);
-  (void)LPullDownAddItem(this, L::kFilter, "All");
+  LPullDownDeleteAll(this, SalesListIds::kFilter);
+  (void)LPullDownAddItem(this, SalesListIds::kFilter, "All");
   std::vector<std::string> names;
   LDocumentTableKeys(m_business, "Customers", names);
-  for (const std::string& name : names) (void)LPullDownAddItem(this, L::kFilter, name.c_str());
-  const int customer = stored.customer.IsEmpty() ? -1 : LPullDownFindItem(this, L::kFilter, stored.customer.c_str());
-  LPullDownSelect(this, L::kFilter, customer > 0 ? customer : 0);
+  for (const std::string& name : names) (void)LPullDownAddItem(this, SalesListIds::kFilter, name.c_str());
+  const int customer = stored.customer.IsEmpty() ? -1 : LPullDownFindItem(this, SalesListIds::kFilter, stored.customer.c_str());
+  LPullDownSelect(this, SalesListIds::kFilter, customer > 0 ? customer : 0);
 }
 
 void LSalesDocumentListWindow::OnDestroy() {
-  LListViewSaveAndDetach(this, L::kList, KindOf(m_kind).columnSettings);
+  LListViewSaveAndDetach(this, SalesListIds::kList, KindOf(m_kind).columnSettings);
   LToolbarWindow::OnDestroy();
 }
 
@@ -326,7 +326,7 @@ void LSalesDocumentListWindow::OnHelp() {
 
 void LSalesDocumentListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
-  if (!LFindListView(this, L::kList)) return;
+  if (!LFindListView(this, SalesListIds::kList)) return;
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
   // One row of filters when the window is wide enough, else the customer (keyword) and type
@@ -336,9 +336,9 @@ void LSalesDocumentListWindow::OnResize(int width, int height) {
   struct Item {
     int label, control, width;
     bool wraps;
-  } items[] = {{L::kPeriodLabel, L::kPeriod, pull, false}, {L::kStartLabel, L::kStart, picker, false},
-               {L::kEndLabel, L::kEnd, picker, false},     {L::kFilterLabel, L::kFilter, pull, true},
-               {L::kTypeLabel, L::kType, pull, false}};
+  } items[] = {{SalesListIds::kPeriodLabel, SalesListIds::kPeriod, pull, false}, {SalesListIds::kStartLabel, SalesListIds::kStart, picker, false},
+               {SalesListIds::kEndLabel, SalesListIds::kEnd, picker, false},     {SalesListIds::kFilterLabel, SalesListIds::kFilter, pull, true},
+               {SalesListIds::kTypeLabel, SalesListIds::kType, pull, false}};
   int needed = gap;
   int labels[5] = {};
   for (int i = 0; i < 5; ++i) {
@@ -361,17 +361,17 @@ void LSalesDocumentListWindow::OnResize(int width, int height) {
   }
   const int top = cy + row + gap;
   const LVColDynamicGlobal* columns = IsOrders() ? kOrderColumns : m_tracking ? kTrackedQuoteColumns : kQuoteColumns;
-  LListViewSetRect(this, L::kList, columns, {x, top, w, y + h - top});
+  LListViewSetRect(this, SalesListIds::kList, columns, {x, top, w, y + h - top});
 }
 
 int LSalesDocumentListWindow::TypeShown() {
   if (m_mode.select || m_mode.typeFixed) return m_mode.select ? 0 : m_mode.displayType;
-  return std::clamp(LPullDownGetSelection(this, L::kType), 0, 2);
+  return std::clamp(LPullDownGetSelection(this, SalesListIds::kType), 0, 2);
 }
 
 void LSalesDocumentListWindow::Refill() {
-  const int kept = LListViewGetSelectedRow(this, L::kList);
-  LListViewDeleteAllRows(this, L::kList);
+  const int kept = LListViewGetSelectedRow(this, SalesListIds::kList);
+  LListViewDeleteAllRows(this, SalesListIds::kList);
   m_rows = 0;
   m_total = 0;
   const int type = TypeShown();
@@ -380,14 +380,14 @@ void LSalesDocumentListWindow::Refill() {
   LShortString drafts;
   const bool haveDrafts =
       m_business.m_dataStore && m_business.m_dataStore->OpenTable(drafts, KindOf(m_kind).draftsTable);
-  LListViewBeginUpdates(this, L::kList);
+  LListViewBeginUpdates(this, SalesListIds::kList);
   if (type != 1 && recorded) FillFromTable(recorded->Folder(), false);
   if (type != 0 && haveDrafts) FillFromTable(drafts.c_str(), true);
-  LListViewEndUpdates(this, L::kList);
-  LListViewSorterResort(this, L::kList);
-  if (kept >= 0 && kept < LListViewGetRowCount(this, L::kList)) {
-    LListViewSelectRow(this, L::kList, kept);
-    LListViewScrollToRow(this, L::kList, kept);
+  LListViewEndUpdates(this, SalesListIds::kList);
+  LListViewSorterResort(this, SalesListIds::kList);
+  if (kept >= 0 && kept < LListViewGetRowCount(this, SalesListIds::kList)) {
+    LListViewSelectRow(this, SalesListIds::kList, kept);
+    LListViewScrollToRow(this, SalesListIds::kList, kept);
   }
   ShowTotals();
   UpdateCommandStates();
@@ -395,15 +395,15 @@ void LSalesDocumentListWindow::Refill() {
 
 void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts) {
   const bool orders = IsOrders();
-  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  const LTime first = dated ? PickerDay(this, L::kStart) : 0, last = dated ? PickerDay(this, L::kEnd) : 0;
+  const bool dated = LPullDownGetSelection(this, SalesListIds::kPeriod) > 0;
+  const LTime first = dated ? PickerDay(this, SalesListIds::kStart) : 0, last = dated ? PickerDay(this, SalesListIds::kEnd) : 0;
   char customer[260] = {};
   LShortString keyword;
   if (orders) {
-    if (LPullDownGetSelection(this, L::kFilter) > 0) LPullDownGetSelectedText(this, L::kFilter, customer);
+    if (LPullDownGetSelection(this, SalesListIds::kFilter) > 0) LPullDownGetSelectedText(this, SalesListIds::kFilter, customer);
   } else {
     char typed[260] = {};
-    LGetControlText(this, L::kFilter, typed, sizeof typed);
+    LGetControlText(this, SalesListIds::kFilter, typed, sizeof typed);
     LTrimmedCopy(typed, keyword);
   }
   int probability = 10, span = 80;
@@ -467,17 +467,17 @@ void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts) {
     m_business.FormatMoney(total, amount, " ");
     if (orders) {
       record.GetString("QuoteNumber", "", quote);
-      (void)LListViewAddRow(this, L::kList, date.c_str(), record.Key(), quote.c_str(), who.c_str(), salesPerson.c_str(),
+      (void)LListViewAddRow(this, SalesListIds::kList, date.c_str(), record.Key(), quote.c_str(), who.c_str(), salesPerson.c_str(),
                             StatusText(true, status), amount.c_str(), nullptr);
     } else if (m_tracking) {
       const long long days = date.IsEmpty() ? 0 : static_cast<long long>((now - DayOf(date.c_str())) / 86400);
       const double p = probability - (span != 0 ? static_cast<double>(days) / span * probability : 0);
       LShortString percent;
       FormatTaxPercentage(m_business, percent, p);
-      (void)LListViewAddRow(this, L::kList, date.c_str(), record.Key(), who.c_str(), salesPerson.c_str(),
+      (void)LListViewAddRow(this, SalesListIds::kList, date.c_str(), record.Key(), who.c_str(), salesPerson.c_str(),
                             StatusText(false, status), amount.c_str(), percent.c_str(), "Open", nullptr);
     } else {
-      (void)LListViewAddRow(this, L::kList, date.c_str(), record.Key(), who.c_str(), salesPerson.c_str(),
+      (void)LListViewAddRow(this, SalesListIds::kList, date.c_str(), record.Key(), who.c_str(), salesPerson.c_str(),
                             StatusText(false, status), amount.c_str(), nullptr);
     }
     ++m_rows;
@@ -489,14 +489,14 @@ void LSalesDocumentListWindow::ShowTotals() {
   const ListKind& k = KindOf(m_kind);
   LShortString sum;
   char text[300];
-  const int selected = LListViewGetSelectedCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, SalesListIds::kList);
   if (selected > 1) {
     int64_t total = 0;
     char cell[260];
     const int amountColumn = IsOrders() ? 6 : 5;
-    for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-      if (LListViewIsRowSelected(this, L::kList, row))
-        total += m_business.ParseMoney(LListViewGetItemText(this, L::kList, row, amountColumn, cell));
+    for (int row = 0; row < LListViewGetRowCount(this, SalesListIds::kList); ++row)
+      if (LListViewIsRowSelected(this, SalesListIds::kList, row))
+        total += m_business.ParseMoney(LListViewGetItemText(this, SalesListIds::kList, row, amountColumn, cell));
     m_business.FormatMoney(total, sum, "");
     snprintf(text, sizeof text, "Selected %d %s. Total %s", selected, k.plural, sum.c_str());
   } else {
@@ -510,52 +510,52 @@ void LSalesDocumentListWindow::ShowTotals() {
 void LSalesDocumentListWindow::StoreFilter(bool withType) {
   const ListKind& k = KindOf(m_kind);
   const bool typeKept = withType && !m_mode.typeFixed && !m_mode.select;
-  const char* type = kTypes[TypeShown()];
+  const char* type = kSalesDocumentListTypes[TypeShown()];
   const std::string field = std::string(k.filterPrefix) + "FilterType";
   // The quote list keeps no customer: its keyword is not kept.
-  LStoreListFilter(this, m_business, k.filterPrefix, L::kPeriod, L::kStart, L::kEnd, IsOrders() ? L::kFilter : -1,
+  LStoreListFilter(this, m_business, k.filterPrefix, SalesListIds::kPeriod, SalesListIds::kStart, SalesListIds::kEnd, IsOrders() ? SalesListIds::kFilter : -1,
                    [&](LDataRecord& options) {
                      if (typeKept) options.SetString(field.c_str(), type);
                    });
 }
 
 void LSalesDocumentListWindow::OnPeriodChanged() {
-  LShowListFilterPeriod(this, m_business, KindOf(m_kind).filterPrefix, L::kPeriod, L::kStart, L::kEnd);
+  LShowListFilterPeriod(this, m_business, KindOf(m_kind).filterPrefix, SalesListIds::kPeriod, SalesListIds::kStart, SalesListIds::kEnd);
   StoreFilter(false);
   Refill();
 }
 
 void LSalesDocumentListWindow::OnDateChanged(bool start) {
-  LFollowListFilterDate(this, L::kPeriod, L::kStart, L::kEnd, start);
+  LFollowListFilterDate(this, SalesListIds::kPeriod, SalesListIds::kStart, SalesListIds::kEnd, start);
   StoreFilter(false);
   Refill();
 }
 
 std::vector<std::string> LSalesDocumentListWindow::SelectedNumbers() {
-  return LListViewSelectedColumnTexts(this, L::kList, 1);
+  return LListViewSelectedColumnTexts(this, SalesListIds::kList, 1);
 }
 
 bool LSalesDocumentListWindow::IsCommandEnabled(int command) {
-  const int selected = LListViewGetSelectedCount(this, L::kList);
-  const int rows = LListViewGetRowCount(this, L::kList);
+  const int selected = LListViewGetSelectedCount(this, SalesListIds::kList);
+  const int rows = LListViewGetRowCount(this, SalesListIds::kList);
   if (command == FindCommand()) return rows > 0;
   if (command == FindNextCommand()) return rows > 0 && m_search[0] != 0;
   switch (command) {
-    case L::kCmdNew: return !m_mode.select;
-    case L::kCmdEdit:
-    case L::kCmdPreview: return !m_mode.select && selected == 1;
-    case L::kCmdCopy: return !m_mode.select && !IsOrders() && selected == 1;
-    case L::kCmdSelect: return selected == 1;
-    case L::kCmdDelete:
-    case L::kCmdPrint:
-    case L::kCmdEmail:
-    case L::kCmdFax:
-    case L::kCmdSavePdf: return !m_mode.select && selected > 0;
-    case L::kCmdImport: return !m_mode.select;
-    case L::kCmdConvert:
-    case L::kCmdQuoteInvoice: {
+    case SalesListIds::kCmdNew: return !m_mode.select;
+    case SalesListIds::kCmdEdit:
+    case SalesListIds::kCmdPreview: return !m_mode.select && selected == 1;
+    case SalesListIds::kCmdCopy: return !m_mode.select && !IsOrders() && selected == 1;
+    case SalesListIds::kCmdSelect: return selected == 1;
+    case SalesListIds::kCmdDelete:
+    case SalesListIds::kCmdPrint:
+    case SalesListIds::kCmdEmail:
+    case SalesListIds::kCmdFax:
+    case SalesListIds::kCmdSavePdf: return !m_mode.select && selected > 0;
+    case SalesListIds::kCmdImport: return !m_mode.select;
+    case SalesListIds::kCmdConvert:
+    case SalesListIds::kCmdQuoteInvoice: {
       if (m_mode.select || selected == 0) return false;
-      if (command == L::kCmdQuoteInvoice && IsOrders()) return false;
+      if (command == SalesListIds::kCmdQuoteInvoice && IsOrders()) return false;
       // Every selected document recorded and still open for the conversion.
       const LTableHandle* table = IsOrders() ? static_cast<const LTableHandle*>(m_business.m_orders.get())
                                              : m_business.m_quotes.get();
@@ -564,7 +564,7 @@ bool LSalesDocumentListWindow::IsCommandEnabled(int command) {
         LDataRecord document;
         if (!document.Load(table->Folder(), number.c_str())) return false;
         const int status = document.GetInt("Status", 0);
-        if (IsOrders() ? status == 1 : command == L::kCmdConvert ? status != 0 : status == 2) return false;
+        if (IsOrders() ? status == 1 : command == SalesListIds::kCmdConvert ? status != 0 : status == 2) return false;
       }
       return true;
     }
@@ -573,7 +573,7 @@ bool LSalesDocumentListWindow::IsCommandEnabled(int command) {
 }
 
 void LSalesDocumentListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, L::kList)) return;
+  if (!m_view || !LFindListView(this, SalesListIds::kList)) return;
   auto enable = [&](const LToolBarItemRow* rows, int count) {
     for (int i = 0; i < count; ++i)
       if (rows[i].commandId) m_toolBar.EnableCommand(rows[i].commandId, IsCommandEnabled(rows[i].commandId));
@@ -584,10 +584,10 @@ void LSalesDocumentListWindow::UpdateCommandStates() {
     enable(kOrderTools, CountOf(kOrderTools));
   else
     enable(kQuoteTools, CountOf(kQuoteTools));
-  const bool dated = LPullDownGetSelection(this, L::kPeriod) > 0;
-  LEnableControl(this, L::kStart, dated);
-  LEnableControl(this, L::kEnd, dated);
-  LEnableControl(this, L::kType, !m_mode.typeFixed && !m_mode.select);
+  const bool dated = LPullDownGetSelection(this, SalesListIds::kPeriod) > 0;
+  LEnableControl(this, SalesListIds::kStart, dated);
+  LEnableControl(this, SalesListIds::kEnd, dated);
+  LEnableControl(this, SalesListIds::kType, !m_mode.typeFixed && !m_mode.select);
 }
 
 void LSalesDocumentListWindow::PopUpMenu() {
@@ -606,43 +606,43 @@ void LSalesDocumentListWindow::PopUpMenu() {
     add(FindNextCommand(), orders ? "Find Next Order" : "Find Next Quote");
   };
   if (m_mode.select) {
-    add(L::kCmdSelect, orders ? "Select Order" : "Select Quote");
+    add(SalesListIds::kCmdSelect, orders ? "Select Order" : "Select Quote");
     menu.AddSeparator();
     find();
   } else {
-    add(L::kCmdNew, orders ? "New Order" : "New Quote");
-    if (LListViewGetSelectedCount(this, L::kList) == 0) {
+    add(SalesListIds::kCmdNew, orders ? "New Order" : "New Quote");
+    if (LListViewGetSelectedCount(this, SalesListIds::kList) == 0) {
       menu.AddSeparator();
       find();
       menu.AddSeparator();
-      add(L::kCmdImport, orders ? "Import Orders from CSV" : "Import Quotes from CSV");
+      add(SalesListIds::kCmdImport, orders ? "Import Orders from CSV" : "Import Quotes from CSV");
     } else {
       if (orders) {
-        add(L::kCmdDelete, "Delete Order(s)");
-        add(L::kCmdEdit, "Edit Order");
-        add(L::kCmdConvert, "Convert this order to an invoice");
+        add(SalesListIds::kCmdDelete, "Delete Order(s)");
+        add(SalesListIds::kCmdEdit, "Edit Order");
+        add(SalesListIds::kCmdConvert, "Convert this order to an invoice");
       } else {
-        add(L::kCmdCopy, "Copy Quote");
-        add(L::kCmdDelete, "Delete Quote(s)");
-        add(L::kCmdEdit, "Edit Quote");
-        add(L::kCmdConvert, "Create Order");
-        add(L::kCmdQuoteInvoice, "Create Invoice");
+        add(SalesListIds::kCmdCopy, "Copy Quote");
+        add(SalesListIds::kCmdDelete, "Delete Quote(s)");
+        add(SalesListIds::kCmdEdit, "Edit Quote");
+        add(SalesListIds::kCmdConvert, "Create Order");
+        add(SalesListIds::kCmdQuoteInvoice, "Create Invoice");
       }
       menu.AddSeparator();
       find();
       menu.AddSeparator();
-      add(L::kCmdPrint, orders ? "Print Order" : "Print Quote");
-      add(L::kCmdPreview, "Print Preview");
-      add(L::kCmdEmail, orders ? "Email Order" : "Email Quote");
-      add(L::kCmdFax, orders ? "Fax Order" : "Fax Quote");
-      add(L::kCmdSavePdf, "Save as PDF");
+      add(SalesListIds::kCmdPrint, orders ? "Print Order" : "Print Quote");
+      add(SalesListIds::kCmdPreview, "Print Preview");
+      add(SalesListIds::kCmdEmail, orders ? "Email Order" : "Email Quote");
+      add(SalesListIds::kCmdFax, orders ? "Fax Order" : "Fax Quote");
+      add(SalesListIds::kCmdSavePdf, "Save as PDF");
     }
   }
   LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 bool LSalesDocumentListWindow::TakeSelection() {
-  if (!m_mode.select || LListViewGetSelectedCount(this, L::kList) != 1) return false;
+  if (!m_mode.select || LListViewGetSelectedCount(this, SalesListIds::kList) != 1) return false;
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty() || numbers.front().empty()) return false;
   m_result = numbers.front();
@@ -652,7 +652,7 @@ bool LSalesDocumentListWindow::TakeSelection() {
 bool LSalesDocumentListWindow::OnOK() {
   if (!m_mode.select) return true;
   if (TakeSelection()) return true;
-  LShowBubbleTip(this, L::kList, IsOrders() ? "Please select an order" : "Please select a quote", 2, nullptr);
+  LShowBubbleTip(this, SalesListIds::kList, IsOrders() ? "Please select an order" : "Please select a quote", 2, nullptr);
   return false;
 }
 
@@ -665,7 +665,7 @@ void LSalesDocumentListWindow::NewDocument() {
 }
 
 void LSalesDocumentListWindow::EditDocument() {
-  if (!IsCommandEnabled(L::kCmdEdit)) return;
+  if (!IsCommandEnabled(SalesListIds::kCmdEdit)) return;
   const std::vector<std::string> numbers = SelectedNumbers();
   if (numbers.empty() || numbers.front().empty()) return;
   if (IsOrders())
@@ -681,11 +681,11 @@ void LSalesDocumentListWindow::EditDocument() {
 }
 
 void LSalesDocumentListWindow::CopyQuote() {
-  if (!IsCommandEnabled(L::kCmdCopy)) return;
-  const int row = LListViewGetSelectedRow(this, L::kList);
+  if (!IsCommandEnabled(SalesListIds::kCmdCopy)) return;
+  const int row = LListViewGetSelectedRow(this, SalesListIds::kList);
   char number[260] = {}, customer[260] = {};
-  (void)LListViewGetItemText(this, L::kList, row, 1, number);
-  (void)LListViewGetItemText(this, L::kList, row, 2, customer);
+  (void)LListViewGetItemText(this, SalesListIds::kList, row, 1, number);
+  (void)LListViewGetItemText(this, SalesListIds::kList, row, 2, customer);
   (void)OpenQuoteWindow(this, m_business, number, customer, true, false);
   Refill();
 }
@@ -721,7 +721,7 @@ void LSalesDocumentListWindow::DeleteDocuments() {
 }
 
 void LSalesDocumentListWindow::Find(bool next) {
-  if (LListViewGetRowCount(this, L::kList) == 0) return;
+  if (LListViewGetRowCount(this, SalesListIds::kList) == 0) return;
   const bool orders = IsOrders();
   static const int kOrderFind[] = {0, 1, 2, 3, 4, -1};
   static const int kQuoteFind[] = {0, 1, 2, 3, -1};
@@ -736,15 +736,15 @@ void LSalesDocumentListWindow::Find(bool next) {
     LShortString trimmed;
     LTrimmedCopy(typed, trimmed);
     snprintf(m_search, sizeof m_search, "%s", trimmed.c_str());
-    if (FindListRowByText(this, L::kList, columns, m_search, 0, &m_continueRow)) return;
+    if (FindListRowByText(this, SalesListIds::kList, columns, m_search, 0, &m_continueRow)) return;
     m_continueRow = 0;
-    for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) LListViewSetRowSelected(this, L::kList, row, false);
+    for (int row = 0; row < LListViewGetRowCount(this, SalesListIds::kList); ++row) LListViewSetRowSelected(this, SalesListIds::kList, row, false);
     message.AppendFormat("No matching '%s' could be found.", m_search);
     LShowInfoMessage(this, message.c_str(), orders ? "No Order Found" : "No Quote Found");
     return;
   }
   if (!m_search[0]) return;
-  if (FindListRowByText(this, L::kList, columns, m_search, m_continueRow, &m_continueRow)) return;
+  if (FindListRowByText(this, SalesListIds::kList, columns, m_search, m_continueRow, &m_continueRow)) return;
   message.AppendFormat(orders ? "No more orders matching '%s' could be found."
                               : "No more quotes matching '%s' could be found.",
                        m_search);
@@ -753,7 +753,7 @@ void LSalesDocumentListWindow::Find(bool next) {
 }
 
 void LSalesDocumentListWindow::Convert(bool toInvoice) {
-  const int command = toInvoice && !IsOrders() ? L::kCmdQuoteInvoice : L::kCmdConvert;
+  const int command = toInvoice && !IsOrders() ? SalesListIds::kCmdQuoteInvoice : SalesListIds::kCmdConvert;
   if (!IsCommandEnabled(command)) return;
   const bool orders = IsOrders();
   const std::vector<std::string> numbers = SelectedNumbers();
@@ -761,9 +761,9 @@ void LSalesDocumentListWindow::Convert(bool toInvoice) {
   bool different = false;
   const int customerColumn = orders ? 3 : 2;
   char cell[260];
-  for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row) {
-    if (!LListViewIsRowSelected(this, L::kList, row)) continue;
-    const std::string who = LListViewGetItemText(this, L::kList, row, customerColumn, cell);
+  for (int row = 0; row < LListViewGetRowCount(this, SalesListIds::kList); ++row) {
+    if (!LListViewIsRowSelected(this, SalesListIds::kList, row)) continue;
+    const std::string who = LListViewGetItemText(this, SalesListIds::kList, row, customerColumn, cell);
     if (!who.empty()) {
       if (proposed.empty()) proposed = who;
       bool known = false;
@@ -773,7 +773,7 @@ void LSalesDocumentListWindow::Convert(bool toInvoice) {
         customers += customers.empty() ? who : "," + who;
       }
     }
-    const std::string number = LListViewGetItemText(this, L::kList, row, 1, cell);
+    const std::string number = LListViewGetItemText(this, SalesListIds::kList, row, 1, cell);
     if (!number.empty()) list += list.empty() ? number : "," + number;
   }
   if (list.empty()) return;
@@ -918,57 +918,57 @@ void LSalesDocumentListWindow::OnCommand(int command, int extraDetail) {
     return;
   }
   switch (command) {
-    case L::kCmdNew:
+    case SalesListIds::kCmdNew:
       if (IsCommandEnabled(command)) NewDocument();
       break;
-    case L::kCmdEdit: EditDocument(); break;
-    case L::kCmdCopy: CopyQuote(); break;
-    case L::kCmdDelete:
+    case SalesListIds::kCmdEdit: EditDocument(); break;
+    case SalesListIds::kCmdCopy: CopyQuote(); break;
+    case SalesListIds::kCmdDelete:
       if (IsCommandEnabled(command)) DeleteDocuments();
       break;
-    case L::kCmdDoubleClick:
-    case L::kCmdSelect:
+    case SalesListIds::kCmdDoubleClick:
+    case SalesListIds::kCmdSelect:
       if (!m_mode.select) {
-        if (command == L::kCmdDoubleClick) EditDocument();
+        if (command == SalesListIds::kCmdDoubleClick) EditDocument();
       } else if (TakeSelection()) {
         SendCommandNow(kLCmdCancel, 0);
         return;
       }
       break;
-    case L::kCmdConvert: Convert(false); break;
-    case L::kCmdQuoteInvoice: Convert(true); break;
-    case L::kCmdPreview:
+    case SalesListIds::kCmdConvert: Convert(false); break;
+    case SalesListIds::kCmdQuoteInvoice: Convert(true); break;
+    case SalesListIds::kCmdPreview:
       if (IsCommandEnabled(command)) Preview();
       break;
-    case L::kCmdPrint:
+    case SalesListIds::kCmdPrint:
       if (IsCommandEnabled(command)) Print();
       break;
-    case L::kCmdEmail:
+    case SalesListIds::kCmdEmail:
       if (IsCommandEnabled(command)) Email();
       break;
-    case L::kCmdFax:
+    case SalesListIds::kCmdFax:
       if (IsCommandEnabled(command)) Fax();
       break;
-    case L::kCmdSavePdf:
+    case SalesListIds::kCmdSavePdf:
       if (IsCommandEnabled(command)) SavePdfs();
       break;
-    case L::kCmdImport:
+    case SalesListIds::kCmdImport:
       if (IsCommandEnabled(command)) Import();
       break;
-    case L::kCmdMenu: PopUpMenu(); break;
-    case L::kCmdSelection: ShowTotals(); break;
-    case L::kCmdRefill: Refill(); break;
-    case L::kCmdFilter:
+    case SalesListIds::kCmdMenu: PopUpMenu(); break;
+    case SalesListIds::kCmdSelection: ShowTotals(); break;
+    case SalesListIds::kCmdRefill: Refill(); break;
+    case SalesListIds::kCmdFilter:
       if (IsOrders()) StoreFilter(false);
       Refill();
       break;
-    case L::kCmdType:
+    case SalesListIds::kCmdType:
       StoreFilter(true);
       Refill();
       break;
-    case L::kCmdPeriod: OnPeriodChanged(); break;
-    case L::kCmdStartDate: OnDateChanged(true); break;
-    case L::kCmdEndDate: OnDateChanged(false); break;
+    case SalesListIds::kCmdPeriod: OnPeriodChanged(); break;
+    case SalesListIds::kCmdStartDate: OnDateChanged(true); break;
+    case SalesListIds::kCmdEndDate: OnDateChanged(false); break;
     default:
       LToolbarWindow::OnCommand(command, extraDetail);
       return;

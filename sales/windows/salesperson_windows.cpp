@@ -107,27 +107,27 @@ class LSalesPersonDlg : public LDialogBase {
   LShortString& m_name;
 };
 
-const LVColDynamicGlobal kColumns[] = {{"Name", 30, 0, true}, {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kSalespersonListColumns[] = {{"Name", 30, 0, true}, {nullptr, 0, 0, false}};
 
-const LToolBarItemRow kTools[] = {
+const LToolBarItemRow kSalespersonTools[] = {
     {0, S::kCmdAdd, 388, "Add", "Add", "Add a new Salesperson"},
     {0, S::kCmdDelete, 390, "Delete", "Delete", "Delete selected Salesperson(s)"},
     {0, S::kCmdEdit, 391, "Edit", "Edit", "Edit details for selected Salesperson"},
 };
 
 constexpr uint32_t kForwardDeleteKey = 117u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
-const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, S::kCmdAdd},          {kLKeyOption | kReturnKey, 0, 0, S::kCmdEdit},
+constexpr uint32_t kSalespersonReturnKey = 36u << 24;
+const LShortcutRow kSalespersonKeys[] = {
+    {kLKeyCommand | 'N', 0, 0, S::kCmdAdd},          {kLKeyOption | kSalespersonReturnKey, 0, 0, S::kCmdEdit},
     {kForwardDeleteKey, 0, 0, S::kCmdDelete},        {kLKeyCommand | 'F', 0, 0, S::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, S::kCmdFindNext},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kSalespersonKeyCount = static_cast<int>(sizeof kSalespersonKeys / sizeof kSalespersonKeys[0]);
 
-const char kColumnSettings[] = "SalesPersonListColumnWidths";
-const char kSortSettings[] = "SalesPersonListSortSettings";
+const char kSalespersonColumnSettings[] = "SalesPersonListColumnWidths";
+const char kSalespersonSortSettings[] = "SalesPersonListSortSettings";
 
-const LMenuTableRow kWindowMenu[] = {
+const LMenuTableRow kSalespersonWindowMenu[] = {
     {-1, "Salesperson", -1},
     {S::kCmdAdd, "Add &New Salesperson", -1},
     {S::kCmdDelete, "Delete this Salesperson", -1},
@@ -137,7 +137,7 @@ const LMenuTableRow kWindowMenu[] = {
     {S::kCmdFindNext, "Find Next Salesperson", -1},
     {-1, nullptr, -1},
 };
-constexpr int kWindowMenuRows = static_cast<int>(sizeof kWindowMenu / sizeof kWindowMenu[0]);
+constexpr int kSalespersonWindowMenuRows = static_cast<int>(sizeof kSalespersonWindowMenu / sizeof kSalespersonWindowMenu[0]);
 
 }  // namespace
 
@@ -155,16 +155,16 @@ void LSalesPersonListWindow::OnCreate() {
   m_statusBar.Create(this);
   if (m_platformWindow) m_platformWindow->SetTitle("Salespeople");
   m_toolBar.SetIdentifier("SalesPersonListWithoutSelect", "");
-  SetShortcutTable(kKeys, kKeyCount);
-  CreateToolBar(kTools, static_cast<int>(sizeof kTools / sizeof kTools[0]), kKeys, kKeyCount);
+  SetShortcutTable(kSalespersonKeys, kSalespersonKeyCount);
+  CreateToolBar(kSalespersonTools, static_cast<int>(sizeof kSalespersonTools / sizeof kSalespersonTools[0]), kSalespersonKeys, kSalespersonKeyCount);
   LCreateListView(this, S::kList, LListFlags{{true}}, {0, 0, 1, 1});
-  LListViewSetColumns(this, S::kList, kColumns, kColumnSettings);
+  LListViewSetColumns(this, S::kList, kSalespersonListColumns, kSalespersonColumnSettings);
   LListViewSorterAttach(&m_sorter, this, S::kList);
-  LListViewRestoreSort(this, S::kList, kSortSettings);
+  LListViewRestoreSort(this, S::kList, kSalespersonSortSettings);
   LListViewSetSelectionCommand(this, S::kList, S::kCmdSelection);
   if (LCocoaListViewManager* manager = LFindListManager(this, S::kList)) manager->SetRightClickCommand(S::kCmdMenu);
   LListViewSetDoubleClickCommand(this, S::kList, S::kCmdDoubleClick);
-  SetWindowMenu(kWindowMenu, kWindowMenuRows, kKeys, kKeyCount);
+  SetWindowMenu(kSalespersonWindowMenu, kSalespersonWindowMenuRows, kSalespersonKeys, kSalespersonKeyCount);
   FillList();
   if (m_business.m_salesPeople)
     m_refresh.Watch(this, S::kList, 0, {m_business.m_salesPeople->Folder()}, [this] { FillList(); });
@@ -173,8 +173,8 @@ void LSalesPersonListWindow::OnCreate() {
 
 void LSalesPersonListWindow::OnDestroy() {
   m_refresh.Stop();
-  LListViewSaveSort(this, S::kList, m_sorter, kSortSettings);
-  LListViewSaveAndDetach(this, S::kList, kColumnSettings);
+  LListViewSaveSort(this, S::kList, m_sorter, kSalespersonSortSettings);
+  LListViewSaveAndDetach(this, S::kList, kSalespersonColumnSettings);
   LToolbarWindow::OnDestroy();
 }
 
@@ -182,7 +182,7 @@ void LSalesPersonListWindow::OnResize(int width, int height) {
   LToolbarWindow::OnResize(width, height);
   int x = 0, y = 0, w = 0, h = 0;
   GetClientRect(&x, &y, &w, &h);
-  if (LFindListView(this, S::kList)) LListViewSetRect(this, S::kList, kColumns, {x, y, w, h});
+  if (LFindListView(this, S::kList)) LListViewSetRect(this, S::kList, kSalespersonListColumns, {x, y, w, h});
 }
 
 void LSalesPersonListWindow::OnHelp() { LOpenHelpTopic("salespersonlist"); }
@@ -238,7 +238,7 @@ void LSalesPersonListWindow::PopUpMenu() {
       menu.AddSeparator();
       continue;
     }
-    const uint32_t key = row.command == S::kCmdFind ? FindMenuShortcut(row.command, kKeys, kKeyCount).value : 0;
+    const uint32_t key = row.command == S::kCmdFind ? FindMenuShortcut(row.command, kSalespersonKeys, kSalespersonKeyCount).value : 0;
     menu.AddItemWithShortcut(row.command, row.title, key);
     menu.EnableItem(row.command, IsCommandEnabled(row.command));
   }

@@ -23,7 +23,7 @@ namespace {
 
 constexpr time_t kFixedClock = 1765800000;  // 2025-12-15 12:00:00 UTC
 
-std::string RunTool(const std::vector<std::string>& argv) {
+std::string RunToolPaintDevice(const std::vector<std::string>& argv) {
   std::string out;
   int rc = LTestRun(argv, &out);
   EXPECT_EQ(rc, 0) << argv[0];
@@ -99,7 +99,7 @@ TEST_F(PdfDeviceTest, MediaBoxIsThePaperInPointsAtEveryResolution) {
       ASSERT_TRUE(device.Close()) << c.pageType;
     }
     double w = 0, h = 0;
-    ASSERT_TRUE(PageSizePoints(RunTool({"pdfinfo", path}), &w, &h)) << c.pageType;
+    ASSERT_TRUE(PageSizePoints(RunToolPaintDevice({"pdfinfo", path}), &w, &h)) << c.pageType;
     // The page in points, whatever the resolution the page was drawn at.
     EXPECT_NEAR(w, c.widthMm / 25.4 * 72, 0.5) << c.pageType;
     EXPECT_NEAR(h, c.heightMm / 25.4 * 72, 0.5) << c.pageType;
@@ -115,7 +115,7 @@ TEST_F(PdfDeviceTest, DocumentInformationAndAFixedClockGiveIdenticalFiles) {
   EXPECT_FALSE(bytes.empty());
   EXPECT_EQ(bytes, LTestReadFile(second));
 
-  std::string info = RunTool({"pdfinfo", "-isodates", first});
+  std::string info = RunToolPaintDevice({"pdfinfo", "-isodates", first});
   EXPECT_EQ(InfoField(info, "Title"), "Varnholt PDF File");
   EXPECT_EQ(InfoField(info, "Creator"), "Varnholt Software");
   EXPECT_EQ(InfoField(info, "CreationDate"), "2025-12-15T12:00:00Z");
@@ -142,7 +142,7 @@ TEST_F(PdfDeviceTest, EveryFontIsAnEmbeddedSubset) {
     device.EndPage();
     ASSERT_TRUE(device.Close());
   }
-  std::string fonts = RunTool({"pdffonts", path});
+  std::string fonts = RunToolPaintDevice({"pdffonts", path});
   std::istringstream lines(fonts);
   std::string line;
   int rows = 0;
@@ -179,9 +179,9 @@ TEST_F(PdfDeviceTest, EmojiComeFromTheSymbolFace) {
     device.EndPage();
     ASSERT_TRUE(device.Close());
   }
-  const std::string fonts = RunTool({"pdffonts", path});
+  const std::string fonts = RunToolPaintDevice({"pdffonts", path});
   EXPECT_NE(fonts.find("Symbola"), std::string::npos) << fonts;
-  const std::string text = RunTool({"pdftotext", path, "-"});
+  const std::string text = RunToolPaintDevice({"pdftotext", path, "-"});
   for (const char* glyph : {"\xF0\x9F\x98\x80", "\xE2\x98\x85", "\xF0\x9F\x8E\x89"})
     EXPECT_NE(text.find(glyph), std::string::npos) << glyph << " in " << text;
 }
@@ -208,7 +208,7 @@ TEST_F(PdfDeviceTest, TextReadersFindOurWordsInOrderAtTheWidthsWeMeasured) {
       ASSERT_TRUE(device.Close());
     }
     std::string html = PathOf("words.html");
-    RunTool({"pdftotext", "-bbox", path, html});
+    RunToolPaintDevice({"pdftotext", "-bbox", path, html});
     std::string boxes = LTestReadFile(html);
     size_t at = 0;
     for (size_t i = 0; i < measured.size(); ++i) {
@@ -230,7 +230,7 @@ TEST_F(PdfDeviceTest, TextReadersFindOurWordsInOrderAtTheWidthsWeMeasured) {
 TEST_F(PdfDeviceTest, OurBitmapOfAPageMatchesTheReadersRaster) {
   std::string path = PathOf("raster.pdf");
   ASSERT_TRUE(WriteReport(path, 0, 1));
-  RunTool({"pdftoppm", "-r", "72", "-png", "-singlefile", path, PathOf("raster")});
+  RunToolPaintDevice({"pdftoppm", "-r", "72", "-png", "-singlefile", path, PathOf("raster")});
   LGuiCocoaImage theirs;
   ASSERT_TRUE(theirs.LoadPng(PathOf("raster.png").c_str()));
 

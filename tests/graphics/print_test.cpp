@@ -62,7 +62,7 @@ class ReportSource : public LPrintPageSource {
   std::function<void()> whileDrawing;
 };
 
-std::string RunTool(const std::vector<std::string>& argv) {
+std::string RunToolPrint(const std::vector<std::string>& argv) {
   std::string out;
   EXPECT_EQ(LTestRun(argv, &out), 0) << argv[0];
   return out;
@@ -183,10 +183,10 @@ TEST_F(PrintTest, TheChosenPagesReachThePrinterAsOneJobOnThePaperChosen) {
 
   auto jobs = NewJobs();
   ASSERT_EQ(jobs.size(), 1u);
-  std::string info = RunTool({"pdfinfo", jobs[0]});
+  std::string info = RunToolPrint({"pdfinfo", jobs[0]});
   EXPECT_EQ(InfoInt(info, "Pages:"), 2);
   EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
-  std::string text = RunTool({"pdftotext", jobs[0], "-"});
+  std::string text = RunToolPrint({"pdftotext", jobs[0], "-"});
   EXPECT_NE(text.find("Sales by customer, page 2"), std::string::npos);
   EXPECT_NE(text.find("Sales by customer, page 3"), std::string::npos);
   EXPECT_EQ(text.find("page 1"), std::string::npos);
@@ -219,7 +219,7 @@ TEST_F(PrintTest, AQueueOfAPrivateSchedulerPassesTheChosenPagesOnToThePrinter) {
                      &out),
             0)
       << out;
-  std::string seen = RunTool({"lpstat", "-h", server, "-p", "QuillmereQueue"});
+  std::string seen = RunToolPrint({"lpstat", "-h", server, "-p", "QuillmereQueue"});
   EXPECT_NE(seen.find("QuillmereQueue"), std::string::npos) << seen;
   EXPECT_NE(seen.find("enabled"), std::string::npos) << seen;
 
@@ -242,7 +242,7 @@ TEST_F(PrintTest, AQueueOfAPrivateSchedulerPassesTheChosenPagesOnToThePrinter) {
   cupsSetServer(nullptr);
   ASSERT_TRUE(printed) << settings.m_failure;
   EXPECT_TRUE(m_panel.m_failures.empty());
-  EXPECT_NE(RunTool({"lpstat", "-h", server, "-W", "completed", "-o", "QuillmereQueue"}).find("QuillmereQueue-"),
+  EXPECT_NE(RunToolPrint({"lpstat", "-h", server, "-W", "completed", "-o", "QuillmereQueue"}).find("QuillmereQueue-"),
             std::string::npos);
   // The scheduler passed the job on; the printer kept it.
   std::vector<std::string> jobs;
@@ -251,8 +251,8 @@ TEST_F(PrintTest, AQueueOfAPrivateSchedulerPassesTheChosenPagesOnToThePrinter) {
     if (jobs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(InfoInt(RunTool({"pdfinfo", jobs[0]}), "Pages:"), 2);
-  std::string text = RunTool({"pdftotext", jobs[0], "-"});
+  EXPECT_EQ(InfoInt(RunToolPrint({"pdfinfo", jobs[0]}), "Pages:"), 2);
+  std::string text = RunToolPrint({"pdftotext", jobs[0], "-"});
   EXPECT_NE(text.find("Sales by customer, page 2"), std::string::npos) << text;
   EXPECT_NE(text.find("Sales by customer, page 3"), std::string::npos);
   EXPECT_EQ(text.find("page 4"), std::string::npos);
@@ -266,7 +266,7 @@ TEST_F(PrintTest, ALandscapePageLiesOnTurnedPaper) {
   ASSERT_TRUE(LPrintDocumentPages(nullptr, &settings, &source)) << settings.m_failure;
   auto jobs = NewJobs();
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_NE(RunTool({"pdfinfo", jobs[0]}).find("792 x 612 pts"), std::string::npos);
+  EXPECT_NE(RunToolPrint({"pdfinfo", jobs[0]}).find("792 x 612 pts"), std::string::npos);
   EXPECT_EQ(settings.m_orientation, 1);
   EXPECT_EQ(settings.m_paperIndex, 18);
 }
@@ -283,7 +283,7 @@ TEST(PrintToFileTest, APathAsDestinationGetsTheWholePdfOnTheWholePaper) {
   ReportSource source(3);
   LPrintSettings settings;
   EXPECT_TRUE(LPrintDocumentPages(nullptr, &settings, &source)) << settings.m_failure;
-  std::string info = RunTool({"pdfinfo", folder + "/printed.pdf"});
+  std::string info = RunToolPrint({"pdfinfo", folder + "/printed.pdf"});
   EXPECT_EQ(InfoInt(info, "Pages:"), 2);
   EXPECT_NE(info.find("419.528 x 595.276 pts"), std::string::npos) << info;
   EXPECT_EQ(settings.m_printableOriginX, 0);

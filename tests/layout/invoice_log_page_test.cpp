@@ -105,7 +105,7 @@ int LogLineHeight(LCanvasPageDevice* device) {
   return height;
 }
 
-std::string Lines(int count) {
+std::string InvoiceLogPageLines(int count) {
   std::string log;
   for (int i = 1; i <= count; ++i) log += "2026 03 02 INVOICE 9004 WAS PRINTED " + std::to_string(i) + "\r\n";
   return log;
@@ -127,7 +127,7 @@ TEST_F(InvoiceLogTest, TheWorkedFiguresInTheLinesAsDrawn) {
     SetMisc("Options", {{"MarginTopBottom", "0.75"}});
     const int T = R * 3 / 4, B = P - T;
     const int first = (B - (T + gap)) / Lh, later = (B - T) / Lh;
-    WriteInvoice("9004", {{"InvLog", Lines(first + later + 3)}}, {});
+    WriteInvoice("9004", {{"InvLog", InvoiceLogPageLines(first + later + 3)}}, {});
     LBitmapPageDevice pages(612 * scale, P, R);
     DrawInvoiceLogPage(&pages, Job("9004"));
     ASSERT_EQ(3, pages.PageCount());
@@ -151,12 +151,12 @@ TEST_F(InvoiceLogTest, TheWorkedFiguresInTheLinesAsDrawn) {
     snprintf(margin, sizeof margin, "%.9f", (top + 0.5) / R);
     SetMisc("Options", {{"MarginTopBottom", margin}});
     ASSERT_EQ(P - top - (top + gap), k * Lh);
-    WriteInvoice("9005", {{"InvLog", Lines(k)}}, {});
+    WriteInvoice("9005", {{"InvLog", InvoiceLogPageLines(k)}}, {});
     LBitmapPageDevice exact(612 * scale, P, R);
     DrawInvoiceLogPage(&exact, Job("9005"));
     EXPECT_EQ(1, exact.PageCount());
     EXPECT_EQ(static_cast<size_t>(k), InkBands(*exact.Page(0)).size());
-    WriteInvoice("9006", {{"InvLog", Lines(k + 1)}}, {});
+    WriteInvoice("9006", {{"InvLog", InvoiceLogPageLines(k + 1)}}, {});
     LBitmapPageDevice over(612 * scale, P, R);
     DrawInvoiceLogPage(&over, Job("9006"));
     ASSERT_EQ(2, over.PageCount());
@@ -170,7 +170,7 @@ TEST_F(InvoiceLogTest, TheWorkedFiguresInTheLinesAsDrawn) {
     snprintf(margin, sizeof margin, "%.9f", (top + 0.5) / R);
     SetMisc("Options", {{"MarginTopBottom", margin}});
     LBitmapPageDevice low(612 * scale, P, R);
-    WriteInvoice("9007", {{"InvLog", Lines(1)}}, {});
+    WriteInvoice("9007", {{"InvLog", InvoiceLogPageLines(1)}}, {});
     DrawInvoiceLogPage(&low, Job("9007"));
     ASSERT_EQ(2, low.PageCount());
     EXPECT_TRUE(InkBands(*low.Page(0)).empty());

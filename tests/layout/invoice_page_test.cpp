@@ -41,7 +41,7 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
-std::vector<LLayoutTest::Line> Lines(int n) {
+std::vector<LLayoutTest::Line> InvoicePageLines(int n) {
   std::vector<LLayoutTest::Line> lines;
   for (int i = 0; i < n; ++i) lines.push_back({"Pine board " + std::to_string(i + 1), 1, 1000 + i});
   return lines;
@@ -63,43 +63,43 @@ TEST_F(InvoicePageTest, InvoicesWorkedByHand) {
   } cases[] = {
       {"paid in full, printed before", "2001", nullptr,
        {{"Total", "5000"}, {"AmountPaid", "5000"}, {"InvoiceWasPrinted", "1"}, {"Date", "2020-01-01"}},
-       {{"CopyWatermark", "1"}}, Lines(1), 1, {"PAID", "Paid", "$50.00"}, {"COPY", "OVERDUE", "Balance Due", "Page 1"}},
-      {"unpaid past its due date", "2002", nullptr, {{"Total", "5000"}, {"Date", "2020-01-01"}}, {}, Lines(1), 1,
+       {{"CopyWatermark", "1"}}, InvoicePageLines(1), 1, {"PAID", "Paid", "$50.00"}, {"COPY", "OVERDUE", "Balance Due", "Page 1"}},
+      {"unpaid past its due date", "2002", nullptr, {{"Total", "5000"}, {"Date", "2020-01-01"}}, {}, InvoicePageLines(1), 1,
        {"OVERDUE", "Balance Due", "Due Date:", "01/31/2020"}, {"PAID", "COPY"}},
       {"terms of 1 are never overdue", "2003", nullptr, {{"Total", "5000"}, {"Date", "2020-01-01"}, {"PaymentTerms", "1"}},
-       {}, Lines(1), 1, {"Invoice No.:"}, {"OVERDUE", "Due Date:"}},
+       {}, InvoicePageLines(1), 1, {"Invoice No.:"}, {"OVERDUE", "Due Date:"}},
       {"overdue off, copy on, printed", "2004", nullptr,
        {{"Total", "5000"}, {"Date", "2020-01-01"}, {"InvoiceWasPrinted", "1"}},
-       {{"OverdueWatermark", "0"}, {"CopyWatermark", "1"}}, Lines(1), 1, {"COPY"}, {"OVERDUE"}},
+       {{"OverdueWatermark", "0"}, {"CopyWatermark", "1"}}, InvoicePageLines(1), 1, {"COPY"}, {"OVERDUE"}},
       {"printed by its log only", "2005", nullptr,
        {{"Total", "5000"}, {"Date", "2099-01-01"}, {"InvLog", "2026-01-05 printed\r\n"}}, {{"CopyWatermark", "1"}},
-       Lines(1), 1, {"COPY"}, {"OVERDUE"}},
+       InvoicePageLines(1), 1, {"COPY"}, {"OVERDUE"}},
       {"a recurring invoice shows neither word", "RCR7", "InvoicesRecurring",
-       {{"Total", "5000"}, {"Date", "2020-01-01"}}, {}, Lines(1), 1, {"RCR7"}, {"OVERDUE", "PAID"}},
+       {{"Total", "5000"}, {"Date", "2020-01-01"}}, {}, InvoicePageLines(1), 1, {"RCR7"}, {"OVERDUE", "PAID"}},
       {"nothing to pay is never overdue", "2006", nullptr, {{"Total", "0"}, {"Date", "2020-01-01"}}, {}, {}, 1,
        {"Total"}, {"OVERDUE", "PAID"}},
-      {"a draft", "DFT5", "InvoicesDrafts", {{"Total", "5000"}, {"Date", "2099-01-01"}}, {}, Lines(1), 1,
+      {"a draft", "DFT5", "InvoicesDrafts", {{"Total", "5000"}, {"Date", "2099-01-01"}}, {}, InvoicePageLines(1), 1,
        {"[Draft]"}, {"DFT5"}},
-      {"two pages", "1001", nullptr, {{"Total", "99999"}, {"Date", "2099-01-01"}}, {}, Lines(30), 2,
+      {"two pages", "1001", nullptr, {{"Total", "99999"}, {"Date", "2099-01-01"}}, {}, InvoicePageLines(30), 2,
        {"Invoice #1001, Page 1", "Invoice #1001, Page 2", "Pine board 30", "$999.99"}, {}},
       {"a description split across pages", "2007", nullptr, {{"Total", "777"}, {"Date", "2099-01-01"}}, {},
        {{longText, 1, 777}}, 5, {"word0", "word899", "Invoice #2007, Page 5"}, {}},
       {"ship-to equal to bill-to is left out", "2008", nullptr,
-       {{"Customer", "Ann Baker"}, {"Address", "3 Mill Road"}, {"Date", "2099-01-01"}}, {}, Lines(1), 1,
+       {{"Customer", "Ann Baker"}, {"Address", "3 Mill Road"}, {"Date", "2099-01-01"}}, {}, InvoicePageLines(1), 1,
        {"Bill To:", "Ann Baker"}, {"Ship To:"}},
       {"a ship-to address of its own", "2009", nullptr,
        {{"Customer", "Ann Baker"}, {"Address", "3 Mill Road"}, {"ShippingAddressRequired", "1"},
         {"ShippingAddress", "Unit 9, Dock Street"}, {"Date", "2099-01-01"}},
-       {{"ShippingAddressTitle", "Deliver To:"}}, Lines(1), 1, {"Deliver To:", "Dock Street", "Bill To:"}, {}},
+       {{"ShippingAddressTitle", "Deliver To:"}}, InvoicePageLines(1), 1, {"Deliver To:", "Dock Street", "Bill To:"}, {}},
       {"hidden labels", "2010", nullptr, {{"Customer", "Ann Baker"}, {"Date", "2099-01-01"}},
-       {{"HideBillShipLabels", "1"}, {"Title", "Tax Invoice"}}, Lines(1), 1, {"Ann Baker", "Tax Invoice"}, {"Bill To:"}},
+       {{"HideBillShipLabels", "1"}, {"Title", "Tax Invoice"}}, InvoicePageLines(1), 1, {"Ann Baker", "Tax Invoice"}, {"Bill To:"}},
       {"custom fields top and bottom", "2011", nullptr,
        {{"Date", "2099-01-01"}, {"CustomFieldsTopCount", "3"}, {"CustomFieldsTopName1", "Job:"},
         {"CustomFieldsTopValue1", "Roof"}, {"CustomFieldsTopName3", "Site:"}, {"CustomFieldsTopValue3", "Quay 4"},
         {"CustomFieldsBottomCount", "2"}, {"CustomFieldsBottomName1", "Bank:"},
         {"CustomFieldsBottomValue1", "12-34-56"}, {"Notes", "Thank you, %CUSTOMER%!"}, {"Customer", "Ann Baker"},
         {"CommonFootNotes", "Registered in England"}},
-       {{"InvoiceCommentsReplaceText", "1"}}, Lines(1), 1,
+       {{"InvoiceCommentsReplaceText", "1"}}, InvoicePageLines(1), 1,
        {"Job:", "Roof", "Site:", "Quay 4", "Bank: 12-34-56", "Thank you, Ann Baker!", "Registered in England"}, {}},
   };
   for (const auto& c : cases) {
@@ -184,7 +184,7 @@ TEST_F(InvoicePageTest, DrawingWritesOnlyTheRepairedLogoPath) {
 TEST_F(InvoicePageTest, EveryHeadingAndBorderStyleDraws) {
   WriteInvoice("3001", {{"Customer", "Ann Baker"}, {"Address", "3 Mill Road"}, {"Total", "1000"},
                         {"Date", "2099-01-01"}, {"Notes", "Deliver after noon"}},
-               Lines(3));
+               InvoicePageLines(3));
   for (int s = 1; s <= 10; ++s) {
     SCOPED_TRACE(s);
     SetMisc("InvoiceStyle", {{"GlobalHeaderStyle", std::to_string(s)}, {"BorderStyle", std::to_string(s)},
@@ -209,7 +209,7 @@ TEST_F(InvoicePageTest, PlacedCompanyAndAddresses) {
   SetMisc("Options", {{"CompanyInfoPositioningEnabled", "1"}, {"CompanyInfoMarginLeft", "1.0"},
                       {"CompanyInfoMarginTop", "4.0"}, {"AddressPositioningEnabled", "1"},
                       {"CustomerAddressMarginLeft", "1.0"}, {"CustomerAddressMarginTop", "6.0"}});
-  WriteInvoice("3002", {{"Customer", "Ann Baker"}, {"Address", "3 Mill Road"}, {"Date", "2099-01-01"}}, Lines(1));
+  WriteInvoice("3002", {{"Customer", "Ann Baker"}, {"Address", "3 Mill Road"}, {"Date", "2099-01-01"}}, InvoicePageLines(1));
   std::string pdf = DrawPdf("3002");
   auto words = LTestPdfWords(pdf);
   // At 72 per inch, with the block's 0.09 inch padding (6 units).
@@ -224,7 +224,7 @@ TEST_F(InvoicePageTest, PlacedCompanyAndAddresses) {
 }
 
 TEST_F(InvoicePageTest, TextKeepsItsSizeAtAnyResolution) {
-  WriteInvoice("3003", {{"Date", "2099-01-01"}, {"Total", "1000"}}, Lines(2));
+  WriteInvoice("3003", {{"Date", "2099-01-01"}, {"Total", "1000"}}, InvoicePageLines(2));
   auto height = [&](float dpi) {
     for (const auto& w : LTestPdfWords(DrawPdf("3003", dpi, "dpi.pdf"))) {
       if (w.text == "Invoice") return w.yMax - w.yMin;

@@ -22,9 +22,9 @@
 namespace {
 
 namespace Chart = LAccountListIds;
-namespace P = LAccountPropertiesIds;
+namespace AccountPropertiesIds = LAccountPropertiesIds;
 namespace N = LNewAccountIds;
-namespace A = LAccountTransferIds;
+namespace AccountTransferIds = LAccountTransferIds;
 
 class AccountWindowsTest : public LSalesWindowTest {
  protected:
@@ -143,22 +143,22 @@ TEST_F(AccountWindowsTest, ARenumberToANumberInUseIsRefusedAndAnotherMovesEveryL
   // To 6500, which exists: refused at the number, nothing moves.
   ScriptModal<LDialogBase>([this](LDialogBase* d) {
     EXPECT_EQ(d->m_platformWindow->Title(), "Account Properties");
-    EXPECT_EQ(LTestText(d, P::kName), "Checking");
+    EXPECT_EQ(LTestText(d, AccountPropertiesIds::kName), "Checking");
     // A cash account is not classified for the cash flow statement.
-    EXPECT_TRUE(LCheckBoxGetState(d, P::kCash));
-    EXPECT_FALSE(LIsControlEnabled(d, P::kClassification));
-    LSetControlText(d, P::kNumber, "6500");
+    EXPECT_TRUE(LCheckBoxGetState(d, AccountPropertiesIds::kCash));
+    EXPECT_FALSE(LIsControlEnabled(d, AccountPropertiesIds::kClassification));
+    LSetControlText(d, AccountPropertiesIds::kNumber, "6500");
     m_backend->ScriptAlertAnswer(0);  // "Change"
     d->SendCommandNow(kLCmdOK, 0);
     EXPECT_TRUE(d->IsOpen());
-    EXPECT_EQ(d->BubbleTipTarget(), P::kNumber);
+    EXPECT_EQ(d->BubbleTipTarget(), AccountPropertiesIds::kNumber);
     EXPECT_EQ(d->BubbleTipText(), "An account with this number already exists. Please select another account number.");
   });
   EXPECT_FALSE(RunAccountPropertiesDialog(nullptr, m_profile, "1100", nullptr));
   EXPECT_EQ(Account("1100", "TotalBalance"), "25000");
   // To 1101: the ledger line and the balance go with it.
   ScriptModal<LDialogBase>([this](LDialogBase* d) {
-    LSetControlText(d, P::kNumber, "1101");
+    LSetControlText(d, AccountPropertiesIds::kNumber, "1101");
     m_backend->ScriptAlertAnswer(0);
     d->SendCommandNow(kLCmdOK, 0);
     EXPECT_FALSE(d->IsOpen()) << d->BubbleTipText();
@@ -177,16 +177,16 @@ TEST_F(AccountWindowsTest, TheTransferDialogShowsBalancesRefusesTooMuchAndRecord
   AddAccount("1120", "Savings", 1, 0, true);
   ScriptModal<LDialogBase>([](LDialogBase* d) {
     EXPECT_EQ(d->m_platformWindow->Title(), "Account Transfer");
-    LPullDownSelectText(d, A::kFrom, "Checking");
-    d->SendCommandNow(A::kCmdFromChanged, 0);
-    EXPECT_EQ(LTestText(d, A::kFromBalance), "$250.00");
-    LPullDownSelectText(d, A::kTo, "Savings");
-    d->SendCommandNow(A::kCmdToChanged, 0);
-    LSetControlText(d, A::kAmount, "300");
+    LPullDownSelectText(d, AccountTransferIds::kFrom, "Checking");
+    d->SendCommandNow(AccountTransferIds::kCmdFromChanged, 0);
+    EXPECT_EQ(LTestText(d, AccountTransferIds::kFromBalance), "$250.00");
+    LPullDownSelectText(d, AccountTransferIds::kTo, "Savings");
+    d->SendCommandNow(AccountTransferIds::kCmdToChanged, 0);
+    LSetControlText(d, AccountTransferIds::kAmount, "300");
     d->SendCommandNow(kLCmdOK, 0);
     EXPECT_TRUE(d->IsOpen());
     EXPECT_EQ(d->BubbleTipText(), "This account does not have an adequate balance.");
-    LSetControlText(d, A::kAmount, "100");
+    LSetControlText(d, AccountTransferIds::kAmount, "100");
     d->SendCommandNow(kLCmdOK, 0);
     EXPECT_FALSE(d->IsOpen()) << d->BubbleTipText();
   });

@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace B = LBankImportIds;
+namespace BankImportIds = LBankImportIds;
 
 // The bank statement response of the format's documentation (a cheque and a cash withdrawal, the
 // ledger balance), in the XML form of version 2.
@@ -138,20 +138,20 @@ TEST_F(BankImportWindowTest, OfxAndQfxFilesPostEachTransactionOnceWithTheFilesAm
     ASSERT_TRUE(During(path, [&](LImportTransactionWindow* w) {
       EXPECT_EQ(w->m_platformWindow->Title(), "Import Transactions");
       // The statement's lines, last of the file first, every one ticked.
-      const auto dates = LTestListColumn(w, B::kList, B::kColDate);
-      const auto memos = LTestListColumn(w, B::kList, B::kColMemo);
+      const auto dates = LTestListColumn(w, BankImportIds::kList, BankImportIds::kColDate);
+      const auto memos = LTestListColumn(w, BankImportIds::kList, BankImportIds::kColMemo);
       ASSERT_EQ(dates.size(), c.lines.size());
       for (size_t i = 0; i < c.lines.size(); ++i) {
         const Expected& e = c.lines[c.lines.size() - 1 - i];
         EXPECT_EQ(dates[i], e.date);
         EXPECT_EQ(memos[i], e.description);
-        EXPECT_TRUE(LListViewIsRowChecked(w, B::kList, static_cast<int>(i)));
+        EXPECT_TRUE(LListViewIsRowChecked(w, BankImportIds::kList, static_cast<int>(i)));
         LShortString money;
         m_profile.FormatMoney(e.amount < 0 ? -e.amount : e.amount, money);
-        EXPECT_EQ(LTestListColumn(w, B::kList, e.amount < 0 ? B::kColPayments : B::kColDeposits)[i], money.c_str());
+        EXPECT_EQ(LTestListColumn(w, BankImportIds::kList, e.amount < 0 ? BankImportIds::kColPayments : BankImportIds::kColDeposits)[i], money.c_str());
       }
       EXPECT_TRUE(LIsControlEnabled(w, kLCmdOK));
-      LPullDownSelectText(w, B::kAccount, c.account);
+      LPullDownSelectText(w, BankImportIds::kAccount, c.account);
       Import(w);
     }));
     std::vector<Expected> want = before;
@@ -164,7 +164,7 @@ TEST_F(BankImportWindowTest, OfxAndQfxFilesPostEachTransactionOnceWithTheFilesAm
     // The same file again posts nothing and says which lines it left.
     const std::string ledger = LedgerText();
     ASSERT_TRUE(During(path, [&](LImportTransactionWindow* w) {
-      LPullDownSelectText(w, B::kAccount, c.account);
+      LPullDownSelectText(w, BankImportIds::kAccount, c.account);
       m_backend->ScriptAlertAnswer(0);  // the old date
       m_backend->ScriptAlertAnswer(0);  // the lines left
       LHeadlessDriver::ChooseCommand(w, kLCmdOK);
@@ -250,10 +250,10 @@ TEST_F(BankImportWindowTest, ACsvStatementIsReadThroughTheWizard) {
     ASSERT_EQ(wizard->CurrentIndex(), 2);
     // The window lists the statement once the wizard is done.
     ScriptModal<LImportTransactionWindow>([&](LImportTransactionWindow* w) {
-      EXPECT_EQ(LTestListColumn(w, B::kList, B::kColMemo), (std::vector<std::string>{"Refund", "CARD PURCHASE"}));
-      EXPECT_EQ(LTestListColumn(w, B::kList, B::kColDeposits), (std::vector<std::string>{"$50.00", ""}));
-      EXPECT_EQ(LTestListColumn(w, B::kList, B::kColPayments), (std::vector<std::string>{"", "$20.00"}));
-      LPullDownSelectText(w, B::kAccount, "Bank");
+      EXPECT_EQ(LTestListColumn(w, BankImportIds::kList, BankImportIds::kColMemo), (std::vector<std::string>{"Refund", "CARD PURCHASE"}));
+      EXPECT_EQ(LTestListColumn(w, BankImportIds::kList, BankImportIds::kColDeposits), (std::vector<std::string>{"$50.00", ""}));
+      EXPECT_EQ(LTestListColumn(w, BankImportIds::kList, BankImportIds::kColPayments), (std::vector<std::string>{"", "$20.00"}));
+      LPullDownSelectText(w, BankImportIds::kAccount, "Bank");
       Import(w);
     });
     wizard->OnFinish();
@@ -271,13 +271,13 @@ TEST_F(BankImportWindowTest, TicksAndAllocationsAreTheUsersAndRefusalsPostNothin
   LTestWriteFile(path, kBankStatementXml);
   const std::string ledger = LedgerText();
   ASSERT_TRUE(During(path, [&](LImportTransactionWindow* w) {
-    EXPECT_EQ(LTestListColumn(w, B::kList, B::kColAllocation), (std::vector<std::string>{"6110", "6110"}));
-    LPullDownSelectText(w, B::kAccount, "Bank");
-    for (int row = 0; row < 2; ++row) LListViewSetRowChecked(w, B::kList, row, false);
-    LHeadlessDriver::ChooseCommand(w, B::kCmdTicked);
+    EXPECT_EQ(LTestListColumn(w, BankImportIds::kList, BankImportIds::kColAllocation), (std::vector<std::string>{"6110", "6110"}));
+    LPullDownSelectText(w, BankImportIds::kAccount, "Bank");
+    for (int row = 0; row < 2; ++row) LListViewSetRowChecked(w, BankImportIds::kList, row, false);
+    LHeadlessDriver::ChooseCommand(w, BankImportIds::kCmdTicked);
     EXPECT_FALSE(LIsControlEnabled(w, kLCmdOK));
-    LListViewSetRowChecked(w, B::kList, 1, true);
-    LHeadlessDriver::ChooseCommand(w, B::kCmdTicked);
+    LListViewSetRowChecked(w, BankImportIds::kList, 1, true);
+    LHeadlessDriver::ChooseCommand(w, BankImportIds::kCmdTicked);
     EXPECT_TRUE(LIsControlEnabled(w, kLCmdOK));
     w->SetRowAllocation(1, "9999");
     m_backend->ScriptAlertAnswer(0);
@@ -296,7 +296,7 @@ TEST_F(BankImportWindowTest, TicksAndAllocationsAreTheUsersAndRefusalsPostNothin
 TEST_F(BankImportWindowTest, TheBrowseDialogRefusesAFileThatIsNotThere) {
   ScriptModal<LBrowseTransactionFileDlg>([&](LBrowseTransactionFileDlg* d) {
     EXPECT_EQ(d->m_platformWindow->Title(), "Browse transaction file");
-    LSetControlText(d, B::kBrowsePath, PathOf("nowhere.ofx").c_str());
+    LSetControlText(d, BankImportIds::kBrowsePath, PathOf("nowhere.ofx").c_str());
     LHeadlessDriver::ChooseCommand(d, kLCmdOK);
     EXPECT_TRUE(d->IsOpen());
     EXPECT_EQ(d->BubbleTipText(),
@@ -305,13 +305,13 @@ TEST_F(BankImportWindowTest, TheBrowseDialogRefusesAFileThatIsNotThere) {
     // The browse button's panel fills the path.
     LTestWriteFile(PathOf("found.ofx"), kBankStatementXml);
     m_backend->ScriptFilePanel(true, PathOf("found.ofx"));
-    LHeadlessDriver::ChooseCommand(d, B::kBrowseButton);
-    EXPECT_EQ(LTestText(d, B::kBrowsePath), PathOf("found.ofx"));
+    LHeadlessDriver::ChooseCommand(d, BankImportIds::kBrowseButton);
+    EXPECT_EQ(LTestText(d, BankImportIds::kBrowsePath), PathOf("found.ofx"));
     LHeadlessDriver::ChooseCommand(d, kLCmdOK);
     EXPECT_FALSE(d->IsOpen());
     // The import window follows with the file.
     ScriptModal<LImportTransactionWindow>(
-        [&](LImportTransactionWindow* w) { EXPECT_EQ(LListViewGetRowCount(w, B::kList), 2); });
+        [&](LImportTransactionWindow* w) { EXPECT_EQ(LListViewGetRowCount(w, BankImportIds::kList), 2); });
   });
   RunBrowseTransactionFile(nullptr, m_profile);
   ASSERT_FALSE(m_backend->ShownFilePanels().empty());

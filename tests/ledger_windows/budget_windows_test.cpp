@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace B = LBudgetWindowIds;
+namespace BudgetWindowIds = LBudgetWindowIds;
 namespace W = LBudgetWizardIds;
 namespace BudgetList = LBudgetListIds;
 
@@ -30,7 +30,7 @@ class BudgetWindowsTest : public LSalesWindowTest {
   }
   // The editor's row of an account number.
   static int RowOf(LWindow* w, const char* number) {
-    const std::vector<std::string> accounts = LTestListColumn(w, B::kList, 0);
+    const std::vector<std::string> accounts = LTestListColumn(w, BudgetWindowIds::kList, 0);
     for (size_t i = 0; i < accounts.size(); ++i)
       if (accounts[i].find(number) != std::string::npos) return static_cast<int>(i);
     return -1;
@@ -52,24 +52,24 @@ TEST_F(BudgetWindowsTest, TheWizardCreatesABudgetTheEditorFillsAndTheListDeletes
             EXPECT_EQ(e->m_platformWindow->Title(), "Edit Budget");
             const int row = RowOf(e, "6200");
             ASSERT_GE(row, 0);
-            LListViewSelectRow(e, B::kList, row);
+            LListViewSelectRow(e, BudgetWindowIds::kList, row);
             LHeadlessDriver::Settle();
-            e->SendCommandNow(B::kCmdSelection, 0);
+            e->SendCommandNow(BudgetWindowIds::kCmdSelection, 0);
             ScriptModal<LDialogBase>([](LDialogBase* v) {
-              EXPECT_EQ(LTestText(v, B::kMonthLabel), "Jan 2026");
-              EXPECT_EQ(LTestText(v, B::kMonthLabel + 11), "Dec 2026");
-              LSetControlText(v, B::kMonthInput, "100");
-              LSetControlText(v, B::kMonthInput + 1, "50.50");
+              EXPECT_EQ(LTestText(v, BudgetWindowIds::kMonthLabel), "Jan 2026");
+              EXPECT_EQ(LTestText(v, BudgetWindowIds::kMonthLabel + 11), "Dec 2026");
+              LSetControlText(v, BudgetWindowIds::kMonthInput, "100");
+              LSetControlText(v, BudgetWindowIds::kMonthInput + 1, "50.50");
               v->SendCommandNow(kLCmdOK, 0);
             });
-            e->SendCommandNow(B::kEditValues, 0);
-            EXPECT_EQ(LTestListColumn(e, B::kList, 1)[row], "$150.50 ");
+            e->SendCommandNow(BudgetWindowIds::kEditValues, 0);
+            EXPECT_EQ(LTestListColumn(e, BudgetWindowIds::kList, 1)[row], "$150.50 ");
             // A cell committed in the list: March.
             auto* cells = dynamic_cast<LListViewExtColumnHandler*>(e);
             ASSERT_TRUE(cells);
-            cells->OnEndEdit(B::kList, row, 4, "25", nullptr);
-            EXPECT_EQ(LTestListColumn(e, B::kList, 4)[row], "$25.00 ");
-            EXPECT_EQ(LTestListColumn(e, B::kList, 1)[row], "$175.50 ");
+            cells->OnEndEdit(BudgetWindowIds::kList, row, 4, "25", nullptr);
+            EXPECT_EQ(LTestListColumn(e, BudgetWindowIds::kList, 4)[row], "$25.00 ");
+            EXPECT_EQ(LTestListColumn(e, BudgetWindowIds::kList, 1)[row], "$175.50 ");
             e->SendCommandNow(kLCmdOK, 0);
             EXPECT_FALSE(e->IsOpen()) << e->BubbleTipText();
           });
@@ -105,27 +105,27 @@ TEST_F(BudgetWindowsTest, AdjustRowValueRefusesWhatIsNoPercentageAndRaisesTheRow
   ScriptModal<LDialogBase>([this](LDialogBase* e) {
     const int row = RowOf(e, "6200");
     ASSERT_GE(row, 0);
-    LListViewSelectRow(e, B::kList, row);
+    LListViewSelectRow(e, BudgetWindowIds::kList, row);
     LHeadlessDriver::Settle();
     auto* cells = dynamic_cast<LListViewExtColumnHandler*>(e);
     ASSERT_TRUE(cells);
-    cells->OnEndEdit(B::kList, row, 2, "3.33", nullptr);
-    cells->OnEndEdit(B::kList, row, 3, "10", nullptr);
+    cells->OnEndEdit(BudgetWindowIds::kList, row, 2, "3.33", nullptr);
+    cells->OnEndEdit(BudgetWindowIds::kList, row, 3, "10", nullptr);
     ScriptModal<LDialogBase>([](LDialogBase* a) {
       EXPECT_EQ(a->m_platformWindow->Title(), "Adjust Row Value");
-      LSetControlText(a, B::kPercent, "-5");
+      LSetControlText(a, BudgetWindowIds::kPercent, "-5");
       a->SendCommandNow(kLCmdOK, 0);
       EXPECT_TRUE(a->IsOpen());
       EXPECT_EQ(a->BubbleTipText(), "Please enter a valid percent value.");
-      LSetControlText(a, B::kPercent, "10");
+      LSetControlText(a, BudgetWindowIds::kPercent, "10");
       a->SendCommandNow(kLCmdOK, 0);
       EXPECT_FALSE(a->IsOpen());
     });
-    e->SendCommandNow(B::kAdjust, 0);
+    e->SendCommandNow(BudgetWindowIds::kAdjust, 0);
     // 333 minor units raised by 10 % is 366 (366.3 cut), 1000 is 1100.
-    EXPECT_EQ(LTestListColumn(e, B::kList, 2)[row], "$3.66 ");
-    EXPECT_EQ(LTestListColumn(e, B::kList, 3)[row], "$11.00 ");
-    EXPECT_EQ(LTestListColumn(e, B::kList, 1)[row], "$14.66 ");
+    EXPECT_EQ(LTestListColumn(e, BudgetWindowIds::kList, 2)[row], "$3.66 ");
+    EXPECT_EQ(LTestListColumn(e, BudgetWindowIds::kList, 3)[row], "$11.00 ");
+    EXPECT_EQ(LTestListColumn(e, BudgetWindowIds::kList, 1)[row], "$14.66 ");
   });
   EXPECT_TRUE(OpenBudgetWindow(nullptr, m_profile, key.c_str()));
 }

@@ -35,7 +35,7 @@
 
 namespace {
 
-namespace C = LCashEntryIds;
+namespace CashEntryIds = LCashEntryIds;
 
 class CashEntryDialogTest : public LSalesWindowTest {
  protected:
@@ -69,7 +69,7 @@ class CashEntryDialogTest : public LSalesWindowTest {
   }
   static std::string Payee(LWindow* w) {
     char text[260] = {};
-    return LComboBoxGetText(w, C::kPayee, text);
+    return LComboBoxGetText(w, CashEntryIds::kPayee, text);
   }
   static void Press(LWindow* w, int command) {
     w->SendCommandNow(command, 0);
@@ -77,12 +77,12 @@ class CashEntryDialogTest : public LSalesWindowTest {
   }
   // A payment of 110.00 to Lumber Yard by cheque, allocated to Repairs with GST taken out.
   void FillChequePayment(LCashEntryDlg* w) {
-    LComboBoxSetText(w, C::kPayee, "Lumber Yard");
-    Press(w, C::kCmdPayeeChanged);
-    LPullDownSelectText(w, C::kMethod, "Check");
-    Press(w, C::kCmdSelection);
-    Type(w, C::kAmount, "110", C::kCmdAmountLeft);
-    Press(w, C::kAdd);
+    LComboBoxSetText(w, CashEntryIds::kPayee, "Lumber Yard");
+    Press(w, CashEntryIds::kCmdPayeeChanged);
+    LPullDownSelectText(w, CashEntryIds::kMethod, "Check");
+    Press(w, CashEntryIds::kCmdSelection);
+    Type(w, CashEntryIds::kAmount, "110", CashEntryIds::kCmdAmountLeft);
+    Press(w, CashEntryIds::kAdd);
   }
 
   // Every line posted on the day under the reference: account to amount.
@@ -115,42 +115,42 @@ TEST_F(CashEntryDialogTest, AChequePaymentWithTaxIsRecordedAndTheDialogWaitsForT
       Payment(),
       [this](LCashEntryDlg* w) {
         EXPECT_EQ(w->m_platformWindow->Title(), "Payments and Purchases");
-        EXPECT_EQ(LTestText(w, C::kReference), "PMT[AUTO]");
-        EXPECT_EQ(LTestText(w, C::kCheque), "500");
-        EXPECT_EQ(LTestLongText(w, C::kMemo), "Payment");
+        EXPECT_EQ(LTestText(w, CashEntryIds::kReference), "PMT[AUTO]");
+        EXPECT_EQ(LTestText(w, CashEntryIds::kCheque), "500");
+        EXPECT_EQ(LTestLongText(w, CashEntryIds::kMemo), "Payment");
         char text[260] = {};
-        EXPECT_STREQ(LPullDownGetSelectedText(w, C::kAccount, text), "Checking Account");
+        EXPECT_STREQ(LPullDownGetSelectedText(w, CashEntryIds::kAccount, text), "Checking Account");
         // Without rows and without templates the template button is there but idle.
-        EXPECT_EQ(LTestText(w, C::kTemplate), "Use Template...");
-        EXPECT_FALSE(LIsControlEnabled(w, C::kTemplate));
+        EXPECT_EQ(LTestText(w, CashEntryIds::kTemplate), "Use Template...");
+        EXPECT_FALSE(LIsControlEnabled(w, CashEntryIds::kTemplate));
         // The first departure from a changed amount formats it.
-        Press(w, C::kCmdAmountEntered);
-        Type(w, C::kAmount, "110", C::kCmdAmountLeft);
-        EXPECT_EQ(LTestText(w, C::kAmount), "$110.00");
-        EXPECT_EQ(LTestText(w, C::kTotals), "Out of Balance: $110.00");
+        Press(w, CashEntryIds::kCmdAmountEntered);
+        Type(w, CashEntryIds::kAmount, "110", CashEntryIds::kCmdAmountLeft);
+        EXPECT_EQ(LTestText(w, CashEntryIds::kAmount), "$110.00");
+        EXPECT_EQ(LTestText(w, CashEntryIds::kTotals), "Out of Balance: $110.00");
         FillChequePayment(w);
         // A new row takes the last account and what is left, GST taken out of it.
-        EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAccount), (std::vector<std::string>{"6120 - Repairs"}));
-        EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAmount), (std::vector<std::string>{"$100.00"}));
-        EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColTax), (std::vector<std::string>{"Default"}));
-        EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColSide), (std::vector<std::string>{"DR"}));
-        EXPECT_EQ(LTestText(w, C::kTotals), "GST:  $10.00");
-        EXPECT_EQ(LTestText(w, C::kTemplate), "Save As Template...");
-        EXPECT_TRUE(LIsControlEnabled(w, C::kTemplate));
-        EXPECT_TRUE(LIsControlEnabled(w, C::kRemove));
+        EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColAccount), (std::vector<std::string>{"6120 - Repairs"}));
+        EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColAmount), (std::vector<std::string>{"$100.00"}));
+        EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColTax), (std::vector<std::string>{"Default"}));
+        EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColSide), (std::vector<std::string>{"DR"}));
+        EXPECT_EQ(LTestText(w, CashEntryIds::kTotals), "GST:  $10.00");
+        EXPECT_EQ(LTestText(w, CashEntryIds::kTemplate), "Save As Template...");
+        EXPECT_TRUE(LIsControlEnabled(w, CashEntryIds::kTemplate));
+        EXPECT_TRUE(LIsControlEnabled(w, CashEntryIds::kRemove));
         // "None" keeps the row's amount with its tax.
-        w->OnItemChosen(C::kGrid, 0, C::kColTax, 1, "None");
-        EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAmount), (std::vector<std::string>{"$110.00"}));
-        w->OnItemChosen(C::kGrid, 0, C::kColTax, 0, "Default");
+        w->OnItemChosen(CashEntryIds::kGrid, 0, CashEntryIds::kColTax, 1, "None");
+        EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColAmount), (std::vector<std::string>{"$110.00"}));
+        w->OnItemChosen(CashEntryIds::kGrid, 0, CashEntryIds::kColTax, 0, "Default");
         EXPECT_EQ(w->Remaining(), 0);
         m_backend->ScriptAlertAnswer(0);  // "Transaction was successfully recorded."
         Press(w, kLCmdOK);
         ASSERT_TRUE(w->IsOpen());
-        EXPECT_EQ(LListViewGetRowCount(w, C::kGrid), 0);
-        EXPECT_EQ(LTestText(w, C::kAmount), "$0.00");
-        EXPECT_EQ(LTestText(w, C::kReference), "PMT[AUTO]");
-        EXPECT_EQ(LTestText(w, C::kCheque), "501");
-        EXPECT_EQ(LTestText(w, C::kBalance), "-$110.00");
+        EXPECT_EQ(LListViewGetRowCount(w, CashEntryIds::kGrid), 0);
+        EXPECT_EQ(LTestText(w, CashEntryIds::kAmount), "$0.00");
+        EXPECT_EQ(LTestText(w, CashEntryIds::kReference), "PMT[AUTO]");
+        EXPECT_EQ(LTestText(w, CashEntryIds::kCheque), "501");
+        EXPECT_EQ(LTestText(w, CashEntryIds::kBalance), "-$110.00");
         ASSERT_FALSE(m_backend->ShownAlerts().empty());
         EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "Transaction was successfully recorded.");
       },
@@ -169,12 +169,12 @@ TEST_F(CashEntryDialogTest, AChequePaymentWithTaxIsRecordedAndTheDialogWaitsForT
 TEST_F(CashEntryDialogTest, AReceiptHasNoPayeeNoChequeAndNoTax) {
   EXPECT_FALSE(Dialog(Receipt(), [this](LCashEntryDlg* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Receipts and Deposits");
-    EXPECT_EQ(LTestText(w, C::kReference), "REC[AUTO]");
-    EXPECT_FALSE(LIsControlEnabled(w, C::kCheque));
-    Type(w, C::kAmount, "50", C::kCmdAmountChanged);
-    Press(w, C::kAdd);
-    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAccount), (std::vector<std::string>{"4110 - Sales"}));
-    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColSide), (std::vector<std::string>{"CR"}));
+    EXPECT_EQ(LTestText(w, CashEntryIds::kReference), "REC[AUTO]");
+    EXPECT_FALSE(LIsControlEnabled(w, CashEntryIds::kCheque));
+    Type(w, CashEntryIds::kAmount, "50", CashEntryIds::kCmdAmountChanged);
+    Press(w, CashEntryIds::kAdd);
+    EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColAccount), (std::vector<std::string>{"4110 - Sales"}));
+    EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColSide), (std::vector<std::string>{"CR"}));
     m_backend->ScriptAlertAnswer(0);
     Press(w, kLCmdOK);
   }));
@@ -191,8 +191,8 @@ TEST_F(CashEntryDialogTest, TheBankWindowsRunnerRecordsOnceAndReadsTheTransactio
   presets.reference = "REC[AUTO]";
   ScriptModal<LCashEntryDlg>([this](LCashEntryDlg* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Receipts and Deposits");
-    Type(w, C::kAmount, "50", C::kCmdAmountChanged);
-    Press(w, C::kAdd);
+    Type(w, CashEntryIds::kAmount, "50", CashEntryIds::kCmdAmountChanged);
+    Press(w, CashEntryIds::kAdd);
     m_backend->ScriptAlertAnswer(0);
     Press(w, kLCmdOK);
   });
@@ -213,9 +213,9 @@ TEST_F(CashEntryDialogTest, RefusalsShowAtTheirControlsAndPostNothing) {
     const char* tip;
   } cases[] = {
       {"rows that do not balance",
-       [](LCashEntryDlg* w) { w->OnEndEdit(C::kGrid, 0, C::kColAmount, "90", nullptr); },
-       C::kGrid, "You can only record a balanced transaction. Please add an account to apply the amount to."},
-      {"no rows", [](LCashEntryDlg* w) { w->OnCellClick(0, C::kColDelete); }, C::kGrid,
+       [](LCashEntryDlg* w) { w->OnEndEdit(CashEntryIds::kGrid, 0, CashEntryIds::kColAmount, "90", nullptr); },
+       CashEntryIds::kGrid, "You can only record a balanced transaction. Please add an account to apply the amount to."},
+      {"no rows", [](LCashEntryDlg* w) { w->OnCellClick(0, CashEntryIds::kColDelete); }, CashEntryIds::kGrid,
        "You can only record a balanced transaction. Please add an account to apply the amount to."},
       {"an account another process deleted meanwhile",
        [this](LCashEntryDlg*) {
@@ -224,23 +224,23 @@ TEST_F(CashEntryDialogTest, RefusalsShowAtTheirControlsAndPostNothing) {
                              "Deleted", "2"}),
                    0);
        },
-       C::kGrid, nullptr},
+       CashEntryIds::kGrid, nullptr},
       {"a date before the closed-to-date",
        [this](LCashEntryDlg* w) {
          ASSERT_TRUE(SetClosedToDate(m_profile, true, "2026-01-31", time(nullptr)).IsSaved());
          LTime day = 0;
          LParseDateTime(&day, "2026-01-15", "12:00:00");
-         LDatePickerSetTime(w, C::kDate, day);
+         LDatePickerSetTime(w, CashEntryIds::kDate, day);
        },
-       C::kDate, nullptr},
-      {"no payee", [](LCashEntryDlg* w) { LComboBoxSetText(w, C::kPayee, ""); }, C::kPayee,
+       CashEntryIds::kDate, nullptr},
+      {"no payee", [](LCashEntryDlg* w) { LComboBoxSetText(w, CashEntryIds::kPayee, ""); }, CashEntryIds::kPayee,
        "Select a supplier."},
       {"a cheque number already used",
        [this](LCashEntryDlg* w) {
          LTestWriteFile(m_business + "/Checks/77.dat", "CheckNumber=PMT1");
-         LSetControlText(w, C::kCheque, "77");
+         LSetControlText(w, CashEntryIds::kCheque, "77");
        },
-       C::kCheque, "A check with this number already exists. Please enter a different number."},
+       CashEntryIds::kCheque, "A check with this number already exists. Please enter a different number."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,13 +269,13 @@ TEST_F(CashEntryDialogTest, RefusalsShowAtTheirControlsAndPostNothing) {
 TEST_F(CashEntryDialogTest, ATemplateSavedInPaymentsIsLoadedThereAndNeverOfferedToReceipts) {
   (void)Dialog(Payment(), [this](LCashEntryDlg* w) {
     FillChequePayment(w);
-    LSetControlTextLong(w, C::kMemo, LLongString("Monthly repairs"));
+    LSetControlTextLong(w, CashEntryIds::kMemo, LLongString("Monthly repairs"));
     ScriptModal<LDialogBase>([](LDialogBase* name) {
       EXPECT_EQ(name->m_platformWindow->Title(), "Name Template");
       LSetControlText(name, 102, "Repairs");
       name->SendCommandNow(kLCmdOK, 0);
     });
-    Press(w, C::kTemplate);
+    Press(w, CashEntryIds::kTemplate);
   });
   LTransactionTemplate stored;
   ASSERT_TRUE(LoadTransactionTemplate(m_profile, LTemplateTable::kPayments, "Repairs", stored));
@@ -287,24 +287,24 @@ TEST_F(CashEntryDialogTest, ATemplateSavedInPaymentsIsLoadedThereAndNeverOffered
   EXPECT_EQ(stored.rows[0].tax, "Default");
 
   (void)Dialog(Payment(), [this](LCashEntryDlg* w) {
-    ASSERT_TRUE(LIsControlEnabled(w, C::kTemplate));
+    ASSERT_TRUE(LIsControlEnabled(w, CashEntryIds::kTemplate));
     ScriptModal<LDialogBase>([](LDialogBase* select) {
       EXPECT_EQ(select->m_platformWindow->Title(), "Select Template");
       EXPECT_EQ(LTestListColumn(select, 103, 0), (std::vector<std::string>{"Repairs"}));
       LListViewSelectRow(select, 103, 0);
       select->SendCommandNow(kLCmdOK, 0);
     });
-    Press(w, C::kTemplate);
-    EXPECT_EQ(LTestText(w, C::kAmount), "$110.00");
-    EXPECT_EQ(LTestLongText(w, C::kMemo), "Monthly repairs");
-    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAccount), (std::vector<std::string>{"6120 - Repairs"}));
-    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAmount), (std::vector<std::string>{"$100.00"}));
+    Press(w, CashEntryIds::kTemplate);
+    EXPECT_EQ(LTestText(w, CashEntryIds::kAmount), "$110.00");
+    EXPECT_EQ(LTestLongText(w, CashEntryIds::kMemo), "Monthly repairs");
+    EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColAccount), (std::vector<std::string>{"6120 - Repairs"}));
+    EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColAmount), (std::vector<std::string>{"$100.00"}));
     EXPECT_EQ(w->Remaining(), 0);
     // The payee and the cheque number are not part of a template.
     EXPECT_EQ(Payee(w), "");
-    EXPECT_EQ(LTestText(w, C::kCheque), "500");
+    EXPECT_EQ(LTestText(w, CashEntryIds::kCheque), "500");
   });
-  (void)Dialog(Receipt(), [](LCashEntryDlg* w) { EXPECT_FALSE(LIsControlEnabled(w, C::kTemplate)); });
+  (void)Dialog(Receipt(), [](LCashEntryDlg* w) { EXPECT_FALSE(LIsControlEnabled(w, CashEntryIds::kTemplate)); });
 }
 
 // A PDF-writing output in place of the printer: the cheque of the recording, found by its
@@ -334,8 +334,8 @@ TEST_F(CashEntryDialogTest, RecordAndPrintPrintsTheRecordedChequeAndMarksItPrint
     m_backend->ScriptAlertAnswer(0);
     // The Record button's menu: "Record and print check" records at once and prints.
     m_backend->ScriptModalStep(
-        [] { LHeadlessDriver::ChooseCommand(LCocoaMenuImpl::CurrentPopupMenuWindow(), C::kCmdRecordAndPrint); });
-    Press(w, C::kCmdRecordMenu);
+        [] { LHeadlessDriver::ChooseCommand(LCocoaMenuImpl::CurrentPopupMenuWindow(), CashEntryIds::kCmdRecordAndPrint); });
+    Press(w, CashEntryIds::kCmdRecordMenu);
     ASSERT_EQ(m_backend->PoppedUpMenus().size(), 1u);
     EXPECT_EQ(LTestText(w, kLCmdOK), "Record and print check");
   });
@@ -356,8 +356,8 @@ TEST_F(CashEntryDialogTest, AnEditedChequeReplacesItsPostingAndAnUnchangedOneWri
   ASSERT_EQ(stat(day.c_str(), &before), 0);
   // Recorded again unchanged: the day file is not rewritten.
   ScriptModal<LCashEntryDlg>([](LCashEntryDlg* w) {
-    EXPECT_EQ(LTestText(w, C::kCheque), "500");
-    EXPECT_FALSE(LIsControlEnabled(w, C::kCheque));
+    EXPECT_EQ(LTestText(w, CashEntryIds::kCheque), "500");
+    EXPECT_FALSE(LIsControlEnabled(w, CashEntryIds::kCheque));
     Press(w, kLCmdOK);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
   });
@@ -367,8 +367,8 @@ TEST_F(CashEntryDialogTest, AnEditedChequeReplacesItsPostingAndAnUnchangedOneWri
   EXPECT_EQ(after.st_size, before.st_size);
   // Changed: 220.00, the posting replaced under its reference.
   ScriptModal<LCashEntryDlg>([](LCashEntryDlg* w) {
-    Type(w, C::kAmount, "220", C::kCmdAmountChanged);
-    w->OnEndEdit(C::kGrid, 0, C::kColAmount, "200", nullptr);
+    Type(w, CashEntryIds::kAmount, "220", CashEntryIds::kCmdAmountChanged);
+    w->OnEndEdit(CashEntryIds::kGrid, 0, CashEntryIds::kColAmount, "200", nullptr);
     Press(w, kLCmdOK);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
   });
@@ -388,10 +388,10 @@ TEST_F(CashEntryDialogTest, ThePayeesSupplierIsEditedFromTheDialogAndItsTaxExemp
   supplier.SetString("Name", "Lumber Yard");
   ASSERT_TRUE(supplier.Commit());
   (void)Dialog(Payment(), [this](LCashEntryDlg* w) {
-    EXPECT_FALSE(LIsControlEnabled(w, C::kEditSupplier));
-    LComboBoxSetText(w, C::kPayee, "lumber yard");
-    Press(w, C::kCmdPayeeChanged);
-    EXPECT_TRUE(LIsControlEnabled(w, C::kEditSupplier));
+    EXPECT_FALSE(LIsControlEnabled(w, CashEntryIds::kEditSupplier));
+    LComboBoxSetText(w, CashEntryIds::kPayee, "lumber yard");
+    Press(w, CashEntryIds::kCmdPayeeChanged);
+    EXPECT_TRUE(LIsControlEnabled(w, CashEntryIds::kEditSupplier));
     ScriptModal<LPropertySheet>([](LPropertySheet* sheet) {
       const LTestSheet s{sheet};
       LSetControlText(s.Page(0), LSupplierWindowIds::kName, "Lumber Yard Ltd");
@@ -399,12 +399,12 @@ TEST_F(CashEntryDialogTest, ThePayeesSupplierIsEditedFromTheDialogAndItsTaxExemp
       s.OK();
       EXPECT_FALSE(sheet->IsOpen()) << s.Tip();
     });
-    Press(w, C::kEditSupplier);
+    Press(w, CashEntryIds::kEditSupplier);
     EXPECT_EQ(Payee(w), "Lumber Yard Ltd");
-    Type(w, C::kAmount, "110", C::kCmdAmountChanged);
-    Press(w, C::kAdd);
-    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColTax), (std::vector<std::string>{"None"}));
-    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAmount), (std::vector<std::string>{"$110.00"}));
+    Type(w, CashEntryIds::kAmount, "110", CashEntryIds::kCmdAmountChanged);
+    Press(w, CashEntryIds::kAdd);
+    EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColTax), (std::vector<std::string>{"None"}));
+    EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColAmount), (std::vector<std::string>{"$110.00"}));
     m_backend->ScriptAlertAnswer(0);
     Press(w, kLCmdOK);
     EXPECT_EQ(w->Recorded(), (std::vector<std::string>{"PMT10000"}));
@@ -418,14 +418,14 @@ TEST_F(CashEntryDialogTest, ThePayeesSupplierIsEditedFromTheDialogAndItsTaxExemp
 TEST_F(CashEntryDialogTest, ACreditCardPaymentWritesNoChequeAndATypedReferenceIsKept) {
   (void)Dialog(Payment(), [this](LCashEntryDlg* w) {
     FillChequePayment(w);
-    LPullDownSelectText(w, C::kMethod, "Credit Card");
-    Press(w, C::kCmdSelection);
-    EXPECT_FALSE(LIsControlEnabled(w, C::kCheque));
-    Type(w, C::kReference, "VISA-77");
+    LPullDownSelectText(w, CashEntryIds::kMethod, "Credit Card");
+    Press(w, CashEntryIds::kCmdSelection);
+    EXPECT_FALSE(LIsControlEnabled(w, CashEntryIds::kCheque));
+    Type(w, CashEntryIds::kReference, "VISA-77");
     m_backend->ScriptAlertAnswer(0);
     Press(w, kLCmdOK);
     EXPECT_EQ(w->Recorded(), (std::vector<std::string>{"VISA-77"}));
-    EXPECT_EQ(LTestText(w, C::kReference), "VISA-77");
+    EXPECT_EQ(LTestText(w, CashEntryIds::kReference), "VISA-77");
   });
   EXPECT_EQ(Posting(Today().c_str(), "VISA-77"),
             (std::map<std::string, int64_t>{{"1111", -11000}, {"6120", 10000}, {"1320", 1000}}));
@@ -452,21 +452,21 @@ TEST_F(CashEntryDialogTest, CreatingANewAccountFromThePullDownChoosesItAndFromAR
       m_backend->ScriptAlertAnswer(0);  // "New account successfully created!"
       d->SendCommandNow(N::kAdd, 0);
     });
-    LPullDownSelect(w, C::kAccount, 0);
-    Press(w, C::kCmdAccountChanged);
+    LPullDownSelect(w, CashEntryIds::kAccount, 0);
+    Press(w, CashEntryIds::kCmdAccountChanged);
     char text[260] = {};
-    EXPECT_STREQ(LPullDownGetSelectedText(w, C::kAccount, text), "Petty Cash Box");
-    EXPECT_EQ(LTestText(w, C::kBalance), "$50.00");
+    EXPECT_STREQ(LPullDownGetSelectedText(w, CashEntryIds::kAccount, text), "Petty Cash Box");
+    EXPECT_EQ(LTestText(w, CashEntryIds::kBalance), "$50.00");
     // In a row's account cell the choice keeps the row's account and opens the dialog too.
-    Press(w, C::kAdd);
+    Press(w, CashEntryIds::kAdd);
     bool opened = false;
     ScriptModal<LDialogBase>([&opened](LDialogBase* d) {
       opened = d->m_platformWindow->Title() == "New Account Dialog";
     });
-    w->OnItemChosen(C::kGrid, 0, C::kColAccount, 0, kCreateAccountChoice);
+    w->OnItemChosen(CashEntryIds::kGrid, 0, CashEntryIds::kColAccount, 0, kCreateAccountChoice);
     LHeadlessDriver::Settle();
     EXPECT_TRUE(opened);
-    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAccount), (std::vector<std::string>{"6120 - Repairs"}));
+    EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColAccount), (std::vector<std::string>{"6120 - Repairs"}));
   });
   EXPECT_EQ(Field("Accounts", "1195", "Cash"), "1");
 }

@@ -33,7 +33,7 @@
 
 namespace {
 
-namespace L = LCheckListIds;
+namespace CheckListIds = LCheckListIds;
 
 class ChequeListWindowTest : public LSalesWindowTest {
  protected:
@@ -77,9 +77,9 @@ class ChequeListWindowTest : public LSalesWindowTest {
     LHeadlessDriver::Settle();
   }
   static void SelectRows(LWindow* w, std::initializer_list<int> rows) {
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) LListViewSetRowSelected(w, L::kList, row, false);
-    for (int row : rows) LListViewSetRowSelected(w, L::kList, row, true);
-    w->SendCommandNow(L::kCmdSelection, 0);
+    for (int row = 0; row < LListViewGetRowCount(w, CheckListIds::kList); ++row) LListViewSetRowSelected(w, CheckListIds::kList, row, false);
+    for (int row : rows) LListViewSetRowSelected(w, CheckListIds::kList, row, true);
+    w->SendCommandNow(CheckListIds::kCmdSelection, 0);
     LHeadlessDriver::Settle();
   }
 
@@ -97,25 +97,25 @@ TEST_F(ChequeListWindowTest, VoidingPostsTheExactNegationOfTheChequeAndLeavesAVo
   const std::string second = RecordCheque("Paint Shop", "55", 5000);
   List([&](LCheckListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Check List");
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColNumber), (std::vector<std::string>{"500", "501"}));
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColTransaction), (std::vector<std::string>{first, second}));
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Unprinted", "Unprinted"}));
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColNumber), (std::vector<std::string>{"500", "501"}));
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColTransaction), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Unprinted", "Unprinted"}));
     EXPECT_EQ(w->StatusText(), "2 Checks. Total $165.00");
-    EXPECT_FALSE(w->IsCommandEnabled(L::kCmdVoid));
+    EXPECT_FALSE(w->IsCommandEnabled(CheckListIds::kCmdVoid));
     SelectRows(w, {0});
-    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdVoid));
+    EXPECT_TRUE(w->IsCommandEnabled(CheckListIds::kCmdVoid));
     m_backend->ScriptAlertAnswer(0);  // "Void"
-    Press(w, L::kCmdVoid);
+    Press(w, CheckListIds::kCmdVoid);
     EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "Are you sure you want to Void the selected Check?");
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Void", "Unprinted"}));
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Void", "Unprinted"}));
     // Both selected, one void: the question counts both, only the other is voided.
     SelectRows(w, {0, 1});
     EXPECT_EQ(w->StatusText(), "Selected 2 Checks. Total $55.00");
     m_backend->ScriptAlertAnswer(0);
-    Press(w, L::kCmdVoid);
+    Press(w, CheckListIds::kCmdVoid);
     EXPECT_EQ(m_backend->ShownAlerts().back().informativeText,
               "Are you sure you want to Void the selected 2 Checks?");
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Void", "Void"}));
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Void", "Void"}));
     EXPECT_EQ(w->StatusText(), "2 Checks. Total $0.00");
   });
   const std::string today = Today();
@@ -144,19 +144,19 @@ TEST_F(ChequeListWindowTest, FiltersAreKeptForTheBusinessAndShownWhenTheListOpen
   (void)RecordCheque("Lumber Yard", "110", 10000);
   (void)RecordCheque("Paint Shop", "55", 5000);
   List([](LCheckListWindow* w) {
-    LPullDownSelectText(w, L::kSupplier, "Paint Shop");
-    Press(w, L::kCmdSupplierFilter);
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColSupplier), (std::vector<std::string>{"Paint Shop"}));
-    LPullDownSelectText(w, L::kDisplay, "Void");
-    Press(w, L::kCmdDisplayFilter);
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 0);
+    LPullDownSelectText(w, CheckListIds::kSupplier, "Paint Shop");
+    Press(w, CheckListIds::kCmdSupplierFilter);
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColSupplier), (std::vector<std::string>{"Paint Shop"}));
+    LPullDownSelectText(w, CheckListIds::kDisplay, "Void");
+    Press(w, CheckListIds::kCmdDisplayFilter);
+    EXPECT_EQ(LListViewGetRowCount(w, CheckListIds::kList), 0);
   });
   EXPECT_EQ(Field("Misc", "Options", "CheckListFilterSupplier"), "Paint Shop");
   EXPECT_EQ(Field("Misc", "Options", "CheckListFilterType"), "Void");
   List([](LCheckListWindow* w) {
     char text[260] = {};
-    EXPECT_STREQ(LPullDownGetSelectedText(w, L::kDisplay, text), "Void");
-    EXPECT_STREQ(LPullDownGetSelectedText(w, L::kSupplier, text), "Paint Shop");
+    EXPECT_STREQ(LPullDownGetSelectedText(w, CheckListIds::kDisplay, text), "Void");
+    EXPECT_STREQ(LPullDownGetSelectedText(w, CheckListIds::kSupplier, text), "Paint Shop");
   });
 }
 
@@ -171,10 +171,10 @@ TEST_F(ChequeListWindowTest, SavingSeveralAsPdfAsksOnceAndCancelSkipsEveryExisti
     SelectRows(w, {0, 1, 2});
     m_backend->ScriptFilePanel(true, folder);
     m_backend->ScriptAlertAnswer(1);  // "Cancel": the file there is kept
-    Press(w, L::kCmdSavePdf);
+    Press(w, CheckListIds::kCmdSavePdf);
     EXPECT_EQ(m_backend->ShownAlerts().back().informativeText,
               "One of the selected checks already exists in that folder. Do you wish to overwrite it?");
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus),
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus),
               (std::vector<std::string>{"Printed", "Unprinted", "Printed"}));
   });
   EXPECT_EQ(LTestReadFile(folder + "/Acme Ltd Check " + references[0] + ".pdf").substr(0, 5), "%PDF-");
@@ -202,8 +202,8 @@ TEST_F(ChequeListWindowTest, EmailToManySendsEachChequeWithItsPdfAndMarksItPrint
       LSetControlText(d, LEmailToManyDialog::kAddress, "payables@supplier.example");
       d->SendCommandNow(kLCmdOK, 0);
     });
-    Press(w, L::kCmdEmail);
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Printed", "Printed"}));
+    Press(w, CheckListIds::kCmdEmail);
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Printed", "Printed"}));
   });
   for (const char* key : {"UseSMTPHost", "MailSMTPHost", "UseSSL", "ReplyToEmail", "DefaultsSet"})
     (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Email", key);
@@ -233,14 +233,14 @@ TEST_F(ChequeListWindowTest, PrintSendsTheChequeToThePrinterAndMarksItPrinted) {
   List([&](LCheckListWindow* w) {
     SelectRows(w, {0});
     m_backend->ScriptPrintPanel(false);
-    Press(w, L::kCmdPrint);
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Unprinted"}));
+    Press(w, CheckListIds::kCmdPrint);
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Unprinted"}));
     LPrintPanelAnswer answer;
     answer.destination = printer.Uri();
     answer.paperName = "na_letter_8.5x11in";
     m_backend->ScriptPrintPanel(true, answer);
-    Press(w, L::kCmdPrint);
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Printed"}));
+    Press(w, CheckListIds::kCmdPrint);
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Printed"}));
   });
   EXPECT_EQ(m_backend->ShownPrintPanels().size(), 2u);
   const auto jobs = printer.KeptDocuments();
@@ -260,9 +260,9 @@ TEST_F(ChequeListWindowTest, AChequeAnotherProcessRecordsJoinsTheOpenListKeeping
     SelectRows(w, {1});
     ASSERT_EQ(LTestRun({LTestHelperPath("ledger_entry_writer"), "record", m_business, "1"}), 0);
     m_backend->AdvanceMs(LListRefresh::kIntervalMs);
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColSupplier),
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColSupplier),
               (std::vector<std::string>{"Lumber Yard", "Paint Shop", "Lumber Yard"}));
-    EXPECT_EQ(LListViewSelectedColumnTexts(w, L::kList, L::kColSupplier), (std::vector<std::string>{"Paint Shop"}));
+    EXPECT_EQ(LListViewSelectedColumnTexts(w, CheckListIds::kList, CheckListIds::kColSupplier), (std::vector<std::string>{"Paint Shop"}));
     EXPECT_EQ(w->StatusText(), "3 Checks. Total $177.00");
   });
 }
@@ -273,16 +273,16 @@ TEST_F(ChequeListWindowTest, PrintPreviewShowsTheSelectedChequeAndMarksNothingWh
   (void)RecordCheque("Paint Shop", "55", 5000);
   List([this](LCheckListWindow* w) {
     SelectRows(w, {0, 1});
-    EXPECT_FALSE(w->IsCommandEnabled(L::kCmdPreview));
+    EXPECT_FALSE(w->IsCommandEnabled(CheckListIds::kCmdPreview));
     SelectRows(w, {1});
     int pages = 0;
     ScriptModal<LDocumentPreviewWindow>([&pages](LDocumentPreviewWindow* p) {
       pages = p->PageCount();
       p->SendCommandNow(kLCmdCancel, 0);
     });
-    Press(w, L::kCmdPreview);
+    Press(w, CheckListIds::kCmdPreview);
     EXPECT_EQ(pages, 1);
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColStatus), (std::vector<std::string>{"Unprinted", "Unprinted"}));
+    EXPECT_EQ(LTestListColumn(w, CheckListIds::kList, CheckListIds::kColStatus), (std::vector<std::string>{"Unprinted", "Unprinted"}));
   });
 }
 
@@ -303,7 +303,7 @@ TEST_F(ChequeListWindowTest, AChequeCountrySaysChequeAndNewStartsOnTheChequeMeth
       EXPECT_EQ(LTestText(d, LCashEntryIds::kChequeLabel), "Cheque no.:");
       EXPECT_TRUE(LIsControlEnabled(d, LCashEntryIds::kCheque));
     });
-    Press(w, L::kCmdNew);
+    Press(w, CheckListIds::kCmdNew);
   });
   if (before)
     setenv("LC_ALL", kept.c_str(), 1);

@@ -47,9 +47,9 @@
 namespace {
 
 namespace J = LJournalEntryIds;
-namespace L = LJournalListIds;
-namespace R = LJournalRowIds;
-namespace C = LCsvWizardIds;
+namespace JournalListIds = LJournalListIds;
+namespace JournalRowIds = LJournalRowIds;
+namespace CsvWizardIds = LCsvWizardIds;
 
 LTime NoonOf(const char* date) {
   LTime day = 0;
@@ -315,9 +315,9 @@ class JournalListTest : public JournalWindowsTest {
   // Runs the list while step works it, with its period January 2024.
   void List(const std::function<void(LJournalListWindow*)>& step) {
     ScriptModal<LJournalListWindow>([step](LJournalListWindow* w) {
-      LDatePickerSetTime(w, L::kStart, NoonOf("2024-01-01"));
-      LDatePickerSetTime(w, L::kEnd, NoonOf("2024-01-31"));
-      Press(w, L::kCmdDate);
+      LDatePickerSetTime(w, JournalListIds::kStart, NoonOf("2024-01-01"));
+      LDatePickerSetTime(w, JournalListIds::kEnd, NoonOf("2024-01-31"));
+      Press(w, JournalListIds::kCmdDate);
       step(w);
     });
     ShowJournalList(nullptr, m_profile);
@@ -327,27 +327,27 @@ class JournalListTest : public JournalWindowsTest {
 TEST_F(JournalListTest, TheListShowsItsPeriodsLinesAndItsFiltersNarrowThem) {
   List([](LJournalListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "View Journal");
-    EXPECT_EQ(LTestListColumn(w, L::kList, R::kColRef).size(), 8u);
+    EXPECT_EQ(LTestListColumn(w, JournalListIds::kList, JournalRowIds::kColRef).size(), 8u);
     EXPECT_EQ(w->m_statusBar.Part(0).text, "Quillmere - 8 lines") << "the unreadable March file is not opened";
     // A zero line would show under Debit; a credit shows its magnitude under Credit alone.
-    const std::vector<std::string> credits = LTestListColumn(w, L::kList, R::kColCredit);
+    const std::vector<std::string> credits = LTestListColumn(w, JournalListIds::kList, JournalRowIds::kColCredit);
     EXPECT_EQ(std::count(credits.begin(), credits.end(), std::string("$50.00")), 1);
     // The Ref filter keeps the references that begin with it, ignoring case.
-    LSetControlText(w, L::kRef, "GJ1");
-    Press(w, L::kCmdRef);
-    std::vector<std::string> refs = LTestListColumn(w, L::kList, R::kColRef);
+    LSetControlText(w, JournalListIds::kRef, "GJ1");
+    Press(w, JournalListIds::kCmdRef);
+    std::vector<std::string> refs = LTestListColumn(w, JournalListIds::kList, JournalRowIds::kColRef);
     std::sort(refs.begin(), refs.end());
     EXPECT_EQ(refs, (std::vector<std::string>{"GJ10000", "GJ10000", "gj100", "gj100"}));
-    LSetControlText(w, L::kRef, "");
-    Press(w, L::kCmdRef);
+    LSetControlText(w, JournalListIds::kRef, "");
+    Press(w, JournalListIds::kCmdRef);
     // The Payments tab, then the Rent account.
-    LTabViewSelectTab(w, L::kTabs, 2);
-    Press(w, L::kCmdTab);
-    EXPECT_EQ(LTestListColumn(w, L::kList, R::kColRef), (std::vector<std::string>{"PMT10000", "PMT10000"}));
-    LTabViewSelectTab(w, L::kTabs, 0);
-    LPullDownSelectText(w, L::kAccount, "6110 - Rent");
-    Press(w, L::kCmdAccount);
-    EXPECT_EQ(LTestListColumn(w, L::kList, R::kColAccount), (std::vector<std::string>(3, "6110")));
+    LTabViewSelectTab(w, JournalListIds::kTabs, 2);
+    Press(w, JournalListIds::kCmdTab);
+    EXPECT_EQ(LTestListColumn(w, JournalListIds::kList, JournalRowIds::kColRef), (std::vector<std::string>{"PMT10000", "PMT10000"}));
+    LTabViewSelectTab(w, JournalListIds::kTabs, 0);
+    LPullDownSelectText(w, JournalListIds::kAccount, "6110 - Rent");
+    Press(w, JournalListIds::kCmdAccount);
+    EXPECT_EQ(LTestListColumn(w, JournalListIds::kList, JournalRowIds::kColAccount), (std::vector<std::string>(3, "6110")));
     // The report of what the list shows, with its totals.
     LReportTable report(nullptr, kLJournalReportColumns, true, true);
     w->BuildReport(report);
@@ -364,9 +364,9 @@ TEST_F(JournalListTest, TheListShowsItsPeriodsLinesAndItsFiltersNarrowThem) {
 // Edit opens the selected row's entry; recorded, the list shows its new amounts.
 TEST_F(JournalListTest, EditOpensTheSelectedRowsEntryAndTheListShowsItRecorded) {
   List([this](LJournalListWindow* w) {
-    LSetControlText(w, L::kRef, "GJ10000");
-    Press(w, L::kCmdRef);
-    LListViewSelectRow(w, L::kList, 0);
+    LSetControlText(w, JournalListIds::kRef, "GJ10000");
+    Press(w, JournalListIds::kCmdRef);
+    LListViewSelectRow(w, JournalListIds::kList, 0);
     ScriptModal<LJournalEntryDlg>([this](LJournalEntryDlg* dialog) {
       EXPECT_EQ(LTestText(dialog, J::kReference), "GJ10000");
       Row(dialog, 0, "6110 - Rent", "55");
@@ -375,8 +375,8 @@ TEST_F(JournalListTest, EditOpensTheSelectedRowsEntryAndTheListShowsItRecorded) 
       Press(dialog, kLCmdOK);
       EXPECT_FALSE(dialog->IsOpen()) << dialog->BubbleTipText();
     });
-    LHeadlessDriver::ChooseCommand(w, L::kCmdEdit);
-    EXPECT_EQ(LTestListColumn(w, L::kList, R::kColDebit), (std::vector<std::string>{"$55.00", ""}));
+    LHeadlessDriver::ChooseCommand(w, JournalListIds::kCmdEdit);
+    EXPECT_EQ(LTestListColumn(w, JournalListIds::kList, JournalRowIds::kColDebit), (std::vector<std::string>{"$55.00", ""}));
   });
   EXPECT_EQ(LLedgerTest::Field("6110", "TotalBalance"), 5500 + 700 + 900 + 100 + 100);
   ExpectJournalToolAgrees();
@@ -385,7 +385,7 @@ TEST_F(JournalListTest, EditOpensTheSelectedRowsEntryAndTheListShowsItRecorded) 
 // Another process's posting shows in the open list at the refresher's next turn.
 TEST_F(JournalListTest, AnotherProcesssPostingShowsInTheOpenList) {
   List([this](LJournalListWindow* w) {
-    ASSERT_EQ(LListViewGetRowCount(w, L::kList), 8);
+    ASSERT_EQ(LListViewGetRowCount(w, JournalListIds::kList), 8);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -400,7 +400,7 @@ TEST_F(JournalListTest, AnotherProcesssPostingShowsInTheOpenList) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     m_backend->AdvanceMs(1100);
     LHeadlessDriver::Settle();
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 10);
+    EXPECT_EQ(LListViewGetRowCount(w, JournalListIds::kList), 10);
   });
 }
 
@@ -415,33 +415,33 @@ TEST_F(JournalListTest, FindLooksThroughTheColumnsInTheirOrder) {
     ASSERT_TRUE(PostLedgerTransaction(Data(), entry, error)) << error.c_str();
   }
   List([this](LJournalListWindow* w) {
-    LListViewSortByColumn(w, L::kList, R::kColDate, true);
-    ASSERT_EQ(LTestListColumn(w, L::kList, R::kColRef)[0], "R7");
+    LListViewSortByColumn(w, JournalListIds::kList, JournalRowIds::kColDate, true);
+    ASSERT_EQ(LTestListColumn(w, JournalListIds::kList, JournalRowIds::kColRef)[0], "R7");
     ScriptModal<LWindow>([](LWindow* prompt) {
       EXPECT_EQ(prompt->m_platformWindow->Title(), "Find Journal");
       LSetControlText(prompt, LTextPromptDialog::kInputId, " gj ");
       EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
       LHeadlessDriver::Settle();
     });
-    Press(w, L::kCmdFind);
+    Press(w, JournalListIds::kCmdFind);
     char ref[260];
-    const int first = LListViewGetSelectedRow(w, L::kList);
-    EXPECT_STREQ(LListViewGetItemText(w, L::kList, first, R::kColRef, ref), "GJ10000");
-    Press(w, L::kCmdFindNext);
-    EXPECT_EQ(LListViewGetSelectedRow(w, L::kList), first + 1);
+    const int first = LListViewGetSelectedRow(w, JournalListIds::kList);
+    EXPECT_STREQ(LListViewGetItemText(w, JournalListIds::kList, first, JournalRowIds::kColRef, ref), "GJ10000");
+    Press(w, JournalListIds::kCmdFindNext);
+    EXPECT_EQ(LListViewGetSelectedRow(w, JournalListIds::kList), first + 1);
   });
 }
 
 TEST_F(JournalListTest, DeletingTwoRowsOfOneTransactionRemovesItOnceAndTheBalancesFollow) {
   List([this](LJournalListWindow* w) {
-    LSetControlText(w, L::kRef, "GJ10000");
-    Press(w, L::kCmdRef);
-    ASSERT_EQ(LListViewGetRowCount(w, L::kList), 2);
-    LListViewSetRowSelected(w, L::kList, 0, true);
-    LListViewSetRowSelected(w, L::kList, 1, true);
+    LSetControlText(w, JournalListIds::kRef, "GJ10000");
+    Press(w, JournalListIds::kCmdRef);
+    ASSERT_EQ(LListViewGetRowCount(w, JournalListIds::kList), 2);
+    LListViewSetRowSelected(w, JournalListIds::kList, 0, true);
+    LListViewSetRowSelected(w, JournalListIds::kList, 1, true);
     m_backend->ScriptAlertAnswer(0);  // "Are you sure you want to delete selected journal entries?"
-    Press(w, L::kCmdDelete);
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 0);
+    Press(w, JournalListIds::kCmdDelete);
+    EXPECT_EQ(LListViewGetRowCount(w, JournalListIds::kList), 0);
   });
   LLedgerTransaction gone;
   EXPECT_FALSE(ReadLedgerTransaction(m_profile, gone, "2024-01-05", "GJ10000"));
@@ -453,8 +453,8 @@ TEST_F(JournalListTest, TheRowsExportedToCsvAreImportedBackWholeAndBadFilesPostN
   const std::string exported = LTestHome() + "/journal.csv";
   List([&](LJournalListWindow* w) {
     // "gj100" begins GJ10000 too.
-    LSetControlText(w, L::kRef, "gj100");
-    Press(w, L::kCmdRef);
+    LSetControlText(w, JournalListIds::kRef, "gj100");
+    Press(w, JournalListIds::kCmdRef);
     LShortString error;
     ASSERT_TRUE(w->ExportRows(exported.c_str(), error)) << error.c_str();
   });
@@ -481,15 +481,15 @@ TEST_F(JournalListTest, TheRowsExportedToCsvAreImportedBackWholeAndBadFilesPostN
   const std::string oldDay = LTestReadFile(Data() + std::string("/Ledger/2024-01-09.csv"));
   List([&](LJournalListWindow* w) {
     ScriptModal<LWizard>([&](LWizard* wizard) {
-      LSetControlText(wizard->PageAt(0), C::kPath, path.c_str());
+      LSetControlText(wizard->PageAt(0), CsvWizardIds::kPath, path.c_str());
       wizard->OnNext();
       LHeadlessDriver::Settle();
       ASSERT_EQ(wizard->CurrentIndex(), 1) << wizard->PageAt(0)->BubbleTipText();
       LWindow* match = wizard->PageAt(1);
-      LCocoaListViewManager* manager = LFindListManager(match, C::kFields);
+      LCocoaListViewManager* manager = LFindListManager(match, CsvWizardIds::kFields);
       ASSERT_TRUE(manager);
       for (int field = 0; field < 9; ++field) {
-        ASSERT_TRUE(manager->OpenPullDownCell(field, C::kColHeader));
+        ASSERT_TRUE(manager->OpenPullDownCell(field, CsvWizardIds::kColHeader));
         manager->ChoosePullDownItem(field + 1);
       }
       wizard->OnNext();
@@ -498,8 +498,8 @@ TEST_F(JournalListTest, TheRowsExportedToCsvAreImportedBackWholeAndBadFilesPostN
       wizard->OnFinish();
     });
     m_backend->ScriptAlertAnswer(0);  // the transactions that did not balance
-    LHeadlessDriver::ChooseCommand(w, L::kCmdImportCsv);
-    EXPECT_EQ(LTestListColumn(w, L::kList, R::kColRef).size(), 10u) << "IMP1's two lines joined the list";
+    LHeadlessDriver::ChooseCommand(w, JournalListIds::kCmdImportCsv);
+    EXPECT_EQ(LTestListColumn(w, JournalListIds::kList, JournalRowIds::kColRef).size(), 10u) << "IMP1's two lines joined the list";
   });
   ASSERT_EQ(m_backend->ShownAlerts().size(), 1u);
   EXPECT_EQ(m_backend->ShownAlerts()[0].title, "Error Saving Transaction(s)");
@@ -534,12 +534,12 @@ TEST_F(JournalListTest, TheJournalViewReportAndTheExportGoWhereThePanelSays) {
   LRegisterDocumentComposers();
   const std::string pdf = LTestHome() + "/journal.pdf", csv = LTestHome() + "/journal-export.csv";
   List([&](LJournalListWindow* w) {
-    LTabViewSelectTab(w, L::kTabs, 2);
-    Press(w, L::kCmdTab);
+    LTabViewSelectTab(w, JournalListIds::kTabs, 2);
+    Press(w, JournalListIds::kCmdTab);
     m_backend->ScriptFilePanel(true, pdf);
-    LHeadlessDriver::ChooseCommand(w, L::kCmdSavePdf);
+    LHeadlessDriver::ChooseCommand(w, JournalListIds::kCmdSavePdf);
     m_backend->ScriptFilePanel(true, csv);
-    LHeadlessDriver::ChooseCommand(w, L::kCmdExportCsv);
+    LHeadlessDriver::ChooseCommand(w, JournalListIds::kCmdExportCsv);
   });
   std::string shown;
   ASSERT_EQ(LTestRun({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &shown), 0);
@@ -558,14 +558,14 @@ TEST_F(JournalListTest, TheGeneralLedgerViewShowsAReferenceOnEveryDayOrAnAccount
   Post("2024-02-10", "GJ10000", "4110", "1200", 400);
   ScriptModal<LWindow>([](LWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "View Journal - General Ledger Transactions");
-    std::vector<std::string> dates = LTestListColumn(w, 107, R::kColDate);
+    std::vector<std::string> dates = LTestListColumn(w, 107, JournalRowIds::kColDate);
     std::sort(dates.begin(), dates.end());
     EXPECT_EQ(dates, (std::vector<std::string>{"2024-01-05", "2024-01-05", "2024-02-10", "2024-02-10"}));
   });
   ShowLedgerTransactionsForReference(nullptr, m_profile, "GJ10000");
   ScriptModal<LWindow>([](LWindow* w) {
-    EXPECT_EQ(LTestListColumn(w, 107, R::kColAccount), (std::vector<std::string>(3, "1110")));
-    std::vector<std::string> dates = LTestListColumn(w, 107, R::kColDate);
+    EXPECT_EQ(LTestListColumn(w, 107, JournalRowIds::kColAccount), (std::vector<std::string>(3, "1110")));
+    std::vector<std::string> dates = LTestListColumn(w, 107, JournalRowIds::kColDate);
     std::sort(dates.begin(), dates.end());
     EXPECT_EQ(dates, (std::vector<std::string>{"2024-01-05", "2024-01-09", "2024-01-20"}));
   });

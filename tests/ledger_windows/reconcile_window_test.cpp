@@ -23,7 +23,7 @@
 
 namespace {
 
-namespace R = LReconcileIds;
+namespace ReconcileIds = LReconcileIds;
 
 std::string Today() {
   LShortString date;
@@ -50,15 +50,15 @@ class ReconcileWindowTest : public LBankWindowTest {
   // The user ticks or unticks a row of a list.
   static void Tick(LReconcileWindow* w, int list, int row, bool ticked) {
     LListViewSetRowChecked(w, list, row, ticked);
-    LHeadlessDriver::ChooseCommand(w, list == R::kLedger ? R::kCmdLedgerTicked : R::kCmdStatementTicked);
+    LHeadlessDriver::ChooseCommand(w, list == ReconcileIds::kLedger ? ReconcileIds::kCmdLedgerTicked : ReconcileIds::kCmdStatementTicked);
   }
   static void TypeBalance(LReconcileWindow* w, const char* text) {
-    LSetControlText(w, R::kNewBalance, text);
-    LHeadlessDriver::ChooseCommand(w, R::kCmdBalanceTyped);
+    LSetControlText(w, ReconcileIds::kNewBalance, text);
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdBalanceTyped);
   }
   static void SetStatementDate(LReconcileWindow* w, const char* date) {
-    LDatePickerSetTime(w, R::kStatementDate, Noon(date));
-    LHeadlessDriver::ChooseCommand(w, R::kCmdDateChanged);
+    LDatePickerSetTime(w, ReconcileIds::kStatementDate, Noon(date));
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdDateChanged);
   }
   static std::vector<bool> Ticks(LReconcileWindow* w, int list) {
     std::vector<bool> out;
@@ -124,21 +124,21 @@ TEST_F(ReconcileWindowTest, TicksGiveTheTotalsReconcileAsksForTheReportAndRollba
   Post("2024-03-03", "GJ3", "6110", "1110", 10000);
   ASSERT_TRUE(During([&](LReconcileWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Reconcile Account");
-    EXPECT_EQ(LTestText(w, R::kLastDate), "");
-    EXPECT_FALSE(LIsControlEnabled(w, R::kRollback)) << "never reconciled";
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ1", "GJ2", "GJ3"}));
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerDeposits), (std::vector<std::string>{"$250.00", "", ""}));
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerPayments), (std::vector<std::string>{"", "$50.00", "$100.00"}));
-    EXPECT_EQ(LTestText(w, R::kNewBalance), "$1,100.00") << "the ledger balance";
-    EXPECT_EQ(LTestText(w, R::kCalculated), "$1,000.00") << "the opening balance";
-    Tick(w, R::kLedger, 0, true);
-    Tick(w, R::kLedger, 1, true);
-    EXPECT_EQ(Colour(w, R::kLedger, 0), (std::vector<int>{190, 190, 190}));
-    EXPECT_EQ(LTestText(w, R::kCalculated), "$1,200.00");
+    EXPECT_EQ(LTestText(w, ReconcileIds::kLastDate), "");
+    EXPECT_FALSE(LIsControlEnabled(w, ReconcileIds::kRollback)) << "never reconciled";
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerReference), (std::vector<std::string>{"GJ1", "GJ2", "GJ3"}));
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerDeposits), (std::vector<std::string>{"$250.00", "", ""}));
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerPayments), (std::vector<std::string>{"", "$50.00", "$100.00"}));
+    EXPECT_EQ(LTestText(w, ReconcileIds::kNewBalance), "$1,100.00") << "the ledger balance";
+    EXPECT_EQ(LTestText(w, ReconcileIds::kCalculated), "$1,000.00") << "the opening balance";
+    Tick(w, ReconcileIds::kLedger, 0, true);
+    Tick(w, ReconcileIds::kLedger, 1, true);
+    EXPECT_EQ(Colour(w, ReconcileIds::kLedger, 0), (std::vector<int>{190, 190, 190}));
+    EXPECT_EQ(LTestText(w, ReconcileIds::kCalculated), "$1,200.00");
     TypeBalance(w, "1200");
-    EXPECT_EQ(LTestText(w, R::kOutOfBalance), "$0.00");
-    LHeadlessDriver::ChooseCommand(w, R::kCmdBalanceLeft);
-    EXPECT_EQ(LTestText(w, R::kNewBalance), "$1,200.00");
+    EXPECT_EQ(LTestText(w, ReconcileIds::kOutOfBalance), "$0.00");
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdBalanceLeft);
+    EXPECT_EQ(LTestText(w, ReconcileIds::kNewBalance), "$1,200.00");
     m_backend->ScriptAlertAnswer(1);  // no report
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
@@ -149,9 +149,9 @@ TEST_F(ReconcileWindowTest, TicksGiveTheTotalsReconcileAsksForTheReportAndRollba
 
   // Open again: the one entry left; Rollback puts the two back.
   EXPECT_FALSE(During([&](LReconcileWindow* w) {
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ3"}));
-    EXPECT_EQ(LTestText(w, R::kLastDate), Today());
-    EXPECT_EQ(LTestText(w, R::kCalculated), "$1,200.00");
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerReference), (std::vector<std::string>{"GJ3"}));
+    EXPECT_EQ(LTestText(w, ReconcileIds::kLastDate), Today());
+    EXPECT_EQ(LTestText(w, ReconcileIds::kCalculated), "$1,200.00");
     // A double click opens the entry's reference in the general-ledger view; the list is read
     // again when it closes.
     std::string viewed;
@@ -161,15 +161,15 @@ TEST_F(ReconcileWindowTest, TicksGiveTheTotalsReconcileAsksForTheReportAndRollba
       viewed = view->m_platformWindow->Title();
       view->SendCommandNow(kLCmdCancel, 0);
     });
-    LListViewSelectRow(w, R::kLedger, 0);
-    LHeadlessDriver::ChooseCommand(w, R::kCmdOpenEntry);
+    LListViewSelectRow(w, ReconcileIds::kLedger, 0);
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdOpenEntry);
     EXPECT_NE(viewed.find("General Ledger"), std::string::npos) << viewed;
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ3"}));
-    ASSERT_TRUE(LIsControlEnabled(w, R::kRollback));
-    LHeadlessDriver::ChooseCommand(w, R::kRollback);
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ1", "GJ2", "GJ3"}));
-    EXPECT_EQ(LTestText(w, R::kLastDate), "");
-    EXPECT_FALSE(LIsControlEnabled(w, R::kRollback));
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerReference), (std::vector<std::string>{"GJ3"}));
+    ASSERT_TRUE(LIsControlEnabled(w, ReconcileIds::kRollback));
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kRollback);
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerReference), (std::vector<std::string>{"GJ1", "GJ2", "GJ3"}));
+    EXPECT_EQ(LTestText(w, ReconcileIds::kLastDate), "");
+    EXPECT_FALSE(LIsControlEnabled(w, ReconcileIds::kRollback));
   }));
   EXPECT_EQ(Reconcile(), "");
   EXPECT_EQ(AccountText("LastReconciledDate"), "");
@@ -179,9 +179,9 @@ TEST_F(ReconcileWindowTest, AnUnbalancedReconciliationIsCancelledPostponedOrCont
   Post("2024-03-02", "GJ2", "6110", "1110", 5000);
   Post("2024-03-03", "GJ3", "6110", "1110", 10000);
   ASSERT_TRUE(During([&](LReconcileWindow* w) {
-    Tick(w, R::kLedger, 0, true);
+    Tick(w, ReconcileIds::kLedger, 0, true);
     TypeBalance(w, "0");
-    EXPECT_EQ(LTestText(w, R::kOutOfBalance), "$950.00");
+    EXPECT_EQ(LTestText(w, ReconcileIds::kOutOfBalance), "$950.00");
     m_backend->ScriptAlertAnswer(-1);  // the box closed: cancel
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_TRUE(w->IsOpen());
@@ -198,19 +198,19 @@ TEST_F(ReconcileWindowTest, AnUnbalancedReconciliationIsCancelledPostponedOrCont
 
   UseCashDialog();
   ASSERT_TRUE(During([&](LReconcileWindow* w) {
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ3"}));
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerReference), (std::vector<std::string>{"GJ3"}));
     // A payment added from the window joins the list ticked and grey; Check All and Uncheck All.
-    ASSERT_TRUE(LIsControlEnabled(w, R::kAddPayment));
-    LHeadlessDriver::ChooseCommand(w, R::kAddPayment);
+    ASSERT_TRUE(LIsControlEnabled(w, ReconcileIds::kAddPayment));
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kAddPayment);
     EXPECT_EQ(m_cashDialogs, 1);
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerPayments), (std::vector<std::string>{"$100.00", "$12.50"}));
-    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{false, true}));
-    EXPECT_EQ(Colour(w, R::kLedger, 1), (std::vector<int>{190, 190, 190}));
-    LHeadlessDriver::ChooseCommand(w, R::kCmdCheckAll);
-    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{true, true}));
-    LHeadlessDriver::ChooseCommand(w, R::kCmdUncheckAll);
-    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{false, false}));
-    Tick(w, R::kLedger, 0, true);
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerPayments), (std::vector<std::string>{"$100.00", "$12.50"}));
+    EXPECT_EQ(Ticks(w, ReconcileIds::kLedger), (std::vector<bool>{false, true}));
+    EXPECT_EQ(Colour(w, ReconcileIds::kLedger, 1), (std::vector<int>{190, 190, 190}));
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdCheckAll);
+    EXPECT_EQ(Ticks(w, ReconcileIds::kLedger), (std::vector<bool>{true, true}));
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdUncheckAll);
+    EXPECT_EQ(Ticks(w, ReconcileIds::kLedger), (std::vector<bool>{false, false}));
+    Tick(w, ReconcileIds::kLedger, 0, true);
     TypeBalance(w, "0");
     m_backend->ScriptAlertAnswer(-1);
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
@@ -230,7 +230,7 @@ TEST_F(ReconcileWindowTest, AnotherProcessThatReconciledFirstIsToldOfAndNothingI
   Post("2024-03-01", "GJ1", "1110", "4110", 25000);
   Post("2024-03-02", "GJ2", "6110", "1110", 5000);
   ASSERT_FALSE(During([&](LReconcileWindow* w) {
-    Tick(w, R::kLedger, 0, true);
+    Tick(w, ReconcileIds::kLedger, 0, true);
     TypeBalance(w, "1250");
     std::string out;
     ASSERT_EQ(LTestRun({LTestHelperPath("account_reconciler"), m_business, "Bank", "2024-03-01"}, &out), 0) << out;
@@ -241,8 +241,8 @@ TEST_F(ReconcileWindowTest, AnotherProcessThatReconciledFirstIsToldOfAndNothingI
     EXPECT_EQ(w->BubbleTipText().rfind("This account was reconciled elsewhere since its entries were listed.", 0), 0u)
         << w->BubbleTipText();
     EXPECT_EQ(Reconcile(), theirs);
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerReference), (std::vector<std::string>{"GJ2"}));
-    EXPECT_EQ(LTestText(w, R::kLastDate), "2024-03-01");
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerReference), (std::vector<std::string>{"GJ2"}));
+    EXPECT_EQ(LTestText(w, ReconcileIds::kLastDate), "2024-03-01");
   }));
   EXPECT_EQ(AccountText("LastReconciledDate"), "2024-03-01");
 }
@@ -258,43 +258,43 @@ TEST_F(ReconcileWindowTest, AStatementIsMatchedAndItsRowsLinkedByHand) {
                                           "2205.50");
   ASSERT_FALSE(During([&](LReconcileWindow* w) {
     SetStatementDate(w, "2024-03-15");
-    Tick(w, R::kLedger, 1, true);  // ticked by hand before the statement: the load unticks it
+    Tick(w, ReconcileIds::kLedger, 1, true);  // ticked by hand before the statement: the load unticks it
     ASSERT_TRUE(w->LoadStatementFile(path.c_str()));
-    EXPECT_EQ(LTestText(w, R::kStatementCount), "Number of Transactions: 3");
-    EXPECT_EQ(LTestText(w, R::kMatchedCount), "Number of Matched Transactions: 2");
-    EXPECT_EQ(LTestText(w, R::kNewBalance), "$2,205.50");
+    EXPECT_EQ(LTestText(w, ReconcileIds::kStatementCount), "Number of Transactions: 3");
+    EXPECT_EQ(LTestText(w, ReconcileIds::kMatchedCount), "Number of Matched Transactions: 2");
+    EXPECT_EQ(LTestText(w, ReconcileIds::kNewBalance), "$2,205.50");
     // Last of the file first; a payment matches the entry a day before it, not two days after.
-    EXPECT_EQ(LTestListColumn(w, R::kStatement, R::kStatementMemo),
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kStatement, ReconcileIds::kStatementMemo),
               (std::vector<std::string>{"MONTHLY FEE", "TRANSFER IN", "HARDWARE"}));
-    EXPECT_EQ(LTestListColumn(w, R::kStatement, R::kStatementLedgerRef), (std::vector<std::string>{"", "DEP1", "PAY1"}));
-    EXPECT_EQ(Ticks(w, R::kStatement), (std::vector<bool>{false, true, true}));
-    EXPECT_EQ(Colour(w, R::kStatement, 0), (std::vector<int>{150, 0, 0})) << "a fee without a partner";
-    EXPECT_EQ(Colour(w, R::kStatement, 1), (std::vector<int>{0, 190, 0}));
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerBankMemo),
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kStatement, ReconcileIds::kStatementLedgerRef), (std::vector<std::string>{"", "DEP1", "PAY1"}));
+    EXPECT_EQ(Ticks(w, ReconcileIds::kStatement), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(Colour(w, ReconcileIds::kStatement, 0), (std::vector<int>{150, 0, 0})) << "a fee without a partner";
+    EXPECT_EQ(Colour(w, ReconcileIds::kStatement, 1), (std::vector<int>{0, 190, 0}));
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerBankMemo),
               (std::vector<std::string>{"HARDWARE", "", "TRANSFER IN"}));
-    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(Colour(w, R::kLedger, 2), (std::vector<int>{0, 190, 0}));
+    EXPECT_EQ(Ticks(w, ReconcileIds::kLedger), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(Colour(w, ReconcileIds::kLedger, 2), (std::vector<int>{0, 190, 0}));
 
     // A statement row cannot be ticked by hand; unticking a matched one unlinks both rows.
-    Tick(w, R::kStatement, 0, true);
-    EXPECT_EQ(Ticks(w, R::kStatement), (std::vector<bool>{false, true, true}));
-    Tick(w, R::kStatement, 2, false);
-    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerBankMemo), (std::vector<std::string>{"", "", "TRANSFER IN"}));
-    EXPECT_EQ(Colour(w, R::kLedger, 0), (std::vector<int>{0, 0, 0}));
+    Tick(w, ReconcileIds::kStatement, 0, true);
+    EXPECT_EQ(Ticks(w, ReconcileIds::kStatement), (std::vector<bool>{false, true, true}));
+    Tick(w, ReconcileIds::kStatement, 2, false);
+    EXPECT_EQ(Ticks(w, ReconcileIds::kLedger), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerBankMemo), (std::vector<std::string>{"", "", "TRANSFER IN"}));
+    EXPECT_EQ(Colour(w, ReconcileIds::kLedger, 0), (std::vector<int>{0, 0, 0}));
 
     // HARDWARE linked by hand with PAY2 through its drop-down, which offers the entries.
     EXPECT_EQ(w->LinkChoices(false), (std::vector<std::string>{"PAY1", "PAY2", "DEP1"}));
-    LCocoaListViewManager* manager = LFindListManager(w, R::kStatement);
+    LCocoaListViewManager* manager = LFindListManager(w, ReconcileIds::kStatement);
     ASSERT_TRUE(manager);
-    ASSERT_TRUE(manager->OpenPullDownCell(2, R::kStatementLedgerRef));
+    ASSERT_TRUE(manager->OpenPullDownCell(2, ReconcileIds::kStatementLedgerRef));
     manager->ChoosePullDownItem(1);
-    EXPECT_EQ(LTestListColumn(w, R::kStatement, R::kStatementLedgerRef), (std::vector<std::string>{"", "DEP1", "PAY2"}));
-    EXPECT_EQ(Colour(w, R::kStatement, 2), (std::vector<int>{0, 0, 150}));
-    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{false, true, true}));
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerBankMemo), (std::vector<std::string>{"", "HARDWARE", "TRANSFER IN"}));
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kStatement, ReconcileIds::kStatementLedgerRef), (std::vector<std::string>{"", "DEP1", "PAY2"}));
+    EXPECT_EQ(Colour(w, ReconcileIds::kStatement, 2), (std::vector<int>{0, 0, 150}));
+    EXPECT_EQ(Ticks(w, ReconcileIds::kLedger), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerBankMemo), (std::vector<std::string>{"", "HARDWARE", "TRANSFER IN"}));
     // The calculated balance counts the ticked entries: 1000.00 - 45.00 + 1250.00.
-    EXPECT_EQ(LTestText(w, R::kCalculated), "$2,205.00");
+    EXPECT_EQ(LTestText(w, ReconcileIds::kCalculated), "$2,205.00");
 
     // A statement that cannot be read changes nothing.
     const std::string broken = PathOf("broken.ofx");
@@ -302,7 +302,7 @@ TEST_F(ReconcileWindowTest, AStatementIsMatchedAndItsRowsLinkedByHand) {
     m_backend->ScriptAlertAnswer(0);
     EXPECT_FALSE(w->LoadStatementFile(broken.c_str()));
     EXPECT_EQ(m_backend->ShownAlerts().back().messageText, "Transaction Import Error");
-    EXPECT_EQ(LListViewGetRowCount(w, R::kStatement), 3);
+    EXPECT_EQ(LListViewGetRowCount(w, ReconcileIds::kStatement), 3);
   }));
 }
 
@@ -315,15 +315,15 @@ TEST_F(ReconcileWindowTest, AFeeRecordedFromTheStatementIsRememberedAndOfferedNe
   ASSERT_FALSE(During([&](LReconcileWindow* w) {
     SetStatementDate(w, "2024-03-31");
     ASSERT_TRUE(w->LoadStatementFile(march.c_str()));
-    EXPECT_FALSE(LIsControlEnabled(w, R::kAddFromStatement));
-    LListViewSelectRow(w, R::kStatement, 0);
-    LHeadlessDriver::ChooseCommand(w, R::kAddFromStatement);
+    EXPECT_FALSE(LIsControlEnabled(w, ReconcileIds::kAddFromStatement));
+    LListViewSelectRow(w, ReconcileIds::kStatement, 0);
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kAddFromStatement);
     EXPECT_EQ(m_cashDialogs, 1);
-    EXPECT_EQ(LTestListColumn(w, R::kLedger, R::kLedgerPayments), (std::vector<std::string>{"$12.50"}));
-    EXPECT_EQ(Ticks(w, R::kLedger), (std::vector<bool>{true}));
-    EXPECT_EQ(Ticks(w, R::kStatement), (std::vector<bool>{true}));
+    EXPECT_EQ(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerPayments), (std::vector<std::string>{"$12.50"}));
+    EXPECT_EQ(Ticks(w, ReconcileIds::kLedger), (std::vector<bool>{true}));
+    EXPECT_EQ(Ticks(w, ReconcileIds::kStatement), (std::vector<bool>{true}));
     // Recorded once: the line is not recorded again.
-    LHeadlessDriver::ChooseCommand(w, R::kAddFromStatement);
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kAddFromStatement);
     EXPECT_EQ(m_cashDialogs, 1);
     EXPECT_EQ(w->BubbleTipText(), "This statement line was recorded before, here or elsewhere. Nothing was recorded.");
   }));
@@ -342,17 +342,17 @@ TEST_F(ReconcileWindowTest, AFeeRecordedFromTheStatementIsRememberedAndOfferedNe
     SetStatementDate(w, "2024-04-30");
     ASSERT_TRUE(w->LoadStatementFile(april.c_str()));
     EXPECT_EQ(LedgerText(), before) << "nothing is recorded on loading";
-    EXPECT_EQ(Ticks(w, R::kStatement), (std::vector<bool>{false}));
-    LListViewSelectRow(w, R::kStatement, 0);
+    EXPECT_EQ(Ticks(w, ReconcileIds::kStatement), (std::vector<bool>{false}));
+    LListViewSelectRow(w, ReconcileIds::kStatement, 0);
     m_backend->ScriptAlertAnswer(0);  // Record Remembered
-    LHeadlessDriver::ChooseCommand(w, R::kAddFromStatement);
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kAddFromStatement);
     EXPECT_EQ(m_backend->ShownAlerts().back().messageText, "Remembered Transaction");
     EXPECT_EQ(m_cashDialogs, 1) << "the remembered postings need no dialog";
-    EXPECT_EQ(Ticks(w, R::kStatement), (std::vector<bool>{true}));
-    EXPECT_NE(LTestListColumn(w, R::kLedger, R::kLedgerReference).back(), "");
+    EXPECT_EQ(Ticks(w, ReconcileIds::kStatement), (std::vector<bool>{true}));
+    EXPECT_NE(LTestListColumn(w, ReconcileIds::kLedger, ReconcileIds::kLedgerReference).back(), "");
     // Offered again, it is refused: the line was recorded.
-    LHeadlessDriver::ChooseCommand(w, R::kCmdRecordRemembered);
-    LHeadlessDriver::ChooseCommand(w, R::kAddFromStatement);
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdRecordRemembered);
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kAddFromStatement);
     EXPECT_EQ(w->BubbleTipText(), "This statement line was recorded before, here or elsewhere. Nothing was recorded.");
   }));
   EXPECT_EQ(Field("6200", "TotalBalance"), 2500) << "the fee recorded twice in all: March's and April's";

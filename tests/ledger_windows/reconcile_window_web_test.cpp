@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace R = LReconcileIds;
+namespace ReconcileIds = LReconcileIds;
 
 constexpr char kState[] = "name='reconstate' id='reconstate' value='";
 // The page's rows as its form posts them ticked: OPEN and CHQ1.
@@ -93,14 +93,14 @@ class ReconcileWindowWebTest : public PurchasePagesTest {
   void TickAllBalanced(LReconcileWindow* w) {
     LTime day = 0;
     LParseDateTime(&day, "2024-03-15", "12:00:00");
-    LDatePickerSetTime(w, R::kStatementDate, day);
-    LHeadlessDriver::ChooseCommand(w, R::kCmdDateChanged);
-    ASSERT_EQ(LListViewGetRowCount(w, R::kLedger), 2);
-    for (int row = 0; row < 2; ++row) LListViewSetRowChecked(w, R::kLedger, row, true);
-    LHeadlessDriver::ChooseCommand(w, R::kCmdLedgerTicked);
-    LSetControlText(w, R::kNewBalance, "4987.71");
-    LHeadlessDriver::ChooseCommand(w, R::kCmdBalanceTyped);
-    EXPECT_EQ(LTestText(w, R::kOutOfBalance), "$0.00");
+    LDatePickerSetTime(w, ReconcileIds::kStatementDate, day);
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdDateChanged);
+    ASSERT_EQ(LListViewGetRowCount(w, ReconcileIds::kLedger), 2);
+    for (int row = 0; row < 2; ++row) LListViewSetRowChecked(w, ReconcileIds::kLedger, row, true);
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdLedgerTicked);
+    LSetControlText(w, ReconcileIds::kNewBalance, "4987.71");
+    LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdBalanceTyped);
+    EXPECT_EQ(LTestText(w, ReconcileIds::kOutOfBalance), "$0.00");
   }
   bool During(const std::function<void(LReconcileWindow*)>& step) {
     m_backend->ScriptModalStep([step] {
@@ -151,8 +151,8 @@ TEST_F(ReconcileWindowWebTest, TheDesktopAndTheWebPageEachRefuseTheReconciliatio
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(w->BubbleTipText().rfind("This account was reconciled elsewhere", 0), 0u) << w->BubbleTipText();
     EXPECT_EQ(ReconcileFile(), pages);
-    EXPECT_EQ(LListViewGetRowCount(w, R::kLedger), 0) << "the entries the page reconciled are gone from the list";
-    EXPECT_EQ(LTestText(w, R::kLastDate), "2024-03-15");
+    EXPECT_EQ(LListViewGetRowCount(w, ReconcileIds::kLedger), 0) << "the entries the page reconciled are gone from the list";
+    EXPECT_EQ(LTestText(w, ReconcileIds::kLastDate), "2024-03-15");
   }));
 }
 

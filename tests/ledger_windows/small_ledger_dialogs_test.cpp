@@ -16,8 +16,8 @@
 
 namespace {
 
-namespace A = LAccountLineIds;
-namespace P = LPaymentAllocationIds;
+namespace AccountLineIds = LAccountLineIds;
+namespace PaymentAllocationIds = LPaymentAllocationIds;
 
 class SmallLedgerDialogsTest : public LSalesWindowTest {
  protected:
@@ -56,24 +56,24 @@ TEST_F(SmallLedgerDialogsTest, TheAccountLineFollowsItsAccountAndFormatsTheAmoun
   EXPECT_TRUE(AccountLine(line, false, [](LDialogBase* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Add Account");
     // An income account with no amount shows CR; with the tax flag clear the tax list is idle.
-    EXPECT_EQ(Selected(w, A::kDescription), "Sales");
-    EXPECT_EQ(Combo(w, A::kSide), "CR");
-    EXPECT_TRUE(Items(w, A::kTax).empty());
-    EXPECT_FALSE(LIsControlEnabled(w, A::kTax));
+    EXPECT_EQ(Selected(w, AccountLineIds::kDescription), "Sales");
+    EXPECT_EQ(Combo(w, AccountLineIds::kSide), "CR");
+    EXPECT_TRUE(Items(w, AccountLineIds::kTax).empty());
+    EXPECT_FALSE(LIsControlEnabled(w, AccountLineIds::kTax));
     // Typing 1000 and leaving formats it; leaving unchanged does not.
-    Press(w, A::kCmdAmountEntered);
-    LSetControlText(w, A::kAmount, "1000");
-    Press(w, A::kCmdAmountLeft);
-    EXPECT_EQ(LTestText(w, A::kAmount), "$1,000.00");
+    Press(w, AccountLineIds::kCmdAmountEntered);
+    LSetControlText(w, AccountLineIds::kAmount, "1000");
+    Press(w, AccountLineIds::kCmdAmountLeft);
+    EXPECT_EQ(LTestText(w, AccountLineIds::kAmount), "$1,000.00");
     // With an amount the side stays when the account changes.
-    LComboBoxSetText(w, A::kNumber, "1110");
-    Press(w, A::kNumber);
-    EXPECT_EQ(Selected(w, A::kDescription), "Bank");
-    EXPECT_EQ(Combo(w, A::kSide), "CR");
+    LComboBoxSetText(w, AccountLineIds::kNumber, "1110");
+    Press(w, AccountLineIds::kNumber);
+    EXPECT_EQ(Selected(w, AccountLineIds::kDescription), "Bank");
+    EXPECT_EQ(Combo(w, AccountLineIds::kSide), "CR");
     // A description gives the first account that has it.
-    LPullDownSelectText(w, A::kDescription, "Repairs");
-    Press(w, A::kDescription);
-    EXPECT_EQ(Combo(w, A::kNumber), "6120");
+    LPullDownSelectText(w, AccountLineIds::kDescription, "Repairs");
+    Press(w, AccountLineIds::kDescription);
+    EXPECT_EQ(Combo(w, AccountLineIds::kNumber), "6120");
   }));
   EXPECT_EQ(line.number, "6120");
   EXPECT_EQ(line.description, "Repairs");
@@ -86,14 +86,14 @@ TEST_F(SmallLedgerDialogsTest, AnUnknownNumberIsAcceptedAndAnExpenseOffersTheTax
   LAccountLine line;
   line.number = "9999";
   EXPECT_TRUE(AccountLine(line, true, [](LDialogBase* w) {
-    EXPECT_EQ(Combo(w, A::kSide), "DR");
-    EXPECT_EQ(Items(w, A::kTax), (std::vector<std::string>{"None"}));
-    LComboBoxSetText(w, A::kNumber, "6120");
-    Press(w, A::kNumber);
-    EXPECT_EQ(Items(w, A::kTax), (std::vector<std::string>{"Default", "None", "Sales Tax", "Reduced"}));
-    LComboBoxSetText(w, A::kNumber, "9999");
-    Press(w, A::kNumber);
-    LSetControlText(w, A::kAmount, "5");
+    EXPECT_EQ(Combo(w, AccountLineIds::kSide), "DR");
+    EXPECT_EQ(Items(w, AccountLineIds::kTax), (std::vector<std::string>{"None"}));
+    LComboBoxSetText(w, AccountLineIds::kNumber, "6120");
+    Press(w, AccountLineIds::kNumber);
+    EXPECT_EQ(Items(w, AccountLineIds::kTax), (std::vector<std::string>{"Default", "None", "Sales Tax", "Reduced"}));
+    LComboBoxSetText(w, AccountLineIds::kNumber, "9999");
+    Press(w, AccountLineIds::kNumber);
+    LSetControlText(w, AccountLineIds::kAmount, "5");
   }));
   EXPECT_EQ(line.number, "9999");
   EXPECT_EQ(line.amount, 500);
@@ -105,13 +105,13 @@ TEST_F(SmallLedgerDialogsTest, AnUnknownNumberIsAcceptedAndAnExpenseOffersTheTax
       empty, false, [](LDialogBase* w) {
         Press(w, kLCmdOK);
         EXPECT_TRUE(w->IsOpen());
-        EXPECT_EQ(w->BubbleTipTarget(), A::kNumber);
+        EXPECT_EQ(w->BubbleTipTarget(), AccountLineIds::kNumber);
         EXPECT_EQ(w->BubbleTipText(), "Please select an account number.");
-        LComboBoxSetText(w, A::kNumber, "6120");
-        Press(w, A::kNumber);
-        LSetControlText(w, A::kAmount, "");
+        LComboBoxSetText(w, AccountLineIds::kNumber, "6120");
+        Press(w, AccountLineIds::kNumber);
+        LSetControlText(w, AccountLineIds::kAmount, "");
         Press(w, kLCmdOK);
-        EXPECT_EQ(w->BubbleTipTarget(), A::kAmount);
+        EXPECT_EQ(w->BubbleTipTarget(), AccountLineIds::kAmount);
         EXPECT_EQ(w->BubbleTipText(), "Please enter the amount.");
         w->SendCommandNow(kLCmdCancel, 0);
       }));
@@ -132,15 +132,15 @@ TEST_F(SmallLedgerDialogsTest, TheAppliedAmountIsSavedFormattedOrDroppedByBack) 
     int64_t applied = 5000;
     ScriptModal<LDialogBase>([&](LDialogBase* w) {
       EXPECT_EQ(w->m_platformWindow->Title(), "Edit Bill");
-      EXPECT_EQ(LTestText(w, P::kNumberLabel), "Bill No.:");
-      EXPECT_EQ(LTestText(w, P::kNumber), "B-7");
-      EXPECT_EQ(LTestText(w, P::kApplied), "$50.00");
+      EXPECT_EQ(LTestText(w, PaymentAllocationIds::kNumberLabel), "Bill No.:");
+      EXPECT_EQ(LTestText(w, PaymentAllocationIds::kNumber), "B-7");
+      EXPECT_EQ(LTestText(w, PaymentAllocationIds::kApplied), "$50.00");
       EXPECT_EQ(LTestText(w, kLCmdOK), "Save");
       EXPECT_EQ(LTestText(w, kLCmdCancel), "Back");
-      Press(w, P::kCmdAppliedEntered);
-      LSetControlText(w, P::kApplied, "12.5");
-      Press(w, P::kCmdAppliedLeft);
-      EXPECT_EQ(LTestText(w, P::kApplied), "$12.50");
+      Press(w, PaymentAllocationIds::kCmdAppliedEntered);
+      LSetControlText(w, PaymentAllocationIds::kApplied, "12.5");
+      Press(w, PaymentAllocationIds::kCmdAppliedLeft);
+      EXPECT_EQ(LTestText(w, PaymentAllocationIds::kApplied), "$12.50");
       w->SendCommandNow(c.button, 0);
     });
     EXPECT_EQ(RunEditPaymentAllocationDialog(nullptr, m_profile, bill, applied), c.saved);

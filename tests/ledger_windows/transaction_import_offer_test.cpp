@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace C = LCashEntryIds;
+namespace CashEntryIds = LCashEntryIds;
 
 class TransactionImportOfferTest : public LSalesWindowTest {
  protected:
@@ -51,20 +51,20 @@ TEST_F(TransactionImportOfferTest, EachTransactionIsOfferedInTheDialogAndTheAnsw
   // The deposit is allocated and recorded; the payment is closed unrecorded.
   ScriptModal<LCashEntryDlg>([this](LCashEntryDlg* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Receipts and Deposits");
-    EXPECT_EQ(LTestText(w, C::kAmount), "$1,250.50");
-    EXPECT_EQ(LTestText(w, C::kReference), "R1");
-    EXPECT_EQ(LTestLongText(w, C::kMemo), "Deposit");
-    w->SendCommandNow(C::kAdd, 0);
+    EXPECT_EQ(LTestText(w, CashEntryIds::kAmount), "$1,250.50");
+    EXPECT_EQ(LTestText(w, CashEntryIds::kReference), "R1");
+    EXPECT_EQ(LTestLongText(w, CashEntryIds::kMemo), "Deposit");
+    w->SendCommandNow(CashEntryIds::kAdd, 0);
     LHeadlessDriver::Settle();
-    EXPECT_EQ(LTestListColumn(w, C::kGrid, C::kColAccount), (std::vector<std::string>{"4110 - Sales"}));
+    EXPECT_EQ(LTestListColumn(w, CashEntryIds::kGrid, CashEntryIds::kColAccount), (std::vector<std::string>{"4110 - Sales"}));
     m_backend->ScriptAlertAnswer(0);
     w->SendCommandNow(kLCmdOK, 0);
     LHeadlessDriver::Settle();
     // The next transaction's dialog opens once this one is closed.
     ScriptModal<LCashEntryDlg>([](LCashEntryDlg* next) {
       EXPECT_EQ(next->m_platformWindow->Title(), "Payments and Purchases");
-      EXPECT_EQ(LTestText(next, C::kAmount), "$70.00");
-      EXPECT_EQ(LTestText(next, C::kReference), "PMT[AUTO]");
+      EXPECT_EQ(LTestText(next, CashEntryIds::kAmount), "$70.00");
+      EXPECT_EQ(LTestText(next, CashEntryIds::kReference), "PMT[AUTO]");
     });
   });
   LLongString answer;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char kVersionsPath[] = "/versions/quillmere_mac.txt";
+constexpr const char kVersionCheckVersionsPath[] = "/versions/quillmere_mac.txt";
 
 class VersionCheckTest : public LMakerPeerTest {
  protected:
@@ -29,7 +29,7 @@ class VersionCheckTest : public LMakerPeerTest {
 };
 
 TEST_F(VersionCheckTest, AVersionsFileOverTlsFillsTheRecord) {
-  Serve(kVersionsPath, "version=13.10&info=https://maker.example/new.html&download=https://maker.example/get\n");
+  Serve(kVersionCheckVersionsPath, "version=13.10&info=https://maker.example/new.html&download=https://maker.example/get\n");
   SetSite(kLMakerFilesSite, Site() + "/");
   LVersionInfo info;
   ASSERT_EQ(0, Check(&info));
@@ -67,9 +67,9 @@ TEST_F(VersionCheckTest, RepliesWithoutVersionInformation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.body == "-")
-      unlink(PathOf(std::string("www") + kVersionsPath).c_str());
+      unlink(PathOf(std::string("www") + kVersionCheckVersionsPath).c_str());
     else
-      Serve(kVersionsPath, c.body);
+      Serve(kVersionCheckVersionsPath, c.body);
     SetSite(kLMakerFilesSite, c.site.empty() ? Site() : c.site);
     LVersionInfo info;
     EXPECT_EQ(2, Check(&info));
@@ -78,9 +78,9 @@ TEST_F(VersionCheckTest, RepliesWithoutVersionInformation) {
 }
 
 TEST_F(VersionCheckTest, AGigabyteVersionsFileIsRefusedAfterItsFirstBytes) {
-  Serve(kVersionsPath, "version=99.0&info=https://maker.example/i&download=x&");
+  Serve(kVersionCheckVersionsPath, "version=99.0&info=https://maker.example/i&download=x&");
   // A sparse file: a gigabyte as the server sends it, nothing on the disk.
-  const int fd = open(PathOf(std::string("www") + kVersionsPath).c_str(), O_WRONLY);
+  const int fd = open(PathOf(std::string("www") + kVersionCheckVersionsPath).c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, 1LL << 30), 0);
   close(fd);
@@ -120,7 +120,7 @@ TEST_F(VersionCheckTest, AServerThatNeverAnswersOrIsNotTrustedFailsTheTransfer) 
 }
 
 TEST_F(VersionCheckTest, CancelAndATaskThatNeverRan) {
-  Serve(kVersionsPath, "version=13.10&info=https://maker.example/new.html&download=x");
+  Serve(kVersionCheckVersionsPath, "version=13.10&info=https://maker.example/new.html&download=x");
   SetSite(kLMakerFilesSite, Site());
   m_runner.host.cancel = true;
   LVersionInfo info;
@@ -136,7 +136,7 @@ TEST_F(VersionCheckTest, CancelAndATaskThatNeverRan) {
 }
 
 TEST_F(VersionCheckTest, TheNewestVersionIsKeptAndAKnownNewerOneNeedsNoRequest) {
-  Serve(kVersionsPath, "version=13.25&info=https://maker.example/new.html&download=x");
+  Serve(kVersionCheckVersionsPath, "version=13.25&info=https://maker.example/new.html&download=x");
   SetSite(kLMakerFilesSite, Site());
   double newest = 0;
   ASSERT_EQ(0, GetNewestVersion(&newest, nullptr));

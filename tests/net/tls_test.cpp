@@ -13,15 +13,15 @@
 
 namespace {
 
-std::string g_certs;  // the suite's certificate folder
+std::string g_tlsCerts;  // the suite's certificate folder
 
 class TlsTest : public LTempFolderTest {
  protected:
   static void SetUpTestSuite() {
-    g_certs = LTestHome() + "/tls-certs";
-    mkdir(g_certs.c_str(), 0700);
-    ASSERT_TRUE(LTestMakeCertificates(g_certs));
-    ASSERT_TRUE(LTlsSetExtraTrustFile((g_certs + "/ca.pem").c_str()));
+    g_tlsCerts = LTestHome() + "/tls-certs";
+    mkdir(g_tlsCerts.c_str(), 0700);
+    ASSERT_TRUE(LTestMakeCertificates(g_tlsCerts));
+    ASSERT_TRUE(LTlsSetExtraTrustFile((g_tlsCerts + "/ca.pem").c_str()));
   }
   static void TearDownTestSuite() { LTlsSetExtraTrustFile(nullptr); }
 
@@ -29,7 +29,7 @@ class TlsTest : public LTempFolderTest {
   uint16_t StartServer(const std::string& cert, std::vector<std::string> extra = {}) {
     uint16_t port = LTestFreePort();
     std::vector<std::string> argv = {"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
-                                     "-cert", g_certs + "/" + cert + ".pem", "-key", g_certs + "/" + cert + ".key",
+                                     "-cert", g_tlsCerts + "/" + cert + ".pem", "-key", g_tlsCerts + "/" + cert + ".key",
                                      "-www", "-quiet"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     EXPECT_TRUE(m_server.Start(argv, PathOf("s_server.log")));
@@ -110,8 +110,8 @@ while True:
         conn.close()
 )");
   uint16_t port = LTestFreePort();
-  ASSERT_TRUE(m_server.Start({"/usr/bin/python3", PathOf("tls_server.py"), std::to_string(port), g_certs + "/good.pem",
-                              g_certs + "/good.key"},
+  ASSERT_TRUE(m_server.Start({"/usr/bin/python3", PathOf("tls_server.py"), std::to_string(port), g_tlsCerts + "/good.pem",
+                              g_tlsCerts + "/good.key"},
                              PathOf("tls_server.log")));
   ASSERT_TRUE(LTestWaitForPort(port, 10000));
   for (const char* path : {"/clean", "/cut"}) {

@@ -23,7 +23,7 @@ namespace {
 
 namespace C = LConsolidatedIds;
 
-struct RecordingPresenter : LReportPresenter {
+struct ConsolidatedRecordingPresenter : LReportPresenter {
   void ShowReport(LWindow*, LReport& report) override {
     titles.push_back(report.Title.c_str());
     std::string bank;
@@ -116,7 +116,7 @@ class ConsolidatedReportsDialogTest : public LReportsTest {
   }
 
   LHeadlessBackend* m_backend = nullptr;
-  RecordingPresenter m_presenter;
+  ConsolidatedRecordingPresenter m_presenter;
   LReportPresenter* m_previous = nullptr;
   std::string m_second;
 };

@@ -36,12 +36,12 @@ namespace {
 namespace R = LCustomReportIds;
 namespace F = LFieldDialogIds;
 
-LWindow* Modal() {
+LWindow* CustomReportsModal() {
   LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
   return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
 }
 
-std::string Text(LWindow* w, int id) {
+std::string CustomReportsText(LWindow* w, int id) {
   LLongString text;
   return LGetControlTextLong(w, id, &text) ? text.c_str() : "";
 }
@@ -80,7 +80,7 @@ class CustomReportsWindowTest : public LFormsTest {
   template <class T>
   void ScriptModal(const std::function<void(T*)>& step) {
     m_backend->ScriptModalStep([step] {
-      T* w = dynamic_cast<T*>(Modal());
+      T* w = dynamic_cast<T*>(CustomReportsModal());
       ASSERT_TRUE(w) << "the modal window is not the one expected";
       LHeadlessDriver::Settle();
       step(w);
@@ -126,7 +126,7 @@ TEST_F(CustomReportsWindowTest, ABusinessWithoutFormsGetsOneOnNewAndItsReportIsE
     EXPECT_TRUE(LIsControlEnabled(w, R::kAddField));
     EXPECT_TRUE(w->m_toolBar.IsCommandEnabled(R::kCmdPreview));
     EXPECT_FALSE(FieldColumn(w, 0).empty());
-    EXPECT_FALSE(Text(w, R::kText).empty());
+    EXPECT_FALSE(CustomReportsText(w, R::kText).empty());
 
     // A period of the list: the form's period changes, the pickers show it and are disabled.
     Choose(w, R::kPeriod, 2, R::kCmdPeriodChosen);  // This Month
@@ -165,7 +165,7 @@ TEST_F(CustomReportsWindowTest, ABusinessWithoutFormsGetsOneOnNewAndItsReportIsE
     EXPECT_FALSE(w->Form().IsModified());
     Do(w, R::kEditMode);
     EXPECT_STREQ(LGetButtonText(w, R::kEditMode, button), "Edit Form");
-    EXPECT_EQ(Text(w, R::kText), "Takings from 03/01/2024 to 03/31/2024");
+    EXPECT_EQ(CustomReportsText(w, R::kText), "Takings from 03/01/2024 to 03/31/2024");
   });
   LTemplateReport saved(m_profile);
   ASSERT_TRUE(saved.Load("Form1"));
@@ -187,11 +187,11 @@ TEST_F(CustomReportsWindowTest, FieldsAreAddedAndEditedThroughTheFieldDialogWith
     const auto broken = std::find(names.begin(), names.end(), "Broken");
     ASSERT_NE(broken, names.end());
     EXPECT_EQ(FieldColumn(w, 2)[broken - names.begin()], "[error]");
-    EXPECT_NE(Text(w, R::kText).find("broken "), std::string::npos);
+    EXPECT_NE(CustomReportsText(w, R::kText).find("broken "), std::string::npos);
     // Its dialog shows the error above the inputs in dark red.
     LListViewSelectRow(w, R::kFields, static_cast<int>(broken - names.begin()));
     ScriptModal<TemplateReportFieldDlg>([&](TemplateReportFieldDlg* d) {
-      EXPECT_EQ(Text(d, F::kPrompt), w->Form().FindField("Broken")->error.c_str());
+      EXPECT_EQ(CustomReportsText(d, F::kPrompt), w->Form().FindField("Broken")->error.c_str());
       auto* label = static_cast<LCocoaTextStaticImpl*>(LFindControlOf(d, F::kPrompt));
       ASSERT_TRUE(label && label->HasTextColor());
       EXPECT_NEAR(label->TextColor()[0], 0xBE00 / 65535.0, 0.01);
@@ -238,7 +238,7 @@ TEST_F(CustomReportsWindowTest, FieldsAreAddedAndEditedThroughTheFieldDialogWith
         Do(a, kLCmdOK);
       });
       Do(d, F::kEditValue);
-      EXPECT_EQ(Text(d, F::kValue), "1110:PERIODSTART:PERIODEND");
+      EXPECT_EQ(CustomReportsText(d, F::kValue), "1110:PERIODSTART:PERIODEND");
       LSetControlText(d, F::kName, "Cash");
       Do(d, kLCmdOK);
       EXPECT_FALSE(d->IsOpen());
@@ -254,17 +254,17 @@ TEST_F(CustomReportsWindowTest, FieldsAreAddedAndEditedThroughTheFieldDialogWith
     LListViewSelectRow(w, R::kFields, static_cast<int>(cash - after.begin()));
     ScriptModal<TemplateReportFieldDlg>([&](TemplateReportFieldDlg* d) {
       EXPECT_EQ(d->m_platformWindow->Title(), "Edit Field");
-      EXPECT_EQ(Text(d, F::kName), "Cash");
+      EXPECT_EQ(CustomReportsText(d, F::kName), "Cash");
       Choose(d, F::kType, 4, F::kCmdTypeChanged);  // True/False Value
-      EXPECT_EQ(Text(d, F::kValue), "");
+      EXPECT_EQ(CustomReportsText(d, F::kValue), "");
       LSetControlText(d, F::kValue, "0:Approved");
       ScriptModal<TemplateReportFieldEditBoolDlg>([&](TemplateReportFieldEditBoolDlg* b) {
         EXPECT_EQ(Selected(b, F::kList), "False");
-        EXPECT_EQ(Text(b, F::kStateName), "Approved");
+        EXPECT_EQ(CustomReportsText(b, F::kStateName), "Approved");
         Do(b, kLCmdOK);
       });
       Do(d, F::kEditValue);
-      EXPECT_EQ(Text(d, F::kValue), "0:Approved");
+      EXPECT_EQ(CustomReportsText(d, F::kValue), "0:Approved");
       Do(d, kLCmdOK);
     });
     Do(w, R::kEditField);
@@ -366,9 +366,9 @@ TEST_F(CustomReportsWindowTest, TheValueDialogsBuildAndReadTheirValues) {
   // The true/false dialog: choosing a state writes its word.
   TemplateReportFieldEditBoolDlg yesNo(form, "");
   ScriptModal<TemplateReportFieldEditBoolDlg>([&](TemplateReportFieldEditBoolDlg* d) {
-    EXPECT_EQ(Text(d, F::kStateName), "Yes");
+    EXPECT_EQ(CustomReportsText(d, F::kStateName), "Yes");
     Choose(d, F::kList, 0, 1101);
-    EXPECT_EQ(Text(d, F::kStateName), "No");
+    EXPECT_EQ(CustomReportsText(d, F::kStateName), "No");
     Do(d, kLCmdOK);
   });
   ASSERT_TRUE(yesNo.DoModal(nullptr, TemplateReportFieldEditBoolDlg::Template()));

@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace V = LReportViewIds;
+namespace ReportViewIds = LReportViewIds;
 
 // The journal view's rows as (reference, account) pairs.
 std::vector<std::pair<std::string, std::string>> JournalRows(LWindow* view) {
@@ -59,7 +59,7 @@ class ReportViewWindowTest : public LReportWindowsTest {
     });
     EXPECT_TRUE(report.Show(nullptr));
   }
-  static std::vector<std::string> ListColumn(LWindow* w, int column) { return LTestListColumn(w, V::kList, column); }
+  static std::vector<std::string> ListColumn(LWindow* w, int column) { return LTestListColumn(w, ReportViewIds::kList, column); }
 };
 
 }  // namespace
@@ -69,19 +69,19 @@ TEST_F(ReportViewWindowTest, TheWindowShowsTheReportAndSortsAClickedColumnWithTo
   report.Title = "Invoices\nReport";
   ShowWith(report, [&](LReportViewWindow* w) {
     EXPECT_EQ(Title(w), "Report: Invoices\nReport");
-    EXPECT_EQ(LTestText(w, V::kTitle), "InvoicesReport") << "one line in the window";
-    EXPECT_EQ(LTestText(w, V::kSubtitle), report.Subtitle.c_str());
-    EXPECT_EQ(LFindControlOf(w, V::kSummaryLabel3) != nullptr, !report.SummaryLabel3.IsEmpty());
+    EXPECT_EQ(LTestText(w, ReportViewIds::kTitle), "InvoicesReport") << "one line in the window";
+    EXPECT_EQ(LTestText(w, ReportViewIds::kSubtitle), report.Subtitle.c_str());
+    EXPECT_EQ(LFindControlOf(w, ReportViewIds::kSummaryLabel3) != nullptr, !report.SummaryLabel3.IsEmpty());
     EXPECT_EQ(ListRows(w).size(), report.ListedRowCount());
-    EXPECT_EQ(LListViewGetSelectedRow(w, V::kList), 0);
+    EXPECT_EQ(LListViewGetSelectedRow(w, ReportViewIds::kList), 0);
     EXPECT_EQ(ListColumn(w, 1), (std::vector<std::string>{"1", "2", "3", ""}));
 
     // Amounts by their value, the total row still last.
-    LListViewSortByColumn(w, V::kList, 7, true);
+    LListViewSortByColumn(w, ReportViewIds::kList, 7, true);
     EXPECT_EQ(ListColumn(w, 1), (std::vector<std::string>{"3", "2", "1", ""}));
     EXPECT_EQ(ListRows(w).back()[0], "Total");
     // Dates as dates: 02/03 before 09/03 before 10/03, and back again descending.
-    LListViewSortByColumn(w, V::kList, 0, false);
+    LListViewSortByColumn(w, ReportViewIds::kList, 0, false);
     EXPECT_EQ(ListColumn(w, 1), (std::vector<std::string>{"2", "1", "3", ""}));
     // The report itself is in the list's order, so its files are too.
     EXPECT_EQ(Column(report, 1), (std::vector<std::string>{"2", "1", "3", ""}));
@@ -89,12 +89,12 @@ TEST_F(ReportViewWindowTest, TheWindowShowsTheReportAndSortsAClickedColumnWithTo
     // The preview shows the report's pages.
     std::string preview;
     Script([&](LWindow* shown) { preview = Title(shown); });
-    LHeadlessDriver::ChooseCommand(w, V::kCmdPreview);
+    LHeadlessDriver::ChooseCommand(w, ReportViewIds::kCmdPreview);
     EXPECT_EQ(preview, "Preview");
 
     const std::string csv = LTestHome() + "/sorted.csv";
     m_backend->ScriptFilePanel(true, csv);
-    LHeadlessDriver::ChooseCommand(w, V::kCmdSaveCsv);
+    LHeadlessDriver::ChooseCommand(w, ReportViewIds::kCmdSaveCsv);
     ASSERT_FALSE(m_backend->ShownFilePanels().empty());
     EXPECT_EQ(m_backend->ShownFilePanels().back().title, "Save to CSV");
     EXPECT_EQ(m_backend->ShownFilePanels().back().name, "Harbour Timber Invoices Report.csv");
@@ -112,7 +112,7 @@ TEST_F(ReportViewWindowTest, ThePdfIsWrittenWhereChosenAndALockedFileIsRefusedIn
     const std::string folder = LTestHome() + "/pdfs";
     (void)mkdir(folder.c_str(), 0700);
     m_backend->ScriptFilePanel(true, folder + "/invoices.pdf");
-    LHeadlessDriver::ChooseCommand(w, V::kCmdSavePdf);
+    LHeadlessDriver::ChooseCommand(w, ReportViewIds::kCmdSavePdf);
     const LFilePanelRequest& asked = m_backend->ShownFilePanels().back();
     EXPECT_EQ(asked.title, "Save As PDF");
     // "<company> <title>" cut to 49 bytes, "/" as "-".
@@ -127,7 +127,7 @@ TEST_F(ReportViewWindowTest, ThePdfIsWrittenWhereChosenAndALockedFileIsRefusedIn
     LTestAcceptingPrintPanel panel;
     panel.m_destination = folder + "/printed.pdf";
     LSetPrintPanel(&panel);
-    LHeadlessDriver::ChooseCommand(w, V::kCmdPrint);
+    LHeadlessDriver::ChooseCommand(w, ReportViewIds::kCmdPrint);
     LSetPrintPanel(nullptr);
     EXPECT_EQ(panel.m_shown, 1) << testing::PrintToString(panel.m_failures);
     std::string text, info;
@@ -144,7 +144,7 @@ TEST_F(ReportViewWindowTest, ThePdfIsWrittenWhereChosenAndALockedFileIsRefusedIn
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
     m_backend->ScriptFilePanel(true, locked);
     m_backend->ScriptAlertAnswer(0);
-    LHeadlessDriver::ChooseCommand(w, V::kCmdSavePdf);
+    LHeadlessDriver::ChooseCommand(w, ReportViewIds::kCmdSavePdf);
     ASSERT_FALSE(m_backend->ShownAlerts().empty());
     EXPECT_EQ(m_backend->ShownAlerts().back().title, "Save to PDF");
     const auto& alert = m_backend->ShownAlerts().back();
@@ -172,7 +172,7 @@ TEST_F(ReportViewWindowTest, TheReportGoesByEmailAsAPdfToARealServer) {
       ask->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
     });
-    LHeadlessDriver::ChooseCommand(w, V::kCmdEmail);
+    LHeadlessDriver::ChooseCommand(w, ReportViewIds::kCmdEmail);
   });
   ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
   std::string read;
@@ -213,7 +213,7 @@ TEST_F(ReportViewWindowTest, TheReportGoesByFaxAsAPdfToTheNumbersAddressAtTheGat
       ask->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
     });
-    LHeadlessDriver::ChooseCommand(w, V::kCmdFax);
+    LHeadlessDriver::ChooseCommand(w, ReportViewIds::kCmdFax);
   });
   EXPECT_EQ(proposed, "441619990000");
   ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
@@ -252,19 +252,19 @@ TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKe
     ASSERT_GE(bank, 0);
     ASSERT_GE(total, 0);
     // A total row names no account: nothing opens (no modal window is scripted for it).
-    LListViewSelectRow(w, V::kList, total);
-    w->SendCommandNow(V::kCmdOpenRow, 0);
+    LListViewSelectRow(w, ReportViewIds::kList, total);
+    w->SendCommandNow(ReportViewIds::kCmdOpenRow, 0);
     // The bank's row opens its lines from the first ledger day to the sheet's date.
     std::vector<std::pair<std::string, std::string>> shown;
     Script([&](LWindow* view) {
       EXPECT_EQ(Title(view), "View Journal - General Ledger Transactions");
       shown = JournalRows(view);
     });
-    LListViewSelectRow(w, V::kList, bank);
-    w->SendCommandNow(V::kCmdOpenRow, 0);
+    LListViewSelectRow(w, ReportViewIds::kList, bank);
+    w->SendCommandNow(ReportViewIds::kCmdOpenRow, 0);
     ASSERT_EQ(shown.size(), 2u);
     for (const auto& [reference, account] : shown) EXPECT_NE(account.find("1110"), std::string::npos) << account;
-    EXPECT_EQ(LListViewGetSelectedRow(w, V::kList), bank) << "the same row after the report was made again";
+    EXPECT_EQ(LListViewGetSelectedRow(w, ReportViewIds::kList), bank) << "the same row after the report was made again";
   });
 
   LShortString account("1110");
@@ -276,7 +276,7 @@ TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKe
       if (references[i] == "J2") row = i;
     ASSERT_GE(row, 0);
     // Sorted by the reference, descending, the rows keep that order once made again.
-    LListViewSortByColumn(w, V::kList, 1, false);
+    LListViewSortByColumn(w, ReportViewIds::kList, 1, false);
     const std::vector<std::string> sorted = ListColumn(w, 1);
     row = -1;
     for (int i = 0; i < static_cast<int>(sorted.size()); ++i)
@@ -284,13 +284,13 @@ TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKe
     ASSERT_GE(row, 0);
     std::vector<std::pair<std::string, std::string>> shown;
     Script([&](LWindow* view) { shown = JournalRows(view); });
-    LListViewSelectRow(w, V::kList, row);
+    LListViewSelectRow(w, ReportViewIds::kList, row);
     LHeadlessDriver::Settle();
-    w->SendCommandNow(V::kCmdOpenRow, 0);
+    w->SendCommandNow(ReportViewIds::kCmdOpenRow, 0);
     // Both lines of J2, the bank's and the sales'.
     ASSERT_EQ(shown.size(), 2u);
     for (const auto& [reference, line] : shown) EXPECT_EQ(reference, "J2");
-    EXPECT_EQ(LListViewGetSelectedRow(w, V::kList), row);
+    EXPECT_EQ(LListViewGetSelectedRow(w, ReportViewIds::kList), row);
     EXPECT_EQ(ListColumn(w, 1), sorted);
   });
 }

@@ -32,23 +32,23 @@
 
 namespace {
 
-namespace V = LVatIds;
+namespace VatIds = LVatIds;
 
 std::string g_certs;
 LTestOAuthVatPeer* g_peer = nullptr;
 
-LWindow* Modal() {
+LWindow* VatReturnDialogsModal() {
   LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
   return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
 }
 
-std::string Text(LWindow* w, int id) {
+std::string VatReturnDialogsText(LWindow* w, int id) {
   char buffer[260] = {};
   return LGetControlText(w, id, buffer, sizeof buffer) ? buffer : "";
 }
 
 // Keeps the title and cells of each report shown.
-struct RecordingPresenter : LReportPresenter {
+struct VatRecordingPresenter : LReportPresenter {
   void ShowReport(LWindow*, LReport& report) override {
     titles.push_back(report.Title.c_str());
     subtitles.push_back(report.Subtitle.c_str());
@@ -182,7 +182,7 @@ class VatReturnDialogsTest : public LReportsTest {
   template <class T>
   void ScriptModal(const std::function<void(T*)>& step) {
     m_backend->ScriptModalStep([step] {
-      T* w = dynamic_cast<T*>(Modal());
+      T* w = dynamic_cast<T*>(VatReturnDialogsModal());
       ASSERT_TRUE(w) << "the modal window is not the one expected";
       LHeadlessDriver::Settle();
       step(w);
@@ -205,7 +205,7 @@ class VatReturnDialogsTest : public LReportsTest {
   }
 
   LHeadlessBackend* m_backend = nullptr;
-  RecordingPresenter m_presenter;
+  VatRecordingPresenter m_presenter;
   LReportPresenter* m_previousPresenter = nullptr;
   LTestBrowser m_browser;
   LBlockingWaitHandler m_wait;
@@ -215,14 +215,14 @@ TEST_F(VatReturnDialogsTest, SignInObligationsSubmitAndViewWithTheFraudPreventio
   std::vector<std::string> boxes;
   RunMain([&](MTDForVATDialog* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Making Tax Digital for VAT");
-    EXPECT_FALSE(LIsControlEnabled(w, V::kLiabilities));
-    EXPECT_FALSE(LIsControlEnabled(w, V::kPayments));
+    EXPECT_FALSE(LIsControlEnabled(w, VatIds::kLiabilities));
+    EXPECT_FALSE(LIsControlEnabled(w, VatIds::kPayments));
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kAuthorize);
+    Press(w, VatIds::kAuthorize);
     ASSERT_EQ(AlertTexts().back(), "Successful Authorization|Successful Authorization") << testing::PrintToString(AlertTexts());
     EXPECT_NE(m_browser.lastUrl.find("&state="), std::string::npos);
 
-    Press(w, V::kObligations);
+    Press(w, VatIds::kObligations);
     ASSERT_EQ(m_presenter.titles.back(), "VAT Obligations");
     EXPECT_EQ(m_presenter.shown.back(),
               (std::vector<std::vector<std::string>>{{"2024-01-01", "2024-03-31", "2024-05-07", "F", "2024-04-20"},
@@ -231,19 +231,19 @@ TEST_F(VatReturnDialogsTest, SignInObligationsSubmitAndViewWithTheFraudPreventio
     // The return dialog: the open period, its boxes from the books, the declaration ticked.
     ScriptModal<SubmitVATReturnDialog>([&](SubmitVATReturnDialog* r) {
       EXPECT_EQ(r->m_platformWindow->Title(), "Submit VAT Returns");
-      EXPECT_EQ(LPullDownGetCount(r, V::kPeriod), 1);
+      EXPECT_EQ(LPullDownGetCount(r, VatIds::kPeriod), 1);
       char period[260];
-      EXPECT_STREQ(LPullDownGetSelectedText(r, V::kPeriod, period), "2024-04-01 to 2024-06-30");
-      for (int box = 1; box <= 9; ++box) boxes.push_back(Text(r, LVatBoxInput(box)));
+      EXPECT_STREQ(LPullDownGetSelectedText(r, VatIds::kPeriod, period), "2024-04-01 to 2024-06-30");
+      for (int box = 1; box <= 9; ++box) boxes.push_back(VatReturnDialogsText(r, LVatBoxInput(box)));
       Press(r, kLCmdOK);
       EXPECT_EQ(r->BubbleTipText(), "Need to finalised VAT Return submission by ticking the check box");
-      EXPECT_EQ(r->BubbleTipTarget(), V::kDeclaration);
-      LCheckBoxSetState(r, V::kDeclaration, true);
+      EXPECT_EQ(r->BubbleTipTarget(), VatIds::kDeclaration);
+      LCheckBoxSetState(r, VatIds::kDeclaration, true);
       Press(r, kLCmdOK);
       EXPECT_FALSE(r->IsOpen());
     });
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kSubmit);
+    Press(w, VatIds::kSubmit);
     EXPECT_EQ(AlertTexts().back(), "Successful Submission|VAT Returns has been submitted successfully")
         << testing::PrintToString(AlertTexts()) << w->BubbleTipText();
 
@@ -255,10 +255,10 @@ TEST_F(VatReturnDialogsTest, SignInObligationsSubmitAndViewWithTheFraudPreventio
     ScriptModal<SelectVATPeriodDialog>([&](SelectVATPeriodDialog* p) {
       EXPECT_EQ(p->m_platformWindow->Title(), "Select Period for VAT Return");
       char period[260];
-      EXPECT_STREQ(LPullDownGetSelectedText(p, V::kPeriod, period), "2024-04-01 to 2024-06-30");
+      EXPECT_STREQ(LPullDownGetSelectedText(p, VatIds::kPeriod, period), "2024-04-01 to 2024-06-30");
       Press(p, kLCmdOK);
     });
-    Press(w, V::kView);
+    Press(w, VatIds::kView);
   });
   EXPECT_EQ(boxes, (std::vector<std::string>{"$21.00", "$10.00", "$31.00", "$8.00", "$23.00", "$105.00", "$40.00",
                                              "$100.00", "$50.00"}));
@@ -314,7 +314,7 @@ TEST_F(VatReturnDialogsTest, RefusalsInWordsBeforeAnythingIsSent) {
   // Without a VAT number the three buttons only tell so.
   Put("Misc", "Company", {{"Number", ""}});
   RunMain([&](MTDForVATDialog* w) {
-    for (int id : {V::kObligations, V::kSubmit, V::kView}) {
+    for (int id : {VatIds::kObligations, VatIds::kSubmit, VatIds::kView}) {
       Press(w, id);
       EXPECT_EQ(w->BubbleTipText(), "Please enter your VAT registration number in Options to proceed.");
       EXPECT_EQ(w->BubbleTipTarget(), id);
@@ -326,7 +326,7 @@ TEST_F(VatReturnDialogsTest, RefusalsInWordsBeforeAnythingIsSent) {
   Put("Misc", "Company", {{"Number", "123456789"}});
   RunMain([&](MTDForVATDialog* w) {
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kObligations);
+    Press(w, VatIds::kObligations);
     EXPECT_EQ(AlertTexts().back(), "VAT Obligations Retrieval Failed|Please authorize application to connect to HMRC");
   });
   EXPECT_EQ(g_peer->RequestLog(), "");
@@ -335,7 +335,7 @@ TEST_F(VatReturnDialogsTest, RefusalsInWordsBeforeAnythingIsSent) {
   g_peer->SetMode(R"({"consent": "badstate"})");
   RunMain([&](MTDForVATDialog* w) {
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kAuthorize);
+    Press(w, VatIds::kAuthorize);
     EXPECT_EQ(AlertTexts().back(), "Authorization Failed|Failed to connect to HMRC");
   });
   LShortString access;
@@ -351,13 +351,13 @@ TEST_F(VatReturnDialogsTest, RefusalsInWordsBeforeAnythingIsSent) {
   } const cases[] = {
       {R"({"obligations":[{"periodKey":"A","start":"2024-01-01","end":"2024-03-31","due":"2024-05-07","status":"F","received":"2024-04-20"},)"
        R"({"periodKey":"B","start":"2024-04-01","end":"2024-06-30","due":"","status":"O"}]})",
-       V::kSubmit, "No open obligations found"},
+       VatIds::kSubmit, "No open obligations found"},
       {R"({"obligations":[{"periodKey":"B","start":"2024-04-01","end":"2024-06-30","due":"2024-08-07","status":"O"}]})",
-       V::kView, "No fulfilled obligations found"},
+       VatIds::kView, "No fulfilled obligations found"},
   };
   RunMain([&](MTDForVATDialog* w) {
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kAuthorize);
+    Press(w, VatIds::kAuthorize);
     for (const Case& c : cases) {
       g_peer->SetMode(std::string(R"({"obligations_body": )") + Quoted(c.obligations) + "}");
       Press(w, c.button);
@@ -369,7 +369,7 @@ TEST_F(VatReturnDialogsTest, RefusalsInWordsBeforeAnythingIsSent) {
   g_peer->SetMode(std::string(R"({"obligations_body": )") + Quoted(kObligations) + "}");
   RunMain([&](MTDForVATDialog* w) {
     ScriptModal<SubmitVATReturnDialog>([&](SubmitVATReturnDialog* r) {
-      LCheckBoxSetState(r, V::kDeclaration, true);
+      LCheckBoxSetState(r, VatIds::kDeclaration, true);
       struct Entry {
         int box;
         const char* text;
@@ -384,7 +384,7 @@ TEST_F(VatReturnDialogsTest, RefusalsInWordsBeforeAnythingIsSent) {
       };
       for (const Entry& e : entries) {
         SCOPED_TRACE(e.text);
-        const std::string before = Text(r, LVatBoxInput(e.box));
+        const std::string before = VatReturnDialogsText(r, LVatBoxInput(e.box));
         LSetControlText(r, LVatBoxInput(e.box), e.text);
         Press(r, kLCmdOK);
         EXPECT_TRUE(r->IsOpen());
@@ -393,7 +393,7 @@ TEST_F(VatReturnDialogsTest, RefusalsInWordsBeforeAnythingIsSent) {
         LSetControlText(r, LVatBoxInput(e.box), before.c_str());
       }
     });
-    Press(w, V::kSubmit);
+    Press(w, VatIds::kSubmit);
   });
   for (const auto& request : Requests()) {
     if (Member(*request, "path") != "/oauth/token") {
@@ -405,16 +405,16 @@ TEST_F(VatReturnDialogsTest, RefusalsInWordsBeforeAnythingIsSent) {
 TEST_F(VatReturnDialogsTest, AGarbledOrSilentServerIsRefusedInWordsAndNothingIsSentTwice) {
   RunMain([&](MTDForVATDialog* w) {
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kAuthorize);
+    Press(w, VatIds::kAuthorize);
     // A body that is not the obligations object.
     g_peer->SetMode(R"({"obligations_body": "<html>garbage</html>"})");
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kObligations);
+    Press(w, VatIds::kObligations);
     EXPECT_EQ(m_presenter.titles.size(), 0u);
     // Throttled: the authority's words.
     g_peer->SetMode(R"({"vat": "429"})");
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kObligations);
+    Press(w, VatIds::kObligations);
     EXPECT_EQ(AlertTexts().back(),
               "VAT Obligations Retrieval Failed|The request for the API is throttled as you have exceeded your quota.");
   });
@@ -444,7 +444,7 @@ TEST_F(VatReturnDialogsTest, AGarbledOrSilentServerIsRefusedInWordsAndNothingIsS
   RunMain([&](MTDForVATDialog* w) {
     m_backend->AddTimer(30000, &canceller);
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kObligations);
+    Press(w, VatIds::kObligations);
     EXPECT_TRUE(canceller.cancelled);
     EXPECT_EQ(AlertTexts().back(), "VAT Obligations Retrieval Failed|VAT Obligations Retrieval Failed");
   });
@@ -463,17 +463,17 @@ TEST_F(VatReturnDialogsTest, TwinPeriodsTakeTheLaterKeyAndAnUnknownSupplierLeave
   Post3("2024-05-09", "B9", "Purchases", {{"6110", 100}, {"2100", -100}});
   RunMain([&](MTDForVATDialog* w) {
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kAuthorize);
+    Press(w, VatIds::kAuthorize);
     ScriptModal<SubmitVATReturnDialog>([&](SubmitVATReturnDialog* r) {
-      EXPECT_EQ(LPullDownGetCount(r, V::kPeriod), 2);
+      EXPECT_EQ(LPullDownGetCount(r, VatIds::kPeriod), 2);
       EXPECT_EQ(r->Problem(), "The supplier \"Nobody Known\" of bill B9 cannot be found.");
-      for (int box = 1; box <= 9; ++box) EXPECT_EQ(Text(r, LVatBoxInput(box)), "") << box;
-      LCheckBoxSetState(r, V::kDeclaration, true);
+      for (int box = 1; box <= 9; ++box) EXPECT_EQ(VatReturnDialogsText(r, LVatBoxInput(box)), "") << box;
+      LCheckBoxSetState(r, VatIds::kDeclaration, true);
       Press(r, kLCmdOK);
       EXPECT_TRUE(r->IsOpen());
       EXPECT_EQ(r->BubbleTipText(), "Missing required parameter. Box 1 is empty.");
     });
-    Press(w, V::kSubmit);
+    Press(w, VatIds::kSubmit);
   });
   std::vector<LVatPeriodEntry> periods;
   Put("VATObligations", "K1", {{"StartDate", "2024-04-01"}, {"EndDate", "2024-06-30"}, {"Status", "O"}});
@@ -503,16 +503,16 @@ class CancelOnceSubmitted : public LBlockingWaitHandler {
 TEST_F(VatReturnDialogsTest, ASubmissionAnsweredLateIsToldAsFailedAndNeverSentAgain) {
   RunMain([&](MTDForVATDialog* w) {
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kAuthorize);
+    Press(w, VatIds::kAuthorize);
     g_peer->SetMode(std::string(R"({"hold_returns": 30, "obligations_body": )") + Quoted(kObligations) + "}");
     ScriptModal<SubmitVATReturnDialog>([&](SubmitVATReturnDialog* r) {
-      LCheckBoxSetState(r, V::kDeclaration, true);
+      LCheckBoxSetState(r, VatIds::kDeclaration, true);
       Press(r, kLCmdOK);
     });
     CancelOnceSubmitted cancelling;
     LSetVatRequestWaitHandler(&cancelling);
     m_backend->ScriptAlertAnswer(0);
-    Press(w, V::kSubmit);
+    Press(w, VatIds::kSubmit);
     LSetVatRequestWaitHandler(&m_wait);
     EXPECT_EQ(AlertTexts().back(), "Failed Submission|VAT Returns Submission Failed");
   });

@@ -11,7 +11,7 @@
 
 namespace {
 
-LPointRect AlignedPoints(LWindow* window, double x, double y, double w, double h) {
+LPointRect ChoiceControlsAlignedPoints(LWindow* window, double x, double y, double w, double h) {
   return LAlignedPointsOfPixelRect(window, {int(x), int(y), int(w), int(h)});
 }
 
@@ -26,7 +26,7 @@ void CopyCut(char* buffer, const char* text) {
 }
 
 template <typename T>
-T* Place(LWindow* window, T* view, int id) {
+T* PlaceChoiceControls(LWindow* window, T* view, int id) {
   view->SetID(id);
   LAddToContentView(window, view);
   return view;
@@ -51,7 +51,7 @@ LCocoaComboBoxImpl* LFindComboBox(LWindow* window, int id) {
 
 LCocoaPullDownListImpl* LCreateLayoutPullDown(LWindow* window, int id) {
   if (!window || !window->m_view) return nullptr;
-  auto* pdl = Place(window, new LCocoaPullDownListImpl({0, -300, 500, 30}, window), id);
+  auto* pdl = PlaceChoiceControls(window, new LCocoaPullDownListImpl({0, -300, 500, 30}, window), id);
   pdl->selectionChangeCommand = id;
   return pdl;
 }
@@ -59,7 +59,7 @@ LCocoaPullDownListImpl* LCreateLayoutPullDown(LWindow* window, int id) {
 LCocoaPullDownListImpl* LCreatePullDown(LWindow* window, int id, const LPixelRect& rect) {
   LCocoaPullDownListImpl* pdl = LCreateLayoutPullDown(window, id);
   if (pdl) {
-    LPointRect r = AlignedPoints(window, rect.x, rect.y, rect.width, rect.height);
+    LPointRect r = ChoiceControlsAlignedPoints(window, rect.x, rect.y, rect.width, rect.height);
     r.height += 3;
     pdl->SetFrame(r);
   }
@@ -146,7 +146,7 @@ void LPullDownSetChangeCommand(LWindow* window, int id, int command) {
 
 LCocoaComboBoxImpl* LCreateLayoutComboBox(LWindow* window, int id) {
   if (!window || !window->m_view) return nullptr;
-  auto* combo = Place(window, new LCocoaComboBoxImpl({0, -300, 500, 30}, window), id);
+  auto* combo = PlaceChoiceControls(window, new LCocoaComboBoxImpl({0, -300, 500, 30}, window), id);
   auto* manager = new LCocoaComboBoxManager(combo, window);
   manager->Release();  // the combo box holds it
   return combo;
@@ -161,7 +161,7 @@ LCocoaComboBoxImpl* LCreateLayoutComboBoxEx(LWindow* window, int id) {
 LCocoaComboBoxImpl* LCreateComboBox(LWindow* window, int id, int x, int y, int width) {
   LCocoaComboBoxImpl* combo = LCreateLayoutComboBox(window, id);
   if (combo) {
-    LPointRect r = AlignedPoints(window, x, y, width, 0);
+    LPointRect r = ChoiceControlsAlignedPoints(window, x, y, width, 0);
     r.height = 24;
     combo->SetFrame(r);
   }
@@ -258,7 +258,7 @@ LCocoaTabViewImpl* LFindTabView(LWindow* window, int id) {
 
 LCocoaTabViewImpl* LCreateTabView(LWindow* window, int id, const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
-  auto* tabs = new LCocoaTabViewImpl(AlignedPoints(window, rect.x, rect.y, rect.width, rect.height), id, window);
+  auto* tabs = new LCocoaTabViewImpl(ChoiceControlsAlignedPoints(window, rect.x, rect.y, rect.width, rect.height), id, window);
   LAddToContentView(window, tabs);
   return tabs;
 }

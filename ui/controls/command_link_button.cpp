@@ -15,7 +15,7 @@
 namespace {
 // Marks a view as a command-link button's, with the button as value.
 const char kLCommandLinkKey = 0;
-constexpr double kSystemFontSize = 13;
+constexpr double kCommandLinkButtonSystemFontSize = 13;
 
 LCocoaCommandLinkButton* CommandLinkView(LWindow* window, int id) {
   LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
@@ -32,8 +32,8 @@ void LCommandLinkButton::SetTexts(LWindow* window, int id, const char* mainText,
   m_owner = window;
   m_id = id;
   double s = window->GetBackingScaleFactor();
-  m_mainFont.CreateFont("", false, false, 0, static_cast<float>(kSystemFontSize * 1.25 * s));
-  m_noteFont.CreateFont("", false, false, 0, static_cast<float>(kSystemFontSize * 0.85 * s));
+  m_mainFont.CreateFont("", false, false, 0, static_cast<float>(kCommandLinkButtonSystemFontSize * 1.25 * s));
+  m_noteFont.CreateFont("", false, false, 0, static_cast<float>(kCommandLinkButtonSystemFontSize * 0.85 * s));
   if (view->PaintControl() != this) view->SetPaintControl(this);
   Attach(window, view);
 }

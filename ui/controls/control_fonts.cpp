@@ -65,7 +65,7 @@ LCocoaControl* TextControl(LWindow* window, int id) {
   return window ? TextControlOf(LFindControl(window->m_view, id)) : nullptr;
 }
 
-double PointsOf(const LViewFontInfo& font) { return font.pointSize > 0 ? font.pointSize : kSystemFontPoints; }
+double ControlFontsPointsOf(const LViewFontInfo& font) { return font.pointSize > 0 ? font.pointSize : kSystemFontPoints; }
 
 // The font of a control, or the label font at the system size without one.
 LControlFontStyle StyleOf(const LCocoaControl* control) {
@@ -83,7 +83,7 @@ int HeightInFont(LWindow* window, const LCocoaControl* control, const char* text
   double s = WindowScale(window);
   LTextMetrics* m = Metrics();
   int lines = m ? m->CountTextLines(StyleOf(control), text, widthPixels / s) : 1;
-  double pt = PointsOf(control->Font());
+  double pt = ControlFontsPointsOf(control->Font());
   return static_cast<int>(std::ceil(s * (lines * pt + (lines + 1) * std::floor(pt / 3))));
 }
 
@@ -110,7 +110,7 @@ void LGuiFontInitFromView(LGuiFont* font, LCocoaView* view, const char* face, in
   std::string family = face && *face ? face : base.family;
   LGuiFont made;
   made.CreateFont(family.c_str(), trait(boldMode, base.bold), trait(italicMode, base.italic), 0,
-                  static_cast<float>(PointsOf(base) * sizeFactor));
+                  static_cast<float>(ControlFontsPointsOf(base) * sizeFactor));
   made.m_underline = trait(underlineMode, base.underline);
   made.m_strikeOut = trait(strikeOutMode, base.strikeOut);
   font->Assign(made);

@@ -30,7 +30,7 @@
 
 namespace {
 
-LPointRect PointsOf(LWindow* window, const LPixelRect& r) {
+LPointRect ControlsPointsOf(LWindow* window, const LPixelRect& r) {
   double s = window->GetBackingScaleFactor();
   if (s < 1.0) s = 1.0;
   return {r.x / s, r.y / s, r.width / s, r.height / s};
@@ -41,7 +41,7 @@ LCocoaWindowContentView* ContentOf(LWindow* window) {
   return static_cast<LCocoaWindowContentView*>(window->m_view);
 }
 
-LCocoaView* Place(LWindow* window, LCocoaControl* control, int id, const char* text) {
+LCocoaView* PlaceControls(LWindow* window, LCocoaControl* control, int id, const char* text) {
   control->SetTag(id);
   control->SetText(text);
   LAddToContentView(window, control);
@@ -59,15 +59,15 @@ LCocoaButtonImpl* ButtonOf(LWindow* window, int id) {
 LCocoaView* CreateButtonKind(LWindow* window, LControlKind kind, int id, const char* text,
                              const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
-  return Place(window, new LCocoaButtonImpl(kind, PointsOf(window, rect)), id, text);
+  return PlaceControls(window, new LCocoaButtonImpl(kind, ControlsPointsOf(window, rect)), id, text);
 }
 
 }  // namespace
 
-LPointRect LPointsOfPixelRect(LWindow* window, const LPixelRect& rect) { return PointsOf(window, rect); }
+LPointRect LPointsOfPixelRect(LWindow* window, const LPixelRect& rect) { return ControlsPointsOf(window, rect); }
 
 LPointRect LAlignedPointsOfPixelRect(LWindow* window, const LPixelRect& rect) {
-  LPointRect r = PointsOf(window, rect);
+  LPointRect r = ControlsPointsOf(window, rect);
   return {std::round(r.x), std::round(r.y), std::round(r.width), std::round(r.height)};
 }
 
@@ -104,7 +104,7 @@ LCocoaView* LCreateRadioButton(LWindow* window, int id, const char* text, const 
   if (!content) return nullptr;
   if (!content->CurrentRadioButtonGroup()) LStartRadioGroup(window);
   LCocoaView* group = content->CurrentRadioButtonGroup();
-  auto* button = new LCocoaButtonImpl(kLControlRadioButton, PointsOf(window, rect));
+  auto* button = new LCocoaButtonImpl(kLControlRadioButton, ControlsPointsOf(window, rect));
   button->SetTag(id);
   button->SetText(text);
   group->AddSubview(button);
@@ -113,11 +113,11 @@ LCocoaView* LCreateRadioButton(LWindow* window, int id, const char* text, const 
 }
 LCocoaView* LCreateStaticText(LWindow* window, int id, const char* text, const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
-  return Place(window, new LCocoaTextStaticImpl(PointsOf(window, rect)), id, text);
+  return PlaceControls(window, new LCocoaTextStaticImpl(ControlsPointsOf(window, rect)), id, text);
 }
 LCocoaView* LCreateTextInput(LWindow* window, int id, const char* text, const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
-  return Place(window, new LCocoaTextInputImpl(PointsOf(window, rect)), id, text);
+  return PlaceControls(window, new LCocoaTextInputImpl(ControlsPointsOf(window, rect)), id, text);
 }
 
 void LSetControlRect(LWindow* window, int id, const LPixelRect& rect) {
@@ -139,7 +139,7 @@ void LSetControlRect(LWindow* window, int id, const LPixelRect& rect) {
       r.width = k;
     }
   }
-  v->SetFrame(PointsOf(window, r));
+  v->SetFrame(ControlsPointsOf(window, r));
 }
 
 void LSetControlWidth(LWindow* window, int id, int widthPixels) {
@@ -258,7 +258,7 @@ LCocoaProgressBarImpl* BarOf(LWindow* window, int id) {
 LCocoaView* LCreateTextInputWithFlags(LWindow* window, int id, const LEditFlags& flags,
                                       const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
-  LPointRect frame = PointsOf(window, rect);
+  LPointRect frame = ControlsPointsOf(window, rect);
   LCocoaTextInputImpl* input = flags.flags[kLEditPassword]
                                    ? new LCocoaTextInputPasswdImpl(frame)
                                    : new LCocoaTextInputImpl(frame);
@@ -268,12 +268,12 @@ LCocoaView* LCreateTextInputWithFlags(LWindow* window, int id, const LEditFlags&
     input->SetReadOnlyFlag(true);
   }
   // Nothing is written to the settings store here: the focus ring is the backend's own.
-  return Place(window, input, id, "");
+  return PlaceControls(window, input, id, "");
 }
 
 LCocoaView* LCreateGroupBox(LWindow* window, int id, const char* title, const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
-  auto* box = new LCocoaGroupImpl(PointsOf(window, rect));
+  auto* box = new LCocoaGroupImpl(ControlsPointsOf(window, rect));
   box->SetTag(id);
   box->SetText(title);
   window->m_view->AddSubviewAtBack(box);
@@ -284,17 +284,17 @@ LCocoaView* LCreateGroupBox(LWindow* window, int id, const char* title, const LP
 
 LCocoaView* LCreateSeparator(LWindow* window, int id, const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
-  return Place(window, new LCocoaSeparatorImpl(PointsOf(window, rect)), id, "");
+  return PlaceControls(window, new LCocoaSeparatorImpl(ControlsPointsOf(window, rect)), id, "");
 }
 
 LCocoaView* LCreateProgressBar(LWindow* window, int id, const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
-  return Place(window, new LCocoaProgressBarImpl(PointsOf(window, rect)), id, "");
+  return PlaceControls(window, new LCocoaProgressBarImpl(ControlsPointsOf(window, rect)), id, "");
 }
 
 LCocoaView* LCreateImageControl(LWindow* window, int id, const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
-  return Place(window, new LCocoaImageControlImpl(PointsOf(window, rect)), id, "");
+  return PlaceControls(window, new LCocoaImageControlImpl(ControlsPointsOf(window, rect)), id, "");
 }
 
 void LStartRadioGroup(LWindow* window) {
@@ -518,7 +518,7 @@ void LReleaseAndClear(LCocoaObject** slot) {
 // ---- Measuring ----
 
 namespace {
-constexpr double kSystemFontSize = 13;
+constexpr double kControlsSystemFontSize = 13;
 
 double PointWidth(const char* text) {
   double w = 0, h = 0;
@@ -539,7 +539,7 @@ int LMeasureTextHeight(LWindow* window, const char* text, int widthPixels) {
   LBackend* b = LGetBackend();
   LTextMetrics* metrics = b ? b->TextMetrics() : nullptr;
   int lines = metrics ? metrics->CountSystemTextLines(text, widthPixels / s) : 1;
-  double pt = kSystemFontSize;
+  double pt = kControlsSystemFontSize;
   return static_cast<int>(std::ceil(s * (lines * pt + (lines + 1) * std::floor(pt / 3))));
 }
 
@@ -554,7 +554,7 @@ LCocoaButtonImpl* ButtonView(LCocoaView* v) {
              : nullptr;
 }
 
-LPointRect AlignedPoints(LWindow* window, double x, double y, double w, double h) {
+LPointRect ControlsAlignedPoints(LWindow* window, double x, double y, double w, double h) {
   if (!window || !window->m_view) return {};
   return {std::round(x), std::round(y), std::round(w), std::round(h)};
 }
@@ -633,7 +633,7 @@ LCocoaView* LCreateLayoutEmptyStaticText(LWindow* window, int id) { return LCrea
 LCocoaView* LCreateButton(LWindow* window, int id, const char* text, const LButtonOptions& options, double x,
                           double y, double w, double h, bool dropDown) {
   if (!window || !window->m_view) return nullptr;
-  LPointRect frame = AlignedPoints(window, x - 2, y, w + 4, h + 4);
+  LPointRect frame = ControlsAlignedPoints(window, x - 2, y, w + 4, h + 4);
   if (dropDown) return AddButton(window, new LCocoaButtonDropDownImpl(frame), id, text);
   LCocoaView* b = AddButton(window, new LCocoaButtonImpl(kLControlPushButton, frame), id, text);
   LApplyButtonOptions(b, options);

@@ -14,7 +14,7 @@
 #include "ui/window/window.h"
 
 namespace {
-constexpr double kSystemFontSize = 13;
+constexpr double kInfoBarSystemFontSize = 13;
 
 
 // The painter's colours: 0 lines and enabled outlines, 1 disabled outlines, 3 captions, 4
@@ -83,7 +83,7 @@ void LInfoBar::Layout() {
   if (!m_owner) return;
   if (!m_font.HasFont())
     m_font.CreateFont("", false, false, 0,
-                      static_cast<float>(kSystemFontSize * m_owner->GetBackingScaleFactor()));
+                      static_cast<float>(kInfoBarSystemFontSize * m_owner->GetBackingScaleFactor()));
   double cw = m_owner->m_charWidthPixels, ch = m_owner->m_charHeightPixels;
   int width = m_pixelWidth;
   int height = LRoundHalfUp(2.375 * ch);

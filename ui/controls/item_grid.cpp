@@ -19,7 +19,7 @@
 
 namespace {
 const char kLItemGridKey = 0;
-constexpr double kSystemFontSize = 13;
+constexpr double kItemGridSystemFontSize = 13;
 }  // namespace
 
 LItemGrid::LItemGrid(LWindow* window, int32_t options, int32_t reserved)
@@ -37,8 +37,8 @@ double LItemGrid::Scale() const {
 void LItemGrid::MakeFonts() {
   double s = Scale();
   m_madeScale = s;
-  m_itemFont.CreateFont("", false, false, 0, static_cast<float>(kSystemFontSize * 0.9 * s));
-  m_captionFont.CreateFont("", true, false, 0, static_cast<float>(kSystemFontSize * 1.1 * s));
+  m_itemFont.CreateFont("", false, false, 0, static_cast<float>(kItemGridSystemFontSize * 0.9 * s));
+  m_captionFont.CreateFont("", true, false, 0, static_cast<float>(kItemGridSystemFontSize * 1.1 * s));
   LDrawTextFormat format;
   float w = 0, h = 0;
   LMeasureText(m_itemFont, "Y\ny", 0, 0, 0, 0, format, &w, &h);
@@ -292,7 +292,7 @@ int LItemGrid::Layout(LPaintContext* context) {
       if (iw > 0 && ih > 0) context->DrawImage(*m_backgroundImage, width - iw - 5, m_y + visible - ih - 5);
     }
     if (ItemCount() == 0 && !m_emptyText.empty()) {
-      context->m_font.CreateFont("", false, false, 0, static_cast<float>(kSystemFontSize * 1.1 * s));
+      context->m_font.CreateFont("", false, false, 0, static_cast<float>(kItemGridSystemFontSize * 1.1 * s));
       context->m_textColor = LMakeColorAlpha(128, 128, 128);
       int textWidth = std::max(1, width - LRoundHalfUp(20 * s));
       context->DrawText(m_emptyText.c_str(), (width - textWidth) / 2, 30, textWidth, 10000, 1, 0, 1, 0);

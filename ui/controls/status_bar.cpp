@@ -13,7 +13,7 @@
 
 namespace {
 const char kLStatusBarKey = 0;
-constexpr double kSystemFontSize = 13;
+constexpr double kStatusBarSystemFontSize = 13;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ bool LStatusBar::Create(LWindow* window) {
   LCocoaPaintControlImpl* view = LCreatePaintControl(window, kLStatusBarId, &m_painter, {0, 0, 0, 0});
   if (!view) return false;
   double s = window->GetBackingScaleFactor();
-  m_painter.m_font.CreateFont("", false, false, 0, static_cast<float>(kSystemFontSize * s));
+  m_painter.m_font.CreateFont("", false, false, 0, static_cast<float>(kStatusBarSystemFontSize * s));
   LAssociatedData::SetDataForObject(reinterpret_cast<uint64_t>(this), view, &kLStatusBarKey);
   int edge = -1;
   SetParts(1, &edge);

@@ -15,7 +15,7 @@
 namespace {
 
 // A refused entry: the control takes the focus and shows why in the bubble tip.
-void RefuseAt(LWindow* window, int id, const char* text) {
+void RefuseAtDiscountDialog(LWindow* window, int id, const char* text) {
   LFocusControl(window, id);
   LShowBubbleTip(window, id, text, 2, nullptr);
 }
@@ -96,7 +96,7 @@ bool LApplyDiscountDlg::OnOK() {
     char text[260];
     LGetControlText(this, kAmountInput, text, sizeof text);
     if (!m_business || !IsValidAmountText(*m_business, text)) {
-      RefuseAt(this, kAmountInput, "Please enter a valid amount.");
+      RefuseAtDiscountDialog(this, kAmountInput, "Please enter a valid amount.");
       return false;
     }
     m_amount = -m_business->ParseMoney(text);

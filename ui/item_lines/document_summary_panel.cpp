@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kSystemFontSize = 13;
+constexpr double kDocumentSummaryPanelSystemFontSize = 13;
 constexpr int kInset = 10;
 
 int Ceil(float value) { return static_cast<int>(std::ceil(value)); }
@@ -30,7 +30,7 @@ bool LDocumentSummaryPanel::Create(LWindow* window, int controlId, const LPixelR
 }
 
 void LDocumentSummaryPanel::MakeFonts(double scale) {
-  const float size = static_cast<float>(kSystemFontSize * std::max(1.0, scale));
+  const float size = static_cast<float>(kDocumentSummaryPanelSystemFontSize * std::max(1.0, scale));
   (void)m_boldFont.CreateFont("", true, false, 0, size);
   (void)m_normalFont.CreateFont("", false, false, 0, size);
 }

@@ -27,7 +27,7 @@
 namespace {
 
 // A refused entry: the control takes the focus and shows why in the bubble tip.
-void RefuseAt(LWindow* window, int id, const char* text) {
+void RefuseAtInvoiceItemDialog(LWindow* window, int id, const char* text) {
   LFocusControl(window, id);
   LShowBubbleTip(window, id, text, 2, nullptr);
 }
@@ -396,19 +396,19 @@ bool LInvoiceItemDlg::OnOK() {
   LShortString quantity(LGetControlText(this, kQuantityInput, buffer, sizeof buffer));
   if (!HasThousandsInGroups(*m_business, quantity.c_str()) || !NormalizeAmountText(m_business, quantity) ||
       quantity.IsEmpty()) {
-    RefuseAt(this, kQuantityInput, "Must be positive number.");
+    RefuseAtInvoiceItemDialog(this, kQuantityInput, "Must be positive number.");
     return false;
   }
   const double parsedQuantity = LParseLocaleNumber(m_business->DecimalSymbol(), quantity.c_str());
   LShortString code(LComboBoxGetText(this, kCodeCombo, buffer));
   if (code.IsEmpty()) {
-    RefuseAt(this, kCodeCombo,
+    RefuseAtInvoiceItemDialog(this, kCodeCombo,
              "Please enter an item code.\nFor a new item, just make up the item code as something useful and "
              "memorable.\nIt will automatically be saved. You can enter say \"MISC\" for a generic item.");
     return false;
   }
   if (strlen(buffer) >= 101) {
-    RefuseAt(this, kCodeCombo, "Enter a shorter item code.");
+    RefuseAtInvoiceItemDialog(this, kCodeCombo, "Enter a shorter item code.");
     return false;
   }
   LLongString description;
@@ -418,13 +418,13 @@ bool LInvoiceItemDlg::OnOK() {
     (void)LGetControlTextLong(this, kDescriptionEdit, &description);
   }
   if (description.IsEmpty()) {
-    RefuseAt(this, kDescriptionEdit, "Please enter a line description for the item.");
+    RefuseAtInvoiceItemDialog(this, kDescriptionEdit, "Please enter a line description for the item.");
     return false;
   }
   LGetControlText(this, kDiscountInput, buffer, sizeof buffer);
   const double discount = m_discountHidden ? 0 : ParsePercentageText(*m_business, buffer);
   if (discount > 100 || discount < 0) {
-    RefuseAt(this, kDiscountInput, "The discount must be positive and less than 100%.");
+    RefuseAtInvoiceItemDialog(this, kDiscountInput, "The discount must be positive and less than 100%.");
     return false;
   }
   const int rates = TaxSystem();
@@ -456,7 +456,7 @@ bool LInvoiceItemDlg::OnOK() {
     item.SetInt("TaxRate", choice);
     item.SetInt64(m_costMode ? "Cost" : "Value", unitValue);
     if (!item.Commit()) {
-      RefuseAt(this, kSaveItemCheck, "The item could not be saved.");
+      RefuseAtInvoiceItemDialog(this, kSaveItemCheck, "The item could not be saved.");
       return false;
     }
   }

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kDiscountCode = "Discount";
+constexpr const char* kItemLinesEditorDiscountCode = "Discount";
 constexpr int kTitleTimer = 1;
 constexpr int kTaxSetupTimer = 201;
 constexpr const char* kSetupTaxes = "Setup Taxes...";
@@ -127,7 +127,7 @@ void LItemLinesEditor::OnDestroy() {
 void LItemLinesEditor::UpdateCommandStates() {
   const int selected = LListViewGetSelectedCount(this, kItemLinesList);
   const int row = LListViewGetSelectedRow(this, kItemLinesList);
-  LEnableControl(this, kItemLinesEditCommand, selected == 1 && CellText(row, kLineCode) != kDiscountCode);
+  LEnableControl(this, kItemLinesEditCommand, selected == 1 && CellText(row, kLineCode) != kItemLinesEditorDiscountCode);
   LEnableControl(this, kItemLinesRemoveCommand, selected > 0);
   if (row >= 0 && CellText(row, kLineTax) == kSetupTaxes && m_business) {
     LDataRecord tax;
@@ -154,7 +154,7 @@ void LItemLinesEditor::OnCommand(int command, int extraDetail) {
       break;
     case kItemLinesEditCommand: {
       const int row = LListViewGetSelectedRow(this, kItemLinesList);
-      if (row >= 0 && CellText(row, kLineCode) != kDiscountCode) (void)EditLine(row, false);
+      if (row >= 0 && CellText(row, kLineCode) != kItemLinesEditorDiscountCode) (void)EditLine(row, false);
       break;
     }
     case kItemLinesRemoveCommand:
@@ -769,7 +769,7 @@ bool LItemLinesEditor::OnCellEdited(int listId, int row, int column, const char*
   const int64_t typed = m_business->ParseMoney(text);
   LShortString code;
   GetLineItemCode(row, code);
-  const bool discountLine = code == kDiscountCode;
+  const bool discountLine = code == kItemLinesEditorDiscountCode;
   if (column == kLinePrice && discountLine && typed > 0) {
     LListViewShowCellTip(this, kItemLinesList, row, column, "Please enter a proper value. Discount should be negative");
     SetCellText(row, column, cached.c_str());
@@ -912,7 +912,7 @@ bool LItemLinesEditor::ApplyDiscountChoice(int mode, int64_t amount, double perc
   switch (mode) {
     case 0:
       if (amount != 0) m_business->FormatMoney(amount, text);
-      AddLine(kDiscountCode, kDiscountCode, "None", text.c_str(), 1, 0);
+      AddLine(kItemLinesEditorDiscountCode, kItemLinesEditorDiscountCode, "None", text.c_str(), 1, 0);
       PostChange();
       StoreDiscountType(*m_business, 0);
       return true;
@@ -927,7 +927,7 @@ bool LItemLinesEditor::ApplyDiscountChoice(int mode, int64_t amount, double perc
       int64_t cut = 0;
       if (!PercentageOfAmount(percent, SumLineAmounts(), &cut)) return false;
       if (cut != 0) m_business->FormatMoney(-cut, text);
-      AddLine(kDiscountCode, kDiscountCode, "None", text.c_str(), 1, percent);
+      AddLine(kItemLinesEditorDiscountCode, kItemLinesEditorDiscountCode, "None", text.c_str(), 1, percent);
       m_fixedPercentageLine = GetLineCount() - 1;
       // The fixed line's own total is its amount, not its price less its percentage.
       SetLineAmount(m_fixedPercentageLine, -cut);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kDiscountCode = "Discount";
+constexpr const char* kItemLinesTransferDiscountCode = "Discount";
 
 }  // namespace
 
@@ -152,7 +152,7 @@ bool StoreItemLines(LItemLinesEditor& editor, LDocumentRecord& document, int def
     editor.SetFixedPercentageDiscountLine(-2);
     LListViewDeleteRow(&editor, kItemLinesList, fixed);
     const double percent = ParseDecimalNumber(*profile, discount.c_str());
-    editor.AddLine(kDiscountCode, kDiscountCode, "None", price.c_str(), 1, percent);
+    editor.AddLine(kItemLinesTransferDiscountCode, kItemLinesTransferDiscountCode, "None", price.c_str(), 1, percent);
     editor.SetFixedPercentageDiscountLine(count - 1);
     editor.SetCellText(count - 1, kLineDiscount, discount.c_str());
   }
@@ -200,7 +200,7 @@ void ApplyTaxChoiceToLines(LItemLinesEditor& editor, int taxChoice) {
   LShortString code, name;
   for (int row = 0; row < editor.GetLineCount(); ++row) {
     editor.GetLineItemCode(row, code);
-    if (code.IsEmpty() || strcasecmp(code.c_str(), kDiscountCode) == 0) continue;
+    if (code.IsEmpty() || strcasecmp(code.c_str(), kItemLinesTransferDiscountCode) == 0) continue;
     if (taxChoice != 0) {
       GetTaxChoiceName(tax, taxChoice, name);
     } else {

@@ -37,7 +37,7 @@ void Spread(const std::vector<int>& pos, const std::vector<int>& cum, int minimu
   }
 }
 
-int Place(int start, int end, int limit, int align, int* size) {
+int PlaceLayoutEngine(int start, int end, int limit, int align, int* size) {
   int avail = end - start;
   if (limit < avail) {
     *size = limit;
@@ -327,7 +327,7 @@ void LGUILayoutTableTemplate<W>::Arrange(LWindow* window, int x, int y, int widt
     ForEachCell(m_rows, [&](int, LGUILayoutElement* e, int k) {
       if (!e->m_visible || !ColumnVisible(k)) return;
       int w2;
-      int x2 = Place(x, x + width, e->WidthLimit(), e->m_geometry.hAlign, &w2);
+      int x2 = PlaceLayoutEngine(x, x + width, e->WidthLimit(), e->m_geometry.hAlign, &w2);
       e->Arrange(window, x2, y2, w2, e->m_geometry.minHeight);
       y2 += e->m_geometry.minHeight;
     });
@@ -343,8 +343,8 @@ void LGUILayoutTableTemplate<W>::Arrange(LWindow* window, int x, int y, int widt
     int ce = std::min(k + e->m_geometry.colSpan, m_columnCount);
     int re = std::min(r + e->m_geometry.rowSpan, m_rowCount);
     int w2, h2;
-    int x2 = Place(x + cols[k], x + cols[ce], e->WidthLimit(), e->m_geometry.hAlign, &w2);
-    int y2 = Place(y + rows[r], y + rows[re], e->HeightLimit(), e->m_geometry.vAlign, &h2);
+    int x2 = PlaceLayoutEngine(x + cols[k], x + cols[ce], e->WidthLimit(), e->m_geometry.hAlign, &w2);
+    int y2 = PlaceLayoutEngine(y + rows[r], y + rows[re], e->HeightLimit(), e->m_geometry.vAlign, &h2);
     m_lastCellWidth = w2;
     m_lastCellHeight = h2;
     e->Arrange(window, x2, y2, w2, h2);

@@ -17,7 +17,7 @@ namespace {
 // The commands the tab view sends the sheet before and after the chosen tab changes.
 constexpr int kTabSelecting = 27500;
 constexpr int kTabSelected = 27501;
-constexpr int kTabViewId = 27502;
+constexpr int kPropertySheetTabViewId = 27502;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void LPropertyPage::CreateInSheet(const LDialogTemplate& t, LDialogBase* sheet) 
 LPropertySheet::LPropertySheet() {
   CreateCocoaWindow(1, 1, kLStyleTitled | kLStyleClosable, false, nullptr);
   if (!m_view) return;
-  m_tabView = new LPropertyTabViewImpl({0, 0, 1, 1}, kTabViewId, this);
+  m_tabView = new LPropertyTabViewImpl({0, 0, 1, 1}, kPropertySheetTabViewId, this);
   m_tabView->selectingCmd = kTabSelecting;
   m_tabView->selectedCmd = kTabSelected;
   m_view->AddSubview(m_tabView);

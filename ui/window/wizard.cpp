@@ -19,7 +19,7 @@
 #include "ui/window/window.h"
 
 namespace {
-constexpr int kTabViewId = 27600;
+constexpr int kWizardTabViewId = 27600;
 constexpr int kTaskTimer = 100;
 }  // namespace
 
@@ -228,7 +228,7 @@ void LWizardTaskPage::StopIndeterminate() { LProgressBarStopIndeterminate(this, 
 LWizard::LWizard() {
   CreateCocoaWindow(1, 1, kLStyleTitled | kLStyleClosable, false, nullptr);
   if (!m_view) return;
-  m_tabView = new LWizardTabViewImpl({0, 0, 1, 1}, kTabViewId, this);
+  m_tabView = new LWizardTabViewImpl({0, 0, 1, 1}, kWizardTabViewId, this);
   m_view->AddSubview(m_tabView);
 }
 

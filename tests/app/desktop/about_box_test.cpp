@@ -31,7 +31,7 @@ class AboutBoxTest : public HeadlessTest {
   }
 };
 
-LWindow* Modal() {
+LWindow* AboutBoxModal() {
   LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
   return modal ? LWindowOfView(modal->ContentView()) : nullptr;
 }
@@ -68,7 +68,7 @@ TEST_F(AboutBoxTest, TheAboutAndLicenceTabsSwitchBetweenTheSmallAndTheLargeLayou
   int aboutWidth = 0, aboutHeight = 0, textWidth = 0, textHeight = 0, backWidth = 0, backHeight = 0;
   float cw = 0, ch = 0;
   Backend()->ScriptModalStep([&] {
-    auto* box = static_cast<LAboutBox*>(Modal());
+    auto* box = static_cast<LAboutBox*>(AboutBoxModal());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->m_platformWindow->Title(), "About Quillmere");
     ASSERT_EQ(LTabViewGetCount(box, kLAboutTabs), 2);
@@ -123,7 +123,7 @@ TEST_F(AboutBoxTest, TheAboutAndLicenceTabsSwitchBetweenTheSmallAndTheLargeLayou
 TEST_F(AboutBoxTest, AnAddressOfAnotherSchemeLeavesTheLinkDisabled) {
   ASSERT_TRUE(LSetSharedSetting("Distributor", "URL", "javascript:alert(1)"));
   Backend()->ScriptModalStep([&] {
-    LWindow* box = Modal();
+    LWindow* box = AboutBoxModal();
     ASSERT_NE(box, nullptr);
     auto* link = LFindHyperlink(box, kLAboutWebLink);
     ASSERT_NE(link, nullptr);

@@ -27,7 +27,7 @@ namespace {
 
 namespace A = LAutoStatementsIds;
 
-LWindow* ModalDialog() {
+LWindow* AutoStatementsModalDialog() {
   LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
   return modal ? LWindowOfView(modal->ContentView()) : nullptr;
 }
@@ -79,7 +79,7 @@ TEST_F(AutoStatementsDialogTest, TheRadiosFollowTheSettingsAndOkWritesTheChoice)
     }
     bool email = false, print = false;
     m_backend->ScriptModalStep([&] {
-      LWindow* w = ModalDialog();
+      LWindow* w = AutoStatementsModalDialog();
       ASSERT_NE(w, nullptr);
       EXPECT_EQ(w->m_platformWindow->Title(), "Run Automatic Statements");
       for (int id : {A::kEmailElsePrint, A::kPrintAll, A::kEmailAll})
@@ -101,7 +101,7 @@ TEST_F(AutoStatementsDialogTest, TheCommandRunsTheStatementsAndMarksTheRunDone) 
   EXPECT_TRUE(LIsMainCommandAvailable(kRunAutoStatementsCommand));
   // Print only: the print panel is cancelled, so nothing is printed, yet the run completes.
   m_backend->ScriptModalStep([&] {
-    LWindow* w = ModalDialog();
+    LWindow* w = AutoStatementsModalDialog();
     ASSERT_NE(w, nullptr);
     LHeadlessDriver::ClickControl(w, A::kPrintAll);
     LHeadlessDriver::ClickControl(w, kLCmdOK);
@@ -115,7 +115,7 @@ TEST_F(AutoStatementsDialogTest, TheCommandRunsTheStatementsAndMarksTheRunDone) 
   company.GetString("LastAutoStatement", "", last);
   EXPECT_NE(last, "2026-01-31") << "a completed run keeps its date";
   // Cancel in the dialog runs nothing.
-  m_backend->ScriptModalStep([&] { LHeadlessDriver::ClickControl(ModalDialog(), kLCmdCancel); });
+  m_backend->ScriptModalStep([&] { LHeadlessDriver::ClickControl(AutoStatementsModalDialog(), kLCmdCancel); });
   EXPECT_FALSE(RunAutoStatementsCommand(m_profile, nullptr));
 }
 

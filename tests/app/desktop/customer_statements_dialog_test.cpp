@@ -31,7 +31,7 @@
 
 namespace {
 
-LWindow* ModalDialog() {
+LWindow* CustomerStatementsModalDialog() {
   LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
   return modal ? LWindowOfView(modal->ContentView()) : nullptr;
 }
@@ -143,7 +143,7 @@ TEST_F(CustomerStatementsTest, TheChecksThePeriodAndTheSortDecideWhatOkHandsOn) 
   LCustomerStatementsChoice choice;
   LCustomerStatementsDialog dialog(m_profile, choice);
   Backend()->ScriptModalStep([&] {
-    LWindow* w = ModalDialog();
+    LWindow* w = CustomerStatementsModalDialog();
     ASSERT_NE(w, nullptr);
     // Sorted by name, all checked, the defaults chosen.
     ASSERT_EQ(LListViewGetRowCount(w, kCsCustomerList), 2);
@@ -205,7 +205,7 @@ TEST_F(CustomerStatementsTest, TheChecksThePeriodAndTheSortDecideWhatOkHandsOn) 
 TEST_F(CustomerStatementsTest, OkWithSaveAsPdfWritesTheCheckedCustomersStatement) {
   const std::string pdf = PathOf("Ann Baker statement.pdf");
   Backend()->ScriptModalStep([&] {
-    LWindow* w = ModalDialog();
+    LWindow* w = CustomerStatementsModalDialog();
     ASSERT_NE(w, nullptr);
     ListPeer(w)->ClickCheckBox(1);  // Cole Dent is left out
     LHeadlessDriver::ClickControl(w, kCsSaveAsPdf);

@@ -41,13 +41,13 @@
 
 namespace {
 
-std::string SharedFolder() {
+std::string MainWindowSharedFolder() {
   LShortString shared;
   EXPECT_TRUE(LResolveBusinessFolder("", shared));
   return shared.c_str();
 }
 
-void SetName(const std::string& folder, const char* name) {
+void SetNameMainWindow(const std::string& folder, const char* name) {
   LShortString misc;
   ASSERT_TRUE(LOpenTable(misc, folder.c_str(), "Misc", nullptr));
   LDataRecord company;
@@ -62,9 +62,9 @@ class MainWindowTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    m_multi = SharedFolder() + "/MultiBus";
+    m_multi = MainWindowSharedFolder() + "/MultiBus";
     LTestRemoveTree(m_multi);
-    SetName(SharedFolder(), "Main Street Books");
+    SetNameMainWindow(MainWindowSharedFolder(), "Main Street Books");
     (void)LDeleteSettingAndShadow("MultipleBusiness", "WorkingFolder");
   }
   void TearDown() override {
@@ -76,7 +76,7 @@ class MainWindowTest : public HeadlessTest {
     mkdir(m_multi.c_str(), 0700);
     std::string folder = m_multi + "/" + std::to_string(n);
     mkdir(folder.c_str(), 0700);
-    SetName(folder, name);
+    SetNameMainWindow(folder, name);
     return folder;
   }
   std::string m_multi;
@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, EachEnabledCommandOpensAWindowOrShowsAMessage) {
 }
 
 TEST_F(MainWindowTest, AWorkingFolderThatIsNoBusinessLeavesTheDefaultBusinessOpen) {
-  std::string file = SharedFolder() + "/not-a-folder";
+  std::string file = MainWindowSharedFolder() + "/not-a-folder";
   LTestWriteFile(file, "x");
   std::string outside = LTestHome() + "/outside";
   mkdir(outside.c_str(), 0700);
@@ -290,8 +290,8 @@ TEST_F(MainWindowTest, AWorkingFolderThatIsNoBusinessLeavesTheDefaultBusinessOpe
   struct Case {
     std::string working;
     std::string opened;
-  } cases[] = {{file, SharedFolder()}, {m_multi + "/9", SharedFolder()}, {m_multi + "/7", SharedFolder()},
-               {"../../etc", SharedFolder()}, {second, resolved.c_str()}};
+  } cases[] = {{file, MainWindowSharedFolder()}, {m_multi + "/9", MainWindowSharedFolder()}, {m_multi + "/7", MainWindowSharedFolder()},
+               {"../../etc", MainWindowSharedFolder()}, {second, resolved.c_str()}};
   for (const Case& c : cases) {
     ASSERT_TRUE(LSetCurrentUserSetting("MultipleBusiness", "WorkingFolder", c.working.c_str()));
     MainDialog window;
@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, TheBusinessListSkipsFilesAndLinksAndANewBusinessTakesTheF
   LTestWriteFile(m_multi + "/2", "a file");
   std::string outside = LTestHome() + "/elsewhere";
   mkdir(outside.c_str(), 0700);
-  SetName(outside, "Elsewhere");
+  SetNameMainWindow(outside, "Elsewhere");
   ASSERT_EQ(symlink(outside.c_str(), (m_multi + "/4").c_str()), 0);
   std::vector<std::string> names;
   for (const LBusinessEntry& b : LListBusinesses()) names.push_back(b.name);
@@ -355,7 +355,7 @@ TEST_F(MainWindowTest, TheBusinessListSkipsFilesAndLinksAndANewBusinessTakesTheF
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   // Deleting refuses the primary and anything outside MultiBus.
-  EXPECT_FALSE(LDeleteBusinessFolder(SharedFolder().c_str()));
+  EXPECT_FALSE(LDeleteBusinessFolder(MainWindowSharedFolder().c_str()));
   EXPECT_FALSE(LDeleteBusinessFolder(""));
   EXPECT_FALSE(LDeleteBusinessFolder((m_multi + "/4").c_str()));
   EXPECT_TRUE(Exists(outside + "/Misc"));
@@ -389,8 +389,8 @@ TEST_F(MainWindowTest, DeletingActsOnTheSelectedRowsFolderAndThePrimaryIsNeverDe
   (void)dialog.DoModal(nullptr, MultipleBusinessDlg::Template());
   EXPECT_TRUE(Exists(first + "/Misc"));
   EXPECT_FALSE(Exists(second));
-  EXPECT_TRUE(Exists(SharedFolder() + "/Misc"));
-  EXPECT_STREQ(profile.DataFolder(), SharedFolder().c_str()) << "the deleted business was open";
+  EXPECT_TRUE(Exists(MainWindowSharedFolder() + "/Misc"));
+  EXPECT_STREQ(profile.DataFolder(), MainWindowSharedFolder().c_str()) << "the deleted business was open";
   ASSERT_EQ(Backend()->ShownAlerts().size(), 2u);
   EXPECT_EQ(Backend()->ShownAlerts()[1].informativeText, "You cannot delete the primary business.");
 }
@@ -415,14 +415,14 @@ TEST_F(MainWindowTest, SelectingABusinessAnotherProcessDeletedSaysSoAndKeepsTheD
     LHeadlessDriver::ClickControl(&dialog, kLCmdCancel);
   });
   EXPECT_FALSE(dialog.DoModal(nullptr, MultipleBusinessDlg::Template()));
-  EXPECT_STREQ(profile.DataFolder(), SharedFolder().c_str());
+  EXPECT_STREQ(profile.DataFolder(), MainWindowSharedFolder().c_str());
   ASSERT_EQ(Backend()->ShownAlerts().size(), 1u);
   EXPECT_NE(Backend()->ShownAlerts()[0].informativeText.find("its folder is gone"), std::string::npos);
 }
 
 int g_quickStartAnswer = 0;
 bool QuickStart(LProfile& profile, LCocoaView*) {
-  SetName(profile.DataFolder(), "New Venture");
+  SetNameMainWindow(profile.DataFolder(), "New Venture");
   return g_quickStartAnswer != 0;
 }
 
@@ -442,7 +442,7 @@ TEST_F(MainWindowTest, ACancelledQuickStartLeavesNoFolderAndAddingDoesNotSwitch)
     LHeadlessDriver::Settle();
     EXPECT_TRUE(Exists(m_multi + "/2/Misc"));
     EXPECT_EQ(dialog.Rows().size(), 3u);
-    EXPECT_STREQ(profile.DataFolder(), SharedFolder().c_str());
+    EXPECT_STREQ(profile.DataFolder(), MainWindowSharedFolder().c_str());
     // Select opens the chosen row's business.
     for (int row = 0; row < 3; ++row)
       if (dialog.Rows()[LListViewGetRowData(&dialog, MultipleBusinessDlg::kList, row)].name == "New Venture")
@@ -515,7 +515,7 @@ TEST_F(MainWindowTest, TheClosedToDateDialogRefusesTodayAndStoresAPastDate) {
   EXPECT_STREQ(date.c_str(), expected.c_str());
 }
 
-LWindow* ModalDialog() {
+LWindow* MainWindowModalDialog() {
   LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
   return modal ? LWindowOfView(modal->ContentView()) : nullptr;
 }
@@ -533,7 +533,7 @@ TEST_F(MainWindowTest, OnlyABackupThatWasMadeMovesLastBackup) {
   const std::string backups = LTestHome() + "/backups";
   LTestRemoveTree(backups);
   mkdir(backups.c_str(), 0700);
-  const std::string inside = SharedFolder() + "/backups-inside";
+  const std::string inside = MainWindowSharedFolder() + "/backups-inside";
   mkdir(inside.c_str(), 0700);
   ASSERT_TRUE(LSetCurrentUserSetting("Setting", "LastBackup", "12345"));
   MainDialog window;
@@ -545,7 +545,7 @@ TEST_F(MainWindowTest, OnlyABackupThatWasMadeMovesLastBackup) {
   for (const Case& c : cases) {
     const size_t alerts = Backend()->ShownAlerts().size();
     Backend()->ScriptModalStep([&] {
-      LWindow* dialog = ModalDialog();
+      LWindow* dialog = MainWindowModalDialog();
       ASSERT_NE(dialog, nullptr) << c.what;
       if (!c.folder.empty()) {
         LRadioButtonSetState(dialog, 103, true);
@@ -554,7 +554,7 @@ TEST_F(MainWindowTest, OnlyABackupThatWasMadeMovesLastBackup) {
         dialog->OnCommand(kLCmdOK, 0);
         LHeadlessDriver::Settle();
       }
-      if (dialog == ModalDialog()) LHeadlessDriver::ClickControl(dialog, kLCmdCancel);
+      if (dialog == MainWindowModalDialog()) LHeadlessDriver::ClickControl(dialog, kLCmdCancel);
     });
     if (c.made) Backend()->ScriptAlertAnswer(0);
     const time_t before = time(nullptr);
@@ -586,12 +586,12 @@ TEST_F(MainWindowTest, ARestoreReopensTheBusinessFromTheRestoredData) {
   // folder that holds business data.
   for (const char* table : {"Accounts", "Bills", "Checks", "CreditNotes", "Customers", "Invoices", "Items", "Ledger",
                             "Orders", "POrders", "Quotes", "Suppliers"})
-    mkdir((SharedFolder() + "/" + table).c_str(), 0700);
+    mkdir((MainWindowSharedFolder() + "/" + table).c_str(), 0700);
   LBlockingWaitHandler wait;
   std::string made, error;
-  ASSERT_EQ(LRunBackup(&wait, SharedFolder().c_str(), backups.c_str(), &made, &error), LBackupOutcome::kDone) << error;
+  ASSERT_EQ(LRunBackup(&wait, MainWindowSharedFolder().c_str(), backups.c_str(), &made, &error), LBackupOutcome::kDone) << error;
   const std::string later = Business(2, "Later Books");
-  SetName(SharedFolder(), "Renamed Since");
+  SetNameMainWindow(MainWindowSharedFolder(), "Renamed Since");
   MainDialog window;
   ASSERT_TRUE(window.Business().Open(later.c_str()));
   Backend()->ScriptAlertAnswer(1);  // "Restore from backup"
@@ -601,7 +601,7 @@ TEST_F(MainWindowTest, ARestoreReopensTheBusinessFromTheRestoredData) {
   EXPECT_EQ(Backend()->ShownAlerts().back().messageText, "Data Restore Success");
   EXPECT_FALSE(Exists(later));
   EXPECT_TRUE(Exists(m_multi + "/1/Misc"));
-  EXPECT_STREQ(window.Business().DataFolder(), SharedFolder().c_str());
+  EXPECT_STREQ(window.Business().DataFolder(), MainWindowSharedFolder().c_str());
   LDataRecord company;
   ASSERT_TRUE(LReadMiscRecord(*window.Business().m_dataStore, kMiscCompany, company));
   LShortString name;
@@ -623,7 +623,7 @@ TEST_F(MainWindowTest, TheSiblingImportTakesAChosenFolderWhenItsOwnIsMissing) {
   mkdir(notBooks.c_str(), 0700);
   mkdir((notBooks + "/Holiday").c_str(), 0700);
   std::filesystem::create_directories(sibling);
-  SetName(sibling, "Sibling Ltd");
+  SetNameMainWindow(sibling, "Sibling Ltd");
   auto companyName = [](const LProfile& profile) {
     LDataRecord company;
     LShortString name;
@@ -680,7 +680,7 @@ TEST_F(MainWindowTest, AFolderHoldsBusinessDataWithElevenOfTheTableFolders) {
 
 TEST_F(MainWindowTest, CombinedTaxRatesTakeTheFirstPercentagesOfTheRatesTheyName) {
   LShortString misc;
-  ASSERT_TRUE(LOpenTable(misc, SharedFolder().c_str(), "Misc", nullptr));
+  ASSERT_TRUE(LOpenTable(misc, MainWindowSharedFolder().c_str(), "Misc", nullptr));
   LDataRecord tax;
   tax.Bind(misc, kMiscTax);
   tax.SetString("TaxSystem", "4");
@@ -696,7 +696,7 @@ TEST_F(MainWindowTest, CombinedTaxRatesTakeTheFirstPercentagesOfTheRatesTheyName
   LProfile profile;
   ASSERT_TRUE(LRefreshCombinedTaxRates(profile));
   LDataRecord read;
-  LFileStoreDataStore store(SharedFolder().c_str());
+  LFileStoreDataStore store(MainWindowSharedFolder().c_str());
   ASSERT_TRUE(LReadMiscRecord(store, kMiscTax, read));
   LShortString rate;
   read.GetString("TaxRate3", "", rate);
@@ -705,7 +705,7 @@ TEST_F(MainWindowTest, CombinedTaxRatesTakeTheFirstPercentagesOfTheRatesTheyName
   EXPECT_STREQ(rate.c_str(), "5.000000/0.000000/0");
   read.GetString("TaxRate1", "", rate);
   EXPECT_STREQ(rate.c_str(), "5.000000/0.000000/0");
-  (void)unlink((SharedFolder() + "/Misc/Tax.dat").c_str());
+  (void)unlink((MainWindowSharedFolder() + "/Misc/Tax.dat").c_str());
 }
 
 }  // namespace

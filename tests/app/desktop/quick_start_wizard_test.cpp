@@ -31,7 +31,7 @@
 
 namespace {
 
-std::string SharedFolder() {
+std::string QuickStartWizardSharedFolder() {
   LShortString shared;
   EXPECT_TRUE(LResolveBusinessFolder("", shared));
   return shared.c_str();
@@ -72,7 +72,7 @@ std::string Field(const std::string& folder, const char* table, const char* key,
   return value.c_str();
 }
 
-void SetName(const std::string& folder, const char* name) {
+void SetNameQuickStartWizard(const std::string& folder, const char* name) {
   LShortString misc;
   ASSERT_TRUE(LOpenTable(misc, folder.c_str(), "Misc", nullptr));
   LDataRecord company;
@@ -88,7 +88,7 @@ class QuickStartWizardTest : public HeadlessTest {
     UseOneScreen();
     const char* lcAll = getenv("LC_ALL");
     m_savedLocale = lcAll ? lcAll : "";
-    m_multi = SharedFolder() + "/MultiBus";
+    m_multi = QuickStartWizardSharedFolder() + "/MultiBus";
     LTestRemoveTree(m_multi);
   }
   void TearDown() override {
@@ -135,7 +135,7 @@ TEST_F(QuickStartWizardTest, EveryPageClickedThroughStoresWhatTheTerminalSetUpSt
     ASSERT_TRUE(outcome.ok) << outcome.message;
   }
   // The same name is free for the wizard's business while it runs.
-  SetName(byTerminal, "Elsewhere");
+  SetNameQuickStartWizard(byTerminal, "Elsewhere");
 
   LProfile profile;
   ASSERT_TRUE(profile.Open(byWizard.c_str()));
@@ -186,7 +186,7 @@ TEST_F(QuickStartWizardTest, EveryPageClickedThroughStoresWhatTheTerminalSetUpSt
   ASSERT_TRUE(ok);
   ASSERT_TRUE(FinishQuickStart(profile, false, "CA"));
   profile.CloseTables();
-  SetName(byTerminal, answers.name.c_str());
+  SetNameQuickStartWizard(byTerminal, answers.name.c_str());
   std::vector<std::string> expected = {"Business Details", "Regional Setting", "Business Type", "Chart Of Accounts"};
   if (titles.size() == 5) expected.insert(expected.begin() + 1, "Currency Settings");
   EXPECT_EQ(titles, expected);

@@ -30,7 +30,7 @@
 
 namespace {
 
-LWindow* Modal() {
+LWindow* ReportWindowCommandsModal() {
   LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
   return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
 }
@@ -68,7 +68,7 @@ class ReportWindowCommandsTest : public HeadlessTest {
   // The titles of the modal windows the next steps meet; each is cancelled (or viewed when view).
   void Expect(std::vector<std::string>* titles, bool view) {
     Backend()->ScriptModalStep([this, titles, view] {
-      LWindow* w = Modal();
+      LWindow* w = ReportWindowCommandsModal();
       LHeadlessDriver::Settle();
       titles->push_back(TitleOf(w));
       if (!w) return;
@@ -125,7 +125,7 @@ TEST_F(ReportWindowCommandsTest, TheSelectionNamesTheTaxReportByTheLabelAndRemem
   ASSERT_TRUE(LChangeMiscRecord(m_business, kMiscOptions, [](LDataRecord& r) { r.SetString("SalesTaxLabel", "GST"); }));
   std::vector<std::string> titles;
   Backend()->ScriptModalStep([&] {
-    LWindow* w = Modal();
+    LWindow* w = ReportWindowCommandsModal();
     LHeadlessDriver::Settle();
     titles.push_back(TitleOf(w));
     char text[260];
@@ -143,7 +143,7 @@ TEST_F(ReportWindowCommandsTest, TheSelectionNamesTheTaxReportByTheLabelAndRemem
   EXPECT_STREQ(last.c_str(), "GST Report");
   // The next opening selects it again; a cancelled selection runs nothing.
   Backend()->ScriptModalStep([&] {
-    LWindow* w = Modal();
+    LWindow* w = ReportWindowCommandsModal();
     LHeadlessDriver::Settle();
     EXPECT_EQ(LListViewGetSelectedRow(w, 103), 18);
     w->SendCommandNow(kLCmdCancel, 0);

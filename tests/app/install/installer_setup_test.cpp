@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Setting(const char* section, const char* key) {
+std::string InstallerSetupSetting(const char* section, const char* key) {
   LShortString value;
   LGetSetting(section, key, "", &value);
   return value.c_str();
@@ -55,25 +55,25 @@ TEST_F(InstallerSetupTest, AFirstInstallationAndAnUpdateKeepTheirBookkeeping) {
   EXPECT_TRUE(LIsSetupNeeded());
   ASSERT_TRUE(LSetCurrentUserSetting("Settings", "Thanks", "1"));
   LRunFirstRunSetup();
-  EXPECT_EQ(Setting("Settings", "CurrentVersion"), "13.00");
-  EXPECT_EQ(Setting("Settings", "OSCheckRequired"), "1");
-  EXPECT_EQ(Setting("Settings", "PreviousVersion"), "");
-  EXPECT_EQ(Setting("Settings", "RunsSinceLastInstall"), "0");
-  EXPECT_EQ(Setting("Settings", "Thanks"), "") << "removed at every installation";
-  const std::string first = Setting("Settings", "InstallDateFirst");
+  EXPECT_EQ(InstallerSetupSetting("Settings", "CurrentVersion"), "13.00");
+  EXPECT_EQ(InstallerSetupSetting("Settings", "OSCheckRequired"), "1");
+  EXPECT_EQ(InstallerSetupSetting("Settings", "PreviousVersion"), "");
+  EXPECT_EQ(InstallerSetupSetting("Settings", "RunsSinceLastInstall"), "0");
+  EXPECT_EQ(InstallerSetupSetting("Settings", "Thanks"), "") << "removed at every installation";
+  const std::string first = InstallerSetupSetting("Settings", "InstallDateFirst");
   EXPECT_FALSE(first.empty());
-  EXPECT_EQ(Setting("Software", "Ref"), "DIST-42");
+  EXPECT_EQ(InstallerSetupSetting("Software", "Ref"), "DIST-42");
   LShortString shared;
   EXPECT_TRUE(LGetSharedSetting("Software", "Ref", "", &shared));
   EXPECT_STREQ(shared.c_str(), "DIST-42");
   // The identifier: 8 random bytes in Base64 without '+' or '/', a new one for each installation.
-  const std::string id = Setting("Software", "IID");
+  const std::string id = InstallerSetupSetting("Software", "IID");
   EXPECT_EQ(id.size(), 12u) << id;
   EXPECT_EQ(id.find_first_of("+/"), std::string::npos) << id;
   std::set<std::string> ids;
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(LCreateInstallationId());
-    ids.insert(Setting("Software", "IID"));
+    ids.insert(InstallerSetupSetting("Software", "IID"));
   }
   EXPECT_EQ(ids.size(), 20u);
 
@@ -83,9 +83,9 @@ TEST_F(InstallerSetupTest, AFirstInstallationAndAnUpdateKeepTheirBookkeeping) {
   std::filesystem::create_directories(m_shared + "/Web");
   EXPECT_TRUE(LIsSetupNeeded());
   ASSERT_TRUE(LSetupSharedData());
-  EXPECT_EQ(Setting("Settings", "PreviousVersion"), "12.03");
-  EXPECT_EQ(Setting("Settings", "OSCheckRequired"), "");
-  EXPECT_EQ(Setting("Settings", "InstallDateFirst"), first);
+  EXPECT_EQ(InstallerSetupSetting("Settings", "PreviousVersion"), "12.03");
+  EXPECT_EQ(InstallerSetupSetting("Settings", "OSCheckRequired"), "");
+  EXPECT_EQ(InstallerSetupSetting("Settings", "InstallDateFirst"), first);
   EXPECT_FALSE(LIsSetupNeeded());
 }
 
@@ -140,7 +140,7 @@ TEST_F(InstallerSetupTest, TheInstalledFolderSeedsTheDataFolderWithTheWebRootAnd
     }
   }
   EXPECT_GT(compared, 20u);
-  EXPECT_EQ(Setting("Settings", "CurrentVersion"), "13.00");
+  EXPECT_EQ(InstallerSetupSetting("Settings", "CurrentVersion"), "13.00");
 }
 
 }  // namespace

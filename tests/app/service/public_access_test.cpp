@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Setting(const char* section, const char* key) {
+std::string PublicAccessSetting(const char* section, const char* key) {
   LShortString value;
   LGetSetting(section, key, "", &value);
   return value.c_str();
@@ -125,7 +125,7 @@ TEST_F(PublicAccessTest, PublicAccessNeedsAUsableCertificateAndASecurePortOfItsO
   EXPECT_FALSE(SetWebServerPublicEnabled(true, &message));
   EXPECT_NE(std::string(message.c_str()).find("set WebServer/CertificateFile and WebServer/KeyFile"), std::string::npos)
       << message.c_str();
-  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "");
+  EXPECT_EQ(PublicAccessSetting("WebServer", "PublicEnabled"), "");
 
   ReadyForPublicAccess();
   SetValue("WebServer", "KeyFile", Folder() + "/wrong.key");  // not the certificate's key
@@ -136,20 +136,20 @@ TEST_F(PublicAccessTest, PublicAccessNeedsAUsableCertificateAndASecurePortOfItsO
   SetValue("WebServer", "PublicPort", "18080");
   EXPECT_FALSE(SetWebServerPublicEnabled(true, &message));
   EXPECT_NE(std::string(message.c_str()).find("WebServer/PublicPort"), std::string::npos) << message.c_str();
-  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "");
+  EXPECT_EQ(PublicAccessSetting("WebServer", "PublicEnabled"), "");
 
   SetValue("WebServer", "PublicPort", "18443");
   EXPECT_TRUE(SetWebServerPublicEnabled(true, &message)) << message.c_str();
-  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "1");
+  EXPECT_EQ(PublicAccessSetting("WebServer", "PublicEnabled"), "1");
   EXPECT_TRUE(SetWebServerPublicEnabled(false, &message));
-  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "0");
+  EXPECT_EQ(PublicAccessSetting("WebServer", "PublicEnabled"), "0");
 
   // The wizard refuses to map anything without a certificate and says why.
   SetValue("WebServer", "CertificateFile", "");
   LBlockingWaitHandler wait;
   EXPECT_EQ(LRunRoutingWizard(&wait, m_options, nullptr), 2);
-  EXPECT_NE(Setting("Routing", "Error").find("served over TLS only"), std::string::npos);
-  EXPECT_EQ(Setting("WebServer", "AutoRouting"), "");
+  EXPECT_NE(PublicAccessSetting("Routing", "Error").find("served over TLS only"), std::string::npos);
+  EXPECT_EQ(PublicAccessSetting("WebServer", "AutoRouting"), "");
 }
 
 class PublicAccessProgramTest : public LProgramTest {};
@@ -170,9 +170,9 @@ TEST_F(PublicAccessProgramTest, TheTerminalFormSaysWhatToConfigureFirst) {
   Set("WebServer", "KeyFile", Folder() + "/good.key");
   Set("WebServer", "PublicPort", "18443");
   EXPECT_EQ(Run({"-webaccess", "public", "on"}, &out), 0) << out;
-  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "1");
+  EXPECT_EQ(PublicAccessSetting("WebServer", "PublicEnabled"), "1");
   EXPECT_EQ(Run({"-webaccess", "public", "off"}, &out), 0) << out;
-  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "0");
+  EXPECT_EQ(PublicAccessSetting("WebServer", "PublicEnabled"), "0");
 }
 
 class RoutingNetworkTest : public PublicAccessTest {
@@ -200,13 +200,13 @@ TEST_F(RoutingNetworkTest, TheWizardMapsTheSecurePortAndThePublicPortThreadRenew
   }));
   ASSERT_EQ(rc, 0) << m_network.DaemonLog();
   EXPECT_EQ(requests, "GET /cgi-bin/pingme.exe?port=18443 HTTP/1.0\n");
-  EXPECT_EQ(Setting("WebServer", "AutoRouting"), "1");
-  EXPECT_EQ(Setting("WebServer", "PublicPort"), "18443");
-  EXPECT_EQ(Setting("Routing", "UpdateuPNP"), "1");
-  EXPECT_EQ(Setting("Routing", "StaticIPAddress"), "5.6.7.8");
-  EXPECT_EQ(Setting("Routing", "LocalAddressMode"), "0");
-  EXPECT_EQ(Setting("Routing", "Tested"), "1");
-  EXPECT_EQ(Setting("Routing", "Error"), "");
+  EXPECT_EQ(PublicAccessSetting("WebServer", "AutoRouting"), "1");
+  EXPECT_EQ(PublicAccessSetting("WebServer", "PublicPort"), "18443");
+  EXPECT_EQ(PublicAccessSetting("Routing", "UpdateuPNP"), "1");
+  EXPECT_EQ(PublicAccessSetting("Routing", "StaticIPAddress"), "5.6.7.8");
+  EXPECT_EQ(PublicAccessSetting("Routing", "LocalAddressMode"), "0");
+  EXPECT_EQ(PublicAccessSetting("Routing", "Tested"), "1");
+  EXPECT_EQ(PublicAccessSetting("Routing", "Error"), "");
   std::string listed = m_network.ListMappings();
   EXPECT_NE(listed.find("TCP 18443->192.168.77.2:18443"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("18080"), std::string::npos) << listed;  // the plain port is never mapped
@@ -219,8 +219,8 @@ TEST_F(RoutingNetworkTest, TheWizardMapsTheSecurePortAndThePublicPortThreadRenew
   }));
   EXPECT_EQ(rc, 0);
   EXPECT_NE(mapped.address, 0u);
-  EXPECT_EQ(Setting("Routing", "StaticIPAddress"), "5.6.7.8");
-  EXPECT_EQ(Setting("Routing", "ErrorKB"), "10220");
+  EXPECT_EQ(PublicAccessSetting("Routing", "StaticIPAddress"), "5.6.7.8");
+  EXPECT_EQ(PublicAccessSetting("Routing", "ErrorKB"), "10220");
 
   // The service's thread renews on its own (the address now stays the same, so the error goes)
   // and removes the mapping from the router when it is stopped.
@@ -236,7 +236,7 @@ TEST_F(RoutingNetworkTest, TheWizardMapsTheSecurePortAndThePublicPortThreadRenew
     thread.StopAndWait();
   }));
   EXPECT_GE(passes, 2);
-  EXPECT_EQ(Setting("Routing", "Error"), "");
+  EXPECT_EQ(PublicAccessSetting("Routing", "Error"), "");
   listed = m_network.ListMappings();
   EXPECT_EQ(listed.find("18443->"), std::string::npos) << listed;
 }
@@ -252,11 +252,11 @@ TEST_F(RoutingNetworkTest, ARouterThatNeverAnswersLeavesTheManualConfigurationMe
     rc = LRunRoutingTest(&wait, 18443, &publicPort, m_options, nullptr);
   }));
   EXPECT_EQ(rc, 2);
-  EXPECT_EQ(Setting("Routing", "Error"),
+  EXPECT_EQ(PublicAccessSetting("Routing", "Error"),
             "Router configuration required. Please log into your router and add TCP/IP port forwarding from public "
             "port 18443 to 192.168.77.2 port 18443.");
-  EXPECT_EQ(Setting("Routing", "ErrorKB"), "10046");
-  EXPECT_EQ(Setting("Routing", "UpdateuPNP"), "");  // no test service: no address was found to store
+  EXPECT_EQ(PublicAccessSetting("Routing", "ErrorKB"), "10046");
+  EXPECT_EQ(PublicAccessSetting("Routing", "UpdateuPNP"), "");  // no test service: no address was found to store
 }
 
 TEST_F(RoutingNetworkTest, AComputerWithItsOwnPublicAddressTriesNoRouter) {
@@ -287,11 +287,11 @@ TEST_F(RoutingNetworkTest, AComputerWithItsOwnPublicAddressTriesNoRouter) {
       rc = LRunRoutingTest(&wait, 18443, &publicPort, m_options, nullptr);
     }));
     EXPECT_EQ(rc, c.error[0] ? 2 : 0);
-    EXPECT_EQ(Setting("Routing", "Error"), c.error);
-    EXPECT_EQ(Setting("Routing", "ErrorKB"), c.article);
-    EXPECT_EQ(Setting("Routing", "Tested"), c.tested);
-    EXPECT_EQ(Setting("Routing", "UpdateuPNP"), "0");
-    EXPECT_EQ(Setting("Routing", "StaticIPAddress"), "5.6.7.8");
+    EXPECT_EQ(PublicAccessSetting("Routing", "Error"), c.error);
+    EXPECT_EQ(PublicAccessSetting("Routing", "ErrorKB"), c.article);
+    EXPECT_EQ(PublicAccessSetting("Routing", "Tested"), c.tested);
+    EXPECT_EQ(PublicAccessSetting("Routing", "UpdateuPNP"), "0");
+    EXPECT_EQ(PublicAccessSetting("Routing", "StaticIPAddress"), "5.6.7.8");
   }
 }
 

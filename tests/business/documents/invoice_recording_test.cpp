@@ -31,13 +31,13 @@ namespace {
 
 using LAccountAmounts = std::map<std::string, int64_t>;
 
-std::string Today() {
+std::string InvoiceRecordingToday() {
   LShortString today;
   LFormatDate(time(nullptr), today);
   return today.c_str();
 }
 
-LInvoiceLine Line(const char* qty, const char* code, const char* description, const char* price,
+LInvoiceLine InvoiceRecordingLine(const char* qty, const char* code, const char* description, const char* price,
                   const char* tax = "Default", const char* discount = "") {
   return LTestLine(qty, code, description, price, tax, discount);
 }
@@ -80,7 +80,7 @@ class InvoiceRecordingTest : public LLedgerTest {
   LInvoiceValues Values(std::vector<LInvoiceLine> lines) {
     LInvoiceValues values;
     values.customer = "Acme";
-    values.date = Today().c_str();
+    values.date = InvoiceRecordingToday().c_str();
     values.useNextNumber = true;
     values.lines = std::move(lines);
     return values;
@@ -170,29 +170,29 @@ struct HandCase {
 TEST_F(InvoiceRecordingTest, HandWorkedInvoicesReachTheLedgerToTheCent) {
   const std::vector<HandCase> cases = {
       {"default tax, an untaxed line, untaxed shipping", "", 2,
-       {Line("2", "", "Labour", "10.00"), Line("1", "", "Sticker", "5.00", "None")}, "4.00", "None", false,
+       {InvoiceRecordingLine("2", "", "Labour", "10.00"), InvoiceRecordingLine("1", "", "Sticker", "5.00", "None")}, "4.00", "None", false,
        // 20.00 x 8.25 % = 1.65
        3065, {{"1210", 3065}, {"4110", -2500}, {"4210", -400}, {"2410", -165}}},
       {"a discount at the reduced rate, shipping taxed with it", "", 2,
-       {Line("3", "", "Tins", "9.99", "Reduced", "10")}, "2.00", "Reduced", false,
+       {InvoiceRecordingLine("3", "", "Tins", "9.99", "Reduced", "10")}, "2.00", "Reduced", false,
        // 29.97 less 10 % = 26.97 (26.973); (26.97 + 2.00) x 5 % = 1.4485, rounded 1.45
        3042, {{"1210", 3042}, {"4110", -2697}, {"4210", -200}, {"2410", -145}}},
-      {"an exempt customer pays no tax", "", 2, {Line("2", "", "Labour", "10.00")}, "", "None", true, 2000,
+      {"an exempt customer pays no tax", "", 2, {InvoiceRecordingLine("2", "", "Labour", "10.00")}, "", "None", true, 2000,
        {{"1210", 2000}, {"4110", -2000}}},
       {"a negative line and the discount line", "", 2,
-       {Line("1", "", "Service", "50.00"), Line("1", "", "Refund", "-3.00"),
-        Line("1", "Discount", "Discount", "-5.00", "None")},
+       {InvoiceRecordingLine("1", "", "Service", "50.00"), InvoiceRecordingLine("1", "", "Refund", "-3.00"),
+        InvoiceRecordingLine("1", "Discount", "Discount", "-5.00", "None")},
        "", "None", false,
        // (50.00 - 3.00) x 8.25 % = 3.8775, rounded 3.88
        4588, {{"1210", 4588}, {"4110", -4200}, {"2410", -388}}},
       {"prices that include the tax", "TaxSystem=1&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0&TaxInclusive=1",
-       2, {Line("1", "", "Labour", "21.65")}, "", "None", false,
+       2, {InvoiceRecordingLine("1", "", "Labour", "21.65")}, "", "None", false,
        // 21.65 / 1.0825 = 20.00 net, 1.65 tax
        2165, {{"1210", 2165}, {"4110", -2000}, {"2410", -165}}},
-      {"a currency of three digits", "", 3, {Line("3", "", "Fuel", "1.250")}, "", "None", false,
+      {"a currency of three digits", "", 3, {InvoiceRecordingLine("3", "", "Fuel", "1.250")}, "", "None", false,
        // 3.750 x 8.25 % = 0.309375, rounded 0.309
        4059, {{"1210", 4059}, {"4110", -3750}, {"2410", -309}}},
-      {"a currency without decimals", "", 0, {Line("3", "", "Fee", "333")}, "", "None", false,
+      {"a currency without decimals", "", 0, {InvoiceRecordingLine("3", "", "Fee", "333")}, "", "None", false,
        // 999 x 8.25 % = 82.4175, rounded 82
        1081, {{"1210", 1081}, {"4110", -999}, {"2410", -82}}},
   };
@@ -225,8 +225,8 @@ TEST_F(InvoiceRecordingTest, HandWorkedInvoicesReachTheLedgerToTheCent) {
 
 // The window's figures come from the same computation as the recorded invoice.
 TEST_F(InvoiceRecordingTest, TheTotalsPanelAndLineAmountsAreTheRecordedFigures) {
-  LInvoiceValues values = Values({Line("3", "", "Tins", "9.99", "Reduced", "10"), Line("2", "", "Labour", "10.00"),
-                                  Line("1", "", "Fuel", "1.255")});
+  LInvoiceValues values = Values({InvoiceRecordingLine("3", "", "Tins", "9.99", "Reduced", "10"), InvoiceRecordingLine("2", "", "Labour", "10.00"),
+                                  InvoiceRecordingLine("1", "", "Fuel", "1.255")});
   values.shippingCost = "4.00";
   const struct {
     size_t line;
@@ -238,7 +238,7 @@ TEST_F(InvoiceRecordingTest, TheTotalsPanelAndLineAmountsAreTheRecordedFigures) 
     EXPECT_EQ(amount, a.amount) << a.line;
   }
   int64_t amount = 0;
-  EXPECT_FALSE(InvoiceLineAmount(m_profile, Line("x", "", "Bad", "1.00"), &amount));
+  EXPECT_FALSE(InvoiceLineAmount(m_profile, InvoiceRecordingLine("x", "", "Bad", "1.00"), &amount));
 
   LInvoiceTotals totals;
   LOperationOutcome outcome;
@@ -261,7 +261,7 @@ TEST_F(InvoiceRecordingTest, AZeroRatedTaxShowsItsRowOutsideTheUnitedStatesAndHo
   WriteMisc(m_business, "Tax",
             std::string(kTaxRecord).replace(0, strlen("TaxSystem=2"), "TaxSystem=3") +
                 "&TaxName3=Zero&TaxRate3=0.000000%2F0.000000%2F0&ZeroRate3=1");
-  const LInvoiceValues values = Values({Line("1", "", "Book", "8.00", "Zero"), Line("1", "", "Pen", "2.00")});
+  const LInvoiceValues values = Values({InvoiceRecordingLine("1", "", "Book", "8.00", "Zero"), InvoiceRecordingLine("1", "", "Pen", "2.00")});
   for (const auto& c : {std::pair<const char*, size_t>{"en_GB.UTF-8", 2}, {"en_US.UTF-8", 1}, {"zh_HK.UTF-8", 1}}) {
     setenv("LC_ALL", c.first, 1);
     LInvoiceTotals totals;
@@ -276,7 +276,7 @@ TEST_F(InvoiceRecordingTest, AZeroRatedTaxShowsItsRowOutsideTheUnitedStatesAndHo
 
 TEST_F(InvoiceRecordingTest, CustomFieldsComeFromTheSettingsAndAnInvoiceKeepsItsOwn) {
   WriteMisc(m_business, "Invoice", "CustomFieldsTop=Site%2CJob&CustomFieldsNotes=Terms");
-  LInvoiceValues values = Values({Line("1", "", "Work", "5.00")});
+  LInvoiceValues values = Values({InvoiceRecordingLine("1", "", "Work", "5.00")});
   AddInvoiceCustomFieldNames(m_profile, values);
   ASSERT_EQ(values.customTop.size(), 2u);
   EXPECT_STREQ(values.customTop[0].name.c_str(), "Job:");
@@ -299,7 +299,7 @@ TEST_F(InvoiceRecordingTest, CustomFieldsComeFromTheSettingsAndAnInvoiceKeepsIts
 
 // ---- Refusals: the first wrong value, its text and heading; nothing written.
 
-struct RefusalCase {
+struct InvoiceRecordingRefusalCase {
   const char* name;
   void (*change)(LInvoiceValues&);
   int32_t control;
@@ -308,7 +308,7 @@ struct RefusalCase {
 };
 
 TEST_F(InvoiceRecordingTest, WrongValuesAreRefusedInOrderAndNothingIsWritten) {
-  const RefusalCase cases[] = {
+  const InvoiceRecordingRefusalCase cases[] = {
       {"no date", [](LInvoiceValues& v) { v.date = ""; }, kInvoiceControlDate, "Please enter a valid invoice date.",
        "Date Required"},
       {"a date outside the ledger's years", [](LInvoiceValues& v) { v.date = "1969-12-31"; }, kInvoiceControlDate,
@@ -351,7 +351,7 @@ TEST_F(InvoiceRecordingTest, WrongValuesAreRefusedInOrderAndNothingIsWritten) {
        kInvoiceControlLines, "All items with a discount must also have a unit value.", ""},
       {"a discount above 100", [](LInvoiceValues& v) { v.lines[0].discount = "100.5"; }, kInvoiceControlLines,
        "Item discount must be between 0 and 100 percent.", ""},
-      {"only empty lines", [](LInvoiceValues& v) { v.lines = {Line("", "", "", "")}; }, kInvoiceControlLines,
+      {"only empty lines", [](LInvoiceValues& v) { v.lines = {InvoiceRecordingLine("", "", "", "")}; }, kInvoiceControlLines,
        "A blank invoice cannot be saved. Fill in at least one line in the list.", "Blank Invoice"},
       {"negative shipping", [](LInvoiceValues& v) { v.shippingCost = "-5"; }, kInvoiceControlShipping,
        "Shipping Costs can't be negative.", "Wrong Shipping Costs"},
@@ -372,9 +372,9 @@ TEST_F(InvoiceRecordingTest, WrongValuesAreRefusedInOrderAndNothingIsWritten) {
        kInvoiceControlLines, "The amounts of the invoice are too large.", ""},
   };
   const std::string ledgerBefore = LTestReadFile(m_business + "/Ledger");  // no ledger folder yet
-  for (const RefusalCase& c : cases) {
+  for (const InvoiceRecordingRefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    LInvoiceValues values = Values({Line("2", "WIDGET", "Widget", "10.00")});
+    LInvoiceValues values = Values({InvoiceRecordingLine("2", "WIDGET", "Widget", "10.00")});
     c.change(values);
     LInvoiceResult result;
     const LOperationOutcome outcome = RecordInvoice(m_profile, values, LAnswers(), result);
@@ -392,7 +392,7 @@ TEST_F(InvoiceRecordingTest, WrongValuesAreRefusedInOrderAndNothingIsWritten) {
 TEST_F(InvoiceRecordingTest, ClosedPeriodsAndUnknownCustomersAreHandledBeforeWriting) {
   // A date before the closed-to date is refused.
   WriteMisc(m_business, "Company", "ClosedToDateEnabled=1&ClosedToDate=2030-01-01");
-  LInvoiceValues values = Values({Line("1", "", "Labour", "10.00")});
+  LInvoiceValues values = Values({InvoiceRecordingLine("1", "", "Labour", "10.00")});
   LInvoiceResult result;
   LOperationOutcome outcome = RecordInvoice(m_profile, values, LAnswers(), result);
   ASSERT_TRUE(outcome.IsRefused()) << outcome.message.c_str();
@@ -420,7 +420,7 @@ TEST_F(InvoiceRecordingTest, ClosedPeriodsAndUnknownCustomersAreHandledBeforeWri
 TEST_F(InvoiceRecordingTest, TheStockWarningAsksAndNoRecordsNothing) {
   SetOption("WarnAboutQty", "1");
   // 8 of 10 leaves 2, below the warning quantity 3.
-  const LInvoiceValues values = Values({Line("8", "WIDGET", "Widget", "10.00")});
+  const LInvoiceValues values = Values({InvoiceRecordingLine("8", "WIDGET", "Widget", "10.00")});
   LInvoiceResult result;
   LAnswers answers;
   LOperationOutcome outcome = RecordInvoice(m_profile, values, answers, result);
@@ -437,7 +437,7 @@ TEST_F(InvoiceRecordingTest, TheStockWarningAsksAndNoRecordsNothing) {
   EXPECT_EQ(Stock("WIDGET"), 2);
 
   // More than is in stock is refused outright, with what is left.
-  outcome = RecordInvoice(m_profile, Values({Line("3", "WIDGET", "Widget", "10.00")}), answers, result);
+  outcome = RecordInvoice(m_profile, Values({InvoiceRecordingLine("3", "WIDGET", "Widget", "10.00")}), answers, result);
   ASSERT_TRUE(outcome.IsRefused());
   EXPECT_STREQ(outcome.message.c_str(),
                "Managed item quantity is greater than current inventory quantity.\nWIDGET [Widget] 2.00 unit(s) left");
@@ -461,7 +461,7 @@ TEST_F(InvoiceRecordingTest, OpenCreditNotesAndPaymentsAreAppliedOnlyWhenAnswere
   ASSERT_TRUE(payment.Commit());
 
   // 5 x 10.00 + 8.25 % = 54.13.
-  const LInvoiceValues values = Values({Line("5", "", "Labour", "10.00")});
+  const LInvoiceValues values = Values({InvoiceRecordingLine("5", "", "Labour", "10.00")});
   LInvoiceResult result;
   LAnswers answers;
   LOperationOutcome outcome = RecordInvoice(m_profile, values, answers, result);
@@ -500,7 +500,7 @@ TEST_F(InvoiceRecordingTest, OpenCreditNotesAndPaymentsAreAppliedOnlyWhenAnswere
 
 TEST_F(InvoiceRecordingTest, ARecordedInvoiceRecordedAgainCountsOnceAndAsksAboutItsPayment) {
   LInvoiceResult recorded;
-  ASSERT_TRUE(RecordInvoice(m_profile, Values({Line("2", "WIDGET", "Widget", "10.00")}), LAnswers(), recorded).IsSaved());
+  ASSERT_TRUE(RecordInvoice(m_profile, Values({InvoiceRecordingLine("2", "WIDGET", "Widget", "10.00")}), LAnswers(), recorded).IsSaved());
   const char* number = recorded.number.c_str();
   LPayNowValues pay;
   pay.amount = "10.00";
@@ -573,7 +573,7 @@ TEST_F(InvoiceRecordingTest, APostingThatFailsLeavesTheBusinessAsItWas) {
   ASSERT_TRUE(other.Acquire(Data(), LBooksLock::kWholeBooks, 1000));
   LInvoiceResult result;
   const LOperationOutcome outcome =
-      RecordInvoice(m_profile, Values({Line("2", "WIDGET", "Widget", "10.00")}), LAnswers(), result);
+      RecordInvoice(m_profile, Values({InvoiceRecordingLine("2", "WIDGET", "Widget", "10.00")}), LAnswers(), result);
   other.Release();
   LSetBooksLockTimeout(10000);
   ASSERT_EQ(outcome.kind, LOutcomeKind::kFailed);
@@ -587,7 +587,7 @@ TEST_F(InvoiceRecordingTest, APostingThatFailsLeavesTheBusinessAsItWas) {
 // ---- Drafts, templates, placeholders.
 
 TEST_F(InvoiceRecordingTest, ADraftIsSavedReopenedAndRecorded) {
-  LInvoiceValues values = Values({Line("2", "WIDGET", "Widget for %period%", "10.00")});
+  LInvoiceValues values = Values({InvoiceRecordingLine("2", "WIDGET", "Widget for %period%", "10.00")});
   values.date = "2026-12-01";
   values.notes.AssignText("The period %period%, 100%% done, %periodic% gone");
   values.method = LInvoiceRecordMethod::kDraft;
@@ -633,7 +633,7 @@ TEST_F(InvoiceRecordingTest, RecordingAgainRecomputesTheCustomersOldestDue) {
     LFormatDate(time(nullptr) + days * 86400, text);
     return std::string(text.c_str());
   };
-  LInvoiceValues values = Values({Line("1", "", "Labour", "100.00")});
+  LInvoiceValues values = Values({InvoiceRecordingLine("1", "", "Labour", "100.00")});
   LInvoiceResult recorded;
   ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), recorded).IsSaved());
   EXPECT_EQ(oldestDue(), dateAfter(30));
@@ -644,7 +644,7 @@ TEST_F(InvoiceRecordingTest, RecordingAgainRecomputesTheCustomersOldestDue) {
 }
 
 TEST_F(InvoiceRecordingTest, ARecurringTemplateKeepsItsPlaceholdersAndTheRecordedInvoice) {
-  LInvoiceValues values = Values({Line("1", "", "Rent for %period%", "500.00")});
+  LInvoiceValues values = Values({InvoiceRecordingLine("1", "", "Rent for %period%", "500.00")});
   LInvoiceResult recorded;
   ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), recorded).IsSaved());
   LInvoiceValues again;
@@ -660,7 +660,7 @@ TEST_F(InvoiceRecordingTest, ARecurringTemplateKeepsItsPlaceholdersAndTheRecorde
   EXPECT_STREQ(text.c_str(), "Rent for %period%");
   EXPECT_EQ(schedule.GetInt64("AmountPaid", -1), 0);
   schedule.GetLongString("RecurLast", "", text);
-  EXPECT_EQ(std::string(text.c_str()), Today());
+  EXPECT_EQ(std::string(text.c_str()), InvoiceRecordingToday());
   schedule.GetLongString("JournalTxnRef", "", text);
   EXPECT_EQ(std::string(text.c_str()), InvoiceField(recorded.number.c_str(), "JournalTxnRef"));
   EXPECT_EQ(InvoiceCount(), 1u);
@@ -669,7 +669,7 @@ TEST_F(InvoiceRecordingTest, ARecurringTemplateKeepsItsPlaceholdersAndTheRecorde
 // ---- Stored rates against the business's current rates.
 
 TEST_F(InvoiceRecordingTest, ChangedTaxRatesAreSeenOnRecordedInvoicesOnly) {
-  LInvoiceValues values = Values({Line("1", "", "Labour", "10.00"), Line("1", "", "Tins", "4.00", "Reduced")});
+  LInvoiceValues values = Values({InvoiceRecordingLine("1", "", "Labour", "10.00"), InvoiceRecordingLine("1", "", "Tins", "4.00", "Reduced")});
   LInvoiceResult plain, exempt;
   ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), plain).IsSaved());
   values.taxExempt = true;
@@ -766,7 +766,7 @@ TEST_F(InvoiceRecordingTest, AnInvoiceFromTwoOrdersJoinsThemAndGivesTheOrdersSto
 
 TEST_F(InvoiceRecordingTest, PayNowPostsAReceiptAndMarksOnlyWhatWasOutput) {
   LInvoiceResult recorded;
-  ASSERT_TRUE(RecordInvoice(m_profile, Values({Line("1", "", "Labour", "100.00")}), LAnswers(), recorded).IsSaved());
+  ASSERT_TRUE(RecordInvoice(m_profile, Values({InvoiceRecordingLine("1", "", "Labour", "100.00")}), LAnswers(), recorded).IsSaved());
   LPayNowValues pay;
   pay.amount = "-1";
   LInvoiceResult receipt;
@@ -785,7 +785,7 @@ TEST_F(InvoiceRecordingTest, PayNowPostsAReceiptAndMarksOnlyWhatWasOutput) {
   payment.GetString("PayRefNumber", "", text);
   EXPECT_STREQ(text.c_str(), "812");
   payment.GetString("Date", "", text);
-  EXPECT_EQ(std::string(text.c_str()), Today());
+  EXPECT_EQ(std::string(text.c_str()), InvoiceRecordingToday());
   ExpectLedgerInvariants();
 
   // A print that fails writes its log line but no printed mark; one that succeeds sets it.
@@ -818,7 +818,7 @@ TEST_F(InvoiceRecordingTest, TwoProcessesRecordingAtOnceShareNoNumberAndLoseNoUp
 // A recording reads each item, account and setting once and serves its later look-ups from that
 // reading: what another process changed before it, and what it changed itself, must still count.
 TEST_F(InvoiceRecordingTest, ARecordingSeesWhatAnotherProcessChangedBeforeItAndWhatItChangedItself) {
-  const LInvoiceResult first = RecordAnsweringYes(Values({Line("1", "WIDGET", "Widget", "10.00")}));
+  const LInvoiceResult first = RecordAnsweringYes(Values({InvoiceRecordingLine("1", "WIDGET", "Widget", "10.00")}));
   EXPECT_EQ(first.total, 1083);
   EXPECT_EQ(Stock("WIDGET"), 9);
 
@@ -831,17 +831,17 @@ TEST_F(InvoiceRecordingTest, ARecordingSeesWhatAnotherProcessChangedBeforeItAndW
     ASSERT_EQ(LTestRun({LTestHelperPath("record_store_peer"), "set", table, key, field, "1"}), 0);
   };
   peerClears(items.c_str(), "WIDGET", "ManageInventory");
-  const LInvoiceResult unmanaged = RecordAnsweringYes(Values({Line("1", "WIDGET", "Widget", "10.00")}));
+  const LInvoiceResult unmanaged = RecordAnsweringYes(Values({InvoiceRecordingLine("1", "WIDGET", "Widget", "10.00")}));
   EXPECT_EQ(unmanaged.total, 1083);
   EXPECT_EQ(Stock("WIDGET"), 9);  // no longer counted
   peerClears(misc.c_str(), "Tax", "DefaultRate");
-  const LInvoiceResult untaxed = RecordAnsweringYes(Values({Line("1", "WIDGET", "Widget", "10.00")}));
+  const LInvoiceResult untaxed = RecordAnsweringYes(Values({InvoiceRecordingLine("1", "WIDGET", "Widget", "10.00")}));
   EXPECT_EQ(untaxed.total, 1000);
   EXPECT_EQ(Posted(untaxed.number.c_str()), (LAccountAmounts{{"1210", 1000}, {"4110", -1000}}));
 
   // The first discounted line shows the discount column, which the recording's own totals and
   // posting then read: the discount counts although its checks read the column hidden.
-  const LInvoiceResult discounted = RecordAnsweringYes(Values({Line("2", "", "Labour", "10.00", "None", "10")}));
+  const LInvoiceResult discounted = RecordAnsweringYes(Values({InvoiceRecordingLine("2", "", "Labour", "10.00", "None", "10")}));
   EXPECT_EQ(discounted.total, 1800);
   EXPECT_EQ(Posted(discounted.number.c_str()), (LAccountAmounts{{"1210", 1800}, {"4110", -1800}}));
   ExpectLedgerInvariants();
@@ -904,11 +904,11 @@ TEST(InvoiceLineCountTest, EachCountDropsOnlyTheEmptyLinesAtTheEndByItsOwnRule) 
   const Case cases[] = {
       {"no lines", {}, 0, 0},
       {"blank lines after a described one",
-       {Line("1", "", "Nails", "2"), Line("", "", "", ""), Line("", "", "", "")}, 1, 1},
-      {"a code of blanks", {Line("1", "WIDGET", "", "2"), Line("", "  ", "", "")}, 1, 2},
-      {"a quantity and price alone", {Line("1", "WIDGET", "", ""), Line("2", "", "", "5")}, 1, 2},
+       {InvoiceRecordingLine("1", "", "Nails", "2"), InvoiceRecordingLine("", "", "", ""), InvoiceRecordingLine("", "", "", "")}, 1, 1},
+      {"a code of blanks", {InvoiceRecordingLine("1", "WIDGET", "", "2"), InvoiceRecordingLine("", "  ", "", "")}, 1, 2},
+      {"a quantity and price alone", {InvoiceRecordingLine("1", "WIDGET", "", ""), InvoiceRecordingLine("2", "", "", "5")}, 1, 2},
       {"an empty line between filled ones",
-       {Line("1", "A", "", ""), Line("", "", "", ""), Line("", "B", "", "")}, 3, 3},
+       {InvoiceRecordingLine("1", "A", "", ""), InvoiceRecordingLine("", "", "", ""), InvoiceRecordingLine("", "B", "", "")}, 3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

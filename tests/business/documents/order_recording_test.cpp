@@ -282,7 +282,7 @@ TEST_F(OrderRecordingTest, AScheduleSavedFromTheFormsDraftMakesItsFirstOrderOnly
 
 // ---- Refusals and questions: nothing is written before they are answered.
 
-struct RefusalCase {
+struct OrderRecordingRefusalCase {
   const char* name;
   void (*change)(LSalesDocumentValues&);
   int32_t control;
@@ -290,7 +290,7 @@ struct RefusalCase {
 };
 
 TEST_F(OrderRecordingTest, WrongValuesAreRefusedInOrderAndNothingIsWritten) {
-  const std::vector<RefusalCase> cases = {
+  const std::vector<OrderRecordingRefusalCase> cases = {
       {"no date", [](LSalesDocumentValues& v) { v.date.Clear(); }, kSalesControlDate, "Please enter a valid order date."},
       {"no customer", [](LSalesDocumentValues& v) { v.customer = "  "; }, kSalesControlCustomer,
        "Please enter the customer name."},
@@ -303,7 +303,7 @@ TEST_F(OrderRecordingTest, WrongValuesAreRefusedInOrderAndNothingIsWritten) {
       {"ship to", [](LSalesDocumentValues& v) { v.sameAsBilling = false; v.shipToAddress.AssignText(" \n"); },
        kSalesControlShipTo, "Please enter a valid shipping address."},
   };
-  for (const RefusalCase& c : cases) {
+  for (const OrderRecordingRefusalCase& c : cases) {
     LSalesDocumentValues values = Values({SalesLine("1", "UNKNOWN", "Never made", "4.00")}, "New Customer");
     c.change(values);
     LSalesDocumentResult result;

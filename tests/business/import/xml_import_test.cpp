@@ -70,7 +70,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
   return files;
 }
 
-std::string Today() {
+std::string XmlImportToday() {
   LShortString today;
   LFormatDate(time(nullptr), today);
   return today.c_str();
@@ -224,11 +224,11 @@ TEST_F(XmlImportTest, AFullInvoiceIsRecordedWithEveryFieldAndItsItems) {
   EXPECT_EQ(Field("Items", "WIDGET", "Description"), "A widget");
   EXPECT_EQ(Field("Items", "WIDGET", "Value"), "0");
   EXPECT_EQ(Field("Items", "WIDGET", "ManageInventory"), "<none>");
-  EXPECT_EQ(Field("Items", "WIDGET", "LastUsed"), Today());
+  EXPECT_EQ(Field("Items", "WIDGET", "LastUsed"), XmlImportToday());
   EXPECT_EQ(Field("Items", "STOCKED", "Description"), "Kept in stock");
   EXPECT_EQ(Field("Items", "STOCKED", "Value"), "700");
   EXPECT_EQ(Field("Items", "STOCKED", "Quantity"), "7.500000");
-  EXPECT_EQ(Field("Items", "STOCKED", "LastUsed"), Today());
+  EXPECT_EQ(Field("Items", "STOCKED", "LastUsed"), XmlImportToday());
 
   // Posted: the receivable holds the Total, and the books balance.
   const std::string reference = Field("Invoices", n, "JournalTxnRef");
@@ -250,7 +250,7 @@ TEST_F(XmlImportTest, MissingFieldsTakeTheCustomersAndTheBusinesssDefaults) {
   const char* n = result.numbers[0];
   const std::vector<std::pair<const char*, std::string>> expected = {
       {"Customer", "Acme"},
-      {"Date", Today()},
+      {"Date", XmlImportToday()},
       {"PaymentTerms", "2"},  // the customer's 5 is out of range
       {"PaymentTermsDays", "21"},
       {"TaxRate", "1"},  // the customer is tax exempt

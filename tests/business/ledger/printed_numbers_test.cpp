@@ -13,7 +13,7 @@
 
 namespace {
 
-LRegionalSettings Locale(const char* name) {
+LRegionalSettings PrintedNumbersLocale(const char* name) {
   LRegionalSettings settings;
   EXPECT_TRUE(LRegionalSettingsFromLocale(name, &settings)) << name << " is not installed";
   return settings;
@@ -154,7 +154,7 @@ TEST(DecimalNumbers, RealLocalesWriteAndReadBack) {
       {"en_IN.UTF-8", 12345678.25, "12,345,678.25", "12345678.25"},
   };
   for (const DecimalCase& c : cases) {
-    LRegionalSettings settings = Locale(c.locale);
+    LRegionalSettings settings = PrintedNumbersLocale(c.locale);
     LShortString out;
     FormatDecimalNumber(settings, out, c.value);
     EXPECT_STREQ(out.c_str(), c.grouped) << c.locale << " " << c.value;
@@ -167,7 +167,7 @@ TEST(DecimalNumbers, RealLocalesWriteAndReadBack) {
 
 // The business's symbols win over the point of the thread's own locale.
 TEST(DecimalNumbers, IndependentOfTheCurrentLocale) {
-  LRegionalSettings us = Locale("en_US.UTF-8");
+  LRegionalSettings us = PrintedNumbersLocale("en_US.UTF-8");
   ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
   LShortString grouped, plain;
   FormatDecimalNumber(us, grouped, 1234.5);
@@ -180,37 +180,37 @@ TEST(DecimalNumbers, IndependentOfTheCurrentLocale) {
 }
 
 TEST(TypedText, AmountChecks) {
-  LRegionalSettings us = Locale("en_US.UTF-8");
+  LRegionalSettings us = PrintedNumbersLocale("en_US.UTF-8");
   for (const char* text : {"1,234.50", "-$1,234.50", "$-5", " 12 ", "+7", "0.05"}) {
     EXPECT_TRUE(IsValidAmountText(us, text)) << text;
   }
   for (const char* text : {"", "1-2-3", "12-3", "1.2.3", "12a", "--5", "+-5", "5+", "x-5"}) {
     EXPECT_FALSE(IsValidAmountText(us, text)) << text;
   }
-  LRegionalSettings de = Locale("de_DE.UTF-8");
+  LRegionalSettings de = PrintedNumbersLocale("de_DE.UTF-8");
   EXPECT_TRUE(IsValidAmountText(de, "-1.234,50 \u20ac"));
   EXPECT_FALSE(IsValidAmountText(de, "1,234,50"));
-  LRegionalSettings fr = Locale("fr_CA.UTF-8");
+  LRegionalSettings fr = PrintedNumbersLocale("fr_CA.UTF-8");
   EXPECT_TRUE(IsValidAmountText(fr, "1\u202f234,50 $"));
 }
 
 TEST(TypedText, ThousandsSymbolsStandBetweenGroupsOfThreeInTheWholePart) {
-  LRegionalSettings us = Locale("en_US.UTF-8");
+  LRegionalSettings us = PrintedNumbersLocale("en_US.UTF-8");
   for (const char* text : {"1,234.5", "12,345,678", "-1,234", "$999,000.25 ", "1234.5", "7"})
     EXPECT_TRUE(HasThousandsInGroups(us, text)) << text;
   for (const char* text : {"1,2,3", "12,34", ",123", "1,2345", "1234,567", "1,234,56", "1.5,000", "1,,234", "1,234,"})
     EXPECT_FALSE(HasThousandsInGroups(us, text)) << text;
-  LRegionalSettings de = Locale("de_DE.UTF-8");
+  LRegionalSettings de = PrintedNumbersLocale("de_DE.UTF-8");
   EXPECT_TRUE(HasThousandsInGroups(de, "1.234,5"));
   EXPECT_FALSE(HasThousandsInGroups(de, "1.2.3"));
-  LRegionalSettings fr = Locale("fr_CA.UTF-8");
+  LRegionalSettings fr = PrintedNumbersLocale("fr_CA.UTF-8");
   EXPECT_TRUE(HasThousandsInGroups(fr, "1\u202f234,5"));
   EXPECT_FALSE(HasThousandsInGroups(fr, "1\u202f23"));
 }
 
 TEST(TypedText, DecimalsAndPercentages) {
-  LRegionalSettings us = Locale("en_US.UTF-8");
-  LRegionalSettings de = Locale("de_DE.UTF-8");
+  LRegionalSettings us = PrintedNumbersLocale("en_US.UTF-8");
+  LRegionalSettings de = PrintedNumbersLocale("de_DE.UTF-8");
   EXPECT_TRUE(IsUnsignedDecimalText(us, ""));
   EXPECT_TRUE(IsUnsignedDecimalText(us, "12.5"));
   EXPECT_FALSE(IsUnsignedDecimalText(us, "12.5.1"));

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Text(const LDataRecord& record, const char* field) {
+std::string NewBusinessText(const LDataRecord& record, const char* field) {
   LShortString value;
   record.GetString(field, "<none>", value);
   return value.c_str();
@@ -80,9 +80,9 @@ TEST_F(NewBusinessTest, OpeningABusinessSetsItUpOnceTheProgramInstalledTheSetUp)
   LDataRecord options, tax;
   ASSERT_TRUE(options.Load(misc.c_str(), kMiscOptions));
   ASSERT_TRUE(tax.Load(misc.c_str(), kMiscTax));
-  EXPECT_EQ(Text(options, "Init"), "1");
-  EXPECT_EQ(Text(options, "CountryCode"), "GB");
-  EXPECT_NE(Text(tax, "TaxName1"), "<none>");
+  EXPECT_EQ(NewBusinessText(options, "Init"), "1");
+  EXPECT_EQ(NewBusinessText(options, "CountryCode"), "GB");
+  EXPECT_NE(NewBusinessText(tax, "TaxName1"), "<none>");
   // Without the hook, opening writes nothing.
   LProfile other;
   const std::string before = LTestReadFile(misc.c_str() + std::string("/Options.dat"));
@@ -144,19 +144,19 @@ TEST_F(NewBusinessTest, ANewBusinessIsSetUpOnceWithItsTextsAndCurrency) {
   ASSERT_TRUE(LOpenMiscTable(profile, misc));
   LDataRecord options, quote, invoice, bill;
   ASSERT_TRUE(options.Load(misc.c_str(), kMiscOptions));
-  EXPECT_EQ(Text(options, "Init"), "1");
-  EXPECT_EQ(Text(options, "CurrencyName"), "Krona");
-  EXPECT_EQ(Text(options, "CurrencySubunit"), "Eyrir");
-  EXPECT_EQ(Text(options, "CountryCode"), "DK");
-  EXPECT_EQ(Text(options, "CurrencyType"), "DKK");
-  EXPECT_EQ(Text(options, "DecimalSymbol"), ".");
+  EXPECT_EQ(NewBusinessText(options, "Init"), "1");
+  EXPECT_EQ(NewBusinessText(options, "CurrencyName"), "Krona");
+  EXPECT_EQ(NewBusinessText(options, "CurrencySubunit"), "Eyrir");
+  EXPECT_EQ(NewBusinessText(options, "CountryCode"), "DK");
+  EXPECT_EQ(NewBusinessText(options, "CurrencyType"), "DKK");
+  EXPECT_EQ(NewBusinessText(options, "DecimalSymbol"), ".");
   ASSERT_TRUE(quote.Load(misc.c_str(), kMiscQuote));
-  EXPECT_EQ(Text(quote, "NotesText"), "Please contact us for more information about quote options.");
-  EXPECT_EQ(Text(quote, "FooterText"), "Thank you for your business.");
+  EXPECT_EQ(NewBusinessText(quote, "NotesText"), "Please contact us for more information about quote options.");
+  EXPECT_EQ(NewBusinessText(quote, "FooterText"), "Thank you for your business.");
   ASSERT_TRUE(bill.Load(misc.c_str(), kMiscBill));
-  EXPECT_EQ(Text(bill, "NotesText"), "Please contact us for more information about this bill.");
+  EXPECT_EQ(NewBusinessText(bill, "NotesText"), "Please contact us for more information about this bill.");
   ASSERT_TRUE(invoice.Load(misc.c_str(), kMiscInvoice));
-  EXPECT_EQ(Text(invoice, "NotesText"), "Please contact us for more information about invoice options.");
+  EXPECT_EQ(NewBusinessText(invoice, "NotesText"), "Please contact us for more information about invoice options.");
 
   // Set up once: a later load keeps what the user changed.
   invoice.SetString("NotesText", "Our own notes");
@@ -165,7 +165,7 @@ TEST_F(NewBusinessTest, ANewBusinessIsSetUpOnceWithItsTextsAndCurrency) {
   options.Reset();
   ASSERT_TRUE(SetUpBusiness(profile, "DK", "2026-08-01"));
   ASSERT_TRUE(invoice.Load(misc.c_str(), kMiscInvoice));
-  EXPECT_EQ(Text(invoice, "NotesText"), "Our own notes");
+  EXPECT_EQ(NewBusinessText(invoice, "NotesText"), "Our own notes");
 }
 
 TEST_F(NewBusinessTest, EveryCountryOfTheDefaultsTableOpensWithItsRatesAndAccounts) {
@@ -192,7 +192,7 @@ TEST_F(NewBusinessTest, EveryCountryOfTheDefaultsTableOpensWithItsRatesAndAccoun
       for (int slot = 1; slot <= rates; ++slot) {
         char field[32];
         snprintf(field, sizeof field, "TaxRate%d", slot);
-        EXPECT_EQ(Text(tax, field), Text(expected, field)) << country << " " << field;
+        EXPECT_EQ(NewBusinessText(tax, field), NewBusinessText(expected, field)) << country << " " << field;
       }
       ASSERT_TRUE(profile.m_dataStore->TablePath(accounts, kAccountsTable));
       if (rates > 0) {

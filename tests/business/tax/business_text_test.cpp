@@ -51,7 +51,7 @@ TEST(CountryNames, TypedNamesAndTheirCanonicalForms) {
   EXPECT_FALSE(IsEUCountryName(""));
 }
 
-LRegionalSettings Locale(const char* name) {
+LRegionalSettings BusinessTextLocale(const char* name) {
   LRegionalSettings settings;
   EXPECT_TRUE(LRegionalSettingsFromLocale(name, &settings)) << name;
   return settings;
@@ -81,7 +81,7 @@ TEST(MoneyText, RealLocalesWithOptions) {
       {"en_US.UTF-8", INT64_MIN, 2, kLMoneyTextGroups, "-92,233,720,368,547,758.08 USD"},
   };
   for (const MoneyCase& c : cases) {
-    LRegionalSettings settings = Locale(c.locale);
+    LRegionalSettings settings = BusinessTextLocale(c.locale);
     LShortString out;
     FormatMoneyText(settings, c.amount, out, " USD", c.decimals, c.style);
     EXPECT_STREQ(out.c_str(), c.text) << c.locale << " " << c.amount;
@@ -130,7 +130,7 @@ TEST(MoneyText, ParsingScalesByTheDigitsRead) {
       {"en_US.UTF-8", "-(11.17)", false, 0, 2},
   };
   for (const ParseCase& c : cases) {
-    LRegionalSettings settings = Locale(c.locale);
+    LRegionalSettings settings = BusinessTextLocale(c.locale);
     int64_t amount = -1;
     int decimals = -1;
     EXPECT_EQ(ParseMoneyTextChecked(settings, c.text, &amount, &decimals), c.ok) << c.locale << " " << c.text;

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string Text(const LDataRecord& record, const std::string& field) {
+std::string CountryTaxDefaultsText(const LDataRecord& record, const std::string& field) {
   LShortString out;
   record.GetString(field.c_str(), "", out);
   return out.c_str();
@@ -62,7 +62,7 @@ TEST(CountryTaxTableTest, EveryCountryAndProvinceGivesItsRows) {
     const auto& expected = groups[key];
     ASSERT_EQ(int(expected.size()), tax.GetInt("TaxSystem", 0)) << key.first << key.second;
     EXPECT_EQ(1, tax.GetInt("DefaultRate", 0));
-    EXPECT_EQ(key.first, Text(tax, "CountryCode"));
+    EXPECT_EQ(key.first, CountryTaxDefaultsText(tax, "CountryCode"));
     std::set<std::string> names;
     for (size_t i = 0; i < expected.size(); ++i) {
       const int k = int(i) + 1;
@@ -74,13 +74,13 @@ TEST(CountryTaxTableTest, EveryCountryAndProvinceGivesItsRows) {
       LTaxRate rate;
       ASSERT_EQ(kTaxOk, ReadTaxRate(tax, k, &rate));
       if (strchr(expected[i]->name, '+')) {
-        EXPECT_EQ(expected[i]->name, Text(tax, "TaxCombined" + std::to_string(k)));
+        EXPECT_EQ(expected[i]->name, CountryTaxDefaultsText(tax, "TaxCombined" + std::to_string(k)));
         EXPECT_NEAR(expected[i]->rate, rate.first + rate.second, 1e-9) << key.first << key.second;
       } else {
         EXPECT_DOUBLE_EQ(expected[i]->rate, rate.first) << key.first;
       }
-      EXPECT_EQ(std::to_string(2299 + 2 * k), Text(tax, "TaxAccountCollectedPrefillNumber" + std::to_string(k)));
-      EXPECT_EQ(std::to_string(2300 + 2 * k), Text(tax, "TaxAccountPaidPrefillNumber" + std::to_string(k)));
+      EXPECT_EQ(std::to_string(2299 + 2 * k), CountryTaxDefaultsText(tax, "TaxAccountCollectedPrefillNumber" + std::to_string(k)));
+      EXPECT_EQ(std::to_string(2300 + 2 * k), CountryTaxDefaultsText(tax, "TaxAccountPaidPrefillNumber" + std::to_string(k)));
     }
   }
 }
@@ -105,13 +105,13 @@ TEST(CountryTaxTableTest, CanadaWaitsForItsProvinceAndQuebecComputes) {
   EXPECT_FALSE(tax.HasField("TaxSystem"));
   EXPECT_FALSE(tax.HasField(kTaxUpdatesCheckDateField));
   SetCountryTaxRates(tax, "CA", "QC", "2026-12-15");
-  EXPECT_EQ("GST+PST", Text(tax, "TaxCombined1"));
+  EXPECT_EQ("GST+PST", CountryTaxDefaultsText(tax, "TaxCombined1"));
   int64_t result = 0;
   // 100.00 in Quebec: GST 5.00 and QST 9.975 % = 9.975 -> 9.98 (the table's rates are not compound).
   ASSERT_EQ(kTaxOk, CalculateTaxForRate(tax, 1, 10000, false, &result));
   EXPECT_EQ(500 + 998, result);
-  EXPECT_EQ("Sales Tax Paid 2", Text(tax, "TaxAccountPaidPrefillDescription2"));
-  EXPECT_EQ("Sales Tax Paid 3", Text(tax, "TaxAccountPaidPrefillDescription3")) << "paid accounts told apart";
+  EXPECT_EQ("Sales Tax Paid 2", CountryTaxDefaultsText(tax, "TaxAccountPaidPrefillDescription2"));
+  EXPECT_EQ("Sales Tax Paid 3", CountryTaxDefaultsText(tax, "TaxAccountPaidPrefillDescription3")) << "paid accounts told apart";
 }
 
 class CountryDefaultsTest : public LBusinessTest {
@@ -129,14 +129,14 @@ class CountryDefaultsTest : public LBusinessTest {
     LDataRecord options, tax, invoice, order;
     EXPECT_TRUE(ApplyCountryDefaults(m_profile, country, options, tax, invoice, order, "2026-12-15"));
     Result r;
-    r.label = Text(options, "SalesTaxLabel");
+    r.label = CountryTaxDefaultsText(options, "SalesTaxLabel");
     r.paper = GetPaperSize(options);
     r.rates = tax.GetInt("TaxSystem", 0);
-    r.invoiceTitle = Text(invoice, "Title");
-    r.orderTitle = Text(order, "Title");
+    r.invoiceTitle = CountryTaxDefaultsText(invoice, "Title");
+    r.orderTitle = CountryTaxDefaultsText(order, "Title");
     LDataRecord company;
     EXPECT_TRUE(company.Load(m_misc.c_str(), kMiscCompany));
-    r.methods = Text(company, "PaymentMethodsList");
+    r.methods = CountryTaxDefaultsText(company, "PaymentMethodsList");
     return r;
   }
   LProfile m_profile;
@@ -165,13 +165,13 @@ TEST_F(CountryDefaultsTest, DatedUpdatesAreLookedAtEveryThirtyDaysPerBusiness) {
   LDataRecord first, second;
   SetCountryTaxRates(first, "GB", "", "2026-01-01");
   ApplyTaxRateUpdates("GB", first, "", "2026-01-30");
-  EXPECT_EQ("2026-01-01", Text(first, kTaxUpdatesCheckDateField)) << "29 days: no look";
+  EXPECT_EQ("2026-01-01", CountryTaxDefaultsText(first, kTaxUpdatesCheckDateField)) << "29 days: no look";
   ApplyTaxRateUpdates("GB", first, "", "2026-02-01");
-  EXPECT_EQ("2026-02-01", Text(first, kTaxUpdatesCheckDateField)) << "31 days: a look";
+  EXPECT_EQ("2026-02-01", CountryTaxDefaultsText(first, kTaxUpdatesCheckDateField)) << "31 days: a look";
   EXPECT_EQ(3, first.GetInt("TaxSystem", 0)) << "the table has no dated rows";
   // Another business was never looked at: its own check date decides, not the other's.
   ApplyTaxRateUpdates("GB", second, "", "2026-02-01");
-  EXPECT_EQ("2026-02-01", Text(second, kTaxUpdatesCheckDateField));
+  EXPECT_EQ("2026-02-01", CountryTaxDefaultsText(second, kTaxUpdatesCheckDateField));
 }
 
 TEST_F(CountryDefaultsTest, TaxAccountsAreMadeRealAndDeletedOnesRestored) {
@@ -198,11 +198,11 @@ TEST_F(CountryDefaultsTest, TaxAccountsAreMadeRealAndDeletedOnesRestored) {
   }
   LDataRecord restored;
   ASSERT_TRUE(restored.Load(accounts.c_str(), "2303"));
-  EXPECT_EQ("Old VAT account", Text(restored, "Description"));
+  EXPECT_EQ("Old VAT account", CountryTaxDefaultsText(restored, "Description"));
   LDataRecord options;
   ASSERT_TRUE(options.Load(m_misc.c_str(), kMiscOptions));
-  EXPECT_EQ("2301", Text(options, "DefAccount5Number"));
-  EXPECT_EQ("2302", Text(options, "DefAccount6Number"));
+  EXPECT_EQ("2301", CountryTaxDefaultsText(options, "DefAccount5Number"));
+  EXPECT_EQ("2302", CountryTaxDefaultsText(options, "DefAccount6Number"));
   LDataRecord saved;
   ASSERT_TRUE(saved.Load(m_misc.c_str(), kMiscTax));
   LShortString bound;

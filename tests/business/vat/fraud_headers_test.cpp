@@ -22,12 +22,12 @@
 
 namespace {
 
-struct Line {
+struct FraudHeadersLine {
   std::string name, value;
 };
 
-std::vector<Line> SplitHeaders(const std::string& text) {
-  std::vector<Line> lines;
+std::vector<FraudHeadersLine> SplitHeaders(const std::string& text) {
+  std::vector<FraudHeadersLine> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find("\r\n", start);
@@ -101,9 +101,9 @@ TEST_F(FraudHeadersTest, EveryHeaderFollowsThePublishedRulesOnEachMachineState) 
     tzset();
     LLongString text;
     AppendMTDHeaders(s.display, text);
-    std::vector<Line> lines = SplitHeaders(text.c_str());
+    std::vector<FraudHeadersLine> lines = SplitHeaders(text.c_str());
     std::vector<std::string> names;
-    for (const Line& l : lines) names.push_back(l.name);
+    for (const FraudHeadersLine& l : lines) names.push_back(l.name);
     std::vector<std::string> expected = {"Gov-Client-Connection-Method", "Gov-Client-Device-ID",
                                          "Gov-Client-Local-IPs-Timestamp", "Gov-Client-Local-IPs",
                                          "Gov-Client-MAC-Addresses", "Gov-Client-Screens", "Gov-Client-Timezone",
@@ -111,7 +111,7 @@ TEST_F(FraudHeadersTest, EveryHeaderFollowsThePublishedRulesOnEachMachineState) 
                                          "Gov-Vendor-Version", "Gov-Vendor-Product-Name"};
     if (names.size() == expected.size() - 1) expected.erase(expected.begin() + 4);  // no hardware address
     ASSERT_EQ(names, expected);
-    for (const Line& l : lines) {
+    for (const FraudHeadersLine& l : lines) {
       SCOPED_TRACE(l.name);
       const std::string& v = l.value;
       if (l.name == "Gov-Client-Connection-Method") {

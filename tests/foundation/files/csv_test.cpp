@@ -10,7 +10,7 @@
 
 namespace {
 
-using Row = std::vector<std::string>;
+using CsvRow = std::vector<std::string>;
 
 std::vector<std::string> Fields(const char* line) {
   std::vector<std::string> out;
@@ -18,7 +18,7 @@ std::vector<std::string> Fields(const char* line) {
   return out;
 }
 
-std::string Hex(const std::string& bytes) {
+std::string CsvHex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;
   for (unsigned char c : bytes) {
@@ -30,12 +30,12 @@ std::string Hex(const std::string& bytes) {
 
 // Rows as python reads them from standard input: one row a line, fields hex-encoded, blank
 // separated ("-" for an empty field).
-std::string HexRows(const std::vector<Row>& rows) {
+std::string HexRows(const std::vector<CsvRow>& rows) {
   std::string out;
-  for (const Row& row : rows) {
+  for (const CsvRow& row : rows) {
     for (size_t i = 0; i < row.size(); ++i) {
       if (i) out += ' ';
-      out += row[i].empty() ? "-" : Hex(row[i]);
+      out += row[i].empty() ? "-" : CsvHex(row[i]);
     }
     out += '\n';
   }
@@ -150,20 +150,20 @@ class CsvPythonTest : public LTempFolderTest {};
 
 // Rows written by the row writer read back by python3's csv module.
 TEST_F(CsvPythonTest, PythonReadsOurRows) {
-  const std::vector<Row> rows = {
+  const std::vector<CsvRow> rows = {
       {"plain", "with,comma", "with \"quotes\"", ""},
       {"caf\xC3\xA9 \xE2\x82\xAC", "line\nbreak", "tab\there", "cr\rlf\r\n"},
       {"\"", "\"\"", ",", " lead and trail "},
   };
   const std::string path = PathOf("out.csv");
-  for (const Row& row : rows) {
+  for (const CsvRow& row : rows) {
     LCsvRowWriter writer;
     for (const std::string& f : row) writer.AddField(f.c_str());
     ASSERT_TRUE(writer.AppendRowToFile(path.c_str()));
   }
   // What python must read: our rule writes every byte 1-32 as a blank.
-  std::vector<Row> expected = rows;
-  for (Row& row : expected)
+  std::vector<CsvRow> expected = rows;
+  for (CsvRow& row : expected)
     for (std::string& f : row)
       for (char& c : f)
         if (static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32) c = ' ';
@@ -180,7 +180,7 @@ TEST_F(CsvPythonTest, PythonReadsOurRows) {
 // CSV written by python3 (minimal quoting, embedded line breaks, each line end, with and without
 // a byte-order mark) read by the import reader record by record.
 TEST_F(CsvPythonTest, WeReadPythonRows) {
-  const std::vector<Row> rows = {
+  const std::vector<CsvRow> rows = {
       {"Name", "Address", "Note"},
       {"O'Brien \"Bob\"", "1 High St\nFlat 2\nTown", "a,b"},
       {"caf\xC3\xA9", "crlf\r\ninside", ""},
@@ -188,8 +188,8 @@ TEST_F(CsvPythonTest, WeReadPythonRows) {
       {"\"quoted start", "cr\ronly", "end\""},
   };
   // Inside a field every line end reads back as a line feed.
-  std::vector<Row> expected = rows;
-  for (Row& row : expected)
+  std::vector<CsvRow> expected = rows;
+  for (CsvRow& row : expected)
     for (std::string& f : row) {
       std::string n;
       for (size_t i = 0; i < f.size(); ++i) {
@@ -224,19 +224,19 @@ TEST_F(CsvPythonTest, WeReadPythonRows) {
 
     LImportFileReader reader;
     ASSERT_TRUE(reader.Open(path.c_str(), 5000)) << path;
-    std::vector<Row> got;
+    std::vector<CsvRow> got;
     while (reader.NextRecord()) {
-      Row row;
+      CsvRow row;
       for (LCsvFieldTokenizer t(reader.GetRecord()); !t.AtEnd(); t.Next()) row.push_back(t.Field());
       got.push_back(row);
     }
     // The tokenizer gives no empty field after a trailing comma, which python writes for a row
     // that ends with an empty field; compare the fields both have.
-    ASSERT_EQ(got.size(), expected.size()) << v.encoding << " " << Hex(v.terminator);
+    ASSERT_EQ(got.size(), expected.size()) << v.encoding << " " << CsvHex(v.terminator);
     for (size_t i = 0; i < got.size(); ++i) {
-      Row want = expected[i];
+      CsvRow want = expected[i];
       while (want.size() > got[i].size() && want.back().empty()) want.pop_back();
-      EXPECT_EQ(got[i], want) << "row " << i << " " << v.encoding << " " << Hex(v.terminator);
+      EXPECT_EQ(got[i], want) << "row " << i << " " << v.encoding << " " << CsvHex(v.terminator);
     }
     EXPECT_EQ(reader.InvalidUtf8Count(), 0u);
   }

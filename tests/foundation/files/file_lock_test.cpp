@@ -31,7 +31,7 @@ std::string HelperPath(const char* name) {
 #endif
 }
 
-long long ElapsedMs(std::chrono::steady_clock::time_point start) {
+long long FileLockElapsedMs(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -95,7 +95,7 @@ TEST_F(FileLockTest, FreeFileLocksAtOnce) {
   int fd = OpenFile();
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(LLockFile(fd, LOCK_EX | LOCK_NB, 10000), 0);
-  EXPECT_LT(ElapsedMs(start), 1000);
+  EXPECT_LT(FileLockElapsedMs(start), 1000);
   EXPECT_TRUE(LIsFileLocked(m_path.c_str())) << "a second descriptor of this process conflicts";
   close(fd);
   EXPECT_FALSE(LIsFileLocked(m_path.c_str())) << "closing releases the lock";
@@ -105,7 +105,7 @@ TEST_F(FileLockTest, BadDescriptorFailsWithoutWaiting) {
   for (int fd : {-1, 987654}) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(LLockFile(fd, LOCK_EX | LOCK_NB, 10000), -1) << fd;
-    EXPECT_LT(ElapsedMs(start), 1000) << fd;
+    EXPECT_LT(FileLockElapsedMs(start), 1000) << fd;
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(FileLockTest, LockHeldByFlockToolTimesOut) {
     int fd = OpenFile();
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(LLockFile(fd, op, 300), -1);
-    long long ms = ElapsedMs(start);
+    long long ms = FileLockElapsedMs(start);
     EXPECT_GE(ms, 150);
     EXPECT_LE(ms, 3000) << "gives up near its time-out, never blocks";
     close(fd);
@@ -143,7 +143,7 @@ TEST_F(FileLockTest, SharedLocksDoNotConflict) {
   int fd = OpenFile();
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(LLockFile(fd, LOCK_SH | LOCK_NB, 5000), 0);
-  EXPECT_LT(ElapsedMs(start), 1000);
+  EXPECT_LT(FileLockElapsedMs(start), 1000);
   close(fd);
 }
 
@@ -159,7 +159,7 @@ TEST_F(FileLockTest, GrantedWhenHolderReleasesDuringBackOff) {
   int fd = OpenFile();
   auto start = std::chrono::steady_clock::now();
   int rc = LLockFile(fd, LOCK_EX | LOCK_NB, 4000);
-  long long ms = ElapsedMs(start);
+  long long ms = FileLockElapsedMs(start);
   releaser.join();
   EXPECT_EQ(rc, 0);
   EXPECT_GE(ms, 100);

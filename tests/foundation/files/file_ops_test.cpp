@@ -13,7 +13,7 @@
 
 namespace {
 
-mode_t ModeOf(const std::string& path) {
+mode_t FileOpsModeOf(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
@@ -49,8 +49,8 @@ TEST_F(FileOpsTest, CreateFolderPathMakesParentsPrivate) {
   std::string deep = PathOf("a/b/c");
   EXPECT_TRUE(LCreateFolderPath(deep.c_str()));
   EXPECT_TRUE(LDirectoryExists(deep.c_str()));
-  EXPECT_EQ(ModeOf(PathOf("a")), 0700u);
-  EXPECT_EQ(ModeOf(deep), 0700u);
+  EXPECT_EQ(FileOpsModeOf(PathOf("a")), 0700u);
+  EXPECT_EQ(FileOpsModeOf(deep), 0700u);
   EXPECT_FALSE(LCreateFolderPath(deep.c_str())) << "an existing folder is not made again";
   EXPECT_TRUE(LCreateFolderPath(PathOf("x/y/").c_str())) << "a trailing separator names the same folder";
   EXPECT_TRUE(LDirectoryExists(PathOf("x/y").c_str()));
@@ -79,7 +79,7 @@ TEST_F(FileOpsTest, CopyFileCopiesDataAndTimesWithPrivateMode) {
 
   ASSERT_TRUE(LCopyFile(PathOf("src").c_str(), PathOf("dst").c_str()));
   EXPECT_EQ(LTestReadFile(PathOf("dst")), LTestReadFile(PathOf("src")));
-  EXPECT_EQ(ModeOf(PathOf("dst")), 0600u) << "never readable by others";
+  EXPECT_EQ(FileOpsModeOf(PathOf("dst")), 0600u) << "never readable by others";
   struct stat st;
   ASSERT_EQ(stat(PathOf("dst").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);

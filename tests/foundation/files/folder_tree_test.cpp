@@ -28,7 +28,7 @@ class CancellingWaitHandler : public LBlockingWaitHandler {
   int m_idleCalls = 0;
 };
 
-mode_t ModeOf(const std::string& path) {
+mode_t FolderTreeModeOf(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
@@ -60,8 +60,8 @@ TEST_F(FolderTreeTest, CopyFolderCopiesTheWholeTreePrivately) {
   umask(old);
   EXPECT_EQ(Listing(PathOf("new/dst")), kTreeListing);
   EXPECT_EQ(LTestReadFile(PathOf("new/dst/Sub/Deeper/c.dat")), "C");
-  EXPECT_EQ(ModeOf(PathOf("new/dst/Sub")), 0700u);
-  EXPECT_EQ(ModeOf(PathOf("new")), 0700u);
+  EXPECT_EQ(FolderTreeModeOf(PathOf("new/dst/Sub")), 0700u);
+  EXPECT_EQ(FolderTreeModeOf(PathOf("new")), 0700u);
   // A source that is no folder copies nothing.
   LCopyFolder(PathOf("src/a.dat").c_str(), PathOf("x").c_str());
   LCopyFolder(PathOf("missing").c_str(), PathOf("y").c_str());
@@ -192,12 +192,12 @@ TEST_F(FolderTreeTest, OpenFolderPermissionsMakesTheTreePrivate) {
   chmod(PathOf("outside.dat").c_str(), 0644);
   ASSERT_EQ(symlink(PathOf("outside.dat").c_str(), PathOf("t/link").c_str()), 0);
   LOpenFolderPermissions(PathOf("t").c_str());
-  EXPECT_EQ(ModeOf(PathOf("t")), 0700u);
-  EXPECT_EQ(ModeOf(PathOf("t/Sub")), 0700u);
-  EXPECT_EQ(ModeOf(PathOf("t/Sub/Deeper/c.dat")), 0600u);
-  EXPECT_EQ(ModeOf(PathOf("t/a.dat")), 0600u);
-  EXPECT_EQ(ModeOf(PathOf("t/run.sh")), 0700u);
-  EXPECT_EQ(ModeOf(PathOf("outside.dat")), 0644u) << "links are not followed";
+  EXPECT_EQ(FolderTreeModeOf(PathOf("t")), 0700u);
+  EXPECT_EQ(FolderTreeModeOf(PathOf("t/Sub")), 0700u);
+  EXPECT_EQ(FolderTreeModeOf(PathOf("t/Sub/Deeper/c.dat")), 0600u);
+  EXPECT_EQ(FolderTreeModeOf(PathOf("t/a.dat")), 0600u);
+  EXPECT_EQ(FolderTreeModeOf(PathOf("t/run.sh")), 0700u);
+  EXPECT_EQ(FolderTreeModeOf(PathOf("outside.dat")), 0644u) << "links are not followed";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-class RecordingHost : public LProgressTaskHost {
+class JobTaskRecordingHost : public LProgressTaskHost {
  public:
   bool Idle() override { return ++idleCalls == cancelAt; }
   int Sleep(unsigned) override { return 0; }
@@ -33,7 +33,7 @@ class HeadlessRunner : public LProgressTaskRunner {
     task->SetHost(nullptr);
     return answer;
   }
-  RecordingHost host;
+  JobTaskRecordingHost host;
 };
 
 class JobTaskTest : public LTempFolderTest {};

@@ -12,7 +12,7 @@
 
 namespace {
 
-class FixedSort : public LListSortState {
+class AmountSorterFixedSort : public LListSortState {
  public:
   int GetSortColumn() const override { return column; }
   bool IsSortAscending() const override { return ascending; }
@@ -53,7 +53,7 @@ TEST(AmountSorterTest, EqualAmountsCompareEqualInBothDirections) {
   LRegionalSettings dollars;
   LAmountListViewSorter sorter(&dollars, kDateOrderMonthDayYear);
   sorter.AddAmountColumn(2);
-  FixedSort state;
+  AmountSorterFixedSort state;
   state.column = 2;
   sorter.SetList(&state);
   EXPECT_EQ(sorter.Compare("$5.00", "5"), 0);

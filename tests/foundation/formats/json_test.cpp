@@ -14,7 +14,7 @@
 
 namespace {
 
-class RecordingWaitHandler : public LBlockingWaitHandler {
+class JsonRecordingWaitHandler : public LBlockingWaitHandler {
  public:
   bool Idle() override { return ++m_idleCalls > m_cancelAfter; }
   void ReportError(const char* text) override { m_reports += text; }
@@ -126,7 +126,7 @@ const char kVatErrorNested[] = R"({
   ]
 })";
 
-int Parse(const char* text, LJsonValue& root, LJsonParseState& state, RecordingWaitHandler& wait) {
+int Parse(const char* text, LJsonValue& root, LJsonParseState& state, JsonRecordingWaitHandler& wait) {
   return LJsonValue::Parse(state, wait, root, text);
 }
 
@@ -166,7 +166,7 @@ TEST(JsonReader, AgreesWithPythonOnTable) {
     const std::string& expected = lines[i];
     LJsonValue root;
     LJsonParseState state;
-    RecordingWaitHandler wait;
+    JsonRecordingWaitHandler wait;
     ASSERT_EQ(Parse(text.c_str(), root, state, wait), 0) << text << " : " << wait.m_reports;
     EXPECT_EQ(Canonical(root), expected) << text;
   }
@@ -175,7 +175,7 @@ TEST(JsonReader, AgreesWithPythonOnTable) {
 TEST(JsonReader, ReadsVatObligationsForUse) {
   LJsonValue root;
   LJsonParseState state;
-  RecordingWaitHandler wait;
+  JsonRecordingWaitHandler wait;
   ASSERT_EQ(Parse(kVatObligations, root, state, wait), 0);
   const LJsonMember* list = root.FindMember("obligations");
   ASSERT_TRUE(list && list->value.GetType() == LJsonValue::kArray);
@@ -205,7 +205,7 @@ TEST(JsonReader, FaultsNameTheirReasonAndPosition) {
   for (const auto& c : cases) {
     LJsonValue root;
     LJsonParseState state;
-    RecordingWaitHandler wait;
+    JsonRecordingWaitHandler wait;
     EXPECT_EQ(Parse(c.text, root, state, wait), 2) << c.text;
     EXPECT_STREQ(state.error.c_str(), c.reason) << c.text;
     EXPECT_EQ(state.line, c.line) << c.text;
@@ -218,14 +218,14 @@ TEST(JsonReader, FaultsNameTheirReasonAndPosition) {
   for (const char* cut : {"{\"a\":1", "{\"access_token\": \"AT-x\", ", "[1, [2", "{\"a\": {"}) {
     LJsonValue root;
     LJsonParseState state;
-    RecordingWaitHandler wait;
+    JsonRecordingWaitHandler wait;
     EXPECT_EQ(Parse(cut, root, state, wait), 2) << cut;
     EXPECT_NE(wait.m_reports.find("ends inside"), std::string::npos) << cut;
   }
   // A bare name and value is refused without a report.
   LJsonValue root;
   LJsonParseState state;
-  RecordingWaitHandler wait;
+  JsonRecordingWaitHandler wait;
   EXPECT_EQ(Parse("\"a\": 1", root, state, wait), 2);
   EXPECT_EQ(wait.m_reports, "");
 }
@@ -243,7 +243,7 @@ TEST(JsonReader, ForgivingForms) {
   for (const auto& c : cases) {
     LJsonValue root;
     LJsonParseState state;
-    RecordingWaitHandler wait;
+    JsonRecordingWaitHandler wait;
     ASSERT_EQ(Parse(c.text, root, state, wait), 0) << c.text << wait.m_reports;
     if (root.GetType() == LJsonValue::kArray && root.MemberCount() == 1 && root.ElementCount() == 0) {
       // The member kept inside an array: compare it as an object.
@@ -258,7 +258,7 @@ TEST(JsonReader, ForgivingForms) {
 TEST(JsonReader, CancelsThroughTheWaitHandler) {
   LJsonValue root;
   LJsonParseState state;
-  RecordingWaitHandler wait;
+  JsonRecordingWaitHandler wait;
   wait.m_cancelAfter = 3;
   EXPECT_EQ(Parse("[1,2,3,4,5,6]", root, state, wait), 1);
   EXPECT_EQ(wait.m_reports, "");
@@ -270,21 +270,21 @@ TEST(JsonReader, DeepNestingIsRefusedNotOverflowed) {
     for (int i = 0; i < 100000; ++i) text += open == '[' ? "[" : "{\"a\":";
     LJsonValue root;
     LJsonParseState state;
-    RecordingWaitHandler wait;
+    JsonRecordingWaitHandler wait;
     EXPECT_EQ(Parse(text.c_str(), root, state, wait), 2);
     EXPECT_STREQ(state.error.c_str(), "Containers are nested too deeply.");
   }
   std::string ok = std::string(kLJsonMaxDepth, '[') + std::string(kLJsonMaxDepth, ']');
   LJsonValue root;
   LJsonParseState state;
-  RecordingWaitHandler wait;
+  JsonRecordingWaitHandler wait;
   EXPECT_EQ(Parse(ok.c_str(), root, state, wait), 0);
 }
 
 TEST(JsonValue, ElementsMoveAndTake) {
   LJsonValue root;
   LJsonParseState state;
-  RecordingWaitHandler wait;
+  JsonRecordingWaitHandler wait;
   ASSERT_EQ(Parse("[\"a\",[1],{\"k\":true},4,5]", root, state, wait), 0);
   LJsonValue* taken = root.TakeElement(1);
   ASSERT_NE(taken, nullptr);

@@ -25,7 +25,7 @@ int RecordingSender(LWaitHandler*, const char* to, const char* subject, const ch
   return 0;
 }
 
-int64_t TestClock() { return g_now.load(); }
+int64_t ErrorEmailTestClock() { return g_now.load(); }
 
 size_t SentCount() {
   std::lock_guard<std::mutex> hold(g_mutex);
@@ -42,7 +42,7 @@ class ErrorEmailTest : public ::testing::Test {
   void SetUp() override {
     LSetErrorEmailSender(RecordingSender);
     g_sent.clear();
-    m_thread.SetClock(TestClock);
+    m_thread.SetClock(ErrorEmailTestClock);
     m_thread.SetSecondMs(50);
     ASSERT_TRUE(LSetCurrentUserSetting("EmailErrors", "Email", "admin@example.com"));
   }

@@ -20,7 +20,7 @@ namespace {
 // date the same in every time zone from UTC-11 to UTC+11).
 constexpr int64_t kNoonMarch5 = 1741176000;
 int64_t g_offsetMicros = 0;
-int64_t TestClock() { return kNoonMarch5 * 1000000 + g_offsetMicros; }
+int64_t ProgramLogTestClock() { return kNoonMarch5 * 1000000 + g_offsetMicros; }
 
 std::vector<std::string> g_errors;
 void RecordError(const char* text) { g_errors.push_back(text); }
@@ -35,7 +35,7 @@ void RecordBroadcast(const char* time, const char* message, int level) {
 
 // "HH:MM:SS " of the injected clock in local time.
 std::string TimeText() {
-  time_t seconds = static_cast<time_t>(TestClock() / 1000000);
+  time_t seconds = static_cast<time_t>(ProgramLogTestClock() / 1000000);
   struct tm local;
   localtime_r(&seconds, &local);
   char text[16];
@@ -51,7 +51,7 @@ class ProgramLogTest : public LTempFolderTest {
     g_errors.clear();
     g_broadcasts.clear();
     m_log = std::make_unique<LLogger>(PathOf("Logs").c_str());
-    m_log->SetClock(TestClock);
+    m_log->SetClock(ProgramLogTestClock);
     LSetLogErrorHook(RecordError);
   }
   void TearDown() override {
@@ -88,7 +88,7 @@ TEST_F(ProgramLogTest, DayFilesForDesktopAndServiceAreAppendedTo) {
 
   // The service writes its own file; a new day opens a new file.
   LLogger service(PathOf("Logs").c_str());
-  service.SetClock(TestClock);
+  service.SetClock(ProgramLogTestClock);
   LSetServiceProcess(true);
   EXPECT_TRUE(service.Write("service line", kLLogInfo));
   EXPECT_EQ(DayFile("2025-03-05 Quillmere Service Log.txt"), TimeText() + " service line\r\n");

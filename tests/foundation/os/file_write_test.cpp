@@ -29,7 +29,7 @@ class FileWriteTest : public LTempFolderTest {
   }
 };
 
-mode_t ModeOf(const std::string& path) {
+mode_t FileWriteModeOf(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
@@ -57,7 +57,7 @@ TEST_F(FileWriteTest, ReplacesAFileWholeAndLeavesNoTemporaryFile) {
     const std::string text = "new\n";
     ASSERT_TRUE(LReplaceFileWith(path.c_str(), text.data(), text.size(), c.mode));
     EXPECT_EQ(LTestReadFile(path), text);
-    EXPECT_EQ(ModeOf(path), c.mode);
+    EXPECT_EQ(FileWriteModeOf(path), c.mode);
     EXPECT_EQ(Names(), std::vector<std::string>{c.name});
     unlink(path.c_str());
   }
@@ -80,7 +80,7 @@ TEST_F(FileWriteTest, TheTemporaryFileIsHiddenPrivateAndLockedUntilItsWriterClos
   const int fd = LCreateTempFileBeside(target.c_str(), temp);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(temp.rfind(PathOf(".ledger.txt."), 0), 0u) << temp;
-  EXPECT_EQ(ModeOf(temp), 0600u);
+  EXPECT_EQ(FileWriteModeOf(temp), 0600u);
   EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
   const int reader = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(reader, 0);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
+std::string CipherHex(const std::string& bytes) {
   static const char d[] = "0123456789abcdef";
   std::string s;
   for (unsigned char c : bytes) {
@@ -120,14 +120,14 @@ TEST(Blowfish, AgreesWithOpenssl) {
     for (auto& c : data) c = static_cast<char>(rng());
     std::string peer;
     ASSERT_EQ(LTestRun({"openssl", "enc", "-provider", "legacy", "-provider", "default", "-bf-ecb", "-nopad", "-K",
-                        Hex(key)},
+                        CipherHex(key)},
                        &peer, SwapWords(data)),
               0);
     LBlowfish bf;
     bf.SetKey(key.data(), key.size());
     std::string ours = data;
     bf.EncryptBlocks(reinterpret_cast<uint8_t*>(ours.data()), ours.size());
-    EXPECT_EQ(Hex(ours), Hex(SwapWords(peer))) << round;
+    EXPECT_EQ(CipherHex(ours), CipherHex(SwapWords(peer))) << round;
     bf.DecryptBlocks(reinterpret_cast<uint8_t*>(ours.data()), ours.size());
     EXPECT_EQ(ours, data);
   }
@@ -149,7 +149,7 @@ TEST_F(SettingsKeyTest, StoredValueDeciphersWithOpenssl) {
   ASSERT_EQ(cipher.size(), 24u);
   std::string plain;
   ASSERT_EQ(LTestRun({"openssl", "enc", "-d", "-provider", "legacy", "-provider", "default", "-bf-ecb", "-nopad",
-                      "-K", Hex(key)},
+                      "-K", CipherHex(key)},
                      &plain, SwapWords(cipher)),
             0);
   EXPECT_EQ(SwapWords(plain), std::string("mail password: s3cret!\0\0", 24));

@@ -28,7 +28,7 @@ extern char** environ;
 
 namespace {
 
-int& g_recordReads = LTestRecordReads();
+int& g_keptRecordsRecordReads = LTestRecordReads();
 
 class KeptRecordsTest : public LRecordStoreTest {
  protected:
@@ -36,7 +36,7 @@ class KeptRecordsTest : public LRecordStoreTest {
     LRecordStoreTest::SetUp();
     Write("A.dat", "Name=a&Qty=1");
     LRecordFileCallTable().open = LTestCountingOpen;
-    g_recordReads = 0;
+    g_keptRecordsRecordReads = 0;
   }
 
   // Qty of the record as a kept read gives it; "<none>" when it cannot be read.
@@ -66,7 +66,7 @@ class KeptRecordsTest : public LRecordStoreTest {
 TEST_F(KeptRecordsTest, ARecordIsReadOnceUntilItsTableChanges) {
   EXPECT_EQ(Kept(), "1");
   EXPECT_EQ(Kept(), "1");
-  EXPECT_EQ(g_recordReads, 1);
+  EXPECT_EQ(g_keptRecordsRecordReads, 1);
   // A file written by hand, outside the record store, is not seen until the table's next change.
   Write("A.dat", "Name=a&Qty=9");
   EXPECT_EQ(Kept(), "1");
@@ -79,9 +79,9 @@ TEST_F(KeptRecordsTest, ARecordIsReadOnceUntilItsTableChanges) {
   EXPECT_EQ(Kept(), "9");
   EXPECT_EQ(Kept("B"), "4");
   EXPECT_EQ(Kept("missing"), "<none>");
-  const int reads = g_recordReads;
+  const int reads = g_keptRecordsRecordReads;
   EXPECT_EQ(Kept(), "9");
-  EXPECT_EQ(g_recordReads, reads);
+  EXPECT_EQ(g_keptRecordsRecordReads, reads);
 }
 
 TEST_F(KeptRecordsTest, EveryChangeOfTheRecordStoreIsSeenByTheNextRead) {

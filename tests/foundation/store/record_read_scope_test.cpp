@@ -17,7 +17,7 @@
 
 namespace {
 
-int& g_recordReads = LTestRecordReads();
+int& g_recordReadScopeRecordReads = LTestRecordReads();
 
 class RecordReadScopeTest : public LRecordStoreTest {
  protected:
@@ -27,7 +27,7 @@ class RecordReadScopeTest : public LRecordStoreTest {
     Write("A.dat", "Name=a&Qty=1");
     LTestWriteFile(std::string(m_other.c_str()) + "/B.dat", "Qty=7");
     LRecordFileCallTable().open = LTestCountingOpen;
-    g_recordReads = 0;
+    g_recordReadScopeRecordReads = 0;
   }
 
   // The field as a plain read gives it; "<none>" when the record cannot be read.
@@ -47,29 +47,29 @@ TEST_F(RecordReadScopeTest, AScopeOpensEachRecordOfItsTablesOnce) {
     LRecordReadScope scope({Table()});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Field(Table(), "A"), "1");
     EXPECT_TRUE(LRecordExists(Table(), "A"));
-    EXPECT_EQ(g_recordReads, 1);
+    EXPECT_EQ(g_recordReadScopeRecordReads, 1);
     // A table the scope does not serve is read each time.
     EXPECT_EQ(Field(m_other.c_str(), "B"), "7");
     EXPECT_EQ(Field(m_other.c_str(), "B"), "7");
-    EXPECT_EQ(g_recordReads, 3);
+    EXPECT_EQ(g_recordReadScopeRecordReads, 3);
     // What this thread saves is what the next read gets, without opening the file again.
     LDataRecord record;
     record.Get(Table(), "A");
     record.SetString("Qty", "2");
     ASSERT_TRUE(record.Commit());
-    const int afterSave = g_recordReads;
+    const int afterSave = g_recordReadScopeRecordReads;
     EXPECT_EQ(Field(Table(), "A"), "2");
-    EXPECT_EQ(g_recordReads, afterSave);
+    EXPECT_EQ(g_recordReadScopeRecordReads, afterSave);
     // A record that has no file is looked for again each time.
     EXPECT_EQ(Field(Table(), "missing"), "<none>");
     Write("missing.dat", "Qty=5");
     EXPECT_EQ(Field(Table(), "missing"), "5");
   }
   // Outside a scope every read opens the file.
-  const int before = g_recordReads;
+  const int before = g_recordReadScopeRecordReads;
   EXPECT_EQ(Field(Table(), "A"), "2");
   EXPECT_EQ(Field(Table(), "A"), "2");
-  EXPECT_EQ(g_recordReads, before + 2);
+  EXPECT_EQ(g_recordReadScopeRecordReads, before + 2);
 }
 
 struct LSetQty : LRecordChange {

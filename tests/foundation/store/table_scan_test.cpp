@@ -13,7 +13,7 @@ namespace {
 
 using TableScan = LRecordStoreTest;
 
-std::set<std::string> KeysOf(const char* table) {
+std::set<std::string> TableScanKeysOf(const char* table) {
   std::set<std::string> keys;
   LDataRecord record;
   LDataRecordIterator* it = LDataRecordIterator::Create(table, &record);
@@ -37,7 +37,7 @@ TEST_F(TableScan, YieldsOnlyReadableRecordFilesNamedByTheirKeys) {
   Write(".record-x1Y2z3", "A=1");  // a temporary file of a save
   Write("__MACOSX.dat", "A=1");
   ASSERT_EQ(mkdir(FileOf("sub.dat").c_str(), 0700), 0);
-  EXPECT_EQ(KeysOf(Table()), (std::set<std::string>{"1", "a b"}));
+  EXPECT_EQ(TableScanKeysOf(Table()), (std::set<std::string>{"1", "a b"}));
 }
 
 // One record serves the whole scan: each record read into it must hold its own fields alone,
@@ -76,7 +76,7 @@ TEST_F(TableScan, ALockedFileIsSkipped) {
   Write("2.dat", "A=2");
   LHeldLock held(FileOf("2.dat"), LOCK_EX);
   ASSERT_GE(held.fd, 0);
-  EXPECT_EQ(KeysOf(Table()), std::set<std::string>{"1"});
+  EXPECT_EQ(TableScanKeysOf(Table()), std::set<std::string>{"1"});
 }
 
 TEST_F(TableScan, ChangesAreSavedWhenTheScanMovesOn) {

@@ -16,7 +16,7 @@ namespace {
 
 using LTextMap = LMap<LMapStringKeyTemplate<char>, double>;
 
-std::vector<std::string> KeysOf(const LTextMap& map) {
+std::vector<std::string> ContainersKeysOf(const LTextMap& map) {
   std::vector<std::string> keys;
   for (const auto& node : map) keys.push_back(node.key.c_str());
   return keys;
@@ -37,9 +37,9 @@ TEST(Map, SetFindAndSortByKey) {
   order.Set("b", 1);
   order.Set("A", 2);
   order.Set("a", 3);
-  EXPECT_EQ(KeysOf(order), (std::vector<std::string>{"a", "A", "b"}));  // newest first
+  EXPECT_EQ(ContainersKeysOf(order), (std::vector<std::string>{"a", "A", "b"}));  // newest first
   EXPECT_TRUE(order.SortByKey());
-  EXPECT_EQ(KeysOf(order), (std::vector<std::string>{"A", "a", "b"}));
+  EXPECT_EQ(ContainersKeysOf(order), (std::vector<std::string>{"A", "a", "b"}));
   LTextMap empty;
   EXPECT_FALSE(empty.SortByKey());
 
@@ -361,28 +361,28 @@ TEST(Vector, CapacityAndSorting) {
   EXPECT_STREQ(texts[0].c_str(), "y");
 }
 
-struct Row {
+struct ContainersRow {
   int group;
   int cell;
   int id;
-  bool IsBefore(const Row* other) const {
+  bool IsBefore(const ContainersRow* other) const {
     if (group != other->group) return group < other->group;
     return cell < other->cell;
   }
 };
 
 TEST(Vector, RowsSortByIsBeforeKeepingTies) {
-  Row rows[] = {{2, 1, 0}, {1, 5, 1}, {1, 5, 2}, {1, 3, 3}, {2, 1, 4}};
-  Row* items[5];
+  ContainersRow rows[] = {{2, 1, 0}, {1, 5, 1}, {1, 5, 2}, {1, 3, 3}, {2, 1, 4}};
+  ContainersRow* items[5];
   for (int i = 0; i < 5; ++i) items[i] = &rows[i];
   LSortByIsBefore(items, 5);
   std::vector<int> ids;
-  for (Row* row : items) ids.push_back(row->id);
+  for (ContainersRow* row : items) ids.push_back(row->id);
   EXPECT_EQ(ids, (std::vector<int>{3, 1, 2, 0, 4}));
 
-  LPtr<Row> owned(new Row{1, 2, 3});
+  LPtr<ContainersRow> owned(new ContainersRow{1, 2, 3});
   EXPECT_EQ(owned->id, 3);
-  Row* released = owned.Release();
+  ContainersRow* released = owned.Release();
   EXPECT_FALSE(owned);
   owned.Reset(released);
   LArray<int> array(4);

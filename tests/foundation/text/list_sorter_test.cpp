@@ -41,7 +41,7 @@ TEST(CompareNaturalTest, OrdersDigitRunsByValueAndLettersWithoutCase) {
   EXPECT_EQ(LCompareNatural(nullptr, ""), 0);
 }
 
-class FixedSort : public LListSortState {
+class ListSorterFixedSort : public LListSortState {
  public:
   int GetSortColumn() const override { return 0; }
   bool IsSortAscending() const override { return ascending; }
@@ -49,7 +49,7 @@ class FixedSort : public LListSortState {
 };
 
 TEST(CompareNaturalTest, TheDefaultSorterTurnsForADescendingSort) {
-  FixedSort state;
+  ListSorterFixedSort state;
   LListViewSorter sorter;
   sorter.SetList(&state);
   EXPECT_LT(sorter.Compare("9", "10"), 0);

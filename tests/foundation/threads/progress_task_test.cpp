@@ -8,7 +8,7 @@
 namespace {
 
 // A headless stand-in for the window layer: records what the task shows and cancels on request.
-class RecordingHost : public LProgressTaskHost {
+class ProgressTaskRecordingHost : public LProgressTaskHost {
  public:
   bool Idle() override { return cancel; }
   int Sleep(unsigned) override { return cancel ? 1 : 0; }
@@ -30,7 +30,7 @@ class RecordingRunner : public LProgressTaskRunner {
     task->SetHost(nullptr);
     return answer;
   }
-  RecordingHost host;
+  ProgressTaskRecordingHost host;
   std::vector<std::string> titles;
 };
 

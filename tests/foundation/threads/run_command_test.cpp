@@ -13,7 +13,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using RunCommandClock = std::chrono::steady_clock;
 
 class RunCommandTest : public LTempFolderTest {};
 
@@ -86,13 +86,13 @@ TEST_F(RunCommandTest, FailuresTimeOutsAndNoWait) {
 
   // The slow program writes to a file, so that it does not hold the test runner's output open.
   const char* slow[] = {"sleep", "2", nullptr};
-  auto start = Clock::now();
+  auto start = RunCommandClock::now();
   status = 7;
   EXPECT_EQ(LRunCommandDetached(nullptr, slow, 100, &status, PathOf("slow1").c_str()), 2);  // time-out
   EXPECT_EQ(status, -1);
   EXPECT_EQ(LRunCommandDetached(nullptr, slow, 0, &status, PathOf("slow2").c_str()), 0);  // no wait
   EXPECT_EQ(status, -1);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_LT(RunCommandClock::now() - start, std::chrono::milliseconds(1500));
 }
 
 namespace {
@@ -113,7 +113,7 @@ class CommandThread : public LThread {
 }  // namespace
 
 TEST_F(RunCommandTest, StopSignalCancelsTheWait) {
-  auto start = Clock::now();
+  auto start = RunCommandClock::now();
   CommandThread t;
   t.output = PathOf("sleep.out");
   t.Start(20);
@@ -122,5 +122,5 @@ TEST_F(RunCommandTest, StopSignalCancelsTheWait) {
   ASSERT_TRUE(t.FinishedSignal().Wait(10000));
   EXPECT_EQ(t.result, 1);
   EXPECT_EQ(t.status, -1);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(RunCommandClock::now() - start, std::chrono::seconds(3));
 }

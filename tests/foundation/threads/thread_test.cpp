@@ -12,7 +12,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ThreadClock = std::chrono::steady_clock;
 constexpr auto kBound = std::chrono::seconds(3);  // generous for sanitizer builds on busy machines
 
 // Sleeps through its own wait handler until asked to stop; records what the sleep returned.
@@ -38,7 +38,7 @@ class QuickThread : public LThread {
 }  // namespace
 
 TEST(LThread, StopEndsASleepAndTheThreadIsJoinedWithinABound) {
-  auto start = Clock::now();
+  auto start = ThreadClock::now();
   {
     SleepingThread t;
     t.Start(20);
@@ -50,24 +50,24 @@ TEST(LThread, StopEndsASleepAndTheThreadIsJoinedWithinABound) {
     EXPECT_EQ(t.sleepResult, 1);
     EXPECT_EQ(t.runs, 1);
   }
-  EXPECT_LT(Clock::now() - start, kBound);
+  EXPECT_LT(ThreadClock::now() - start, kBound);
 }
 
 TEST(LThread, DestructorStopsAndWaitsForRun) {
-  auto start = Clock::now();
+  auto start = ThreadClock::now();
   auto* t = new SleepingThread();
   t->Start(20);
   delete t;  // stop set by the destructor; Run must have returned before the object goes
-  EXPECT_LT(Clock::now() - start, kBound);
+  EXPECT_LT(ThreadClock::now() - start, kBound);
 }
 
 TEST(LThread, SleepWithoutStopLastsItsTime) {
   SleepingThread t;
   t.sleepMs = 50;
-  auto start = Clock::now();
+  auto start = ThreadClock::now();
   t.Start(20);
   EXPECT_TRUE(t.FinishedSignal().Wait(10000));
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(49));
+  EXPECT_GE(ThreadClock::now() - start, std::chrono::milliseconds(49));
   EXPECT_EQ(t.sleepResult, 0);
 }
 
@@ -82,9 +82,9 @@ TEST(LThread, FinishedThreadCanBeStartedAgainAndNeverStartedOneIsDestroyedAtOnce
     EXPECT_EQ(t.ThreadId(), -1);
     EXPECT_EQ(t.runs, i);
   }
-  auto start = Clock::now();
+  auto start = ThreadClock::now();
   { QuickThread never; }
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(ThreadClock::now() - start, std::chrono::milliseconds(500));
 }
 
 // The thread's waits, called from the test thread (they need no running thread).
@@ -136,14 +136,14 @@ TEST(LThreadWaits, AFullSetCanStillBeCancelled) {
 TEST(LThreadWaits, StopFromAnotherThreadCancelsAWaitWithoutLimit) {
   WaitsOnly t;
   LSignalObject never;
-  auto start = Clock::now();
+  auto start = ThreadClock::now();
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     t.RequestStop();
   });
   EXPECT_EQ(t.WaitForDescriptorNoLimit(never.ReadDescriptor()), 1);
   stopper.join();
-  EXPECT_LT(Clock::now() - start, kBound);
+  EXPECT_LT(ThreadClock::now() - start, kBound);
 }
 
 // ---- Priorities ----
@@ -239,9 +239,9 @@ TEST(LDetachedThread, StopAndDeleteAllDeletesEachThreadExactlyOnce) {
       list.Push(t);
       ASSERT_EQ(t->StartInList(&list, 20), 0);
     }
-    auto start = Clock::now();
+    auto start = ThreadClock::now();
     LStopAndDeleteAll(&list);
-    EXPECT_LT(Clock::now() - start, kBound);
+    EXPECT_LT(ThreadClock::now() - start, kBound);
     EXPECT_EQ(list.Count(), 0);
     // Threads that took themselves off the list delete themselves just after.
     for (int spin = 0; spin < 5000 && g_deleted < n; ++spin) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -11,14 +11,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using WaitHandlerClock = std::chrono::steady_clock;
 
-long ElapsedMs(Clock::time_point since) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+long WaitHandlerElapsedMs(WaitHandlerClock::time_point since) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(WaitHandlerClock::now() - since).count());
 }
 
 // Records what reaches it, so the forwarding of LSubRangeWaitHandler can be checked.
-class RecordingWaitHandler : public LBlockingWaitHandler {
+class WaitHandlerTestRecorder : public LBlockingWaitHandler {
  public:
   bool Idle() override {
     ++idleCalls;
@@ -47,17 +47,17 @@ class RecordingWaitHandler : public LBlockingWaitHandler {
 TEST(LBlockingWaitHandler, NeverCancelsAndSleeps) {
   LBlockingWaitHandler w;
   EXPECT_FALSE(w.Idle());
-  auto start = Clock::now();
+  auto start = WaitHandlerClock::now();
   EXPECT_EQ(w.Sleep(30), 0);
-  EXPECT_GE(ElapsedMs(start), 29);
+  EXPECT_GE(WaitHandlerElapsedMs(start), 29);
 }
 
 TEST(LBlockingWaitHandler, WaitForDescriptorReadyTimeOutAndInvalid) {
   LBlockingWaitHandler w;
   LSignalObject s;
-  auto start = Clock::now();
+  auto start = WaitHandlerClock::now();
   EXPECT_EQ(w.WaitForDescriptor(s.ReadDescriptor(), 40), 2);
-  EXPECT_GE(ElapsedMs(start), 39);
+  EXPECT_GE(WaitHandlerElapsedMs(start), 39);
   s.Set();
   EXPECT_EQ(w.WaitForDescriptor(s.ReadDescriptor(), -1), 0);
   EXPECT_EQ(w.WaitForDescriptorNoLimit(s.ReadDescriptor()), 0);
@@ -73,9 +73,9 @@ TEST(LBlockingWaitHandler, WaitForDescriptorReadyTimeOutAndInvalid) {
 TEST(LBlockingWaitHandler, WaitForDescriptorsReportsWhichIsReady) {
   LBlockingWaitHandler w;
   LDescriptorSet empty;
-  auto start = Clock::now();
+  auto start = WaitHandlerClock::now();
   EXPECT_EQ(w.WaitForDescriptors(empty, 5000), 2);  // at once, without waiting
-  EXPECT_LT(ElapsedMs(start), 1000);
+  EXPECT_LT(WaitHandlerElapsedMs(start), 1000);
 
   LSignalObject a, b;
   LDescriptorSet set;
@@ -97,7 +97,7 @@ TEST(LDescriptorSet, HoldsAtMost256Entries) {
 }
 
 TEST(LSubRangeWaitHandler, ForwardsWaitsAndMapsProgressAndStatusLines) {
-  RecordingWaitHandler parent;
+  WaitHandlerTestRecorder parent;
   LSubRangeWaitHandler sub(&parent, 0.1, 0.8);
   EXPECT_FALSE(sub.Idle());
   parent.cancel = true;
@@ -127,7 +127,7 @@ TEST(LSubRangeWaitHandler, ForwardsWaitsAndMapsProgressAndStatusLines) {
 }
 
 TEST(LWaitHandler, FormatErrorAndStatusTextUseTheSystemFormatter) {
-  RecordingWaitHandler w;
+  WaitHandlerTestRecorder w;
   LWaitHandler::FormatError(&w, "Row %d of %s: %s", 12, "items.csv", "100%n");
   LWaitHandler::FormatStatusText(&w, 1, "Reading row %d", 7);
   // Conversions the formatter refuses write nothing; outside text is never a format.
@@ -138,7 +138,7 @@ TEST(LWaitHandler, FormatErrorAndStatusTextUseTheSystemFormatter) {
 }
 
 TEST(LWaitHandler, FormattedTextsStopAt8191BytesOnACharacterBoundary) {
-  RecordingWaitHandler w;
+  WaitHandlerTestRecorder w;
   std::string ascii(9000, 'a');
   LWaitHandler::FormatError(&w, "%s", ascii.c_str());
   ASSERT_EQ(w.errors.size(), 1u);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char kVersionsPath[] = "/versions/quillmere_mac.txt";
+constexpr const char kMakerVersionsPath[] = "/versions/quillmere_mac.txt";
 
 LWindow* ModalDialog() {
   LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
@@ -58,7 +58,7 @@ class MakerWindowsTest : public LMakerPeerTest {
     return out;
   }
   void ServeVersion(const char* version) {
-    Serve(kVersionsPath, std::string("version=") + version + "&info=https://maker.example/new.html&download=x");
+    Serve(kMakerVersionsPath, std::string("version=") + version + "&info=https://maker.example/new.html&download=x");
   }
   LHeadlessBackend* m_backend = nullptr;
   LTestTaskRunner m_runner;

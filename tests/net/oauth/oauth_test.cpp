@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string g_certs;
+std::string g_oauthCerts;
 LTestOAuthVatPeer* g_peer = nullptr;
 // A clock held still, so that an expiry set a number of seconds from now is judged at that same
 // second, however long the steps between take.
@@ -45,7 +45,7 @@ std::string Enciphered(const char* section, const char* key) {
 class OAuthTest : public LTempFolderTest {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(LTestStartOAuthVatPeer("oauth", &g_certs, &g_peer));
+    ASSERT_TRUE(LTestStartOAuthVatPeer("oauth", &g_oauthCerts, &g_peer));
   }
   static void TearDownTestSuite() {
     LTestStopOAuthVatPeer(&g_peer);
@@ -56,7 +56,7 @@ class OAuthTest : public LTempFolderTest {
     for (const char* section : {kLGoogleAuthSection, kLMicrosoftAuthSection})
       for (const char* key : {"AccessToken", "AccessTokenExpires", "RefreshToken", "Scopes"})
         LDeleteSettingAndShadow(section, key);
-    ASSERT_TRUE(LSetCurrentUserSetting(kLNetTrustSection, kLNetTrustFileKey, (g_certs + "/ca.pem").c_str()));
+    ASSERT_TRUE(LSetCurrentUserSetting(kLNetTrustSection, kLNetTrustFileKey, (g_oauthCerts + "/ca.pem").c_str()));
     LSetCurrentUserSetting(kLNetTrustSection, "OAuthSignInSeconds", "60");
     for (const char* section : {kLGoogleClientSection, kLMicrosoftClientSection}) {
       LSetCurrentUserSetting(section, "AuthorizeAddress", (g_peer->Base() + "/authorize").c_str());
@@ -67,8 +67,8 @@ class OAuthTest : public LTempFolderTest {
     g_peer->SetMode("{}");
     g_peer->ClearLog();
     // A profile of each test's own: the tests of a shard share a process and its folders.
-    m_browser.profileFolder = g_certs + "/chrome-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    m_browser.caFile = g_certs + "/ca.pem";
+    m_browser.profileFolder = g_oauthCerts + "/chrome-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    m_browser.caFile = g_oauthCerts + "/ca.pem";
     LSetOAuthBrowserOpener(LTestChromiumOpener, &m_browser);
   }
   void TearDown() override {
@@ -208,7 +208,7 @@ TEST_F(OAuthTest, OnlyHttpsEndpointsAndTrustedCertificates) {
     EXPECT_EQ(Enciphered(kLMicrosoftAuthSection, "RefreshToken"), "RT-old");
   }
   LTestOAuthVatPeer stranger;
-  ASSERT_TRUE(stranger.Start(LTestHome() + "/oauth-stranger", g_certs, "stranger"));
+  ASSERT_TRUE(stranger.Start(LTestHome() + "/oauth-stranger", g_oauthCerts, "stranger"));
   LSetCurrentUserSetting(kLMicrosoftClientSection, "TokenAddress", (stranger.Base() + "/token").c_str());
   EXPECT_EQ(LRefreshMicrosoftToken(&m_wait, kLMicrosoftSmtpScope), 2);
   EXPECT_EQ(stranger.RequestLog(), "");

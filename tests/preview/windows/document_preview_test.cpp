@@ -44,11 +44,11 @@
 namespace {
 
 // The dialog of the innermost modal loop.
-LWindow* Modal() {
+LWindow* DocumentPreviewModal() {
   LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
   return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
 }
-LDocumentPreviewWindow* Preview() { return dynamic_cast<LDocumentPreviewWindow*>(Modal()); }
+LDocumentPreviewWindow* DocumentPreviewPreview() { return dynamic_cast<LDocumentPreviewWindow*>(DocumentPreviewModal()); }
 
 class LDirectRunner : public LProgressTaskRunner {
  public:
@@ -101,7 +101,7 @@ class DocumentPreviewTest : public LLayoutTest {
   // Runs step while the preview is up, then closes it with Escape; the launcher's answer.
   void During(std::function<void(LDocumentPreviewWindow*)> step) {
     m_backend->ScriptModalStep([this, step] {
-      LDocumentPreviewWindow* w = Preview();
+      LDocumentPreviewWindow* w = DocumentPreviewPreview();
       ASSERT_TRUE(w);
       LHeadlessDriver::Settle();
       m_backend->AdvanceMs(200);  // the first page shows 100 ms after opening
@@ -314,7 +314,7 @@ TEST_F(DocumentPreviewTest, ALongInvoicePagesWithNextAndPreviousAndTheKeysWork) 
   std::vector<std::string> seen;
   bool closedByCtrlW = false;
   m_backend->ScriptModalStep([&] {
-    LDocumentPreviewWindow* w = Preview();
+    LDocumentPreviewWindow* w = DocumentPreviewPreview();
     ASSERT_TRUE(w);
     m_backend->AdvanceMs(200);
     pages = w->PageCount();
@@ -328,7 +328,7 @@ TEST_F(DocumentPreviewTest, ALongInvoicePagesWithNextAndPreviousAndTheKeysWork) 
     seen.push_back(Status(w));
     // Ctrl+E asks for the address, prefilled with the customer's.
     m_backend->ScriptModalStep([&] {
-      LWindow* prompt = Modal();
+      LWindow* prompt = DocumentPreviewModal();
       ASSERT_TRUE(prompt);
       char text[260] = {};
       EXPECT_STREQ(LGetControlText(prompt, 103, text, sizeof text), "ann@example.com, accounts@example.com");
@@ -386,7 +386,7 @@ TEST_F(DocumentPreviewTest, TheFaxPromptHasNoRememberBox) {
   bool hidden = false;
   During([&](LDocumentPreviewWindow* w) {
     m_backend->ScriptModalStep([&] {
-      LWindow* prompt = Modal();
+      LWindow* prompt = DocumentPreviewModal();
       ASSERT_TRUE(prompt);
       LCocoaView* box = LFindControl(prompt->m_view, 104);
       hidden = !box || box->IsHidden();
@@ -413,7 +413,7 @@ TEST_F(DocumentPreviewTest, EmailSendsTheKindsPreviewPdfToTheConfirmedAddresses)
   }
   LDocumentJob job = Job("INV-1");
   During([&](LDocumentPreviewWindow* w) {
-    m_backend->ScriptModalStep([&] { LHeadlessDriver::ChooseCommand(Modal(), kLCmdOK); });
+    m_backend->ScriptModalStep([&] { LHeadlessDriver::ChooseCommand(DocumentPreviewModal(), kLCmdOK); });
     LHeadlessDriver::PressKey(w->m_platformWindow, 'e', kKeyModCtrl);
   });
   EXPECT_FALSE(ShowInvoicePrintPreview(nullptr, job, false, "Recurring Invoice", false, false));
@@ -441,7 +441,7 @@ TEST_F(DocumentPreviewTest, APurchaseOrderPromptStartsEmptyThoughTheSupplierHasA
   std::string prefilled = "unread";
   During([&](LDocumentPreviewWindow* w) {
     m_backend->ScriptModalStep([&] {
-      LWindow* prompt = Modal();
+      LWindow* prompt = DocumentPreviewModal();
       ASSERT_TRUE(prompt);
       char text[260] = {};
       prefilled = LGetControlText(prompt, 103, text, sizeof text);
@@ -542,7 +542,7 @@ TEST_F(DocumentPreviewTest, DeleteAsksAndOnDeleteRemovesTheDocumentAndClosesTheP
             {m_profile.m_recurringInvoices->Folder(), "RI-1"}}}) {
     // Only Delete's own press ends the preview: no Escape follows.
     m_backend->ScriptModalStep([&] {
-      LDocumentPreviewWindow* w = Preview();
+      LDocumentPreviewWindow* w = DocumentPreviewPreview();
       ASSERT_TRUE(w);
       m_backend->ScriptAlertAnswer(0);  // Delete
       LHeadlessDriver::ChooseCommand(w, kLCmdPreviewDelete);

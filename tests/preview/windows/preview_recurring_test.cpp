@@ -46,11 +46,11 @@
 
 namespace {
 
-LWindow* Modal() {
+LWindow* PreviewRecurringModal() {
   LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
   return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
 }
-LDocumentPreviewWindow* Preview() { return dynamic_cast<LDocumentPreviewWindow*>(Modal()); }
+LDocumentPreviewWindow* PreviewRecurringPreview() { return dynamic_cast<LDocumentPreviewWindow*>(PreviewRecurringModal()); }
 
 class DirectRunner : public LProgressTaskRunner {
  public:
@@ -111,7 +111,7 @@ class PreviewRecurringTest : public LLedgerTest {
   // Runs step while the preview is up, then closes it with Escape.
   void During(std::function<void(LDocumentPreviewWindow*)> step) {
     m_backend->ScriptModalStep([this, step] {
-      LDocumentPreviewWindow* w = Preview();
+      LDocumentPreviewWindow* w = PreviewRecurringPreview();
       ASSERT_TRUE(w);
       LHeadlessDriver::Settle();
       m_backend->AdvanceMs(200);
@@ -122,7 +122,7 @@ class PreviewRecurringTest : public LLedgerTest {
   // Chooses Set Recurring in the preview; the schedule dialog gets step, then answer (OK/Cancel).
   void SetRecurring(LDocumentPreviewWindow* w, int answer, std::function<void(LWindow*)> step = {}) {
     m_backend->ScriptModalStep([this, answer, step] {
-      LWindow* dialog = Modal();
+      LWindow* dialog = PreviewRecurringModal();
       ASSERT_TRUE(dialog);
       m_titles.push_back(dialog->m_platformWindow->Title());
       char text[260] = {};
@@ -312,14 +312,14 @@ TEST_F(PreviewRecurringTest, MovingTheStartOfAStoredScheduleAsksAndContinueStart
   auto moveStart = [&](int answer) {
     During([&](LDocumentPreviewWindow* w) {
       m_backend->ScriptModalStep([&, answer] {
-        LWindow* dialog = Modal();
+        LWindow* dialog = PreviewRecurringModal();
         ASSERT_TRUE(dialog);
         LTime later = 0;
         LParseDateTime(&later, "2030-06-01", "00:00:00");
         LDatePickerSetTime(dialog, 102, later);
         m_backend->ScriptAlertAnswer(answer);  // 0 Continue, 1 Cancel
         LHeadlessDriver::ChooseCommand(dialog, kLCmdOK);
-        if (Modal() == dialog) LHeadlessDriver::ChooseCommand(dialog, kLCmdCancel);
+        if (PreviewRecurringModal() == dialog) LHeadlessDriver::ChooseCommand(dialog, kLCmdCancel);
       });
       LHeadlessDriver::ChooseCommand(w, kLCmdPreviewSetRecurring);
     });
@@ -348,10 +348,10 @@ TEST_F(PreviewRecurringTest, ApplyPaymentPaysWhatIsStillDueByChequeAndGreysTheCo
   During([&](LDocumentPreviewWindow* w) {
     enabledBefore = w->m_toolBar.IsCommandEnabled(kLCmdPreviewApplyPayment);
     // Cancel first: nothing is recorded.
-    m_backend->ScriptModalStep([&] { LHeadlessDriver::ChooseCommand(Modal(), kLCmdCancel); });
+    m_backend->ScriptModalStep([&] { LHeadlessDriver::ChooseCommand(PreviewRecurringModal(), kLCmdCancel); });
     LHeadlessDriver::ChooseCommand(w, kLCmdPreviewApplyPayment);
     m_backend->ScriptModalStep([&] {
-      LWindow* dialog = Modal();
+      LWindow* dialog = PreviewRecurringModal();
       ASSERT_TRUE(dialog);
       EXPECT_NE(dialog->m_platformWindow->Title().find("Choose Payment Method"), std::string::npos);
       char text[260] = {};
@@ -426,7 +426,7 @@ class RecurringListTest : public PreviewRecurringTest {
     for (const auto& [name, value] : fields) record.SetString(name, value.c_str());
     ASSERT_TRUE(record.Commit());
   }
-  LRecurringListWindow* List() { return dynamic_cast<LRecurringListWindow*>(Modal()); }
+  LRecurringListWindow* List() { return dynamic_cast<LRecurringListWindow*>(PreviewRecurringModal()); }
   static std::vector<std::string> Row(LWindow* w, int row) {
     std::vector<std::string> cells;
     char text[260];
@@ -543,7 +543,7 @@ TEST_F(RecurringListTest, ARightClickPopsUpTheListMenuAndTheDeleteKeyDeletes) {
       LHeadlessDriver::Settle();
       EXPECT_EQ(m_backend->PoppedUpMenus().size(), before + 1);
       LHeadlessDriver::PressKey(w->m_platformWindow, 0xff0d, kKeyModAlt);  // Edit: greyed, nothing opens
-      EXPECT_EQ(Modal(), w);
+      EXPECT_EQ(PreviewRecurringModal(), w);
       m_backend->ScriptAlertAnswer(0);
       LHeadlessDriver::PressKey(w->m_platformWindow, 0xff08);
       rowsAfterDelete = LListViewGetRowCount(w, kLRecurringListControl);
@@ -575,7 +575,7 @@ TEST_F(RecurringListTest, ShowLogOpensTheRecordsLogThatPrintsAndSavesItsText) {
   std::vector<Seen> seen;
   auto look = [&](bool act) {
     m_backend->ScriptModalStep([&, act] {
-      LWindow* d = Modal();
+      LWindow* d = PreviewRecurringModal();
       ASSERT_TRUE(d);
       Seen s;
       s.title = d->m_platformWindow->Title();
@@ -593,7 +593,7 @@ TEST_F(RecurringListTest, ShowLogOpensTheRecordsLogThatPrintsAndSavesItsText) {
         LHeadlessDriver::Settle();
         m_backend->ScriptPrintPanel(false);
         LHeadlessDriver::ChooseCommand(d, kLCmdOK);
-        s.openAfterPrint = Modal() == d;
+        s.openAfterPrint = PreviewRecurringModal() == d;
       }
       seen.push_back(s);
       LHeadlessDriver::ChooseCommand(d, kLCmdCancel);
@@ -647,8 +647,8 @@ TEST_F(RecurringListTest, TheOrderListRunsADueOrderAndFindsByDate) {
     LHeadlessDriver::Settle();
     EXPECT_EQ(w->m_platformWindow->Title(), "Recurring Orders");
     m_backend->ScriptModalStep([&] {
-      LSetControlText(Modal(), 102, " 2031 ");
-      LHeadlessDriver::ChooseCommand(Modal(), kLCmdOK);
+      LSetControlText(PreviewRecurringModal(), 102, " 2031 ");
+      LHeadlessDriver::ChooseCommand(PreviewRecurringModal(), kLCmdOK);
     });
     LHeadlessDriver::ChooseCommand(w, kLCmdRecurringFind);
     char text[260] = {};
@@ -698,7 +698,7 @@ TEST_F(PreviewRecurringTest, AnInvoiceDeletedOrPaidByAnotherProcessWhilePreviewe
       LInvoiceResult result;
       EXPECT_TRUE(RecordInvoicePayment(m_profile, paid.c_str(), other, result).IsSaved());
       m_backend->ScriptAlertAnswer(0);
-      LHeadlessDriver::ChooseCommand(Modal(), kLCmdOK);
+      LHeadlessDriver::ChooseCommand(PreviewRecurringModal(), kLCmdOK);
     });
     LHeadlessDriver::ChooseCommand(w, kLCmdPreviewApplyPayment);
   });

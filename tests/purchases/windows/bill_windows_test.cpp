@@ -41,7 +41,7 @@ namespace {
 
 namespace B = LBillEntryIds;
 namespace P = LBillPaymentIds;
-namespace L = LBillListIds;
+namespace BillListIds = LBillListIds;
 
 class BillWindowsTest : public LSalesWindowTest {
  protected:
@@ -463,15 +463,15 @@ TEST_F(BillPaymentWindowTest, TheDesktopAndAnotherProcessPayingTheSameBillsAtOnc
 TEST_F(BillPaymentWindowTest, TheBillListFollowsABillAnotherProcessRecordsKeepingTheSelection) {
   ScriptModal<LBillListWindow>(
       [&](LBillListWindow* w) {
-        ASSERT_EQ(LListViewGetRowCount(w, L::kBillList), 2);
-        LListViewSelectRow(w, L::kBillList, 1);
+        ASSERT_EQ(LListViewGetRowCount(w, BillListIds::kBillList), 2);
+        LListViewSelectRow(w, BillListIds::kBillList, 1);
         LHeadlessDriver::Settle();
         // Written outside the window, as the service would.
         const std::string third = LTestRecordRentBill(m_profile, "Acme Supplies", "30.00", "2026-11-05");
         m_backend->AdvanceMs(1100);
         LHeadlessDriver::Settle();
-        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColNumber), (std::vector<std::string>{m_old, m_new, third}));
-        EXPECT_EQ(LListViewSelectedColumnTexts(w, L::kBillList, L::kColNumber), (std::vector<std::string>{m_new}));
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColNumber), (std::vector<std::string>{m_old, m_new, third}));
+        EXPECT_EQ(LListViewSelectedColumnTexts(w, BillListIds::kBillList, BillListIds::kColNumber), (std::vector<std::string>{m_new}));
       },
       [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBillList(nullptr, m_profile, LBillListKind::kBills);
@@ -489,21 +489,21 @@ TEST_F(BillPaymentWindowTest, TheListsShowEachBillsStatusAndThePaymentsFilteredB
   ScriptModal<LBillListWindow>(
       [&](LBillListWindow* w) {
         EXPECT_EQ(w->m_platformWindow->Title(), "Accounts Payable");
-        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColNumber), (std::vector<std::string>{m_old, m_new, third}));
-        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColStatus),
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColNumber), (std::vector<std::string>{m_old, m_new, third}));
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColStatus),
                   (std::vector<std::string>{"Paid", "Past Due", "Past Due"}));
-        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColDue), (std::vector<std::string>{"", "$350.00 ", "$50.00 "}));
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColDue), (std::vector<std::string>{"", "$350.00 ", "$50.00 "}));
         EXPECT_EQ(w->StatusText(), "3 Bills. Total $650.00");
         // Two bills of two suppliers cannot be paid at once; two of one supplier can.
-        for (int row = 0; row < 3; ++row) LListViewSetRowSelected(w, L::kBillList, row, row > 0);
+        for (int row = 0; row < 3; ++row) LListViewSetRowSelected(w, BillListIds::kBillList, row, row > 0);
         LHeadlessDriver::Settle();
-        EXPECT_FALSE(w->IsCommandEnabled(L::kCmdPay));
-        LListViewSetRowSelected(w, L::kBillList, 2, false);
+        EXPECT_FALSE(w->IsCommandEnabled(BillListIds::kCmdPay));
+        LListViewSetRowSelected(w, BillListIds::kBillList, 2, false);
         LHeadlessDriver::Settle();
-        EXPECT_TRUE(w->IsCommandEnabled(L::kCmdPay));
-        LPullDownSelectText(w, L::kSupplier, "Brook Farm");
-        Press(w, L::kCmdSupplierFilter);
-        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColNumber), (std::vector<std::string>{third}));
+        EXPECT_TRUE(w->IsCommandEnabled(BillListIds::kCmdPay));
+        LPullDownSelectText(w, BillListIds::kSupplier, "Brook Farm");
+        Press(w, BillListIds::kCmdSupplierFilter);
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColNumber), (std::vector<std::string>{third}));
       },
       [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBillList(nullptr, m_profile, LBillListKind::kBills);
@@ -511,16 +511,16 @@ TEST_F(BillPaymentWindowTest, TheListsShowEachBillsStatusAndThePaymentsFilteredB
   ScriptModal<LBillListWindow>(
       [&](LBillListWindow* w) {
         EXPECT_EQ(w->m_platformWindow->Title(), "Payments");
-        EXPECT_EQ(LTestListColumn(w, L::kPaymentList, L::kColPaymentSupplier),
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kPaymentList, BillListIds::kColPaymentSupplier),
                   (std::vector<std::string>{"Acme Supplies"}));
-        EXPECT_EQ(LTestListColumn(w, L::kPaymentList, L::kColPaymentAmount), (std::vector<std::string>{"$250.00 "}));
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kPaymentList, BillListIds::kColPaymentAmount), (std::vector<std::string>{"$250.00 "}));
       },
       [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBillList(nullptr, m_profile, LBillListKind::kBillPayments);
   // The filters are kept per list: the unpaid bills of Brook Farm.
   ScriptModal<LBillListWindow>(
       [&](LBillListWindow* w) {
-        EXPECT_EQ(LTestListColumn(w, L::kBillList, L::kColNumber), (std::vector<std::string>{third}));
+        EXPECT_EQ(LTestListColumn(w, BillListIds::kBillList, BillListIds::kColNumber), (std::vector<std::string>{third}));
       },
       [](LBillListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowBillList(nullptr, m_profile, LBillListKind::kUnpaidBills);

@@ -25,7 +25,7 @@
 namespace {
 
 namespace I = LSupplierWindowIds;
-namespace L = LSupplierListIds;
+namespace SupplierListIds = LSupplierListIds;
 
 class SupplierWindowsTest : public LSalesWindowTest {
  protected:
@@ -60,11 +60,11 @@ class SupplierWindowsTest : public LSalesWindowTest {
   }
   static void Select(LWindow* w, std::initializer_list<const char*> names) {
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) {
-      const std::string name = LListViewGetItemText(w, L::kList, row, 0, text);
+    for (int row = 0; row < LListViewGetRowCount(w, SupplierListIds::kList); ++row) {
+      const std::string name = LListViewGetItemText(w, SupplierListIds::kList, row, 0, text);
       bool chosen = false;
       for (const char* n : names) chosen = chosen || name == n;
-      LListViewSetRowSelected(w, L::kList, row, chosen);
+      LListViewSetRowSelected(w, SupplierListIds::kList, row, chosen);
     }
     LHeadlessDriver::Settle();
   }
@@ -165,17 +165,17 @@ TEST_F(SupplierWindowsTest, TheListShowsEverySupplierAndSortsBalancesAsAmounts) 
   (void)LTestRecordRentBill(m_profile, "Acme Supplies", "1000.00", "2026-10-02");
   (void)List([](LSupplierListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Suppliers");
-    EXPECT_EQ(LTestListColumn(w, L::kList, 0), (std::vector<std::string>{"Acme Supplies", "Brook Farm", "Cedar Ltd"}));
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColPhone), (std::vector<std::string>{"555-0100", "", ""}));
+    EXPECT_EQ(LTestListColumn(w, SupplierListIds::kList, 0), (std::vector<std::string>{"Acme Supplies", "Brook Farm", "Cedar Ltd"}));
+    EXPECT_EQ(LTestListColumn(w, SupplierListIds::kList, SupplierListIds::kColPhone), (std::vector<std::string>{"555-0100", "", ""}));
     // Each oldest bill is due in the supplier's 30 days.
-    EXPECT_EQ(LTestListColumn(w, L::kList, L::kColDueDate), (std::vector<std::string>{"2026-11-01", "", "2026-12-02"}));
-    LListViewSortByColumn(w, L::kList, L::kColBalance, true);
-    EXPECT_EQ(LTestListColumn(w, L::kList, 0), (std::vector<std::string>{"Brook Farm", "Cedar Ltd", "Acme Supplies"}));
+    EXPECT_EQ(LTestListColumn(w, SupplierListIds::kList, SupplierListIds::kColDueDate), (std::vector<std::string>{"2026-11-01", "", "2026-12-02"}));
+    LListViewSortByColumn(w, SupplierListIds::kList, SupplierListIds::kColBalance, true);
+    EXPECT_EQ(LTestListColumn(w, SupplierListIds::kList, 0), (std::vector<std::string>{"Brook Farm", "Cedar Ltd", "Acme Supplies"}));
     // Two rows selected: no edit, no e-mail.
     Select(w, {"Brook Farm", "Cedar Ltd"});
-    EXPECT_FALSE(w->IsCommandEnabled(L::kCmdEdit));
-    EXPECT_FALSE(w->IsCommandEnabled(L::kCmdEmail));
-    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdDelete));
+    EXPECT_FALSE(w->IsCommandEnabled(SupplierListIds::kCmdEdit));
+    EXPECT_FALSE(w->IsCommandEnabled(SupplierListIds::kCmdEmail));
+    EXPECT_TRUE(w->IsCommandEnabled(SupplierListIds::kCmdDelete));
   });
 }
 
@@ -188,9 +188,9 @@ TEST_F(SupplierWindowsTest, DeletingKeepsASupplierWithTransactionsAndNamesIt) {
     Select(w, {"Acme Supplies", "Brook Farm", "Cedar Ltd"});
     m_backend->ScriptAlertAnswer(0);  // "Delete"
     m_backend->ScriptAlertAnswer(0);  // the supplier kept
-    w->SendCommandNow(L::kCmdDelete, 0);
+    w->SendCommandNow(SupplierListIds::kCmdDelete, 0);
     LHeadlessDriver::Settle();
-    EXPECT_EQ(LTestListColumn(w, L::kList, 0), (std::vector<std::string>{"Brook Farm"}));
+    EXPECT_EQ(LTestListColumn(w, SupplierListIds::kList, 0), (std::vector<std::string>{"Brook Farm"}));
   });
   ASSERT_EQ(m_backend->ShownAlerts().size(), 2u);
   EXPECT_EQ(m_backend->ShownAlerts()[1].title, "Delete Supplier");
@@ -235,16 +235,16 @@ TEST_F(SupplierWindowsTest, TheStatementButtonTakesThePreferredWayAndThePreviewA
   std::string prompt, preview;
   (void)List([&](LSupplierListWindow* w) {
     Select(w, {"Brook Farm", "Cedar Ltd"});
-    for (int command = L::kCmdStatement; command <= L::kCmdSaveStatementPdf; ++command)
+    for (int command = SupplierListIds::kCmdStatement; command <= SupplierListIds::kCmdSaveStatementPdf; ++command)
       EXPECT_FALSE(w->IsCommandEnabled(command)) << command;
     Select(w, {"Brook Farm"});
-    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdStatement));
+    EXPECT_TRUE(w->IsCommandEnabled(SupplierListIds::kCmdStatement));
     ScriptModal<LWindow>([&](LWindow* ask) { prompt = ask->m_platformWindow->Title(); });
-    w->SendCommandNow(L::kCmdStatement, 0);
+    w->SendCommandNow(SupplierListIds::kCmdStatement, 0);
     LHeadlessDriver::Settle();
     EXPECT_EQ(asked, 0) << "the address is asked before the period";
     ScriptModal<LWindow>([&](LWindow* shown) { preview = shown->m_platformWindow->Title(); });
-    w->SendCommandNow(L::kCmdPreviewStatement, 0);
+    w->SendCommandNow(SupplierListIds::kCmdPreviewStatement, 0);
     LHeadlessDriver::Settle();
   });
   LSetSupplierStatementPeriodAsk(nullptr);
@@ -266,7 +266,7 @@ TEST_F(SupplierWindowsTest, TheSelectedSuppliersAreExportedForMailMerge) {
     Select(w, {"Acme Supplies"});
     m_backend->ScriptFilePanel(true, out);
     m_backend->ScriptAlertAnswer(0);
-    w->SendCommandNow(L::kCmdExport, 0);
+    w->SendCommandNow(SupplierListIds::kCmdExport, 0);
     LHeadlessDriver::Settle();
   });
   std::ifstream file(out, std::ios::binary);

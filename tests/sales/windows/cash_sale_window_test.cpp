@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace C = LCashSaleIds;
+namespace CashSaleIds = LCashSaleIds;
 
 class CashSaleWindowTest : public LReceiptsWindowTest {
  protected:
@@ -35,14 +35,14 @@ class CashSaleWindowTest : public LReceiptsWindowTest {
   }
   static void AddSaleLine(LCashSaleWindow* w, const char* price) {
     w->Editor()->AddLine("", "Coffee beans", "None", price, 2, 0);
-    w->SendCommandNow(C::kCmdLinesChanged, 0);
+    w->SendCommandNow(CashSaleIds::kCmdLinesChanged, 0);
   }
   // The next pay dialog gets text typed into its field and Receive pressed; check looks at it
   // afterwards (still open when refused).
   void NextPayDialog(int field, const char* text, const std::function<void(LWindow*)>& check = {}) {
     ScriptModal<LWindow>([field, text, check](LWindow* dialog) {
       LSetControlText(dialog, field, text);
-      LCheckBoxSetState(dialog, field == C::kCash ? C::kPrintCash : C::kPrintCheck, false);
+      LCheckBoxSetState(dialog, field == CashSaleIds::kCash ? CashSaleIds::kPrintCash : CashSaleIds::kPrintCheck, false);
       dialog->SendCommandNow(kLCmdOK, 0);
       if (check) check(dialog);
     });
@@ -56,12 +56,12 @@ TEST_F(CashSaleWindowTest, ACashSaleRecordsAnInvoicePaidInFullAndItsPayment) {
     AddSaleLine(w, "12.50");
     EXPECT_TRUE(LIsControlEnabled(w, kLCmdOK));
     EXPECT_EQ(w->Total(), 2500);
-    NextPayDialog(C::kCash, "20.00", [](LWindow* dialog) {
+    NextPayDialog(CashSaleIds::kCash, "20.00", [](LWindow* dialog) {
       EXPECT_TRUE(dialog->IsOpen());
       EXPECT_EQ(dialog->BubbleTipText(), "The invoice should be paid in full.");
-      LSetControlText(dialog, C::kCash, "30.00");
-      dialog->SendCommandNow(C::kCmdCashTyped, 0);
-      EXPECT_EQ(LTestText(dialog, C::kChange), "$5.00");
+      LSetControlText(dialog, CashSaleIds::kCash, "30.00");
+      dialog->SendCommandNow(CashSaleIds::kCmdCashTyped, 0);
+      EXPECT_EQ(LTestText(dialog, CashSaleIds::kChange), "$5.00");
       dialog->SendCommandNow(kLCmdOK, 0);
     });
     w->SendCommandNow(kLCmdOK, 0);
@@ -87,10 +87,10 @@ TEST_F(CashSaleWindowTest, AChequeSaleNeedsItsNumberAndADiscardIsAsked) {
     w->SetMethod(LCashSaleMethod::kCheck);
     char caption[260] = {};
     EXPECT_STREQ(LGetButtonText(w, kLCmdOK, caption), "Record Check");
-    NextPayDialog(C::kCheckNumber, "  ", [](LWindow* dialog) {
+    NextPayDialog(CashSaleIds::kCheckNumber, "  ", [](LWindow* dialog) {
       EXPECT_TRUE(dialog->IsOpen());
       EXPECT_EQ(dialog->BubbleTipText(), "Please enter a check number.");
-      LSetControlText(dialog, C::kCheckNumber, "000123");
+      LSetControlText(dialog, CashSaleIds::kCheckNumber, "000123");
       dialog->SendCommandNow(kLCmdOK, 0);
     });
     w->SendCommandNow(kLCmdOK, 0);
@@ -120,8 +120,8 @@ TEST_F(CashSaleWindowTest, RecordInvoiceOpensTheLinesAsANewInvoiceOfTheCashSaleC
   Write("Misc", "Invoice", "FirstTimeUse=0");
   const bool recorded = During([&](LCashSaleWindow* w) {
     AddSaleLine(w, "12.50");
-    LComboBoxSetText(w, C::kSalesperson, "Ruth");
-    LSetControlText(w, C::kNotes, "Paid at the counter");
+    LComboBoxSetText(w, CashSaleIds::kSalesperson, "Ruth");
+    LSetControlText(w, CashSaleIds::kNotes, "Paid at the counter");
     for (int command : {kLCmdCancel, kLCmdOK}) {
       ScriptModal<LInvoiceWindow>([&](LInvoiceWindow* invoice) {
         char text[260] = {};
@@ -132,7 +132,7 @@ TEST_F(CashSaleWindowTest, RecordInvoiceOpensTheLinesAsANewInvoiceOfTheCashSaleC
         LHeadlessDriver::ChooseCommand(invoice, command);
         EXPECT_FALSE(invoice->IsOpen()) << invoice->BubbleTipText();
       });
-      w->SendCommandNow(C::kCmdRecordInvoice, 0);
+      w->SendCommandNow(CashSaleIds::kCmdRecordInvoice, 0);
       char caption[260] = {};
       EXPECT_STREQ(LGetButtonText(w, kLCmdOK, caption), "Record Invoice");
       EXPECT_EQ(w->IsOpen(), command == kLCmdCancel);

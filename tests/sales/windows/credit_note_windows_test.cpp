@@ -26,9 +26,8 @@
 
 namespace {
 
-using W = LCreditNoteWindow;
 namespace A = LApplyCreditIds;
-namespace C = LCreditNoteListIds;
+namespace CreditNoteListIds = LCreditNoteListIds;
 
 class CreditNoteWindowsTest : public LReceiptsWindowTest {
  protected:
@@ -41,8 +40,8 @@ class CreditNoteWindowsTest : public LReceiptsWindowTest {
   }
 
   // Runs the window (no output follows) with step while it is up; the window's answer.
-  bool During(const std::function<void(W*)>& step, LCreditNoteWindowOpening opening = {}) {
-    ScriptModal<W>([this, step](W* w) {
+  bool During(const std::function<void(LCreditNoteWindow*)>& step, LCreditNoteWindowOpening opening = {}) {
+    ScriptModal<LCreditNoteWindow>([this, step](LCreditNoteWindow* w) {
       step(w);
       if (!w->IsOpen()) return;
       m_backend->ScriptAlertAnswer(2);  // "Discard" should the draft question come
@@ -104,16 +103,16 @@ TEST_F(CreditNoteWindowsTest, RecordAndApplyStoresWhatTheOperationStoresAndAppli
   const std::string invoice = RecordInvoice("Acme", {LTestLine("5", "WIDGET", "Widget", "10.00", "None")});
   ASSERT_EQ(Balance("Acme"), 5000);
   LCreditNoteValues gathered;
-  ASSERT_TRUE(During([&](W* w) {
+  ASSERT_TRUE(During([&](LCreditNoteWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "New Credit Note");
     EXPECT_FALSE(LIsControlEnabled(w, kLCmdOK)) << "no line, no credit note";
-    LComboBoxSetText(w, W::kCustomer, "Acme");
-    LHeadlessDriver::ChooseCommand(w, W::kCmdCustomerChosen);
-    EXPECT_FALSE(LCheckBoxGetState(w, W::kSaveCustomer)) << "a customer on file is changed only when asked";
+    LComboBoxSetText(w, LCreditNoteWindow::kCustomer, "Acme");
+    LHeadlessDriver::ChooseCommand(w, LCreditNoteWindow::kCmdCustomerChosen);
+    EXPECT_FALSE(LCheckBoxGetState(w, LCreditNoteWindow::kSaveCustomer)) << "a customer on file is changed only when asked";
     // An address typed for it is one to keep.
-    LSetControlTextLong(w, W::kAddress, LLongString("2 Mill Lane"));
-    LHeadlessDriver::ChooseCommand(w, W::kCmdAddressTyped);
-    EXPECT_TRUE(LCheckBoxGetState(w, W::kSaveCustomer));
+    LSetControlTextLong(w, LCreditNoteWindow::kAddress, LLongString("2 Mill Lane"));
+    LHeadlessDriver::ChooseCommand(w, LCreditNoteWindow::kCmdAddressTyped);
+    EXPECT_TRUE(LCheckBoxGetState(w, LCreditNoteWindow::kSaveCustomer));
     w->SetLines({LTestLine("2", "WIDGET", "Widget", "10.00", "None")});
     EXPECT_EQ(w->LastTotals().total, 2000);
     w->GatherValues(gathered);
@@ -160,11 +159,11 @@ TEST_F(CreditNoteWindowsTest, ACreditNoteFromAPaidInvoiceSavedAsADraftAndDeleted
     LHeadlessDriver::ChooseCommand(list, LInvoiceListIds::kCmdSelection);
     EXPECT_FALSE(list->IsCommandEnabled(LInvoiceListIds::kCmdApplyCredit)) << "a paid invoice takes no credit";
     ASSERT_TRUE(list->IsCommandEnabled(LInvoiceListIds::kCmdCreateCredit));
-    ScriptModal<W>([&](W* w) {
+    ScriptModal<LCreditNoteWindow>([&](LCreditNoteWindow* w) {
       EXPECT_EQ(w->m_platformWindow->Title(), "New Credit Note");
-      EXPECT_EQ(LTestText(w, W::kInvoice), invoice);
+      EXPECT_EQ(LTestText(w, LCreditNoteWindow::kInvoice), invoice);
       char customer[260] = {};
-      EXPECT_STREQ(LComboBoxGetText(w, W::kCustomer, customer), "Acme");
+      EXPECT_STREQ(LComboBoxGetText(w, LCreditNoteWindow::kCustomer, customer), "Acme");
       // Only the widgets come back: the gadget line is removed.
       w->SetLines({LTestLine("3", "WIDGET", "Widget", "10.00", "None")});
       w->SetAction(LCreditNoteAction::kDraft);
@@ -179,16 +178,16 @@ TEST_F(CreditNoteWindowsTest, ACreditNoteFromAPaidInvoiceSavedAsADraftAndDeleted
   EXPECT_EQ(Balance("Acme"), 5000) << "a draft moves no balance";
 
   ScriptModal<LCreditNoteListWindow>([&](LCreditNoteListWindow* list) {
-    LPullDownSelect(list, C::kType, 1);
-    LHeadlessDriver::ChooseCommand(list, C::kCmdType);
-    ASSERT_EQ(LTestListColumn(list, C::kList, C::kColNumber), std::vector<std::string>{"DFT1"});
+    LPullDownSelect(list, CreditNoteListIds::kType, 1);
+    LHeadlessDriver::ChooseCommand(list, CreditNoteListIds::kCmdType);
+    ASSERT_EQ(LTestListColumn(list, CreditNoteListIds::kList, CreditNoteListIds::kColNumber), std::vector<std::string>{"DFT1"});
     EXPECT_EQ(list->Status(), "1 Credit Notes. Total $30.00");
-    LListViewSelectRow(list, C::kList, 0);
-    LHeadlessDriver::ChooseCommand(list, C::kCmdSelection);
-    EXPECT_FALSE(list->IsCommandEnabled(C::kCmdUndo));
+    LListViewSelectRow(list, CreditNoteListIds::kList, 0);
+    LHeadlessDriver::ChooseCommand(list, CreditNoteListIds::kCmdSelection);
+    EXPECT_FALSE(list->IsCommandEnabled(CreditNoteListIds::kCmdUndo));
     m_backend->ScriptAlertAnswer(0);  // Delete
-    LHeadlessDriver::ChooseCommand(list, C::kCmdDelete);
-    EXPECT_EQ(LListViewGetRowCount(list, C::kList), 0);
+    LHeadlessDriver::ChooseCommand(list, CreditNoteListIds::kCmdDelete);
+    EXPECT_EQ(LListViewGetRowCount(list, CreditNoteListIds::kList), 0);
   });
   ShowCreditNoteList(nullptr, m_profile);
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), 6);
@@ -197,8 +196,8 @@ TEST_F(CreditNoteWindowsTest, ACreditNoteFromAPaidInvoiceSavedAsADraftAndDeleted
 
 TEST_F(CreditNoteWindowsTest, CancelAsksAboutADraftAndARecordedAppliedCreditNoteIsOnlyShown) {
   // Cancel with lines: the draft question; Discard saves nothing.
-  EXPECT_FALSE(During([&](W* w) {
-    LComboBoxSetText(w, W::kCustomer, "Bolt");
+  EXPECT_FALSE(During([&](LCreditNoteWindow* w) {
+    LComboBoxSetText(w, LCreditNoteWindow::kCustomer, "Bolt");
     w->SetLines({LTestLine("1", "WIDGET", "Widget", "10.00", "None")});
     m_backend->ScriptAlertAnswer(2);  // Discard
     LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
@@ -215,7 +214,7 @@ TEST_F(CreditNoteWindowsTest, CancelAsksAboutADraftAndARecordedAppliedCreditNote
   LCreditNoteWindowOpening reopened;
   reopened.number = draft.number;
   EXPECT_FALSE(During(
-      [&](W* w) {
+      [&](LCreditNoteWindow* w) {
         const size_t shown = m_backend->ShownAlerts().size();
         LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
         EXPECT_FALSE(w->IsOpen());
@@ -234,11 +233,11 @@ TEST_F(CreditNoteWindowsTest, CancelAsksAboutADraftAndARecordedAppliedCreditNote
   LCreditNoteWindowOpening opening;
   opening.number = values.number;
   EXPECT_TRUE(During(
-      [&](W* w) {
+      [&](LCreditNoteWindow* w) {
         EXPECT_EQ(w->m_platformWindow->Title(), "Edit Credit Note [" + std::string(values.number.c_str()) + "]");
         EXPECT_FALSE(w->IsEditable());
-        EXPECT_EQ(LTestText(w, W::kInvoice), invoice);
-        for (int id : {W::kCustomer, W::kTax, W::kDate}) EXPECT_FALSE(LIsControlEnabled(w, id)) << id;
+        EXPECT_EQ(LTestText(w, LCreditNoteWindow::kInvoice), invoice);
+        for (int id : {LCreditNoteWindow::kCustomer, LCreditNoteWindow::kTax, LCreditNoteWindow::kDate}) EXPECT_FALSE(LIsControlEnabled(w, id)) << id;
         LHeadlessDriver::ChooseCommand(w, kLCmdOK);
         EXPECT_FALSE(w->IsOpen());
       },
@@ -247,16 +246,16 @@ TEST_F(CreditNoteWindowsTest, CancelAsksAboutADraftAndARecordedAppliedCreditNote
 
   // Undo Credit from the list takes the application off the invoice.
   ScriptModal<LCreditNoteListWindow>([&](LCreditNoteListWindow* list) {
-    ASSERT_EQ(LListViewGetRowCount(list, C::kList), 1);
-    EXPECT_EQ(LTestListColumn(list, C::kList, C::kColUnapplied), std::vector<std::string>{"$0.00 "});
-    LListViewSelectRow(list, C::kList, 0);
-    LHeadlessDriver::ChooseCommand(list, C::kCmdSelection);
-    EXPECT_FALSE(list->IsCommandEnabled(C::kCmdApply));
-    ASSERT_TRUE(list->IsCommandEnabled(C::kCmdUndo));
+    ASSERT_EQ(LListViewGetRowCount(list, CreditNoteListIds::kList), 1);
+    EXPECT_EQ(LTestListColumn(list, CreditNoteListIds::kList, CreditNoteListIds::kColUnapplied), std::vector<std::string>{"$0.00 "});
+    LListViewSelectRow(list, CreditNoteListIds::kList, 0);
+    LHeadlessDriver::ChooseCommand(list, CreditNoteListIds::kCmdSelection);
+    EXPECT_FALSE(list->IsCommandEnabled(CreditNoteListIds::kCmdApply));
+    ASSERT_TRUE(list->IsCommandEnabled(CreditNoteListIds::kCmdUndo));
     m_backend->ScriptAlertAnswer(0);  // Undo Credit
-    LHeadlessDriver::ChooseCommand(list, C::kCmdUndo);
-    EXPECT_EQ(LTestListColumn(list, C::kList, C::kColUnapplied), std::vector<std::string>{"$10.00 "});
-    EXPECT_TRUE(list->IsCommandEnabled(C::kCmdApply));
+    LHeadlessDriver::ChooseCommand(list, CreditNoteListIds::kCmdUndo);
+    EXPECT_EQ(LTestListColumn(list, CreditNoteListIds::kList, CreditNoteListIds::kColUnapplied), std::vector<std::string>{"$10.00 "});
+    EXPECT_TRUE(list->IsCommandEnabled(CreditNoteListIds::kCmdApply));
   });
   ShowCreditNoteList(nullptr, m_profile);
   EXPECT_EQ(Paid(invoice), 0);

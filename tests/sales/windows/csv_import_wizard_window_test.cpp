@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace C = LCsvWizardIds;
+namespace CsvWizardIds = LCsvWizardIds;
 
 // The file LibreOffice Calc saved as CSV (soffice --headless --convert-to csv) from the .tsv of
 // the same name beside it.
@@ -42,9 +42,9 @@ class CsvImportWizardWindowTest : public LSalesWindowTest {
   }
   // The match page's header cell of field set to header, as the user chooses it in the cell.
   static void Assign(LWindow* page, int field, const char* header) {
-    LCocoaListViewManager* manager = LFindListManager(page, C::kFields);
+    LCocoaListViewManager* manager = LFindListManager(page, CsvWizardIds::kFields);
     ASSERT_TRUE(manager);
-    ASSERT_TRUE(manager->OpenPullDownCell(field, C::kColHeader));
+    ASSERT_TRUE(manager->OpenPullDownCell(field, CsvWizardIds::kColHeader));
     // The cell's items: "Click to assign", then the file's header names in their order.
     static const char* const kHeaders[] = {"Code", "Description", "Selling price", "Purchase price", "Quantity", "Tax"};
     for (int i = 0; i < 6; ++i)
@@ -59,7 +59,7 @@ class CsvImportWizardWindowTest : public LSalesWindowTest {
   }
   // The file page takes path, the match page every header by its field's name.
   static void MatchEveryColumn(LWizard* w, const std::string& path) {
-    LSetControlText(w->PageAt(0), C::kPath, path.c_str());
+    LSetControlText(w->PageAt(0), CsvWizardIds::kPath, path.c_str());
     w->OnNext();
     LHeadlessDriver::Settle();
     ASSERT_EQ(w->CurrentIndex(), 1) << w->PageAt(0)->BubbleTipText();
@@ -79,12 +79,12 @@ TEST_F(CsvImportWizardWindowTest, AFileLibreOfficeWroteIsImportedThroughThePages
     MatchEveryColumn(w, kLibreOfficeFile);
     LWindow* match = w->PageAt(1);
     char text[260];
-    EXPECT_STREQ(LListViewGetItemText(match, C::kFields, 0, C::kColHeader, text), "Code");
-    EXPECT_STREQ(LListViewGetItemText(match, C::kFields, 5, C::kColHeader, text), "Click to assign");
+    EXPECT_STREQ(LListViewGetItemText(match, CsvWizardIds::kFields, 0, CsvWizardIds::kColHeader, text), "Code");
+    EXPECT_STREQ(LListViewGetItemText(match, CsvWizardIds::kFields, 5, CsvWizardIds::kColHeader, text), "Click to assign");
     w->OnNext();
     LHeadlessDriver::Settle();
     ASSERT_EQ(w->CurrentIndex(), 2) << match->BubbleTipText();
-    const std::vector<std::string> results = Lines(w->PageAt(2), C::kResults);
+    const std::vector<std::string> results = Lines(w->PageAt(2), CsvWizardIds::kResults);
     ASSERT_GE(results.size(), 2u);
     EXPECT_EQ(results[0], "3 successful imports");
     EXPECT_EQ(results[1], "1 failed imports");
@@ -106,14 +106,14 @@ TEST_F(CsvImportWizardWindowTest, AFileLibreOfficeWroteIsImportedThroughThePages
 TEST_F(CsvImportWizardWindowTest, TheCodeColumnUnassignedIsRefusedAndNothingIsWritten) {
   const size_t before = Count("Items");
   EXPECT_FALSE(During([&](LWizard* w) {
-    LSetControlText(w->PageAt(0), C::kPath, (LTestHome() + "/no-such.csv").c_str());
+    LSetControlText(w->PageAt(0), CsvWizardIds::kPath, (LTestHome() + "/no-such.csv").c_str());
     w->OnNext();
     LHeadlessDriver::Settle();
     EXPECT_EQ(w->CurrentIndex(), 0);
     EXPECT_EQ(w->PageAt(0)->BubbleTipText(), "The file could not be found. Please select a different file.");
     MatchEveryColumn(w, kLibreOfficeFile);
     LWindow* match = w->PageAt(1);
-    LHeadlessDriver::ChooseCommand(match, C::kClearAssigned);
+    LHeadlessDriver::ChooseCommand(match, CsvWizardIds::kClearAssigned);
     Assign(match, 1, "Description");
     w->OnNext();
     LHeadlessDriver::Settle();
@@ -137,7 +137,7 @@ TEST_F(CsvImportWizardWindowTest, OddRowsAreRefusedOrReadAsTheImportsRulesSay) {
     w->OnNext();
     LHeadlessDriver::Settle();
     ASSERT_EQ(w->CurrentIndex(), 2);
-    const std::vector<std::string> results = Lines(w->PageAt(2), C::kResults);
+    const std::vector<std::string> results = Lines(w->PageAt(2), CsvWizardIds::kResults);
     ASSERT_GE(results.size(), 3u);
     EXPECT_EQ(results[0], "3 successful imports");
     EXPECT_EQ(results[1], "1 failed imports");
@@ -187,16 +187,16 @@ TEST_F(CsvImportWizardWindowTest, TheInvoiceListImportsInvoicesAndDeletesThoseBe
     ScriptModal<LInvoiceListWindow>(
         [&](LInvoiceListWindow* list) {
           ScriptModal<LWizard>([&](LWizard* w) {
-            LSetControlText(w->PageAt(0), C::kPath, path.c_str());
+            LSetControlText(w->PageAt(0), CsvWizardIds::kPath, path.c_str());
             w->OnNext();
             LHeadlessDriver::Settle();
             LWindow* match = w->PageAt(1);
             // A second run finds the assignment kept from the first.
-            LHeadlessDriver::ChooseCommand(match, C::kClearAssigned);
-            LCocoaListViewManager* manager = LFindListManager(match, C::kFields);
+            LHeadlessDriver::ChooseCommand(match, CsvWizardIds::kClearAssigned);
+            LCocoaListViewManager* manager = LFindListManager(match, CsvWizardIds::kFields);
             ASSERT_TRUE(manager);
             for (const auto& [field, column] : columns) {
-              ASSERT_TRUE(manager->OpenPullDownCell(field, C::kColHeader));
+              ASSERT_TRUE(manager->OpenPullDownCell(field, CsvWizardIds::kColHeader));
               manager->ChoosePullDownItem(column + 1);
             }
             w->OnNext();

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace I = LCustomerImportIds;
+namespace CustomerImportIds = LCustomerImportIds;
 
 class CustomerImportsWindowTest : public LSalesWindowTest {
  protected:
@@ -42,12 +42,12 @@ class CustomerImportsWindowTest : public LSalesWindowTest {
     const std::string name = customer, expected = summary;
     ScriptModal<LWindow>([name, expected](LWindow* w) {
       EXPECT_EQ(w->m_platformWindow->Title(), "Confirm Customer Import");
-      const int row = RowOf(w, I::kChanges, name.c_str());
+      const int row = RowOf(w, CustomerImportIds::kChanges, name.c_str());
       ASSERT_GE(row, 0);
       char text[260];
-      EXPECT_EQ(std::string(LListViewGetItemText(w, I::kChanges, row, 1, text)), expected);
-      EXPECT_TRUE(LListViewIsRowChecked(w, I::kChanges, row) || expected.find("kept") != std::string::npos);
-      LListViewSetRowChecked(w, I::kChanges, row, false);
+      EXPECT_EQ(std::string(LListViewGetItemText(w, CustomerImportIds::kChanges, row, 1, text)), expected);
+      EXPECT_TRUE(LListViewIsRowChecked(w, CustomerImportIds::kChanges, row) || expected.find("kept") != std::string::npos);
+      LListViewSetRowChecked(w, CustomerImportIds::kChanges, row, false);
       w->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
     });
@@ -63,14 +63,14 @@ TEST_F(CustomerImportsWindowTest, TheAddressBooksTickedPeopleArriveAndACustomerO
   ASSERT_TRUE(LSetCurrentUserSetting("Contacts", "AddressBook", book.c_str()));
   ScriptModal<LWindow>([&](LWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Select Accounts");
-    ASSERT_EQ(LListViewGetRowCount(w, I::kPeople), 2);
-    EXPECT_FALSE(LListViewIsRowChecked(w, I::kPeople, 0)) << "people start unticked";
-    EXPECT_FALSE(LIsControlEnabled(w, I::kSelectNone));
-    EXPECT_TRUE(LHeadlessDriver::ClickControl(w, I::kSelectAll));
+    ASSERT_EQ(LListViewGetRowCount(w, CustomerImportIds::kPeople), 2);
+    EXPECT_FALSE(LListViewIsRowChecked(w, CustomerImportIds::kPeople, 0)) << "people start unticked";
+    EXPECT_FALSE(LIsControlEnabled(w, CustomerImportIds::kSelectNone));
+    EXPECT_TRUE(LHeadlessDriver::ClickControl(w, CustomerImportIds::kSelectAll));
     LHeadlessDriver::Settle();
-    EXPECT_TRUE(LListViewIsRowChecked(w, I::kPeople, 0));
-    EXPECT_TRUE(LListViewIsRowChecked(w, I::kPeople, 1));
-    EXPECT_FALSE(LIsControlEnabled(w, I::kSelectAll));
+    EXPECT_TRUE(LListViewIsRowChecked(w, CustomerImportIds::kPeople, 0));
+    EXPECT_TRUE(LListViewIsRowChecked(w, CustomerImportIds::kPeople, 1));
+    EXPECT_FALSE(LIsControlEnabled(w, CustomerImportIds::kSelectAll));
     ScriptConfirm("Acme", "Contact: (empty) -> Ann Smith; Contact First Name: (empty) -> Ann; Phone: 0113 000 -> 0113 999");
     w->SendCommandNow(kLCmdOK, 0);
     LHeadlessDriver::Settle();
@@ -100,14 +100,14 @@ TEST_F(CustomerImportsWindowTest, AnotherBusinessesCustomerOnFileIsShownAsKeptAn
   SetCustomer("Acme", "Phone", "ours");
   ScriptModal<LWindow>([&](LWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Import Customers from Other Business");
-    const int cafe = RowOf(w, I::kBusinesses, "Harbour Cafe");
+    const int cafe = RowOf(w, CustomerImportIds::kBusinesses, "Harbour Cafe");
     ASSERT_GE(cafe, 0);
-    for (int row = 0; row < LListViewGetRowCount(w, I::kBusinesses); ++row)
-      LListViewSetRowSelected(w, I::kBusinesses, row, row == cafe);
-    w->SendCommandNow(I::kCmdBusinessChosen, 0);
+    for (int row = 0; row < LListViewGetRowCount(w, CustomerImportIds::kBusinesses); ++row)
+      LListViewSetRowSelected(w, CustomerImportIds::kBusinesses, row, row == cafe);
+    w->SendCommandNow(CustomerImportIds::kCmdBusinessChosen, 0);
     LHeadlessDriver::Settle();
-    ASSERT_EQ(LListViewGetRowCount(w, I::kCustomers), 2);
-    EXPECT_TRUE(LListViewIsRowChecked(w, I::kCustomers, 0));
+    ASSERT_EQ(LListViewGetRowCount(w, CustomerImportIds::kCustomers), 2);
+    EXPECT_TRUE(LListViewIsRowChecked(w, CustomerImportIds::kCustomers, 0));
     ScriptConfirm("Acme", "On file: kept as it is");
     w->SendCommandNow(kLCmdOK, 0);
     LHeadlessDriver::Settle();

@@ -29,7 +29,7 @@
 
 namespace {
 
-namespace L = LCustomerListIds;
+namespace CustomerListIds = LCustomerListIds;
 
 class CustomerListStatementsTest : public LSalesWindowTest {
  protected:
@@ -64,9 +64,9 @@ class CustomerListStatementsTest : public LSalesWindowTest {
     ScriptModal<LCustomerListWindow>(
         [&](LCustomerListWindow* w) {
           char text[260];
-          for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
-            LListViewSetRowSelected(w, L::kList, row,
-                                    std::string(LListViewGetItemText(w, L::kList, row, 0, text)) == "Acme");
+          for (int row = 0; row < LListViewGetRowCount(w, CustomerListIds::kList); ++row)
+            LListViewSetRowSelected(w, CustomerListIds::kList, row,
+                                    std::string(LListViewGetItemText(w, CustomerListIds::kList, row, 0, text)) == "Acme");
           step(w);
         },
         [](LCustomerListWindow* w) { w->EndDialog(kLCmdCancel); });
@@ -91,7 +91,7 @@ TEST_F(CustomerListStatementsTest, EmailStatementSendsTheStatementPdfToTheCustom
       period->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
     });
-    LHeadlessDriver::ChooseCommand(w, L::kCmdEmailStatement);
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdEmailStatement);
   });
   ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
   std::string read;
@@ -125,7 +125,7 @@ TEST_F(CustomerListStatementsTest, ThePrintedListIsEmailedAsAPdf) {
       ask->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
     });
-    LHeadlessDriver::ChooseCommand(w, L::kCmdEmailReport);
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdEmailReport);
     EXPECT_TRUE(m_backend->ShownAlerts().empty()) << m_backend->ShownAlerts().front().informativeText;
   });
   ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
@@ -161,7 +161,7 @@ TEST_F(CustomerListStatementsTest, ShippingLabelsGoToSeveralCustomersEachAtItsOw
   // prompt, then "Email to Many" answered with each customer's own address.
   ScriptModal<LCustomerListWindow>(
       [&](LCustomerListWindow* w) {
-        for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) LListViewSetRowSelected(w, L::kList, row, true);
+        for (int row = 0; row < LListViewGetRowCount(w, CustomerListIds::kList); ++row) LListViewSetRowSelected(w, CustomerListIds::kList, row, true);
         ScriptModal<LTextPromptDialog>([](LTextPromptDialog* prompt) {
           EXPECT_EQ(prompt->m_platformWindow->Title(), "Shipping Label");
           LSetControlText(prompt, LTextPromptDialog::kInputId, "Keep dry");
@@ -174,7 +174,7 @@ TEST_F(CustomerListStatementsTest, ShippingLabelsGoToSeveralCustomersEachAtItsOw
           many->SendCommandNow(kLCmdOK, 0);
           LHeadlessDriver::Settle();
         });
-        LHeadlessDriver::ChooseCommand(w, L::kCmdLabelEmail);
+        LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdLabelEmail);
         EXPECT_TRUE(m_backend->ShownAlerts().empty()) << m_backend->ShownAlerts().front().informativeText;
       },
       [](LCustomerListWindow* w) { w->EndDialog(kLCmdCancel); });
@@ -216,12 +216,12 @@ TEST_F(CustomerListStatementsTest, PrintEnvelopePrintsOneEnvelopePerSelectedCust
   ScriptModal<LCustomerListWindow>(
       [&](LCustomerListWindow* w) {
         char text[260];
-        for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) {
-          const std::string name = LListViewGetItemText(w, L::kList, row, 0, text);
-          LListViewSetRowSelected(w, L::kList, row, name == "Acme" || name == "Bolt");
+        for (int row = 0; row < LListViewGetRowCount(w, CustomerListIds::kList); ++row) {
+          const std::string name = LListViewGetItemText(w, CustomerListIds::kList, row, 0, text);
+          LListViewSetRowSelected(w, CustomerListIds::kList, row, name == "Acme" || name == "Bolt");
         }
-        EXPECT_TRUE(w->IsCommandEnabled(L::kCmdPrintEnvelope));
-        LHeadlessDriver::ChooseCommand(w, L::kCmdPrintEnvelope);
+        EXPECT_TRUE(w->IsCommandEnabled(CustomerListIds::kCmdPrintEnvelope));
+        LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdPrintEnvelope);
       },
       [](LCustomerListWindow* w) { w->EndDialog(kLCmdCancel); });
   ShowCustomerList(nullptr, m_profile);
@@ -251,11 +251,11 @@ TEST_F(CustomerListStatementsTest, ABalanceRecalculatedFromTheListAgreesWithTheB
   EXPECT_FALSE(LCheckBooks(m_profile, problems));
   WithAcme([&](LCustomerListWindow* w) {
     m_backend->ScriptAlertAnswer(0);  // "Recalculate"
-    LHeadlessDriver::ChooseCommand(w, L::kCmdRecalculate);
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdRecalculate);
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
-      if (std::string(LListViewGetItemText(w, L::kList, row, 0, text)) == "Acme") {
-        EXPECT_STREQ(LListViewGetItemText(w, L::kList, row, L::kColBalance, text), "$25.00 ");
+    for (int row = 0; row < LListViewGetRowCount(w, CustomerListIds::kList); ++row)
+      if (std::string(LListViewGetItemText(w, CustomerListIds::kList, row, 0, text)) == "Acme") {
+        EXPECT_STREQ(LListViewGetItemText(w, CustomerListIds::kList, row, CustomerListIds::kColBalance, text), "$25.00 ");
       }
   });
   problems.clear();

@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace L = LCustomerListIds;
+namespace CustomerListIds = LCustomerListIds;
 
 class CustomerListWindowTest : public LSalesWindowTest {
  protected:
@@ -72,31 +72,31 @@ class CustomerListWindowTest : public LSalesWindowTest {
   static std::vector<std::string> Column(LWindow* w, int column) {
     std::vector<std::string> cells;
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
-      cells.push_back(LListViewGetItemText(w, L::kList, row, column, text));
+    for (int row = 0; row < LListViewGetRowCount(w, CustomerListIds::kList); ++row)
+      cells.push_back(LListViewGetItemText(w, CustomerListIds::kList, row, column, text));
     return cells;
   }
   static int RowOf(LWindow* w, const char* name) {
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
-      if (std::string(LListViewGetItemText(w, L::kList, row, 0, text)) == name) return row;
+    for (int row = 0; row < LListViewGetRowCount(w, CustomerListIds::kList); ++row)
+      if (std::string(LListViewGetItemText(w, CustomerListIds::kList, row, 0, text)) == name) return row;
     return -1;
   }
   static std::vector<std::string> Row(LWindow* w, const char* name) {
     std::vector<std::string> cells;
     char text[260];
     const int row = RowOf(w, name);
-    for (int column = 0; row >= 0 && column <= L::kColPhone; ++column)
-      cells.push_back(LListViewGetItemText(w, L::kList, row, column, text));
+    for (int column = 0; row >= 0 && column <= CustomerListIds::kColPhone; ++column)
+      cells.push_back(LListViewGetItemText(w, CustomerListIds::kList, row, column, text));
     return cells;
   }
   static void Select(LWindow* w, std::initializer_list<const char*> names) {
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) {
-      const std::string name = LListViewGetItemText(w, L::kList, row, 0, text);
+    for (int row = 0; row < LListViewGetRowCount(w, CustomerListIds::kList); ++row) {
+      const std::string name = LListViewGetItemText(w, CustomerListIds::kList, row, 0, text);
       bool chosen = false;
       for (const char* n : names) chosen = chosen || name == n;
-      LListViewSetRowSelected(w, L::kList, row, chosen);
+      LListViewSetRowSelected(w, CustomerListIds::kList, row, chosen);
     }
   }
   // Scripts the next text prompt: typed into its entry, then OK.
@@ -117,25 +117,25 @@ class CustomerListWindowTest : public LSalesWindowTest {
 TEST_F(CustomerListWindowTest, RowsShowTheKeptFiguresAndSortByAmountDateAndNumber) {
   During([&](LCustomerListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Customers");
-    EXPECT_EQ(Column(w, L::kColCustomer),
+    EXPECT_EQ(Column(w, CustomerListIds::kColCustomer),
               (std::vector<std::string>{"Acme", "Bolt", "Carver & Sons", "delta dairy", "Echo Ltd"}))
         << "names sort without case; the inactive customer is left out";
     EXPECT_EQ(Row(w, "Carver & Sons"), (std::vector<std::string>{"Carver & Sons", "$999.00 ", "2026-11-30", "1009",
                                                                  "Dana", "Wholesale", "555-0100"}));
-    EXPECT_EQ(Row(w, "Acme")[L::kColGroup], "Default") << "a customer without a group is in Default";
+    EXPECT_EQ(Row(w, "Acme")[CustomerListIds::kColGroup], "Default") << "a customer without a group is in Default";
     // $999.00 before $1,000.00; February before November; invoice 998 before 1009.
-    LListViewSortByColumn(w, L::kList, L::kColBalance, true);
-    EXPECT_EQ(Column(w, L::kColCustomer),
+    LListViewSortByColumn(w, CustomerListIds::kList, CustomerListIds::kColBalance, true);
+    EXPECT_EQ(Column(w, CustomerListIds::kColCustomer),
               (std::vector<std::string>{"Echo Ltd", "Acme", "Bolt", "Carver & Sons", "delta dairy"}));
-    LListViewSortByColumn(w, L::kList, L::kColDue, false);
-    EXPECT_EQ(Column(w, L::kColCustomer)[0], "Carver & Sons");
-    LListViewSortByColumn(w, L::kList, L::kColLastInvoice, false);
-    EXPECT_EQ(Column(w, L::kColCustomer)[0], "Carver & Sons");
-    LListViewSortByColumn(w, L::kList, L::kColCustomer, true);
+    LListViewSortByColumn(w, CustomerListIds::kList, CustomerListIds::kColDue, false);
+    EXPECT_EQ(Column(w, CustomerListIds::kColCustomer)[0], "Carver & Sons");
+    LListViewSortByColumn(w, CustomerListIds::kList, CustomerListIds::kColLastInvoice, false);
+    EXPECT_EQ(Column(w, CustomerListIds::kColCustomer)[0], "Carver & Sons");
+    LListViewSortByColumn(w, CustomerListIds::kList, CustomerListIds::kColCustomer, true);
     // The inactive customer shows once asked for.
-    LHeadlessDriver::ClickControl(w, L::kInactive);
+    LHeadlessDriver::ClickControl(w, CustomerListIds::kInactive);
     LHeadlessDriver::Settle();
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 6);
+    EXPECT_EQ(LListViewGetRowCount(w, CustomerListIds::kList), 6);
     EXPECT_GE(RowOf(w, "Gone Gmbh"), 0);
   });
 }
@@ -143,22 +143,22 @@ TEST_F(CustomerListWindowTest, RowsShowTheKeptFiguresAndSortByAmountDateAndNumbe
 TEST_F(CustomerListWindowTest, TheGroupFilterListsItsGroupAndIsKeptForTheNextOpening) {
   During([&](LCustomerListWindow* w) {
     char text[260];
-    EXPECT_STREQ(LPullDownGetSelectedText(w, L::kGroup, text), "All");
-    LPullDownSelectText(w, L::kGroup, "Wholesale");
-    LHeadlessDriver::ChooseCommand(w, L::kCmdGroupChanged);
+    EXPECT_STREQ(LPullDownGetSelectedText(w, CustomerListIds::kGroup, text), "All");
+    LPullDownSelectText(w, CustomerListIds::kGroup, "Wholesale");
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdGroupChanged);
     LHeadlessDriver::Settle();
-    EXPECT_EQ(Column(w, L::kColCustomer), (std::vector<std::string>{"Carver & Sons", "Echo Ltd"}));
+    EXPECT_EQ(Column(w, CustomerListIds::kColCustomer), (std::vector<std::string>{"Carver & Sons", "Echo Ltd"}));
   });
   During([&](LCustomerListWindow* w) {
     char text[260];
-    EXPECT_STREQ(LPullDownGetSelectedText(w, L::kGroup, text), "Wholesale");
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 2);
+    EXPECT_STREQ(LPullDownGetSelectedText(w, CustomerListIds::kGroup, text), "Wholesale");
+    EXPECT_EQ(LListViewGetRowCount(w, CustomerListIds::kList), 2);
   });
   // A kept group that no longer exists shows "All".
   ASSERT_TRUE(LSetCurrentUserSetting("CustomerGroup", "LastSelect", "Vanished"));
   During([&](LCustomerListWindow* w) {
     char text[260];
-    EXPECT_STREQ(LPullDownGetSelectedText(w, L::kGroup, text), "All");
+    EXPECT_STREQ(LPullDownGetSelectedText(w, CustomerListIds::kGroup, text), "All");
   });
 }
 
@@ -169,8 +169,8 @@ TEST_F(CustomerListWindowTest, DeletingStopsAtTheFirstOutstandingBalanceThatIsNo
     Select(w, {"Acme", "Bolt", "Carver & Sons", "delta dairy", "Echo Ltd"});
     m_backend->ScriptAlertAnswer(0);  // "Delete"
     m_backend->ScriptAlertAnswer(1);  // "Cancel" for Carver & Sons
-    LHeadlessDriver::ChooseCommand(w, L::kCmdDelete);
-    EXPECT_EQ(Column(w, L::kColCustomer), (std::vector<std::string>{"Carver & Sons", "delta dairy", "Echo Ltd"}));
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdDelete);
+    EXPECT_EQ(Column(w, CustomerListIds::kColCustomer), (std::vector<std::string>{"Carver & Sons", "delta dairy", "Echo Ltd"}));
   });
   ASSERT_EQ(m_backend->ShownAlerts().size(), 2u) << "a negative balance asks nothing";
   EXPECT_EQ(m_backend->ShownAlerts()[0].informativeText, "Are you sure you want to delete the selected customer(s)?");
@@ -188,20 +188,20 @@ TEST_F(CustomerListWindowTest, TheSelectionsGroupAndACellsSalespersonAreStoredAt
       dialog->SendCommandNow(kLCmdOK, 0);
       LHeadlessDriver::Settle();
     });
-    LHeadlessDriver::ChooseCommand(w, L::kCmdChangeGroup);
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdChangeGroup);
     LHeadlessDriver::Settle();
-    EXPECT_EQ(Row(w, "Acme")[L::kColGroup], "Retail");
-    EXPECT_EQ(Row(w, "delta dairy")[L::kColGroup], "Retail");
+    EXPECT_EQ(Row(w, "Acme")[CustomerListIds::kColGroup], "Retail");
+    EXPECT_EQ(Row(w, "delta dairy")[CustomerListIds::kColGroup], "Retail");
     // The salesperson cell of Bolt: the empty choice (a blank) first, then the salespeople.
-    LCocoaListViewManager* manager = LFindListManager(w, L::kList);
+    LCocoaListViewManager* manager = LFindListManager(w, CustomerListIds::kList);
     ASSERT_TRUE(manager);
-    ASSERT_TRUE(manager->OpenPullDownCell(RowOf(w, "Bolt"), L::kColSalesPerson));
+    ASSERT_TRUE(manager->OpenPullDownCell(RowOf(w, "Bolt"), CustomerListIds::kColSalesPerson));
     ASSERT_TRUE(manager->OpenedPDL());
     ASSERT_EQ(manager->OpenedPDL()->GetItemCount(), 3);
     EXPECT_EQ(std::string(manager->OpenedPDL()->GetItemTitleAtIndex(0)), " ");
     manager->ChoosePullDownItem(std::string(manager->OpenedPDL()->GetItemTitleAtIndex(1)) == "Lee" ? 1 : 2);
     LHeadlessDriver::Settle();
-    EXPECT_EQ(Row(w, "Bolt")[L::kColSalesPerson], "Lee");
+    EXPECT_EQ(Row(w, "Bolt")[CustomerListIds::kColSalesPerson], "Lee");
   });
   EXPECT_EQ(CustomerField("Acme", "Group"), "Retail");
   EXPECT_EQ(CustomerField("delta dairy", "Group"), "Retail");
@@ -212,20 +212,20 @@ TEST_F(CustomerListWindowTest, TheSelectionsGroupAndACellsSalespersonAreStoredAt
 TEST_F(CustomerListWindowTest, FindLooksAtNameSalespersonAndPhoneAndStartsAgainAfterTheLast) {
   During([&](LCustomerListWindow* w) {
     ScriptPrompt("Find Customer", " DANA ");
-    w->SendCommandNow(L::kCmdFind, 0);
+    w->SendCommandNow(CustomerListIds::kCmdFind, 0);
     EXPECT_EQ(w->SelectedNames(), std::vector<std::string>{"Carver & Sons"}) << "found by its salesperson";
     m_backend->ScriptAlertAnswer(0);
-    w->SendCommandNow(L::kCmdFindNext, 0);
+    w->SendCommandNow(CustomerListIds::kCmdFindNext, 0);
     EXPECT_EQ(LastAlert(), "No more customer matching 'DANA' could be found.");
     EXPECT_EQ(m_backend->ShownAlerts().back().title, "Search Complete");
-    w->SendCommandNow(L::kCmdFindNext, 0);
+    w->SendCommandNow(CustomerListIds::kCmdFindNext, 0);
     EXPECT_EQ(w->SelectedNames(), std::vector<std::string>{"Carver & Sons"}) << "the next search starts at the top";
     ScriptPrompt("Find Customer", "0199");
-    w->SendCommandNow(L::kCmdFind, 0);
+    w->SendCommandNow(CustomerListIds::kCmdFind, 0);
     EXPECT_EQ(w->SelectedNames(), std::vector<std::string>{"delta dairy"}) << "found by its phone";
     m_backend->ScriptAlertAnswer(0);
     ScriptPrompt("Find Customer", "zebra");
-    w->SendCommandNow(L::kCmdFind, 0);
+    w->SendCommandNow(CustomerListIds::kCmdFind, 0);
     EXPECT_EQ(LastAlert(), "No customer matching 'zebra' could be found.");
   });
 }
@@ -233,13 +233,13 @@ TEST_F(CustomerListWindowTest, FindLooksAtNameSalespersonAndPhoneAndStartsAgainA
 TEST_F(CustomerListWindowTest, SelectModeGivesTheDoubleClickedNameAndAsksForASelection) {
   const std::string chosen = During(
       [&](LCustomerListWindow* w) {
-        EXPECT_FALSE(w->IsCommandEnabled(L::kCmdInvoice) && !w->SelectedNames().empty());
+        EXPECT_FALSE(w->IsCommandEnabled(CustomerListIds::kCmdInvoice) && !w->SelectedNames().empty());
         w->SendCommandNow(kLCmdOK, 0);
         LHeadlessDriver::Settle();
         EXPECT_TRUE(w->IsOpen());
         EXPECT_EQ(w->BubbleTipText(), "Please select a customer");
         Select(w, {"Echo Ltd"});
-        LHeadlessDriver::ChooseCommand(w, L::kCmdDoubleClick);
+        LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdDoubleClick);
         EXPECT_FALSE(w->IsOpen());
       },
       true);
@@ -251,7 +251,7 @@ TEST_F(CustomerListWindowTest, SelectModeGivesTheDoubleClickedNameAndAsksForASel
 TEST_F(CustomerListWindowTest, QuoteAndOrderOpenTheirWindowsForTheSelectedCustomer) {
   During([&](LCustomerListWindow* w) {
     Select(w, {"Echo Ltd"});
-    for (int command : {L::kCmdQuote, L::kCmdOrder}) {
+    for (int command : {CustomerListIds::kCmdQuote, CustomerListIds::kCmdOrder}) {
       ScriptModal<LSalesDocumentWindow>([](LSalesDocumentWindow* document) {
         char text[260] = {};
         EXPECT_STREQ(LComboBoxGetText(document, LSalesDocumentWindow::kCustomer, text), "Echo Ltd");
@@ -277,7 +277,7 @@ TEST_F(CustomerListWindowTest, AChangeByAnotherWriterIsShownKeepingTheSelection)
       std::this_thread::yield();
     }
     LHeadlessDriver::Settle();
-    EXPECT_EQ(Row(w, "Carver & Sons")[L::kColBalance], "$1,234.56 ");
+    EXPECT_EQ(Row(w, "Carver & Sons")[CustomerListIds::kColBalance], "$1,234.56 ");
     EXPECT_GE(RowOf(w, "Foxtrot"), 0);
     EXPECT_EQ(w->SelectedNames(), std::vector<std::string>{"delta dairy"});
   });
@@ -303,8 +303,8 @@ TEST_F(CustomerListWindowTest, RecalculatingRebuildsTheSelectedBalancesFromTheDo
   During([&](LCustomerListWindow* w) {
     Select(w, {"Acme"});
     m_backend->ScriptAlertAnswer(0);  // "Recalculate"
-    LHeadlessDriver::ChooseCommand(w, L::kCmdRecalculate);
-    EXPECT_EQ(Row(w, "Acme")[L::kColBalance], "$10.00 ");
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdRecalculate);
+    EXPECT_EQ(Row(w, "Acme")[CustomerListIds::kColBalance], "$10.00 ");
   });
   EXPECT_EQ(m_backend->ShownAlerts().front().informativeText,
             "Are you sure you want to recalculate the balance for the selected customer(s)?");
@@ -317,14 +317,14 @@ TEST_F(CustomerListWindowTest, TheListSavedAsCsvAndPdfHoldsTheRowsTheListShows) 
   LRegisterDocumentComposers();
   const std::string csv = LTestHome() + "/customers-report.csv", pdf = LTestHome() + "/customers-report.pdf";
   During([&](LCustomerListWindow* w) {
-    LPullDownSelectText(w, L::kGroup, "Wholesale");
-    LHeadlessDriver::ChooseCommand(w, L::kCmdGroupChanged);
+    LPullDownSelectText(w, CustomerListIds::kGroup, "Wholesale");
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdGroupChanged);
     LHeadlessDriver::Settle();
-    LListViewSortByColumn(w, L::kList, L::kColBalance, true);
+    LListViewSortByColumn(w, CustomerListIds::kList, CustomerListIds::kColBalance, true);
     m_backend->ScriptFilePanel(true, csv);
-    LHeadlessDriver::ChooseCommand(w, L::kCmdSaveReportCsv);
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdSaveReportCsv);
     m_backend->ScriptFilePanel(true, pdf);
-    LHeadlessDriver::ChooseCommand(w, L::kCmdSaveReportPdf);
+    LHeadlessDriver::ChooseCommand(w, CustomerListIds::kCmdSaveReportPdf);
   });
   const std::string text = LTestReadFile(csv);
   EXPECT_NE(text.find("\"Customer\",\"Balance \",\"Due Date\",\"Last Invoice\",\"Salesperson\",\"Phone\""),

@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace I = LCustomerWindowIds;
+namespace CustomerWindowIds = LCustomerWindowIds;
 
 class CustomerWindowTest : public LSalesWindowTest {
  protected:
@@ -39,27 +39,27 @@ TEST_F(CustomerWindowTest, ANewCustomerGetsTwoPagesAndIsSavedWithTheOtherPagesCh
     EXPECT_EQ(s.sheet->m_platformWindow->Title(), "Customer");
     EXPECT_EQ(s.sheet->PageCount(), 2);
     LWindow* page = s.Page(0);
-    EXPECT_TRUE(LCheckBoxGetState(page, I::kActive));
-    EXPECT_TRUE(LCheckBoxGetState(page, I::kUseForShipping));
-    LSetControlText(page, I::kName, "  Cobalt Works  ");
-    LSetControlText(page, I::kContact, "Ann Lee");
-    LSetControlTextLong(page, I::kAddress, LLongString("1 Dock Road\nLeeds"));
-    LSetControlText(page, I::kEmail, "ann@cobalt.test, orders@cobalt.test");
+    EXPECT_TRUE(LCheckBoxGetState(page, CustomerWindowIds::kActive));
+    EXPECT_TRUE(LCheckBoxGetState(page, CustomerWindowIds::kUseForShipping));
+    LSetControlText(page, CustomerWindowIds::kName, "  Cobalt Works  ");
+    LSetControlText(page, CustomerWindowIds::kContact, "Ann Lee");
+    LSetControlTextLong(page, CustomerWindowIds::kAddress, LLongString("1 Dock Road\nLeeds"));
+    LSetControlText(page, CustomerWindowIds::kEmail, "ann@cobalt.test, orders@cobalt.test");
     s.Tab(1);
     LWindow* other = s.Page(1);
     // The mailing address is the shipping address: shown, not editable.
-    EXPECT_EQ(LTestLongText(other, I::kShipAddress), "1 Dock Road\nLeeds");
-    EXPECT_FALSE(LIsControlEnabled(other, I::kShipAddress));
-    EXPECT_EQ(LUpDownGetValue(other, I::kTermsDays), 14);
-    LPullDownSelectText(other, I::kPreferred, "Fax");
-    LComboBoxSetText(other, I::kSalesPerson, "Rita");
+    EXPECT_EQ(LTestLongText(other, CustomerWindowIds::kShipAddress), "1 Dock Road\nLeeds");
+    EXPECT_FALSE(LIsControlEnabled(other, CustomerWindowIds::kShipAddress));
+    EXPECT_EQ(LUpDownGetValue(other, CustomerWindowIds::kTermsDays), 14);
+    LPullDownSelectText(other, CustomerWindowIds::kPreferred, "Fax");
+    LComboBoxSetText(other, CustomerWindowIds::kSalesPerson, "Rita");
     // Fax preferred without a number: refused on the Customer page.
     s.OK();
     ASSERT_TRUE(s.sheet->IsOpen());
     EXPECT_EQ(s.sheet->CurrentTab(), 0);
-    EXPECT_EQ(s.TipControl(), I::kFax);
+    EXPECT_EQ(s.TipControl(), CustomerWindowIds::kFax);
     EXPECT_EQ(s.Tip(), "Preference Method in the Other Tab was set to Fax.  Please enter a valid fax no.");
-    LSetControlText(page, I::kFax, "555-0199");
+    LSetControlText(page, CustomerWindowIds::kFax, "555-0199");
     s.OK();
     EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
   }));
@@ -79,7 +79,7 @@ TEST_F(CustomerWindowTest, ANewCustomerWhoseOtherPageWasNeverOpenedTakesItsDefau
   SetMisc("Invoice", "PaymentTermsDays", "14");
   LShortString name;
   ASSERT_TRUE(During(name, [](const Sheet& s) {
-    LSetControlText(s.Page(0), I::kName, "Dune");
+    LSetControlText(s.Page(0), CustomerWindowIds::kName, "Dune");
     s.OK();
   }));
   EXPECT_EQ(Field("Customers", "Dune", "Active"), "1");
@@ -96,23 +96,23 @@ TEST_F(CustomerWindowTest, BadInputIsRefusedAtItsControlAndWritesNothing) {
     int control;
     const char* tip;  // null: any refusal text
   } cases[] = {
-      {"   ", "", I::kName, "Please enter the customer name."},
-      {"Acme", "", I::kName, "A customer with the same name already exists."},
-      {"Eve", "eve@example.com,", I::kEmail, nullptr},
-      {"Eve", "not an address", I::kEmail, nullptr},
-      {"Bad\x01Name", "", I::kName, nullptr},
-      {"Bad/Name", "", I::kName, nullptr},
-      {longName, "", I::kName, "Customer name is too long"},
-      {"Broken \xC3(", "", I::kName, "This text holds bytes that are not valid characters."},
-      {"Eve", "eve@example.com\xE2\x82", I::kEmail, "This text holds bytes that are not valid characters."},
+      {"   ", "", CustomerWindowIds::kName, "Please enter the customer name."},
+      {"Acme", "", CustomerWindowIds::kName, "A customer with the same name already exists."},
+      {"Eve", "eve@example.com,", CustomerWindowIds::kEmail, nullptr},
+      {"Eve", "not an address", CustomerWindowIds::kEmail, nullptr},
+      {"Bad\x01Name", "", CustomerWindowIds::kName, nullptr},
+      {"Bad/Name", "", CustomerWindowIds::kName, nullptr},
+      {longName, "", CustomerWindowIds::kName, "Customer name is too long"},
+      {"Broken \xC3(", "", CustomerWindowIds::kName, "This text holds bytes that are not valid characters."},
+      {"Eve", "eve@example.com\xE2\x82", CustomerWindowIds::kEmail, "This text holds bytes that are not valid characters."},
   };
   const size_t before = Count("Customers");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.substr(0, 20) + " / " + c.email);
     LShortString name;
     EXPECT_FALSE(During(name, [&](const Sheet& s) {
-      LSetControlText(s.Page(0), I::kName, c.name.c_str());
-      LSetControlText(s.Page(0), I::kEmail, c.email.c_str());
+      LSetControlText(s.Page(0), CustomerWindowIds::kName, c.name.c_str());
+      LSetControlText(s.Page(0), CustomerWindowIds::kEmail, c.email.c_str());
       s.OK();
       ASSERT_TRUE(s.sheet->IsOpen());
       EXPECT_EQ(s.TipControl(), c.control);
@@ -128,15 +128,15 @@ TEST_F(CustomerWindowTest, ShippingAddressFollowsTheCheckBoxBetweenThePages) {
   LShortString name("Acme");
   ASSERT_TRUE(During(name, [](const Sheet& s) {
     ASSERT_EQ(s.sheet->PageCount(), 3);
-    LSetControlTextLong(s.Page(0), I::kAddress, LLongString("2 Mill Lane"));
-    LCheckBoxSetState(s.Page(0), I::kUseForShipping, false);
+    LSetControlTextLong(s.Page(0), CustomerWindowIds::kAddress, LLongString("2 Mill Lane"));
+    LCheckBoxSetState(s.Page(0), CustomerWindowIds::kUseForShipping, false);
     s.Tab(1);
-    EXPECT_TRUE(LIsControlEnabled(s.Page(1), I::kShipAddress));
-    EXPECT_EQ(LTestLongText(s.Page(1), I::kShipAddress), "");
-    LSetControlTextLong(s.Page(1), I::kShipAddress, LLongString("Dock 4"));
+    EXPECT_TRUE(LIsControlEnabled(s.Page(1), CustomerWindowIds::kShipAddress));
+    EXPECT_EQ(LTestLongText(s.Page(1), CustomerWindowIds::kShipAddress), "");
+    LSetControlTextLong(s.Page(1), CustomerWindowIds::kShipAddress, LLongString("Dock 4"));
     s.Tab(0);
     s.Tab(1);
-    EXPECT_EQ(LTestLongText(s.Page(1), I::kShipAddress), "Dock 4") << "kept while the box is off";
+    EXPECT_EQ(LTestLongText(s.Page(1), CustomerWindowIds::kShipAddress), "Dock 4") << "kept while the box is off";
     s.OK();
   }));
   EXPECT_EQ(Field("Customers", "Acme", "FullAddress"), "2 Mill Lane");
@@ -151,7 +151,7 @@ TEST_F(CustomerWindowTest, ARenameIsAskedAndRewritesTheCustomersDocuments) {
   // Cancel keeps the sheet open and changes nothing.
   LShortString name("Acme");
   EXPECT_FALSE(During(name, [&](const Sheet& s) {
-    LSetControlText(s.Page(0), I::kName, "Acme Holdings");
+    LSetControlText(s.Page(0), CustomerWindowIds::kName, "Acme Holdings");
     m_backend->ScriptAlertAnswer(1);  // "Cancel"
     s.OK();
     EXPECT_TRUE(s.sheet->IsOpen());
@@ -162,7 +162,7 @@ TEST_F(CustomerWindowTest, ARenameIsAskedAndRewritesTheCustomersDocuments) {
   EXPECT_EQ(m_backend->ShownAlerts().back().title, "Change Customer Name");
 
   ASSERT_TRUE(During(name, [&](const Sheet& s) {
-    LSetControlText(s.Page(0), I::kName, "Acme Holdings");
+    LSetControlText(s.Page(0), CustomerWindowIds::kName, "Acme Holdings");
     m_backend->ScriptAlertAnswer(0);  // "Continue"
     s.OK();
     EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
@@ -186,8 +186,8 @@ TEST_F(CustomerWindowTest, ChangingTheOpeningBalanceAsksAndMovesTheReceivablesAc
   ASSERT_TRUE(During(name, [&](const Sheet& s) {
     s.Tab(2);
     LWindow* info = s.Page(2);
-    EXPECT_EQ(LTestText(info, I::kOpening), "$0.00");
-    LSetControlText(info, I::kOpening, "100");
+    EXPECT_EQ(LTestText(info, CustomerWindowIds::kOpening), "$0.00");
+    LSetControlText(info, CustomerWindowIds::kOpening, "100");
     m_backend->ScriptAlertAnswer(0);  // "Save (Recommended)"
     s.OK();
     EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
@@ -202,11 +202,11 @@ TEST_F(CustomerWindowTest, AWrongOpeningBalanceIsRefusedOnTheInfoPage) {
   LShortString name("Bolt");
   EXPECT_FALSE(During(name, [&](const Sheet& s) {
     s.Tab(2);
-    LSetControlText(s.Page(2), I::kOpening, "12x");
+    LSetControlText(s.Page(2), CustomerWindowIds::kOpening, "12x");
     s.Tab(0);
     s.OK();
     EXPECT_EQ(s.sheet->CurrentTab(), 2);
-    EXPECT_EQ(s.TipControl(), I::kOpening);
+    EXPECT_EQ(s.TipControl(), CustomerWindowIds::kOpening);
   }));
   EXPECT_EQ(Field("Customers", "Bolt", "OpeningBalance"), "<absent>");
 }
@@ -218,8 +218,8 @@ TEST_F(CustomerWindowTest, TheInvoiceWindowsEditButtonOpensTheCustomerAndTakesIt
     LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdCustomerChosen);
     ASSERT_TRUE(LIsControlEnabled(w, LInvoiceWindow::kEditCustomerButton));
     ScriptModal<LPropertySheet>([&](LPropertySheet* sheet) {
-      EXPECT_EQ(LTestText(sheet->PageAt(0), I::kName), "Acme");
-      LSetControlText(sheet->PageAt(0), I::kName, "Acme Two");
+      EXPECT_EQ(LTestText(sheet->PageAt(0), CustomerWindowIds::kName), "Acme");
+      LSetControlText(sheet->PageAt(0), CustomerWindowIds::kName, "Acme Two");
       m_backend->ScriptAlertAnswer(0);
       sheet->SendCommandNow(kLCmdOK, 0);
     });

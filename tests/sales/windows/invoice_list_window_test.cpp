@@ -30,7 +30,7 @@
 
 namespace {
 
-namespace L = LInvoiceListIds;
+namespace InvoiceListIds = LInvoiceListIds;
 
 class InvoiceListWindowTest : public LReceiptsWindowTest {
  protected:
@@ -48,17 +48,17 @@ class InvoiceListWindowTest : public LReceiptsWindowTest {
   std::string Invoice(const char* customer, const char* amount, int days, const char* description = "Work") {
     return RecordInvoiceOf(customer, amount, days + 30, description);
   }
-  static std::vector<std::string> Column(LWindow* w, int column) { return LTestListColumn(w, L::kList, column); }
+  static std::vector<std::string> Column(LWindow* w, int column) { return LTestListColumn(w, InvoiceListIds::kList, column); }
   static void Pick(LWindow* w, int id, int command, int index) {
     LPullDownSelect(w, id, index);
     w->SendCommandNow(command, 0);
   }
   static void Keyword(LWindow* w, const char* text) {
-    LSetControlText(w, L::kKeyword, text);
-    w->SendCommandNow(L::kCmdKeyword, 0);
+    LSetControlText(w, InvoiceListIds::kKeyword, text);
+    w->SendCommandNow(InvoiceListIds::kCmdKeyword, 0);
   }
   static void SelectNumber(LWindow* w, const std::string& number) {
-    LListViewSelectRow(w, L::kList, LListViewFindRow(w, L::kList, L::kColNumber, number.c_str(), 0));
+    LListViewSelectRow(w, InvoiceListIds::kList, LListViewFindRow(w, InvoiceListIds::kList, InvoiceListIds::kColNumber, number.c_str(), 0));
   }
 };
 
@@ -69,37 +69,37 @@ TEST_F(InvoiceListWindowTest, FiltersListWhatTheyTakeAndAreKeptForTheNextOpening
   During([&](LInvoiceListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Invoices");
     // Newest first; a recorded invoice owes its total until paid.
-    EXPECT_EQ(Column(w, L::kColNumber), (std::vector<std::string>{today, old}));
-    EXPECT_EQ(Column(w, L::kColAmount), (std::vector<std::string>{"$20.00 ", "$100.00 "}));
-    EXPECT_EQ(Column(w, L::kColDue), (std::vector<std::string>{"$20.00 ", "$100.00 "}));
-    EXPECT_EQ(Column(w, L::kColStatus), (std::vector<std::string>{"Not Paid", "Not Paid"}));
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), (std::vector<std::string>{today, old}));
+    EXPECT_EQ(Column(w, InvoiceListIds::kColAmount), (std::vector<std::string>{"$20.00 ", "$100.00 "}));
+    EXPECT_EQ(Column(w, InvoiceListIds::kColDue), (std::vector<std::string>{"$20.00 ", "$100.00 "}));
+    EXPECT_EQ(Column(w, InvoiceListIds::kColStatus), (std::vector<std::string>{"Not Paid", "Not Paid"}));
     EXPECT_EQ(w->Footer(), "2 Invoices. Total $120.00");
     // Drafts alone: a draft of no total is closed and owes nothing.
-    Pick(w, L::kType, L::kCmdType, 1);
-    EXPECT_EQ(Column(w, L::kColNumber), std::vector<std::string>{"DFT0001"});
-    EXPECT_EQ(Column(w, L::kColDue), std::vector<std::string>{""});
-    EXPECT_EQ(Column(w, L::kColStatus), std::vector<std::string>{"Closed"});
-    Pick(w, L::kType, L::kCmdType, 2);
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 3);
+    Pick(w, InvoiceListIds::kType, InvoiceListIds::kCmdType, 1);
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), std::vector<std::string>{"DFT0001"});
+    EXPECT_EQ(Column(w, InvoiceListIds::kColDue), std::vector<std::string>{""});
+    EXPECT_EQ(Column(w, InvoiceListIds::kColStatus), std::vector<std::string>{"Closed"});
+    Pick(w, InvoiceListIds::kType, InvoiceListIds::kCmdType, 2);
+    EXPECT_EQ(LListViewGetRowCount(w, InvoiceListIds::kList), 3);
     // The customer in another case matches; a line's description only as typed.
     Keyword(w, "ACME");
-    EXPECT_EQ(Column(w, L::kColNumber), (std::vector<std::string>{"DFT0001", old}));
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), (std::vector<std::string>{"DFT0001", old}));
     Keyword(w, "hose");
-    EXPECT_EQ(Column(w, L::kColNumber), std::vector<std::string>{old});
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), std::vector<std::string>{old});
     Keyword(w, "HOSE");
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 0);
+    EXPECT_EQ(LListViewGetRowCount(w, InvoiceListIds::kList), 0);
     EXPECT_EQ(w->Footer(), "0 Invoices. Total $0.00");
     Keyword(w, "");
     // Today takes today's documents only; a custom period includes both its end days.
-    Pick(w, L::kPeriod, L::kCmdPeriod, 2);
-    EXPECT_EQ(Column(w, L::kColNumber), (std::vector<std::string>{today, "DFT0001"}));
-    LDatePickerSetTime(w, L::kStart, time(nullptr) - 40 * 86400);
-    w->SendCommandNow(L::kCmdStartDate, 0);
-    EXPECT_EQ(LPullDownGetSelection(w, L::kPeriod), 1);
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 3);
+    Pick(w, InvoiceListIds::kPeriod, InvoiceListIds::kCmdPeriod, 2);
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), (std::vector<std::string>{today, "DFT0001"}));
+    LDatePickerSetTime(w, InvoiceListIds::kStart, time(nullptr) - 40 * 86400);
+    w->SendCommandNow(InvoiceListIds::kCmdStartDate, 0);
+    EXPECT_EQ(LPullDownGetSelection(w, InvoiceListIds::kPeriod), 1);
+    EXPECT_EQ(LListViewGetRowCount(w, InvoiceListIds::kList), 3);
     // One customer.
-    Pick(w, L::kCustomer, L::kCmdCustomer, LPullDownFindItem(w, L::kCustomer, "Bolt Ltd"));
-    EXPECT_EQ(Column(w, L::kColNumber), std::vector<std::string>{today});
+    Pick(w, InvoiceListIds::kCustomer, InvoiceListIds::kCmdCustomer, LPullDownFindItem(w, InvoiceListIds::kCustomer, "Bolt Ltd"));
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), std::vector<std::string>{today});
   });
   // The web list reads the same remembered filter.
   EXPECT_EQ(Text("Misc", "Options", "InvoiceListFilterPeriod"), "1");
@@ -107,8 +107,8 @@ TEST_F(InvoiceListWindowTest, FiltersListWhatTheyTakeAndAreKeptForTheNextOpening
   EXPECT_EQ(Text("Misc", "Options", "InvoiceListFilterType"), "All");
   EXPECT_EQ(Text("Misc", "Options", "InvoiceListFilterDateStart"), DateAfter(-40));
   During([&](LInvoiceListWindow* w) {
-    EXPECT_EQ(LPullDownGetSelection(w, L::kType), 2);
-    EXPECT_EQ(Column(w, L::kColNumber), std::vector<std::string>{today});
+    EXPECT_EQ(LPullDownGetSelection(w, InvoiceListIds::kType), 2);
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), std::vector<std::string>{today});
   });
 }
 
@@ -120,19 +120,19 @@ TEST_F(InvoiceListWindowTest, AmountsSortAsAmountsDatesAsDatesAndFindWalksTheRow
   Record(Pay("Bolt Ltd", "5.00"));
   During([&](LInvoiceListWindow* w) {
     // The dates a year apart still come newest first.
-    EXPECT_EQ(Column(w, L::kColNumber), (std::vector<std::string>{hundred, twenty, nine}));
-    EXPECT_EQ(Column(w, L::kColStatus)[1], "Partially Paid");
-    EXPECT_EQ(Column(w, L::kColDue)[1], "$15.00 ");
-    LListViewSortByColumn(w, L::kList, L::kColAmount, true);
-    EXPECT_EQ(Column(w, L::kColNumber), (std::vector<std::string>{nine, twenty, hundred}));
-    LListViewSortByColumn(w, L::kList, L::kColDue, false);
-    EXPECT_EQ(Column(w, L::kColNumber), (std::vector<std::string>{hundred, twenty, nine}));
-    LListViewSortByColumn(w, L::kList, L::kColDate, true);
-    EXPECT_EQ(Column(w, L::kColNumber), (std::vector<std::string>{nine, twenty, hundred}));
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), (std::vector<std::string>{hundred, twenty, nine}));
+    EXPECT_EQ(Column(w, InvoiceListIds::kColStatus)[1], "Partially Paid");
+    EXPECT_EQ(Column(w, InvoiceListIds::kColDue)[1], "$15.00 ");
+    LListViewSortByColumn(w, InvoiceListIds::kList, InvoiceListIds::kColAmount, true);
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), (std::vector<std::string>{nine, twenty, hundred}));
+    LListViewSortByColumn(w, InvoiceListIds::kList, InvoiceListIds::kColDue, false);
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), (std::vector<std::string>{hundred, twenty, nine}));
+    LListViewSortByColumn(w, InvoiceListIds::kList, InvoiceListIds::kColDate, true);
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), (std::vector<std::string>{nine, twenty, hundred}));
     // Two selected: the footer sums them.
-    LListViewSelectRow(w, L::kList, 0);
-    LListViewSetRowSelected(w, L::kList, 2, true);
-    w->SendCommandNow(L::kCmdSelection, 0);
+    LListViewSelectRow(w, InvoiceListIds::kList, 0);
+    LListViewSetRowSelected(w, InvoiceListIds::kList, 2, true);
+    w->SendCommandNow(InvoiceListIds::kCmdSelection, 0);
     EXPECT_EQ(w->Footer(), "2 Invoices selected. Total $109.00");
 
     ScriptModal<LWindow>([&](LWindow* prompt) {
@@ -140,12 +140,12 @@ TEST_F(InvoiceListWindowTest, AmountsSortAsAmountsDatesAsDatesAndFindWalksTheRow
       EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
       LHeadlessDriver::Settle();
     });
-    w->SendCommandNow(L::kCmdFind, 0);
+    w->SendCommandNow(InvoiceListIds::kCmdFind, 0);
     EXPECT_EQ(w->SelectedNumbers(), std::vector<std::string>{nine});
-    w->SendCommandNow(L::kCmdFindNext, 0);
+    w->SendCommandNow(InvoiceListIds::kCmdFindNext, 0);
     EXPECT_EQ(w->SelectedNumbers(), std::vector<std::string>{hundred});
     m_backend->ScriptAlertAnswer(0);
-    w->SendCommandNow(L::kCmdFindNext, 0);
+    w->SendCommandNow(InvoiceListIds::kCmdFindNext, 0);
     EXPECT_EQ(m_backend->ShownAlerts().back().messageText, "Search Complete");
     EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "No more invoices matching 'acme' could be found.");
   });
@@ -163,15 +163,15 @@ TEST_F(InvoiceListWindowTest, DeletingAPaidInvoiceAsksTwiceAndTakesItOutOfTheBoo
     SelectNumber(w, first);
     m_backend->ScriptAlertAnswer(0);  // "Delete"
     m_backend->ScriptAlertAnswer(1);  // "Cancel"
-    w->SendCommandNow(L::kCmdDelete, 0);
+    w->SendCommandNow(InvoiceListIds::kCmdDelete, 0);
     EXPECT_EQ(m_backend->ShownAlerts().back().informativeText,
               "A payment has been made against this invoice. Are you sure you want to delete it?");
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 2);
+    EXPECT_EQ(LListViewGetRowCount(w, InvoiceListIds::kList), 2);
     // Ticking "Don't show this again" leaves only the payment question next time.
     m_backend->ScriptAlertAnswer(0, true);
     m_backend->ScriptAlertAnswer(0);
-    w->SendCommandNow(L::kCmdDelete, 0);
-    EXPECT_EQ(Column(w, L::kColNumber), std::vector<std::string>{second});
+    w->SendCommandNow(InvoiceListIds::kCmdDelete, 0);
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), std::vector<std::string>{second});
   });
   LShortString setting;
   (void)LGetSetting("Settings", "DeleteInvoiceShowAgain", "", &setting);
@@ -193,17 +193,17 @@ TEST_F(InvoiceListWindowTest, DeletingSeveralAsksThePaymentQuestionOnce) {
   Record(Pay("Acme", "10.00"));
   Record(Pay("Bolt Ltd", "30.00"));
   During([&](LInvoiceListWindow* w) {
-    for (int row = 0; row < 3; ++row) LListViewSetRowSelected(w, L::kList, row, true);
+    for (int row = 0; row < 3; ++row) LListViewSetRowSelected(w, InvoiceListIds::kList, row, true);
     m_backend->ScriptAlertAnswer(0);
     m_backend->ScriptAlertAnswer(0);
     const size_t before = m_backend->ShownAlerts().size();
-    w->SendCommandNow(L::kCmdDelete, 0);
+    w->SendCommandNow(InvoiceListIds::kCmdDelete, 0);
     ASSERT_EQ(m_backend->ShownAlerts().size(), before + 2);
     EXPECT_EQ(m_backend->ShownAlerts()[before].informativeText, "Are you sure you want to delete the selected 3 invoices?");
     EXPECT_EQ(m_backend->ShownAlerts()[before].messageText, "Delete Invoices");
     EXPECT_EQ(m_backend->ShownAlerts()[before + 1].informativeText,
               "A payment has been made against a selected invoice. Are you sure you want to delete these invoices?");
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 0);
+    EXPECT_EQ(LListViewGetRowCount(w, InvoiceListIds::kList), 0);
     EXPECT_EQ(w->Footer(), "0 Invoices. Total $0.00");
   });
   EXPECT_TRUE(Snapshot("Invoices").empty());
@@ -223,20 +223,20 @@ TEST_F(InvoiceListWindowTest, SelectModeReturnsTheChosenInvoiceAndRefusesNone) {
   drafts.typeFixed = true;
   drafts.excluded = "DFT0002";
   ScriptModal<LInvoiceListWindow>([&](LInvoiceListWindow* w) {
-    EXPECT_EQ(Column(w, L::kColNumber), std::vector<std::string>{"DFT0001"});
-    EXPECT_FALSE(LIsControlEnabled(w, L::kType));
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), std::vector<std::string>{"DFT0001"});
+    EXPECT_FALSE(LIsControlEnabled(w, InvoiceListIds::kType));
     w->SendCommandNow(kLCmdOK, 0);
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(w->BubbleTipText(), "Please select an invoice");
     // A double click chooses and closes.
-    LListViewSelectRow(w, L::kList, 0);
-    w->SendCommandNow(L::kCmdDoubleClick, 0);
+    LListViewSelectRow(w, InvoiceListIds::kList, 0);
+    w->SendCommandNow(InvoiceListIds::kCmdDoubleClick, 0);
     EXPECT_FALSE(w->IsOpen());
   });
   EXPECT_EQ(SelectInvoiceFromList(nullptr, m_profile, drafts), "DFT0001");
   // Closed without a choice: nothing chosen.
   ScriptModal<LInvoiceListWindow>([&](LInvoiceListWindow* w) {
-    EXPECT_EQ(Column(w, L::kColNumber), std::vector<std::string>{recorded});
+    EXPECT_EQ(Column(w, InvoiceListIds::kColNumber), std::vector<std::string>{recorded});
   });
   EXPECT_EQ(SelectInvoiceFromList(nullptr, m_profile, LInvoiceListMode{}), "");
   // A fixed type is not kept as the list's filter.
@@ -265,12 +265,12 @@ TEST_F(InvoiceListWindowTest, AListRefilledWhileAnotherProcessRecordsShowsEachIn
     for (bool done = false; !done; ++refills) {
       done = waitpid(child, &status, WNOHANG) == child;
       w->Refill();
-      const std::vector<std::string> numbers = Column(w, L::kColNumber);
+      const std::vector<std::string> numbers = Column(w, InvoiceListIds::kColNumber);
       const std::set<std::string> unique(numbers.begin(), numbers.end());
       ASSERT_EQ(unique.size(), numbers.size()) << "refill " << refills;
       ASSERT_TRUE(unique.count(before));
     }
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 21);
+    EXPECT_EQ(LListViewGetRowCount(w, InvoiceListIds::kList), 21);
     EXPECT_EQ(w->Footer().rfind("21 Invoices. Total $", 0), 0u) << w->Footer();
   });
   ASSERT_TRUE(WIFEXITED(status));
@@ -297,7 +297,7 @@ class InvoiceListOutputTest : public InvoiceListWindowTest {
     InvoiceListWindowTest::TearDown();
   }
   static void SelectAll(LWindow* w) {
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) LListViewSetRowSelected(w, L::kList, row, true);
+    for (int row = 0; row < LListViewGetRowCount(w, InvoiceListIds::kList); ++row) LListViewSetRowSelected(w, InvoiceListIds::kList, row, true);
   }
   std::string m_out;
 };
@@ -322,7 +322,7 @@ TEST_F(InvoiceListOutputTest, EmailToManySendsEachInvoiceWithItsPdf) {
       LSetControlText(d, LEmailToManyDialog::kAddress, "books@client.example");
       d->SendCommandNow(kLCmdOK, 0);
     });
-    w->SendCommandNow(L::kCmdEmail, 0);
+    w->SendCommandNow(InvoiceListIds::kCmdEmail, 0);
   });
   ASSERT_TRUE(server.WaitForMessages(2, 20000));
   std::set<std::string> attachments;
@@ -351,7 +351,7 @@ TEST_F(InvoiceListOutputTest, SavingIntoAFolderAsksOnceAboutFilesThere) {
     m_backend->ScriptFilePanel(true, m_out);
     m_backend->ScriptAlertAnswer(1);  // "Cancel"
     const size_t before = m_backend->ShownAlerts().size();
-    w->SendCommandNow(L::kCmdSavePdf, 0);
+    w->SendCommandNow(InvoiceListIds::kCmdSavePdf, 0);
     ASSERT_EQ(m_backend->ShownAlerts().size(), before + 1);
     EXPECT_EQ(m_backend->ShownAlerts().back().messageText, "Overwrite Invoice");
   });
@@ -373,7 +373,7 @@ TEST_F(InvoiceListOutputTest, ExportToEdiWritesAnInvoiceTheX12ReaderAccepts) {
   const std::string number = Invoice("Acme", "42.00", 0, "Oak board");
   const std::string path = m_out + "/invoice.txt";
   During([&](LInvoiceListWindow* w) {
-    LListViewSelectRow(w, L::kList, 0);
+    LListViewSelectRow(w, InvoiceListIds::kList, 0);
     m_backend->ScriptFilePanel(true, path);
     m_backend->ScriptModalStep([this] {
       // The details dialog: the topmost modal window shown.
@@ -388,7 +388,7 @@ TEST_F(InvoiceListOutputTest, ExportToEdiWritesAnInvoiceTheX12ReaderAccepts) {
       for (int i = 0; i < 6; ++i) LSetControlText(details, ids[i], values[i]);
       details->OnCommand(kLCmdOK, 0);
     });
-    w->SendCommandNow(L::kCmdExportEdi, 0);
+    w->SendCommandNow(InvoiceListIds::kCmdExportEdi, 0);
   });
   std::string parsed;
   ASSERT_EQ(LTestRun({"/usr/bin/node", std::string(QM_SOURCE_DIR) + "/tests/output/x12/parse_x12.js", path}, &parsed),

@@ -33,7 +33,6 @@
 
 namespace {
 
-using W = LInvoiceWindow;
 
 class InvoiceWindowTest : public LSalesWindowTest {
  protected:
@@ -46,8 +45,8 @@ class InvoiceWindowTest : public LSalesWindowTest {
 
   // Opens the window as the main window's New Invoice does, runs step while it is up and leaves it
   // as step left it (step records it, or it is cancelled afterwards); the opening's answer.
-  bool During(const std::function<void(W*)>& step, const char* document = "", bool fromPreview = false) {
-    ScriptModal<W>(step, [this](W* w) {
+  bool During(const std::function<void(LInvoiceWindow*)>& step, const char* document = "", bool fromPreview = false) {
+    ScriptModal<LInvoiceWindow>(step, [this](LInvoiceWindow* w) {
       m_backend->ScriptAlertAnswer(2);  // "Discard" should the draft question come
       LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
     });
@@ -55,14 +54,14 @@ class InvoiceWindowTest : public LSalesWindowTest {
                              fromPreview ? kLInvoiceWindowFromPreview : kLInvoiceWindowPlain);
   }
 
-  static void Customer(W* w, const char* name) {
-    LComboBoxSetText(w, W::kCustomer, name);
-    LHeadlessDriver::ChooseCommand(w, W::kCmdCustomerChosen);
+  static void Customer(LInvoiceWindow* w, const char* name) {
+    LComboBoxSetText(w, LInvoiceWindow::kCustomer, name);
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdCustomerChosen);
   }
-  static void TypeShipping(W* w, const char* text) {
-    LHeadlessDriver::ChooseCommand(w, W::kCmdShippingEntered);
-    LSetControlText(w, W::kShippingCost, text);
-    LHeadlessDriver::ChooseCommand(w, W::kCmdShippingLeft);
+  static void TypeShipping(LInvoiceWindow* w, const char* text) {
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdShippingEntered);
+    LSetControlText(w, LInvoiceWindow::kShippingCost, text);
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdShippingLeft);
   }
   static std::vector<LInvoiceLine> FiveLines() {
     return {SalesLine("2", "WIDGET", "Widget", "12.50"), SalesLine("1", "GADGET", "Gadget", "40.00", "Reduced"),
@@ -92,11 +91,11 @@ class InvoiceWindowTest : public LSalesWindowTest {
 };
 
 TEST_F(InvoiceWindowTest, ANewInvoiceOpensWithTheNextNumberAndCannotRecordWithoutAnItemLine) {
-  During([](W* w) {
+  During([](LInvoiceWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "New Invoice");
-    EXPECT_EQ(LTestText(w, W::kNumber), "10000");
+    EXPECT_EQ(LTestText(w, LInvoiceWindow::kNumber), "10000");
     char selected[260] = {};
-    EXPECT_STREQ(LPullDownGetSelectedText(w, W::kCreateFrom, selected), "[New Invoice]");
+    EXPECT_STREQ(LPullDownGetSelectedText(w, LInvoiceWindow::kCreateFrom, selected), "[New Invoice]");
     EXPECT_STREQ(LGetButtonText(w, kLCmdOK, std::array<char, 260>{}.data()), "Record");
     EXPECT_FALSE(LIsControlEnabled(w, kLCmdOK));
     w->SetLines({LTestLine("1", "Discount", "Discount", "-1.00", "None")});
@@ -104,14 +103,14 @@ TEST_F(InvoiceWindowTest, ANewInvoiceOpensWithTheNextNumberAndCannotRecordWithou
     w->SetLines(FiveLines());
     EXPECT_TRUE(LIsControlEnabled(w, kLCmdOK));
     // The windows that are not built yet keep their buttons disabled; the customer list is built.
-    for (int id : {W::kEditCustomerButton, W::kSettingsButton}) EXPECT_FALSE(LIsControlEnabled(w, id)) << id;
-    EXPECT_TRUE(LIsControlEnabled(w, W::kCustomerListButton));
+    for (int id : {LInvoiceWindow::kEditCustomerButton, LInvoiceWindow::kSettingsButton}) EXPECT_FALSE(LIsControlEnabled(w, id)) << id;
+    EXPECT_TRUE(LIsControlEnabled(w, LInvoiceWindow::kCustomerListButton));
   });
 }
 
 // "..." beside Customer opens the customer list in select mode; the customer chosen there is taken.
 TEST_F(InvoiceWindowTest, TheEllipsisBesideCustomerTakesTheCustomerChosenInTheList) {
-  During([&](W* w) {
+  During([&](LInvoiceWindow* w) {
     ScriptModal<LCustomerListWindow>([](LCustomerListWindow* list) {
       char text[260];
       for (int row = 0; row < LListViewGetRowCount(list, LCustomerListIds::kList); ++row)
@@ -120,21 +119,21 @@ TEST_F(InvoiceWindowTest, TheEllipsisBesideCustomerTakesTheCustomerChosenInTheLi
       LHeadlessDriver::ChooseCommand(list, LCustomerListIds::kCmdSelect);
       EXPECT_FALSE(list->IsOpen());
     });
-    LHeadlessDriver::ClickControl(w, W::kCustomerListButton);
+    LHeadlessDriver::ClickControl(w, LInvoiceWindow::kCustomerListButton);
     LHeadlessDriver::Settle();
     char text[260] = {};
-    EXPECT_STREQ(LComboBoxGetText(w, W::kCustomer, text), "Bolt");
+    EXPECT_STREQ(LComboBoxGetText(w, LInvoiceWindow::kCustomer, text), "Bolt");
   });
 }
 
 TEST_F(InvoiceWindowTest, RecordingFromTheWindowStoresWhatInvoiceWindowOkStoresForTheSameValues) {
   LInvoiceValues gathered;
-  ASSERT_TRUE(During([&](W* w) {
+  ASSERT_TRUE(During([&](LInvoiceWindow* w) {
     Customer(w, "Acme");
     w->SetLines(FiveLines());
     TypeShipping(w, "7.5");
-    LPullDownSelectText(w, W::kShippingTax, "Sales Tax");
-    LHeadlessDriver::ChooseCommand(w, W::kCmdShippingTax);
+    LPullDownSelectText(w, LInvoiceWindow::kShippingTax, "Sales Tax");
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdShippingTax);
     w->GatherValues(gathered);
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
@@ -175,11 +174,11 @@ TEST_F(InvoiceWindowTest, ChoosingAStoredCustomerFillsBillToFromItsAddress) {
       ASSERT_TRUE(customer.Commit());
     }
     std::string shown;
-    During([&](W* w) {
-      LSetControlText(w, W::kBillTo, "typed by hand");
+    During([&](LInvoiceWindow* w) {
+      LSetControlText(w, LInvoiceWindow::kBillTo, "typed by hand");
       Customer(w, c.name);
       LLongString text;
-      (void)LGetControlTextLong(w, W::kBillTo, &text);
+      (void)LGetControlTextLong(w, LInvoiceWindow::kBillTo, &text);
       shown = text.c_str();
     });
     std::string expected = c.billTo;
@@ -197,7 +196,7 @@ TEST_F(InvoiceWindowTest, TheNoteAndFootCommentsAreTheBusinessTextsWhole) {
   const std::string notes = "Please call us.\n" + std::string(400, 'n');
   SetMisc("Invoice", "NotesText", notes.c_str());
   SetMisc("Invoice", "FooterText", "Thank you.");
-  ASSERT_TRUE(During([&](W* w) {
+  ASSERT_TRUE(During([&](LInvoiceWindow* w) {
     Customer(w, "Acme");
     w->SetLines(FiveLines());
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
@@ -210,10 +209,10 @@ TEST_F(InvoiceWindowTest, TheNoteAndFootCommentsAreTheBusinessTextsWhole) {
 // The number the window offered is the business's next: when another process records meanwhile,
 // the window's invoice takes the next free number. A number the user typed is kept or refused.
 TEST_F(InvoiceWindowTest, TheOfferedNumberGoesToTheNextFreeOneAndATypedTakenNumberIsRefused) {
-  ASSERT_TRUE(During([&](W* w) {
+  ASSERT_TRUE(During([&](LInvoiceWindow* w) {
     Customer(w, "Acme");
     w->SetLines(FiveLines());
-    EXPECT_EQ(LTestText(w, W::kNumber), "10000");
+    EXPECT_EQ(LTestText(w, LInvoiceWindow::kNumber), "10000");
     LInvoiceValues meanwhile;
     w->GatherValues(meanwhile);
     LInvoiceResult result;
@@ -224,10 +223,10 @@ TEST_F(InvoiceWindowTest, TheOfferedNumberGoesToTheNextFreeOneAndATypedTakenNumb
   }));
   EXPECT_EQ(Count("Invoices"), 2u);
   EXPECT_NE(Field("Invoices", "10001", "Total"), "0");
-  EXPECT_FALSE(During([&](W* w) {
+  EXPECT_FALSE(During([&](LInvoiceWindow* w) {
     Customer(w, "Acme");
     w->SetLines(FiveLines());
-    LSetControlText(w, W::kNumber, "10000");
+    LSetControlText(w, LInvoiceWindow::kNumber, "10000");
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(w->BubbleTipText(), "The number you have entered conflicts with an existing invoice. Please enter a "
@@ -237,7 +236,7 @@ TEST_F(InvoiceWindowTest, TheOfferedNumberGoesToTheNextFreeOneAndATypedTakenNumb
 }
 
 TEST_F(InvoiceWindowTest, TheTotalsPanelShowsTheRecordedFiguresAfterEveryChange) {
-  During([this](W* w) {
+  During([this](LInvoiceWindow* w) {
     Customer(w, "Acme");
     // 2 x 12.50 at 8.25 % and 1 x 40.00 at 5 %: taxes 2.06 and 2.00.
     w->SetLines({SalesLine("2", "WIDGET", "Widget", "12.50"), SalesLine("1", "GADGET", "Gadget", "40.00", "Reduced")});
@@ -252,8 +251,8 @@ TEST_F(InvoiceWindowTest, TheTotalsPanelShowsTheRecordedFiguresAfterEveryChange)
     EXPECT_STREQ(p.m_shippingCaption.c_str(), "Shipping:");
     EXPECT_EQ(w->LastTotals().total, 7906);
     // Exempt: no tax rows, the total is lines plus shipping, the lines say "None".
-    LPullDownSelect(w, W::kCustomerTax, 1);
-    LHeadlessDriver::ChooseCommand(w, W::kCmdTaxChoice);
+    LPullDownSelect(w, LInvoiceWindow::kCustomerTax, 1);
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdTaxChoice);
     EXPECT_TRUE(p.m_rowCaptions[0].IsEmpty());
     EXPECT_EQ(w->LastTotals().total, 7500);
     std::vector<LInvoiceLine> lines;
@@ -261,14 +260,14 @@ TEST_F(InvoiceWindowTest, TheTotalsPanelShowsTheRecordedFiguresAfterEveryChange)
     for (const LInvoiceLine& line : lines) EXPECT_STREQ(line.taxName.c_str(), "None");
     // Back to Default: each item's own tax again.
     SetItemField("GADGET", "TaxRate", "3");
-    LPullDownSelect(w, W::kCustomerTax, 0);
-    LHeadlessDriver::ChooseCommand(w, W::kCmdTaxChoice);
+    LPullDownSelect(w, LInvoiceWindow::kCustomerTax, 0);
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdTaxChoice);
     w->ReadLines(lines);
     EXPECT_STREQ(lines[0].taxName.c_str(), "Sales Tax");
     EXPECT_STREQ(lines[1].taxName.c_str(), "Reduced");
     // The default choice also taxes shipping with the default tax: 10.00 and 0.83.
     char shippingTax[260] = {};
-    EXPECT_STREQ(LPullDownGetSelectedText(w, W::kShippingTax, shippingTax), "Sales Tax");
+    EXPECT_STREQ(LPullDownGetSelectedText(w, LInvoiceWindow::kShippingTax, shippingTax), "Sales Tax");
     EXPECT_EQ(w->LastTotals().total, 7989);
   });
 }
@@ -278,14 +277,14 @@ TEST_F(InvoiceWindowTest, TheTotalsPanelShowsTheRecordedFiguresAfterEveryChange)
 // shows it, so that the line totals add up to the subtotal; the figure is there as soon as a line
 // changes, before the window's totals pass.
 TEST_F(InvoiceWindowTest, TheDiscountLineShowsWhatThePercentageTakesOffSoTheLinesAddUpToTheSubtotal) {
-  auto expectDiscountCells = [](W* w, const char* amount) {
+  auto expectDiscountCells = [](LInvoiceWindow* w, const char* amount) {
     LItemLinesEditor& lines = *w->Editor();
     const int fixed = lines.GetFixedPercentageDiscountLine();
     ASSERT_GE(fixed, 0);
     EXPECT_EQ(lines.CellText(fixed, kLinePrice), amount);
     EXPECT_EQ(lines.CellText(fixed, kLineTotal), amount);
   };
-  auto expectDiscountLine = [this, expectDiscountCells](W* w, const char* amount) {
+  auto expectDiscountLine = [this, expectDiscountCells](LInvoiceWindow* w, const char* amount) {
     expectDiscountCells(w, amount);
     LItemLinesEditor& lines = *w->Editor();
     int64_t sum = 0;
@@ -296,7 +295,7 @@ TEST_F(InvoiceWindowTest, TheDiscountLineShowsWhatThePercentageTakesOffSoTheLine
   };
   // 25.00 + 21.75 + 14.99 (1.5 x 9.99) at Sales Tax, 45.00 untaxed, 5.00 at Reduced, less 10 %:
   // 10 % of 111.74 is 11.17, but the cuts 2.50 + 2.17 + 1.49, 4.50 and 0.50 take off 11.16.
-  auto enter = [](W* w) {
+  auto enter = [](LInvoiceWindow* w) {
     Customer(w, "Acme");
     w->SetLines({SalesLine("2", "OAK", "Oak board", "12.50", "Sales Tax"),
                  SalesLine("3", "PINE", "Pine board", "7.25", "Sales Tax"),
@@ -306,11 +305,11 @@ TEST_F(InvoiceWindowTest, TheDiscountLineShowsWhatThePercentageTakesOffSoTheLine
     LHeadlessDriver::Settle();
   };
   int64_t total = 0;
-  ASSERT_TRUE(During([&](W* w) {
+  ASSERT_TRUE(During([&](LInvoiceWindow* w) {
     enter(w);
     TypeShipping(w, "12.00");
-    LPullDownSelectText(w, W::kShippingTax, "Sales Tax");
-    LHeadlessDriver::ChooseCommand(w, W::kCmdShippingTax);
+    LPullDownSelectText(w, LInvoiceWindow::kShippingTax, "Sales Tax");
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdShippingTax);
     EXPECT_EQ(w->LastTotals().subtotal, 10058);
     EXPECT_EQ(w->LastTotals().total, 11839);
     expectDiscountLine(w, "-$11.16 ");
@@ -328,10 +327,10 @@ TEST_F(InvoiceWindowTest, TheDiscountLineShowsWhatThePercentageTakesOffSoTheLine
   EXPECT_EQ(Field("Invoices", "10000", "Item6UnitValue"), "-1241");
   EXPECT_EQ(Field("Invoices", "10000", "Total"), std::to_string(total));
   // Exempt, every line is untaxed: one cut of their sum, as the unit price.
-  During([&](W* w) {
+  During([&](LInvoiceWindow* w) {
     enter(w);
-    LPullDownSelect(w, W::kCustomerTax, 1);
-    LHeadlessDriver::ChooseCommand(w, W::kCmdTaxChoice);
+    LPullDownSelect(w, LInvoiceWindow::kCustomerTax, 1);
+    LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdTaxChoice);
     LHeadlessDriver::Settle();
     expectDiscountLine(w, "-$11.17 ");
   });
@@ -348,23 +347,23 @@ TEST_F(InvoiceWindowTest, TheShippingCostAndNumberChecksShowTheirTipsAtTheirCont
   m_profile.FormatMoney(0, zero, " ");
   const std::string zeroText = zero.c_str();
   const Case cases[] = {
-      {W::kShippingCost, "abc", "Please enter a valid shipping cost.", "abc"},
-      {W::kShippingCost, "-5", "Shipping Costs can't be negative.", "-5"},
-      {W::kShippingCost, "", "", zeroText.c_str()},
-      {W::kShippingCost, "1e20", "Please enter a valid shipping cost.", "1e20"},
-      {W::kNumber, "12a", "This field accepts only numeric input.", "12"},
-      {W::kNumber, "", "Please enter a valid invoice number.", ""},
-      {W::kNumber, "10042", "", "10042"},
+      {LInvoiceWindow::kShippingCost, "abc", "Please enter a valid shipping cost.", "abc"},
+      {LInvoiceWindow::kShippingCost, "-5", "Shipping Costs can't be negative.", "-5"},
+      {LInvoiceWindow::kShippingCost, "", "", zeroText.c_str()},
+      {LInvoiceWindow::kShippingCost, "1e20", "Please enter a valid shipping cost.", "1e20"},
+      {LInvoiceWindow::kNumber, "12a", "This field accepts only numeric input.", "12"},
+      {LInvoiceWindow::kNumber, "", "Please enter a valid invoice number.", ""},
+      {LInvoiceWindow::kNumber, "10042", "", "10042"},
   };
-  During([&](W* w) {
+  During([&](LInvoiceWindow* w) {
     for (const Case& c : cases) {
       LHideBubbleTip(w);
-      if (c.control == W::kShippingCost) {
+      if (c.control == LInvoiceWindow::kShippingCost) {
         TypeShipping(w, "1");  // something other than the case's text to leave from
         TypeShipping(w, c.typed);
       } else {
-        LSetControlText(w, W::kNumber, c.typed);
-        LHeadlessDriver::ChooseCommand(w, W::kCmdNumberTyped);
+        LSetControlText(w, LInvoiceWindow::kNumber, c.typed);
+        LHeadlessDriver::ChooseCommand(w, LInvoiceWindow::kCmdNumberTyped);
       }
       if (*c.tip) {
         EXPECT_EQ(w->BubbleTipTarget(), c.control) << c.typed;
@@ -378,17 +377,17 @@ TEST_F(InvoiceWindowTest, TheShippingCostAndNumberChecksShowTheirTipsAtTheirCont
 }
 
 TEST_F(InvoiceWindowTest, ARefusalShowsAtItsControlAndNothingIsWritten) {
-  During([this](W* w) {
+  During([this](LInvoiceWindow* w) {
     w->SetLines({SalesLine("-1", "WIDGET", "Widget", "12.50")});
     Customer(w, "Acme");
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_TRUE(w->IsOpen());
-    EXPECT_EQ(w->Editor()->BubbleTipTarget(), W::kLines);
+    EXPECT_EQ(w->Editor()->BubbleTipTarget(), LInvoiceWindow::kLines);
     EXPECT_EQ(w->Editor()->BubbleTipText(), "Item quantity cannot be negative.");
     // Bad input: control bytes, a long text and broken UTF-8 in a code are refused at the lines.
     std::string noise(10000, 'x');
     noise += "\x01\x02\xff\xfe";
-    LSetControlText(w, W::kCustomerPO, noise.c_str());
+    LSetControlText(w, LInvoiceWindow::kCustomerPO, noise.c_str());
     w->SetLines({SalesLine("1", noise.c_str(), "Widget", "12.50")});
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_EQ(w->Editor()->BubbleTipText(), "Please enter a shorter item code.");
@@ -399,10 +398,10 @@ TEST_F(InvoiceWindowTest, ARefusalShowsAtItsControlAndNothingIsWritten) {
 }
 
 TEST_F(InvoiceWindowTest, QuestionsComeOneAtATimeAndAnsweringNoRecordsNothing) {
-  During([this](W* w) {
+  During([this](LInvoiceWindow* w) {
     Customer(w, "Acme");
     w->SetLines({SalesLine("1", "WIDGET", "Widget", "12.50")});
-    LDatePickerSetTime(w, W::kDate, 86400 * 365 * 30);  // 1999: more than a year ago
+    LDatePickerSetTime(w, LInvoiceWindow::kDate, 86400 * 365 * 30);  // 1999: more than a year ago
     m_backend->ScriptAlertAnswer(1);                     // "Cancel"
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     ASSERT_EQ(m_backend->ShownAlerts().size(), 1u);
@@ -416,7 +415,7 @@ TEST_F(InvoiceWindowTest, QuestionsComeOneAtATimeAndAnsweringNoRecordsNothing) {
 }
 
 TEST_F(InvoiceWindowTest, TheRecordMenuChoosesTheMethodAndRecordWithPaymentTakesThePayment) {
-  ASSERT_TRUE(During([this](W* w) {
+  ASSERT_TRUE(During([this](LInvoiceWindow* w) {
     Customer(w, "Acme");
     w->SetLines({SalesLine("1", "WIDGET", "Widget", "12.50")});
     // The pay-now dialog comes after the window has closed.
@@ -429,7 +428,7 @@ TEST_F(InvoiceWindowTest, TheRecordMenuChoosesTheMethodAndRecordWithPaymentTakes
 
 TEST_F(InvoiceWindowTest, CancelAsksWhetherToKeepTheInvoiceAsADraft) {
   // "Save" keeps it as a draft.
-  During([this](W* w) {
+  During([this](LInvoiceWindow* w) {
     Customer(w, "Acme");
     w->SetLines({SalesLine("1", "WIDGET", "Widget", "12.50")});
     m_backend->ScriptAlertAnswer(0);  // "Save"
@@ -439,7 +438,7 @@ TEST_F(InvoiceWindowTest, CancelAsksWhetherToKeepTheInvoiceAsADraft) {
   EXPECT_EQ(Count("InvoicesDrafts"), 1u);
   EXPECT_EQ(Count("Invoices"), 0u);
   // "Cancel" keeps the window open; "Discard" closes it with nothing saved.
-  During([this](W* w) {
+  During([this](LInvoiceWindow* w) {
     w->SetLines({SalesLine("1", "WIDGET", "Widget", "12.50")});
     m_backend->ScriptAlertAnswer(1);  // "Cancel"
     LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
@@ -457,10 +456,10 @@ TEST_F(InvoiceWindowTest, AnOpenedInvoiceIsEditedUnderItsNumberAndCannotBeSavedA
   LInvoiceResult result;
   ASSERT_TRUE(InvoiceWindowOK(m_profile, values, LAnswers(), result).IsSaved());
   During(
-      [](W* w) {
+      [](LInvoiceWindow* w) {
         EXPECT_EQ(w->m_platformWindow->Title(), "Edit Invoice [10000]");
-        EXPECT_FALSE(LIsControlEnabled(w, W::kNumber));
-        EXPECT_FALSE(LIsControlEnabled(w, W::kCreateFrom));
+        EXPECT_FALSE(LIsControlEnabled(w, LInvoiceWindow::kNumber));
+        EXPECT_FALSE(LIsControlEnabled(w, LInvoiceWindow::kCreateFrom));
         std::vector<LInvoiceLine> lines;
         w->ReadLines(lines);
         ASSERT_EQ(lines.size(), 1u);
@@ -473,7 +472,7 @@ TEST_F(InvoiceWindowTest, AnOpenedInvoiceIsEditedUnderItsNumberAndCannotBeSavedA
 TEST_F(InvoiceWindowTest, PostingsNameTheAccountDatabaseUserNotTheEnvironment) {
   const std::string saved = getenv("LOGNAME") ? getenv("LOGNAME") : "";
   setenv("LOGNAME", "impostor", 1);
-  During([](W* w) {
+  During([](LInvoiceWindow* w) {
     Customer(w, "Acme");
     w->SetLines({SalesLine("1", "WIDGET", "Widget", "12.50")});
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);

@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace I = LItemImportIds;
+namespace ItemImportIds = LItemImportIds;
 
 class ItemImportDialogTest : public LSalesWindowTest {
  protected:
@@ -52,18 +52,18 @@ TEST_F(ItemImportDialogTest, TheCheckedItemsOfTheChosenBusinessAreCopiedWithItsT
     EXPECT_EQ(w->m_platformWindow->Title(), "Import Items from Other Business");
     char text[260];
     int cafe = -1;
-    for (int row = 0; row < LListViewGetRowCount(w, I::kBusinesses); ++row)
-      if (std::string(LListViewGetItemText(w, I::kBusinesses, row, I::kColName, text)) == "Harbour Cafe") cafe = row;
+    for (int row = 0; row < LListViewGetRowCount(w, ItemImportIds::kBusinesses); ++row)
+      if (std::string(LListViewGetItemText(w, ItemImportIds::kBusinesses, row, ItemImportIds::kColName, text)) == "Harbour Cafe") cafe = row;
     ASSERT_GE(cafe, 0);
-    LListViewSetRowSelected(w, I::kBusinesses, 0, false);
-    LListViewSetRowSelected(w, I::kBusinesses, cafe, true);
-    w->SendCommandNow(I::kCmdBusinessChosen, 0);
+    LListViewSetRowSelected(w, ItemImportIds::kBusinesses, 0, false);
+    LListViewSetRowSelected(w, ItemImportIds::kBusinesses, cafe, true);
+    w->SendCommandNow(ItemImportIds::kCmdBusinessChosen, 0);
     LHeadlessDriver::Settle();
-    ASSERT_EQ(LListViewGetRowCount(w, I::kItems), 2);
+    ASSERT_EQ(LListViewGetRowCount(w, ItemImportIds::kItems), 2);
     for (int row = 0; row < 2; ++row) {
-      EXPECT_TRUE(LListViewIsRowChecked(w, I::kItems, row));
-      if (std::string(LListViewGetItemText(w, I::kItems, row, I::kColCode, text)) == "BREAD")
-        LListViewSetRowChecked(w, I::kItems, row, false);
+      EXPECT_TRUE(LListViewIsRowChecked(w, ItemImportIds::kItems, row));
+      if (std::string(LListViewGetItemText(w, ItemImportIds::kItems, row, ItemImportIds::kColCode, text)) == "BREAD")
+        LListViewSetRowChecked(w, ItemImportIds::kItems, row, false);
     }
     m_backend->ScriptAlertAnswer(0);  // "Import Taxes"
     m_backend->ScriptAlertAnswer(0);  // "Import Tax Rate"

@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace L = LItemListIds;
+namespace ItemListIds = LItemListIds;
 
 class ItemListWindowTest : public LSalesWindowTest {
  protected:
@@ -50,31 +50,31 @@ class ItemListWindowTest : public LSalesWindowTest {
   static std::vector<std::string> Column(LWindow* w, int column) {
     std::vector<std::string> cells;
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row)
-      cells.push_back(LListViewGetItemText(w, L::kList, row, column, text));
+    for (int row = 0; row < LListViewGetRowCount(w, ItemListIds::kList); ++row)
+      cells.push_back(LListViewGetItemText(w, ItemListIds::kList, row, column, text));
     return cells;
   }
   static std::vector<std::string> Row(LWindow* w, const char* code) {
     std::vector<std::string> cells;
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) {
-      if (std::string(LListViewGetItemText(w, L::kList, row, 0, text)) != code) continue;
-      for (int column = 0; column <= L::kColLastUsed; ++column)
-        cells.push_back(LListViewGetItemText(w, L::kList, row, column, text));
+    for (int row = 0; row < LListViewGetRowCount(w, ItemListIds::kList); ++row) {
+      if (std::string(LListViewGetItemText(w, ItemListIds::kList, row, 0, text)) != code) continue;
+      for (int column = 0; column <= ItemListIds::kColLastUsed; ++column)
+        cells.push_back(LListViewGetItemText(w, ItemListIds::kList, row, column, text));
     }
     return cells;
   }
   static std::string Selected(LWindow* w) {
     char text[260] = {};
-    return LListViewGetSelectedCount(w, L::kList) == 1 && LListViewGetSelectedText(w, L::kList, text) ? text : "";
+    return LListViewGetSelectedCount(w, ItemListIds::kList) == 1 && LListViewGetSelectedText(w, ItemListIds::kList, text) ? text : "";
   }
   void Select(LWindow* w, std::initializer_list<const char*> codes) {
     char text[260];
-    for (int row = 0; row < LListViewGetRowCount(w, L::kList); ++row) {
-      const std::string code = LListViewGetItemText(w, L::kList, row, 0, text);
+    for (int row = 0; row < LListViewGetRowCount(w, ItemListIds::kList); ++row) {
+      const std::string code = LListViewGetItemText(w, ItemListIds::kList, row, 0, text);
       bool chosen = false;
       for (const char* c : codes) chosen = chosen || code == c;
-      LListViewSetRowSelected(w, L::kList, row, chosen);
+      LListViewSetRowSelected(w, ItemListIds::kList, row, chosen);
     }
   }
 };
@@ -83,37 +83,37 @@ TEST_F(ItemListWindowTest, RowsShowTheItemsAsStoredAndAmountsSortAsAmounts) {
   SetMisc("Invoice", "ItemcodeColumnTitle", "Rate Code");
   During([&](LItemListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Items");
-    EXPECT_EQ(Column(w, L::kColCode), (std::vector<std::string>{"ANCHOR", "BOLT", "GADGET", "WIDGET"}));
+    EXPECT_EQ(Column(w, ItemListIds::kColCode), (std::vector<std::string>{"ANCHOR", "BOLT", "GADGET", "WIDGET"}));
     EXPECT_EQ(Row(w, "BOLT"), (std::vector<std::string>{"BOLT", "Bolt, zinc", "None", "$9.50 ", "", "1,200",
                                                         "2026-11-02"}))
         << "a cost of 0 leaves its cell empty";
     EXPECT_EQ(Row(w, "ANCHOR"), (std::vector<std::string>{"ANCHOR", "wall anchor", "Reduced", "$12.34567 ", "$4.00 ",
                                                           "0", ""}));
-    EXPECT_EQ(Row(w, "WIDGET")[L::kColTax], "Default");
+    EXPECT_EQ(Row(w, "WIDGET")[ItemListIds::kColTax], "Default");
     // $9.50 < $10.00 < $12.34567, which text order would not give.
-    LListViewSortByColumn(w, L::kList, L::kColPrice, true);
-    EXPECT_EQ(Column(w, L::kColCode)[0], "BOLT");
-    EXPECT_EQ(Column(w, L::kColCode)[3], "ANCHOR");
+    LListViewSortByColumn(w, ItemListIds::kList, ItemListIds::kColPrice, true);
+    EXPECT_EQ(Column(w, ItemListIds::kColCode)[0], "BOLT");
+    EXPECT_EQ(Column(w, ItemListIds::kColCode)[3], "ANCHOR");
   });
 }
 
 TEST_F(ItemListWindowTest, TheFindTextFiltersByCaseWhileFindIgnoresIt) {
   During([&](LItemListWindow* w) {
-    LSetControlText(w, L::kFind, "anchor");
-    LHeadlessDriver::ChooseCommand(w, L::kCmdFindChanged);
-    EXPECT_EQ(Column(w, L::kColCode), std::vector<std::string>{"ANCHOR"}) << "the description matches, the code not";
-    LHeadlessDriver::ChooseCommand(w, L::kClear);
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 4);
+    LSetControlText(w, ItemListIds::kFind, "anchor");
+    LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdFindChanged);
+    EXPECT_EQ(Column(w, ItemListIds::kColCode), std::vector<std::string>{"ANCHOR"}) << "the description matches, the code not";
+    LHeadlessDriver::ChooseCommand(w, ItemListIds::kClear);
+    EXPECT_EQ(LListViewGetRowCount(w, ItemListIds::kList), 4);
     ScriptModal<LWindow>([](LWindow* prompt) {
       EXPECT_EQ(prompt->m_platformWindow->Title(), "Find Item");
       LSetControlText(prompt, LTextPromptDialog::kInputId, " ZINC ");
       EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
       LHeadlessDriver::Settle();
     });
-    w->SendCommandNow(L::kCmdFind, 0);
+    w->SendCommandNow(ItemListIds::kCmdFind, 0);
     EXPECT_EQ(Selected(w), "BOLT");
     m_backend->ScriptAlertAnswer(0);
-    w->SendCommandNow(L::kCmdFindNext, 0);
+    w->SendCommandNow(ItemListIds::kCmdFindNext, 0);
     ASSERT_FALSE(m_backend->ShownAlerts().empty());
     EXPECT_EQ(m_backend->ShownAlerts().back().title, "Search Complete");
     EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "No more items matching 'ZINC' could be found.");
@@ -132,9 +132,9 @@ TEST_F(ItemListWindowTest, AddingOpensTheItemWindowAndSelectsTheNewItem) {
       LHeadlessDriver::Settle();
       EXPECT_FALSE(sheet->IsOpen()) << sheet->PageAt(0)->BubbleTipText();
     });
-    LHeadlessDriver::ChooseCommand(w, L::kCmdAdd);
+    LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdAdd);
     EXPECT_EQ(Selected(w), "CLAMP");
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 5);
+    EXPECT_EQ(LListViewGetRowCount(w, ItemListIds::kList), 5);
   });
   EXPECT_EQ(Field("Items", "CLAMP", "Value"), "400");
 }
@@ -151,8 +151,8 @@ TEST_F(ItemListWindowTest, ARecurringInvoiceStopsTheDeletionAtItsItem) {
     Select(w, {"ANCHOR", "BOLT", "GADGET"});
     m_backend->ScriptAlertAnswer(0);  // "Delete"
     m_backend->ScriptAlertAnswer(0);  // "OK"
-    LHeadlessDriver::ChooseCommand(w, L::kCmdDelete);
-    EXPECT_EQ(Column(w, L::kColCode), (std::vector<std::string>{"BOLT", "GADGET", "WIDGET"}));
+    LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdDelete);
+    EXPECT_EQ(Column(w, ItemListIds::kColCode), (std::vector<std::string>{"BOLT", "GADGET", "WIDGET"}));
   });
   ASSERT_EQ(m_backend->ShownAlerts().size(), 2u);
   EXPECT_EQ(m_backend->ShownAlerts()[0].title, "Delete Items");
@@ -164,15 +164,15 @@ TEST_F(ItemListWindowTest, ARecurringInvoiceStopsTheDeletionAtItsItem) {
 
 TEST_F(ItemListWindowTest, ChoosingNoneInTheTaxCellStoresTaxRateOne) {
   During([&](LItemListWindow* w) {
-    LCocoaListViewManager* manager = LFindListManager(w, L::kList);
+    LCocoaListViewManager* manager = LFindListManager(w, ItemListIds::kList);
     ASSERT_TRUE(manager);
     int row = 0;
     char text[260];
-    while (std::string(LListViewGetItemText(w, L::kList, row, 0, text)) != "WIDGET") ++row;
-    ASSERT_TRUE(manager->OpenPullDownCell(row, L::kColTax));
+    while (std::string(LListViewGetItemText(w, ItemListIds::kList, row, 0, text)) != "WIDGET") ++row;
+    ASSERT_TRUE(manager->OpenPullDownCell(row, ItemListIds::kColTax));
     manager->ChoosePullDownItem(1);
     EXPECT_EQ(Selected(w), "WIDGET");
-    EXPECT_EQ(Row(w, "WIDGET")[L::kColTax], "None");
+    EXPECT_EQ(Row(w, "WIDGET")[ItemListIds::kColTax], "None");
   });
   EXPECT_EQ(Field("Items", "WIDGET", "TaxRate"), "1");
 }
@@ -185,7 +185,7 @@ TEST_F(ItemListWindowTest, SelectModeGivesTheDoubleClickedCodeAndAsksForASelecti
         EXPECT_TRUE(w->IsOpen());
         EXPECT_EQ(w->BubbleTipText(), "Please select an item");
         Select(w, {"GADGET"});
-        LHeadlessDriver::ChooseCommand(w, L::kCmdDoubleClick);
+        LHeadlessDriver::ChooseCommand(w, ItemListIds::kCmdDoubleClick);
         EXPECT_FALSE(w->IsOpen());
       },
       true);
@@ -206,7 +206,7 @@ TEST_F(ItemListWindowTest, ItemsChangedByAnotherProcessAreShownWithTheSelectionK
     StoreItem("CLAMP", {{"Description", "Pipe clamp"}, {"Value", "250"}});
     ASSERT_TRUE(LDeleteRecord(items.c_str(), "WIDGET"));
     m_backend->AdvanceMs(LListRefresh::kIntervalMs);
-    std::vector<std::string> codes = Column(w, L::kColCode);
+    std::vector<std::string> codes = Column(w, ItemListIds::kColCode);
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<std::string>{"ANCHOR", "BOLT", "CLAMP", "GADGET"}));
     EXPECT_EQ(Row(w, "BOLT")[1], "Bolt, brass");

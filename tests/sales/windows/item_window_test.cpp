@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace I = LItemWindowIds;
+namespace ItemWindowIds = LItemWindowIds;
 
 class ItemWindowTest : public LSalesWindowTest {
  protected:
@@ -60,33 +60,33 @@ TEST_F(ItemWindowTest, ANewItemTypedOnBothPagesIsSavedWithTheDecimalsTyped) {
     EXPECT_EQ(s.sheet->m_platformWindow->Title(), "Item");
     ASSERT_EQ(s.sheet->PageCount(), 2);
     LWindow* page = s.Page(0);
-    EXPECT_EQ(LTestText(page, I::kCodeLabel), "Rate Code:");
-    EXPECT_EQ(LTestText(page, I::kPriceLabel), "Unit Price:");
-    EXPECT_EQ(PullDownItems(page, I::kTax), (std::vector<std::string>{"Default", "None", "Sales Tax", "Reduced"}));
+    EXPECT_EQ(LTestText(page, ItemWindowIds::kCodeLabel), "Rate Code:");
+    EXPECT_EQ(LTestText(page, ItemWindowIds::kPriceLabel), "Unit Price:");
+    EXPECT_EQ(PullDownItems(page, ItemWindowIds::kTax), (std::vector<std::string>{"Default", "None", "Sales Tax", "Reduced"}));
     // "-- Create a new account --", then the income accounts alone.
-    const std::vector<std::string> income = PullDownItems(page, I::kIncome);
+    const std::vector<std::string> income = PullDownItems(page, ItemWindowIds::kIncome);
     ASSERT_GE(income.size(), 3u);
     EXPECT_EQ(income[0], "-- Create a new account --");
     EXPECT_NE(std::find(income.begin(), income.end(), "Services"), income.end());
     EXPECT_EQ(std::find(income.begin(), income.end(), "General Products Purchased"), income.end());
     char chosen[260];
-    EXPECT_STREQ(LPullDownGetSelectedText(page, I::kExpense, chosen), "General Products Purchased");
-    LSetControlText(page, I::kCode, "  BOLT-M8 ");
-    LSetControlTextLong(page, I::kDescription, LLongString("Bolt M8\nzinc plated"));
-    LSetControlText(page, I::kPrice, "12.34567");
-    LHeadlessDriver::ChooseCommand(page, I::kCmdPriceLeft);
-    EXPECT_EQ(LTestText(page, I::kPrice), "$12.34567 ");
-    LSetControlText(page, I::kCost, "1,234.5");
-    LPullDownSelectText(page, I::kTax, "Reduced");
-    LPullDownSelectText(page, I::kIncome, "Services");
+    EXPECT_STREQ(LPullDownGetSelectedText(page, ItemWindowIds::kExpense, chosen), "General Products Purchased");
+    LSetControlText(page, ItemWindowIds::kCode, "  BOLT-M8 ");
+    LSetControlTextLong(page, ItemWindowIds::kDescription, LLongString("Bolt M8\nzinc plated"));
+    LSetControlText(page, ItemWindowIds::kPrice, "12.34567");
+    LHeadlessDriver::ChooseCommand(page, ItemWindowIds::kCmdPriceLeft);
+    EXPECT_EQ(LTestText(page, ItemWindowIds::kPrice), "$12.34567 ");
+    LSetControlText(page, ItemWindowIds::kCost, "1,234.5");
+    LPullDownSelectText(page, ItemWindowIds::kTax, "Reduced");
+    LPullDownSelectText(page, ItemWindowIds::kIncome, "Services");
     s.Tab(1);
     LWindow* stock = s.Page(1);
-    EXPECT_FALSE(LIsControlEnabled(stock, I::kQuantity)) << "the quantities follow the check box";
-    LCheckBoxSetState(stock, I::kManage, true);
-    LHeadlessDriver::ChooseCommand(stock, I::kManage);
-    EXPECT_TRUE(LIsControlEnabled(stock, I::kQuantity));
-    LSetControlText(stock, I::kQuantity, "1,200");
-    LSetControlText(stock, I::kIdeal, "50");
+    EXPECT_FALSE(LIsControlEnabled(stock, ItemWindowIds::kQuantity)) << "the quantities follow the check box";
+    LCheckBoxSetState(stock, ItemWindowIds::kManage, true);
+    LHeadlessDriver::ChooseCommand(stock, ItemWindowIds::kManage);
+    EXPECT_TRUE(LIsControlEnabled(stock, ItemWindowIds::kQuantity));
+    LSetControlText(stock, ItemWindowIds::kQuantity, "1,200");
+    LSetControlText(stock, ItemWindowIds::kIdeal, "50");
     s.OK();
     EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
   }));
@@ -107,33 +107,33 @@ TEST_F(ItemWindowTest, RefusalsShowAtTheirControlAndWriteNothing) {
     const char* tip;
   };
   const Case cases[] = {
-      {0, I::kCode, "   ", "Enter an item code. The item code must be unique. It is usually just a few letters."},
-      {0, I::kCode, std::string(101, 'C'), "Enter a shorter item code."},
-      {0, I::kCode, "BAD\x01" "CODE", "A name cannot hold control characters or the characters / and \\."},
-      {0, I::kCode, "WIDGET", "An item with the same code already exists."},
-      {0, I::kCode, "BR\xC3(OKEN", "This text holds bytes that are not valid characters."},
-      {0, I::kDescription, " \r\n\t", "Enter a description text."},
-      {0, I::kPrice, "12x", "Enter a proper currency value. For description only (non charge items) enter 0."},
-      {0, I::kCost, "abc", "Enter a proper currency value. For description only (non charge items) enter 0."},
-      {0, I::kIncome, "-- Create a new account --", "Enter an account (usually just Sales) for the Accounting Report."},
-      {1, I::kQuantity, "-3", "Must be positive number."},
-      {1, I::kWarning, "5", "Must not be greater than ideal quantity."},
+      {0, ItemWindowIds::kCode, "   ", "Enter an item code. The item code must be unique. It is usually just a few letters."},
+      {0, ItemWindowIds::kCode, std::string(101, 'C'), "Enter a shorter item code."},
+      {0, ItemWindowIds::kCode, "BAD\x01" "CODE", "A name cannot hold control characters or the characters / and \\."},
+      {0, ItemWindowIds::kCode, "WIDGET", "An item with the same code already exists."},
+      {0, ItemWindowIds::kCode, "BR\xC3(OKEN", "This text holds bytes that are not valid characters."},
+      {0, ItemWindowIds::kDescription, " \r\n\t", "Enter a description text."},
+      {0, ItemWindowIds::kPrice, "12x", "Enter a proper currency value. For description only (non charge items) enter 0."},
+      {0, ItemWindowIds::kCost, "abc", "Enter a proper currency value. For description only (non charge items) enter 0."},
+      {0, ItemWindowIds::kIncome, "-- Create a new account --", "Enter an account (usually just Sales) for the Accounting Report."},
+      {1, ItemWindowIds::kQuantity, "-3", "Must be positive number."},
+      {1, ItemWindowIds::kWarning, "5", "Must not be greater than ideal quantity."},
   };
   const size_t before = Count("Items");
   for (const Case& c : cases) {
     LShortString code;
     EXPECT_FALSE(During(code, [&](const LTestSheet& s) {
       LWindow* page = s.Page(0);
-      LSetControlText(page, I::kCode, "NEWCODE");
-      LSetControlTextLong(page, I::kDescription, LLongString("New thing"));
-      LSetControlText(page, I::kPrice, "1");
-      LSetControlText(page, I::kCost, "0");
+      LSetControlText(page, ItemWindowIds::kCode, "NEWCODE");
+      LSetControlTextLong(page, ItemWindowIds::kDescription, LLongString("New thing"));
+      LSetControlText(page, ItemWindowIds::kPrice, "1");
+      LSetControlText(page, ItemWindowIds::kCost, "0");
       s.Tab(1);
-      LCheckBoxSetState(s.Page(1), I::kManage, true);
+      LCheckBoxSetState(s.Page(1), ItemWindowIds::kManage, true);
       LWindow* target = s.Page(c.tab);
-      if (c.control == I::kDescription)
+      if (c.control == ItemWindowIds::kDescription)
         LSetControlTextLong(target, c.control, LLongString(c.typed.c_str()));
-      else if (c.control == I::kIncome)
+      else if (c.control == ItemWindowIds::kIncome)
         LPullDownSelectText(target, c.control, c.typed.c_str());
       else
         LSetControlText(target, c.control, c.typed.c_str());
@@ -156,15 +156,15 @@ TEST_F(ItemWindowTest, AStoredItemKeepsItsDecimalsAndAChangeMadeMeanwhile) {
   LShortString code("OAK");
   ASSERT_TRUE(During(code, [&](const LTestSheet& s) {
     LWindow* page = s.Page(0);
-    EXPECT_EQ(LTestText(page, I::kPrice), "$12.34567 ");
-    EXPECT_EQ(LTestText(page, I::kCost), "$1.2345 ");
-    EXPECT_EQ(LPullDownGetSelection(page, I::kTax), 1);
+    EXPECT_EQ(LTestText(page, ItemWindowIds::kPrice), "$12.34567 ");
+    EXPECT_EQ(LTestText(page, ItemWindowIds::kCost), "$1.2345 ");
+    EXPECT_EQ(LPullDownGetSelection(page, ItemWindowIds::kTax), 1);
     s.Tab(1);
-    EXPECT_TRUE(LCheckBoxGetState(s.Page(1), I::kManage));
-    EXPECT_EQ(LTestText(s.Page(1), I::kQuantity), "7");
+    EXPECT_TRUE(LCheckBoxGetState(s.Page(1), ItemWindowIds::kManage));
+    EXPECT_EQ(LTestText(s.Page(1), ItemWindowIds::kQuantity), "7");
     // An invoice takes two from the stock while the window is open.
     SetItemField("OAK", "Quantity", "5.000000");
-    LSetControlTextLong(page, I::kDescription, LLongString("Oak board, planed"));
+    LSetControlTextLong(page, ItemWindowIds::kDescription, LLongString("Oak board, planed"));
     s.OK();
     EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
   }));
@@ -181,13 +181,13 @@ TEST_F(ItemWindowTest, ABusinessWithoutTaxRatesOffersNoneAloneAndStoresTheDefaul
   LShortString code;
   ASSERT_TRUE(During(code, [&](const LTestSheet& s) {
     LWindow* page = s.Page(0);
-    EXPECT_EQ(PullDownItems(page, I::kTax), std::vector<std::string>{"None"});
-    EXPECT_FALSE(LIsControlEnabled(page, I::kTax));
-    EXPECT_FALSE(LIsControlEnabled(page, I::kTaxLabel));
-    LSetControlText(page, I::kCode, "FEE");
-    LSetControlTextLong(page, I::kDescription, LLongString("Call-out fee"));
-    LSetControlText(page, I::kPrice, "0");
-    LSetControlText(page, I::kCost, "0");
+    EXPECT_EQ(PullDownItems(page, ItemWindowIds::kTax), std::vector<std::string>{"None"});
+    EXPECT_FALSE(LIsControlEnabled(page, ItemWindowIds::kTax));
+    EXPECT_FALSE(LIsControlEnabled(page, ItemWindowIds::kTaxLabel));
+    LSetControlText(page, ItemWindowIds::kCode, "FEE");
+    LSetControlTextLong(page, ItemWindowIds::kDescription, LLongString("Call-out fee"));
+    LSetControlText(page, ItemWindowIds::kPrice, "0");
+    LSetControlText(page, ItemWindowIds::kCost, "0");
     s.OK();
     EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
   }));
@@ -206,10 +206,10 @@ TEST_F(ItemWindowTest, AControlByteInALongDescriptionIsDroppedAndTheRestKept) {
   LShortString saved;
   ASSERT_TRUE(During(saved, [&](const LTestSheet& s) {
     LWindow* page = s.Page(0);
-    LSetControlText(page, I::kCode, code.c_str());
-    LSetControlTextLong(page, I::kDescription, LLongString(typed.c_str()));
-    LSetControlText(page, I::kPrice, "1");
-    LSetControlText(page, I::kCost, "0");
+    LSetControlText(page, ItemWindowIds::kCode, code.c_str());
+    LSetControlTextLong(page, ItemWindowIds::kDescription, LLongString(typed.c_str()));
+    LSetControlText(page, ItemWindowIds::kPrice, "1");
+    LSetControlText(page, ItemWindowIds::kCost, "0");
     s.OK();
     EXPECT_FALSE(s.sheet->IsOpen()) << s.Tip();
   }));
@@ -220,7 +220,7 @@ TEST_F(ItemWindowTest, AControlByteInALongDescriptionIsDroppedAndTheRestKept) {
                                             stored.begin();
   LShortString again(code.c_str());
   EXPECT_FALSE(During(again, [&](const LTestSheet& s) {
-    EXPECT_EQ(LTestText(s.Page(0), I::kCode), code);
-    EXPECT_TRUE(LTestLongText(s.Page(0), I::kDescription) == description);
+    EXPECT_EQ(LTestText(s.Page(0), ItemWindowIds::kCode), code);
+    EXPECT_TRUE(LTestLongText(s.Page(0), ItemWindowIds::kDescription) == description);
   }));
 }

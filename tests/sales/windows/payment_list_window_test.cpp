@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace L = LPaymentListIds;
+namespace PaymentListIds = LPaymentListIds;
 
 class PaymentListWindowTest : public LReceiptsWindowTest {
  protected:
@@ -31,9 +31,9 @@ class PaymentListWindowTest : public LReceiptsWindowTest {
     if (date) values.date = date;
     return Record(values);
   }
-  static std::vector<std::string> Column(LWindow* w, int column) { return LTestListColumn(w, L::kList, column); }
+  static std::vector<std::string> Column(LWindow* w, int column) { return LTestListColumn(w, PaymentListIds::kList, column); }
   static void SelectReceipt(LWindow* w, const std::string& key) {
-    LListViewSelectRow(w, L::kList, LListViewFindRow(w, L::kList, 1, key.c_str(), 0));
+    LListViewSelectRow(w, PaymentListIds::kList, LListViewFindRow(w, PaymentListIds::kList, 1, key.c_str(), 0));
   }
 };
 
@@ -48,27 +48,27 @@ TEST_F(PaymentListWindowTest, EachModeListsItsKindAndThePeriodTakesItsEndDay) {
     EXPECT_EQ(Column(w, 1), (std::vector<std::string>{old, today}));
     EXPECT_EQ(Column(w, 4), (std::vector<std::string>{"$10.00 ", "$20.00 "}));
     // This month, then a custom period ending today: the payment of today is listed.
-    LPullDownSelect(w, L::kPeriod, 6);
-    w->SendCommandNow(L::kCmdPeriod, 0);
+    LPullDownSelect(w, PaymentListIds::kPeriod, 6);
+    w->SendCommandNow(PaymentListIds::kCmdPeriod, 0);
     EXPECT_EQ(Column(w, 1), std::vector<std::string>{today});
-    LDatePickerSetTime(w, L::kStart, time(nullptr) - 45 * 86400);
-    w->SendCommandNow(L::kCmdStartDate, 0);
-    EXPECT_EQ(LPullDownGetSelection(w, L::kPeriod), 1);
+    LDatePickerSetTime(w, PaymentListIds::kStart, time(nullptr) - 45 * 86400);
+    w->SendCommandNow(PaymentListIds::kCmdStartDate, 0);
+    EXPECT_EQ(LPullDownGetSelection(w, PaymentListIds::kPeriod), 1);
     EXPECT_EQ(Column(w, 1), (std::vector<std::string>{old, today}));
     // A start after the end goes back to the end.
-    LDatePickerSetTime(w, L::kStart, time(nullptr) + 40 * 86400);
-    w->SendCommandNow(L::kCmdStartDate, 0);
+    LDatePickerSetTime(w, PaymentListIds::kStart, time(nullptr) + 40 * 86400);
+    w->SendCommandNow(PaymentListIds::kCmdStartDate, 0);
     LShortString start, end;
-    LFormatDate(LDatePickerGetTime(w, L::kStart), start);
-    LFormatDate(LDatePickerGetTime(w, L::kEnd), end);
+    LFormatDate(LDatePickerGetTime(w, PaymentListIds::kStart), start);
+    LFormatDate(LDatePickerGetTime(w, PaymentListIds::kEnd), end);
     EXPECT_EQ(std::string(start.c_str()), std::string(end.c_str()));
   });
   EXPECT_EQ(Text("Misc", "Options", "PaymentListFilterPeriod"), "1");
   During(
       [&](LPaymentListWindow* w) {
         EXPECT_EQ(w->m_platformWindow->Title(), "Refunds");
-        LPullDownSelect(w, L::kPeriod, 0);
-        w->SendCommandNow(L::kCmdPeriod, 0);
+        LPullDownSelect(w, PaymentListIds::kPeriod, 0);
+        w->SendCommandNow(PaymentListIds::kCmdPeriod, 0);
         EXPECT_EQ(Column(w, 1), std::vector<std::string>{refund});
       },
       true);
@@ -85,9 +85,9 @@ TEST_F(PaymentListWindowTest, DeleteReversesThePaymentAndReappliesTheCustomersOt
   const std::string reference = Text("Payments", paid.c_str(), "JournalTxnRef");
   During([&](LPaymentListWindow* w) {
     SelectReceipt(w, paid);
-    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdDelete));
+    EXPECT_TRUE(w->IsCommandEnabled(PaymentListIds::kCmdDelete));
     m_backend->ScriptAlertAnswer(0);  // "Delete"
-    w->SendCommandNow(L::kCmdDelete, 0);
+    w->SendCommandNow(PaymentListIds::kCmdDelete, 0);
     EXPECT_EQ(Column(w, 1), std::vector<std::string>{spare});
   });
   EXPECT_EQ(m_backend->ShownAlerts().back().title, "Delete Payments");
@@ -110,13 +110,13 @@ TEST_F(PaymentListWindowTest, FindSelectsAMatchAndTheSortIsKept) {
       EXPECT_TRUE(LHeadlessDriver::ClickControl(prompt, kLCmdOK));
       LHeadlessDriver::Settle();
     });
-    w->SendCommandNow(L::kCmdFind, 0);
+    w->SendCommandNow(PaymentListIds::kCmdFind, 0);
     EXPECT_EQ(w->SelectedReceipts(), std::vector<std::string>{b});
     m_backend->ScriptAlertAnswer(0);
-    w->SendCommandNow(L::kCmdFindNext, 0);
+    w->SendCommandNow(PaymentListIds::kCmdFindNext, 0);
     EXPECT_EQ(m_backend->ShownAlerts().back().title, "Search Complete");
     // Amounts sort as amounts: 100.00 after 9.00, and first once descending.
-    LListViewSortByColumn(w, L::kList, 4, false);
+    LListViewSortByColumn(w, PaymentListIds::kList, 4, false);
     EXPECT_EQ(Column(w, 1), (std::vector<std::string>{b, a}));
   });
   During([&](LPaymentListWindow* w) { EXPECT_EQ(Column(w, 1), (std::vector<std::string>{b, a})); });
@@ -132,8 +132,8 @@ TEST_F(PaymentListWindowTest, PaymentsRecordedByAnotherProcessAppearWithTheSelec
   During([&](LPaymentListWindow* w) {
     ASSERT_EQ(Column(w, 1).size(), 40u);
     SelectReceipt(w, keys[30]);
-    LListViewScrollTopTo(w, L::kList, 200);
-    const double top = LListViewScrollTop(w, L::kList);
+    LListViewScrollTopTo(w, PaymentListIds::kList, 200);
+    const double top = LListViewScrollTop(w, PaymentListIds::kList);
     ASSERT_GT(top, 0);
     // Sorted by receipt, the new payments come last.
     ASSERT_EQ(LTestRun({LTestHelperPath("customer_payer"), m_business, "Acme", "3", "2.00"}), 0);
@@ -142,7 +142,7 @@ TEST_F(PaymentListWindowTest, PaymentsRecordedByAnotherProcessAppearWithTheSelec
     m_backend->AdvanceMs(1);
     EXPECT_EQ(Column(w, 1).size(), 43u);
     EXPECT_EQ(w->SelectedReceipts(), std::vector<std::string>{keys[30]});
-    EXPECT_EQ(LListViewScrollTop(w, L::kList), top);
+    EXPECT_EQ(LListViewScrollTop(w, PaymentListIds::kList), top);
     // A payment taken away by another process leaves the list, the selection with it.
     ASSERT_TRUE(ReverseAndDeletePayment(m_profile, keys[30].c_str(), false).IsSaved());
     m_backend->AdvanceMs(LListRefresh::kIntervalMs);

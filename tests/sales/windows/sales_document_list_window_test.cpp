@@ -30,8 +30,7 @@
 
 namespace {
 
-namespace L = LSalesListIds;
-using W = LSalesDocumentListWindow;
+namespace SalesListIds = LSalesListIds;
 
 class SalesDocumentListWindowTest : public LSalesWindowTest {
  protected:
@@ -40,8 +39,8 @@ class SalesDocumentListWindowTest : public LSalesWindowTest {
     (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "SameAsBillingAddress");
     for (const char* kind : {"Order", "Quote", "Invoice"}) SetMisc(kind, "FirstTimeUse", "0");
   }
-  void During(LSalesDocumentKind kind, const std::function<void(W*)>& step) {
-    ScriptModal<W>(step);
+  void During(LSalesDocumentKind kind, const std::function<void(LSalesDocumentListWindow*)>& step) {
+    ScriptModal<LSalesDocumentListWindow>(step);
     if (kind == LSalesDocumentKind::kOrder)
       ShowSalesOrderList(nullptr, m_profile);
     else
@@ -54,14 +53,14 @@ class SalesDocumentListWindowTest : public LSalesWindowTest {
     EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
     return result.number.c_str();
   }
-  static std::vector<std::string> Column(LWindow* w, int column) { return LTestListColumn(w, L::kList, column); }
+  static std::vector<std::string> Column(LWindow* w, int column) { return LTestListColumn(w, SalesListIds::kList, column); }
   static void Pick(LWindow* w, int id, int command, int index) {
     LPullDownSelect(w, id, index);
     w->SendCommandNow(command, 0);
   }
   static void Select(LWindow* w, const std::string& number) {
-    LListViewSelectRow(w, L::kList, LListViewFindRow(w, L::kList, 1, number.c_str(), 0));
-    w->SendCommandNow(L::kCmdSelection, 0);
+    LListViewSelectRow(w, SalesListIds::kList, LListViewFindRow(w, SalesListIds::kList, 1, number.c_str(), 0));
+    w->SendCommandNow(SalesListIds::kCmdSelection, 0);
   }
   // The preview that follows a recorded document, closed at once.
   void ClosePreview() {
@@ -77,20 +76,20 @@ TEST_F(SalesDocumentListWindowTest, TheOrderListFiltersCountsAndDeletesAndKeepsI
   LSalesDocumentResult saved;
   ASSERT_TRUE(RecordSalesOrder(m_profile, draft, LAnswers(), saved).IsSaved());
   ASSERT_EQ(Status("Orders", acme.c_str()), 0);
-  During(LSalesDocumentKind::kOrder, [&](W* w) {
+  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Sales Orders");
     EXPECT_EQ(Column(w, 1), (std::vector<std::string>{acme, bolt}));
     EXPECT_EQ(Column(w, 5), (std::vector<std::string>{"Open", "Open"}));
     EXPECT_EQ(w->Footer(), "2 Orders. Total $67.65");
-    Pick(w, L::kType, L::kCmdType, 2);
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 3);
-    Pick(w, L::kFilter, L::kCmdFilter, LPullDownFindItem(w, L::kFilter, "Bolt"));
+    Pick(w, SalesListIds::kType, SalesListIds::kCmdType, 2);
+    EXPECT_EQ(LListViewGetRowCount(w, SalesListIds::kList), 3);
+    Pick(w, SalesListIds::kFilter, SalesListIds::kCmdFilter, LPullDownFindItem(w, SalesListIds::kFilter, "Bolt"));
     EXPECT_EQ(Column(w, 1), (std::vector<std::string>{bolt, saved.number.c_str()}));
     // Delete asks, then gives the open order's stock back.
     Select(w, bolt);
-    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdConvert));
+    EXPECT_TRUE(w->IsCommandEnabled(SalesListIds::kCmdConvert));
     m_backend->ScriptAlertAnswer(0);
-    w->SendCommandNow(L::kCmdDelete, 0);
+    w->SendCommandNow(SalesListIds::kCmdDelete, 0);
     EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "Are you sure you want to delete the selected order?");
     EXPECT_EQ(Column(w, 1), std::vector<std::string>{saved.number.c_str()});
   });
@@ -98,8 +97,8 @@ TEST_F(SalesDocumentListWindowTest, TheOrderListFiltersCountsAndDeletesAndKeepsI
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), 8);
   EXPECT_EQ(Field("Misc", "Options", "OrderListFilterCustomer"), "Bolt");
   EXPECT_EQ(Field("Misc", "Options", "OrderListFilterType"), "All");
-  During(LSalesDocumentKind::kOrder, [&](W* w) {
-    EXPECT_EQ(LPullDownGetSelection(w, L::kType), 2);
+  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentListWindow* w) {
+    EXPECT_EQ(LPullDownGetSelection(w, SalesListIds::kType), 2);
     EXPECT_EQ(Column(w, 1), std::vector<std::string>{saved.number.c_str()});
   });
 }
@@ -110,26 +109,26 @@ TEST_F(SalesDocumentListWindowTest, TheQuoteListsKeywordAndTheConversionsStates)
   const std::string acme = RecordedQuote("Acme", "2");
   const std::string bolt = RecordedQuote("Bolt", "1", "GADGET");
   ASSERT_TRUE(SetQuotesStatus(m_profile, bolt.c_str(), 1));
-  During(LSalesDocumentKind::kQuote, [&](W* w) {
+  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Quotes");
     EXPECT_EQ(Column(w, 4), (std::vector<std::string>{"Open", "Ordered"}));
-    LSetControlText(w, L::kFilter, "acme");
-    w->SendCommandNow(L::kCmdFilter, 0);
+    LSetControlText(w, SalesListIds::kFilter, "acme");
+    w->SendCommandNow(SalesListIds::kCmdFilter, 0);
     EXPECT_EQ(Column(w, 1), std::vector<std::string>{acme});
-    LSetControlText(w, L::kFilter, "GADGET");
-    w->SendCommandNow(L::kCmdFilter, 0);
+    LSetControlText(w, SalesListIds::kFilter, "GADGET");
+    w->SendCommandNow(SalesListIds::kCmdFilter, 0);
     EXPECT_EQ(Column(w, 1), std::vector<std::string>{bolt});
-    LSetControlText(w, L::kFilter, "gadget");
-    w->SendCommandNow(L::kCmdFilter, 0);
-    EXPECT_EQ(LListViewGetRowCount(w, L::kList), 0);
+    LSetControlText(w, SalesListIds::kFilter, "gadget");
+    w->SendCommandNow(SalesListIds::kCmdFilter, 0);
+    EXPECT_EQ(LListViewGetRowCount(w, SalesListIds::kList), 0);
     EXPECT_EQ(w->Footer(), "0 Quotes. Total $0.00");
-    LSetControlText(w, L::kFilter, "");
-    w->SendCommandNow(L::kCmdFilter, 0);
+    LSetControlText(w, SalesListIds::kFilter, "");
+    w->SendCommandNow(SalesListIds::kCmdFilter, 0);
     Select(w, bolt);
-    EXPECT_FALSE(w->IsCommandEnabled(L::kCmdConvert));
-    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdQuoteInvoice));
+    EXPECT_FALSE(w->IsCommandEnabled(SalesListIds::kCmdConvert));
+    EXPECT_TRUE(w->IsCommandEnabled(SalesListIds::kCmdQuoteInvoice));
     Select(w, acme);
-    EXPECT_TRUE(w->IsCommandEnabled(L::kCmdConvert));
+    EXPECT_TRUE(w->IsCommandEnabled(SalesListIds::kCmdConvert));
   });
 }
 
@@ -137,7 +136,7 @@ TEST_F(SalesDocumentListWindowTest, TheQuoteListsKeywordAndTheConversionsStates)
 // converts the same quote: the window's OK is refused and the books hold one order.
 TEST_F(SalesDocumentListWindowTest, AQuoteConvertedByAnotherProcessWhileItsOrderWindowIsOpenMakesOneOrder) {
   const std::string quote = RecordedQuote("Acme", "3");
-  During(LSalesDocumentKind::kQuote, [&](W* w) {
+  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
     Select(w, quote);
     ScriptModal<LSalesDocumentWindow>(
         [&](LSalesDocumentWindow* order) {
@@ -154,7 +153,7 @@ TEST_F(SalesDocumentListWindowTest, AQuoteConvertedByAnotherProcessWhileItsOrder
           m_backend->ScriptAlertAnswer(2);  // Discard
           LHeadlessDriver::ChooseCommand(order, kLCmdCancel);
         });
-    w->SendCommandNow(L::kCmdConvert, 0);
+    w->SendCommandNow(SalesListIds::kCmdConvert, 0);
     EXPECT_EQ(Column(w, 4), std::vector<std::string>{"Ordered"});
   });
   EXPECT_EQ(Count("Orders"), 1u);
@@ -169,24 +168,24 @@ TEST_F(SalesDocumentListWindowTest, AQuoteConvertedByAnotherProcessWhileItsOrder
 // books as the program keeps them.
 TEST_F(SalesDocumentListWindowTest, AQuoteBecomesAnOrderAndAnInvoiceAndTheJournalToolAgrees) {
   const std::string quote = RecordedQuote("Acme", "4");
-  During(LSalesDocumentKind::kQuote, [&](W* w) {
+  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentListWindow* w) {
     Select(w, quote);
     ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* order) {
       ClosePreview();
       LHeadlessDriver::ChooseCommand(order, kLCmdOK);
       EXPECT_FALSE(order->IsOpen()) << order->BubbleTipText();
     });
-    w->SendCommandNow(L::kCmdConvert, 0);
+    w->SendCommandNow(SalesListIds::kCmdConvert, 0);
   });
   ASSERT_EQ(Count("Orders"), 1u);
   EXPECT_EQ(Status("Quotes", quote.c_str()), 1);
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), 6);
 
   ScriptModal<LInvoiceWindow>([&](LInvoiceWindow* invoice) {
-    ScriptModal<W>([&](W* list) {
+    ScriptModal<LSalesDocumentListWindow>([&](LSalesDocumentListWindow* list) {
       EXPECT_EQ(list->m_platformWindow->Title(), "Sales Orders");
       Select(list, "10000");
-      list->SendCommandNow(L::kCmdDoubleClick, 0);
+      list->SendCommandNow(SalesListIds::kCmdDoubleClick, 0);
       EXPECT_FALSE(list->IsOpen());
     });
     LPullDownSelect(invoice, LInvoiceWindow::kCreateFrom, 3);  // "Order..."

@@ -28,7 +28,6 @@
 
 namespace {
 
-using W = LSalesDocumentWindow;
 
 class SalesDocumentWindowTest : public LSalesWindowTest {
  protected:
@@ -42,9 +41,9 @@ class SalesDocumentWindowTest : public LSalesWindowTest {
 
   // Opens the kind's window (no preview afterwards), runs step while it is up; Cancel then, with
   // "Discard" should the draft question come. The opening's answer.
-  bool During(LSalesDocumentKind kind, const std::function<void(W*)>& step, const char* number = "",
+  bool During(LSalesDocumentKind kind, const std::function<void(LSalesDocumentWindow*)>& step, const char* number = "",
               bool fromQuotes = false) {
-    ScriptModal<W>(step, [this](W* w) {
+    ScriptModal<LSalesDocumentWindow>(step, [this](LSalesDocumentWindow* w) {
       m_backend->ScriptAlertAnswer(2);
       LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
     });
@@ -52,14 +51,14 @@ class SalesDocumentWindowTest : public LSalesWindowTest {
                                               : OpenQuoteWindow(nullptr, m_profile, number, "", false, true);
   }
 
-  static void Customer(W* w, const char* name) {
-    LComboBoxSetText(w, W::kCustomer, name);
+  static void Customer(LSalesDocumentWindow* w, const char* name) {
+    LComboBoxSetText(w, LSalesDocumentWindow::kCustomer, name);
     LHeadlessDriver::ChooseCommand(w, w->Traits().cmdCustomerChosen);
   }
   static std::vector<LInvoiceLine> Lines() {
     return {SalesLine("2", "WIDGET", "Widget", "12.50"), SalesLine("1", "GADGET", "Gadget", "40.00", "Reduced")};
   }
-  static std::string Caption(W* w) { return LGetButtonText(w, kLCmdOK, std::array<char, 260>{}.data()); }
+  static std::string Caption(LSalesDocumentWindow* w) { return LGetButtonText(w, kLCmdOK, std::array<char, 260>{}.data()); }
 };
 
 TEST_F(SalesDocumentWindowTest, EachKindOpensWithItsTitleControlsAndRecordButton) {
@@ -71,17 +70,17 @@ TEST_F(SalesDocumentWindowTest, EachKindOpensWithItsTitleControlsAndRecordButton
   };
   for (const Case& c : {Case{LSalesDocumentKind::kOrder, "New Sales Order", true, 160},
                         Case{LSalesDocumentKind::kQuote, "New Quote", false, 161}}) {
-    During(c.kind, [&](W* w) {
+    During(c.kind, [&](LSalesDocumentWindow* w) {
       EXPECT_EQ(w->m_platformWindow->Title(), c.title);
       EXPECT_EQ(Caption(w), "Record");
-      for (int id : {W::kQuote, W::kTerms, W::kCustomerPO, W::kShipBy, W::kTracking})
+      for (int id : {LSalesDocumentWindow::kQuote, LSalesDocumentWindow::kTerms, LSalesDocumentWindow::kCustomerPO, LSalesDocumentWindow::kShipBy, LSalesDocumentWindow::kTracking})
         EXPECT_EQ(LFindControl(w->m_view, id) != nullptr, c.orderFields) << c.title << " " << id;
       EXPECT_FALSE(LIsControlEnabled(w, kLCmdOK));
       EXPECT_FALSE(LIsControlEnabled(w, c.convertButton));
       w->SetLines({SalesLine("1", "Discount", "Discount", "-1.00", "None")});
       // An order records a discount line alone but does not preview it; a quote the other way round.
       EXPECT_EQ(LIsControlEnabled(w, kLCmdOK), c.orderFields) << c.title;
-      EXPECT_EQ(LIsControlEnabled(w, W::kSaveAndPreview), !c.orderFields) << c.title;
+      EXPECT_EQ(LIsControlEnabled(w, LSalesDocumentWindow::kSaveAndPreview), !c.orderFields) << c.title;
       w->SetLines(Lines());
       EXPECT_TRUE(LIsControlEnabled(w, kLCmdOK));
       EXPECT_TRUE(LIsControlEnabled(w, c.convertButton));
@@ -97,10 +96,10 @@ TEST_F(SalesDocumentWindowTest, RecordingFromTheWindowStoresWhatTheOperationStor
     const bool order = kind == LSalesDocumentKind::kOrder;
     const char* table = order ? "Orders" : "Quotes";
     LSalesDocumentValues gathered;
-    ASSERT_TRUE(During(kind, [&](W* w) {
+    ASSERT_TRUE(During(kind, [&](LSalesDocumentWindow* w) {
       Customer(w, "Acme");
       w->SetLines(Lines());
-      LSetControlText(w, W::kNotes, "Deliver before noon");
+      LSetControlText(w, LSalesDocumentWindow::kNotes, "Deliver before noon");
       w->GatherValues(gathered);
       LHeadlessDriver::ChooseCommand(w, kLCmdOK);
       EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
@@ -127,7 +126,7 @@ TEST_F(SalesDocumentWindowTest, CancelWithLinesSavesADraftOrDiscardsIt) {
   for (LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
     const char* drafts = kind == LSalesDocumentKind::kOrder ? "OrdersDrafts" : "QuotesDrafts";
     for (int answer : {2, 0}) {
-      ScriptModal<W>([&](W* w) {
+      ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* w) {
         Customer(w, "Bolt");
         w->SetLines(Lines());
         m_backend->ScriptAlertAnswer(answer);
@@ -156,16 +155,16 @@ TEST_F(SalesDocumentWindowTest, DiscardDeletesOnlyTheDraftThisWindowSaved) {
       (void)(order ? OpenSalesOrderWindow(nullptr, m_profile, number, "", false, true)
                    : OpenQuoteWindow(nullptr, m_profile, number, "", false, true));
     };
-    auto previewThenDiscard = [&](W* w) {
+    auto previewThenDiscard = [&](LSalesDocumentWindow* w) {
       ScriptModal<LDocumentPreviewWindow>([](LDocumentPreviewWindow* p) { p->SendCommandNow(kLCmdCancel, 0); });
-      LHeadlessDriver::ChooseCommand(w, W::kSaveAndPreview);
+      LHeadlessDriver::ChooseCommand(w, LSalesDocumentWindow::kSaveAndPreview);
       EXPECT_EQ(Count(drafts), 1u) << drafts;
       m_backend->ScriptAlertAnswer(2);
       LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
       EXPECT_FALSE(w->IsOpen());
     };
     // A new document: its draft goes again.
-    ScriptModal<W>([&](W* w) {
+    ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* w) {
       Customer(w, "Acme");
       w->SetLines(Lines());
       previewThenDiscard(w);
@@ -173,7 +172,7 @@ TEST_F(SalesDocumentWindowTest, DiscardDeletesOnlyTheDraftThisWindowSaved) {
     open("");
     EXPECT_EQ(Count(drafts), 0u) << drafts;
     // A draft kept by Cancel's Save, opened again: Discard leaves it.
-    ScriptModal<W>([&](W* w) {
+    ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* w) {
       Customer(w, "Bolt");
       w->SetLines(Lines());
       m_backend->ScriptAlertAnswer(0);
@@ -182,7 +181,7 @@ TEST_F(SalesDocumentWindowTest, DiscardDeletesOnlyTheDraftThisWindowSaved) {
     open("");
     ASSERT_EQ(Count(drafts), 1u) << drafts;
     const std::string kept = Field(drafts, "DFT1", "Customer") != "<none>" ? "DFT1" : "DFT2";
-    ScriptModal<W>(previewThenDiscard);
+    ScriptModal<LSalesDocumentWindow>(previewThenDiscard);
     open(kept.c_str());
     EXPECT_EQ(Field(drafts, kept.c_str(), "Customer"), "Bolt") << drafts;
   }
@@ -194,19 +193,19 @@ TEST_F(SalesDocumentWindowTest, AnOrderFromQuotesTakesTheirLinesAndMarksThemOrde
   const std::string first = RecordedQuote("Acme", "2");
   const std::string second = RecordedQuote("Acme", "3", "GADGET");
   const std::string list = first + "," + second;
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     EXPECT_EQ(w->Editor()->GetLineCount(), 2);
     char quote[260] = {};
-    EXPECT_STREQ(LPullDownGetSelectedText(w, W::kQuote, quote), second.c_str());
+    EXPECT_STREQ(LPullDownGetSelectedText(w, LSalesDocumentWindow::kQuote, quote), second.c_str());
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
   }, list.c_str(), true));
   EXPECT_EQ(Status("Quotes", first.c_str()), 1);
   EXPECT_EQ(Status("Quotes", second.c_str()), 1);
-  During(LSalesDocumentKind::kOrder, [&](W* w) {
+  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     EXPECT_EQ(w->m_platformWindow->Title(), "Edit Order [10000]");
     char quote[260] = {};
-    EXPECT_STREQ(LPullDownGetSelectedText(w, W::kQuote, quote), second.c_str());
+    EXPECT_STREQ(LPullDownGetSelectedText(w, LSalesDocumentWindow::kQuote, quote), second.c_str());
   }, "10000");
 }
 
@@ -214,7 +213,7 @@ TEST_F(SalesDocumentWindowTest, AnOrderFromQuotesTakesTheirLinesAndMarksThemOrde
 // once. A cancelled schedule saves nothing.
 TEST_F(SalesDocumentWindowTest, SaveAsRecurringAsksTheScheduleAndRunsANewOrdersFirstOccurrence) {
   for (bool save : {false, true}) {
-    ScriptModal<W>([&](W* w) {
+    ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* w) {
       EXPECT_EQ(Caption(w), "Save as Recurring");
       Customer(w, "Acme");
       w->SetLines(Lines());
@@ -223,7 +222,7 @@ TEST_F(SalesDocumentWindowTest, SaveAsRecurringAsksTheScheduleAndRunsANewOrdersF
       });
       LHeadlessDriver::ChooseCommand(w, kLCmdOK);
       EXPECT_EQ(w->IsOpen(), !save);
-    }, [this](W* w) {
+    }, [this](LSalesDocumentWindow* w) {
       m_backend->ScriptAlertAnswer(2);
       LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
     });
@@ -252,7 +251,7 @@ TEST_F(SalesDocumentWindowTest, TheCustomersPreferredMethodSetsTheExitAction) {
     ASSERT_TRUE(customer.Load(m_profile.m_customers->Folder(), "Bolt"));
     customer.SetString("PreferredMethod", c.method);
     ASSERT_TRUE(customer.Commit());
-    During(c.kind, [&](W* w) {
+    During(c.kind, [&](LSalesDocumentWindow* w) {
       Customer(w, "Bolt");
       EXPECT_EQ(Caption(w), c.caption) << c.method;
     });
@@ -264,7 +263,7 @@ TEST_F(SalesDocumentWindowTest, TheCustomersPreferredMethodSetsTheExitAction) {
 // is refused and makes nothing.
 TEST_F(SalesDocumentWindowTest, ConvertToInvoiceRecordsTheOrderAndMakesOneInvoice) {
   bool invoiceShown = false;
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     Customer(w, "Acme");
     w->SetLines(Lines());
     ScriptModal<LInvoiceWindow>([&](LInvoiceWindow* invoice) {
@@ -305,9 +304,9 @@ TEST_F(SalesDocumentWindowTest, AnEditWritesOnlyItsOwnChangesAndRefusesAFieldAno
     LSalesDocumentResult saved;
     ASSERT_TRUE(RecordSalesOrder(m_profile, other, LAnswers(), saved).IsSaved());
   };
-  ScriptModal<W>([&](W* w) {
+  ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* w) {
     otherSave("Changed elsewhere");
-    LSetControlText(w, W::kCustomerPO, "PO-77");
+    LSetControlText(w, LSalesDocumentWindow::kCustomerPO, "PO-77");
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
   });
@@ -315,9 +314,9 @@ TEST_F(SalesDocumentWindowTest, AnEditWritesOnlyItsOwnChangesAndRefusesAFieldAno
   EXPECT_EQ(Field("Orders", number.c_str(), "CustomerPO"), "PO-77");
   EXPECT_EQ(Field("Orders", number.c_str(), "Notes"), "Changed elsewhere");
 
-  ScriptModal<W>([&](W* w) {
+  ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* w) {
     otherSave("Changed elsewhere again");
-    LSetControlText(w, W::kNotes, "Mine");
+    LSetControlText(w, LSalesDocumentWindow::kNotes, "Mine");
     m_backend->ScriptAlertAnswer(0);
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_TRUE(w->IsOpen());
@@ -339,7 +338,7 @@ namespace {
 // is recorded whole; a quote whose customer was renamed since converts with the name the quote
 // now holds.
 TEST_F(SalesDocumentWindowTest, AnItemDeletedMeanwhileIsMadeAgainAndARenamedCustomersQuoteConverts) {
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     Customer(w, "Acme");
     w->SetLines(Lines());
     LShortString items;
@@ -356,7 +355,7 @@ TEST_F(SalesDocumentWindowTest, AnItemDeletedMeanwhileIsMadeAgainAndARenamedCust
 
   const std::string quote = RecordedQuote("Bolt", "1");
   ASSERT_TRUE(RenameCustomer(nullptr, m_profile, "Bolt", "Bolt & Sons").IsSaved());
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     LSalesDocumentValues shown;
     w->GatherValues(shown);
     EXPECT_STREQ(shown.customer.c_str(), "Bolt & Sons");
@@ -375,14 +374,14 @@ namespace {
 // The quote list button picks an open quote in the quote list, which fills the new order.
 TEST_F(SalesDocumentWindowTest, TheQuoteListButtonFillsTheOrderFromThePickedQuote) {
   const std::string quote = RecordedQuote("Bolt", "2", "GADGET");
-  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](W* w) {
+  ASSERT_TRUE(During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     ScriptModal<LSalesDocumentListWindow>([&](LSalesDocumentListWindow* list) {
       EXPECT_EQ(list->m_platformWindow->Title(), "Quotes");
       LListViewSelectRow(list, LSalesListIds::kList, 0);
       list->SendCommandNow(LSalesListIds::kCmdDoubleClick, 0);
       EXPECT_FALSE(list->IsOpen());
     });
-    EXPECT_TRUE(LHeadlessDriver::ChooseCommand(w, W::kQuoteListButton));
+    EXPECT_TRUE(LHeadlessDriver::ChooseCommand(w, LSalesDocumentWindow::kQuoteListButton));
     EXPECT_EQ(w->Editor()->GetLineCount(), 1);
     LSalesDocumentValues shown;
     w->GatherValues(shown);
@@ -407,7 +406,7 @@ TEST_F(SalesDocumentWindowTest, TheEllipsisBesideCustomerTakesTheCustomerChosenI
   bolt.SetString("FullAddress", "9 Dock Road");
   bolt.SetString("Tax", "1");
   ASSERT_TRUE(bolt.Commit());
-  During(LSalesDocumentKind::kQuote, [&](W* w) {
+  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentWindow* w) {
     ScriptModal<LCustomerListWindow>([](LCustomerListWindow* list) {
       char text[260];
       for (int row = 0; row < LListViewGetRowCount(list, LCustomerListIds::kList); ++row)
@@ -416,7 +415,7 @@ TEST_F(SalesDocumentWindowTest, TheEllipsisBesideCustomerTakesTheCustomerChosenI
       LHeadlessDriver::ChooseCommand(list, LCustomerListIds::kCmdSelect);
       EXPECT_FALSE(list->IsOpen());
     });
-    LHeadlessDriver::ClickControl(w, W::kCustomerListButton);
+    LHeadlessDriver::ClickControl(w, LSalesDocumentWindow::kCustomerListButton);
     LHeadlessDriver::Settle();
     LSalesDocumentValues shown;
     w->GatherValues(shown);
@@ -433,17 +432,17 @@ namespace {
 // Save and Preview: an order is checked first (no customer: refused, nothing saved); a quote is
 // saved as it is and previewed, and the window stays open.
 TEST_F(SalesDocumentWindowTest, SaveAndPreviewChecksAnOrderFirstAndSavesAQuoteAsItIs) {
-  During(LSalesDocumentKind::kOrder, [&](W* w) {
+  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     w->SetLines(Lines());
-    LHeadlessDriver::ChooseCommand(w, W::kSaveAndPreview);
+    LHeadlessDriver::ChooseCommand(w, LSalesDocumentWindow::kSaveAndPreview);
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(w->BubbleTipText(), "Please enter the customer name.");
   });
   EXPECT_EQ(Count("OrdersDrafts") + Count("Orders"), 0u);
-  During(LSalesDocumentKind::kQuote, [&](W* w) {
+  During(LSalesDocumentKind::kQuote, [&](LSalesDocumentWindow* w) {
     w->SetLines(Lines());
     ScriptModal<LDocumentPreviewWindow>([](LDocumentPreviewWindow* p) { p->SendCommandNow(kLCmdCancel, 0); });
-    LHeadlessDriver::ChooseCommand(w, W::kSaveAndPreview);
+    LHeadlessDriver::ChooseCommand(w, LSalesDocumentWindow::kSaveAndPreview);
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(Count("QuotesDrafts"), 1u);
   });
@@ -472,7 +471,7 @@ TEST_F(SalesDocumentWindowTest, OldTaxRatesShowTheStoredTotals) {
     for (int answer : {0, 1}) {
       SCOPED_TRACE(std::string(table) + (answer == 0 ? " Use Old" : " Use New"));
       m_backend->ScriptAlertAnswer(answer);
-      ScriptModal<W>([&](W* w) {
+      ScriptModal<LSalesDocumentWindow>([&](LSalesDocumentWindow* w) {
         EXPECT_EQ(answer == 0, w->Totals().m_totalValue == shown) << w->Totals().m_totalValue.c_str();
         EXPECT_EQ(LIsControlEnabled(w, kLCmdOK), answer != 0);
       });
@@ -495,9 +494,9 @@ TEST_F(SalesDocumentWindowTest, TypingPastACustomersNameClearsItsDetailsOnce) {
   acme.SetString("FullAddress", "1 Long Road");
   acme.SetString("Tax", "1");
   ASSERT_TRUE(acme.Commit());
-  During(LSalesDocumentKind::kOrder, [&](W* w) {
+  During(LSalesDocumentKind::kOrder, [&](LSalesDocumentWindow* w) {
     auto type = [&](const char* text) {
-      LComboBoxSetText(w, W::kCustomer, text);
+      LComboBoxSetText(w, LSalesDocumentWindow::kCustomer, text);
       LHeadlessDriver::ChooseCommand(w, w->Traits().cmdCustomerTyped);
       LSalesDocumentValues shown;
       w->GatherValues(shown);
@@ -506,7 +505,7 @@ TEST_F(SalesDocumentWindowTest, TypingPastACustomersNameClearsItsDetailsOnce) {
     EXPECT_EQ(type("Acm"), std::make_pair(std::string(""), false));
     EXPECT_EQ(type("Acme"), std::make_pair(std::string("1 Long Road"), true));
     EXPECT_EQ(type("Acmex"), std::make_pair(std::string(""), false));
-    LSetControlText(w, W::kBillTo, "typed by hand");
+    LSetControlText(w, LSalesDocumentWindow::kBillTo, "typed by hand");
     EXPECT_EQ(type("Acmexy"), std::make_pair(std::string("typed by hand"), false));
   });
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-enum { kPull = 30, kCombo = 31, kComboChanged = 401, kComboDropDown = 402 };
+enum { kPull = 30, kChoiceControlsCombo = 31, kComboChanged = 401, kComboDropDown = 402 };
 
 class ChoiceControlsTest : public HeadlessTest {
  protected:
@@ -25,7 +25,7 @@ class ChoiceControlsTest : public HeadlessTest {
     HeadlessTest::SetUp();
     window.Open();
     LCreatePullDown(&window, kPull, {10, 10, 120, 24});
-    LCreateComboBox(&window, kCombo, 10, 40, 160);
+    LCreateComboBox(&window, kChoiceControlsCombo, 10, 40, 160);
     LHeadlessDriver::Settle();
     window.log.clear();
   }
@@ -88,7 +88,7 @@ TEST_F(ChoiceControlsTest, PullDownIndexesSkipSeparatorsAndFollowInsertsAndDelet
   EXPECT_EQ(Pull()->ButtonTitle(), "");
 
   // Each kind answers the other's count neutrally.
-  EXPECT_EQ(LPullDownGetCount(&window, kCombo), -1);
+  EXPECT_EQ(LPullDownGetCount(&window, kChoiceControlsCombo), -1);
   EXPECT_EQ(LComboBoxGetCount(&window, kPull), 0);
 }
 
@@ -117,47 +117,47 @@ TEST_F(ChoiceControlsTest, ChoosingOnTheScreenSendsTheControlId) {
 }
 
 TEST_F(ChoiceControlsTest, ComboBoxEntriesSeparatorsAndTypedTexts) {
-  LComboBoxAddItem(&window, kCombo, "A");
-  LComboBoxAddSeparator(&window, kCombo);
-  LComboBoxAddItem(&window, kCombo, "B");
-  EXPECT_EQ(LComboBoxAddItem(&window, kCombo, "A"), 0);  // not added twice
-  EXPECT_EQ(LComboBoxGetCount(&window, kCombo), 2);
+  LComboBoxAddItem(&window, kChoiceControlsCombo, "A");
+  LComboBoxAddSeparator(&window, kChoiceControlsCombo);
+  LComboBoxAddItem(&window, kChoiceControlsCombo, "B");
+  EXPECT_EQ(LComboBoxAddItem(&window, kChoiceControlsCombo, "A"), 0);  // not added twice
+  EXPECT_EQ(LComboBoxGetCount(&window, kChoiceControlsCombo), 2);
   char buffer[260];
-  EXPECT_STREQ(LComboBoxGetItemText(&window, kCombo, 1, buffer), "B");
-  LCocoaComboBoxManager* m = LFindComboBox(&window, kCombo)->Manager();
+  EXPECT_STREQ(LComboBoxGetItemText(&window, kChoiceControlsCombo, 1, buffer), "B");
+  LCocoaComboBoxManager* m = LFindComboBox(&window, kChoiceControlsCombo)->Manager();
   m->GetItemText(buffer, 1, false);
   EXPECT_STREQ(buffer, kLComboBoxSeparator);
-  LComboBoxSelect(&window, kCombo, 1);
+  LComboBoxSelect(&window, kChoiceControlsCombo, 1);
   EXPECT_EQ(m->GetSelectedItem(), 1);
-  EXPECT_STREQ(LComboBoxGetText(&window, kCombo, buffer), "B");
-  EXPECT_EQ(LComboBoxAddItemEx(&window, kCombo, "C", 1, 1, 0), -1);  // images need an extended box
-  EXPECT_EQ(LComboBoxInsertItem(&window, kCombo, -1, "D"), -1);
-  EXPECT_EQ(LComboBoxInsertItem(&window, kCombo, 3, "D"), 3);
+  EXPECT_STREQ(LComboBoxGetText(&window, kChoiceControlsCombo, buffer), "B");
+  EXPECT_EQ(LComboBoxAddItemEx(&window, kChoiceControlsCombo, "C", 1, 1, 0), -1);  // images need an extended box
+  EXPECT_EQ(LComboBoxInsertItem(&window, kChoiceControlsCombo, -1, "D"), -1);
+  EXPECT_EQ(LComboBoxInsertItem(&window, kChoiceControlsCombo, 3, "D"), 3);
 
   // The user's choice and typing: commands, and the typed text joins the list once.
-  LComboBoxSetChangeCommand(&window, kCombo, kComboChanged);
-  LComboBoxSetDropDownCommand(&window, kCombo, kComboDropDown);
-  auto* screen = static_cast<LHeadlessChoicePeer*>(LFindComboBox(&window, kCombo)->ChoicePeer());
+  LComboBoxSetChangeCommand(&window, kChoiceControlsCombo, kComboChanged);
+  LComboBoxSetDropDownCommand(&window, kChoiceControlsCombo, kComboDropDown);
+  auto* screen = static_cast<LHeadlessChoicePeer*>(LFindComboBox(&window, kChoiceControlsCombo)->ChoicePeer());
   ASSERT_NE(screen, nullptr);
   screen->Choose(0);
   EXPECT_EQ(Commands(), "cmd:" + std::to_string(kComboDropDown) + " cmd:" + std::to_string(kComboChanged));
   EXPECT_EQ(screen->Text(), "A");
   screen->Type("smtp.example.org");
-  LFindComboBox(&window, kCombo)->EndEditing();
-  LFindComboBox(&window, kCombo)->EndEditing();
-  EXPECT_EQ(LComboBoxFindItem(&window, kCombo, "smtp.example.org"), 3);
-  EXPECT_EQ(LComboBoxGetCount(&window, kCombo), 4);
+  LFindComboBox(&window, kChoiceControlsCombo)->EndEditing();
+  LFindComboBox(&window, kChoiceControlsCombo)->EndEditing();
+  EXPECT_EQ(LComboBoxFindItem(&window, kChoiceControlsCombo, "smtp.example.org"), 3);
+  EXPECT_EQ(LComboBoxGetCount(&window, kChoiceControlsCombo), 4);
 
   window.log.clear();
-  LComboBoxSetText(&window, kCombo, "smtp.example.org");  // the present text: nothing happens
+  LComboBoxSetText(&window, kChoiceControlsCombo, "smtp.example.org");  // the present text: nothing happens
   EXPECT_EQ(window.Log(), "");
-  LComboBoxDeleteAll(&window, kCombo);
-  LComboBoxAddItem(&window, kCombo, "Z");
-  EXPECT_EQ(LComboBoxGetCount(&window, kCombo), 1);
+  LComboBoxDeleteAll(&window, kChoiceControlsCombo);
+  LComboBoxAddItem(&window, kChoiceControlsCombo, "Z");
+  EXPECT_EQ(LComboBoxGetCount(&window, kChoiceControlsCombo), 1);
 }
 
 TEST_F(ChoiceControlsTest, ANumberOnlyComboBoxRefusesLettersButTakesDeletions) {
-  LCocoaComboBoxImpl* combo = LFindComboBox(&window, kCombo);
+  LCocoaComboBoxImpl* combo = LFindComboBox(&window, kChoiceControlsCombo);
   combo->SetIsNumeric(true);
   EXPECT_TRUE(combo->ProposeText("1234"));
   EXPECT_FALSE(combo->ProposeText("1234a"));

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum { kTitle = 10, kGo = 11, kBar = 12, kLink = 13 };
+enum { kControlFontsTitle = 10, kControlFontsGo = 11, kBar = 12, kControlFontsLink = 13 };
 
 class ControlFontsTest : public HeadlessTest, public ::testing::WithParamInterface<double> {
  protected:
@@ -23,8 +23,8 @@ class ControlFontsTest : public HeadlessTest, public ::testing::WithParamInterfa
     HeadlessTest::SetUp();
     Backend()->SetScreens({{{0, 0, 1440, 900}, {0, 0, 1440, 900}, GetParam()}});
     window.Open();
-    LCreateStaticText(&window, kTitle, "Balance due", {0, 0, 400, 40});
-    LCreateButton(&window, kGo, "Go", {0, 50, 100, 40});
+    LCreateStaticText(&window, kControlFontsTitle, "Balance due", {0, 0, 400, 40});
+    LCreateButton(&window, kControlFontsGo, "Go", {0, 50, 100, 40});
     LCreateProgressBar(&window, kBar, {0, 100, 200, 20});
   }
   void TearDown() override {
@@ -42,8 +42,8 @@ TEST_P(ControlFontsTest, AFontWithUnderlineAndStrikeOutReachesTheControlInPoints
   LGuiFont font(26, 700, 0, true, true, "Liberation Serif", true);
   ASSERT_TRUE(font.HasFont());
   EXPECT_FALSE(font.m_systemFont);
-  LSetControlFont(&window, kTitle, font);
-  const LHeadlessViewPeer::ShownFont& shown = PeerOf(kTitle)->Font();
+  LSetControlFont(&window, kControlFontsTitle, font);
+  const LHeadlessViewPeer::ShownFont& shown = PeerOf(kControlFontsTitle)->Font();
   EXPECT_EQ(shown.family, "Liberation Serif");
   EXPECT_DOUBLE_EQ(shown.points, 26);
   EXPECT_TRUE(shown.bold);  // weight 700
@@ -54,8 +54,8 @@ TEST_P(ControlFontsTest, AFontWithUnderlineAndStrikeOutReachesTheControlInPoints
   // A view that shows no text, an unknown ID and a font without a face change nothing.
   LSetControlFont(&window, kBar, font);
   LSetControlFont(&window, 999, font);
-  LSetControlFont(&window, kGo, LGuiFont());
-  EXPECT_DOUBLE_EQ(PeerOf(kGo)->Font().points, 0);
+  LSetControlFont(&window, kControlFontsGo, LGuiFont());
+  EXPECT_DOUBLE_EQ(PeerOf(kControlFontsGo)->Font().points, 0);
 }
 
 TEST_P(ControlFontsTest, WindowFontsComeFromTheSystemFontOrTheView) {
@@ -69,8 +69,8 @@ TEST_P(ControlFontsTest, WindowFontsComeFromTheSystemFontOrTheView) {
 
   LGuiFont base(16, 0, 0, false, true, "Liberation Sans", false);
   EXPECT_TRUE(base.m_underline);
-  LSetControlFont(&window, kTitle, base);
-  LCocoaView* title = LFindControl(window.m_view, kTitle);
+  LSetControlFont(&window, kControlFontsTitle, base);
+  LCocoaView* title = LFindControl(window.m_view, kControlFontsTitle);
   struct Case {
     int bold, italic, underline, strike;
     bool wantBold, wantItalic, wantUnderline, wantStrike;
@@ -90,7 +90,7 @@ TEST_P(ControlFontsTest, WindowFontsComeFromTheSystemFontOrTheView) {
   }
   // A view with no font of its own starts from the label font at 13 points.
   LGuiFont fromButton;
-  LGuiFontInitFromView(&fromButton, LFindControl(window.m_view, kGo), "Liberation Mono", 0, 0, 0, 1.0, 0);
+  LGuiFontInitFromView(&fromButton, LFindControl(window.m_view, kControlFontsGo), "Liberation Mono", 0, 0, 0, 1.0, 0);
   EXPECT_FLOAT_EQ(fromButton.GetPointSize(), 13);
   EXPECT_EQ(fromButton.GetFamily(), "Liberation Mono");
 }
@@ -98,18 +98,18 @@ TEST_P(ControlFontsTest, WindowFontsComeFromTheSystemFontOrTheView) {
 TEST_P(ControlFontsTest, TextsMeasureInTheControlsOwnFont) {
   // The headless measure: 7 points a character at 13 points, scaled by the size.
   int s = static_cast<int>(Scale());
-  EXPECT_EQ(LMeasureControlText(&window, kGo, "abcd"), 28 * s);
+  EXPECT_EQ(LMeasureControlText(&window, kControlFontsGo, "abcd"), 28 * s);
   EXPECT_EQ(LMeasureControlText(&window, 0, "abcd"), 28 * s);  // an ID below 1: the label font
   EXPECT_EQ(LMeasureControlText(&window, kBar, "abcd"), 0);
   EXPECT_EQ(LMeasureControlText(&window, 999, "abcd"), 0);
 
   LGuiFont big(26, 0, 0, false, false, nullptr, false);
-  LSetControlFont(&window, kGo, big);
-  EXPECT_EQ(LMeasureControlText(&window, kGo, "abcd"), 56 * s);
-  EXPECT_EQ(LGetControlTextWidth(&window, kGo), 28 * s);  // "Go"
+  LSetControlFont(&window, kControlFontsGo, big);
+  EXPECT_EQ(LMeasureControlText(&window, kControlFontsGo, "abcd"), 56 * s);
+  EXPECT_EQ(LGetControlTextWidth(&window, kControlFontsGo), 28 * s);  // "Go"
 
   int ascender = -1, descender = -1;
-  LGetControlFontMetrics(&window, kGo, &ascender, &descender);
+  LGetControlFontMetrics(&window, kControlFontsGo, &ascender, &descender);
   EXPECT_EQ(ascender, static_cast<int>(std::ceil(0.8 * 26 * Scale())));
   EXPECT_EQ(descender, static_cast<int>(std::ceil(0.2 * 26 * Scale())));
   LGetControlFontMetrics(&window, kBar, &ascender, &descender);
@@ -117,33 +117,33 @@ TEST_P(ControlFontsTest, TextsMeasureInTheControlsOwnFont) {
   EXPECT_EQ(descender, 0);
 
   // One line at 13 points is 13 + 2 x 4 = 21 points high; at 26 points 26 + 2 x 8 = 42.
-  EXPECT_EQ(LGetStaticTextHeight(&window, kTitle, static_cast<int>(400 * Scale())), 21 * s);
-  LSetControlFont(&window, kTitle, big);
-  EXPECT_EQ(LGetStaticTextHeight(&window, kTitle, static_cast<int>(400 * Scale())), 42 * s);
+  EXPECT_EQ(LGetStaticTextHeight(&window, kControlFontsTitle, static_cast<int>(400 * Scale())), 21 * s);
+  LSetControlFont(&window, kControlFontsTitle, big);
+  EXPECT_EQ(LGetStaticTextHeight(&window, kControlFontsTitle, static_cast<int>(400 * Scale())), 42 * s);
   // Wrapped at 80 points, "Balance due" in 26 points (14 points a character) takes two lines.
-  EXPECT_EQ(LGetStaticTextHeight(&window, kTitle, static_cast<int>(80 * Scale())), (2 * 26 + 3 * 8) * s);
-  EXPECT_EQ(LGetControlTextHeight(&window, kTitle, static_cast<int>(80 * Scale())), (2 * 26 + 3 * 8) * s);
-  EXPECT_EQ(LGetStaticTextHeight(&window, kGo, 400), 0);  // a button is no static text
+  EXPECT_EQ(LGetStaticTextHeight(&window, kControlFontsTitle, static_cast<int>(80 * Scale())), (2 * 26 + 3 * 8) * s);
+  EXPECT_EQ(LGetControlTextHeight(&window, kControlFontsTitle, static_cast<int>(80 * Scale())), (2 * 26 + 3 * 8) * s);
+  EXPECT_EQ(LGetStaticTextHeight(&window, kControlFontsGo, 400), 0);  // a button is no static text
   EXPECT_EQ(LGetStaticTextHeight(&window, 0, 400), 0);
 }
 
 TEST_P(ControlFontsTest, StaticTextColoursUseTheHighByteAndAnAlphaAboveZero) {
-  LStaticTextSetColor(&window, kTitle, {0xFF00, 0x80FF, 0x00FF});
-  LHeadlessViewPeer* peer = PeerOf(kTitle);
+  LStaticTextSetColor(&window, kControlFontsTitle, {0xFF00, 0x80FF, 0x00FF});
+  LHeadlessViewPeer* peer = PeerOf(kControlFontsTitle);
   ASSERT_TRUE(peer->HasTextColor());
   EXPECT_FLOAT_EQ(static_cast<float>(peer->TextColor()[0]), 1.0f);
   EXPECT_FLOAT_EQ(static_cast<float>(peer->TextColor()[1]), 128 / 255.0f);
   EXPECT_FLOAT_EQ(static_cast<float>(peer->TextColor()[2]), 0.0f);
 
-  LStaticTextSetBackground(&window, kTitle, {{0xFFFF, 0xFFFF, 0}, 1});
+  LStaticTextSetBackground(&window, kControlFontsTitle, {{0xFFFF, 0xFFFF, 0}, 1});
   EXPECT_TRUE(peer->HasBackground());
   EXPECT_DOUBLE_EQ(peer->Background()[2], 0);
-  LStaticTextSetBackground(&window, kTitle, {{0, 0, 0}, 0});
+  LStaticTextSetBackground(&window, kControlFontsTitle, {{0, 0, 0}, 0});
   EXPECT_FALSE(peer->HasBackground());
 
   // Only static texts take colours.
-  LStaticTextSetColor(&window, kGo, {0xFF00, 0, 0});
-  EXPECT_FALSE(PeerOf(kGo)->HasTextColor());
+  LStaticTextSetColor(&window, kControlFontsGo, {0xFF00, 0, 0});
+  EXPECT_FALSE(PeerOf(kControlFontsGo)->HasTextColor());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ControlFontsTest, ::testing::Values(1.0, 2.0));

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum { kName = 10, kAgree = 11, kRadioA = 12, kRadioB = 13, kLabel = 14, kGo = 15 };
+enum { kName = 10, kAgree = 11, kRadioA = 12, kRadioB = 13, kLabel = 14, kControlsGo = 15 };
 
 class ControlsTest : public HeadlessTest {
  protected:
@@ -26,7 +26,7 @@ class ControlsTest : public HeadlessTest {
     LCreateRadioButton(&window, kRadioA, "A", {10, 70, 100, 20});
     LCreateRadioButton(&window, kRadioB, "B", {120, 70, 100, 20});
     LCreateStaticText(&window, kLabel, "Label", {10, 100, 200, 20});
-    LCreateButton(&window, kGo, "Go", {10, 130, 80, 24});
+    LCreateButton(&window, kControlsGo, "Go", {10, 130, 80, 24});
     LHeadlessDriver::Settle();
     window.log.clear();
   }
@@ -50,8 +50,8 @@ TEST_F(ControlsTest, CreatedControlsShowTheirModelOnThePeer) {
   EXPECT_EQ(LFindControl(window.m_view, 999), nullptr);
   EXPECT_EQ(LFindControl(nullptr, kName), nullptr);
 
-  LSetControlRect(&window, kGo, {20, 30, 90, 26});
-  EXPECT_EQ(PeerOf(kGo)->ShownFrame(), (LPointRect{20, 30, 90, 26}));
+  LSetControlRect(&window, kControlsGo, {20, 30, 90, 26});
+  EXPECT_EQ(PeerOf(kControlsGo)->ShownFrame(), (LPointRect{20, 30, 90, 26}));
 }
 
 TEST_F(ControlsTest, TextsAndNumbersReadBackAndCutAtCharacterBoundaries) {
@@ -106,7 +106,7 @@ TEST_F(ControlsTest, ClicksToggleCheckBoxesSwitchRadioGroupsAndPostTheirIds) {
   EXPECT_FALSE(LRadioButtonGetState(&window, kRadioA));
   EXPECT_TRUE(LRadioButtonGetState(&window, kRadioB));
   EXPECT_EQ(PeerOf(kRadioA)->State(), 0);
-  ASSERT_TRUE(PeerOf(kGo)->Click());
+  ASSERT_TRUE(PeerOf(kControlsGo)->Click());
   LHeadlessDriver::Settle();
   EXPECT_EQ(window.Log(), "cmd:11 update update cmd:11 update update cmd:13 update update cmd:15 update update");
   // Texts take no clicks; the driver's click by ID reaches the same path.
@@ -128,18 +128,18 @@ TEST_F(ControlsTest, DisabledAndHiddenControlsTakeNoInput) {
   window.m_platformWindow->SetEnabled(false);
   LEnableControl(&window, kAgree, true);
   EXPECT_FALSE(LIsControlEnabled(&window, kAgree));
-  LEnableControl(&window, kGo, false);
-  EXPECT_FALSE(LIsControlEnabled(&window, kGo));
+  LEnableControl(&window, kControlsGo, false);
+  EXPECT_FALSE(LIsControlEnabled(&window, kControlsGo));
   window.m_platformWindow->SetEnabled(true);
   LEnableControl(&window, kAgree, true);
   EXPECT_TRUE(LIsControlEnabled(&window, kAgree));
 
-  LShowControl(&window, kGo, false);
-  EXPECT_TRUE(PeerOf(kGo)->Hidden());
-  LEnableControl(&window, kGo, true);
-  EXPECT_FALSE(PeerOf(kGo)->Click());
-  LShowControl(&window, kGo, true);
-  EXPECT_TRUE(PeerOf(kGo)->Click());
+  LShowControl(&window, kControlsGo, false);
+  EXPECT_TRUE(PeerOf(kControlsGo)->Hidden());
+  LEnableControl(&window, kControlsGo, true);
+  EXPECT_FALSE(PeerOf(kControlsGo)->Click());
+  LShowControl(&window, kControlsGo, true);
+  EXPECT_TRUE(PeerOf(kControlsGo)->Click());
 }
 
 // A dialog whose OK is refused until its box is checked.

@@ -24,7 +24,7 @@
 
 namespace {
 
-enum { kNotes = 40, kInput = 41, kLink = 42, kButton = 43, kLimitCmd = 501, kChangedCmd = 502 };
+enum { kNotes = 40, kInput = 41, kEditControlsLink = 42, kButton = 43, kLimitCmd = 501, kChangedCmd = 502 };
 
 class EditControlsTest : public HeadlessTest {
  protected:
@@ -294,20 +294,20 @@ bool RecordOpen(const char* url) {
 }
 
 TEST_F(EditControlsTest, ALinkSendsItsIdWithoutAnAddressAndOpensItsAddressOtherwise) {
-  LCocoaHyperLinkImpl* link = LCreateHyperlink(&window, kLink, "Visit our site", "", {20, 150, 200, 20});
+  LCocoaHyperLinkImpl* link = LCreateHyperlink(&window, kEditControlsLink, "Visit our site", "", {20, 150, 200, 20});
   ASSERT_NE(link, nullptr);
   LURLOpener installed = LGetURLOpener();
   EXPECT_NE(installed, nullptr);  // the window layer's checked opener
   LSetURLOpener(RecordOpen);
   g_opened.clear();
-  EXPECT_TRUE(LHeadlessDriver::ClickControl(&window, kLink));
+  EXPECT_TRUE(LHeadlessDriver::ClickControl(&window, kEditControlsLink));
   EXPECT_EQ(Commands(), "cmd:42");  // at once, not posted
-  LHyperLinkSetURL(&window, kLink, "https://example.com/help?topic=invoices");
+  LHyperLinkSetURL(&window, kEditControlsLink, "https://example.com/help?topic=invoices");
   EXPECT_TRUE(PeerOf(link)->Click());
   EXPECT_EQ(Commands(), "");
   ASSERT_EQ(g_opened.size(), 1u);
   EXPECT_EQ(g_opened[0], "https://example.com/help?topic=invoices");
-  LHyperLinkClearURL(&window, kLink);
+  LHyperLinkClearURL(&window, kEditControlsLink);
   EXPECT_FALSE(link->HasURL());
   PeerOf(link)->Click();
   EXPECT_EQ(Commands(), "cmd:42");
@@ -325,7 +325,7 @@ TEST_F(EditControlsTest, ALinkSendsItsIdWithoutAnAddressAndOpensItsAddressOtherw
   EXPECT_TRUE(PeerOf(link)->Underline());
   link->SetUnderLine(false);
   EXPECT_TRUE(PeerOf(link)->Underline());
-  LSetControlText(&window, kLink, "Visit us");
+  LSetControlText(&window, kEditControlsLink, "Visit us");
   EXPECT_FALSE(PeerOf(link)->Underline());
   EXPECT_EQ(PeerOf(link)->Text(), "Visit us");
   link->SetUnderLine(true);
@@ -363,10 +363,10 @@ TEST_F(EditControlsTest, LinkCreatorsPlaceAndAlignTheirLinks) {
 TEST_F(EditControlsTest, ALinkOpensItsAddressThroughTheDesktopOpenerWithoutAShell) {
   LTestUrlOpener opener("link-opener");
   const char* hostile = "https://example.com/?q=$(touch pwned);`id`";
-  LCreateHyperlink(&window, kLink, "Hostile", hostile, {20, 150, 200, 20});
-  LCreateHyperlink(&window, kLink + 1, "Script", "javascript:alert(1)", {20, 180, 200, 20});
-  EXPECT_TRUE(LHeadlessDriver::ClickControl(&window, kLink + 1));  // refused by the opener's checks
-  EXPECT_TRUE(LHeadlessDriver::ClickControl(&window, kLink));
+  LCreateHyperlink(&window, kEditControlsLink, "Hostile", hostile, {20, 150, 200, 20});
+  LCreateHyperlink(&window, kEditControlsLink + 1, "Script", "javascript:alert(1)", {20, 180, 200, 20});
+  EXPECT_TRUE(LHeadlessDriver::ClickControl(&window, kEditControlsLink + 1));  // refused by the opener's checks
+  EXPECT_TRUE(LHeadlessDriver::ClickControl(&window, kEditControlsLink));
   EXPECT_EQ(opener.Recorded(), std::string("1\n") + hostile + "\n");
   struct stat st;
   EXPECT_NE(stat((opener.Folder() + "/pwned").c_str(), &st), 0);

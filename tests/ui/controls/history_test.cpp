@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr int kCombo = 104, kPullDown = 103;
+constexpr int kHistoryCombo = 104, kPullDown = 103;
 const char kSection[] = "FindStringHistory";
 
 class HistoryTest : public HeadlessWindowTest {
  protected:
   void SetUp() override {
     HeadlessWindowTest::SetUp();
-    LCreateComboBox(&window, kCombo, 10, 10, 200);
+    LCreateComboBox(&window, kHistoryCombo, 10, 10, 200);
     LCreatePullDown(&window, kPullDown, {10, 40, 200, 21});
   }
   void Store(const std::vector<std::string>& entries) {
@@ -30,8 +30,8 @@ class HistoryTest : public HeadlessWindowTest {
       ASSERT_TRUE(LSetCurrentUserSetting(kSection, ("Item " + std::to_string(i + 1)).c_str(), entries[i].c_str()));
   }
   void SaveFromCombo(const char* text) {
-    LComboBoxSetText(&window, kCombo, text);
-    EXPECT_TRUE(LComboBoxSaveHistory(&window, kCombo, kSection));
+    LComboBoxSetText(&window, kHistoryCombo, text);
+    EXPECT_TRUE(LComboBoxSaveHistory(&window, kHistoryCombo, kSection));
   }
 };
 
@@ -78,11 +78,11 @@ TEST_F(HistoryTest, AnEmptyTextIsNotRemembered) {
 TEST_F(HistoryTest, LoadingFillsTheControlsAndDamagedCountsReadAsWhatTheyCanBe) {
   Store({"Smith", "Jones"});
   LSetCurrentUserSetting(kSection, "Item 0", "Jones");
-  LComboBoxAddItem(&window, kCombo, "stale");
-  LComboBoxLoadHistory(&window, kCombo, kSection);
-  EXPECT_EQ(LComboBoxGetCount(&window, kCombo), 2);
+  LComboBoxAddItem(&window, kHistoryCombo, "stale");
+  LComboBoxLoadHistory(&window, kHistoryCombo, kSection);
+  EXPECT_EQ(LComboBoxGetCount(&window, kHistoryCombo), 2);
   char text[260];
-  EXPECT_STREQ(LComboBoxGetText(&window, kCombo, text), "Jones");
+  EXPECT_STREQ(LComboBoxGetText(&window, kHistoryCombo, text), "Jones");
   LPullDownLoadHistory(&window, kPullDown, kSection);
   EXPECT_EQ(LPullDownGetCount(&window, kPullDown), 2);
   EXPECT_EQ(LPullDownGetSelection(&window, kPullDown), 0);

@@ -24,7 +24,7 @@
 
 namespace {
 
-enum { kGrid = 50, kOther = 51, kSelected = 701, kClicked = 702 };
+enum { kGrid = 50, kItemGridOther = 51, kSelected = 701, kClicked = 702 };
 
 class ItemGridTest : public HeadlessTest {
  protected:
@@ -100,8 +100,8 @@ TEST_F(ItemGridTest, SelectionByCodeSendsTheSelectionCommandAndReadsBack) {
   EXPECT_EQ(Selected(), "");
   EXPECT_EQ(window.TakeCommands(), "cmd:701");
   // Unknown IDs and other controls: nothing, -1 and empty texts.
-  LCreateButton(&window, kOther, "Go", {10, 350, 80, 24});
-  for (int id : {int(kOther), 999}) {
+  LCreateButton(&window, kItemGridOther, "Go", {10, 350, 80, 24});
+  for (int id : {int(kItemGridOther), 999}) {
     EXPECT_EQ(LFindItemGrid(&window, id), nullptr);
     EXPECT_EQ(LItemGridAddItem(&window, id, "X", -1, 0, -1), -1);
     EXPECT_EQ(LItemGridGetSelection(&window, id), -1);

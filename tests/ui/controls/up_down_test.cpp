@@ -19,7 +19,7 @@
 
 namespace {
 
-enum { kCount = 60, kOther = 70, kUsed = 9100 };
+enum { kCount = 60, kUpDownOther = 70, kUsed = 9100 };
 
 class UpDownTest : public HeadlessTest {
  protected:
@@ -28,7 +28,7 @@ class UpDownTest : public HeadlessTest {
     window.OpenAsKeyWindow();
     LEditFlags flags;
     LCreateUpDownInput(&window, kCount, flags, 20, 30, 80);
-    LCreateTextInput(&window, kOther, "", {20, 80, 100, 21});
+    LCreateTextInput(&window, kUpDownOther, "", {20, 80, 100, 21});
     input = LFindUpDown(&window, kCount);
     ASSERT_NE(input, nullptr);
     LUpDownSetRange(&window, kCount, 1, 10, 1);
@@ -112,7 +112,7 @@ TEST_F(UpDownTest, TheStepperAndTheArrowKeysStepTheValueAndReachTheWindowAsTheIn
   EXPECT_NE(window.Log().find("cmd:61"), std::string::npos) << window.Log();
   // A click on the stepper's upper half focuses the field and steps; at the maximum it stays.
   LCocoaWindow* platform = window.m_platformWindow;
-  platform->MakeFirstResponder(LFindControl(window.m_view, kOther));
+  platform->MakeFirstResponder(LFindControl(window.m_view, kUpDownOther));
   const LPointRect& f = input->Frame();
   const LPointRect& s = input->Stepper()->Frame();
   double x = f.x + s.x + s.width / 2, upper = f.y + s.y + 3, lower = f.y + s.y + s.height - 3;
@@ -201,10 +201,10 @@ TEST_F(UpDownTest, AnUpDownNumberBindsItsRangeAndDecimalsAndSendsItsCommand) {
   EXPECT_EQ(number.GetValue(), 12.5);  // clamped to the maximum
   // Unknown IDs and other kinds of control give neutral values.
   EXPECT_EQ(LUpDownGetValue(&window, 999), 0);
-  EXPECT_EQ(LUpDownGetRawValue(&window, kOther), 0);
-  LUpDownSetValue(&window, kOther, 5);
+  EXPECT_EQ(LUpDownGetRawValue(&window, kUpDownOther), 0);
+  LUpDownSetValue(&window, kUpDownOther, 5);
   LUpDownNumber other;
-  other.Attach(&window, kOther);
+  other.Attach(&window, kUpDownOther);
   EXPECT_EQ(other.GetValue(), 0.002);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum : int { kTree = 10, kBack = 11, kTitle = 12, kPageA = 13, kPageB = 14, kWide = 20, kNarrow = 21 };
+enum : int { kTree = 10, kBack = 11, kLayoutElementsTitle = 12, kPageA = 13, kPageB = 14, kWide = 20, kNarrow = 21 };
 
 LGUILayoutControlElement* Control(int id, int width, int height, int hStretch = 0) {
   return new LGUILayoutControlElement(id, width, height, hStretch, 0);
@@ -24,7 +24,7 @@ class LayoutElementsTest : public HeadlessTest {
     window.Open();
     window.m_charWidthPixels = 7;
     window.m_charHeightPixels = 16;
-    for (int id : {kTree, kBack, kTitle, kPageA, kPageB, kWide, kNarrow}) {
+    for (int id : {kTree, kBack, kLayoutElementsTitle, kPageA, kPageB, kWide, kNarrow}) {
       LCreateLayoutStaticText(&window, id, "text");
     }
   }
@@ -98,7 +98,7 @@ class SettingsLayout {
     auto* back = new LGUILayoutDensityRange(0.3, 0, true, 100);
     auto* row = new LGUILayoutRowTable(nullptr);
     row->Add(Control(kBack, 30, 20));
-    row->Add(Control(kTitle, 40, 20, 100));
+    row->Add(Control(kLayoutElementsTitle, 40, 20, 100));
     back->SetChild(row);
     column->Add(back);
     stack = new LGUILayoutPageStack;
@@ -138,8 +138,8 @@ TEST_F(LayoutElementsTest, ASplitPaneCollapsesAtItsThresholdAndShowsThePaneWante
   }
   std::vector<int> ids;
   pane.CollectControlIds(ids);
-  EXPECT_EQ((std::vector<int>{kTree, kBack, kTitle, kPageA, kPageB}), ids);
-  EXPECT_EQ(kTitle, pane.FindById(kTitle)->ControlId());
+  EXPECT_EQ((std::vector<int>{kTree, kBack, kLayoutElementsTitle, kPageA, kPageB}), ids);
+  EXPECT_EQ(kLayoutElementsTitle, pane.FindById(kLayoutElementsTitle)->ControlId());
 }
 
 TEST_F(LayoutElementsTest, PageStacksOverlaysAndWrappers) {

@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr int kNew = 101, kOpen = 102, kSave = 103, kZoomIn = 201, kZoomOut = 202, kAbout = 301;
+constexpr int kMenusNew = 101, kOpen = 102, kSave = 103, kZoomIn = 201, kZoomOut = 202, kAbout = 301;
 
 const LMenuTableRow kTable[] = {
-    {-1, "&File", 0},  {kNew, "&New\tCtrl+N", 0}, {kOpen, "&Open...", 5}, {0, nullptr, 0},
+    {-1, "&File", 0},  {kMenusNew, "&New\tCtrl+N", 0}, {kOpen, "&Open...", 5}, {0, nullptr, 0},
     {kSave, "&Save", 0}, {-1, "&Zoom", 0},      {kZoomIn, "Zoom &In", 0}, {kZoomOut, "Zoom &Out", 0},
     {-1, nullptr, 0},  {-1, nullptr, 0},        {-1, "&Help", 0},        {kAbout, "&About Quillmere", 0},
     {-1, nullptr, 0},
 };
 const LShortcutRow kKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, kNew},
+    {kLKeyCommand | 'N', 0, 0, kMenusNew},
     {kLKeyCommand | kLKeyShift | 'S', 0, 0, kSave},
     {kLKeyCommand | kLKeyShift | '/', 0, 0, kAbout},
 };
@@ -92,7 +92,7 @@ TEST_F(MenusTest, TheTableBuildsMenusWithShortcutsAndARebuildLeavesOneCopy) {
     int command;
     uint32_t keysym, modifiers;
   };
-  const Case cases[] = {{kNew, 'n', kKeyModCtrl}, {kSave, 's', kKeyModCtrl | kKeyModShift}, {kAbout, '?', kKeyModCtrl}};
+  const Case cases[] = {{kMenusNew, 'n', kKeyModCtrl}, {kSave, 's', kKeyModCtrl | kKeyModShift}, {kAbout, '?', kKeyModCtrl}};
   for (const Case& c : cases) {
     LHeadlessMenuItemPeer* p = PeerOf(LCocoaMenuImpl::FindFirstItem(Main(), c.command));
     EXPECT_EQ(p->Keysym(), c.keysym) << c.command;
@@ -115,7 +115,7 @@ TEST_F(MenusTest, ACommandOnTwoItemsIsEnabledOnBothAndCheckedOnTheFirst) {
   EXPECT_FALSE(PeerOf(first)->Enabled());
   EXPECT_FALSE(PeerOf(inZoom)->Enabled());
   EXPECT_FALSE(LMainMenu::IsCommandEnabled(kSave));
-  LMainMenu::CheckCommandInRange(kNew, kSave, kSave);
+  LMainMenu::CheckCommandInRange(kMenusNew, kSave, kSave);
   EXPECT_TRUE(PeerOf(first)->Checked());
   EXPECT_FALSE(PeerOf(inZoom)->Checked());
   // A disabled item is not chosen; removing a command takes every item.
@@ -134,20 +134,20 @@ TEST_F(MenusTest, ShortcutsAndClicksReachTheOwnerAndTheModalLockStopsThem) {
   LMainMenu::BuildFromTable(kTable, std::size(kTable), kKeys, std::size(kKeys));
   LHeadlessDriver::Activate(window.m_platformWindow);
   LHeadlessDriver::PressKey(window.m_platformWindow, 'n', kKeyModCtrl);
-  EXPECT_EQ(Commands(kNew), 1);
+  EXPECT_EQ(Commands(kMenusNew), 1);
   EXPECT_TRUE(PeerOf(LCocoaMenuImpl::FindFirstItem(Main(), kZoomIn))->Choose());
   EXPECT_EQ(Commands(kZoomIn), 1);
-  LMainMenu::EnableCommand(kNew, false);
+  LMainMenu::EnableCommand(kMenusNew, false);
   LHeadlessDriver::PressKey(window.m_platformWindow, 'n', kKeyModCtrl);
-  EXPECT_EQ(Commands(kNew), 1);
-  LMainMenu::EnableCommand(kNew, true);
+  EXPECT_EQ(Commands(kMenusNew), 1);
+  LMainMenu::EnableCommand(kMenusNew, true);
   // A modal level disables the top level: neither keys nor clicks get through.
   LEnterModalMenuLock();
   LHeadlessDriver::PressKey(window.m_platformWindow, 'n', kKeyModCtrl);
   EXPECT_FALSE(PeerOf(Main()->Items()[0])->Enabled());
   LLeaveModalMenuLock();
   LHeadlessDriver::PressKey(window.m_platformWindow, 'n', kKeyModCtrl);
-  EXPECT_EQ(Commands(kNew), 2);
+  EXPECT_EQ(Commands(kMenusNew), 2);
 }
 
 TEST_F(MenusTest, AContextMenuSendsItsChoiceToTheWindowThatPoppedItUpAndStaysOnScreen) {

@@ -20,17 +20,17 @@
 
 namespace {
 
-enum { kNew = 601, kEdit = 602, kDelete = 603, kPrint = 604, kPrintMenu = 605, kSave = 606, kSaveMenu = 607 };
+enum { kToolBarNew = 601, kEdit = 602, kDelete = 603, kPrint = 604, kPrintMenu = 605, kSave = 606, kSaveMenu = 607 };
 
 const LToolBar::ToolBarItem kRows[] = {
-    {0, kNew, 101, "New", "New", "Create a new invoice"},
+    {0, kToolBarNew, 101, "New", "New", "Create a new invoice"},
     {0, kEdit, 102, "Edit", "Edit", "Edit the selected invoice"},
     {6, 0, 0, "", "", ""},
     {2, kDelete, 103, "Delete", "Delete", ""},
     {3, kPrint, 104, "Print", "Print", "Print the selected invoice"},
     {16, kSave, 105, "Save", "Save as PDF document", "Save the invoice"},
 };
-const LShortcutRow kShortcuts[] = {{0x1004E, 0, 0, kNew}};  // Ctrl+N
+const LShortcutRow kShortcuts[] = {{0x1004E, 0, 0, kToolBarNew}};  // Ctrl+N
 
 class ToolBarTest : public HeadlessTest {
  protected:
@@ -172,13 +172,13 @@ TEST_F(ToolBarTest, ItemsByCommandEnableHideAndShowInPlace) {
   bar.EnableCommand(9999, true);
   EXPECT_EQ(Labels(), "New|Edit|Delete|Print|Save as PDF document|~|Help");
 
-  bar.HideItem(kNew, true);
+  bar.HideItem(kToolBarNew, true);
   bar.HideItem(kPrint, true);
   EXPECT_EQ(Labels(), "Edit|Delete|Save as PDF document|~|Help");
   bar.HideItem(kPrint, false);
   bar.HideItem(kPrint, false);  // shown already: nothing
   EXPECT_EQ(Labels(), "Edit|Delete|Print|Save as PDF document|~|Help");
-  bar.HideItem(kNew, false);
+  bar.HideItem(kToolBarNew, false);
   EXPECT_EQ(Labels(), "New|Edit|Delete|Print|Save as PDF document|~|Help");
   bar.Delegate()->SetItemLabel(kEdit, "Change the invoice");
   EXPECT_EQ(Peer()->Items()[IndexOf("Change the invoice")].width, 7.0 * 18 * 11 / 13 + 8);
@@ -187,7 +187,7 @@ TEST_F(ToolBarTest, ItemsByCommandEnableHideAndShowInPlace) {
 TEST_F(ToolBarTest, AClickSendsTheItemsCommandAndDropDownsTheirOwn) {
   bar.SetDropDownCommand(kPrint, kPrintMenu);
   bar.SetDropDownCommand(kSave, kSaveMenu);
-  bar.SetDropDownCommand(kNew, 777);  // not a drop-down: ignored
+  bar.SetDropDownCommand(kToolBarNew, 777);  // not a drop-down: ignored
   struct Case {
     const char* label;
     bool arrow;
@@ -206,7 +206,7 @@ TEST_F(ToolBarTest, AClickSendsTheItemsCommandAndDropDownsTheirOwn) {
     EXPECT_EQ(Commands(), c.expected) << c.label;
   }
   // A disabled item, a closing window: nothing.
-  bar.EnableCommand(kNew, false);
+  bar.EnableCommand(kToolBarNew, false);
   bar.Delegate()->HandleItemClick(IndexOf("New"), false);
   EXPECT_EQ(Commands(), "");
   window.m_closing = true;

@@ -15,15 +15,15 @@
 
 namespace {
 
-int64_t g_now = 1800000000;
-int64_t TestClock() { return g_now; }
+int64_t g_passwordResetNow = 1800000000;
+int64_t PasswordResetTestClock() { return g_passwordResetNow; }
 
 class PasswordResetTest : public UsersFixture {
  protected:
   void SetUp() override {
     UsersFixture::SetUp();
-    g_now = 1800000000;
-    LSetWebAccountClock(TestClock);
+    g_passwordResetNow = 1800000000;
+    LSetWebAccountClock(PasswordResetTestClock);
     std::string folder = PathOf("smtp");
     mkdir(folder.c_str(), 0700);
     ASSERT_TRUE(m_smtp.Start(folder, {}));
@@ -118,13 +118,13 @@ TEST_F(PasswordResetTest, UnknownAddressesGetTheSameAnswerAndRequestsAreLimited)
   EXPECT_EQ(AskForReset("ann@example.com", "127.0.0.3"), sent);
   ASSERT_TRUE(m_smtp.WaitForMessages(1, 15000));
   std::string first = LinkOf(1);
-  g_now += kLResetRequestPauseSeconds;
+  g_passwordResetNow += kLResetRequestPauseSeconds;
   EXPECT_EQ(AskForReset("ann@example.com", "127.0.0.4"), sent);
   ASSERT_TRUE(m_smtp.WaitForMessages(2, 15000));
   EXPECT_EQ(m_smtp.MessageCount(), 2);
   EXPECT_NE(Reset(first, "chosen1-long").find("not valid any more"), std::string::npos);
   // A link older than 30 minutes is refused.
-  g_now += kLResetTokenLifetimeSeconds;
+  g_passwordResetNow += kLResetTokenLifetimeSeconds;
   EXPECT_NE(Reset(LinkOf(2), "chosen1-long").find("not valid any more"), std::string::npos);
   EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonAccepted);
 }

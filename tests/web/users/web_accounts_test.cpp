@@ -16,15 +16,15 @@
 
 namespace {
 
-int64_t g_now = 1800000000;
-int64_t TestClock() { return g_now; }
+int64_t g_webAccountsNow = 1800000000;
+int64_t WebAccountsTestClock() { return g_webAccountsNow; }
 
 class WebAccountsTest : public UsersFixture {
  protected:
   void SetUp() override {
     UsersFixture::SetUp();
-    g_now = 1800000000;
-    LSetWebAccountClock(TestClock);
+    g_webAccountsNow = 1800000000;
+    LSetWebAccountClock(WebAccountsTestClock);
   }
 };
 
@@ -76,16 +76,16 @@ TEST_F(WebAccountsTest, SixFailuresLockTheAccountUntilTwentyMinutesAfterTheLast)
   for (int i = 1; i <= 6; ++i) {
     EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "wrong"), kLLogonWrongPassword) << i;
     EXPECT_EQ(Field("ann@example.com", "LogonFailures"), std::to_string(i));
-    g_now += 10;
+    g_webAccountsNow += 10;
   }
   // Locked: the right password is refused, and the refusal neither counts nor moves the time.
   EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonLocked);
   EXPECT_EQ(Field("ann@example.com", "LogonFailures"), "6");
-  const int64_t last = g_now - 10;
+  const int64_t last = g_webAccountsNow - 10;
   EXPECT_EQ(Field("ann@example.com", "LogonFailTime"), std::to_string(last));
-  g_now = last + 1199;
+  g_webAccountsNow = last + 1199;
   EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonLocked);
-  g_now = last + 1200;
+  g_webAccountsNow = last + 1200;
   EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonAccepted);
   EXPECT_EQ(Field("ann@example.com", "LogonFailures"), "0");
   EXPECT_EQ(Field("ann@example.com", "LogonFailTime"), "0");
