@@ -1,11 +1,10 @@
 // The options sheet in GTK against its targets: the sheet opened from ShowOptionsSheet until its
 // Business page is laid out on screen (target 200 ms), and a switch to another page until that
 // page is shown (target 50 ms; each page built and filled from the business's records on its first
-// visit, then visited again built), and the document pages each opened for the first time until
-// shown (target 200 ms, the slowest of the eight). Peer: the bare paged settings dialog with pages
-// of one field each (bench_settings_dialog's figures), here as the same dialog run with the sheet's
-// page count.
-// The business is a fresh one in a temporary HOME.
+// visit, then visited again built). Peer: the bare paged settings dialog with pages of one field
+// each (bench_settings_dialog's figures), here as the same dialog run with the sheet's page count.
+// The document pages the program registers (the Page Styles page among them), each opened on its
+// first visit (target 200 ms). The business is a fresh one in a temporary HOME.
 #include <benchmark/benchmark.h>
 #include <gdk/gdk.h>
 #include <stdlib.h>
@@ -20,6 +19,7 @@
 #include "bench/target_reporter.h"
 #include "business/context/profile.h"
 #include "options/windows/options_sheet.h"
+#include "options/windows/page_styles_page.h"
 #include "platform/backend/backend.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/views/event_performer.h"
@@ -105,12 +105,12 @@ void BM_OptionsPageSwitchGtk(benchmark::State& state) {
 }
 BENCHMARK(BM_OptionsPageSwitchGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5);
 
-// Opens each document page of the sheet (Page Layout, Invoice and the six text pages), each built
-// and filled from the business's records on this its first visit, until it is shown; the slowest.
-void BM_OptionsDocumentPagesOpenGtk(benchmark::State& state) {
-  EachRun(state, [](LOptionsSheet& sheet, Clock::time_point) {
+// The document pages (page layout to cheques) the program registers, each opened on its first visit
+// (built from its template and filled from the records) until it is on screen; the slowest of them.
+void BM_OptionsDocumentPageOpensGtk(benchmark::State& state) {
+  EachRun(state, [&state](LOptionsSheet& sheet, Clock::time_point) {
     double slowest = 0;
-    for (unsigned index : {5u, 7u, 8u, 9u, 10u, 11u, 12u, 13u}) {
+    for (unsigned index = kOptionsPageLayout; index < kOptionsStatements; ++index) {
       LOptionsPage* page = sheet.PageOfIndex(index);
       if (!page) continue;
       const auto start = Clock::now();
@@ -119,14 +119,11 @@ void BM_OptionsDocumentPagesOpenGtk(benchmark::State& state) {
       gdk_display_sync(gdk_display_get_default());
       slowest = std::max(slowest, Seconds(start));
     }
+    if (slowest == 0) state.SkipWithError("no document page is registered");
     return slowest;
   });
 }
-BENCHMARK(BM_OptionsDocumentPagesOpenGtk)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Repetitions(5);
+BENCHMARK(BM_OptionsDocumentPageOpensGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(5);
 
 }  // namespace
 
@@ -138,11 +135,12 @@ int main(int argc, char** argv) {
   LProfile business;
   if (!business.IsOpen()) return 1;
   g_business = &business;
+  LRegisterOptionsPage(kOptionsPageStyles, &LMakePageStylesOptionsPage);
   benchmark::Initialize(&argc, argv);
   LBenchTargetReporter reporter([](LBenchTargetReporter& r) {
     r.Line("options sheet opened, GTK", "BM_OptionsSheetOpensGtk", 200);
     r.Line("options page switch, GTK", "BM_OptionsPageSwitchGtk", 50);
-    r.Line("options document page opened (slowest of 8), GTK", "BM_OptionsDocumentPagesOpenGtk", 200);
+    r.Line("options document page opened, slowest, GTK", "BM_OptionsDocumentPageOpensGtk", 200);
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   return 0;

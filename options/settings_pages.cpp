@@ -36,6 +36,7 @@
 #include "foundation/threads/wait_handler.h"
 #include "net/tls_session.h"
 #include "options/cheque_settings.h"
+#include "options/page_styles.h"
 #include "options/tax_rates.h"
 // The document pages' rows, appended to the table's.
 #include "options/document_settings.h"
@@ -959,6 +960,7 @@ const LSettingsPageRow kPages[] = {
     {"regional", "Regional", kRegionalFields, Count(kRegionalFields), &CheckRegionalPage, &ApplyRegionalPage},
     {"tax", "Tax Rates", kTaxFields, Count(kTaxFields), nullptr, nullptr},
     {"inventory", "Inventory", kInventoryFields, Count(kInventoryFields), &CheckInventoryPage, nullptr},
+    {"pagestyles", "Page Styles", kLPageStylesFields, kLPageStylesFieldCount, &LCheckPageStylesPage, nullptr},
     {"statements", "Statements", kStatementFields, Count(kStatementFields), nullptr, nullptr},
     {"checks", "Checks", kLChequeSettingsFields, kLChequeSettingsFieldCount, &LCheckChequeSettings, nullptr},
     {"webaccess", "Web Access", kWebAccessFields, Count(kWebAccessFields), &CheckWebAccessPage, &ApplyWebAccessPage},

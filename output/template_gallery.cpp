@@ -88,6 +88,49 @@ bool CompleteCustomStyle(LDataRecord& style, const std::string& templates) {
   return custom.Commit();
 }
 
+// The sample invoice of the gallery, in the business context's in-memory store under a key no
+// invoice on file has: its key, or "" when the context has no such store.
+std::string GalleryAddSampleInvoice(LProfile& profile) {
+  if (!profile.m_tempInvoices) return "";
+  std::string key = "SAMPLE";
+  for (int n = 1; LRecordExists(profile.m_invoices->Folder(), key.c_str()) ||
+                  LRecordExists(profile.m_recurringInvoices->Folder(), key.c_str()) ||
+                  LRecordExists(profile.m_draftInvoices->Folder(), key.c_str());
+       ++n)
+    key = "SAMPLE-" + std::to_string(n);
+  LInvoiceRecord sample;
+  if (!profile.m_tempInvoices->Add(&sample, key.c_str())) return "";
+  LDataRecord options;
+  (void)LReadMiscRecord(profile, kMiscOptions, options);
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  sample.SetString("Date", today.c_str());
+  sample.SetString("Customer", "Sample Customer");
+  sample.SetString("Address", "1 Sample Street\r\nSample Town");
+  sample.SetString("ShippingAddress", "1 Sample Street\r\nSample Town");
+  (void)FillSampleDocument(profile, options, sample);
+  (void)CalculateInvoiceTotals(profile, sample);
+  (void)sample.Commit();
+  return key;
+}
+
+// The sample invoice drawn with the template (null: the business's own style) on a 595 x 842 page,
+// fitted into width x height.
+void GalleryDrawSample(LProfile& profile, const char* invoiceNumber, const char* templateName, int width, int height,
+                       LBitmap& out) {
+  const LDocumentComposers* composers = LGetDocumentComposers();
+  LBitmapPageDevice device(595, 842, 72);
+  if (composers && composers->drawInvoiceSample) {
+    LDocumentJob job;
+    job.business = &profile;
+    job.number = invoiceNumber;
+    job.templateName = templateName;
+    composers->drawInvoiceSample(&device, job);
+  }
+  out.Clear();
+  if (device.PageCount() > 0 && device.Page(0)) device.Page(0)->ResizeTo(out, width, height, true, 1);
+}
+
 }  // namespace
 
 bool UpdateBusinessStyleFromTemplate(LProfile& profile) {
@@ -146,20 +189,8 @@ void LTemplateThumbnailThread::ResizeSlots(int n) {
 
 void LTemplateThumbnailThread::DrawThumbnail(const char* invoiceNumber, const char* templateName, const char* label) {
   if (m_count >= Capacity() || !m_business) return;
-  const LDocumentComposers* composers = LGetDocumentComposers();
-  LBitmapPageDevice device(595, 842, 72);
-  if (composers && composers->drawInvoiceSample) {
-    LDocumentJob job;
-    job.business = m_business;
-    job.number = invoiceNumber;
-    job.templateName = templateName;
-    composers->drawInvoiceSample(&device, job);
-  }
   Slot& slot = *m_slots[static_cast<size_t>(m_count)];
-  slot.bitmap.Clear();
-  if (device.PageCount() > 0 && device.Page(0)) {
-    device.Page(0)->ResizeTo(slot.bitmap, kThumbnailWidth, kThumbnailHeight, true, 1);
-  }
+  GalleryDrawSample(*m_business, invoiceNumber, templateName, kThumbnailWidth, kThumbnailHeight, slot.bitmap);
   slot.image = std::make_unique<LGuiCocoaImage>();
   if (slot.bitmap.IsValid()) (void)slot.image->SetFromBitmap(slot.bitmap, true);
   slot.name = label ? label : "";
@@ -176,27 +207,7 @@ void LTemplateThumbnailThread::Run() {
   ResizeSlots(static_cast<int>(names.size()) + 2);
   if (profile.Open(m_folder.c_str()) && profile.m_tempInvoices) {
     m_business = &profile;
-    // The sample invoice, in the context's in-memory store under a key no invoice on file has.
-    std::string key = "SAMPLE";
-    for (int n = 1; LRecordExists(profile.m_invoices->Folder(), key.c_str()) ||
-                    LRecordExists(profile.m_recurringInvoices->Folder(), key.c_str()) ||
-                    LRecordExists(profile.m_draftInvoices->Folder(), key.c_str());
-         ++n)
-      key = "SAMPLE-" + std::to_string(n);
-    LInvoiceRecord sample;
-    if (profile.m_tempInvoices->Add(&sample, key.c_str())) {
-      LDataRecord options;
-      (void)LReadMiscRecord(profile, kMiscOptions, options);
-      LShortString today;
-      LFormatDate(time(nullptr), today);
-      sample.SetString("Date", today.c_str());
-      sample.SetString("Customer", "Sample Customer");
-      sample.SetString("Address", "1 Sample Street\r\nSample Town");
-      sample.SetString("ShippingAddress", "1 Sample Street\r\nSample Town");
-      (void)FillSampleDocument(profile, options, sample);
-      (void)CalculateInvoiceTotals(profile, sample);
-      (void)sample.Commit();
-    }
+    const std::string key = GalleryAddSampleInvoice(profile);
     std::vector<std::string> others;
     for (const std::string& name : names) {
       if (strcasecmp(name.c_str(), "default") == 0 || strncasecmp(name.c_str(), "custom", 6) == 0) continue;
@@ -210,8 +221,19 @@ void LTemplateThumbnailThread::Run() {
       if (Idle()) break;
       DrawThumbnail(key.c_str(), name.c_str(), name.c_str());
     }
-    (void)profile.m_tempInvoices->Remove(key.c_str());
+    if (!key.empty()) (void)profile.m_tempInvoices->Remove(key.c_str());
     m_business = nullptr;
   }
   m_done.Set();
+}
+
+bool LDrawStyleSample(LProfile& profile, int width, int height, LBitmap& out) {
+  out.ReleaseStorage();
+  const LDocumentComposers* composers = LGetDocumentComposers();
+  if (!composers || !composers->drawInvoiceSample) return false;
+  const std::string key = GalleryAddSampleInvoice(profile);
+  if (key.empty()) return false;
+  GalleryDrawSample(profile, key.c_str(), nullptr, width, height, out);
+  (void)profile.m_tempInvoices->Remove(key.c_str());
+  return out.IsValid();
 }

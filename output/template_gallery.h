@@ -40,6 +40,11 @@ void LRunStyleUpdateOncePerUser();
 inline constexpr int kThumbnailWidth = 105;
 inline constexpr int kThumbnailHeight = 140;
 
+// The gallery's sample invoice drawn in the business's own style (Misc "InvoiceStyle" as stored
+// now) on an A4 page, fitted into width x height pixels; in memory only, as the gallery's. False
+// (out empty) when it could not be drawn (no page composers installed, a closed business).
+bool LDrawStyleSample(LProfile& profile, int width, int height, LBitmap& out);
+
 class LTemplateThumbnailThread : public LThread {
  public:
   struct Slot {

@@ -10,6 +10,7 @@
 #include "ledger/windows/linked_accounts_dialog.h"
 #include "options/settings_pages.h"
 #include "options/windows/options_sheet.h"
+#include "options/windows/page_styles_page.h"
 #include "sales/windows/invoice_window.h"
 
 namespace {
@@ -60,4 +61,5 @@ void LRegisterOptionsCommands() {
   LSetInvoiceSettingsOpener(&OpenInvoiceSettings);
   LSetOptionsLedgerCommands(&OpenChartOfAccounts, &OpenLinkedAccounts);
   LSetOptionsMultipleBusinessesRunner(&RunOptionsMultipleBusinesses);
+  LRegisterOptionsPage(kOptionsPageStyles, &LMakePageStylesOptionsPage);
 }

@@ -60,8 +60,11 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
       auto* buttons = new LGUILayoutRowTable(w);
       for (int id : {row.control, row.trailing, row.trailing2}) {
         if (!id) continue;
-        buttons->Add(new LGUILayoutControlElement(id, std::max(LLayoutCharWidths(w, 14), LGetButtonControlWidth(w, id)),
-                                                  field));
+        // A pull-down in a row of them (a grid of choices) is as wide as its longer items.
+        const bool pullDown = LFindPullDown(w, id) != nullptr;
+        buttons->Add(new LGUILayoutControlElement(
+            id, std::max(LLayoutCharWidths(w, pullDown ? 18 : 14), LGetButtonControlWidth(w, id)),
+            pullDown ? height : field));
         buttons->Add(new LGUILayoutControlElement(-1, gap, field));
       }
       buttons->Add(new LGUILayoutControlElement(-1, 0, field, 100, 0));
@@ -92,6 +95,8 @@ void LayOutPageRows(LWindow* w, const std::vector<LFieldRow>& rows) {
 }
 
 }  // namespace
+
+void LLayOutOptionsPageRows(LWindow* w, const std::vector<LFieldRow>& rows) { LayOutPageRows(w, rows); }
 
 void LRegisterOptionsPage(unsigned index, LOptionsPageFactory factory) {
   if (index < kOptionsPageCount) g_factories[index] = factory;

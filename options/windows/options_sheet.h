@@ -30,6 +30,7 @@ enum LOptionsPageIndex : unsigned {
   kOptionsTaxRates = 3,
   kOptionsInventory = 4,
   kOptionsPageLayout = 5,
+  kOptionsPageStyles = 6,
   kOptionsInvoice = 7,
   kOptionsCheques = 14,
   kOptionsStatements = 15,
@@ -41,6 +42,8 @@ enum LOptionsPageIndex : unsigned {
 // Kinds of rows of a table page beside a label's (LFieldRow::label): a control across the row, and
 // a row of buttons (control, trailing, trailing2) at their own widths.
 inline constexpr int kLOptionsFullRow = -2, kLOptionsButtonRow = -3;
+// Lays rows out as the table pages do, for pages that make their own controls.
+void LLayOutOptionsPageRows(LWindow* w, const std::vector<LFieldRow>& rows);
 
 // A page of the sheet for one business.
 class LOptionsPage : public LSettingsPage {

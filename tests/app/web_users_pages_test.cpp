@@ -123,21 +123,9 @@ TEST_F(PagesTest, ServingPagesOfASetUpBusinessWritesNoFileOfIt) {
   LTestMakeAccount("ann@example.com", kLPrivUser, {"Main Books"});
   StartService();
   const std::string jar = Folder() + "/cookies";
-  const auto curl = [&](const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {"curl", "-s", "-i", "--max-time", "10", "-c", jar, "-b", jar};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    std::string out;
-    LTestRun(argv, &out);
-    return out;
-  };
+  const auto curl = [&](const std::vector<std::string>& extra) { return LTestCurlWithCookies(jar, extra); };
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
-  const std::string form = curl({base + "/logon"});
-  const size_t at = form.find("name=csrftoken value='");
-  ASSERT_NE(at, std::string::npos) << form;
-  const std::string token = form.substr(at + 22, form.find('\'', at + 22) - at - 22);
-  const std::string logon = curl({"-H", "Origin: " + base, "-d",
-                                  "101=ann%40example.com&102=secret1-long&submit=++Login++&submitdef=++Login++&onok=main&"
-                                  "oncancel=main&csrftoken=" + token, base + "/logon"});
+  const std::string logon = LTestCurlLogOn(base, jar, "ann@example.com");
   ASSERT_NE(logon.find("[\"go\", \"main\"]"), std::string::npos) << logon;
   const std::string list = base + "/invoicelist?type=recorded";  // a page that opens the business
   ASSERT_NE(curl({list}).find("HTTP/1.1 200"), std::string::npos);  // the first opening sets it up

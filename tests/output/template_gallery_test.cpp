@@ -137,6 +137,23 @@ TEST_F(TemplateGalleryTest, TheGalleryDrawsEveryTemplateOnceAndLeavesTheBusiness
                       static_cast<size_t>(gallery.SlotAt(0).bitmap.rowBytes) * 140));
 }
 
+// The sample in the business's own style follows the style as stored, and writes nothing.
+TEST_F(TemplateGalleryTest, TheStyleSampleIsDrawnInTheStoredStyle) {
+  LRegisterDocumentComposers();
+  SetMisc("InvoiceStyle", {{"Colors", "1"}, {"Color1Red", "0"}});
+  LBitmap plain, framed;
+  EXPECT_EQ("", LTestFilesChangedBy(m_business, [&] { ASSERT_TRUE(LDrawStyleSample(m_profile, 210, 280, plain)); },
+                                    {".lookup", ".changes"}));
+  SetMisc("InvoiceStyle", {{"BorderStyle", "3"}});
+  ASSERT_TRUE(LDrawStyleSample(m_profile, 210, 280, framed));
+  ASSERT_EQ(plain.height, framed.height);
+  EXPECT_LE(framed.width, 210);
+  EXPECT_NE(0, memcmp(plain.GetPixels(), framed.GetPixels(), static_cast<size_t>(plain.rowBytes) * plain.height))
+      << "the frame is drawn";
+  LSetDocumentComposers(nullptr);
+  EXPECT_FALSE(LDrawStyleSample(m_profile, 210, 280, plain)) << "nothing to draw with";
+}
+
 TEST_F(TemplateGalleryTest, TheSlotArrayIsRemadeAndAFullOneIgnoresMore) {
   LTemplateThumbnailThread gallery(m_business.c_str());
   gallery.ResizeSlots(1);

@@ -23,9 +23,9 @@ class SettingsCommandTest : public LProgramTest {
 TEST_F(SettingsCommandTest, PagesAreListedShownAndSet) {
   std::string out;
   ASSERT_EQ(Run({"-settings", "list"}, &out), 0) << out;
-  for (const char* page : {"business", "accounting", "regional", "tax", "inventory", "statements", "webaccess", "other",
-                           "email", "pagelayout", "invoice", "quote", "salesorder", "purchaseorder", "creditnote",
-                           "packingslip", "receipts"})
+  for (const char* page : {"business", "accounting", "regional", "tax", "inventory", "pagestyles", "statements",
+                           "webaccess", "other", "email", "pagelayout", "invoice", "quote", "salesorder",
+                           "purchaseorder", "creditnote", "packingslip", "receipts", "checks"})
     EXPECT_NE(out.find(page), std::string::npos) << page;
   ASSERT_EQ(Run({"-settings", "set", "business", "number", "IE6388047V", "address", "1 Quay St\\nGalway"}, &out), 0)
       << out;
@@ -68,6 +68,7 @@ TEST_F(SettingsCommandTest, BadInputIsRefusedAndNothingIsStored) {
       {{"-settings", "set", "webaccess", "port", "70000"}, "Please enter a number from 1 to 65535."},
       {{"-settings", "set", "accounting", "negative", "sideways"}, "Please choose one of"},
       {{"-settings", "set", "email", "password", "hunter22"}, "never taken from the command line"},
+      {{"-settings", "set", "pagestyles", "title.face", "Comic Nonsense"}, "There is no font named \"Comic Nonsense\""},
   };
   for (const Case& c : cases) {
     EXPECT_NE(Run(c.arguments, &out), 0) << out;
@@ -75,6 +76,8 @@ TEST_F(SettingsCommandTest, BadInputIsRefusedAndNothingIsStored) {
   }
   ASSERT_EQ(Run({"-settings", "show", "business"}, &out), 0);
   EXPECT_EQ(out.find("IE1"), std::string::npos) << out;
+  ASSERT_EQ(Run({"-settings", "show", "pagestyles"}, &out), 0);
+  EXPECT_EQ(out.find("Comic Nonsense"), std::string::npos) << out;
   EXPECT_EQ(Run({"-settings", "show", "nowhere"}, &out), 2);
 }
 
