@@ -1,13 +1,16 @@
 // The options sheet in GTK against its targets: the sheet opened from ShowOptionsSheet until its
 // Business page is laid out on screen (target 200 ms), and a switch to another page until that
 // page is shown (target 50 ms; each page built and filled from the business's records on its first
-// visit, then visited again built). Peer: the bare paged settings dialog with pages of one field
-// each (bench_settings_dialog's figures), here as the same dialog run with the sheet's page count.
+// visit, then visited again built), and the document pages each opened for the first time until
+// shown (target 200 ms, the slowest of the eight). Peer: the bare paged settings dialog with pages
+// of one field each (bench_settings_dialog's figures), here as the same dialog run with the sheet's
+// page count.
 // The business is a fresh one in a temporary HOME.
 #include <benchmark/benchmark.h>
 #include <gdk/gdk.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -102,6 +105,29 @@ void BM_OptionsPageSwitchGtk(benchmark::State& state) {
 }
 BENCHMARK(BM_OptionsPageSwitchGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5);
 
+// Opens each document page of the sheet (Page Layout, Invoice and the six text pages), each built
+// and filled from the business's records on this its first visit, until it is shown; the slowest.
+void BM_OptionsDocumentPagesOpenGtk(benchmark::State& state) {
+  EachRun(state, [](LOptionsSheet& sheet, Clock::time_point) {
+    double slowest = 0;
+    for (unsigned index : {5u, 7u, 8u, 9u, 10u, 11u, 12u, 13u}) {
+      LOptionsPage* page = sheet.PageOfIndex(index);
+      if (!page) continue;
+      const auto start = Clock::now();
+      sheet.SelectPageOfTreeItem(page->TreeItem());
+      LRunLoopWaitUntil([&] { return Shown(page->m_scrollView); }, true, 10000);
+      gdk_display_sync(gdk_display_get_default());
+      slowest = std::max(slowest, Seconds(start));
+    }
+    return slowest;
+  });
+}
+BENCHMARK(BM_OptionsDocumentPagesOpenGtk)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +142,7 @@ int main(int argc, char** argv) {
   LBenchTargetReporter reporter([](LBenchTargetReporter& r) {
     r.Line("options sheet opened, GTK", "BM_OptionsSheetOpensGtk", 200);
     r.Line("options page switch, GTK", "BM_OptionsPageSwitchGtk", 50);
+    r.Line("options document page opened (slowest of 8), GTK", "BM_OptionsDocumentPagesOpenGtk", 200);
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   return 0;

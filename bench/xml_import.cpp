@@ -58,7 +58,7 @@ void BM_ImportInvoiceFile(benchmark::State& state) {
     const LXmlImportResult result = ImportInvoicesFromXml(path.c_str(), *profile, ui);
 
     state.PauseTiming();
-    if (result.status != LXmlImportStatus::kImported || result.numbers.Count() != uint64_t(count)) {
+    if (result.status != LXmlImportStatus::kImported || result.recorded != uint64_t(count)) {
       state.SkipWithError(result.reason.c_str());
     }
     profile.reset();

@@ -37,6 +37,8 @@
 #include "net/tls_session.h"
 #include "options/cheque_settings.h"
 #include "options/tax_rates.h"
+// The document pages' rows, appended to the table's.
+#include "options/document_settings.h"
 
 namespace {
 
@@ -92,6 +94,14 @@ void StoredRead(const LProfile& profile, const LSettingsField& field, std::strin
     return;
   }
   out = MiscText(profile, field.record, field.key, field.fallback);
+  if (field.kind == LSettingKind::kReal) {
+    double number = 0;
+    const char* fallback = field.fallback ? field.fallback : "0";
+    if (!LParseSettingReal(LTrimmed(out), &number) && !LParseSettingReal(fallback, &number)) number = 0;
+    char text[64];
+    snprintf(text, sizeof text, "%.2f", number);
+    out = text;
+  }
   if (field.kind == LSettingKind::kMoney) {
     LShortString money;
     profile.FormatMoney(strtoll(out.c_str(), nullptr, 10), money);
@@ -105,6 +115,13 @@ bool StoredWrite(LProfile& profile, const LSettingsField& field, const std::stri
     int64_t amount = 0;
     if (!profile.ParseMoneyChecked(LTrimmed(value).c_str(), &amount)) return false;
     stored = std::to_string(amount);
+  }
+  if (field.kind == LSettingKind::kReal) {
+    double number = 0;
+    if (!LParseSettingReal(LTrimmed(value), &number)) return false;
+    char text[64];
+    snprintf(text, sizeof text, "%f", number);
+    stored = text;
   }
   if (field.store == LSettingStore::kUser) {
     if (field.kind == LSettingKind::kSecret) return LSetEncipheredSetting(field.record, field.key, value.c_str());
@@ -151,6 +168,17 @@ std::string KindCheck(const LProfile& profile, const LSettingsField& field, cons
       if ((field.minimum || field.maximum) && (number < field.minimum || number > field.maximum))
         return "Please enter a number from " + std::to_string(field.minimum) + " to " + std::to_string(field.maximum) +
                ".";
+      return "";
+    }
+    case LSettingKind::kReal: {
+      double number = 0;
+      if (!LParseSettingReal(LTrimmed(value), &number)) return "Please enter a number, such as 0.75.";
+      if ((field.realMinimum != 0 || field.realMaximum != 0) &&
+          (number < field.realMinimum || number > field.realMaximum)) {
+        char text[96];
+        snprintf(text, sizeof text, "Please enter a number from %g to %g.", field.realMinimum, field.realMaximum);
+        return text;
+      }
       return "";
     }
     case LSettingKind::kMoney: {
@@ -966,10 +994,36 @@ void LSettingValues::Set(const char* name, std::string value) {
 
 // ---- Pages --------------------------------------------------------------------------------------
 
+bool LParseSettingReal(const std::string& text, double* value) {
+  // Digits with at most one decimal point, read by hand so that the locale's decimal mark does not
+  // change what a stored "0.750000" means.
+  double whole = 0, scale = 1;
+  bool point = false, digits = false;
+  if (text.empty() || text.size() > 24) return false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    digits = true;
+    if (point) {
+      scale /= 10;
+      whole += (c - '0') * scale;
+    } else {
+      whole = whole * 10 + (c - '0');
+    }
+  }
+  if (!digits) return false;
+  *value = whole;
+  return true;
+}
+
 const std::vector<const LSettingsPageRow*>& LSettingsPages() {
   static const std::vector<const LSettingsPageRow*> pages = [] {
     std::vector<const LSettingsPageRow*> all;
     for (const LSettingsPageRow& page : kPages) all.push_back(&page);
+    for (const LSettingsPageRow* page : LDocumentSettingsPages()) all.push_back(page);
     return all;
   }();
   return pages;

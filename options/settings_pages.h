@@ -42,6 +42,8 @@ enum class LSettingKind : uint8_t {
   kSecret,  // write-only (a password): never read back, shown as "(set)"
   kFile,    // a path of a file that exists
   kSuggested,  // one line of text, with the field's choices offered as suggestions (a combo box)
+  kReal,       // a decimal number (a length in inches) within the field's real range, shown with two
+               // decimals and stored with six
 };
 
 // The values of one page: field name and text, in the order of the page's fields.
@@ -91,6 +93,8 @@ struct LSettingsField {
   LSettingWriter write = nullptr;   // null: the store's write
   // A choice shown as radio buttons (control + index each) rather than a pull-down.
   bool radios = false;
+  // kReal: the range (both 0: any number from 0).
+  double realMinimum = 0, realMaximum = 0;
 };
 
 struct LSettingsPageRow;
@@ -110,6 +114,9 @@ struct LSettingsPageRow {
   LSettingsPageCheck check;
   LSettingsPageAfter after;
 };
+
+// A kReal value's number: false when text is not a plain decimal number ("0.75", "2", ".5").
+bool LParseSettingReal(const std::string& text, double* value);
 
 // Every page, in the order "quillmere -settings list" shows them.
 const std::vector<const LSettingsPageRow*>& LSettingsPages();

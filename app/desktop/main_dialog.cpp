@@ -33,6 +33,7 @@
 #include "app/desktop/help_links.h"
 #include "app/desktop/prior_version_import.h"
 #include "app/desktop/quick_start_wizard.h"
+#include "app/desktop/routing_error_box.h"
 #include "app/install/process_utils.h"
 #include "ledger/windows/account_dialogs.h"
 #include "ledger/windows/account_list_window.h"
@@ -782,16 +783,7 @@ int MainDialog::HandleCommandLine(const std::vector<std::string>& arguments, LLo
 void MainDialog::OnEngineNotification(uint32_t ident, const void*, uint32_t) {
   if (ident == 5044 && m_itemSync) m_itemSync->Wake();
   if (ident == kLServiceWebSettingChanged) (void)m_proxy.SendCommand(kLServiceRestartWebServer, nullptr, 0);
-  if (ident == kLServicePublicPortDone) ShowRoutingError();
-}
-
-void MainDialog::ShowRoutingError() {
-  // Each error once: the same text again after the next routing test shows nothing.
-  LShortString error;
-  int article = 0;
-  if (!LGetRoutingError(error, &article) || m_shownRoutingError == error.c_str()) return;
-  m_shownRoutingError = error.c_str();
-  LShowErrorBox(this, error.c_str(), "Web Access");
+  if (ident == kLServicePublicPortDone) (void)LShowRoutingErrorOnce(m_view);
 }
 
 void MainDialog::OnSyncResult(bool success, const char* message) {

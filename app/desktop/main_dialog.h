@@ -64,14 +64,14 @@ class MainDialog : public LMainWindow,
   void OnTimer(int timerId) override;
   void ShowOptions() override;
   int HandleCommandLine(const std::vector<std::string>& arguments, LLongString& reply) override;
+  // The service's notifications; the end of its public-port run shows the routing error once
+  // (LShowRoutingErrorOnce).
   void OnEngineNotification(uint32_t ident, const void* data, uint32_t length) override;
   // Message 30 (web access settings changed elsewhere) asks the service to restart its web
   // server after 500 ms.
   void OnMessage(int eventNumber, int64_t data1, int64_t data2) override;
   void OnSize(int x, int y, int width, int height) override;
 
-  // The routing error of access from the internet, shown once for each error text.
-  void ShowRoutingError();
   // The end of a stock synchronisation: a failure is posted as the user notification
   // "Synchronization Error" with message as its text for 10 seconds; success shows nothing.
   void OnSyncResult(bool success, const char* message);
@@ -143,7 +143,6 @@ class MainDialog : public LMainWindow,
   std::unique_ptr<LPushNotificationClient> m_notices;
   int64_t m_runStart = 0;
   bool m_chequeWording = false;
-  std::string m_shownRoutingError;
 };
 
 

@@ -46,14 +46,10 @@ template <typename... Args>
 void StoreError(int article, const char* format, const Args&... args) {
   LShortString text;
   LFormatShortText(text, format, args...);
-  Store("Routing", "Error", text.c_str());
-  StoreNumber("Routing", "ErrorKB", static_cast<unsigned>(article));
+  if (!LStoreRoutingError(text.c_str(), article)) LLogErrorFormat("The routing error could not be stored");
 }
 
-void ClearError() {
-  (void)LDeleteSettingAndShadow("Routing", "Error");
-  (void)LDeleteSettingAndShadow("Routing", "ErrorKB");
-}
+void ClearError() { LClearRoutingError(); }
 
 bool Flag(const char* section, const char* key) {
   LShortString text;
@@ -331,8 +327,7 @@ int LRunRoutingWizard(LWaitHandler* wait, const LPublicAccessOptions& options, L
   if (!IsWebServerEnabled()) return 0;
   LShortString message;
   if (!LCheckPublicAccessReady(&message)) {
-    Store("Routing", "Error", message.c_str());
-    Store("Routing", "ErrorKB", "0");
+    StoreError(0, "%s", message.c_str());
     return 2;
   }
   LWebAccessSettings settings;
@@ -347,8 +342,7 @@ int LRunRoutingWizard(LWaitHandler* wait, const LPublicAccessOptions& options, L
 
 bool RunRoutingWizardTask(LWaitHandler* wait) {
   if (LRunRoutingWizard(wait, LGetPublicAccessOptions(), nullptr) == 0) return true;
-  Store("Routing", "Error", "Routing Wizard did not complete. Please re-run to verify connectivity.");
-  Store("Routing", "ErrorKB", "0");
+  StoreError(0, "Routing Wizard did not complete. Please re-run to verify connectivity.");
   return false;
 }
 

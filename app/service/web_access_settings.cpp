@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -172,4 +173,21 @@ bool LGetRoutingError(LShortString& text, int* article) {
   LGetSetting("Routing", "Error", "", &text);
   *article = LGetSettingInt("Routing", "ErrorKB", 0);
   return !text.IsEmpty();
+}
+
+bool LStoreRoutingError(const char* text, int article) {
+  LShortString stored;
+  int storedArticle = 0;
+  (void)LGetRoutingError(stored, &storedArticle);
+  const bool another = !(stored == text) || storedArticle != article;
+  char number[16];
+  snprintf(number, sizeof number, "%d", article);
+  bool ok = LSetCurrentUserSetting("Routing", "Error", text);
+  ok = LSetCurrentUserSetting("Routing", "ErrorKB", number) && ok;
+  if (another) ok = LSetCurrentUserSetting("Routing", "ErrorDisplayed", "0") && ok;
+  return ok;
+}
+
+void LClearRoutingError() {
+  for (const char* key : {"Error", "ErrorKB", "ErrorDisplayed"}) (void)LDeleteSettingAndShadow("Routing", key);
 }

@@ -49,3 +49,9 @@ void LFormatLocalAddressChoice(int mode, LShortString& out);
 bool LStorePublicAddress(int mode, const char* text);
 // Routing/Error and Routing/ErrorKB; true when there is an error text.
 bool LGetRoutingError(LShortString& text, int* article);
+// Stores the problem a routing test or refresh found (its text and knowledge-base article, 0 for
+// none). Another problem than the one stored counts as not shown yet (Routing/ErrorDisplayed
+// "0"); the same one again keeps whether it was shown. False when a write failed.
+bool LStoreRoutingError(const char* text, int article);
+// The routing works: no problem, and nothing left to show.
+void LClearRoutingError();

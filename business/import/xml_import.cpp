@@ -8,11 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
 #include <ctime>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +36,7 @@
 #include "foundation/formats/xml.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
+#include "foundation/threads/parallel_parts.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -110,9 +117,15 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
 }
 
 // Documents recorded in one store step: enough that the records they share are written once for
-// many of them, few enough that the customers and items they change are not held from other
-// writers for long (a step keeps their locks until it commits).
-constexpr size_t kDocumentsPerStep = 128;
+// many of them and the disk is synced seldom (each step ends in a sync that waits for the disk),
+// few enough that the customers and items they change are not held from other writers for long (a
+// step keeps their locks until it commits: a step of 512 invoices a fraction of a second). The
+// first step is smaller, so the first documents of a file are on file soon; each step after it
+// doubles up to the most.
+constexpr size_t kFirstStepDocuments = 128;
+constexpr size_t kDocumentsPerStep = 512;
+
+size_t NextStepDocuments(size_t step) { return std::min(step * 2, kDocumentsPerStep); }
 
 // How far the import of one file got. Each step records its documents together with the count of
 // the file's documents on file by then, in the Misc record kImportProgress, so a kill, a crash or
@@ -242,10 +255,17 @@ bool RecordBatch(std::vector<LImportDocument>& documents, const LImportKind& kin
     }
   }
   if (saved) progress.recorded += recorded.size();
+  // A customer's blocks are kept once a step: the first of its documents stores them.
+  std::unordered_set<std::string> blocksKept;
   for (auto& [index, number] : recorded) {
-    result.numbers.Add(number.c_str());
+    if (result.recorded++ < kLXmlImportNumbersListed) result.numbers.Add(number.c_str());
+    result.lastNumber = number;
     if (!saved) continue;
-    KeepCustomerAddressBlocks(documents[index], profile);
+    const LImportDocument& document = documents[index];
+    const bool fromCustomer = document.billingFromCustomer || document.shippingFromCustomer;
+    if (fromCustomer && blocksKept.insert(std::string(document.customer.c_str()) + (document.billingFromCustomer ? "b" : "") +
+                                          (document.shippingFromCustomer ? "s" : "")).second)
+      KeepCustomerAddressBlocks(document, profile);
     if (kind.documentKind == kDocumentInvoice) {
       ui.ShowInvoice(profile, number.c_str());
     } else {
@@ -286,9 +306,10 @@ LXmlImportResult ImportLoaded(const char* path, LProfile& profile, LImportUi& ui
   }
   const LImportProgressLock lock(profile);
   LImportProgress progress = ReadImportProgress(profile, path, kind, lock);
+  size_t stepDocuments = kFirstStepDocuments;
   for (size_t first = std::min<uint64_t>(progress.recorded, documents.size()); first < documents.size();
-       first += kDocumentsPerStep) {
-    const size_t end = std::min(documents.size(), first + kDocumentsPerStep);
+       first += stepDocuments, stepDocuments = NextStepDocuments(stepDocuments)) {
+    const size_t end = std::min(documents.size(), first + stepDocuments);
     std::vector<LImportDocument> batch(std::make_move_iterator(documents.begin() + first),
                                        std::make_move_iterator(documents.begin() + end));
     if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today, progress, end == documents.size(), result))
@@ -314,6 +335,156 @@ bool IsDocumentNode(const LLongString& text, const char* element) {
   return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n';
 }
 
+// The first reading of a streamed file: every top-level node parsed and every document checked,
+// nothing written. The nodes are independent, so a few threads parse and check them while this
+// thread reads the file; what counts is what a reading in file order would have found first: the
+// first syntax error, else the first document that fails its checks, else whether the file holds
+// any document and the first other element. The nodes waiting for a thread are bounded (a count
+// and their bytes), so its memory does not grow with the file.
+class LImportFirstReading {
+ public:
+  LImportFirstReading(LProfile& profile, const LImportKind& kind, const char* today)
+      : m_profile(profile), m_kind(kind), m_today(today) {}
+
+  // Reads the stream to its end: its result (1 at the end, 2 with error set, as LXmlNodeStream::Next).
+  int Run(LXmlNodeStream& stream, LShortString& error) {
+    const size_t helpers = LParallelPartCount(kMaxWaiting, 1, kHelpers + 1) - 1;
+    int rc = 0;
+    LRunParallelParts(helpers + 1, [&](size_t part) {
+      if (part == 0) {
+        rc = ReadNodes(stream, error);
+      } else {
+        CheckNodes();
+      }
+    });
+    return rc;
+  }
+
+  void Results(LShortString& syntax, LShortString& checks, LShortString& found, uint64_t& count) const {
+    syntax = m_syntax.reason;
+    checks = m_checks.reason;
+    found = m_found.reason;
+    count = m_count;
+  }
+
+ private:
+  static constexpr size_t kHelpers = 3;
+  static constexpr size_t kMaxWaiting = 64;
+  static constexpr size_t kMaxWaitingBytes = 8u << 20;
+
+  struct Node {
+    uint64_t index = 0;
+    LLongString text;
+    int line = 0, column = 0;
+  };
+  // The earliest node (in file order) that found a thing, and its words.
+  struct First {
+    uint64_t index = UINT64_MAX;
+    LShortString reason;
+    void Offer(uint64_t at, const char* words) {
+      if (at >= index) return;
+      index = at;
+      reason.Assign(words);
+    }
+  };
+
+  int ReadNodes(LXmlNodeStream& stream, LShortString& error) {
+    std::optional<LDocumentReadScope> reads;
+    if (m_profile.IsOpen()) reads.emplace(m_profile);
+    int rc = 0;
+    uint64_t index = 0;
+    Node node;
+    while ((rc = stream.Next(node.text, &node.line, &node.column, error)) == 0) {
+      node.index = index++;
+      std::unique_lock<std::mutex> lock(m_mutex);
+      // Past a syntax error only a NUL further on counts: the nodes are not parsed.
+      if (node.index > m_syntax.index) continue;
+      if (m_waiting.size() >= kMaxWaiting || (m_waitingBytes >= kMaxWaitingBytes && !m_waiting.empty())) {
+        // The helpers are behind (or none could start): this thread checks one itself.
+        Node mine = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_waitingBytes -= mine.text.Length();
+        lock.unlock();
+        Check(mine);
+        lock.lock();
+      }
+      m_waitingBytes += node.text.Length();
+      m_waiting.push_back(std::move(node));
+      node = Node();
+      m_changed.notify_one();
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_ended = true;
+    }
+    m_changed.notify_all();
+    CheckNodes();  // what is left, beside the helpers
+    return rc;
+  }
+
+  // Checks waiting nodes until the reading ended and none is left.
+  void CheckNodes() {
+    std::optional<LDocumentReadScope> reads;
+    if (m_profile.IsOpen()) reads.emplace(m_profile);
+    for (;;) {
+      Node node;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ended || !m_waiting.empty(); });
+        if (m_waiting.empty()) return;
+        node = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_waitingBytes -= node.text.Length();
+      }
+      Check(node);
+    }
+  }
+
+  // Parses one node and checks it when it is a document. Each thread keeps its own reading of the
+  // settings, accounts and items for all the nodes it checks (see CheckNodes).
+  void Check(const Node& node) {
+    LXmlElement root;
+    LShortString syntax;
+    if (!ParseNode(root, node.text, node.line, node.column, syntax)) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_syntax.Offer(node.index, syntax.c_str());
+      return;
+    }
+    if (!m_profile.IsOpen()) return;
+    const LXmlElement* element = root.FirstChild();
+    if (!element || element->IsText()) return;
+    if (strcmp(element->Name(), m_kind.element) == 0) {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (node.index > m_checks.index) return;  // an earlier document failed already
+      }
+      std::vector<LImportDocument> documents;
+      LShortString reason;
+      const bool good = LCheckImportDocuments(root, m_kind, m_profile, m_today, documents, reason);
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (good) {
+        ++m_count;
+      } else {
+        m_checks.Offer(node.index, reason.IsEmpty() ? " " : reason.c_str());  // " ": a required element was missing
+      }
+    } else if (element->Name()[0] != '?' && element->Name()[0] != '!') {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_found.Offer(node.index, element->Name());
+    }
+  }
+
+  LProfile& m_profile;
+  const LImportKind& m_kind;
+  const char* m_today;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<Node> m_waiting;
+  size_t m_waitingBytes = 0;
+  bool m_ended = false;
+  First m_syntax, m_checks, m_found;
+  uint64_t m_count = 0;
+};
+
 // The import of a UTF-8 file, one top-level node at a time, so that its memory does not grow with
 // the file: a first reading checks the whole file as the whole-file import does (a NUL anywhere
 // first, then the first syntax error, then the first document that fails its checks, then a file
@@ -337,26 +508,9 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
   uint64_t count = 0;
   int line = 0, column = 0, rc = 0;
   {
-  // The first reading only checks (the second checks each document again before it records it),
-  // so its documents share one reading of the settings, accounts and items.
-  std::optional<LDocumentReadScope> reads;
-  if (profile.IsOpen()) reads.emplace(profile);
-  while ((rc = stream.Next(text, &line, &column, error)) == 0) {
-    if (!syntax.IsEmpty()) continue;  // only a NUL further on can come before it
-    if (!ParseNode(root, text, line, column, syntax)) continue;
-    if (!checks.IsEmpty() || !profile.IsOpen()) continue;
-    const LXmlElement* node = root.FirstChild();
-    if (node && !node->IsText() && strcmp(node->Name(), kind.element) == 0) {
-      std::vector<LImportDocument> documents;
-      if (!LCheckImportDocuments(root, kind, profile, today.c_str(), documents, checks)) {
-        if (checks.IsEmpty()) checks.Assign(" ");  // a required element was missing: no reason to give
-        continue;
-      }
-      ++count;
-    } else if (node && found.IsEmpty() && !node->IsText() && node->Name()[0] != '?' && node->Name()[0] != '!') {
-      found.Assign(node->Name());
-    }
-  }
+    LImportFirstReading first(profile, kind, today.c_str());
+    rc = first.Run(stream, error);
+    first.Results(syntax, checks, found, count);
   }
   if (rc == 2 || !syntax.IsEmpty()) {
     result.reason = rc == 2 ? error : syntax;
@@ -408,6 +562,7 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
   LImportProgress progress = ReadImportProgress(profile, path, kind, lock);
   uint64_t passed = 0;
   const uint64_t onFile = progress.recorded;
+  size_t stepDocuments = kFirstStepDocuments;
   while ((rc = stream.Next(text, &line, &column, error)) == 0) {
     if (!IsDocumentNode(text, kind.element)) continue;
     if (passed < onFile) {
@@ -419,12 +574,13 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     std::vector<LImportDocument> documents;
     if (!LCheckImportDocuments(root, kind, profile, today.c_str(), documents, error)) return failedReading(error);
     for (LImportDocument& document : documents) batch.push_back(std::move(document));
-    if (batch.size() < kDocumentsPerStep) continue;
+    if (batch.size() < stepDocuments) continue;
     // Whether this step records the file's last document shows only at the next node.
     if (!RecordBatch(batch, kind, profile, ui, itemsTable.c_str(), today.c_str(), progress, false, result))
       return result;
     batch.clear();
     reads.reset();
+    stepDocuments = NextStepDocuments(stepDocuments);
   }
   if (rc == 2) return failedReading(error);
   // The last step, or one that only removes the progress after a last full step.
@@ -459,6 +615,13 @@ void LFormatXmlImportAnswer(const LXmlImportResult& result, bool invoices, LLong
     for (uint64_t i = 0; i < result.numbers.Count(); ++i) {
       out.Append(" ");
       out.Append(result.numbers[i]);
+    }
+    if (result.recorded > result.numbers.Count()) {
+      char more[LShortString::kSize + 64];
+      LFormatToBuffer(more, sizeof more, " and %llu more, the last %s",
+                      static_cast<unsigned long long>(result.recorded - result.numbers.Count()),
+                      result.lastNumber.c_str());
+      out.Append(more);
     }
   }
   // One line, whatever the reason quotes from the file.

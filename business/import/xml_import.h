@@ -19,9 +19,11 @@
 //
 // A UTF-8 file is read one top-level element at a time, twice (the checks, then the recording),
 // so that the import's memory does not grow with the file; a file in another encoding is loaded
-// whole. An element longer than 32 MB is refused.
+// whole. An element longer than 32 MB is refused. The first reading parses and checks the
+// elements on a few threads; what it reports is what a reading in file order finds first.
 //
-// The documents are recorded 128 to a store step, so a kill or a lost power keeps whole steps.
+// The documents are recorded in store steps of 128, then 256, then 512 each, so a kill or a lost
+// power keeps whole steps.
 // Each step also keeps, in the Misc record "XmlImportProgress", the file's identity (its length
 // and a hash of its bytes) and how many of its documents are on file; the same file imported
 // again after such an end records only the documents after those, and the step of the last
@@ -44,10 +46,16 @@ enum class LXmlImportStatus {
               // last one, when the reason says so, without its ledger posting), the rest not
 };
 
+// How many recorded numbers a result lists: a long file's would grow with it.
+inline constexpr uint64_t kLXmlImportNumbersListed = 1000;
+
 struct LXmlImportResult {
   LXmlImportStatus status = LXmlImportStatus::kRejected;
-  // The numbers of the recorded documents, in file order.
+  // The numbers of the recorded documents, in file order: the first kLXmlImportNumbersListed of
+  // them; recorded counts them all and lastNumber is the last one's.
   LStringList numbers;
+  uint64_t recorded = 0;
+  LShortString lastNumber;
   // The reason shown in the import message; may be empty (a missing required element).
   LShortString reason;
 };
@@ -60,8 +68,8 @@ LXmlImportResult ImportOrdersFromXml(const char* path, LProfile& profile, LImpor
 
 // The answer for the program that handed the file over: "OK" when everything was imported;
 // otherwise "ERROR: " followed by the message title, the reason when there is one, and for a
-// failed write "; recorded:" and the numbers of the documents on file; always one line (control bytes become
-// blanks).
+// failed write "; recorded:" and the numbers of the documents on file (beyond the listed ones
+// " and N more, the last NUMBER"); always one line (control bytes become blanks).
 void LFormatXmlImportAnswer(const LXmlImportResult& result, bool invoices, LLongString& out);
 
 // True for exactly "YYYY-MM-DD": ten characters, '-' in the fifth and eighth places and digits

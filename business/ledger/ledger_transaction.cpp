@@ -116,6 +116,17 @@ namespace {
 // The nine fields of a day file's line in their order; the texts of the fields given a null
 // target are passed over. Reads the amount and answers whether the line has the written form.
 bool ParseLineFields(const char* text, LShortString* const (&targets)[9], int64_t& amount) {
+  // Most lines hold no doubled quote: their fields are read in place, only the wanted ones copied.
+  std::string_view views[9];
+  size_t found = 0;
+  if (LCsvFieldViews(text, views, 9, &found)) {
+    for (size_t i = 0; i < 9; ++i)
+      if (targets[i]) targets[i]->Assign(views[i]);
+    LShortString amountText(views[6]);
+    bool amountWellFormed = false;
+    amount = ParseLedgerAmount(amountText, &amountWellFormed);
+    return found == 9 && amountWellFormed;
+  }
   LCsvFieldTokenizer fields(text ? text : "");
   int count = 0;
   LShortString amountText;

@@ -162,6 +162,37 @@ void LCsvFieldTokenizer::Start(const char* text) {
   Next();
 }
 
+namespace {
+
+// Reads the field at p (past its leading blanks, not at the end of the text) as a view of the
+// text and moves p past it, its ',' and the next field's leading blanks. False, with p unmoved,
+// for a quoted field that holds a doubled quote: its text is not a run of the bytes.
+bool ScanCsvField(const char*& p, std::string_view& field) {
+  const char* q = p;
+  if (*q == '"') {
+    const char* start = ++q;
+    while (*q && *q != '"') ++q;
+    field = std::string_view(start, static_cast<size_t>(q - start));
+    if (*q) {
+      ++q;  // past the closing quote (a field never closed takes the rest of the text)
+      if (*q == '"') return false;
+    }
+    while (*q && *q != ',') ++q;  // bytes after the closing quote are ignored
+  } else {
+    const char* start = q;
+    while (*q && *q != ',') ++q;
+    const char* end = q;
+    while (end > start && IsBlankByte(end[-1])) --end;
+    field = std::string_view(start, static_cast<size_t>(end - start));
+  }
+  if (*q == ',') ++q;
+  while (IsBlankByte(*q)) ++q;
+  p = q;
+  return true;
+}
+
+}  // namespace
+
 void LCsvFieldTokenizer::Next() {
   m_field.Clear();
   const char* p = m_position;
@@ -169,29 +200,38 @@ void LCsvFieldTokenizer::Next() {
     m_end = true;
     return;
   }
-  if (*p == '"') {
-    ++p;
-    for (;;) {
-      const char* start = p;
-      while (*p && *p != '"') ++p;
-      m_field.Append(std::string_view(start, static_cast<size_t>(p - start)));
-      if (*p == 0) break;  // never closed: the rest of the text is the field
-      ++p;                 // past the closing quote
-      if (*p != '"') break;
-      m_field.AppendChar('"');  // a doubled quote stands for one
-      ++p;
-    }
-    while (*p && *p != ',') ++p;  // bytes after the closing quote are ignored
-  } else {
-    const char* start = p;
-    while (*p && *p != ',') ++p;
-    const char* end = p;
-    while (end > start && IsBlankByte(end[-1])) --end;
-    m_field.Append(std::string_view(start, static_cast<size_t>(end - start)));
+  std::string_view plain;
+  if (ScanCsvField(p, plain)) {
+    m_field.Append(plain);
+    m_position = p;
+    return;
   }
+  ++p;
+  for (;;) {
+    const char* start = p;
+    while (*p && *p != '"') ++p;
+    m_field.Append(std::string_view(start, static_cast<size_t>(p - start)));
+    if (*p == 0) break;  // never closed: the rest of the text is the field
+    ++p;                 // past the closing quote
+    if (*p != '"') break;
+    m_field.AppendChar('"');  // a doubled quote stands for one
+    ++p;
+  }
+  while (*p && *p != ',') ++p;  // bytes after the closing quote are ignored
   if (*p == ',') ++p;
   while (IsBlankByte(*p)) ++p;
   m_position = p;
+}
+
+bool LCsvFieldViews(const char* text, std::string_view* fields, size_t most, size_t* count) {
+  const char* p = text ? text : "";
+  while (IsBlankByte(*p)) ++p;
+  size_t n = 0;
+  for (; *p && n < most; ++n)
+    if (!ScanCsvField(p, fields[n])) return false;
+  for (size_t i = n; i < most; ++i) fields[i] = std::string_view(p, 0);
+  *count = *p ? most + 1 : n;
+  return true;
 }
 
 void LCsvFieldTokenizer::TakeField(LStringShortTemplate<char>& out) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "foundation/text/string.h"
 
@@ -90,6 +91,13 @@ class LCsvFieldTokenizer {
   LStringLongTemplate<char> m_field;
   bool m_end = false;
 };
+
+// The fields of text as LCsvFieldTokenizer reads them, as views into text (which must outlive
+// them), for readers that pass over most fields of many lines: the first most fields into fields
+// (the missing ones empty) and in *count how many the text has (most + 1 for more than most).
+// False for a text with a quoted field that holds a doubled quote, whose field is not a run of
+// the text's bytes: read it with the tokenizer.
+[[nodiscard]] bool LCsvFieldViews(const char* text, std::string_view* fields, size_t most, size_t* count);
 
 // True when a spreadsheet opening the text as a cell would run it as a formula: it starts with
 // '=', '+' or '@', or with '-' followed by anything but a plain number (digits, '.', ',', blanks,

@@ -171,9 +171,10 @@ class LTempRecordFile {
   }
 
   // Writes bytes into a new temporary file (mode 0600) and syncs it (with kStartSync the sync is
-  // only started: Sync finishes it). The name starts with ".record-" and does not end in ".dat",
-  // so table scans never take it for a record. On failure nothing is left behind.
-  enum SyncMode { kSync, kStartSync };
+  // only started: Sync finishes it; with kLeaveToFileSystemSync nothing is started, for a writer
+  // that syncs the whole file system afterwards). The name starts with ".record-" and does not end
+  // in ".dat", so table scans never take it for a record. On failure nothing is left behind.
+  enum SyncMode { kSync, kStartSync, kLeaveToFileSystemSync };
   bool Write(const char* folder, std::string_view bytes, SyncMode mode = kSync) {
     const LRecordFileCalls& calls = LRecordFileCallTable();
     LJoinPath(m_path, folder, kLTempRecordPrefix, "XXXXXX");
@@ -1332,10 +1333,14 @@ bool CommitStep() {
     LGetFolderPath(business, folder);
     wholeFileSystems = fileSystems.Watch(folder) && (business.IsEmpty() || fileSystems.Watch(business.c_str()));
   }
-  // All written before the first sync: the file system makes them durable together.
+  // All written before the first sync: the file system makes them durable together. Starting each
+  // file's write-back here only costs this thread the device's submissions when the sync of the
+  // whole file system writes them all anyway.
+  const LTempRecordFile::SyncMode writeMode =
+      wholeFileSystems ? LTempRecordFile::kLeaveToFileSystemSync : LTempRecordFile::kStartSync;
   for (size_t i = 0; i < count && ok; ++i) {
     if (order[i]->kind == LStepEntry::kAppend || order[i]->kind == LStepEntry::kDelete) continue;
-    ok = temps[i].Write(order[i]->folderCopy.c_str(), order[i]->text.View(), LTempRecordFile::kStartSync);
+    ok = temps[i].Write(order[i]->folderCopy.c_str(), order[i]->text.View(), writeMode);
     error = errno;
     toSync.push_back(&temps[i]);
   }
@@ -1812,7 +1817,10 @@ struct LRecordBatch::Staged {
   bool synced = false;
 };
 
-LRecordBatch::LRecordBatch(const char* tableFolder) : m_tableFolder(tableFolder), m_fileBudget(BatchFileBudget()) {}
+LRecordBatch::LRecordBatch(const char* tableFolder)
+    : m_tableFolder(tableFolder), m_fileSystem(std::make_unique<LFileSystemSync>()), m_fileBudget(BatchFileBudget()) {
+  if (!m_fileSystem->Watch(tableFolder)) m_fileSystem.reset();
+}
 
 LRecordBatch::~LRecordBatch() {
   ReleaseHeldRecords();
@@ -1932,9 +1940,10 @@ bool LRecordBatch::Commit(uint64_t* failed) {
       unsynced.push_back(s);
       files.push_back(&s->temp);
     }
-  // Each file by itself, even for thousands of files: a sync of the whole file system would wait
-  // for whatever other programs wrote to it, which on a busy disk costs more than these syncs.
-  if (!SyncTempFiles(files)) {
+  // Few files each by itself, which never waits for what other programs wrote to the disk; many
+  // with one sync of the file system, which on a busy disk waits once instead of once a file.
+  const bool wholeFileSystem = m_fileSystem && files.size() >= g_fileSystemSyncFrom.load(std::memory_order_relaxed);
+  if (wholeFileSystem ? !m_fileSystem->Sync() : !SyncTempFiles(files)) {
     ReleaseHeldRecords();
     for (Staged* s = m_staged.First(); s; s = s->next) s->temp.Remove();
     return false;

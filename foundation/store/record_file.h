@@ -24,6 +24,7 @@
 // Thread safety: every function here is reentrant; records belong to their thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,7 +135,9 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record);
 // result to a temporary file of the folder whose write-back starts at once; Commit first syncs
 // every temporary file, and only when all of them are on disk replaces each record by its file,
 // under the record's exclusive lock, then syncs the folder. So nothing is replaced until
-// everything is written.
+// everything is written. A batch of as many files as a store step that syncs whole file systems
+// (kLStoreStepFileSystemSyncFrom) syncs the folder's file system once instead of each file, as
+// that step does.
 //
 // Stage takes the record's exclusive lock and keeps it until Commit, as long as the batch's
 // descriptors stay within a share of the process's open-file limit, so other writers of a staged
@@ -147,6 +150,8 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record);
 // A batch belongs to one thread. The changes given to Stage must live until Commit or the
 // batch's destruction; a batch destroyed without Commit removes its temporary files, lets go of
 // its locks and changes nothing.
+class LFileSystemSync;
+
 class LRecordBatch {
  public:
   explicit LRecordBatch(const char* tableFolder);
@@ -180,6 +185,9 @@ class LRecordBatch {
   int LockWithoutHolding(int fd, int operation, const char* path);
 
   const char* m_tableFolder;
+  // The folder's file system, watched before the first temporary file is written (null when it
+  // cannot be: the files are then synced one by one).
+  std::unique_ptr<LFileSystemSync> m_fileSystem;
   LList<Staged> m_staged;     // in the order they were staged
   Staged* m_last = nullptr;   // the last of them, where the next one goes
   size_t m_count = 0;

@@ -20,6 +20,7 @@
 #include "maker/programs.h"
 #include "options/stock_locations.h"
 #include "options/tax_rates.h"
+#include "options/windows/document_pages.h"
 #include "options/windows/options_sheet.h"
 #include "options/windows/options_windows.h"
 #include "options/windows/sample_previews.h"
@@ -767,6 +768,6 @@ std::unique_ptr<LOptionsPage> LMakeStandardOptionsPage(LProfile& profile, unsign
     case kOptionsStatements: return std::make_unique<LStatementOptionsPage>(profile);
     case kOptionsWebAccess: return LMakeWebAccessOptionsPage(profile);
     case kOptionsOther: return std::make_unique<LOtherOptionsPage>(profile);
-    default: return nullptr;
+    default: return LMakeDocumentOptionsPage(profile, index);
   }
 }

@@ -21,6 +21,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/control_cell.h"
+#include "ui/controls/up_down.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window_services.h"
@@ -171,6 +172,7 @@ void LTablePage::Layout(LWindow* w, int, int, bool) {
         LCreateLayoutTextInput(w, id, flags);
         break;
       }
+      case LSettingKind::kReal: LCreateLayoutUpDownInput(w, id, LEditFlags()); break;
       default: LCreateLayoutTextInput(w, id, LEditFlags()); break;
     }
     LFieldLabel(w, page->m_labels[i], label.c_str());
@@ -210,9 +212,23 @@ void LTablePage::Fill() {
           LComboBoxInsertItem(this, m_ids[i], 0, value.c_str());
         LComboBoxSetText(this, m_ids[i], value.c_str());
         break;
+      case LSettingKind::kReal: ShowReal(i, value); break;
       default: LSetControlText(this, m_ids[i], value.c_str()); break;
     }
   }
+}
+
+// A real number's stepper takes the field's range and two decimals.
+void LTablePage::ShowReal(int i, const std::string& value) {
+  if (m_numbers.size() < m_ids.size()) m_numbers.resize(m_ids.size());
+  LUpDownNumber& number = m_numbers[static_cast<size_t>(i)];
+  if (!number.IsAttached()) {
+    number.Attach(this, m_ids[i]);
+    number.SetDecimals(2);
+    if (m_row.fields[i].realMaximum > 0) number.SetMaximum(m_row.fields[i].realMaximum);
+  }
+  double shown = 0;
+  number.SetValue(this, LParseSettingReal(value, &shown) ? shown : 0);
 }
 
 void LTablePage::Gather(LSettingValues& values) {
@@ -241,6 +257,17 @@ void LTablePage::Gather(LSettingValues& values) {
       case LSettingKind::kSuggested: {
         char text[260] = {};
         values.Set(field.name, LComboBoxGetText(this, m_ids[i], text));
+        break;
+      }
+      case LSettingKind::kReal: {
+        // The stepper's value, clamped to its range, at the two decimals it shows.
+        if (static_cast<size_t>(i) >= m_numbers.size() || !m_numbers[static_cast<size_t>(i)].IsAttached()) {
+          values.Set(field.name, m_shown.Get(field.name));
+          break;
+        }
+        char text[64];
+        snprintf(text, sizeof text, "%.2f", m_numbers[static_cast<size_t>(i)].GetValue());
+        values.Set(field.name, text);
         break;
       }
       default: {
@@ -320,6 +347,8 @@ void LTablePage::RefreshField(const char* name) {
     LPullDownSelect(this, id, atoi(now.Get(field->name).c_str()));
   } else if (field->kind == LSettingKind::kSuggested) {
     LComboBoxSetText(this, id, now.Get(field->name).c_str());
+  } else if (field->kind == LSettingKind::kReal) {
+    ShowReal(static_cast<int>(field - m_row.fields), now.Get(field->name));
   } else if (field->kind == LSettingKind::kSecret) {
     LSetControlText(this, id, "");
   } else {

@@ -11,9 +11,11 @@
 // Main thread only.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "options/settings_pages.h"
+#include "ui/controls/up_down.h"
 #include "ui/layout/field_rows.h"
 #include "ui/window/settings_dialog.h"
 
@@ -95,10 +97,12 @@ class LTablePage : public LOptionsPage {
 
  private:
   static void Layout(LWindow* w, int, int, bool);
+  void ShowReal(int field, const std::string& value);
   const LSettingsPageRow& m_row;
   const char* m_helpTopic;
   std::vector<int> m_ids;          // per field: its control
   std::vector<int> m_labels;       // per field: its label (0 for a check box)
+  std::vector<LUpDownNumber> m_numbers;  // per field: the stepper of a real number
   LSettingValues m_shown;
 };
 

@@ -339,7 +339,10 @@ class LAdvancedRoutingDialog : public LDialogBase {
                          {kPublicModeLabel, kPublicMode},
                          {kPublicAddressLabel, kPublicAddress},
                          {-1, kNote},
-                         {-1, kTest}});
+                         {-1, kTest},
+                         // The separator above the standard buttons is drawn a line's height above
+                         // them, inside the rows' area: an empty row keeps it clear of the button.
+                         {-1, -1, 1.0f}});
     if (withStandardButtons) LCreateStandardButtons(w);
   }
   std::string Text(int id) {

@@ -24,7 +24,8 @@ TEST_F(SettingsCommandTest, PagesAreListedShownAndSet) {
   std::string out;
   ASSERT_EQ(Run({"-settings", "list"}, &out), 0) << out;
   for (const char* page : {"business", "accounting", "regional", "tax", "inventory", "statements", "webaccess", "other",
-                           "email"})
+                           "email", "pagelayout", "invoice", "quote", "salesorder", "purchaseorder", "creditnote",
+                           "packingslip", "receipts"})
     EXPECT_NE(out.find(page), std::string::npos) << page;
   ASSERT_EQ(Run({"-settings", "set", "business", "number", "IE6388047V", "address", "1 Quay St\\nGalway"}, &out), 0)
       << out;

@@ -471,6 +471,21 @@ TEST_F(XmlImportTest, AFailedWriteIsAnsweredWithWhatWasRecorded) {
   ASSERT_EQ(m_ui.messages.size(), 1u);
   EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10001"));
   EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+
+  // A long file's answer lists the first numbers and counts the rest, up to the last.
+  LXmlImportResult longResult;
+  longResult.status = LXmlImportStatus::kFailed;
+  longResult.reason.Assign("the documents could not be saved");
+  for (int n = 0; n < 1000; ++n) longResult.numbers.Add(std::to_string(10000 + n).c_str());
+  longResult.recorded = 48000;
+  longResult.lastNumber.Assign("57999");
+  LLongString answer;
+  LFormatXmlImportAnswer(longResult, true, answer);
+  const std::string text = answer.c_str();
+  EXPECT_EQ(text.rfind("ERROR: Invoice Import Error: the documents could not be saved; recorded: 10000 10001 ", 0), 0u);
+  const std::string end = " 10999 and 47000 more, the last 57999";
+  ASSERT_GT(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
 // A business that is not set up for posting refuses the invoice file before anything is written:
@@ -573,7 +588,7 @@ TEST_F(XmlImportTest, AnImportKilledAtAnyRenameLeavesWhatRecoveryAccepts) {
 // only the documents that are not on file yet: every document once, the balance of all of them, and
 // no progress left behind. A file changed since is a new file and is recorded whole.
 TEST_F(XmlImportTest, AKilledImportRunAgainRecordsEachDocumentOnce) {
-  constexpr int kDocuments = 300;  // three steps
+  constexpr int kDocuments = 400;  // three steps: 128, 256 and 16
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   for (int i = 0; i < kDocuments; ++i)
     xml += "<invoice><customer>Acme</customer><date>2024-03-04</date><customerpo>" + std::to_string(i) +
@@ -602,7 +617,8 @@ TEST_F(XmlImportTest, AKilledImportRunAgainRecordsEachDocumentOnce) {
     LTestRemoveTree(m_business);
     ASSERT_EQ(LTestRun({"cp", "-a", pristine, m_business}), 0);
     std::string out;
-    ASSERT_EQ(LTestRun({LTestHelperPath("import_killer"), m_business, path, std::to_string(killAt)}, &out), -1) << out;
+    ASSERT_EQ(LTestRun({LTestHelperPath("import_killer"), m_business, path, std::to_string(killAt)}, &out), -1)
+        << "killed at rename " << killAt << ": " << out;
     LExpectBooksRecover(m_business);
     kept = documentsOnFile().size();
   }
@@ -744,6 +760,45 @@ TEST_F(XmlImportTest, AFileReadADocumentAtATimeIsRefusedAsWhenReadWhole) {
   m_ui.messages.clear();
   EXPECT_STREQ(ImportInvoices(WriteXml(one + between + badQuantity + between + one)).reason.c_str(),
                "'itemqty' should be numeric");
+  // Several threads check a long file's documents: what is named is still what comes first in the
+  // file, whichever thread finds it first.
+  const std::string badDate =
+      "<invoice><customer>Acme</customer><date>2024-02-30</date><items><item><itemcode>A</itemcode>"
+      "<itemqty>1</itemqty><itemunitvalue>1</itemunitvalue></item></items></invoice>";
+  const auto longFile = [&](std::vector<std::pair<int, std::string>> faults) {
+    std::string xml;
+    for (int i = 0; i < 2000; ++i) {
+      std::string node = one;
+      for (const auto& [at, fault] : faults)
+        if (at == i) node = fault;
+      xml += node + "\n";
+    }
+    return WriteXml(xml);
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::string>> faults;
+    const char* reason;
+  } longCases[] = {
+      {"a bad quantity before a bad date", {{1500, badQuantity}, {1990, badDate}}, "'itemqty' should be numeric"},
+      {"a bad date before a bad quantity", {{1500, badDate}, {1990, badQuantity}}, "wrong 'date' value"},
+      // nullptr: as the whole file's loading words its syntax error
+      {"a document failing early, a syntax error late", {{3, badDate}, {1999, "<invoice><customer>A</cust>"}}, nullptr},
+  };
+  for (const auto& c : longCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = longFile(c.faults);
+    LShortString expected(c.reason ? c.reason : "");
+    if (!c.reason) {
+      LXmlElement whole;
+      LBlockingWaitHandler wait;
+      (void)LLoadXmlFile(whole, wait, path.c_str(), expected);
+      ASSERT_FALSE(expected.IsEmpty());
+    }
+    const LXmlImportResult result = ImportInvoices(path);
+    EXPECT_EQ(result.status, LXmlImportStatus::kRejected);
+    EXPECT_STREQ(result.reason.c_str(), expected.c_str());
+  }
   EXPECT_TRUE(Snapshot(m_business) == before);
   EXPECT_TRUE(m_ui.shown.empty());
 

@@ -2,6 +2,7 @@
 // lists, and round trips through python3's csv module in both directions.
 #include "foundation/files/csv.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,20 @@ TEST(CsvFieldTokenizerTest, ReadsFieldsByTheReadingRules) {
       {"\"multi\nline\",2", {"multi\nline", "2"}},
       {"\xC3\xA9t\xC3\xA9,\"\xE2\x82\xAC\"", {"\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Fields(c.line), c.fields) << c.line;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Fields(c.line), c.fields) << c.line;
+    // The fields in place read the same, but where a doubled quote makes a field's text differ
+    // from its bytes; a line of more fields than asked for says so.
+    std::string_view views[3];
+    size_t count = 0;
+    const bool doubled = std::string(c.line).find("\"\"") != std::string::npos &&
+                         std::string(c.line) != "a,\"\"";
+    ASSERT_EQ(LCsvFieldViews(c.line, views, 3, &count), !doubled) << c.line;
+    if (doubled) continue;
+    EXPECT_EQ(count, std::min<size_t>(c.fields.size(), 3) + (c.fields.size() > 3)) << c.line;
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(std::string(views[i]), i < c.fields.size() ? c.fields[i] : "") << c.line << " field " << i;
+  }
 }
 
 TEST(CsvFieldTokenizerTest, TakeFieldsCutAtACharacterBoundary) {

@@ -724,34 +724,60 @@ TEST_F(RecordFile, ABatchReplacesNothingUntilEveryFileIsSyncedThenSyncsTheFolder
 }
 
 
-// Past the files a batch keeps open, and with its syncs and closes spread over threads, the same
-// promises hold, and a batch leaves no descriptor open.
+std::atomic<int> g_fileSystemSyncs{0};
+int CountingSyncfs(int fd) {
+  if (++g_fileSystemSyncs == g_failSyncAt) {
+    errno = EIO;
+    return -1;
+  }
+  return ::syncfs(fd);
+}
+
+// Past the files a batch keeps open, and with its closes spread over threads, the same promises
+// hold, and a batch leaves no descriptor open. A batch of this many files syncs its file system
+// once instead of each file; one of fewer files (the same table, the count lowered) each file.
 TEST_F(RecordFile, ALargeBatchKeepsItsPromises) {
   constexpr int kRecords = 300;
   for (int i = 0; i < kRecords; ++i) Write(std::to_string(i) + ".dat", "Total=1");
-  LSetField two("Total", "2");
-  for (int failAt : {kRecords - 10, 0}) {
-    SCOPED_TRACE(failAt);
+  const struct {
+    const char* name;
+    int failAt;  // the sync that fails (0: none)
+    bool wholeFileSystem;
+  } cases[] = {{"its file system's sync fails", 1, true},
+               {"each file synced, one fails", kRecords - 10, false},
+               {"its file system synced", 0, true},
+               {"each file synced", 0, false}};
+  std::string onFile = "Total=1";
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const auto& c = cases[n];
+    SCOPED_TRACE(c.name);
+    if (!c.wholeFileSystem) LSetStoreStepFileSystemSyncFrom(kRecords + 1);
     const size_t descriptors = OpenDescriptorCount();
+    const std::string value = std::to_string(n + 2);
+    LSetField change("Total", value.c_str());
     {
       LRecordBatch batch(Table());
-      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(batch.Stage(std::to_string(i).c_str(), two), LRecordBatch::kStaged);
+      for (int i = 0; i < kRecords; ++i)
+        ASSERT_EQ(batch.Stage(std::to_string(i).c_str(), change), LRecordBatch::kStaged);
       LRecordFileCallTable().fdatasync = CountingFdatasync;
       LRecordFileCallTable().fsync = CountingFsync;
-      g_syncs = g_folderSyncs = 0;
-      g_failSyncAt = failAt;
-      EXPECT_EQ(batch.Commit(), failAt == 0);
+      LRecordFileCallTable().syncfs = CountingSyncfs;
+      g_syncs = g_folderSyncs = g_fileSystemSyncs = 0;
+      g_failSyncAt = c.failAt;
+      EXPECT_EQ(batch.Commit(), c.failAt == 0);
       LResetRecordFileCalls();
     }
+    LSetStoreStepFileSystemSyncFrom(0);
     EXPECT_LE(OpenDescriptorCount(), descriptors);
-    if (failAt) {
+    EXPECT_EQ(g_fileSystemSyncs, c.wholeFileSystem ? 1 : 0);
+    if (c.failAt) {
       EXPECT_EQ(Entries().size(), static_cast<size_t>(kRecords));  // no temporary file left
-      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=1") << i;
     } else {
-      EXPECT_EQ(g_syncs, kRecords);
+      EXPECT_EQ(g_syncs, c.wholeFileSystem ? 0 : kRecords);
       EXPECT_EQ(g_folderSyncs, 1);
-      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=2") << i;
+      onFile = "Total=" + value;
     }
+    for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), onFile) << i;
   }
 }
 

@@ -3,7 +3,8 @@
 // bar (screenshots kept), menus open by keyboard, a second start raises it and hands over an
 // invoice import whose answer it prints, Multiple Businesses switches to another business, and
 // Ctrl+Q, the close box and SIGTERM each end it with its placement saved and its run-lock gone;
-// after a SIGKILL the next start asks once whether it crashed.
+// after a SIGKILL the next start asks once whether it crashed. With access from the internet, the
+// end of the service's public-port run brings up the routing error once.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -34,6 +35,7 @@
 #include "tests/platform/gtk/test_display.h"
 #include "tests/platform/gtk/x_windows.h"
 #include "tests/support/net_peers.h"
+#include "tests/support/url_opener_peer.h"
 #include "tests/web/users/account_data.h"
 #include "web/users/web_accounts.h"
 
@@ -652,6 +654,54 @@ TEST_F(GtkDesktopServiceTest, ConfirmExitContinuesInTheBackgroundOrClosesTheProg
   EXPECT_STREQ(enabled.c_str(), "0");
   EXPECT_FALSE(IsAgentRunning(500));
   EXPECT_FALSE(WebAnswers(0)) << "curl gets no page once the program closed";
+}
+
+// Access from the internet on, its routing set up by hand earlier (so the service asks no router
+// on the machine's network), and a problem that the routing test stored then, not shown yet.
+class GtkRoutingErrorBoxTest : public GtkDesktopServiceTest {
+ protected:
+  void SetUp() override {
+    GtkDesktopServiceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LTestMakeCertificates(Folder()));
+    Set("WebServer", "PublicEnabled", "1");
+    Set("WebServer", "PublicPort", std::to_string(LTestFreePort()));
+    Set("WebServer", "CertificateFile", PathOf("good.pem"));
+    Set("WebServer", "KeyFile", PathOf("good.key"));
+    Set("WebServer", "AutoRouting", "1");
+    Set("Routing", "UpdateuPNP", "0");
+    Set("Routing", "PublicAddressMode", "2");
+    Set("Routing", "DomainName", "books.example.org");
+    Set("Routing", "Error", kProblem);
+    Set("Routing", "ErrorKB", "10046");
+    Set("WebLinks", "KnowledgeBase", "https://support.example.org/kb/%d");
+  }
+  static constexpr const char* kProblem =
+      "Router configuration required. Please log into your router and add TCP/IP port forwarding from public "
+      "port 8443 to 192.168.1.5 port 8443.";
+};
+
+// The desktop starts its service and asks it to apply the web settings; when the service's
+// public-port run has ended it says so, and the main window shows the stored problem in
+// "Quillmere Accounting Software". Return takes the default "More Info", which opens the article.
+TEST_F(GtkRoutingErrorBoxTest, TheEndOfThePublicPortRunShowsTheRoutingProblemOnceAndMoreInfoOpensItsArticle) {
+  LTestUrlOpener opener("routing-box-opener");
+  LTestChild desktop;
+  ASSERT_FALSE(StartDesktop(desktop).empty());
+  const std::string box = WaitForWindow("Quillmere Accounting Software");
+  ASSERT_FALSE(box.empty()) << desktop.text;
+  Screenshot(box, "desktop-routing-error");
+  LShortString shown;
+  LGetSetting("Routing", "ErrorDisplayed", "", &shown);
+  EXPECT_STREQ(shown.c_str(), "1") << "marked as shown while the box is up";
+  Keys(box, {"Return"});
+  EXPECT_TRUE(WaitForNoWindow("Quillmere Accounting Software"));
+  EXPECT_EQ(opener.Recorded(), "1\nhttps://support.example.org/kb/10046\n");
+  LShortString error;
+  LGetSetting("Routing", "Error", "", &error);
+  EXPECT_STREQ(error.c_str(), kProblem) << "the problem stays for the Web Access page";
+  desktop.Signal(SIGTERM);
+  ExpectCleanEnd(desktop);
 }
 
 }  // namespace

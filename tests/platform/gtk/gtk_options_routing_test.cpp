@@ -4,7 +4,8 @@
 // the public mode "automatic" behind a private address asks a real test service on loopback for
 // the public address ("Determining Public IP"), a service that cannot be reached keeps the private
 // address after "IP Detection Failed", and Help opens both routing articles through a recording
-// stand-in for the desktop's opener. Screenshots kept in QM_SCREENSHOT_DIR (GDK_SCALE 1 and 2).
+// stand-in for the desktop's opener; nothing is drawn across Test Connection. Screenshots kept in
+// QM_SCREENSHOT_DIR (GDK_SCALE 1 and 2).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -146,6 +147,11 @@ TEST_F(GtkOptionsRoutingTest, TheRoutingErrorLinksItsArticleAndAutomaticPublicAd
       char value[260];
       detected = LGetControlText(d, 116, value, sizeof value);
       Shot(d, "gtk-options-routing-dialog");
+      // The separator above the standard buttons runs below Test Connection, not across it.
+      LCocoaView* test = LFindControl(d->m_view, 120);
+      LCocoaView* line = LFindControl(d->m_view, kLSeparatorId);
+      ASSERT_TRUE(test && line);
+      EXPECT_GT(line->Peer()->ShownFrame().y, test->Peer()->ShownFrame().y + test->Peer()->ShownFrame().height);
       // A test service that cannot be reached: told, and the private address stays.
       const std::string closed = "http://127.0.0.1:" + std::to_string(LTestFreePort()) + "/x";
       ASSERT_TRUE(LSetCurrentUserSetting("Routing", "TestService", closed.c_str()));
