@@ -194,6 +194,13 @@ def file_scope_names(path):
             paren += 1
         elif c == ")":
             paren -= 1
+        elif paren == 0 and c == "," and "\0" in "".join(head):
+            # A further declarator of the same declaration: constexpr int kDate = 1, kAmount = 2;
+            text = "".join(head).split("\0")[0]
+            m = re.match(r"\s*[*&]*\s*([A-Za-z_]\w*)\s*(?=[=\[{;,])", code[i + 1:i + 200])
+            if m and (internal() or re.match(r"\s*(?:inline\s+)?(?:constexpr\s+)?static\b", text)) and \
+                    re.match(r"\s*(?:static\s+|inline\s+)*(?:constexpr|const)\b", text):
+                names.add(m.group(1))
         elif paren == 0 and c in "={[;":
             text = "".join(head)
             alias = re.fullmatch(r"\s*namespace\s+([A-Za-z_]\w*)\s*", text) if c == "=" else None

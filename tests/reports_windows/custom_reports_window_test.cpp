@@ -569,14 +569,14 @@ TEST_F(CustomReportsWindowTest, AFormThatCannotBeKeptWholeIsNeverSavedAndSaysSoO
 }
 
 TEST_F(CustomReportsWindowTest, DamagedFormFilesAreRefusedOrReportedInWords) {
-  const std::string first = LFormField("A", "1", "", 1), second = LFormField("B", "2", "", 1);
+  const std::string first = LFormFieldChunk("A", "1", "", 1), second = LFormFieldChunk("B", "2", "", 1);
   const std::string whole = LFormFile(LFormChunk(16, 0, LFormText(17, "Cut") + first + second));
   WriteForm("Cut", whole.substr(0, whole.find(second) + 20));
-  std::string nested = LFormField("A", "1", "", 1);
+  std::string nested = LFormFieldChunk("A", "1", "", 1);
   for (int i = 0; i < 40; ++i) nested = LFormChunk(900, 0, nested);
   WriteForm("Deep", LFormFile(LFormChunk(16, 0, LFormText(17, "Deep") + nested)));
   std::string fields;
-  for (size_t i = 0; i <= kLMaxFormFields; ++i) fields += LFormField("F" + std::to_string(i), "1", "", 1);
+  for (size_t i = 0; i <= kLMaxFormFields; ++i) fields += LFormFieldChunk("F" + std::to_string(i), "1", "", 1);
   WriteForm("Many", LFormFile(LFormChunk(16, 0, LFormText(17, "Many") + fields)));
   WriteForm("Header", whole.substr(0, 11));  // not a form file: never listed
 

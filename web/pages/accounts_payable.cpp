@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kAccountsPayableDate = 1001, kPayable = 1002, kAmount = 1003, kMemo = 1005, kAdd = 1006, kBalance = 1009;
-constexpr int kSupplier = 1012, kAddress = 1015, kDueDate = 1016, kReference = 1017;
+constexpr int kAccountsPayableDate = 1001, kPayable = 1002, kAccountsPayableAmount = 1003, kAccountsPayableMemo = 1005, kAccountsPayableAdd = 1006, kAccountsPayableBalance = 1009;
+constexpr int kAccountsPayableSupplier = 1012, kAccountsPayableAddress = 1015, kDueDate = 1016, kAccountsPayableReference = 1017;
 
 constexpr LStandardTopLinks kAccountsPayableLinks("billlist", "Accounts Payable List", "help/newaccpayableweb.html");
 
@@ -53,9 +53,9 @@ class AccountsPayablePage : public LWebFormPage {
     m_spec.rowWidth = 4;
     m_spec.taxColumn = m_tracking;
     m_spec.taxesCounted = m_tracking;
-    m_spec.balanceControl = kBalance;
-    m_spec.addControl = kAdd;
-    m_spec.amountControl = kAmount;
+    m_spec.balanceControl = kAccountsPayableBalance;
+    m_spec.addControl = kAccountsPayableAdd;
+    m_spec.amountControl = kAccountsPayableAmount;
     m_spec.amountSign = -1;
     m_spec.defaultAccount = std::max(0, LAllocationAccountIndex(m_accounts, last.c_str()));
     m_spec.addressControl = "1015";
@@ -80,8 +80,8 @@ class AccountsPayablePage : public LWebFormPage {
     SetFieldText(kDueDate, text.c_str());
     const int64_t amount = m_request.ParamInt64("amount", 0);
     m_profile.FormatMoney(amount, text);
-    SetFieldText(kAmount, text.c_str());
-    SetFieldText(kMemo, "Purchases");
+    SetFieldText(kAccountsPayableAmount, text.c_str());
+    SetFieldText(kAccountsPayableMemo, "Purchases");
     GetDefaultAccountDescription(m_profile, kAccountPayable, text);
     SetFieldSelectedText(kPayable, text.c_str());
   }
@@ -102,12 +102,12 @@ class AccountsPayablePage : public LWebFormPage {
     LWriteEntryDateRow(*this, kAccountsPayableDate, "Date:");
     LWriteEntryDateRow(*this, kDueDate, "Due Date:");
     const std::vector<std::string> suppliers = LSupplierNamesInTableOrder(m_profile);
-    WriteChoiceList(kSupplier, "Supplier:", suppliers, "data-onchange='doOnChangeVendor(this);'");
-    WriteTextArea(kAddress, "Supplier Address:", 3, 40);
+    WriteChoiceList(kAccountsPayableSupplier, "Supplier:", suppliers, "data-onchange='doOnChangeVendor(this);'");
+    WriteTextArea(kAccountsPayableAddress, "Supplier Address:", 3, 40);
     WriteChoiceList(kPayable, "Accounts Payable:", PayableAccounts(), "");
-    LWriteEntryAmountRow(*this, kAmount);
-    WriteTextField(kReference, "Reference number:", 100, 24);
-    WriteTextArea(kMemo, "Memo:", 4, 40);
+    LWriteEntryAmountRow(*this, kAccountsPayableAmount);
+    WriteTextField(kAccountsPayableReference, "Reference number:", 100, 24);
+    WriteTextArea(kAccountsPayableMemo, "Memo:", 4, 40);
     LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec, "Account Allocation");
   }
 
@@ -117,14 +117,14 @@ class AccountsPayablePage : public LWebFormPage {
     if (!LBeginEntrySubmission(*this, cannot, m_spec, rows)) return false;
     LBillEntryValues values;
     values.number = m_id.c_str();
-    values.supplier = GetFieldSelectedText(kSupplier);
-    values.supplierAddress.AssignText(GetFieldText(kAddress));
+    values.supplier = GetFieldSelectedText(kAccountsPayableSupplier);
+    values.supplierAddress.AssignText(GetFieldText(kAccountsPayableAddress));
     values.date = GetFieldTextTrimmed(kAccountsPayableDate).c_str();
     values.dueDate = GetFieldTextTrimmed(kDueDate).c_str();
     values.payableAccount = GetFieldSelectedText(kPayable);
-    values.amount = GetFieldTextTrimmed(kAmount).c_str();
-    values.reference = GetFieldTextTrimmed(kReference).c_str();
-    values.memo.AssignText(GetFieldText(kMemo));
+    values.amount = GetFieldTextTrimmed(kAccountsPayableAmount).c_str();
+    values.reference = GetFieldTextTrimmed(kAccountsPayableReference).c_str();
+    values.memo.AssignText(GetFieldText(kAccountsPayableMemo));
     values.userName = m_request.Session().GetValue("user");
     for (const LAllocationRow& row : rows) {
       LBillAllocationLine line;
@@ -136,8 +136,8 @@ class AccountsPayablePage : public LWebFormPage {
     }
     if (!CheckFields(values)) return false;
     static const LOutcomeFieldControl kFields[] = {{"Date", kAccountsPayableDate},        {"DepositAccount", kPayable},
-                                                   {"Total", kAmount},      {"Notes", kMemo},
-                                                   {"Supplier", kSupplier}, {nullptr, 0}};
+                                                   {"Total", kAccountsPayableAmount},      {"Notes", kAccountsPayableMemo},
+                                                   {"Supplier", kAccountsPayableSupplier}, {nullptr, 0}};
     const LOperationOutcome outcome = RecordBill(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
     if (!LAnswerOperationOutcome(*this, m_profile, outcome, kFields, "The bill could not be recorded.")) return false;
     LWriteHandOverScript(*this, m_spec, values.date.c_str(), values.reference.c_str(), values.memo.c_str(),
@@ -157,15 +157,15 @@ class AccountsPayablePage : public LWebFormPage {
     LShortString number;
     return LPassesFieldChecks(
         *this,
-        {{CalculateBillAllocation(m_profile, values, allocation) && allocation.outOfBalance != 0, kAmount,
+        {{CalculateBillAllocation(m_profile, values, allocation) && allocation.outOfBalance != 0, kAccountsPayableAmount,
           "You can only record a balanced transaction.\\nPlease click Add to add the account\\nto apply an amount to."},
-         {!LParseTypedAmount(m_profile, values.amount.c_str(), &amount) || amount == 0, kAmount, "Enter the amount."},
+         {!LParseTypedAmount(m_profile, values.amount.c_str(), &amount) || amount == 0, kAccountsPayableAmount, "Enter the amount."},
          {values.payableAccount.IsEmpty(), kPayable, "Select account."},
-         {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
+         {values.memo.IsEmpty(), kAccountsPayableMemo, kLNoDescriptionText},
          {!LIsValidDateText(values.date.c_str()), kAccountsPayableDate, kLWrongDateText},
          {!LIsValidDateText(values.dueDate.c_str()), kDueDate, kLWrongDateText},
          {due < date, kDueDate, "Due Date needs to be after Date."},
-         {values.supplier.IsEmpty(), kSupplier, "Select a supplier."},
+         {values.supplier.IsEmpty(), kAccountsPayableSupplier, "Select a supplier."},
          {!FindAccountByDescription(m_profile, values.payableAccount.c_str(), number), kPayable, kLAccountGoneText}});
   }
 
@@ -181,14 +181,14 @@ class AccountsPayablePage : public LWebFormPage {
   void LoadBill() {
     LBillEntryValues values;
     ReadBillEntryValues(m_profile, m_bill, m_tracking, kLAllocationMaxRows, values);
-    SetFieldText(kAddress, values.supplierAddress.c_str());
+    SetFieldText(kAccountsPayableAddress, values.supplierAddress.c_str());
     SetFieldText(kAccountsPayableDate, values.date.c_str());
     SetFieldText(kDueDate, values.dueDate.c_str());
-    SetFieldText(kMemo, values.memo.c_str());
-    SetFieldText(kAmount, values.amount.c_str());
-    SetFieldSelectedText(kSupplier, values.supplier.c_str());
+    SetFieldText(kAccountsPayableMemo, values.memo.c_str());
+    SetFieldText(kAccountsPayableAmount, values.amount.c_str());
+    SetFieldSelectedText(kAccountsPayableSupplier, values.supplier.c_str());
     SetFieldSelectedText(kPayable, values.payableAccount.c_str());
-    SetFieldText(kReference, values.reference.c_str());
+    SetFieldText(kAccountsPayableReference, values.reference.c_str());
     for (const LBillAllocationLine& line : values.lines) {
       LAllocationRow row;
       row.account = line.account.c_str();

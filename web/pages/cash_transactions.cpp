@@ -37,8 +37,8 @@
 
 namespace {
 
-constexpr int kCashTransactionsDate = 1001, kAccount = 1002, kAmount = 1003, kReference = 1004, kMemo = 1005, kAdd = 1006;
-constexpr int kBalance = 1009, kPayee = 1012;
+constexpr int kCashTransactionsDate = 1001, kCashTransactionsAccount = 1002, kCashTransactionsAmount = 1003, kCashTransactionsReference = 1004, kCashTransactionsMemo = 1005, kCashTransactionsAdd = 1006;
+constexpr int kCashTransactionsBalance = 1009, kPayee = 1012;
 constexpr const char kCreateCheck[] = "Record and Create Check";
 
 constexpr LStandardTopLinks kPaymentLinks("checklist", "Check List", "help/webcashtxn.html");
@@ -66,9 +66,9 @@ class CashTransactionPage : public LWebFormPage {
     m_spec.rowWidth = m_payment ? 4 : 3;
     m_spec.taxColumn = m_payment;
     m_spec.taxesCounted = m_tracking;
-    m_spec.balanceControl = kBalance;
-    m_spec.addControl = kAdd;
-    m_spec.amountControl = kAmount;
+    m_spec.balanceControl = kCashTransactionsBalance;
+    m_spec.addControl = kCashTransactionsAdd;
+    m_spec.amountControl = kCashTransactionsAmount;
     m_spec.amountSign = m_payment ? -1 : 1;
     m_spec.defaultAccount = DefaultAccount(m_payment ? 5 : 4, last.c_str());
     LAddAllocationScript(*this, m_profile, m_accounts, m_spec);
@@ -144,10 +144,10 @@ class CashTransactionPage : public LWebFormPage {
     LWriteEntryDateRow(*this, kCashTransactionsDate, "Transaction date:");
     if (m_payment)
       WriteChoiceList(kPayee, "Pay to:", LSupplierNamesInTableOrder(m_profile), "data-onchange='doOnChangeVendor(this);'");
-    WriteChoiceList(kAccount, m_payment ? "Account Paid From:" : "Deposit Account:", LCashAccountNames(m_profile), "");
-    LWriteEntryAmountRow(*this, kAmount);
-    WriteTextField(kReference, "Transaction reference:", 243, 24);
-    WriteTextArea(kMemo, "Journal memo:", 4, 40);
+    WriteChoiceList(kCashTransactionsAccount, m_payment ? "Account Paid From:" : "Deposit Account:", LCashAccountNames(m_profile), "");
+    LWriteEntryAmountRow(*this, kCashTransactionsAmount);
+    WriteTextField(kCashTransactionsReference, "Transaction reference:", 243, 24);
+    WriteTextArea(kCashTransactionsMemo, "Journal memo:", 4, 40);
     LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec, "Account Allocation:");
   }
 
@@ -193,9 +193,9 @@ class CashTransactionPage : public LWebFormPage {
       const bool taken = outcome.kind == LOutcomeKind::kFailed && strstr(outcome.message.c_str(), "just recorded elsewhere");
       if (!taken || !m_id.empty() || !m_payment) break;
     }
-    static const LOutcomeFieldControl kFields[] = {{"Date", kCashTransactionsDate},           {"Account", kAccount},
-                                                   {"Amount", kAmount},       {"Reference", kReference},
-                                                   {"Memo", kMemo},           {"Payee", kPayee},
+    static const LOutcomeFieldControl kFields[] = {{"Date", kCashTransactionsDate},           {"Account", kCashTransactionsAccount},
+                                                   {"Amount", kCashTransactionsAmount},       {"Reference", kCashTransactionsReference},
+                                                   {"Memo", kCashTransactionsMemo},           {"Payee", kPayee},
                                                    {nullptr, 0}};
     if (!LAnswerOperationOutcome(*this, m_profile, outcome, kFields, "The transaction could not be recorded."))
       return false;
@@ -242,15 +242,15 @@ class CashTransactionPage : public LWebFormPage {
     LShortString number;
     return LPassesFieldChecks(
         *this,
-        {{read && ComputeCashTotals(m_profile, m_payment, amount, values.rows, totals) && totals.remaining != 0, kAdd,
+        {{read && ComputeCashTotals(m_profile, m_payment, amount, values.rows, totals) && totals.remaining != 0, kCashTransactionsAdd,
           "You can only record a balanced transaction.\\nPlease add an account to apply the amount to."},
-         {!read || amount == 0, kAmount, "Enter the amount."},
-         {values.reference.IsEmpty(), kReference, kLNoReferenceText},
-         {values.account.IsEmpty(), kAccount, "Select account."},
-         {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
+         {!read || amount == 0, kCashTransactionsAmount, "Enter the amount."},
+         {values.reference.IsEmpty(), kCashTransactionsReference, kLNoReferenceText},
+         {values.account.IsEmpty(), kCashTransactionsAccount, "Select account."},
+         {values.memo.IsEmpty(), kCashTransactionsMemo, kLNoDescriptionText},
          {!LIsValidDateText(values.date.c_str()), kCashTransactionsDate, kLWrongDateText},
          {m_payment && values.payee.IsEmpty(), kPayee, "Select a supplier."},
-         {!FindAccountByDescription(m_profile, values.account.c_str(), number), kAccount, kLAccountGoneText}});
+         {!FindAccountByDescription(m_profile, values.account.c_str(), number), kCashTransactionsAccount, kLAccountGoneText}});
   }
 
   bool m_payment = true;

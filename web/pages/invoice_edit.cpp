@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr int kInvoiceEditCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
-constexpr int kInvoiceEditCustomerInput = kLDocCustomerInput, kOrderNumber = 110, kTerms = kLDocTerms, kDays = kLDocDays;
-constexpr int kInvoiceEditSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
-constexpr int kInvoiceEditShipBy = kLDocShipBy, kShipping = 138, kTracking = kLDocTracking, kCustomerPO = kLDocCustomerPO;
+constexpr int kInvoiceEditCustomerContainer = kLDocCustomerContainer, kInvoiceEditCustomerSelect = kLDocCustomerSelect;
+constexpr int kInvoiceEditCustomerInput = kLDocCustomerInput, kInvoiceEditOrderNumber = 110, kInvoiceEditTerms = kLDocTerms, kInvoiceEditDays = kLDocDays;
+constexpr int kInvoiceEditSalesPerson = kLDocSalesPerson, kInvoiceEditTax = kLDocTax, kInvoiceEditAddress = kLDocAddress, kInvoiceEditShipTo = kLDocShipTo;
+constexpr int kInvoiceEditShipBy = kLDocShipBy, kShipping = 138, kInvoiceEditTracking = kLDocTracking, kInvoiceEditCustomerPO = kLDocCustomerPO;
 constexpr int kInvoiceEditNotes = kLDocNotes;
-constexpr int kInvoiceEditPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate, kShippingTax = 215, kCreateFrom = 233;
+constexpr int kInvoiceEditPrivateNotes = kLDocPrivateNotes, kInvoiceEditDate = kLDocDate, kShippingTax = 215, kCreateFrom = 233;
 constexpr int kCreateNumber = 234, kDepositAccount = 1007;
 constexpr int kCustomTopName = 510, kCustomTopValue = 511, kCustomBottomName = 512, kCustomBottomValue = 513;
 
@@ -151,9 +151,9 @@ void InvoicePropPage::BuildForm() {
 
 void InvoicePropPage::SetFieldsFromValues(const LInvoiceValues& values) {
   LWriteFormFields(*this, m_profile, DocumentFormFields(), values);
-  SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
-  if (values.sameAsBilling) SetFieldText(kShipTo, "");
-  SetFieldText(kOrderNumber, values.sourceOrder.c_str());
+  SetFieldSelectedText(kInvoiceEditCustomerSelect, values.customer.c_str());
+  if (values.sameAsBilling) SetFieldText(kInvoiceEditShipTo, "");
+  SetFieldText(kInvoiceEditOrderNumber, values.sourceOrder.c_str());
   LSetItemRowsFromLines(*this, values.lines, values.fixedPercentageLine);
   if (!values.customTop.empty()) SetFieldText(kCustomTopValue, values.customTop[0].value.c_str());
   if (!values.customBottom.empty()) SetFieldText(kCustomBottomValue, values.customBottom[0].value.c_str());
@@ -170,13 +170,13 @@ void InvoicePropPage::WriteBody() {
   AddScriptFormat(
       "function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));createEditableSelect(document.getElementById(%d));\n"
       "document.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n%s}\n",
-      kInvoiceEditSalesPerson, kInvoiceEditShipBy, kDays, kTerms,
+      kInvoiceEditSalesPerson, kInvoiceEditShipBy, kInvoiceEditDays, kInvoiceEditTerms,
       *m_request.Param("origid") && !m_conversion ? "document.getElementById(233).disabled = true;document.getElementById(234).disabled = true;\n" : "");
   WriteFormStart(m_oldRates);
 
   std::vector<std::string> customers = {""};
   for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
-  WriteEditableSelectField(kCustomerSelect, kInvoiceEditCustomerInput, kInvoiceEditCustomerContainer, "Customer:", customers,
+  WriteEditableSelectField(kInvoiceEditCustomerSelect, kInvoiceEditCustomerInput, kInvoiceEditCustomerContainer, "Customer:", customers,
                            readOnly || lockShipping, "data-onchange=\"onCustomerSelChange(108)\"",
                            "data-onchange=\"onCustomerEditChange(109)\"");
   static const char* const kFrom[] = {"[New Invoice]", "Quote", "Order", "Draft Invoice"};
@@ -185,9 +185,9 @@ void InvoicePropPage::WriteBody() {
   WriteSelectOptions(std::vector<std::string>(kFrom, kFrom + 4), GetFieldText(kCreateFrom));
   m_request.Printf("</select> Number: <select name=234 id=234 data-onchange=\"generateRequestSelect();\"></select></td></tr>");
   m_request.Printf("<tr><td>Order Number:</td><td><input name=110 id=110 size=24 readonly class=linkednumber value=\"%A\"></td></tr>",
-                   GetFieldText(kOrderNumber));
+                   GetFieldText(kInvoiceEditOrderNumber));
   m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" data-onchange=\"doChangeDate();\"></td></tr>",
-                   GetFieldText(kDate));
+                   GetFieldText(kInvoiceEditDate));
   WriteTermsRows();
   m_request.Printf("<tr><td>Deposit Account:</td><td><select name=1007 id=1007>");
   WriteSelectOptions(LCashAccountNames(m_profile), GetFieldText(kDepositAccount));
@@ -202,13 +202,13 @@ void InvoicePropPage::WriteBody() {
                    lockShipping ? "disabled" : "data-onchange=\"doChangeShippingCost();\"");
   WriteSelectOptions(shippingTaxes, GetFieldText(kShippingTax));
   m_request.Printf("</select></td></tr>");
-  WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
-  WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
+  WriteComboTextField(kInvoiceEditTracking, "Tracking Ref No.:", "", 24, true);
+  WriteComboTextField(kInvoiceEditCustomerPO, "Customer PO No.:", "", 24, true);
   m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kInvoiceEditSalesPerson));
-  WriteCustomerTaxRow(kTax, readOnly);
-  WriteTextArea(kAddress, "Bill To:", 3, 40);
-  WriteTextArea(kShipTo, "Ship To:", 3, 40);
+  WriteCustomerTaxRow(kInvoiceEditTax, readOnly);
+  WriteTextArea(kInvoiceEditAddress, "Bill To:", 3, 40);
+  WriteTextArea(kInvoiceEditShipTo, "Ship To:", 3, 40);
   WriteCustomFields(m_customTop, kCustomTopName, kCustomTopValue, "Top");
   WriteTextArea(kInvoiceEditNotes, "Comments:", 2, 40);
   WriteTextArea(kInvoiceEditPrivateNotes, "Private Comments:", 2, 40);
@@ -284,7 +284,7 @@ void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues
   values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
   values.userName = m_request.Session().GetValue("user");
   values.sourceOrder = m_request.Session().GetValue("fromorder");
-  if (values.sourceOrder.IsEmpty()) values.sourceOrder = GetFieldText(kOrderNumber);
+  if (values.sourceOrder.IsEmpty()) values.sourceOrder = GetFieldText(kInvoiceEditOrderNumber);
   values.sourceQuote = m_request.Session().GetValue("fromquote");
   values.lines = rows.lines;
   values.fixedPercentageLine = rows.fixedPercentageLine;
@@ -292,8 +292,8 @@ void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues
 }
 
 bool InvoicePropPage::ValidateForm() {
-  if (!IsUnsignedDecimalText(m_profile, GetFieldText(kDays))) {
-    SetFieldError(kDays, "The Days must be a positive number.");
+  if (!IsUnsignedDecimalText(m_profile, GetFieldText(kInvoiceEditDays))) {
+    SetFieldError(kInvoiceEditDays, "The Days must be a positive number.");
     return false;
   }
   if (!strpbrk(GetFieldText(kShipping), "0123456789")) {
@@ -301,7 +301,7 @@ bool InvoicePropPage::ValidateForm() {
     return false;
   }
   std::string date;
-  if (!ReadDateField(kDate, "Please enter a valid invoice date.", date)) return false;
+  if (!ReadDateField(kInvoiceEditDate, "Please enter a valid invoice date.", date)) return false;
   if (GetFieldTextTrimmed(kInvoiceEditCustomerInput).empty()) {
     SetFieldError(kInvoiceEditCustomerContainer, "Please enter the customer name.");
     return false;

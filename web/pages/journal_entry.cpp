@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kJournalEntryDate = 1001, kJournal = 1002, kReference = 1003, kMemo = 1004, kAdd = 1005, kBalance = 1006;
+constexpr int kJournalEntryDate = 1001, kJournal = 1002, kJournalEntryReference = 1003, kJournalEntryMemo = 1004, kJournalEntryAdd = 1005, kJournalEntryBalance = 1006;
 
 // The journal types in the drop-down's order, with the names of their script variables.
 const char* const kJournals[] = {"Payments", "Receipts", "Sales", "Purchases", "General"};
@@ -80,8 +80,8 @@ class JournalEntryPage : public LWebFormPage {
     if (!m_opened) return;
     if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
     m_spec.rowWidth = 3;
-    m_spec.balanceControl = kBalance;
-    m_spec.addControl = kAdd;
+    m_spec.balanceControl = kJournalEntryBalance;
+    m_spec.addControl = kJournalEntryAdd;
     LAddAllocationScript(*this, m_profile, m_accounts, m_spec);
     if (LIsFormSubmission(m_request)) return;
     LLongString text;
@@ -154,8 +154,8 @@ class JournalEntryPage : public LWebFormPage {
     LWriteEntryDateRow(*this, kJournalEntryDate, "Date:");
     WriteChoiceList(kJournal, "Journal:", std::vector<std::string>(kJournals, kJournals + 5),
                     "data-onchange='doOnChangeJournal();'");
-    WriteTextField(kReference, "Reference:", 243, 24);
-    WriteTextArea(kMemo, "Journal memo:", 4, 40);
+    WriteTextField(kJournalEntryReference, "Reference:", 243, 24);
+    WriteTextArea(kJournalEntryMemo, "Journal memo:", 4, 40);
     LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec, "Account Allocation:");
   }
 
@@ -181,11 +181,11 @@ class JournalEntryPage : public LWebFormPage {
     }
     // The page's own checks, in its order, with its texts; the operation checks again.
     if (!LPassesFieldChecks(
-            *this, {{sum != 0, kAdd,
+            *this, {{sum != 0, kJournalEntryAdd,
                      "You can only record a balanced transaction.\\nPlease click Add to add the account\\nto apply an "
                      "amount to."},
-                    {values.reference.IsEmpty(), kReference, kLNoReferenceText},
-                    {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
+                    {values.reference.IsEmpty(), kJournalEntryReference, kLNoReferenceText},
+                    {values.memo.IsEmpty(), kJournalEntryMemo, kLNoDescriptionText},
                     {!LIsValidDateText(values.date.c_str()), kJournalEntryDate, kLWrongDateText},
                     {values.lines.empty(), 0,
                      "No accounts have been applied. Please click Add to add the account to apply an amount to."}}))
@@ -197,8 +197,8 @@ class JournalEntryPage : public LWebFormPage {
       ShowFormError("You can't record this transaction, because it has been already reconciled.");
       return false;
     }
-    static const LOutcomeFieldControl kFields[] = {{"Date", kJournalEntryDate},      {"Journal", kJournal}, {"Reference", kReference},
-                                                   {"Memo", kMemo},      {"Balance", kAdd},     {nullptr, 0}};
+    static const LOutcomeFieldControl kFields[] = {{"Date", kJournalEntryDate},      {"Journal", kJournal}, {"Reference", kJournalEntryReference},
+                                                   {"Memo", kJournalEntryMemo},      {"Balance", kJournalEntryAdd},     {nullptr, 0}};
     return LAnswerOperationOutcome(*this, m_profile, outcome, kFields, "The journal entry could not be recorded.");
   }
 

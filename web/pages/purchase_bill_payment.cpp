@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kPurchaseBillPaymentDate = 1001, kAmount = 1002, kMethod = 1003, kBills = 1004, kSupplier = 1005, kAccount = 1007;
+constexpr int kPurchaseBillPaymentDate = 1001, kPurchaseBillPaymentAmount = 1002, kPurchaseBillPaymentMethod = 1003, kBills = 1004, kPurchaseBillPaymentSupplier = 1005, kPurchaseBillPaymentAccount = 1007;
 constexpr int kPurchaseBillPaymentReference = 1008;
 
 constexpr LStandardTopLinks kPurchaseBillPaymentFormLinks("billpaymentlist", "Payments List", "help/billpayment.html");
@@ -106,7 +106,7 @@ class BillPaymentPropPage : public LWebFormPage {
     WriteDateField(kPurchaseBillPaymentDate, "Date:", GetFieldText(kPurchaseBillPaymentDate), GetFieldTitle(kPurchaseBillPaymentDate));
     m_request.Printf("</td></tr>");
     const std::vector<std::string> suppliers = LSupplierNamesInTableOrder(m_profile);
-    WriteChoiceList(kSupplier, "Supplier:", suppliers, "data-onchange=\"doChangeSupplier(this);\"");
+    WriteChoiceList(kPurchaseBillPaymentSupplier, "Supplier:", suppliers, "data-onchange=\"doChangeSupplier(this);\"");
     m_request.Printf("<tr><td><label for=%d>Bill:</label></td><td><input name=%d id=%d size=24 value=\"%A\" "
                      "data-onblur=\"doChangeBill(this);\"></td></tr>",
                      kBills, kBills, kBills, GetFieldText(kBills));
@@ -114,10 +114,10 @@ class BillPaymentPropPage : public LWebFormPage {
       m_request.Printf("<tr><td></td><td><small><a id=1006 href=\"billlist\" target=\"t2\">%H</a></small></td></tr>",
                        "Click here to view list of bills.");
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
-    WriteTextField(kAmount, "Amount:", 40, 24);
-    WriteChoiceList(kMethod, "Method:", LPaymentMethods(m_profile), "");
+    WriteTextField(kPurchaseBillPaymentAmount, "Amount:", 40, 24);
+    WriteChoiceList(kPurchaseBillPaymentMethod, "Method:", LPaymentMethods(m_profile), "");
     WriteTextField(kPurchaseBillPaymentReference, "Reference Number:", 100, 24);
-    WriteChoiceList(kAccount, "Account Paid From:", LCashAccountNames(m_profile), "");
+    WriteChoiceList(kPurchaseBillPaymentAccount, "Account Paid From:", LCashAccountNames(m_profile), "");
   }
 
   bool OnSubmit() override {
@@ -134,22 +134,22 @@ class BillPaymentPropPage : public LWebFormPage {
     }
     int64_t amount = 0;
     if (!LParseTypedAmount(m_profile, values.amount.c_str(), &amount) || amount == 0) {
-      SetFieldError(kAmount, "Please enter the amount being paid.");
+      SetFieldError(kPurchaseBillPaymentAmount, "Please enter the amount being paid.");
       return false;
     }
     const std::string supplier = values.supplier.c_str();
     LShortString supplierKey;
     if (supplier.empty()) {
-      SetFieldError(kSupplier, "Please enter the customer who made the payment.");
+      SetFieldError(kPurchaseBillPaymentSupplier, "Please enter the customer who made the payment.");
       return false;
     }
     if (!FindSupplierKey(m_profile, supplier.c_str(), supplierKey)) {
-      SetFieldError(kSupplier, "Cannot find this customer. Please use the select option to select the customer.");
+      SetFieldError(kPurchaseBillPaymentSupplier, "Cannot find this customer. Please use the select option to select the customer.");
       return false;
     }
     const std::string bills = values.presetBills.c_str();
     if (!CheckBills(bills.c_str(), supplier.c_str())) return false;
-    (void)LSetCurrentUserSetting("BillPayments", "LastOption", std::to_string(GetFieldInt(kMethod)).c_str());
+    (void)LSetCurrentUserSetting("BillPayments", "LastOption", std::to_string(GetFieldInt(kPurchaseBillPaymentMethod)).c_str());
 
     // The form has no box of its own for a cheque's number: the reference is the number.
     values.chequeNumber = values.reference;
@@ -159,7 +159,7 @@ class BillPaymentPropPage : public LWebFormPage {
       LBillPaymentPreview preview;
       const LOperationOutcome previewed = PreviewBillPayment(m_profile, values, preview);
       if (previewed.IsSaved() && preview.unapplied != 0) {
-        SetFieldError(kAmount, "The amount is more than the bills named still owe.");
+        SetFieldError(kPurchaseBillPaymentAmount, "The amount is more than the bills named still owe.");
         return false;
       }
     }

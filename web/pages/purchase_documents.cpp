@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int kSupplierContainer = 106, kSupplierSelect = 107, kSupplierInput = 108, kOrderNumber = 109;
-constexpr int kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo, kShipBy = 137, kTracking = 140;
-constexpr int kPurchaseDocumentsNotes = kLDocNotes, kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
+constexpr int kSupplierContainer = 106, kSupplierSelect = 107, kSupplierInput = 108, kPurchaseDocumentsOrderNumber = 109;
+constexpr int kPurchaseDocumentsTax = kLDocTax, kPurchaseDocumentsAddress = kLDocAddress, kPurchaseDocumentsShipTo = kLDocShipTo, kShipBy = 137, kPurchaseDocumentsTracking = 140;
+constexpr int kPurchaseDocumentsNotes = kLDocNotes, kPurchaseDocumentsPrivateNotes = kLDocPrivateNotes, kPurchaseDocumentsDate = kLDocDate;
 // The controls the operations name in their refusals.
 constexpr int kOrderDateControl = 213, kOrderSupplierControl = 108;
 constexpr int kBillDateControl = 106, kBillSupplierControl = 125;
@@ -110,7 +110,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
     WriteEditableSelectField(kSupplierSelect, kSupplierInput, kSupplierContainer, "Supplier:", suppliers, readOnly,
                              "data-onchange=\"onSupplierSelChange(107)\"", "data-onchange=\"onSupplierEditChange(108)\"");
     m_request.Printf("<tr><td><label for=213>Date:</label></td><td><input name=213 id=213 size=24 value=\"%A\"%s></td></tr>",
-                     GetFieldText(kDate), readOnly ? " readonly" : " data-onchange=\"doChangeDate();\"");
+                     GetFieldText(kPurchaseDocumentsDate), readOnly ? " readonly" : " data-onchange=\"doChangeDate();\"");
     LPurchaseFormValues working;
     const bool haveDraft = *m_request.Param("id") && Load(m_request.Param("id"), working);
     if (m_bill && haveDraft && !working.orderNumber.IsEmpty())
@@ -118,12 +118,12 @@ class PurchaseDocumentPage : public LDocumentFormPage {
                        "value=\"%A\"></td></tr>",
                        working.orderNumber.c_str());
     WriteComboTextField(kShipBy, "Ship By:", readOnly ? "readonly" : "", 24, true);
-    WriteComboTextField(kTracking, "Tracking Ref No.:", readOnly ? "readonly" : "", 24, true);
-    WriteCustomerTaxRow(kTax, readOnly);
-    WriteTextArea(kAddress, m_bill ? "Bill To:" : "Vendor address:", 3, 40);
-    WriteTextArea(kShipTo, "Ship To:", 3, 40);
+    WriteComboTextField(kPurchaseDocumentsTracking, "Tracking Ref No.:", readOnly ? "readonly" : "", 24, true);
+    WriteCustomerTaxRow(kPurchaseDocumentsTax, readOnly);
+    WriteTextArea(kPurchaseDocumentsAddress, m_bill ? "Bill To:" : "Vendor address:", 3, 40);
+    WriteTextArea(kPurchaseDocumentsShipTo, "Ship To:", 3, 40);
     WriteTextArea(kPurchaseDocumentsNotes, m_bill ? "Bill Notes:" : "Comments:", 2, 40);
-    WriteTextArea(kPrivateNotes, m_bill ? "Internal Notes:" : "Private Comments:", 2, 40);
+    WriteTextArea(kPurchaseDocumentsPrivateNotes, m_bill ? "Internal Notes:" : "Private Comments:", 2, 40);
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
     WriteItemTable(rows, hideDiscount, readOnly);
     if (haveDraft) {
@@ -267,7 +267,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
 
   bool ValidateForm() {
     std::string date;
-    if (!ReadDateField(kDate, m_bill ? "Please enter a valid bill date." : "Please enter a valid porder date.", date))
+    if (!ReadDateField(kPurchaseDocumentsDate, m_bill ? "Please enter a valid bill date." : "Please enter a valid porder date.", date))
       return false;
     if (GetFieldTextTrimmed(kSupplierInput).empty()) {
       SetFieldError(kSupplierContainer, "Please enter the supplier name.");
@@ -284,7 +284,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
     const int date = m_bill ? kBillDateControl : kOrderDateControl;
     const int supplier = m_bill ? kBillSupplierControl : kOrderSupplierControl;
     if (outcome.kind == LOutcomeKind::kRefused && outcome.control == date)
-      SetFieldError(kDate, message.c_str());
+      SetFieldError(kPurchaseDocumentsDate, message.c_str());
     else if (outcome.kind == LOutcomeKind::kRefused && outcome.control == supplier)
       SetFieldError(kSupplierContainer, message.c_str());
     else

@@ -44,7 +44,7 @@ constexpr int64_t kStaleStatementSeconds = 24 * 3600;
 constexpr int kMaxColumn = 999;
 constexpr int kMaxStartRow = 10000000;
 
-enum StartField { kAccount = 1001, kLastDate = 1002, kStatementDate = 1003, kNewBalance = 1004, kCalculated = 1005,
+enum StartField { kReconciliationPagesAccount = 1001, kLastDate = 1002, kStatementDate = 1003, kNewBalance = 1004, kCalculated = 1005,
                   kOutOfBalance = 1006, kStatementFile = 1007 };
 
 std::string ReconciliationPagesToday() {
@@ -200,7 +200,7 @@ class LoadBankStatementPage : public LWebUploadFormPage {
     bool known = false;
     for (const std::string& a : m_accounts) known = known || a == account;
     if (!known) account = m_accounts.empty() ? "" : m_accounts.front();
-    SetFieldText(kAccount, ("0$" + account).c_str());
+    SetFieldText(kReconciliationPagesAccount, ("0$" + account).c_str());
     const AccountFigures figures = FiguresOf(profile, account.c_str(), date.c_str());
     SetFieldText(kLastDate, figures.last.c_str());
     SetFieldText(kCalculated, ReconciliationPagesMoney(profile, figures.calculated).c_str());
@@ -218,8 +218,8 @@ class LoadBankStatementPage : public LWebUploadFormPage {
   void WriteBody() override {
     WriteScripts();
     m_request.Printf("<tr><td><label for=%d>%H</label></td><td><select name=%d id=%d data-onchange=\"doChangeAccount();\">",
-                     kAccount, "Account:", kAccount, kAccount);
-    const std::string chosen = GetFieldSelectedText(kAccount);
+                     kReconciliationPagesAccount, "Account:", kReconciliationPagesAccount, kReconciliationPagesAccount);
+    const std::string chosen = GetFieldSelectedText(kReconciliationPagesAccount);
     for (size_t i = 0; i < m_accounts.size(); ++i)
       m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", int(i), m_accounts[i].c_str(),
                        m_accounts[i] == chosen ? " selected" : "", m_accounts[i].c_str());
@@ -249,7 +249,7 @@ class LoadBankStatementPage : public LWebUploadFormPage {
       ShowFormError("The business cannot be opened.");
       return false;
     }
-    const std::string account = GetFieldSelectedText(kAccount);
+    const std::string account = GetFieldSelectedText(kReconciliationPagesAccount);
     LShortString number;
     if (!LFindCashAccount(profile, account.c_str(), number)) {
       ShowFormError("Please select an account for the reconciliation first.");

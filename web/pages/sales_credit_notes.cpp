@@ -197,8 +197,8 @@ class CreditNoteListPage : public LWebListPage {
 
 // ---- The edit page ----
 
-constexpr int kSalesCreditNotesCustomerContainer = 107, kCustomerSelect = 108, kCustomerInput = 109, kInvoice = 110;
-constexpr int kSalesCreditNotesSalesPerson = 120, kTax = 123, kAddress = 130, kNotes = 155, kPrivateNotes = 156, kDate = 213;
+constexpr int kSalesCreditNotesCustomerContainer = 107, kSalesCreditNotesCustomerSelect = 108, kCustomerInput = 109, kInvoice = 110;
+constexpr int kSalesCreditNotesSalesPerson = 120, kSalesCreditNotesTax = 123, kSalesCreditNotesAddress = 130, kSalesCreditNotesNotes = 155, kSalesCreditNotesPrivateNotes = 156, kSalesCreditNotesDate = 213;
 
 constexpr const char kRecordAndApply[] = "Record and Apply";
 constexpr const char kRecordAndEmail[] = "Record and Email";
@@ -279,7 +279,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LCreditNoteValues shown;
     LCopySalesDocumentHead(values, shown);
     LWriteFormFields(*this, m_profile, CreditNoteFormFields(), shown);
-    SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
+    SetFieldSelectedText(kSalesCreditNotesCustomerSelect, values.customer.c_str());
     LSetItemRowsFromLines(*this, values.lines, values.fixedPercentageLine);
     LCreditNoteValues opened;
     if (remember && !draft.empty() && ::LoadCreditNoteValues(m_profile, oldId.c_str(), opened)) {
@@ -323,10 +323,10 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LStringListTemplate<char> names;
     ListCustomerNames(m_profile, names, true);
     for (uint64_t i = 0; i < names.Count(); ++i) customers.emplace_back(names[i]);
-    WriteEditableSelectField(kCustomerSelect, kCustomerInput, kSalesCreditNotesCustomerContainer, "Customer:", customers, readOnly,
+    WriteEditableSelectField(kSalesCreditNotesCustomerSelect, kCustomerInput, kSalesCreditNotesCustomerContainer, "Customer:", customers, readOnly,
                              "data-onchange=\"onCustomerSelChange(108)\"", "data-onchange=\"onCustomerEditChange(109)\"");
     m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" %s></td></tr>",
-                     GetFieldText(kDate), readOnly ? "readonly" : "data-onchange=\"doChangeDate();\"");
+                     GetFieldText(kSalesCreditNotesDate), readOnly ? "readonly" : "data-onchange=\"doChangeDate();\"");
     const char* invoice = GetFieldSelectedText(kInvoice);
     if (readOnly) {
       m_request.Printf("<tr><td>Invoice Number:</td><td><input name=110 id=110 size=24 readonly class=linkednumber "
@@ -345,10 +345,10 @@ class CreditNotePropPage : public LWebSessionFormPage {
                      "</td></tr>",
                      LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesCreditNotesSalesPerson),
                      readOnly ? "readonly" : "");
-    WriteCustomerTaxRow(kTax, readOnly);
-    WriteTextArea(kAddress, "Customer Address:", 3, 40);
-    WriteTextArea(kNotes, "Comments:", 2, 40);
-    WriteTextArea(kPrivateNotes, "Private Comments:", 2, 40);
+    WriteCustomerTaxRow(kSalesCreditNotesTax, readOnly);
+    WriteTextArea(kSalesCreditNotesAddress, "Customer Address:", 3, 40);
+    WriteTextArea(kSalesCreditNotesNotes, "Comments:", 2, 40);
+    WriteTextArea(kSalesCreditNotesPrivateNotes, "Private Comments:", 2, 40);
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
     WriteItemTable(rows, hideDiscount, readOnly);
     LInvoiceValues draft;
@@ -481,7 +481,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
 
   bool ValidateForm(bool applying) {
     std::string date;
-    if (!ReadDateField(kDate, "Please enter a valid credit note date.", date)) return false;
+    if (!ReadDateField(kSalesCreditNotesDate, "Please enter a valid credit note date.", date)) return false;
     const std::string customer = GetFieldTextTrimmed(kCustomerInput);
     if (customer.empty()) {
       SetFieldError(kSalesCreditNotesCustomerContainer, "Please enter the customer name.");
@@ -508,9 +508,9 @@ class CreditNotePropPage : public LWebSessionFormPage {
     std::string message = outcome.message.c_str();
     for (char& c : message)
       if (c == '\n') c = ' ';
-    if (outcome.control == kDate)
-      SetFieldError(kDate, message.c_str());
-    else if (outcome.control == kCustomerSelect)
+    if (outcome.control == kSalesCreditNotesDate)
+      SetFieldError(kSalesCreditNotesDate, message.c_str());
+    else if (outcome.control == kSalesCreditNotesCustomerSelect)
       SetFieldError(kSalesCreditNotesCustomerContainer, message.c_str());
     else
       ShowFormError(message.empty() ? "The credit note could not be saved." : message.c_str());

@@ -89,7 +89,7 @@ class CustomerListPage : public LWebPage {
 };
 
 const char* const kPreferred[] = {"Default", "Email", "Fax", "Pay", "Record Only", "Print"};
-const char* const kTerms[] = {"COD", "Pay in Days"};
+const char* const kSalesCustomersTerms[] = {"COD", "Pay in Days"};
 
 // The tabs: each shows the rows of its controls' range and hides the others.
 constexpr const char kTabScript[] =
@@ -178,7 +178,7 @@ class CustomerPropPage : public LWebFormPage {
     WriteTextArea(4000, "Shipping Address:", 4, 24);
     WriteSelect(4001, "Prefers Invoices By:", kPreferred, 6);
     WriteCheckBox(4002, "Set tax exempt for this customer");
-    WriteSelect(4003, "Payment Terms:", kTerms, 2, "data-onchange='enablectls()'");
+    WriteSelect(4003, "Payment Terms:", kSalesCustomersTerms, 2, "data-onchange='enablectls()'");
     WriteTextField(4004, "Payment Terms Days:", 10, 24);
     WriteComboField(4005, "Salesperson:", m_opened && m_profile.m_salesPeople ? m_profile.m_salesPeople->Folder() : "");
     WriteTextArea(4006, "Customer Notes:", 3, 24);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kAmount = 1000;
+constexpr int kSalesInvoicePayAmount = 1000;
 constexpr int kCash = 2001;
 constexpr int kCheque = 2002;
 constexpr int kChequeNumber = 2101;
@@ -63,7 +63,7 @@ class InvoicePayPage : public LWebFormPage {
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField(kKeyField, m_key.c_str());
     IncludeScriptFile("combobox.js");
-    WriteTextField(kAmount, "Amount Due:", 30, 24);
+    WriteTextField(kSalesInvoicePayAmount, "Amount Due:", 30, 24);
     m_request.Printf("<tr><td colspan=2><fieldset><legend>%H</legend><table>", "Payment method");
     for (const auto& [id, caption] : {std::pair<int, const char*>{kCash, "Cash"}, {kCheque, "Check"}})
       m_request.Printf(

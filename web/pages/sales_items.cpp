@@ -124,7 +124,7 @@ class ItemListPage : public LWebPage {
 
 };
 
-constexpr int kCode = 101, kDescription = 102, kPrice = 103, kCost = 104, kTax = 201, kIncome = 400, kExpense = 401,
+constexpr int kCode = 101, kDescription = 102, kPrice = 103, kCost = 104, kSalesItemsTax = 201, kIncome = 400, kExpense = 401,
               kManage = 301, kQuantity = 302, kIdeal = 303, kWarning = 304;
 
 class ItemPropPage : public LWebFormPage {
@@ -223,9 +223,9 @@ class ItemPropPage : public LWebFormPage {
     const std::vector<std::string> names = LTaxChoiceTexts(m_taxes);
     std::vector<const char*> options;
     for (const std::string& name : names) options.push_back(name.c_str());
-    const int chosen = GetFieldInt(kTax);
-    if (chosen >= 0 && chosen < static_cast<int>(options.size())) SetFieldSelectedText(kTax, options[chosen]);
-    WriteSelect(kTax, "Tax:", options.data(), static_cast<int>(options.size()));
+    const int chosen = GetFieldInt(kSalesItemsTax);
+    if (chosen >= 0 && chosen < static_cast<int>(options.size())) SetFieldSelectedText(kSalesItemsTax, options[chosen]);
+    WriteSelect(kSalesItemsTax, "Tax:", options.data(), static_cast<int>(options.size()));
   }
 
   void WriteAccountSelect(int id, const char* label, int type) {

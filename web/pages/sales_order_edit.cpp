@@ -30,11 +30,11 @@
 
 namespace {
 
-constexpr int kSalesOrderEditCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
-constexpr int kSalesOrderEditCustomerInput = kLDocCustomerInput, kQuoteNumber = 110, kTerms = kLDocTerms, kDays = kLDocDays;
-constexpr int kSalesOrderEditSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
-constexpr int kSalesOrderEditShipBy = kLDocShipBy, kTracking = kLDocTracking, kCustomerPO = kLDocCustomerPO, kNotes = kLDocNotes;
-constexpr int kSalesOrderEditPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
+constexpr int kSalesOrderEditCustomerContainer = kLDocCustomerContainer, kSalesOrderEditCustomerSelect = kLDocCustomerSelect;
+constexpr int kSalesOrderEditCustomerInput = kLDocCustomerInput, kQuoteNumber = 110, kSalesOrderEditTerms = kLDocTerms, kSalesOrderEditDays = kLDocDays;
+constexpr int kSalesOrderEditSalesPerson = kLDocSalesPerson, kSalesOrderEditTax = kLDocTax, kSalesOrderEditAddress = kLDocAddress, kSalesOrderEditShipTo = kLDocShipTo;
+constexpr int kSalesOrderEditShipBy = kLDocShipBy, kSalesOrderEditTracking = kLDocTracking, kSalesOrderEditCustomerPO = kLDocCustomerPO, kSalesOrderEditNotes = kLDocNotes;
+constexpr int kSalesOrderEditPrivateNotes = kLDocPrivateNotes, kSalesOrderEditDate = kLDocDate;
 
 const char kSalesOrderOutOfDate[] =
     "This order form is out of date: another form was opened or its draft was discarded. Please open the order "
@@ -160,8 +160,8 @@ void SalesDocumentPropPage::BuildForm() {
 
 void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& values) {
   LWriteFormFields(*this, m_profile, SalesDocumentFormFields(), values, IsOrder() ? kLSalesOrderForm : kLSalesQuoteForm);
-  SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
-  if (values.sameAsBilling) SetFieldText(kShipTo, "");
+  SetFieldSelectedText(kSalesOrderEditCustomerSelect, values.customer.c_str());
+  if (values.sameAsBilling) SetFieldText(kSalesOrderEditShipTo, "");
   LSetItemRowsFromLines(*this, values.lines, -1);
 }
 
@@ -184,17 +184,17 @@ void SalesDocumentPropPage::WriteBody() {
     AddScriptFormat(
         "function EvOnLoad() {\ndocument.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n"
         "createEditableSelect(document.getElementById(%d));createEditableSelect(document.getElementById(%d));\n}\n",
-        kDays, kTerms, kSalesOrderEditSalesPerson, kSalesOrderEditShipBy);
+        kSalesOrderEditDays, kSalesOrderEditTerms, kSalesOrderEditSalesPerson, kSalesOrderEditShipBy);
   else
     AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesOrderEditSalesPerson);
   WriteFormStart(m_oldRates);
 
   std::vector<std::string> customers = {""};
   for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
-  WriteEditableSelectField(kCustomerSelect, kSalesOrderEditCustomerInput, kSalesOrderEditCustomerContainer, "Customer:", customers, readOnly,
+  WriteEditableSelectField(kSalesOrderEditCustomerSelect, kSalesOrderEditCustomerInput, kSalesOrderEditCustomerContainer, "Customer:", customers, readOnly,
                            "data-onchange=\"onCustomerSelChange(108)\"", "data-onchange=\"onCustomerEditChange(109)\"");
   m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\"%s></td></tr>",
-                   GetFieldText(kDate), readOnly ? " readonly" : " data-onchange=\"doChangeDate();\"");
+                   GetFieldText(kSalesOrderEditDate), readOnly ? " readonly" : " data-onchange=\"doChangeDate();\"");
   if (IsOrder()) {
     // The open quotes, and the one the order names.
     std::vector<std::string> quotes = {""};
@@ -228,18 +228,18 @@ void SalesDocumentPropPage::WriteBody() {
       m_request.Printf("</select></td></tr>");
     }
     WriteTermsRows();
-    WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
-    WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
+    WriteComboTextField(kSalesOrderEditTracking, "Tracking Ref No.:", "", 24, true);
+    WriteComboTextField(kSalesOrderEditCustomerPO, "Customer PO No.:", "", 24, true);
   }
   m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesOrderEditSalesPerson));
   if (IsOrder())
     m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
                      LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kSalesOrderEditShipBy));
-  WriteCustomerTaxRow(kTax, readOnly);
-  WriteTextArea(kAddress, "Bill To:", 3, 40);
-  WriteTextArea(kShipTo, "Ship To:", 3, 40);
-  WriteTextArea(kNotes, "Comments:", 2, 40);
+  WriteCustomerTaxRow(kSalesOrderEditTax, readOnly);
+  WriteTextArea(kSalesOrderEditAddress, "Bill To:", 3, 40);
+  WriteTextArea(kSalesOrderEditShipTo, "Ship To:", 3, 40);
+  WriteTextArea(kSalesOrderEditNotes, "Comments:", 2, 40);
   WriteTextArea(kSalesOrderEditPrivateNotes, "Private Comments:", 2, 40);
   m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
   WriteItemTable(rows, hideDiscount, readOnly);
@@ -268,16 +268,16 @@ void SalesDocumentPropPage::ReadFormValues(const LPostedItemRows& rows, LSalesDo
 }
 
 bool SalesDocumentPropPage::ValidateForm() {
-  if (IsOrder() && !IsUnsignedDecimalText(m_profile, GetFieldText(kDays))) {
+  if (IsOrder() && !IsUnsignedDecimalText(m_profile, GetFieldText(kSalesOrderEditDays))) {
     ShowFormError("The Days must be positive number.");
     return false;
   }
-  const std::string date = GetFieldTextTrimmed(kDate);
+  const std::string date = GetFieldTextTrimmed(kSalesOrderEditDate);
   if (date.empty() || !LIsValidDateText(date.c_str())) {
     if (IsOrder())
       ShowFormError("Please enter a valid order date.");
     else
-      SetFieldError(kDate, "Please enter a valid quote date.");
+      SetFieldError(kSalesOrderEditDate, "Please enter a valid quote date.");
     return false;
   }
   if (GetFieldTextTrimmed(kSalesOrderEditCustomerInput).empty()) {

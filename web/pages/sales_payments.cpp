@@ -136,8 +136,8 @@ class PaymentListPage : public LWebListPage {
   template <typename Takes>
   static bool AddSummaryRows(LProfile& profile, LWebTable& table, const char* folder, const LListFilter& filter,
                              const Takes& takes, bool viewer) {
-    enum Column { kId, kSalesPaymentsDate, kCustomer, kMethod, kAmount, kInvoice };
-    static constexpr Column kOrder[] = {kId, kSalesPaymentsDate, kCustomer, kMethod, kAmount, kInvoice};
+    enum Column { kId, kSalesPaymentsDate, kCustomer, kSalesPaymentsMethod, kSalesPaymentsAmount, kInvoice };
+    static constexpr Column kOrder[] = {kId, kSalesPaymentsDate, kCustomer, kSalesPaymentsMethod, kSalesPaymentsAmount, kInvoice};
     const int64_t column = table.SortColumn();
     if (column < 0 || static_cast<uint64_t>(column) >= std::size(kOrder)) return false;
     const Column sortBy = kOrder[column];
@@ -172,12 +172,12 @@ class PaymentListPage : public LWebListPage {
           listed.push_back({&p, LWebTableCell(p.date.c_str(), "")});
           break;
         case kCustomer:
-        case kMethod:
+        case kSalesPaymentsMethod:
           escaped.Clear();
           escaped.AppendFormat("%H", sortBy == kCustomer ? p.customer.c_str() : p.method.c_str());
           listed.push_back({&p, LWebTableCell(escaped.c_str())});
           break;
-        case kAmount:
+        case kSalesPaymentsAmount:
           listed.push_back({&p, LWebTableCell(std::to_string(p.amount).c_str(), "")});
           break;
         case kInvoice:
@@ -188,7 +188,7 @@ class PaymentListPage : public LWebListPage {
     // As LWebTable orders rows added in key order: by the sort keys' digits (the ID, date and
     // amount columns, read once per row) or their text ignoring case, in the chosen direction,
     // equal ones in key order.
-    const bool numeric = sortBy == kId || sortBy == kSalesPaymentsDate || sortBy == kAmount;
+    const bool numeric = sortBy == kId || sortBy == kSalesPaymentsDate || sortBy == kSalesPaymentsAmount;
     if (numeric)
       for (Listed& row : listed) row.number = LParseDigitsInText(row.cell.SortKey());
     const bool ascending = table.Ascending();
@@ -253,7 +253,7 @@ class PaymentListPage : public LWebListPage {
 
 // ---- The payment form ----
 
-constexpr int kSalesPaymentsDate = 1001, kAmount = 1002, kMethod = 1003, kInvoices = 1004, kCustomer = 1005, kAccount = 1007;
+constexpr int kSalesPaymentsDate = 1001, kSalesPaymentsAmount = 1002, kSalesPaymentsMethod = 1003, kInvoices = 1004, kCustomer = 1005, kSalesPaymentsAccount = 1007;
 constexpr int kSalesPaymentsReference = 1008;
 
 constexpr LStandardTopLinks kSalesPaymentsFormLinks("paymentlist", "Payments List", "help/paymentmainweb.html");
@@ -361,10 +361,10 @@ class PaymentPropPage : public LWebFormPage {
     m_request.Printf("<tr><td></td><td><small><a id=1006 href=\"invoicelist?type=recorded\" target=\"t2\">%H</a></small>"
                      "</td></tr><tr><td colspan=2>&nbsp;</td></tr>",
                      "Click here to view list of invoices.");
-    WriteTextField(kAmount, "Amount:", 40, 24);
-    WriteChoiceList(kMethod, "Method:", LPaymentMethods(profile), "");
+    WriteTextField(kSalesPaymentsAmount, "Amount:", 40, 24);
+    WriteChoiceList(kSalesPaymentsMethod, "Method:", LPaymentMethods(profile), "");
     WriteTextField(kSalesPaymentsReference, "Reference Number:", 100, 24);
-    WriteChoiceList(kAccount, "Deposit Account:", LCashAccountNames(profile), "");
+    WriteChoiceList(kSalesPaymentsAccount, "Deposit Account:", LCashAccountNames(profile), "");
   }
 
   bool OnSubmit() override {
@@ -381,7 +381,7 @@ class PaymentPropPage : public LWebFormPage {
     }
     int64_t amount = 0;
     if (!LParseTypedAmount(profile, values.amount.c_str(), &amount) || amount == 0) {
-      SetFieldError(kAmount, "Please enter the amount being paid.");
+      SetFieldError(kSalesPaymentsAmount, "Please enter the amount being paid.");
       return false;
     }
     const std::string customer = values.customer.c_str();
@@ -396,7 +396,7 @@ class PaymentPropPage : public LWebFormPage {
     const std::string invoices = values.presetInvoices.c_str();
     if (!CheckInvoices(profile, invoices.c_str(), customer.c_str())) return false;
     // The method chosen, as the desktop payment window remembers it.
-    (void)LSetCurrentUserSetting("Payments", "LastOption", std::to_string(GetFieldInt(kMethod)).c_str());
+    (void)LSetCurrentUserSetting("Payments", "LastOption", std::to_string(GetFieldInt(kSalesPaymentsMethod)).c_str());
 
     values.number = m_id.c_str();
     values.presetInvoices.Clear();

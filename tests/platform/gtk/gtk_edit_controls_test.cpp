@@ -350,12 +350,12 @@ TEST_F(GtkEditControlsTest, AHyperlinkClickedByThePointerSendsItsIdOrOpensItsAdd
   EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
 }
 
-enum { kEditControlsNew = 601, kEdit = 602, kPrint = 604, kPrintMenu = 605 };
+enum { kEditControlsNew = 601, kEdit = 602, kEditControlsPrint = 604, kPrintMenu = 605 };
 const LToolBar::ToolBarItem kEditControlsRows[] = {
     {0, kEditControlsNew, 101, "New", "New", "Create a new invoice"},
     {0, kEdit, 102, "Edit", "Edit", "Edit the selected invoice"},
     {6, 0, 0, "", "", ""},
-    {3, kPrint, 104, "Print", "Print", "Print the selected invoice"},
+    {3, kEditControlsPrint, 104, "Print", "Print", "Print the selected invoice"},
 };
 
 TEST_F(GtkEditControlsTest, ToolBarItemsTakeRealClicksAndShowTheirStatesAndLabels) {
@@ -363,7 +363,7 @@ TEST_F(GtkEditControlsTest, ToolBarItemsTakeRealClicksAndShowTheirStatesAndLabel
   LToolBar bar;
   bar.SetIdentifier("InvoiceList", "InvoiceListToolbar");
   bar.CreateWithHelp(&window, kEditControlsRows, 4, nullptr, 0);
-  bar.SetDropDownCommand(kPrint, kPrintMenu);
+  bar.SetDropDownCommand(kEditControlsPrint, kPrintMenu);
   LToolbarPeer* peer = bar.Delegate()->Peer();
   ASSERT_NE(peer, nullptr);
   GtkWidget* newButton = LGtkToolbarButton(peer, 0);

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kLower = 10, kUpper = 11, kNotes = 12, kCheck = 13, kButton = 14;
-constexpr int kLowerLeft = 20, kSelectAllCommand = 700, kNew = 101, kAbout = 301;
+constexpr int kLower = 10, kUpper = 11, kNotes = 12, kKeyboardCheck = 13, kButton = 14;
+constexpr int kLowerLeft = 20, kSelectAllCommand = 700, kNew = 101, kKeyboardAbout = 301;
 constexpr int kNameLabel = 30, kName = 31, kAmountLabel = 32, kAmount = 33;
 
 class GtkKeyboardTest : public GtkTest {
@@ -61,7 +61,7 @@ TEST_F(GtkKeyboardTest, TabFollowsTheOrderOfMakingAndTheEntryKeepsItsEditingKeys
   LEditFlags notes;
   notes.flags[kLEditViewBorder] = true;
   LCreateEditView(&window, kNotes, notes, {px(10), px(40), px(300), px(60)});
-  LCreateCheckBox(&window, kCheck, "Taxable", {px(10), px(110), px(150), px(21)});
+  LCreateCheckBox(&window, kKeyboardCheck, "Taxable", {px(10), px(110), px(150), px(21)});
   LCreateButton(&window, kButton, "Apply", {px(200), px(110), px(100), px(24)});
   LCreateTextInput(&window, kLowerLeft, "", {px(10), px(240), px(180), px(21)});
   LSetFocusLostCommand(&window, kLower, 600);
@@ -84,11 +84,11 @@ TEST_F(GtkKeyboardTest, TabFollowsTheOrderOfMakingAndTheEntryKeepsItsEditingKeys
   Keys({"Return"});
   Type("line two");
   Keys({"Tab"});  // out of the text of many lines: no tab typed
-  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kCheck); }));
+  ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kKeyboardCheck); }));
   EXPECT_EQ(Text(kNotes), "line one\nline two");
-  EXPECT_EQ(LCheckBoxGetState(&window, kCheck), false);
+  EXPECT_EQ(LCheckBoxGetState(&window, kKeyboardCheck), false);
   Keys({"space"});
-  EXPECT_TRUE(WaitFor([&] { return LCheckBoxGetState(&window, kCheck); })) << "Space checks the focused check box";
+  EXPECT_TRUE(WaitFor([&] { return LCheckBoxGetState(&window, kKeyboardCheck); })) << "Space checks the focused check box";
   Keys({"Tab", "Tab"});
   ASSERT_TRUE(WaitFor([&] { return FocusIsIn(kLowerLeft); }));
   Keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
@@ -122,7 +122,7 @@ TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesI
   LCreateStaticText(&window, kNameLabel, "Name:", {px(10), px(10), px(80), px(21)});
   LCreateTextInput(&window, kName, "", {px(10), px(35), px(180), px(21)});
   LCreateStaticText(&window, kAmountLabel, "Amount:", {px(10), px(70), px(80), px(21)});
-  LCreateCheckBox(&window, kCheck, "Taxable", {px(10), px(110), px(150), px(21)});
+  LCreateCheckBox(&window, kKeyboardCheck, "Taxable", {px(10), px(110), px(150), px(21)});
   LCreateTextInput(&window, kAmount, "", {px(100), px(70), px(120), px(21)});
   LCreateButton(&window, kButton, "Apply", {px(200), px(110), px(100), px(24)});
   window.AssignMnemonics();
@@ -141,7 +141,7 @@ TEST_F(GtkKeyboardTest, AltWithADialogsUnderlinedLetterMovesToItsFieldOrPressesI
   Keys({"alt+n"});
   EXPECT_TRUE(WaitFor([&] { return FocusIsIn(kName); })) << "to the field after the label";
   Keys({"alt+t"});
-  EXPECT_TRUE(WaitFor([&] { return LCheckBoxGetState(&window, kCheck); }));
+  EXPECT_TRUE(WaitFor([&] { return LCheckBoxGetState(&window, kKeyboardCheck); }));
   Keys({"alt+p"});  // "Apply": its A belongs to Amount
   EXPECT_TRUE(WaitFor([&] { return Commands(kButton) == 1; })) << window.Log();
   EXPECT_EQ(Text(kAmount), "12");
@@ -180,7 +180,7 @@ TEST_F(GtkKeyboardTest, AltWithAMessageBoxsUnderlinedLetterPressesItsButton) {
 TEST_F(GtkKeyboardTest, AltWithTheUnderlinedLetterOpensItsMenu) {
   const LMenuTableRow table[] = {
       {-1, "&File", 0}, {kNew, "&New Invoice", 0}, {-1, nullptr, 0},
-      {-1, "&Help", 0}, {kAbout, "&About Quillmere", 0}, {-1, nullptr, 0},
+      {-1, "&Help", 0}, {kKeyboardAbout, "&About Quillmere", 0}, {-1, nullptr, 0},
   };
   OpenAndWaitForFocus();
   LMainMenu::SetOwner(&window);
@@ -197,7 +197,7 @@ TEST_F(GtkKeyboardTest, AltWithTheUnderlinedLetterOpensItsMenu) {
   window.log.clear();
   Keys({"alt+h"});
   Keys({"a"});  // the item's own letter in the open menu
-  EXPECT_TRUE(WaitFor([&] { return Commands(kAbout) == 1; })) << window.Log();
+  EXPECT_TRUE(WaitFor([&] { return Commands(kKeyboardAbout) == 1; })) << window.Log();
   EXPECT_EQ(Commands(kNew), 0);
   LMainMenu::SetOwner(nullptr);
 }

@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr int kMenusNew = 101, kOpen = 102, kPrint = 103, kAbout = 301, kCopy = 501, kPaste = 502;
+constexpr int kMenusNew = 101, kOpen = 102, kMenusPrint = 103, kMenusAbout = 301, kCopy = 501, kPaste = 502;
 
 const LMenuTableRow kTable[] = {
     {-1, "&File", 0}, {kMenusNew, "&New Invoice", 0}, {kOpen, "&Open...", 0}, {0, nullptr, 0},
-    {kPrint, "&Print", 0}, {-1, nullptr, 0}, {-1, "&Help", 0}, {kAbout, "&About Quillmere", 0},
+    {kMenusPrint, "&Print", 0}, {-1, nullptr, 0}, {-1, "&Help", 0}, {kMenusAbout, "&About Quillmere", 0},
     {-1, nullptr, 0},
 };
-const LShortcutRow kKeys[] = {{kLKeyCommand | 'N', 0, 0, kMenusNew}, {kLKeyCommand | 'P', 0, 0, kPrint}};
+const LShortcutRow kKeys[] = {{kLKeyCommand | 'N', 0, 0, kMenusNew}, {kLKeyCommand | 'P', 0, 0, kMenusPrint}};
 
 // A mapped popup window of the program holding a menu, or showing a tip.
 bool MenusPopupShown(bool menu) {
@@ -69,7 +69,7 @@ TEST_F(GtkMenusTest, TheMenuBarAnswersARealShortcutAndARealClick) {
   Screenshot("menu-bar");
   ScreenshotOfRoot("menu-bar-open");
   EXPECT_EQ(Run({"xdotool", "key", "Down", "Down", "Return"}), 0);
-  EXPECT_TRUE(WaitFor([&] { return Commands(kPrint) == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return Commands(kMenusPrint) == 1; }));
   EXPECT_EQ(Commands(kOpen), 0);
   LMainMenu::SetOwner(nullptr);
 }

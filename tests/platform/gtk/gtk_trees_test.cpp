@@ -17,7 +17,7 @@
 
 namespace {
 
-enum { kTreesTree = 60, kTreesPull = 61, kSelect = 601, kCheck = 602 };
+enum { kTreesTree = 60, kTreesPull = 61, kSelect = 601, kTreesCheck = 602 };
 
 class GtkTreeViewTest : public GtkTest {
  protected:
@@ -62,7 +62,7 @@ TEST_F(GtkTreeViewTest, ItemsShowIndentedAndRealClicksOpenBranchesAndCheckBoxes)
   tree = LMakeTreeView(&window, kTreesTree, 0x100, {10, 10, 300, 200});
   LCocoaTreeViewManager* m = tree->TreeManager();
   m->selectionChangeCommand = kSelect;
-  m->checkStateChangeCommand = kCheck;
+  m->checkStateChangeCommand = kTreesCheck;
   LCocoaTreeViewRowModel* sales = m->AddItemLast("Sales", nullptr, -1, 0);
   m->AddItemLast("Invoices", sales, -1, 0);
   m->AddItemLast("Quotes", sales, -1, 0);
@@ -85,7 +85,7 @@ TEST_F(GtkTreeViewTest, ItemsShowIndentedAndRealClicksOpenBranchesAndCheckBoxes)
   ClickArea(CheckBox(3, 0));
   ASSERT_TRUE(WaitFor([&] { return ledger->checkboxState; }));
   EXPECT_TRUE(m->IsRowChecked(3));
-  EXPECT_NE(window.Log().find("cmd:" + std::to_string(kCheck)), std::string::npos) << window.Log();
+  EXPECT_NE(window.Log().find("cmd:" + std::to_string(kTreesCheck)), std::string::npos) << window.Log();
 
   // Left and Right close and open the row with the cursor, again and again.
   GdkRectangle label = Cell(1);

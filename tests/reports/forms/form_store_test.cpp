@@ -48,8 +48,8 @@ TEST_F(FormStoreTest, SavingAndLoadingKeepsFieldsInOrder) {
   const std::string expected = LFormFile(LFormChunk(
       16, 0,
       LFormText(17, "Sample") + LFormText(19, "Half of sales: [Half]\r") +
-          LFormField("PERIODSTART", "2024-01-01", "", 11) +
-          LFormField("Sales", "INCOME:PERIODSTART:PERIODEND", "All income", 2) + LFormField("Half", "Sales / 2", "", 3)));
+          LFormFieldChunk("PERIODSTART", "2024-01-01", "", 11) +
+          LFormFieldChunk("Sales", "INCOME:PERIODSTART:PERIODEND", "All income", 2) + LFormFieldChunk("Half", "Sales / 2", "", 3)));
   EXPECT_EQ(LTestReadFile(FormPath("Sample")), expected);
   EXPECT_FALSE(m_form->IsModified());
   const std::string before = Describe(*m_form);
@@ -66,8 +66,8 @@ TEST_F(FormStoreTest, ReadingTakesTheFileNameSkipsUnknownChunksAndDropsEmptyFiel
   WriteForm("Budget", LFormFile(unknownDeep + LFormChunk(16, 0,
                                                          LFormText(17, "Another name") + LFormInt(18, 5) +
                                                              LFormText(19, "text") + unknownDeep +
-                                                             LFormField("", "1", "", 1) +      // no name
-                                                             LFormField("Zero", "1", "", 0) +  // type 0
+                                                             LFormFieldChunk("", "1", "", 1) +      // no name
+                                                             LFormFieldChunk("Zero", "1", "", 0) +  // type 0
                                                              LFormChunk(256, 0,
                                                                         LFormText(257, "Kept") + unknownDeep +
                                                                             LFormInt(260, 1) + LFormText(258, "12.50")))));
@@ -86,7 +86,7 @@ TEST_F(FormStoreTest, ReadingTakesTheFileNameSkipsUnknownChunksAndDropsEmptyFiel
                                      LFormChunk(256, 0,
                                                 LFormText(257, "Kept") + LFormText(258, "12.50") + LFormText(259, "") +
                                                     LFormInt(260, 1) + unknownDeep) +
-                                     LFormField("Added", "1", "", 1) + LFormInt(18, 5) + unknownDeep) +
+                                     LFormFieldChunk("Added", "1", "", 1) + LFormInt(18, 5) + unknownDeep) +
                       unknownDeep));
 }
 
@@ -94,10 +94,10 @@ TEST_F(FormStoreTest, ReadingTakesTheFileNameSkipsUnknownChunksAndDropsEmptyFiel
 // is walked or shown, the user is told, and changing the form here loses none of them. A file with
 // more of them than a form keeps is read but never saved over.
 TEST_F(FormStoreTest, ChunksNestedInUnknownOnesAreToldAndKeptByASave) {
-  std::string nested = LFormField("Hidden", "7", "inside", 1);
+  std::string nested = LFormFieldChunk("Hidden", "7", "inside", 1);
   for (int i = 0; i < 40; ++i) nested = LFormChunk(900, 0, nested);
   WriteForm("Deep", LFormFile(LFormChunk(16, 0, LFormText(17, "Deep") + LFormText(19, "") +
-                                                    LFormField("Shown", "1", "", 1) + nested)));
+                                                    LFormFieldChunk("Shown", "1", "", 1) + nested)));
   ASSERT_TRUE(m_form->Load("Deep"));
   EXPECT_EQ(Describe(*m_form), "Shown|1||1\n");
   EXPECT_NE(m_form->LoadProblem().find("holds parts that this version does not know"), std::string::npos)
@@ -112,7 +112,7 @@ TEST_F(FormStoreTest, ChunksNestedInUnknownOnesAreToldAndKeptByASave) {
   EXPECT_EQ(LTestReadFile(FormPath("Deep")), saved);
 
   const std::string big = LFormChunk(901, 6, std::string(kLMaxUnknownChunkBytes, 'x'));
-  const std::string file = LFormFile(LFormChunk(16, 0, LFormText(17, "Big") + LFormField("Shown", "1", "", 1)) + big);
+  const std::string file = LFormFile(LFormChunk(16, 0, LFormText(17, "Big") + LFormFieldChunk("Shown", "1", "", 1)) + big);
   WriteForm("Big", file);
   ASSERT_TRUE(m_form->Load("Big"));
   EXPECT_EQ(Describe(*m_form), "Shown|1||1\n");
@@ -124,7 +124,7 @@ TEST_F(FormStoreTest, ChunksNestedInUnknownOnesAreToldAndKeptByASave) {
 
 // Every damaged file loads what is whole before the damage, says so, and never crashes.
 TEST_F(FormStoreTest, DamagedFilesLoadWhatIsWhole) {
-  const std::string first = LFormField("A", "1", "", 1), second = LFormField("B", "2", "", 1);
+  const std::string first = LFormFieldChunk("A", "1", "", 1), second = LFormFieldChunk("B", "2", "", 1);
   const std::string form = LFormChunk(16, 0, LFormText(17, "F") + LFormText(19, "t") + first + second);
   const std::string whole = LFormFile(form);
   // A length of 2^64 - 1 in the second field's header, and one just past the form's end.
@@ -196,7 +196,7 @@ TEST_F(FormStoreTest, NestingIsCapped) {
 
 TEST_F(FormStoreTest, AFileOfTooManyFieldsStopsAtTheLimit) {
   std::string fields;
-  for (int i = 0; i < 100000; ++i) fields += LFormField("F" + std::to_string(i), "1", "", 1);
+  for (int i = 0; i < 100000; ++i) fields += LFormFieldChunk("F" + std::to_string(i), "1", "", 1);
   WriteForm("Many", LFormFile(LFormChunk(16, 0, fields)));
   ASSERT_TRUE(m_form->Load("Many"));
   EXPECT_EQ(m_form->Fields().size(), kLMaxFormFields);

@@ -19,8 +19,8 @@ inline std::string LFormChunk(uint16_t tag, uint16_t type, const std::string& co
 }
 inline std::string LFormText(uint16_t tag, const std::string& text) { return LFormChunk(tag, 6, text + std::string(1, '\0')); }
 inline std::string LFormInt(uint16_t tag, int32_t v) { return LFormChunk(tag, 2, LFormBytes32(static_cast<uint32_t>(v))); }
-inline std::string LFormField(const std::string& name, const std::string& value, const std::string& description,
-                              int32_t type) {
+inline std::string LFormFieldChunk(const std::string& name, const std::string& value, const std::string& description,
+                                   int32_t type) {
   return LFormChunk(256, 0, LFormText(257, name) + LFormText(258, value) + LFormText(259, description) + LFormInt(260, type));
 }
 // A whole file: header, root holding rootContent, closing marker.

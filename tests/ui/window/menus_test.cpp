@@ -11,17 +11,17 @@
 
 namespace {
 
-constexpr int kMenusNew = 101, kOpen = 102, kSave = 103, kZoomIn = 201, kZoomOut = 202, kAbout = 301;
+constexpr int kMenusNew = 101, kOpen = 102, kMenusSave = 103, kZoomIn = 201, kZoomOut = 202, kAbout = 301;
 
 const LMenuTableRow kTable[] = {
     {-1, "&File", 0},  {kMenusNew, "&New\tCtrl+N", 0}, {kOpen, "&Open...", 5}, {0, nullptr, 0},
-    {kSave, "&Save", 0}, {-1, "&Zoom", 0},      {kZoomIn, "Zoom &In", 0}, {kZoomOut, "Zoom &Out", 0},
+    {kMenusSave, "&Save", 0}, {-1, "&Zoom", 0},      {kZoomIn, "Zoom &In", 0}, {kZoomOut, "Zoom &Out", 0},
     {-1, nullptr, 0},  {-1, nullptr, 0},        {-1, "&Help", 0},        {kAbout, "&About Quillmere", 0},
     {-1, nullptr, 0},
 };
 const LShortcutRow kKeys[] = {
     {kLKeyCommand | 'N', 0, 0, kMenusNew},
-    {kLKeyCommand | kLKeyShift | 'S', 0, 0, kSave},
+    {kLKeyCommand | kLKeyShift | 'S', 0, 0, kMenusSave},
     {kLKeyCommand | kLKeyShift | '/', 0, 0, kAbout},
 };
 
@@ -92,7 +92,7 @@ TEST_F(MenusTest, TheTableBuildsMenusWithShortcutsAndARebuildLeavesOneCopy) {
     int command;
     uint32_t keysym, modifiers;
   };
-  const Case cases[] = {{kMenusNew, 'n', kKeyModCtrl}, {kSave, 's', kKeyModCtrl | kKeyModShift}, {kAbout, '?', kKeyModCtrl}};
+  const Case cases[] = {{kMenusNew, 'n', kKeyModCtrl}, {kMenusSave, 's', kKeyModCtrl | kKeyModShift}, {kAbout, '?', kKeyModCtrl}};
   for (const Case& c : cases) {
     LHeadlessMenuItemPeer* p = PeerOf(LCocoaMenuImpl::FindFirstItem(Main(), c.command));
     EXPECT_EQ(p->Keysym(), c.keysym) << c.command;
@@ -108,21 +108,21 @@ TEST_F(MenusTest, TheTableBuildsMenusWithShortcutsAndARebuildLeavesOneCopy) {
 TEST_F(MenusTest, ACommandOnTwoItemsIsEnabledOnBothAndCheckedOnTheFirst) {
   LMainMenu::BuildFromTable(kTable, std::size(kTable), kKeys, std::size(kKeys));
   LCocoaMenu* zoom = LCocoaMenuImpl::GetSubmenu(LCocoaMenuImpl::GetSubmenu(Main(), "File"), "Zoom");
-  LCocoaMenuItem* inZoom = LCocoaMenuImpl::AddItem(zoom, kSave, "Save here too");
-  LCocoaMenuItem* first = LCocoaMenuImpl::FindFirstItem(Main(), kSave);
+  LCocoaMenuItem* inZoom = LCocoaMenuImpl::AddItem(zoom, kMenusSave, "Save here too");
+  LCocoaMenuItem* first = LCocoaMenuImpl::FindFirstItem(Main(), kMenusSave);
   ASSERT_NE(first, inZoom);
-  LMainMenu::EnableCommand(kSave, false);
+  LMainMenu::EnableCommand(kMenusSave, false);
   EXPECT_FALSE(PeerOf(first)->Enabled());
   EXPECT_FALSE(PeerOf(inZoom)->Enabled());
-  EXPECT_FALSE(LMainMenu::IsCommandEnabled(kSave));
-  LMainMenu::CheckCommandInRange(kMenusNew, kSave, kSave);
+  EXPECT_FALSE(LMainMenu::IsCommandEnabled(kMenusSave));
+  LMainMenu::CheckCommandInRange(kMenusNew, kMenusSave, kMenusSave);
   EXPECT_TRUE(PeerOf(first)->Checked());
   EXPECT_FALSE(PeerOf(inZoom)->Checked());
   // A disabled item is not chosen; removing a command takes every item.
   EXPECT_FALSE(PeerOf(first)->Choose());
-  EXPECT_TRUE(LMainMenu::RemoveCommand(kSave));
-  EXPECT_EQ(LCocoaMenuImpl::FindFirstItem(Main(), kSave), nullptr);
-  EXPECT_FALSE(LMainMenu::RemoveCommand(kSave));
+  EXPECT_TRUE(LMainMenu::RemoveCommand(kMenusSave));
+  EXPECT_EQ(LCocoaMenuImpl::FindFirstItem(Main(), kMenusSave), nullptr);
+  EXPECT_FALSE(LMainMenu::RemoveCommand(kMenusSave));
   // Inserting after an item that sits directly in the bar inserts nothing.
   LCocoaMenuImpl::AddItem(Main(), 999, "Bar item");
   EXPECT_EQ(LMainMenu::InsertCommandAfter(998, 999, "After"), nullptr);

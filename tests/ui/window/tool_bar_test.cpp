@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { kToolBarNew = 601, kEdit = 602, kDelete = 603, kPrint = 604, kPrintMenu = 605, kSave = 606, kSaveMenu = 607 };
+enum { kToolBarNew = 601, kEdit = 602, kDelete = 603, kPrint = 604, kPrintMenu = 605, kToolBarSave = 606, kSaveMenu = 607 };
 
 const LToolBar::ToolBarItem kRows[] = {
     {0, kToolBarNew, 101, "New", "New", "Create a new invoice"},
@@ -28,7 +28,7 @@ const LToolBar::ToolBarItem kRows[] = {
     {6, 0, 0, "", "", ""},
     {2, kDelete, 103, "Delete", "Delete", ""},
     {3, kPrint, 104, "Print", "Print", "Print the selected invoice"},
-    {16, kSave, 105, "Save", "Save as PDF document", "Save the invoice"},
+    {16, kToolBarSave, 105, "Save", "Save as PDF document", "Save the invoice"},
 };
 const LShortcutRow kShortcuts[] = {{0x1004E, 0, 0, kToolBarNew}};  // Ctrl+N
 
@@ -108,11 +108,11 @@ TEST_F(ToolBarTest, ItemsThatDoNotFitWaitInTheOverflowMenuAndSendTheirOwnCommand
   // A hidden item takes no click on the bar; its entry sends its command, a drop-down item's
   // entry the item's own command, not the drop-down one.
   EXPECT_FALSE(Peer()->Click(IndexOf("Print")));
-  bar.Delegate()->SetDropDownCommand(kSave, kSaveMenu);
+  bar.Delegate()->SetDropDownCommand(kToolBarSave, kSaveMenu);
   bar.Delegate()->EnableItem(kDelete, false);
   LCocoaMenu* menu = bar.Delegate()->OverflowMenu();
   EXPECT_FALSE(LCocoaMenuImpl::IsItemEnabled(menu, kDelete));
-  for (int command : {kPrint, kSave}) {
+  for (int command : {kPrint, kToolBarSave}) {
     Backend()->ScriptModalStep([&] {
       auto* shown = static_cast<LHeadlessMenuPeer*>(menu->Peer());
       for (LHeadlessMenuItemPeer* item : shown->Items())
@@ -186,7 +186,7 @@ TEST_F(ToolBarTest, ItemsByCommandEnableHideAndShowInPlace) {
 
 TEST_F(ToolBarTest, AClickSendsTheItemsCommandAndDropDownsTheirOwn) {
   bar.SetDropDownCommand(kPrint, kPrintMenu);
-  bar.SetDropDownCommand(kSave, kSaveMenu);
+  bar.SetDropDownCommand(kToolBarSave, kSaveMenu);
   bar.SetDropDownCommand(kToolBarNew, 777);  // not a drop-down: ignored
   struct Case {
     const char* label;
@@ -219,11 +219,11 @@ TEST_F(ToolBarTest, TheButtonBarFormGoesThroughTheWindowsControls) {
   LToolBar buttons;
   buttons.m_buttonBar = true;
   buttons.m_buttonBarWindow = &window;
-  LCreateButton(&window, kSave, "Save", {10, 100, 80, 24});
-  EXPECT_TRUE(buttons.IsCommandEnabled(kSave));
-  buttons.EnableCommand(kSave, false);
-  EXPECT_FALSE(LIsControlEnabled(&window, kSave));
-  EXPECT_FALSE(buttons.IsCommandEnabled(kSave));
+  LCreateButton(&window, kToolBarSave, "Save", {10, 100, 80, 24});
+  EXPECT_TRUE(buttons.IsCommandEnabled(kToolBarSave));
+  buttons.EnableCommand(kToolBarSave, false);
+  EXPECT_FALSE(LIsControlEnabled(&window, kToolBarSave));
+  EXPECT_FALSE(buttons.IsCommandEnabled(kToolBarSave));
   EXPECT_FALSE(buttons.IsCommandEnabled(kPrint));  // no such control
 }
 
