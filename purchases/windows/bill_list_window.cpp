@@ -149,12 +149,11 @@ void LBillListWindow::OnCreate() {
   LListViewSetDoubleClickCommand(this, list, Payments() ? int(L::kCmdEdit) : int(L::kCmdDoubleClick));
   if (LCocoaListViewManager* manager = LFindListManager(this, list)) manager->SetRightClickCommand(L::kCmdMenu);
 
-  (void)LPullDownAddItem(this, L::kSupplier, "All");
   std::vector<std::string> names;
   for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  for (const std::string& name : names) (void)LPullDownAddItem(this, L::kSupplier, name.c_str());
+  LPullDownAddItems(this, L::kSupplier, "All", names);
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, Prefix(), stored);
   const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, L::kSupplier, stored.supplier.c_str());

@@ -172,9 +172,9 @@ void LPurchaseOrderListWindow::OnCreate() {
     LPullDownSelect(this, L::kKind, 0);
     LEnableControl(this, L::kKind, false);
   } else {
-    (void)LPullDownAddItem(this, L::kSupplier, "All");
-    for (const LSupplierSummary& s : *ListSupplierSummaries(m_business))
-      (void)LPullDownAddItem(this, L::kSupplier, s.name.c_str());
+    std::vector<std::string> names;
+    for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) names.push_back(s.name);
+    LPullDownAddItems(this, L::kSupplier, "All", names);
     const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, L::kSupplier, stored.supplier.c_str());
     LPullDownSelect(this, L::kSupplier, found > 0 ? found : 0);
     LDataRecord options;

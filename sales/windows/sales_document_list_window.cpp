@@ -306,10 +306,10 @@ void LSalesDocumentListWindow::FillCustomerFilter() {
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, k.filterPrefix, stored);
   LPullDownDeleteAll(this, L::kFilter);
-  (void)LPullDownAddItem(this, L::kFilter, "All");
   std::vector<std::string> names;
   LDocumentTableKeys(m_business, "Customers", names);
-  for (const std::string& name : names) (void)LPullDownAddItem(this, L::kFilter, name.c_str());
+  // Handed to the pull-down at once: one by one, each addition hands it every name again.
+  LPullDownAddItems(this, L::kFilter, "All", names);
   const int customer = stored.customer.IsEmpty() ? -1 : LPullDownFindItem(this, L::kFilter, stored.customer.c_str());
   LPullDownSelect(this, L::kFilter, customer > 0 ? customer : 0);
 }

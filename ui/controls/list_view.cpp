@@ -248,6 +248,10 @@ int LListViewAddRow(LWindow* window, int id, const char* first, ...) {
   return LListViewAddRowTexts(window, id, texts.data(), static_cast<int>(texts.size()));
 }
 
+void LListViewAddSourceRows(LWindow* window, int id, const std::shared_ptr<LListRowSource>& source, uint64_t count) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->AddSourceRows(source, 0, count);
+}
+
 int LListViewInsertRowTexts(LWindow* window, int id, int index, const char* first, ...) {
   LCocoaListViewManager* m = LFindListManager(window, id);
   if (!m || !first) return -1;

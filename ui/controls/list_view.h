@@ -88,6 +88,10 @@ int LListViewInsertRowTexts(LWindow* window, int id, int index, const char* firs
 int LListViewAddRowWithData(LWindow* window, int id, const char* text, int image, uint64_t data);
 // Appends a row of count texts (null texts make empty cells) whose every cell carries the data word.
 int LListViewAddRowTextsWithData(LWindow* window, int id, const char* const* texts, int count, uint64_t data);
+// Appends the rows 0 .. count-1 of source, whose texts it makes when they are first read (each
+// cell's data is the row's number in the source): a list of thousands of rows makes the texts of
+// those it shows.
+void LListViewAddSourceRows(LWindow* window, int id, const std::shared_ptr<LListRowSource>& source, uint64_t count);
 void LListViewSetItemText(LWindow* window, int id, int row, int column, const char* text);
 // At most 259 bytes into a 260-byte buffer; returns the buffer.
 char* LListViewGetItemText(LWindow* window, int id, int row, int column, char* buffer);
