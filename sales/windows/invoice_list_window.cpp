@@ -451,9 +451,8 @@ void LInvoiceListWindow::ShowTotals() {
   if (selected > 1) {
     int64_t total = 0;
     char cell[260];
-    for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-      if (LListViewIsRowSelected(this, L::kList, row))
-        total += m_business.ParseMoney(LListViewGetItemText(this, L::kList, row, L::kColAmount, cell));
+    for (int row : LListViewSelectedRows(this, L::kList))
+      total += m_business.ParseMoney(LListViewGetItemText(this, L::kList, row, L::kColAmount, cell));
     m_business.FormatMoney(total, sum, "");
     snprintf(text, sizeof text, "%d Invoices selected. Total %s", selected, sum.c_str());
   } else {

@@ -539,9 +539,8 @@ void LSalesDocumentListWindow::ShowTotals() {
     int64_t total = 0;
     char cell[260];
     const int amountColumn = IsOrders() ? 6 : 5;
-    for (int row = 0; row < LListViewGetRowCount(this, L::kList); ++row)
-      if (LListViewIsRowSelected(this, L::kList, row))
-        total += m_business.ParseMoney(LListViewGetItemText(this, L::kList, row, amountColumn, cell));
+    for (int row : LListViewSelectedRows(this, L::kList))
+      total += m_business.ParseMoney(LListViewGetItemText(this, L::kList, row, amountColumn, cell));
     m_business.FormatMoney(total, sum, "");
     snprintf(text, sizeof text, "Selected %d %s. Total %s", selected, k.plural, sum.c_str());
   } else {

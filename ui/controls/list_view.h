@@ -135,6 +135,8 @@ int LListViewGetSelectedCount(LWindow* window, int id);
 char* LListViewGetSelectedText(LWindow* window, int id, char* buffer);
 bool LListViewIsRowSelected(LWindow* window, int id, int row);
 // The texts of column in the selected rows, top to bottom; a row whose cell is empty is left out.
+// The selected rows in row order (the whole list is not walked).
+std::vector<int> LListViewSelectedRows(LWindow* window, int id);
 std::vector<std::string> LListViewSelectedColumnTexts(LWindow* window, int id, int column);
 // The selected rows in row order, for a grid's Delete; with ask, none unless the user confirms
 // "Are you sure you want to delete selected items?".
