@@ -826,6 +826,18 @@ bool LParseRecordText(std::string_view text, LDataRecord* record) {
   return true;
 }
 
+namespace {
+// A value of a record text, decoded (one without escapes as it stands).
+void RecordTextValue(std::string_view value, LLongString& out) {
+  if (value.find_first_of("%+") == std::string_view::npos) {
+    out.AssignText(value);
+    return;
+  }
+  const std::string copy(value);
+  (void)LUrlDecodeUntilChar(out, copy.c_str(), '\0');
+}
+}  // namespace
+
 bool LRecordTextField(std::string_view text, const char* name, LLongString& out) {
   out.Clear();
   const std::string_view wanted(name ? name : "");
@@ -842,13 +854,7 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
       if (at != 0 && text[at - 1] != '&') continue;
       const size_t start = at + find.size();
       const size_t end = std::min(text.find('&', start), text.size());
-      const std::string_view value = text.substr(start, end - start);
-      if (value.find_first_of("%+") == std::string_view::npos) {
-        out.AssignText(value);
-      } else {
-        const std::string copy(value);
-        (void)LUrlDecodeUntilChar(out, copy.c_str(), '\0');
-      }
+      RecordTextValue(text.substr(start, end - start), out);
       return true;
     }
     // A pair of the name alone ("name" without "=") is the field with an empty value.
@@ -871,13 +877,7 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
     }
     if (field != wanted) continue;
     if (equals == std::string_view::npos) return true;
-    const std::string_view value = pair.substr(equals + 1);
-    if (value.find_first_of("%+") == std::string_view::npos) {
-      out.AssignText(value);
-    } else {
-      const std::string copy(value);
-      (void)LUrlDecodeUntilChar(out, copy.c_str(), '\0');
-    }
+    RecordTextValue(pair.substr(equals + 1), out);
     return true;
   }
   return false;

@@ -398,24 +398,13 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoice
   LTrimmedCopy(typed, keyword);
 
   std::vector<LDocumentFigures> figures;
-  bool haveFigures = false;
+  LShortString start, end;
   if (dated) {
-    LShortString start, end;
     LFormatDate(first, start);
     LFormatDate(last, end);
-    // A period reads only its months of the look-up table.
-    haveFigures = LReadDocumentFiguresInMonths(folder, start.c_str(), end.c_str(), figures);
   }
-  if (!haveFigures) haveFigures = LReadDocumentFigures(folder, figures);
-  if (!haveFigures) {
-    // No look-up table: the records themselves, as texts.
-    LLongString text;
-    for (LDataTableScan scan(folder); scan.Record().IsBound(); scan.Next()) {
-      text.Clear();
-      LAppendRecordText(text, scan.Record());
-      figures.push_back({scan.Record().Key(), text.c_str()});
-    }
-  }
+  // A period reads only its months of the look-up table.
+  LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr, figures);
   LLongString date, who, value;
   LInvoiceRecord invoice;
   for (LDocumentFigures& entry : figures) {
