@@ -3,9 +3,9 @@
 // figure beside what the web lists and the web payment form read for the same rows (the tables'
 // figures from their look-up tables, parsed into records; the operation's preview of the
 // supplier's bills): each list of the whole book opened headless until its modal loop runs with
-// its rows filled (target 200 ms each), and Pay Bills opened for the supplier of 500 bills until
+// its rows filled (target 30 ms each), and Pay Bills opened for the supplier of 500 bills until
 // its bills show (target 100 ms); and the purchase order list of 5,000 orders beside the web list's
-// scan of the same orders (target 200 ms). Prints the medians and ratios and the machine's load at
+// scan of the same orders (target 30 ms). Prints the medians and ratios and the machine's load at
 // the end.
 // Runs in a temporary HOME made at start and removed at the end.
 #include <benchmark/benchmark.h>
@@ -225,10 +225,10 @@ void PrintRatios() {
     printf("%-34s window %9.2f ms  web reading %9.2f ms  ratio %6.2f  %s\n", what, ms(window), ms(peer),
            ms(window) / ms(peer), target);
   };
-  line("bill list (5,000)", "bill list", "web reading of the bills", "target <= 200 ms");
-  line("bill payment list (5,000)", "bill payment list", "web reading of the payments", "target <= 200 ms");
+  line("bill list (5,000)", "bill list", "web reading of the bills", "target <= 30 ms");
+  line("bill payment list (5,000)", "bill payment list", "web reading of the payments", "target <= 30 ms");
   line("pay bills, supplier of 500 bills", "pay bills", "preview of the bills", "target <= 100 ms");
-  line("purchase order list (5,000)", "purchase order list", "web reading of the orders", "target <= 200 ms");
+  line("purchase order list (5,000)", "purchase order list", "web reading of the orders", "target <= 30 ms");
   printf("load: %s\n", LBenchLoadAverage().c_str());
 }
 

@@ -2,7 +2,7 @@
 // among them) and 2,000 customers, each figure beside what the web invoice list reads for the same
 // rows (the invoices' figures from their look-up table, parsed into records: the same reading its
 // pages start from): the list of this month and of the whole book opened headless until its modal
-// loop runs with its rows filled (target 200 ms each), and sorting the whole book by amount
+// loop runs with its rows filled (target 30 ms each), and sorting the whole book by amount
 // (target 50 ms) beside sorting the same amounts read directly. Prints the medians and ratios and
 // the machine's load at the end. Runs in a temporary HOME made at start and removed at the end.
 #include <benchmark/benchmark.h>
@@ -188,8 +188,8 @@ void PrintRatios() {
     printf("%-26s window %9.2f ms  web reading %9.2f ms  ratio %6.2f  %s\n", what, ms(window), ms(peer),
            ms(window) / ms(peer), target);
   };
-  line("list of a month (1,000)", "list of a month", "web reading of a month", "target <= 200 ms");
-  line("list of the book (50,000)", "list of the book", "web reading of the book", "target <= 200 ms");
+  line("list of a month (1,000)", "list of a month", "web reading of a month", "target <= 30 ms");
+  line("list of the book (50,000)", "list of the book", "web reading of the book", "target <= 30 ms");
   line("sort the book by amount", "sort the book by amount", "sort the amounts directly", "target <= 50 ms");
   printf("load: %s\n", LBenchLoadAverage().c_str());
 }

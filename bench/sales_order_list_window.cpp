@@ -1,6 +1,6 @@
 // The sales order list window and the order window's conversion over a book of 50,000 invoices,
 // 10,000 sales orders (200 a month over 50 months) and 2,000 customers: the list of every order
-// opened headless until its modal loop runs with its rows filled (target 200 ms), beside what a
+// opened headless until its modal loop runs with its rows filled (target 30 ms), beside what a
 // list of the same rows reads (the orders' figures from their look-up table, parsed into
 // records); and Convert to Invoice pressed in the order window, until the invoice window it opens
 // runs, beside ConvertOrderToInvoice called directly for another order of the same kind (target
@@ -195,7 +195,7 @@ void PrintRatios() {
     printf("%-28s window %9.2f ms  direct %9.2f ms  ratio %6.2f  %s\n", what, ms(window), ms(peer),
            ms(window) / ms(peer), target);
   };
-  line("order list (10,000 orders)", "order list of the book", "reading of the orders", "target <= 200 ms");
+  line("order list (10,000 orders)", "order list of the book", "reading of the orders", "target <= 30 ms");
   line("convert an order", "convert from the window", "convert directly", "with the invoice window's opening");
   if (!g_seconds["invoice window opening"].empty() && !g_seconds["convert directly"].empty()) {
     const double press = ms("convert from the window") - ms("invoice window opening");

@@ -510,6 +510,19 @@ bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, co
   return read;
 }
 
+void LReadListFigures(const char* tableFolder, const char* start, const char* end,
+                      std::vector<LDocumentFigures>& figures) {
+  figures.clear();
+  if (start && end && LReadDocumentFiguresInMonths(tableFolder, start, end, figures)) return;
+  if (LReadDocumentFigures(tableFolder, figures)) return;
+  LLongString text;
+  for (LDataTableScan scan(tableFolder); scan.Record().IsBound(); scan.Next()) {
+    text.Clear();
+    LAppendRecordText(text, scan.Record());
+    figures.push_back({scan.Record().Key(), text.c_str()});
+  }
+}
+
 bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts) {
   drafts.clear();
   if (!draftsFolder || !*draftsFolder) return false;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/formats/date_time.h"
 
@@ -32,8 +33,27 @@ bool LAmountListViewSorter::SortKey(int column, const char* text, int64_t* key) 
     return true;
   }
   if (IsDateColumn(column)) {
+    const char* date = text ? text : "";
+    int64_t day = -1;
+    if (std::strlen(date) == 10 && date[4] == '-' && date[7] == '-') {
+      day = 0;
+      for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        day = date[i] >= '0' && date[i] <= '9' && day >= 0 ? day * 10 + (date[i] - '0') : -1;
+    }
+    if (day >= 0) {
+      const int64_t memo = day * 16 + m_dateOrder;
+      if (auto found = m_storedDays.find(memo); found != m_storedDays.end()) {
+        *key = found->second;
+        return true;
+      }
+      LTime t = 0;
+      LParseFreeDateInOrder(&t, date, m_dateOrder);
+      m_storedDays.emplace(memo, t);
+      *key = t;
+      return true;
+    }
     LTime t = 0;
-    LParseFreeDateInOrder(&t, text ? text : "", m_dateOrder);
+    LParseFreeDateInOrder(&t, date, m_dateOrder);
     *key = t;
     return true;
   }

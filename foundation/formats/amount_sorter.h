@@ -6,6 +6,8 @@
 //
 // The sorter keeps a pointer to the settings; they must outlive it. Thread of its list only.
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/formats/money.h"
@@ -33,4 +35,7 @@ class LAmountListViewSorter : public LListViewSorter {
   int m_dateOrder;
   std::vector<int> m_amountColumns;  // newest first; only membership matters
   std::vector<int> m_dateColumns;
+  // The time values of the stored dates ("YYYY-MM-DD") read so far: a list of thousands of rows
+  // holds a few hundred days, and reading a date into a time is the dear part of its key.
+  mutable std::unordered_map<int64_t, int64_t> m_storedDays;
 };

@@ -13,10 +13,12 @@
 namespace {
 
 
-// Zero-padded fractions of 1 to 18 digits; the formats are constants.
-constexpr const char* kFractionFormats[] = {
-    "",       "%.1llu",  "%.2llu",  "%.3llu",  "%.4llu",  "%.5llu",  "%.6llu",  "%.7llu",  "%.8llu",  "%.9llu",
-    "%.10llu", "%.11llu", "%.12llu", "%.13llu", "%.14llu", "%.15llu", "%.16llu", "%.17llu", "%.18llu"};
+// Writes text into the writer as far as it has room (lists format an amount per row: no format
+// engine on this road).
+void MoneyPutText(LBoundedWriter& writer, const char* text) {
+  if (!text) return;
+  for (; *text; ++text) writer.Put(*text);
+}
 
 constexpr const char* kNumberFormats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f",
                                           "%.5f", "%.6f", "%.7f", "%.8f", "%.9f"};
@@ -46,7 +48,7 @@ void LRegionalSettings::Format(int64_t amount, LShortString& out, const char* su
   // The magnitude in unsigned arithmetic, so that the smallest int64 has one too.
   uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
   if (negative) writer.Put(parentheses ? '(' : '-');
-  if (withSymbol && m_currencyOrder == 0) LAppendFormatToWriter(writer, "%s", m_currencySymbol);
+  if (withSymbol && m_currencyOrder == 0) MoneyPutText(writer, m_currencySymbol.c_str());
 
   int digits = ClampDigits(m_currencyDigits, kMaxCurrencyDigits);
   uint64_t units = magnitude;
@@ -64,16 +66,22 @@ void LRegionalSettings::Format(int64_t amount, LShortString& out, const char* su
   } while (units > 0);
   for (int i = unitCount; i-- > 0;) {
     writer.Put(reversed[i]);
-    if (i > 0 && i % 3 == 0) LAppendFormatToWriter(writer, "%s", m_thousandsSymbol);
+    if (i > 0 && i % 3 == 0) MoneyPutText(writer, m_thousandsSymbol.c_str());
   }
   if (digits > 0) {
-    LAppendFormatToWriter(writer, "%s", m_decimalSymbol);
-    LAppendFormatToWriter(writer, kFractionFormats[digits], fraction);
+    MoneyPutText(writer, m_decimalSymbol.c_str());
+    // The fraction zero-padded to its digits.
+    char fractionDigits[24];
+    for (int i = digits; i-- > 0;) {
+      fractionDigits[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    for (int i = 0; i < digits; ++i) writer.Put(fractionDigits[i]);
   }
 
-  if (withSymbol && m_currencyOrder == 1) LAppendFormatToWriter(writer, "%s", m_currencySymbol);
+  if (withSymbol && m_currencyOrder == 1) MoneyPutText(writer, m_currencySymbol.c_str());
   if (negative && parentheses) writer.Put(')');
-  if (suffix) LAppendFormatToWriter(writer, "%s", suffix);
+  MoneyPutText(writer, suffix);
   out.Buffer()[writer.used] = 0;
   // The writer cuts bytes, not characters: never leave half a UTF-8 character at the end.
   out.Truncate(writer.used);

@@ -827,6 +827,63 @@ bool LParseRecordText(std::string_view text, LDataRecord* record) {
   return true;
 }
 
+namespace {
+// A value of a record text, decoded (one without escapes as it stands).
+void RecordTextValue(std::string_view value, LLongString& out) {
+  if (value.find_first_of("%+") == std::string_view::npos) {
+    out.AssignText(value);
+    return;
+  }
+  const std::string copy(value);
+  (void)LUrlDecodeUntilChar(out, copy.c_str(), '\0');
+}
+}  // namespace
+
+bool LRecordTextField(std::string_view text, const char* name, LLongString& out) {
+  out.Clear();
+  const std::string_view wanted(name ? name : "");
+  // A name of letters and digits stands in the text as it is: its "name=" is looked for at the
+  // start of a pair, without walking the pairs before it.
+  bool plain = !wanted.empty() && wanted.size() < 64;
+  for (char c : wanted) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+  if (plain) {
+    char needle[72];
+    std::memcpy(needle, wanted.data(), wanted.size());
+    needle[wanted.size()] = '=';
+    const std::string_view find(needle, wanted.size() + 1);
+    for (size_t at = text.find(find); at != std::string_view::npos; at = text.find(find, at + 1)) {
+      if (at != 0 && text[at - 1] != '&') continue;
+      const size_t start = at + find.size();
+      const size_t end = std::min(text.find('&', start), text.size());
+      RecordTextValue(text.substr(start, end - start), out);
+      return true;
+    }
+    // A pair of the name alone ("name" without "=") is the field with an empty value.
+  }
+  size_t at = 0;
+  thread_local LLongString decoded;
+  while (at < text.size()) {
+    size_t end = text.find('&', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view pair = text.substr(at, end - at);
+    at = end + 1;
+    const size_t equals = pair.find('=');
+    std::string_view field = pair.substr(0, equals);
+    // A name with escapes is decoded to be compared; a plain one is compared as it stands.
+    if (field.find_first_of("%+") != std::string_view::npos) {
+      decoded.Clear();
+      const std::string copy(field);
+      (void)LUrlDecodeUntilChar(decoded, copy.c_str(), '\0');
+      field = decoded.View();
+    }
+    if (field != wanted) continue;
+    if (equals == std::string_view::npos) return true;
+    RecordTextValue(pair.substr(equals + 1), out);
+    return true;
+  }
+  return false;
+}
+
 void LAppendRecordText(LLongString& out, const LDataRecord& record) {
   bool first = true;
   for (const LDataField* f = record.FirstField(); f; f = f->m_next) {

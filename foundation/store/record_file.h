@@ -114,6 +114,11 @@ bool LDeleteRecord(const char* tableFolder, const char* key);
 // file (a raw NUL byte, an escape that is cut or not hexadecimal).
 [[nodiscard]] bool LParseRecordText(std::string_view text, LDataRecord* record);
 
+// The value of the first field named name in a record text (as LParseRecordText reads it), without
+// parsing the others: a list reading thousands of records' texts takes the few fields it needs.
+// False, out empty, when the text has no such field.
+bool LRecordTextField(std::string_view text, const char* name, LLongString& out);
+
 // Appends the record file text of the record's live fields (binary fields as empty texts) to out.
 void LAppendRecordText(LLongString& out, const LDataRecord& record);
 

@@ -1,5 +1,6 @@
-// The journal entry dialog: its controls, the grid of rows over the allocation grid's rules, the
-// journal defaults, the templates, and Record through RecordJournalEntry.
+// The journal entry dialog: its controls, the grid of rows over the allocation grid's rules and
+// the account line dialog, the journal defaults, the templates, and Record through
+// RecordJournalEntry.
 #include "ledger/windows/journal_entry_dialog.h"
 
 #include <strings.h>
@@ -14,6 +15,8 @@
 #include "business/ledger/transaction_templates.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/text/scanning.h"
+#include "ledger/windows/account_dialogs.h"
+#include "ledger/windows/account_line_dialog.h"
 #include "ledger/windows/template_dialogs.h"
 #include "ui/controls/choice_controls.h"
 #include "graphics/font.h"
@@ -24,6 +27,7 @@
 #include "ui/layout/layout_builders.h"
 #include "ui/window/menus.h"
 #include "ui/window/message_box.h"
+#include "ui/window/run_loop.h"
 #include "ui/window/window_services.h"
 
 namespace {
@@ -51,6 +55,12 @@ const char* JournalDesktopUser() {
   if (const char* name = getenv("LOGNAME"); name && *name) return name;
   if (const char* name = getenv("USER"); name && *name) return name;
   return "";
+}
+
+// A row's amount as typed: shown without sign, a negative amount turning the row to the other side.
+void JournalRowSetAmount(LGridRow& row, int64_t amount) {
+  row.amount = amount < 0 ? -amount : amount;
+  if (amount < 0) row.side = row.side == "CR" ? "DR" : "CR";
 }
 
 LTime NoonOf(const char* date) {
@@ -100,6 +110,7 @@ void LJournalEntryDlg::OnCreate() {
   LListViewSetAlternatingRows(this, J::kGrid);
   LListViewSetEmptyText(this, J::kGrid, kEmptyGridText);
   LListViewSetSelectionCommand(this, J::kGrid, J::kCmdSelection);
+  LListViewSetDoubleClickCommand(this, J::kGrid, J::kEdit);
   if (LCocoaListViewManager* manager = LFindListManager(this, J::kGrid)) manager->SetRightClickCommand(J::kCmdMenu);
   LEditFlags readOnly;
   readOnly.flags[kLEditReadOnly] = true;
@@ -258,14 +269,44 @@ void LJournalEntryDlg::AddRow() {
   const size_t added = grid.AddRow();
   m_rows.push_back(grid.Rows()[added]);
   ShowRows();
-  LListViewSelectRow(this, J::kGrid, static_cast<int>(m_rows.size()) - 1);
+  const int row = static_cast<int>(m_rows.size()) - 1;
+  LListViewSelectRow(this, J::kGrid, row);
   Refresh();
+  EditAccountLine(row, true);
 }
 
 void LJournalEntryDlg::EditSelected() {
   const int row = LListViewGetSelectedRow(this, J::kGrid);
-  if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
-  LListViewShowExtControl(this, J::kGrid, row, J::kColAmount, false);
+  // A double-click where no row is (the empty grid invites one) allocates a new line.
+  if (row < 0 || row >= static_cast<int>(m_rows.size())) {
+    AddRow();
+    return;
+  }
+  LListViewSelectRow(this, J::kGrid, row);
+  EditAccountLine(row, false);
+}
+
+void LJournalEntryDlg::EditAccountLine(int row, bool adding) {
+  LAccountLine line;
+  LGridRowAccountNumber(m_rows[static_cast<size_t>(row)].account.c_str(), line.number);
+  line.amount = m_rows[static_cast<size_t>(row)].amount;
+  line.side = m_rows[static_cast<size_t>(row)].side;
+  // The journal's lines carry no tax of their own; an edited line keeps the title "Edit Account".
+  const bool taken = RunAccountLineDialog(this, m_profile, line, false, !adding);
+  if (static_cast<size_t>(row) >= m_rows.size()) return;
+  if (taken) {
+    LGridRow& edited = m_rows[static_cast<size_t>(row)];
+    edited.account = line.number;
+    edited.account.Append(" - ");
+    edited.account.Append(line.description.c_str());
+    edited.side = line.side == "CR" ? "CR" : "DR";
+    JournalRowSetAmount(edited, line.amount);
+  } else if (adding) {
+    m_rows.erase(m_rows.begin() + row);
+  }
+  ShowRows();
+  Refresh();
+  UpdateCommandStates();
 }
 
 void LJournalEntryDlg::FillList(int, int column, int) {
@@ -283,9 +324,13 @@ void LJournalEntryDlg::FillList(int, int column, int) {
 void LJournalEntryDlg::OnItemChosen(int, int row, int column, int, const char* title) {
   if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || !title) return;
   if (column == J::kColAccount) {
-    // A new account needs the new account dialog, which this build does not have: the cell stays.
+    // "-- Create a new account --" keeps the row's account and opens the new-account dialog once
+    // the cell's list has closed; the new account is offered the next time the list opens.
     if (strcmp(title, kCreateAccountChoice) == 0) {
       ShowRows();
+      LRunLater(nullptr, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired() && IsOpen()) RunAddNewAccountDialog(this, m_profile, nullptr);
+      });
       return;
     }
     LAllocationGrid grid = Grid();
@@ -305,10 +350,7 @@ void LJournalEntryDlg::OnEndEdit(int, int row, int column, const char* text, LCo
   if (column != J::kColAmount || row < 0 || static_cast<size_t>(row) >= m_rows.size()) return;
   int64_t amount = 0;
   (void)m_profile.ParseMoneyChecked(text ? text : "", &amount);
-  LGridRow& edited = m_rows[static_cast<size_t>(row)];
-  // A typed negative amount turns the row to the other side.
-  edited.amount = amount < 0 ? -amount : amount;
-  if (amount < 0) edited.side = edited.side == "CR" ? "DR" : "CR";
+  JournalRowSetAmount(m_rows[static_cast<size_t>(row)], amount);
   ShowRows();
   Refresh();
 }

@@ -7,12 +7,14 @@
 // (business/ledger/journal_entries.h), the operation the web page "journalentry" calls: it sums
 // the rows itself, checks the closed-to-date and the accounts (one deleted meanwhile by another
 // process is refused), numbers the reference race free and writes the lines and their balances
-// in one store step. Rows are edited in the grid itself: Add appends a row with the last used
-// account and what is still out of balance, Edit opens the selected row's amount.
+// in one store step. Add and Edit (and a double-click in the grid) open the account line dialog
+// over a row: Add over a new row with the last used account and what is still out of balance,
+// Edit over the selected row. The grid's cells can be edited in place as well.
 //
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "business/ledger/journal_entries.h"
@@ -61,7 +63,8 @@ class LJournalEntryDlg : public LResizableDialog, public LListViewExtColumnHandl
   void OnEndEdit(int listId, int row, int column, const char* text, LCocoaView* windowView) override;
   void OnCellClick(int row, int column) override;
 
-  // Add: a row with the last used account and what balances the entry, selected.
+  // Add: a row with the last used account and what balances the entry, selected, then the account
+  // line dialog over it (the row goes again when the dialog is cancelled).
   void AddRow();
   // The values the dialog shows now, as RecordJournalEntry takes them.
   void GatherValues(LJournalEntryValues& values);
@@ -78,6 +81,9 @@ class LJournalEntryDlg : public LResizableDialog, public LListViewExtColumnHandl
   void Refresh();
   void UpdateTemplateButton();
   void RemoveSelected(bool ask);
+  // The account line dialog over row (a row just added when adding); what it took goes into the
+  // row, a cancelled new row is taken out.
+  void EditAccountLine(int row, bool adding);
   void EditSelected();
   void OnTemplateButton();
   void SaveTemplate();
@@ -90,6 +96,7 @@ class LJournalEntryDlg : public LResizableDialog, public LListViewExtColumnHandl
   LShortString m_initialJournal;
   std::vector<LJournalEntryLine> m_opened;  // the stored lines as the dialog opened them
   std::vector<LGridRow> m_rows;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The main window's Manual Journal Entry (empty reference), the journal list's Add and Edit and the

@@ -70,11 +70,59 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
   return row;
 }
 
+LCocoaListViewRowModel* LCocoaListViewRowModel::CreateFromSource(int columnCount, LListRowSource* source,
+                                                                 uint64_t sourceRow) {
+  LCocoaListViewRowModel* row = Create(columnCount);
+  Cell* cells = row->Cells();
+  for (int i = 0; i < row->m_columnCount; ++i) {
+    cells[i].exists = true;
+    cells[i].data = sourceRow;
+  }
+  row->m_source = source;
+  row->m_sourceRow = sourceRow;
+  return row;
+}
+
+void LListRowSource::CellText(uint64_t row, int dataColumn, std::string& text) {
+  std::vector<std::string> texts;
+  RowTexts(row, texts);
+  text = dataColumn >= 0 && static_cast<size_t>(dataColumn) < texts.size() ? texts[dataColumn] : std::string();
+}
+
 LCocoaListViewRowModel::~LCocoaListViewRowModel() { delete[] m_ownTexts; }
 
+void LCocoaListViewRowModel::MakeTexts() {
+  LListRowSource* source = m_source;
+  m_source = nullptr;
+  std::vector<std::string> texts;
+  source->RowTexts(m_sourceRow, texts);
+  const int count = std::min(static_cast<int>(texts.size()), m_columnCount);
+  size_t bytes = 0;
+  for (int i = 0; i < count; ++i) bytes += texts[i].size() + 1;
+  char* packed = new char[bytes ? bytes : 1];
+  Cell* cells = Cells();
+  uint32_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    std::memcpy(packed + at, texts[i].c_str(), texts[i].size() + 1);
+    cells[i].text = at;
+    at += static_cast<uint32_t>(texts[i].size() + 1);
+  }
+  delete[] m_ownTexts;
+  m_ownTexts = packed;
+  m_texts = packed;
+}
+
 const char* LCocoaListViewRowModel::GetColumnText(int dataColumn) {
+  if (m_source) MakeTexts();
   const Cell* cell = CellOf(dataColumn);
   return cell && cell->text != kNoText ? m_texts + cell->text : "";
+}
+
+const char* LCocoaListViewRowModel::PeekColumnText(int dataColumn, std::string& scratch) {
+  if (!m_source) return GetColumnText(dataColumn);
+  scratch.clear();
+  if (dataColumn >= 0 && dataColumn < m_columnCount) m_source->CellText(m_sourceRow, dataColumn, scratch);
+  return scratch.c_str();
 }
 
 bool LCocoaListViewRowModel::CellExists(int dataColumn) const {
@@ -84,6 +132,7 @@ bool LCocoaListViewRowModel::CellExists(int dataColumn) const {
 void LCocoaListViewRowModel::SetText(const char* text, int dataColumn) {
   Cell* cell = CellOf(dataColumn);
   if (!cell) return;
+  if (m_source) MakeTexts();
   cell->exists = true;
   // The texts are packed again, the new one in its place; the old block goes after the copy,
   // since text may point into it.
@@ -380,6 +429,17 @@ int LCocoaListViewManager::AddRow(const char* const* texts, int count, int image
   return static_cast<int>(Root()->Children().size()) - 1;
 }
 
+void LCocoaListViewManager::AddSourceRows(const std::shared_ptr<LListRowSource>& source, uint64_t first,
+                                          uint64_t count) {
+  if (!source) return;
+  // Sources whose rows have all gone are let go.
+  if (Root()->Children().empty()) m_sources.clear();
+  if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end()) m_sources.push_back(source);
+  for (uint64_t row = first; row < first + count; ++row)
+    AssignRow(LCocoaListViewRowModel::CreateFromSource(DataColumnCount(), source.get(), row), nullptr, -1);
+  QueueReloadAndRestoreSelections(nullptr);
+}
+
 int LCocoaListViewManager::InsertRow(const char* text, int index, int image, uint64_t data) {
   if (index < 0 || index >= static_cast<int>(Root()->Children().size()))
     return AddRow(&text, 1, image, data, true);
@@ -564,16 +624,34 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
   bool ascending = IsSortAscending();
   if (column < 0 || column >= DataColumnCount()) return;
   if (m_sorter) m_sorter->BeforeSort(column, ascending);
+  // Each row's cell of the column, read once; a row of a source whose texts are not made yet
+  // gives its cell alone (so sorting a long list does not make every row's texts).
+  std::vector<std::string> peeked;
+  std::vector<const char*> texts(children.size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    auto* row = static_cast<LCocoaListViewRowModel*>(children[i]);
+    if (!row->HasTextsToMake()) {
+      texts[i] = row->GetColumnText(column);
+      continue;
+    }
+    if (peeked.empty()) peeked.reserve(children.size());
+    std::string text;
+    (void)row->PeekColumnText(column, text);
+    peeked.push_back(std::move(text));
+    texts[i] = nullptr;
+  }
+  for (size_t i = 0, p = 0; i < children.size(); ++i)
+    if (!texts[i]) texts[i] = peeked[p++].c_str();
   int64_t probe;
   if (m_sorter && m_sorter->SortKey(column, "", &probe)) {
     // Each cell is read into its key once; the keys are then ordered.
     std::vector<std::pair<int64_t, LCocoaOutlineViewRowModel*>> keyed;
     keyed.reserve(children.size());
-    for (LCocoaOutlineViewRowModel* node : children) {
+    for (size_t i = 0; i < children.size(); ++i) {
       int64_t key = 0;
-      (void)m_sorter->RowSortKey(column, node->GetColumnText(column),
-                                 static_cast<LCocoaListViewRowModel*>(node)->DataForColumn(column), &key);
-      keyed.emplace_back(key, node);
+      (void)m_sorter->RowSortKey(column, texts[i],
+                                 static_cast<LCocoaListViewRowModel*>(children[i])->DataForColumn(column), &key);
+      keyed.emplace_back(key, children[i]);
     }
     if (ascending)
       std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -582,23 +660,24 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
     for (size_t i = 0; i < keyed.size(); ++i) children[i] = keyed[i].second;
     return;
   }
+  std::vector<size_t> order(children.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (m_sorter) {
     LListViewSorter* sorter = m_sorter;
-    std::stable_sort(children.begin(), children.end(), [sorter, column](LCocoaOutlineViewRowModel* a,
-                                                                        LCocoaOutlineViewRowModel* b) {
-      auto* ra = static_cast<LCocoaListViewRowModel*>(a);
-      auto* rb = static_cast<LCocoaListViewRowModel*>(b);
-      sorter->m_data1 = ra->DataForColumn(column);
-      sorter->m_data2 = rb->DataForColumn(column);
-      return sorter->Compare(a->GetColumnText(column), b->GetColumnText(column)) < 0;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      sorter->m_data1 = static_cast<LCocoaListViewRowModel*>(children[a])->DataForColumn(column);
+      sorter->m_data2 = static_cast<LCocoaListViewRowModel*>(children[b])->DataForColumn(column);
+      return sorter->Compare(texts[a], texts[b]) < 0;
     });
-    return;
+  } else {
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      int c = LCompareNatural(texts[a], texts[b]);
+      return ascending ? c < 0 : c > 0;
+    });
   }
-  std::stable_sort(children.begin(), children.end(),
-                   [column, ascending](LCocoaOutlineViewRowModel* a, LCocoaOutlineViewRowModel* b) {
-                     int c = LCompareNatural(a->GetColumnText(column), b->GetColumnText(column));
-                     return ascending ? c < 0 : c > 0;
-                   });
+  LRowArray sorted(children.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = children[order[i]];
+  children.swap(sorted);
 }
 
 // ---- Check boxes and colours ----

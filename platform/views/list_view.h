@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,17 +102,36 @@ struct LRectangle {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// Where the rows of a long list get their texts when they are first read (shown, found, copied):
+// a window with thousands of rows hands the list its rows by number and makes the texts of the
+// few the screen shows, not of every row. The list keeps the source while it has rows of it.
+class LListRowSource {
+ public:
+  virtual ~LListRowSource() = default;
+  // The texts of the row's cells by data column (fewer leave the others empty).
+  virtual void RowTexts(uint64_t row, std::vector<std::string>& texts) = 0;
+  // The text of one cell (sorting reads one column of every row); by default from RowTexts.
+  virtual void CellText(uint64_t row, int dataColumn, std::string& text);
+};
+
 // A row of a list: one cell per data column. A list of 100,000 rows holds 700,000 cells, so a
 // row is one allocation: the row, its cells, and the texts it was made with packed behind them.
 // A text changed later moves the row's texts into a block of their own. A cell that was never
-// stored to does not exist; reading it gives an empty text, image -1 and data 0.
+// stored to does not exist; reading it gives an empty text, image -1 and data 0. A row of a
+// source has every cell, each with the row's number in the source as its data, and takes its
+// texts from the source when one is first read.
 class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
  public:
   // A row of columnCount cells holding texts[0 .. count-1] (null texts make no cell).
   static LCocoaListViewRowModel* Create(int columnCount, const char* const* texts = nullptr, int count = 0);
+  static LCocoaListViewRowModel* CreateFromSource(int columnCount, LListRowSource* source, uint64_t sourceRow);
   static void operator delete(void* p) { ::operator delete(p); }
 
   const char* GetColumnText(int dataColumn) override;
+  // The cell's text without making the row's texts when they are not made yet (scratch may hold
+  // it; valid until the row or scratch changes).
+  const char* PeekColumnText(int dataColumn, std::string& scratch);
+  bool HasTextsToMake() const { return m_source != nullptr; }
   // Whether the cell of dataColumn was ever stored to.
   bool CellExists(int dataColumn) const;
   void SetText(const char* text, int dataColumn);
@@ -137,8 +157,12 @@ class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
   Cell* Cells() { return reinterpret_cast<Cell*>(reinterpret_cast<char*>(this) + sizeof(*this)); }
   const Cell* Cells() const { return reinterpret_cast<const Cell*>(reinterpret_cast<const char*>(this) + sizeof(*this)); }
   Cell* CellOf(int dataColumn) { return dataColumn >= 0 && dataColumn < m_columnCount ? &Cells()[dataColumn] : nullptr; }
+  // Takes the row's texts from its source, once.
+  void MakeTexts();
 
   int m_columnCount;
+  LListRowSource* m_source = nullptr;  // until the texts are made
+  uint64_t m_sourceRow = 0;
   const char* m_texts = nullptr;  // behind the cells, or m_ownTexts
   char* m_ownTexts = nullptr;
 };
@@ -194,6 +218,9 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // in each of those cells, and the image on the first data column; queues a reload. Returns the
   // new row number.
   int AddRow(const char* const* texts, int count, int image = -1, uint64_t data = 0, bool withData = false);
+  // Appends count rows of source, its rows first .. first + count - 1, whose texts the source
+  // makes when they are first read; queues a reload. The list keeps the source while it has rows.
+  void AddSourceRows(const std::shared_ptr<LListRowSource>& source, uint64_t first, uint64_t count);
   // Inserts a row at index with text and data in the first data column; past the end appends.
   int InsertRow(const char* text, int index, int image, uint64_t data);
   void SetItemText(const char* text, int row, int column);
@@ -314,6 +341,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   int ListId() const { return m_view ? m_view->Tag() : 0; }
 
   std::vector<std::string> m_columnIds;
+  std::vector<std::shared_ptr<LListRowSource>> m_sources;
   LListViewSorter* m_sorter = nullptr;
   bool m_hasCheckboxColumn = false;
   bool m_dragging = false;

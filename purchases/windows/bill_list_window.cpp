@@ -149,12 +149,11 @@ void LBillListWindow::OnCreate() {
   LListViewSetDoubleClickCommand(this, list, Payments() ? int(BillListIds::kCmdEdit) : int(BillListIds::kCmdDoubleClick));
   if (LCocoaListViewManager* manager = LFindListManager(this, list)) manager->SetRightClickCommand(BillListIds::kCmdMenu);
 
-  (void)LPullDownAddItem(this, BillListIds::kSupplier, "All");
   std::vector<std::string> names;
   for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) names.push_back(s.name);
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  for (const std::string& name : names) (void)LPullDownAddItem(this, BillListIds::kSupplier, name.c_str());
+  LPullDownAddItems(this, BillListIds::kSupplier, "All", names);
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, Prefix(), stored);
   const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, BillListIds::kSupplier, stored.supplier.c_str());

@@ -172,9 +172,9 @@ void LPurchaseOrderListWindow::OnCreate() {
     LPullDownSelect(this, PurchaseOrderListIds::kKind, 0);
     LEnableControl(this, PurchaseOrderListIds::kKind, false);
   } else {
-    (void)LPullDownAddItem(this, PurchaseOrderListIds::kSupplier, "All");
-    for (const LSupplierSummary& s : *ListSupplierSummaries(m_business))
-      (void)LPullDownAddItem(this, PurchaseOrderListIds::kSupplier, s.name.c_str());
+    std::vector<std::string> names;
+    for (const LSupplierSummary& s : *ListSupplierSummaries(m_business)) names.push_back(s.name);
+    LPullDownAddItems(this, PurchaseOrderListIds::kSupplier, "All", names);
     const int found = stored.supplier.IsEmpty() ? -1 : LPullDownFindItem(this, PurchaseOrderListIds::kSupplier, stored.supplier.c_str());
     LPullDownSelect(this, PurchaseOrderListIds::kSupplier, found > 0 ? found : 0);
     LDataRecord options;

@@ -303,6 +303,67 @@ int LInvoiceListWindow::TypeShown() {
   return std::clamp(LPullDownGetSelection(this, InvoiceListIds::kType), 0, 2);
 }
 
+// The rows of the list as the look-up table gave them (or the records, without one): the texts of
+// a row are made when the list first reads them, so a book of 50,000 invoices makes the texts of
+// the rows on the screen, not of every invoice.
+class LInvoiceListRowTexts : public LListRowSource {
+ public:
+  explicit LInvoiceListRowTexts(LProfile& business) : m_business(business) {}
+  void Add(std::string key, std::string text) { m_rows.push_back({std::move(key), std::move(text)}); }
+  uint64_t Count() const { return m_rows.size(); }
+
+  void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
+    if (row >= m_rows.size()) return;
+    LInvoiceRecord invoice;
+    if (!LParseRecordText(m_rows[row].text, &invoice)) return;
+    invoice.SetKeys(m_rows[row].key.c_str(), m_rows[row].key.c_str());
+    LShortString date, order, who, salesPerson, amount, due;
+    invoice.GetString("Date", "", date);
+    invoice.GetString("Customer", "", who);
+    invoice.GetString("OrderNumber", "", order);
+    invoice.GetString("SalesPerson", "", salesPerson);
+    const int64_t total = invoice.GetInt64("Total", 0);
+    m_business.FormatMoney(total, amount, " ");
+    if (!invoice.IsDraft()) {
+      const int64_t paid = InvoiceAmountPaid(&m_business, invoice);
+      if (paid < total) m_business.FormatMoney(total - paid, due, " ");
+    }
+    const int status = InvoicePaymentStatus(&m_business, invoice);
+    texts = {date.c_str(),   m_rows[row].key, order.c_str(), who.c_str(), salesPerson.c_str(), amount.c_str(),
+             due.c_str(), status >= 0 && status <= 3 ? kStatusTexts[status] : "Unknown"};
+  }
+  // The cells that are fields of the record as they stand, read alone (sorting reads a column).
+  void CellText(uint64_t row, int column, std::string& text) override {
+    const char* field = column == InvoiceListIds::kColDate       ? "Date"
+                        : column == InvoiceListIds::kColOrder    ? "OrderNumber"
+                        : column == InvoiceListIds::kColCustomer ? "Customer"
+                        : column == InvoiceListIds::kColSalesPerson ? "SalesPerson"
+                                                       : nullptr;
+    if (row < m_rows.size() && column == InvoiceListIds::kColNumber) {
+      text = m_rows[row].key;
+    } else if (row < m_rows.size() && column == InvoiceListIds::kColAmount) {
+      LLongString total;
+      (void)LRecordTextField(m_rows[row].text, "Total", total);
+      LShortString amount;
+      m_business.FormatMoney(total.IsEmpty() ? 0 : LParseInt64(total.c_str()), amount, " ");
+      text = amount.c_str();
+    } else if (row < m_rows.size() && field) {
+      LLongString value;
+      (void)LRecordTextField(m_rows[row].text, field, value);
+      text = value.c_str();
+    } else {
+      LListRowSource::CellText(row, column, text);
+    }
+  }
+
+ private:
+  struct Row {
+    std::string key, text;
+  };
+  LProfile& m_business;
+  std::vector<Row> m_rows;
+};
+
 void LInvoiceListWindow::Refill() {
   const int kept = LListViewGetSelectedRow(this, InvoiceListIds::kList);
   m_refresh.Filled();
@@ -311,8 +372,10 @@ void LInvoiceListWindow::Refill() {
   m_total = 0;
   const int type = TypeShown();
   LListViewBeginUpdates(this, InvoiceListIds::kList);
-  if (type != 1 && m_business.m_invoices) FillFromTable(m_business.m_invoices->Folder(), false);
-  if (type != 0 && m_business.m_draftInvoices) FillFromTable(m_business.m_draftInvoices->Folder(), true);
+  auto rows = std::make_shared<LInvoiceListRowTexts>(m_business);
+  if (type != 1 && m_business.m_invoices) FillFromTable(m_business.m_invoices->Folder(), false, *rows);
+  if (type != 0 && m_business.m_draftInvoices) FillFromTable(m_business.m_draftInvoices->Folder(), true, *rows);
+  LListViewAddSourceRows(this, InvoiceListIds::kList, rows, rows->Count());
   LListViewEndUpdates(this, InvoiceListIds::kList);
   // Newest first, whatever column the user sorted by before.
   LListViewSortByColumn(this, InvoiceListIds::kList, InvoiceListIds::kColDate, false);
@@ -324,7 +387,7 @@ void LInvoiceListWindow::Refill() {
   UpdateCommandStates();
 }
 
-void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
+void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoiceListRowTexts& rows) {
   const bool dated = LPullDownGetSelection(this, InvoiceListIds::kPeriod) > 0;
   const LTime first = dated ? LListFilterPickerDay(this, InvoiceListIds::kStart) : 0, last = dated ? LListFilterPickerDay(this, InvoiceListIds::kEnd) : 0;
   char customer[260] = {};
@@ -335,64 +398,38 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts) {
   LTrimmedCopy(typed, keyword);
 
   std::vector<LDocumentFigures> figures;
-  bool haveFigures = false;
+  LShortString start, end;
   if (dated) {
-    LShortString start, end;
     LFormatDate(first, start);
     LFormatDate(last, end);
-    // A period reads only its months of the look-up table.
-    haveFigures = LReadDocumentFiguresInMonths(folder, start.c_str(), end.c_str(), figures);
   }
-  if (!haveFigures) haveFigures = LReadDocumentFigures(folder, figures);
+  // A period reads only its months of the look-up table.
+  LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr, figures);
+  LLongString date, who, value;
   LInvoiceRecord invoice;
-  LShortString date, order, who, salesPerson, amount, due;
-  // Each invoice's figures, from the look-up table or else from the record itself.
-  auto next = [&, at = size_t(0), scan = std::unique_ptr<LDataTableScan>()]() mutable {
-    for (;;) {
-      invoice.Reset();
-      if (haveFigures) {
-        if (at >= figures.size()) return false;
-        const LDocumentFigures& entry = figures[at++];
-        if (!LParseRecordText(entry.text, &invoice)) continue;
-        invoice.SetKeys(entry.key.c_str(), entry.key.c_str());
-        return true;
-      }
-      if (!scan) scan = std::make_unique<LDataTableScan>(folder);
-      else scan->Next();
-      if (!scan->Record().IsBound()) return false;
-      invoice.CopyFields(scan->Record());
-      invoice.SetKeys(scan->Record().Key(), scan->Record().Key());
-      return true;
-    }
-  };
-  while (next()) {
-    const std::string key = invoice.Key();
-    if (!m_mode.excluded.empty() && key == m_mode.excluded) continue;
+  for (LDocumentFigures& entry : figures) {
+    if (!m_mode.excluded.empty() && entry.key == m_mode.excluded) continue;
     // A form's working draft is no draft a user sees.
-    if (drafts && LIsWorkingDraft(invoice)) continue;
-    invoice.GetString("Date", "", date);
-    invoice.GetString("Customer", "", who);
+    if (drafts && LRecordTextField(entry.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
     if (dated) {
+      (void)LRecordTextField(entry.text, "Date", date);
       const LTime day = LListFilterDayOf(date.c_str());
       if (day < first || day > last) continue;
     }
-    if (customer[0] && strcasecmp(who.c_str(), customer) != 0) continue;
-    if (!keyword.IsEmpty() && !TakesKeyword(keyword.c_str(), folder, invoice)) continue;
-    invoice.GetString("OrderNumber", "", order);
-    invoice.GetString("SalesPerson", "", salesPerson);
-    const int64_t total = invoice.GetInt64("Total", 0);
-    m_business.FormatMoney(total, amount, " ");
-    due.Clear();
-    if (!invoice.IsDraft()) {
-      const int64_t paid = InvoiceAmountPaid(&m_business, invoice);
-      if (paid < total) m_business.FormatMoney(total - paid, due, " ");
+    if (customer[0]) {
+      (void)LRecordTextField(entry.text, "Customer", who);
+      if (strcasecmp(who.c_str(), customer) != 0) continue;
     }
-    const int status = InvoicePaymentStatus(&m_business, invoice);
-    (void)LListViewAddRow(this, InvoiceListIds::kList, date.c_str(), key.c_str(), order.c_str(), who.c_str(),
-                          salesPerson.c_str(), amount.c_str(), due.c_str(),
-                          status >= 0 && status <= 3 ? kStatusTexts[status] : "Unknown", nullptr);
+    if (!keyword.IsEmpty()) {
+      invoice.Reset();
+      if (!LParseRecordText(entry.text, &invoice)) continue;
+      invoice.SetKeys(entry.key.c_str(), entry.key.c_str());
+      if (!TakesKeyword(keyword.c_str(), folder, invoice)) continue;
+    }
+    (void)LRecordTextField(entry.text, "Total", value);
+    m_total += LParseInt64(value.c_str());
     ++m_rows;
-    m_total += total;
+    rows.Add(std::move(entry.key), std::move(entry.text));
   }
 }
 
@@ -403,9 +440,8 @@ void LInvoiceListWindow::ShowTotals() {
   if (selected > 1) {
     int64_t total = 0;
     char cell[260];
-    for (int row = 0; row < LListViewGetRowCount(this, InvoiceListIds::kList); ++row)
-      if (LListViewIsRowSelected(this, InvoiceListIds::kList, row))
-        total += m_business.ParseMoney(LListViewGetItemText(this, InvoiceListIds::kList, row, InvoiceListIds::kColAmount, cell));
+    for (int row : LListViewSelectedRows(this, InvoiceListIds::kList))
+      total += m_business.ParseMoney(LListViewGetItemText(this, InvoiceListIds::kList, row, InvoiceListIds::kColAmount, cell));
     m_business.FormatMoney(total, sum, "");
     snprintf(text, sizeof text, "%d Invoices selected. Total %s", selected, sum.c_str());
   } else {

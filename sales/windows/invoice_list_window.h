@@ -51,6 +51,8 @@ struct LInvoiceListMode {
   std::string excluded;     // an invoice number never listed (empty: none)
 };
 
+class LInvoiceListRowTexts;
+
 class LInvoiceListWindow : public LToolbarWindow {
  public:
   LInvoiceListWindow(LProfile& profile, LInvoiceListMode mode);
@@ -78,7 +80,7 @@ class LInvoiceListWindow : public LToolbarWindow {
   const std::string& SelectedNumber() const { return m_result; }
 
  private:
-  void FillFromTable(const char* folder, bool drafts);
+  void FillFromTable(const char* folder, bool drafts, LInvoiceListRowTexts& rows);
   void ShowTotals();
   void OnPeriodChanged();
   void OnDateChanged(bool start);

@@ -306,10 +306,10 @@ void LSalesDocumentListWindow::FillCustomerFilter() {
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, k.filterPrefix, stored);
   LPullDownDeleteAll(this, SalesListIds::kFilter);
-  (void)LPullDownAddItem(this, SalesListIds::kFilter, "All");
   std::vector<std::string> names;
   LDocumentTableKeys(m_business, "Customers", names);
-  for (const std::string& name : names) (void)LPullDownAddItem(this, SalesListIds::kFilter, name.c_str());
+  // Handed to the pull-down at once: one by one, each addition hands it every name again.
+  LPullDownAddItems(this, SalesListIds::kFilter, "All", names);
   const int customer = stored.customer.IsEmpty() ? -1 : LPullDownFindItem(this, SalesListIds::kFilter, stored.customer.c_str());
   LPullDownSelect(this, SalesListIds::kFilter, customer > 0 ? customer : 0);
 }
@@ -369,6 +369,72 @@ int LSalesDocumentListWindow::TypeShown() {
   return std::clamp(LPullDownGetSelection(this, SalesListIds::kType), 0, 2);
 }
 
+// The rows of the list as the look-up table gave them (or the records, without one): the texts of
+// a row are made when the list first reads them, so a book of thousands of documents makes the
+// texts of the rows on the screen.
+class LSalesDocumentListRowTexts : public LListRowSource {
+ public:
+  LSalesDocumentListRowTexts(LProfile& business, bool orders, bool tracking, int probability, int span)
+      : m_business(business), m_orders(orders), m_tracking(tracking), m_probability(probability), m_span(span),
+        m_now(time(nullptr)) {}
+  void Add(std::string key, std::string text) { m_rows.push_back({std::move(key), std::move(text)}); }
+  uint64_t Count() const { return m_rows.size(); }
+
+  void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
+    LDataRecord record;
+    if (row >= m_rows.size() || !LParseRecordText(m_rows[row].text, &record)) return;
+    LShortString date, quote, who, salesPerson, amount;
+    const int status = record.GetInt("Status", 0);
+    record.GetString("Date", "", date);
+    record.GetString("Customer", "", who);
+    record.GetString("SalesPerson", "", salesPerson);
+    m_business.FormatMoney(record.GetInt64("Total", 0), amount, " ");
+    const std::string& key = m_rows[row].key;
+    if (m_orders) {
+      record.GetString("QuoteNumber", "", quote);
+      texts = {date.c_str(), key, quote.c_str(), who.c_str(), salesPerson.c_str(), StatusText(true, status),
+               amount.c_str()};
+    } else if (m_tracking) {
+      const long long days = date.IsEmpty() ? 0 : static_cast<long long>((m_now - DayOf(date.c_str())) / 86400);
+      const double p = m_probability - (m_span != 0 ? static_cast<double>(days) / m_span * m_probability : 0);
+      LShortString percent;
+      FormatTaxPercentage(m_business, percent, p);
+      texts = {date.c_str(), key, who.c_str(), salesPerson.c_str(), StatusText(false, status), amount.c_str(),
+               percent.c_str(), "Open"};
+    } else {
+      texts = {date.c_str(), key, who.c_str(), salesPerson.c_str(), StatusText(false, status), amount.c_str()};
+    }
+  }
+  // The date, number and amount, read alone (sorting reads a column).
+  void CellText(uint64_t row, int column, std::string& text) override {
+    const int amountColumn = m_orders ? 6 : 5;
+    LLongString value;
+    if (row < m_rows.size() && column == 0) {
+      (void)LRecordTextField(m_rows[row].text, "Date", value);
+      text = value.c_str();
+    } else if (row < m_rows.size() && column == 1) {
+      text = m_rows[row].key;
+    } else if (row < m_rows.size() && column == amountColumn) {
+      (void)LRecordTextField(m_rows[row].text, "Total", value);
+      LShortString amount;
+      m_business.FormatMoney(value.IsEmpty() ? 0 : LParseInt64(value.c_str()), amount, " ");
+      text = amount.c_str();
+    } else {
+      LListRowSource::CellText(row, column, text);
+    }
+  }
+
+ private:
+  struct Row {
+    std::string key, text;
+  };
+  LProfile& m_business;
+  bool m_orders, m_tracking;
+  int m_probability, m_span;
+  LTime m_now;
+  std::vector<Row> m_rows;
+};
+
 void LSalesDocumentListWindow::Refill() {
   const int kept = LListViewGetSelectedRow(this, SalesListIds::kList);
   LListViewDeleteAllRows(this, SalesListIds::kList);
@@ -380,9 +446,19 @@ void LSalesDocumentListWindow::Refill() {
   LShortString drafts;
   const bool haveDrafts =
       m_business.m_dataStore && m_business.m_dataStore->OpenTable(drafts, KindOf(m_kind).draftsTable);
+  int probability = 10, span = 80;
+  if (m_tracking) {
+    LDataRecord settings;
+    if (LReadMiscRecord(m_business, "Quote", settings)) {
+      probability = settings.GetInt("QuoteConversionProbability", 10);
+      span = settings.GetInt("QuoteConversionTime", 80);
+    }
+  }
+  auto rows = std::make_shared<LSalesDocumentListRowTexts>(m_business, IsOrders(), m_tracking, probability, span);
   LListViewBeginUpdates(this, SalesListIds::kList);
-  if (type != 1 && recorded) FillFromTable(recorded->Folder(), false);
-  if (type != 0 && haveDrafts) FillFromTable(drafts.c_str(), true);
+  if (type != 1 && recorded) FillFromTable(recorded->Folder(), false, *rows);
+  if (type != 0 && haveDrafts) FillFromTable(drafts.c_str(), true, *rows);
+  LListViewAddSourceRows(this, SalesListIds::kList, rows, rows->Count());
   LListViewEndUpdates(this, SalesListIds::kList);
   LListViewSorterResort(this, SalesListIds::kList);
   if (kept >= 0 && kept < LListViewGetRowCount(this, SalesListIds::kList)) {
@@ -393,7 +469,7 @@ void LSalesDocumentListWindow::Refill() {
   UpdateCommandStates();
 }
 
-void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts) {
+void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts, LSalesDocumentListRowTexts& rows) {
   const bool orders = IsOrders();
   const bool dated = LPullDownGetSelection(this, SalesListIds::kPeriod) > 0;
   const LTime first = dated ? PickerDay(this, SalesListIds::kStart) : 0, last = dated ? PickerDay(this, SalesListIds::kEnd) : 0;
@@ -406,82 +482,41 @@ void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts) {
     LGetControlText(this, SalesListIds::kFilter, typed, sizeof typed);
     LTrimmedCopy(typed, keyword);
   }
-  int probability = 10, span = 80;
-  if (m_tracking) {
-    LDataRecord settings;
-    if (LReadMiscRecord(m_business, "Quote", settings)) {
-      probability = settings.GetInt("QuoteConversionProbability", 10);
-      span = settings.GetInt("QuoteConversionTime", 80);
-    }
-  }
   std::vector<LDocumentFigures> figures;
-  bool haveFigures = false;
+  LShortString start, end;
   if (dated) {
-    LShortString start, end;
     LFormatDate(first, start);
     LFormatDate(last, end);
-    haveFigures = LReadDocumentFiguresInMonths(folder, start.c_str(), end.c_str(), figures);
   }
-  if (!haveFigures) haveFigures = LReadDocumentFigures(folder, figures);
+  // A period reads only its months of the look-up table.
+  LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr, figures);
+  LLongString value;
   LDataRecord record;
-  auto next = [&, at = size_t(0), scan = std::unique_ptr<LDataTableScan>()]() mutable {
-    for (;;) {
-      record.Reset();
-      if (haveFigures) {
-        if (at >= figures.size()) return false;
-        const LDocumentFigures& entry = figures[at++];
-        if (!LParseRecordText(entry.text, &record)) continue;
-        record.SetKeys(entry.key.c_str(), entry.key.c_str());
-        return true;
-      }
-      if (!scan) scan = std::make_unique<LDataTableScan>(folder);
-      else scan->Next();
-      if (!scan->Record().IsBound()) return false;
-      record.CopyFields(scan->Record());
-      record.SetKeys(scan->Record().Key(), scan->Record().Key());
-      return true;
-    }
-  };
-  LShortString date, quote, who, salesPerson, amount, working;
-  const LTime now = time(nullptr);
-  while (next()) {
+  for (LDocumentFigures& entry : figures) {
     // A form's working draft is no draft a user sees.
-    if (drafts) {
-      working.Clear();
-      record.GetString("WorkingDraftOf", "", working);
-      if (!working.IsEmpty()) continue;
-    }
-    const int status = record.GetInt("Status", 0);
+    if (drafts && LRecordTextField(entry.text, "WorkingDraftOf", value) && !value.IsEmpty()) continue;
+    const int status = LRecordTextField(entry.text, "Status", value) ? static_cast<int>(LParseInt64(value.c_str())) : 0;
     if (orders && m_mode.hideInvoiced && status == 1) continue;
     if (!orders && ((m_mode.hideOrdered && status == 1) || (m_mode.hideInvoiced && status == 2))) continue;
-    record.GetString("Date", "", date);
     if (dated) {
-      const LTime day = DayOf(date.c_str());
+      (void)LRecordTextField(entry.text, "Date", value);
+      const LTime day = DayOf(value.c_str());
       if (day == 0 || day < first || day > last) continue;
     }
-    record.GetString("Customer", "", who);
-    if (customer[0] && strcmp(who.c_str(), customer) != 0) continue;
-    if (!keyword.IsEmpty() && !QuoteTakesKeyword(keyword.c_str(), folder, record)) continue;
-    record.GetString("SalesPerson", "", salesPerson);
-    const int64_t total = record.GetInt64("Total", 0);
-    m_business.FormatMoney(total, amount, " ");
-    if (orders) {
-      record.GetString("QuoteNumber", "", quote);
-      (void)LListViewAddRow(this, SalesListIds::kList, date.c_str(), record.Key(), quote.c_str(), who.c_str(), salesPerson.c_str(),
-                            StatusText(true, status), amount.c_str(), nullptr);
-    } else if (m_tracking) {
-      const long long days = date.IsEmpty() ? 0 : static_cast<long long>((now - DayOf(date.c_str())) / 86400);
-      const double p = probability - (span != 0 ? static_cast<double>(days) / span * probability : 0);
-      LShortString percent;
-      FormatTaxPercentage(m_business, percent, p);
-      (void)LListViewAddRow(this, SalesListIds::kList, date.c_str(), record.Key(), who.c_str(), salesPerson.c_str(),
-                            StatusText(false, status), amount.c_str(), percent.c_str(), "Open", nullptr);
-    } else {
-      (void)LListViewAddRow(this, SalesListIds::kList, date.c_str(), record.Key(), who.c_str(), salesPerson.c_str(),
-                            StatusText(false, status), amount.c_str(), nullptr);
+    if (customer[0]) {
+      (void)LRecordTextField(entry.text, "Customer", value);
+      if (strcmp(value.c_str(), customer) != 0) continue;
     }
+    if (!keyword.IsEmpty()) {
+      record.Reset();
+      if (!LParseRecordText(entry.text, &record)) continue;
+      record.SetKeys(entry.key.c_str(), entry.key.c_str());
+      if (!QuoteTakesKeyword(keyword.c_str(), folder, record)) continue;
+    }
+    (void)LRecordTextField(entry.text, "Total", value);
+    m_total += value.IsEmpty() ? 0 : LParseInt64(value.c_str());
     ++m_rows;
-    m_total += total;
+    rows.Add(std::move(entry.key), std::move(entry.text));
   }
 }
 
@@ -494,9 +529,8 @@ void LSalesDocumentListWindow::ShowTotals() {
     int64_t total = 0;
     char cell[260];
     const int amountColumn = IsOrders() ? 6 : 5;
-    for (int row = 0; row < LListViewGetRowCount(this, SalesListIds::kList); ++row)
-      if (LListViewIsRowSelected(this, SalesListIds::kList, row))
-        total += m_business.ParseMoney(LListViewGetItemText(this, SalesListIds::kList, row, amountColumn, cell));
+    for (int row : LListViewSelectedRows(this, SalesListIds::kList))
+      total += m_business.ParseMoney(LListViewGetItemText(this, SalesListIds::kList, row, amountColumn, cell));
     m_business.FormatMoney(total, sum, "");
     snprintf(text, sizeof text, "Selected %d %s. Total %s", selected, k.plural, sum.c_str());
   } else {

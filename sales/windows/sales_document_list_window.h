@@ -45,6 +45,8 @@ struct LSalesListMode {
   bool typeFixed = false;
 };
 
+class LSalesDocumentListRowTexts;
+
 class LSalesDocumentListWindow : public LToolbarWindow {
  public:
   LSalesDocumentListWindow(LProfile& profile, LSalesDocumentKind kind, LSalesListMode mode);
@@ -70,7 +72,7 @@ class LSalesDocumentListWindow : public LToolbarWindow {
 
  private:
   bool IsOrders() const { return m_kind == LSalesDocumentKind::kOrder; }
-  void FillFromTable(const char* folder, bool drafts);
+  void FillFromTable(const char* folder, bool drafts, LSalesDocumentListRowTexts& rows);
   void ShowTotals();
   void StoreFilter(bool withType);
   void OnPeriodChanged();

@@ -14,16 +14,20 @@
 #include "business/ledger/ledger_entries.h"
 #include "business/setup/new_business.h"
 #include "foundation/formats/date_time.h"
+#include "ledger/windows/account_line_dialog.h"
 #include "ledger/windows/journal_entry_dialog.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/views/associated_data.h"
 #include "platform/views/window.h"
 #include "tests/app/service_browser_fixture.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
 #include "ui/window/progress_window.h"
 
 namespace {
 
+namespace JLine = LAccountLineIds;
 namespace J = LJournalEntryIds;
 
 class LedgerWindowsParityBrowserTest : public LServiceBrowserTest {
@@ -60,8 +64,9 @@ TEST_F(LedgerWindowsParityBrowserTest, AJournalEntryEnteredInTheDialogAndInChrom
   EXPECT_NE(seen.find("\"journal\":\"recorded\""), std::string::npos) << seen;
   StopService();
 
-  // The same in the desktop's dialog: Add takes the last used account (Bank); Rent chosen for
-  // the first row, and a second Add balances it on Bank.
+  // The same in the desktop's dialog: Add opens the account line dialog on the last used account
+  // (Bank); Rent and 40.00 typed there for the first line, and a second Add, accepted as it opens,
+  // balances it on Bank.
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));
   LHeadlessBackend backend;
@@ -71,10 +76,24 @@ TEST_F(LedgerWindowsParityBrowserTest, AJournalEntryEnteredInTheDialogAndInChrom
     auto* w = dynamic_cast<LJournalEntryDlg*>(Modal());
     ASSERT_TRUE(w);
     LHeadlessDriver::Settle();
-    w->SendCommandNow(J::kAdd, 0);
-    w->OnItemChosen(J::kGrid, 0, J::kColAccount, 0, "6110 - Rent");
-    w->OnEndEdit(J::kGrid, 0, J::kColAmount, "40.00", nullptr);
-    w->SendCommandNow(J::kAdd, 0);
+    const auto line = [&](const char* number, const char* amount) {
+      backend.ScriptModalStep([number, amount] {
+        auto* d = dynamic_cast<LDialogBase*>(Modal());
+        ASSERT_TRUE(d);
+        LHeadlessDriver::Settle();
+        if (number) {
+          LComboBoxSetText(d, JLine::kNumber, number);
+          d->SendCommandNow(JLine::kNumber, 0);
+        }
+        if (amount) LSetControlText(d, JLine::kAmount, amount);
+        d->SendCommandNow(kLCmdOK, 0);
+      });
+      w->SendCommandNow(J::kAdd, 0);
+      LHeadlessDriver::Settle();
+    };
+    line("6110", "40.00");
+    line(nullptr, nullptr);
+    EXPECT_EQ(w->Rows().size(), 2u);
     backend.ScriptAlertAnswer(0);
     w->SendCommandNow(kLCmdOK, 0);
     LHeadlessDriver::Settle();

@@ -1,5 +1,6 @@
 // The journal entry dialog, the journal list and the general-ledger view driven headless: entries
-// recorded under the journal's next numbers with the grid's defaults, the refusals at their
+// recorded under the journal's next numbers with the grid's defaults, lines added and edited in
+// the account line dialog (a cancelled new line taken out again), the refusals at their
 // controls with nothing posted (unbalanced rows, an account another process deleted meanwhile, a
 // date before the closed-to-date), a stored entry recorded again unchanged writing nothing and
 // changed replacing it (also into another journal, after its warning); templates; the list
@@ -8,6 +9,7 @@
 // whole, older lines kept, a file too large refused before any row); the general-ledger view of a
 // reference and of an account with its colours. The independent journal tool agrees with the
 // balances after each.
+#include "ledger/windows/account_line_dialog.h"
 #include "ledger/windows/general_ledger_window.h"
 #include "ledger/windows/journal_entry_dialog.h"
 #include "ledger/windows/journal_list_window.h"
@@ -46,6 +48,7 @@
 
 namespace {
 
+namespace JLine = LAccountLineIds;
 namespace J = LJournalEntryIds;
 namespace JournalListIds = LJournalListIds;
 namespace JournalRowIds = LJournalRowIds;
@@ -63,11 +66,42 @@ class JournalWindowsTest : public LSalesWindowTest {
     w->SendCommandNow(command, 0);
     LHeadlessDriver::Settle();
   }
-  // A row of the dialog: its account chosen in the cell, its amount typed, its side chosen.
+  // A row edited in its cells: its account chosen, its amount typed, its side chosen.
   static void Row(LJournalEntryDlg* w, int row, const char* account, const char* amount, const char* side = nullptr) {
     w->OnItemChosen(J::kGrid, row, J::kColAccount, 0, account);
     w->OnEndEdit(J::kGrid, row, J::kColAmount, amount, nullptr);
     if (side) w->OnItemChosen(J::kGrid, row, J::kColSide, 0, side);
+  }
+  static std::string Combo(LWindow* w, int id) {
+    char text[260] = {};
+    return LComboBoxGetText(w, id, text);
+  }
+  // Scripts the account line dialog that the next Add or Edit opens: seen looks at what it shows
+  // first, then the number, amount and side given are typed (the others left as shown) and OK
+  // (or Cancel) pressed.
+  void ScriptLine(const char* number, const char* amount, const char* side = nullptr,
+                  const std::function<void(LDialogBase*)>& seen = {}, bool ok = true) {
+    ScriptModal<LDialogBase>(
+        [=](LDialogBase* d) {
+          if (seen) seen(d);
+          if (number) {
+            LComboBoxSetText(d, JLine::kNumber, number);
+            Press(d, JLine::kNumber);
+          }
+          if (amount) {
+            Press(d, JLine::kCmdAmountEntered);
+            LSetControlText(d, JLine::kAmount, amount);
+            Press(d, JLine::kCmdAmountLeft);
+          }
+          if (side) LComboBoxSetText(d, JLine::kSide, side);
+        },
+        [ok](LDialogBase* d) { d->SendCommandNow(ok ? kLCmdOK : kLCmdCancel, 0); });
+  }
+  // Add, and the line entered in the account line dialog.
+  void AddLine(LJournalEntryDlg* w, const char* number, const char* amount, const char* side = nullptr,
+               const std::function<void(LDialogBase*)>& seen = {}) {
+    ScriptLine(number, amount, side, seen);
+    Press(w, J::kAdd);
   }
   bool Dialog(const std::function<void(LJournalEntryDlg*)>& step, const char* reference = "", const char* date = "") {
     ScriptModal<LJournalEntryDlg>(step);
@@ -99,16 +133,21 @@ TEST_F(JournalWindowsTest, EntriesAreRecordedUnderTheJournalsNextNumbersAndTheDi
     EXPECT_EQ(LTestText(w, J::kTemplate), "Use Template...");
     EXPECT_FALSE(LIsControlEnabled(w, J::kTemplate)) << "no template is stored";
     for (int entry = 0; entry < 2; ++entry) {
-      // The first row: the last used account (Bank) with nothing to balance, then Rent chosen.
-      Press(w, J::kAdd);
-      EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColAccount), (std::vector<std::string>{"1110 - Bank"}));
-      Row(w, 0, "6110 - Rent", entry == 0 ? "250" : "40");
+      // The first line: the dialog opens on the last used account (Bank) with nothing to balance;
+      // Rent and the amount typed there.
+      AddLine(w, "6110", entry == 0 ? "250" : "40", nullptr, [](LDialogBase* d) {
+        EXPECT_EQ(d->m_platformWindow->Title(), "Add Account");
+        EXPECT_EQ(Combo(d, JLine::kNumber), "1110");
+        EXPECT_EQ(LTestText(d, JLine::kAmount), "$0.00");
+        EXPECT_EQ(Combo(d, JLine::kSide), "DR");
+      });
+      EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColAccount), (std::vector<std::string>{"6110 - Rent"}));
       EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColSide), (std::vector<std::string>{"DR"}));
       EXPECT_EQ(LTestText(w, J::kBalance), entry == 0 ? "Amount not yet applied to an account (out of balance):   $250.00  "
                                                       : "Amount not yet applied to an account (out of balance):   $40.00  ");
       EXPECT_EQ(LTestText(w, J::kTemplate), "Save As Template...");
-      // Add balances the entry.
-      Press(w, J::kAdd);
+      // Add balances the entry: the dialog accepted as it opens.
+      AddLine(w, nullptr, nullptr);
       EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColAmount),
                 (std::vector<std::string>{entry == 0 ? "$250.00" : "$40.00", entry == 0 ? "$250.00" : "$40.00"}));
       EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColSide), (std::vector<std::string>{"DR", "CR"}));
@@ -132,6 +171,89 @@ TEST_F(JournalWindowsTest, EntriesAreRecordedUnderTheJournalsNextNumbersAndTheDi
   EXPECT_EQ(Field("Misc", "Options", "RefNumberGenJournal"), "10002");
   EXPECT_EQ(Field("Misc", "Options", "LastAccountJournalApplied"), "1110");
   EXPECT_EQ(LLedgerTest::Field("6110", "TotalBalance"), 29000);
+  ExpectJournalToolAgrees();
+  ExpectLedgerInvariants();
+}
+
+// Add and Edit open the account line dialog over a row: a new line balances what is out, a line
+// edited there takes its account, amount and side (a negative amount turns it to the other side),
+// a cancelled Add leaves no row and a cancelled Edit changes none; a double-click edits the row
+// under it, or adds one where there is none; the journal's lines are offered no tax.
+TEST_F(JournalWindowsTest, LinesAreAddedAndEditedInTheAccountLineDialog) {
+  const auto balance = [](const char* amount) {
+    return std::string("Amount not yet applied to an account (out of balance):   ") + amount + "  ";
+  };
+  (void)Dialog([&](LJournalEntryDlg* w) {
+    AddLine(w, "6110", "100");
+    AddLine(w, nullptr, "60");
+    EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColSide), (std::vector<std::string>{"DR", "CR"}));
+    EXPECT_EQ(LTestText(w, J::kBalance), balance("$40.00"));
+    // The third line opens with the last used account and what balances the entry, without tax.
+    AddLine(w, nullptr, nullptr, nullptr, [](LDialogBase* d) {
+      EXPECT_EQ(Combo(d, JLine::kNumber), "1110");
+      EXPECT_EQ(LTestText(d, JLine::kAmount), "$40.00");
+      EXPECT_EQ(Combo(d, JLine::kSide), "CR");
+      EXPECT_EQ(LPullDownGetCount(d, JLine::kTax), 0);
+      EXPECT_FALSE(LIsControlEnabled(d, JLine::kTax));
+    });
+    EXPECT_EQ(LTestText(w, J::kBalance), "");
+    EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColAmount), (std::vector<std::string>{"$100.00", "$60.00", "$40.00"}));
+    // A cancelled Add takes its row out again.
+    ScriptLine("6110", "5", nullptr, {}, false);
+    Press(w, J::kAdd);
+    EXPECT_EQ(LListViewGetRowCount(w, J::kGrid), 3);
+    EXPECT_EQ(LTestText(w, J::kBalance), "");
+    // A cancelled Edit leaves the row as it was.
+    LListViewSelectRow(w, J::kGrid, 1);
+    ScriptLine("6110", "99", "DR", [](LDialogBase* d) {
+      EXPECT_EQ(d->m_platformWindow->Title(), "Edit Account");
+      EXPECT_EQ(Combo(d, JLine::kNumber), "1110");
+      EXPECT_EQ(LTestText(d, JLine::kAmount), "$60.00");
+      EXPECT_EQ(Combo(d, JLine::kSide), "CR");
+    }, false);
+    Press(w, J::kEdit);
+    EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColAccount),
+              (std::vector<std::string>{"6110 - Rent", "1110 - Bank", "1110 - Bank"}));
+    // A double-click on the first row edits it: Sales with a negative amount turns it to CR.
+    LListViewSelectRow(w, J::kGrid, 0);
+    ScriptLine("4110", "-100");
+    LFindListView(w, J::kGrid)->PeerRowClicked(0, 2, false);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColAccount),
+              (std::vector<std::string>{"4110 - Sales", "1110 - Bank", "1110 - Bank"}));
+    EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColAmount), (std::vector<std::string>{"$100.00", "$60.00", "$40.00"}));
+    EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColSide), (std::vector<std::string>{"CR", "CR", "CR"}));
+    EXPECT_EQ(w->OutOfBalance(), -20000);
+    // A double-click where no row is adds one: what balances the entry, on Rent.
+    LListViewSelectRow(w, J::kGrid, -1);
+    ScriptLine("6110", nullptr, nullptr, [](LDialogBase* d) {
+      EXPECT_EQ(d->m_platformWindow->Title(), "Add Account");
+      EXPECT_EQ(LTestText(d, JLine::kAmount), "$200.00");
+      EXPECT_EQ(Combo(d, JLine::kSide), "DR");
+    });
+    LFindListView(w, J::kGrid)->PeerRowClicked(-1, 2, false);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(LListViewGetRowCount(w, J::kGrid), 4);
+    EXPECT_EQ(LTestText(w, J::kBalance), "");
+    // "-- Create a new account --" in a row's account cell opens the new-account dialog; the row
+    // keeps its account.
+    bool opened = false;
+    ScriptModal<LDialogBase>([&opened](LDialogBase* d) { opened = d->m_platformWindow->Title() == "New Account Dialog"; });
+    w->OnItemChosen(J::kGrid, 3, J::kColAccount, 0, kCreateAccountChoice);
+    LHeadlessDriver::Settle();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(LTestListColumn(w, J::kGrid, J::kColAccount)[3], "6110 - Rent");
+    m_backend->ScriptAlertAnswer(0);  // "Transaction was successfully recorded."
+    Press(w, kLCmdOK);
+    EXPECT_EQ(w->BubbleTipText(), "");
+  });
+  LLedgerTransaction recorded;
+  ASSERT_TRUE(ReadLedgerTransaction(m_profile, recorded, Today().c_str(), "GJ10000"));
+  EXPECT_EQ(recorded.LineCount(), 4);
+  EXPECT_EQ(LLedgerTest::Field("4110", "TotalBalance"), -10000);
+  EXPECT_EQ(LLedgerTest::Field("6110", "TotalBalance"), 20000);
+  EXPECT_EQ(LLedgerTest::Field("1110", "TotalBalance"), -10000);
+  EXPECT_EQ(Field("Misc", "Options", "LastAccountJournalApplied"), "6110");
   ExpectJournalToolAgrees();
   ExpectLedgerInvariants();
 }
@@ -165,11 +287,8 @@ TEST_F(JournalWindowsTest, BadEntriesAreRefusedAtTheirControlsAndNothingIsPosted
     (void)Dialog([&](LJournalEntryDlg* w) {
       if (c.date) LDatePickerSetTime(w, J::kDate, NoonOf(c.date));
       LSetControlTextLong(w, J::kMemo, LLongString(c.memo));
-      if (c.rows >= 1) {
-        Press(w, J::kAdd);
-        Row(w, 0, "6110 - Rent", "75");
-      }
-      if (c.rows == 2) Press(w, J::kAdd);
+      if (c.rows >= 1) AddLine(w, "6110", "75");
+      if (c.rows == 2) AddLine(w, nullptr, nullptr);
       if (c.deleteRent) {
         // Another process marks Rent deleted while the dialog is open.
         const pid_t child = fork();
@@ -227,8 +346,15 @@ TEST_F(JournalWindowsTest, AStoredEntryRecordedUnchangedWritesNothingAndChangedI
       "GJ500", "2026-03-02"));
   EXPECT_EQ(LTestReadFile(day), before) << "an unchanged entry is not written again";
   EXPECT_TRUE(Dialog(
-      [](LJournalEntryDlg* w) {
-        Row(w, 0, "6110 - Rent", "130");
+      [this](LJournalEntryDlg* w) {
+        // The first row through the account line dialog's Edit, the second in its cell.
+        LListViewSelectRow(w, J::kGrid, 0);
+        ScriptLine(nullptr, "130", nullptr, [](LDialogBase* d) {
+          EXPECT_EQ(d->m_platformWindow->Title(), "Edit Account");
+          EXPECT_EQ(Combo(d, JLine::kNumber), "6110");
+          EXPECT_EQ(LTestText(d, JLine::kAmount), "$120.00");
+        });
+        Press(w, J::kEdit);
         Row(w, 1, "1110 - Bank", "130");
         Press(w, kLCmdOK);
         EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
@@ -264,9 +390,8 @@ TEST_F(JournalWindowsTest, AStoredEntryRecordedUnchangedWritesNothingAndChangedI
 
 TEST_F(JournalWindowsTest, ATemplateSavedFromTheRowsFillsAnEmptyEntry) {
   (void)Dialog([this](LJournalEntryDlg* w) {
-    Press(w, J::kAdd);
-    Row(w, 0, "6110 - Rent", "75");
-    Press(w, J::kAdd);
+    AddLine(w, "6110", "75");
+    AddLine(w, nullptr, nullptr);
     LSetControlTextLong(w, J::kMemo, LLongString("Monthly rent"));
     ScriptModal<LWindow>([](LWindow* named) {
       EXPECT_EQ(named->m_platformWindow->Title(), "Name Template");

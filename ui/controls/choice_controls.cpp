@@ -81,6 +81,14 @@ void LPullDownAddItems(LWindow* window, int id, const char* const* texts, size_t
   if (LCocoaPullDownListImpl* pdl = LFindPullDown(window, id)) pdl->AddItems(texts, count);
 }
 
+void LPullDownAddItems(LWindow* window, int id, const char* first, const std::vector<std::string>& texts) {
+  std::vector<const char*> items;
+  items.reserve(texts.size() + 1);
+  if (first) items.push_back(first);
+  for (const std::string& text : texts) items.push_back(text.c_str());
+  LPullDownAddItems(window, id, items.data(), items.size());
+}
+
 int LPullDownFindItem(LWindow* window, int id, const char* text) {
   LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
   return pdl ? pdl->FindItem(text) : -1;

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ui/controls/controls.h"
 
@@ -25,6 +27,8 @@ int LPullDownAddItem(LWindow* window, int id, const char* text);
 // A null-ended list of texts, or count texts; the list shows them all at once.
 void LPullDownAddItems(LWindow* window, int id, const char* const* texts);
 void LPullDownAddItems(LWindow* window, int id, const char* const* texts, size_t count);
+// first (when not null), then every text: a filter's "All" and the names it offers.
+void LPullDownAddItems(LWindow* window, int id, const char* first, const std::vector<std::string>& texts);
 int LPullDownFindItem(LWindow* window, int id, const char* text);
 // The selected item's whole title.
 char* LPullDownGetSelectedText(LWindow* window, int id, char* buffer);

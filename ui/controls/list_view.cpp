@@ -248,6 +248,10 @@ int LListViewAddRow(LWindow* window, int id, const char* first, ...) {
   return LListViewAddRowTexts(window, id, texts.data(), static_cast<int>(texts.size()));
 }
 
+void LListViewAddSourceRows(LWindow* window, int id, const std::shared_ptr<LListRowSource>& source, uint64_t count) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->AddSourceRows(source, 0, count);
+}
+
 int LListViewInsertRowTexts(LWindow* window, int id, int index, const char* first, ...) {
   LCocoaListViewManager* m = LFindListManager(window, id);
   if (!m || !first) return -1;
@@ -432,21 +436,25 @@ bool LListViewIsRowSelected(LWindow* window, int id, int row) {
   return list && list->IsRowSelected(row);
 }
 
+std::vector<int> LListViewSelectedRows(LWindow* window, int id) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list || !list->Manager() || list->Manager()->RowCount() == 0) return {};
+  list->Manager()->ReloadAndRestoreSelectionsNow(true);
+  return list->SelectedRows();
+}
+
 std::vector<std::string> LListViewSelectedColumnTexts(LWindow* window, int id, int column) {
   std::vector<std::string> texts;
   char text[260];
-  for (int row = 0; row < LListViewGetRowCount(window, id); ++row)
-    if (LListViewIsRowSelected(window, id, row)) {
-      const char* cell = LListViewGetItemText(window, id, row, column, text);
-      if (cell && cell[0]) texts.emplace_back(cell);
-    }
+  for (int row : LListViewSelectedRows(window, id)) {
+    const char* cell = LListViewGetItemText(window, id, row, column, text);
+    if (cell && cell[0]) texts.emplace_back(cell);
+  }
   return texts;
 }
 
 std::vector<int> LListViewRowsToDelete(LWindow* window, int id, bool ask) {
-  std::vector<int> rows;
-  for (int row = 0; row < LListViewGetRowCount(window, id); ++row)
-    if (LListViewIsRowSelected(window, id, row)) rows.push_back(row);
+  std::vector<int> rows = LListViewSelectedRows(window, id);
   if (!rows.empty() && ask &&
       !ConfirmWithTwoButtons(window ? window->m_view : nullptr, "Are you sure you want to delete selected items?",
                              "Confirm delete", "Delete", "Cancel"))

@@ -88,6 +88,10 @@ int LListViewInsertRowTexts(LWindow* window, int id, int index, const char* firs
 int LListViewAddRowWithData(LWindow* window, int id, const char* text, int image, uint64_t data);
 // Appends a row of count texts (null texts make empty cells) whose every cell carries the data word.
 int LListViewAddRowTextsWithData(LWindow* window, int id, const char* const* texts, int count, uint64_t data);
+// Appends the rows 0 .. count-1 of source, whose texts it makes when they are first read (each
+// cell's data is the row's number in the source): a list of thousands of rows makes the texts of
+// those it shows.
+void LListViewAddSourceRows(LWindow* window, int id, const std::shared_ptr<LListRowSource>& source, uint64_t count);
 void LListViewSetItemText(LWindow* window, int id, int row, int column, const char* text);
 // At most 259 bytes into a 260-byte buffer; returns the buffer.
 char* LListViewGetItemText(LWindow* window, int id, int row, int column, char* buffer);
@@ -131,6 +135,8 @@ int LListViewGetSelectedCount(LWindow* window, int id);
 char* LListViewGetSelectedText(LWindow* window, int id, char* buffer);
 bool LListViewIsRowSelected(LWindow* window, int id, int row);
 // The texts of column in the selected rows, top to bottom; a row whose cell is empty is left out.
+// The selected rows in row order (the whole list is not walked).
+std::vector<int> LListViewSelectedRows(LWindow* window, int id);
 std::vector<std::string> LListViewSelectedColumnTexts(LWindow* window, int id, int column);
 // The selected rows in row order, for a grid's Delete; with ask, none unless the user confirms
 // "Are you sure you want to delete selected items?".

@@ -1220,3 +1220,31 @@ TEST(ReplacedFileClosing, DescriptorsWaitingForTheClosingThreadStayBounded) {
   close(nullFile);
   (void)setrlimit(RLIMIT_NOFILE, &limit);
 }
+
+// One field read from a record text gives what parsing the whole text gives: escaped values, a
+// name that ends another name, the first of two pairs of one name, an escaped name, a field
+// without a value, and none at all.
+TEST(RecordTextField, GivesTheValueParsingTheWholeTextGives) {
+  const std::string text = "XDate=1999-01-01&Date=2024-03-05&Customer=Acme%20%26%20Sons&Total=12500&Total=99"
+                           "&Memo%20Line=a%3Db&Empty=&Flag";
+  struct Case {
+    const char* name;
+    bool found;
+    const char* value;
+  } cases[] = {{"Date", true, "2024-03-05"},     {"Customer", true, "Acme & Sons"}, {"Total", true, "12500"},
+               {"Memo Line", true, "a=b"},       {"Empty", true, ""},             {"Flag", true, ""},
+               {"Missing", false, ""},           {"Dat", false, ""}};
+  LDataRecord parsed;
+  ASSERT_TRUE(LParseRecordText(text, &parsed));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LLongString value;
+    EXPECT_EQ(LRecordTextField(text, c.name, value), c.found);
+    EXPECT_STREQ(value.c_str(), c.value);
+    LShortString whole;
+    parsed.GetString(c.name, "", whole);
+    if (c.found) {
+      EXPECT_STREQ(whole.c_str(), c.value);
+    }
+  }
+}

@@ -1,8 +1,8 @@
 // The journal entry dialog, the journal list and the general-ledger view as real GTK windows under
 // Xvfb: both opened by the main window's keys, then each by the function its command calls: an
-// entry filled with keys only
-// (Add and Edit pressed with the space bar, the amount typed into its cell, Return for Record and
-// for the message after it) and read back from the ledger; the list narrowed by a reference typed
+// entry filled with keys only (Add and Edit pressed with the space bar, each line typed into the
+// account line dialog they open and taken with Return, Return for Record and for the message after
+// it) and read back from the ledger; the list narrowed by a reference typed
 // into its Ref box and closed with Escape; the view of an account's lines closed with Escape.
 // Screenshots of each kept in QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
 #include <gtest/gtest.h>
@@ -15,17 +15,20 @@
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/formats/date_time.h"
+#include "ledger/windows/account_line_dialog.h"
 #include "ledger/windows/general_ledger_window.h"
 #include "ledger/windows/journal_entry_dialog.h"
 #include "ledger/windows/journal_list_window.h"
 #include "platform/views/run_later.h"
 #include "tests/helpers/gtk_window_fixture.h"
+#include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
 
 namespace {
 
+namespace JLine = LAccountLineIds;
 namespace J = LJournalEntryIds;
 namespace JL = LJournalListIds;
 
@@ -62,21 +65,48 @@ TEST_F(GtkJournalWindowsTest, AnEntryIsFilledWithKeysAndRecorded) {
   LRunLater(nullptr, [&] {
     auto* w = dynamic_cast<LJournalEntryDlg*>(ShownModal("Journal Entry"));
     ASSERT_TRUE(w);
-    // Add: Rent with nothing to balance; Edit opens its amount.
+    // Add opens the account line dialog on Rent, the last used account, with nothing to
+    // balance: the amount typed there and Return.
+    WhenShown("Add Account", [&](LWindow* line) {
+      FocusForTyping(line, JLine::kAmount);
+      Type("250");
+      Key("Tab");
+      ScreenshotOf(XidOf(line->m_platformWindow), "gtk-journal-account-line");
+      Key("Return");
+      EXPECT_TRUE(WaitFor([&] { return !line->IsOpen(); })) << line->BubbleTipText();
+    });
     FocusForTyping(w, J::kAdd);
     Key("space");
-    ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, J::kGrid) == 1; }));
-    LListViewSelectRow(w, J::kGrid, 0);
-    FocusForTyping(w, J::kEdit);
-    Key("space");
-    Settle();
-    Type("250");
-    Key("Return");
-    ASSERT_TRUE(WaitFor([&] { return w->OutOfBalance() == 25000; })) << w->OutOfBalance();
-    // A second Add balances the entry against the same account's credit.
+    ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, J::kGrid) == 1 && w->OutOfBalance() == 25000; }))
+        << w->OutOfBalance();
+    // A second Add opens on what balances the entry; Return takes it as it is.
+    WhenShown("Add Account", [&](LWindow* line) {
+      FocusForTyping(line, JLine::kAmount);
+      Key("Return");
+      EXPECT_TRUE(WaitFor([&] { return !line->IsOpen(); })) << line->BubbleTipText();
+    });
     FocusForTyping(w, J::kAdd);
     Key("space");
     ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, J::kGrid) == 2 && w->OutOfBalance() == 0; }));
+    // Edit the credit: the bank's number typed over Rent's, its description following.
+    WhenShown("Edit Account", [&](LWindow* line) {
+      FocusForTyping(line, JLine::kAmount);
+      Key("shift+Tab");
+      Key("shift+Tab");
+      Key("ctrl+a");
+      Type("1110");
+      Key("Tab");
+      EXPECT_TRUE(WaitFor([&] {
+        char text[260] = {};
+        return std::string(LPullDownGetSelectedText(line, JLine::kDescription, text)) == "Bank";
+      }));
+      Key("Return");
+      EXPECT_TRUE(WaitFor([&] { return !line->IsOpen(); })) << line->BubbleTipText();
+    });
+    LListViewSelectRow(w, J::kGrid, 1);
+    FocusForTyping(w, J::kEdit);
+    Key("space");
+    ASSERT_TRUE(WaitFor([&] { return w->Rows().size() == 2 && w->Rows()[1].account == "1110 - Bank"; }));
     FocusForTyping(w, J::kReference);
     Key("ctrl+a");
     Type("RENT-1");
@@ -99,6 +129,7 @@ TEST_F(GtkJournalWindowsTest, AnEntryIsFilledWithKeysAndRecorded) {
   ASSERT_EQ(recorded.LineCount(), 2);
   EXPECT_EQ(recorded.m_lines.First()->account, "6110");
   EXPECT_EQ(recorded.m_lines.First()->amount, 25000);
+  EXPECT_EQ(recorded.m_lines.First()->next->account, "1110");
   EXPECT_EQ(recorded.m_lines.First()->next->amount, -25000);
 }
 

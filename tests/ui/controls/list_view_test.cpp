@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,59 @@ TEST_F(ListViewTest, AnAmountSorterOrdersMoneyAndDatesOnceEach) {
   // direction its last sort by program gave it.
   Peer()->ClickHeader(2);
   EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"-$5.00", "($7.50)", "$10.00", "$9.00", "$9.00"}));
+}
+
+// Rows handed by number: their texts are made when a row is first read (shown, read back, its
+// cell rewritten), never for a sort, which reads the sorted column alone; stored dates sort as
+// dates.
+class ListViewCountingRows : public LListRowSource {
+ public:
+  void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
+    ++made;
+    texts = {std::to_string(row), "Customer " + std::to_string(row % 7), Amount(row), Date(row)};
+  }
+  void CellText(uint64_t row, int column, std::string& text) override {
+    ++cells;
+    text = column == 2 ? Amount(row) : column == 3 ? Date(row) : std::to_string(row);
+  }
+  static std::string Amount(uint64_t row) { return "$" + std::to_string((row * 37) % 1000) + ".00"; }
+  static std::string Date(uint64_t row) {
+    char text[16];
+    snprintf(text, sizeof text, "20%02d-%02d-%02d", int(20 + row % 5), int(1 + row % 12), int(1 + row % 28));
+    return text;
+  }
+  int made = 0, cells = 0;
+};
+
+TEST_F(ListViewTest, RowsOfASourceMakeTheirTextsOnlyWhenRead) {
+  auto rows = std::make_shared<ListViewCountingRows>();
+  LListViewAddSourceRows(&window, kList, rows, 1000);
+  LHeadlessDriver::Settle();
+  ASSERT_EQ(LListViewGetRowCount(&window, kList), 1000);
+  LRegionalSettings dollars;
+  LAmountListViewSorter sorter(&dollars, kDateOrderMonthDayYear, -1);
+  sorter.AddAmountColumn(2);
+  sorter.AddDateColumn(3);
+  LListViewSorterAttach(&sorter, &window, kList);
+  LListViewSortByColumn(&window, kList, 3, false);
+  LListViewSortByColumn(&window, kList, 2, true);
+  EXPECT_EQ(rows->made, 0) << "a sort reads one column";
+  EXPECT_EQ(rows->cells, 2000);
+  // Read back: the first row is the cheapest amount, its other cells as the source makes them.
+  EXPECT_EQ(Cell(0, 2), "$0.00");
+  EXPECT_EQ(Cell(0, 0), "0");
+  EXPECT_EQ(Cell(0, 1), "Customer 0");
+  EXPECT_EQ(rows->made, 1);
+  EXPECT_EQ(LFindListManager(&window, kList)->GetItemData(1, 0), std::stoull(Cell(1, 0)));
+  // Newest first by the stored dates: years, then months, then days.
+  LListViewSortByColumn(&window, kList, 3, false);
+  std::vector<std::string> dates = ColumnTexts(3);
+  EXPECT_TRUE(std::is_sorted(dates.rbegin(), dates.rend()));
+  EXPECT_EQ(dates.front(), "2024-12-28") << "the newest day of the rows";
+  // A cell rewritten keeps the row's other cells.
+  LListViewSetItemText(&window, kList, 0, 1, "Renamed");
+  EXPECT_EQ(Cell(0, 1), "Renamed");
+  EXPECT_EQ(Cell(0, 3), "2024-12-28");
 }
 
 TEST_F(ListViewTest, UserSelectionAndClicksSendTheirCommands) {
