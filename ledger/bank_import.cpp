@@ -15,7 +15,6 @@
 #include "business/ledger/books_lock.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
-#include "business/records/document_numbers.h"
 #include "business/tax/business_text.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/md5.h"
@@ -70,27 +69,21 @@ void LStatementLineKey(const char* account, const char* date, const char* id, co
 
 LStatementLinePosting LPostStatementLineOnce(const LProfile& profile, const LStatementLineIdentity& line,
                                              const std::function<bool(LShortString& reference)>& post) {
-  LShortString bankLines;
-  if (!LOpenTable(bankLines, profile.DataFolder(), kBankLinesTable, "ID")) return LStatementLinePosting::kFailed;
-  LStoreQuietScope quiet(profile.DataFolder());
+  LRecordedStatementLines recorded(profile.DataFolder(), line.account);
   LRecordStoreStep step;
-  if (LRecordExists(bankLines, line.key)) return LStatementLinePosting::kRecorded;
-  LDataRecord record;
-  record.SetString("Account", line.account);
-  record.SetString("Date", line.date);
-  record.SetInt64("Amount", line.amount);
-  record.SetString("FITID", line.id);
-  record.SetString("Description", line.description);
-  // Kept in the step and created exclusively at its commit, before the posting is made visible: a
-  // line another process recorded meanwhile fails the commit, and the posting with it.
-  if (!LCreateDocumentFile(bankLines, line.key, &record))
-    return LRecordExists(bankLines, line.key) ? LStatementLinePosting::kRecorded : LStatementLinePosting::kFailed;
-  LShortString reference;
-  if (!post(reference)) return LStatementLinePosting::kRefused;
-  record.SetString("Reference", reference.c_str());
-  if (!record.Commit()) return LStatementLinePosting::kFailed;
-  if (step.Commit()) return LStatementLinePosting::kPosted;
-  return LRecordExists(bankLines, line.key) ? LStatementLinePosting::kRecorded : LStatementLinePosting::kFailed;
+  if (!recorded.Refresh()) return LStatementLinePosting::kFailed;
+  if (recorded.Has(line.key)) return LStatementLinePosting::kRecorded;
+  LRecordedStatementLine record;
+  record.key = line.key;
+  record.account = line.account;
+  record.date = line.date;
+  record.amount = line.amount;
+  record.id = line.id;
+  record.description.AssignText(line.description);
+  if (!post(record.reference)) return LStatementLinePosting::kRefused;
+  recorded.Add(record);
+  if (!recorded.KeepInStep()) return LStatementLinePosting::kFailed;
+  return step.Commit() ? LStatementLinePosting::kPosted : LStatementLinePosting::kFailed;
 }
 
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows) {
@@ -152,9 +145,7 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
   LShortString account;
   if (!LFindCashAccount(profile, accountDescription, account))
     return LOperationOutcome::Refused(kImportAccountControl, "Account", "Please select an account.", "Select an Account");
-  LShortString bankLines;
-  if (!LOpenTable(bankLines, profile.DataFolder(), kBankLinesTable, "ID"))
-    return LOperationOutcome::Failed("The table of imported statement lines cannot be opened.");
+  LRecordedStatementLines recorded(profile.DataFolder(), account.c_str());
 
   // ---- Every ticked row is checked before anything is posted.
   struct Planned {
@@ -205,11 +196,13 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
     // line another process imports meanwhile is either on file already or waits for this step.
     LStoreQuietScope quiet(profile.DataFolder());
     LRecordStoreStep step;
+    if (!recorded.Refresh())
+      return LOperationOutcome::Failed("The record of the statement lines imported before cannot be read.");
     std::vector<std::string> posted;
     for (size_t i = first; i < planned.size() && i < first + kBankImportRowsPerStep; ++i) {
       const Planned& plan = planned[i];
       const LStatementImportRow& row = *plan.row;
-      if (LRecordExists(bankLines, plan.key)) {
+      if (recorded.Has(plan.key)) {
         result.skipped.emplace_back();
         RowName(profile, row, result.skipped.back());
         continue;
@@ -224,20 +217,22 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
       if (!row.id.IsEmpty()) cash->extras.Set("FITID", row.id.c_str());
       cash->extras.Set(kLedgerStatementLineExtra, plan.key.c_str());
       txn.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
-      LDataRecord line;
-      line.SetString("Account", account.c_str());
-      line.SetString("Date", plan.date.c_str());
-      line.SetInt64("Amount", row.amount);
-      line.SetString("FITID", row.id.c_str());
-      line.SetString("Description", row.description.c_str());
-      line.SetString("Reference", reference.c_str());
-      if (!LCreateDocumentFile(bankLines, plan.key, &line))
-        return LOperationOutcome::Failed("The record of an imported statement line could not be saved.");
       LShortString error;
       if (!PostLedgerTransaction(profile, txn, error)) return LOperationOutcome::Failed(error.c_str());
+      LRecordedStatementLine line;
+      line.key = plan.key;
+      line.account = account;
+      line.date = plan.date;
+      line.amount = row.amount;
+      line.id = row.id;
+      line.description = row.description;
+      line.reference = reference;
+      recorded.Add(line);
       posted.emplace_back(reference.c_str());
       lastAllocation = plan.allocation;
     }
+    if (!recorded.KeepInStep())
+      return LOperationOutcome::Failed("The record of the imported statement lines could not be kept.");
     if (!step.Commit()) {
       LOperationOutcome outcome = LOperationOutcome::NotDurable("The statement lines could not be posted.");
       return outcome;
