@@ -31,7 +31,10 @@
 struct LBankStatement;
 class LProfile;
 
-inline constexpr size_t kBankImportRowsPerStep = 512;
+inline constexpr size_t kBankImportRowsPerStep = 2048;
+// For tests that cover an import of several steps with a few rows: the rows of each step in this
+// process (0 puts back kBankImportRowsPerStep).
+void LSetBankImportRowsPerStep(size_t rows);
 
 // One row of the import window's list.
 struct LStatementImportRow {

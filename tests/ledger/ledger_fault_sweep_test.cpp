@@ -116,13 +116,15 @@ class LedgerFaultSweepTest : public LBankTest {
     return lines;
   }
 
-  // Each line's record goes with its posting; the lines of one step go together.
+  // Each line's record goes with its posting; the lines of one step go together, and a fault in
+  // the second step leaves the first one's whole.
   void SweepOfxImport() {
     const std::vector<LStatementImportRow> rows = RowsOf(Sgml({{"20240302", "-45.00", "A1", "HARDWARE", "Card"},
                                                                {"20240305", "1250.00", "A2", "TRANSFER IN", ""},
                                                                {"20240306", "-12.50", "A3", "MONTHLY FEE", ""}}));
     ASSERT_EQ(rows.size(), 3u);
     m_sweeper->Keep();
+    LSetBankImportRowsPerStep(2);
     Sweep("an OFX import",
           [&] {
             LStatementImportResult result;
@@ -130,14 +132,22 @@ class LedgerFaultSweepTest : public LBankTest {
           },
           [&] {
             const auto lines = LinesByReference();
+            // The rows in list order: the fee (PMT10000) and the transfer (REC10000), then the
+            // hardware (PMT10001).
+            const bool first = lines.count("PMT10000") && lines.count("REC10000");
             const size_t posted = lines.count("PMT10000") + lines.count("PMT10001") + lines.count("REC10000");
+            EXPECT_TRUE(posted == 0 || (first && posted == 2) || posted == 3) << posted;
             const std::vector<LRecordedStatementLine> kept = Recorded();
-            EXPECT_TRUE(posted == 0 || posted == 3) << posted;
             EXPECT_EQ(kept.size(), posted);
             // Whole lines only: each names the posting it was recorded with.
-            for (const LRecordedStatementLine& line : kept) EXPECT_EQ(lines.count(line.reference.c_str()), 1u);
+            for (const LRecordedStatementLine& line : kept) {
+              EXPECT_EQ(lines.count(line.reference.c_str()), 1u) << line.reference.c_str();
+              EXPECT_EQ(line.account, "1110");
+              EXPECT_FALSE(line.key.IsEmpty());
+            }
             return posted == 3;
           });
+    LSetBankImportRowsPerStep(0);
   }
 
   // The line's record and its posting are one outcome: a process killed between the two
