@@ -116,6 +116,18 @@ void LDefaultImportAllocation(const LProfile& profile, bool payment, LShortStrin
   GetDefaultAccount(options, profile, payment ? 9 : 3, account);
 }
 
+void LFillDefaultImportAllocations(const LProfile& profile, std::vector<LStatementImportRow>& rows) {
+  LShortString defaults[2];
+  bool read[2] = {false, false};
+  for (LStatementImportRow& row : rows) {
+    if (!row.allocation.IsEmpty()) continue;
+    const int payment = row.amount < 0 ? 1 : 0;
+    if (!read[payment]) LDefaultImportAllocation(profile, payment == 1, defaults[payment]);
+    read[payment] = true;
+    row.allocation = defaults[payment];
+  }
+}
+
 bool LFindCashAccount(const LProfile& profile, const char* description, LShortString& number) {
   number.Clear();
   LShortString table;
@@ -169,6 +181,7 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
   LShortString defaults[2];
   bool defaultRead[2] = {false, false};
   std::set<std::pair<std::string, int32_t>> fit;
+  std::unordered_set<std::string> acceptedDates;
   for (const LStatementImportRow& row : rows) {
     // Equal lines without an identifier are told apart by their ordinal in the file.
     const int ordinal = ++seen[{row.date.c_str(), row.amount, row.description.c_str()}];
@@ -179,7 +192,11 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
     int year = 0, month = 0;
     if (!LCanonicalLedgerDate(row.date, plan.date, &year, &month))
       return LOperationOutcome::Refused(kImportListControl, "Date", "Invalid date in one or more entries.");
-    if (!LCheckRecordDate(profile, plan.date, kImportListControl, "Date", answers, outcome)) return outcome;
+    // Each date is checked once: the check reads the closing date of the books.
+    if (!acceptedDates.count(plan.date.c_str())) {
+      if (!LCheckRecordDate(profile, plan.date, kImportListControl, "Date", answers, outcome)) return outcome;
+      acceptedDates.insert(plan.date.c_str());
+    }
     if (row.amount == 0)
       return LOperationOutcome::Refused(kImportListControl, "Amount", "Invalid amount in one or more entries.");
     if (row.description.IsEmpty())

@@ -31,7 +31,10 @@
 struct LBankStatement;
 class LProfile;
 
-inline constexpr size_t kBankImportRowsPerStep = 2048;
+// A step's commit costs about one sync of each day file it appends to, whatever the lines in it, so
+// a statement of up to this many lines is one step; the step holds the business's step lock from
+// its first look-up to its commit (a few hundred milliseconds for a full step).
+inline constexpr size_t kBankImportRowsPerStep = 10000;
 // For tests that cover an import of several steps with a few rows: the rows of each step in this
 // process (0 puts back kBankImportRowsPerStep).
 void LSetBankImportRowsPerStep(size_t rows);
@@ -84,6 +87,9 @@ void LStatementImportRows(const LBankStatement& statement, std::vector<LStatemen
 // BankImportAllocation) while it exists, else the default expense account for a payment and the
 // default income account for a receipt.
 void LDefaultImportAllocation(const LProfile& profile, bool payment, LShortString& account);
+// Sets every row without an allocation to that default, read once for payments and once for
+// receipts.
+void LFillDefaultImportAllocations(const LProfile& profile, std::vector<LStatementImportRow>& rows);
 
 // The number of the cash account with this Description (Cash set, Deleted not set; the first in
 // table-scan order). False when there is none.
