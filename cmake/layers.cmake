@@ -169,7 +169,7 @@ function(qm_add_test_program name dir)
   # The headless tests draw text through the same font libraries as the GTK ones, whose caches
   # live as long as the process: the same leak suppressions apply. The time-out only catches a
   # hang: the service's kill test alone takes about 300 s in the sanitizer build on two cores.
-  set(lsan "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_gtk.supp")
+  set(lsan "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_gtk.supp;${QM_TEST_SANITIZER_OPTIONS}")
   set(not_every_call "*FaultSweepTest.*AtEveryCall")
   if(QM_TEST_SHARDS AND NOT name IN_LIST QM_TEST_PROGRAMS_UNSHARDED)
     list(LENGTH sources count)

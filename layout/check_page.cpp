@@ -302,9 +302,7 @@ LCheckResult ComposeCheck(LLayoutPage page, const LCheckJob& job) {
     // Both stubs of a sheet show the same: the bills of the cheque's bill payment, else its
     // reference, else nothing.
     LDataRecord payment;
-    LShortString payments;
-    const bool paysBills = !bill.IsEmpty() && profile.m_dataStore->TablePath(payments, "BillPayments") &&
-                           LDataRecord::ReadFile(payments, bill, &payment);
+    const bool paysBills = !bill.IsEmpty() && LReadBusinessRecord(profile, "BillPayments", bill, &payment);
     LLongString billNumbers;
     payment.GetLongString("BillNumber", "", billNumbers);
     for (int top : {stub1, stub2}) {

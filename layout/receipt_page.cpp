@@ -109,10 +109,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
 
   LDataRecord payment;
   bool found = false;
-  LShortString payments;
-  if (*job.number && profile.m_dataStore->TablePath(payments, "Payments")) {
-    found = LDataRecord::ReadFile(payments.c_str(), job.number, &payment);
-  }
+  if (*job.number) found = LReadBusinessRecord(profile, "Payments", job.number, &payment);
   const bool refund = payment.GetBool("IsRefund", false);
   const int64_t amount = payment.GetInt64("Amount", 0);
   LShortString customer, reference, method, stored, printed;
@@ -128,8 +125,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   // content width; the payment reference follows it directly after its title.
   LLongString address, additional;
   LDataRecord customerRecord;
-  const bool known = *customer.c_str() && profile.m_customers &&
-                     LDataRecord::ReadFile(profile.m_customers->Folder(), customer, &customerRecord);
+  const bool known = *customer.c_str() && LReadBusinessRecord(profile, LCustomerList::kTableName, customer, &customerRecord);
   if (known) {
     LBuildAddressBlock(customerRecord, kLBillingAddressFields, address);
     customerRecord.GetLongString("AdditionalInfo", "", additional);

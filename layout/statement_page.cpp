@@ -14,6 +14,7 @@
 #include "business/context/document_index.h"
 #include "business/documents/payment_links.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -339,8 +340,7 @@ void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
   LProfile& profile = *job.business;
   LDataRecord customer;
   // An unknown customer key gives an empty name and address; its records are still gathered.
-  const bool known = profile.m_customers && !job.customer.IsEmpty() &&
-                     LDataRecord::ReadFile(profile.m_customers->Folder(), job.customer, &customer);
+  const bool known = !job.customer.IsEmpty() && LReadBusinessRecord(profile, LCustomerList::kTableName, job.customer, &customer);
   StatementData data;
   GatherStatement(job, customer, &data);
 

@@ -53,3 +53,14 @@ std::string LWebLinkHost(const char* key) {
   text.remove_prefix(text.find("://") + 3);
   return std::string(text.substr(0, text.find('/')));
 }
+
+std::string LKnowledgeBaseAddress(int article) {
+  if (article < 1) return {};
+  LShortString value;
+  LGetSetting(kLWebLinksSection, kLKnowledgeBaseSetting, "", &value);
+  std::string address = value.c_str();
+  const size_t at = address.find("%d");
+  if (at == std::string::npos || address.find("%d", at + 2) != std::string::npos) return {};
+  address.replace(at, 2, std::to_string(article));
+  return LIsHttpAddress(address) ? address : std::string();
+}

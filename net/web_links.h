@@ -8,6 +8,7 @@
 //   FilesSite      the versions file and the notices file (fetched over https only)
 //   CgiSite        the site search and the comment report (posted over https only)
 //   FacebookPage, TwitterPage  the maker's pages on the two networks
+//   KnowledgeBase  the support site's article address, with "%d" where the article's number goes
 //
 // Any thread: these only read settings.
 
@@ -25,6 +26,7 @@ inline constexpr const char kLMakerFilesSite[] = "FilesSite";
 inline constexpr const char kLMakerCgiSite[] = "CgiSite";
 inline constexpr const char kLMakerFacebookPage[] = "FacebookPage";
 inline constexpr const char kLMakerTwitterPage[] = "TwitterPage";
+inline constexpr const char kLKnowledgeBaseSetting[] = "KnowledgeBase";
 
 // True for an http or https address with a host part and no spaces, quotes, angle brackets,
 // backslashes or control bytes.
@@ -43,3 +45,9 @@ std::string LWebLinkHost(const char* key);
 // The address of a maker page: the web-link setting's value (LGetWebLinkSetting), the path and the
 // escaped query pairs (values percent-escaped); empty when the setting is empty.
 std::string LMakeMakerPageAddress(const char* settingKey, const char* path, const char* const* query, int pairs);
+
+// The address of a knowledge-base article: the "KnowledgeBase" setting with the article's number
+// put in place of its one "%d" (the number is put in as text; the setting is never a format).
+// Empty for an article below 1, or when the setting is unset, holds no "%d" or two, or is no http
+// or https address.
+std::string LKnowledgeBaseAddress(int article);

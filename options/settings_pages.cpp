@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <ctime>
 
+#include "business/context/company_logo_files.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
@@ -32,6 +35,7 @@
 #include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/tls_session.h"
+#include "options/cheque_settings.h"
 #include "options/tax_rates.h"
 
 namespace {
@@ -203,32 +207,33 @@ std::string CheckBusinessName(const LProfile&, const LSettingsField&, const std:
   return LTrimmed(value).empty() ? "Please enter your business name." : "";
 }
 
-// The logo is kept as a copy in the shared folder's Images/; the old copy goes when it changes.
+// The logo is kept as the business's own copy in the shared folder's Images (named after the
+// business's folder, so no other business's copy is ever overwritten); only that copy goes when the
+// logo changes or is cleared: the file chosen, or any other, is never deleted.
 bool WriteLogo(LProfile& profile, const LSettingsField&, const std::string& value) {
   const std::string path = LTrimmed(value);
   const std::string stored = MiscText(profile, kMiscCompany, "LogoJpeg", "");
   std::string kept;
   if (!path.empty()) {
-    LShortString shared, images, name, copy;
-    if (!LGetSharedFolder(shared)) return false;
-    LJoinPath(images, shared.c_str(), "Images");
+    LShortString images, extension, copy;
+    if (!LCompanyLogoFolder(images)) return false;
     (void)LCreateFolderPath(images.c_str());
-    LGetFileName(name, path.c_str());
-    if (name.IsEmpty()) return false;
-    LJoinPath(copy, images.c_str(), name.c_str());
-    if (strcmp(copy.c_str(), path.c_str()) != 0 && !LCopyFile(path.c_str(), copy.c_str())) return false;
+    LGetFileExtension(extension, path.c_str());
+    if (!LCompanyLogoCopyPath(profile, extension.c_str(), copy)) return false;
+    // The copy itself chosen again (under any spelling of its path) is kept as it is.
+    struct stat chosen, existing;
+    const bool same = strcmp(copy.c_str(), path.c_str()) == 0 ||
+                      (stat(path.c_str(), &chosen) == 0 && stat(copy.c_str(), &existing) == 0 &&
+                       chosen.st_dev == existing.st_dev && chosen.st_ino == existing.st_ino);
+    if (!same && !LCopyFile(path.c_str(), copy.c_str())) return false;
     kept = copy.c_str();
   }
-  // Only the copy this page made goes: a stored path outside the shared Images folder is left alone.
-  LShortString shared, images;
-  if (!stored.empty() && stored != kept && LGetSharedFolder(shared)) {
-    LJoinPath(images, shared.c_str(), "Images/");
-    if (stored.rfind(images.c_str(), 0) == 0 && stored.find("/..") == std::string::npos) (void)unlink(stored.c_str());
-  }
-  return LChangeMiscRecord(profile, kMiscCompany, [&](LDataRecord& company) {
+  const bool ok = LChangeMiscRecord(profile, kMiscCompany, [&](LDataRecord& company) {
     company.SetString("LogoJpeg", kept);
     company.SetString("LogoImage", kept.empty() ? "0" : "1");
   });
+  if (ok && stored != kept && LIsOwnCompanyLogoCopy(profile, stored.c_str())) (void)unlink(stored.c_str());
+  return ok;
 }
 
 std::string CheckLogo(const LProfile&, const LSettingsField&, const std::string& value) {
@@ -927,6 +932,7 @@ const LSettingsPageRow kPages[] = {
     {"tax", "Tax Rates", kTaxFields, Count(kTaxFields), nullptr, nullptr},
     {"inventory", "Inventory", kInventoryFields, Count(kInventoryFields), &CheckInventoryPage, nullptr},
     {"statements", "Statements", kStatementFields, Count(kStatementFields), nullptr, nullptr},
+    {"checks", "Checks", kLChequeSettingsFields, kLChequeSettingsFieldCount, &LCheckChequeSettings, nullptr},
     {"webaccess", "Web Access", kWebAccessFields, Count(kWebAccessFields), &CheckWebAccessPage, &ApplyWebAccessPage},
     {"other", "Other", kOtherFields, Count(kOtherFields), &CheckOtherPage, nullptr},
     {"email", "Email Settings", kEmailFields, Count(kEmailFields), &CheckEmailPage, nullptr},

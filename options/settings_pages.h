@@ -163,6 +163,11 @@ struct LWebAccessHooks {
   // Asks the test service to connect back to port: 0 reachable, 1 cancelled, 2 not reachable or
   // not tested.
   int (*testPublicPort)(LWaitHandler* wait, uint16_t port) = nullptr;
+  // The public address as the test service sees it: 0 with it, 1 cancelled, 2 not found.
+  int (*detectPublicAddress)(LWaitHandler* wait, std::string* out) = nullptr;
+  // The computer's first interface address that is not private, else its first private one (empty
+  // when it has none), and which of the two it is. Null: the network's own look-up.
+  void (*interfaceAddress)(std::string* out, bool* isPrivate) = nullptr;
 };
 void LSetWebAccessHooks(const LWebAccessHooks& hooks);
 const LWebAccessHooks& LGetWebAccessHooks();

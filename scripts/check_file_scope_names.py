@@ -5,8 +5,9 @@ CI compiles each library in batches (a unity build: a few sources compiled as on
 a source keeps to itself (in an anonymous namespace, `static` at namespace scope, or a macro it
 defines and does not undefine) must be unique within its library: two `Refuse` functions, or two
 `kDateControl` constants, in one batch fail to compile, and two overloads of one name would quietly
-call the other file's. Which sources share a batch changes as sources come and go, so the check
-looks at every pair, not at today's batches.
+call the other file's (but a namespace alias may be defined again to the namespace it names, so two
+sources may alias one namespace alike). Which sources share a batch changes as sources come and go,
+so the check looks at every pair, not at today's batches.
 
 The libraries are those of the layer table (cmake/layers.txt): a file belongs to the library of
 the longest folder of the table that holds it. The test programs are checked the same way, one per
@@ -23,6 +24,7 @@ import sys
 from collections import defaultdict
 
 ALONE = "a macro before an include"  # a source that is compiled on its own
+ALIAS = " = "  # between a namespace alias and the namespace it names
 IDENT = re.compile(r"[A-Za-z_]\w*")
 KEYWORDS = {
     "const", "constexpr", "static", "inline", "volatile", "unsigned", "signed", "extern", "thread_local",
@@ -191,6 +193,15 @@ def file_scope_names(path):
             paren -= 1
         elif paren == 0 and c in "={[;":
             text = "".join(head)
+            alias = re.fullmatch(r"\s*namespace\s+([A-Za-z_]\w*)\s*", text) if c == "=" else None
+            if alias and "\0" not in text:
+                # A namespace alias (namespace Ids = LInvoiceListIds;) may be defined again to the
+                # same namespace: two sources that alias it alike do not clash.
+                end = code.find(";", i)
+                names.add(alias.group(1) + ALIAS + "".join(code[i + 1:end].split()))
+                head = []
+                i = end + 1
+                continue
             if "\0" not in text:
                 if c == "{" and re.fullmatch(r"\s*(?:inline\s+)?namespace(\s+[\w:]+)?\s*", text):
                     stack.append("ns" if re.search(r"namespace\s+\w", text) else "anon")
@@ -269,6 +280,13 @@ def main():
             for name in file_scope_names(os.path.join(root, path)):
                 owners[name].append(path)
         clashing.update(owners.pop(ALONE, []))
+        aliases = defaultdict(list)
+        for name in [n for n in owners if ALIAS in n]:
+            aliases[name.split(ALIAS)[0]].append(name)
+        for alias, definitions in aliases.items():
+            paths = [p for d in definitions for p in owners.pop(d)]
+            if len(definitions) > 1 or alias in owners:
+                owners[alias] = sorted(owners[alias] + paths)
         for name, paths in sorted(owners.items()):
             if len(paths) > 1:
                 clashes += 1

@@ -907,6 +907,10 @@ void MainDialog::ChangeBusiness() {
   if (!m_business.IsOpen() && !m_business.Open("")) LLogErrorFormat("Multiple businesses: no business is open");
   if (before != m_business.DataFolder())
     (void)LSetCurrentUserSetting("MultipleBusiness", "WorkingFolder", m_business.DataFolder());
+  ShowChangedBusiness();
+}
+
+void MainDialog::ShowChangedBusiness() {
   RefreshToDoList();
   UpdateTitle();
   UpdateTaskVisibility();

@@ -88,6 +88,8 @@ class MainDialog : public LMainWindow,
 
   // ---- The actions ----
   void ChangeBusiness();
+  // What the window shows of its business, again after another business was opened in it.
+  void ShowChangedBusiness();
   void ShowWebAccess();
   void OpenWebAccessInBrowser();
   // The recurring invoice (orders false) or order run as a progress task, with its information

@@ -1,6 +1,7 @@
 // Settings... and Invoice Settings...: the options sheet and what the main window re-reads after it.
 #include "app/desktop/options_commands.h"
 
+#include "app/desktop/businesses.h"
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
 #include "business/context/profile.h"
@@ -27,8 +28,15 @@ std::string StockConnection(const LProfile& profile) {
 
 void ActOptions(MainDialog& w, int) {
   const std::string connection = StockConnection(w.Business());
+  const std::string folder = w.Business().DataFolder();
   (void)ShowOptionsSheet(w.Business(), w.m_view, kOptionsBusiness);
   w.Business().LoadRegionalSettings();
+  // The sheet's Multiple Businesses dialog may have opened another business.
+  if (folder != w.Business().DataFolder()) {
+    w.RefreshCombinedTaxRates();
+    w.ShowChangedBusiness();
+    return;
+  }
   if (StockConnection(w.Business()) != connection) w.RestartItemSync();
   w.RefreshCombinedTaxRates();
   w.RefreshToDoList();
@@ -36,6 +44,10 @@ void ActOptions(MainDialog& w, int) {
 
 void OpenChartOfAccounts(LProfile& profile, LWindow* owner) { ShowChartOfAccounts(owner, profile); }
 void OpenLinkedAccounts(LProfile& profile, LWindow* owner) { (void)ShowLinkedAccountsDialog(owner, profile); }
+
+void RunOptionsMultipleBusinesses(LProfile& profile, LCocoaView* ownerView) {
+  (void)RunMultipleBusinessDialog(ownerView, profile);
+}
 
 void OpenInvoiceSettings(LProfile& profile, LWindow* owner) {
   (void)ShowOptionsSheet(profile, owner ? owner->m_view : nullptr, kOptionsInvoice);
@@ -47,4 +59,5 @@ void LRegisterOptionsCommands() {
   (void)LRegisterMainCommand(1042, &ActOptions);
   LSetInvoiceSettingsOpener(&OpenInvoiceSettings);
   LSetOptionsLedgerCommands(&OpenChartOfAccounts, &OpenLinkedAccounts);
+  LSetOptionsMultipleBusinessesRunner(&RunOptionsMultipleBusinesses);
 }

@@ -162,6 +162,13 @@ int HookTestPort(LWaitHandler* wait, uint16_t port) {
   }
 }
 
+int HookDetectPublicAddress(LWaitHandler* wait, std::string* out) {
+  LShortString address;
+  const int result = LDetectPublicAddress(wait, &address, LGetPublicAccessOptions());
+  *out = address.c_str();
+  return result;
+}
+
 }  // namespace
 
 void LInstallWebAccessHooks() {
@@ -176,5 +183,6 @@ void LInstallWebAccessHooks() {
   hooks.publicAddressText = &HookPublicAddressText;
   hooks.storePublicAddress = &LStorePublicAddress;
   hooks.testPublicPort = &HookTestPort;
+  hooks.detectPublicAddress = &HookDetectPublicAddress;
   LSetWebAccessHooks(hooks);
 }

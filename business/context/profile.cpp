@@ -157,6 +157,19 @@ LProfile::~LProfile() {
   m_tempQuotes.reset();
   m_tempOrders.reset();
   m_tempCreditNotes.reset();
+  m_sampleTables.clear();
+}
+
+LQZTempRecordStorage& LProfile::SampleTable(const char* tableName) {
+  if (LQZTempRecordStorage* found = FindSampleTable(tableName)) return *found;
+  m_sampleTables.emplace_back(tableName ? tableName : "", std::make_unique<LQZTempRecordStorage>());
+  return *m_sampleTables.back().second;
+}
+
+LQZTempRecordStorage* LProfile::FindSampleTable(const char* tableName) const {
+  for (const auto& [name, store] : m_sampleTables)
+    if (tableName && name == tableName) return store.get();
+  return nullptr;
 }
 
 namespace {

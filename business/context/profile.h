@@ -185,6 +185,13 @@ class LProfile {
   std::unique_ptr<LCreditNoteList> m_creditNotes;
   std::unique_ptr<LDraftCreditNoteList> m_draftCreditNotes;
   std::unique_ptr<LQZTempRecordStorage> m_tempCreditNotes;
+  // Records of further tables that exist only in this context's memory (the samples the options
+  // sheet previews: a customer, a payment, a purchase order, a cheque with its bill), one store per
+  // table name. The readers of those tables look there after the table's own files
+  // (LReadBusinessRecord); nothing in them is ever written to disk.
+  LQZTempRecordStorage& SampleTable(const char* tableName);
+  // The store of the table, or null when no sample of it was made.
+  LQZTempRecordStorage* FindSampleTable(const char* tableName) const;
   std::unique_ptr<LSalesPersonList> m_salesPeople;
   std::unique_ptr<LRecordedBillList> m_bills;
   std::unique_ptr<LDraftBillList> m_draftBills;
@@ -200,6 +207,7 @@ class LProfile {
   LShortString m_dataFolder;
 
  private:
+  std::vector<std::pair<std::string, std::unique_ptr<LQZTempRecordStorage>>> m_sampleTables;
   // Open and OpenCopyForChecking up to the regional settings: folder as a business of the Shared
   // data folder (business) or as any folder.
   bool OpenAt(const char* folder, bool business);

@@ -41,6 +41,12 @@ bool LoadFromEither(LDataRecord& record, const LTableHandle* first, const LTable
   return second && record.Load(second->Folder(), number);
 }
 
+// The sample of number that the context keeps in memory for the table (a preview's), bound to it.
+bool LoadPurchaseSample(const LProfile& profile, const char* table, LDataRecord& record, const char* number) {
+  LQZTempRecordStorage* samples = number && *number ? profile.FindSampleTable(table) : nullptr;
+  return samples && samples->Load(&record, number);
+}
+
 // Copies the live fields of the draft of number into recorded, numbers and creates it through
 // assign, then drops the in-memory copy and reads the new file back (so a later save never writes
 // the copy's fields over what another process changed since). False, nothing written, when there
@@ -65,7 +71,8 @@ bool RecordFromDraft(const char* drafts, const char* number, LDataRecord& record
 // ---- Purchase orders -----------------------------------------------------------------------------
 
 bool FindPurchaseOrder(LProfile& profile, LPurchaseOrderRecord& order, const char* number) {
-  return LoadFromEither(order, profile.m_pOrders.get(), profile.m_draftPOrders.get(), number);
+  return LoadFromEither(order, profile.m_pOrders.get(), profile.m_draftPOrders.get(), number) ||
+         LoadPurchaseSample(profile, LDraftPOrderList::kTableName, order, number);
 }
 
 bool RecordPurchaseOrderDraft(LProfile& profile, LShortString& number, bool keepDraft) {
@@ -172,7 +179,8 @@ bool SetPurchaseOrdersStatus(const LProfile& profile, const char* numbers, int s
 // ---- Bills ---------------------------------------------------------------------------------------
 
 bool FindBill(LProfile& profile, LBillRecord& bill, const char* number) {
-  return LoadFromEither(bill, profile.m_bills.get(), profile.m_draftBills.get(), number);
+  return LoadFromEither(bill, profile.m_bills.get(), profile.m_draftBills.get(), number) ||
+         LoadPurchaseSample(profile, LRecordedBillList::kTableName, bill, number);
 }
 
 bool NumberNewBill(LProfile& profile, LBillRecord& bill) {

@@ -95,7 +95,18 @@ bool FindCheckByNumber(const LProfile& profile, const char* checkNumber, LDataRe
       }
     }
   }
-  return !key.empty() && record.Load(profile.m_checks->Folder(), key.c_str());
+  if (!key.empty()) return record.Load(profile.m_checks->Folder(), key.c_str());
+  // A cheque the context keeps only in memory (the cheque page's sample).
+  LQZTempRecordStorage* samples = profile.FindSampleTable(LCheckList::kTableName);
+  LShortString number;
+  for (int64_t i = 0; samples && i < samples->Count(); ++i) {
+    samples->At(i)->GetString("CheckNumber", "", number);
+    if (strcasecmp(number.c_str(), checkNumber) == 0) {
+      const LShortString sampleKey(samples->At(i)->Key());
+      return samples->Load(&record, sampleKey.c_str());
+    }
+  }
+  return false;
 }
 
 std::string LNextChequeNumber(const LProfile& profile, int64_t after) {

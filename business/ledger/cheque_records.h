@@ -63,5 +63,6 @@ bool LIsChequeNumberText(const char* text);
 // exclusively; a number taken meanwhile is asked for again with it as after.
 std::string LNextChequeNumber(const LProfile& profile, int64_t after);
 
-// Loads the cheque whose CheckNumber equals checkNumber (ASCII case ignored). False when none.
+// Loads the cheque whose CheckNumber equals checkNumber (ASCII case ignored): the first on file, else
+// one the context keeps in memory (LProfile::SampleTable). False when none.
 [[nodiscard]] bool FindCheckByNumber(const LProfile& profile, const char* checkNumber, LDataRecord& record);

@@ -68,6 +68,22 @@ bool FindCreditNoteByNumber(LProfile* profile, LCreditNoteRecord* record, const 
                       profile->m_tempCreditNotes.get(), record, number);
 }
 
+bool LReadBusinessRecord(const LProfile& profile, const char* tableName, const char* key, LDataRecord* out) {
+  if (!out) return false;
+  out->Reset();
+  if (!key || !*key || !tableName) return false;
+  LShortString folder;
+  if (profile.m_dataStore && profile.m_dataStore->TablePath(folder, tableName) &&
+      LDataRecord::ReadFile(folder.c_str(), key, out))
+    return true;
+  LQZTempRecordStorage* samples = profile.FindSampleTable(tableName);
+  const LDataRecord* sample = samples ? samples->Find(key) : nullptr;
+  if (!sample) return false;
+  out->SetKeys(sample->Key(), sample->Key());
+  out->CopyFields(*sample);
+  return true;
+}
+
 bool FindRecordByName(const char* table, LDataRecord* record, const char* name) {
   if (!table || !record || !name || !*name) return false;
   // A table whose look-up table names its records by Name reads only the records of that name. A

@@ -31,6 +31,12 @@ using LItemQuantityMap = LMap<LMapStringKeyTemplate<char>, double>;
 [[nodiscard]] bool FindQuoteByNumber(LProfile* profile, LQuoteRecord* record, const char* number);
 [[nodiscard]] bool FindCreditNoteByNumber(LProfile* profile, LCreditNoteRecord* record, const char* number);
 
+// Reads the record of key from the business's table of that name (an unbound copy in out), or,
+// when the table's files hold none, from the context's sample records of the table
+// (LProfile::SampleTable). False when neither has it (out empty).
+[[nodiscard]] bool LReadBusinessRecord(const LProfile& profile, const char* tableName, const char* key,
+                                       LDataRecord* out);
+
 // Loads the first record of table (scan order) whose Name equals name ignoring ASCII case. A table
 // whose look-up table names its records by Name (document_index.h) is read there first, the
 // records of that name in key order. False for an empty name (without scanning) and when none

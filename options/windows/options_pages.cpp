@@ -22,6 +22,7 @@
 #include "options/tax_rates.h"
 #include "options/windows/options_sheet.h"
 #include "options/windows/options_windows.h"
+#include "options/windows/sample_previews.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -67,18 +68,30 @@ class LBusinessOptionsPage : public LTablePage {
         LSetControlText(this, ControlOf("logo"), path);
       return;
     }
+    if (command == kBusinesses) {
+      if (LOptionsMultipleBusinessesRunner() &&
+          AskWithTwoButtons(m_view,
+                            "In order to configure multiple-businesses, the settings must be saved first. Do you want "
+                            "to continue?",
+                            "Confirm Save", "Continue", "Cancel"))
+        PostCommand(kLOptionsConfigureBusinesses);
+      return;
+    }
     LTablePage::OnCommand(command, extraDetail);
   }
+  void UpdateCommandStates() override { LEnableControl(this, kBusinesses, LOptionsMultipleBusinessesRunner() != nullptr); }
 
  protected:
   void AddControls(std::vector<LFieldRow>& rows) override {
     LCreateLayoutButton(this, kBrowse, "...");
     for (LFieldRow& row : rows)
       if (row.control == ControlOf("logo")) row.trailing = kBrowse;
+    LCreateLayoutButton(this, kBusinesses, "Configure Multiple Businesses...");
+    rows.push_back({kLOptionsButtonRow, kBusinesses});
   }
 
  private:
-  static constexpr int kBrowse = 10017;
+  static constexpr int kBrowse = 10017, kBusinesses = 10018;
 };
 
 // ---- Accounting ---------------------------------------------------------------------------------
@@ -317,6 +330,10 @@ class LStatementOptionsPage : public LTablePage {
       ShowHeading(LPullDownGetSelection(this, kHeadingChoice));
       return;
     }
+    if (command == kPreview) {
+      LAskForSamplePreview(*this, LSampleKind::kStatement, true);
+      return;
+    }
     LTablePage::OnCommand(command, extraDetail);
   }
 
@@ -340,6 +357,8 @@ class LStatementOptionsPage : public LTablePage {
       }
       kept.push_back(row);
     }
+    LCreateLayoutButton(this, kPreview, "Preview Statement");
+    kept.push_back({kLOptionsButtonRow, kPreview});
     rows = kept;
   }
   bool BeforeSave(LSettingValues& values) override {
@@ -354,7 +373,13 @@ class LStatementOptionsPage : public LTablePage {
 
  private:
   static constexpr const char* kHeadings[] = {"title", "fromtitle", "totitle", "openingtitle"};
-  enum : int { kHeadingChoice = 10009, kHeadingLabel = 10010, kHeadingText = 10011, kHeadingChosen = 1001 };
+  enum : int {
+    kHeadingChoice = 10009,
+    kHeadingLabel = 10010,
+    kHeadingText = 10011,
+    kPreview = 10020,
+    kHeadingChosen = 1001
+  };
 
   int LabelOf(const char* name) const {
     for (int i = 0; i < Row().fieldCount; ++i)
@@ -738,6 +763,7 @@ std::unique_ptr<LOptionsPage> LMakeStandardOptionsPage(LProfile& profile, unsign
     case kOptionsRegional: return std::make_unique<LRegionalOptionsPage>(profile);
     case kOptionsTaxRates: return std::make_unique<LTaxRatesOptionsPage>(profile);
     case kOptionsInventory: return std::make_unique<LInventoryOptionsPage>(profile);
+    case kOptionsCheques: return LMakeChequeOptionsPage(profile);
     case kOptionsStatements: return std::make_unique<LStatementOptionsPage>(profile);
     case kOptionsWebAccess: return LMakeWebAccessOptionsPage(profile);
     case kOptionsOther: return std::make_unique<LOtherOptionsPage>(profile);

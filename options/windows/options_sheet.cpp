@@ -9,9 +9,12 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/tax/business_text.h"
+#include "foundation/log/program_log.h"
+#include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/progress_task.h"
 #include "options/windows/options_windows.h"
+#include "options/windows/sample_previews.h"
 #include "maker/programs.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/choice_controls.h"
@@ -27,6 +30,7 @@ namespace {
 LOptionsPageFactory g_factories[kOptionsPageCount] = {};
 LBusinessWindowCommand g_chartOfAccounts = nullptr;
 LBusinessWindowCommand g_linkedAccounts = nullptr;
+LMultipleBusinessesRunner g_multipleBusinesses = nullptr;
 
 constexpr int kFirstOwnId = 11000, kFirstLabelId = 12000;
 
@@ -96,6 +100,9 @@ void LSetOptionsLedgerCommands(LBusinessWindowCommand chartOfAccounts, LBusiness
   g_chartOfAccounts = chartOfAccounts;
   g_linkedAccounts = linkedAccounts;
 }
+
+void LSetOptionsMultipleBusinessesRunner(LMultipleBusinessesRunner runner) { g_multipleBusinesses = runner; }
+LMultipleBusinessesRunner LOptionsMultipleBusinessesRunner() { return g_multipleBusinesses; }
 
 LBusinessWindowCommand LOptionsChartOfAccountsCommand() { return g_chartOfAccounts; }
 LBusinessWindowCommand LOptionsLinkedAccountsCommand() { return g_linkedAccounts; }
@@ -355,7 +362,28 @@ void LOptionsSheet::SetStartIndex(unsigned index) {
 
 bool LOptionsSheet::SaveOpenPages() { return LSettingsDialog::OnOK(); }
 
-void LOptionsSheet::OnCommand(int command, int extraDetail) { LSettingsDialog::OnCommand(command, extraDetail); }
+void LOptionsSheet::ConfigureMultipleBusinesses() {
+  if (!g_multipleBusinesses || !SaveOpenPages()) return;
+  const std::string before = m_business.DataFolder();
+  g_multipleBusinesses(m_business, m_view);
+  if (!m_business.IsOpen() && !m_business.Open("")) LLogErrorFormat("Settings: no business is open");
+  if (before == m_business.DataFolder()) return;
+  // The pages show the business that was open, and share its context: none may save into the one
+  // opened now.
+  if (!LSetCurrentUserSetting("MultipleBusiness", "WorkingFolder", m_business.DataFolder()))
+    LLogErrorFormat("Settings: the business opened could not be kept for the next start");
+  QueueCommand(kLCmdCancel);
+}
+
+void LOptionsSheet::OnCommand(int command, int extraDetail) {
+  if (command == kLOptionsConfigureBusinesses) return ConfigureMultipleBusinesses();
+  LSampleKind kind;
+  if (LSamplePreviewKindOf(command, &kind)) {
+    (void)LRunSheetPreview(*this, kind);
+    return;
+  }
+  LSettingsDialog::OnCommand(command, extraDetail);
+}
 
 bool ShowOptionsSheet(LProfile& profile, LCocoaView* ownerView, unsigned startIndex) {
   LOptionsSheet sheet(profile);

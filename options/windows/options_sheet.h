@@ -29,6 +29,7 @@ enum LOptionsPageIndex : unsigned {
   kOptionsInventory = 4,
   kOptionsPageLayout = 5,
   kOptionsInvoice = 7,
+  kOptionsCheques = 14,
   kOptionsStatements = 15,
   kOptionsWebAccess = 16,
   kOptionsOther = 17,
@@ -45,6 +46,7 @@ class LOptionsPage : public LSettingsPage {
   explicit LOptionsPage(LProfile& profile) : m_business(profile) {}
   // The page's template (its layout callback makes its controls).
   virtual LDialogTemplate Template() = 0;
+  LProfile& Business() const { return m_business; }
 
  protected:
   LProfile& m_business;
@@ -70,6 +72,8 @@ class LTablePage : public LOptionsPage {
   // it), 0 for none.
   int ControlOf(const char* field) const;
   const LSettingsPageRow& Row() const { return m_row; }
+  // Shows the stored value of one field, which an action stored at once (or a preview changed).
+  void RefreshField(const char* name);
 
  protected:
   // Adds controls and layout rows of the page's own after the fields' (buttons, a list).
@@ -88,8 +92,6 @@ class LTablePage : public LOptionsPage {
   bool ShowRefusal(const LOperationOutcome& outcome);
   // Shows the stored values in the controls, and keeps them as what the page showed.
   void Fill();
-  // The same for one field, which an action of the page stored at once.
-  void RefreshField(const char* name);
 
  private:
   static void Layout(LWindow* w, int, int, bool);
@@ -111,12 +113,19 @@ class LOptionsSheet : public LSettingsDialog {
   LOptionsPage* PageOfIndex(unsigned index) const;
   // Selects the page of a sheet index (the first page when it is not in the sheet).
   void SetStartIndex(unsigned index);
+  // Saves the built pages, then runs the Multiple Businesses dialog; when another business was
+  // opened there, keeps it as the user's working folder and closes the sheet as cancelled.
+  void ConfigureMultipleBusinesses();
+  LProfile& Business() const { return m_business; }
 
  private:
   LProfile& m_business;
   std::vector<std::unique_ptr<LOptionsPage>> m_owned;
   std::vector<unsigned> m_indexOfPage;  // the sheet index of each added page
 };
+
+// The preview commands 2000 and 2011 to 2017 (options/windows/sample_previews.h) save the built
+// pages and show the kind's sample.
 
 // Runs the sheet for the business over the owner's window, opened at the page of startIndex;
 // true when it ended with OK.
@@ -126,3 +135,11 @@ bool ShowOptionsSheet(LProfile& profile, LCocoaView* ownerView, unsigned startIn
 // accounts and the linked default accounts (null: the buttons stay disabled).
 using LBusinessWindowCommand = void (*)(LProfile& profile, LWindow* owner);
 void LSetOptionsLedgerCommands(LBusinessWindowCommand chartOfAccounts, LBusinessWindowCommand linkedAccounts);
+
+// Posted by the Business page to the sheet once the user agreed to save first.
+inline constexpr int kLOptionsConfigureBusinesses = 2002;
+// The Business page's door to the Multiple Businesses dialog, registered by the program: it may
+// open another business in profile (null: the button stays disabled).
+using LMultipleBusinessesRunner = void (*)(LProfile& profile, LCocoaView* ownerView);
+void LSetOptionsMultipleBusinessesRunner(LMultipleBusinessesRunner runner);
+LMultipleBusinessesRunner LOptionsMultipleBusinessesRunner();

@@ -15,6 +15,7 @@ std::string LOptionsPageTitle(const LProfile& profile, unsigned index, const cha
 // The sheet's own page of an index; null for the indexes the document pages' room registers.
 std::unique_ptr<LOptionsPage> LMakeStandardOptionsPage(LProfile& profile, unsigned index);
 std::unique_ptr<LOptionsPage> LMakeWebAccessOptionsPage(LProfile& profile);
+std::unique_ptr<LOptionsPage> LMakeChequeOptionsPage(LProfile& profile);
 
 LBusinessWindowCommand LOptionsChartOfAccountsCommand();
 LBusinessWindowCommand LOptionsLinkedAccountsCommand();

@@ -13,8 +13,11 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/threads/progress_task.h"
 #include "foundation/threads/wait_handler.h"
+#include "net/local_address.h"
+#include "net/web_links.h"
 #include "options/windows/options_windows.h"
 #include "ui/controls/choice_controls.h"
+#include "ui/controls/control_fonts.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/controls/list_view.h"
@@ -221,9 +224,14 @@ class LAdvancedRoutingDialog : public LDialogBase {
         return;
       }
       case kPublicModeChanged: {
+        // An address of this computer's for modes 0 and 1, the stored domain for 2, none for 3.
         std::string text;
         const int mode = LPullDownGetSelection(this, kPublicMode);
-        if (LGetWebAccessHooks().publicAddressText && mode != 3) LGetWebAccessHooks().publicAddressText(mode, &text);
+        if (mode == 0 || mode == 1) {
+          text = PublicAddressOfThisComputer();
+        } else if (mode == 2 && LGetWebAccessHooks().publicAddressText) {
+          LGetWebAccessHooks().publicAddressText(mode, &text);
+        }
         LSetControlText(this, kPublicAddress, text.c_str());
         return;
       }
@@ -263,9 +271,51 @@ class LAdvancedRoutingDialog : public LDialogBase {
     }
     return true;
   }
-  void OnHelp() override { LOpenHelpTopic("webaccess"); }
+  // The two knowledge-base articles on routing; the help topic when no knowledge base is set.
+  void OnHelp() override {
+    const std::string first = LKnowledgeBaseAddress(10234), second = LKnowledgeBaseAddress(10235);
+    if (first.empty()) return LOpenHelpTopic("webaccess");
+    (void)LOpenURL(first.c_str());
+    (void)LOpenURL(second.c_str());
+  }
 
  private:
+  // The first interface address that is not private; behind a private one, the address the test
+  // service sees ("Determining Public IP"), or the private address when that cannot be had.
+  std::string PublicAddressOfThisComputer() {
+    const LWebAccessHooks& hooks = LGetWebAccessHooks();
+    std::string address;
+    bool isPrivate = true;
+    if (hooks.interfaceAddress) {
+      hooks.interfaceAddress(&address, &isPrivate);
+    } else {
+      uint32_t value = 0;
+      LShortString dotted;
+      if (LGetPublicIPv4Address(&value)) {
+        isPrivate = false;
+        LFormatIPv4Address(value, &dotted);
+      } else if (LGetLocalIPv4Address(&value)) {
+        LFormatIPv4Address(value, &dotted);
+      }
+      address = dotted.c_str();
+    }
+    if (!isPrivate || !hooks.detectPublicAddress) return address;
+    std::string found;
+    int result = 2;
+    LCallbackProgressTask task("Determining Public IP", [&](LWaitHandler* waiter) {
+      result = hooks.detectPublicAddress(waiter, &found);
+      return result;
+    });
+    task.result = 2;
+    if (!LProgressTask::Run(&task, m_view)) {
+      LBlockingWaitHandler quiet;
+      result = hooks.detectPublicAddress(&quiet, &found);
+    }
+    if (result == 0 && !found.empty()) return found;
+    if (result != 1) (void)AskWithTwoButtons(m_view, "Could not get Public IP", "IP Detection Failed", "OK", nullptr);
+    return address;
+  }
+
   static void Layout(LWindow* w, int, int, bool withStandardButtons) {
     LFieldLabel(w, kLocalGroup, "Local Access");
     LFieldTextRow(w, kLocalPortLabel, "Local Port:", kLocalPort);
@@ -353,6 +403,12 @@ class LWebAccessOptionsPage : public LTablePage {
     ShowRoutingState();
     FillAccounts();
   }
+  // Article 10233 of the knowledge base; the help topic when no knowledge base is set.
+  void OnHelp() override {
+    const std::string article = LKnowledgeBaseAddress(10233);
+    if (article.empty()) return LTablePage::OnHelp();
+    (void)LOpenURL(article.c_str());
+  }
   void UpdateCommandStates() override {
     const int selected = LListViewGetSelectedCount(this, kList);
     LEnableControl(this, kRemove, selected >= 1);
@@ -434,6 +490,8 @@ class LWebAccessOptionsPage : public LTablePage {
     rows.push_back({kLOptionsButtonRow, kRoutingWizard, 1.23f, 0, kAdvanced});
     LFieldLabel(this, kStatusLabel, "Current Status:");
     LCreateLayoutStaticText(this, kStatus, "");
+    LFieldLabel(this, kArticleLabel, "For instructions:");
+    LCreateLayoutHyperlink(this, kArticle, "");
     LFieldLabel(this, kAccountsLabel, "Web Accounts:");
     LListFlags flags;
     LCreateLayoutListView(this, kList, flags);
@@ -441,6 +499,7 @@ class LWebAccessOptionsPage : public LTablePage {
     LCreateLayoutButton(this, kRemove, "Remove");
     LCreateLayoutButton(this, kEdit, "Edit...");
     rows.push_back({kStatusLabel, kStatus, 3.6f});
+    rows.push_back({kArticleLabel, kArticle});
     rows.push_back({kAccountsLabel, kList, 7.0f, 100});
     rows.push_back({kLOptionsButtonRow, kAdd, 1.23f, 0, kRemove, kEdit});
   }
@@ -449,7 +508,7 @@ class LWebAccessOptionsPage : public LTablePage {
   enum : int {
     kStatusLabel = 10018, kStatus = 10019, kAccountsLabel = 10027, kList = 10028, kAdd = 10030, kRemove = 10031,
     kEdit = 10032, kSelection = 12413, kRoutingWizard = 10016, kAdvanced = 10024, kLocalLabel = 10006,
-    kLocalLink = 10007, kPublicLabel = 10013, kPublicLink = 10014,
+    kLocalLink = 10007, kPublicLabel = 10013, kPublicLink = 10014, kArticleLabel = 10021, kArticle = 10022,
   };
 
   // The routing test in a progress window; a cancelled run leaves its own error text.
@@ -492,6 +551,19 @@ class LWebAccessOptionsPage : public LTablePage {
                                             : "The current configuration has not been tested.\nPlease click on the Run "
                                               "Web Routing and Test Wizard\nbutton to run the test.";
     LSetControlText(this, kStatus, text);
+    // Green only when the routing was tested and works; red while anything is to be done.
+    const bool working = error.IsEmpty() && tested == "1";
+    LStaticTextSetColor(this, kStatus, working ? LRGBColor{0x3A00, 0x7D00, 0x1A00} : LRGBColor{0xFF00, 0, 0});
+    // Beside an error, the knowledge-base article the routing test named.
+    const std::string article = error.IsEmpty() ? std::string() : LKnowledgeBaseAddress(LGetSettingInt("Routing", "ErrorKB", 0));
+    LSetControlText(this, kArticle, article.c_str());
+    if (article.empty()) {
+      LHyperLinkClearURL(this, kArticle);
+    } else {
+      LHyperLinkSetURL(this, kArticle, article.c_str());
+    }
+    LShowControl(this, kArticleLabel, !article.empty());
+    LShowControl(this, kArticle, !article.empty());
   }
 
   void FillAccounts(const char* select = nullptr) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "business/context/company_logo_files.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include <cerrno>
@@ -24,20 +25,6 @@
 #include "ui/window/window.h"
 #include "ui/window/message_box.h"
 
-namespace {
-
-// "Logo-<business folder>" without an extension; false when the business has no usable name.
-bool LogoTitle(const LProfile& profile, LShortString& out) {
-  LShortString folder;
-  LGetFileName(folder, profile.DataFolder());
-  LShortString safe;
-  if (!LMakeSafeFileName(folder.c_str(), safe)) return false;
-  out = "Logo-";
-  out.Append(safe.c_str());
-  return true;
-}
-
-}  // namespace
 
 bool LSetCompanyLogo(LProfile& profile, const char* path, LShortString& error) {
   error = "";
@@ -63,8 +50,8 @@ bool LSetCompanyLogo(LProfile& profile, const char* path, LShortString& error) {
     error = "The logo file is not a PNG or JPEG image, or it is damaged.";
     return false;
   }
-  LShortString shared, images, title, destination;
-  if (!LGetSharedFolder(shared) || !LJoinPathIfFits(images, shared.c_str(), "Images") || !LogoTitle(profile, title)) {
+  LShortString images, title, destination;
+  if (!LCompanyLogoFolder(images) || !LCompanyLogoTitle(profile, title)) {
     error = "The images folder cannot be had.";
     return false;
   }
@@ -95,15 +82,7 @@ bool LSetCompanyLogo(LProfile& profile, const char* path, LShortString& error) {
     return false;
   }
   // Only this business's own earlier copy (the other extension) goes.
-  if (!old.IsEmpty() && strcmp(old.c_str(), destination.c_str()) != 0) {
-    LShortString oldFolder, oldName, oldTitle;
-    LGetFolderPath(oldFolder, old.c_str());
-    LGetFileName(oldName, old.c_str());
-    (void)LGetFileTitle(oldTitle, oldName.c_str());
-    if (strcmp(oldFolder.c_str(), images.c_str()) == 0 && strcmp(oldTitle.c_str(), title.c_str()) == 0) {
-      (void)unlink(old.c_str());
-    }
-  }
+  if (strcmp(old.c_str(), destination.c_str()) != 0 && LIsOwnCompanyLogoCopy(profile, old.c_str())) (void)unlink(old.c_str());
   return true;
 }
 

@@ -124,6 +124,10 @@ void LChunkFileWriter::WriteInt32(uint16_t tag, int32_t value) {
   EndChunk();
 }
 
+void LChunkFileWriter::WriteChunks(const std::string& chunks) {
+  if (!chunks.empty()) Write(chunks.data(), chunks.size());
+}
+
 bool LChunkFileWriter::Close() {
   while (m_ok && !m_open.empty()) EndChunk();
   Write(kMagic, sizeof kMagic);
@@ -263,5 +267,23 @@ bool LChunkIterator::ReadInt32(int32_t& value) {
     return false;
   }
   value = static_cast<int32_t>(Get32(bytes));
+  return true;
+}
+
+bool LChunkIterator::ReadWhole(std::string& out) {
+  if (!m_hasChild) return false;
+  uint8_t header[kChunkHeaderSize];
+  Put16(header, m_child.tag);
+  Put16(header + 2, m_child.type);
+  Put64(header + 4, m_child.length);
+  const size_t at = out.size();
+  out.append(reinterpret_cast<const char*>(header), sizeof header);
+  out.resize(at + sizeof header + static_cast<size_t>(m_child.length));
+  if (m_reader.ReadAt(m_child.start, out.data() + at + sizeof header, static_cast<size_t>(m_child.length)) !=
+      m_child.length) {
+    out.resize(at);
+    m_reader.MarkDamaged();
+    return false;
+  }
   return true;
 }

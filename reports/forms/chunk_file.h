@@ -41,6 +41,8 @@ class LChunkFileWriter {
   void WriteText(uint16_t tag, const std::string& text);
   // A whole integer chunk (type 2).
   void WriteInt32(uint16_t tag, int32_t value);
+  // Whole chunks as a reader kept them (headers and contents), written as they are.
+  void WriteChunks(const std::string& chunks);
   // Ends every open chunk (the root last) and writes the closing marker. True when every write
   // succeeded. The writer is unusable afterwards.
   [[nodiscard]] bool Close();
@@ -127,6 +129,9 @@ class LChunkIterator {
   bool ReadText(std::string& out, size_t keep);
   // An integer child of at least 4 bytes.
   bool ReadInt32(int32_t& value);
+  // The current child whole: its header (with the length as read, or as cut to its container)
+  // and its content, appended to out. False when the content is not whole in the file.
+  bool ReadWhole(std::string& out);
 
  private:
   void ReadHeaderAt(uint64_t position);

@@ -62,6 +62,12 @@ void BaseName(const char* path, LShortString& out) {
 int OpenForReading(const char* path) { return LOpenLockedFile(path, O_RDONLY, 0, LOCK_SH, 0); }
 
 const char* const kDamaged = "Part of the form file is damaged; only the whole parts before it were read.";
+const char* const kUnknownKept =
+    "The form file holds parts that this version does not know. They are not shown, and are kept as they are "
+    "when the form is saved.";
+const char* const kUnknownNotKept =
+    "The form file holds more parts that this version does not know than can be kept, so the form cannot be "
+    "saved: saving it would lose them.";
 
 }  // namespace
 
@@ -77,7 +83,7 @@ bool LTemplateReport::GetFilePath(const char* name, LShortString& out) const {
 
 bool LTemplateReport::Save() {
   LShortString path;
-  if (m_name.IsEmpty() || !GetFilePath(m_name.c_str(), path)) return false;
+  if (m_name.IsEmpty() || m_unknownNotKept || !GetFilePath(m_name.c_str(), path)) return false;
   // The lock is taken on the file at the path, which is made (empty) when missing; the new file
   // is written beside it and renamed over it, so a reader sees the old form or the new one whole.
   const bool existed = LFileExists(path.c_str());
@@ -97,9 +103,12 @@ bool LTemplateReport::Save() {
       writer.WriteText(kTagFieldValue, field.value.c_str());
       writer.WriteText(kTagFieldDescription, field.description.c_str());
       writer.WriteInt32(kTagFieldType, field.type);
+      writer.WriteChunks(field.unknownChunks);
       writer.EndChunk();
     }
+    writer.WriteChunks(m_unknownFormChunks);
     writer.EndChunk();
+    writer.WriteChunks(m_unknownRootChunks);
     ok = writer.Close() && ok;
     if (ok) {
       ok = LCommitReplacementFile(file, path.c_str());
@@ -126,13 +135,31 @@ bool LTemplateReport::Load(const char* name) {
     return false;
   }
   for (LChunkIterator child(reader, reader.Root()); child.HasChild(); child.Next()) {
-    if (child.Child().tag == kTagForm) ReadForm(reader, child.Child());
+    if (child.Child().tag == kTagForm) {
+      ReadForm(reader, child.Child());
+    } else {
+      KeepUnknownChunk(child, m_unknownRootChunks);
+    }
   }
   (void)reader.Close();
   close(fd);
   if (reader.IsDamaged()) m_loadProblem = kDamaged;
+  if (m_unknownBytes > 0 || m_unknownNotKept) {
+    if (!m_loadProblem.empty()) m_loadProblem += " ";
+    m_loadProblem += m_unknownNotKept ? kUnknownNotKept : kUnknownKept;
+  }
   m_modified = false;
   return true;
+}
+
+void LTemplateReport::KeepUnknownChunk(LChunkIterator& child, std::string& out) {
+  // The header of a chunk counts too: a file of many empty chunks is held to the same bound.
+  const uint64_t size = child.Child().length + 12;
+  if (m_unknownNotKept || size > kLMaxUnknownChunkBytes - m_unknownBytes) {
+    m_unknownNotKept = true;
+    return;
+  }
+  if (child.ReadWhole(out)) m_unknownBytes += size;
 }
 
 void LTemplateReport::ReadForm(LChunkFileReader& reader, const LChunkHeader& form) {
@@ -148,6 +175,8 @@ void LTemplateReport::ReadForm(LChunkFileReader& reader, const LChunkHeader& for
         return;
       }
       ReadField(reader, child.Child());
+    } else if (tag != kTagFormName) {
+      KeepUnknownChunk(child, m_unknownFormChunks);
     }
   }
 }
@@ -173,6 +202,7 @@ void LTemplateReport::ReadField(LChunkFileReader& reader, const LChunkHeader& ch
         (void)child.ReadInt32(field.type);
         break;
       default:
+        KeepUnknownChunk(child, field.unknownChunks);
         break;
     }
   }

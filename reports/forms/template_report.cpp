@@ -100,6 +100,10 @@ void LTemplateReport::Reset(const char* name) {
   m_output.clear();
   m_modified = false;
   m_loadProblem.clear();
+  m_unknownRootChunks.clear();
+  m_unknownFormChunks.clear();
+  m_unknownBytes = 0;
+  m_unknownNotKept = false;
 }
 
 bool LTemplateReport::HasField(const char* name) const { return FindField(name) != nullptr; }

@@ -46,11 +46,16 @@ struct LTemplateReportField {
   int32_t type = 0;
   int64_t amount = 0;  // minor units of the business's currency
   LShortString result;
+  // The chunks of the field's file that this version does not read, whole, written back as read.
+  std::string unknownChunks;
 };
 
 // Limits of what a form holds, so that no file can make a form of any size.
 inline constexpr size_t kLMaxFormFields = 10000;
 inline constexpr size_t kLMaxReportTextBytes = 1u << 20;
+// Bytes of chunks a form keeps unread from its file (to write them back); a file holding more can
+// be read but not saved.
+inline constexpr size_t kLMaxUnknownChunkBytes = 1u << 20;
 // Typed names.
 inline constexpr size_t kLMaxFieldNameCharacters = 20;
 inline constexpr size_t kLMaxFormNameCharacters = 25;
@@ -121,10 +126,16 @@ class LTemplateReport {
   // then kept whole).
   [[nodiscard]] bool Save();
   // Resets the form to name and reads its file. True when the file's header and root are valid;
-  // LoadProblem() then says whether part of it was damaged and not read.
+  // LoadProblem() then says whether part of it was damaged and not read. Chunks this version does
+  // not know (at any depth: they are skipped whole, never walked) are kept as they are and written
+  // back by Save beside the form's own, so that no part of a file is lost by changing its form
+  // here; LoadProblem() says that the file holds them. A file holding more of them than can be
+  // kept (kLMaxUnknownChunkBytes) is read, and refused by Save.
   bool Load(const char* name);
   // "" or why part of the last loaded file was not read.
   const std::string& LoadProblem() const { return m_loadProblem; }
+  // True when the form read holds more unknown chunks than it kept, so Save refuses it.
+  bool KeepsTooLittleToSave() const { return m_unknownNotKept; }
   // The names of the valid form files of the folder, in folder order.
   void ListForms(LStringList& out) const;
   static bool IsValidFormFile(const char* path);
@@ -162,6 +173,9 @@ class LTemplateReport {
   LTemplateReportField* FindFieldForChange(const char* name);
   void ReadForm(LChunkFileReader& reader, const LChunkHeader& form);
   void ReadField(LChunkFileReader& reader, const LChunkHeader& chunk);
+  // Appends the iterator's current chunk whole (its header and content) to out, within the bytes
+  // the form may keep.
+  void KeepUnknownChunk(LChunkIterator& child, std::string& out);
   char DecimalSeparator() const;
   int64_t CurrencyUnit() const;
   void EvaluateAccountField(LTemplateReportField& field, LFormBalances& balances);
@@ -176,6 +190,10 @@ class LTemplateReport {
   std::string m_output;
   bool m_modified = false;
   std::string m_loadProblem;
+  // Chunks of the file beside the form chunk and inside it that this version does not read.
+  std::string m_unknownRootChunks, m_unknownFormChunks;
+  size_t m_unknownBytes = 0;
+  bool m_unknownNotKept = false;  // some could not be kept: the form may not be saved
   LChunkWriteFunction m_write = nullptr;
   // The fields by name while an evaluation runs (the field list does not change meanwhile).
   const std::unordered_map<std::string, size_t>* m_evaluationIndex = nullptr;

@@ -279,8 +279,21 @@ void TemplateReportWindow::SelectForm(const char* name) {
 }
 
 void TemplateReportWindow::SaveIfModified() {
-  if (m_form.IsModified() && m_form.Name()[0] && !m_form.Save())
+  if (m_form.IsModified() && m_form.Name()[0]) SaveChanges();
+}
+
+void TemplateReportWindow::SaveChanges() {
+  if (m_form.Save()) return;
+  if (!m_form.KeepsTooLittleToSave()) {
     LShowErrorBox(this, "The report form could not be saved. Please check the file permissions.", "Save Form");
+  } else if (!m_toldUnsavable) {
+    // Told once: edits of the text would otherwise bring the box back at every key.
+    m_toldUnsavable = true;
+    LShowErrorBox(this,
+                  "The report form cannot be saved: its file holds more parts that this version does not know "
+                  "than can be kept, and saving it would lose them.",
+                  "Save Form");
+  }
 }
 
 void TemplateReportWindow::LoadChosen() {
@@ -297,6 +310,7 @@ void TemplateReportWindow::LoadChosen() {
     m_form.Reset("");
     return;
   }
+  m_toldUnsavable = false;
   if (!m_form.Load(name.c_str())) {
     char text[400];
     snprintf(text, sizeof text, "Unable to load report form: %s", name.c_str());
@@ -381,8 +395,7 @@ void TemplateReportWindow::TakeOverText() {
   if (!m_editMode) return;
   LLongString text;
   if (!LGetControlTextLong(this, R::kText, &text)) return;
-  if (m_form.SetText(text.c_str()) && m_form.IsModified() && !m_form.Save())
-    LShowErrorBox(this, "The report form could not be saved. Please check the file permissions.", "Save Form");
+  if (m_form.SetText(text.c_str()) && m_form.IsModified()) SaveChanges();
 }
 
 void TemplateReportWindow::NewForm() {

@@ -78,6 +78,8 @@ class TemplateReportWindow : public LToolbarWindow {
   void SetEditMode(bool on);
   void TakeOverText();
   void SaveIfModified();
+  // Saves a modified form; a failure is told (why a form that may not be saved is not, once).
+  void SaveChanges();
   void SelectForm(const char* name);
   std::string ChosenName();
 
@@ -94,6 +96,7 @@ class TemplateReportWindow : public LToolbarWindow {
   LTemplateReport m_form;
   bool m_editMode = false;
   bool m_filling = false;  // the controls are being filled: their change commands do nothing
+  bool m_toldUnsavable = false;  // the form loaded may not be saved, and the user was told
   LListViewSorter m_sorter;
 };
 

@@ -132,6 +132,7 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
            std::string("\"csvRows\":[[\"Monthly fee\",true],[\"SHOP\",true],[\"OPENING\",true]]"),
            std::string("\"csvFigures\":{\"calculated\":\"$4,983.21\",\"out\":\"$0.00\""),
            std::string("\"csvReconcile\":\"Reconcile.pdf\""),
+           std::string("\"typedBalance\":\"1234.56\""),
            std::string("\"reportPage\":\"/reportredirect\""),
            std::string("\"journalRefs\":[\"OPEN\",\"CHQ1\",\"PMT10000\",\"ADJ1\",\"ADJ2\"]"),
            std::string("\"journalKept\":[\"2024-03-01\",\"2024-03-31\"]"),

@@ -108,6 +108,7 @@ TEST_F(ReportsBrowserTest, ChromiumTakesReportsAndDocumentsAsFilesTheirReadersAc
            std::string("\"datesOnWhenEntered\":true"),
            std::string("\"statement\":\"statement.pdf\""),
            std::string("\"viewerTrial\":\"trial-balance.pdf\""),
+           std::string("\"beforeTheWayBack\":\"invoices.pdf\""),
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   EXPECT_EQ(seen.find("\"error\""), std::string::npos) << seen;

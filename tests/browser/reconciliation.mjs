@@ -124,6 +124,22 @@ try {
     r.cells[4].innerText.trim(), r.cells[0].firstChild.checked]);
   seen.handedOverFigures = await figures(clerk);
 
+  // A balance typed while the account's figures are on their way stays as typed.
+  await clerk.goto(base + '/loadbankstatement');
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await clerk.route('**/changeaccount?**', async (route) => { await held; await route.continue(); });
+  await clerk.evaluate(() => {
+    const show = window.updateAccountInfo;
+    window.updateAccountInfo = function (...args) { show.apply(this, args); window.figuresShown = true; };
+  });
+  await clerk.fill('[id="1003"]', '2024-03-15');
+  await clerk.fill('[id="1004"]', '1234.56');  // leaving the date asks for the figures
+  release();
+  await clerk.waitForFunction(() => window.figuresShown === true);
+  await clerk.unroute('**/changeaccount?**');
+  seen.typedBalance = await clerk.inputValue('[id="1004"]');
+
   // The CSV statement through the column page.
   seen.csvStart = await start(clerk, csvFile, '4983.21');
   seen.csvChoices = await clerk.$$eval('[id="2002"] option', (o) => o.map((x) => x.textContent));

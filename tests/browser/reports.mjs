@@ -114,6 +114,12 @@ try {
   const viewer = await session('viewer@example.com');
   await viewer.goto(base + '/reportperiod?sorted=0&report=14');
   seen.viewerTrial = await download(viewer, () => generate(viewer));
+
+  // A way back due before the file can be made waits for the file: the download page's script
+  // goes back only once the file is handed over.
+  seen.beforeTheWayBack = await download(clerk, () => clerk.goto(
+    base + '/reportredirect?download=generatereportperiod&redirect=reports&downloadTime=0&redirectTime=1'));
+  await clerk.waitForURL('**/reports', { timeout: 20000 });
 } catch (error) {
   seen.error = String(error && error.stack || error);
 }

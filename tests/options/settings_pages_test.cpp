@@ -4,6 +4,8 @@
 // write-only password.
 #include "options/settings_pages.h"
 
+#include "business/context/company_logo_files.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -191,23 +193,58 @@ TEST_F(SettingsPagesTest, AFieldAnotherProcessChangedSinceThePageWasReadIsRefuse
   EXPECT_EQ(Text("Misc", "Company", "Number"), "GB1");
 }
 
-TEST_F(SettingsPagesTest, TheLogoIsCopiedIntoTheSharedImagesAndOnlyThatCopyIsEverDeleted) {
-  const std::string picked = m_business + "/picked-logo.png";
-  LTestWriteFile(picked, "not really a picture");
-  ASSERT_TRUE(Set("business", {{"logo", picked.c_str()}}).IsSaved());
-  const std::string copy = Text("Misc", "Company", "LogoJpeg");
-  EXPECT_NE(copy, picked);
-  EXPECT_NE(copy.find("/Images/picked-logo.png"), std::string::npos) << copy;
-  EXPECT_TRUE(LTestExists(copy));
-  EXPECT_EQ(Text("Misc", "Company", "LogoImage"), "1");
-  ASSERT_TRUE(Set("business", {{"logo", ""}}).IsSaved());
-  EXPECT_FALSE(LTestExists(copy));
-  EXPECT_TRUE(LTestExists(picked));
-  EXPECT_EQ(Text("Misc", "Company", "LogoImage"), "0");
-  // A stored path that is not the copy (written by something else) is never deleted.
-  ASSERT_TRUE(LChangeMiscRecord(m_profile, "Company", [&](LDataRecord& r) { r.SetString("LogoJpeg", picked); }));
-  ASSERT_TRUE(Set("business", {{"logo", ""}}).IsSaved());
-  EXPECT_TRUE(LTestExists(picked));
+TEST_F(SettingsPagesTest, TheLogoIsTheBusinesssOwnCopyAndSettingOneDeletesOnlyTheCopyItReplaced) {
+  LShortString images;
+  ASSERT_TRUE(LCompanyLogoFolder(images));
+  (void)mkdir(images.c_str(), 0700);
+  const std::string own = std::string(images.c_str()) + "/Logo-" + m_name;
+  // The user's files: outside the Images folder, one in it, and another business's copy there.
+  const std::string picked = m_business + "/picked-logo.png", second = m_business + "/second-logo.jpg";
+  const std::string inImages = std::string(images.c_str()) + "/" + m_name + "-banner.png";
+  const std::string otherCopy = std::string(images.c_str()) + "/Logo-" + m_name + "-other.png";
+  LTestWriteFile(picked, "first picture");
+  LTestWriteFile(second, "second picture");
+  LTestWriteFile(inImages, "banner picture");
+  LTestWriteFile(otherCopy, "the other business's logo");
+  struct Step {
+    std::string chosen;
+    std::string stored;  // LogoJpeg afterwards
+    const char* content;
+  } steps[] = {
+      {picked, own + ".png", "first picture"},
+      {second, own + ".jpg", "second picture"},    // the .png copy goes
+      {inImages, own + ".png", "banner picture"},  // a file of the folder is copied, not taken over
+      {otherCopy, own + ".png", "the other business's logo"},
+      {own + ".png", own + ".png", "the other business's logo"},  // its own copy chosen again
+      {"", "", nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.chosen);
+    ASSERT_TRUE(Set("business", {{"logo", step.chosen.c_str()}}).IsSaved());
+    EXPECT_EQ(Text("Misc", "Company", "LogoJpeg"), step.stored);
+    EXPECT_EQ(Text("Misc", "Company", "LogoImage"), step.content ? "1" : "0");
+    if (step.content) {
+      EXPECT_EQ(LTestReadFile(step.stored), step.content);
+    }
+    // Nothing but the business's own copy of the other extension is ever gone.
+    EXPECT_EQ(LTestReadFile(picked), "first picture");
+    EXPECT_EQ(LTestReadFile(second), "second picture");
+    EXPECT_EQ(LTestReadFile(inImages), "banner picture");
+    EXPECT_EQ(LTestReadFile(otherCopy), "the other business's logo");
+    EXPECT_EQ(LTestExists(own + ".jpg"), step.stored == own + ".jpg");
+  }
+  EXPECT_FALSE(LTestExists(own + ".png"));
+  // A stored path that is not the business's copy (written by something else) is never deleted.
+  for (const std::string& stored : {picked, inImages, otherCopy}) {
+    ASSERT_TRUE(LChangeMiscRecord(m_profile, "Company", [&](LDataRecord& r) { r.SetString("LogoJpeg", stored); }));
+    ASSERT_TRUE(Set("business", {{"logo", second.c_str()}}).IsSaved());
+    ASSERT_TRUE(Set("business", {{"logo", ""}}).IsSaved());
+  }
+  EXPECT_EQ(LTestReadFile(picked), "first picture");
+  EXPECT_EQ(LTestReadFile(inImages), "banner picture");
+  EXPECT_EQ(LTestReadFile(otherCopy), "the other business's logo");
+  EXPECT_FALSE(LTestExists(own + ".jpg"));
+  for (const std::string& path : {inImages, otherCopy}) (void)unlink(path.c_str());
 }
 
 TEST_F(SettingsPagesTest, UserAccessFieldsAreForAdministratorsOnly) {

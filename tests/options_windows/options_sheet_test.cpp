@@ -240,6 +240,65 @@ TEST_F(OptionsSheetTest, TheAccountingPagesLedgerDoorsOpenWhatTheProgramRegister
   EXPECT_EQ(g_linkedOpened, 1);
 }
 
+// The Multiple Businesses dialog as the program runs it, here opening the folder the test names.
+std::string g_openedByDialog;
+int g_dialogRuns = 0;
+
+TEST_F(OptionsSheetTest, ConfigureMultipleBusinessesSavesThePagesFirstAndClosesTheSheetWhenAnotherBusinessOpened) {
+  const std::string other = m_multiBus + "/" + m_name + "-other";
+  LTestRemoveTree(other);
+  WriteMisc(other, "Company", "Name=Harbour%20Cafe");
+  LSetOptionsMultipleBusinessesRunner([](LProfile& profile, LCocoaView*) {
+    ++g_dialogRuns;
+    if (!g_openedByDialog.empty()) {
+      EXPECT_TRUE(profile.Open(g_openedByDialog.c_str()));
+    }
+  });
+  const std::string before = m_profile.DataFolder();
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "MultipleBusiness", "WorkingFolder");
+  // A page that refuses keeps the dialog from running; "Cancel" at the question runs nothing either.
+  Sheet(kOptionsBusiness, [this](LOptionsSheet* sheet) {
+    LTablePage* page = Page(sheet, kOptionsBusiness);
+    EXPECT_TRUE(LIsControlEnabled(page, 10018));
+    m_backend->ScriptAlertAnswer(1);
+    LHeadlessDriver::ChooseCommand(page, 10018);
+    ASSERT_FALSE(m_backend->ShownAlerts().empty());
+    EXPECT_EQ(m_backend->ShownAlerts().back().messageText, "Confirm Save");
+    LSetControlText(page, page->ControlOf("name"), " ");
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(page, 10018);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(g_dialogRuns, 0);
+    EXPECT_EQ(page->BubbleTipText(), "Please enter your business name.");
+    // Saved first; the same business kept open leaves the sheet open.
+    LSetControlText(page, page->ControlOf("name"), "Acme Trading");
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(page, 10018);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(g_dialogRuns, 1);
+    EXPECT_EQ(Misc(kMiscCompany, "Name"), "Acme Trading");
+    EXPECT_TRUE(sheet->IsOpen());
+    // Another business opened in the dialog: the pages were saved into the business that was open,
+    // and the sheet ends as cancelled, saving nothing into the other.
+    LSetControlText(page, page->ControlOf("number"), "IE6388047V");
+    g_openedByDialog = m_multiBus + "/" + m_name + "-other";
+    LHeadlessDriver::ChooseCommand(sheet, kLOptionsConfigureBusinesses);
+    LHeadlessDriver::Settle();
+    EXPECT_FALSE(sheet->IsOpen());
+  });
+  EXPECT_EQ(g_dialogRuns, 2);
+  EXPECT_EQ(std::string(m_profile.DataFolder()), other);
+  LShortString working;
+  (void)LGetSetting("MultipleBusiness", "WorkingFolder", "", &working);
+  EXPECT_EQ(std::string(working.c_str()), other);
+  EXPECT_EQ(Misc(kMiscCompany, "Number"), "<none>");
+  ASSERT_TRUE(m_profile.Open(before.c_str()));
+  EXPECT_EQ(Misc(kMiscCompany, "Number"), "IE6388047V");
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "MultipleBusiness", "WorkingFolder");
+  LSetOptionsMultipleBusinessesRunner(nullptr);
+  LTestRemoveTree(other);
+}
+
 TEST_F(OptionsSheetTest, TaxRatesAreAddedInTheirDialogDeletedAfterTheQuestionAndReset) {
   constexpr int kList = 10002, kAdd = 10004, kDelete = 10006, kReset = 10007;
   EXPECT_TRUE(Sheet(kOptionsTaxRates, [this](LOptionsSheet* sheet) {

@@ -467,6 +467,53 @@ TEST_F(CustomReportsWindowTest, TheReportGoesByEmailAsAPdfToARealServer) {
   EXPECT_NE(read.find("Quarterly figures for the harbour", read.find("pdftext:")), std::string::npos) << read;
 }
 
+TEST_F(CustomReportsWindowTest, TheReportGoesByFaxAsAPdfToTheNumbersAddressAtTheGateway) {
+  LTemplateReport form(m_profile);
+  LShortString name;
+  ASSERT_TRUE(form.CreateDefaultForm(name, At("2024-06-01", "12:00:00")));
+  ASSERT_TRUE(form.SetText("Quarterly figures for the harbour"));
+  ASSERT_TRUE(form.Save());
+  const std::string folder = PathOf("smtp-fax");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(folder, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : {std::pair<const char*, const char*>{"DefaultsSet", "1"}, {"UseSMTPHost", "1"},
+                                   {"MailSMTPHost", host.c_str()}, {"UseSSL", "0"},
+                                   {"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value));
+  ASSERT_TRUE(LSetCurrentUserSetting("Fax", "Gateway", "fax.example"));
+  ASSERT_TRUE(LSetCurrentUserSetting("Settings", "ReportFax", "441619990000"));
+  RunWindow([&](TemplateReportWindow* w) {
+    // Not remembered: the number stored stays.
+    ScriptModal<LWindow>([](LWindow* ask) {
+      EXPECT_EQ(ask->m_platformWindow->Title(), "Fax Number");
+      char text[260];
+      EXPECT_STREQ(LGetControlText(ask, 103, text, sizeof text), "441619990000");
+      LSetControlText(ask, 103, "441132000000");
+      LCheckBoxSetState(ask, 104, false);
+      Do(ask, kLCmdOK);
+    });
+    Do(w, R::kCmdFax);
+  });
+  ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
+  EXPECT_EQ(server.Envelope(1), "office@harbour.example\n441132000000@fax.example\n");
+  std::string read;
+  EXPECT_EQ(LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py",
+                      server.MessagePath(1), folder},
+                     &read),
+            0)
+      << read;
+  EXPECT_NE(read.find("to: 441132000000@fax.example"), std::string::npos) << read;
+  EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
+  EXPECT_NE(read.find("Quarterly figures for the harbour", read.find("pdftext:")), std::string::npos) << read;
+  LShortString remembered;
+  (void)LGetSetting("Settings", "ReportFax", "", &remembered);
+  EXPECT_STREQ(remembered.c_str(), "441619990000");
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "ReportFax");
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Fax", "Gateway");
+}
+
 TEST_F(CustomReportsWindowTest, TheReportPrintsOnARealPrinterAndThePaperSizeIsKeptNormalised) {
   if (!LTestIppPrinter::Available()) GTEST_SKIP() << "needs root and cups-ipp-utils, avahi-daemon, dbus-daemon";
   LTemplateReport form(m_profile);
@@ -498,6 +545,29 @@ TEST_F(CustomReportsWindowTest, TheReportPrintsOnARealPrinterAndThePaperSizeIsKe
   EXPECT_EQ(options.GetInt("PaperSize", -1), 0);
 }
 
+// A form whose file holds more unknown chunks than a form keeps is shown but never saved over;
+// typing in its text says so once, not at every key.
+TEST_F(CustomReportsWindowTest, AFormThatCannotBeKeptWholeIsNeverSavedAndSaysSoOnce) {
+  const std::string file = LFormFile(LFormChunk(16, 0, LFormText(17, "Big") + LFormText(19, "Old text")) +
+                                     LFormChunk(901, 6, std::string(kLMaxUnknownChunkBytes, 'x')));
+  WriteForm("Big", file);
+  // The box at opening, the one at the first save, then "Don't" at the close box's question.
+  for (int answer : {0, 0, 1}) m_backend->ScriptAlertAnswer(answer);
+  RunWindow([&](TemplateReportWindow* w) {
+    EXPECT_NE(LastAlert().find("cannot be saved"), std::string::npos) << LastAlert();
+    const size_t before = m_backend->ShownAlerts().size();
+    Do(w, R::kEditMode);
+    for (const char* typed : {"New text", "New text, longer"}) {
+      LSetControlTextLong(w, R::kText, LLongString(typed));
+      Do(w, R::kCmdTextChanged);
+    }
+    Do(w, R::kEditMode);
+    ASSERT_EQ(m_backend->ShownAlerts().size(), before + 1);
+    EXPECT_EQ(LastAlert().rfind("Save Form|The report form cannot be saved", 0), 0u) << LastAlert();
+  });
+  EXPECT_EQ(LTestReadFile(FormPath("Big")), file);
+}
+
 TEST_F(CustomReportsWindowTest, DamagedFormFilesAreRefusedOrReportedInWords) {
   const std::string first = LFormField("A", "1", "", 1), second = LFormField("B", "2", "", 1);
   const std::string whole = LFormFile(LFormChunk(16, 0, LFormText(17, "Cut") + first + second));
@@ -511,18 +581,15 @@ TEST_F(CustomReportsWindowTest, DamagedFormFilesAreRefusedOrReportedInWords) {
   WriteForm("Header", whole.substr(0, 11));  // not a form file: never listed
 
   // The first form listed is loaded as the window opens: an answer for its box too.
-  for (int i = 0; i < 3; ++i) m_backend->ScriptAlertAnswer(0);
+  for (int i = 0; i < 4; ++i) m_backend->ScriptAlertAnswer(0);
   RunWindow([&](TemplateReportWindow* w) {
     std::vector<std::string> listed;
     char text[260];
     for (int i = 0; i < LPullDownGetCount(w, R::kForm); ++i) listed.push_back(LPullDownGetItemText(w, R::kForm, i, text));
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"Cut", "Deep", "Many"}));
-    // Containers nested past the reader's depth are passed over unread: the form opens empty.
-    LPullDownSelectText(w, R::kForm, "Deep");
-    Do(w, R::kCmdFormChosen);
-    EXPECT_EQ(LListViewGetRowCount(w, R::kFields), 0);
-    for (const char* form : {"Cut", "Many"}) {
+    // A field nested in unknown containers is not shown, and the user is told so.
+    for (const char* form : {"Deep", "Cut", "Many"}) {
       SCOPED_TRACE(form);
       const size_t before = m_backend->ShownAlerts().size();
       LPullDownSelectText(w, R::kForm, form);
@@ -533,6 +600,10 @@ TEST_F(CustomReportsWindowTest, DamagedFormFilesAreRefusedOrReportedInWords) {
                                   0),
                 0u)
           << LastAlert();
+      if (strcmp(form, "Deep") == 0) {
+        EXPECT_EQ(LListViewGetRowCount(w, R::kFields), 0);
+        EXPECT_NE(LastAlert().find("parts that this version does not know"), std::string::npos) << LastAlert();
+      }
     }
     // The limit holds: no row past it, and no field can be added to a full form.
     EXPECT_EQ(static_cast<size_t>(LListViewGetRowCount(w, R::kFields)), kLMaxFormFields);

@@ -190,6 +190,51 @@ TEST_F(ReportViewWindowTest, TheReportGoesByEmailAsAPdfToARealServer) {
   LTestRemoveTree(folder);
 }
 
+TEST_F(ReportViewWindowTest, TheReportGoesByFaxAsAPdfToTheNumbersAddressAtTheGateway) {
+  const std::string folder = LTestHome() + "/smtp-fax-" + std::to_string(getpid());
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(folder, {}));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const auto& [key, value] : {std::pair<const char*, const char*>{"DefaultsSet", "1"}, {"UseSMTPHost", "1"},
+                                   {"MailSMTPHost", host.c_str()}, {"UseSSL", "0"},
+                                   {"ReplyToEmail", "office@harbour.example"}})
+    ASSERT_TRUE(LSetCurrentUserSetting("Email", key, value));
+  ASSERT_TRUE(LSetCurrentUserSetting("Fax", "Gateway", "fax.example"));
+  ASSERT_TRUE(LSetCurrentUserSetting("Settings", "ReportFax", "441619990000"));
+  LInvoicesReport report(&m_profile, m_period, 7, false, m_customers);
+  std::string proposed;
+  ShowWith(report, [&](LReportViewWindow* w) {
+    Script([&proposed](LWindow* ask) {
+      EXPECT_EQ(Title(ask), "Fax Number");
+      char text[260];
+      proposed = LGetControlText(ask, 103, text, sizeof text);
+      LSetControlText(ask, 103, "441619990001");
+      ask->SendCommandNow(kLCmdOK, 0);
+      LHeadlessDriver::Settle();
+    });
+    LHeadlessDriver::ChooseCommand(w, V::kCmdFax);
+  });
+  EXPECT_EQ(proposed, "441619990000");
+  ASSERT_TRUE(server.WaitForMessages(1, 20000)) << server.Commands();
+  EXPECT_EQ(server.Envelope(1), "office@harbour.example\n441619990001@fax.example\n");
+  std::string read;
+  EXPECT_EQ(LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py",
+                      server.MessagePath(1), folder},
+                     &read),
+            0)
+      << read;
+  EXPECT_NE(read.find("to: 441619990001@fax.example"), std::string::npos) << read;
+  EXPECT_NE(read.find("part: application/pdf"), std::string::npos) << read;
+  EXPECT_NE(read.find("1,200.00", read.find("pdftext:")), std::string::npos) << read;
+  LShortString remembered;
+  (void)LGetSetting("Settings", "ReportFax", "", &remembered);
+  EXPECT_STREQ(remembered.c_str(), "441619990001");
+  for (const char* key : {"ReportFax"}) (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", key);
+  (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Fax", "Gateway");
+  LTestRemoveTree(folder);
+}
+
 TEST_F(ReportViewWindowTest, ARowOpensTheJournalViewOfItsAccountOrReferenceAndKeepsItsPlace) {
   Post("2024-03-05", "J1", "1110", "4110", 50000);
   Post("2024-03-06", "J2", "1110", "4110", 7000);

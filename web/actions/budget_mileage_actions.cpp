@@ -28,7 +28,7 @@ bool OpenBusiness(LWebRequest& request, LProfile& profile, const char* list) {
   return false;
 }
 
-void Finish(LWebRequest& request, const LProfile& profile, const char* list, const LOperationOutcome& outcome) {
+void FinishBudgetMileageActions(LWebRequest& request, const LProfile& profile, const char* list, const LOperationOutcome& outcome) {
   if (outcome.IsSaved() || outcome.kind == LOutcomeKind::kCancelled) {
     request.SendRedirect(list);
     return;
@@ -44,7 +44,7 @@ void HandleBudgetDelete(LWebRequest& request) {
   if (LConfirmDelete(request, "budgetdelete", "budgetlist", "")) return;
   LProfile profile;
   if (!OpenBusiness(request, profile, "budgetlist")) return;
-  Finish(request, profile, "budgetlist", DeleteBudgets(profile, {request.Param("id")}, AnswersYes()));
+  FinishBudgetMileageActions(request, profile, "budgetlist", DeleteBudgets(profile, {request.Param("id")}, AnswersYes()));
 }
 
 void HandleVehicleDelete(LWebRequest& request) {
@@ -58,7 +58,7 @@ void HandleVehicleDelete(LWebRequest& request) {
     request.SendRedirect(next.c_str());
     return;
   }
-  Finish(request, profile, "vehiclelist", DeleteVehicle(profile, name.c_str(), AnswersYes()));
+  FinishBudgetMileageActions(request, profile, "vehiclelist", DeleteVehicle(profile, name.c_str(), AnswersYes()));
 }
 
 void HandleVehicleDeleteRecords(LWebRequest& request) {
@@ -71,12 +71,12 @@ void HandleVehicleDeleteRecords(LWebRequest& request) {
   if (LConfirmAction(request, "vehicledeleterecords", "vehiclemileagelist", question.c_str(), "")) return;
   LProfile profile;
   if (!OpenBusiness(request, profile, "vehiclelist")) return;
-  Finish(request, profile, "vehiclelist", DeleteVehicle(profile, name.c_str(), AnswersYes()));
+  FinishBudgetMileageActions(request, profile, "vehiclelist", DeleteVehicle(profile, name.c_str(), AnswersYes()));
 }
 
 void HandleVehicleMileageDelete(LWebRequest& request) {
   if (LConfirmDelete(request, "vehiclemileagedelete", "vehiclemileagelist", "")) return;
   LProfile profile;
   if (!OpenBusiness(request, profile, "vehiclemileagelist")) return;
-  Finish(request, profile, "vehiclemileagelist", DeleteTrips(profile, {request.Param("id")}, AnswersYes()));
+  FinishBudgetMileageActions(request, profile, "vehiclemileagelist", DeleteTrips(profile, {request.Param("id")}, AnswersYes()));
 }

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr const char kNotMade[] = "The document could not be made: it may no longer exist.";
+constexpr const char kDocumentDownloadsNotMade[] = "The document could not be made: it may no longer exist.";
 
 // The page the OK of a failed download returns to: the page the browser came from when it is one
 // of this site, else the main page.
@@ -45,7 +45,7 @@ std::string BackPage(const LWebRequest& request, const char* fallback) {
 void SendPdf(LWebRequest& request, const std::string& name, const char* back,
              const std::function<bool(const char* path)>& write) {
   if (!LSendGeneratedFile(request, "application/pdf", (name + ".pdf").c_str(), write))
-    LWriteMessagePage(request, BackPage(request, back).c_str(), kNotMade);
+    LWriteMessagePage(request, BackPage(request, back).c_str(), kDocumentDownloadsNotMade);
 }
 
 LDocumentJob DocumentJob(LProfile& profile, const char* key) {

@@ -25,7 +25,7 @@
 namespace {
 
 // The outcome of a delete: back to the list, or the reason it was not done.
-void Finish(LWebRequest& request, LProfile& profile, const char* back, const LOperationOutcome& outcome) {
+void FinishLedgerActions(LWebRequest& request, LProfile& profile, const char* back, const LOperationOutcome& outcome) {
   if (outcome.kind != LOutcomeKind::kFailed) {
     request.SendRedirect(back);
     return;
@@ -41,7 +41,7 @@ void HandlePurchaseOrderDelete(LWebRequest& request) {
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, back.list.c_str(), "The business cannot be opened.");
-  Finish(request, profile, back.list.c_str(), DeletePurchaseOrder(profile, request.Param("id")));
+  FinishLedgerActions(request, profile, back.list.c_str(), DeletePurchaseOrder(profile, request.Param("id")));
 }
 
 void HandleBillDelete(LWebRequest& request) {
@@ -62,7 +62,7 @@ void HandleBillDelete(LWebRequest& request) {
     }
     return LOperationOutcome::Saved();
   });
-  Finish(request, profile, back.list.c_str(), outcome);
+  FinishLedgerActions(request, profile, back.list.c_str(), outcome);
 }
 
 void HandleBillPaymentDelete(LWebRequest& request) {
@@ -71,7 +71,7 @@ void HandleBillPaymentDelete(LWebRequest& request) {
   if (!LOpenSessionBusiness(request, profile))
     return LWriteMessagePage(request, "billpaymentlist", "The business cannot be opened.");
   // A payment that is gone already (kRefused) leaves the list to show what is left.
-  Finish(request, profile, "billpaymentlist", DeleteBillPayment(profile, request.Param("id")));
+  FinishLedgerActions(request, profile, "billpaymentlist", DeleteBillPayment(profile, request.Param("id")));
 }
 
 void HandleCheckDelete(LWebRequest& request) {
@@ -91,7 +91,7 @@ void HandleCheckDelete(LWebRequest& request) {
     return;
   LShortString today;
   LFormatDate(time(nullptr), today);
-  Finish(request, profile, "checklist",
+  FinishLedgerActions(request, profile, "checklist",
          VoidCheck(profile, number.c_str(), today.c_str(), request.Session().GetValue("user")));
 }
 

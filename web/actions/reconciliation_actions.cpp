@@ -56,13 +56,13 @@ void ReplyRefusal(LWebRequest& request, const LProfile& profile, const LOperatio
                                                              : outcome.message.c_str());
 }
 
-std::string Money(const LProfile& profile, int64_t amount) {
+std::string ReconciliationActionsMoney(const LProfile& profile, int64_t amount) {
   LShortString text;
   profile.FormatMoney(amount, text);
   return text.c_str();
 }
 
-std::string Today() {
+std::string ReconciliationActionsToday() {
   LShortString text;
   LFormatDate(time(nullptr), text);
   return text.c_str();
@@ -157,7 +157,7 @@ std::string RowsReply(const LProfile& profile, const LLedgerTransaction& posted,
   int lines = 0;
   for (const LLedgerLine* line = posted.m_lines.First(); line; line = line->next) {
     if (strcmp(line->account.c_str(), bank) != 0) continue;
-    const std::string money = Money(profile, line->amount < 0 ? -line->amount : line->amount);
+    const std::string money = ReconciliationActionsMoney(profile, line->amount < 0 ? -line->amount : line->amount);
     text.AppendFormat("&%U&%U", line->amount < 0 ? "" : money.c_str(), line->amount < 0 ? money.c_str() : "");
     ++lines;
   }
@@ -225,8 +225,8 @@ void HandleChangeAccount(LWebRequest& request) {
       ledger = model.LedgerBalance();
     }
   }
-  Reply(request, last + "&" + Money(profile, calculated) + "&" + Money(profile, ledger) + "&" +
-                     Money(profile, calculated - ledger));
+  Reply(request, last + "&" + ReconciliationActionsMoney(profile, calculated) + "&" + ReconciliationActionsMoney(profile, ledger) + "&" +
+                     ReconciliationActionsMoney(profile, calculated - ledger));
 }
 
 void HandleRecordReconcileTransaction(LWebRequest& request) {
@@ -287,7 +287,7 @@ void HandleReconcileRollback(LWebRequest& request) {
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile)) return ReplyError(request, "The business cannot be opened.");
   LReconcileModel model(profile);
-  if (!model.Load(request.Param("Account"), Today().c_str(), true, true))
+  if (!model.Load(request.Param("Account"), ReconciliationActionsToday().c_str(), true, true))
     return ReplyError(request, "Please select an account for the reconciliation first.");
   const LOperationOutcome outcome = model.Rollback();
   if (!outcome.IsSaved())

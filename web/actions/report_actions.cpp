@@ -49,7 +49,7 @@ const char* const kPeriodEndDateChoices[kPeriodEndDateChoiceCount] = {
 namespace {
 
 constexpr const char kNoInformation[] = "There are currently no information available for this report.";
-constexpr const char kNotMade[] = "The report could not be made.";
+constexpr const char kReportActionsNotMade[] = "The report could not be made.";
 // More customers than this in one request are not read: the list pages never send so many.
 constexpr int kMostListedCustomers = 100000;
 
@@ -361,8 +361,8 @@ void HandleGenerateConsolidatedReport(LWebRequest& request) {
 
 // The download page: a progress bar, the download fetched by the page's script after downloadTime
 // seconds (the file leaves the page in place) and a link that fetches it at once, then the way
-// back to redirect after redirectTime milliseconds, which "Stay on This Page" stops. No refresh
-// the user cannot stop.
+// back to redirect redirectTime milliseconds after the file was handed over, which "Stay on This
+// Page" stops. No refresh the user cannot stop.
 class ReportRedirectPage : public LWebPage {
  public:
   explicit ReportRedirectPage(LWebRequest& request) : LWebPage(request, "") {
@@ -404,19 +404,39 @@ class ReportRedirectPage : public LWebPage {
                      "<button type=button id=staybutton>Stay on This Page</button></p></main>",
                      m_redirect.c_str());
     const int step = std::max(1, 100000 / m_redirectTime);
-    AddScriptFormat("var nProgressPercent = 0, redirectTimer = null;\n"
+    // The file is fetched by the script and handed to the browser as a download, and only then
+    // does the time before the way back begin: a navigation to the file would be cancelled by the
+    // way back when the file takes longer to make than that time. A reply that is a page (a
+    // refusal, a notice) is shown by going to it.
+    AddScriptFormat("var nProgressPercent = 0, redirectTimer = null, stayed = false;\n"
                     "function UpdateProgressBar() {nProgressPercent = Math.min(100, nProgressPercent + %d);\n"
                     " document.getElementById('redirProgressBar').value = nProgressPercent;\n"
                     " if (nProgressPercent < 100) setTimeout(UpdateProgressBar, 1000);}\n"
                     "function Redirect() {window.location = '%J';}\n"
+                    "function StartRedirect() {if (!stayed) redirectTimer = setTimeout(Redirect, %d);}\n"
+                    "function FileNameOf(disposition, address) {\n"
+                    " var m = /filename\\*=UTF-8''([^;]+)/i.exec(disposition);\n"
+                    " if (m) {try {return decodeURIComponent(m[1]);} catch (e) {}}\n"
+                    " m = /filename=\"([^\"]*)\"/i.exec(disposition); if (m) return m[1];\n"
+                    " return address.split('?')[0].split('/').pop() || 'download';}\n"
+                    "function FetchDownload(address) {\n"
+                    " fetch(address, {credentials: 'same-origin'}).then(function(reply) {\n"
+                    "  var type = reply.headers.get('Content-Type') || '';\n"
+                    "  if (!reply.ok || type.indexOf('text/html') == 0) {window.location = address; return null;}\n"
+                    "  var name = FileNameOf(reply.headers.get('Content-Disposition') || '', address);\n"
+                    "  return reply.blob().then(function(file) {\n"
+                    "   var link = document.createElement('a'); link.href = URL.createObjectURL(file);\n"
+                    "   link.download = name; link.hidden = true; document.body.appendChild(link); link.click();\n"
+                    "   StartRedirect();});\n"
+                    " }).catch(function() {window.location = address;});}\n"
                     "window.addEventListener('load', function() {setTimeout(UpdateProgressBar, 1000);\n"
-                    " var download = '%J'; if (download) setTimeout(function() {window.location = download;}, %d);\n"
-                    " redirectTimer = setTimeout(Redirect, %d);\n"
+                    " var download = '%J'; if (download) setTimeout(function() {FetchDownload(download);}, %d);\n"
+                    " else StartRedirect();\n"
                     " document.getElementById('staybutton').addEventListener('click', function() {\n"
-                    "  clearTimeout(redirectTimer); this.disabled = true;\n"
+                    "  stayed = true; clearTimeout(redirectTimer); this.disabled = true;\n"
                     "  document.getElementById('redirectnote').textContent = 'This page stays until you press Back.';});\n"
                     "}, false);\n",
-                    step, m_redirect.c_str(), m_download.c_str(), m_downloadTime * 1000, m_redirectTime);
+                    step, m_redirect.c_str(), m_redirectTime, m_download.c_str(), m_downloadTime * 1000);
   }
 
  private:
@@ -446,14 +466,14 @@ void LSendReportPdf(LWebRequest& request, const LReportPrintJob& job, const char
   const std::string name = std::string(stem) + ".pdf";
   if (!LSendGeneratedFile(request, "application/pdf", name.c_str(),
                           [&](const char* path) { return WriteReportPdfFile(job, path); }))
-    LWriteMessagePage(request, "reports", kNotMade);
+    LWriteMessagePage(request, "reports", kReportActionsNotMade);
 }
 
 void LSendReportCsv(LWebRequest& request, const LReportPrintJob& job, const char* stem) {
   const std::string name = std::string(stem) + ".csv";
   if (!job.report || !LSendGeneratedFile(request, "application/csv", name.c_str(),
                                          [&](const char* path) { return job.report->WriteCsvFile(path); }))
-    LWriteMessagePage(request, "reports", kNotMade);
+    LWriteMessagePage(request, "reports", kReportActionsNotMade);
 }
 
 // ---- Dates ----

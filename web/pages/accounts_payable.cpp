@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr int kDate = 1001, kPayable = 1002, kAmount = 1003, kMemo = 1005, kAdd = 1006, kBalance = 1009;
+constexpr int kAccountsPayableDate = 1001, kPayable = 1002, kAmount = 1003, kMemo = 1005, kAdd = 1006, kBalance = 1009;
 constexpr int kSupplier = 1012, kAddress = 1015, kDueDate = 1016, kReference = 1017;
 
-constexpr LStandardTopLinks kLinks("billlist", "Accounts Payable List", "help/newaccpayableweb.html");
+constexpr LStandardTopLinks kAccountsPayableLinks("billlist", "Accounts Payable List", "help/newaccpayableweb.html");
 
 class AccountsPayablePage : public LWebFormPage {
  public:
@@ -39,7 +39,7 @@ class AccountsPayablePage : public LWebFormPage {
     LLongString list;
     list.AppendFormat("billlist?type=%U", type.c_str());
     SetDefaultTargets(list.c_str(), list.c_str());
-    LAddFormTopLinks(*this, kLinks);
+    LAddFormTopLinks(*this, kAccountsPayableLinks);
     AddScriptText(kLQuestionScript);
     m_id = m_request.Param("id");
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_bills && m_profile.m_suppliers;
@@ -75,7 +75,7 @@ class AccountsPayablePage : public LWebFormPage {
     const char* date = m_request.Param("date");
     if (*date && LIsValidDateText(date)) LParseDateTime(&day, date, "00:00:00");
     LFormatDate(day, text);
-    SetFieldText(kDate, text.c_str());
+    SetFieldText(kAccountsPayableDate, text.c_str());
     LFormatDate(day + 2592000, text);
     SetFieldText(kDueDate, text.c_str());
     const int64_t amount = m_request.ParamInt64("amount", 0);
@@ -99,7 +99,7 @@ class AccountsPayablePage : public LWebFormPage {
     WriteHiddenField("answers", "");
     WriteHiddenField("id", m_id.c_str());
     WriteScripts();
-    LWriteEntryDateRow(*this, kDate, "Date:");
+    LWriteEntryDateRow(*this, kAccountsPayableDate, "Date:");
     LWriteEntryDateRow(*this, kDueDate, "Due Date:");
     const std::vector<std::string> suppliers = LSupplierNamesInTableOrder(m_profile);
     WriteChoiceList(kSupplier, "Supplier:", suppliers, "data-onchange='doOnChangeVendor(this);'");
@@ -119,7 +119,7 @@ class AccountsPayablePage : public LWebFormPage {
     values.number = m_id.c_str();
     values.supplier = GetFieldSelectedText(kSupplier);
     values.supplierAddress.AssignText(GetFieldText(kAddress));
-    values.date = GetFieldTextTrimmed(kDate).c_str();
+    values.date = GetFieldTextTrimmed(kAccountsPayableDate).c_str();
     values.dueDate = GetFieldTextTrimmed(kDueDate).c_str();
     values.payableAccount = GetFieldSelectedText(kPayable);
     values.amount = GetFieldTextTrimmed(kAmount).c_str();
@@ -135,7 +135,7 @@ class AccountsPayablePage : public LWebFormPage {
       values.lines.push_back(line);
     }
     if (!CheckFields(values)) return false;
-    static const LOutcomeFieldControl kFields[] = {{"Date", kDate},        {"DepositAccount", kPayable},
+    static const LOutcomeFieldControl kFields[] = {{"Date", kAccountsPayableDate},        {"DepositAccount", kPayable},
                                                    {"Total", kAmount},      {"Notes", kMemo},
                                                    {"Supplier", kSupplier}, {nullptr, 0}};
     const LOperationOutcome outcome = RecordBill(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
@@ -162,7 +162,7 @@ class AccountsPayablePage : public LWebFormPage {
          {!LParseTypedAmount(m_profile, values.amount.c_str(), &amount) || amount == 0, kAmount, "Enter the amount."},
          {values.payableAccount.IsEmpty(), kPayable, "Select account."},
          {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
-         {!LIsValidDateText(values.date.c_str()), kDate, kLWrongDateText},
+         {!LIsValidDateText(values.date.c_str()), kAccountsPayableDate, kLWrongDateText},
          {!LIsValidDateText(values.dueDate.c_str()), kDueDate, kLWrongDateText},
          {due < date, kDueDate, "Due Date needs to be after Date."},
          {values.supplier.IsEmpty(), kSupplier, "Select a supplier."},
@@ -182,7 +182,7 @@ class AccountsPayablePage : public LWebFormPage {
     LBillEntryValues values;
     ReadBillEntryValues(m_profile, m_bill, m_tracking, kLAllocationMaxRows, values);
     SetFieldText(kAddress, values.supplierAddress.c_str());
-    SetFieldText(kDate, values.date.c_str());
+    SetFieldText(kAccountsPayableDate, values.date.c_str());
     SetFieldText(kDueDate, values.dueDate.c_str());
     SetFieldText(kMemo, values.memo.c_str());
     SetFieldText(kAmount, values.amount.c_str());

@@ -29,7 +29,7 @@ constexpr int kFirstRowField = 400;
 constexpr int kRowFields = 20;
 int RowField(size_t row, int column) { return kFirstRowField + kRowFields * static_cast<int>(row) + column; }
 
-constexpr LStandardTopLinks kListLinks("help/budgetlistweb.html");
+constexpr LStandardTopLinks kBudgetPagesListLinks("help/budgetlistweb.html");
 
 const LWebColumnSpec kBudgetColumns[] = {{"Budget", 45, 0, true, nullptr},
                                          {"Description", 15, 0, true, nullptr},
@@ -48,7 +48,7 @@ const LRecordListPage::Kind kBudgetRows = {
 
 class BudgetListPage : public LRecordListPage {
  public:
-  explicit BudgetListPage(LWebRequest& request) : LRecordListPage(request, "Budgets List", kListLinks, kBudgetRows) {}
+  explicit BudgetListPage(LWebRequest& request) : LRecordListPage(request, "Budgets List", kBudgetPagesListLinks, kBudgetRows) {}
 
  private:
   void AddRecords(LProfile& profile) override {

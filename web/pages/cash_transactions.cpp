@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kDate = 1001, kAccount = 1002, kAmount = 1003, kReference = 1004, kMemo = 1005, kAdd = 1006;
+constexpr int kCashTransactionsDate = 1001, kAccount = 1002, kAmount = 1003, kReference = 1004, kMemo = 1005, kAdd = 1006;
 constexpr int kBalance = 1009, kPayee = 1012;
 constexpr const char kCreateCheck[] = "Record and Create Check";
 
@@ -141,7 +141,7 @@ class CashTransactionPage : public LWebFormPage {
                                : "For a receipt or deposit transaction enter the details of the transaction and then "
                                  "allocate the amount to one or more accounts.");
     WriteScripts();
-    LWriteEntryDateRow(*this, kDate, "Transaction date:");
+    LWriteEntryDateRow(*this, kCashTransactionsDate, "Transaction date:");
     if (m_payment)
       WriteChoiceList(kPayee, "Pay to:", LSupplierNamesInTableOrder(m_profile), "data-onchange='doOnChangeVendor(this);'");
     WriteChoiceList(kAccount, m_payment ? "Account Paid From:" : "Deposit Account:", LCashAccountNames(m_profile), "");
@@ -193,7 +193,7 @@ class CashTransactionPage : public LWebFormPage {
       const bool taken = outcome.kind == LOutcomeKind::kFailed && strstr(outcome.message.c_str(), "just recorded elsewhere");
       if (!taken || !m_id.empty() || !m_payment) break;
     }
-    static const LOutcomeFieldControl kFields[] = {{"Date", kDate},           {"Account", kAccount},
+    static const LOutcomeFieldControl kFields[] = {{"Date", kCashTransactionsDate},           {"Account", kAccount},
                                                    {"Amount", kAmount},       {"Reference", kReference},
                                                    {"Memo", kMemo},           {"Payee", kPayee},
                                                    {nullptr, 0}};
@@ -248,7 +248,7 @@ class CashTransactionPage : public LWebFormPage {
          {values.reference.IsEmpty(), kReference, kLNoReferenceText},
          {values.account.IsEmpty(), kAccount, "Select account."},
          {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
-         {!LIsValidDateText(values.date.c_str()), kDate, kLWrongDateText},
+         {!LIsValidDateText(values.date.c_str()), kCashTransactionsDate, kLWrongDateText},
          {m_payment && values.payee.IsEmpty(), kPayee, "Select a supplier."},
          {!FindAccountByDescription(m_profile, values.account.c_str(), number), kAccount, kLAccountGoneText}});
   }

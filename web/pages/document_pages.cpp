@@ -68,7 +68,7 @@ void FillSendRequest(LDocumentEmailRequest& request, const std::string& to, cons
   request.pageType = pageType;
 }
 
-std::string TodayText() {
+std::string DocumentPagesTodayText() {
   LShortString text;
   LFormatDate(LCurrentTime(), text);
   return text.c_str();
@@ -461,7 +461,7 @@ class CustomStatementPage : public LWebFormPage {
   }
 
   void BuildForm() override {
-    const std::string today = TodayText();
+    const std::string today = DocumentPagesTodayText();
     SetFieldText(1002, (today.substr(0, 8) + "01").c_str());
     SetFieldText(1003, today.c_str());
     SetRadioChecked(301, true);

@@ -28,16 +28,16 @@
 
 namespace {
 
-constexpr int kCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
-constexpr int kCustomerInput = kLDocCustomerInput, kOrderNumber = 110, kTerms = kLDocTerms, kDays = kLDocDays;
-constexpr int kSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
-constexpr int kShipBy = kLDocShipBy, kShipping = 138, kTracking = kLDocTracking, kCustomerPO = kLDocCustomerPO;
-constexpr int kNotes = kLDocNotes;
-constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate, kShippingTax = 215, kCreateFrom = 233;
+constexpr int kInvoiceEditCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
+constexpr int kInvoiceEditCustomerInput = kLDocCustomerInput, kOrderNumber = 110, kTerms = kLDocTerms, kDays = kLDocDays;
+constexpr int kInvoiceEditSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
+constexpr int kInvoiceEditShipBy = kLDocShipBy, kShipping = 138, kTracking = kLDocTracking, kCustomerPO = kLDocCustomerPO;
+constexpr int kInvoiceEditNotes = kLDocNotes;
+constexpr int kInvoiceEditPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate, kShippingTax = 215, kCreateFrom = 233;
 constexpr int kCreateNumber = 234, kDepositAccount = 1007;
 constexpr int kCustomTopName = 510, kCustomTopValue = 511, kCustomBottomName = 512, kCustomBottomValue = 513;
 
-const char kOutOfDate[] =
+const char kInvoiceEditOutOfDate[] =
     "This invoice form is out of date: another form was opened or its draft was discarded. Please open the invoice "
     "again.";
 
@@ -170,13 +170,13 @@ void InvoicePropPage::WriteBody() {
   AddScriptFormat(
       "function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));createEditableSelect(document.getElementById(%d));\n"
       "document.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n%s}\n",
-      kSalesPerson, kShipBy, kDays, kTerms,
+      kInvoiceEditSalesPerson, kInvoiceEditShipBy, kDays, kTerms,
       *m_request.Param("origid") && !m_conversion ? "document.getElementById(233).disabled = true;document.getElementById(234).disabled = true;\n" : "");
   WriteFormStart(m_oldRates);
 
   std::vector<std::string> customers = {""};
   for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
-  WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers,
+  WriteEditableSelectField(kCustomerSelect, kInvoiceEditCustomerInput, kInvoiceEditCustomerContainer, "Customer:", customers,
                            readOnly || lockShipping, "data-onchange=\"onCustomerSelChange(108)\"",
                            "data-onchange=\"onCustomerEditChange(109)\"");
   static const char* const kFrom[] = {"[New Invoice]", "Quote", "Order", "Draft Invoice"};
@@ -193,7 +193,7 @@ void InvoicePropPage::WriteBody() {
   WriteSelectOptions(LCashAccountNames(m_profile), GetFieldText(kDepositAccount));
   m_request.Printf("</select></td></tr>");
   m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
-                   LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
+                   LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kInvoiceEditShipBy));
   m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 size=24 value=\"%A\" %s></td></tr>",
                    GetFieldText(kShipping), lockShipping ? "readonly" : "data-onblur=\"doChangeShippingCost();\"");
   std::vector<std::string> shippingTaxes = {"None"};
@@ -205,13 +205,13 @@ void InvoicePropPage::WriteBody() {
   WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
   WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
-                   LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
+                   LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kInvoiceEditSalesPerson));
   WriteCustomerTaxRow(kTax, readOnly);
   WriteTextArea(kAddress, "Bill To:", 3, 40);
   WriteTextArea(kShipTo, "Ship To:", 3, 40);
   WriteCustomFields(m_customTop, kCustomTopName, kCustomTopValue, "Top");
-  WriteTextArea(kNotes, "Comments:", 2, 40);
-  WriteTextArea(kPrivateNotes, "Private Comments:", 2, 40);
+  WriteTextArea(kInvoiceEditNotes, "Comments:", 2, 40);
+  WriteTextArea(kInvoiceEditPrivateNotes, "Private Comments:", 2, 40);
   WriteCustomFields(m_customBottom, kCustomBottomName, kCustomBottomValue, "Bottom");
   m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
   WriteItemTable(rows, hideDiscount, readOnly);
@@ -302,8 +302,8 @@ bool InvoicePropPage::ValidateForm() {
   }
   std::string date;
   if (!ReadDateField(kDate, "Please enter a valid invoice date.", date)) return false;
-  if (GetFieldTextTrimmed(kCustomerInput).empty()) {
-    SetFieldError(kCustomerContainer, "Please enter the customer name.");
+  if (GetFieldTextTrimmed(kInvoiceEditCustomerInput).empty()) {
+    SetFieldError(kInvoiceEditCustomerContainer, "Please enter the customer name.");
     return false;
   }
   return true;
@@ -320,7 +320,7 @@ bool InvoicePropPage::Saved(const LOperationOutcome& outcome) {
 }
 
 bool InvoicePropPage::OnSubmit() {
-  if (!IsCurrentForm(kOutOfDate)) return false;
+  if (!IsCurrentForm(kInvoiceEditOutOfDate)) return false;
   const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";

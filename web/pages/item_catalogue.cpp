@@ -102,7 +102,7 @@ void AppendUrlEncoded(LLongString& out, const char* text, size_t limit) {
     LAppendUrlEncodedChar(out, *p);
 }
 
-struct Kept {
+struct ItemCatalogueKept {
   std::string epoch;
   unsigned long long count = 0;
   std::shared_ptr<const LItemCatalogue> catalogue;
@@ -113,8 +113,8 @@ struct Kept {
 constexpr size_t kKeptBusinesses = 8;
 
 std::mutex g_keptMutex;
-std::map<std::string, Kept>& KeptCatalogues() {
-  static auto* kept = new std::map<std::string, Kept>;
+std::map<std::string, ItemCatalogueKept>& KeptCatalogues() {
+  static auto* kept = new std::map<std::string, ItemCatalogueKept>;
   return *kept;
 }
 uint64_t g_uses = 0;
@@ -178,8 +178,8 @@ std::shared_ptr<const LItemCatalogue> LItemCatalogueOf(LProfile& profile) {
   }
   std::shared_ptr<const LItemCatalogue> catalogue = ReadCatalogue(folder.c_str(), previous.get());
   std::lock_guard<std::mutex> guard(g_keptMutex);
-  std::map<std::string, Kept>& kept = KeptCatalogues();
-  Kept& slot = kept[folder];
+  std::map<std::string, ItemCatalogueKept>& kept = KeptCatalogues();
+  ItemCatalogueKept& slot = kept[folder];
   // A reading of an older stamp, finished after a newer one, does not replace it.
   if (!slot.catalogue || slot.epoch != epoch || slot.count < count) {
     slot.epoch = epoch;

@@ -60,7 +60,7 @@ bool OpenRequestBusiness(LWebRequest& request, LProfile& profile) {
   return true;
 }
 
-std::string Money(const LProfile& profile, int64_t amount) {
+std::string ItemRequestsMoney(const LProfile& profile, int64_t amount) {
   LShortString text;
   profile.FormatMoney(amount, text);
   return text.c_str();
@@ -72,7 +72,7 @@ std::string Number(const LProfile& profile, double value) {
   return text.c_str();
 }
 
-std::string UrlEncoded(const char* text) {
+std::string ItemRequestsUrlEncoded(const char* text) {
   LLongString out;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) LAppendUrlEncodedChar(out, *p);
   return out.c_str();
@@ -86,7 +86,7 @@ std::string LookupReply(std::initializer_list<std::pair<const char*, std::string
     if (!text.empty()) text += '&';
     text += name;
     text += '=';
-    text += UrlEncoded(value.c_str());
+    text += ItemRequestsUrlEncoded(value.c_str());
   }
   return text;
 }
@@ -108,7 +108,7 @@ void SendNumberListSum(LWebRequest& request, const char* parameter,
   }
   int64_t sum = 0;
   for (LCsvFieldTokenizer fields(list); !fields.AtEnd(); fields.Next()) sum += amountOf(profile, fields.Field());
-  SendPlainText(request, Money(profile, sum));
+  SendPlainText(request, ItemRequestsMoney(profile, sum));
 }
 
 int64_t InvoiceAmount(LProfile& profile, const char* number, bool due) {
@@ -137,8 +137,8 @@ void HandleItemSelChange(LWebRequest& request) {
   LItemRow shown;
   LReadItemRow(item, shown);
   SendPlainText(request, LookupReply({{"description", shown.description.c_str()},
-                                      {"value", Money(profile, shown.value)},
-                                      {"cost", Money(profile, shown.cost)},
+                                      {"value", ItemRequestsMoney(profile, shown.value)},
+                                      {"cost", ItemRequestsMoney(profile, shown.cost)},
                                       {"qty", Number(profile, shown.quantity)},
                                       {"warnqty", Number(profile, shown.warnQuantity)},
                                       {"tax", std::to_string(shown.taxRate)}}));
@@ -254,7 +254,7 @@ void HandleSupplierBalance(LWebRequest& request) {
   }
   LContactSummary shown;
   LReadContactSummary(supplier, shown);
-  SendPlainText(request, Money(profile, shown.balance));
+  SendPlainText(request, ItemRequestsMoney(profile, shown.balance));
 }
 
 void HandleCustomerBalance(LWebRequest& request) {
@@ -266,7 +266,7 @@ void HandleCustomerBalance(LWebRequest& request) {
     SendPlainText(request, "");
     return;
   }
-  SendPlainText(request, Money(profile, CalculateCustomerBalance(profile, name, false)));
+  SendPlainText(request, ItemRequestsMoney(profile, CalculateCustomerBalance(profile, name, false)));
 }
 
 void HandleInvoiceInfo(LWebRequest& request) {
@@ -355,15 +355,15 @@ std::string LEntryTotalsReply(LProfile& profile, const LStringMap& params) {
   std::string text;
   int n = 0;
   for (const LInvoiceTaxRow& row : totals.taxes)
-    text += "&tax" + std::to_string(++n) + "=" + UrlEncoded((std::string(row.name.c_str()) + ":" + Money(profile, row.amount)).c_str());
+    text += "&tax" + std::to_string(++n) + "=" + ItemRequestsUrlEncoded((std::string(row.name.c_str()) + ":" + ItemRequestsMoney(profile, row.amount)).c_str());
   text += "&taxcount=" + std::to_string(n);
-  text += "&textt=" + UrlEncoded(("Total:" + Money(profile, totals.total)).c_str());
-  text += "&textst=" + UrlEncoded(("Subtotal:" + Money(profile, totals.subtotal)).c_str());
-  text += "&total=" + UrlEncoded(Money(profile, totals.total).c_str());
-  if (totals.shipping != 0) text += "&textsc=" + UrlEncoded(("Shipping:" + Money(profile, totals.shipping)).c_str());
+  text += "&textt=" + ItemRequestsUrlEncoded(("Total:" + ItemRequestsMoney(profile, totals.total)).c_str());
+  text += "&textst=" + ItemRequestsUrlEncoded(("Subtotal:" + ItemRequestsMoney(profile, totals.subtotal)).c_str());
+  text += "&total=" + ItemRequestsUrlEncoded(ItemRequestsMoney(profile, totals.total).c_str());
+  if (totals.shipping != 0) text += "&textsc=" + ItemRequestsUrlEncoded(("Shipping:" + ItemRequestsMoney(profile, totals.shipping)).c_str());
   // The discount line shows what the totals take off, as the desktop window shows it: the one
   // operation's figure (each taxed line's cut truncated), not a percentage of the lines' sum.
-  if (values.fixedPercentageLine >= 0) text += "&fixeddisc=" + UrlEncoded(Money(profile, totals.fixedDiscount).c_str());
+  if (values.fixedPercentageLine >= 0) text += "&fixeddisc=" + ItemRequestsUrlEncoded(ItemRequestsMoney(profile, totals.fixedDiscount).c_str());
   return text;
 }
 

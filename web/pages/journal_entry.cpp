@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr int kDate = 1001, kJournal = 1002, kReference = 1003, kMemo = 1004, kAdd = 1005, kBalance = 1006;
+constexpr int kJournalEntryDate = 1001, kJournal = 1002, kReference = 1003, kMemo = 1004, kAdd = 1005, kBalance = 1006;
 
 // The journal types in the drop-down's order, with the names of their script variables.
 const char* const kJournals[] = {"Payments", "Receipts", "Sales", "Purchases", "General"};
 const char* const kJournalVariables[] = {"Payment", "Receipt", "Sales", "Purchases", "GenJournal"};
 
-constexpr LStandardTopLinks kLinks("viewjournal", "Journal List", "help/journalentryweb.html");
+constexpr LStandardTopLinks kJournalEntryLinks("viewjournal", "Journal List", "help/journalentryweb.html");
 // The same without the journal list, while it is not served.
 constexpr LStandardTopLinks kLinksWithoutList("help/journalentryweb.html");
 
@@ -72,7 +72,7 @@ class JournalEntryPage : public LWebFormPage {
   explicit JournalEntryPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetRecordingDialog("Journal Entry");
     SetDefaultTargets("journalentry", "main");
-    LAddFormTopLinks(*this, LWebPageIsServed(m_request, "viewjournal") ? kLinks : kLinksWithoutList);
+    LAddFormTopLinks(*this, LWebPageIsServed(m_request, "viewjournal") ? kJournalEntryLinks : kLinksWithoutList);
     AddScriptText(kLQuestionScript);
     m_reference = m_request.Param("txnref");
     m_date = m_request.Param("txndate");
@@ -151,7 +151,7 @@ class JournalEntryPage : public LWebFormPage {
                      "For a manual journal entry enter the details of the transaction",
                      "and then allocate the amount to one or more accounts.");
     WriteScripts();
-    LWriteEntryDateRow(*this, kDate, "Date:");
+    LWriteEntryDateRow(*this, kJournalEntryDate, "Date:");
     WriteChoiceList(kJournal, "Journal:", std::vector<std::string>(kJournals, kJournals + 5),
                     "data-onchange='doOnChangeJournal();'");
     WriteTextField(kReference, "Reference:", 243, 24);
@@ -186,7 +186,7 @@ class JournalEntryPage : public LWebFormPage {
                      "amount to."},
                     {values.reference.IsEmpty(), kReference, kLNoReferenceText},
                     {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
-                    {!LIsValidDateText(values.date.c_str()), kDate, kLWrongDateText},
+                    {!LIsValidDateText(values.date.c_str()), kJournalEntryDate, kLWrongDateText},
                     {values.lines.empty(), 0,
                      "No accounts have been applied. Please click Add to add the account to apply an amount to."}}))
       return false;
@@ -197,7 +197,7 @@ class JournalEntryPage : public LWebFormPage {
       ShowFormError("You can't record this transaction, because it has been already reconciled.");
       return false;
     }
-    static const LOutcomeFieldControl kFields[] = {{"Date", kDate},      {"Journal", kJournal}, {"Reference", kReference},
+    static const LOutcomeFieldControl kFields[] = {{"Date", kJournalEntryDate},      {"Journal", kJournal}, {"Reference", kReference},
                                                    {"Memo", kMemo},      {"Balance", kAdd},     {nullptr, 0}};
     return LAnswerOperationOutcome(*this, m_profile, outcome, kFields, "The journal entry could not be recorded.");
   }

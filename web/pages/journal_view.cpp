@@ -56,7 +56,7 @@ bool IsAllJournals(const std::string& type) { return type.empty() || strcasecmp(
 
 // The page and the export keep the same lines: the journal in any letter case, the account and
 // the reference exactly as stored.
-bool Kept(const JournalSelection& selection, const LLedgerLine& line) {
+bool JournalViewKept(const JournalSelection& selection, const LLedgerLine& line) {
   if (!IsAllJournals(selection.type) && strcasecmp(selection.type.c_str(), line.journal.c_str()) != 0) return false;
   if (!selection.account.empty() && selection.account != line.account.c_str()) return false;
   return selection.reference.empty() || selection.reference == line.reference.c_str();
@@ -149,7 +149,7 @@ template <typename Add>
 void ForEachLine(LProfile& profile, const JournalSelection& selection, Add add) {
   LLedgerReader reader;
   for (bool more = reader.Open(profile, selection.start.c_str(), selection.end.c_str()); more; more = reader.Next())
-    if (Kept(selection, reader.Line())) add(reader.Line());
+    if (JournalViewKept(selection, reader.Line())) add(reader.Line());
 }
 
 // The debit and credit texts of a signed amount: its magnitude as money on its side.

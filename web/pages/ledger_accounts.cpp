@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr LStandardTopLinks kListLinks("help/accountlistweb.html");
+constexpr LStandardTopLinks kLedgerAccountsListLinks("help/accountlistweb.html");
 
 const char* const kClassifications[] = {"---  Select Classification ---", "Operating", "Investing", "Financing"};
 const char* const kIncomeSubClasses[] = {"Operating Income (Sales)", "Non-Operating Income"};
@@ -44,7 +44,7 @@ constexpr int CountOf(const char* const (&)[N]) {
 
 class AccountListPage : public LWebPage {
  public:
-  explicit AccountListPage(LWebRequest& request) : LWebPage(request, "Chart of Accounts") { AddTopLinks(kListLinks); }
+  explicit AccountListPage(LWebRequest& request) : LWebPage(request, "Chart of Accounts") { AddTopLinks(kLedgerAccountsListLinks); }
 
   void WriteBody() override {
     const bool viewer = LIsWebViewer(m_request);

@@ -75,7 +75,7 @@ constexpr int kFormEnd = 1003;
 constexpr int kFormKind = 1004;
 constexpr int kFormCustomer = 1005;
 
-constexpr const char kPeriodScript[] =
+constexpr const char kListFiltersPeriodScript[] =
     "function generateRequest() {var s = document.getElementsByName('%d')[0]; enablectls();"
     "var r = new XMLHttpRequest(); r.open('GET', 'prdselchange?rps=' + s.selectedIndex, true);"
     "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) UpdateCustInfo(r.responseText);};"
@@ -93,7 +93,7 @@ class ListPeriodPage : public LWebFormPage {
     SetTitle(form.title);
     SetDefaultOnCancel("main");
     okCaption = form.okCaption;
-    AddScriptFormat(kPeriodScript, kFormPeriod, kFormStart, kFormEnd);
+    AddScriptFormat(kListFiltersPeriodScript, kFormPeriod, kFormStart, kFormEnd);
     AddTopLinks(LStandardTopLinks(form.help));
     topButtonRow = false;
   }
@@ -322,7 +322,7 @@ void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& fil
 namespace {
 
 const char* const kSalesKinds[] = {"All", "Recorded", "Draft", "Recurring", nullptr};
-const char* const kDraftKinds[] = {"All", "Recorded", "Draft", nullptr};
+const char* const kListFilterDraftKinds[] = {"All", "Recorded", "Draft", nullptr};
 constexpr const char* kPeriodHelp = "help/selectinvoiceperiodweb.html";
 
 }  // namespace
@@ -332,14 +332,14 @@ const LListPeriodForm kLInvoiceListPeriod = {"Select Invoices", "View Invoices",
 const LListPeriodForm kLOrderListPeriod = {"Select Sales Orders", "View Orders", kPeriodHelp, "orderlist",
                                            kSalesKinds, true, true};
 const LListPeriodForm kLQuoteListPeriod = {"Select Quotes", "View Quotes", kPeriodHelp, "quotelist",
-                                           kDraftKinds, true, true};
+                                           kListFilterDraftKinds, true, true};
 const LListPeriodForm kLCreditNoteListPeriod = {"Select Credit Notes", "View Credit Notes",
-                                                "help/selectcreditnotesweb.html", "creditnotelist", kDraftKinds,
+                                                "help/selectcreditnotesweb.html", "creditnotelist", kListFilterDraftKinds,
                                                 false, false};
 const LListPeriodForm kLPaymentListPeriod = {"Select Payments", "View Payments", "help/selectpaymentperiodweb.html",
                                              "paymentlist", nullptr, false, true};
 const LListPeriodForm kLPurchaseOrderListPeriod = {"Select Purchase Orders", "View Purchase Orders",
-                                                   "help/selectporderperiodweb.html", "porderlist", kDraftKinds,
+                                                   "help/selectporderperiodweb.html", "porderlist", kListFilterDraftKinds,
                                                    false, true, "supplier"};
 const LListPeriodForm kLBillListPeriod = {"Select Accounts Payable", "View Accounts Payable",
                                           "help/selectaccpayableperiodweb.html", "billlist", nullptr, false, true,

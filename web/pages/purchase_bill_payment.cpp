@@ -25,16 +25,16 @@
 
 namespace {
 
-constexpr int kDate = 1001, kAmount = 1002, kMethod = 1003, kBills = 1004, kSupplier = 1005, kAccount = 1007;
-constexpr int kReference = 1008;
+constexpr int kPurchaseBillPaymentDate = 1001, kAmount = 1002, kMethod = 1003, kBills = 1004, kSupplier = 1005, kAccount = 1007;
+constexpr int kPurchaseBillPaymentReference = 1008;
 
-constexpr LStandardTopLinks kFormLinks("billpaymentlist", "Payments List", "help/billpayment.html");
+constexpr LStandardTopLinks kPurchaseBillPaymentFormLinks("billpaymentlist", "Payments List", "help/billpayment.html");
 
 // The look-ups fill the amount: the supplier's balance, or what is still owed on the bills. Only
 // the last look-up started fills it: the reply of an earlier one (the supplier chosen when the page
 // loaded, or a bill named before another) may come back after it and would put a figure of another
 // supplier or bill in the field. The field is marked busy until that last reply is in.
-const char kFormScript[] =
+const char kPurchaseBillPaymentFormScript[] =
     "var billLookupsStarted = 0;\n"
     "function billLookup(url, done) {var r = new XMLHttpRequest(); var n = ++billLookupsStarted;"
     "var amount = document.getElementsByName('1002')[0]; amount.setAttribute('aria-busy', 'true'); r.open('GET', url, true);"
@@ -58,9 +58,9 @@ class BillPaymentPropPage : public LWebFormPage {
   explicit BillPaymentPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
     SetRecordingDialog("Payment");
     SetDefaultTargets("billpaymentlist", "billpaymentlist");
-    LAddFormTopLinks(*this, kFormLinks);
+    LAddFormTopLinks(*this, kPurchaseBillPaymentFormLinks);
     AddScriptFormat("var nPrivileges = %d;\n", LWebScriptPrivilege(m_request));
-    AddScriptText(kFormScript);
+    AddScriptText(kPurchaseBillPaymentFormScript);
     AddScriptText(kLQuestionScript);
     m_id = m_request.Param("id");
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_dataStore->OpenTable(m_payments, "BillPayments");
@@ -103,7 +103,7 @@ class BillPaymentPropPage : public LWebFormPage {
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField("answers", "");
     m_request.Printf("<tr><td>");
-    WriteDateField(kDate, "Date:", GetFieldText(kDate), GetFieldTitle(kDate));
+    WriteDateField(kPurchaseBillPaymentDate, "Date:", GetFieldText(kPurchaseBillPaymentDate), GetFieldTitle(kPurchaseBillPaymentDate));
     m_request.Printf("</td></tr>");
     const std::vector<std::string> suppliers = LSupplierNamesInTableOrder(m_profile);
     WriteChoiceList(kSupplier, "Supplier:", suppliers, "data-onchange=\"doChangeSupplier(this);\"");
@@ -116,7 +116,7 @@ class BillPaymentPropPage : public LWebFormPage {
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
     WriteTextField(kAmount, "Amount:", 40, 24);
     WriteChoiceList(kMethod, "Method:", LPaymentMethods(m_profile), "");
-    WriteTextField(kReference, "Reference Number:", 100, 24);
+    WriteTextField(kPurchaseBillPaymentReference, "Reference Number:", 100, 24);
     WriteChoiceList(kAccount, "Account Paid From:", LCashAccountNames(m_profile), "");
   }
 
@@ -129,7 +129,7 @@ class BillPaymentPropPage : public LWebFormPage {
     LBillPaymentValues values;
     LReadFormFields(*this, m_profile, BillPaymentFormFields(), values);
     if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
-      SetFieldError(kDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.");
+      SetFieldError(kPurchaseBillPaymentDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.");
       return false;
     }
     int64_t amount = 0;
@@ -168,7 +168,7 @@ class BillPaymentPropPage : public LWebFormPage {
     if (!outcome.IsSaved()) {
       // The window's bill list is the page's bill numbers, its cheque number the page's reference.
       std::vector<std::pair<int, int>> fields = LFormOutcomeFields(BillPaymentFormFields());
-      fields.insert(fields.end(), {{128, kBills}, {120, kReference}});
+      fields.insert(fields.end(), {{128, kBills}, {120, kPurchaseBillPaymentReference}});
       if (LShowOutcomeAtField(*this, outcome, fields)) return false;
       ShowFormError(LSaveFailureText(m_profile, outcome.message.IsEmpty() ? "The payment could not be recorded."
                                                                            : outcome.message.c_str())

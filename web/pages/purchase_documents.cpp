@@ -28,12 +28,12 @@ namespace {
 
 constexpr int kSupplierContainer = 106, kSupplierSelect = 107, kSupplierInput = 108, kOrderNumber = 109;
 constexpr int kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo, kShipBy = 137, kTracking = 140;
-constexpr int kNotes = kLDocNotes, kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
+constexpr int kPurchaseDocumentsNotes = kLDocNotes, kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
 // The controls the operations name in their refusals.
 constexpr int kOrderDateControl = 213, kOrderSupplierControl = 108;
 constexpr int kBillDateControl = 106, kBillSupplierControl = 125;
 
-const char kOrderOutOfDate[] =
+const char kPurchaseOrderOutOfDate[] =
     "This purchase order form is out of date: another form was opened or its draft was discarded. Please open the "
     "purchase order again.";
 const char kBillOutOfDate[] =
@@ -122,7 +122,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
     WriteCustomerTaxRow(kTax, readOnly);
     WriteTextArea(kAddress, m_bill ? "Bill To:" : "Vendor address:", 3, 40);
     WriteTextArea(kShipTo, "Ship To:", 3, 40);
-    WriteTextArea(kNotes, m_bill ? "Bill Notes:" : "Comments:", 2, 40);
+    WriteTextArea(kPurchaseDocumentsNotes, m_bill ? "Bill Notes:" : "Comments:", 2, 40);
     WriteTextArea(kPrivateNotes, m_bill ? "Internal Notes:" : "Private Comments:", 2, 40);
     m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
     WriteItemTable(rows, hideDiscount, readOnly);
@@ -147,7 +147,7 @@ class PurchaseDocumentPage : public LDocumentFormPage {
   }
 
   bool OnSubmit() override {
-    if (!IsCurrentForm(m_bill ? kBillOutOfDate : kOrderOutOfDate)) return false;
+    if (!IsCurrentForm(m_bill ? kBillOutOfDate : kPurchaseOrderOutOfDate)) return false;
     const std::string working = LSessionDraftOf(m_request, m_draftKind);
     const bool draft = strcmp(m_request.Param("submit"), "Save as Draft") == 0;
     if (!draft && m_oldRates) {

@@ -45,7 +45,7 @@ struct PurchaseListKind {
   const char* filterPrefix;
 };
 
-const PurchaseListKind kOrderList = {PurchaseList::kOrders, "porderlist", "Purchase Orders List",
+const PurchaseListKind kPurchaseListsOrderList = {PurchaseList::kOrders, "porderlist", "Purchase Orders List",
                                      "help/porderlistweb.html", "POrderList"};
 const PurchaseListKind kBillList = {PurchaseList::kBills, "billlist", "Accounts Payable", "help/accpayablelistweb.html",
                                     "BillList"};
@@ -54,7 +54,7 @@ const PurchaseListKind kBillPaymentList = {PurchaseList::kBillPayments, "billpay
 
 const char* const kBillStatus[] = {"Not Paid", "Paid", "Partially Paid", "Past Due"};
 
-const LWebColumnSpec kOrderColumns[] = {{"Date", 12, 0, true, nullptr},     {"Order", 8, 0, true, nullptr},
+const LWebColumnSpec kPurchaseListsOrderColumns[] = {{"Date", 12, 0, true, nullptr},     {"Order", 8, 0, true, nullptr},
                                         {"Supplier", 20, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
                                         {"Edit", 2, 1, false, nullptr},     {"PDF", 2, 1, false, nullptr},
                                         {nullptr, 0, 0, false, nullptr}};
@@ -153,7 +153,7 @@ class PurchaseListPage : public LWebListPage {
   static void SetColumns(LWebTable& table, const RowContext& context, PurchaseList list) {
     switch (list) {
       case PurchaseList::kOrders:
-        table.SetColumns(kOrderColumns);
+        table.SetColumns(kPurchaseListsOrderColumns);
         table.SetPhoneColumns({"Date", "Order", "Supplier", "Amount"});
         break;
       case PurchaseList::kBills:
@@ -321,7 +321,7 @@ class PurchaseListPage : public LWebListPage {
 }  // namespace
 
 void HandlePurchaseOrderList(LWebRequest& request) {
-  PurchaseListPage page(request, kOrderList);
+  PurchaseListPage page(request, kPurchaseListsOrderList);
   page.Serve();
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr LStandardTopLinks kListLinks("help/supplierslist.html");
+constexpr LStandardTopLinks kPurchaseSuppliersListLinks("help/supplierslist.html");
 
 // The top links of the two forms; the help page differs.
 void AddSupplierTopLinks(LWebPage& page, const char* help) {
@@ -28,7 +28,7 @@ void AddSupplierTopLinks(LWebPage& page, const char* help) {
 }
 
 // A viewer's forms keep "Save Changes" disabled.
-constexpr const char kPrivilegeScript[] =
+constexpr const char kPurchaseSuppliersPrivilegeScript[] =
     "var nPrivileges = %d;\n"
     "function doOnLoad() {var inputs = document.getElementsByTagName('input'); for (var i = 0; i < inputs.length; "
     "i++) {if (inputs[i].value == 'Save Changes') inputs[i].disabled = (nPrivileges == 3);}}\n"
@@ -37,7 +37,7 @@ constexpr const char kPrivilegeScript[] =
 class SupplierListPage : public LWebPage {
  public:
   explicit SupplierListPage(LWebRequest& request) : LWebPage(request, "Suppliers List") {
-    AddTopLinks(kListLinks);
+    AddTopLinks(kPurchaseSuppliersListLinks);
     m_request.Session().SetValue("id", "");
   }
 
@@ -97,7 +97,7 @@ class SupplierFormPage : public LWebFormPage {
     SetDefaultTargets("supplierlist", "supplierlist");
     okCaption = "Save Changes";
     AddSupplierTopLinks(*this, help);
-    AddScriptFormat(kPrivilegeScript, LWebScriptPrivilege(m_request));
+    AddScriptFormat(kPurchaseSuppliersPrivilegeScript, LWebScriptPrivilege(m_request));
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     m_exists = m_opened && !m_id.empty() && ReadSupplierSheetValues(m_profile, m_id.c_str(), m_stored);
   }

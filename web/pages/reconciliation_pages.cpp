@@ -47,7 +47,7 @@ constexpr int kMaxStartRow = 10000000;
 enum StartField { kAccount = 1001, kLastDate = 1002, kStatementDate = 1003, kNewBalance = 1004, kCalculated = 1005,
                   kOutOfBalance = 1006, kStatementFile = 1007 };
 
-std::string Today() {
+std::string ReconciliationPagesToday() {
   LShortString text;
   LFormatDate(time(nullptr), text);
   return text.c_str();
@@ -140,7 +140,7 @@ AccountFigures FiguresOf(LProfile& profile, const char* account, const char* dat
   return figures;
 }
 
-std::string Money(const LProfile& profile, int64_t amount) {
+std::string ReconciliationPagesMoney(const LProfile& profile, int64_t amount) {
   LShortString text;
   profile.FormatMoney(amount, text);
   return text.c_str();
@@ -160,15 +160,21 @@ void AddMoneyScript(LWebFormPage& page, LProfile& profile, bool withAccounts) {
 
 constexpr LStandardTopLinks kStartLinks("help/loadbankstatementweb.html");
 
+// Only the answer to the latest request fills the figures, and a balance typed after that request
+// was sent stays as typed: the answer may come after the user has tabbed on and typed.
 constexpr const char kStartScript[] =
+    "var accountAsks = 0, balanceEdits = 0;\n"
     "function doChangeAccount() {var s = document.getElementById('1001'); if (!s || s.selectedIndex < 0) return;"
     "var v = s.options[s.selectedIndex].value; v = v.substring(v.indexOf('$') + 1);"
+    "var ask = ++accountAsks, edits = balanceEdits;"
     "var r = new XMLHttpRequest(); r.open('GET', 'changeaccount?date=' + encodeURIComponent(document.getElementById('1003').value) + "
     "'&account=' + encodeURIComponent(v), true);"
-    "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) updateAccountInfo(r.responseText);};"
+    "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200 && ask == accountAsks) "
+    "updateAccountInfo(r.responseText, edits == balanceEdits);};"
     "r.send(null);}\n"
-    "function updateAccountInfo(text) {var parts = text.split('&'); if (parts.length < 4) return;"
-    "var ids = ['1002', '1005', '1004', '1006']; for (var i = 0; i < 4; i++) document.getElementById(ids[i]).value = trimAll(parts[i]);}\n"
+    "function updateAccountInfo(text, withBalance) {var parts = text.split('&'); if (parts.length < 4) return;"
+    "var ids = ['1002', '1005', '1004', '1006']; for (var i = 0; i < 4; i++) "
+    "if (withBalance || ids[i] != '1004') document.getElementById(ids[i]).value = trimAll(parts[i]);}\n"
     "function doNSBChanged() {var f = document.getElementById('1004');"
     "f.value = LLocaleFormatCurrencyToText(LLocaleFormatTextToCurrency(f.value));}\n";
 
@@ -188,7 +194,7 @@ class LoadBankStatementPage : public LWebUploadFormPage {
     m_accounts.clear();
     LListCashAccounts(profile, m_accounts);
     std::string date = LCanonical(m_request.Param("date"));
-    if (date.empty()) date = Today();
+    if (date.empty()) date = ReconciliationPagesToday();
     SetFieldText(kStatementDate, date.c_str());
     std::string account = m_request.Session().GetValue("BankAccount");
     bool known = false;
@@ -197,9 +203,9 @@ class LoadBankStatementPage : public LWebUploadFormPage {
     SetFieldText(kAccount, ("0$" + account).c_str());
     const AccountFigures figures = FiguresOf(profile, account.c_str(), date.c_str());
     SetFieldText(kLastDate, figures.last.c_str());
-    SetFieldText(kCalculated, Money(profile, figures.calculated).c_str());
-    SetFieldText(kNewBalance, Money(profile, figures.ledger).c_str());
-    SetFieldText(kOutOfBalance, Money(profile, figures.calculated - figures.ledger).c_str());
+    SetFieldText(kCalculated, ReconciliationPagesMoney(profile, figures.calculated).c_str());
+    SetFieldText(kNewBalance, ReconciliationPagesMoney(profile, figures.ledger).c_str());
+    SetFieldText(kOutOfBalance, ReconciliationPagesMoney(profile, figures.calculated - figures.ledger).c_str());
     // Each visit starts a fresh upload: the statement of the last one goes.
     ForgetSessionStatement(m_request);
     m_request.Session().RemoveValue("BankAccount");
@@ -224,8 +230,9 @@ class LoadBankStatementPage : public LWebUploadFormPage {
     m_request.Printf("</td></tr>");
     AddScriptFormat(
         "LAddEventListener(window, 'onload', function() {var d = document.getElementById('%d');"
-        "d.onchange = doChangeAccount; d.onblur = doChangeAccount;});",
-        kStatementDate);
+        "d.onchange = doChangeAccount; d.onblur = doChangeAccount;"
+        "document.getElementById('%d').addEventListener('input', function() {balanceEdits++;});});",
+        kStatementDate, kNewBalance);
     m_request.Printf(
         "<tr><td><label for=%d>%H</label></td><td><input type=text name=%d id=%d size=24 value='%A' "
         "data-onblur=\"doNSBChanged();\"></td></tr>",
@@ -525,9 +532,9 @@ void LKeepReconcileReport(LWebSession& session, const LProfile& profile, const L
   report.Set("reconcileDate", done.statementDate.c_str());
   report.Set("reconcileAccount", done.account.c_str());
   report.Set("lastReconcileDate", done.lastReconciledDate.c_str());
-  report.Set("newStatementBalance", Money(profile, done.newStatementBalance).c_str());
-  report.Set("calculatedStatmentBalance", Money(profile, done.calculatedBalance).c_str());
-  report.Set("outOfBalance", Money(profile, done.outOfBalance).c_str());
+  report.Set("newStatementBalance", ReconciliationPagesMoney(profile, done.newStatementBalance).c_str());
+  report.Set("calculatedStatmentBalance", ReconciliationPagesMoney(profile, done.calculatedBalance).c_str());
+  report.Set("outOfBalance", ReconciliationPagesMoney(profile, done.outOfBalance).c_str());
   size_t length = EncodedLength(report), kept = 0;
   for (const LReconciledEntry& entry : done.entries) {
     const std::string n = std::to_string(kept);
@@ -535,7 +542,7 @@ void LKeepReconcileReport(LWebSession& session, const LProfile& profile, const L
     one.Set(("date" + n).c_str(), entry.date.c_str());
     one.Set(("ref" + n).c_str(), entry.reference.c_str());
     one.Set(("memo" + n).c_str(), entry.memo.c_str());
-    one.Set(("amount" + n).c_str(), Money(profile, entry.amount).c_str());
+    one.Set(("amount" + n).c_str(), ReconciliationPagesMoney(profile, entry.amount).c_str());
     const size_t oneLength = 1 + EncodedLength(one);  // and the '&' before it
     if (length + oneLength > kReconcileReportMaxBytes) break;
     length += oneLength;
@@ -727,7 +734,7 @@ class ReconcilePage : public LWebFormPage {
 
   void BuildForm() override {
     m_choice = LReadStatementChoice(m_request);
-    if (m_choice.date.empty()) m_choice.date = Today();
+    if (m_choice.date.empty()) m_choice.date = ReconciliationPagesToday();
     if (!LOpenSessionBusiness(m_request, m_profile)) {
       m_error = "The business cannot be opened.";
       return;
@@ -787,7 +794,7 @@ class ReconcilePage : public LWebFormPage {
   bool OnSubmit() override;
 
  private:
-  std::string Money(int64_t amount) const { return ::Money(m_profile, amount); }
+  std::string Money(int64_t amount) const { return ::ReconciliationPagesMoney(m_profile, amount); }
 
   void WriteReadOnlyRow(int id, const char* label, const char* value) { ::WriteReadOnlyRow(m_request, id, label, value); }
 
@@ -843,7 +850,7 @@ class ReconcilePage : public LWebFormPage {
   void WriteTransactionSet() {
     m_request.Printf("<tr><td colspan=2><fieldset id=%d name=%d style='display:none'><legend>&nbsp;%H&nbsp;</legend><table>",
                      kTxnSet, kTxnSet, "Transaction Details");
-    SetFieldText(kTxnDate, Today().c_str());
+    SetFieldText(kTxnDate, ReconciliationPagesToday().c_str());
     m_request.Printf("<tr><td>");
     WriteDateField(kTxnDate, "Transaction date:", GetFieldText(kTxnDate), "");
     m_request.Printf("</td></tr>");

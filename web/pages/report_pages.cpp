@@ -44,7 +44,7 @@ constexpr const char kReportFormScript[] =
     "function setField(id, value) {var f = document.getElementById(id); if (f) f.value = value;}\n";
 
 // reportperiod: the period groups, the customer list and its Select All.
-constexpr const char kPeriodScript[] =
+constexpr const char kReportPagesPeriodScript[] =
     "function UpdateCustInfo(text) {var p = replyPairs(text), second = (p.index || '1') == '2';\n"
     " setField(second ? '1007' : '1002', p.start || ''); setField(second ? '1008' : '1003', p.end || '');}\n"
     "function generateRequest(index) {var s = document.getElementById(index == 2 ? '1006' : '1001');\n"
@@ -63,7 +63,7 @@ constexpr const char kDateScriptFormat[] =
     "function generateRequest() {var s = document.getElementById('1001');\n"
     " askReport('%s?rps=' + s.selectedIndex, UpdateCustInfo);}\n";
 
-std::string TodayText() {
+std::string ReportPagesTodayText() {
   LShortString text;
   LFormatDate(LCurrentTime(), text);
   return text.c_str();
@@ -166,7 +166,7 @@ class ReportPeriodPage : public ReportFormPage {
         m_secondPeriod(request.ParamFlag("secondperiod", false)),
         m_sorted(request.ParamFlag("sorted", true)) {
     topButtonRow = false;
-    AddScriptText(kPeriodScript);
+    AddScriptText(kReportPagesPeriodScript);
   }
 
   void BuildForm() override {
@@ -319,7 +319,7 @@ class ReportDatePage : public ReportFormPage {
   }
   explicit ReportDatePage(LWebRequest& request) : ReportDatePage(request, false) {}
 
-  void BuildForm() override { SetFieldText(1002, TodayText().c_str()); }
+  void BuildForm() override { SetFieldText(1002, ReportPagesTodayText().c_str()); }
 
   void WriteBody() override {
     WriteCommonHidden();
@@ -361,7 +361,7 @@ class ReportPeriod1Page : public ReportFormPage {
       : ReportFormPage(request, "help/selectdate.html", "cbdtselchange"),
         m_withAccounts(request.ParamFlag("withaccounts", false)) {}
 
-  void BuildForm() override { SetFieldText(1002, TodayText().c_str()); }
+  void BuildForm() override { SetFieldText(1002, ReportPagesTodayText().c_str()); }
 
   void WriteBody() override {
     WriteCommonHidden();
@@ -544,7 +544,7 @@ class ConsolidatedReportPage : public LWebFormPage {
       LFormatDate(end, text);
       SetFieldText(1003, text.c_str());
     }
-    SetFieldText(1012, TodayText().c_str());
+    SetFieldText(1012, ReportPagesTodayText().c_str());
     for (size_t k = 0; k < m_businesses.size(); ++k) {
       const int b = 2000 + 4 * static_cast<int>(k);
       if (m_businesses[k].current) SetFieldText(b, "1");

@@ -52,9 +52,9 @@ std::string ListAddress(const char* type) {
 
 // ---- The list ----
 
-constexpr LStandardTopLinks kListLinks("help/creditnoteslistweb.html");
+constexpr LStandardTopLinks kSalesCreditNotesListLinks("help/creditnoteslistweb.html");
 
-const LWebColumnSpec kDesktopColumns[] = {
+const LWebColumnSpec kSalesCreditNotesDesktopColumns[] = {
     {"Date", 12, 0, true, nullptr},       {"Credit Note", 8, 0, true, nullptr}, {"Invoice", 8, 0, true, nullptr},
     {"Customer", 16, 0, true, nullptr},   {"Salesperson", 8, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
     {"Unapplied", 14, 2, true, nullptr},  {"Edit", 2, 1, false, nullptr},       {"PDF", 2, 1, false, nullptr},
@@ -63,7 +63,7 @@ const LWebColumnSpec kDesktopColumns[] = {
 class CreditNoteListPage : public LWebListPage {
  public:
   explicit CreditNoteListPage(LWebRequest& request) : LWebListPage(request, "Credit Notes List") {
-    AddTopLinks(kListLinks);
+    AddTopLinks(kSalesCreditNotesListLinks);
     m_type = LDocumentListType(m_request);
     static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
     m_views.Set("creditnotelist", m_type, kCaptions);
@@ -80,7 +80,7 @@ class CreditNoteListPage : public LWebListPage {
     m_mobile = LIsMobileBrowser(m_request);
     LWebTable table(m_request, 0, true);
     table.SetSorted(true);
-    table.SetColumns(kDesktopColumns);
+    table.SetColumns(kSalesCreditNotesDesktopColumns);
     if (!m_viewer) table.AddColumn("Delete", 2, 1, false);
     table.SetPhoneColumns({"Date", "Credit Note", "Customer", "Amount"});
 
@@ -197,14 +197,14 @@ class CreditNoteListPage : public LWebListPage {
 
 // ---- The edit page ----
 
-constexpr int kCustomerContainer = 107, kCustomerSelect = 108, kCustomerInput = 109, kInvoice = 110;
-constexpr int kSalesPerson = 120, kTax = 123, kAddress = 130, kNotes = 155, kPrivateNotes = 156, kDate = 213;
+constexpr int kSalesCreditNotesCustomerContainer = 107, kCustomerSelect = 108, kCustomerInput = 109, kInvoice = 110;
+constexpr int kSalesCreditNotesSalesPerson = 120, kTax = 123, kAddress = 130, kNotes = 155, kPrivateNotes = 156, kDate = 213;
 
 constexpr const char kRecordAndApply[] = "Record and Apply";
 constexpr const char kRecordAndEmail[] = "Record and Email";
 constexpr const char kSaveAsDraft[] = "Save as Draft";
 
-const char kOutOfDate[] =
+const char kSalesCreditNotesOutOfDate[] =
     "This credit note form is out of date: another form was opened or its draft was discarded. Please open the "
     "credit note again.";
 
@@ -308,7 +308,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     AddScriptFormat("var bAllowEditing = %s;\n", readOnly && !IsViewer() ? "false" : "true");
     const bool hideDiscount = LHideDiscountColumn(*this);
     const int rows = m_request.ParamInt("iRowLength", 0);
-    AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesPerson);
+    AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesCreditNotesSalesPerson);
     IncludeScriptFile("combobox.js");
     m_request.Printf("<style> table.hidden { display: none } </style>");
     WriteHiddenField("type", m_type.c_str());
@@ -323,7 +323,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LStringListTemplate<char> names;
     ListCustomerNames(m_profile, names, true);
     for (uint64_t i = 0; i < names.Count(); ++i) customers.emplace_back(names[i]);
-    WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
+    WriteEditableSelectField(kCustomerSelect, kCustomerInput, kSalesCreditNotesCustomerContainer, "Customer:", customers, readOnly,
                              "data-onchange=\"onCustomerSelChange(108)\"", "data-onchange=\"onCustomerEditChange(109)\"");
     m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" %s></td></tr>",
                      GetFieldText(kDate), readOnly ? "readonly" : "data-onchange=\"doChangeDate();\"");
@@ -343,7 +343,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     }
     m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\" %s>"
                      "</td></tr>",
-                     LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson),
+                     LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesCreditNotesSalesPerson),
                      readOnly ? "readonly" : "");
     WriteCustomerTaxRow(kTax, readOnly);
     WriteTextArea(kAddress, "Customer Address:", 3, 40);
@@ -358,7 +358,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   bool OnSubmit() override {
-    if (!LIsCurrentDraftSubmit(*this, kLDraftCreditNote, kOutOfDate)) return false;
+    if (!LIsCurrentDraftSubmit(*this, kLDraftCreditNote, kSalesCreditNotesOutOfDate)) return false;
     const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
     const std::string pressed = m_request.Param("submit");
     const bool draft = pressed == kSaveAsDraft;
@@ -366,7 +366,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LPostedItemRows rows;
     if (draft) {
       if (!customer.empty() && IsCustomerNameTooLong(m_profile, customer.c_str())) {
-        SetFieldError(kCustomerContainer, "Customer name is too long");
+        SetFieldError(kSalesCreditNotesCustomerContainer, "Customer name is too long");
         return false;
       }
       LShortString message;
@@ -484,15 +484,15 @@ class CreditNotePropPage : public LWebSessionFormPage {
     if (!ReadDateField(kDate, "Please enter a valid credit note date.", date)) return false;
     const std::string customer = GetFieldTextTrimmed(kCustomerInput);
     if (customer.empty()) {
-      SetFieldError(kCustomerContainer, "Please enter the customer name.");
+      SetFieldError(kSalesCreditNotesCustomerContainer, "Please enter the customer name.");
       return false;
     }
     if (IsCustomerNameTooLong(m_profile, customer.c_str())) {
-      SetFieldError(kCustomerContainer, "Customer name is too long");
+      SetFieldError(kSalesCreditNotesCustomerContainer, "Customer name is too long");
       return false;
     }
     if (applying && !*GetFieldSelectedText(kInvoice)) {
-      SetFieldError(kCustomerContainer, "Invoice must be specified when applying this credit note");
+      SetFieldError(kSalesCreditNotesCustomerContainer, "Invoice must be specified when applying this credit note");
       return false;
     }
     return true;
@@ -511,7 +511,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     if (outcome.control == kDate)
       SetFieldError(kDate, message.c_str());
     else if (outcome.control == kCustomerSelect)
-      SetFieldError(kCustomerContainer, message.c_str());
+      SetFieldError(kSalesCreditNotesCustomerContainer, message.c_str());
     else
       ShowFormError(message.empty() ? "The credit note could not be saved." : message.c_str());
     return false;

@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr LStandardTopLinks kListLinks("help/customerslistweb.html");
-constexpr LStandardTopLinks kPropLinks("customerlist", "Customers List", "help/customersmainweb.html");
-constexpr auto kMobilePropLinks =
+constexpr LStandardTopLinks kSalesCustomersListLinks("help/customerslistweb.html");
+constexpr LStandardTopLinks kSalesCustomersPropLinks("customerlist", "Customers List", "help/customersmainweb.html");
+constexpr auto kSalesCustomersMobilePropLinks =
     LStandardTopLinks::WithoutMain("customerlist", "Customers", "help/customersmainweb.html");
 
 class CustomerListPage : public LWebPage {
  public:
   explicit CustomerListPage(LWebRequest& request) : LWebPage(request, "Customers List") {
-    AddTopLinks(kListLinks);
+    AddTopLinks(kSalesCustomersListLinks);
   }
 
   void WriteBody() override {
@@ -120,7 +120,7 @@ class CustomerPropPage : public LWebFormPage {
     okCaption = "Save Changes";
     topButtonRow = false;
     const bool mobile = LIsMobileBrowser(m_request);
-    AddTopLinks(mobile ? kMobilePropLinks : kPropLinks);
+    AddTopLinks(mobile ? kSalesCustomersMobilePropLinks : kSalesCustomersPropLinks);
     if (mobile) {
       LLongString statement;
       statement.AppendFormat("customstatement?id=%s", LEscapedKeyText(m_id.c_str()).c_str());

@@ -46,7 +46,7 @@ const char* const kRecurIntervals[] = {"Weekly",    "Fortnightly", "Monthly",  "
                                        "Quarterly", "6 Monthly",   "Annually", "2 Years"};
 const char* const kPaymentStatus[] = {"Not Paid", "Paid", "Partially Paid", "Closed"};
 
-const LWebColumnSpec kDesktopColumns[] = {
+const LWebColumnSpec kSalesInvoiceListDesktopColumns[] = {
     {"Date", 12, 0, true, nullptr},          {"Invoice", 8, 0, true, nullptr},
     {"Order", 8, 0, true, nullptr},          {"Customer's PO", 8, 0, true, nullptr},
     {"Customer", 14, 0, true, nullptr},      {"Salesperson", 12, 0, true, nullptr},
@@ -87,7 +87,7 @@ const SalesListKind kInvoiceList = {kLDraftInvoice,      "invoicelist",      "In
                                     "help/invoiceslistweb.html", "InvoiceList", "invoiceprop",
                                     "Invoice",           "Display Recorded and Draft", "Add New Invoice",
                                     "runrecurringinvoice", "Run Selected Invoice", 1};
-const SalesListKind kOrderList = {kLDraftOrder,       "orderlist",         "Sales Orders List",
+const SalesListKind kSalesInvoiceListOrderList = {kLDraftOrder,       "orderlist",         "Sales Orders List",
                                   "help/orderslistweb.html", "OrderList", "orderprop",
                                   "Order",            "Display Draft & Recorded", "Add New Order",
                                   "runrecurringorder", "Run Selected Order", 2};
@@ -95,7 +95,7 @@ const SalesListKind kQuoteList = {kLDraftQuote, "quotelist", "Quotes List", "hel
                                   "quoteprop",  "Quote",     "Display All", "Add New Quote",
                                   nullptr,      nullptr,     3};
 
-const LWebColumnSpec kOrderColumns[] = {{"Date", 12, 0, true, nullptr},       {"Order", 8, 0, true, nullptr},
+const LWebColumnSpec kSalesInvoiceListOrderColumns[] = {{"Date", 12, 0, true, nullptr},       {"Order", 8, 0, true, nullptr},
                                         {"Quote", 8, 0, true, nullptr},       {"Customer", 20, 0, true, nullptr},
                                         {"Salesperson", 8, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
                                         {nullptr, 0, 0, false, nullptr}};
@@ -225,7 +225,7 @@ class SalesListPage : public LWebListPage {
       table.SetPhoneColumns({"Customer", "Amount", "Interval", "Last Recorded", "Delete"});
     }
     if (m_kind.kind == kLDraftInvoice) {
-      if (!recurring) table.SetColumns(mobile ? kMobileColumns : kDesktopColumns);
+      if (!recurring) table.SetColumns(mobile ? kMobileColumns : kSalesInvoiceListDesktopColumns);
       if (viewer) return;
       if (mobile && !recurring) {
         table.AddColumn("", 2, 1, false);
@@ -238,7 +238,7 @@ class SalesListPage : public LWebListPage {
     }
     if (m_kind.kind == kLDraftOrder) {
       if (!recurring) {
-        table.SetColumns(kOrderColumns);
+        table.SetColumns(kSalesInvoiceListOrderColumns);
         table.SetPhoneColumns({"Date", "Order", "Customer", "Amount"});
       }
       if (!viewer) {
@@ -836,7 +836,7 @@ void HandleInvoiceList(LWebRequest& request) {
 void HandleOrderList(LWebRequest& request) {
   LDiscardSessionDraft(request, kLDraftOrder);
   LDiscardSessionDraft(request, kLDraftInvoice);
-  SalesListPage page(request, kOrderList);
+  SalesListPage page(request, kSalesInvoiceListOrderList);
   page.Serve();
 }
 

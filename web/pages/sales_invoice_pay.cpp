@@ -23,7 +23,7 @@ constexpr int kCheque = 2002;
 constexpr int kChequeNumber = 2101;
 constexpr const char kKeyField[] = "paykey";
 
-constexpr LStandardTopLinks kLinks("invoicelist", "Invoices List", "help/invoicepaynow.html");
+constexpr LStandardTopLinks kSalesInvoicePayLinks("invoicelist", "Invoices List", "help/invoicepaynow.html");
 constexpr auto kMobileLinks = LStandardTopLinks::WithoutMain("invoicelist", "Invoices List", "help/invoicepaynow.html");
 
 class InvoicePayPage : public LWebFormPage {
@@ -38,7 +38,7 @@ class InvoicePayPage : public LWebFormPage {
     okCaption = "Receive";
     topButtonRow = false;
     const bool mobile = LIsMobileBrowser(m_request);
-    AddTopLinks(mobile ? kMobileLinks : kLinks);
+    AddTopLinks(mobile ? kMobileLinks : kSalesInvoicePayLinks);
     if (!mobile) SetSideWidth(6);
     m_sessionKey = "invoicepay_" + LEscapedKeyText(m_id.c_str());
   }

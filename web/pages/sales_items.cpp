@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr LStandardTopLinks kListLinks("help/itemslistweb.html");
-constexpr LStandardTopLinks kPropLinks("itemlist", "Items List", "help/itemmainweb.html");
-constexpr auto kMobilePropLinks = LStandardTopLinks::WithoutMain("itemlist", "Items List", "help/itemmainweb.html");
+constexpr LStandardTopLinks kSalesItemsListLinks("help/itemslistweb.html");
+constexpr LStandardTopLinks kSalesItemsPropLinks("itemlist", "Items List", "help/itemmainweb.html");
+constexpr auto kSalesItemsMobilePropLinks = LStandardTopLinks::WithoutMain("itemlist", "Items List", "help/itemmainweb.html");
 
 // The captions of the item code and description columns (the business's item column titles).
 void ReadItemCaptions(const LProfile& profile, LShortString& code, LShortString& description) {
@@ -52,7 +52,7 @@ double AmountValue(int64_t amount, int digits) {
 
 class ItemListPage : public LWebPage {
  public:
-  explicit ItemListPage(LWebRequest& request) : LWebPage(request, "Items List") { AddTopLinks(kListLinks); }
+  explicit ItemListPage(LWebRequest& request) : LWebPage(request, "Items List") { AddTopLinks(kSalesItemsListLinks); }
 
   void WriteBody() override {
     const bool viewer = LIsWebViewer(m_request);
@@ -135,7 +135,7 @@ class ItemPropPage : public LWebFormPage {
     SetDefaultTargets("itemlist", "itemlist");
     okCaption = "Save Changes";
     topButtonRow = false;
-    AddTopLinks(LIsMobileBrowser(m_request) ? kMobilePropLinks : kPropLinks);
+    AddTopLinks(LIsMobileBrowser(m_request) ? kSalesItemsMobilePropLinks : kSalesItemsPropLinks);
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_dataStore->OpenTable(m_items, "Items");
     if (m_opened) LReadTaxSettings(m_profile, m_taxes);
     m_hasTaxRates = !m_taxes.rates.empty();

@@ -30,13 +30,13 @@
 
 namespace {
 
-constexpr int kCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
-constexpr int kCustomerInput = kLDocCustomerInput, kQuoteNumber = 110, kTerms = kLDocTerms, kDays = kLDocDays;
-constexpr int kSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
-constexpr int kShipBy = kLDocShipBy, kTracking = kLDocTracking, kCustomerPO = kLDocCustomerPO, kNotes = kLDocNotes;
-constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
+constexpr int kSalesOrderEditCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
+constexpr int kSalesOrderEditCustomerInput = kLDocCustomerInput, kQuoteNumber = 110, kTerms = kLDocTerms, kDays = kLDocDays;
+constexpr int kSalesOrderEditSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
+constexpr int kSalesOrderEditShipBy = kLDocShipBy, kTracking = kLDocTracking, kCustomerPO = kLDocCustomerPO, kNotes = kLDocNotes;
+constexpr int kSalesOrderEditPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
 
-const char kOrderOutOfDate[] =
+const char kSalesOrderOutOfDate[] =
     "This order form is out of date: another form was opened or its draft was discarded. Please open the order "
     "again.";
 const char kInvoiceScheduleOutOfDate[] =
@@ -146,7 +146,7 @@ void SalesDocumentPropPage::BuildForm() {
   // A new document is the web user's: its salesperson is that user's name, never the first
   // salesperson on file (which the set-up made of the operating-system user). Only a save of the
   // form writes it.
-  if (editedId.empty() && quote.empty() && values.salesPerson.IsEmpty()) SetFieldText(kSalesPerson, WebUserName().c_str());
+  if (editedId.empty() && quote.empty() && values.salesPerson.IsEmpty()) SetFieldText(kSalesOrderEditSalesPerson, WebUserName().c_str());
   if (!editedId.empty() && quote.empty() && !draft.empty()) {
     // What the form shows of the document it edits, read back as a submission of the unchanged
     // form reads it, for its save.
@@ -184,14 +184,14 @@ void SalesDocumentPropPage::WriteBody() {
     AddScriptFormat(
         "function EvOnLoad() {\ndocument.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n"
         "createEditableSelect(document.getElementById(%d));createEditableSelect(document.getElementById(%d));\n}\n",
-        kDays, kTerms, kSalesPerson, kShipBy);
+        kDays, kTerms, kSalesOrderEditSalesPerson, kSalesOrderEditShipBy);
   else
-    AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesPerson);
+    AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesOrderEditSalesPerson);
   WriteFormStart(m_oldRates);
 
   std::vector<std::string> customers = {""};
   for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
-  WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
+  WriteEditableSelectField(kCustomerSelect, kSalesOrderEditCustomerInput, kSalesOrderEditCustomerContainer, "Customer:", customers, readOnly,
                            "data-onchange=\"onCustomerSelChange(108)\"", "data-onchange=\"onCustomerEditChange(109)\"");
   m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\"%s></td></tr>",
                    GetFieldText(kDate), readOnly ? " readonly" : " data-onchange=\"doChangeDate();\"");
@@ -232,15 +232,15 @@ void SalesDocumentPropPage::WriteBody() {
     WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   }
   m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
-                   LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
+                   LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesOrderEditSalesPerson));
   if (IsOrder())
     m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
-                     LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
+                     LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kSalesOrderEditShipBy));
   WriteCustomerTaxRow(kTax, readOnly);
   WriteTextArea(kAddress, "Bill To:", 3, 40);
   WriteTextArea(kShipTo, "Ship To:", 3, 40);
   WriteTextArea(kNotes, "Comments:", 2, 40);
-  WriteTextArea(kPrivateNotes, "Private Comments:", 2, 40);
+  WriteTextArea(kSalesOrderEditPrivateNotes, "Private Comments:", 2, 40);
   m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
   WriteItemTable(rows, hideDiscount, readOnly);
   if (*m_request.Param("id")) {
@@ -280,15 +280,15 @@ bool SalesDocumentPropPage::ValidateForm() {
       SetFieldError(kDate, "Please enter a valid quote date.");
     return false;
   }
-  if (GetFieldTextTrimmed(kCustomerInput).empty()) {
-    SetFieldError(kCustomerContainer, "Please enter the customer name.");
+  if (GetFieldTextTrimmed(kSalesOrderEditCustomerInput).empty()) {
+    SetFieldError(kSalesOrderEditCustomerContainer, "Please enter the customer name.");
     return false;
   }
   return true;
 }
 
 bool SalesDocumentPropPage::OnSubmit() {
-  if (!IsCurrentForm(IsOrder() ? kOrderOutOfDate : kQuoteOutOfDate)) return false;
+  if (!IsCurrentForm(IsOrder() ? kSalesOrderOutOfDate : kQuoteOutOfDate)) return false;
   const std::string working = LSessionDraftOf(m_request, m_draftKind);
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";
@@ -459,7 +459,7 @@ class RecurringSchedulePage : public LWebFormPage {
   bool OnSubmit() override {
     const std::string id = m_request.Param("id");
     if (m_save && (id.empty() || id != LSessionDraftOf(m_request, DraftKind()))) {
-      ShowFormError(m_invoices ? kInvoiceScheduleOutOfDate : kOrderOutOfDate);
+      ShowFormError(m_invoices ? kInvoiceScheduleOutOfDate : kSalesOrderOutOfDate);
       return false;
     }
     std::string start;

@@ -47,9 +47,9 @@ bool OpenPayments(LProfile& profile, LShortString& folder) {
 
 // ---- The list ----
 
-constexpr LStandardTopLinks kListLinks("help/paymentslistweb.html");
+constexpr LStandardTopLinks kSalesPaymentsListLinks("help/paymentslistweb.html");
 
-const LWebColumnSpec kDesktopColumns[] = {
+const LWebColumnSpec kSalesPaymentsDesktopColumns[] = {
     {"ID", 10, 0, true, nullptr},       {"Date", 10, 0, true, nullptr},   {"Customer", 14, 0, true, nullptr},
     {"Method", 12, 0, true, nullptr},   {"Amount", 10, 0, true, nullptr}, {"Invoice", 12, 0, true, nullptr},
     {"Receipt PDF", 8, 3, false, nullptr}, {nullptr, 0, 0, false, nullptr}};
@@ -57,7 +57,7 @@ const LWebColumnSpec kDesktopColumns[] = {
 class PaymentListPage : public LWebListPage {
  public:
   explicit PaymentListPage(LWebRequest& request) : LWebListPage(request, "Payments List") {
-    AddTopLinks(kListLinks);
+    AddTopLinks(kSalesPaymentsListLinks);
   }
 
 
@@ -72,7 +72,7 @@ class PaymentListPage : public LWebListPage {
     const bool viewer = LIsWebViewer(m_request);
     LWebTable table(m_request, 0, true);
     table.SetSorted(true);
-    table.SetColumns(kDesktopColumns);
+    table.SetColumns(kSalesPaymentsDesktopColumns);
     if (!viewer) {
       table.AddColumn("Edit", 8, 3, false);
       table.AddColumn("Delete", 8, 3, false);
@@ -136,8 +136,8 @@ class PaymentListPage : public LWebListPage {
   template <typename Takes>
   static bool AddSummaryRows(LProfile& profile, LWebTable& table, const char* folder, const LListFilter& filter,
                              const Takes& takes, bool viewer) {
-    enum Column { kId, kDate, kCustomer, kMethod, kAmount, kInvoice };
-    static constexpr Column kOrder[] = {kId, kDate, kCustomer, kMethod, kAmount, kInvoice};
+    enum Column { kId, kSalesPaymentsDate, kCustomer, kMethod, kAmount, kInvoice };
+    static constexpr Column kOrder[] = {kId, kSalesPaymentsDate, kCustomer, kMethod, kAmount, kInvoice};
     const int64_t column = table.SortColumn();
     if (column < 0 || static_cast<uint64_t>(column) >= std::size(kOrder)) return false;
     const Column sortBy = kOrder[column];
@@ -168,7 +168,7 @@ class PaymentListPage : public LWebListPage {
         case kId:
           listed.push_back({&p, LWebTableCell(p.key.c_str(), "")});
           break;
-        case kDate:
+        case kSalesPaymentsDate:
           listed.push_back({&p, LWebTableCell(p.date.c_str(), "")});
           break;
         case kCustomer:
@@ -188,7 +188,7 @@ class PaymentListPage : public LWebListPage {
     // As LWebTable orders rows added in key order: by the sort keys' digits (the ID, date and
     // amount columns, read once per row) or their text ignoring case, in the chosen direction,
     // equal ones in key order.
-    const bool numeric = sortBy == kId || sortBy == kDate || sortBy == kAmount;
+    const bool numeric = sortBy == kId || sortBy == kSalesPaymentsDate || sortBy == kAmount;
     if (numeric)
       for (Listed& row : listed) row.number = LParseDigitsInText(row.cell.SortKey());
     const bool ascending = table.Ascending();
@@ -253,13 +253,13 @@ class PaymentListPage : public LWebListPage {
 
 // ---- The payment form ----
 
-constexpr int kDate = 1001, kAmount = 1002, kMethod = 1003, kInvoices = 1004, kCustomer = 1005, kAccount = 1007;
-constexpr int kReference = 1008;
+constexpr int kSalesPaymentsDate = 1001, kAmount = 1002, kMethod = 1003, kInvoices = 1004, kCustomer = 1005, kAccount = 1007;
+constexpr int kSalesPaymentsReference = 1008;
 
-constexpr LStandardTopLinks kFormLinks("paymentlist", "Payments List", "help/paymentmainweb.html");
+constexpr LStandardTopLinks kSalesPaymentsFormLinks("paymentlist", "Payments List", "help/paymentmainweb.html");
 
 // The look-ups fill the amount: the customer's balance, or what is still owed on the invoices.
-const char kFormScript[] =
+const char kSalesPaymentsFormScript[] =
     "function paymentLookup(url, done) {var r = new XMLHttpRequest(); r.open('GET', url, true);"
     "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) done(r.responseText);}; r.send(null);}\n"
     "function doOnLoad() {if (nPrivileges != 3) return; var inputs = document.getElementsByTagName('input');"
@@ -279,7 +279,7 @@ class PaymentPropPage : public LWebFormPage {
     SetTitle("Payment");
     okCaption = "Record";
     SetDefaultTargets("paymentlist", "paymentlist");
-    AddTopLinks(kFormLinks);
+    AddTopLinks(kSalesPaymentsFormLinks);
     m_id = m_request.Param("id");
   }
 
@@ -341,13 +341,13 @@ class PaymentPropPage : public LWebFormPage {
       return;
     }
     AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(m_request) ? 3 : 1);
-    AddScriptText(kFormScript);
+    AddScriptText(kSalesPaymentsFormScript);
     AddScriptText(kLQuestionScript);
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField("formbase", m_formBase.c_str());
     WriteHiddenField("answers", "");
     m_request.Printf("<tr><td>");
-    WriteDateField(kDate, "Date:", GetFieldText(kDate), GetFieldTitle(kDate));
+    WriteDateField(kSalesPaymentsDate, "Date:", GetFieldText(kSalesPaymentsDate), GetFieldTitle(kSalesPaymentsDate));
     m_request.Printf("</td></tr>");
     std::vector<std::string> customers;
     LDataTableScan scan(profile.m_customers->Folder());
@@ -363,7 +363,7 @@ class PaymentPropPage : public LWebFormPage {
                      "Click here to view list of invoices.");
     WriteTextField(kAmount, "Amount:", 40, 24);
     WriteChoiceList(kMethod, "Method:", LPaymentMethods(profile), "");
-    WriteTextField(kReference, "Reference Number:", 100, 24);
+    WriteTextField(kSalesPaymentsReference, "Reference Number:", 100, 24);
     WriteChoiceList(kAccount, "Deposit Account:", LCashAccountNames(profile), "");
   }
 
@@ -376,7 +376,7 @@ class PaymentPropPage : public LWebFormPage {
     LCustomerPaymentValues values;
     LReadFormFields(*this, profile, CustomerPaymentFormFields(), values);
     if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
-      SetFieldError(kDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.");
+      SetFieldError(kSalesPaymentsDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.");
       return false;
     }
     int64_t amount = 0;

@@ -111,13 +111,13 @@ void DeleteDraftOf(const LStringMap& values, int kind) {
   if (table && LRecordExists(table, draft.c_str())) (void)LDeleteRecord(table, draft.c_str());
 }
 
-constexpr int kDraftKinds[] = {kLDraftInvoice,    kLDraftOrder,         kLDraftQuote,
+constexpr int kSessionDraftKinds[] = {kLDraftInvoice,    kLDraftOrder,         kLDraftQuote,
                                kLDraftCreditNote, kLDraftPurchaseOrder, kLDraftBill};
 
 // What an expired session kept elsewhere goes with it: its working drafts and its uploaded bank
 // statement.
 void DiscardExpiredSessionDraft(const LStringMap& values) {
-  for (int kind : kDraftKinds) DeleteDraftOf(values, kind);
+  for (int kind : kSessionDraftKinds) DeleteDraftOf(values, kind);
   LDeleteSessionStatement(values);
 }
 
@@ -174,7 +174,7 @@ int LSweepAbandonedWorkingDrafts(LProfile& profile, const char* sessionFolder) {
 }
 
 void LDiscardSessionDrafts(LWebRequest& request) {
-  for (int kind : kDraftKinds) LDiscardSessionDraft(request, kind);
+  for (int kind : kSessionDraftKinds) LDiscardSessionDraft(request, kind);
 }
 
 int LSweepWorkingDraftsOfEveryBusiness() {

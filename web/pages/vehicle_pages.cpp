@@ -31,7 +31,7 @@ namespace {
 constexpr size_t kVehicleNameMaxBytes = 100;
 
 // "var nPrivileges = %d;" and a load handler that keeps a viewer's OK button (caption) disabled.
-constexpr const char kPrivilegeScript[] =
+constexpr const char kVehiclePagesPrivilegeScript[] =
     "var nPrivileges = %d;\n"
     "function doOnLoad() {var inputs = document.getElementsByTagName('input'); for (var i = 0; i < inputs.length; "
     "i++) {if (inputs[i].value == '%J') inputs[i].disabled = (nPrivileges == 3);} if (window.EvOnLoad) EvOnLoad();}\n"
@@ -47,7 +47,7 @@ std::string StartRecordForm(LWebFormPage& page, const char* addTitle, const char
   page.SetDefaultTargets(list, list);
   page.okCaption = okCaption;
   LAddFormTopLinks(page, links);
-  page.AddScriptFormat(kPrivilegeScript, LWebScriptPrivilege(page.Request()), okCaption);
+  page.AddScriptFormat(kVehiclePagesPrivilegeScript, LWebScriptPrivilege(page.Request()), okCaption);
   return id;
 }
 

@@ -37,7 +37,7 @@ std::string Digest(const char* token) {
   return hex;
 }
 
-std::string UrlEncoded(const char* text) {
+std::string PasswordResetUrlEncoded(const char* text) {
   LShortString out;
   LAppendEscapedKey(out, text);  // letters, digits and - . _ ~ ! stay; the rest as %XX
   return out.c_str();
@@ -131,7 +131,7 @@ LResetRequestResult LRequestWebPasswordReset(const char* email, bool secure) {
   TakeTokenChange change(Digest(token), LWebAccountNow());
   if (!LChangeRecordLocked(table.c_str(), key.c_str(), change))
     return change.result == LResetRequestResult::kMailed ? LResetRequestResult::kFailed : change.result;
-  std::string link = base + "resetpassword?u=" + UrlEncoded(key.c_str()) + "&t=" + token;
+  std::string link = base + "resetpassword?u=" + PasswordResetUrlEncoded(key.c_str()) + "&t=" + token;
   OPENSSL_cleanse(token, sizeof token);
   // The mail comes from the business's reply address, as the service's other mails do.
   LShortString from;

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr LStandardTopLinks kListLinks("help/quillmereweb.html");
-constexpr LStandardTopLinks kPropLinks("userlist", "User List", "help/useraccount.html");
+constexpr LStandardTopLinks kUserPagesListLinks("help/quillmereweb.html");
+constexpr LStandardTopLinks kUserPagesPropLinks("userlist", "User List", "help/useraccount.html");
 
 std::string EncodedKey(const char* key) {
   LShortString out;
@@ -36,7 +36,7 @@ struct Row {
 
 class UserListPage : public LWebPage {
  public:
-  explicit UserListPage(LWebRequest& request) : LWebPage(request, "User Account List") { AddTopLinks(kListLinks); }
+  explicit UserListPage(LWebRequest& request) : LWebPage(request, "User Account List") { AddTopLinks(kUserPagesListLinks); }
   void WriteBody() override {
     std::vector<Row> rows;
     LShortString accounts;
@@ -85,7 +85,7 @@ class UserPropPage : public LWebFormPage {
   explicit UserPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
     m_key = m_request.Param("id");
     SetTitle(m_key.empty() ? "Add New User" : "Edit User Details");
-    AddTopLinks(kPropLinks);
+    AddTopLinks(kUserPagesPropLinks);
     SetDefaultTargets("userlist", "userlist");
     LShortString table;
     m_exists = !m_key.empty() && LOpenWebAccountsTable(table) && m_account.Load(table.c_str(), m_key.c_str());

@@ -5,9 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-// The key derivation works on SHA-256 states kept on the stack (see Pbkdf2Sha256), which OpenSSL 3
-// still offers under its deprecated low-level names.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 #include <strings.h>
@@ -62,6 +59,10 @@ std::counting_semaphore<1024>& HashSlots() {
 // HMAC states are computed once and copied by value for every iteration, so a derivation allocates
 // nothing; OpenSSL's own PKCS5_PBKDF2_HMAC duplicates a MAC context on the heap per iteration, which
 // costs more than the hashing under the memory checkers of the test build.
+// SHA-256 states on the stack are OpenSSL 3's deprecated low-level interface, hence the pragma
+// (where a macro before the include would hold only for the first source of a batch).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 bool Pbkdf2Sha256(const char* password, const unsigned char* salt, size_t saltLength, long iterations,
                   unsigned char out[kHashBytes]) {
   unsigned char key[SHA256_CBLOCK] = {};
@@ -103,6 +104,7 @@ bool Pbkdf2Sha256(const char* password, const unsigned char* salt, size_t saltLe
   OPENSSL_cleanse(&outer, sizeof outer);
   return true;
 }
+#pragma GCC diagnostic pop
 
 std::atomic<uint64_t> g_derivations{0};
 

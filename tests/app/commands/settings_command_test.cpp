@@ -41,6 +41,21 @@ TEST_F(SettingsCommandTest, PagesAreListedShownAndSet) {
   EXPECT_NE(out.find("smtp.example.com"), std::string::npos) << out;
 }
 
+TEST_F(SettingsCommandTest, TheChequePagesOffsetsAreSetAndAnOffsetThatDoesNotFitTheVoucherIsRefused) {
+  std::string out;
+  ASSERT_EQ(Run({"-settings", "list"}, &out), 0) << out;
+  EXPECT_NE(out.find("checks"), std::string::npos) << out;
+  ASSERT_EQ(Run({"-settings", "set", "checks", "date.top", "2.25", "amount.left", "5", "voucher", "yes"}, &out), 0)
+      << out;
+  // Two vouchers on A4: the cheque is a third of the sheet, 3.9 inches.
+  EXPECT_NE(Run({"-settings", "set", "checks", "notes.top", "4"}, &out), 0) << out;
+  EXPECT_NE(out.find("too large to fit with the selected voucher configuration"), std::string::npos) << out;
+  ASSERT_EQ(Run({"-settings", "show", "checks"}, &out), 0) << out;
+  EXPECT_NE(out.find("2.25"), std::string::npos) << out;
+  EXPECT_NE(out.find("5.00"), std::string::npos) << out;
+  EXPECT_EQ(out.find("4.00"), std::string::npos) << out;
+}
+
 TEST_F(SettingsCommandTest, BadInputIsRefusedAndNothingIsStored) {
   std::string out;
   struct Case {

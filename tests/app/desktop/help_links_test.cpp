@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/desktop/help_links.h"
+#include "net/web_links.h"
 #include "app/desktop/main_dialog.h"
 #include "foundation/settings/settings_store.h"
 #include "graphics/resources.h"
@@ -218,6 +219,33 @@ TEST_F(HelpLinksTest, TheHelpMenuKeepsItsItemsGetsTheLinkAfterASeparatorAndDisab
   LHeadlessDriver::Settle();
   EXPECT_EQ(opener.Recorded(), "1\nhttps://www.example.org/accounting/tutorial.html\n");
   ASSERT_TRUE(window.CloseForQuit());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HelpLinksTest, AKnowledgeBaseArticleIsTheSettingWithItsNumberInPlaceOfItsOneMark) {
+  struct Case {
+    const char* setting;
+    int article;
+    const char* address;
+  } cases[] = {
+      {"https://support.example.org/kb/%d", 10234, "https://support.example.org/kb/10234"},
+      {"https://support.example.org/a?id=%d&lang=en", 7, "https://support.example.org/a?id=7&lang=en"},
+      {"https://support.example.org/kb/%d", 0, ""},
+      {"https://support.example.org/kb/", 10234, ""},        // no mark
+      {"https://support.example.org/%d/%d", 10234, ""},      // two marks
+      {"https://support.example.org/%s%n/%d", 10234, "https://support.example.org/%s%n/10234"},  // never a format
+      {"javascript:alert(%d)", 10234, ""},
+      {"https://support.example.org/kb/%d x", 10234, ""},
+      {"", 10234, ""},
+  };
+  for (const Case& c : cases) {
+    Link(kLKnowledgeBaseSetting, c.setting);
+    EXPECT_EQ(LKnowledgeBaseAddress(c.article), c.address) << c.setting << " " << c.article;
+  }
+  (void)LDeleteSettingAndShadow(kLWebLinksSection, kLKnowledgeBaseSetting);
 }
 
 }  // namespace

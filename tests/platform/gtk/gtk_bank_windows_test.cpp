@@ -29,7 +29,7 @@
 
 namespace {
 
-namespace B = LBankImportIds;
+namespace BankImportIds = LBankImportIds;
 namespace R = LReconcileIds;
 
 std::string TextOf(LWindow* w, int id) {
@@ -137,15 +137,15 @@ TEST_F(GtkBankWindowsTest, AStatementIsImportedFromItsCommandWithKeys) {
   LTestWriteFile(path, Sgml({{DaysAgo(3, true), "-45.00", "G1", "HARDWARE STORE", "card 4411"},
                              {DaysAgo(2, true), "1250.00", "G2", "TRANSFER IN", ""}}));
   WhenShown("Browse transaction file", [&](LWindow* browse) {
-    FocusForTyping(browse, B::kBrowsePath);
+    FocusForTyping(browse, BankImportIds::kBrowsePath);
     Type(path.c_str());
     ScreenshotOf(XidOf(browse->m_platformWindow), "gtk-browse-transaction-file");
     WhenShown("Import Transactions", [&](LWindow* w) {
-      ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, B::kList) == 2; }));
+      ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, BankImportIds::kList) == 2; }));
       // The transfer (listed first) is left out with the space bar.
-      SpaceOnRow(w, B::kList, 0);
-      EXPECT_TRUE(WaitFor([&] { return !LListViewIsRowChecked(w, B::kList, 0); }));
-      EXPECT_TRUE(LListViewIsRowChecked(w, B::kList, 1));
+      SpaceOnRow(w, BankImportIds::kList, 0);
+      EXPECT_TRUE(WaitFor([&] { return !LListViewIsRowChecked(w, BankImportIds::kList, 0); }));
+      EXPECT_TRUE(LListViewIsRowChecked(w, BankImportIds::kList, 1));
       EXPECT_TRUE(LIsControlEnabled(w, kLCmdOK));
       FocusForTyping(w, kLCmdOK);
       ScreenshotOf(XidOf(w->m_platformWindow), "gtk-import-transactions");

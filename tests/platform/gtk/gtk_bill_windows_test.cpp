@@ -25,9 +25,9 @@
 
 namespace {
 
-namespace B = LBillEntryIds;
-namespace L = LBillListIds;
-namespace P = LBillPaymentIds;
+namespace BillEntryIds = LBillEntryIds;
+namespace BillListIds = LBillListIds;
+namespace BillPaymentIds = LBillPaymentIds;
 
 class GtkBillWindowsTest : public GtkWindowTest {
  protected:
@@ -57,8 +57,8 @@ TEST_F(GtkBillWindowsTest, TheBillListShowsTheBillAndClosesWithEscape) {
   LRunLater(nullptr, [&] {
     auto* list = dynamic_cast<LBillListWindow*>(ShownModal("Accounts Payable"));
     ASSERT_TRUE(list);
-    EXPECT_EQ(LListViewGetRowCount(list, L::kBillList), 1);
-    LListViewSelectRow(list, L::kBillList, 0);
+    EXPECT_EQ(LListViewGetRowCount(list, BillListIds::kBillList), 1);
+    LListViewSelectRow(list, BillListIds::kBillList, 0);
     Settle();
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-bill-list");
     Key("Escape");
@@ -87,7 +87,7 @@ TEST_F(GtkBillWindowsTest, ARecordedBillIsRecordedAgainWithKeys) {
   LRunLater(nullptr, [&] {
     auto* bill = dynamic_cast<LBillEntryWindow*>(ShownModal("Accounts Payable"));
     ASSERT_TRUE(bill);
-    FocusForTyping(bill, B::kReference);
+    FocusForTyping(bill, BillEntryIds::kReference);
     Type("INV-77");
     ScreenshotOf(XidOf(bill->m_platformWindow), "gtk-bill-entry");
     Key("Return");
@@ -103,9 +103,9 @@ TEST_F(GtkBillWindowsTest, PayBillsShowsTheSuppliersBillAndClosesWithEscape) {
   LRunLater(nullptr, [&] {
     LWindow* w = ShownModal("Enter Payments of Accounts Payable");
     ASSERT_TRUE(w);
-    EXPECT_EQ(LListViewGetRowCount(w, P::kBills), 1);
-    LPullDownSelectText(w, P::kAccount, "Bank");
-    FocusForTyping(w, P::kReference);
+    EXPECT_EQ(LListViewGetRowCount(w, BillPaymentIds::kBills), 1);
+    LPullDownSelectText(w, BillPaymentIds::kAccount, "Bank");
+    FocusForTyping(w, BillPaymentIds::kReference);
     Type("CHQ 12");
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-bill-payment");
     Key("Escape");

@@ -23,7 +23,7 @@
 
 namespace {
 
-namespace C = LCashEntryIds;
+namespace CashEntryIds = LCashEntryIds;
 
 class GtkCashEntryDialogTest : public GtkWindowTest {
  protected:
@@ -68,23 +68,23 @@ TEST_F(GtkCashEntryDialogTest, APaymentOpensFromItsCommandAndClosesWithEscape) {
   LRunLater(nullptr, [&] {
     auto* w = dynamic_cast<LCashEntryDlg*>(ShownModal("Payments and Purchases"));
     ASSERT_TRUE(w);
-    FocusForTyping(w, C::kAmount);
+    FocusForTyping(w, CashEntryIds::kAmount);
     Type("110");
     Key("Tab");
     char amount[260] = {};
-    EXPECT_STREQ(LGetControlText(w, C::kAmount, amount, sizeof amount), "$110.00");
+    EXPECT_STREQ(LGetControlText(w, CashEntryIds::kAmount, amount, sizeof amount), "$110.00");
     // The first Tab formats the amount and keeps the focus there; the next one leaves.
-    LCocoaView* amountBox = LFindControl(w->m_view, C::kAmount);
+    LCocoaView* amountBox = LFindControl(w->m_view, CashEntryIds::kAmount);
     EXPECT_TRUE(WaitFor([&] { return w->m_platformWindow->FirstResponder() == amountBox; }))
         << (w->m_platformWindow->FirstResponder() ? w->m_platformWindow->FirstResponder()->Tag() : -1);
     Key("Tab");
     EXPECT_TRUE(WaitFor([&] { return w->m_platformWindow->FirstResponder() != amountBox; }));
-    FocusForTyping(w, C::kAdd);
+    FocusForTyping(w, CashEntryIds::kAdd);
     Key("space");
-    EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, C::kGrid) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, CashEntryIds::kGrid) == 1; }));
     EXPECT_EQ(w->Remaining(), 0);
-    EXPECT_TRUE(LIsControlEnabled(w, C::kTemplate));
-    EXPECT_TRUE(LIsControlEnabled(w, C::kRemove));
+    EXPECT_TRUE(LIsControlEnabled(w, CashEntryIds::kTemplate));
+    EXPECT_TRUE(LIsControlEnabled(w, CashEntryIds::kRemove));
     (void)WaitFor([] { return false; }, 300);  // the buttons' state transitions end
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-cash-payment");
     Key("Escape");
@@ -103,13 +103,13 @@ TEST_F(GtkCashEntryDialogTest, AReceiptOpenedFromItsCommandIsTypedWithKeysAndRec
   LRunLater(nullptr, [&] {
     auto* w = dynamic_cast<LCashEntryDlg*>(ShownModal("Receipts and Deposits"));
     ASSERT_TRUE(w);
-    FocusForTyping(w, C::kAmount);
+    FocusForTyping(w, CashEntryIds::kAmount);
     Type("50");
     Key("Tab");
-    FocusForTyping(w, C::kAdd);
+    FocusForTyping(w, CashEntryIds::kAdd);
     Key("space");
-    EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, C::kGrid) == 1; }));
-    FocusForTyping(w, C::kReferenceNumber);
+    EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, CashEntryIds::kGrid) == 1; }));
+    FocusForTyping(w, CashEntryIds::kReferenceNumber);
     Type("DEP-9");
     Settle();
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-cash-receipt");
@@ -118,7 +118,7 @@ TEST_F(GtkCashEntryDialogTest, AReceiptOpenedFromItsCommandIsTypedWithKeysAndRec
     EXPECT_TRUE(WaitFor([&] { return !w->Recorded().empty(); })) << w->BubbleTipText();
     EXPECT_TRUE(WaitFor([&] { return !m_answering && w->m_platformWindow->IsKeyWindow(); }));
     m_answering = false;
-    EXPECT_EQ(LListViewGetRowCount(w, C::kGrid), 0);
+    EXPECT_EQ(LListViewGetRowCount(w, CashEntryIds::kGrid), 0);
     recorded = w->Recorded();
     Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));

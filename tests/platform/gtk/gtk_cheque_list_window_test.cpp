@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace L = LCheckListIds;
+namespace CheckListIds = LCheckListIds;
 
 class GtkChequeListWindowTest : public GtkWindowTest {
  protected:
@@ -41,11 +41,11 @@ TEST_F(GtkChequeListWindowTest, TheListOpensFromItsCommandShowsTheChequeAndClose
   LRunLater(nullptr, [&] {
     auto* list = dynamic_cast<LCheckListWindow*>(ShownModal("Check List"));
     ASSERT_TRUE(list);
-    EXPECT_EQ(LListViewGetRowCount(list, L::kList), 1);
-    FocusForTyping(list, L::kList);
+    EXPECT_EQ(LListViewGetRowCount(list, CheckListIds::kList), 1);
+    FocusForTyping(list, CheckListIds::kList);
     Key("Down");
-    EXPECT_TRUE(WaitFor([&] { return LListViewGetSelectedCount(list, L::kList) == 1; }));
-    EXPECT_TRUE(list->IsCommandEnabled(L::kCmdVoid));
+    EXPECT_TRUE(WaitFor([&] { return LListViewGetSelectedCount(list, CheckListIds::kList) == 1; }));
+    EXPECT_TRUE(list->IsCommandEnabled(CheckListIds::kCmdVoid));
     (void)WaitFor([] { return false; }, 300);  // the tool bar's state transitions end
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-cheque-list");
     Key("Escape");

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kPatienceMs = 60000;  // a sanitized program on a loaded machine; not a measurement
+constexpr int kCreditNotePeersPatienceMs = 60000;  // a sanitized program on a loaded machine; not a measurement
 
 class CreditNotePeersBrowserTest : public LServiceBrowserTest {
  protected:
@@ -100,26 +100,26 @@ class CreditNotePeersBrowserTest : public LServiceBrowserTest {
   // quantity, Tab, the code, Tab, Tab past the description the item filled in; Return saves.
   void AddLine(const std::string& window, const char* quantity, const char* code) {
     Keys(window, {"space"});
-    const std::string dialog = LTestWaitForWindow("Add Item", kPatienceMs);
+    const std::string dialog = LTestWaitForWindow("Add Item", kCreditNotePeersPatienceMs);
     ASSERT_FALSE(dialog.empty()) << m_desktop.text;
     Type(dialog, quantity);
     Keys(dialog, {"Tab"});
     Type(dialog, code);
     Keys(dialog, {"Tab", "Tab"});
     Keys(dialog, {"Return"});
-    ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kPatienceMs)) << "the dialog refused the line";
+    ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kCreditNotePeersPatienceMs)) << "the dialog refused the line";
   }
 
   // The credit note of two lines typed with keys only in the program's window, recorded, its
   // credit kept on the customer's account, its preview closed.
   void TypeCreditNote(const char* screenshot) {
     Start(m_desktop, {});
-    const std::string main = LTestWaitForWindow("Quillmere", kPatienceMs);
+    const std::string main = LTestWaitForWindow("Quillmere", kCreditNotePeersPatienceMs);
     ASSERT_FALSE(main.empty()) << m_desktop.text;
     // Sales > New Credit Note.
     Keys(main, {"alt+s"});
     Keys(main, {"c"});
-    const std::string window = LTestWaitForWindow("New Credit Note", kPatienceMs);
+    const std::string window = LTestWaitForWindow("New Credit Note", kCreditNotePeersPatienceMs);
     ASSERT_FALSE(window.empty()) << m_desktop.text;
     // The focus opens in the customer. Tab past the customer list's button, Edit, the date, the
     // salesperson, the address, the tax and the deposit account and the lines to Add Item.
@@ -130,19 +130,19 @@ class CreditNotePeersBrowserTest : public LServiceBrowserTest {
     Screenshot(window, screenshot);
     // Return records (Record is the default button); Return keeps the credit on the account.
     Keys(window, {"Return"});
-    const std::string question = LTestWaitForWindow("Applying Credit", kPatienceMs);
+    const std::string question = LTestWaitForWindow("Applying Credit", kCreditNotePeersPatienceMs);
     ASSERT_FALSE(question.empty()) << "the credit note was not recorded";
     Screenshot(question, std::string(screenshot) + "-apply-question");
     Keys(question, {"Return"});
-    ASSERT_TRUE(LTestWaitForNoWindow("New Credit Note", kPatienceMs));
+    ASSERT_TRUE(LTestWaitForNoWindow("New Credit Note", kCreditNotePeersPatienceMs));
     // Record opens the recorded credit note's print preview.
-    const std::string preview = LTestWaitForWindow("Preview", kPatienceMs);
+    const std::string preview = LTestWaitForWindow("Preview", kCreditNotePeersPatienceMs);
     ASSERT_FALSE(preview.empty()) << "no preview";
     Screenshot(preview, std::string(screenshot) + "-preview");
     Keys(preview, {"Escape"});
-    ASSERT_TRUE(LTestWaitForNoWindow("Preview", kPatienceMs));
+    ASSERT_TRUE(LTestWaitForNoWindow("Preview", kCreditNotePeersPatienceMs));
     Keys(main, {"ctrl+q"});
-    EXPECT_EQ(m_desktop.Wait(kPatienceMs), 0) << m_desktop.text;
+    EXPECT_EQ(m_desktop.Wait(kCreditNotePeersPatienceMs), 0) << m_desktop.text;
   }
 
   static std::set<std::string> Numbers(LProfile& profile) {

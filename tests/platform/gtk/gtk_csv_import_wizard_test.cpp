@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace C = LCsvWizardIds;
+namespace CsvWizardIds = LCsvWizardIds;
 
 class GtkCsvImportWizardTest : public GtkWindowTest {
  protected:
@@ -34,17 +34,17 @@ TEST_F(GtkCsvImportWizardTest, ItemsImportedFromAFileLibreOfficeWrote) {
   WhenShown("CSV Import Wizard", [&](LWindow* shown) {
     auto* w = dynamic_cast<LWizard*>(shown);
     ASSERT_TRUE(w);
-    LFocusControl(w->PageAt(0), C::kPath);
+    LFocusControl(w->PageAt(0), CsvWizardIds::kPath);
     Type(file.c_str());
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-csv-file");
     Key("Return");
     ASSERT_TRUE(WaitFor([&] { return w->CurrentIndex() == 1; }));
     LWindow* match = w->PageAt(1);
-    LCocoaListViewManager* manager = LFindListManager(match, C::kFields);
+    LCocoaListViewManager* manager = LFindListManager(match, CsvWizardIds::kFields);
     ASSERT_TRUE(manager);
     // Code, Description and Selling price from the first three headers.
     for (int field = 0; field < 3; ++field) {
-      ASSERT_TRUE(manager->OpenPullDownCell(field, C::kColHeader));
+      ASSERT_TRUE(manager->OpenPullDownCell(field, CsvWizardIds::kColHeader));
       manager->ChoosePullDownItem(field + 1);
     }
     Settle();
@@ -63,8 +63,8 @@ TEST_F(GtkCsvImportWizardTest, ItemsImportedFromAFileLibreOfficeWrote) {
     EXPECT_TRUE(gtk_widget_is_sensitive(LGtkWidgetOfPeer(finish->Peer())));
     char text[260];
     std::string results;
-    for (int row = 0; row < LListViewGetRowCount(w->PageAt(2), C::kResults); ++row)
-      results += std::string(LListViewGetItemText(w->PageAt(2), C::kResults, row, 0, text)) + "\n";
+    for (int row = 0; row < LListViewGetRowCount(w->PageAt(2), CsvWizardIds::kResults); ++row)
+      results += std::string(LListViewGetItemText(w->PageAt(2), CsvWizardIds::kResults, row, 0, text)) + "\n";
     EXPECT_EQ(results.rfind("3 successful imports\n", 0), 0u) << results;
     // Finishing without a saved row would ask about the missing code: only a good run finishes.
     if (results.rfind("3 successful imports", 0) == 0)

@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace L = LCustomerListIds;
+namespace CustomerListIds = LCustomerListIds;
 
 class GtkCustomerListWindowTest : public GtkWindowTest {
  protected:
@@ -46,9 +46,9 @@ class GtkCustomerListWindowTest : public GtkWindowTest {
   }
   std::string Selected(LWindow* list) {
     char text[260] = {};
-    return LListViewGetSelectedCount(list, L::kList) == 1 ? LListViewGetSelectedText(list, L::kList, text) : "";
+    return LListViewGetSelectedCount(list, CustomerListIds::kList) == 1 ? LListViewGetSelectedText(list, CustomerListIds::kList, text) : "";
   }
-  int Rows(LWindow* list) { return LListViewGetRowCount(list, L::kList); }
+  int Rows(LWindow* list) { return LListViewGetRowCount(list, CustomerListIds::kList); }
 };
 
 TEST_F(GtkCustomerListWindowTest, ACustomerAddedWithKeysAndOneFoundByPhoneShowSelected) {
@@ -76,8 +76,8 @@ TEST_F(GtkCustomerListWindowTest, ACustomerAddedWithKeysAndOneFoundByPhoneShowSe
         EXPECT_TRUE(WaitFor([&] {
           char text[260];
           for (int row = 0; row < Rows(list); ++row)
-            if (std::string(LListViewGetItemText(list, L::kList, row, 0, text)) == "Quay Books")
-              return std::string(LListViewGetItemText(list, L::kList, row, L::kColBalance, text)) == "$999.00 ";
+            if (std::string(LListViewGetItemText(list, CustomerListIds::kList, row, 0, text)) == "Quay Books")
+              return std::string(LListViewGetItemText(list, CustomerListIds::kList, row, CustomerListIds::kColBalance, text)) == "$999.00 ";
           return false;
         }));
         EXPECT_EQ(Selected(list), "Tidewater Books") << "the selection stays";
@@ -229,8 +229,8 @@ TEST_F(GtkCustomerListWindowTest, AnotherBusinessesCustomersAreImportedWithKeysB
       });
       Key("Return");
     });
-    list->SendCommandNow(L::kCmdImportBusiness, 0);
-    FocusForTyping(list, L::kList);
+    list->SendCommandNow(CustomerListIds::kCmdImportBusiness, 0);
+    FocusForTyping(list, CustomerListIds::kList);
     Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);

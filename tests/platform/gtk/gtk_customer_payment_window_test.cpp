@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace P = LCustomerPaymentIds;
+namespace CustomerPaymentIds = LCustomerPaymentIds;
 
 class GtkCustomerPaymentWindowTest : public GtkWindowTest {
  protected:
@@ -44,13 +44,13 @@ TEST_F(GtkCustomerPaymentWindowTest, APaymentTypedWithKeysIsRecordedWithReturn) 
   LRunLater(nullptr, [&] {
     LWindow* w = ShownModal("Payment");
     ASSERT_TRUE(w);
-    LPullDownSelectText(w, P::kCustomer, "Harbour Cafe");
-    w->SendCommandNow(P::kCmdCustomerChanged, 0);
-    FocusForTyping(w, P::kAmount);
+    LPullDownSelectText(w, CustomerPaymentIds::kCustomer, "Harbour Cafe");
+    w->SendCommandNow(CustomerPaymentIds::kCmdCustomerChanged, 0);
+    FocusForTyping(w, CustomerPaymentIds::kAmount);
     Key("ctrl+a");
     Type("42.50");
     Key("Tab");
-    FocusForTyping(w, P::kReference);
+    FocusForTyping(w, CustomerPaymentIds::kReference);
     Type("CHQ 881");
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-customer-payment");
     Key("Return");
@@ -95,8 +95,8 @@ TEST_F(GtkCustomerPaymentWindowTest, OpenedForAnInvoiceItShowsTheInvoiceInAnEnab
     {
       LWindow* w = ShownModal("Payment");
       ASSERT_TRUE(w);
-      EXPECT_EQ(LListViewGetRowCount(w, P::kInvoices), 1);
-      GtkWidget* tree = TreeOf(w, P::kInvoices);
+      EXPECT_EQ(LListViewGetRowCount(w, CustomerPaymentIds::kInvoices), 1);
+      GtkWidget* tree = TreeOf(w, CustomerPaymentIds::kInvoices);
       ASSERT_TRUE(tree);
       EXPECT_TRUE(gtk_widget_is_sensitive(tree)) << "the invoice list is shown grey";
       GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(tree));

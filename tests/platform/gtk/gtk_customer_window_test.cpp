@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace I = LCustomerWindowIds;
+namespace CustomerWindowIds = LCustomerWindowIds;
 
 class GtkCustomerWindowTest : public GtkWindowTest {
  protected:
@@ -40,7 +40,7 @@ TEST_F(GtkCustomerWindowTest, ANewCustomerTypedWithKeysIsSaved) {
     LPropertySheet* sheet = ShownSheet();
     ASSERT_TRUE(sheet);
     LWindow* page = sheet->PageAt(0);
-    LFocusControl(page, I::kName);
+    LFocusControl(page, CustomerWindowIds::kName);
     Type("Tidewater Books");
     Key("Tab");
     Type("Mia Lund");
@@ -73,7 +73,7 @@ TEST_F(GtkCustomerWindowTest, TheThreePagesOfAnExistingCustomer) {
     for (int tab = 0; tab < 3; ++tab) {
       sheet->SelectTab(tab);
       Settle();
-      LCocoaView* v = LFindControl(sheet->PageAt(tab)->m_view, tab == 0 ? I::kName : tab == 1 ? I::kNotes : I::kInvoices);
+      LCocoaView* v = LFindControl(sheet->PageAt(tab)->m_view, tab == 0 ? CustomerWindowIds::kName : tab == 1 ? CustomerWindowIds::kNotes : CustomerWindowIds::kInvoices);
       ASSERT_NE(v, nullptr);
       EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); })) << tab;
       ScreenshotOf(XidOf(sheet->m_platformWindow), shots[tab]);

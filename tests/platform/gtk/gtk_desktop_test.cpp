@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int kPatienceMs = 30000;  // a sanitized program on a loaded machine; not a measurement
+constexpr int kDesktopPatienceMs = 30000;  // a sanitized program on a loaded machine; not a measurement
 
 class GtkDesktopTest : public LProgramTest {
  protected:
@@ -62,10 +62,10 @@ class GtkDesktopTest : public LProgramTest {
     ASSERT_TRUE(company.Commit());
   }
 
-  static std::string WaitForWindow(const std::string& title, int patienceMs = kPatienceMs) {
+  static std::string WaitForWindow(const std::string& title, int patienceMs = kDesktopPatienceMs) {
     return LTestWaitForWindow(title, patienceMs);
   }
-  static bool WaitForNoWindow(const std::string& title, int patienceMs = kPatienceMs) {
+  static bool WaitForNoWindow(const std::string& title, int patienceMs = kDesktopPatienceMs) {
     return LTestWaitForNoWindow(title, patienceMs);
   }
   static void Keys(const std::string& window, std::vector<std::string> keys) {
@@ -133,7 +133,7 @@ class GtkDesktopTest : public LProgramTest {
   }
   // The desktop has ended with status 0: placement written, run-lock and channel gone.
   void ExpectCleanEnd(LTestChild& desktop) {
-    EXPECT_EQ(desktop.Wait(kPatienceMs), 0) << desktop.text;
+    EXPECT_EQ(desktop.Wait(kDesktopPatienceMs), 0) << desktop.text;
     EXPECT_GT(LGetSettingInt("MainWindow", "Width", -1), 0);
     EXPECT_GT(LGetSettingInt("MainWindow", "Height", -1), 0);
     EXPECT_NE(access(RunLockPath().c_str(), F_OK), 0) << "the run-lock file is removed";
@@ -260,7 +260,7 @@ TEST_F(GtkDesktopTest, MultipleBusinessesOpensTheChosenBusinessAndKeepsItForTheN
   // The open business is selected; Down chooses the other, Return presses "Select".
   Keys(dialog, {"Down", "Return"});
   EXPECT_TRUE(WaitForNoWindow("Multiple Businesses"));
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDesktopPatienceMs);
   LShortString working;
   while (std::chrono::steady_clock::now() < end) {
     LGetSetting("MultipleBusiness", "WorkingFolder", "", &working);
@@ -443,7 +443,7 @@ TEST_F(GtkDesktopTest, AKilledDesktopMakesTheNextStartAskOnce) {
     LTestChild desktop;
     ASSERT_FALSE(StartDesktop(desktop).empty());
     desktop.Signal(SIGKILL);
-    EXPECT_EQ(desktop.Wait(kPatienceMs), -1);
+    EXPECT_EQ(desktop.Wait(kDesktopPatienceMs), -1);
   }
   ASSERT_EQ(access(RunLockPath().c_str(), F_OK), 0) << "a killed run leaves its run-lock";
   for (int start = 0; start < 2; ++start) {
@@ -452,7 +452,7 @@ TEST_F(GtkDesktopTest, AKilledDesktopMakesTheNextStartAskOnce) {
     const std::string window = StartDesktop(desktop);
     ASSERT_FALSE(window.empty());
     std::string question;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(start == 0 ? kPatienceMs : 1500);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(start == 0 ? kDesktopPatienceMs : 1500);
     while (question.empty() && std::chrono::steady_clock::now() < end) {
       for (const std::string& w : visibleWindows(desktop.pid))
         if (w != window) question = w;
@@ -529,7 +529,7 @@ class GtkDesktopServiceTest : public GtkDesktopTest {
   // Whether a page comes back within the patience: the service that the desktop starts installs
   // its web files and opens the books first, which takes a while on a busy machine. With a
   // patience of 0, whether the first try gets one.
-  bool WebAnswers(int64_t patienceMs = 6 * kPatienceMs) {
+  bool WebAnswers(int64_t patienceMs = 6 * kDesktopPatienceMs) {
     const std::string url = "http://127.0.0.1:" + std::to_string(m_port) + "/";
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
     for (;;) {
@@ -566,7 +566,7 @@ TEST_F(GtkDesktopServiceTest, WithoutAManagerTheDesktopStartsTheServiceAndRestar
   // The service is in a session of its own, so it is ended here, then the desktop.
   kill(again[0], SIGTERM);
   desktop.Signal(SIGTERM);
-  EXPECT_EQ(desktop.Wait(kPatienceMs), 0) << desktop.text;
+  EXPECT_EQ(desktop.Wait(kDesktopPatienceMs), 0) << desktop.text;
   for (int i = 0; i < 200 && kill(again[0], 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
@@ -591,7 +591,7 @@ TEST_F(GtkDesktopServiceTest, QuittingTheDesktopTurnsWebAccessOffStopsItsService
 }
 
 std::string WaitForOtherActiveWindow(const std::string& window) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDesktopPatienceMs);
   while (std::chrono::steady_clock::now() < end) {
     std::string out;
     if (LTestRun({"xdotool", "getactivewindow"}, &out) == 0 && !out.empty() && out.substr(0, out.find('\n')) != window)

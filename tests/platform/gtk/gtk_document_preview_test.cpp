@@ -22,7 +22,7 @@
 
 namespace {
 
-class ReportPages : public LPrintPageSource {
+class DocumentPreviewReportPages : public LPrintPageSource {
  public:
   void Draw(LCanvasPageDevice* device) override {
     for (int page = 1; page <= 2; ++page) {
@@ -37,7 +37,7 @@ class ReportPages : public LPrintPageSource {
 class GtkDocumentPreviewTest : public GtkTest {};
 
 TEST_F(GtkDocumentPreviewTest, AnInvoicePreviewShowsItsCommandsAndClosesByCtrlW) {
-  ReportPages source;
+  DocumentPreviewReportPages source;
   LPreviewDocument document;
   document.pages = &source;
   document.pageType = 0;

@@ -350,9 +350,9 @@ TEST_F(GtkEditControlsTest, AHyperlinkClickedByThePointerSendsItsIdOrOpensItsAdd
   EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
 }
 
-enum { kNew = 601, kEdit = 602, kPrint = 604, kPrintMenu = 605 };
-const LToolBar::ToolBarItem kRows[] = {
-    {0, kNew, 101, "New", "New", "Create a new invoice"},
+enum { kEditControlsNew = 601, kEdit = 602, kPrint = 604, kPrintMenu = 605 };
+const LToolBar::ToolBarItem kEditControlsRows[] = {
+    {0, kEditControlsNew, 101, "New", "New", "Create a new invoice"},
     {0, kEdit, 102, "Edit", "Edit", "Edit the selected invoice"},
     {6, 0, 0, "", "", ""},
     {3, kPrint, 104, "Print", "Print", "Print the selected invoice"},
@@ -362,7 +362,7 @@ TEST_F(GtkEditControlsTest, ToolBarItemsTakeRealClicksAndShowTheirStatesAndLabel
   OpenLarge();
   LToolBar bar;
   bar.SetIdentifier("InvoiceList", "InvoiceListToolbar");
-  bar.CreateWithHelp(&window, kRows, 4, nullptr, 0);
+  bar.CreateWithHelp(&window, kEditControlsRows, 4, nullptr, 0);
   bar.SetDropDownCommand(kPrint, kPrintMenu);
   LToolbarPeer* peer = bar.Delegate()->Peer();
   ASSERT_NE(peer, nullptr);
@@ -384,7 +384,7 @@ TEST_F(GtkEditControlsTest, ToolBarItemsTakeRealClicksAndShowTheirStatesAndLabel
   LPumpPendingEvents();
   EXPECT_EQ(window.Log().find("cmd:602"), std::string::npos) << window.Log();
   bar.EnableCommand(kEdit, true);
-  bar.Delegate()->SetItemLabel(kNew, "New invoice");
+  bar.Delegate()->SetItemLabel(kEditControlsNew, "New invoice");
   GtkWidget* relabelled = LGtkToolbarButton(peer, 0);
   ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(relabelled); }));
   GtkWidget* column = gtk_bin_get_child(GTK_BIN(relabelled));

@@ -14,7 +14,7 @@
 
 namespace {
 
-uint64_t XidOfWidget(GtkWidget* widget);
+uint64_t FilePanelsXidOfWidget(GtkWidget* widget);
 
 class GtkFilePanelsTest : public GtkTest {
  protected:
@@ -67,7 +67,7 @@ TEST_F(GtkFilePanelsTest, TheSavePanelOffersTheGroupsAndTakesATypedName) {
     GSList* filters = gtk_file_chooser_list_filters(panel);
     EXPECT_EQ(g_slist_length(filters), 2u);
     g_slist_free(filters);
-    ScreenshotOf(std::to_string(XidOfWidget(GTK_WIDGET(panel))), "gtk-save-panel");
+    ScreenshotOf(std::to_string(FilePanelsXidOfWidget(GTK_WIDGET(panel))), "gtk-save-panel");
     EXPECT_EQ(Run({"xdotool", "key", "ctrl+a"}), 0);
     EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "report.pdf"}), 0);
     EXPECT_TRUE(WaitFor([&] {
@@ -110,7 +110,7 @@ TEST_F(GtkFilePanelsTest, TheOpenPanelTakesAFileTypedAsAPath) {
     GSList* filters = gtk_file_chooser_list_filters(panel);
     EXPECT_EQ(g_slist_length(filters), 2u);
     g_slist_free(filters);
-    ScreenshotOf(std::to_string(XidOfWidget(GTK_WIDGET(panel))), "gtk-open-panel");
+    ScreenshotOf(std::to_string(FilePanelsXidOfWidget(GTK_WIDGET(panel))), "gtk-open-panel");
     // The path goes into the location entry once it has the focus, and Return is pressed once
     // the entry holds all of it (its completion of a folder's names works as the folder loads).
     // It is typed relative to the folder the panel shows, so the completion lists only this
@@ -145,5 +145,5 @@ TEST_F(GtkFilePanelsTest, TheOpenPanelTakesAFileTypedAsAPath) {
 #include <gdk/gdkx.h>
 
 namespace {
-uint64_t XidOfWidget(GtkWidget* widget) { return gdk_x11_window_get_xid(gtk_widget_get_window(widget)); }
+uint64_t FilePanelsXidOfWidget(GtkWidget* widget) { return gdk_x11_window_get_xid(gtk_widget_get_window(widget)); }
 }  // namespace

@@ -30,7 +30,7 @@ GdkWindow* GdkWindowOf(uint64_t xid);
 
 namespace {
 
-constexpr int64_t kPatienceMs = 10000;  // how long a real screen may take; not a measurement
+constexpr int64_t kImagePatienceMs = 10000;  // how long a real screen may take; not a measurement
 
 // A window client that only lets the window be.
 class Quiet : public LWindowPeerClient {
@@ -73,7 +73,7 @@ class GtkImageTest : public LTempFolderTest {
   bool WaitFor(const std::function<bool()>& condition) {
     const int64_t start = backend->NowMs();
     while (!condition()) {
-      if (backend->NowMs() - start > kPatienceMs) return false;
+      if (backend->NowMs() - start > kImagePatienceMs) return false;
       backend->RunOnce(20);
     }
     return true;

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kPatienceMs = 30000;  // a sanitized program on a loaded machine; not a measurement
+constexpr int kInvoiceKeysPatienceMs = 30000;  // a sanitized program on a loaded machine; not a measurement
 
 class GtkInvoiceKeysTest : public LProgramTest {
  protected:
@@ -103,7 +103,7 @@ class GtkInvoiceKeysTest : public LProgramTest {
   void AddLine(const std::string& invoice, const char* quantity, const char* code, const char* description,
                int taxSteps, const char* price, const char* screenshot) {
     Keys(invoice, {"space"});
-    const std::string dialog = LTestWaitForWindow("Add Item", kPatienceMs);
+    const std::string dialog = LTestWaitForWindow("Add Item", kInvoiceKeysPatienceMs);
     ASSERT_FALSE(dialog.empty()) << m_desktop.text;
     Type(dialog, quantity);
     Keys(dialog, {"Tab"});
@@ -120,7 +120,7 @@ class GtkInvoiceKeysTest : public LProgramTest {
     }
     Screenshot(dialog, screenshot);
     Keys(dialog, {"Return"});
-    ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kPatienceMs)) << "the dialog refused the line";
+    ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kInvoiceKeysPatienceMs)) << "the dialog refused the line";
   }
 
   LTestChild m_desktop;
@@ -136,10 +136,10 @@ TEST_F(GtkInvoiceKeysTest, AnInvoiceTypedWithKeysOnlyIsStoredFieldByField) {
     setenv("LC_ALL", savedLocale.c_str(), 1);
   else
     unsetenv("LC_ALL");
-  const std::string main = LTestWaitForWindow("Quillmere", kPatienceMs);
+  const std::string main = LTestWaitForWindow("Quillmere", kInvoiceKeysPatienceMs);
   ASSERT_FALSE(main.empty()) << m_desktop.text;
   Keys(main, {"ctrl+n"});
-  const std::string invoice = LTestWaitForWindow("New Invoice", kPatienceMs);
+  const std::string invoice = LTestWaitForWindow("New Invoice", kInvoiceKeysPatienceMs);
   ASSERT_FALSE(invoice.empty()) << m_desktop.text;
 
   // The window opens with the focus in Customer. The customer's name, then Tab past the customer
@@ -161,9 +161,9 @@ TEST_F(GtkInvoiceKeysTest, AnInvoiceTypedWithKeysOnlyIsStoredFieldByField) {
   Screenshot(invoice, "gtk-invoice-keys-lines");
   // Return records: the focus is on Add Item, and Record is the window's default button.
   Keys(invoice, {"Return"});
-  ASSERT_TRUE(LTestWaitForNoWindow("New Invoice", kPatienceMs)) << "the invoice was not recorded";
+  ASSERT_TRUE(LTestWaitForNoWindow("New Invoice", kInvoiceKeysPatienceMs)) << "the invoice was not recorded";
   Keys(main, {"ctrl+q"});
-  EXPECT_EQ(m_desktop.Wait(kPatienceMs), 0) << m_desktop.text;
+  EXPECT_EQ(m_desktop.Wait(kInvoiceKeysPatienceMs), 0) << m_desktop.text;
 
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));

@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace L = LInvoiceListIds;
+namespace InvoiceListIds = LInvoiceListIds;
 
 class GtkInvoiceListWindowTest : public GtkWindowTest {
  protected:
@@ -35,11 +35,11 @@ TEST_F(GtkInvoiceListWindowTest, TheListShowsItsRowsAKeywordTypedNarrowsItAndEsc
   LRunLater(nullptr, [&] {
     LWindow* list = ShownModal("Invoices");
     ASSERT_TRUE(list);
-    EXPECT_EQ(LListViewGetRowCount(list, L::kList), 4);
+    EXPECT_EQ(LListViewGetRowCount(list, InvoiceListIds::kList), 4);
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-invoice-list");
-    FocusForTyping(list, L::kKeyword);
+    FocusForTyping(list, InvoiceListIds::kKeyword);
     Type("acme");
-    EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(list, L::kList) == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(list, InvoiceListIds::kList) == 2; }));
     EXPECT_EQ(static_cast<LInvoiceListWindow*>(list)->Footer(), "2 Invoices. Total $1,119.00");
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-invoice-list-keyword");
     Key("Escape");

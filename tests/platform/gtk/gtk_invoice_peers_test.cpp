@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kPatienceMs = 60000;  // a sanitized program on a loaded machine; not a measurement
+constexpr int kInvoicePeersPatienceMs = 60000;  // a sanitized program on a loaded machine; not a measurement
 
 class InvoicePeersBrowserTest : public LServiceBrowserTest {
  protected:
@@ -81,8 +81,8 @@ class InvoicePeersBrowserTest : public LServiceBrowserTest {
 
   // ---- The desktop through the X server ----
 
-  static std::string WaitForWindow(const std::string& title) { return LTestWaitForWindow(title, kPatienceMs); }
-  static bool WaitForNoWindow(const std::string& title) { return LTestWaitForNoWindow(title, kPatienceMs); }
+  static std::string WaitForWindow(const std::string& title) { return LTestWaitForWindow(title, kInvoicePeersPatienceMs); }
+  static bool WaitForNoWindow(const std::string& title) { return LTestWaitForNoWindow(title, kInvoicePeersPatienceMs); }
   // The size of a window's client area.
   static std::pair<int, int> SizeOf(const std::string& window) {
     std::string out;
@@ -260,7 +260,7 @@ TEST_F(InvoicePeersBrowserTest, TheDesktopAndChromiumRecordTwentyInvoicesEachAtO
   EXPECT_NE(seen.find("\"recorded\":20,\"refusals\":[]"), std::string::npos) << seen;
   EXPECT_EQ(desktopRecorded, kEach);
   m_desktop.Signal(SIGTERM);
-  EXPECT_EQ(m_desktop.Wait(kPatienceMs), 0) << m_desktop.text;
+  EXPECT_EQ(m_desktop.Wait(kInvoicePeersPatienceMs), 0) << m_desktop.text;
   StopService();
 
   int64_t browserQuantity = 0;
@@ -328,7 +328,7 @@ TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperation
   Screenshot(invoice, "invoice-peers-window");
   ASSERT_TRUE(Record(invoice));
   m_desktop.Signal(SIGTERM);
-  EXPECT_EQ(m_desktop.Wait(kPatienceMs), 0) << m_desktop.text;
+  EXPECT_EQ(m_desktop.Wait(kInvoicePeersPatienceMs), 0) << m_desktop.text;
   const Books afterWindow = Snapshot("Harbour Cafe", codes, "window");
   std::string typed, byOperation, inBrowser;
   {

@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace I = LItemImportIds;
+namespace ItemImportIds = LItemImportIds;
 
 class GtkItemImportDialogTest : public GtkWindowTest {
  protected:
@@ -71,21 +71,21 @@ TEST_F(GtkItemImportDialogTest, TheTickedItemsOfTheChosenBusinessAreCopiedWithKe
   WhenShown("Items", [&](LWindow* list) {
     EXPECT_EQ(LListViewGetRowCount(list, LItemListIds::kList), 1);
     WhenShown("Import Items from Other Business", [&](LWindow* w) {
-      const int cafe = RowShowing(w, I::kBusinesses, I::kColName, "Harbour Cafe");
+      const int cafe = RowShowing(w, ItemImportIds::kBusinesses, ItemImportIds::kColName, "Harbour Cafe");
       ASSERT_GE(cafe, 0);
-      KeysToRow(w, I::kBusinesses, cafe);
+      KeysToRow(w, ItemImportIds::kBusinesses, cafe);
       ASSERT_TRUE(WaitFor([&] {
-        return LListViewGetSelectedRow(w, I::kBusinesses) == cafe && LListViewGetRowCount(w, I::kItems) == 3;
+        return LListViewGetSelectedRow(w, ItemImportIds::kBusinesses) == cafe && LListViewGetRowCount(w, ItemImportIds::kItems) == 3;
       }));
-      for (int row = 0; row < 3; ++row) EXPECT_TRUE(LListViewIsRowChecked(w, I::kItems, row)) << row;
+      for (int row = 0; row < 3; ++row) EXPECT_TRUE(LListViewIsRowChecked(w, ItemImportIds::kItems, row)) << row;
       // Every item comes ticked; the cursor is put on one of them with keys.
-      KeysToRow(w, I::kItems, 2);
-      EXPECT_EQ(LListViewGetSelectedRow(w, I::kItems), 2);
+      KeysToRow(w, ItemImportIds::kItems, 2);
+      EXPECT_EQ(LListViewGetSelectedRow(w, ItemImportIds::kItems), 2);
       // Space clears the tick of the row under the cursor: that item stays behind.
       Key("space");
-      EXPECT_TRUE(WaitFor([&] { return !LListViewIsRowChecked(w, I::kItems, 2); }));
+      EXPECT_TRUE(WaitFor([&] { return !LListViewIsRowChecked(w, ItemImportIds::kItems, 2); }));
       char cell[260];
-      left = LListViewGetItemText(w, I::kItems, 2, I::kColCode, cell);
+      left = LListViewGetItemText(w, ItemImportIds::kItems, 2, ItemImportIds::kColCode, cell);
       Settle();
       ScreenshotOf(XidOf(w->m_platformWindow), "gtk-item-import");
       // Import, then Return to each tax question ("Import Taxes", "Import Tax Rate").

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace L = LItemListIds;
+namespace ItemListIds = LItemListIds;
 
 class GtkItemListWindowTest : public GtkWindowTest {
  protected:
@@ -35,7 +35,7 @@ TEST_F(GtkItemListWindowTest, AnItemAddedWithKeysShowsInTheList) {
   LWindow* list = nullptr;
   WhenShown("Items", [&](LWindow* shown) {
     list = shown;
-    EXPECT_EQ(LListViewGetRowCount(list, L::kList), 2);
+    EXPECT_EQ(LListViewGetRowCount(list, ItemListIds::kList), 2);
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-item-list");
     WhenShown("Item", [&](LWindow* w) {
       auto* sheet = dynamic_cast<LPropertySheet*>(w);
@@ -53,9 +53,9 @@ TEST_F(GtkItemListWindowTest, AnItemAddedWithKeysShowsInTheList) {
       if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
       // Back in the list, which shows the new item selected.
       WhenShown("Items", [&](LWindow*) {
-        EXPECT_EQ(LListViewGetRowCount(list, L::kList), 3);
+        EXPECT_EQ(LListViewGetRowCount(list, ItemListIds::kList), 3);
         char text[260] = {};
-        EXPECT_STREQ(LListViewGetSelectedText(list, L::kList, text), "MAPLE");
+        EXPECT_STREQ(LListViewGetSelectedText(list, ItemListIds::kList, text), "MAPLE");
         Settle();
         ScreenshotOf(XidOf(list->m_platformWindow), "gtk-item-list-added");
         Key("Escape");

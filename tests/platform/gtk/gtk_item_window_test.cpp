@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace I = LItemWindowIds;
+namespace ItemWindowIds = LItemWindowIds;
 
 class GtkItemWindowTest : public GtkWindowTest {
  protected:
@@ -47,11 +47,11 @@ TEST_F(GtkItemWindowTest, ANewItemTypedWithKeysIsSaved) {
     LPropertySheet* sheet = ShownSheet();
     ASSERT_TRUE(sheet);
     LWindow* page = sheet->PageAt(0);
-    LFocusControl(page, I::kCode);
+    LFocusControl(page, ItemWindowIds::kCode);
     Type("WALNUT");
-    LFocusControl(page, I::kDescription);
+    LFocusControl(page, ItemWindowIds::kDescription);
     Type("Walnut board");
-    LFocusControl(page, I::kPrice);
+    LFocusControl(page, ItemWindowIds::kPrice);
     Type("18.125");
     Key("Tab");
     Type("9");
@@ -78,7 +78,7 @@ TEST_F(GtkItemWindowTest, TheTwoPagesOfAStoredItem) {
     for (int tab = 0; tab < 2; ++tab) {
       sheet->SelectTab(tab);
       Settle();
-      LCocoaView* v = LFindControl(sheet->PageAt(tab)->m_view, tab == 0 ? I::kExpense : I::kWarning);
+      LCocoaView* v = LFindControl(sheet->PageAt(tab)->m_view, tab == 0 ? ItemWindowIds::kExpense : ItemWindowIds::kWarning);
       ASSERT_NE(v, nullptr);
       EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); }))
           << tab << " shown " << v->Peer()->ShownFrame().x << "," << v->Peer()->ShownFrame().y << " "

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum : int { kTree = 10, kBack = 11, kTitle = 12, kPageA = 13, kPageB = 14 };
+enum : int { kLayoutElementsTree = 10, kBack = 11, kTitle = 12, kPageA = 13, kPageB = 14 };
 
 class GtkLayoutElementsTest : public GtkTest {
  protected:
@@ -25,14 +25,14 @@ TEST_F(GtkLayoutElementsTest, TheSplitPaneArrangesRealControlsByWidth) {
   OpenAndWaitForFocus();
   const double s = window.GetBackingScaleFactor();
   auto px = [s](int points) { return int(points * s); };
-  LCreateLayoutStaticText(&window, kTree, "Company\nInvoices\nStatements");
+  LCreateLayoutStaticText(&window, kLayoutElementsTree, "Company\nInvoices\nStatements");
   LCreateLayoutButton(&window, kBack, "Back");
   LCreateLayoutStaticText(&window, kTitle, "Invoices");
   LCreateLayoutGroupBox(&window, kPageA, "Invoice page");
   LCreateLayoutGroupBox(&window, kPageB, "Statement page");
 
   LGUILayoutSplitPane pane(0.3);
-  pane.SetFirstPane(new LGUILayoutControlElement(kTree, px(90), px(60), 0, 0));
+  pane.SetFirstPane(new LGUILayoutControlElement(kLayoutElementsTree, px(90), px(60), 0, 0));
   auto* column = new LGUILayoutColumnTable(&window);
   auto* back = new LGUILayoutDensityRange(0.3, 0, true, 100);
   auto* row = new LGUILayoutRowTable(&window);
@@ -50,22 +50,22 @@ TEST_F(GtkLayoutElementsTest, TheSplitPaneArrangesRealControlsByWidth) {
   // Wide: 100 text units.
   pane.Arrange(&window, 0, 0, 100 * unit, px(200));
   EXPECT_FALSE(pane.IsCollapsed());
-  EXPECT_TRUE(ShownAt(kTree));
+  EXPECT_TRUE(ShownAt(kLayoutElementsTree));
   EXPECT_TRUE(ShownAt(kPageA));
   EXPECT_TRUE(Hidden(kBack));
   EXPECT_TRUE(Hidden(kPageB));
-  EXPECT_EQ(LFindControl(window.m_view, kTree)->Frame().width, LFindControl(window.m_view, kPageA)->Frame().x);
+  EXPECT_EQ(LFindControl(window.m_view, kLayoutElementsTree)->Frame().width, LFindControl(window.m_view, kPageA)->Frame().x);
   Screenshot("gtk-split-pane-wide");
 
   // Narrowest: 30 text units, the tree alone, then the page wanted.
   pane.Arrange(&window, 0, 0, 30 * unit, px(200));
   EXPECT_TRUE(pane.IsCollapsed());
-  EXPECT_TRUE(ShownAt(kTree));
+  EXPECT_TRUE(ShownAt(kLayoutElementsTree));
   EXPECT_TRUE(Hidden(kPageA));
   Screenshot("gtk-split-pane-narrow-tree");
   pane.SetSecondPaneWanted(true);
   pane.Arrange(&window, 0, 0, 30 * unit, px(200));
-  EXPECT_TRUE(Hidden(kTree));
+  EXPECT_TRUE(Hidden(kLayoutElementsTree));
   EXPECT_TRUE(ShownAt(kBack));
   EXPECT_TRUE(ShownAt(kPageA));
   EXPECT_GE(LFindControl(window.m_view, kPageA)->Frame().y, LFindControl(window.m_view, kBack)->Frame().y + 20);

@@ -32,8 +32,8 @@
 
 namespace {
 
-enum { kList = 40, kPull = 41, kCombo = 42, kTabs = 43, kTabChanged = 44 };
-constexpr int kRows = 100000;
+enum { kList = 40, kListViewPull = 41, kCombo = 42, kTabs = 43, kTabChanged = 44 };
+constexpr int kListViewRows = 100000;
 
 const LVColDynamicGlobal kColumns[] = {{"Invoice", 8, 0, false}, {"Date", 9, 0, false},  {"Customer", 14, 0, true},
                                        {"Reference", 9, 0, false}, {"Total", 10, 1, false}, {"Paid", 10, 1, false},
@@ -180,7 +180,7 @@ TEST_F(GtkListViewTest, AHundredThousandRowsAreShownScrolledSortedByAHeaderClick
   LAmountListViewSorter sorter(&dollars, kDateOrderMonthDayYear, -1);
   sorter.AddAmountColumn(4);
   LListViewSorterSetList(&sorter, &window, kList);
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < kListViewRows; ++i) {
     char invoice[16], date[16], customer[32], reference[16], total[32];
     snprintf(invoice, sizeof invoice, "%d", 100000 + i);
     snprintf(date, sizeof date, "%02d/%02d/25", 1 + i % 12, 1 + i % 28);
@@ -193,7 +193,7 @@ TEST_F(GtkListViewTest, AHundredThousandRowsAreShownScrolledSortedByAHeaderClick
   GtkWidget* tree = Tree();
   ASSERT_NE(tree, nullptr);
   ASSERT_TRUE(WaitFor([&] {
-    return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(tree)), nullptr) == kRows;
+    return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(tree)), nullptr) == kListViewRows;
   }));
   ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree); }));
   EXPECT_EQ(ShownCell(99999, 3), "R-99999");
@@ -223,7 +223,7 @@ TEST_F(GtkListViewTest, AHundredThousandRowsAreShownScrolledSortedByAHeaderClick
   EXPECT_EQ(ShownCell(0, 4), "$0.00");
   int64_t previous = INT64_MIN;
   bool ordered = true;
-  for (int r = 0; r < kRows; r += 997) {
+  for (int r = 0; r < kListViewRows; r += 997) {
     int64_t amount = dollars.ParseMoney(ShownCell(r, 4).c_str());
     ordered = ordered && amount >= previous;
     previous = amount;
@@ -641,14 +641,14 @@ TEST_F(GtkListViewTest, APullDownCellAndAButtonCellTakeRealClicks) {
 TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
   OpenAndWaitForFocus();
   double s = window.GetBackingScaleFactor();
-  LCreatePullDown(&window, kPull, {int(10 * s), int(10 * s), int(160 * s), int(28 * s)});
-  for (const char* t : {"Net 7", "Net 30", "Net 60"}) LPullDownAddItem(&window, kPull, t);
-  LPullDownSelect(&window, kPull, 0);
+  LCreatePullDown(&window, kListViewPull, {int(10 * s), int(10 * s), int(160 * s), int(28 * s)});
+  for (const char* t : {"Net 7", "Net 30", "Net 60"}) LPullDownAddItem(&window, kListViewPull, t);
+  LPullDownSelect(&window, kListViewPull, 0);
   LCreateComboBox(&window, kCombo, int(10 * s), int(60 * s), int(220 * s));
   LComboBoxAddItem(&window, kCombo, "smtp.example.org");
   LComboBoxAddSeparator(&window, kCombo);
   LComboBoxAddItem(&window, kCombo, "mail.example.net");
-  LCocoaView* pull = LFindPullDown(&window, kPull);
+  LCocoaView* pull = LFindPullDown(&window, kListViewPull);
   ASSERT_TRUE(WaitFor([&] { return pull->Peer()->ShownFrame().width > 0; }));
   Screenshot("gtk-choices");
 
@@ -663,11 +663,11 @@ TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
   clickAt(pull, 20);
   ASSERT_TRUE(WaitFor([&] { return static_cast<LCocoaPullDownListImpl*>(pull)->IsMenuOpen(); }));
   EXPECT_EQ(Run({"xdotool", "key", "Down", "Return"}), 0);
-  EXPECT_TRUE(WaitFor([&] { return LPullDownGetSelection(&window, kPull) == 1; }));
-  EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:" + std::to_string(kPull)) != std::string::npos; }))
+  EXPECT_TRUE(WaitFor([&] { return LPullDownGetSelection(&window, kListViewPull) == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:" + std::to_string(kListViewPull)) != std::string::npos; }))
       << window.Log();
   char text[260];
-  EXPECT_STREQ(LPullDownGetSelectedText(&window, kPull, text), "Net 30");
+  EXPECT_STREQ(LPullDownGetSelectedText(&window, kListViewPull, text), "Net 30");
 
   // Typing into the combo box's entry reaches the model's text.
   clickAt(LFindComboBox(&window, kCombo), 20);

@@ -15,17 +15,17 @@
 
 namespace {
 
-constexpr int kNew = 101, kOpen = 102, kPrint = 103, kAbout = 301, kCopy = 501, kPaste = 502;
+constexpr int kMenusNew = 101, kOpen = 102, kPrint = 103, kAbout = 301, kCopy = 501, kPaste = 502;
 
 const LMenuTableRow kTable[] = {
-    {-1, "&File", 0}, {kNew, "&New Invoice", 0}, {kOpen, "&Open...", 0}, {0, nullptr, 0},
+    {-1, "&File", 0}, {kMenusNew, "&New Invoice", 0}, {kOpen, "&Open...", 0}, {0, nullptr, 0},
     {kPrint, "&Print", 0}, {-1, nullptr, 0}, {-1, "&Help", 0}, {kAbout, "&About Quillmere", 0},
     {-1, nullptr, 0},
 };
-const LShortcutRow kKeys[] = {{kLKeyCommand | 'N', 0, 0, kNew}, {kLKeyCommand | 'P', 0, 0, kPrint}};
+const LShortcutRow kKeys[] = {{kLKeyCommand | 'N', 0, 0, kMenusNew}, {kLKeyCommand | 'P', 0, 0, kPrint}};
 
 // A mapped popup window of the program holding a menu, or showing a tip.
-bool PopupShown(bool menu) {
+bool MenusPopupShown(bool menu) {
   GList* all = gtk_window_list_toplevels();
   bool found = false;
   for (GList* l = all; l && !found; l = l->next) {
@@ -60,12 +60,12 @@ TEST_F(GtkMenusTest, TheMenuBarAnswersARealShortcutAndARealClick) {
   LMainMenu::EnableCommand(kOpen, false);
   LPumpPendingEvents();
   EXPECT_EQ(Run({"xdotool", "key", "ctrl+n"}), 0);
-  EXPECT_TRUE(WaitFor([&] { return Commands(kNew) == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return Commands(kMenusNew) == 1; }));
   // A click on "File" opens the menu; Down, Down (past the disabled Open) and Return choose Print.
   double s = window.GetBackingScaleFactor();
   EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int(16 * s)), std::to_string(int(10 * s)),
                  "click", "1"}), 0);
-  ASSERT_TRUE(WaitFor([] { return PopupShown(true); }));
+  ASSERT_TRUE(WaitFor([] { return MenusPopupShown(true); }));
   Screenshot("menu-bar");
   ScreenshotOfRoot("menu-bar-open");
   EXPECT_EQ(Run({"xdotool", "key", "Down", "Down", "Return"}), 0);
@@ -82,7 +82,7 @@ TEST_F(GtkMenusTest, AContextMenuChoiceReachesTheWindowThatPoppedItUp) {
   menu.AddItem(kPaste, "Paste");
   bool keysSent = false;
   LRunLater(nullptr, [&] {
-    ASSERT_TRUE(WaitFor([] { return PopupShown(true); }));
+    ASSERT_TRUE(WaitFor([] { return MenusPopupShown(true); }));
     ScreenshotOfRoot("context-menu");
     keysSent = Run({"xdotool", "key", "Down", "Down", "Return"}) == 0;
   });
@@ -101,10 +101,10 @@ TEST_F(GtkMenusTest, TheErrorBalloonIsARealPopupShownAndHidden) {
   LPumpPendingEvents();
   LShowBubbleTip(&window, 10, "Enter a proper currency value.");
   ASSERT_TRUE(window.BubbleTipPanel() && window.BubbleTipPanel()->IsShown());
-  ASSERT_TRUE(WaitFor([] { return PopupShown(false); }));
+  ASSERT_TRUE(WaitFor([] { return MenusPopupShown(false); }));
   ScreenshotOfRoot("bubble-tip");
   window.LWindow::HideBubbleTip();  // the recording window only records the manager's calls
-  EXPECT_TRUE(WaitFor([] { return !PopupShown(false); }));
+  EXPECT_TRUE(WaitFor([] { return !MenusPopupShown(false); }));
 }
 
 }  // namespace

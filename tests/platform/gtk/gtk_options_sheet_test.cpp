@@ -4,13 +4,16 @@
 // QM_SCREENSHOT_DIR (at GDK_SCALE 1 and 2).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/desktop/command_dispatcher.h"
 #include "app/desktop/main_dialog.h"
 #include "business/context/settings_records.h"
 #include "options/settings_pages.h"
+#include "options/sample_documents.h"
 #include "options/windows/options_sheet.h"
+#include "preview/windows/document_preview.h"
 #include "platform/views/run_later.h"
 #include "platform/views/window.h"
 #include "tests/platform/gtk/gtk_fixture.h"
@@ -30,16 +33,129 @@ class GtkOptionsSheetTest : public GtkTest {
     ASSERT_TRUE(WaitFor([&] { return sheet->m_platformWindow->FirstResponder() == control; })) << id;
     Settle();
   }
+  // Opens the main window, then the sheet from its Settings... command (1042); work runs on the
+  // shown sheet (a sheet it leaves open is cancelled), and the command returns when the sheet is
+  // closed.
+  void WithSheetFromSettings(MainDialog& main, const std::function<void(LOptionsSheet*)>& work) {
+    LRegisterMainDialogCommands();
+    ASSERT_TRUE(main.CreateMainWindow(true));
+    ASSERT_TRUE(WaitFor([&] { return main.m_platformWindow->IsVisible(); }));
+    LRunLater(nullptr, [&] {
+      auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
+      ASSERT_TRUE(sheet);
+      work(sheet);
+      if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
+    });
+    ASSERT_TRUE(LDispatchMainCommand(main, 1042));
+  }
+  // Chooses a page in the page tree with the keyboard: End, then Up ups times; the page is shown.
+  void ChoosePageWithKeys(LOptionsSheet* sheet, LWindow* page, int ups) {
+    FocusOnPage(sheet, sheet, kLSettingsPageTree);
+    Key("End");
+    for (int i = 0; i < ups; ++i) Key("Up");
+    ASSERT_TRUE(WaitFor([&] { return sheet->PageAt(static_cast<int>(sheet->CurrentPage())) == page; }));
+    Settle();
+  }
+  // The Misc field as stored now.
+  static std::string Stored(MainDialog& main, const char* record, const char* field) {
+    LDataRecord r;
+    (void)LReadMiscRecord(main.Business(), record, r);
+    LShortString text;
+    r.GetString(field, "<none>", text);
+    return text.c_str();
+  }
 };
 
-TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndSaved) {
-  LRegisterMainDialogCommands();
+// Works the first document preview that the modal loop shows, from a timer of that loop: step gets
+// it, and its Escape ends it. Gives up (a failure) after about thirty seconds without one.
+struct GtkOptionsSheetWhenPreview : LTimerCallback {
+  void OnTimer(uint64_t) override {
+    auto* preview = dynamic_cast<LDocumentPreviewWindow*>(GtkTest::ModalShownNow());
+    if (!preview && ++tries < 600) {
+      LGetBackend()->AddTimer(50, this);
+      return;
+    }
+    if (!preview) {
+      ADD_FAILURE() << "no preview was shown";
+      return;
+    }
+    shown = true;
+    step(preview);
+  }
+  std::function<void(LDocumentPreviewWindow*)> step;
+  int tries = 0;
+  bool shown = false;
+};
+
+TEST_F(GtkOptionsSheetTest, TheChequePageTakesItsOffsetsAndFlagsFromTheKeyboard) {
   MainDialog main;
-  ASSERT_TRUE(main.CreateMainWindow(true));
-  ASSERT_TRUE(WaitFor([&] { return main.m_platformWindow->IsVisible(); }));
-  LRunLater(nullptr, [&] {
-    auto* sheet = static_cast<LOptionsSheet*>(ShownModal("Quillmere Settings"));
-    ASSERT_TRUE(sheet);
+  WithSheetFromSettings(main, [&](LOptionsSheet* sheet) {
+    auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsCheques));
+    ASSERT_TRUE(page);
+    // In the page tree: the last page (Other), then up past Web Access and Statements.
+    ChoosePageWithKeys(sheet, page, 3);
+    ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-options-sheet-cheques");
+    // The date's top stepper (its field is the stepper's ID + 1), then its left one.
+    FocusOnPage(sheet, page, 10005);
+    Key("ctrl+a");
+    Type("2.25");
+    FocusOnPage(sheet, page, 10009);
+    Key("ctrl+a");
+    Type("1.5");
+    // "Print voucher" ticked with the space bar.
+    FocusOnPage(sheet, page, 10086);
+    Key("space");
+    EXPECT_TRUE(LIsControlEnabled(page, 10089));
+    ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-options-sheet-cheques-typed");
+    FocusOnPage(sheet, page, 10005);
+    Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
+  });
+  EXPECT_EQ(Stored(main, "Check", "DateTop"), "2.250000");
+  EXPECT_EQ(Stored(main, "Check", "DateLeft"), "1.500000");
+  EXPECT_EQ(Stored(main, "Check", "VoucherPrintingEnabled"), "1");
+  ASSERT_TRUE(main.CloseForQuit());
+}
+
+TEST_F(GtkOptionsSheetTest, PreviewStatementSavesThePageAndShowsTheSampleStatement) {
+  MainDialog main;
+  LReturnOnMessageBoxes confirm;  // "Confirm Save": Return is Continue
+  GtkOptionsSheetWhenPreview whenPreview;
+  std::string titleDuringPreview;
+  whenPreview.step = [&](LDocumentPreviewWindow* preview) {
+    EXPECT_STREQ(preview->DocumentKind(), "Customer Statement");
+    titleDuringPreview = Stored(main, "Statement", "Title");
+    ASSERT_TRUE(WaitFor([&] { return preview->m_platformWindow->IsKeyWindow(); }));
+    Settle();
+    ScreenshotOf(XidOf(preview->m_platformWindow), "gtk-sample-preview-statement");
+    Key("Escape");
+  };
+  WithSheetFromSettings(main, [&](LOptionsSheet* sheet) {
+    auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsStatements));
+    ASSERT_TRUE(page);
+    ChoosePageWithKeys(sheet, page, 2);
+    FocusOnPage(sheet, page, 10011);  // the heading chosen: "Statement Title"
+    Key("ctrl+a");
+    Type("Account Summary");
+    FocusOnPage(sheet, page, 10020);
+    confirm.Start(this);
+    LGetBackend()->AddTimer(50, &whenPreview);
+    Key("space");
+    EXPECT_TRUE(WaitFor([&] { return whenPreview.shown && LCocoaApplication::Shared().ModalWindow() == sheet->m_platformWindow; }));
+    confirm.stopped = true;
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
+  });
+  EXPECT_TRUE(whenPreview.shown);
+  EXPECT_EQ(titleDuringPreview, "Account Summary");
+  ASSERT_EQ(confirm.titles.size(), 1u);
+  EXPECT_EQ(confirm.titles[0], "Confirm Save");
+  ASSERT_TRUE(main.CloseForQuit());
+}
+
+TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndSaved) {
+  MainDialog main;
+  WithSheetFromSettings(main, [&](LOptionsSheet* sheet) {
     auto* business = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsBusiness));
     ASSERT_TRUE(business);
     FocusOnPage(sheet, business, business->ControlOf("name"));
@@ -65,9 +181,7 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
     FocusOnPage(sheet, business, business->ControlOf("number"));
     Key("Return");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
-    if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
   });
-  ASSERT_TRUE(LDispatchMainCommand(main, 1042));
   LSettingValues values;
   LReadSettingsPage(main.Business(), *LFindSettingsPage("business"), values);
   EXPECT_EQ(values.Get("name"), "Harbour Books");

@@ -12,7 +12,7 @@
 
 namespace {
 
-uint64_t XidOfWidget(GtkWidget* widget);
+uint64_t PrintPanelXidOfWidget(GtkWidget* widget);
 
 class GtkPrintPanelTest : public GtkTest {
  protected:
@@ -75,7 +75,7 @@ class GtkPrintPanelTest : public GtkTest {
         gtk_tree_view_convert_bin_window_to_widget_coords(list, cell.x + 40, cell.y + cell.height / 2, &bx, &by);
         gtk_widget_translate_coordinates(GTK_WIDGET(list), GTK_WIDGET(panel), bx, by, &x, &y);
         double scale = backend->Screen(0).scale;
-        EXPECT_EQ(Run({"xdotool", "mousemove", "--window", std::to_string(XidOfWidget(GTK_WIDGET(panel))),
+        EXPECT_EQ(Run({"xdotool", "mousemove", "--window", std::to_string(PrintPanelXidOfWidget(GTK_WIDGET(panel))),
                        std::to_string(int(x * scale)), std::to_string(int(y * scale)), "click", "1"}),
                   0);
         bool picked = WaitFor([&] {
@@ -84,7 +84,7 @@ class GtkPrintPanelTest : public GtkTest {
         });
         ASSERT_TRUE(picked);
       }
-      if (shot) ScreenshotOf(std::to_string(XidOfWidget(GTK_WIDGET(panel))), shot);
+      if (shot) ScreenshotOf(std::to_string(PrintPanelXidOfWidget(GTK_WIDGET(panel))), shot);
       EXPECT_EQ(Run({"xdotool", "key", key}), 0);
       pressed = true;
     });
@@ -127,5 +127,5 @@ TEST_F(GtkPrintPanelTest, ThePanelStartsWithTheDocumentsPaperAndAnswersWhatItSho
 #include <gdk/gdkx.h>
 
 namespace {
-uint64_t XidOfWidget(GtkWidget* widget) { return gdk_x11_window_get_xid(gtk_widget_get_window(widget)); }
+uint64_t PrintPanelXidOfWidget(GtkWidget* widget) { return gdk_x11_window_get_xid(gtk_widget_get_window(widget)); }
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-class ReportPages : public LPrintPageSource {
+class PrintPreviewReportPages : public LPrintPageSource {
  public:
   void Draw(LCanvasPageDevice* device) override {
     for (int page = 1; page <= 3; ++page) {
@@ -27,7 +27,7 @@ class ReportPages : public LPrintPageSource {
 class GtkPrintPreviewTest : public GtkTest {};
 
 TEST_F(GtkPrintPreviewTest, ThePreviewShowsItsPagesAndTurnsThemByRealKeys) {
-  ReportPages source;
+  PrintPreviewReportPages source;
   LPrintPreviewWindow w(&source, 15, true);  // A7 pages: narrower than the window
   bool stepped = false;
   LRunLater(nullptr, [&] {

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kPatienceMs = 60000;  // a sanitized program on a loaded machine; not a measurement
+constexpr int kPurchaseOrderWindowPatienceMs = 60000;  // a sanitized program on a loaded machine; not a measurement
 
 class GtkPurchaseOrderWindowTest : public LServiceBrowserTest {
  protected:
@@ -74,12 +74,12 @@ class GtkPurchaseOrderWindowTest : public LServiceBrowserTest {
 
 TEST_F(GtkPurchaseOrderWindowTest, AnOrderTypedWithKeysOnlyIsRecordedAndListed) {
   Start(m_desktop, {});
-  const std::string main = LTestWaitForWindow("Quillmere", kPatienceMs);
+  const std::string main = LTestWaitForWindow("Quillmere", kPurchaseOrderWindowPatienceMs);
   ASSERT_FALSE(main.empty()) << m_desktop.text;
   // Purchases > New Purchase Order..., the menu's first item.
   Keys(main, {"alt+p"});
   Keys(main, {"Return"});
-  const std::string window = LTestWaitForWindow("New Purchase Order", kPatienceMs);
+  const std::string window = LTestWaitForWindow("New Purchase Order", kPurchaseOrderWindowPatienceMs);
   ASSERT_FALSE(window.empty()) << m_desktop.text;
   Screenshot(window, "gtk-purchase-order-new");
   // The focus opens in the supplier. Tab past the supplier list's button, Edit, the date, the
@@ -90,28 +90,28 @@ TEST_F(GtkPurchaseOrderWindowTest, AnOrderTypedWithKeysOnlyIsRecordedAndListed) 
   Type(window, "TRK-9");
   Keys(window, {"Tab", "Tab"});
   Keys(window, {"space"});
-  const std::string dialog = LTestWaitForWindow("Add Item", kPatienceMs);
+  const std::string dialog = LTestWaitForWindow("Add Item", kPurchaseOrderWindowPatienceMs);
   ASSERT_FALSE(dialog.empty()) << m_desktop.text;
   Type(dialog, "5");
   Keys(dialog, {"Tab"});
   Type(dialog, "OAK");
   Keys(dialog, {"Tab", "Tab"});
   Keys(dialog, {"Return"});
-  ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kPatienceMs)) << "the dialog refused the line";
+  ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kPurchaseOrderWindowPatienceMs)) << "the dialog refused the line";
   Screenshot(window, "gtk-purchase-order-lines");
   // Return records ("Record Only" is the default button).
   Keys(window, {"Return"});
-  ASSERT_TRUE(LTestWaitForNoWindow("New Purchase Order", kPatienceMs)) << "the order was not recorded";
+  ASSERT_TRUE(LTestWaitForNoWindow("New Purchase Order", kPurchaseOrderWindowPatienceMs)) << "the order was not recorded";
   // Purchases > Open Purchase Orders List, the menu's second item.
   Keys(main, {"alt+p"});
   Keys(main, {"Down", "Return"});
-  const std::string list = LTestWaitForWindow("Purchase Orders", kPatienceMs);
+  const std::string list = LTestWaitForWindow("Purchase Orders", kPurchaseOrderWindowPatienceMs);
   ASSERT_FALSE(list.empty()) << m_desktop.text;
   Screenshot(list, "gtk-purchase-order-list-filters");
   Keys(list, {"Escape"});
-  ASSERT_TRUE(LTestWaitForNoWindow("Purchase Orders", kPatienceMs));
+  ASSERT_TRUE(LTestWaitForNoWindow("Purchase Orders", kPurchaseOrderWindowPatienceMs));
   Keys(main, {"ctrl+q"});
-  EXPECT_EQ(m_desktop.Wait(kPatienceMs), 0) << m_desktop.text;
+  EXPECT_EQ(m_desktop.Wait(kPurchaseOrderWindowPatienceMs), 0) << m_desktop.text;
 
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kPatienceMs = 30000;  // a sanitized program on a loaded machine; not a measurement
+constexpr int kSalesDocumentsPatienceMs = 30000;  // a sanitized program on a loaded machine; not a measurement
 
 class GtkSalesDocumentsTest : public LServiceBrowserTest {
  protected:
@@ -106,23 +106,23 @@ class GtkSalesDocumentsTest : public LServiceBrowserTest {
     Tabs(window, tabs);
     Screenshot(window, std::string(shot) + "-header");
     Keys(window, {"space"});
-    const std::string dialog = LTestWaitForWindow("Add Item", kPatienceMs);
+    const std::string dialog = LTestWaitForWindow("Add Item", kSalesDocumentsPatienceMs);
     ASSERT_FALSE(dialog.empty()) << m_desktop.text;
     Type(dialog, "3");
     Keys(dialog, {"Tab"});
     Type(dialog, "LAMP");
     Keys(dialog, {"Tab", "Tab"});
     Keys(dialog, {"Return"});
-    ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kPatienceMs)) << "the dialog refused the line";
+    ASSERT_TRUE(LTestWaitForNoWindow("Add Item", kSalesDocumentsPatienceMs)) << "the dialog refused the line";
     Screenshot(window, std::string(shot) + "-lines");
     Keys(window, {"Return"});
-    ASSERT_TRUE(LTestWaitForNoWindow(title, kPatienceMs)) << "the document was not recorded";
+    ASSERT_TRUE(LTestWaitForNoWindow(title, kSalesDocumentsPatienceMs)) << "the document was not recorded";
     // Record shows the document's preview, which Escape closes.
-    const std::string preview = LTestWaitForWindow("Preview", kPatienceMs);
+    const std::string preview = LTestWaitForWindow("Preview", kSalesDocumentsPatienceMs);
     ASSERT_FALSE(preview.empty()) << m_desktop.text;
     Screenshot(preview, std::string(shot) + "-preview");
     Keys(preview, {"Escape"});
-    ASSERT_TRUE(LTestWaitForNoWindow("Preview", kPatienceMs));
+    ASSERT_TRUE(LTestWaitForNoWindow("Preview", kSalesDocumentsPatienceMs));
   }
 
   // Every field of each record of a table but those that name the record or its moment.
@@ -155,7 +155,7 @@ class GtkSalesDocumentsTest : public LServiceBrowserTest {
   }
   // True once count visible top-level windows have this title.
   static bool WaitForWindows(const std::string& title, size_t count) {
-    for (int i = 0; i < kPatienceMs / 100; ++i) {
+    for (int i = 0; i < kSalesDocumentsPatienceMs / 100; ++i) {
       std::string out;
       (void)LTestRun({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out);
       size_t lines = 0;
@@ -186,11 +186,11 @@ class GtkSalesDocumentsTest : public LServiceBrowserTest {
 
 TEST_F(GtkSalesDocumentsTest, AnOrderAndAQuoteTypedWithKeysOnlyAreStored) {
   Start(m_desktop, {});
-  const std::string main = LTestWaitForWindow("Quillmere", kPatienceMs);
+  const std::string main = LTestWaitForWindow("Quillmere", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(main.empty()) << m_desktop.text;
 
   Keys(main, {"ctrl+d"});
-  const std::string order = LTestWaitForWindow("New Sales Order", kPatienceMs);
+  const std::string order = LTestWaitForWindow("New Sales Order", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(order.empty()) << m_desktop.text;
   Screenshot(order, "gtk-order-new");
   // From the customer: the customer list button, Edit, Date, Terms, Days, Salesperson, Bill To,
@@ -198,26 +198,26 @@ TEST_F(GtkSalesDocumentsTest, AnOrderAndAQuoteTypedWithKeysOnlyAreStored) {
   ASSERT_NO_FATAL_FAILURE(EnterAndRecord(order, "New Sales Order", 14, "gtk-order"));
 
   Keys(main, {"ctrl+u"});
-  const std::string quotes = LTestWaitForWindow("Quotes", kPatienceMs);
+  const std::string quotes = LTestWaitForWindow("Quotes", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(quotes.empty()) << m_desktop.text;
   Keys(quotes, {"ctrl+n"});
-  const std::string quote = LTestWaitForWindow("New Quote", kPatienceMs);
+  const std::string quote = LTestWaitForWindow("New Quote", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(quote.empty()) << m_desktop.text;
   // From the customer: the customer list button, Edit, Date, Salesperson, Bill To, Same as
   // billing, Tax, the lines, Add Item.
   ASSERT_NO_FATAL_FAILURE(EnterAndRecord(quote, "New Quote", 9, "gtk-quote"));
   Screenshot(quotes, "gtk-quote-list");
   Keys(quotes, {"Escape"});
-  ASSERT_TRUE(LTestWaitForNoWindow("Quotes", kPatienceMs));
+  ASSERT_TRUE(LTestWaitForNoWindow("Quotes", kSalesDocumentsPatienceMs));
   // The order list (Ctrl+S) shows the order recorded.
   Keys(main, {"ctrl+s"});
-  const std::string orders = LTestWaitForWindow("Sales Orders", kPatienceMs);
+  const std::string orders = LTestWaitForWindow("Sales Orders", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(orders.empty()) << m_desktop.text;
   Screenshot(orders, "gtk-order-list");
   Keys(orders, {"Escape"});
-  ASSERT_TRUE(LTestWaitForNoWindow("Sales Orders", kPatienceMs));
+  ASSERT_TRUE(LTestWaitForNoWindow("Sales Orders", kSalesDocumentsPatienceMs));
   Keys(main, {"ctrl+q"});
-  EXPECT_EQ(m_desktop.Wait(kPatienceMs), 0) << m_desktop.text;
+  EXPECT_EQ(m_desktop.Wait(kSalesDocumentsPatienceMs), 0) << m_desktop.text;
 
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));
@@ -241,23 +241,23 @@ class OrderQuotePeersBrowserTest : public GtkSalesDocumentsTest {};
 
 TEST_F(OrderQuotePeersBrowserTest, AnOrderAndAQuoteTypedInTheWindowsAndEnteredInChromiumAgree) {
   Start(m_desktop, {});
-  const std::string main = LTestWaitForWindow("Quillmere", kPatienceMs);
+  const std::string main = LTestWaitForWindow("Quillmere", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(main.empty()) << m_desktop.text;
   Keys(main, {"ctrl+d"});
-  const std::string order = LTestWaitForWindow("New Sales Order", kPatienceMs);
+  const std::string order = LTestWaitForWindow("New Sales Order", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(order.empty()) << m_desktop.text;
   ASSERT_NO_FATAL_FAILURE(EnterAndRecord(order, "New Sales Order", 14, "sales-peers-window-order"));
   Keys(main, {"ctrl+u"});
-  const std::string quotes = LTestWaitForWindow("Quotes", kPatienceMs);
+  const std::string quotes = LTestWaitForWindow("Quotes", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(quotes.empty()) << m_desktop.text;
   Keys(quotes, {"ctrl+n"});
-  const std::string quote = LTestWaitForWindow("New Quote", kPatienceMs);
+  const std::string quote = LTestWaitForWindow("New Quote", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(quote.empty()) << m_desktop.text;
   ASSERT_NO_FATAL_FAILURE(EnterAndRecord(quote, "New Quote", 9, "sales-peers-window-quote"));
   Keys(quotes, {"Escape"});
-  ASSERT_TRUE(LTestWaitForNoWindow("Quotes", kPatienceMs));
+  ASSERT_TRUE(LTestWaitForNoWindow("Quotes", kSalesDocumentsPatienceMs));
   Keys(main, {"ctrl+q"});
-  EXPECT_EQ(m_desktop.Wait(kPatienceMs), 0) << m_desktop.text;
+  EXPECT_EQ(m_desktop.Wait(kSalesDocumentsPatienceMs), 0) << m_desktop.text;
 
   const std::string base = StartService();
   ASSERT_FALSE(base.empty());
@@ -304,15 +304,15 @@ TEST_F(OrderQuotePeersBrowserTest, AQuoteConvertedOnTheDesktopWhileChromiumConve
   const std::string base = StartService();
   ASSERT_FALSE(base.empty());
   Start(m_desktop, {});
-  const std::string main = LTestWaitForWindow("Quillmere", kPatienceMs);
+  const std::string main = LTestWaitForWindow("Quillmere", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(main.empty()) << m_desktop.text;
   // The quote list: its row, then the tool bar's Order.
   Keys(main, {"ctrl+u"});
-  const std::string quotes = LTestWaitForWindow("Quotes", kPatienceMs);
+  const std::string quotes = LTestWaitForWindow("Quotes", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(quotes.empty()) << m_desktop.text;
   ASSERT_TRUE(Click(quotes, 113, 163));
   ASSERT_TRUE(Click(quotes, 246, 30));
-  const std::string order = LTestWaitForWindow("New Sales Order", kPatienceMs);
+  const std::string order = LTestWaitForWindow("New Sales Order", kSalesDocumentsPatienceMs);
   ASSERT_FALSE(order.empty()) << m_desktop.text;
   Screenshot(order, "sales-peers-order-from-quote");
 
@@ -324,7 +324,7 @@ TEST_F(OrderQuotePeersBrowserTest, AQuoteConvertedOnTheDesktopWhileChromiumConve
   ASSERT_TRUE(WaitForWindows("Quillmere", 2)) << "no refusal came";
   Screenshot(order, "sales-peers-order-refused");
   m_desktop.Signal(SIGTERM);
-  (void)m_desktop.Wait(kPatienceMs);
+  (void)m_desktop.Wait(kSalesDocumentsPatienceMs);
   StopService();
 
   LProfile profile;

@@ -28,9 +28,9 @@
 
 namespace {
 
-namespace C = LCustomerWindowIds;
-namespace I = LItemWindowIds;
-namespace P = LCustomerPaymentIds;
+namespace CustomerWindowIds = LCustomerWindowIds;
+namespace ItemWindowIds = LItemWindowIds;
+namespace CustomerPaymentIds = LCustomerPaymentIds;
 
 class SalesPeersBrowserTest : public LServiceBrowserTest, public LGtkDriver {
  protected:
@@ -151,8 +151,8 @@ TEST_F(SalesPeersBrowserTest, ACustomerAnItemAndAPaymentEnteredInTheWindowsAndIn
       LPropertySheet* sheet = ShownSheet();
       ASSERT_TRUE(sheet);
       LWindow* page = sheet->PageAt(0);
-      for (auto [control, text] : {std::pair{C::kName, "Brook & Sons"}, {C::kContact, "Ann Brook"},
-                                   {C::kPhone, "555 0101"}, {C::kEmail, "accounts@brook.example"}}) {
+      for (auto [control, text] : {std::pair{CustomerWindowIds::kName, "Brook & Sons"}, {CustomerWindowIds::kContact, "Ann Brook"},
+                                   {CustomerWindowIds::kPhone, "555 0101"}, {CustomerWindowIds::kEmail, "accounts@brook.example"}}) {
         FocusForTyping(page, control);
         Type(text);
       }
@@ -166,8 +166,8 @@ TEST_F(SalesPeersBrowserTest, ACustomerAnItemAndAPaymentEnteredInTheWindowsAndIn
       LPropertySheet* sheet = ShownSheet("Item");
       ASSERT_TRUE(sheet);
       LWindow* page = sheet->PageAt(0);
-      for (auto [control, text] : {std::pair{I::kCode, "BOLT"}, {I::kDescription, "Steel bolt, 10 mm"},
-                                   {I::kPrice, "2.50"}}) {
+      for (auto [control, text] : {std::pair{ItemWindowIds::kCode, "BOLT"}, {ItemWindowIds::kDescription, "Steel bolt, 10 mm"},
+                                   {ItemWindowIds::kPrice, "2.50"}}) {
         FocusForTyping(page, control);
         Type(text);
       }
@@ -183,13 +183,13 @@ TEST_F(SalesPeersBrowserTest, ACustomerAnItemAndAPaymentEnteredInTheWindowsAndIn
     LRunLater(nullptr, [&] {
       LWindow* w = ShownModal("Payment");
       ASSERT_TRUE(w);
-      FocusForTyping(w, P::kAmount);
+      FocusForTyping(w, CustomerPaymentIds::kAmount);
       Key("ctrl+a");
       Type("40.00");
       Key("Tab");
-      FocusForTyping(w, P::kReference);
+      FocusForTyping(w, CustomerPaymentIds::kReference);
       Type("CHQ 881");
-      EXPECT_EQ(LListViewGetRowCount(w, P::kInvoices), 1) << "the invoice paid";
+      EXPECT_EQ(LListViewGetRowCount(w, CustomerPaymentIds::kInvoices), 1) << "the invoice paid";
       ReturnCloses(w, "sales-peers-payment");
     });
     LShortString key;

@@ -18,8 +18,8 @@
 
 namespace {
 
-namespace I = LSupplierWindowIds;
-namespace L = LSupplierListIds;
+namespace SupplierWindowIds = LSupplierWindowIds;
+namespace SupplierListIds = LSupplierListIds;
 
 class GtkSupplierWindowsTest : public GtkWindowTest {
  protected:
@@ -35,12 +35,12 @@ TEST_F(GtkSupplierWindowsTest, ASupplierAddedWithKeysShowsInTheList) {
   LWindow* list = nullptr;
   WhenShown("Suppliers", [&](LWindow* shown) {
     list = shown;
-    EXPECT_EQ(LListViewGetRowCount(list, L::kList), 1);
+    EXPECT_EQ(LListViewGetRowCount(list, SupplierListIds::kList), 1);
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-supplier-list");
     WhenShown("Supplier", [&](LWindow* w) {
       auto* sheet = dynamic_cast<LPropertySheet*>(w);
       ASSERT_TRUE(sheet);
-      LFocusControl(sheet->PageAt(0), I::kName);
+      LFocusControl(sheet->PageAt(0), SupplierWindowIds::kName);
       Type("Quarry Stone Ltd");
       Key("Tab");
       Type("Ola Berg");
@@ -51,9 +51,9 @@ TEST_F(GtkSupplierWindowsTest, ASupplierAddedWithKeysShowsInTheList) {
       EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
       if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
       WhenShown("Suppliers", [&](LWindow*) {
-        EXPECT_EQ(LListViewGetRowCount(list, L::kList), 2);
+        EXPECT_EQ(LListViewGetRowCount(list, SupplierListIds::kList), 2);
         char text[260] = {};
-        EXPECT_STREQ(LListViewGetSelectedText(list, L::kList, text), "Quarry Stone Ltd");
+        EXPECT_STREQ(LListViewGetSelectedText(list, SupplierListIds::kList, text), "Quarry Stone Ltd");
         Settle();
         ScreenshotOf(XidOf(list->m_platformWindow), "gtk-supplier-list-added");
         Key("Escape");
@@ -79,7 +79,7 @@ TEST_F(GtkSupplierWindowsTest, TheTwoPagesOfAnExistingSupplier) {
     for (int tab = 0; tab < 2; ++tab) {
       sheet->SelectTab(tab);
       Settle();
-      LCocoaView* v = LFindControl(sheet->PageAt(tab)->m_view, tab == 0 ? I::kTerms : I::kOrders);
+      LCocoaView* v = LFindControl(sheet->PageAt(tab)->m_view, tab == 0 ? SupplierWindowIds::kTerms : SupplierWindowIds::kOrders);
       ASSERT_NE(v, nullptr);
       EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); })) << tab;
       ScreenshotOf(XidOf(sheet->m_platformWindow), shots[tab]);

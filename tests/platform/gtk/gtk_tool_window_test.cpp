@@ -26,7 +26,7 @@
 namespace {
 
 // A mapped popup window of the program holding a menu.
-bool PopupShown() {
+bool ToolWindowPopupShown() {
   GList* all = gtk_window_list_toplevels();
   bool found = false;
   for (GList* l = all; l && !found; l = l->next) {
@@ -150,7 +150,7 @@ void GtkToolWindowTest::Steps(SampleToolWindow& w, bool* stepped) {
     gulong pressed = g_signal_connect(more, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
       g_timeout_add(20, +[](gpointer data) -> gboolean {
         auto* c = static_cast<Chooser*>(data);
-        if (!PopupShown()) return G_SOURCE_CONTINUE;
+        if (!ToolWindowPopupShown()) return G_SOURCE_CONTINUE;
         c->test->ScreenshotOf("root", "gtk-tool-window-overflow-menu");
         c->chosen = c->test->Run({"xdotool", "key", "Down", "Return"}) == 0;
         return G_SOURCE_REMOVE;

@@ -17,7 +17,7 @@
 
 namespace {
 
-enum { kTree = 60, kPull = 61, kSelect = 601, kCheck = 602 };
+enum { kTreesTree = 60, kTreesPull = 61, kSelect = 601, kCheck = 602 };
 
 class GtkTreeViewTest : public GtkTest {
  protected:
@@ -59,7 +59,7 @@ class GtkTreeViewTest : public GtkTest {
 TEST_F(GtkTreeViewTest, ItemsShowIndentedAndRealClicksOpenBranchesAndCheckBoxes) {
   OpenAndWaitForFocus();
   window.m_platformWindow->SetFrame({100, 100, 320, 220});
-  tree = LMakeTreeView(&window, kTree, 0x100, {10, 10, 300, 200});
+  tree = LMakeTreeView(&window, kTreesTree, 0x100, {10, 10, 300, 200});
   LCocoaTreeViewManager* m = tree->TreeManager();
   m->selectionChangeCommand = kSelect;
   m->checkStateChangeCommand = kCheck;
@@ -105,7 +105,7 @@ TEST_F(GtkTreeViewTest, PullDownItemsShowInTheirOwnFontsAndWithTheirImages) {
   OpenAndWaitForFocus();
   window.m_platformWindow->SetFrame({100, 100, 320, 220});
   double s = window.GetBackingScaleFactor();
-  LCocoaPullDownListImpl* pull = LCreatePullDown(&window, kPull, {int(10 * s), int(10 * s), int(200 * s), int(28 * s)});
+  LCocoaPullDownListImpl* pull = LCreatePullDown(&window, kTreesPull, {int(10 * s), int(10 * s), int(200 * s), int(28 * s)});
   LGuiIcon icon;
   LBitmap bitmap;
   bitmap.Create(16, 16, kPixelBGRA32);

@@ -75,7 +75,51 @@ TEST_F(FormStoreTest, ReadingTakesTheFileNameSkipsUnknownChunksAndDropsEmptyFiel
   EXPECT_STREQ(m_form->Name(), "Budget");
   EXPECT_EQ(Describe(*m_form), "Kept|12.50||1\n");
   EXPECT_EQ(m_form->Text(), "text");
-  EXPECT_TRUE(m_form->LoadProblem().empty());
+  // What is not read is said, and kept: a save writes every unknown chunk back at its level.
+  EXPECT_NE(m_form->LoadProblem().find("holds parts that this version does not know"), std::string::npos)
+      << m_form->LoadProblem();
+  ASSERT_TRUE(m_form->AddField("Added", "1", "", 1));
+  ASSERT_TRUE(m_form->Save());
+  EXPECT_EQ(LTestReadFile(FormPath("Budget")),
+            LFormFile(LFormChunk(16, 0,
+                                 LFormText(17, "Budget") + LFormText(19, "text") +
+                                     LFormChunk(256, 0,
+                                                LFormText(257, "Kept") + LFormText(258, "12.50") + LFormText(259, "") +
+                                                    LFormInt(260, 1) + unknownDeep) +
+                                     LFormField("Added", "1", "", 1) + LFormInt(18, 5) + unknownDeep) +
+                      unknownDeep));
+}
+
+// A form whose file holds its own kind of chunks inside unknown ones, however deep: nothing of them
+// is walked or shown, the user is told, and changing the form here loses none of them. A file with
+// more of them than a form keeps is read but never saved over.
+TEST_F(FormStoreTest, ChunksNestedInUnknownOnesAreToldAndKeptByASave) {
+  std::string nested = LFormField("Hidden", "7", "inside", 1);
+  for (int i = 0; i < 40; ++i) nested = LFormChunk(900, 0, nested);
+  WriteForm("Deep", LFormFile(LFormChunk(16, 0, LFormText(17, "Deep") + LFormText(19, "") +
+                                                    LFormField("Shown", "1", "", 1) + nested)));
+  ASSERT_TRUE(m_form->Load("Deep"));
+  EXPECT_EQ(Describe(*m_form), "Shown|1||1\n");
+  EXPECT_NE(m_form->LoadProblem().find("holds parts that this version does not know"), std::string::npos)
+      << m_form->LoadProblem();
+  ASSERT_TRUE(m_form->AddField("Added", "2", "", 1));
+  ASSERT_TRUE(m_form->Save());
+  const std::string saved = LTestReadFile(FormPath("Deep"));
+  EXPECT_NE(saved.find(nested), std::string::npos);
+  ASSERT_TRUE(m_form->Load("Deep"));
+  EXPECT_EQ(Describe(*m_form), "Shown|1||1\nAdded|2||1\n");
+  ASSERT_TRUE(m_form->Save());
+  EXPECT_EQ(LTestReadFile(FormPath("Deep")), saved);
+
+  const std::string big = LFormChunk(901, 6, std::string(kLMaxUnknownChunkBytes, 'x'));
+  const std::string file = LFormFile(LFormChunk(16, 0, LFormText(17, "Big") + LFormField("Shown", "1", "", 1)) + big);
+  WriteForm("Big", file);
+  ASSERT_TRUE(m_form->Load("Big"));
+  EXPECT_EQ(Describe(*m_form), "Shown|1||1\n");
+  EXPECT_NE(m_form->LoadProblem().find("cannot be saved"), std::string::npos) << m_form->LoadProblem();
+  ASSERT_TRUE(m_form->AddField("Added", "2", "", 1));
+  EXPECT_FALSE(m_form->Save());
+  EXPECT_EQ(LTestReadFile(FormPath("Big")), file);
 }
 
 // Every damaged file loads what is whole before the damage, says so, and never crashes.

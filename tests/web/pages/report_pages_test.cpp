@@ -151,10 +151,11 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
   EXPECT_TRUE(Has(handed, "[\"go\", \"reportredirect?download=generatereportperiod&redirect=reports")) << handed;
   const std::string redirect = Get("/reportredirect?download=generatereportperiod&redirect=reports&downloadTime=1&"
                                    "redirectTime=8000", user);
-  // The page's script fetches the file and goes back; a link fetches it at once, a button stays.
+  // The page's script fetches the file and goes back once it is handed over; a link fetches it at
+  // once, a button stays.
   EXPECT_FALSE(Has(redirect, "http-equiv")) << redirect;
   EXPECT_TRUE(Has(redirect, "var download = 'generatereportperiod'; if (download) setTimeout(function() "
-                            "{window.location = download;}, 1000)"))
+                            "{FetchDownload(download);}, 1000)"))
       << redirect;
   EXPECT_TRUE(Has(redirect, "<a id=downloadnow href=\"generatereportperiod\">"));
   EXPECT_TRUE(Has(redirect, "redirectTimer = setTimeout(Redirect, 8000)"));
