@@ -7,15 +7,19 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
+#include <set>
 #include <tuple>
+#include <unordered_set>
+#include <utility>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/bank_statement.h"
+#include "business/ledger/account_balances.h"
 #include "business/ledger/books_lock.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
-#include "business/records/document_numbers.h"
 #include "business/tax/business_text.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/md5.h"
@@ -39,6 +43,8 @@ bool AccountUsable(const LProfile& profile, const char* number) {
          !record.GetBool("Deleted", false) && !record.GetBool("Header", false);
 }
 
+size_t g_bankImportRowsPerStep = kBankImportRowsPerStep;
+
 void LineKey(const char* account, const LStatementImportRow& row, int ordinal, LShortString& key) {
   LStatementLineKey(account, row.date.c_str(), row.id.c_str(), row.description.c_str(), row.amount, ordinal, key);
 }
@@ -50,6 +56,8 @@ void RowName(const LProfile& profile, const LStatementImportRow& row, std::strin
 }
 
 }  // namespace
+
+void LSetBankImportRowsPerStep(size_t rows) { g_bankImportRowsPerStep = rows ? rows : kBankImportRowsPerStep; }
 
 void LStatementLineKey(const char* account, const char* date, const char* id, const char* description, int64_t amount,
                        int ordinal, LShortString& key) {
@@ -70,27 +78,21 @@ void LStatementLineKey(const char* account, const char* date, const char* id, co
 
 LStatementLinePosting LPostStatementLineOnce(const LProfile& profile, const LStatementLineIdentity& line,
                                              const std::function<bool(LShortString& reference)>& post) {
-  LShortString bankLines;
-  if (!LOpenTable(bankLines, profile.DataFolder(), kBankLinesTable, "ID")) return LStatementLinePosting::kFailed;
-  LStoreQuietScope quiet(profile.DataFolder());
+  LRecordedStatementLines recorded(profile.DataFolder(), line.account);
   LRecordStoreStep step;
-  if (LRecordExists(bankLines, line.key)) return LStatementLinePosting::kRecorded;
-  LDataRecord record;
-  record.SetString("Account", line.account);
-  record.SetString("Date", line.date);
-  record.SetInt64("Amount", line.amount);
-  record.SetString("FITID", line.id);
-  record.SetString("Description", line.description);
-  // Kept in the step and created exclusively at its commit, before the posting is made visible: a
-  // line another process recorded meanwhile fails the commit, and the posting with it.
-  if (!LCreateDocumentFile(bankLines, line.key, &record))
-    return LRecordExists(bankLines, line.key) ? LStatementLinePosting::kRecorded : LStatementLinePosting::kFailed;
-  LShortString reference;
-  if (!post(reference)) return LStatementLinePosting::kRefused;
-  record.SetString("Reference", reference.c_str());
-  if (!record.Commit()) return LStatementLinePosting::kFailed;
-  if (step.Commit()) return LStatementLinePosting::kPosted;
-  return LRecordExists(bankLines, line.key) ? LStatementLinePosting::kRecorded : LStatementLinePosting::kFailed;
+  if (!recorded.Refresh()) return LStatementLinePosting::kFailed;
+  if (recorded.Has(line.key)) return LStatementLinePosting::kRecorded;
+  LRecordedStatementLine record;
+  record.key = line.key;
+  record.account = line.account;
+  record.date = line.date;
+  record.amount = line.amount;
+  record.id = line.id;
+  record.description.AssignText(line.description);
+  if (!post(record.reference)) return LStatementLinePosting::kRefused;
+  recorded.Add(record);
+  if (!recorded.KeepInStep()) return LStatementLinePosting::kFailed;
+  return step.Commit() ? LStatementLinePosting::kPosted : LStatementLinePosting::kFailed;
 }
 
 void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows) {
@@ -112,6 +114,18 @@ void LDefaultImportAllocation(const LProfile& profile, bool payment, LShortStrin
   options.GetString(kAllocationSetting, "", account);
   if (!account.IsEmpty() && AccountUsable(profile, account.c_str())) return;
   GetDefaultAccount(options, profile, payment ? 9 : 3, account);
+}
+
+void LFillDefaultImportAllocations(const LProfile& profile, std::vector<LStatementImportRow>& rows) {
+  LShortString defaults[2];
+  bool read[2] = {false, false};
+  for (LStatementImportRow& row : rows) {
+    if (!row.allocation.IsEmpty()) continue;
+    const int payment = row.amount < 0 ? 1 : 0;
+    if (!read[payment]) LDefaultImportAllocation(profile, payment == 1, defaults[payment]);
+    read[payment] = true;
+    row.allocation = defaults[payment];
+  }
 }
 
 bool LFindCashAccount(const LProfile& profile, const char* description, LShortString& number) {
@@ -152,9 +166,7 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
   LShortString account;
   if (!LFindCashAccount(profile, accountDescription, account))
     return LOperationOutcome::Refused(kImportAccountControl, "Account", "Please select an account.", "Select an Account");
-  LShortString bankLines;
-  if (!LOpenTable(bankLines, profile.DataFolder(), kBankLinesTable, "ID"))
-    return LOperationOutcome::Failed("The table of imported statement lines cannot be opened.");
+  LRecordedStatementLines recorded(profile.DataFolder(), account.c_str());
 
   // ---- Every ticked row is checked before anything is posted.
   struct Planned {
@@ -165,6 +177,11 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
   };
   std::vector<Planned> planned;
   std::map<std::tuple<std::string, int64_t, std::string>, int> seen;
+  // The default allocations, and the allocation accounts found fit for a month, are looked up once.
+  LShortString defaults[2];
+  bool defaultRead[2] = {false, false};
+  std::set<std::pair<std::string, int32_t>> fit;
+  std::unordered_set<std::string> acceptedDates;
   for (const LStatementImportRow& row : rows) {
     // Equal lines without an identifier are told apart by their ordinal in the file.
     const int ordinal = ++seen[{row.date.c_str(), row.amount, row.description.c_str()}];
@@ -172,32 +189,50 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
     Planned plan;
     plan.row = &row;
     LOperationOutcome outcome;
-    if (!LCanonicalLedgerDate(row.date, plan.date))
+    int year = 0, month = 0;
+    if (!LCanonicalLedgerDate(row.date, plan.date, &year, &month))
       return LOperationOutcome::Refused(kImportListControl, "Date", "Invalid date in one or more entries.");
-    if (!LCheckRecordDate(profile, plan.date, kImportListControl, "Date", answers, outcome)) return outcome;
+    // Each date is checked once: the check reads the closing date of the books.
+    if (!acceptedDates.count(plan.date.c_str())) {
+      if (!LCheckRecordDate(profile, plan.date, kImportListControl, "Date", answers, outcome)) return outcome;
+      acceptedDates.insert(plan.date.c_str());
+    }
     if (row.amount == 0)
       return LOperationOutcome::Refused(kImportListControl, "Amount", "Invalid amount in one or more entries.");
     if (row.description.IsEmpty())
       return LOperationOutcome::Refused(kImportListControl, "Memo", "Invalid description in one or more entries.");
     plan.allocation = row.allocation;
-    if (plan.allocation.IsEmpty()) LDefaultImportAllocation(profile, row.amount < 0, plan.allocation);
-    LLedgerTransaction check(plan.date, "N", row.amount < 0 ? "Payments" : "Receipts");
-    check.AddLine(account, row.description.c_str(), row.amount, userName, "", "");
-    check.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
-    LShortString error;
-    if (plan.allocation.IsEmpty() || !LCheckLedgerTransaction(profile.DataFolder(), check, error)) {
-      std::string text = "The line \"";
-      text.append(row.description.c_str()).append("\" cannot be posted: ");
-      text.append(plan.allocation.IsEmpty() ? "it has no allocation account." : error.c_str());
-      return LOperationOutcome::Refused(kImportListControl, "Allocation", text.c_str());
+    if (plan.allocation.IsEmpty()) {
+      const int payment = row.amount < 0 ? 1 : 0;
+      if (!defaultRead[payment]) LDefaultImportAllocation(profile, payment == 1, defaults[payment]);
+      defaultRead[payment] = true;
+      plan.allocation = defaults[payment];
+    }
+    // The check depends on the accounts and the month only, but for an amount beyond the ledger's.
+    const auto checked = std::make_pair(std::string(plan.allocation.c_str()), LAccountMonthIndex(year, month));
+    const bool bounded = row.amount <= kLedgerMaxAmount && row.amount >= -kLedgerMaxAmount;
+    if (plan.allocation.IsEmpty() || !bounded || !fit.count(checked)) {
+      LLedgerTransaction check(plan.date, "N", row.amount < 0 ? "Payments" : "Receipts");
+      check.AddLine(account, row.description.c_str(), row.amount, userName, "", "");
+      check.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
+      LShortString error;
+      if (plan.allocation.IsEmpty() || !LCheckLedgerTransaction(profile.DataFolder(), check, error)) {
+        std::string text = "The line \"";
+        text.append(row.description.c_str()).append("\" cannot be posted: ");
+        text.append(plan.allocation.IsEmpty() ? "it has no allocation account." : error.c_str());
+        return LOperationOutcome::Refused(kImportListControl, "Allocation", text.c_str());
+      }
+      if (bounded) fit.insert(checked);
     }
     LineKey(account, row, ordinal, plan.key);
     planned.push_back(plan);
   }
 
-  // ---- Posting, a few rows per store step.
+  // ---- Posting, a few rows per store step: the rows not recorded before take their references
+  // in one go for each journal, and post together, each account's balances moved once.
   LShortString lastAllocation;
-  for (size_t first = 0; first < planned.size(); first += kBankImportRowsPerStep) {
+  const size_t perStep = g_bankImportRowsPerStep;
+  for (size_t first = 0; first < planned.size(); first += perStep) {
     LBooksLock books;
     if (!books.Acquire(profile.DataFolder(), LBooksLock::kPosting))
       return LOperationOutcome::Failed(kBooksInUseText);
@@ -205,39 +240,57 @@ LOperationOutcome ImportStatementRows(LProfile& profile, const char* accountDesc
     // line another process imports meanwhile is either on file already or waits for this step.
     LStoreQuietScope quiet(profile.DataFolder());
     LRecordStoreStep step;
-    std::vector<std::string> posted;
-    for (size_t i = first; i < planned.size() && i < first + kBankImportRowsPerStep; ++i) {
+    if (!recorded.Refresh())
+      return LOperationOutcome::Failed("The record of the statement lines imported before cannot be read.");
+    std::vector<const Planned*> fresh;
+    std::unordered_set<std::string> keys;  // a line twice in the statement posts once
+    size_t payments = 0;
+    for (size_t i = first; i < planned.size() && i < first + perStep; ++i) {
       const Planned& plan = planned[i];
-      const LStatementImportRow& row = *plan.row;
-      if (LRecordExists(bankLines, plan.key)) {
+      if (recorded.Has(plan.key) || !keys.insert(plan.key.c_str()).second) {
         result.skipped.emplace_back();
-        RowName(profile, row, result.skipped.back());
+        RowName(profile, *plan.row, result.skipped.back());
         continue;
       }
-      const bool payment = row.amount < 0;
-      LShortString reference;
-      if (!NewLedgerReference(profile.DataFolder(), payment ? LLedgerJournal::kPayments : LLedgerJournal::kReceipts,
-                              reference))
-        return LOperationOutcome::Failed("The journal's reference counter could not be stored.");
-      LLedgerTransaction txn(plan.date, reference, payment ? "Payments" : "Receipts");
+      fresh.push_back(&plan);
+      if (plan.row->amount < 0) ++payments;
+    }
+    std::vector<LShortString> references[2];  // receipts, payments
+    if (!NewLedgerReferences(profile.DataFolder(), LLedgerJournal::kReceipts, fresh.size() - payments, references[0]) ||
+        !NewLedgerReferences(profile.DataFolder(), LLedgerJournal::kPayments, payments, references[1]))
+      return LOperationOutcome::Failed("The journal's reference counter could not be stored.");
+    size_t taken[2] = {0, 0};
+    std::vector<std::unique_ptr<LLedgerTransaction>> transactions;
+    std::vector<const LLedgerTransaction*> posting;
+    std::vector<std::string> posted;
+    for (const Planned* plan : fresh) {
+      const LStatementImportRow& row = *plan->row;
+      const int payment = row.amount < 0 ? 1 : 0;
+      const LShortString& reference = references[payment][taken[payment]++];
+      transactions.push_back(
+          std::make_unique<LLedgerTransaction>(plan->date, reference, payment ? "Payments" : "Receipts"));
+      LLedgerTransaction& txn = *transactions.back();
       LLedgerLine* cash = txn.AddLine(account, row.description.c_str(), row.amount, userName, "", "");
       if (!row.id.IsEmpty()) cash->extras.Set("FITID", row.id.c_str());
-      cash->extras.Set(kLedgerStatementLineExtra, plan.key.c_str());
-      txn.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
-      LDataRecord line;
-      line.SetString("Account", account.c_str());
-      line.SetString("Date", plan.date.c_str());
-      line.SetInt64("Amount", row.amount);
-      line.SetString("FITID", row.id.c_str());
-      line.SetString("Description", row.description.c_str());
-      line.SetString("Reference", reference.c_str());
-      if (!LCreateDocumentFile(bankLines, plan.key, &line))
-        return LOperationOutcome::Failed("The record of an imported statement line could not be saved.");
-      LShortString error;
-      if (!PostLedgerTransaction(profile, txn, error)) return LOperationOutcome::Failed(error.c_str());
+      cash->extras.Set(kLedgerStatementLineExtra, plan->key.c_str());
+      txn.AddLine(plan->allocation, row.description.c_str(), -row.amount, userName, "", "");
+      posting.push_back(&txn);
+      LRecordedStatementLine line;
+      line.key = plan->key;
+      line.account = account;
+      line.date = plan->date;
+      line.amount = row.amount;
+      line.id = row.id;
+      line.description = row.description;
+      line.reference = reference;
+      recorded.Add(line);
       posted.emplace_back(reference.c_str());
-      lastAllocation = plan.allocation;
+      lastAllocation = plan->allocation;
     }
+    LShortString error;
+    if (!PostLedgerTransactionsInStep(profile.DataFolder(), posting, error)) return LOperationOutcome::Failed(error.c_str());
+    if (!recorded.KeepInStep())
+      return LOperationOutcome::Failed("The record of the imported statement lines could not be kept.");
     if (!step.Commit()) {
       LOperationOutcome outcome = LOperationOutcome::NotDurable("The statement lines could not be posted.");
       return outcome;

@@ -6,13 +6,14 @@
 // Every posted line is one transaction in the journal "Payments" or "Receipts": the cash account
 // against the row's allocation account (by default the allocation account used last), never one
 // unbalanced line. The rows are checked whole before anything is posted; then they post in store
-// steps of kBankImportRowsPerStep. Each posted line leaves a record in the table BankLines, keyed
-// by a digest of the account and the line's identity (the bank's FITID, or for a line without one
-// its date, amount, description and its ordinal among equal lines of the file), created in the
-// line's store step under the business's step lock. So a line already imported into that account,
-// by this process or another, earlier or at the same moment, is skipped and named, and a retry or
-// an overlapping statement never posts a line twice. The FITID also rides in the cash line's
-// extras.
+// steps of kBankImportRowsPerStep. Each posted line is recorded in the account's file of recorded
+// statement lines (statement_lines.h), keyed by a digest of the account and the line's identity
+// (the bank's FITID, or for a line without one its date, amount, description and its ordinal among
+// equal lines of the file), appended in the line's store step, which holds the business's step
+// lock from the look-up of the lines recorded before to its commit. So a line already imported
+// into that account, by this process or another, earlier or at the same moment, is skipped and
+// named, and a retry or an overlapping statement never posts a line twice. The FITID also rides in
+// the cash line's extras.
 //
 // Thread safety: a business belongs to its thread; the files are shared with other processes
 // through the store's locks.
@@ -25,13 +26,18 @@
 #include "business/context/operation_outcome.h"
 #include "business/documents/cash_transactions.h"
 #include "foundation/text/string.h"
+#include "ledger/statement_lines.h"
 
 struct LBankStatement;
 class LProfile;
 
-inline constexpr size_t kBankImportRowsPerStep = 512;
-// The table of imported statement lines.
-inline constexpr const char* kBankLinesTable = "BankLines";
+// A step's commit costs about one sync of each day file it appends to, whatever the lines in it, so
+// a statement of up to this many lines is one step; the step holds the business's step lock from
+// its first look-up to its commit (a few hundred milliseconds for a full step).
+inline constexpr size_t kBankImportRowsPerStep = 10000;
+// For tests that cover an import of several steps with a few rows: the rows of each step in this
+// process (0 puts back kBankImportRowsPerStep).
+void LSetBankImportRowsPerStep(size_t rows);
 
 // One row of the import window's list.
 struct LStatementImportRow {
@@ -43,14 +49,14 @@ struct LStatementImportRow {
   LShortString allocation;   // account number of the other side; empty: LDefaultImportAllocation
 };
 
-// The key of a statement line's record in BankLines: a digest of the cash account and what
+// The key of a recorded statement line: a digest of the cash account and what
 // identifies the line (its FITID; without one its date, amount, description and ordinal, the
 // count of equal lines up to it in the file's list order, from 1).
 void LStatementLineKey(const char* account, const char* date, const char* id, const char* description, int64_t amount,
                        int ordinal, LShortString& key);
 
 // A statement line recorded one at a time (from the reconciliation page): what identifies it and
-// its BankLines record.
+// what its record holds.
 struct LStatementLineIdentity {
   const char* key = "";  // LStatementLineKey
   const char* account = "";
@@ -65,11 +71,12 @@ enum class LStatementLinePosting {
   kRefused,   // post refused (and told its caller why): nothing was posted
   kFailed,    // the store could not take the change: nothing was posted
 };
-// Posts a statement line once: in one store step, the line's BankLines record is created
-// exclusively and post() records its transaction, naming the reference it posted, which the record
-// keeps. So the record and the posting are one outcome: a refusal, a failed write, a kill or a
-// power loss leaves neither, and of two processes that post one line at once the one whose step
-// commits second writes nothing. post runs inside the step; it may open steps of its own.
+// Posts a statement line once: in one store step, which holds the business's step lock from the
+// look-up of the account's recorded lines to its commit, post() records the transaction, naming
+// the reference it posted, and the line's record with that reference is appended. So the record
+// and the posting are one outcome: a refusal, a failed write, a kill or a power loss leaves
+// neither, and of two processes that post one line at once the second finds it recorded and
+// writes nothing. post runs inside the step; it may open steps of its own.
 LStatementLinePosting LPostStatementLineOnce(const LProfile& profile, const LStatementLineIdentity& line,
                                              const std::function<bool(LShortString& reference)>& post);
 
@@ -80,6 +87,9 @@ void LStatementImportRows(const LBankStatement& statement, std::vector<LStatemen
 // BankImportAllocation) while it exists, else the default expense account for a payment and the
 // default income account for a receipt.
 void LDefaultImportAllocation(const LProfile& profile, bool payment, LShortString& account);
+// Sets every row without an allocation to that default, read once for payments and once for
+// receipts.
+void LFillDefaultImportAllocations(const LProfile& profile, std::vector<LStatementImportRow>& rows);
 
 // The number of the cash account with this Description (Cash set, Deleted not set; the first in
 // table-scan order). False when there is none.

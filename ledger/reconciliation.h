@@ -59,7 +59,7 @@ struct LReconcileStatementRow {
   bool remembered = false;    // a remembered fee posting is offered for it
   bool recorded = false;      // a transaction was recorded for it (by hand or from a remembered fee)
   LShortString id;            // the bank's FITID; empty from a CSV statement
-  LShortString lineKey;       // its key in BankLines (LStatementLineKey), which a recording claims
+  LShortString lineKey;       // its key among the recorded lines (LStatementLineKey), which a recording claims
 };
 
 // The reconciliation being finished, and the input of its report.

@@ -91,8 +91,9 @@ bool LReconcileModel::LoadStatement(const LBankStatement& statement) {
     days[i] = DayNumber(m_ledger[i].date);
   }
   std::map<std::tuple<std::string, int64_t, std::string>, int> seen;
-  LShortString bankLines;
-  const bool haveBankLines = LOpenTable(bankLines, m_business.DataFolder(), kBankLinesTable, "ID");
+  // A hint: the import and the posting of a line look again under the step lock.
+  LRecordedStatementLines recorded(m_business.DataFolder(), m_account.c_str());
+  const bool haveRecorded = recorded.Refresh();
   for (const LBankStatementLine* line = statement.lines.First(); line; line = line->next) {
     LReconcileStatementRow row;
     row.date = line->date;
@@ -105,7 +106,7 @@ bool LReconcileModel::LoadStatement(const LBankStatement& statement) {
     const int ordinal = ++seen[{line->date, line->amount, description.c_str()}];
     LStatementLineKey(m_account.c_str(), line->date.c_str(), line->id.c_str(), description.c_str(), line->amount,
                       ordinal, row.lineKey);
-    row.recorded = haveBankLines && LRecordExists(bankLines, row.lineKey);
+    row.recorded = haveRecorded && recorded.Has(row.lineKey.c_str());
     const int64_t day = DayNumber(line->date.c_str());
     // Earlier lines take their partners first; a ledger row is matched once.
     static const std::vector<size_t> kNone;

@@ -31,40 +31,49 @@ namespace {
 
 void MonthFieldName(int32_t monthIndex, LShortString& name) { LFormatShortText(name, "Balance%d", monthIndex); }
 
-// One posting's effect on an account record, applied to the record as it is on disk.
+// Postings' effect on an account record, applied to the record as it is on disk: each month's
+// amount added to its month balance (BalanceFirst moved back to the earliest of them) and total
+// added to TotalBalance.
 class LAccountPostingChange : public LRecordChange {
  public:
+  struct Month {
+    int32_t index;
+    int64_t amount;
+  };
   LAccountPostingChange(int32_t monthIndex, int64_t month, int64_t total)
-      : m_monthIndex(monthIndex), m_month(month), m_total(total) {}
+      : m_months{{monthIndex, month}}, m_total(total) {}
+  LAccountPostingChange(std::vector<Month> months, int64_t total) : m_months(std::move(months)), m_total(total) {}
   bool Apply(LDataRecord& record) override {
     // Every number is read before anything is set, so a damaged one declines the whole change.
     LShortString name;
-    int64_t month = 0, first = 0, total = 0;
-    if (m_monthIndex >= 0) {
-      MonthFieldName(m_monthIndex, name);
-      if (!record.ReadInt64ForChange(name, 0, &month) || !record.ReadInt64ForChange("BalanceFirst", -1, &first))
+    std::vector<int64_t> sums(m_months.size());
+    int64_t first = 0, total = 0;
+    for (size_t i = 0; i < m_months.size(); ++i) {
+      int64_t month = 0;
+      MonthFieldName(m_months[i].index, name);
+      if (!record.ReadInt64ForChange(name, 0, &month) || __builtin_add_overflow(month, m_months[i].amount, &sums[i]))
         return false;
     }
-    const bool moveTotal = m_total != 0 || m_monthIndex < 0;
-    if (moveTotal && !record.ReadInt64ForChange("TotalBalance", 0, &total)) return false;
-    if (m_monthIndex >= 0) {
-      int64_t sum = 0;
-      if (__builtin_add_overflow(month, m_month, &sum)) return false;
-      record.SetInt64(name, sum);
-      if (first < 0 || first > m_monthIndex) record.SetInt64("BalanceFirst", m_monthIndex);
+    if (!m_months.empty() && !record.ReadInt64ForChange("BalanceFirst", -1, &first)) return false;
+    const bool moveTotal = m_total != 0 || m_months.empty();
+    if (moveTotal && (!record.ReadInt64ForChange("TotalBalance", 0, &total) ||
+                      __builtin_add_overflow(total, m_total, &total)))
+      return false;
+    for (size_t i = 0; i < m_months.size(); ++i) {
+      MonthFieldName(m_months[i].index, name);
+      record.SetInt64(name, sums[i]);
+      if (first < 0 || first > m_months[i].index) {
+        first = m_months[i].index;
+        record.SetInt64("BalanceFirst", first);
+      }
     }
-    if (moveTotal) {
-      int64_t sum = 0;
-      if (__builtin_add_overflow(total, m_total, &sum)) return false;
-      record.SetInt64("TotalBalance", sum);
-    }
+    if (moveTotal) record.SetInt64("TotalBalance", total);
     if (!record.GetBool("IsAccountUsed", false)) record.SetString("IsAccountUsed", "1");
     return true;
   }
 
  private:
-  int32_t m_monthIndex;
-  int64_t m_month;
+  std::vector<Month> m_months;
   int64_t m_total;
 };
 
@@ -201,36 +210,61 @@ bool AddToAccountMonthBalance(LDataRecord& account, int year, int month, int64_t
 
 bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTransaction& transaction, int sign,
                                       LShortString* failedAccount) {
-  int year = 0, month = 0;
-  LShortString date, accounts;
-  if (!LCanonicalLedgerDate(transaction.m_date, date, &year, &month) ||
-      !LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) {
-    if (failedAccount) failedAccount->Clear();
-    return false;
-  }
-  // The lines of one account move its record once, by their sum, in the order the accounts first
-  // appear: each move is a locked rewrite of the record file, and a document's lines often share
-  // their income account. A sum that would overflow is moved in parts.
+  return ApplyLedgerTransactionsToBalances(dataFolder, {&transaction}, sign, failedAccount);
+}
+
+bool ApplyLedgerTransactionsToBalances(const char* dataFolder, const std::vector<const LLedgerTransaction*>& transactions,
+                                       int sign, LShortString* failedAccount) {
+  if (failedAccount) failedAccount->Clear();
+  LShortString accounts;
+  if (!LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) return false;
+  // The lines of one account move its record once, by the sums of their months, in the order the
+  // accounts first appear: each move is a locked rewrite of the record file, and a document's
+  // lines often share their income account. A sum that would overflow is moved in parts.
   struct Move {
     const LShortString* account;
-    int64_t amount;
+    std::vector<LAccountPostingChange::Month> months;
+    int64_t total = 0;
   };
   std::vector<Move> moves;
-  for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
-    if (line->account.IsEmpty()) continue;
-    auto same = std::find_if(moves.begin(), moves.end(), [&](const Move& m) { return *m.account == line->account; });
-    if (same == moves.end() && !LRecordExists(accounts, line->account)) continue;
-    const int64_t amount = sign < 0 ? -line->amount : line->amount;
-    int64_t sum = 0;
-    if (same != moves.end() && !__builtin_add_overflow(same->amount, amount, &sum)) {
-      same->amount = sum;
-    } else {
-      moves.push_back({&line->account, amount});
+  std::unordered_map<std::string, size_t> lastMove;  // account -> its last move; npos: it has no record
+  constexpr size_t kNoRecord = static_cast<size_t>(-1);
+  for (const LLedgerTransaction* transaction : transactions) {
+    int year = 0, month = 0;
+    LShortString date;
+    if (!LCanonicalLedgerDate(transaction->m_date, date, &year, &month)) return false;
+    const int32_t index = LAccountMonthIndex(year, month);
+    for (const LLedgerLine* line = transaction->m_lines.First(); line; line = line->next) {
+      if (line->account.IsEmpty()) continue;
+      auto [found, fresh] = lastMove.try_emplace(line->account.c_str(), kNoRecord);
+      if (fresh && LRecordExists(accounts, line->account)) {
+        found->second = moves.size();
+        moves.push_back({&line->account, {}, 0});
+      }
+      if (found->second == kNoRecord) continue;
+      const int64_t amount = sign < 0 ? -line->amount : line->amount;
+      Move* move = &moves[found->second];
+      auto same = std::find_if(move->months.begin(), move->months.end(),
+                               [index](const LAccountPostingChange::Month& m) { return m.index == index; });
+      int64_t monthSum = 0, total = 0;
+      if (__builtin_add_overflow(move->total, amount, &total) ||
+          (same != move->months.end() && __builtin_add_overflow(same->amount, amount, &monthSum))) {
+        found->second = moves.size();
+        moves.push_back({&line->account, {}, 0});
+        move = &moves.back();
+        same = move->months.end();
+        total = amount;
+      }
+      move->total = total;
+      if (same != move->months.end())
+        same->amount = monthSum;
+      else
+        move->months.push_back({index, amount});
     }
   }
   bool ok = true;
-  for (const Move& move : moves) {
-    LAccountPostingChange change(LAccountMonthIndex(year, month), move.amount, move.amount);
+  for (Move& move : moves) {
+    LAccountPostingChange change(std::move(move.months), move.total);
     if (!LChangeRecordLocked(accounts, *move.account, change)) {
       if (ok && failedAccount) *failedAccount = *move.account;
       ok = false;
@@ -238,7 +272,6 @@ bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTrans
   }
   return ok;
 }
-
 
 void LFreeBusinessRateList(LBusinessRate*& list) { LFreeLinked(list); }
 

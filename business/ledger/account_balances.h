@@ -11,6 +11,7 @@
 // an update. The engine holds no lock between records; a request belongs to the caller's thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/formats/date_time.h"
@@ -35,11 +36,16 @@ int GetAccountSubClass(const LDataRecord& account);
 [[nodiscard]] bool AddToAccountMonthBalance(LDataRecord& account, int year, int month, int64_t amount);
 
 // Adds sign times each line's amount to its account's month balance (the month of the
-// transaction's date) and total, one locked change per line. Lines whose account has no record
+// transaction's date) and total, one locked change per account. Lines whose account has no record
 // change nothing. False when the date is invalid or a change could not be saved; the first such
 // account is named in *failedAccount.
 [[nodiscard]] bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTransaction& transaction,
                                                     int sign, LShortString* failedAccount);
+// The same for many transactions: each account's record moves once (in the order the accounts
+// first appear) by the sums of its months, as one locked change.
+[[nodiscard]] bool ApplyLedgerTransactionsToBalances(const char* dataFolder,
+                                                     const std::vector<const LLedgerTransaction*>& transactions,
+                                                     int sign, LShortString* failedAccount);
 
 struct LAccountBalanceEntry {
   LAccountBalanceEntry* next = nullptr;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -193,22 +194,14 @@ bool ReferenceIsNewOnDay(const char* dataFolder, const LLedgerTransaction& trans
   return true;
 }
 
-// PostLedgerTransaction, and with once PostNewLedgerTransaction.
-bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transaction, LShortString& error, bool once,
-                     bool* taken) {
-  error.Clear();
-  if (taken) *taken = false;
-  if (transaction.m_lines.IsEmpty()) return true;
-  LShortString canonical;
-  int year = 0, month = 0;
+// The checks of a posting that need nothing on disk: its date (canonical, year and month set),
+// an account on every line, amounts within the ledger's bound, debits equal to credits. False
+// with error saying which.
+bool CheckPostedLines(const LLedgerTransaction& transaction, LShortString& canonical, int& year, int& month,
+                      LShortString& error) {
   if (!LCanonicalLedgerDate(transaction.m_date, canonical, &year, &month)) {
     LFormatShortText(error, "The transaction %s has no valid date (\"%s\").", transaction.m_reference.c_str(),
                      transaction.m_date.c_str());
-    return false;
-  }
-  LShortString accounts;
-  if (!LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) {
-    error = "The business folder cannot be used.";
     return false;
   }
   int index = 0;
@@ -234,6 +227,32 @@ bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transacti
                      transaction.m_reference.c_str(), amount.c_str());
     return false;
   }
+  return true;
+}
+
+bool TakePostingBooksLock(LBooksLock& books, const char* dataFolder, const char* reference, LShortString& error) {
+  if (books.Acquire(dataFolder, LBooksLock::kPosting)) return true;
+  LFormatShortText(error,
+                   "The books are in use by a balance rebuild or an account number change; transaction %s was "
+                   "not posted. Try again when it has finished.",
+                   reference);
+  return false;
+}
+
+// PostLedgerTransaction, and with once PostNewLedgerTransaction.
+bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transaction, LShortString& error, bool once,
+                     bool* taken) {
+  error.Clear();
+  if (taken) *taken = false;
+  if (transaction.m_lines.IsEmpty()) return true;
+  LShortString canonical;
+  int year = 0, month = 0;
+  if (!CheckPostedLines(transaction, canonical, year, month, error)) return false;
+  LShortString accounts;
+  if (!LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) {
+    error = "The business folder cannot be used.";
+    return false;
+  }
   // A posting of a new reference is checked and written in a store step: the caller's, or one of
   // its own that commits on return.
   std::unique_ptr<LRecordStoreStep> step;
@@ -241,13 +260,7 @@ bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transacti
   // Postings share the books lock from the append to the last balance move, so a balance rebuild
   // runs either wholly before or wholly after this transaction.
   LBooksLock books;
-  if (!books.Acquire(dataFolder, LBooksLock::kPosting)) {
-    LFormatShortText(error,
-                     "The books are in use by a balance rebuild or an account number change; transaction %s was "
-                     "not posted. Try again when it has finished.",
-                     transaction.m_reference.c_str());
-    return false;
-  }
+  if (!TakePostingBooksLock(books, dataFolder, transaction.m_reference, error)) return false;
   // Each account once: a document's lines mostly share their accounts.
   std::vector<const LShortString*> checked;
   for (const LLedgerLine* line = transaction.m_lines.First(); line; line = line->next) {
@@ -279,6 +292,72 @@ bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transacti
 }
 
 }  // namespace
+
+bool PostLedgerTransactionsInStep(const char* dataFolder, const std::vector<const LLedgerTransaction*>& transactions,
+                                  LShortString& error) {
+  error.Clear();
+  if (!LIsStoreStepOpen()) {
+    error = "The transactions were not posted: no store step is open.";
+    return false;
+  }
+  LShortString accounts;
+  if (!LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) {
+    error = "The business folder cannot be used.";
+    return false;
+  }
+  // Every check first, each account's record once for all the months it is posted in; the lines
+  // of each day gathered for one append.
+  struct Posted {
+    std::vector<int32_t> months;
+    const char* reference;  // of the first transaction that posts to it
+  };
+  std::map<std::string, Posted> byAccount;
+  std::map<std::string, LStringLongTemplate<char>> dayLines;
+  const char* firstReference = nullptr;
+  for (const LLedgerTransaction* transaction : transactions) {
+    if (transaction->m_lines.IsEmpty()) continue;
+    LShortString canonical;
+    int year = 0, month = 0;
+    if (!CheckPostedLines(*transaction, canonical, year, month, error)) return false;
+    if (!firstReference) firstReference = transaction->m_reference.c_str();
+    const int32_t index = LAccountMonthIndex(year, month);
+    LStringLongTemplate<char>& text = dayLines[canonical.c_str()];
+    for (const LLedgerLine* line = transaction->m_lines.First(); line; line = line->next) {
+      Posted& posted = byAccount.try_emplace(line->account.c_str(), Posted{{}, transaction->m_reference.c_str()})
+                           .first->second;
+      if (std::find(posted.months.begin(), posted.months.end(), index) == posted.months.end())
+        posted.months.push_back(index);
+      FormatLedgerLine(*line, text, canonical);
+    }
+  }
+  if (!firstReference) return true;
+  LBooksLock books;
+  if (!TakePostingBooksLock(books, dataFolder, firstReference, error)) return false;
+  for (const auto& [account, posted] : byAccount)
+    for (int32_t index : posted.months)
+      if (!CheckAccountBalances(accounts, account.c_str(), index, posted.reference, error)) return false;
+  // The lines wait for the step's commit while it holds the books for posting, as one
+  // transaction's do.
+  if (!HoldBooksForStoreStep(dataFolder)) {
+    LFormatShortText(error, "The books could not be held for posting; transaction %s was not posted.", firstReference);
+    return false;
+  }
+  for (const auto& [date, text] : dayLines) {
+    LShortString path;
+    if (!GetLedgerDayFilePath(dataFolder, path, date.c_str()) || !LKeepAppendInStoreStep(path, text.View())) {
+      LFormatShortText(error, "The ledger file of %s could not be written; the transactions were not posted.",
+                       date.c_str());
+      return false;
+    }
+  }
+  LShortString failedAccount;
+  if (!ApplyLedgerTransactionsToBalances(dataFolder, transactions, +1, &failedAccount)) {
+    LFormatShortText(error, "The balance of account %s could not be updated; the transactions were not posted.",
+                     failedAccount.c_str());
+    return false;
+  }
+  return true;
+}
 
 bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& transaction, LShortString& error) {
   return PostTransaction(dataFolder, transaction, error, false, nullptr);
@@ -448,12 +527,32 @@ bool TakeLedgerReferenceNumber(const char* dataFolder, LLedgerJournal journal, i
   return true;
 }
 
-bool NewLedgerReference(const char* dataFolder, LLedgerJournal journal, LShortString& reference) {
-  reference.Clear();
-  int64_t number = 0;
-  if (!TakeLedgerReferenceNumber(dataFolder, journal, &number)) return false;
+bool NewLedgerReferences(const char* dataFolder, LLedgerJournal journal, size_t count,
+                         std::vector<LShortString>& references) {
+  references.clear();
+  if (count == 0) return true;
+  if (count > static_cast<size_t>(INT32_MAX)) return false;
+  LShortString misc;
+  if (!LOpenTable(misc, dataFolder, kMiscTable, "ID")) return false;
+  int64_t next = 0;
+  {
+    // Every reference handed out is on disk before the lines that carry it.
+    LStoreStepEarlyScope early;
+    if (!LAddToRecordInt64(misc, kMiscOptions, KeysOf(journal).counterKey, static_cast<int64_t>(count), 10000, &next))
+      return false;
+  }
   LShortString prefix;
   ReadLedgerJournalPrefix(dataFolder, journal, prefix);
-  LFormatShortText(reference, "%s%lld", prefix.c_str(), static_cast<long long>(number));
+  references.resize(count);
+  for (size_t i = 0; i < count; ++i)
+    LFormatShortText(references[i], "%s%lld", prefix.c_str(), static_cast<long long>(next - static_cast<int64_t>(count - i)));
+  return true;
+}
+
+bool NewLedgerReference(const char* dataFolder, LLedgerJournal journal, LShortString& reference) {
+  reference.Clear();
+  std::vector<LShortString> taken;
+  if (!NewLedgerReferences(dataFolder, journal, 1, taken)) return false;
+  reference = taken[0];
   return true;
 }

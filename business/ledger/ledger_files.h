@@ -20,6 +20,7 @@
 // functions; nothing is cached in memory.
 
 #include <cstdint>
+#include <vector>
 
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/text/string.h"
@@ -73,6 +74,15 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
                                          LShortString& error);
 [[nodiscard]] bool PostLedgerTransaction(const LProfile& profile, const LLedgerTransaction& transaction,
                                          LShortString& error);
+// Posts the transactions in the open store step of this thread, as PostLedgerTransaction would
+// post each in it, with the work shared: every check comes first (refused as there, with error
+// naming the transaction), each account's record is read once, the lines of one day go in one
+// append, and each account's balances move once by the sums of its months. The step holds the
+// books for posting until its commit. False, with error set, when no step is open or a check or
+// write failed: what was kept must then be dropped with the step (so a failure posts nothing).
+[[nodiscard]] bool PostLedgerTransactionsInStep(const char* dataFolder,
+                                                const std::vector<const LLedgerTransaction*>& transactions,
+                                                LShortString& error);
 // Posts as PostLedgerTransaction, only a reference that no line of its date has yet (ASCII case
 // ignored), checked and posted in the open store step of this thread (one of its own, committed
 // before the return, when none is open) under the business's step lock, which the step holds to
@@ -117,3 +127,8 @@ void ReadLedgerJournalPrefix(const char* dataFolder, LLedgerJournal journal, LSh
 // exclusive lock, so two processes never get the same reference. False (reference empty) when the
 // counter could not be stored.
 [[nodiscard]] bool NewLedgerReference(const char* dataFolder, LLedgerJournal journal, LShortString& reference);
+// Takes count references of a kind at once, in the order count calls of NewLedgerReference would
+// hand them out: the counter is raised by count in one locked change. False (references empty)
+// when the counter could not be stored.
+[[nodiscard]] bool NewLedgerReferences(const char* dataFolder, LLedgerJournal journal, size_t count,
+                                       std::vector<LShortString>& references);

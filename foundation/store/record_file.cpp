@@ -2091,6 +2091,8 @@ LStoreStepEarlyScope::~LStoreStepEarlyScope() { --t_step.earlyDepth; }
 
 bool LIsStoreStepOpen() { return t_step.depth > 0 && !t_step.committing; }
 
+bool LTakeStoreStepLock(const char* path) { return LIsStoreStepOpen() && path && *path && TakeStepLock(path); }
+
 LStoreQuietScope::LStoreQuietScope(const char* businessFolder) {
   if (!businessFolder || !*businessFolder || t_quietLock >= 0 || t_step.stepLock >= 0 || t_step.depth > 0) return;
   LShortString turnstile;

@@ -303,6 +303,13 @@ class LStoreStepEarlyScope {
 // True while a store step is open on this thread and not committing.
 bool LIsStoreStepOpen();
 
+// Takes the step lock of the business that holds the file at path for the open store step of this
+// thread now, as its first record lock would (held until its commit), unless the step or a quiet
+// scope around it holds it already: for a step that reads a file no record lock guards (an
+// append-only file) before it decides what to keep, so that no other step changes the file in
+// between. False when no step is open or the lock was not granted within the record lock time-out.
+[[nodiscard]] bool LTakeStoreStepLock(const char* path);
+
 // Work summed over a store step, such as changes that many saves of the step add up: run(data) is
 // called once, just before the outermost step open on this thread commits, so that what it saves
 // belongs to the step (asking again with the same run and data changes nothing). False, with

@@ -235,7 +235,7 @@ bool LImportTransactionWindow::LoadStatement() {
   LBankStatement statement;
   if (!LReadStatementFile(this, m_profile, m_path.c_str(), kTransactionCsvImportName, statement)) return false;
   LStatementImportRows(statement, m_rows);
-  for (LStatementImportRow& row : m_rows) LDefaultImportAllocation(m_profile, row.amount < 0, row.allocation);
+  LFillDefaultImportAllocations(m_profile, m_rows);
   FillList();
   return true;
 }

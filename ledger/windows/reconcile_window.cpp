@@ -480,9 +480,8 @@ void LReconcileWindow::AddFromStatementLine() {
   const int i = ModelRow(false, LListViewGetSelectedRow(this, ReconcileIds::kStatement));
   if (i < 0) return;
   const LReconcileStatementRow& line = m_model.StatementRows()[i];
-  LShortString bankLines;
-  const bool recordedElsewhere = LOpenTable(bankLines, m_profile.DataFolder(), kBankLinesTable, "ID") &&
-                                 LRecordExists(bankLines, line.lineKey.c_str());
+  LRecordedStatementLines lines(m_profile.DataFolder(), m_model.Account());
+  const bool recordedElsewhere = lines.Refresh() && lines.Has(line.lineKey.c_str());
   if (line.recorded || recordedElsewhere) {
     LShowBubbleTip(this, ReconcileIds::kStatement, kRecordedBeforeText);
     return;

@@ -3,12 +3,17 @@
 // XML transactions file read into presets of the cash operation.
 #include "ledger/bank_import.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "business/ledger/ledger_entries.h"
+#include "ledger/reconciliation.h"
 #include "tests/ledger/bank_fixture.h"
 
 namespace {
@@ -134,6 +139,83 @@ TEST_F(BankImportTest, TwoProcessesImportingOneStatementPostItOnce) {
   EXPECT_EQ(lines, 1u + 80u);  // the day file's name line and two lines per transaction
   EXPECT_EQ(Field("1110", "TotalBalance"), -(40 * 41 / 2) * 100);
   ExpectBooksAgree();
+}
+
+// Books from before kept one record per imported line in the table BankLines: those lines stay
+// recorded for the import, for the posting of one line and for the statement matching, while the
+// lines posted now go to the account's file.
+TEST_F(BankImportTest, LinesRecordedAsRecordsByOlderBooksStayRecorded) {
+  LShortString fee;
+  LStatementLineKey("1110", "2024-03-06", "A3", "MONTHLY FEE", -1250, 1, fee);
+  ASSERT_EQ(mkdir((m_business + "/BankLines").c_str(), 0700), 0);
+  LTestWriteFile(m_business + "/BankLines/" + fee.c_str() + ".dat",
+                 "Account=1110&Date=2024-03-06&Amount=-1250&FITID=A3&Description=MONTHLY%20FEE&Reference=PMT9");
+  LStatementImportResult result;
+  ASSERT_TRUE(Import(RowsOf(Sgml(kMarch)), result).IsSaved());
+  EXPECT_EQ(result.posted, (std::vector<std::string>{"REC10000", "PMT10000"}));
+  EXPECT_EQ(result.skipped, (std::vector<std::string>{"2024-03-06 MONTHLY FEE -$12.50"}));
+
+  LStatementLineIdentity line;
+  line.key = fee.c_str();
+  line.account = "1110";
+  line.date = "2024-03-06";
+  line.id = "A3";
+  line.description = "MONTHLY FEE";
+  line.amount = -1250;
+  bool posted = false;
+  EXPECT_EQ(LPostStatementLineOnce(m_profile, line,
+                                   [&](LShortString&) {
+                                     posted = true;
+                                     return true;
+                                   }),
+            LStatementLinePosting::kRecorded);
+  EXPECT_FALSE(posted);
+
+  LReconcileModel model(m_profile);
+  ASSERT_TRUE(model.Load("Bank", "2024-03-31", true, true));
+  LBankStatement statement;
+  LShortString error;
+  ReadOfxStatement(m_profile.CurrencyDigits(), PathOf("statement.ofx").c_str(), statement, error);
+  ASSERT_TRUE(model.LoadStatement(statement));
+  ASSERT_EQ(model.StatementRows().size(), 3u);
+  for (const LReconcileStatementRow& row : model.StatementRows()) EXPECT_TRUE(row.recorded) << row.description.c_str();
+
+  std::vector<LRecordedStatementLine> lines;
+  ASSERT_TRUE(LListRecordedStatementLines(m_business.c_str(), "1110", lines));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].reference, "PMT9");
+  EXPECT_EQ(lines[1].reference, "REC10000");
+  EXPECT_EQ(lines[1].id, "A2");
+  EXPECT_EQ(lines[1].amount, 125000);
+  EXPECT_EQ(lines[2].reference, "PMT10000");
+  EXPECT_STREQ(lines[2].description.c_str(), "HARDWARE; Card");
+  EXPECT_TRUE(LTestExists(m_business + "/StatementLines/1110.txt"));
+  EXPECT_FALSE(LTestExists(m_business + "/BankLines/" + lines[1].key.c_str() + ".dat")) << "nothing new in BankLines";
+  ExpectBooksAgree();
+}
+
+// What a reader outside a store step may find in an account's file: a line cut off at its end (a
+// step being committed) counts once it is whole; a file put in its place is read from its start.
+TEST_F(BankImportTest, TheRecordedLinesAreReadAsTheFileGrows) {
+  ASSERT_EQ(mkdir((m_business + "/StatementLines").c_str(), 0700), 0);
+  const std::string path = m_business + "/StatementLines/1110.txt";
+  LTestWriteFile(path, "Key=k1&Account=1110\nKey=k2&Acc");
+  LRecordedStatementLines lines(m_business.c_str(), "1110");
+  ASSERT_TRUE(lines.Refresh());
+  EXPECT_TRUE(lines.Has("k1"));
+  EXPECT_FALSE(lines.Has("k2"));
+  std::ofstream(path, std::ios::app) << "ount=1110\n";
+  ASSERT_TRUE(lines.Refresh());
+  EXPECT_TRUE(lines.Has("k2"));
+  const std::string replaced = path + ".new";
+  LTestWriteFile(replaced, "Key=k3&Account=1110\n");
+  ASSERT_EQ(rename(replaced.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(lines.Refresh());
+  EXPECT_TRUE(lines.Has("k3"));
+  EXPECT_FALSE(lines.Has("k1"));
+  unlink(path.c_str());
+  ASSERT_TRUE(lines.Refresh());
+  EXPECT_FALSE(lines.Has("k3"));
 }
 
 TEST_F(BankImportTest, TheTransactionsFileBecomesPresetsOrAClearError) {

@@ -40,13 +40,6 @@ class LedgerFaultSweepTest : public LBankTest {
     for (bool more = reader.Open(m_profile, "", ""); more; more = reader.Next()) ++lines[reader.Line().reference.c_str()];
     return lines;
   }
-  size_t Count(const char* table) {
-    const std::string folder = m_business + "/" + table;
-    size_t count = 0;
-    LDataRecord record;
-    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) ++count;
-    return count;
-  }
   std::string Field(const char* table, const char* key, const char* field) {
     const std::string folder = m_business + "/" + table;
     LDataRecord record;
@@ -116,13 +109,22 @@ class LedgerFaultSweepTest : public LBankTest {
           });
   }
 
-  // Each line's BankLines record goes with its posting; the lines of one step go together.
+  // The recorded statement lines of the bank account, in the order recorded.
+  std::vector<LRecordedStatementLine> Recorded() {
+    std::vector<LRecordedStatementLine> lines;
+    EXPECT_TRUE(LListRecordedStatementLines(m_business.c_str(), "1110", lines));
+    return lines;
+  }
+
+  // Each line's record goes with its posting; the lines of one step go together, and a fault in
+  // the second step leaves the first one's whole.
   void SweepOfxImport() {
     const std::vector<LStatementImportRow> rows = RowsOf(Sgml({{"20240302", "-45.00", "A1", "HARDWARE", "Card"},
                                                                {"20240305", "1250.00", "A2", "TRANSFER IN", ""},
                                                                {"20240306", "-12.50", "A3", "MONTHLY FEE", ""}}));
     ASSERT_EQ(rows.size(), 3u);
     m_sweeper->Keep();
+    LSetBankImportRowsPerStep(2);
     Sweep("an OFX import",
           [&] {
             LStatementImportResult result;
@@ -130,15 +132,25 @@ class LedgerFaultSweepTest : public LBankTest {
           },
           [&] {
             const auto lines = LinesByReference();
+            // The rows in list order: the fee (PMT10000) and the transfer (REC10000), then the
+            // hardware (PMT10001).
+            const bool first = lines.count("PMT10000") && lines.count("REC10000");
             const size_t posted = lines.count("PMT10000") + lines.count("PMT10001") + lines.count("REC10000");
-            const size_t kept = Count("BankLines");
-            EXPECT_TRUE(posted == 0 || posted == 3) << posted;
-            EXPECT_EQ(kept, posted);
+            EXPECT_TRUE(posted == 0 || (first && posted == 2) || posted == 3) << posted;
+            const std::vector<LRecordedStatementLine> kept = Recorded();
+            EXPECT_EQ(kept.size(), posted);
+            // Whole lines only: each names the posting it was recorded with.
+            for (const LRecordedStatementLine& line : kept) {
+              EXPECT_EQ(lines.count(line.reference.c_str()), 1u) << line.reference.c_str();
+              EXPECT_EQ(line.account, "1110");
+              EXPECT_FALSE(line.key.IsEmpty());
+            }
             return posted == 3;
           });
+    LSetBankImportRowsPerStep(0);
   }
 
-  // The line's claim in BankLines and its posting are one outcome: a process killed between the two
+  // The line's record and its posting are one outcome: a process killed between the two
   // leaves neither, so the line can be recorded again and is never posted twice.
   void SweepStatementLine() {
     LShortString key;
@@ -164,10 +176,12 @@ class LedgerFaultSweepTest : public LBankTest {
     };
     Sweep("a statement line posted", postLine, [&] {
       const bool posted = LinesByReference().count("PMT10000") == 1;
-      const bool claimed = LRecordExists((m_business + "/BankLines").c_str(), key.c_str());
-      EXPECT_EQ(posted, claimed);
-      if (claimed) {
-        EXPECT_EQ(Field("BankLines", key.c_str(), "Reference"), "PMT10000");
+      const std::vector<LRecordedStatementLine> claimed = Recorded();
+      EXPECT_EQ(posted, claimed.size() == 1);
+      EXPECT_LE(claimed.size(), 1u);
+      if (!claimed.empty()) {
+        EXPECT_EQ(claimed[0].key, key.c_str());
+        EXPECT_EQ(claimed[0].reference, "PMT10000");
       }
       return posted;
     });
@@ -177,7 +191,7 @@ class LedgerFaultSweepTest : public LBankTest {
     postLine();
     postLine();
     EXPECT_EQ(LinesByReference().count("PMT10001"), 0u);
-    EXPECT_EQ(Count("BankLines"), 1u);
+    EXPECT_EQ(Recorded().size(), 1u);
   }
 
   // The reconciliation file, its backup and the account's reconciled date go together.

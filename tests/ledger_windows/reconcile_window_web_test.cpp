@@ -4,6 +4,7 @@
 // with its entries listed again. Neither writes anything when refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,10 +12,12 @@
 
 #include "business/ledger/journal_entries.h"
 #include "business/ledger/reconcile_files.h"
+#include "ledger/windows/bank_import_window.h"
 #include "ledger/windows/reconcile_window.h"
 #include "tests/helpers/window_test_fixture.h"
 #include "tests/ledger/ofx_files.h"
 #include "tests/web/pages/purchase_pages_fixture.h"
+#include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
@@ -63,10 +66,10 @@ class ReconcileWindowWebTest : public PurchasePagesTest {
     ASSERT_TRUE(RecordJournalEntry(profile, values, answers, result).IsSaved());
   }
   // The statement uploaded on the start page with curl, as a browser sends it.
-  void Upload() {
+  void Upload(const std::vector<OfxTxn>& lines = {{"20240301", "5000.00", "F1", "OPENING", ""},
+                                                   {"20240303", "-12.29", "F2", "SHOP", ""}}) {
     const std::string path = PathOf("march.ofx");
-    LTestWriteFile(path, Sgml({{"20240301", "5000.00", "F1", "OPENING", ""}, {"20240303", "-12.29", "F2", "SHOP", ""}},
-                              "123", "4987.71"));
+    LTestWriteFile(path, Sgml(lines, "123", "4987.71"));
     const std::string session = user.substr(8, user.size() - 10);
     std::string out;
     ASSERT_EQ(LTestRun({"curl", "-s", "-S", "--max-time", "20", "-b", session, "-H", "X-CSRF-Token: " + TokenOf(user),
@@ -112,6 +115,17 @@ class ReconcileWindowWebTest : public PurchasePagesTest {
     });
     return OpenReconcileWindow(nullptr, profile, "Bank");
   }
+  // The Bank account's reconciliation window as of 15 March over the statement file.
+  bool DuringStatement(const std::string& statement, const std::function<void(LReconcileWindow*)>& step) {
+    return During([&](LReconcileWindow* w) {
+      LTime day = 0;
+      LParseDateTime(&day, "2024-03-15", "12:00:00");
+      LDatePickerSetTime(w, R::kStatementDate, day);
+      LHeadlessDriver::ChooseCommand(w, R::kCmdDateChanged);
+      ASSERT_TRUE(w->LoadStatementFile(statement.c_str()));
+      step(w);
+    });
+  }
   std::string ReconcileFile() {
     LShortString path;
     EXPECT_TRUE(GetReconcileFilePath(profile.DataFolder(), path, "1110"));
@@ -154,6 +168,78 @@ TEST_F(ReconcileWindowWebTest, TheDesktopAndTheWebPageEachRefuseTheReconciliatio
     EXPECT_EQ(LListViewGetRowCount(w, ReconcileIds::kLedger), 0) << "the entries the page reconciled are gone from the list";
     EXPECT_EQ(LTestText(w, ReconcileIds::kLastDate), "2024-03-15");
   }));
+}
+
+// The statement lines recorded on either side are one set: a line imported through the desktop's
+// import window shows recorded on the page, whose server refuses to record it again; a line
+// recorded from the page is refused by the desktop's reconciliation window and left by its import.
+TEST_F(ReconcileWindowWebTest, TheDesktopAndTheWebPageSeeTheSameRecordedStatementLines) {
+  const std::vector<OfxTxn> march = {{"20240301", "5000.00", "F1", "OPENING", ""},
+                                     {"20240303", "-12.29", "F2", "SHOP", ""},
+                                     {"20240305", "-4.50", "F3", "Monthly fee", ""},
+                                     {"20240306", "-8.00", "F4", "COFFEE", ""}};
+  const std::string statement = PathOf("whole.ofx");
+  LTestWriteFile(statement, Sgml(march, "123", "4975.21"));
+  const auto import = [&](const std::string& path) {
+    LStatementImportResult result;
+    m_backend->ScriptModalStep([&] {
+      auto* w = dynamic_cast<LImportTransactionWindow*>(LTestModal());
+      ASSERT_TRUE(w);
+      LHeadlessDriver::Settle();
+      LPullDownSelectText(w, LBankImportIds::kAccount, "Bank");
+      m_backend->ScriptAlertAnswer(0);  // the dates over a year ago are recorded
+      m_backend->ScriptAlertAnswer(0);  // the lines left, when some are
+      LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+      EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+      result = w->Result();
+    });
+    EXPECT_TRUE(OpenImportTransactionWindow(nullptr, profile, path.c_str()));
+    return result;
+  };
+  // The desktop imports the coffee.
+  const std::string coffee = PathOf("coffee.ofx");
+  LTestWriteFile(coffee, Sgml({march[3]}, "123", "-8.00"));
+  ASSERT_EQ(import(coffee).posted.size(), 1u);
+
+  // The page lists the statement's lines last first: the coffee is row 0, the fee row 1.
+  Upload(march);
+  const std::string page = BodyOf(Get("/recon?date=2024-03-15", user));
+  EXPECT_TRUE(Has(page, "data-index=0 data-recorded=1")) << page;
+  EXPECT_TRUE(Has(page, "data-index=1 data-recorded=0")) << page;
+  const std::string query = "&date=2024-03-15&DM=-1&MM=-1&AM=-1&StartRow=1";
+  const std::string coffeeBack = "Account=Bank&Date=2024-03-06&Amount=8.00&Ref=PMT%5BAUTO%5D&Description=COFFEE&payment=1"
+                                 "&count=1&Account0=6110&Amount0=8.00&CRDR0=DR&BSTxnSelection=0" + query;
+  EXPECT_TRUE(Has(Change("/recordTxnFromBST", coffeeBack), "errormessage=A%20transaction%20was%20recorded")) << "the "
+      "page's server refuses the line the desktop imported";
+
+  // The page records the fee: the desktop's window refuses it, and its import leaves it.
+  const std::string fee = "Account=Bank&Date=2024-03-05&Amount=4.50&Ref=PMT%5BAUTO%5D&Description=Monthly+fee&payment=1"
+                          "&count=1&Account0=6110&Amount0=4.50&CRDR0=DR&BSTxnSelection=1" + query;
+  const std::string recorded = Change("/recordTxnFromBST", fee);
+  ASSERT_FALSE(Has(recorded, "errormessage=")) << recorded;
+  int dialogs = 0;
+  LSetCashDialogRunner([&](LWindow*, LProfile&, const LCashTransactionValues&, LLedgerTransaction&) {
+    ++dialogs;
+    return false;
+  });
+  ASSERT_FALSE(DuringStatement(statement, [&](LReconcileWindow* w) {
+    const std::vector<std::string> memos = LTestListColumn(w, R::kStatement, R::kStatementMemo);
+    ASSERT_EQ(memos.size(), 4u);
+    for (const char* memo : {"COFFEE", "Monthly fee"}) {
+      const auto row = std::find(memos.begin(), memos.end(), memo);
+      ASSERT_NE(row, memos.end()) << memo;
+      LListViewSelectRow(w, R::kStatement, static_cast<int>(row - memos.begin()));
+      LHeadlessDriver::ChooseCommand(w, R::kCmdStatementSelected);
+      LHeadlessDriver::ChooseCommand(w, R::kAddFromStatement);
+      EXPECT_EQ(w->BubbleTipText(), "This statement line was recorded before, here or elsewhere. Nothing was recorded.")
+          << memo;
+    }
+  }));
+  LSetCashDialogRunner(nullptr);
+  EXPECT_EQ(dialogs, 0);
+  const LStatementImportResult again = import(statement);
+  EXPECT_EQ(again.skipped.size(), 2u) << "the coffee and the fee";
+  EXPECT_EQ(again.posted.size(), 2u) << "the opening deposit and the shop, which nobody recorded from the statement";
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ bool LoadStatementLine(LWebRequest& request, LProfile& profile, LReconcileModel&
 
 // A statement line is posted once, whatever the page sends: refused when a ledger entry matches
 // it or it was recorded before (in this session or any other, or imported); otherwise post()
-// records it, and the line's record in BankLines is kept in the same store step as the posting
+// records it, and the line's record is kept in the same store step as the posting
 // (LPostStatementLineOnce). True when it was posted; false after the reply.
 bool PostStatementLine(LWebRequest& request, const LProfile& profile, const LReconcileModel& model, size_t index,
                        const std::string& sessionKey, const std::function<bool(LShortString& reference)>& post) {

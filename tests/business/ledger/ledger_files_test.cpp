@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -44,6 +46,65 @@ TEST_F(LLedgerTest, PostAppendsLinesAndMovesMonthAndTotalBalances) {
   ASSERT_EQ(stat(DayFile(m_business, "2024-03-07").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(ExpectLedgerInvariants(), 6u);
+}
+
+// Transactions posted together in a step leave the day files and balances that posting each in
+// turn leaves; a refusal of one of them, or no open step, posts none of them.
+TEST_F(LLedgerTest, TransactionsPostedTogetherLeaveWhatPostingEachLeaves) {
+  struct Row {
+    const char* date;
+    const char* reference;
+    const char* debit;
+    const char* credit;
+    int64_t amount;
+  } rows[] = {{"2024-03-07", "GJ1", "1110", "4110", 12345}, {"2024-03-07", "GJ2", "6110", "1110", 45},
+              {"2024-04-01", "GJ3", "1110", "4910", 700},   {"2024-02-29", "GJ4", "1110", "4110", 1},
+              {"2024-03-07", "GJ5", "1110", "4110", -345}};
+  const auto make = [&](std::vector<std::unique_ptr<LLedgerTransaction>>& kept, const char* unknownAt) {
+    std::vector<const LLedgerTransaction*> out;
+    for (const Row& row : rows) {
+      kept.push_back(std::make_unique<LLedgerTransaction>(row.date, row.reference, "General"));
+      kept.back()->AddLine(row.debit, "debit", row.amount, "clerk", "", "");
+      kept.back()->AddLine(strcmp(row.reference, unknownAt) == 0 ? "9999" : row.credit, "credit", -row.amount, "clerk",
+                           "", "");
+      out.push_back(kept.back().get());
+    }
+    return out;
+  };
+  std::vector<std::unique_ptr<LLedgerTransaction>> kept;
+  LShortString error;
+  EXPECT_FALSE(PostLedgerTransactionsInStep(Data(), make(kept, ""), error)) << "no step is open";
+  {
+    LRecordStoreStep step;
+    EXPECT_FALSE(PostLedgerTransactionsInStep(Data(), make(kept, "GJ3"), error));
+    EXPECT_NE(std::string(error.c_str()).find("9999 of transaction GJ3"), std::string::npos) << error.c_str();
+  }
+  EXPECT_FALSE(LTestExists(DayFile(m_business, "2024-03-07")));
+  EXPECT_EQ(Field("1110", "TotalBalance"), 0);
+  {
+    LRecordStoreStep step;
+    ASSERT_TRUE(PostLedgerTransactionsInStep(Data(), make(kept, ""), error)) << error.c_str();
+    ASSERT_TRUE(step.Commit());
+  }
+  // The same postings one by one into a second business.
+  const std::string other = m_business + "-each";
+  ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+  for (const char* account : {"1110", "4110", "4910", "6110"}) LTestAddAccount(other.c_str(), account, account, 1);
+  for (const LLedgerTransaction* txn : make(kept, "")) ASSERT_TRUE(PostLedgerTransaction(other.c_str(), *txn, error));
+  for (const char* day : {"2024-02-29", "2024-03-07", "2024-04-01"})
+    EXPECT_EQ(LTestReadFile(DayFile(m_business, day)), LTestReadFile(DayFile(other, day))) << day;
+  for (const char* account : {"1110", "4110", "4910", "6110"}) {
+    LDataRecord together, each;
+    ASSERT_TRUE(together.Load((m_business + "/Accounts").c_str(), account));
+    ASSERT_TRUE(each.Load((other + "/Accounts").c_str(), account));
+    for (const char* name : {"Balance24289", "Balance24290", "Balance24291", "BalanceFirst", "TotalBalance",
+                             "IsAccountUsed"})
+      EXPECT_EQ(together.GetInt64(name, -1), each.GetInt64(name, -1)) << account << " " << name;
+  }
+  EXPECT_EQ(Field("1110", "Balance24290"), 12345 - 45 - 345);
+  EXPECT_EQ(Field("1110", "BalanceFirst"), 24289);
+  EXPECT_EQ(ExpectLedgerInvariants(), 10u);
+  LTestRemoveTree(other);
 }
 
 TEST_F(LLedgerTest, RefusedPostingsWriteNothing) {
@@ -170,6 +231,14 @@ TEST_F(LLedgerTest, ReferencesCountUpPerJournal) {
   EXPECT_STREQ(a.c_str(), "SLS10000");
   EXPECT_STREQ(b.c_str(), "SLS10001");
   EXPECT_STREQ(c.c_str(), "GJ10000");
+  // A block follows on, and the next one after it.
+  std::vector<LShortString> block;
+  ASSERT_TRUE(NewLedgerReferences(Data(), LLedgerJournal::kSales, 3, block));
+  ASSERT_EQ(block.size(), 3u);
+  EXPECT_STREQ(block[0].c_str(), "SLS10002");
+  EXPECT_STREQ(block[2].c_str(), "SLS10004");
+  ASSERT_TRUE(NewLedgerReference(Data(), LLedgerJournal::kSales, a));
+  EXPECT_STREQ(a.c_str(), "SLS10005");
   EXPECT_STREQ(LedgerJournalName(LLedgerJournal::kPayments), "Payments");
 }
 

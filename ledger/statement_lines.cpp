@@ -1,0 +1,198 @@
+// The recorded bank statement lines: the append-only file of each cash account, read as it grows,
+// and the BankLines records of older books.
+#include "ledger/statement_lines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "foundation/files/file_ops.h"
+#include "foundation/files/path.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/step_journal.h"
+#include "foundation/store/table_scan.h"
+
+namespace {
+
+constexpr char kStatementLinesKeyField[] = "Key=";
+
+// The key of one line of the file ("Key=" up to the first '&'); empty for any other line.
+std::string_view StatementLinesKeyOf(std::string_view line) {
+  const size_t prefix = sizeof kStatementLinesKeyField - 1;
+  if (line.compare(0, prefix, kStatementLinesKeyField) != 0) return {};
+  const size_t end = line.find('&', prefix);
+  return line.substr(prefix, end == std::string_view::npos ? std::string_view::npos : end - prefix);
+}
+
+// The fields of a record (a line of the file or a BankLines record) as a recorded line.
+void StatementLinesFromRecord(const LDataRecord& record, const char* key, LRecordedStatementLine& line) {
+  line.key = key;
+  record.GetString("Account", "", line.account);
+  record.GetString("Date", "", line.date);
+  line.amount = record.GetInt64("Amount", 0);
+  record.GetString("FITID", "", line.id);
+  record.GetLongString("Description", "", line.description);
+  record.GetString("Reference", "", line.reference);
+}
+
+// The text of the file from byte from to its last whole line, into text; false when it cannot be
+// read.
+bool StatementLinesReadWhole(int fd, off_t from, off_t size, std::string& text) {
+  text.resize(static_cast<size_t>(size - from));
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t got = pread(fd, text.data() + done, text.size() - done, from + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  const size_t last = text.rfind('\n');
+  text.resize(last == std::string::npos ? 0 : last + 1);
+  return true;
+}
+
+// The account's file: StatementLines/<account as a record file name>.txt. False for an account
+// that gives no name or a path that does not fit.
+bool StatementLinesPath(const char* dataFolder, const char* account, std::string& path, std::string* folder) {
+  path.clear();
+  if (!dataFolder || !*dataFolder || !account || !*account) return false;
+  LShortString where, name;
+  LAppendRecordFileName(name, account);
+  name.Append(".txt");
+  if (!LJoinPathIfFits(where, dataFolder, kStatementLinesFolder)) return false;
+  if (folder) folder->assign(where.c_str());
+  LShortString file;
+  if (!LJoinPathIfFits(file, where.c_str(), name.c_str())) return false;
+  path.assign(file.c_str());
+  return true;
+}
+
+}  // namespace
+
+LRecordedStatementLines::LRecordedStatementLines(const char* dataFolder, const char* account)
+    : m_dataFolder(dataFolder ? dataFolder : ""), m_account(account ? account : "") {
+  (void)StatementLinesPath(m_dataFolder.c_str(), m_account.c_str(), m_path, nullptr);
+  LShortString table;
+  if (!m_dataFolder.empty() && LJoinPathIfFits(table, m_dataFolder.c_str(), kBankLinesTable) &&
+      LDirectoryExists(table.c_str()))
+    m_oldTable = table.c_str();
+}
+
+bool LRecordedStatementLines::Refresh() {
+  if (m_path.empty()) return false;
+  if (LIsStoreStepOpen() && !LTakeStoreStepLock(m_path.c_str())) return false;
+  const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // No line was recorded for the account yet (or the file was taken away: read it anew later).
+    if (errno != ENOENT) return false;
+    m_keys.clear();
+    m_read = 0;
+    m_readOnce = false;
+    return true;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (ok) {
+    // A file put in its place (a restored copy) or cut shorter is read from its start.
+    if (m_readOnce && (st.st_ino != m_inode || st.st_size < m_read)) {
+      m_keys.clear();
+      m_read = 0;
+    }
+    m_inode = st.st_ino;
+    m_readOnce = true;
+    if (st.st_size > m_read) ok = ReadFrom(fd, m_read, st.st_size);
+  }
+  close(fd);
+  return ok;
+}
+
+bool LRecordedStatementLines::ReadFrom(int fd, off_t from, off_t size) {
+  std::string text;
+  if (!StatementLinesReadWhole(fd, from, size, text)) return false;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    const std::string_view key = StatementLinesKeyOf(std::string_view(text).substr(at, end - at));
+    if (!key.empty()) m_keys.emplace(key);
+    at = end + 1;
+  }
+  m_read = from + static_cast<off_t>(text.size());
+  return true;
+}
+
+bool LRecordedStatementLines::Has(const char* key) const {
+  if (!key || !*key) return false;
+  if (m_keys.count(key) || m_added.count(key)) return true;
+  return !m_oldTable.empty() && LRecordExists(m_oldTable.c_str(), key);
+}
+
+void LRecordedStatementLines::Add(const LRecordedStatementLine& line) {
+  m_added.emplace(line.key.c_str());
+  LDataRecord record;
+  record.SetString("Key", line.key.c_str());
+  record.SetString("Account", line.account.c_str());
+  record.SetString("Date", line.date.c_str());
+  record.SetInt64("Amount", line.amount);
+  record.SetString("FITID", line.id.c_str());
+  record.SetString("Description", line.description.c_str());
+  record.SetString("Reference", line.reference.c_str());
+  LLongString text;
+  LAppendRecordText(text, record);
+  m_pending.append(text.c_str(), text.Length()).push_back('\n');
+}
+
+bool LRecordedStatementLines::KeepInStep() {
+  if (m_pending.empty()) return true;
+  std::string folder;
+  if (!LIsStoreStepOpen() || !StatementLinesPath(m_dataFolder.c_str(), m_account.c_str(), m_path, &folder))
+    return false;
+  if (!LDirectoryExists(folder.c_str())) {
+    // The folder's name is made durable before any line goes into it.
+    if (mkdir(folder.c_str(), kLFolderMode) != 0 && errno != EEXIST) return false;
+    if (!LSyncStoreFolder(m_dataFolder.c_str())) return false;
+  }
+  if (!LKeepAppendInStoreStep(m_path.c_str(), m_pending)) return false;
+  m_pending.clear();
+  return true;
+}
+
+bool LListRecordedStatementLines(const char* dataFolder, const char* account,
+                                 std::vector<LRecordedStatementLine>& lines) {
+  lines.clear();
+  LShortString table;
+  if (dataFolder && LJoinPathIfFits(table, dataFolder, kBankLinesTable) && LDirectoryExists(table.c_str())) {
+    LShortString owner;
+    for (LDataTableScan scan(table.c_str()); scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("Account", "", owner);
+      if (!(owner == account)) continue;
+      lines.emplace_back();
+      StatementLinesFromRecord(scan.Record(), scan.Record().Key(), lines.back());
+    }
+  }
+  std::string path;
+  if (!StatementLinesPath(dataFolder, account, path, nullptr)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st;
+  std::string text;
+  const bool read = fstat(fd, &st) == 0 && StatementLinesReadWhole(fd, 0, st.st_size, text);
+  close(fd);
+  if (!read) return false;
+  LDataRecord record;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    const std::string_view one = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    record.Reset();
+    if (StatementLinesKeyOf(one).empty() || !LParseRecordText(one, &record)) continue;
+    LShortString key;
+    record.GetString("Key", "", key);
+    lines.emplace_back();
+    StatementLinesFromRecord(record, key.c_str(), lines.back());
+  }
+  return true;
+}
