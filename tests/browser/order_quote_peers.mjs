@@ -26,12 +26,26 @@ try {
   seen.afterLogon = await logOn(page, base, 'user@example.com');
   if (mode === 'enter') {
     for (const kind of ['order', 'quote']) {
+      // The customer's details answer only once the line's totals have been asked for, as on a
+      // busy server: the totals request must not cancel them.
+      let totalsAsked;
+      const totals = new Promise((resolve) => { totalsAsked = resolve; });
+      const onRequest = (request) => { if (request.url().includes('/pdltaxselchange')) totalsAsked(); };
+      page.on('request', onRequest);
+      await page.route('**/cbcustselchange?**', async (route) => {
+        await totals;
+        await route.continue().catch(() => {});  // a request the page cancelled meanwhile
+      });
       await page.goto(`${base}/${kind}prop?onok=${kind}list&oncancel=${kind}list&type=recorded`);
       await type('109', 'Harbour Cafe');
       await page.click('[id="148"]');
       await page.waitForSelector('[id="400"]');
       await type('401', 'LAMP');
       await type('400', '3');
+      // The clerk records once the customer's address is shown.
+      await page.waitForFunction(() => document.getElementById('130').value !== '');
+      await page.unroute('**/cbcustselchange?**');
+      page.off('request', onRequest);
       await screenshot(page, shots, `sales-peers-${kind}`);
       await Promise.all([page.waitForURL(`**/${kind}list**`), page.click('input[name=submit][value="Record"]')]);
       seen.recorded.push(kind);

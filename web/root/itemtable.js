@@ -12,26 +12,30 @@
 
 // ---- Asynchronous requests ----
 
-var oRequest = null;
+// The latest request of each kind ('party' for the customer's or supplier's details, 'use' for the
+// documents to copy from, 'totals'): a new request replaces only the one of its own kind, whose
+// answer would be out of date, and only the latest answer of a kind is used. A totals request sent
+// for a line typed while the customer's details are on their way leaves those details to arrive.
+var oRequests = {};
 
-function initAJAXRequest(url) {
-  if (oRequest) oRequest.abort();
-  oRequest = new XMLHttpRequest();
-  return oRequest;
+function initAJAXRequest(kind) {
+  if (oRequests[kind]) oRequests[kind].abort();
+  oRequests[kind] = new XMLHttpRequest();
+  return oRequests[kind];
 }
 
-function LGetText(url, handler) {
-  var req = initAJAXRequest(url);
+function LGetText(kind, url, handler) {
+  var req = initAJAXRequest(kind);
   req.open('GET', url, true);
   req.onreadystatechange = function() {
-    if (req.readyState == 4 && req.status == 200 && req === oRequest) handler(req.responseText);
+    if (req.readyState == 4 && req.status == 200 && req === oRequests[kind]) handler(req.responseText);
   };
   req.send(null);
 }
 
-function cbCustSelChange(url) { LGetText(url, UpdateCustInfo); }
-function cbUseSelChange(url) { LGetText(url, UpdateSelectList); }
-function cbSupSelChange(url) { LGetText(url, UpdateSupInfo); }
+function cbCustSelChange(url) { LGetText('party', url, UpdateCustInfo); }
+function cbUseSelChange(url) { LGetText('use', url, UpdateSelectList); }
+function cbSupSelChange(url) { LGetText('party', url, UpdateSupInfo); }
 
 function LFieldByName(name) {
   var list = document.getElementsByName(name);
@@ -572,11 +576,11 @@ function cbTaxSelChange(url, custid) {
   var customer = LFieldByName('109') || LFieldByName('108');
   url += '&customer=' + encodeURIComponent(customer ? customer.value : '') + '&itemcount=' + c +
          '&bDontShowDiscountColumn=' + (LDiscountShown() ? 'false' : 'true') + '&iDiscountFixed=' + fixed;
-  var req = initAJAXRequest(url);
+  var req = initAJAXRequest('totals');
   req.open('POST', url, true);
   req.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');
   req.onreadystatechange = function() {
-    if (req.readyState == 4 && req.status == 200 && req === oRequest) processCallBackTax(req.responseText);
+    if (req.readyState == 4 && req.status == 200 && req === oRequests.totals) processCallBackTax(req.responseText);
   };
   req.send(body);
 }

@@ -127,7 +127,8 @@ TEST_F(SignInWindowTest, ChromiumSignsInAndTheTitleCarriesTheCodeWithStateAndPkc
   EXPECT_GE(grant->verifier.Length(), 43u);
   EXPECT_EQ(std::string(grant->redirectUri.c_str()).rfind("http://127.0.0.1:", 0), 0u);
   // What the user's browser was shown at the end.
-  EXPECT_NE(LTestReadFile(m_browser.profileFolder + ".log").find("PASS http://127.0.0.1:"), std::string::npos);
+  const std::string shown = LTestReadFile(m_browser.profileFolder + ".log");
+  EXPECT_NE(shown.find("PASS http://127.0.0.1:"), std::string::npos) << shown;
 }
 
 TEST_F(SignInWindowTest, RefusalsAnotherStateAndAHandBackWithoutACodeEndWithAnError) {
