@@ -34,6 +34,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
+#include "graphics/image_decode.h"
 #include "net/tls_session.h"
 #include "options/cheque_settings.h"
 #include "options/page_styles.h"
@@ -265,12 +266,25 @@ bool WriteLogo(LProfile& profile, const LSettingsField&, const std::string& valu
   return ok;
 }
 
+// A logo is a picture the documents can draw: one the image decoders read, of at most this many
+// pixels. A far larger one would slow every document drawn and could exhaust the memory of the
+// service that draws them.
+constexpr uint64_t kLogoMaxPixels = 25'000'000;
+
 std::string CheckLogo(const LProfile&, const LSettingsField&, const std::string& value) {
   const std::string path = LTrimmed(value);
-  return path.empty() || LFileExists(path.c_str())
-             ? ""
-             : "The logo image file does not exist. Please click on the Browse button and locate the file. If you do not "
-               "want a logo leave the field entirely blank.";
+  if (path.empty()) return "";
+  if (!LFileExists(path.c_str()))
+    return "The logo image file does not exist. Please click on the Browse button and locate the file. If you do not "
+           "want a logo leave the field entirely blank.";
+  LStringLongTemplate<char> bytes;
+  LBitmap picture;
+  if (!LReadWholeFile(path.c_str(), bytes, kImageMaxFileBytes) ||
+      LDecodeImageBytes(reinterpret_cast<const uint8_t*>(bytes.c_str()), bytes.Length(), picture, nullptr,
+                        kLogoMaxPixels) != 0)
+    return "The logo image file is not a picture that can be printed, or it is larger than 25 megapixels. Please "
+           "choose a PNG, JPEG or TIFF picture.";
+  return "";
 }
 
 const LSettingsField kBusinessFields[] = {

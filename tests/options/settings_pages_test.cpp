@@ -18,6 +18,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/wait_handler.h"
 #include "tests/business/documents/documents_fixture.h"
+#include "tests/support/image_peers.h"
 #include "tests/support/net_peers.h"
 
 namespace {
@@ -202,20 +203,23 @@ TEST_F(SettingsPagesTest, TheLogoIsTheBusinesssOwnCopyAndSettingOneDeletesOnlyTh
   const std::string picked = m_business + "/picked-logo.png", second = m_business + "/second-logo.jpg";
   const std::string inImages = std::string(images.c_str()) + "/" + m_name + "-banner.png";
   const std::string otherCopy = std::string(images.c_str()) + "/Logo-" + m_name + "-other.png";
-  LTestWriteFile(picked, "first picture");
-  LTestWriteFile(second, "second picture");
-  LTestWriteFile(inImages, "banner picture");
-  LTestWriteFile(otherCopy, "the other business's logo");
+  // Real pictures, each of its own colour, so that every copy is known by its bytes.
+  ASSERT_TRUE(LTestMagick({"-size", "4x4", "xc:red", picked}));
+  ASSERT_TRUE(LTestMagick({"-size", "4x4", "xc:blue", second}));
+  ASSERT_TRUE(LTestMagick({"-size", "4x4", "xc:green", inImages}));
+  ASSERT_TRUE(LTestMagick({"-size", "4x4", "xc:white", otherCopy}));
+  const std::string first = LTestReadFile(picked), secondBytes = LTestReadFile(second),
+                    banner = LTestReadFile(inImages), others = LTestReadFile(otherCopy);
   struct Step {
     std::string chosen;
     std::string stored;  // LogoJpeg afterwards
-    const char* content;
+    const std::string* content;  // the bytes of the copy; null for none
   } steps[] = {
-      {picked, own + ".png", "first picture"},
-      {second, own + ".jpg", "second picture"},    // the .png copy goes
-      {inImages, own + ".png", "banner picture"},  // a file of the folder is copied, not taken over
-      {otherCopy, own + ".png", "the other business's logo"},
-      {own + ".png", own + ".png", "the other business's logo"},  // its own copy chosen again
+      {picked, own + ".png", &first},
+      {second, own + ".jpg", &secondBytes},  // the .png copy goes
+      {inImages, own + ".png", &banner},     // a file of the folder is copied, not taken over
+      {otherCopy, own + ".png", &others},
+      {own + ".png", own + ".png", &others},  // its own copy chosen again
       {"", "", nullptr},
   };
   for (const Step& step : steps) {
@@ -224,13 +228,13 @@ TEST_F(SettingsPagesTest, TheLogoIsTheBusinesssOwnCopyAndSettingOneDeletesOnlyTh
     EXPECT_EQ(Text("Misc", "Company", "LogoJpeg"), step.stored);
     EXPECT_EQ(Text("Misc", "Company", "LogoImage"), step.content ? "1" : "0");
     if (step.content) {
-      EXPECT_EQ(LTestReadFile(step.stored), step.content);
+      EXPECT_EQ(LTestReadFile(step.stored), *step.content);
     }
     // Nothing but the business's own copy of the other extension is ever gone.
-    EXPECT_EQ(LTestReadFile(picked), "first picture");
-    EXPECT_EQ(LTestReadFile(second), "second picture");
-    EXPECT_EQ(LTestReadFile(inImages), "banner picture");
-    EXPECT_EQ(LTestReadFile(otherCopy), "the other business's logo");
+    EXPECT_EQ(LTestReadFile(picked), first);
+    EXPECT_EQ(LTestReadFile(second), secondBytes);
+    EXPECT_EQ(LTestReadFile(inImages), banner);
+    EXPECT_EQ(LTestReadFile(otherCopy), others);
     EXPECT_EQ(LTestExists(own + ".jpg"), step.stored == own + ".jpg");
   }
   EXPECT_FALSE(LTestExists(own + ".png"));
@@ -240,11 +244,42 @@ TEST_F(SettingsPagesTest, TheLogoIsTheBusinesssOwnCopyAndSettingOneDeletesOnlyTh
     ASSERT_TRUE(Set("business", {{"logo", second.c_str()}}).IsSaved());
     ASSERT_TRUE(Set("business", {{"logo", ""}}).IsSaved());
   }
-  EXPECT_EQ(LTestReadFile(picked), "first picture");
-  EXPECT_EQ(LTestReadFile(inImages), "banner picture");
-  EXPECT_EQ(LTestReadFile(otherCopy), "the other business's logo");
+  EXPECT_EQ(LTestReadFile(picked), first);
+  EXPECT_EQ(LTestReadFile(inImages), banner);
+  EXPECT_EQ(LTestReadFile(otherCopy), others);
   EXPECT_FALSE(LTestExists(own + ".jpg"));
   for (const std::string& path : {inImages, otherCopy}) (void)unlink(path.c_str());
+}
+
+// A valid PNG of 10,000 x 10,000 pixels (100 megapixels) in a few kilobytes.
+constexpr const char kHugePng[] =
+    "import sys, struct, zlib\n"
+    "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+    "row = b'\\0' * 1251\n"
+    "head = chunk(b'IHDR', struct.pack('>IIBBBBB', 10000, 10000, 1, 0, 0, 0, 0))\n"
+    "body = chunk(b'IDAT', zlib.compress(row * 10000, 9)) + chunk(b'IEND', b'')\n"
+    "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + head + body)\n";
+
+TEST_F(SettingsPagesTest, ALogoThatIsNoPictureOrTooLargeIsRefusedAtItsFieldAndTheOldOneKept) {
+  const std::string good = m_business + "/good.png", broken = m_business + "/broken.png",
+                    huge = m_business + "/huge.png";
+  ASSERT_TRUE(LTestMagick({"-size", "40x20", "xc:navy", good}));
+  LTestWriteFile(broken, std::string("\x89PNG\r\n\x1a\n", 8) + "no picture follows");
+  ASSERT_EQ(LTestRun({kLTestPython, "-c", kHugePng, huge}), 0);
+  ASSERT_TRUE(Set("business", {{"logo", good.c_str()}}).IsSaved());
+  const std::string kept = Text("Misc", "Company", "LogoJpeg");
+  ASSERT_FALSE(kept.empty());
+  for (const std::string& bad : {broken, huge}) {
+    SCOPED_TRACE(bad);
+    const LOperationOutcome refused = Set("business", {{"logo", bad.c_str()}});
+    EXPECT_FALSE(refused.IsSaved());
+    EXPECT_NE(std::string(refused.message.c_str()).find("is not a picture that can be printed, or it is larger than 25 megapixels"),
+              std::string::npos)
+        << refused.message.c_str();
+    EXPECT_EQ(Text("Misc", "Company", "LogoJpeg"), kept);
+    EXPECT_EQ(LTestReadFile(kept), LTestReadFile(good));
+  }
+  ASSERT_TRUE(Set("business", {{"logo", ""}}).IsSaved());
 }
 
 TEST_F(SettingsPagesTest, UserAccessFieldsAreForAdministratorsOnly) {
