@@ -120,8 +120,8 @@ class ReconcileWindowWebTest : public PurchasePagesTest {
     return During([&](LReconcileWindow* w) {
       LTime day = 0;
       LParseDateTime(&day, "2024-03-15", "12:00:00");
-      LDatePickerSetTime(w, R::kStatementDate, day);
-      LHeadlessDriver::ChooseCommand(w, R::kCmdDateChanged);
+      LDatePickerSetTime(w, ReconcileIds::kStatementDate, day);
+      LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdDateChanged);
       ASSERT_TRUE(w->LoadStatementFile(statement.c_str()));
       step(w);
     });
@@ -223,14 +223,14 @@ TEST_F(ReconcileWindowWebTest, TheDesktopAndTheWebPageSeeTheSameRecordedStatemen
     return false;
   });
   ASSERT_FALSE(DuringStatement(statement, [&](LReconcileWindow* w) {
-    const std::vector<std::string> memos = LTestListColumn(w, R::kStatement, R::kStatementMemo);
+    const std::vector<std::string> memos = LTestListColumn(w, ReconcileIds::kStatement, ReconcileIds::kStatementMemo);
     ASSERT_EQ(memos.size(), 4u);
     for (const char* memo : {"COFFEE", "Monthly fee"}) {
       const auto row = std::find(memos.begin(), memos.end(), memo);
       ASSERT_NE(row, memos.end()) << memo;
-      LListViewSelectRow(w, R::kStatement, static_cast<int>(row - memos.begin()));
-      LHeadlessDriver::ChooseCommand(w, R::kCmdStatementSelected);
-      LHeadlessDriver::ChooseCommand(w, R::kAddFromStatement);
+      LListViewSelectRow(w, ReconcileIds::kStatement, static_cast<int>(row - memos.begin()));
+      LHeadlessDriver::ChooseCommand(w, ReconcileIds::kCmdStatementSelected);
+      LHeadlessDriver::ChooseCommand(w, ReconcileIds::kAddFromStatement);
       EXPECT_EQ(w->BubbleTipText(), "This statement line was recorded before, here or elsewhere. Nothing was recorded.")
           << memo;
     }
