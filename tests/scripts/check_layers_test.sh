@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 
 repo=$work/repo
 mkdir -p "$repo/scripts" "$repo/cmake"
-cp "$source_root/scripts/check-layers.sh" "$repo/scripts/"
+cp "$source_root/scripts/check-layers.sh" "$source_root/scripts/check_file_scope_names.py" "$repo/scripts/"
 cp "$source_root/cmake/layers.txt" "$repo/cmake/"
 git -C "$repo" init -q
 
@@ -67,6 +67,14 @@ for row in "${cases[@]}"; do
   check "$name" "$want"
   rm -f "$repo/$file"
 done
+
+# Two sources of one library that keep a thing of file scope under one name: a batch of the
+# batched build would hold both.
+put sales/discounts.cpp
+put sales/rebates.cpp
+printf 'namespace {\nint Refuse() { return 1; }\n}  // namespace\n' | tee -a "$repo/sales/discounts.cpp" >> "$repo/sales/rebates.cpp"
+check "two sources of a library name a thing of file scope alike" "sales: Refuse in sales/discounts.cpp, sales/rebates.cpp"
+rm -f "$repo/sales/discounts.cpp" "$repo/sales/rebates.cpp"
 
 # A system call outside the record store's call table, in the store, the ledger and the restore.
 for file in foundation/store/kept_records.cpp business/ledger/day_files.cpp output/windows/backup_restore.cpp; do
