@@ -78,7 +78,10 @@ void LCsvImportWizardModel::RestoreAssignment() {
   LShortString text;
   if (!LGetSettingForUser(LSettingsUser::kCurrent, section.c_str(), "Count", "", &text)) return;
   const int count = atoi(text.c_str());
-  for (int field = 0; field < count && field < m_target.FieldCount(); ++field) {
+  // Two kinds of import may share a name and so a section (the bank statement's and the journal's
+  // transactions): an assignment saved for another table of fields is not this one's.
+  if (count != m_target.FieldCount()) return;
+  for (int field = 0; field < count; ++field) {
     const std::string key = std::to_string(field);
     if (!LGetSettingForUser(LSettingsUser::kCurrent, section.c_str(), key.c_str(), "", &text)) continue;
     const int column = atoi(text.c_str());

@@ -320,6 +320,19 @@ TEST_F(CsvImportTest, WizardMatchesHeadersAndRemembersTheAssignmentPerKind) {
   EXPECT_STREQ(LCsvFieldListTitle("PlainCSVImport"), "");
   ASSERT_TRUE(third.RequiredInformationMissing("Please provide the following information:\n\n1. Note", missing));
   EXPECT_EQ(missing.title, "Required Information Missing");
+
+  // Another table of fields under the same name (the bank statement's and the journal's imports
+  // share theirs) takes nothing of the assignment saved above.
+  struct SameName : LCsvImportTarget {
+    SameName() : LCsvImportTarget("TestCSVImport", optional) {}
+    int SetField(LWaitHandler&, int, const char*) override { return kCsvRowGoOn; }
+    int BeginRow(LWaitHandler&) override { return kCsvRowGoOn; }
+    int SaveRow(LWaitHandler&) override { return kCsvRowGoOn; }
+  } sameName;
+  LCsvImportWizardModel fourth(sameName);
+  ASSERT_TRUE(fourth.SetFile(path.c_str()).ok);
+  fourth.EnterMatchPage();
+  EXPECT_EQ(fourth.AssignedHeader(0), "Click to assign");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "business/setup/new_business.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include <ctime>
 #include <set>
@@ -45,7 +48,32 @@ TEST(CurrencyNames, SymbolAndCountryGiveTheNames) {
   }
 }
 
-class NewBusinessTest : public LBusinessTest {};
+// What a test of the set-up adds to the process's shared folder (the default business's files
+// among it) goes at its end, so that the tests after it in the process meet the folder as it was.
+class NewBusinessTest : public LBusinessTest {
+ protected:
+  void SetUp() override {
+    LBusinessTest::SetUp();
+    m_sharedBefore = SharedEntries();
+  }
+  void TearDown() override {
+    for (const std::string& name : SharedEntries())
+      if (!m_sharedBefore.count(name)) LTestRemoveTree(m_shared + "/" + name);
+    LBusinessTest::TearDown();
+  }
+
+ private:
+  std::set<std::string> SharedEntries() const {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(m_shared.c_str())) {
+      while (const dirent* entry = readdir(dir))
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.insert(entry->d_name);
+      closedir(dir);
+    }
+    return names;
+  }
+  std::set<std::string> m_sharedBefore;
+};
 
 // While it lives, the program's set-up runs at every opening of a business, for a British locale.
 class LInstalledSetUp {

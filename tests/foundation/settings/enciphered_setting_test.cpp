@@ -112,15 +112,20 @@ TEST_F(EncipheredSettingTest, DecipheredValueNeverReachesTheLog) {
   LGetEncipheredSetting("Email", "Password", &out);
   ASSERT_STREQ(out.c_str(), secret);
 
-  // A store that cannot be written: the failure is logged by name only.
-  LTestWriteFile(LPrefsFilePath(kLSettingsDomain), "not a preferences file\n");
+  // A store that cannot be written: the failure is logged by name only. The store is put back at
+  // the end: the tests after this one in the process keep their settings there.
+  const std::string store = LPrefsFilePath(kLSettingsDomain);
+  const std::string kept = LTestReadFile(store);
+  LTestWriteFile(store, "not a preferences file\n");
   EXPECT_FALSE(LSetEncipheredSetting("Email", "Password", secret));
   LShortString path;
   ASSERT_TRUE(LProgramLog().CurrentFilePath(path));
   std::string log = LTestReadFile(path.c_str());
   EXPECT_NE(log.find("Could not store the enciphered setting Email/Password"), std::string::npos) << log;
   EXPECT_EQ(log.find(secret), std::string::npos);
-  EXPECT_EQ(LTestReadFile(LPrefsFilePath(kLSettingsDomain)).find(secret), std::string::npos);
+  EXPECT_EQ(LTestReadFile(store).find(secret), std::string::npos);
+  LTestWriteFile(store, kept);
+  EXPECT_TRUE(LSetCurrentUserSetting("EncipheredSettingTest", "StoreWritableAgain", "1"));
 }
 
 }  // namespace
