@@ -81,11 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const LTemplateReportField& f : form.Fields()) Check(!f.name.IsEmpty() && f.type != 0);
   const std::string loaded = Describe(form);
 
+  if (form.KeepsTooLittleToSave()) {  // saving it would lose parts of the file: refused
+    Check(!form.Save());
+    return 0;
+  }
   Check(form.Save());
   const std::string first = ReadAll(path.c_str());
   LTemplateReport again(profile);
   Check(again.Load("Fuzz"));
-  Check(again.LoadProblem().empty());
+  // What the first reading said of the file holds for its saved copy: damage is not written back,
+  // and chunks this version does not know are kept, so a copy that holds them says so again.
+  Check(again.LoadProblem().empty() || again.LoadProblem() == form.LoadProblem());
   Check(Describe(again) == loaded);
   Check(again.Save());
   Check(ReadAll(path.c_str()) == first);
