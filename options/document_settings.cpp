@@ -158,7 +158,7 @@ void DocumentSettingsReadShowDiscount(const LProfile& profile, const LSettingsFi
   (void)LReadMiscRecord(profile, kMiscOptions, options);
   LShortString hidden;
   options.GetString("DontShowDiscountColumn", "1", hidden);
-  out = hidden == "0" ? "1" : "0";
+  out.assign(1, hidden == "0" ? '1' : '0');
 }
 
 bool DocumentSettingsWriteShowDiscount(LProfile& profile, const LSettingsField&, const std::string& value) {
