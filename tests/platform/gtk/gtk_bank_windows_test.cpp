@@ -211,7 +211,7 @@ TEST_F(GtkBankWindowsTest, AStatementIsMatchedInTheFirstCashAccountsReconciliati
     EXPECT_TRUE(WaitFor([&] { return LIsControlEnabled(w, R::kAddFromStatement); }));
     Settle();
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-reconcile-statement");
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });

@@ -61,7 +61,7 @@ TEST_F(GtkBillWindowsTest, TheBillListShowsTheBillAndClosesWithEscape) {
     LListViewSelectRow(list, BillListIds::kBillList, 0);
     Settle();
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-bill-list");
-    Key("Escape");
+    KeyTo(list, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });
@@ -76,7 +76,7 @@ TEST_F(GtkBillWindowsTest, ThePurchaseOrderListShowsTheOrderAndClosesWithEscape)
     LListViewSelectRow(list, LPurchaseOrderListIds::kList, 0);
     Settle();
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-purchase-order-list");
-    Key("Escape");
+    KeyTo(list, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });
@@ -108,7 +108,7 @@ TEST_F(GtkBillWindowsTest, PayBillsShowsTheSuppliersBillAndClosesWithEscape) {
     FocusForTyping(w, BillPaymentIds::kReference);
     Type("CHQ 12");
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-bill-payment");
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });
@@ -138,7 +138,7 @@ TEST_F(GtkBillWindowsTest, TheLinkDialogShowsTheOrdersLinesAndEscapeLeavesTheOrd
     LListViewSelectRow(dialog->Editor(), kItemLinesList, 0);
     Settle();
     ScreenshotOf(XidOf(dialog->m_platformWindow), "gtk-porder-link");
-    Key("Escape");
+    KeyTo(dialog, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !dialog->IsOpen(); }));
     if (dialog->IsOpen()) dialog->EndDialog(kLCmdCancel);
   });

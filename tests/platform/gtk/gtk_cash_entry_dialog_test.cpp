@@ -87,7 +87,7 @@ TEST_F(GtkCashEntryDialogTest, APaymentOpensFromItsCommandAndClosesWithEscape) {
     EXPECT_TRUE(LIsControlEnabled(w, CashEntryIds::kRemove));
     (void)WaitFor([] { return false; }, 300);  // the buttons' state transitions end
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-cash-payment");
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });
@@ -120,7 +120,7 @@ TEST_F(GtkCashEntryDialogTest, AReceiptOpenedFromItsCommandIsTypedWithKeysAndRec
     m_answering = false;
     EXPECT_EQ(LListViewGetRowCount(w, CashEntryIds::kGrid), 0);
     recorded = w->Recorded();
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });

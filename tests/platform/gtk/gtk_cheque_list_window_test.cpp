@@ -48,7 +48,7 @@ TEST_F(GtkChequeListWindowTest, TheListOpensFromItsCommandShowsTheChequeAndClose
     EXPECT_TRUE(list->IsCommandEnabled(CheckListIds::kCmdVoid));
     (void)WaitFor([] { return false; }, 300);  // the tool bar's state transitions end
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-cheque-list");
-    Key("Escape");
+    KeyTo(list, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });

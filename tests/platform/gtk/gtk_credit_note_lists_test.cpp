@@ -57,7 +57,7 @@ TEST_F(GtkCreditNoteListsTest, ACreditNoteAppliedFromTheInvoiceListAndShownFromT
       EXPECT_TRUE(WaitFor([&] { return !apply->IsOpen(); }));
       if (apply->IsOpen()) apply->EndDialog(kLCmdCancel);
       WhenShown("Invoices", [&](LWindow*) {
-        Key("Escape");
+        KeyTo(list, "Escape");
         EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
         if (list->IsOpen()) list->EndDialog(kLCmdCancel);
       });
@@ -75,11 +75,11 @@ TEST_F(GtkCreditNoteListsTest, ACreditNoteAppliedFromTheInvoiceListAndShownFromT
     WhenShown("Edit Credit Note [10000]", [&](LWindow* w) {
       EXPECT_FALSE(static_cast<LCreditNoteWindow*>(w)->IsEditable()) << "its credit is applied";
       ScreenshotOf(XidOf(w->m_platformWindow), "gtk-credit-note-window-applied");
-      Key("Escape");
+      KeyTo(w, "Escape");
       EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
       if (w->IsOpen()) w->EndDialog(kLCmdCancel);
       WhenShown("Credit Notes", [&](LWindow*) {
-        Key("Escape");
+        KeyTo(list, "Escape");
         EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
         if (list->IsOpen()) list->EndDialog(kLCmdCancel);
       });

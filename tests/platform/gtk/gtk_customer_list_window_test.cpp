@@ -88,7 +88,7 @@ TEST_F(GtkCustomerListWindowTest, ACustomerAddedWithKeysAndOneFoundByPhoneShowSe
             EXPECT_EQ(Selected(list), "Quay Books");
             Settle();
             ScreenshotOf(XidOf(list->m_platformWindow), "gtk-customer-list-found");
-            Key("Escape");
+            KeyTo(list, "Escape");
             EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
             if (list->IsOpen()) list->EndDialog(kLCmdCancel);
           });
@@ -116,7 +116,7 @@ TEST_F(GtkCustomerListWindowTest, AGroupAddedWithKeysShowsSelected) {
         EXPECT_STREQ(LListViewGetSelectedText(groups, LCustomerGroupListIds::kList, text), "Trade");
         Settle();
         ScreenshotOf(XidOf(groups->m_platformWindow), "gtk-customer-groups");
-        Key("Escape");
+        KeyTo(groups, "Escape");
         EXPECT_TRUE(WaitFor([&] { return !groups->IsOpen(); }));
         if (groups->IsOpen()) groups->EndDialog(kLCmdCancel);
       });
@@ -231,7 +231,7 @@ TEST_F(GtkCustomerListWindowTest, AnotherBusinessesCustomersAreImportedWithKeysB
     });
     list->SendCommandNow(CustomerListIds::kCmdImportBusiness, 0);
     FocusForTyping(list, CustomerListIds::kList);
-    Key("Escape");
+    KeyTo(list, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });

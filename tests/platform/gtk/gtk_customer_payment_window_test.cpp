@@ -102,7 +102,7 @@ TEST_F(GtkCustomerPaymentWindowTest, OpenedForAnInvoiceItShowsTheInvoiceInAnEnab
       GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(tree));
       EXPECT_EQ(model ? gtk_tree_model_iter_n_children(model, nullptr) : -1, 1) << "the row on the screen";
       ScreenshotOf(XidOf(w->m_platformWindow), "gtk-customer-payment-invoice");
-      Key("Escape");
+      KeyTo(w, "Escape");
       EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
       if (w->IsOpen()) w->EndDialog(kLCmdCancel);
     }

@@ -78,7 +78,7 @@ TEST_F(GtkCustomerWindowTest, TheThreePagesOfAnExistingCustomer) {
       EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); })) << tab;
       ScreenshotOf(XidOf(sheet->m_platformWindow), shots[tab]);
     }
-    Key("Escape");
+    KeyTo(sheet, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
     if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
   });

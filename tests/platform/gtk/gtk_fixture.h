@@ -153,6 +153,14 @@ class LGtkDriver {
     EXPECT_EQ(Run({"xdotool", "key", key}), 0);
     Settle();
   }
+  // Presses one key in a shown window once the window manager has given it the X focus: a window
+  // whose dialog closed just now has it back only when the window manager has handled the close,
+  // and on a loaded machine a key pressed before that reaches no window of the program.
+  void KeyTo(LWindow* w, const char* key) {
+    Settle();
+    EXPECT_TRUE(WaitFor([&] { return w->m_platformWindow->IsKeyWindow(); })) << key;
+    Key(key);
+  }
 
   LGtkBackend* backend = nullptr;
 };

@@ -42,7 +42,7 @@ TEST_F(GtkInvoiceListWindowTest, TheListShowsItsRowsAKeywordTypedNarrowsItAndEsc
     EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(list, InvoiceListIds::kList) == 2; }));
     EXPECT_EQ(static_cast<LInvoiceListWindow*>(list)->Footer(), "2 Invoices. Total $1,119.00");
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-invoice-list-keyword");
-    Key("Escape");
+    KeyTo(list, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });

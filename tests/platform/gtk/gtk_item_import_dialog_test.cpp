@@ -108,7 +108,7 @@ TEST_F(GtkItemImportDialogTest, TheTickedItemsOfTheChosenBusinessAreCopiedWithKe
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-item-import-list");
     // The list is the key window again once the dialog and its questions have gone.
     FocusForTyping(list, LItemListIds::kList);
-    Key("Escape");
+    KeyTo(list, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });

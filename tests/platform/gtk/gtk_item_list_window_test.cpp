@@ -58,7 +58,7 @@ TEST_F(GtkItemListWindowTest, AnItemAddedWithKeysShowsInTheList) {
         EXPECT_STREQ(LListViewGetSelectedText(list, ItemListIds::kList, text), "MAPLE");
         Settle();
         ScreenshotOf(XidOf(list->m_platformWindow), "gtk-item-list-added");
-        Key("Escape");
+        KeyTo(list, "Escape");
         EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
         if (list->IsOpen()) list->EndDialog(kLCmdCancel);
       });

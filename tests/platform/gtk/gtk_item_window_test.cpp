@@ -86,7 +86,7 @@ TEST_F(GtkItemWindowTest, TheTwoPagesOfAStoredItem) {
           << v->Frame().y << " " << v->Frame().width << "x" << v->Frame().height;
       ScreenshotOf(XidOf(sheet->m_platformWindow), shots[tab]);
     }
-    Key("Escape");
+    KeyTo(sheet, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
     if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
   });

@@ -117,7 +117,7 @@ TEST_F(GtkJournalWindowsTest, AnEntryIsFilledWithKeysAndRecorded) {
     EXPECT_TRUE(WaitFor([&] { return LListViewGetRowCount(w, J::kGrid) == 0; })) << w->BubbleTipText();
     // The dialog is the key window again once the recording's message has gone.
     FocusForTyping(w, J::kReference);
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });
@@ -153,7 +153,7 @@ TEST_F(GtkJournalWindowsTest, TheListIsNarrowedByATypedReferenceAndClosesWithEsc
     LListViewSelectRow(w, JL::kList, 0);
     Settle();
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-journal-list");
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });
@@ -170,7 +170,7 @@ TEST_F(GtkJournalWindowsTest, TheGeneralLedgerViewShowsAnAccountsLinesAndClosesW
     LListViewSelectRow(w, 107, 1);
     Settle();
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-general-ledger");
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });
@@ -192,7 +192,7 @@ TEST_F(GtkJournalWindowsTest, TheMainWindowsKeysOpenTheJournalEntryAndTheJournal
     bool opened = false;
     WhenShown(c.title, [&](LWindow* w) {
       opened = true;
-      Key("Escape");
+      KeyTo(w, "Escape");
       (void)WaitFor([&] { return !w->IsOpen(); });
     });
     Key(c.key);

@@ -58,7 +58,7 @@ class GtkLedgerWindowsTest : public GtkWindowTest {
   }
   // Ends the window with Escape, and with Cancel when the key did not.
   void Close(LWindow* w) {
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   }

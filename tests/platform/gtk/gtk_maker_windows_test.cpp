@@ -101,7 +101,7 @@ TEST_F(GtkMakerWindowsTest, TheLauncherShowsTheProgramsOfEachTab) {
     LCocoaView* link = LFindControl(d->m_view, kLLauncherProductFirst);
     EXPECT_TRUE(WaitFor([&] { return LShownAsModel(link->Peer()->ShownFrame(), link->Frame()); }));
     ScreenshotOf(XidOf(d->m_platformWindow), "gtk-maker-launcher-office");
-    Key("Escape");
+    KeyTo(d, "Escape");
   });
   OpenLauncherDialog(nullptr, "Business");
   LShortString tab;

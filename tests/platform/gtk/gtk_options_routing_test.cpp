@@ -169,12 +169,12 @@ TEST_F(GtkOptionsRoutingTest, TheRoutingErrorLinksItsArticleAndAutomaticPublicAd
       // Help opens both articles on routing.
       FocusForTyping(d, kLCmdHelp);
       Key("space");
-      Key("Escape");
+      KeyTo(d, "Escape");
       EXPECT_TRUE(WaitFor([&] { return !d->IsOpen(); }));
       if (d->IsOpen()) d->EndDialog(kLCmdCancel);
     });
     Key("space");
-    Key("Escape");
+    KeyTo(sheet, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
     if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
   });

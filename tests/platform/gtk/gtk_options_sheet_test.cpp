@@ -143,7 +143,7 @@ TEST_F(GtkOptionsSheetTest, PreviewStatementSavesThePageAndShowsTheSampleStateme
     Key("space");
     EXPECT_TRUE(WaitFor([&] { return whenPreview.shown && LCocoaApplication::Shared().ModalWindow() == sheet->m_platformWindow; }));
     confirm.stopped = true;
-    Key("Escape");
+    KeyTo(sheet, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
   });
   EXPECT_TRUE(whenPreview.shown);

@@ -46,7 +46,7 @@ TEST_F(GtkReceiptWindowsTest, ThePaymentListShowsThePaymentsAndEscapeClosesIt) {
     ASSERT_TRUE(list);
     EXPECT_EQ(LListViewGetRowCount(list, LPaymentListIds::kList), 1);
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-payment-list");
-    Key("Escape");
+    KeyTo(list, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });

@@ -67,7 +67,7 @@ class GtkReportFormsVatTest : public GtkWindowTest {
     ScreenshotOf(XidOf(w->m_platformWindow), name);
   }
   void Close(LWindow* w) {
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   }

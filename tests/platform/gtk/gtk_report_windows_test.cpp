@@ -82,7 +82,7 @@ TEST_F(GtkReportWindowsTest, TheIncomeStatementComesFromTheReportsMenuThroughIts
         rows.push_back(text);
       }
       ScreenshotOf(XidOf(report->m_platformWindow), "gtk-report-view");
-      Key("Escape");
+      KeyTo(report, "Escape");
       EXPECT_TRUE(WaitFor([&] { return !report->IsOpen(); }));
       if (report->IsOpen()) report->EndDialog(kLCmdCancel);
     });
@@ -135,7 +135,7 @@ TEST_F(GtkReportWindowsTest, TheSelectionAndEachOptionDialogShowWholeAndCloseWit
     WhenShown(c.title, [&](LWindow* dialog) {
       seen = true;
       ScreenshotOf(XidOf(dialog->m_platformWindow), c.shot);
-      Key("Escape");
+      KeyTo(dialog, "Escape");
       EXPECT_TRUE(WaitFor([&] { return !dialog->IsOpen(); })) << c.title;
       if (dialog->IsOpen()) dialog->EndDialog(kLCmdCancel);
     });

@@ -38,7 +38,7 @@ TEST_F(GtkSalesPersonWindowsTest, TheListShowsTheNamesAndEscapeClosesIt) {
     ASSERT_TRUE(list);
     EXPECT_EQ(LListViewGetRowCount(list, S::kList), 2);
     ScreenshotOf(XidOf(list->m_platformWindow), "gtk-salespeople");
-    Key("Escape");
+    KeyTo(list, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
     if (list->IsOpen()) list->EndDialog(kLCmdCancel);
   });

@@ -107,7 +107,7 @@ TEST_F(GtkSmallLedgerDialogsTest, ATemplateNamedWithKeysIsListedBySelectTemplate
     Key("Down");
     (void)WaitFor([] { return false; }, 300);  // the buttons' state transitions end
     ScreenshotOf(XidOf(w->m_platformWindow), "gtk-select-template");
-    Key("Escape");
+    KeyTo(w, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !w->IsOpen(); }));
     if (w->IsOpen()) w->EndDialog(kLCmdCancel);
   });

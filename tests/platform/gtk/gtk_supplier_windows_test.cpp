@@ -56,7 +56,7 @@ TEST_F(GtkSupplierWindowsTest, ASupplierAddedWithKeysShowsInTheList) {
         EXPECT_STREQ(LListViewGetSelectedText(list, SupplierListIds::kList, text), "Quarry Stone Ltd");
         Settle();
         ScreenshotOf(XidOf(list->m_platformWindow), "gtk-supplier-list-added");
-        Key("Escape");
+        KeyTo(list, "Escape");
         EXPECT_TRUE(WaitFor([&] { return !list->IsOpen(); }));
         if (list->IsOpen()) list->EndDialog(kLCmdCancel);
       });
@@ -84,7 +84,7 @@ TEST_F(GtkSupplierWindowsTest, TheTwoPagesOfAnExistingSupplier) {
       EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); })) << tab;
       ScreenshotOf(XidOf(sheet->m_platformWindow), shots[tab]);
     }
-    Key("Escape");
+    KeyTo(sheet, "Escape");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
     if (sheet->IsOpen()) sheet->EndDialog(kLCmdCancel);
   });
