@@ -19,6 +19,8 @@ LSignalObject::LSignalObject() {
 LSignalObject::~LSignalObject() { Close(); }
 
 void LSignalObject::Close() {
+  std::lock_guard<std::mutex> hold(m_change);
+  m_set.store(false);
   for (int& fd : filedes) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -26,7 +28,9 @@ void LSignalObject::Close() {
 }
 
 void LSignalObject::Set() {
+  std::lock_guard<std::mutex> hold(m_change);
   if (filedes[1] < 0) return;
+  m_set.store(true, std::memory_order_release);
   const char one = 1;
   ssize_t n;
   do {
@@ -35,7 +39,7 @@ void LSignalObject::Set() {
   // EAGAIN: the pipe is full, so the signal is set already.
 }
 
-bool LSignalObject::IsSet() const { return Wait(0); }
+bool LSignalObject::IsSet() const { return m_set.load(std::memory_order_acquire); }
 
 bool LSignalObject::Wait(int timeoutMs) const {
   if (filedes[0] < 0) return false;
@@ -43,7 +47,9 @@ bool LSignalObject::Wait(int timeoutMs) const {
 }
 
 void LSignalObject::Reset() {
+  std::lock_guard<std::mutex> hold(m_change);
   if (filedes[0] < 0) return;
+  m_set.store(false, std::memory_order_release);
   char buf[64];
   for (;;) {
     ssize_t n = read(filedes[0], buf, sizeof buf);

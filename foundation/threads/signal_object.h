@@ -2,7 +2,12 @@
 // LSignalObject: a one-bit signal between threads made of a pipe, so that it can be waited for
 // together with sockets and other descriptors in one poll. Set writes one byte, a signal is set
 // while its read end is readable, Reset drains it. Set, IsSet, Wait and Reset may be called from
-// any thread at the same time; no lock is needed.
+// any thread at the same time. A flag beside the pipe says the same as the pipe (Set and Reset
+// change both under a lock), so IsSet, which threads ask between every step of their work, reads
+// the flag and makes no system call.
+
+#include <atomic>
+#include <mutex>
 
 class LSignalObject {
  public:
@@ -31,4 +36,8 @@ class LSignalObject {
 
   // Read end, then write end.
   int filedes[2];
+
+ private:
+  std::atomic<bool> m_set{false};
+  std::mutex m_change;  // Set and Reset: the flag and the pipe change together
 };
