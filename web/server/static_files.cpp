@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
+#include <time.h>
+
+#include <string>
+#include <string_view>
 
 #include "foundation/files/file_lock.h"
 #include "foundation/log/program_log.h"
@@ -205,26 +209,95 @@ void LWebNotFoundLog::Note(const char* path, const char* client) {
     LLogWarningFormat("Weblet: File not found: %s for connection %s", path, client);
 }
 
-bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFoundLog* notFound) {
-  int fd = rootFd >= 0 ? LOpenBeneath(rootFd, name) : -1;
-  if (fd >= 0 && LLockFile(fd, LOCK_SH | LOCK_NB, kLockMs) != 0) {
-    close(fd);
-    fd = -1;
+LWebFileCache::LWebFileCache(int64_t settledMs, uint64_t maxFileBytes, uint64_t maxBytes)
+    : m_settledMs(settledMs), m_maxFileBytes(maxFileBytes), m_maxBytes(maxBytes) {}
+
+bool LWebFileCache::StatBeneath(int rootFd, const char* name, struct stat* st) {
+  // A name of the root itself has no folder on the way: the one look-up neither follows a link
+  // nor leaves the root.
+  if (!strchr(name, '/')) return fstatat(rootFd, name, st, AT_SYMLINK_NOFOLLOW) == 0;
+#ifdef SYS_openat2
+  struct open_how how;
+  memset(&how, 0, sizeof how);
+  how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  const int fd = static_cast<int>(syscall(SYS_openat2, rootFd, name, &how, sizeof how));
+  if (fd < 0) return false;
+  const bool ok = fstat(fd, st) == 0;
+  close(fd);
+  return ok;
+#else
+  (void)rootFd;
+  (void)st;
+  return false;
+#endif
+}
+
+std::shared_ptr<const LWebCachedFile> LWebFileCache::Find(int rootFd, const char* name) {
+  std::shared_ptr<const LWebCachedFile> kept;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    auto it = m_files.find(std::string_view(name));
+    if (it == m_files.end()) return nullptr;
+    kept = it->second;
   }
-  struct stat st;
-  if (fd >= 0 && fstat(fd, &st) != 0) {
-    close(fd);
-    fd = -1;
+  struct stat now;
+  if (!LIsServableName(name) || !StatBeneath(rootFd, name, &now)) return nullptr;
+  const struct stat& then = kept->st;
+  // Any write, truncation, rename over it, change of mode or owner moves the change time or
+  // replaces the file.
+  if (!S_ISREG(now.st_mode) || now.st_dev != then.st_dev || now.st_ino != then.st_ino ||
+      now.st_size != then.st_size || now.st_mode != then.st_mode || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != then.st_mtim.tv_nsec || now.st_ctim.tv_sec != then.st_ctim.tv_sec ||
+      now.st_ctim.tv_nsec != then.st_ctim.tv_nsec)
+    return nullptr;
+  return kept;
+}
+
+void LWebFileCache::Keep(const char* name, std::shared_ptr<const LWebCachedFile> file) {
+  // A file changed within the clock's resolution of the moment it was read could change again
+  // without its times moving: such a copy is served once and not kept.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const auto msOf = [](const struct timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  };
+  const int64_t settledBy = msOf(now) - m_settledMs;
+  if (msOf(file->st.st_mtim) > settledBy || msOf(file->st.st_ctim) > settledBy) return;
+  const uint64_t size = file->bytes.size();
+  if (size > m_maxFileBytes) return;
+  std::lock_guard<std::mutex> hold(m_mutex);
+  auto it = m_files.find(std::string_view(name));
+  if (it != m_files.end()) {
+    m_bytes -= it->second->bytes.size();
+    m_files.erase(it);
   }
-  if (fd < 0) {
-    if (notFound) notFound->Note(name, request.ClientAddressText());
-    SendNotFound(request);
-    return false;
+  // The copies are few and small; past the bound the whole set is read again as it is asked for.
+  if (m_bytes + size > m_maxBytes) {
+    m_files.clear();
+    m_bytes = 0;
   }
+  m_files.emplace(name, std::move(file));
+  m_bytes += size;
+}
+
+size_t LWebFileCache::Count() {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_files.size();
+}
+
+namespace {
+
+enum class WebFileHead { kBody, kNotModified, kUnsatisfiable };
+
+// The head of the reply for the file name with status st, by the request's conditional and Range
+// headers; for kBody the range of bytes to send after it.
+WebFileHead WebFileAppendHead(LWebRequest& request, const char* name, const struct stat& st, LLongString& head,
+                              uint64_t* first, uint64_t* count) {
   int cacheAge = 0;
   bool inlineShown = false;
   const char* type = LGetMimeType(name, &cacheAge, &inlineShown);
-  uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
   char etag[48], modified[40];
   LMakeFileETag(etag, st.st_mtime, size);
   LMakeHttpDate(modified, st.st_mtime);
@@ -233,11 +306,9 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
   const char* ifModifiedSince = request.Header("If-Modified-Since");
   if ((ifNoneMatch && *ifNoneMatch && strstr(ifNoneMatch, etag)) ||
       (ifModifiedSince && *ifModifiedSince && strcasecmp(ifModifiedSince, modified) == 0)) {
-    close(fd);
-    LLongString head(512);
     head.AppendFormat("HTTP/1.1 304 Not Modified\r\nCache-Control: max-age=%d\r\nLast-Modified: %s\r\nETag: \"%s\"\r\n",
                       cacheAge, modified, etag);
-    return SendHead(request, head);
+    return WebFileHead::kNotModified;
   }
 
   LLongString disposition;
@@ -246,33 +317,100 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
     FileNameOf(name, &fileName);
     AppendDisposition(disposition, "attachment", fileName.c_str());
   }
-  uint64_t first = 0, last = size ? size - 1 : 0;
-  LByteRange range = LParseByteRange(request.Header("Range"), size, &first, &last);
-  LLongString head(kChunk + 1024);
+  uint64_t last = size ? size - 1 : 0;
+  *first = 0;
+  LByteRange range = LParseByteRange(request.Header("Range"), size, first, &last);
   if (range == LByteRange::kUnsatisfiable) {
-    close(fd);
     head.AppendFormat("HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Range: bytes */%llu\r\nContent-Length: 0\r\n",
                       static_cast<unsigned long long>(size));
-    SendHead(request, head);
-    return false;
+    return WebFileHead::kUnsatisfiable;
   }
-  uint64_t count = size;
+  *count = size;
   if (range == LByteRange::kPart) {
-    count = last - first + 1;
+    *count = last - *first + 1;
     head.AppendFormat(
         "HTTP/1.1 206 Partial Content\r\nContent-Length: %llu\r\nContent-Range: bytes %llu-%llu/%llu\r\nContent-Type: "
         "%s\r\n%sCache-Control: max-age=%d\r\nLast-Modified: %s\r\nETag: \"%s\"\r\n",
-        static_cast<unsigned long long>(count), static_cast<unsigned long long>(first),
+        static_cast<unsigned long long>(*count), static_cast<unsigned long long>(*first),
         static_cast<unsigned long long>(last), static_cast<unsigned long long>(size), type, disposition.c_str(),
         cacheAge, modified, etag);
   } else {
     head.AppendFormat(
         "HTTP/1.1 200 OK\r\nContent-Length: %llu\r\nContent-Type: %s\r\nAccept-Ranges: bytes\r\n%sCache-Control: "
         "max-age=%d\r\nLast-Modified: %s\r\nETag: \"%s\"\r\n",
-        static_cast<unsigned long long>(count), type, disposition.c_str(), cacheAge, modified, etag);
+        static_cast<unsigned long long>(*count), type, disposition.c_str(), cacheAge, modified, etag);
+  }
+  return WebFileHead::kBody;
+}
+
+// The whole file fd of st.st_size bytes, read under its lock; null when it is not all there.
+std::shared_ptr<const LWebCachedFile> WebFileReadWhole(int fd, const struct stat& st) {
+  auto file = std::make_shared<LWebCachedFile>();
+  file->st = st;
+  const size_t size = static_cast<size_t>(st.st_size);
+  file->bytes.resize(size);
+  size_t have = 0;
+  while (have < size) {
+    const ssize_t n = pread(fd, file->bytes.data() + have, size - have, static_cast<off_t>(have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return nullptr;
+    have += static_cast<size_t>(n);
+  }
+  return file;
+}
+
+}  // namespace
+
+bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFoundLog* notFound,
+                  LWebFileCache* cache) {
+  std::shared_ptr<const LWebCachedFile> kept = cache ? cache->Find(rootFd, name) : nullptr;
+  int fd = -1;
+  struct stat st;
+  if (kept) {
+    st = kept->st;
+  } else {
+    fd = rootFd >= 0 ? LOpenBeneath(rootFd, name) : -1;
+    if (fd >= 0 && LLockFile(fd, LOCK_SH | LOCK_NB, kLockMs) != 0) {
+      close(fd);
+      fd = -1;
+    }
+    if (fd >= 0 && fstat(fd, &st) != 0) {
+      close(fd);
+      fd = -1;
+    }
+    if (fd < 0) {
+      if (notFound) notFound->Note(name, request.ClientAddressText());
+      SendNotFound(request);
+      return false;
+    }
+    // A small file is read whole while it is locked and served from memory; the copy is kept for
+    // the next requests while the file stays as it was.
+    if (cache && static_cast<uint64_t>(st.st_size) <= cache->MaxFileBytes()) {
+      kept = WebFileReadWhole(fd, st);
+      if (kept) {
+        close(fd);
+        fd = -1;
+        cache->Keep(name, kept);
+      }
+    }
+  }
+
+  uint64_t first = 0, count = 0;
+  LLongString head(kept ? 1024 : kChunk + 1024);
+  const WebFileHead kind = WebFileAppendHead(request, name, st, head, &first, &count);
+  if (kind != WebFileHead::kBody) {
+    if (fd >= 0) close(fd);
+    const bool sent = SendHead(request, head);
+    return kind == WebFileHead::kNotModified && sent;
   }
   request.TakeReplyHeaders(head);
   head.Append("\r\n");
+
+  if (kept) {
+    // Head and body leave together at the request's flush when they fit its buffer.
+    return request.Send(head.c_str(), head.Length(), kHeadSendMs) &&
+           request.Send(kept->bytes.data() + first, count, LWebRequest::SendTimeout(kDataSendMs, count));
+  }
 
   // A file larger than a piece goes from the file to a plain connection without being copied
   // through this process, after its head.

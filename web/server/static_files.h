@@ -13,13 +13,27 @@
 // that cannot be satisfied, 404 for a missing or refused file. All keep the connection open. Every
 // head carries the security headers of the request's reply writer.
 //
-// Thread safety: all functions may run on any connection thread; LWebNotFoundLog is shared and
-// guarded.
+// Small files may be served from a copy in memory (LWebFileCache): the copy is read whole while
+// the file is locked, and each request that uses it first looks the name up again beneath the root
+// (without following a link) and finds the same file, unchanged since the copy: the same device
+// and inode, size, mode, modification and change times. A file that changed a moment before it was
+// read (within the copy's settling time, longer than the file system's clock steps) is served
+// from that reading but not kept, so a change in the same clock step is never missed.
+//
+// Thread safety: all functions may run on any connection thread; LWebNotFoundLog and LWebFileCache
+// are shared and guarded.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "web/server/rate_limit.h"
 
@@ -67,11 +81,50 @@ class LWebNotFoundLog {
   int m_written = 0;
 };
 
+// A file's bytes as read, with its status at the time.
+struct LWebCachedFile {
+  struct stat st;
+  std::string bytes;
+};
+
+// The copies in memory of the small files of one web root (see the top of this file).
+class LWebFileCache {
+ public:
+  // Files of up to maxFileBytes, maxBytes in all; a file whose times are within settledMs of the
+  // moment it was read is not kept.
+  explicit LWebFileCache(int64_t settledMs = 2000, uint64_t maxFileBytes = 262144, uint64_t maxBytes = 32u << 20);
+
+  // The copy of name when the file beneath rootFd is still the one it was read from; null when
+  // there is none or the file is not the same.
+  std::shared_ptr<const LWebCachedFile> Find(int rootFd, const char* name);
+  // Keeps the copy of name (read whole while the file was locked), unless it had not settled.
+  void Keep(const char* name, std::shared_ptr<const LWebCachedFile> file);
+  uint64_t MaxFileBytes() const { return m_maxFileBytes; }
+  size_t Count();
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  // The status of name beneath rootFd, looked up without following a link or leaving the root.
+  static bool StatBeneath(int rootFd, const char* name, struct stat* st);
+
+  const int64_t m_settledMs;
+  const uint64_t m_maxFileBytes;
+  const uint64_t m_maxBytes;
+  std::mutex m_mutex;
+  std::unordered_map<std::string, std::shared_ptr<const LWebCachedFile>, NameHash, std::equal_to<>> m_files;
+  uint64_t m_bytes = 0;
+};
+
 // Serves the file name beneath rootFd on the request's connection, with its If-None-Match,
-// If-Modified-Since and Range headers. True when the file was sent completely or answered 304;
-// false when it was missing or refused (404 sent), the range could not be satisfied (416 sent),
-// or a send failed. notFound may be null.
-bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFoundLog* notFound);
+// If-Modified-Since and Range headers, from the copy in cache when it has one that is still the
+// file (cache may be null). True when the file was sent completely or answered 304; false when it
+// was missing or refused (404 sent), the range could not be satisfied (416 sent), or a send
+// failed. notFound may be null.
+bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFoundLog* notFound,
+                  LWebFileCache* cache = nullptr);
 
 // The whole reply of a generated file: 200, its length and type, Content-Disposition inline or
 // attachment with the file name (CR, LF, quotes and backslashes left out of the plain form, the

@@ -349,7 +349,8 @@ bool LWebConnectionThread::ServeOne() {
   const char* length = request.Header("Content-Length");
   m_inputLeft = length && strcmp(length, "0") != 0;
   if (m_inputLeft) request.SetKeepAlive(false);
-  LSendWebFile(request, m_server->WebRootDescriptor(), request.PageName(), &m_server->NotFoundLog());
+  LSendWebFile(request, m_server->WebRootDescriptor(), request.PageName(), &m_server->NotFoundLog(),
+               &m_server->FileCache());
   (void)request.Flush();
   return request.KeepAlive();
 }
@@ -490,7 +491,8 @@ LWebServer::LWebServer(LWebServerSettings settings)
       m_sessionLookups(m_settings.clock),
       m_loggedOn(m_settings.clock),
       m_logons(m_settings.clock),
-      m_notFound(m_settings.clock) {}
+      m_notFound(m_settings.clock),
+      m_files(m_settings.limits.fileSettledMs) {}
 
 LWebServer::~LWebServer() { Stop(); }
 

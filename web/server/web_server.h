@@ -75,6 +75,8 @@ struct LWebServerLimits {
   int sessionPenaltyMs = 550;            // delay of a request with a cookie while over the session limit
   int retryDelayMs = 30000;              // between attempts to bind the port
   int threadPriority = 20;               // of the listener and connection threads (thread scale)
+  // A small web-root file is kept in memory once it has not changed for this long (static_files.h).
+  int fileSettledMs = 2000;
   LRateLimits rates;
 };
 
@@ -146,6 +148,7 @@ class LWebServer {
   LRateLimitTable& LogonTable() { return m_logons; }
   LWebSessionStore* Sessions() { return m_sessions.get(); }
   LWebNotFoundLog& NotFoundLog() { return m_notFound; }
+  LWebFileCache& FileCache() { return m_files; }
   int WebRootDescriptor() const { return m_rootFd; }
 
  private:
@@ -189,6 +192,7 @@ class LWebServer {
   LRateLimitTable m_loggedOn;
   LRateLimitTable m_logons;
   LWebNotFoundLog m_notFound;
+  LWebFileCache m_files;
   std::unique_ptr<LWebSessionStore> m_sessions;
   std::unique_ptr<LWebServerListener> m_listener;
   int m_rootFd = -1;

@@ -3,6 +3,7 @@
 // bodies, slow senders, per-address limits, and pages with their sessions and admission rules.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -136,6 +137,65 @@ TEST_F(WebServerTest, AFileOfManyPiecesIsServedWholeAndInRangesOnAKeptConnection
   // The connection goes on after it: one connection for the file and the next request.
   EXPECT_EQ(Curl({"-o", "/dev/null", "-o", "/dev/null", "-w", "%{num_connects} ", Url("/large.bin"), Url("/s.css")}),
             "1 0 ");
+}
+
+// A small file is served from its copy in memory only while it is the file it was read from: a
+// change of size, a file renamed over it with the same size and times, a link or nothing in its
+// place, and a link on the way to it are each seen at the next request; ranges and conditional
+// requests are answered from the copy. A file that has only just changed is not kept at all, so a
+// change within the same step of the file system's clock cannot be missed.
+TEST_F(WebServerTest, AFileServedFromMemoryIsAlwaysTheFileAsItIsNow) {
+  settings.limits.fileSettledMs = 0;
+  mkdir(PathOf("www/img").c_str(), 0700);
+  LTestWriteFile(PathOf("www/kept.css"), "first version\n");
+  LTestWriteFile(PathOf("www/img/nested.css"), "nested\n");
+  LTestWriteFile(PathOf("outside.css"), "not for the web\n");
+  StartServer();
+  EXPECT_EQ(BodyOf(Get("/kept.css")), "first version\n");
+  EXPECT_EQ(BodyOf(Get("/img/nested.css")), "nested\n");
+  EXPECT_EQ(server->FileCache().Count(), 2u);
+  const std::string part = Get("/kept.css", "Range: bytes=6-12\r\n");
+  EXPECT_EQ(StatusOf(part), "HTTP/1.1 206 Partial Content");
+  EXPECT_EQ(BodyOf(part), "version");
+  const std::string whole = Get("/kept.css");
+  const size_t tagAt = whole.find("ETag: ");
+  ASSERT_NE(tagAt, std::string::npos);
+  const std::string tag = whole.substr(tagAt + 6, whole.find("\r\n", tagAt) - tagAt - 6);
+  EXPECT_EQ(StatusOf(Get("/kept.css", "If-None-Match: " + tag + "\r\n")), "HTTP/1.1 304 Not Modified");
+
+  LTestWriteFile(PathOf("www/kept.css"), "second, longer version\n");
+  EXPECT_EQ(BodyOf(Get("/kept.css")), "second, longer version\n");
+
+  // The same size and times, but another file.
+  struct stat before;
+  ASSERT_EQ(stat(PathOf("www/kept.css").c_str(), &before), 0);
+  LTestWriteFile(PathOf("www/new.tmp"), "third!, longer version\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, PathOf("www/new.tmp").c_str(), times, 0), 0);
+  ASSERT_EQ(rename(PathOf("www/new.tmp").c_str(), PathOf("www/kept.css").c_str()), 0);
+  EXPECT_EQ(BodyOf(Get("/kept.css")), "third!, longer version\n");
+
+  ASSERT_EQ(unlink(PathOf("www/kept.css").c_str()), 0);
+  ASSERT_EQ(symlink(PathOf("outside.css").c_str(), PathOf("www/kept.css").c_str()), 0);
+  EXPECT_EQ(StatusOf(Get("/kept.css")), "HTTP/1.1 404 Not Found");
+  ASSERT_EQ(unlink(PathOf("www/kept.css").c_str()), 0);
+  EXPECT_EQ(StatusOf(Get("/kept.css")), "HTTP/1.1 404 Not Found");
+
+  // The folder moved away and a link put in its place: the same file, now reached through a link.
+  ASSERT_EQ(rename(PathOf("www/img").c_str(), PathOf("img").c_str()), 0);
+  ASSERT_EQ(symlink(PathOf("img").c_str(), PathOf("www/img").c_str()), 0);
+  EXPECT_EQ(StatusOf(Get("/img/nested.css")), "HTTP/1.1 404 Not Found");
+  server->Stop();
+
+  // With the settling time the service has, files written a moment ago are served but not kept:
+  // rewritten in place with the same size at once, the new bytes are served.
+  settings.limits.fileSettledMs = LWebServerLimits().fileSettledMs;
+  LTestWriteFile(PathOf("www/fresh.css"), "AAAA\n");
+  StartServer();
+  EXPECT_EQ(BodyOf(Get("/fresh.css")), "AAAA\n");
+  LTestWriteFile(PathOf("www/fresh.css"), "BBBB\n");
+  EXPECT_EQ(BodyOf(Get("/fresh.css")), "BBBB\n");
+  EXPECT_EQ(server->FileCache().Count(), 0u);
 }
 
 TEST_F(WebServerTest, KeepAliveForHttp11AndCloseForHttp10) {
