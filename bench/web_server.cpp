@@ -1,11 +1,12 @@
 // The web server against nginx serving the same folder on 127.0.0.1, in the same run: static files
-// of 10 KB and 100 KB with keep-alive (wrk, 2 threads, 64 connections), a new connection for every
+// of 10 KB and 100 KB with keep-alive (wrk, 2 threads, 8 and 64 connections), a new connection for every
 // request (wrk with "Connection: close" at 8 and 64 connections, and ab at 32; all medians of three
 // runs), and a normal request's latency while 1,000 slowloris connections (slowhttptest) are open.
 // Both servers' figures and the ratios are printed side by side. Our server runs with its limits
 // raised for the load tools (they connect from one address many times a second); the slowloris run
 // keeps the default per-address bound, which is what protects it; so does the run of 100,000
-// connections opened at once and dropped (QM_WEB_BENCH_FLOOD_ONLY=1 runs only that one).
+// connections opened at once and dropped (QM_WEB_BENCH_FLOOD_ONLY=1 runs only that one;
+// QM_WEB_BENCH_NO_ATTACKS=1 leaves out the slowloris and flood runs).
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -35,6 +36,7 @@ namespace {
 struct Figures {
   double keepAliveRps = 0, keepAliveP99Ms = 0;
   double largeKeepAliveRps = 0;
+  double keepAlive8Rps = 0, largeKeepAlive8Rps = 0;
   double close8Rps = 0, close64Rps = 0, close64P99Ms = 0;
   double churnRps = 0, churnP99Ms = 0;
   double slowlorisP99Ms = 0, slowlorisMedianMs = 0;
@@ -81,10 +83,12 @@ void Measure(uint16_t port, const std::string& folder, Figures* f) {
   const std::string url = base + "/file10k.bin", large = base + "/file100k.bin";
   // Warm-up, then the measured runs.
   RunCapture({"wrk", "-t2", "-c64", "-d1s", url}, folder);
-  std::vector<double> keptRps, keptP99, largeRps, close8, close64, close64P99, churnRps, churnP99;
+  std::vector<double> keptRps, keptP99, largeRps, kept8, large8, close8, close64, close64P99, churnRps, churnP99;
   for (int run = 0; run < 3; ++run) {
     RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", url}, folder, &keptRps, &keptP99);
     RunWrk({"wrk", "-t2", "-c64", "-d3s", large}, folder, &largeRps, nullptr);
+    RunWrk({"wrk", "-t2", "-c8", "-d3s", url}, folder, &kept8, nullptr);
+    RunWrk({"wrk", "-t2", "-c8", "-d3s", large}, folder, &large8, nullptr);
     RunWrk({"wrk", "-t2", "-c8", "-d3s", "-H", "Connection: close", url}, folder, &close8, nullptr);
     RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", "-H", "Connection: close", url}, folder, &close64,
            &close64P99);
@@ -96,6 +100,8 @@ void Measure(uint16_t port, const std::string& folder, Figures* f) {
   f->keepAliveRps = Percentile(keptRps, 0.5);
   f->keepAliveP99Ms = Percentile(keptP99, 0.5);
   f->largeKeepAliveRps = Percentile(largeRps, 0.5);
+  f->keepAlive8Rps = Percentile(kept8, 0.5);
+  f->largeKeepAlive8Rps = Percentile(large8, 0.5);
   f->close8Rps = Percentile(close8, 0.5);
   f->close64Rps = Percentile(close64, 0.5);
   f->close64P99Ms = Percentile(close64P99, 0.5);
@@ -234,12 +240,16 @@ int main() {
   for (int i = 0; i < 10; ++i) largeBody += body;
   LPeerWriteFile(folder + "/www/file100k.bin", largeBody);
   chmod((folder + "/www/file100k.bin").c_str(), 0644);
+  // The files of a web root are old when they are asked for: a file changed a moment ago is not
+  // yet kept in memory (static_files.h).
+  std::this_thread::sleep_for(std::chrono::milliseconds(LWebServerLimits().fileSettledMs + 100));
 
   LWebPageRegistry pages;
   LWebServerSettings settings = LBenchServerSettings(folder, &pages);
   Figures ours, oursNormal, theirs;
   // QM_WEB_BENCH_FLOOD_ONLY=1 runs only the 100,000 dropped connections (a quick run).
   const bool floodOnly = getenv("QM_WEB_BENCH_FLOOD_ONLY") != nullptr;
+  const bool attacks = getenv("QM_WEB_BENCH_NO_ATTACKS") == nullptr;
   int floodResidentMb = 0;
   {
     LWebServer server(settings);
@@ -258,7 +268,7 @@ int main() {
     if (!server.Start()) return 1;
     if (!floodOnly) Measure(server.Port(), folder, &oursNormal);
   }
-  {
+  if (attacks) {
     // The slowloris run with the shipped per-address bound, rate limits raised only for the
     // normal client's many connections.
     settings.limits.maxPerAddress = LWebServerLimits().maxPerAddress;
@@ -277,14 +287,16 @@ int main() {
     return 1;
   }
   if (!floodOnly) Measure(nginxPort, folder, &theirs);
-  if (!floodOnly) MeasureUnderSlowloris(nginxPort, folder, &theirs);
-  MeasureUnderFlood(nginxPort, &theirs);
+  if (!floodOnly && attacks) MeasureUnderSlowloris(nginxPort, folder, &theirs);
+  if (attacks) MeasureUnderFlood(nginxPort, &theirs);
   nginx.Stop();
 
   printf("\n%-34s %12s %12s %9s   %s\n", "10 KB file, 127.0.0.1", "ours", "nginx", "ratio", "target");
   Print("keep-alive requests/s (wrk)", ours.keepAliveRps, theirs.keepAliveRps, "", "ratio >= 1.00");
   Print("keep-alive p99 ms (wrk)", ours.keepAliveP99Ms, theirs.keepAliveP99Ms, "", "ours <= 15 ms");
   Print("100 KB keep-alive requests/s (wrk)", ours.largeKeepAliveRps, theirs.largeKeepAliveRps, "", "ratio >= 1.00");
+  Print("keep-alive, 8 conns requests/s", ours.keepAlive8Rps, theirs.keepAlive8Rps, "", "ratio >= 1.00");
+  Print("100 KB keep-alive, 8 conns", ours.largeKeepAlive8Rps, theirs.largeKeepAlive8Rps, "", "ratio >= 1.00");
   Print("close, 8 conns requests/s (wrk)", ours.close8Rps, theirs.close8Rps, "", "ratio >= 0.50");
   Print("close, 64 conns requests/s (wrk)", ours.close64Rps, theirs.close64Rps, "", "ratio >= 0.50");
   Print("close, 64 conns p99 ms (wrk)", ours.close64P99Ms, theirs.close64P99Ms, "", "");
@@ -295,6 +307,8 @@ int main() {
   Print("keep-alive requests/s, priority 31", oursNormal.keepAliveRps, theirs.keepAliveRps, "", "");
   Print("keep-alive p99 ms, priority 31", oursNormal.keepAliveP99Ms, theirs.keepAliveP99Ms, "", "");
   Print("100 KB keep-alive, priority 31", oursNormal.largeKeepAliveRps, theirs.largeKeepAliveRps, "", "");
+  Print("keep-alive, 8 conns, priority 31", oursNormal.keepAlive8Rps, theirs.keepAlive8Rps, "", "");
+  Print("100 KB keep-alive, 8 conns, prio 31", oursNormal.largeKeepAlive8Rps, theirs.largeKeepAlive8Rps, "", "");
   Print("close, 8 conns, priority 31", oursNormal.close8Rps, theirs.close8Rps, "", "");
   Print("close, 64 conns, priority 31", oursNormal.close64Rps, theirs.close64Rps, "", "");
   Print("churn requests/s, priority 31", oursNormal.churnRps, theirs.churnRps, "", "");
