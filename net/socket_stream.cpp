@@ -109,7 +109,7 @@ int LSocketStream::SendFile(LWaitHandler* wait, int fileFd, uint64_t offset, uin
 
 int LSocketStream::WaitReadable(LWaitHandler* wait, int timeoutMs) {
   if (m_fd < 0) return Fail(LNetError::kNotConnected);
-  if (m_tls && LTlsHasBuffered(m_tls)) return 0;
+  if (m_keptAt < m_kept.size() || (m_tls && LTlsHasBuffered(m_tls))) return 0;
   if (wait->Idle()) return Fail(LNetError::kCancelled);
   return WaitResult(LWaitReadableUntil(wait, m_fd, Deadline(timeoutMs)));
 }
@@ -120,6 +120,10 @@ int LSocketStream::Receive(LWaitHandler* wait, void* buffer, size_t capacity, si
   if (m_fd < 0) return Fail(LNetError::kNotConnected);
   int64_t deadline = Deadline(timeoutMs);
   if (wait->Idle()) return Fail(LNetError::kCancelled);
+  if (m_keptAt < m_kept.size()) {
+    *count = TakeKept(buffer, capacity, nullptr);
+    return 0;
+  }
   for (;;) {
     bool wantWrite = false;
     if (m_tls) {
@@ -168,6 +172,10 @@ int LSocketStream::ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacit
   int64_t deadline = Deadline(timeoutMs);
   if (wait->Idle()) return Fail(LNetError::kCancelled);
   char* bytes = static_cast<char*>(buffer);
+  if (m_keptAt < m_kept.size()) {
+    *count = TakeKept(buffer, capacity, delimiters);
+    return 0;
+  }
   for (;;) {
     size_t peeked = 0;
     bool wantWrite = false;
@@ -211,29 +219,61 @@ int LSocketStream::TakeArrivedThrough(void* buffer, size_t capacity, size_t* cou
   *count = 0;
   if (m_fd < 0 || capacity == 0 || end.empty()) return 0;
   char* bytes = static_cast<char*>(buffer);
+  if (m_keptAt < m_kept.size()) {
+    const std::string_view kept = std::string_view(m_kept).substr(m_keptAt);
+    const size_t at = kept.find(end);
+    if (at == std::string_view::npos || at + end.size() > capacity) return 0;
+    *count = TakeKept(buffer, at + end.size(), nullptr);
+    m_lastError = LNetError::kNone;
+    return 0;
+  }
   size_t peeked = 0;
   if (m_tls) {
     LNetError error = LNetError::kNone;
     if (LTlsPeek(m_tls, bytes, capacity, &peeked, &error) != LTlsIo::kDone) return 0;
   } else {
-    const ssize_t n = recv(m_fd, bytes, capacity, MSG_PEEK | MSG_DONTWAIT);
+    // One read of what has arrived; what lies behind end stays with the stream.
+    ssize_t n;
+    do n = recv(m_fd, bytes, capacity, MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
     if (n <= 0) return 0;
-    peeked = static_cast<size_t>(n);
+    const std::string_view got(bytes, static_cast<size_t>(n));
+    const size_t at = got.find(end);
+    const size_t take = at == std::string_view::npos ? 0 : at + end.size();
+    m_kept.assign(got.substr(take));
+    m_keptAt = 0;
+    *count = take;
+    m_lastError = LNetError::kNone;
+    return 0;
   }
   const size_t at = std::string_view(bytes, peeked).find(end);
   if (at == std::string_view::npos) return 0;
   const size_t take = at + end.size();
   // The peeked bytes are there: this read takes exactly them without waiting.
-  if (m_tls) {
-    LNetError error = LNetError::kNone;
-    if (LTlsRead(m_tls, bytes, take, count, &error) != LTlsIo::kDone || *count != take) return Fail(LNetError::kIoError);
-  } else {
-    const ssize_t got = recv(m_fd, bytes, take, 0);
-    if (got != static_cast<ssize_t>(take)) return Fail(LNetError::kIoError);
-    *count = take;
-  }
+  LNetError error = LNetError::kNone;
+  if (LTlsRead(m_tls, bytes, take, count, &error) != LTlsIo::kDone || *count != take) return Fail(LNetError::kIoError);
   m_lastError = LNetError::kNone;
   return 0;
+}
+
+size_t LSocketStream::TakeKept(void* buffer, size_t capacity, const char* delimiters) {
+  const char* from = m_kept.data() + m_keptAt;
+  size_t take = std::min(capacity, m_kept.size() - m_keptAt);
+  if (delimiters) {
+    for (size_t i = 0; i < take; ++i) {
+      if (from[i] && strchr(delimiters, from[i])) {
+        take = i + 1;
+        break;
+      }
+    }
+  }
+  memcpy(buffer, from, take);
+  m_keptAt += take;
+  if (m_keptAt == m_kept.size()) {
+    m_kept.clear();
+    m_keptAt = 0;
+  }
+  return take;
 }
 
 template <typename Text>
@@ -324,6 +364,8 @@ void LSocketStream::Close() {
   if (m_fd >= 0) close(m_fd);
   m_fd = -1;
   m_peerName.Clear();
+  m_kept.clear();
+  m_keptAt = 0;
 }
 
 void LSocketStream::Attach(int* fd) {
@@ -341,5 +383,7 @@ int LSocketStream::Detach() {
   int fd = m_fd;
   m_fd = -1;
   m_peerName.Clear();
+  m_kept.clear();
+  m_keptAt = 0;
   return fd;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "foundation/text/string.h"
@@ -55,9 +56,12 @@ class LSocketStream {
   [[nodiscard]] int ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count,
                                  const char* delimiters, int timeoutMs);
   // Takes the bytes up to and including the first occurrence of end when all of them have
-  // arrived already and fit in capacity, leaving every byte behind them in the connection; never
-  // waits. 0 with *count the bytes taken (0 when end is not among what has arrived: nothing is
-  // taken and the caller reads as it would have), 2 when the taking read failed.
+  // arrived already and fit in capacity; never waits. 0 with *count the bytes taken (0 when end is
+  // not among what has arrived: nothing is taken and the caller reads as it would have), 2 when
+  // the taking read failed. On a plain connection this is one read of what has arrived: the bytes
+  // behind end (or all of them, when end is not among them) are kept by the stream, and its next
+  // receives and waits for input take them first, as they would have taken them from the
+  // connection.
   [[nodiscard]] int TakeArrivedThrough(void* buffer, size_t capacity, size_t* count, std::string_view end);
   // One line without its "\n" or "\r\n"; the time-out bounds the whole line, and a line cut by
   // it fails. The bounded form keeps what fits and drops the rest of the line; both fail
@@ -80,7 +84,7 @@ class LSocketStream {
   // Closes the stream and takes over *fd (which becomes -1).
   void Attach(int* fd);
   // Gives up a plain connection without closing it: returns the descriptor (or -1) and leaves
-  // the stream unconnected. A TLS session is closed first.
+  // the stream unconnected. A TLS session is closed first; bytes the stream kept are dropped.
   int Detach();
 
   int Descriptor() const { return m_fd; }
@@ -114,8 +118,15 @@ class LSocketStream {
   template <typename Text>
   int ReadLineInto(LWaitHandler* wait, Text* line, int timeoutMs, size_t maxLength);
 
+  // Takes up to capacity of the kept bytes, through the first delimiter byte when delimiters is
+  // given; the count taken.
+  size_t TakeKept(void* buffer, size_t capacity, const char* delimiters);
+
   int m_fd = -1;
   LTlsSession* m_tls = nullptr;
+  // Bytes read from the connection by TakeArrivedThrough and not yet taken (from m_keptAt on).
+  std::string m_kept;
+  size_t m_keptAt = 0;
   LShortString m_peerName;
   LNetError m_lastError = LNetError::kNone;
   LShortString m_errorDetail;

@@ -58,6 +58,43 @@ TEST(SocketStream, LinesAndTheEndOfTheConnection) {
   EXPECT_EQ(stream.ReceiveUntil(&wait, buffer, sizeof buffer, &count, "\n", 5000), 2);
 }
 
+// A head taken from what has arrived in one read: the bytes behind it (a body, the next head, the
+// start of a line) are what the stream's next waits, receives and line reads get, before anything
+// that comes later from the connection.
+TEST(SocketStream, BytesBehindATakenHeadComeFirstInTheNextReads) {
+  LTestScriptedServer server([](int fd, const std::atomic<bool>&) {
+    LTestScriptedServer::WriteAll(fd, "GET /a\r\n\r\nbody!GET /b\r\nX: 1\r\n\r\nhalf");
+    char go = 0;
+    if (read(fd, &go, 1) == 1) LTestScriptedServer::WriteAll(fd, "-line\r\n\r\n");
+  });
+  TestWait wait;
+  LSocketStream stream;
+  Connect(&stream, &wait, server.Port());
+  ASSERT_EQ(stream.WaitReadable(&wait, 5000), 0);
+  char buffer[64];
+  size_t count = 0;
+  ASSERT_EQ(stream.TakeArrivedThrough(buffer, sizeof buffer, &count, "\r\n\r\n"), 0);
+  EXPECT_EQ(std::string(buffer, count), "GET /a\r\n\r\n");
+  ASSERT_EQ(stream.ReceiveExact(&wait, buffer, 5, &count, 5000), 0);
+  EXPECT_EQ(std::string(buffer, count), "body!");
+  // Too small a buffer for the kept head: nothing is taken.
+  EXPECT_EQ(stream.TakeArrivedThrough(buffer, 8, &count, "\r\n\r\n"), 0);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(stream.TakeArrivedThrough(buffer, sizeof buffer, &count, "\r\n\r\n"), 0);
+  EXPECT_EQ(std::string(buffer, count), "GET /b\r\nX: 1\r\n\r\n");
+  EXPECT_EQ(stream.WaitReadable(&wait, 0), 0);  // "half" is kept
+  ASSERT_EQ(stream.TakeArrivedThrough(buffer, sizeof buffer, &count, "\r\n\r\n"), 0);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(stream.SendAll(&wait, "g", 1, 5000), 0);
+  LShortString line;
+  ASSERT_EQ(stream.ReadLine(&wait, &line, 5000), 0);
+  EXPECT_STREQ(line.c_str(), "half-line");
+  ASSERT_EQ(stream.ReadLine(&wait, &line, 5000), 0);
+  EXPECT_STREQ(line.c_str(), "");
+  EXPECT_EQ(stream.Receive(&wait, buffer, sizeof buffer, &count, 5000), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kClosed);
+}
+
 TEST(SocketStream, BareDescriptorReads) {
   LTestScriptedServer server([](int fd, const std::atomic<bool>&) {
     LTestScriptedServer::WriteAll(fd, "line one\r\nrest-of-it" + std::string(100000, 'z'));
