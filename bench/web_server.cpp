@@ -76,37 +76,51 @@ void RunWrk(const std::vector<std::string>& argv, const std::string& folder, std
   if (p99) p99->push_back(NumberAfter(wrk, "99%", true));
 }
 
-// Medians of three runs of each load tool.
-void Measure(uint16_t port, const std::string& folder, Figures* f) {
-  if (!ServesTheFile(port)) exit(1);
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
-  const std::string url = base + "/file10k.bin", large = base + "/file100k.bin";
-  // Warm-up, then the measured runs.
-  RunCapture({"wrk", "-t2", "-c64", "-d1s", url}, folder);
-  std::vector<double> keptRps, keptP99, largeRps, kept8, large8, close8, close64, close64P99, churnRps, churnP99;
-  for (int run = 0; run < 3; ++run) {
-    RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", url}, folder, &keptRps, &keptP99);
-    RunWrk({"wrk", "-t2", "-c64", "-d3s", large}, folder, &largeRps, nullptr);
-    RunWrk({"wrk", "-t2", "-c8", "-d3s", url}, folder, &kept8, nullptr);
-    RunWrk({"wrk", "-t2", "-c8", "-d3s", large}, folder, &large8, nullptr);
-    RunWrk({"wrk", "-t2", "-c8", "-d3s", "-H", "Connection: close", url}, folder, &close8, nullptr);
-    RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", "-H", "Connection: close", url}, folder, &close64,
-           &close64P99);
-    std::string ab = RunCapture({"ab", "-q", "-n", "20000", "-c", "32", url}, folder);
-    churnRps.push_back(NumberAfter(ab, "Requests per second", false));
-    churnP99.push_back(NumberAfter(ab, "  99%", false));
-    if (ab.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", ab.c_str());
+// Medians of three runs of each load tool on each server, the servers taking turns at every run so
+// that a change in the machine's load meets them alike.
+void Measure(const std::vector<uint16_t>& ports, const std::string& folder, const std::vector<Figures*>& figures) {
+  struct Runs {
+    std::vector<double> keptRps, keptP99, largeRps, kept8, large8, close8, close64, close64P99, churnRps, churnP99;
+  };
+  std::vector<Runs> runs(ports.size());
+  const auto urlOf = [](uint16_t port, const char* file) {
+    return "http://127.0.0.1:" + std::to_string(port) + file;
+  };
+  for (uint16_t port : ports) {
+    if (!ServesTheFile(port)) exit(1);
+    RunCapture({"wrk", "-t2", "-c64", "-d1s", urlOf(port, "/file10k.bin")}, folder);  // warm-up
   }
-  f->keepAliveRps = Percentile(keptRps, 0.5);
-  f->keepAliveP99Ms = Percentile(keptP99, 0.5);
-  f->largeKeepAliveRps = Percentile(largeRps, 0.5);
-  f->keepAlive8Rps = Percentile(kept8, 0.5);
-  f->largeKeepAlive8Rps = Percentile(large8, 0.5);
-  f->close8Rps = Percentile(close8, 0.5);
-  f->close64Rps = Percentile(close64, 0.5);
-  f->close64P99Ms = Percentile(close64P99, 0.5);
-  f->churnRps = Percentile(churnRps, 0.5);
-  f->churnP99Ms = Percentile(churnP99, 0.5);
+  for (int run = 0; run < 3; ++run) {
+    for (size_t i = 0; i < ports.size(); ++i) {
+      const std::string url = urlOf(ports[i], "/file10k.bin"), large = urlOf(ports[i], "/file100k.bin");
+      Runs& r = runs[i];
+      RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", url}, folder, &r.keptRps, &r.keptP99);
+      RunWrk({"wrk", "-t2", "-c64", "-d3s", large}, folder, &r.largeRps, nullptr);
+      RunWrk({"wrk", "-t2", "-c8", "-d3s", url}, folder, &r.kept8, nullptr);
+      RunWrk({"wrk", "-t2", "-c8", "-d3s", large}, folder, &r.large8, nullptr);
+      RunWrk({"wrk", "-t2", "-c8", "-d3s", "-H", "Connection: close", url}, folder, &r.close8, nullptr);
+      RunWrk({"wrk", "-t2", "-c64", "-d3s", "--latency", "-H", "Connection: close", url}, folder, &r.close64,
+             &r.close64P99);
+      std::string ab = RunCapture({"ab", "-q", "-n", "20000", "-c", "32", url}, folder);
+      r.churnRps.push_back(NumberAfter(ab, "Requests per second", false));
+      r.churnP99.push_back(NumberAfter(ab, "  99%", false));
+      if (ab.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", ab.c_str());
+    }
+  }
+  for (size_t i = 0; i < ports.size(); ++i) {
+    const Runs& r = runs[i];
+    Figures* f = figures[i];
+    f->keepAliveRps = Percentile(r.keptRps, 0.5);
+    f->keepAliveP99Ms = Percentile(r.keptP99, 0.5);
+    f->largeKeepAliveRps = Percentile(r.largeRps, 0.5);
+    f->keepAlive8Rps = Percentile(r.kept8, 0.5);
+    f->largeKeepAlive8Rps = Percentile(r.large8, 0.5);
+    f->close8Rps = Percentile(r.close8, 0.5);
+    f->close64Rps = Percentile(r.close64, 0.5);
+    f->close64P99Ms = Percentile(r.close64P99, 0.5);
+    f->churnRps = Percentile(r.churnRps, 0.5);
+    f->churnP99Ms = Percentile(r.churnP99, 0.5);
+  }
 }
 
 void MeasureUnderSlowloris(uint16_t port, const std::string& folder, Figures* f) {
@@ -251,22 +265,24 @@ int main() {
   const bool floodOnly = getenv("QM_WEB_BENCH_FLOOD_ONLY") != nullptr;
   const bool attacks = getenv("QM_WEB_BENCH_NO_ATTACKS") == nullptr;
   int floodResidentMb = 0;
-  {
-    LWebServer server(settings);
-    if (!server.Start()) {
-      fprintf(stderr, "our server did not start\n");
-      return 1;
-    }
-    if (!floodOnly) Measure(server.Port(), folder, &ours);
+  LTestPeerProcess nginx;
+  uint16_t nginxPort = 0;
+  if (!StartNginx(&nginx, folder, &nginxPort)) {
+    fprintf(stderr, "nginx did not start in %s\n", folder.c_str());
+    return 1;
   }
-  {
+  if (!floodOnly) {
+    LWebServer server(settings);
     // The same at the normal thread priority (nice 0, as nginx runs): the shipped priority 20 is
     // nice 8, which loses the processor to everything else on a busy machine.
     LWebServerSettings normal = settings;
     normal.limits.threadPriority = 31;
-    LWebServer server(normal);
-    if (!server.Start()) return 1;
-    if (!floodOnly) Measure(server.Port(), folder, &oursNormal);
+    LWebServer normalServer(normal);
+    if (!server.Start() || !normalServer.Start()) {
+      fprintf(stderr, "our server did not start\n");
+      return 1;
+    }
+    Measure({server.Port(), normalServer.Port(), nginxPort}, folder, {&ours, &oursNormal, &theirs});
   }
   if (attacks) {
     // The slowloris run with the shipped per-address bound, rate limits raised only for the
@@ -280,13 +296,6 @@ int main() {
     MeasureUnderFlood(server.Port(), &ours);
     floodResidentMb = LBenchResidentMb() - residentBefore;
   }
-  LTestPeerProcess nginx;
-  uint16_t nginxPort = 0;
-  if (!StartNginx(&nginx, folder, &nginxPort)) {
-    fprintf(stderr, "nginx did not start in %s\n", folder.c_str());
-    return 1;
-  }
-  if (!floodOnly) Measure(nginxPort, folder, &theirs);
   if (!floodOnly && attacks) MeasureUnderSlowloris(nginxPort, folder, &theirs);
   if (attacks) MeasureUnderFlood(nginxPort, &theirs);
   nginx.Stop();
