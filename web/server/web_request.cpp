@@ -1,11 +1,15 @@
 // The request object: headers, cookies, parameters, the session and its cookie.
 #include "web/server/web_request.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
+#include "foundation/os/secrets.h"
 #include "foundation/text/scanning.h"
 #include "web/server/rate_limit.h"
 #include "web/server/request_text.h"
@@ -18,6 +22,41 @@ constexpr size_t kNonceLetters = 22;
 void LowerInto(LShortString& out, const char* name) {
   out = name;
   for (char* p = out.Buffer(); *p; ++p) *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+}
+
+// Every reply carries a script nonce: its letters come from random bytes of the system's generator
+// that each thread takes a few hundred at a time, not from a call per reply. A byte is wiped once
+// used. A process made by fork counts the fork and takes new bytes, so it never repeats its
+// parent's nonces.
+std::atomic<unsigned> g_webNonceForks{0};
+
+struct WebNoncePool {
+  unsigned char bytes[512];
+  size_t at = sizeof bytes;
+  unsigned forks = 0;
+};
+thread_local WebNoncePool t_webNoncePool;
+
+bool WebNonceLetters(char* out, size_t count) {
+  static std::once_flag counted;
+  std::call_once(counted, [] { pthread_atfork(nullptr, nullptr, [] { g_webNonceForks.fetch_add(1); }); });
+  WebNoncePool& pool = t_webNoncePool;
+  size_t filled = 0;
+  while (filled < count) {
+    const unsigned forks = g_webNonceForks.load();
+    if (pool.at >= sizeof pool.bytes || pool.forks != forks) {
+      if (!LRandomBytes(pool.bytes, sizeof pool.bytes)) return false;
+      pool.at = 0;
+      pool.forks = forks;
+    }
+    const unsigned char byte = pool.bytes[pool.at];
+    pool.bytes[pool.at++] = 0;
+    // 234 = 9 * 26: bytes from 234 up are thrown away so that every letter is equally likely.
+    if (byte >= 234) continue;
+    out[filled++] = static_cast<char>('a' + byte % 26);
+  }
+  out[count] = 0;
+  return true;
 }
 
 }  // namespace
@@ -97,7 +136,7 @@ void LWebRequest::AddReplyHeader(const char* line) {
 const char* LWebRequest::ScriptNonce() {
   if (m_nonce.IsEmpty()) {
     char letters[kNonceLetters + 1] = {};
-    if (LRandomLowercase(letters, kNonceLetters)) m_nonce = letters;
+    if (WebNonceLetters(letters, kNonceLetters)) m_nonce = letters;
   }
   return m_nonce.c_str();
 }

@@ -49,7 +49,8 @@ enum class LineResult { kOk, kEnded, kTooLong, kStopped };
 // The head lines of one request. A head that has wholly arrived when the request begins (the
 // usual case) is taken from the connection in one read and its lines are served from memory;
 // otherwise, and after those lines, each line is read from the connection by itself. Either way
-// no byte behind the head is taken from the connection, so the body is read from it as it is.
+// the bytes behind the head stay with the stream (TakeArrivedThrough keeps what its read took
+// beyond the head), so the body is read from it as it came.
 class LHeadReader {
  public:
   // The whole heads taken at once are at most this long; a longer one is read line by line.

@@ -3,8 +3,10 @@
 // downloads with hostile file names, formatted output with every escape, and the reply buffer.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <thread>
 
@@ -193,6 +195,36 @@ TEST_F(ReplyWriterTest, AFailedFlushEndsTheConnectionAndLaterPiecesFailAtOnce) {
   EXPECT_FALSE(request->KeepAlive());
   EXPECT_FALSE(request->Send("more", 4, 1000));
   EXPECT_FALSE(request->Flush());
+}
+
+// Nonces are 22 letters, never repeated, also not by a process forked from this one, which goes
+// on from the same point of its parent.
+TEST_F(ReplyWriterTest, ScriptNoncesAreNeverRepeatedAlsoAcrossAFork) {
+  const auto nonceOf = [&] { return std::string(LWebRequest(&wait, &stream, htonl(0x7F000001), nullptr).ScriptNonce()); };
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    const std::string nonce = nonceOf();
+    EXPECT_EQ(nonce.size(), 22u);
+    EXPECT_EQ(nonce.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << nonce;
+    EXPECT_TRUE(seen.insert(nonce).second) << nonce;
+  }
+  int fromChild[2];
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string nonce = nonceOf();
+    _exit(write(fromChild[1], nonce.data(), nonce.size()) == static_cast<ssize_t>(nonce.size()) ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  close(fromChild[1]);
+  const std::string parents = nonceOf();
+  std::string childs(22, 0);
+  EXPECT_EQ(read(fromChild[0], childs.data(), childs.size()), 22);
+  close(fromChild[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_NE(childs, parents);
+  EXPECT_EQ(seen.count(childs), 0u);
 }
 
 TEST_F(ReplyWriterTest, EveryReplyCarriesThePolicyAndSessionRepliesAreNotStored) {
