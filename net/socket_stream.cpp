@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ int LSocketStream::ConnectAddress(LWaitHandler* wait, const char* hostText, uint
   return 0;
 }
 
-int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs) {
+int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs, bool more) {
   int64_t deadline = Deadline(timeoutMs);
   if (wait->Idle()) return Fail(LNetError::kCancelled);
   if (m_fd < 0) return Fail(LNetError::kNotConnected);
@@ -69,7 +70,7 @@ int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, 
       if (io == LTlsIo::kFailed || io == LTlsIo::kClosed) return Fail(error == LNetError::kNone ? LNetError::kIoError : error);
       wantRead = io == LTlsIo::kWantRead;
     } else {
-      ssize_t n = send(m_fd, at, length, MSG_NOSIGNAL);
+      ssize_t n = send(m_fd, at, length, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
       if (n > 0) {
         at += n;
         length -= static_cast<size_t>(n);
@@ -78,6 +79,44 @@ int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, 
       if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(errno == EPIPE ? LNetError::kClosed : LNetError::kIoError);
     }
     int rc = wantRead ? LWaitReadableUntil(wait, m_fd, deadline) : LWaitWritableUntil(wait, m_fd, deadline);
+    if (rc != 0) return WaitResult(rc);
+    if (wait->Idle()) return Fail(LNetError::kCancelled);
+  }
+  m_lastError = LNetError::kNone;
+  return 0;
+}
+
+int LSocketStream::SendAllPair(LWaitHandler* wait, const void* first, size_t firstLength, const void* second,
+                               size_t secondLength, int timeoutMs) {
+  const int64_t deadline = Deadline(timeoutMs);
+  if (m_tls || firstLength == 0 || secondLength == 0) {
+    const int rc = SendAll(wait, first, firstLength, timeoutMs);
+    if (rc != 0) return rc;
+    return SendAll(wait, second, secondLength, LNetRemainingMs(deadline));
+  }
+  if (wait->Idle()) return Fail(LNetError::kCancelled);
+  if (m_fd < 0) return Fail(LNetError::kNotConnected);
+  struct iovec parts[2] = {{const_cast<void*>(first), firstLength}, {const_cast<void*>(second), secondLength}};
+  int at = 0;
+  while (at < 2) {
+    struct msghdr message = {};
+    message.msg_iov = parts + at;
+    message.msg_iovlen = static_cast<size_t>(2 - at);
+    const ssize_t n = sendmsg(m_fd, &message, MSG_NOSIGNAL);
+    if (n > 0) {
+      size_t sent = static_cast<size_t>(n);
+      while (at < 2 && sent >= parts[at].iov_len) {
+        sent -= parts[at].iov_len;
+        ++at;
+      }
+      if (at < 2) {
+        parts[at].iov_base = static_cast<char*>(parts[at].iov_base) + sent;
+        parts[at].iov_len -= sent;
+      }
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(errno == EPIPE ? LNetError::kClosed : LNetError::kIoError);
+    const int rc = LWaitWritableUntil(wait, m_fd, deadline);
     if (rc != 0) return WaitResult(rc);
     if (wait->Idle()) return Fail(LNetError::kCancelled);
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "foundation/threads/thread.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
@@ -131,6 +133,28 @@ TEST(SocketStream, SendsAndTheirTimeOut) {
   EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
   EXPECT_GE(ms, 90);  // the clock may round a 100 ms wait down
   EXPECT_LT(ms, 5000);
+}
+
+// Two buffers sent as one: many partial sends end inside either buffer, and the peer gets exactly
+// the first and then the second.
+TEST(SocketStream, APairOfBuffersArrivesWholeAndInOrder) {
+  std::string first(70001, 0), second(3 << 20, 0);
+  for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<char>('a' + i % 23);
+  for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<char>((i * 2654435761u) >> 13);
+  std::string arrived;
+  auto server = std::make_unique<LTestScriptedServer>([&](int fd, const std::atomic<bool>&) {
+    char buffer[7000];  // small reads, so the sender's buffers fill again and again
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) arrived.append(buffer, static_cast<size_t>(n));
+  });
+  TestWait wait;
+  LSocketStream stream;
+  Connect(&stream, &wait, server->Port());
+  ASSERT_EQ(stream.SendAllPair(&wait, first.data(), first.size(), second.data(), second.size(), 30000), 0);
+  ASSERT_EQ(stream.SendAllPair(&wait, "", 0, "end", 3, 30000), 0);
+  stream.Close();
+  server.reset();  // the peer has read to the end
+  EXPECT_TRUE(arrived == first + second + "end") << arrived.size();
 }
 
 TEST(SocketStream, HostTextsAndPorts) {
