@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -209,6 +210,10 @@ void LWebNotFoundLog::Note(const char* path, const char* client) {
     LLogWarningFormat("Weblet: File not found: %s for connection %s", path, client);
 }
 
+LWebCachedFile::~LWebCachedFile() {
+  if (memoryFile >= 0) close(memoryFile);
+}
+
 LWebFileCache::LWebFileCache(int64_t settledMs, uint64_t maxFileBytes, uint64_t maxBytes)
     : m_settledMs(settledMs), m_maxFileBytes(maxFileBytes), m_maxBytes(maxBytes) {}
 
@@ -264,21 +269,25 @@ void LWebFileCache::Keep(const char* name, std::shared_ptr<const LWebCachedFile>
   };
   const int64_t settledBy = msOf(now) - m_settledMs;
   if (msOf(file->st.st_mtim) > settledBy || msOf(file->st.st_ctim) > settledBy) return;
-  const uint64_t size = file->bytes.size();
+  const uint64_t size = static_cast<uint64_t>(file->st.st_size);
   if (size > m_maxFileBytes) return;
+  const size_t memoryFiles = file->memoryFile >= 0 ? 1 : 0;
   std::lock_guard<std::mutex> hold(m_mutex);
   auto it = m_files.find(std::string_view(name));
   if (it != m_files.end()) {
-    m_bytes -= it->second->bytes.size();
+    m_bytes -= static_cast<uint64_t>(it->second->st.st_size);
+    m_memoryFiles -= it->second->memoryFile >= 0 ? 1 : 0;
     m_files.erase(it);
   }
-  // The copies are few and small; past the bound the whole set is read again as it is asked for.
-  if (m_bytes + size > m_maxBytes) {
+  // The copies are few and small; past a bound the whole set is read again as it is asked for.
+  if (m_bytes + size > m_maxBytes || m_memoryFiles + memoryFiles > kMaxMemoryFiles) {
     m_files.clear();
     m_bytes = 0;
+    m_memoryFiles = 0;
   }
   m_files.emplace(name, std::move(file));
   m_bytes += size;
+  m_memoryFiles += memoryFiles;
 }
 
 size_t LWebFileCache::Count() {
@@ -343,19 +352,34 @@ WebFileHead WebFileAppendHead(LWebRequest& request, const char* name, const stru
   return WebFileHead::kBody;
 }
 
-// The whole file fd of st.st_size bytes, read under its lock; null when it is not all there.
-std::shared_ptr<const LWebCachedFile> WebFileReadWhole(int fd, const struct stat& st) {
+// The whole file fd of st.st_size bytes, read under its lock; null when it is not all there. A
+// copy larger than inMemoryBytes goes into a sealed memory file (nothing can change it), which is
+// sent to a connection as a file is, without being copied through this process.
+std::shared_ptr<const LWebCachedFile> WebFileReadWhole(int fd, const struct stat& st, uint64_t inMemoryBytes) {
   auto file = std::make_shared<LWebCachedFile>();
   file->st = st;
   const size_t size = static_cast<size_t>(st.st_size);
-  file->bytes.resize(size);
+  std::string bytes(size, '\0');
   size_t have = 0;
   while (have < size) {
-    const ssize_t n = pread(fd, file->bytes.data() + have, size - have, static_cast<off_t>(have));
+    const ssize_t n = pread(fd, bytes.data() + have, size - have, static_cast<off_t>(have));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return nullptr;
     have += static_cast<size_t>(n);
   }
+  if (size <= inMemoryBytes) {
+    file->bytes = std::move(bytes);
+    return file;
+  }
+  file->memoryFile = memfd_create("web-file", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (file->memoryFile < 0) return nullptr;
+  for (size_t written = 0; written < size;) {
+    const ssize_t n = pwrite(file->memoryFile, bytes.data() + written, size - written, static_cast<off_t>(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return nullptr;
+    written += static_cast<size_t>(n);
+  }
+  if (fcntl(file->memoryFile, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return nullptr;
   return file;
 }
 
@@ -383,10 +407,10 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
       SendNotFound(request);
       return false;
     }
-    // A small file is read whole while it is locked and served from memory; the copy is kept for
-    // the next requests while the file stays as it was.
+    // A small file is read whole while it is locked and served from the copy; the copy is kept
+    // for the next requests while the file stays as it was.
     if (cache && static_cast<uint64_t>(st.st_size) <= cache->MaxFileBytes()) {
-      kept = WebFileReadWhole(fd, st);
+      kept = WebFileReadWhole(fd, st, LWebRequest::kReplyBufferBytes);
       if (kept) {
         close(fd);
         fd = -1;
@@ -395,19 +419,25 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
     }
   }
 
+  // A copy in a memory file is sent as the file itself would be.
+  const bool fromMemory = kept && kept->memoryFile < 0;
+  if (kept && !fromMemory) fd = kept->memoryFile;
+  const auto closeOwn = [&] {
+    if (!kept && fd >= 0) close(fd);
+  };
   uint64_t first = 0, count = 0;
-  LLongString head(kept ? 1024 : kChunk + 1024);
+  LLongString head(fromMemory ? 1024 : kChunk + 1024);
   const WebFileHead kind = WebFileAppendHead(request, name, st, head, &first, &count);
   if (kind != WebFileHead::kBody) {
-    if (fd >= 0) close(fd);
+    closeOwn();
     const bool sent = SendHead(request, head);
     return kind == WebFileHead::kNotModified && sent;
   }
   request.TakeReplyHeaders(head);
   head.Append("\r\n");
 
-  if (kept) {
-    // Head and body leave together at the request's flush when they fit its buffer.
+  if (fromMemory) {
+    // Head and body leave together at the request's flush.
     return request.Send(head.c_str(), head.Length(), kHeadSendMs) &&
            request.Send(kept->bytes.data() + first, count, LWebRequest::SendTimeout(kDataSendMs, count));
   }
@@ -417,7 +447,7 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
   if (count > kChunk && request.Send(head.c_str(), head.Length(), kHeadSendMs)) {
     const int sent = request.SendFileRange(fd, first, count, kDataSendMs);
     if (sent >= 0) {
-      close(fd);
+      closeOwn();
       return sent == 0;
     }
     head.Clear();  // buffered already: the pieces below follow it
@@ -449,7 +479,7 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
     left -= static_cast<uint64_t>(n);
     if (left == 0) break;
   }
-  close(fd);
+  closeOwn();
   return ok;
 }
 

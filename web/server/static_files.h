@@ -81,10 +81,17 @@ class LWebNotFoundLog {
   int m_written = 0;
 };
 
-// A file's bytes as read, with its status at the time.
+// A file's bytes as read, with its status at the time: in memory, or for a larger file in a
+// sealed memory file (memoryFile), which a plain connection is sent from without a copy.
 struct LWebCachedFile {
+  LWebCachedFile() = default;
+  ~LWebCachedFile();
+  LWebCachedFile(const LWebCachedFile&) = delete;
+  LWebCachedFile& operator=(const LWebCachedFile&) = delete;
+
   struct stat st;
   std::string bytes;
+  int memoryFile = -1;
 };
 
 // The copies in memory of the small files of one web root (see the top of this file).
@@ -100,6 +107,8 @@ class LWebFileCache {
   // Keeps the copy of name (read whole while the file was locked), unless it had not settled.
   void Keep(const char* name, std::shared_ptr<const LWebCachedFile> file);
   uint64_t MaxFileBytes() const { return m_maxFileBytes; }
+  // The bound of the copies in memory files (each holds a descriptor).
+  static constexpr size_t kMaxMemoryFiles = 128;
   size_t Count();
 
  private:
@@ -116,6 +125,7 @@ class LWebFileCache {
   std::mutex m_mutex;
   std::unordered_map<std::string, std::shared_ptr<const LWebCachedFile>, NameHash, std::equal_to<>> m_files;
   uint64_t m_bytes = 0;
+  size_t m_memoryFiles = 0;
 };
 
 // Serves the file name beneath rootFd on the request's connection, with its If-None-Match,

@@ -150,10 +150,21 @@ TEST_F(WebServerTest, AFileServedFromMemoryIsAlwaysTheFileAsItIsNow) {
   LTestWriteFile(PathOf("www/kept.css"), "first version\n");
   LTestWriteFile(PathOf("www/img/nested.css"), "nested\n");
   LTestWriteFile(PathOf("outside.css"), "not for the web\n");
+  std::string large(100001, 0);  // kept in a memory file, sent from it as from the file
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 2654435761u) >> 9);
+  LTestWriteFile(PathOf("www/large.bin"), large);
   StartServer();
   EXPECT_EQ(BodyOf(Get("/kept.css")), "first version\n");
   EXPECT_EQ(BodyOf(Get("/img/nested.css")), "nested\n");
-  EXPECT_EQ(server->FileCache().Count(), 2u);
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_TRUE(BodyOf(Get("/large.bin")) == large);
+    EXPECT_TRUE(BodyOf(Get("/large.bin", "Range: bytes=70000-70099\r\n")) == large.substr(70000, 100));
+  }
+  EXPECT_EQ(server->FileCache().Count(), 3u);
+  large[5] ^= 1;
+  large += "longer";
+  LTestWriteFile(PathOf("www/large.bin"), large);
+  EXPECT_TRUE(BodyOf(Get("/large.bin")) == large);
   const std::string part = Get("/kept.css", "Range: bytes=6-12\r\n");
   EXPECT_EQ(StatusOf(part), "HTTP/1.1 206 Partial Content");
   EXPECT_EQ(BodyOf(part), "version");
