@@ -35,33 +35,50 @@ trap 'exit 143' TERM INT
 
 # An X server on a display of its own. The number is drawn from a range that other servers leave
 # alone (they take the first free one from 0, or one near 99), and Xvfb takes it only when no other
-# server holds its lock and socket; it writes the number to the pipe once it accepts clients, and
+# server holds its lock and socket; it writes the number to a file once it accepts clients, and
 # the display must then answer. -noreset: an X server resets itself when its last client leaves,
 # and a client that connects meanwhile (the window manager after the probe) is turned away. The
-# servers of this script start one at a time: two servers looking at one number at the same moment
-# can each take the other's half-written lock file for a stale one and remove it. -r: no key
-# repeats. xdotool presses and releases each key it types; on a loaded machine the release can
-# come later than the repeat delay, and the server would type the key again.
-mkfifo "$runtime/display"
+# servers of this script take their numbers one at a time: two servers that see one number free at
+# the same moment both take it, and the second removes the first's socket. A server started with
+# -displayfd keeps no lock file; its socket is what the next one sees, so the next may look once
+# the socket is there, or once the server has ended, and the rest of the server's start (its key
+# map, its screen) runs beside the others'. -r: no key repeats. xdotool
+# presses and releases each key it types; on a loaded machine the release can come later than the
+# repeat delay, and the server would type the key again.
+# The server writes its number to a file, which it never waits on; the number is there once its
+# line is whole. (Read from a pipe with a time-out, on a loaded machine the shell can be stopped
+# between two reads, and the time-out can end a read that took the line's last character: the
+# number is then lost, or read as two.)
 exec 9>/tmp/.qm-xvfb-start.lock
-flock 9
 display_number=
 for _ in $(seq 50); do
   candidate=$((1000 + RANDOM % 30000))
-  if [ -e "/tmp/.X11-unix/X$candidate" ] || [ -e "/tmp/.X$candidate-lock" ]; then continue; fi
+  flock 9
+  if [ -e "/tmp/.X11-unix/X$candidate" ] || [ -e "/tmp/.X$candidate-lock" ]; then
+    flock -u 9
+    continue
+  fi
   Xvfb ":$candidate" -displayfd 3 -noreset -r -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" 9>&- \
     >"$runtime/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  if read -r display_number <"$runtime/display" && [ "$display_number" = "$candidate" ] &&
+  while [ ! -e "/tmp/.X11-unix/X$candidate" ] && kill -0 "$xvfb_pid" 2>/dev/null; do sleep 0.01; done
+  flock -u 9
+  display_number=
+  while kill -0 "$xvfb_pid" 2>/dev/null; do
+    read -r display_number <"$runtime/display" && break
+    display_number=
+    sleep 0.01
+  done
+  if [ "$display_number" = "$candidate" ] &&
      xdpyinfo -display ":$candidate" >/dev/null 2>&1; then
     break
   fi
   display_number=
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
+  # The server may have ended already, and with a status of its own: neither ends this script.
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
 done
-flock -u 9
 exec 9>&-
 if [ -z "$display_number" ]; then
   echo "xvfb-run-tests.sh: Xvfb did not start:" >&2

@@ -108,7 +108,7 @@ TEST_F(GtkReportFormsVatTest, CustomReportsCreatesAFormAndAddsAFieldWithKeys) {
       }));
       EXPECT_TRUE(account == "1110" || account == "4110") << account;
       Shot(d, "gtk-custom-reports-field");
-      Key("Return");
+      KeyTo(d, "Return");
       EXPECT_TRUE(WaitFor([&] { return !d->IsOpen(); }));
       if (d->IsOpen()) d->EndDialog(kLCmdCancel);
     });
