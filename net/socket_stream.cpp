@@ -51,7 +51,7 @@ int LSocketStream::ConnectAddress(LWaitHandler* wait, const char* hostText, uint
   return 0;
 }
 
-int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs, bool more) {
+int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs) {
   int64_t deadline = Deadline(timeoutMs);
   if (wait->Idle()) return Fail(LNetError::kCancelled);
   if (m_fd < 0) return Fail(LNetError::kNotConnected);
@@ -70,7 +70,7 @@ int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, 
       if (io == LTlsIo::kFailed || io == LTlsIo::kClosed) return Fail(error == LNetError::kNone ? LNetError::kIoError : error);
       wantRead = io == LTlsIo::kWantRead;
     } else {
-      ssize_t n = send(m_fd, at, length, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
+      ssize_t n = send(m_fd, at, length, MSG_NOSIGNAL);
       if (n > 0) {
         at += n;
         length -= static_cast<size_t>(n);

@@ -38,10 +38,8 @@ class LSocketStream {
   // Closes an open connection, sets peerName from hostText, connects to one address.
   [[nodiscard]] int ConnectAddress(LWaitHandler* wait, const char* hostText, uint32_t address, uint16_t port,
                                    int timeoutMs);
-  // Sends the whole buffer; the time-out limits the whole send, counted from the call. With more,
-  // a plain connection holds the bytes back for what the caller sends next (a head before its
-  // body), so both can leave in the same packets.
-  [[nodiscard]] int SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs, bool more = false);
+  // Sends the whole buffer; the time-out limits the whole send, counted from the call.
+  [[nodiscard]] int SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs);
   // Sends the first buffer and then the second as SendAll would send them one after the other, on a
   // plain connection in one system call where the connection takes them.
   [[nodiscard]] int SendAllPair(LWaitHandler* wait, const void* first, size_t firstLength, const void* second,

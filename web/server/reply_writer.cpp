@@ -80,20 +80,7 @@ bool LWebRequest::CloseOpenReply() {
 
 int LWebRequest::SendFileRange(int fd, uint64_t offset, uint64_t length, int timeoutMs) {
   if (!m_stream || m_stream->IsTls() || m_open) return -1;
-  if (m_sendFailed) return 1;
-  if (!m_replyBuffer.empty()) {
-    // The head waits for the file's first bytes, so both leave in the same packets.
-    const int waitingMs = SendTimeout(m_bufferTimeoutMs, m_replyBuffer.size());
-    const bool sent =
-        m_stream->SendAll(m_connection, m_replyBuffer.data(), m_replyBuffer.size(), waitingMs, true) == 0;
-    m_replyBuffer.clear();
-    m_bufferTimeoutMs = 0;
-    if (!sent) {
-      m_sendFailed = true;
-      m_keepAlive = false;
-      return 1;
-    }
-  }
+  if (!Flush()) return 1;
   if (m_stream->SendFile(m_connection, fd, offset, length, SendTimeout(timeoutMs, length)) == 0) return 0;
   m_sendFailed = true;
   m_keepAlive = false;
