@@ -43,6 +43,9 @@ constexpr char kSummarySeparator = '\x1f';
 constexpr const char* kBillPayments = "BillPayments";
 constexpr const char* kChecks = "Checks";
 constexpr const char* kCreditNotes = "CreditNotes";
+// The purchase orders: their figures terms, for their lists; a working draft's owner as well.
+constexpr const char* kPurchaseOrders = "POrders";
+constexpr const char* kPurchaseOrderDrafts = "POrdersDrafts";
 // The recurring templates: their customer and figures terms, for the recurring lists.
 constexpr const char* kRecurringTables[] = {"InvoicesRecurring", "OrdersRecurring"};
 // A working draft's term: the prefix, then the owner its kLWorkingDraftField names.
@@ -310,6 +313,8 @@ LTableIndexTerms LDocumentIndexTerms(const char* tableName) {
                 {kBills, WithFiguresTerm<SupplierTerms>},
                 {kBillPayments, AddFiguresTerm<false>},
                 {kChecks, AddFiguresTerm<false, IsChequeFigureField>},
+                {kPurchaseOrders, AddFiguresTerm<false>},
+                {kPurchaseOrderDrafts, WithFiguresTerm<WorkingDraftTerms>},
                 {kSuppliers, SupplierRecordTerms}};
   for (const auto& other : others)
     if (strcmp(tableName, other.table) == 0) return other.terms;
@@ -321,7 +326,8 @@ void LRegisterDocumentIndexes() {
   std::call_once(once, [] {
     for (const char* table : kInvoiceTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
     for (const char* table : kRecurringTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
-    for (const char* table : {kCreditNotes, kPayments, kBills, kBillPayments, kChecks, kSuppliers})
+    for (const char* table :
+         {kCreditNotes, kPayments, kBills, kBillPayments, kChecks, kSuppliers, kPurchaseOrders, kPurchaseOrderDrafts})
       LRegisterTableIndex(table, LDocumentIndexTerms(table));
   });
 }
