@@ -51,6 +51,7 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
+#include "ui/controls/figure_rows.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/keys.h"
@@ -303,65 +304,43 @@ int LInvoiceListWindow::TypeShown() {
   return std::clamp(LPullDownGetSelection(this, InvoiceListIds::kType), 0, 2);
 }
 
+// The columns read alone.
+const LFigureRows::Cell kInvoiceListCells[] = {{InvoiceListIds::kColNumber, nullptr},
+                                               {InvoiceListIds::kColAmount, "Total"},
+                                               {InvoiceListIds::kColDate, "Date"},
+                                               {InvoiceListIds::kColOrder, "OrderNumber"},
+                                               {InvoiceListIds::kColCustomer, "Customer"},
+                                               {InvoiceListIds::kColSalesPerson, "SalesPerson"},
+                                               {-1, nullptr}};
+
 // The rows of the list as the look-up table gave them (or the records, without one): the texts of
 // a row are made when the list first reads them, so a book of 50,000 invoices makes the texts of
 // the rows on the screen, not of every invoice.
-class LInvoiceListRowTexts : public LListRowSource {
+class LInvoiceListRowTexts : public LFigureRows {
  public:
-  explicit LInvoiceListRowTexts(LProfile& business) : m_business(business) {}
-  void Add(std::string key, std::string text) { m_rows.push_back({std::move(key), std::move(text)}); }
-  uint64_t Count() const { return m_rows.size(); }
+  explicit LInvoiceListRowTexts(LProfile& business) : LFigureRows(business, kInvoiceListCells) {}
 
   void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
     if (row >= m_rows.size()) return;
     LInvoiceRecord invoice;
     if (!LParseRecordText(m_rows[row].text, &invoice)) return;
     invoice.SetKeys(m_rows[row].key.c_str(), m_rows[row].key.c_str());
-    LShortString date, order, who, salesPerson, amount, due;
+    LShortString date, order, who, salesPerson, due;
     invoice.GetString("Date", "", date);
     invoice.GetString("Customer", "", who);
     invoice.GetString("OrderNumber", "", order);
     invoice.GetString("SalesPerson", "", salesPerson);
     const int64_t total = invoice.GetInt64("Total", 0);
-    m_business.FormatMoney(total, amount, " ");
+    std::string amount;
+    FormatTotal(m_rows[row], amount);
     if (!invoice.IsDraft()) {
       const int64_t paid = InvoiceAmountPaid(&m_business, invoice);
       if (paid < total) m_business.FormatMoney(total - paid, due, " ");
     }
     const int status = InvoicePaymentStatus(&m_business, invoice);
-    texts = {date.c_str(),   m_rows[row].key, order.c_str(), who.c_str(), salesPerson.c_str(), amount.c_str(),
+    texts = {date.c_str(),   m_rows[row].key, order.c_str(), who.c_str(), salesPerson.c_str(), amount,
              due.c_str(), status >= 0 && status <= 3 ? kStatusTexts[status] : "Unknown"};
   }
-  // The cells that are fields of the record as they stand, read alone (sorting reads a column).
-  void CellText(uint64_t row, int column, std::string& text) override {
-    const char* field = column == InvoiceListIds::kColDate       ? "Date"
-                        : column == InvoiceListIds::kColOrder    ? "OrderNumber"
-                        : column == InvoiceListIds::kColCustomer ? "Customer"
-                        : column == InvoiceListIds::kColSalesPerson ? "SalesPerson"
-                                                       : nullptr;
-    if (row < m_rows.size() && column == InvoiceListIds::kColNumber) {
-      text = m_rows[row].key;
-    } else if (row < m_rows.size() && column == InvoiceListIds::kColAmount) {
-      LLongString total;
-      (void)LRecordTextField(m_rows[row].text, "Total", total);
-      LShortString amount;
-      m_business.FormatMoney(total.IsEmpty() ? 0 : LParseInt64(total.c_str()), amount, " ");
-      text = amount.c_str();
-    } else if (row < m_rows.size() && field) {
-      LLongString value;
-      (void)LRecordTextField(m_rows[row].text, field, value);
-      text = value.c_str();
-    } else {
-      LListRowSource::CellText(row, column, text);
-    }
-  }
-
- private:
-  struct Row {
-    std::string key, text;
-  };
-  LProfile& m_business;
-  std::vector<Row> m_rows;
 };
 
 void LInvoiceListWindow::Refill() {
@@ -427,9 +406,10 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoice
       if (!TakesKeyword(keyword.c_str(), folder, invoice)) continue;
     }
     (void)LRecordTextField(entry.text, "Total", value);
-    m_total += LParseInt64(value.c_str());
+    const int64_t total = LParseInt64(value.c_str());
+    m_total += total;
     ++m_rows;
-    rows.Add(std::move(entry.key), std::move(entry.text));
+    rows.Add(std::move(entry.key), std::move(entry.text), total);
   }
 }
 
