@@ -95,20 +95,18 @@ const LToolBarItemRow kInvoiceListSelectTools[] = {
     {0, InvoiceListIds::kCmdSelect, 387, "Select", "Select", "Select the invoice(s)"},
 };
 
-constexpr uint32_t kInvoiceListDeleteKey = 51u << 24;
-constexpr uint32_t kInvoiceListReturnKey = 36u << 24;
 const LShortcutRow kInvoiceListKeys[] = {
     {kLKeyCommand | 'E', 0, 0, InvoiceListIds::kCmdEmail},        {kLKeyCommand | 'N', 0, 0, InvoiceListIds::kCmdNew},
     {kLKeyCommand | kLKeyShift | 'P', 0, 0, InvoiceListIds::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, InvoiceListIds::kCmdPrint},
-    {kLKeyCommand | 'Y', 0, 0, InvoiceListIds::kCmdApplyPayment}, {kLKeyOption | kInvoiceListReturnKey, 0, 0, InvoiceListIds::kCmdEdit},
-    {kLKeyCommand | kInvoiceListDeleteKey, 0, 0, InvoiceListIds::kCmdDelete}, {kInvoiceListReturnKey, 0, 0, InvoiceListIds::kCmdSelect},
+    {kLKeyCommand | 'Y', 0, 0, InvoiceListIds::kCmdApplyPayment}, {kLKeyOption | kLKeyReturn, 0, 0, InvoiceListIds::kCmdEdit},
+    {kLKeyCommand | kLKeyDelete, 0, 0, InvoiceListIds::kCmdDelete}, {kLKeyReturn, 0, 0, InvoiceListIds::kCmdSelect},
     {kLKeyCommand | 'S', 0, 0, InvoiceListIds::kCmdSlipPrint},    {kLKeyCommand | kLKeyShift | 'S', 0, 0, InvoiceListIds::kCmdSlipPreview},
     {kLKeyCommand | 'F', 0, 0, InvoiceListIds::kCmdFind},         {kLKeyCommand | 'G', 0, 0, InvoiceListIds::kCmdFindNext},
     {kLKeyCommand | 'L', 0, 0, InvoiceListIds::kCmdShowLog},      {kLKeyCommand | 'C', 0, 0, InvoiceListIds::kCmdApplyCredit},
 };
 constexpr int kInvoiceListKeyCount = static_cast<int>(sizeof kInvoiceListKeys / sizeof kInvoiceListKeys[0]);
 const LShortcutRow kInvoiceListSelectKeys[] = {
-    {kInvoiceListReturnKey, 0, 0, InvoiceListIds::kCmdSelect},
+    {kLKeyReturn, 0, 0, InvoiceListIds::kCmdSelect},
     {kLKeyCommand | 'F', 0, 0, InvoiceListIds::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, InvoiceListIds::kCmdFindNext},
 };

@@ -59,8 +59,6 @@ namespace {
 
 namespace SalesListIds = LSalesListIds;
 
-constexpr uint32_t kSalesDocumentListDeleteKey = 51u << 24;
-constexpr uint32_t kSalesDocumentListReturnKey = 36u << 24;
 
 // What the order and the quote list differ in.
 struct ListKind {
@@ -140,21 +138,21 @@ const LToolBarItemRow kQuoteSelectTools[] = {{0, SalesListIds::kCmdSelect, 387, 
 const LShortcutRow kOrderKeys[] = {
     {kLKeyCommand | 'E', 0, 0, SalesListIds::kCmdEmail},       {kLKeyCommand | 'N', 0, 0, SalesListIds::kCmdNew},
     {kLKeyCommand | kLKeyShift | 'P', 0, 0, SalesListIds::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, SalesListIds::kCmdPrint},
-    {kLKeyOption | kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kSalesDocumentListDeleteKey, 0, 0, SalesListIds::kCmdDelete},
-    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1007},
+    {kLKeyOption | kLKeyReturn, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kLKeyDelete, 0, 0, SalesListIds::kCmdDelete},
+    {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1007},
     {kLKeyCommand | 'G', 0, 0, 1008},
 };
 const LShortcutRow kQuoteKeys[] = {
     {kLKeyCommand | 'E', 0, 0, SalesListIds::kCmdEmail},       {kLKeyCommand | 'N', 0, 0, SalesListIds::kCmdNew},
     {kLKeyCommand | kLKeyShift | 'P', 0, 0, SalesListIds::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, SalesListIds::kCmdPrint},
-    {kLKeyOption | kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kSalesDocumentListDeleteKey, 0, 0, SalesListIds::kCmdDelete},
-    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1008},
+    {kLKeyOption | kLKeyReturn, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kLKeyDelete, 0, 0, SalesListIds::kCmdDelete},
+    {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1008},
     {kLKeyCommand | 'G', 0, 0, 1009},
 };
 const LShortcutRow kOrderSelectKeys[] = {
-    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1007}, {kLKeyCommand | 'G', 0, 0, 1008}};
+    {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1007}, {kLKeyCommand | 'G', 0, 0, 1008}};
 const LShortcutRow kQuoteSelectKeys[] = {
-    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1008}, {kLKeyCommand | 'G', 0, 0, 1009}};
+    {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1008}, {kLKeyCommand | 'G', 0, 0, 1009}};
 
 template <class T, size_t N>
 constexpr int CountOf(const T (&)[N]) {
