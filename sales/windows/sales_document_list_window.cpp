@@ -305,8 +305,10 @@ void LSalesDocumentListWindow::FillCustomerFilter() {
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, k.filterPrefix, stored);
   LPullDownDeleteAll(this, SalesListIds::kFilter);
+  // Every customer's name as the invoice list's filter takes them: the keys alone, without
+  // opening a file each.
   std::vector<std::string> names;
-  LDocumentTableKeys(m_business, "Customers", names);
+  if (m_business.m_customers) LListRecordKeys(m_business.m_customers->Folder(), names);
   // Handed to the pull-down at once: one by one, each addition hands it every name again.
   LPullDownAddItems(this, SalesListIds::kFilter, "All", names);
   const int customer = stored.customer.IsEmpty() ? -1 : LPullDownFindItem(this, SalesListIds::kFilter, stored.customer.c_str());
