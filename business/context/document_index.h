@@ -150,10 +150,12 @@ bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, co
                                   std::vector<LDocumentFigures>& figures);
 
 // What a list of tableFolder reads: the figures of the months from start to end when both are
-// given and that part of the look-up table can be read, else of every record, else (no usable
-// look-up table) every record's text from the records themselves.
-void LReadListFigures(const char* tableFolder, const char* start, const char* end,
-                      std::vector<LDocumentFigures>& figures);
+// given and that part of the look-up table can be read, else of every record (kept for the
+// process and shared by its callers until the table's next change, as LDocumentsInDateOrder keeps
+// its order, so a list opened again on an unchanged table reads nothing), else (no usable look-up
+// table) every record's text from the records themselves. Never null.
+std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char* tableFolder, const char* start,
+                                                                      const char* end);
 
 // What a reader derives from tables (a list's summaries of every record), each as last derived
 // with the change stamp it was read at, kept for the process. Any thread may call Get.

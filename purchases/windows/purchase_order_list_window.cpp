@@ -241,12 +241,11 @@ void LPurchaseOrderListWindow::FillList() {
   if (kind != 0 && m_business.m_draftPOrders) folders.push_back(m_business.m_draftPOrders->Folder());
   LLongString date, name, value;
   LShortString amount;
-  std::vector<LDocumentFigures> figures;
   LListViewBeginUpdates(this, PurchaseOrderListIds::kList);
   for (const char* folder : folders) {
     // The orders' figures from the table's look-up table (the records themselves without one).
-    LReadListFigures(folder, nullptr, nullptr, figures);
-    for (const LDocumentFigures& order : figures) {
+    const auto figures = LReadListFigures(folder, nullptr, nullptr);
+    for (const LDocumentFigures& order : *figures) {
       // A web form's working draft is its own until it is saved as a draft.
       if (LRecordTextField(order.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
       (void)LRecordTextField(order.text, "Date", date);

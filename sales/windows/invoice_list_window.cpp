@@ -374,17 +374,17 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoice
   LShortString keyword;
   LTrimmedCopy(typed, keyword);
 
-  std::vector<LDocumentFigures> figures;
   LShortString start, end;
   if (dated) {
     LFormatDate(first, start);
     LFormatDate(last, end);
   }
   // A period reads only its months of the look-up table.
-  LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr, figures);
+  const auto figures = LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr);
+  rows.Hold(figures);
   LLongString date, who, value;
   LInvoiceRecord invoice;
-  for (LDocumentFigures& entry : figures) {
+  for (const LDocumentFigures& entry : *figures) {
     if (!m_mode.excluded.empty() && entry.key == m_mode.excluded) continue;
     // A form's working draft is no draft a user sees.
     if (drafts && LRecordTextField(entry.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
@@ -407,7 +407,7 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoice
     const int64_t total = LParseInt64(value.c_str());
     m_total += total;
     ++m_rows;
-    rows.Add(std::move(entry.key), std::move(entry.text), total);
+    rows.Add(entry, total);
   }
 }
 

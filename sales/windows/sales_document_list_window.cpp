@@ -464,17 +464,17 @@ void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts, LS
     LGetControlText(this, SalesListIds::kFilter, typed, sizeof typed);
     LTrimmedCopy(typed, keyword);
   }
-  std::vector<LDocumentFigures> figures;
   LShortString start, end;
   if (dated) {
     LFormatDate(first, start);
     LFormatDate(last, end);
   }
   // A period reads only its months of the look-up table.
-  LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr, figures);
+  const auto figures = LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr);
+  rows.Hold(figures);
   LLongString value;
   LDataRecord record;
-  for (LDocumentFigures& entry : figures) {
+  for (const LDocumentFigures& entry : *figures) {
     // A form's working draft is no draft a user sees.
     if (drafts && LRecordTextField(entry.text, "WorkingDraftOf", value) && !value.IsEmpty()) continue;
     const int status = LRecordTextField(entry.text, "Status", value) ? static_cast<int>(LParseInt64(value.c_str())) : 0;
@@ -499,7 +499,7 @@ void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts, LS
     const int64_t total = value.IsEmpty() ? 0 : LParseInt64(value.c_str());
     m_total += total;
     ++m_rows;
-    rows.Add(std::move(entry.key), std::move(entry.text), total);
+    rows.Add(entry, total);
   }
 }
 
