@@ -112,10 +112,58 @@ bool LineMonthIndex(const LLedgerLine& line, const char* fileName, int32_t* inde
   return true;
 }
 
+// The accounts of a rebuild by their numbers: an open-addressed table of views of the keys, which
+// outlive it, read by every reader at once. An account's place is that of its key in the list.
+class LRebuildAccountIndex {
+ public:
+  explicit LRebuildAccountIndex(const std::vector<std::string>& keys) {
+    size_t capacity = 16;
+    while (capacity < keys.size() * 2) capacity *= 2;
+    m_slots.resize(capacity);
+    m_mask = capacity - 1;
+    m_placeOfKey.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const std::string_view key(keys[i]);
+      size_t at = Hash(key) & m_mask;
+      while (m_slots[at].place >= 0 && m_slots[at].key != key) at = (at + 1) & m_mask;
+      // A key listed twice names one account, whose sums stand at its first place.
+      if (m_slots[at].place < 0) m_slots[at] = {key, static_cast<int32_t>(i)};
+      m_placeOfKey.push_back(m_slots[at].place);
+    }
+  }
+  // The place of the account numbered number; -1 when there is none.
+  int32_t Find(std::string_view number) const {
+    for (size_t at = Hash(number) & m_mask;; at = (at + 1) & m_mask) {
+      const Slot& slot = m_slots[at];
+      if (slot.place < 0) return -1;
+      if (slot.key.size() == number.size() && memcmp(slot.key.data(), number.data(), number.size()) == 0)
+        return slot.place;
+    }
+  }
+  // The place of the sums of the key listed at i.
+  int32_t PlaceOfKey(size_t i) const { return m_placeOfKey[i]; }
+
+ private:
+  struct Slot {
+    std::string_view key;
+    int32_t place = -1;
+  };
+  static size_t Hash(std::string_view text) {
+    uint64_t hash = 1469598103934665603ULL;  // FNV-1a: account numbers are a few bytes
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return static_cast<size_t>(hash ^ (hash >> 29));
+  }
+
+  std::vector<Slot> m_slots;
+  size_t m_mask = 0;
+  std::vector<int32_t> m_placeOfKey;
+};
+
 // What one reader of a share of the day files found: the sums of the accounts that exist (lines
-// of other accounts reach no balance, as when they were posted), and what it could not count.
+// of other accounts reach no balance, as when they were posted), at their places in the index,
+// and what it could not count.
 struct LRebuildPart {
-  std::unordered_map<std::string_view, LAccountSums> sums;
+  std::vector<LAccountSums> sums;
   uint64_t unplaced = 0;  // lines without a usable date
   uint64_t skippedFiles = 0;
   uint64_t malformed = 0;
@@ -126,7 +174,7 @@ struct LRebuildPart {
 // line; false when it said to stop.
 template <typename Stop>
 bool SumDayFiles(const char* data, const std::vector<std::string>* files, size_t first, size_t last,
-                 LRebuildPart* part, Stop stop) {
+                 const LRebuildAccountIndex& accounts, LRebuildPart* part, Stop stop) {
   LShortString lastDate;
   int32_t lastIndex = 0;
   LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
@@ -134,8 +182,8 @@ bool SumDayFiles(const char* data, const std::vector<std::string>* files, size_t
     if (stop()) return false;
     const LLedgerLine& line = reader.Line();
     if (line.account.IsEmpty()) continue;
-    auto found = part->sums.find(std::string_view(line.account.c_str(), line.account.Length()));
-    if (found == part->sums.end()) continue;
+    const int32_t place = accounts.Find(std::string_view(line.account.c_str(), line.account.Length()));
+    if (place < 0) continue;
     // Lines come day file by day file, so the month of the last date read serves most lines.
     int32_t index = 0;
     if (line.date == lastDate && !lastDate.IsEmpty()) {
@@ -153,7 +201,7 @@ bool SumDayFiles(const char* data, const std::vector<std::string>* files, size_t
       ++part->unplaced;
       continue;
     }
-    LAccountSums& account = found->second;
+    LAccountSums& account = part->sums[static_cast<size_t>(place)];
     if (!account.lastMonth || account.lastIndex != index) {
       account.lastMonth = &account.byMonth[index];
       account.lastIndex = index;
@@ -175,9 +223,10 @@ void AddPart(const LRebuildPart& part, LRebuildPart* whole) {
   whole->skippedFiles += part.skippedFiles;
   whole->malformed += part.malformed;
   whole->overflow = whole->overflow || part.overflow;
-  for (const auto& [key, sums] : part.sums) {
+  for (size_t place = 0; place < part.sums.size(); ++place) {
+    const LAccountSums& sums = part.sums[place];
     if (!sums.used) continue;
-    LAccountSums& account = whole->sums[key];
+    LAccountSums& account = whole->sums[place];
     account.used = true;
     if (__builtin_add_overflow(account.total, sums.total, &account.total)) whole->overflow = true;
     for (const auto& [index, amount] : sums.byMonth) {
@@ -221,11 +270,8 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   // changes only at a month's end, not with nearly every file as in the folder's order.
   std::stable_sort(files.begin(), files.end());
   std::vector<LRebuildPart> parts(LParallelPartCount(files.size(), kLLedgerFilesPerReader, kLLedgerReaders));
-  for (LRebuildPart& part : parts) {
-    // Found by views of the keys, without a copy per line; the keys outlive the maps.
-    part.sums.reserve(keys.size());
-    for (const std::string& key : keys) part.sums[key];
-  }
+  const LRebuildAccountIndex index(keys);
+  for (LRebuildPart& part : parts) part.sums.resize(keys.size());
   // Part 0 runs on this thread and asks the waiter; the others follow what it found.
   std::atomic<bool> cancelled{false};
   bool finished = true;
@@ -233,10 +279,10 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     const size_t first = LParallelPartStart(files.size(), i, parts.size());
     const size_t last = LParallelPartStart(files.size(), i + 1, parts.size());
     if (i > 0) {
-      SumDayFiles(data, &files, first, last, &parts[i], [&cancelled] { return cancelled.load(); });
+      SumDayFiles(data, &files, first, last, index, &parts[i], [&cancelled] { return cancelled.load(); });
       return;
     }
-    finished = SumDayFiles(data, &files, first, last, &parts[0], [&waiter, &cancelled] {
+    finished = SumDayFiles(data, &files, first, last, index, &parts[0], [&waiter, &cancelled] {
       if (!waiter.Idle()) return false;
       cancelled = true;
       return true;
@@ -246,7 +292,7 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   LRebuildPart& whole = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) AddPart(parts[i], &whole);
   auto& sums = whole.sums;
-  for (auto& [key, account] : sums) {
+  for (LAccountSums& account : sums) {
     account.months.insert(account.byMonth.begin(), account.byMonth.end());
     account.byMonth.clear();
   }
@@ -277,8 +323,9 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   changes.reserve(keys.size());
   LRecordBatch batch(accounts);
   uint64_t failed = 0, done = 0;
-  for (const std::string& key : keys) {
-    changes.emplace_back(&sums[key]);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    changes.emplace_back(&sums[static_cast<size_t>(index.PlaceOfKey(i))]);
     switch (batch.Stage(key.c_str(), changes.back())) {
       case LRecordBatch::kStaged:
       case LRecordBatch::kUnchanged:
