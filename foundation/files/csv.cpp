@@ -265,6 +265,17 @@ class LCsvLineMarks {
       m_commas[w] = commas;
     }
   }
+  // The offsets of the line's quotes, in order, into places (room for most); their count, or
+  // most + 1 when there are more.
+  size_t QuotePlaces(size_t* places, size_t most) const {
+    size_t n = 0;
+    for (size_t w = 0; w < m_words; ++w)
+      for (uint64_t bits = m_quotes[w]; bits; bits &= bits - 1) {
+        if (n == most) return most + 1;
+        places[n++] = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      }
+    return n;
+  }
   // The offset of the first quote or comma at or after from; the line's length when none.
   size_t NextQuote(size_t from) const { return Next(m_quotes, from); }
   size_t NextComma(size_t from) const { return Next(m_commas, from); }
@@ -327,6 +338,27 @@ bool ScanMarkedCsvField(const char* text, const LCsvLineMarks& marks, size_t len
   return true;
 }
 
+// The fields of a line written as our writers write it, every field quoted and none holding a
+// quote ("a","b,c",""), read from the places of its quotes alone; false for any other line,
+// which ScanMarkedCsvField reads. The fields and *count as LCsvFieldViews gives them.
+bool ReadQuotedCsvFields(const char* text, const LCsvLineMarks& marks, size_t length, std::string_view* fields,
+                         size_t most, size_t* count) {
+  constexpr size_t kMostQuotes = 64;
+  size_t places[kMostQuotes];
+  const size_t quotes = marks.QuotePlaces(places, kMostQuotes);
+  if (quotes == 0 || quotes > kMostQuotes || quotes % 2 || places[0] != 0 || places[quotes - 1] != length - 1)
+    return false;
+  // Between a field's closing quote and the next one's opening quote stands its comma alone.
+  for (size_t i = 1; i + 1 < quotes; i += 2)
+    if (places[i + 1] != places[i] + 2 || text[places[i] + 1] != ',') return false;
+  const size_t n = quotes / 2;
+  for (size_t i = 0; i < most; ++i)
+    fields[i] = i < n ? std::string_view(text + places[2 * i] + 1, places[2 * i + 1] - places[2 * i] - 1)
+                      : std::string_view(text + length, 0);
+  *count = n > most ? most + 1 : n;
+  return true;
+}
+
 }  // namespace
 
 bool LCsvFieldViews(const char* text, std::string_view* fields, size_t most, size_t* count) {
@@ -337,6 +369,7 @@ bool LCsvFieldViews(const char* text, std::string_view* fields, size_t most, siz
   if (length <= kCsvMarkedLineBytes) {
     // A ledger or import line: its fields' ends found by bit scans.
     const LCsvLineMarks marks(p, length);
+    if (ReadQuotedCsvFields(p, marks, length, fields, most, count)) return true;
     size_t at = 0;
     for (; at < length && n < most; ++n)
       if (!ScanMarkedCsvField(p, marks, length, at, fields[n])) return false;

@@ -125,15 +125,24 @@ TEST(CsvFieldTokenizerTest, FieldsInPlaceReadAsTheTokenizerAtEveryLength) {
     const auto& span = lengths[round % 5];
     const size_t length = span[0] + next(span[1] - span[0] + 1);
     std::string line;
-    // Mostly quoted fields, as a ledger line is, with stray bytes among them.
-    while (line.size() < length) {
-      if (next(3) == 0) {
-        line += alphabet[next(sizeof alphabet)];
-      } else {
-        line += "\"" + std::string(next(12), 'x') + "\",";
+    if (round % 3 == 0) {
+      // Quoted fields only, as our writers write them, with commas and blanks inside.
+      for (size_t fields = next(14); line.size() < length || fields > 0; fields -= fields > 0) {
+        std::string text;
+        for (size_t n = next(12); n > 0; --n) text += alphabet[2 + next(sizeof alphabet - 2)];
+        line += (line.empty() ? "\"" : ",\"") + text + "\"";
       }
+    } else {
+      // Mostly quoted fields, with stray bytes among them.
+      while (line.size() < length) {
+        if (next(3) == 0) {
+          line += alphabet[next(sizeof alphabet)];
+        } else {
+          line += "\"" + std::string(next(12), 'x') + "\",";
+        }
+      }
+      line.resize(length);
     }
-    line.resize(length);
     const std::vector<std::string> fields = Fields(line.c_str());
     std::string_view views[9];
     size_t count = 0;
