@@ -66,6 +66,23 @@ namespace {
 // ParseLedgerAmount over a text of known length (a field read in place).
 int64_t LedgerAmountOfText(std::string_view text, bool* wellFormed) {
   constexpr int64_t kMaxUnits = 99999999999LL;
+  // The written form (a sign, at most 11 digits, ".", two digits) is read at once: no digit can
+  // reach the cap, so it reads as the byte-by-byte rule below reads it.
+  const size_t n = text.size();
+  if (n >= 5 && n <= 15 && (text[0] == '+' || text[0] == '-') && text[n - 3] == '.') {
+    int64_t value = 0;
+    bool digits = true;
+    for (size_t i = 1; i < n; ++i) {
+      if (i == n - 3) continue;
+      const unsigned digit = static_cast<unsigned char>(text[i]) - '0';
+      digits = digits && digit <= 9;
+      value = value * 10 + static_cast<int64_t>(digit);
+    }
+    if (digits) {
+      if (wellFormed) *wellFormed = true;
+      return text[0] == '-' ? -value : value;
+    }
+  }
   bool negative = false, inFraction = false;
   int64_t units = 0;
   int fractionDigits = 0, cents = 0, unitDigits = 0;
