@@ -22,6 +22,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/account_balances.h"
+#include "business/ledger/account_number_index.h"
 #include "business/ledger/books_lock.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
@@ -112,53 +113,6 @@ bool LineMonthIndex(const LLedgerLine& line, const char* fileName, int32_t* inde
   return true;
 }
 
-// The accounts of a rebuild by their numbers: an open-addressed table of views of the keys, which
-// outlive it, read by every reader at once. An account's place is that of its key in the list.
-class LRebuildAccountIndex {
- public:
-  explicit LRebuildAccountIndex(const std::vector<std::string>& keys) {
-    size_t capacity = 16;
-    while (capacity < keys.size() * 2) capacity *= 2;
-    m_slots.resize(capacity);
-    m_mask = capacity - 1;
-    m_placeOfKey.reserve(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const std::string_view key(keys[i]);
-      size_t at = Hash(key) & m_mask;
-      while (m_slots[at].place >= 0 && m_slots[at].key != key) at = (at + 1) & m_mask;
-      // A key listed twice names one account, whose sums stand at its first place.
-      if (m_slots[at].place < 0) m_slots[at] = {key, static_cast<int32_t>(i)};
-      m_placeOfKey.push_back(m_slots[at].place);
-    }
-  }
-  // The place of the account numbered number; -1 when there is none.
-  int32_t Find(std::string_view number) const {
-    for (size_t at = Hash(number) & m_mask;; at = (at + 1) & m_mask) {
-      const Slot& slot = m_slots[at];
-      if (slot.place < 0) return -1;
-      if (slot.key.size() == number.size() && memcmp(slot.key.data(), number.data(), number.size()) == 0)
-        return slot.place;
-    }
-  }
-  // The place of the sums of the key listed at i.
-  int32_t PlaceOfKey(size_t i) const { return m_placeOfKey[i]; }
-
- private:
-  struct Slot {
-    std::string_view key;
-    int32_t place = -1;
-  };
-  static size_t Hash(std::string_view text) {
-    uint64_t hash = 1469598103934665603ULL;  // FNV-1a: account numbers are a few bytes
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    return static_cast<size_t>(hash ^ (hash >> 29));
-  }
-
-  std::vector<Slot> m_slots;
-  size_t m_mask = 0;
-  std::vector<int32_t> m_placeOfKey;
-};
-
 // What one reader of a share of the day files found: the sums of the accounts that exist (lines
 // of other accounts reach no balance, as when they were posted), at their places in the index,
 // and what it could not count.
@@ -174,7 +128,7 @@ struct LRebuildPart {
 // line; false when it said to stop.
 template <typename Stop>
 bool SumDayFiles(const char* data, const std::vector<std::string>* files, size_t first, size_t last,
-                 const LRebuildAccountIndex& accounts, LRebuildPart* part, Stop stop) {
+                 const LAccountNumberIndex& accounts, LRebuildPart* part, Stop stop) {
   LShortString lastDate;
   int32_t lastIndex = 0;
   LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
@@ -270,7 +224,7 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   // changes only at a month's end, not with nearly every file as in the folder's order.
   std::stable_sort(files.begin(), files.end());
   std::vector<LRebuildPart> parts(LParallelPartCount(files.size(), kLLedgerFilesPerReader, kLLedgerReaders));
-  const LRebuildAccountIndex index(keys);
+  const LAccountNumberIndex index(keys);
   for (LRebuildPart& part : parts) part.sums.resize(keys.size());
   // Part 0 runs on this thread and asks the waiter; the others follow what it found.
   std::atomic<bool> cancelled{false};
@@ -325,7 +279,7 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   uint64_t failed = 0, done = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     const std::string& key = keys[i];
-    changes.emplace_back(&sums[static_cast<size_t>(index.PlaceOfKey(i))]);
+    changes.emplace_back(&sums[static_cast<size_t>(index.PlaceOf(i))]);
     switch (batch.Stage(key.c_str(), changes.back())) {
       case LRecordBatch::kStaged:
       case LRecordBatch::kUnchanged:
