@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_options_sheet.h"
 #include "bench/target_reporter.h"
 #include "business/context/profile.h"
 #include "options/windows/options_sheet.h"
@@ -29,73 +30,29 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-bool Shown(LCocoaView* v) { return v && v->Peer() && v->Peer()->ShownFrame().width > 0; }
-
-struct Soon : LTimerCallback {
-  std::function<void()> step;
-  void OnTimer(uint64_t) override { step(); }
-};
-
 LProfile* g_business = nullptr;
 
-// Runs the sheet once; inside gets the shown sheet and returns the seconds the iteration took.
-double RunSheet(LGtkBackend& backend, const std::function<double(LOptionsSheet&, Clock::time_point)>& inside) {
-  // The sheet is made by ShowOptionsSheet; the timer finds it as the modal window.
-  double took = 0;
-  Clock::time_point opened;
-  Soon soon;
-  soon.step = [&] {
-    LOptionsSheet* sheet = nullptr;
-    LRunLoopWaitUntil(
-        [&] {
-          LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
-          sheet = modal ? static_cast<LOptionsSheet*>(LWindowOfContentView(modal->ContentView())) : nullptr;
-          return sheet && Shown(sheet->PageOfIndex(kOptionsBusiness)->m_scrollView);
-        },
-        true, 10000);
-    gdk_display_sync(gdk_display_get_default());
-    took = inside(*sheet, opened);
-    sheet->EndDialog(kLCmdCancel);
-  };
-  backend.AddTimer(0, &soon);
-  opened = Clock::now();
-  (void)ShowOptionsSheet(*g_business, nullptr, kOptionsBusiness);
-  LPumpPendingEvents();
-  return took;
-}
-
-void EachRun(benchmark::State& state, const std::function<double(LOptionsSheet&, Clock::time_point)>& inside) {
-  LGtkBackend backend;
-  if (!backend.Usable()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  LInstallBackend(&backend);
-  for (auto _ : state) state.SetIterationTime(RunSheet(backend, inside));
-  LInstallBackend(nullptr);
+void EachRun(benchmark::State& state, const std::function<double(LOptionsSheet&, LBenchClock::time_point)>& inside) {
+  LBenchEachOptionsSheetRun(state, *g_business, kOptionsBusiness, inside);
 }
 
 void BM_OptionsSheetOpensGtk(benchmark::State& state) {
-  EachRun(state, [](LOptionsSheet&, Clock::time_point opened) { return Seconds(opened); });
+  EachRun(state, [](LOptionsSheet&, LBenchClock::time_point opened) { return LBenchSeconds(opened); });
 }
 BENCHMARK(BM_OptionsSheetOpensGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(5);
 
 // Visits every other page in order (building and filling each) and back (built); the mean switch.
 void BM_OptionsPageSwitchGtk(benchmark::State& state) {
-  EachRun(state, [](LOptionsSheet& sheet, Clock::time_point) {
+  EachRun(state, [](LOptionsSheet& sheet, LBenchClock::time_point) {
     double took = 0;
     int switches = 0;
     auto visit = [&](int i) {
       LSettingsPage* page = sheet.PageAt(i);
-      const auto start = Clock::now();
+      const auto start = LBenchClock::now();
       sheet.SelectPageOfTreeItem(page->TreeItem());
-      LRunLoopWaitUntil([&] { return Shown(page->m_scrollView); }, true, 10000);
+      LRunLoopWaitUntil([&] { return LBenchShown(page->m_scrollView); }, true, 10000);
       gdk_display_sync(gdk_display_get_default());
-      took += Seconds(start);
+      took += LBenchSeconds(start);
       ++switches;
     };
     for (int i = 1; i < sheet.PageCount(); ++i) visit(i);
@@ -108,16 +65,16 @@ BENCHMARK(BM_OptionsPageSwitchGtk)->Unit(benchmark::kMillisecond)->UseManualTime
 // The document pages (page layout to cheques) the program registers, each opened on its first visit
 // (built from its template and filled from the records) until it is on screen; the slowest of them.
 void BM_OptionsDocumentPageOpensGtk(benchmark::State& state) {
-  EachRun(state, [&state](LOptionsSheet& sheet, Clock::time_point) {
+  EachRun(state, [&state](LOptionsSheet& sheet, LBenchClock::time_point) {
     double slowest = 0;
     for (unsigned index = kOptionsPageLayout; index < kOptionsStatements; ++index) {
       LOptionsPage* page = sheet.PageOfIndex(index);
       if (!page) continue;
-      const auto start = Clock::now();
+      const auto start = LBenchClock::now();
       sheet.SelectPageOfTreeItem(page->TreeItem());
-      LRunLoopWaitUntil([&] { return Shown(page->m_scrollView); }, true, 10000);
+      LRunLoopWaitUntil([&] { return LBenchShown(page->m_scrollView); }, true, 10000);
       gdk_display_sync(gdk_display_get_default());
-      slowest = std::max(slowest, Seconds(start));
+      slowest = std::max(slowest, LBenchSeconds(start));
     }
     if (slowest == 0) state.SkipWithError("no document page is registered");
     return slowest;

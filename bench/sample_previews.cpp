@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/bench_options_sheet.h"
 #include "bench/target_reporter.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -28,85 +29,35 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double BenchSeconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-bool BenchShown(LCocoaView* v) { return v && v->Peer() && v->Peer()->ShownFrame().width > 0; }
-
-struct BenchSoon : LTimerCallback {
-  std::function<void()> step;
-  void OnTimer(uint64_t) override { step(); }
-};
-
 LProfile* g_business = nullptr;
 const LOptionsSheet* g_pages = nullptr;  // which indexes the sheet has
 
-LWindow* BenchModal() {
-  LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
-  return modal ? static_cast<LWindow*>(LWindowOfContentView(modal->ContentView())) : nullptr;
-}
-
-// Runs the sheet at index once; inside gets it once its page is on screen and returns the seconds
-// the iteration took. Opened gives the moment the sheet was asked for.
-double BenchRunSheet(LGtkBackend& backend, unsigned index,
-                     const std::function<double(LOptionsSheet&, Clock::time_point)>& inside) {
-  double took = 0;
-  Clock::time_point opened;
-  BenchSoon soon;
-  soon.step = [&] {
-    LOptionsSheet* sheet = nullptr;
-    LRunLoopWaitUntil(
-        [&] {
-          sheet = dynamic_cast<LOptionsSheet*>(BenchModal());
-          LOptionsPage* page = sheet ? sheet->PageOfIndex(index) : nullptr;
-          return page && BenchShown(page->m_scrollView);
-        },
-        true, 10000);
-    gdk_display_sync(gdk_display_get_default());
-    took = inside(*sheet, opened);
-    sheet->EndDialog(kLCmdCancel);
-  };
-  backend.AddTimer(0, &soon);
-  opened = Clock::now();
-  (void)ShowOptionsSheet(*g_business, nullptr, index);
-  LPumpPendingEvents();
-  return took;
-}
-
 void BenchEachRun(benchmark::State& state, unsigned index,
-                  const std::function<double(LOptionsSheet&, Clock::time_point)>& inside) {
-  LGtkBackend backend;
-  if (!backend.Usable()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  LInstallBackend(&backend);
-  for (auto _ : state) state.SetIterationTime(BenchRunSheet(backend, index, inside));
-  LInstallBackend(nullptr);
+                  const std::function<double(LOptionsSheet&, LBenchClock::time_point)>& inside) {
+  LBenchEachOptionsSheetRun(state, *g_business, index, inside);
 }
 
 // The sheet's preview command of kind, from the Statements page, until the preview shows its page.
 void BM_SamplePreviewGtk(benchmark::State& state, LSampleKind kind) {
-  BenchEachRun(state, kOptionsStatements, [&](LOptionsSheet& sheet, Clock::time_point) {
+  BenchEachRun(state, kOptionsStatements, [&](LOptionsSheet& sheet, LBenchClock::time_point) {
     double took = 0;
-    Clock::time_point start;
-    BenchSoon shown;
+    LBenchClock::time_point start;
+    LBenchSoon shown;
     shown.step = [&] {
       LDocumentPreviewWindow* preview = nullptr;
       LRunLoopWaitUntil(
           [&] {
-            preview = dynamic_cast<LDocumentPreviewWindow*>(BenchModal());
+            preview = dynamic_cast<LDocumentPreviewWindow*>(LBenchModalWindow());
             return preview && preview->PageCount() > 0 && preview->m_platformWindow &&
                    preview->m_platformWindow->IsVisible();
           },
           true, 10000);
       gdk_display_sync(gdk_display_get_default());
-      took = BenchSeconds(start);
+      took = LBenchSeconds(start);
       if (preview) preview->EndDialog(kLCmdCancel);
     };
     LGetBackend()->AddTimer(0, &shown);
-    start = Clock::now();
+    start = LBenchClock::now();
     if (kind == LSampleKind::kCheck) {
       (void)ShowSamplePreview(sheet.Business(), &sheet, kind);
     } else {
@@ -128,7 +79,7 @@ void BM_OptionsDocumentPageOpensGtk(benchmark::State& state, unsigned index) {
     state.SkipWithError("the sheet has no page of this index yet");
     return;
   }
-  BenchEachRun(state, index, [](LOptionsSheet&, Clock::time_point opened) { return BenchSeconds(opened); });
+  BenchEachRun(state, index, [](LOptionsSheet&, LBenchClock::time_point opened) { return LBenchSeconds(opened); });
 }
 #define QM_BENCH_PAGE(index)                                                                                      \
   BENCHMARK_CAPTURE(BM_OptionsDocumentPageOpensGtk, index, index##u)->Unit(benchmark::kMillisecond)->UseManualTime() \

@@ -10,6 +10,9 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # program builds: the same optimisation and so the same warnings, in about a third less time).
 flags=()
 [ "${QM_RUN_DEBUG_INFO:-ON}" = OFF ] && flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF "${flags[@]}" "${launcher[@]}"
+# The program compiles its sources in batches, as CI's test build does (about half the compile time
+# at -O2); QM_UNITY=OFF compiles each source alone, as a developer's build does.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_UNITY="${QM_UNITY:-ON}" \
+  "${flags[@]}" "${launcher[@]}"
 cmake --build "$build" --target quillmere
 program=$(cd "$build" && pwd)/app/quillmere

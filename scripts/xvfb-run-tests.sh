@@ -38,21 +38,34 @@ trap 'exit 143' TERM INT
 # server holds its lock and socket; it writes the number to the pipe once it accepts clients, and
 # the display must then answer. -noreset: an X server resets itself when its last client leaves,
 # and a client that connects meanwhile (the window manager after the probe) is turned away. The
-# servers of this script start one at a time: two servers looking at one number at the same moment
-# can each take the other's half-written lock file for a stale one and remove it. -r: no key
-# repeats. xdotool presses and releases each key it types; on a loaded machine the release can
-# come later than the repeat delay, and the server would type the key again.
+# servers of this script take their numbers one at a time: two servers that see one number free at
+# the same moment both take it, and the second removes the first's socket. A server started with
+# -displayfd keeps no lock file; its socket is what the next one sees, so the next may look once
+# the socket is there, or once the server has ended, and the rest of the server's start (its key
+# map, its screen) runs beside the others'. -r: no key repeats. xdotool
+# presses and releases each key it types; on a loaded machine the release can come later than the
+# repeat delay, and the server would type the key again.
+# The pipe is held open at both ends here, so that the server writes to it without waiting for a
+# reader; it is read while the server runs.
 mkfifo "$runtime/display"
+exec 8<>"$runtime/display"
 exec 9>/tmp/.qm-xvfb-start.lock
-flock 9
 display_number=
 for _ in $(seq 50); do
   candidate=$((1000 + RANDOM % 30000))
-  if [ -e "/tmp/.X11-unix/X$candidate" ] || [ -e "/tmp/.X$candidate-lock" ]; then continue; fi
-  Xvfb ":$candidate" -displayfd 3 -noreset -r -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" 9>&- \
+  flock 9
+  if [ -e "/tmp/.X11-unix/X$candidate" ] || [ -e "/tmp/.X$candidate-lock" ]; then
+    flock -u 9
+    continue
+  fi
+  Xvfb ":$candidate" -displayfd 3 -noreset -r -screen 0 1280x800x24 -nolisten tcp 3>&8 8>&- 9>&- \
     >"$runtime/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  if read -r display_number <"$runtime/display" && [ "$display_number" = "$candidate" ] &&
+  while [ ! -e "/tmp/.X11-unix/X$candidate" ] && kill -0 "$xvfb_pid" 2>/dev/null; do sleep 0.01; done
+  flock -u 9
+  display_number=
+  while [ -z "$display_number" ] && kill -0 "$xvfb_pid" 2>/dev/null; do read -r -t 0.05 display_number <&8 || true; done
+  if [ "$display_number" = "$candidate" ] &&
      xdpyinfo -display ":$candidate" >/dev/null 2>&1; then
     break
   fi
@@ -61,8 +74,7 @@ for _ in $(seq 50); do
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=
 done
-flock -u 9
-exec 9>&-
+exec 8>&- 9>&-
 if [ -z "$display_number" ]; then
   echo "xvfb-run-tests.sh: Xvfb did not start:" >&2
   cat "$runtime/xvfb.log" >&2
