@@ -3,8 +3,10 @@
 // rows (the invoices' figures from their look-up table, parsed into records: the same reading its
 // pages start from): the list of this month and of the whole book opened headless until its modal
 // loop runs with its rows filled (target 30 ms each), and sorting the whole book by amount
-// (target 50 ms) beside sorting the same amounts read directly. Prints the medians and ratios and
-// the machine's load at the end. Runs in a temporary HOME made at start and removed at the end.
+// (target 50 ms) beside sorting the same amounts read directly. Prints the medians and ratios, the
+// whole book's first opening in the process (its look-up file on disk, nothing of it kept yet)
+// beside the first web reading, and the machine's load at the end. Runs in a temporary HOME made
+// at start and removed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -191,6 +193,12 @@ void PrintRatios() {
   line("list of a month (1,000)", "list of a month", "web reading of a month", "target <= 30 ms");
   line("list of the book (50,000)", "list of the book", "web reading of the book", "target <= 30 ms");
   line("sort the book by amount", "sort the book by amount", "sort the amounts directly", "target <= 50 ms");
+  // The book's first opening in this process: its look-up file is on disk (the month's list
+  // before it made it), nothing of it is kept yet.
+  if (!g_seconds["list of the book"].empty() && !g_seconds["web reading of the book"].empty())
+    printf("%-26s window %9.2f ms  web reading %9.2f ms  ratio %6.2f  %s\n", "first opening of the book",
+           g_seconds["list of the book"].front() * 1000, g_seconds["web reading of the book"].front() * 1000,
+           g_seconds["list of the book"].front() / g_seconds["web reading of the book"].front(), "target <= 30 ms");
   printf("load: %s\n", LBenchLoadAverage().c_str());
 }
 

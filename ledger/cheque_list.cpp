@@ -113,6 +113,8 @@ void LCheckListModel::Refresh() {
   if (LReadDocumentFigures(m_business.m_checks->Folder(), figures)) {
     std::stable_sort(figures.begin(), figures.end(),
                      [](const LDocumentFigures& a, const LDocumentFigures& b) { return LRecordKeyBefore(a.key, b.key); });
+    // A row is large (its texts stand in it): the rows are made room for once, not moved as they grow.
+    m_rows.reserve(figures.size());
     LDataRecord cheque;
     for (const LDocumentFigures& entry : figures) {
       cheque.Reset();

@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class LDocumentKind { kNone, kInvoice, kCreditNote, kCustomerPayment, kRefund, kBill, kBillPayment };
+enum class JournalDeletionSource { kNone, kInvoice, kCreditNote, kCustomerPayment, kRefund, kBill, kBillPayment };
 
 bool NamesReference(const LDataRecord& record, const char* reference) {
   LShortString named;
@@ -35,46 +35,46 @@ bool TableRecordNames(LProfile& profile, const char* table, const char* key, con
 
 // The document of the transaction's journal whose number is source and whose JournalTxnRef names
 // reference; its kind and a caption for the question.
-LDocumentKind FindDocument(LProfile& profile, const char* journal, const char* source, const char* reference,
+JournalDeletionSource FindDocument(LProfile& profile, const char* journal, const char* source, const char* reference,
                            const char** caption) {
   if (strcmp(journal, "Sales") == 0) {
     LInvoiceRecord invoice;
     if (FindInvoiceByNumber(&profile, &invoice, source) && NamesReference(invoice, reference)) {
       *caption = "invoice";
-      return LDocumentKind::kInvoice;
+      return JournalDeletionSource::kInvoice;
     }
     LCreditNoteRecord credit;
     if (FindCreditNoteByNumber(&profile, &credit, source) && NamesReference(credit, reference)) {
       *caption = "credit note";
-      return LDocumentKind::kCreditNote;
+      return JournalDeletionSource::kCreditNote;
     }
-    return LDocumentKind::kNone;
+    return JournalDeletionSource::kNone;
   }
   LDataRecord record;
   // A customer payment and a refund both post as receipts, the refund with its signs reversed.
   if (strcmp(journal, "Receipts") == 0 && TableRecordNames(profile, "Payments", source, reference, record)) {
     const bool refund = record.GetBool("IsRefund", false);
     *caption = refund ? "refund" : "customer payment";
-    return refund ? LDocumentKind::kRefund : LDocumentKind::kCustomerPayment;
+    return refund ? JournalDeletionSource::kRefund : JournalDeletionSource::kCustomerPayment;
   }
   if (strcmp(journal, "Purchases") == 0) {
     LBillRecord bill;
     if (FindBill(profile, bill, source) && NamesReference(bill, reference)) {
       *caption = "bill";
-      return LDocumentKind::kBill;
+      return JournalDeletionSource::kBill;
     }
   }
   if (strcmp(journal, "Payments") == 0) {
     if (TableRecordNames(profile, "BillPayments", source, reference, record)) {
       *caption = "bill payment";
-      return LDocumentKind::kBillPayment;
+      return JournalDeletionSource::kBillPayment;
     }
     if (TableRecordNames(profile, "Payments", source, reference, record) && record.GetBool("IsRefund", false)) {
       *caption = "refund";
-      return LDocumentKind::kRefund;
+      return JournalDeletionSource::kRefund;
     }
   }
-  return LDocumentKind::kNone;
+  return JournalDeletionSource::kNone;
 }
 
 }  // namespace
@@ -89,9 +89,9 @@ LOperationOutcome DeleteJournalEntry(LProfile& profile, const char* date, const 
   for (const LLedgerLine* line = transaction.m_lines.First(); line && !*source; line = line->next)
     source = line->source.c_str();
   const char* caption = "";
-  const LDocumentKind kind =
-      *source ? FindDocument(profile, transaction.m_journal, source, reference, &caption) : LDocumentKind::kNone;
-  if (kind == LDocumentKind::kNone) {
+  const JournalDeletionSource kind =
+      *source ? FindDocument(profile, transaction.m_journal, source, reference, &caption) : JournalDeletionSource::kNone;
+  if (kind == JournalDeletionSource::kNone) {
     if (!UnpostLedgerTransaction(profile, transaction.m_date, reference))
       return LOperationOutcome::Failed("The journal entry could not be taken out of the ledger.");
     return LOperationOutcome::Saved();
@@ -105,13 +105,13 @@ LOperationOutcome DeleteJournalEntry(LProfile& profile, const char* date, const 
     return outcome;
   const std::string number = source;
   switch (kind) {
-    case LDocumentKind::kInvoice: outcome = DeleteOneInvoice(profile, number.c_str()); break;
-    case LDocumentKind::kCreditNote: outcome = DeleteCreditNote(profile, number.c_str()); break;
-    case LDocumentKind::kCustomerPayment: outcome = ReverseAndDeletePayment(profile, number.c_str(), false); break;
-    case LDocumentKind::kRefund: outcome = ReverseAndDeletePayment(profile, number.c_str(), true); break;
-    case LDocumentKind::kBill: DeleteBillAndReapplyPayments(number.c_str(), &profile); break;
-    case LDocumentKind::kBillPayment: outcome = DeleteBillPayment(profile, number.c_str()); break;
-    case LDocumentKind::kNone: break;
+    case JournalDeletionSource::kInvoice: outcome = DeleteOneInvoice(profile, number.c_str()); break;
+    case JournalDeletionSource::kCreditNote: outcome = DeleteCreditNote(profile, number.c_str()); break;
+    case JournalDeletionSource::kCustomerPayment: outcome = ReverseAndDeletePayment(profile, number.c_str(), false); break;
+    case JournalDeletionSource::kRefund: outcome = ReverseAndDeletePayment(profile, number.c_str(), true); break;
+    case JournalDeletionSource::kBill: DeleteBillAndReapplyPayments(number.c_str(), &profile); break;
+    case JournalDeletionSource::kBillPayment: outcome = DeleteBillPayment(profile, number.c_str()); break;
+    case JournalDeletionSource::kNone: break;
   }
   if (!outcome.IsSaved()) return outcome;
   LLedgerTransaction left;

@@ -12,8 +12,7 @@
 // beside it; the settings store is safe for both processes.
 
 #include "foundation/text/string.h"
-
-inline constexpr char kLProgramVersion[] = "13.00";
+#include "maker/version_check.h"  // kLProgramVersion
 
 // One row of the refresh table: a shipped file that an installation overwrites even when the
 // data folder has it. folder null: the name matches at any depth.

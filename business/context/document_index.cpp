@@ -43,6 +43,9 @@ constexpr char kSummarySeparator = '\x1f';
 constexpr const char* kBillPayments = "BillPayments";
 constexpr const char* kChecks = "Checks";
 constexpr const char* kCreditNotes = "CreditNotes";
+// The purchase orders: their figures terms, for their lists; a working draft's owner as well.
+constexpr const char* kPurchaseOrders = "POrders";
+constexpr const char* kPurchaseOrderDrafts = "POrdersDrafts";
 // The recurring templates: their customer and figures terms, for the recurring lists.
 constexpr const char* kRecurringTables[] = {"InvoicesRecurring", "OrdersRecurring"};
 // A working draft's term: the prefix, then the owner its kLWorkingDraftField names.
@@ -310,6 +313,8 @@ LTableIndexTerms LDocumentIndexTerms(const char* tableName) {
                 {kBills, WithFiguresTerm<SupplierTerms>},
                 {kBillPayments, AddFiguresTerm<false>},
                 {kChecks, AddFiguresTerm<false, IsChequeFigureField>},
+                {kPurchaseOrders, AddFiguresTerm<false>},
+                {kPurchaseOrderDrafts, WithFiguresTerm<WorkingDraftTerms>},
                 {kSuppliers, SupplierRecordTerms}};
   for (const auto& other : others)
     if (strcmp(tableName, other.table) == 0) return other.terms;
@@ -321,7 +326,8 @@ void LRegisterDocumentIndexes() {
   std::call_once(once, [] {
     for (const char* table : kInvoiceTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
     for (const char* table : kRecurringTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
-    for (const char* table : {kCreditNotes, kPayments, kBills, kBillPayments, kChecks, kSuppliers})
+    for (const char* table :
+         {kCreditNotes, kPayments, kBills, kBillPayments, kChecks, kSuppliers, kPurchaseOrders, kPurchaseOrderDrafts})
       LRegisterTableIndex(table, LDocumentIndexTerms(table));
   });
 }
@@ -510,17 +516,44 @@ bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, co
   return read;
 }
 
-void LReadListFigures(const char* tableFolder, const char* start, const char* end,
-                      std::vector<LDocumentFigures>& figures) {
-  figures.clear();
-  if (start && end && LReadDocumentFiguresInMonths(tableFolder, start, end, figures)) return;
-  if (LReadDocumentFigures(tableFolder, figures)) return;
+namespace {
+
+// The figures of every record of the tables, as the lists read them (never destroyed: readers may
+// run while the process exits).
+LKeptByStamp<std::vector<LDocumentFigures>>& KeptListFigures() {
+  static auto* kept = new LKeptByStamp<std::vector<LDocumentFigures>>;
+  return *kept;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char* tableFolder, const char* start,
+                                                                      const char* end) {
+  auto figures = std::make_shared<std::vector<LDocumentFigures>>();
+  if (!tableFolder || !*tableFolder) return figures;
+  if (start && end && LReadDocumentFiguresInMonths(tableFolder, start, end, *figures)) return figures;
+  // What the open store step of this thread changes of the table is this thread's alone: such an
+  // answer is never kept.
+  std::vector<std::pair<std::string, const LLongString*>> changing;
+  LListKeptRecords(tableFolder, changing);
+  if (changing.empty()) {
+    auto kept = KeptListFigures().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const std::vector<LDocumentFigures>> {
+      auto read = std::make_shared<std::vector<LDocumentFigures>>();
+      if (!LReadDocumentFigures(tableFolder, *read)) return nullptr;
+      return read;
+    });
+    if (kept) return kept;
+  } else if (LReadDocumentFigures(tableFolder, *figures)) {
+    return figures;
+  }
+  figures->clear();
   LLongString text;
   for (LDataTableScan scan(tableFolder); scan.Record().IsBound(); scan.Next()) {
     text.Clear();
     LAppendRecordText(text, scan.Record());
-    figures.push_back({scan.Record().Key(), text.c_str()});
+    figures->push_back({scan.Record().Key(), text.c_str()});
   }
+  return figures;
 }
 
 bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts) {

@@ -8,8 +8,9 @@
 // month in Invoices, Orders and Quotes and their drafts tables and in Payments (besides their
 // customer), and the date and customer of every record of those six tables, for lists in date
 // order, and the figures the reports and lists read of every record of Invoices, Orders, Quotes,
-// their drafts and recurring tables, CreditNotes, Payments, Bills and BillPayments, and the
-// working drafts of the drafts tables of invoices, orders and quotes. Every look-up here falls back to a full scan, with the
+// their drafts and recurring tables, CreditNotes, Payments, Bills, BillPayments, POrders and
+// POrdersDrafts, and the working drafts of the drafts tables of invoices, orders, quotes and
+// purchase orders. Every look-up here falls back to a full scan, with the
 // same result, when its look-up table cannot be used.
 //
 // Thread safety: any thread; records read here belong to the calling thread.
@@ -111,7 +112,7 @@ std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const 
 // The field that marks a working draft (business/documents/working_drafts.h), naming its owner.
 inline constexpr char kLWorkingDraftField[] = "WorkingDraftOf";
 
-// The working drafts of draftsFolder (InvoicesDrafts, OrdersDrafts or QuotesDrafts) as (key,
+// The working drafts of draftsFolder (InvoicesDrafts, OrdersDrafts, QuotesDrafts or POrdersDrafts) as (key,
 // owner), in the owners' byte order, from its look-up table alone. False, drafts empty, for
 // another table or when the look-up table cannot be used: the caller then scans the table.
 [[nodiscard]] bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts);
@@ -126,7 +127,8 @@ struct LDocumentFigures {
 inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 
 // The figures of every record of tableFolder (Invoices, Orders, Quotes and their drafts tables,
-// InvoicesRecurring, OrdersRecurring, CreditNotes, Payments, Bills, BillPayments or Checks), in no set
+// InvoicesRecurring, OrdersRecurring, CreditNotes, Payments, Bills, BillPayments, POrders,
+// POrdersDrafts or Checks), in no set
 // order, from its look-up table alone. The fields carried are Amount, AmountPaid, AmountRefunded,
 // BillAmounts, BillNumber, BillPaymentMethod, Customer, CustomerPO, Date, DueDate,
 // InvoiceAmounts, InvoiceNumber, InvoiceNumbers, IsDraft, IsRefund, JournalTxnRef, OrderNumber,
@@ -148,10 +150,12 @@ bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, co
                                   std::vector<LDocumentFigures>& figures);
 
 // What a list of tableFolder reads: the figures of the months from start to end when both are
-// given and that part of the look-up table can be read, else of every record, else (no usable
-// look-up table) every record's text from the records themselves.
-void LReadListFigures(const char* tableFolder, const char* start, const char* end,
-                      std::vector<LDocumentFigures>& figures);
+// given and that part of the look-up table can be read, else of every record (kept for the
+// process and shared by its callers until the table's next change, as LDocumentsInDateOrder keeps
+// its order, so a list opened again on an unchanged table reads nothing), else (no usable look-up
+// table) every record's text from the records themselves. Never null.
+std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char* tableFolder, const char* start,
+                                                                      const char* end);
 
 // What a reader derives from tables (a list's summaries of every record), each as last derived
 // with the change stamp it was read at, kept for the process. Any thread may call Get.

@@ -13,6 +13,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/account_number_index.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
 #include "business/tax/business_text.h"
@@ -359,9 +360,12 @@ void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, co
   // Each line finds its account by number at once (the first listed entry of the number, as
   // AddLedgerAmountToListedAccount finds it), not by a walk along the list.
   std::vector<LAccountBalanceEntry*> entries;
-  std::unordered_map<std::string, size_t> listed;
-  for (LAccountBalanceEntry& entry : request.m_result)
-    if (listed.emplace(entry.number.c_str(), entries.size()).second) entries.push_back(&entry);
+  std::vector<std::string> numbers;
+  for (LAccountBalanceEntry& entry : request.m_result) {
+    entries.push_back(&entry);
+    numbers.emplace_back(entry.number.c_str());
+  }
+  const LAccountNumberIndex listed(numbers);
   // The day files in parts read at once, each summing into sums of its own; the parts' sums are
   // then added in order.
   std::vector<std::string> names;
@@ -381,12 +385,12 @@ void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, co
     for (bool more = reader.OpenFiles(dataFolder, &names, first, last); more; more = reader.Next()) {
       const LLedgerLine& line = reader.Line();
       if (!request.m_accountFilter.IsEmpty() && !(line.account == request.m_accountFilter)) continue;
-      const auto found = listed.find(line.account.c_str());
+      const int32_t place = listed.Find(std::string_view(line.account.c_str(), line.account.Length()));
       const int64_t amount = Scale(line.amount, rate, part.overflowed);
-      if (found == listed.end())
+      if (place < 0)
         ++part.unlisted;
       else
-        AddCheckedAccountBalances(part.sums[found->second], amount, &part.overflowed);
+        AddCheckedAccountBalances(part.sums[static_cast<size_t>(place)], amount, &part.overflowed);
     }
     part.malformed = reader.MalformedLineCount();
     part.skipped = reader.SkippedFileCount();

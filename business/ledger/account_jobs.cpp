@@ -22,6 +22,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/account_balances.h"
+#include "business/ledger/account_number_index.h"
 #include "business/ledger/books_lock.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
@@ -113,9 +114,10 @@ bool LineMonthIndex(const LLedgerLine& line, const char* fileName, int32_t* inde
 }
 
 // What one reader of a share of the day files found: the sums of the accounts that exist (lines
-// of other accounts reach no balance, as when they were posted), and what it could not count.
+// of other accounts reach no balance, as when they were posted), at their places in the index,
+// and what it could not count.
 struct LRebuildPart {
-  std::unordered_map<std::string_view, LAccountSums> sums;
+  std::vector<LAccountSums> sums;
   uint64_t unplaced = 0;  // lines without a usable date
   uint64_t skippedFiles = 0;
   uint64_t malformed = 0;
@@ -126,7 +128,7 @@ struct LRebuildPart {
 // line; false when it said to stop.
 template <typename Stop>
 bool SumDayFiles(const char* data, const std::vector<std::string>* files, size_t first, size_t last,
-                 LRebuildPart* part, Stop stop) {
+                 const LAccountNumberIndex& accounts, LRebuildPart* part, Stop stop) {
   LShortString lastDate;
   int32_t lastIndex = 0;
   LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
@@ -134,8 +136,8 @@ bool SumDayFiles(const char* data, const std::vector<std::string>* files, size_t
     if (stop()) return false;
     const LLedgerLine& line = reader.Line();
     if (line.account.IsEmpty()) continue;
-    auto found = part->sums.find(std::string_view(line.account.c_str(), line.account.Length()));
-    if (found == part->sums.end()) continue;
+    const int32_t place = accounts.Find(std::string_view(line.account.c_str(), line.account.Length()));
+    if (place < 0) continue;
     // Lines come day file by day file, so the month of the last date read serves most lines.
     int32_t index = 0;
     if (line.date == lastDate && !lastDate.IsEmpty()) {
@@ -153,7 +155,7 @@ bool SumDayFiles(const char* data, const std::vector<std::string>* files, size_t
       ++part->unplaced;
       continue;
     }
-    LAccountSums& account = found->second;
+    LAccountSums& account = part->sums[static_cast<size_t>(place)];
     if (!account.lastMonth || account.lastIndex != index) {
       account.lastMonth = &account.byMonth[index];
       account.lastIndex = index;
@@ -175,9 +177,10 @@ void AddPart(const LRebuildPart& part, LRebuildPart* whole) {
   whole->skippedFiles += part.skippedFiles;
   whole->malformed += part.malformed;
   whole->overflow = whole->overflow || part.overflow;
-  for (const auto& [key, sums] : part.sums) {
+  for (size_t place = 0; place < part.sums.size(); ++place) {
+    const LAccountSums& sums = part.sums[place];
     if (!sums.used) continue;
-    LAccountSums& account = whole->sums[key];
+    LAccountSums& account = whole->sums[place];
     account.used = true;
     if (__builtin_add_overflow(account.total, sums.total, &account.total)) whole->overflow = true;
     for (const auto& [index, amount] : sums.byMonth) {
@@ -221,11 +224,8 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   // changes only at a month's end, not with nearly every file as in the folder's order.
   std::stable_sort(files.begin(), files.end());
   std::vector<LRebuildPart> parts(LParallelPartCount(files.size(), kLLedgerFilesPerReader, kLLedgerReaders));
-  for (LRebuildPart& part : parts) {
-    // Found by views of the keys, without a copy per line; the keys outlive the maps.
-    part.sums.reserve(keys.size());
-    for (const std::string& key : keys) part.sums[key];
-  }
+  const LAccountNumberIndex index(keys);
+  for (LRebuildPart& part : parts) part.sums.resize(keys.size());
   // Part 0 runs on this thread and asks the waiter; the others follow what it found.
   std::atomic<bool> cancelled{false};
   bool finished = true;
@@ -233,10 +233,10 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     const size_t first = LParallelPartStart(files.size(), i, parts.size());
     const size_t last = LParallelPartStart(files.size(), i + 1, parts.size());
     if (i > 0) {
-      SumDayFiles(data, &files, first, last, &parts[i], [&cancelled] { return cancelled.load(); });
+      SumDayFiles(data, &files, first, last, index, &parts[i], [&cancelled] { return cancelled.load(); });
       return;
     }
-    finished = SumDayFiles(data, &files, first, last, &parts[0], [&waiter, &cancelled] {
+    finished = SumDayFiles(data, &files, first, last, index, &parts[0], [&waiter, &cancelled] {
       if (!waiter.Idle()) return false;
       cancelled = true;
       return true;
@@ -246,7 +246,7 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   LRebuildPart& whole = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) AddPart(parts[i], &whole);
   auto& sums = whole.sums;
-  for (auto& [key, account] : sums) {
+  for (LAccountSums& account : sums) {
     account.months.insert(account.byMonth.begin(), account.byMonth.end());
     account.byMonth.clear();
   }
@@ -277,8 +277,9 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   changes.reserve(keys.size());
   LRecordBatch batch(accounts);
   uint64_t failed = 0, done = 0;
-  for (const std::string& key : keys) {
-    changes.emplace_back(&sums[key]);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    changes.emplace_back(&sums[static_cast<size_t>(index.PlaceOf(i))]);
     switch (batch.Stage(key.c_str(), changes.back())) {
       case LRecordBatch::kStaged:
       case LRecordBatch::kUnchanged:

@@ -37,8 +37,9 @@ enum class LLedgerLineParts { kWhole, kDateAccountAmount };
 
 class LLedgerReader {
  public:
-  LLedgerReader() = default;
-  explicit LLedgerReader(LLedgerLineParts parts) : m_parts(parts) {}
+  // The lines are read where they lie in the file reader's buffer (LTextFileReader::ReadLinesInPlace).
+  LLedgerReader() { m_reader.ReadLinesInPlace(); }
+  explicit LLedgerReader(LLedgerLineParts parts) : m_parts(parts) { m_reader.ReadLinesInPlace(); }
   LLedgerReader(const LLedgerReader&) = delete;
   LLedgerReader& operator=(const LLedgerReader&) = delete;
   ~LLedgerReader() = default;

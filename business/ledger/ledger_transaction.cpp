@@ -1,5 +1,7 @@
 #include "business/ledger/ledger_transaction.h"
 
+#include <string_view>
+
 #include "foundation/files/csv.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/files/text_file_reader.h"
@@ -59,17 +61,37 @@ void FormatLedgerAmount(int64_t amount, LShortString& out) {
   out.Assign(std::string_view(text, used));
 }
 
-int64_t ParseLedgerAmount(const char* text, bool* wellFormed) {
+namespace {
+
+// ParseLedgerAmount over a text of known length (a field read in place).
+int64_t LedgerAmountOfText(std::string_view text, bool* wellFormed) {
   constexpr int64_t kMaxUnits = 99999999999LL;
+  // The written form (a sign, at most 11 digits, ".", two digits) is read at once: no digit can
+  // reach the cap, so it reads as the byte-by-byte rule below reads it.
+  const size_t n = text.size();
+  if (n >= 5 && n <= 15 && (text[0] == '+' || text[0] == '-') && text[n - 3] == '.') {
+    int64_t value = 0;
+    bool digits = true;
+    for (size_t i = 1; i < n; ++i) {
+      if (i == n - 3) continue;
+      const unsigned digit = static_cast<unsigned char>(text[i]) - '0';
+      digits = digits && digit <= 9;
+      value = value * 10 + static_cast<int64_t>(digit);
+    }
+    if (digits) {
+      if (wellFormed) *wellFormed = true;
+      return text[0] == '-' ? -value : value;
+    }
+  }
   bool negative = false, inFraction = false;
   int64_t units = 0;
   int fractionDigits = 0, cents = 0, unitDigits = 0;
-  bool exact = text && (text[0] == '+' || text[0] == '-');
-  for (const char* p = text ? text : ""; *p; ++p) {
-    char c = *p;
+  bool exact = !text.empty() && (text[0] == '+' || text[0] == '-');
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     if (c == '-') {
       negative = true;
-      if (p != text) exact = false;
+      if (i != 0) exact = false;
     } else if (c == '.' && !inFraction) {
       inFraction = true;
     } else if (c >= '0' && c <= '9') {
@@ -80,7 +102,7 @@ int64_t ParseLedgerAmount(const char* text, bool* wellFormed) {
         ++unitDigits;
         units = units > (kMaxUnits - (c - '0')) / 10 ? kMaxUnits : units * 10 + (c - '0');
       }
-    } else if (!(c == '+' && p == text)) {
+    } else if (!(c == '+' && i == 0)) {
       exact = false;
     }
   }
@@ -88,6 +110,12 @@ int64_t ParseLedgerAmount(const char* text, bool* wellFormed) {
   if (wellFormed) *wellFormed = exact && inFraction && unitDigits > 0 && fractionDigits == 2;
   int64_t value = units * 100 + cents;
   return negative ? -value : value;
+}
+
+}  // namespace
+
+int64_t ParseLedgerAmount(const char* text, bool* wellFormed) {
+  return LedgerAmountOfText(text ? std::string_view(text) : std::string_view(), wellFormed);
 }
 
 void FormatLedgerExtras(const LStringMap& extras, LStringLongTemplate<char>& out) { extras.ToUrlEncoded(out); }
@@ -122,9 +150,14 @@ bool ParseLineFields(const char* text, LShortString* const (&targets)[9], int64_
   if (LCsvFieldViews(text, views, 9, &found)) {
     for (size_t i = 0; i < 9; ++i)
       if (targets[i]) targets[i]->Assign(views[i]);
-    LShortString amountText(views[6]);
+    // The amount as a text of the line's own fields would hold it: cut, as any field, at 259 bytes.
     bool amountWellFormed = false;
-    amount = ParseLedgerAmount(amountText, &amountWellFormed);
+    if (views[6].size() <= LShortString::kMaxLength) {
+      amount = LedgerAmountOfText(views[6], &amountWellFormed);
+    } else {
+      LShortString amountText(views[6]);
+      amount = ParseLedgerAmount(amountText, &amountWellFormed);
+    }
     return found == 9 && amountWellFormed;
   }
   LCsvFieldTokenizer fields(text ? text : "");

@@ -3,6 +3,12 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "foundation/files/text_file_io.h"
@@ -223,12 +229,155 @@ void LCsvFieldTokenizer::Next() {
   m_position = p;
 }
 
+namespace {
+
+// The places of the quotes and commas of a line of up to kCsvMarkedLineBytes bytes, a bit each,
+// so that the field reader finds a field's end by a bit scan instead of a byte loop.
+constexpr size_t kCsvMarkedLineBytes = 512;
+
+class LCsvLineMarks {
+ public:
+  LCsvLineMarks(const char* text, size_t length) : m_length(length), m_words((length + 63) / 64) {
+    for (size_t w = 0; w < m_words; ++w) {
+      uint64_t quotes = 0, commas = 0;
+      for (size_t chunk = 0; chunk < 64; chunk += 16) {
+        const size_t at = w * 64 + chunk;
+        if (at >= length) break;
+        // The bytes past the line's end are not the line's: its last part is read as the 16
+        // bytes that end with the line, less those marked already.
+        uint64_t q = 0, c = 0;
+        if (length - at >= 16) {
+          ChunkMarks(text + at, &q, &c);
+        } else if (length >= 16) {
+          ChunkMarks(text + length - 16, &q, &c);
+          q >>= 16 - (length - at);
+          c >>= 16 - (length - at);
+        } else {
+          for (size_t i = at; i < length; ++i) {
+            q |= static_cast<uint64_t>(text[i] == '"') << (i - at);
+            c |= static_cast<uint64_t>(text[i] == ',') << (i - at);
+          }
+        }
+        quotes |= q << chunk;
+        commas |= c << chunk;
+      }
+      m_quotes[w] = quotes;
+      m_commas[w] = commas;
+    }
+  }
+  // The offsets of the line's quotes, in order, into places (room for most); their count, or
+  // most + 1 when there are more.
+  size_t QuotePlaces(size_t* places, size_t most) const {
+    size_t n = 0;
+    for (size_t w = 0; w < m_words; ++w)
+      for (uint64_t bits = m_quotes[w]; bits; bits &= bits - 1) {
+        if (n == most) return most + 1;
+        places[n++] = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      }
+    return n;
+  }
+  // The offset of the first quote or comma at or after from; the line's length when none.
+  size_t NextQuote(size_t from) const { return Next(m_quotes, from); }
+  size_t NextComma(size_t from) const { return Next(m_commas, from); }
+
+ private:
+  // The quotes and commas of the 16 bytes at bytes, a bit each.
+  static void ChunkMarks(const char* bytes, uint64_t* quotes, uint64_t* commas) {
+#if defined(__SSE2__)
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    *quotes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'))));
+    *commas = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))));
+#else
+    for (size_t i = 0; i < 16; ++i) {
+      *quotes |= static_cast<uint64_t>(bytes[i] == '"') << i;
+      *commas |= static_cast<uint64_t>(bytes[i] == ',') << i;
+    }
+#endif
+  }
+  size_t Next(const uint64_t* marks, size_t from) const {
+    size_t w = from / 64;
+    if (w >= m_words) return m_length;
+    uint64_t bits = marks[w] & (~uint64_t{0} << (from % 64));
+    while (!bits) {
+      if (++w >= m_words) return m_length;
+      bits = marks[w];
+    }
+    return w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+  }
+
+  size_t m_length;
+  size_t m_words;
+  uint64_t m_quotes[kCsvMarkedLineBytes / 64];
+  uint64_t m_commas[kCsvMarkedLineBytes / 64];
+};
+
+// ScanCsvField over a line of known length whose quotes and commas are marked: the same field
+// and the same next place, found by bit scans. False for a doubled quote, at unmoved.
+bool ScanMarkedCsvField(const char* text, const LCsvLineMarks& marks, size_t length, size_t& at,
+                        std::string_view& field) {
+  size_t q = at;
+  if (text[q] == '"') {
+    const size_t start = ++q;
+    q = marks.NextQuote(q);
+    field = std::string_view(text + start, q - start);
+    if (q < length) {
+      ++q;  // past the closing quote (a field never closed takes the rest of the text)
+      if (q < length && text[q] == '"') return false;
+    }
+    q = marks.NextComma(q);  // bytes after the closing quote are ignored
+  } else {
+    const size_t start = q;
+    q = marks.NextComma(q);
+    size_t end = q;
+    while (end > start && IsBlankByte(text[end - 1])) --end;
+    field = std::string_view(text + start, end - start);
+  }
+  if (q < length) ++q;  // past the comma
+  while (q < length && IsBlankByte(text[q])) ++q;
+  at = q;
+  return true;
+}
+
+// The fields of a line written as our writers write it, every field quoted and none holding a
+// quote ("a","b,c",""), read from the places of its quotes alone; false for any other line,
+// which ScanMarkedCsvField reads. The fields and *count as LCsvFieldViews gives them.
+bool ReadQuotedCsvFields(const char* text, const LCsvLineMarks& marks, size_t length, std::string_view* fields,
+                         size_t most, size_t* count) {
+  constexpr size_t kMostQuotes = 64;
+  size_t places[kMostQuotes];
+  const size_t quotes = marks.QuotePlaces(places, kMostQuotes);
+  if (quotes == 0 || quotes > kMostQuotes || quotes % 2 || places[0] != 0 || places[quotes - 1] != length - 1)
+    return false;
+  // Between a field's closing quote and the next one's opening quote stands its comma alone.
+  for (size_t i = 1; i + 1 < quotes; i += 2)
+    if (places[i + 1] != places[i] + 2 || text[places[i] + 1] != ',') return false;
+  const size_t n = quotes / 2;
+  for (size_t i = 0; i < most; ++i)
+    fields[i] = i < n ? std::string_view(text + places[2 * i] + 1, places[2 * i + 1] - places[2 * i] - 1)
+                      : std::string_view(text + length, 0);
+  *count = n > most ? most + 1 : n;
+  return true;
+}
+
+}  // namespace
+
 bool LCsvFieldViews(const char* text, std::string_view* fields, size_t most, size_t* count) {
   const char* p = text ? text : "";
   while (IsBlankByte(*p)) ++p;
   size_t n = 0;
-  for (; *p && n < most; ++n)
-    if (!ScanCsvField(p, fields[n])) return false;
+  const size_t length = strlen(p);
+  if (length <= kCsvMarkedLineBytes) {
+    // A ledger or import line: its fields' ends found by bit scans.
+    const LCsvLineMarks marks(p, length);
+    if (ReadQuotedCsvFields(p, marks, length, fields, most, count)) return true;
+    size_t at = 0;
+    for (; at < length && n < most; ++n)
+      if (!ScanMarkedCsvField(p, marks, length, at, fields[n])) return false;
+    p += at;
+  } else {
+    for (; *p && n < most; ++n)
+      if (!ScanCsvField(p, fields[n])) return false;
+  }
   for (size_t i = n; i < most; ++i) fields[i] = std::string_view(p, 0);
   *count = *p ? most + 1 : n;
   return true;

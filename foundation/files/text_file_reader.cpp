@@ -7,6 +7,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +39,7 @@ LTextFileReader::~LTextFileReader() {
 bool LTextFileReader::Open(const char* path, int timeoutMs) {
   Close();
   m_line[0] = 0;
+  m_lineInPlace = nullptr;
   return OpenWith(path, timeoutMs, O_RDONLY, LOCK_SH, true);
 }
 
@@ -53,6 +58,7 @@ bool LTextFileReader::OpenWith(const char* path, int timeoutMs, int openFlags, i
   if (!DetectEncoding(decodeUtf16)) {
     Close();
     m_line[0] = 0;
+    m_lineInPlace = nullptr;
     return false;
   }
   NextLine();
@@ -70,6 +76,11 @@ void LTextFileReader::Close() {
 // ---- Buffered reads --------------------------------------------------------------------------
 
 bool LTextFileReader::Fill() {
+  if (m_lineInPlace) {
+    // The current line outlives the bytes it lies in.
+    memcpy(m_line, m_lineInPlace, strlen(m_lineInPlace) + 1);
+    m_lineInPlace = nullptr;
+  }
   m_bufferLength = 0;
   m_bufferPosition = 0;
   if (m_fd < 0) return false;
@@ -128,7 +139,52 @@ bool LTextFileReader::ReadLine(char* out, size_t n) {
   return ended || any;
 }
 
+namespace {
+
+// The offset of the first LF, CR or NUL among the n bytes at text; n when there is none.
+size_t TextReaderLineEnd(const char* text, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
+                                      _mm_cmpeq_epi8(chunk, nul));
+    if (const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(ends)))
+      return i + static_cast<size_t>(__builtin_ctz(marks));
+  }
+#endif
+  for (; i < n; ++i)
+    if (text[i] == '\n' || text[i] == '\r' || text[i] == 0) return i;
+  return n;
+}
+
+}  // namespace
+
+int LTextFileReader::NextLineInPlace() {
+  for (;;) {
+    if (m_bufferPosition >= m_bufferLength) return -1;  // the copying read refills, or ends the file
+    char* start = m_buffer + m_bufferPosition;
+    const size_t available = m_bufferLength - m_bufferPosition;
+    const size_t end = TextReaderLineEnd(start, available);
+    // A line the copy would cut, a NUL it would make a blank, or a line whose end is not yet read.
+    if (end >= available || start[end] == 0 || end + 1 >= m_options.lineSize) return -1;
+    size_t used = end + 1;
+    if (start[end] == '\r') {
+      if (used >= available) return -1;  // CR LF is one line end, also when the LF comes with the next refill
+      if (start[used] == '\n') ++used;
+    }
+    m_bufferPosition += used;
+    if (end == 0) continue;  // an empty line
+    start[end] = 0;
+    m_lineInPlace = start;
+    return 1;
+  }
+}
+
 bool LTextFileReader::NextLine() {
+  m_lineInPlace = nullptr;  // replaced, so not kept
+  if (m_readInPlace && NextLineInPlace() > 0) return true;
   bool read;
   do {
     read = ReadLine(m_line, m_options.lineSize);

@@ -55,11 +55,15 @@ class LTextFileReader {
 
   bool IsOpen() const { return m_fd >= 0; }
   // True while the current line is not empty.
-  bool HasLine() const { return m_line[0] != 0; }
-  const char* GetLine() const { return m_line; }
+  bool HasLine() const { return GetLine()[0] != 0; }
+  const char* GetLine() const { return m_lineInPlace ? m_lineInPlace : m_line; }
   // Reads the next non-empty line into the current line; false at the end of the file (the line
   // is then empty).
   bool NextLine();
+  // From now on NextLine leaves a line that lies whole in the buffer where it is, instead of
+  // copying it, for readers that go through many lines (the ledger's); the current line reads the
+  // same and lasts, as ever, until the next NextLine.
+  void ReadLinesInPlace() { m_readInPlace = true; }
   // Reads one line, empty or not, into out (n bytes, at most n - 1 kept, never half a UTF-8
   // character; the rest of a longer line is dropped). True when a line was read.
   bool ReadLine(char* out, size_t n);
@@ -92,6 +96,10 @@ class LTextFileReader {
 
   // Refills the buffer with one read; false at the end of the file or on an error.
   bool Fill();
+  // Makes the current line the next non-empty line where it lies in the buffer: 1 when it was
+  // found so, -1 when NextLine must copy it (it reaches past the buffer or is long, or holds a
+  // NUL), the empty lines before it then passed over.
+  int NextLineInPlace();
   bool DetectEncoding(bool decodeUtf16);
   // Reads the rest of the file as UTF-16 of the encoding's byte order (kUtf16LE or kUtf16BE) into
   // a UTF-8 copy that the reader goes on with.
@@ -103,6 +111,10 @@ class LTextFileReader {
   uint64_t m_bufferLength = 0;
   uint64_t m_bufferPosition = 0;
   char* m_line = nullptr;
+  // The current line where it lies in m_buffer (its line end made a NUL), or null when it is in
+  // m_line; a refill copies it to m_line first.
+  const char* m_lineInPlace = nullptr;
+  bool m_readInPlace = false;
   LTextEncoding m_encoding = LTextEncoding::kNone;
   uint64_t m_repairs = 0;
 };

@@ -580,18 +580,61 @@ bool Refresh(LookupCopy& copy, const char* folder, const CounterLayout* counter)
   return copy.IsCurrent(counter);
 }
 
+// Checks a block of the base as read (its lines, padding and check); data is then its lines and
+// padding.
+bool CheckedBlockData(std::string_view block, std::string_view& data) {
+  if (block.size() <= kBlockCheckSize) return false;
+  data = block.substr(0, block.size() - kBlockCheckSize);
+  uint64_t check = 0;
+  return block.back() == '\n' && ParseHex(block.substr(data.size(), 16), check) && BlockCheck(data) == check &&
+         !data.empty() && data[0] == '+';
+}
+
 // Reads block index of the base and checks it; data is then its lines and padding.
 bool ReadBlock(const LookupCopy& copy, uint64_t index, std::string& block, std::string_view& data) {
   const uint64_t at = index * copy.blockSize;
   const uint64_t length = std::min<uint64_t>(copy.blockSize, copy.baseLength - at);
   if (length <= kBlockCheckSize) return false;
   block.resize(length);
-  if (!ReadAllAt(copy.fd, block, kHeaderSize + at)) return false;
-  data = std::string_view(block).substr(0, length - kBlockCheckSize);
-  uint64_t check = 0;
-  return block.back() == '\n' && ParseHex(std::string_view(block).substr(data.size(), 16), check) &&
-         BlockCheck(data) == check && !data.empty() && data[0] == '+';
+  return ReadAllAt(copy.fd, block, kHeaderSize + at) && CheckedBlockData(block, data);
 }
+
+// The base's blocks from index on, read a run of them at a time (a search that goes on through
+// many blocks reads them with few calls); Next gives each in turn, checked.
+class LookupBlockRun {
+ public:
+  LookupBlockRun(const LookupCopy& copy, uint64_t index) : m_copy(copy), m_next(index) {}
+  // False at the base's end (done set) or for a block that cannot be read or is damaged.
+  bool Next(std::string_view& data, bool& done) {
+    done = false;
+    if (m_next >= m_copy.BlockCount()) {
+      done = true;
+      return false;
+    }
+    if (m_at >= m_run.size()) {
+      // The run grows as the search goes on: a search that stops in its first block reads one.
+      const uint64_t blocks = std::min<uint64_t>(m_runBlocks, m_copy.BlockCount() - m_next);
+      m_runBlocks = std::min<uint64_t>(m_runBlocks * 4, kMaxRunBytes / m_copy.blockSize + 1);
+      const uint64_t start = m_next * m_copy.blockSize;
+      m_run.resize(std::min<uint64_t>(blocks * m_copy.blockSize, m_copy.baseLength - start));
+      if (!ReadAllAt(m_copy.fd, m_run, kHeaderSize + start)) return false;
+      m_at = 0;
+    }
+    const size_t length = std::min<size_t>(m_copy.blockSize, m_run.size() - m_at);
+    const std::string_view block = std::string_view(m_run).substr(m_at, length);
+    m_at += length;
+    ++m_next;
+    return CheckedBlockData(block, data);
+  }
+
+ private:
+  static constexpr uint64_t kMaxRunBytes = 1u << 20;
+  const LookupCopy& m_copy;
+  uint64_t m_next;
+  uint64_t m_runBlocks = 1;
+  std::string m_run;
+  size_t m_at = 0;
+};
 
 // The written term of the entry line at the start of data. False when there is none.
 bool FirstTerm(std::string_view data, std::string_view& term) {
@@ -632,8 +675,9 @@ bool SearchBase(const LookupCopy& copy, const TermMatch& match, std::vector<std:
     else
       high = middle;
   }
-  for (uint64_t index = low > 0 ? low - 1 : 0; index < blocks; ++index) {
-    if (!ReadBlock(copy, index, block, data)) return false;
+  LookupBlockRun run(copy, low > 0 ? low - 1 : 0);
+  for (bool done = false;;) {
+    if (!run.Next(data, done)) return done;
     for (size_t at = 0; at < data.size() && data[at] == '+';) {
       const size_t end = data.find('\n', at);
       if (end == std::string_view::npos) return false;
@@ -649,7 +693,6 @@ bool SearchBase(const LookupCopy& copy, const TermMatch& match, std::vector<std:
       at = end + 1;
     }
   }
-  return true;
 }
 
 // Every entry line of the base, in order. False when a block is damaged or cut.

@@ -41,17 +41,17 @@ struct LinkedRow {
   int numberCommand;
   int descriptionCommand;
 };
-constexpr unsigned T(int type) { return 1u << type; }
+constexpr unsigned LinkedAccountTypeBit(int type) { return 1u << type; }
 const LinkedRow kRows[] = {
-    {107, "Deposit account:", Linked::kDepositNumber, Linked::kDepositDescription, 1, T(1), 1001, 1002},
-    {111, "Accounts receivable:", Linked::kReceivableNumber, Linked::kReceivableDescription, 2, T(1), 1003, 1004},
-    {115, "Accounts payable:", Linked::kPayableNumber, Linked::kPayableDescription, 7, T(2), 1013, 1014},
-    {119, "Income account:", Linked::kIncomeNumber, Linked::kIncomeDescription, 3, T(4), 1005, 1006},
-    {123, "Expense account:", Linked::kExpenseNumber, Linked::kExpenseDescription, 9, T(5), 1017, 1018},
-    {127, "Freight collected:", Linked::kFreightCollectedNumber, Linked::kFreightCollectedDescription, 4, T(4), 1007, 1008},
-    {131, "Freight paid:", Linked::kFreightPaidNumber, Linked::kFreightPaidDescription, 8, T(5), 1015, 1016},
-    {135, "Sales tax collected:", Linked::kTaxCollectedNumber, Linked::kTaxCollectedDescription, 5, T(2), 1009, 1010},
-    {139, "Sales tax paid:", Linked::kTaxPaidNumber, Linked::kTaxPaidDescription, 6, T(1) | T(2) | T(5), 1011, 1012},
+    {107, "Deposit account:", Linked::kDepositNumber, Linked::kDepositDescription, 1, LinkedAccountTypeBit(1), 1001, 1002},
+    {111, "Accounts receivable:", Linked::kReceivableNumber, Linked::kReceivableDescription, 2, LinkedAccountTypeBit(1), 1003, 1004},
+    {115, "Accounts payable:", Linked::kPayableNumber, Linked::kPayableDescription, 7, LinkedAccountTypeBit(2), 1013, 1014},
+    {119, "Income account:", Linked::kIncomeNumber, Linked::kIncomeDescription, 3, LinkedAccountTypeBit(4), 1005, 1006},
+    {123, "Expense account:", Linked::kExpenseNumber, Linked::kExpenseDescription, 9, LinkedAccountTypeBit(5), 1017, 1018},
+    {127, "Freight collected:", Linked::kFreightCollectedNumber, Linked::kFreightCollectedDescription, 4, LinkedAccountTypeBit(4), 1007, 1008},
+    {131, "Freight paid:", Linked::kFreightPaidNumber, Linked::kFreightPaidDescription, 8, LinkedAccountTypeBit(5), 1015, 1016},
+    {135, "Sales tax collected:", Linked::kTaxCollectedNumber, Linked::kTaxCollectedDescription, 5, LinkedAccountTypeBit(2), 1009, 1010},
+    {139, "Sales tax paid:", Linked::kTaxPaidNumber, Linked::kTaxPaidDescription, 6, LinkedAccountTypeBit(1) | LinkedAccountTypeBit(2) | LinkedAccountTypeBit(5), 1011, 1012},
 };
 
 struct AccountEntry {
@@ -94,7 +94,7 @@ class LLinkedAccountsDlg : public LDialogBase {
       LComboBoxSetPrompt(this, row.number, "[Number]");
       LComboBoxSetPrompt(this, row.description, "[Description]");
       for (const AccountEntry& account : m_accounts) {
-        if (account.deleted || account.type < 0 || account.type > 30 || !(row.types & T(account.type))) continue;
+        if (account.deleted || account.type < 0 || account.type > 30 || !(row.types & LinkedAccountTypeBit(account.type))) continue;
         LComboBoxAddItem(this, row.number, account.number.c_str());
         LComboBoxAddItem(this, row.description, account.description.c_str());
       }

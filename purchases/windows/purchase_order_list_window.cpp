@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/purchase_records.h"
 #include "business/documents/supplier_balance.h"
-#include "business/documents/working_drafts.h"
 #include "business/records/record_rows.h"
 #include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
-#include "foundation/store/table_scan.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/scanning.h"
 #include "output/document_print.h"
 #include "output/windows/document_sending.h"
 #include "output/windows/email_to_many_dialog.h"
@@ -238,18 +239,19 @@ void LPurchaseOrderListWindow::FillList() {
   std::vector<const char*> folders;
   if (kind != 1 && m_business.m_pOrders) folders.push_back(m_business.m_pOrders->Folder());
   if (kind != 0 && m_business.m_draftPOrders) folders.push_back(m_business.m_draftPOrders->Folder());
-  LShortString date, name, amount;
+  LLongString date, name, value;
+  LShortString amount;
   LListViewBeginUpdates(this, PurchaseOrderListIds::kList);
   for (const char* folder : folders) {
-    for (LDataTableScan scan(folder); scan.Record().IsBound(); scan.Next()) {
-      const LDataRecord& order = scan.Record();
+    // The orders' figures from the table's look-up table (the records themselves without one).
+    const auto figures = LReadListFigures(folder, nullptr, nullptr);
+    for (const LDocumentFigures& order : *figures) {
       // A web form's working draft is its own until it is saved as a draft.
-      if (LIsWorkingDraft(order)) continue;
-      date.Clear();
-      name.Clear();
-      order.GetString("Date", "", date);
-      order.GetString("Supplier", "", name);
-      const int orderStatus = order.GetInt("Status", 0);
+      if (LRecordTextField(order.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
+      (void)LRecordTextField(order.text, "Date", date);
+      (void)LRecordTextField(order.text, "Supplier", name);
+      const int orderStatus =
+          LRecordTextField(order.text, "Status", value) ? static_cast<int>(LParseInt64(value.c_str())) : 0;
       if (!allDates) {
         const int64_t day = LListFilterDayOf(date.c_str());
         if (day < first || day > last) continue;
@@ -258,9 +260,9 @@ void LPurchaseOrderListWindow::FillList() {
       if (supplier[0] && strcmp(name.c_str(), supplier) != 0) continue;
       if (m_checkBoxMode && strcmp(name.c_str(), m_presetSupplier.c_str()) != 0) continue;
       amount.Clear();
-      const int64_t total = order.GetInt64("Total", 0);
+      const int64_t total = LRecordTextField(order.text, "Total", value) ? LParseInt64(value.c_str()) : 0;
       m_business.FormatMoney(total, amount, " ");
-      (void)LListViewAddRow(this, PurchaseOrderListIds::kList, date.c_str(), order.Key(), name.c_str(),
+      (void)LListViewAddRow(this, PurchaseOrderListIds::kList, date.c_str(), order.key.c_str(), name.c_str(),
                             orderStatus == 1 ? "Received" : "Open", amount.c_str(), nullptr);
       ++m_rows;
       m_total += total;

@@ -73,17 +73,15 @@ const LToolBarItemRow kPickTools[] = {
     {0, CreditNoteListIds::kCmdSelect, 387, "Select", "Select", "Select this credit note"},
 };
 
-constexpr uint32_t kCreditNoteListDeleteKey = 51u << 24;
-constexpr uint32_t kCreditNoteListReturnKey = 36u << 24;
 const LShortcutRow kCreditNoteListKeys[] = {
     {kLKeyCommand | 'E', 0, 0, CreditNoteListIds::kCmdEmail},         {kLKeyCommand | 'N', 0, 0, CreditNoteListIds::kCmdNew},
-    {kLKeyCommand | 'P', 0, 0, CreditNoteListIds::kCmdPrint},         {kLKeyOption | kCreditNoteListReturnKey, 0, 0, CreditNoteListIds::kCmdEdit},
-    {kLKeyCommand | kCreditNoteListDeleteKey, 0, 0, CreditNoteListIds::kCmdDelete}, {kCreditNoteListReturnKey, 0, 0, CreditNoteListIds::kCmdSelect},
+    {kLKeyCommand | 'P', 0, 0, CreditNoteListIds::kCmdPrint},         {kLKeyOption | kLKeyReturn, 0, 0, CreditNoteListIds::kCmdEdit},
+    {kLKeyCommand | kLKeyDelete, 0, 0, CreditNoteListIds::kCmdDelete}, {kLKeyReturn, 0, 0, CreditNoteListIds::kCmdSelect},
     {kLKeyCommand | 'F', 0, 0, CreditNoteListIds::kCmdFind},          {kLKeyCommand | 'G', 0, 0, CreditNoteListIds::kCmdFindNext},
 };
 constexpr int kCreditNoteListKeyCount = static_cast<int>(sizeof kCreditNoteListKeys / sizeof kCreditNoteListKeys[0]);
 const LShortcutRow kPickKeys[] = {
-    {kCreditNoteListReturnKey, 0, 0, CreditNoteListIds::kCmdSelect},
+    {kLKeyReturn, 0, 0, CreditNoteListIds::kCmdSelect},
     {kLKeyCommand | 'F', 0, 0, CreditNoteListIds::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, CreditNoteListIds::kCmdFindNext},
 };

@@ -51,6 +51,7 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
+#include "ui/controls/figure_rows.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/keys.h"
@@ -94,20 +95,18 @@ const LToolBarItemRow kInvoiceListSelectTools[] = {
     {0, InvoiceListIds::kCmdSelect, 387, "Select", "Select", "Select the invoice(s)"},
 };
 
-constexpr uint32_t kInvoiceListDeleteKey = 51u << 24;
-constexpr uint32_t kInvoiceListReturnKey = 36u << 24;
 const LShortcutRow kInvoiceListKeys[] = {
     {kLKeyCommand | 'E', 0, 0, InvoiceListIds::kCmdEmail},        {kLKeyCommand | 'N', 0, 0, InvoiceListIds::kCmdNew},
     {kLKeyCommand | kLKeyShift | 'P', 0, 0, InvoiceListIds::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, InvoiceListIds::kCmdPrint},
-    {kLKeyCommand | 'Y', 0, 0, InvoiceListIds::kCmdApplyPayment}, {kLKeyOption | kInvoiceListReturnKey, 0, 0, InvoiceListIds::kCmdEdit},
-    {kLKeyCommand | kInvoiceListDeleteKey, 0, 0, InvoiceListIds::kCmdDelete}, {kInvoiceListReturnKey, 0, 0, InvoiceListIds::kCmdSelect},
+    {kLKeyCommand | 'Y', 0, 0, InvoiceListIds::kCmdApplyPayment}, {kLKeyOption | kLKeyReturn, 0, 0, InvoiceListIds::kCmdEdit},
+    {kLKeyCommand | kLKeyDelete, 0, 0, InvoiceListIds::kCmdDelete}, {kLKeyReturn, 0, 0, InvoiceListIds::kCmdSelect},
     {kLKeyCommand | 'S', 0, 0, InvoiceListIds::kCmdSlipPrint},    {kLKeyCommand | kLKeyShift | 'S', 0, 0, InvoiceListIds::kCmdSlipPreview},
     {kLKeyCommand | 'F', 0, 0, InvoiceListIds::kCmdFind},         {kLKeyCommand | 'G', 0, 0, InvoiceListIds::kCmdFindNext},
     {kLKeyCommand | 'L', 0, 0, InvoiceListIds::kCmdShowLog},      {kLKeyCommand | 'C', 0, 0, InvoiceListIds::kCmdApplyCredit},
 };
 constexpr int kInvoiceListKeyCount = static_cast<int>(sizeof kInvoiceListKeys / sizeof kInvoiceListKeys[0]);
 const LShortcutRow kInvoiceListSelectKeys[] = {
-    {kInvoiceListReturnKey, 0, 0, InvoiceListIds::kCmdSelect},
+    {kLKeyReturn, 0, 0, InvoiceListIds::kCmdSelect},
     {kLKeyCommand | 'F', 0, 0, InvoiceListIds::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, InvoiceListIds::kCmdFindNext},
 };
@@ -303,65 +302,43 @@ int LInvoiceListWindow::TypeShown() {
   return std::clamp(LPullDownGetSelection(this, InvoiceListIds::kType), 0, 2);
 }
 
+// The columns read alone.
+const LFigureRows::Cell kInvoiceListCells[] = {{InvoiceListIds::kColNumber, nullptr},
+                                               {InvoiceListIds::kColAmount, "Total"},
+                                               {InvoiceListIds::kColDate, "Date"},
+                                               {InvoiceListIds::kColOrder, "OrderNumber"},
+                                               {InvoiceListIds::kColCustomer, "Customer"},
+                                               {InvoiceListIds::kColSalesPerson, "SalesPerson"},
+                                               {-1, nullptr}};
+
 // The rows of the list as the look-up table gave them (or the records, without one): the texts of
 // a row are made when the list first reads them, so a book of 50,000 invoices makes the texts of
 // the rows on the screen, not of every invoice.
-class LInvoiceListRowTexts : public LListRowSource {
+class LInvoiceListRowTexts : public LFigureRows {
  public:
-  explicit LInvoiceListRowTexts(LProfile& business) : m_business(business) {}
-  void Add(std::string key, std::string text) { m_rows.push_back({std::move(key), std::move(text)}); }
-  uint64_t Count() const { return m_rows.size(); }
+  explicit LInvoiceListRowTexts(LProfile& business) : LFigureRows(business, kInvoiceListCells) {}
 
   void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
     if (row >= m_rows.size()) return;
     LInvoiceRecord invoice;
     if (!LParseRecordText(m_rows[row].text, &invoice)) return;
     invoice.SetKeys(m_rows[row].key.c_str(), m_rows[row].key.c_str());
-    LShortString date, order, who, salesPerson, amount, due;
+    LShortString date, order, who, salesPerson, due;
     invoice.GetString("Date", "", date);
     invoice.GetString("Customer", "", who);
     invoice.GetString("OrderNumber", "", order);
     invoice.GetString("SalesPerson", "", salesPerson);
     const int64_t total = invoice.GetInt64("Total", 0);
-    m_business.FormatMoney(total, amount, " ");
+    std::string amount;
+    FormatTotal(m_rows[row], amount);
     if (!invoice.IsDraft()) {
       const int64_t paid = InvoiceAmountPaid(&m_business, invoice);
       if (paid < total) m_business.FormatMoney(total - paid, due, " ");
     }
     const int status = InvoicePaymentStatus(&m_business, invoice);
-    texts = {date.c_str(),   m_rows[row].key, order.c_str(), who.c_str(), salesPerson.c_str(), amount.c_str(),
+    texts = {date.c_str(),   m_rows[row].key, order.c_str(), who.c_str(), salesPerson.c_str(), amount,
              due.c_str(), status >= 0 && status <= 3 ? kStatusTexts[status] : "Unknown"};
   }
-  // The cells that are fields of the record as they stand, read alone (sorting reads a column).
-  void CellText(uint64_t row, int column, std::string& text) override {
-    const char* field = column == InvoiceListIds::kColDate       ? "Date"
-                        : column == InvoiceListIds::kColOrder    ? "OrderNumber"
-                        : column == InvoiceListIds::kColCustomer ? "Customer"
-                        : column == InvoiceListIds::kColSalesPerson ? "SalesPerson"
-                                                       : nullptr;
-    if (row < m_rows.size() && column == InvoiceListIds::kColNumber) {
-      text = m_rows[row].key;
-    } else if (row < m_rows.size() && column == InvoiceListIds::kColAmount) {
-      LLongString total;
-      (void)LRecordTextField(m_rows[row].text, "Total", total);
-      LShortString amount;
-      m_business.FormatMoney(total.IsEmpty() ? 0 : LParseInt64(total.c_str()), amount, " ");
-      text = amount.c_str();
-    } else if (row < m_rows.size() && field) {
-      LLongString value;
-      (void)LRecordTextField(m_rows[row].text, field, value);
-      text = value.c_str();
-    } else {
-      LListRowSource::CellText(row, column, text);
-    }
-  }
-
- private:
-  struct Row {
-    std::string key, text;
-  };
-  LProfile& m_business;
-  std::vector<Row> m_rows;
 };
 
 void LInvoiceListWindow::Refill() {
@@ -397,17 +374,17 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoice
   LShortString keyword;
   LTrimmedCopy(typed, keyword);
 
-  std::vector<LDocumentFigures> figures;
   LShortString start, end;
   if (dated) {
     LFormatDate(first, start);
     LFormatDate(last, end);
   }
   // A period reads only its months of the look-up table.
-  LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr, figures);
+  const auto figures = LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr);
+  rows.Hold(figures);
   LLongString date, who, value;
   LInvoiceRecord invoice;
-  for (LDocumentFigures& entry : figures) {
+  for (const LDocumentFigures& entry : *figures) {
     if (!m_mode.excluded.empty() && entry.key == m_mode.excluded) continue;
     // A form's working draft is no draft a user sees.
     if (drafts && LRecordTextField(entry.text, kLWorkingDraftField, value) && !value.IsEmpty()) continue;
@@ -427,9 +404,10 @@ void LInvoiceListWindow::FillFromTable(const char* folder, bool drafts, LInvoice
       if (!TakesKeyword(keyword.c_str(), folder, invoice)) continue;
     }
     (void)LRecordTextField(entry.text, "Total", value);
-    m_total += LParseInt64(value.c_str());
+    const int64_t total = LParseInt64(value.c_str());
+    m_total += total;
     ++m_rows;
-    rows.Add(std::move(entry.key), std::move(entry.text));
+    rows.Add(entry, total);
   }
 }
 

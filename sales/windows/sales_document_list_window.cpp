@@ -45,6 +45,7 @@
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
+#include "ui/controls/figure_rows.h"
 #include "ui/controls/list_view.h"
 #include "ui/layout/layout_builders.h"
 #include "ui/window/file_panels.h"
@@ -58,8 +59,6 @@ namespace {
 
 namespace SalesListIds = LSalesListIds;
 
-constexpr uint32_t kSalesDocumentListDeleteKey = 51u << 24;
-constexpr uint32_t kSalesDocumentListReturnKey = 36u << 24;
 
 // What the order and the quote list differ in.
 struct ListKind {
@@ -139,21 +138,21 @@ const LToolBarItemRow kQuoteSelectTools[] = {{0, SalesListIds::kCmdSelect, 387, 
 const LShortcutRow kOrderKeys[] = {
     {kLKeyCommand | 'E', 0, 0, SalesListIds::kCmdEmail},       {kLKeyCommand | 'N', 0, 0, SalesListIds::kCmdNew},
     {kLKeyCommand | kLKeyShift | 'P', 0, 0, SalesListIds::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, SalesListIds::kCmdPrint},
-    {kLKeyOption | kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kSalesDocumentListDeleteKey, 0, 0, SalesListIds::kCmdDelete},
-    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1007},
+    {kLKeyOption | kLKeyReturn, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kLKeyDelete, 0, 0, SalesListIds::kCmdDelete},
+    {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1007},
     {kLKeyCommand | 'G', 0, 0, 1008},
 };
 const LShortcutRow kQuoteKeys[] = {
     {kLKeyCommand | 'E', 0, 0, SalesListIds::kCmdEmail},       {kLKeyCommand | 'N', 0, 0, SalesListIds::kCmdNew},
     {kLKeyCommand | kLKeyShift | 'P', 0, 0, SalesListIds::kCmdPreview}, {kLKeyCommand | 'P', 0, 0, SalesListIds::kCmdPrint},
-    {kLKeyOption | kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kSalesDocumentListDeleteKey, 0, 0, SalesListIds::kCmdDelete},
-    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1008},
+    {kLKeyOption | kLKeyReturn, 0, 0, SalesListIds::kCmdEdit},  {kLKeyCommand | kLKeyDelete, 0, 0, SalesListIds::kCmdDelete},
+    {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect},              {kLKeyCommand | 'F', 0, 0, 1008},
     {kLKeyCommand | 'G', 0, 0, 1009},
 };
 const LShortcutRow kOrderSelectKeys[] = {
-    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1007}, {kLKeyCommand | 'G', 0, 0, 1008}};
+    {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1007}, {kLKeyCommand | 'G', 0, 0, 1008}};
 const LShortcutRow kQuoteSelectKeys[] = {
-    {kSalesDocumentListReturnKey, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1008}, {kLKeyCommand | 'G', 0, 0, 1009}};
+    {kLKeyReturn, 0, 0, SalesListIds::kCmdSelect}, {kLKeyCommand | 'F', 0, 0, 1008}, {kLKeyCommand | 'G', 0, 0, 1009}};
 
 template <class T, size_t N>
 constexpr int CountOf(const T (&)[N]) {
@@ -306,8 +305,10 @@ void LSalesDocumentListWindow::FillCustomerFilter() {
   LStoredListFilter stored;
   LReadStoredListFilter(m_business, k.filterPrefix, stored);
   LPullDownDeleteAll(this, SalesListIds::kFilter);
+  // Every customer's name as the invoice list's filter takes them: the keys alone, without
+  // opening a file each.
   std::vector<std::string> names;
-  LDocumentTableKeys(m_business, "Customers", names);
+  if (m_business.m_customers) LListRecordKeys(m_business.m_customers->Folder(), names);
   // Handed to the pull-down at once: one by one, each addition hands it every name again.
   LPullDownAddItems(this, SalesListIds::kFilter, "All", names);
   const int customer = stored.customer.IsEmpty() ? -1 : LPullDownFindItem(this, SalesListIds::kFilter, stored.customer.c_str());
@@ -369,16 +370,20 @@ int LSalesDocumentListWindow::TypeShown() {
   return std::clamp(LPullDownGetSelection(this, SalesListIds::kType), 0, 2);
 }
 
+// The columns read alone: the date, number and amount (the amount's column follows the order
+// list's Quote column).
+const LFigureRows::Cell kSalesOrderListCells[] = {{0, "Date"}, {1, nullptr}, {6, "Total"}, {-1, nullptr}};
+const LFigureRows::Cell kQuoteListCells[] = {{0, "Date"}, {1, nullptr}, {5, "Total"}, {-1, nullptr}};
+
 // The rows of the list as the look-up table gave them (or the records, without one): the texts of
 // a row are made when the list first reads them, so a book of thousands of documents makes the
 // texts of the rows on the screen.
-class LSalesDocumentListRowTexts : public LListRowSource {
+
+class LSalesDocumentListRowTexts : public LFigureRows {
  public:
   LSalesDocumentListRowTexts(LProfile& business, bool orders, bool tracking, int probability, int span)
-      : m_business(business), m_orders(orders), m_tracking(tracking), m_probability(probability), m_span(span),
-        m_now(time(nullptr)) {}
-  void Add(std::string key, std::string text) { m_rows.push_back({std::move(key), std::move(text)}); }
-  uint64_t Count() const { return m_rows.size(); }
+      : LFigureRows(business, orders ? kSalesOrderListCells : kQuoteListCells), m_orders(orders), m_tracking(tracking),
+        m_probability(probability), m_span(span), m_now(time(nullptr)) {}
 
   void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
     LDataRecord record;
@@ -405,34 +410,11 @@ class LSalesDocumentListRowTexts : public LListRowSource {
       texts = {date.c_str(), key, who.c_str(), salesPerson.c_str(), StatusText(false, status), amount.c_str()};
     }
   }
-  // The date, number and amount, read alone (sorting reads a column).
-  void CellText(uint64_t row, int column, std::string& text) override {
-    const int amountColumn = m_orders ? 6 : 5;
-    LLongString value;
-    if (row < m_rows.size() && column == 0) {
-      (void)LRecordTextField(m_rows[row].text, "Date", value);
-      text = value.c_str();
-    } else if (row < m_rows.size() && column == 1) {
-      text = m_rows[row].key;
-    } else if (row < m_rows.size() && column == amountColumn) {
-      (void)LRecordTextField(m_rows[row].text, "Total", value);
-      LShortString amount;
-      m_business.FormatMoney(value.IsEmpty() ? 0 : LParseInt64(value.c_str()), amount, " ");
-      text = amount.c_str();
-    } else {
-      LListRowSource::CellText(row, column, text);
-    }
-  }
 
  private:
-  struct Row {
-    std::string key, text;
-  };
-  LProfile& m_business;
   bool m_orders, m_tracking;
   int m_probability, m_span;
   LTime m_now;
-  std::vector<Row> m_rows;
 };
 
 void LSalesDocumentListWindow::Refill() {
@@ -482,17 +464,17 @@ void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts, LS
     LGetControlText(this, SalesListIds::kFilter, typed, sizeof typed);
     LTrimmedCopy(typed, keyword);
   }
-  std::vector<LDocumentFigures> figures;
   LShortString start, end;
   if (dated) {
     LFormatDate(first, start);
     LFormatDate(last, end);
   }
   // A period reads only its months of the look-up table.
-  LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr, figures);
+  const auto figures = LReadListFigures(folder, dated ? start.c_str() : nullptr, dated ? end.c_str() : nullptr);
+  rows.Hold(figures);
   LLongString value;
   LDataRecord record;
-  for (LDocumentFigures& entry : figures) {
+  for (const LDocumentFigures& entry : *figures) {
     // A form's working draft is no draft a user sees.
     if (drafts && LRecordTextField(entry.text, "WorkingDraftOf", value) && !value.IsEmpty()) continue;
     const int status = LRecordTextField(entry.text, "Status", value) ? static_cast<int>(LParseInt64(value.c_str())) : 0;
@@ -514,9 +496,10 @@ void LSalesDocumentListWindow::FillFromTable(const char* folder, bool drafts, LS
       if (!QuoteTakesKeyword(keyword.c_str(), folder, record)) continue;
     }
     (void)LRecordTextField(entry.text, "Total", value);
-    m_total += value.IsEmpty() ? 0 : LParseInt64(value.c_str());
+    const int64_t total = value.IsEmpty() ? 0 : LParseInt64(value.c_str());
+    m_total += total;
     ++m_rows;
-    rows.Add(std::move(entry.key), std::move(entry.text));
+    rows.Add(entry, total);
   }
 }
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "business/records/document_record.h"
 #include "business/records/record_rows.h"
 #include "foundation/files/csv.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/context/business_fixture.h"
 
@@ -252,6 +256,70 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
     ASSERT_TRUE(payment.Commit());
   }
   EXPECT_EQ(figuresOf("2026-11-01", "2026-11-30"), november.substr(0, november.find(" 3:") + 1));
+}
+
+class DocumentIndexListFiguresTest : public LBusinessTest {
+ protected:
+  void SetUp() override {
+    LBusinessTest::SetUp();
+    WriteMisc(m_business, "Options", "Init=1");
+    ASSERT_TRUE(m_profile.Open(m_business.c_str()));
+  }
+  // Runs work in a child process; its exit status.
+  static int RunInChild(const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) _exit(work());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  LProfile m_profile;
+};
+
+// A list's figures of a whole table are read once while the table stands: a list opened again
+// shares them, any change (another process's too) is read at the next opening, and what a store
+// step of this thread has not committed yet is seen by this thread alone, never kept for others.
+TEST_F(DocumentIndexListFiguresTest, AListsFiguresAreKeptUntilTheTablesNextChange) {
+  const char* invoices = m_profile.m_invoices->Folder();
+  const auto record = [&](const char* key, const char* total) {
+    LDataRecord invoice;
+    invoice.Get(invoices, key);
+    invoice.SetString("Customer", "Customer 1");
+    invoice.SetString("Date", "2026-11-03");
+    invoice.SetString("Total", total);
+    return invoice.Commit();
+  };
+  const auto totals = [](const std::shared_ptr<const std::vector<LDocumentFigures>>& figures) {
+    std::vector<std::string> found;
+    LLongString total;
+    for (const LDocumentFigures& f : *figures) {
+      (void)LRecordTextField(f.text, "Total", total);
+      found.push_back(f.key + "=" + total.c_str());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  ASSERT_TRUE(record("1", "100"));
+  ASSERT_TRUE(record("2", "200"));
+  const auto first = LReadListFigures(invoices, nullptr, nullptr);
+  EXPECT_EQ(totals(first), (std::vector<std::string>{"1=100", "2=200"}));
+  EXPECT_EQ(LReadListFigures(invoices, nullptr, nullptr), first) << "an unchanged table is read once";
+
+  // Another process changes an invoice: the next reading has it.
+  ASSERT_EQ(RunInChild([&] { return record("2", "250") ? 0 : 1; }), 0);
+  const auto second = LReadListFigures(invoices, nullptr, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(totals(second), (std::vector<std::string>{"1=100", "2=250"}));
+
+  {
+    // This thread's open step: its own reading sees the change, what is kept does not take it.
+    LRecordStoreStep step;
+    ASSERT_TRUE(record("3", "300"));
+    EXPECT_EQ(totals(LReadListFigures(invoices, nullptr, nullptr)),
+              (std::vector<std::string>{"1=100", "2=250", "3=300"}));
+    step.Abandon();
+  }
+  EXPECT_EQ(totals(LReadListFigures(invoices, nullptr, nullptr)), (std::vector<std::string>{"1=100", "2=250"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondWriter, DocumentIndexTest, ::testing::Values("keep", "forget"));

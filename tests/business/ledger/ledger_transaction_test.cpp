@@ -30,7 +30,11 @@ TEST(LedgerAmount, ReadingIsLenientButReportsOddForms) {
   } cases[] = {{"-12.34", -1234, true},    {"12.34-", -1234, false},        {"- 12.34", -1234, false},
                {"+1,234.56", 123456, false}, {"12.345", 1234, false},       {"+0.00", 0, true},
                {"+12.5", 1250, false},       {"abc", 0, false},             {"", 0, false},
-               {"+123456789012345.00", 9999999999900LL, true}};
+               {"+123456789012345.00", 9999999999900LL, true},
+               // The written form's edges: the most digits it takes at once, leading zeros, and the
+               // shape of it with a byte that is no digit.
+               {"+99999999999.99", 9999999999999LL, true},  {"-00012.30", -1230, true},
+               {"+1.0a", 100, false},         {"+-1.00", -100, false},       {"-1 .05", -105, false}};
   for (const Case& c : cases) {
     bool wellFormed = !c.wellFormed;
     EXPECT_EQ(ParseLedgerAmount(c.text, &wellFormed), c.cents) << c.text;

@@ -110,6 +110,52 @@ TEST(CsvFieldTokenizerTest, ReadsFieldsByTheReadingRules) {
   }
 }
 
+// The fields in place are found by marks of the quotes and commas for lines of up to 512 bytes
+// and byte by byte above: both must read as the tokenizer does, at every length and wherever a
+// quote or comma falls against a 16- or 64-byte step.
+TEST(CsvFieldTokenizerTest, FieldsInPlaceReadAsTheTokenizerAtEveryLength) {
+  const char alphabet[] = {'"', '"', ',', ',', ' ', '\t', 'a', 'b', '1', '\xC3', '\xA9'};
+  uint64_t seed = 7;
+  auto next = [&seed](uint64_t below) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (seed >> 33) % below;
+  };
+  const size_t lengths[][2] = {{0, 40}, {60, 70}, {124, 132}, {250, 260}, {505, 520}};
+  for (int round = 0; round < 4000; ++round) {
+    const auto& span = lengths[round % 5];
+    const size_t length = span[0] + next(span[1] - span[0] + 1);
+    std::string line;
+    if (round % 3 == 0) {
+      // Quoted fields only, as our writers write them, with commas and blanks inside.
+      for (size_t fields = next(14); line.size() < length || fields > 0; fields -= fields > 0) {
+        std::string text;
+        for (size_t n = next(12); n > 0; --n) text += alphabet[2 + next(sizeof alphabet - 2)];
+        line += (line.empty() ? "\"" : ",\"") + text + "\"";
+      }
+    } else {
+      // Mostly quoted fields, with stray bytes among them.
+      while (line.size() < length) {
+        if (next(3) == 0) {
+          line += alphabet[next(sizeof alphabet)];
+        } else {
+          line += "\"" + std::string(next(12), 'x') + "\",";
+        }
+      }
+      line.resize(length);
+    }
+    const std::vector<std::string> fields = Fields(line.c_str());
+    std::string_view views[9];
+    size_t count = 0;
+    if (!LCsvFieldViews(line.c_str(), views, 9, &count)) {
+      EXPECT_NE(line.find("\"\""), std::string::npos) << line;  // only a doubled quote refuses
+      continue;
+    }
+    ASSERT_EQ(count, std::min<size_t>(fields.size(), 9) + (fields.size() > 9)) << line;
+    for (size_t i = 0; i < 9; ++i)
+      ASSERT_EQ(std::string(views[i]), i < fields.size() ? fields[i] : "") << line << " field " << i;
+  }
+}
+
 TEST(CsvFieldTokenizerTest, TakeFieldsCutAtACharacterBoundary) {
   // 258 ASCII bytes then a two-byte character: 259 bytes would split it, so it goes whole.
   std::string longField(258, 'x');

@@ -14,12 +14,21 @@
 
 namespace {
 
+// The lines of the file as a reader gives them; a reader that leaves its lines in place in its
+// buffer must give the very same lines and count the same repairs.
 std::vector<std::string> AllLines(const std::string& path) {
-  std::vector<std::string> lines;
-  LTextFileReader reader;
-  if (!reader.Open(path.c_str(), 1000)) return {"<not opened>"};
-  for (; reader.HasLine(); reader.NextLine()) lines.push_back(reader.GetLine());
-  return lines;
+  std::vector<std::string> lines[2];
+  uint64_t repairs[2] = {};
+  for (int inPlace = 0; inPlace < 2; ++inPlace) {
+    LTextFileReader reader;
+    if (inPlace) reader.ReadLinesInPlace();
+    if (!reader.Open(path.c_str(), 1000)) return {"<not opened>"};
+    for (; reader.HasLine(); reader.NextLine()) lines[inPlace].push_back(reader.GetLine());
+    repairs[inPlace] = reader.RepairCount();
+  }
+  EXPECT_EQ(lines[1], lines[0]) << path;
+  EXPECT_EQ(repairs[1], repairs[0]) << path;
+  return lines[0];
 }
 
 class TextFileReaderTest : public LTempFolderTest {
@@ -81,6 +90,46 @@ TEST_F(TextFileReaderTest, LongLinesAreCutWithoutSplittingACharacter) {
   EXPECT_STREQ(small, "\xE2\x82\xAC");
   ASSERT_TRUE(reader.ReadLine(small, sizeof small));
   EXPECT_STREQ(small, "z");
+}
+
+// Lines of every length and line end, across many refills: wherever a line, a CR LF or a NUL falls
+// against the buffer's end, the lines read in place are the lines copied.
+TEST_F(TextFileReaderTest, LinesInPlaceAcrossRefills) {
+  uint64_t seed = 11;
+  auto next = [&seed](uint64_t below) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (seed >> 33) % below;
+  };
+  const char* ends[] = {"\n", "\r", "\r\n", "\n\n", "\r\n\r\n"};
+  std::string bytes;
+  size_t lines = 0;
+  while (bytes.size() < 8 * LTextFileReader::kBufferSize) {
+    const uint64_t kind = next(40);
+    const size_t length = kind == 0 ? LTextFileReader::kLineSize - 2 + next(4) : next(200);
+    std::string line(length, 'a');
+    for (char& c : line) c = static_cast<char>('a' + next(26));
+    if (kind == 1 && length > 0) line[next(length)] = '\0';
+    bytes += line + ends[next(5)];
+    lines += length > 0;
+  }
+  EXPECT_EQ(AllLines(Write(bytes)).size(), lines);
+  // A line at the longest a line is kept whole, and past it, with its line end in the buffer.
+  for (size_t length = LTextFileReader::kLineSize - 2; length <= LTextFileReader::kLineSize + 1; ++length)
+    EXPECT_EQ(AllLines(Write(std::string(length, 'x') + "\r\nnext\n", "long.txt")).size(), 2u) << length;
+  // The current line lasts as long as ever: over a reopen that fails, a close, and a read of the
+  // file's bytes that refills the buffer the line lay in.
+  LTextFileReader reader;
+  reader.ReadLinesInPlace();
+  ASSERT_TRUE(reader.Open(Write("a\n", "a.txt").c_str(), 100));
+  EXPECT_FALSE(reader.Reopen(PathOf("missing").c_str(), 100));
+  EXPECT_STREQ(reader.GetLine(), "a");
+  char rest[4] = {};
+  EXPECT_EQ(reader.ReadBytes(rest, sizeof rest), 0u);
+  EXPECT_STREQ(reader.GetLine(), "a");
+  reader.Close();
+  EXPECT_STREQ(reader.GetLine(), "a");
+  EXPECT_TRUE(reader.Reopen(Write("c\n", "c.txt").c_str(), 100));
+  EXPECT_STREQ(reader.GetLine(), "c");
 }
 
 TEST_F(TextFileReaderTest, ReadLineDeliversEmptyLines) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/documents/purchase_entry.h"
 #include "business/documents/purchase_forms.h"
 #include "business/documents/purchase_records.h"
@@ -331,6 +332,15 @@ class PurchaseOrderListTest : public PurchaseOrderWindowTest {
 };
 
 TEST_F(PurchaseOrderListTest, TheFiltersTotalsAndFindAnswerAsTheyShould) {
+  // A web form's working draft is its own: no list shows it.
+  {
+    LDataRecord working;
+    working.Get(m_profile.m_draftPOrders->Folder(), "DFT900");
+    working.SetString("Supplier", "Acme Supplies");
+    working.SetString(kLWorkingDraftField, "session-1");
+    working.SetInt64("Total", 999);
+    ASSERT_TRUE(working.Commit());
+  }
   ScriptModal<LPurchaseOrderListWindow>([&](LPurchaseOrderListWindow* w) {
     EXPECT_EQ(LTestListColumn(w, O::kList, O::kColOrder).size(), 3u);
     EXPECT_EQ(w->StatusText(), "3 Orders. Total $60.00");

@@ -1,0 +1,30 @@
+// The rows of a document list over its figures: the cells read alone.
+#include "ui/controls/figure_rows.h"
+
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/string.h"
+
+void LFigureRows::FormatTotal(const Row& row, std::string& text) const {
+  LShortString amount;
+  m_business.FormatMoney(row.total, amount, " ");
+  text = amount.c_str();
+}
+
+void LFigureRows::CellText(uint64_t row, int column, std::string& text) {
+  const Cell* cell = m_cells;
+  while (cell->column >= 0 && cell->column != column) ++cell;
+  if (row >= m_rows.size() || cell->column < 0) {
+    LListRowSource::CellText(row, column, text);
+  } else if (!cell->field) {
+    text = m_rows[row].key;
+  } else if (strcmp(cell->field, "Total") == 0) {
+    FormatTotal(m_rows[row], text);
+  } else {
+    LLongString value;
+    (void)LRecordTextField(m_rows[row].text, cell->field, value);
+    text = value.c_str();
+  }
+}

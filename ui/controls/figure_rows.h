@@ -1,0 +1,52 @@
+#pragma once
+// The rows of a document list as its table's figures gave them (LReadListFigures): each row's key
+// and record text, read where the figures stand, and its Total, taken as the list is filled. The texts of a row are made when the
+// list first reads them (RowTexts, the list's own), so a book of 50,000 documents makes the texts
+// of the rows on the screen; the cells that are the key, the amount or a field as stored are read
+// alone (sorting reads one column of every row).
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/context/document_index.h"
+#include "platform/views/list_view.h"
+
+class LProfile;
+
+class LFigureRows : public LListRowSource {
+ public:
+  // A column read alone: the key (field null), the Total as money (field "Total") or a field as
+  // stored; ended by a column below 0.
+  struct Cell {
+    int column;
+    const char* field;
+  };
+  // cells lives as long as the rows (a list's table of constants).
+  LFigureRows(LProfile& business, const Cell* cells) : m_business(business), m_cells(cells) {}
+  // The figures the rows are taken from, kept while the rows are (a list's figures may be shared
+  // with other readers, LReadListFigures).
+  void Hold(std::shared_ptr<const std::vector<LDocumentFigures>> figures) { m_held.push_back(std::move(figures)); }
+  // A row of figures that Hold keeps.
+  void Add(const LDocumentFigures& figures, int64_t total) { m_rows.push_back({figures.key, figures.text, total}); }
+  uint64_t Count() const { return m_rows.size(); }
+  void CellText(uint64_t row, int column, std::string& text) override;
+
+ protected:
+  struct Row {
+    const std::string& key;
+    const std::string& text;
+    int64_t total = 0;
+  };
+  // The row's Total as the list shows it.
+  void FormatTotal(const Row& row, std::string& text) const;
+  LProfile& m_business;
+  std::vector<Row> m_rows;
+
+ private:
+  const Cell* m_cells;
+  std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> m_held;
+};
