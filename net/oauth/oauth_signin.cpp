@@ -89,18 +89,19 @@ class RedirectListener : public LTCPListener {
     const char* query = strchr(path.c_str(), '?');
     bool accepted = isGet && end && (strncmp(path.c_str(), "/?", 2) == 0 || strcmp(path.c_str(), "/") == 0);
     // Any hand-back with a query ends the wait: one without a code (or with an error) is a
-    // refusal the caller reports, not a reason to wait on until the time-out.
-    bool signedIn = false;
-    if (accepted && query && query[1]) {
+    // refusal the caller reports, not a reason to wait on until the time-out. The first one is
+    // taken; it is made known only once its browser has been answered, since the sign-in stops
+    // this listener as soon as it knows, and a stopped listener sends nothing: the browser would
+    // be left with no page, or with a refused connection when it tried again.
+    bool signedIn = false, handedBack = false;
+    if (accepted && query && query[1] && !m_taken) {
       std::lock_guard<std::mutex> lock(m_result->mutex);
-      if (!m_result->arrived) {
-        QueryField(query + 1, "code", m_result->code);
-        QueryField(query + 1, "error", m_result->error);
-        QueryField(query + 1, "state", m_result->state);
-        QueryField(query + 1, "error_description", m_result->description);
-        m_result->arrived = true;
-        signedIn = !m_result->code.IsEmpty() && m_result->error.IsEmpty();
-      }
+      QueryField(query + 1, "code", m_result->code);
+      QueryField(query + 1, "error", m_result->error);
+      QueryField(query + 1, "state", m_result->state);
+      QueryField(query + 1, "error_description", m_result->description);
+      signedIn = !m_result->code.IsEmpty() && m_result->error.IsEmpty();
+      m_taken = handedBack = true;
     }
     LLongString reply;
     if (accepted) {
@@ -113,10 +114,15 @@ class RedirectListener : public LTCPListener {
       reply.Append("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     }
     (void)stream.SendAll(this, reply.c_str(), reply.Length(), 5000);
+    if (handedBack) {
+      std::lock_guard<std::mutex> lock(m_result->mutex);
+      m_result->arrived = true;
+    }
   }
 
  private:
   RedirectResult* m_result;
+  bool m_taken = false;  // a hand-back was taken (connections are handled one at a time, on this thread)
 };
 
 }  // namespace

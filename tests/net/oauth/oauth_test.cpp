@@ -6,11 +6,17 @@
 
 #include "net/oauth/oauth_tokens.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "foundation/settings/enciphered_setting.h"
 #include "foundation/settings/settings_store.h"
@@ -233,6 +239,90 @@ TEST_F(OAuthTest, OnlyHttpsEndpointsAndTrustedCertificates) {
   ASSERT_TRUE(LMakePkceChallenge("dBjftJeZ4CVP-mJ92IrRMYf2vEj4RsDkz8LUDp1zA2k", &challenge));
   // The value python3's hashlib gives for the same verifier.
   EXPECT_STREQ(challenge.c_str(), "MZrlPoRUANsSRooCT7dGeNXhyxmxU7BbxPKSUAMNT80");
+}
+
+// The user's browser at the end of a sign-in, played by a thread: it takes the loopback port and
+// the state out of the authorisation address, sends the hand-back with a code and keeps the
+// listener's whole answer.
+struct SignInHandBackBrowser {
+  std::thread thread;
+  std::atomic<bool> opened{false};
+  std::string answer;
+};
+
+int SignInHandBackOpener(LWaitHandler*, const char* url, void* context) {
+  auto* browser = static_cast<SignInHandBackBrowser*>(context);
+  const std::string address = url;
+  const std::string redirect = "redirect_uri=http%3A%2F%2F127.0.0.1%3A";
+  const size_t port = address.find(redirect);
+  const size_t state = address.find("&state=");
+  if (port == std::string::npos || state == std::string::npos) return 2;
+  const int portNumber = atoi(address.c_str() + port + redirect.size());
+  const std::string stateValue = address.substr(state + 7, address.find('&', state + 7) - state - 7);
+  browser->thread = std::thread([browser, portNumber, stateValue] {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(portNumber));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+      const std::string request = "GET /?code=C0DE&state=" + stateValue + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+      if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) browser->answer.append(buffer, static_cast<size_t>(n));
+      }
+    }
+    if (fd >= 0) close(fd);
+  });
+  browser->opened = true;
+  return 0;
+}
+
+// Once the browser is open, the sign-in looks for the hand-back again at once (after a tenth of a
+// millisecond), as a fast machine would, for its first two thousand looks.
+class SignInEagerWait : public LBlockingWaitHandler {
+ public:
+  explicit SignInEagerWait(const SignInHandBackBrowser& browser) : m_browser(browser) {}
+  int Sleep(unsigned ms) override {
+    if (!m_browser.opened || ++m_looks > 2000) return LBlockingWaitHandler::Sleep(ms);
+    usleep(100);
+    return 0;
+  }
+  void ReportError(const char* text) override { errors += std::string(text) + "\n"; }
+  std::string errors;
+
+ private:
+  const SignInHandBackBrowser& m_browser;
+  int m_looks = 0;
+};
+
+// The sign-in ends as soon as the code has come; the browser that brought it is answered first,
+// so that the user sees the page saying the sign-in is complete, not a connection closed or refused.
+TEST(OAuthSignInTest, TheBrowserThatBringsTheCodeIsAnsweredBeforeTheSignInEnds) {
+  LShortString seconds;
+  const bool hadSeconds = LGetSetting(kLNetTrustSection, "OAuthSignInSeconds", "", &seconds) && !seconds.IsEmpty();
+  ASSERT_TRUE(LSetCurrentUserSetting(kLNetTrustSection, "OAuthSignInSeconds", "3600"));
+  LOAuthAuthorization request;
+  request.authorizeAddress = "https://signin.example.invalid/authorize";
+  request.clientId = "desktop";
+  request.scope = "read";
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i);
+    SignInHandBackBrowser browser;
+    SignInEagerWait wait(browser);
+    LSetOAuthBrowserOpener(SignInHandBackOpener, &browser);
+    LOAuthGrant grant;
+    EXPECT_EQ(LRunOAuthBrowserSignIn(&wait, request, &grant), 0) << wait.errors;
+    if (browser.thread.joinable()) browser.thread.join();
+    EXPECT_STREQ(grant.code.c_str(), "C0DE");
+    ASSERT_EQ(browser.answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << "the browser was answered with \"" << browser.answer << "\"";
+    EXPECT_NE(browser.answer.find("Sign-in complete."), std::string::npos) << browser.answer;
+  }
+  LSetOAuthBrowserOpener(nullptr, nullptr);
+  if (hadSeconds)
+    LSetCurrentUserSetting(kLNetTrustSection, "OAuthSignInSeconds", seconds.c_str());
+  else
+    LDeleteSettingAndShadow(kLNetTrustSection, "OAuthSignInSeconds");
 }
 
 }  // namespace

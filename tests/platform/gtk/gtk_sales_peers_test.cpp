@@ -6,6 +6,7 @@
 // afterwards.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -97,6 +98,15 @@ class SalesPeersBrowserTest : public LServiceBrowserTest, public LGtkDriver {
     }
     return out;
   }
+  // Today as the records store a date.
+  static std::string Today() {
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char text[16];
+    strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+  }
   static std::set<std::string> Keys(const char* folder) {
     std::set<std::string> keys;
     for (LDataTableScan scan(folder); scan.Record().IsBound(); scan.Next()) keys.insert(scan.Record().Key());
@@ -135,6 +145,7 @@ TEST_F(SalesPeersBrowserTest, ACustomerAnItemAndAPaymentEnteredInTheWindowsAndIn
   ASSERT_FALSE(invoice.empty());
   LShortString items, payments;
   std::set<std::string> receipts;
+  std::set<std::string> windowDays;  // the days the window's payment was entered on
   {
     LProfile profile;
     ASSERT_TRUE(profile.Open(""));
@@ -180,6 +191,7 @@ TEST_F(SalesPeersBrowserTest, ACustomerAnItemAndAPaymentEnteredInTheWindowsAndIn
     EXPECT_STREQ(code.c_str(), "BOLT");
 
     // The invoice list's Apply Payment: the window for Acme with the invoice chosen.
+    windowDays.insert(Today());
     LRunLater(nullptr, [&] {
       LWindow* w = ShownModal("Payment");
       ASSERT_TRUE(w);
@@ -194,6 +206,7 @@ TEST_F(SalesPeersBrowserTest, ACustomerAnItemAndAPaymentEnteredInTheWindowsAndIn
     });
     LShortString key;
     EXPECT_TRUE(RunCustomerPaymentDlg(nullptr, profile, key, "Acme", invoice.c_str(), false));
+    windowDays.insert(Today());
     receipts = Keys(payments.c_str());
     ASSERT_EQ(receipts.size(), 1u);
   }
@@ -202,7 +215,9 @@ TEST_F(SalesPeersBrowserTest, ACustomerAnItemAndAPaymentEnteredInTheWindowsAndIn
   // ---- Chromium on the service ----
   const std::string base = StartService();
   ASSERT_FALSE(base.empty());
+  std::set<std::string> browserDays = {Today()};
   const std::string seen = RunBrowser("sales_peers.mjs", base, {invoice});
+  browserDays.insert(Today());
   for (const char* expected : {"\"customer\":\"saved\"", "\"item\":\"saved\"", "\"payment\":\"saved\""})
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   StopService();
@@ -218,7 +233,14 @@ TEST_F(SalesPeersBrowserTest, ACustomerAnItemAndAPaymentEnteredInTheWindowsAndIn
   std::set<std::string> now = Keys(payments.c_str());
   ASSERT_EQ(now.size(), 2u);
   for (const std::string& r : receipts) now.erase(r);
-  EXPECT_EQ(Differences(Fields(payments.c_str(), *receipts.begin()), Fields(payments.c_str(), *now.begin())), "");
+  // Each payment is dated the day it was entered: a run that passes midnight enters the two on
+  // two days.
+  auto windowPayment = Fields(payments.c_str(), *receipts.begin()), browserPayment = Fields(payments.c_str(), *now.begin());
+  EXPECT_TRUE(windowDays.count(windowPayment["Date"])) << windowPayment["Date"];
+  EXPECT_TRUE(browserDays.count(browserPayment["Date"])) << browserPayment["Date"];
+  windowPayment.erase("Date");
+  browserPayment.erase("Date");
+  EXPECT_EQ(Differences(windowPayment, browserPayment), "");
   EXPECT_EQ(Fields(payments.c_str(), *now.begin())["Amount"], "4000");
   EXPECT_EQ(Moved(atStart, afterWindow), Moved(afterWindow, afterBrowser));
   EXPECT_FALSE(Moved(atStart, afterWindow).empty());
