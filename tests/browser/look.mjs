@@ -39,6 +39,10 @@ const queries = {
   // The download page fetches its file by itself after downloadTime seconds, by a navigation that
   // would end the checks of the page under way: it waits the longest it can, as the way back does.
   reportredirect: 'download=generatereportperiod&redirect=reports&redirectTime=600000&downloadTime=60',
+  // The journal as a PDF answers a download, which has no look to check: of one invoice's lines,
+  // not of the whole book's 1,500 (tens of seconds of a sanitized service on two busy cores, past
+  // a page's time here).
+  jvrprt: `type=all&fref=${firstInvoice}`,
 };
 // What a list shows of each row on a phone: the captions of its key columns (what each row is: its
 // date, number, who and amount, as far as the list has them), each of which stands whole in the
@@ -164,7 +168,7 @@ async function visit(context, entry, size) {
   } catch (error) {
     // A page that answers with a file download (a CSV export) has no look to check.
     if (String(error).includes('Download is starting')) {
-      console.log(`SKIP ${what}: answers a download`);
+      console.log(`SKIP ${what}: answers a download (${Date.now() - started} ms)`);
       return;
     }
     report(false, what, String(error).split('\n')[0]);
