@@ -103,6 +103,9 @@ try {
   if (budgetDownload) {
     await budgetDownload.saveAs(shots + '/budget-report.csv');
     seen.budgetReportFile = budgetDownload.suggestedFilename();
+    // The download page goes back by itself: after that, so that its way back cannot take the
+    // place of the next page while it loads.
+    await clerk.waitForURL('**/reports', { timeout: 30000 });
   } else {
     seen.budgetReportFile = (await clerk.locator('body').innerText()).replace(/\s+/g, ' ').trim();
   }

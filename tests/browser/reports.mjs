@@ -25,7 +25,9 @@ async function session(email, viewport = { width: 1280, height: 900 }) {
   await logOn(page, base, email);
   return page;
 }
-// Runs action and keeps the download it starts under its suggested name; that name.
+// Runs action and keeps the download it starts under its suggested name; that name. A download
+// page goes back by itself a while after handing the file over; the clerk waits for that before
+// going elsewhere, since a way back that comes while the next page loads would take its place.
 async function download(page, action) {
   const [file] = await Promise.all([page.waitForEvent('download', { timeout: 20000 }), action()]);
   const name = file.suggestedFilename();
@@ -76,6 +78,7 @@ try {
   await clerk.check('[id="3000"]');
   await save('balance-form');
   seen.balanceSheet = await download(clerk, () => generate(clerk));
+  await clerk.waitForURL('**/reports', { timeout: 20000 });
 
   // The customers report straight from the menu, and the chart of accounts as PDF.
   await clerk.goto(base + '/reports');
@@ -88,6 +91,7 @@ try {
   await clerk.fill('[id="2006"]', '2');
   await save('consolidated');
   seen.consolidated = await download(clerk, () => generate(clerk));
+  await clerk.waitForURL('**/reports', { timeout: 20000 });
 
   // The printable invoice: Print adds a line to its log, which the log page saves.
   await clerk.goto(`${base}/invoiceprintview?type=recorded&key=${invoice}&cfm=1`);
@@ -101,6 +105,7 @@ try {
   seen.log = await clerk.inputValue('[id="8000"]');
   await save('invoice-log');
   seen.savedLog = await download(clerk, () => generate(clerk));
+  await clerk.waitForURL('**/invoicelist?type=recorded', { timeout: 20000 });
 
   // A customer's statement over an entered period.
   await clerk.goto(`${base}/customstatement?id=Acme`);
@@ -109,6 +114,7 @@ try {
   seen.datesOnWhenEntered = await clerk.isEnabled('[id="1002"]');
   await save('statement');
   seen.statement = await download(clerk, () => generate(clerk));
+  await clerk.waitForURL('**/customerlist', { timeout: 20000 });
 
   // A viewer takes a report as well.
   const viewer = await session('viewer@example.com');
