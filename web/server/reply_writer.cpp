@@ -33,15 +33,8 @@ bool LWebRequest::Send(const void* data, uint64_t length, int timeoutMs) {
   if (length > kReplyBufferBytes && !m_replyBuffer.empty()) {
     // What waits and the large piece leave together.
     const int waitingMs = SendTimeout(m_bufferTimeoutMs, m_replyBuffer.size());
-    const bool sent = m_stream->SendAllPair(m_connection, m_replyBuffer.data(), m_replyBuffer.size(), data, length,
-                                            waitingMs + timeoutMs) == 0;
-    m_replyBuffer.clear();
-    m_bufferTimeoutMs = 0;
-    if (!sent) {
-      m_sendFailed = true;
-      m_keepAlive = false;
-    }
-    return sent;
+    return EndBufferedSend(m_stream->SendAllPair(m_connection, m_replyBuffer.data(), m_replyBuffer.size(), data,
+                                                 length, waitingMs + timeoutMs) == 0);
   }
   if (m_replyBuffer.size() + length > kReplyBufferBytes && !Flush()) return false;
   if (length <= kReplyBufferBytes) {
@@ -50,12 +43,7 @@ bool LWebRequest::Send(const void* data, uint64_t length, int timeoutMs) {
     if (timeoutMs > m_bufferTimeoutMs) m_bufferTimeoutMs = timeoutMs;
     return true;
   }
-  if (m_stream->SendAll(m_connection, data, length, timeoutMs) != 0) {
-    m_sendFailed = true;
-    m_keepAlive = false;
-    return false;
-  }
-  return true;
+  return NoteSent(m_stream->SendAll(m_connection, data, length, timeoutMs) == 0);
 }
 
 void LWebRequest::SendOpenHead(const LLongString& head, int timeoutMs) {
@@ -81,10 +69,7 @@ bool LWebRequest::CloseOpenReply() {
 int LWebRequest::SendFileRange(int fd, uint64_t offset, uint64_t length, int timeoutMs) {
   if (!m_stream || m_stream->IsTls() || m_open) return -1;
   if (!Flush()) return 1;
-  if (m_stream->SendFile(m_connection, fd, offset, length, SendTimeout(timeoutMs, length)) == 0) return 0;
-  m_sendFailed = true;
-  m_keepAlive = false;
-  return 1;
+  return NoteSent(m_stream->SendFile(m_connection, fd, offset, length, SendTimeout(timeoutMs, length)) == 0) ? 0 : 1;
 }
 
 bool LWebRequest::Flush() {
@@ -98,9 +83,16 @@ bool LWebRequest::Flush() {
   }
   if (m_replyBuffer.empty()) return !m_sendFailed;
   const int timeoutMs = SendTimeout(m_bufferTimeoutMs, m_replyBuffer.size());
-  const bool sent = m_stream->SendAll(m_connection, m_replyBuffer.data(), m_replyBuffer.size(), timeoutMs) == 0;
+  return EndBufferedSend(m_stream->SendAll(m_connection, m_replyBuffer.data(), m_replyBuffer.size(), timeoutMs) == 0);
+}
+
+bool LWebRequest::EndBufferedSend(bool sent) {
   m_replyBuffer.clear();
   m_bufferTimeoutMs = 0;
+  return NoteSent(sent);
+}
+
+bool LWebRequest::NoteSent(bool sent) {
   if (!sent) {
     m_sendFailed = true;
     m_keepAlive = false;

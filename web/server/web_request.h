@@ -219,6 +219,11 @@ class LWebRequest {
   // Sends the head of an open reply with "Connection: close" and what the body gathered so far;
   // the rest of the body streams.
   bool CloseOpenReply();
+  // Ends the reply buffer's send: empties it, and on a failure marks the reply failed and the
+  // connection for closing. What was sent.
+  bool EndBufferedSend(bool sent);
+  // Marks the reply failed and the connection for closing when a send did not go. What was sent.
+  bool NoteSent(bool sent);
 
   std::string m_replyBuffer;
   std::string m_openHead;  // the head of an open reply whose body is being gathered
