@@ -23,3 +23,22 @@ export async function saveForm(page, list, button) {
   await page.click(`input[name=submit][value="${button}"]`);
   return Promise.race([moved, refused]);
 }
+
+// Counts the page's own requests (its look-ups of items, customers and taxes) until each one's
+// answer has been handled; call before the page loads.
+export async function countLookUps(page) {
+  await page.addInitScript(() => {
+    const send = XMLHttpRequest.prototype.send;
+    window.qmLookUpsOpen = 0;
+    XMLHttpRequest.prototype.send = function (...args) {
+      ++window.qmLookUpsOpen;
+      this.addEventListener('loadend', () => setTimeout(() => --window.qmLookUpsOpen, 0));
+      return send.apply(this, args);
+    };
+  });
+}
+// Waits until every look-up the page sent is answered and its answer shown: what the page lays out
+// then (a line of totals more) can no longer move a button from under the next click.
+export async function lookUpsAnswered(page) {
+  await page.waitForFunction(() => window.qmLookUpsOpen === 0);
+}

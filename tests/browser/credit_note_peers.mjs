@@ -5,7 +5,7 @@
 //
 // Usage: node credit_note_peers.mjs BASE_URL SCREENSHOT_FOLDER
 import { chromium } from './browser.mjs';
-import { logOn, screenshot } from './clerk.mjs';
+import { countLookUps, logOn, lookUpsAnswered, screenshot } from './clerk.mjs';
 
 const [base, shots] = process.argv.slice(2);
 const seen = { recorded: 0, refusals: [] };
@@ -14,6 +14,7 @@ const page = await (await browser.newContext({ viewport: { width: 1280, height: 
 page.setDefaultTimeout(20000);
 page.on('dialog', async (dialog) => { seen.refusals.push(dialog.message()); await dialog.accept(); });
 page.on('pageerror', (error) => { seen.scriptError = String(error); });
+await countLookUps(page);
 
 async function type(id, text) {
   await page.fill(`[id="${id}"]`, text);
@@ -27,12 +28,14 @@ try {
   const lines = [['2', 'OAK', 'Sales Tax'], ['3', 'BOLT', 'Reduced']];
   for (let i = 0; i < lines.length; ++i) {
     const row = 400 + 10 * i;
+    await lookUpsAnswered(page);
     await page.click('[id="148"]');
     await page.waitForSelector(`[id="${row}"]`);
     await type(row + 1, lines[i][1]);
     await type(row, lines[i][0]);
     await page.selectOption(`[id="${row + 5}"]`, { label: lines[i][2] });
   }
+  await lookUpsAnswered(page);
   seen.total = await page.locator('#textt').innerText();
   await screenshot(page, shots, 'credit-note-peers-page');
   const moved = page.waitForURL('**/creditnotelist**', { timeout: 20000 }).then(() => true);

@@ -7,7 +7,7 @@
 // Usage: node invoice_peers.mjs BASE_URL SCREENSHOT_FOLDER many COUNT CUSTOMER CODE
 //        node invoice_peers.mjs BASE_URL SCREENSHOT_FOLDER one
 import { chromium } from './browser.mjs';
-import { logOn, screenshot } from './clerk.mjs';
+import { countLookUps, logOn, lookUpsAnswered, screenshot } from './clerk.mjs';
 
 const [base, shots, mode, ...rest] = process.argv.slice(2);
 const seen = { recorded: 0, refusals: [] };
@@ -16,6 +16,7 @@ const page = await (await browser.newContext({ viewport: { width: 1280, height: 
 page.setDefaultTimeout(20000);
 page.on('dialog', async (dialog) => { seen.refusals.push(dialog.message()); await dialog.accept(); });
 page.on('pageerror', (error) => { seen.scriptError = String(error); });
+await countLookUps(page);
 
 async function type(id, text) {
   await page.fill(`[id="${id}"]`, text);
@@ -23,6 +24,7 @@ async function type(id, text) {
 }
 // A new row at the end of the lines: its first field's id (rows are numbered 400, 410, ...).
 async function addRow(row) {
+  await lookUpsAnswered(page);
   await page.click('[id="148"]');
   await page.waitForSelector(`[id="${400 + 10 * row}"]`);
   return 400 + 10 * row;
@@ -63,6 +65,7 @@ try {
     await type(String(400 + 10 * lines.length + 4), '10');
     await type('138', '12.00');
     await page.selectOption('[id="215"]', { label: 'Sales Tax' });
+    await lookUpsAnswered(page);
     seen.total = await page.locator('#textt').innerText();
     if (await record()) ++seen.recorded;
   }

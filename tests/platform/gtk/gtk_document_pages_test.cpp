@@ -23,16 +23,7 @@
 
 namespace {
 
-class GtkDocumentPagesTest : public GtkTest {
- protected:
-  void FocusOnPage(LOptionsSheet* sheet, LWindow* page, int id) {
-    Settle();
-    ASSERT_TRUE(WaitFor([&] { return sheet->m_platformWindow->IsKeyWindow(); }));
-    LCocoaView* control = LFocusControl(page, id);
-    ASSERT_NE(control, nullptr) << id;
-    Settle();
-  }
-};
+class GtkDocumentPagesTest : public GtkTest {};
 
 TEST_F(GtkDocumentPagesTest, EachDocumentPageIsFilledWithKeysAndWhatItStoredIsShownByTheTerminal) {
   // Per page: the control typed into (a stepper's text field is its ID + 1), the text, and what the
@@ -69,7 +60,7 @@ TEST_F(GtkDocumentPagesTest, EachDocumentPageIsFilledWithKeysAndWhatItStoredIsSh
       if (c.index == kOptionsInvoice) {
         // The invoice's headings are a list whose Text cells are edited in place: the editor
         // opened on the title's cell as a click opens it, the text typed, Return.
-        FocusOnPage(sheet, page, c.control);
+        FocusForTyping(sheet, c.control, page);
         LListViewShowExtControl(page, c.control, 0, 1, false);
         ASSERT_TRUE(WaitFor([&] { return LGtkListEditor(LFindListView(page, c.control)->ListPeer()) != nullptr; }));
         Key("ctrl+a");
@@ -79,7 +70,7 @@ TEST_F(GtkDocumentPagesTest, EachDocumentPageIsFilledWithKeysAndWhatItStoredIsSh
         EXPECT_TRUE(WaitFor([&] { return strcmp(LListViewGetItemText(page, c.control, 0, 1, cell), c.typed) == 0; }))
             << cell;
       } else {
-        FocusOnPage(sheet, page, c.field ? page->ControlOf(c.field) + 1 : c.control);
+        FocusForTyping(sheet, c.field ? page->ControlOf(c.field) + 1 : c.control, page);
         Key("ctrl+a");
         Type(c.typed);
       }
@@ -117,10 +108,10 @@ TEST_F(GtkDocumentPagesTest, InvoiceSettingsOpensTheInvoicePageWhoseCustomFieldI
       ASSERT_TRUE(sheet);
       auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsInvoice));
       ASSERT_EQ(sheet->PageAt(static_cast<int>(sheet->CurrentPage())), page);
-      FocusOnPage(sheet, page, 10039);
+      FocusForTyping(sheet, 10039, page);
       Key("space");  // Add: a row "Custom Field", "Top"
       ASSERT_TRUE(WaitFor([&] { return LListViewGetRowCount(page, 10037) == 1; }));
-      FocusOnPage(sheet, page, 10037);
+      FocusForTyping(sheet, 10037, page);
       LListViewShowExtControl(page, 10037, 0, 0, false);
       ASSERT_TRUE(WaitFor([&] { return LGtkListEditor(LFindListView(page, 10037)->ListPeer()) != nullptr; }));
       Key("ctrl+a");

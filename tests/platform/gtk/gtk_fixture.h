@@ -115,11 +115,12 @@ class LGtkDriver {
   // Puts the keyboard focus in a control of a shown window once the window manager has given that
   // window the X focus, and waits until the control is its first responder: keys typed with xdotool
   // before both hold go to another window, and the first of them are lost. Keys typed before
-  // (into another control) are handed to the window first, so that none lands in this control.
-  void FocusForTyping(LWindow* w, int controlId) {
+  // (into another control) are handed to the window first, so that none lands in this control. A
+  // control of a page the window shows (a settings page of a sheet) is found in that page.
+  void FocusForTyping(LWindow* w, int controlId, LWindow* page = nullptr) {
     Settle();
     ASSERT_TRUE(WaitFor([&] { return w->m_platformWindow->IsKeyWindow(); })) << controlId;
-    LCocoaView* control = LFocusControl(w, controlId);
+    LCocoaView* control = LFocusControl(page ? page : w, controlId);
     ASSERT_NE(control, nullptr) << controlId;
     LCocoaView* edit = LEditViewOfScrollView(control);
     LCocoaView* responder = edit ? edit : control;

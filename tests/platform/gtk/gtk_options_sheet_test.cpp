@@ -24,15 +24,6 @@ namespace {
 
 class GtkOptionsSheetTest : public GtkTest {
  protected:
-  // Puts the keyboard focus in a control of a page once the sheet is the key window.
-  void FocusOnPage(LOptionsSheet* sheet, LWindow* page, int id) {
-    Settle();
-    ASSERT_TRUE(WaitFor([&] { return sheet->m_platformWindow->IsKeyWindow(); }));
-    LCocoaView* control = LFocusControl(page, id);
-    ASSERT_NE(control, nullptr) << id;
-    ASSERT_TRUE(WaitFor([&] { return sheet->m_platformWindow->FirstResponder() == control; })) << id;
-    Settle();
-  }
   // Opens the main window, then the sheet from its Settings... command (1042); work runs on the
   // shown sheet (a sheet it leaves open is cancelled), and the command returns when the sheet is
   // closed.
@@ -50,7 +41,7 @@ class GtkOptionsSheetTest : public GtkTest {
   }
   // Chooses a page in the page tree with the keyboard: End, then Up ups times; the page is shown.
   void ChoosePageWithKeys(LOptionsSheet* sheet, LWindow* page, int ups) {
-    FocusOnPage(sheet, sheet, kLSettingsPageTree);
+    FocusForTyping(sheet, kLSettingsPageTree, sheet);
     Key("End");
     for (int i = 0; i < ups; ++i) Key("Up");
     ASSERT_TRUE(WaitFor([&] { return sheet->PageAt(static_cast<int>(sheet->CurrentPage())) == page; }));
@@ -96,18 +87,18 @@ TEST_F(GtkOptionsSheetTest, TheChequePageTakesItsOffsetsAndFlagsFromTheKeyboard)
     ChoosePageWithKeys(sheet, page, 3);
     ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-options-sheet-cheques");
     // The date's top stepper (its field is the stepper's ID + 1), then its left one.
-    FocusOnPage(sheet, page, 10005);
+    FocusForTyping(sheet, 10005, page);
     Key("ctrl+a");
     Type("2.25");
-    FocusOnPage(sheet, page, 10009);
+    FocusForTyping(sheet, 10009, page);
     Key("ctrl+a");
     Type("1.5");
     // "Print voucher" ticked with the space bar.
-    FocusOnPage(sheet, page, 10086);
+    FocusForTyping(sheet, 10086, page);
     Key("space");
     EXPECT_TRUE(LIsControlEnabled(page, 10089));
     ScreenshotOf(XidOf(sheet->m_platformWindow), "gtk-options-sheet-cheques-typed");
-    FocusOnPage(sheet, page, 10005);
+    FocusForTyping(sheet, 10005, page);
     Key("Return");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
   });
@@ -134,10 +125,10 @@ TEST_F(GtkOptionsSheetTest, PreviewStatementSavesThePageAndShowsTheSampleStateme
     auto* page = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsStatements));
     ASSERT_TRUE(page);
     ChoosePageWithKeys(sheet, page, 2);
-    FocusOnPage(sheet, page, 10011);  // the heading chosen: "Statement Title"
+    FocusForTyping(sheet, 10011, page);  // the heading chosen: "Statement Title"
     Key("ctrl+a");
     Type("Account Summary");
-    FocusOnPage(sheet, page, 10020);
+    FocusForTyping(sheet, 10020, page);
     confirm.Start(this);
     LGetBackend()->AddTimer(50, &whenPreview);
     Key("space");
@@ -158,7 +149,7 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
   WithSheetFromSettings(main, [&](LOptionsSheet* sheet) {
     auto* business = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsBusiness));
     ASSERT_TRUE(business);
-    FocusOnPage(sheet, business, business->ControlOf("name"));
+    FocusForTyping(sheet, business->ControlOf("name"), business);
     Key("ctrl+a");
     Type("Harbour Books");
     Key("Tab");
@@ -178,7 +169,7 @@ TEST_F(GtkOptionsSheetTest, SettingsOpensTheSheetWhosePagesAreFilledWithKeysAndS
     auto* other = static_cast<LTablePage*>(sheet->PageOfIndex(kOptionsOther));
     EXPECT_TRUE(LCheckBoxGetState(other, other->ControlOf("summaries")));
     sheet->SelectPageOfTreeItem(business->TreeItem());
-    FocusOnPage(sheet, business, business->ControlOf("number"));
+    FocusForTyping(sheet, business->ControlOf("number"), business);
     Key("Return");
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
   });
