@@ -347,6 +347,9 @@ struct LStepState {
   // The latest replacement, creation or deletion of each path among the entries: a step of
   // thousands of saves finds a record's kept text at once.
   std::unordered_map<std::string, LStepEntry*> latest;
+  // The folders of the kept creations, with how many each has: a table scan asks for the new
+  // records of its folder, most often of one where the step creates none.
+  std::unordered_map<std::string, size_t> creationFolders;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
   // Run by the outermost Commit; the third is called instead when the step is dropped.
   struct BeforeCommit {
@@ -362,11 +365,17 @@ thread_local LStepState t_step;
 void AddStepEntry(std::unique_ptr<LStepEntry> entry) {
   ++t_step.changes;
   if (entry->kind != LStepEntry::kAppend) t_step.latest[entry->path.c_str()] = entry.get();
+  if (entry->kind == LStepEntry::kCreate) {
+    LShortString folder;
+    LGetFolderPath(folder, entry->path.c_str());
+    ++t_step.creationFolders[folder.c_str()];
+  }
   t_step.entries.push_back(std::move(entry));
 }
 
 void ClearStepEntries(LStepState& step) {
   step.latest.clear();
+  step.creationFolders.clear();
   step.entries.clear();
 }
 
@@ -2315,6 +2324,7 @@ void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out)
   // The folder as record paths name it (LGetRecordFilePath joins without a doubled separator).
   if (!LGetRecordFilePath(probe, tableFolder, "x")) return;
   LGetFolderPath(folder, probe.c_str());
+  if (t_step.creationFolders.find(folder.c_str()) == t_step.creationFolders.end()) return;
   for (const auto& entry : t_step.entries) {
     if (entry->kind != LStepEntry::kCreate) continue;
     LGetFolderPath(entryFolder, entry->path.c_str());
