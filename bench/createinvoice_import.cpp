@@ -2,7 +2,9 @@
 // into an empty book (the base), then 49,000 into the book of those 1,000. The import reads the
 // file a document at a time, so its peak memory stays that of the base whatever the file's
 // length (target: at most 64 MB); target for the 49,000: at most 30 s. Each figure is the wall
-// time and the child's peak resident memory; the ratios are the 49,000 over the base.
+// time, the child's processor time and its peak resident memory; the ratios are the 49,000 over
+// the base.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -13,10 +15,24 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
 
+namespace {
+
+// The processor time (user and system) of the children waited for so far.
+double ChildrenCpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   umask(077);
-  // The second size may be given (for a profile of a shorter run).
+  // The second size may be given (for a profile of a shorter run), and another build of the
+  // program (to run two builds one after the other on the same machine).
   const int large = argc > 1 ? atoi(argv[1]) : 49000;
+  const std::string program = argc > 2 ? argv[2] : QM_PROGRAM;
   if (large < 1) return 2;
   std::string home, unused;
   LBenchMakeBusiness(&home, &unused, {});
@@ -28,12 +44,14 @@ int main(int argc, char** argv) {
   for (int c = 0; c < 10; ++c) LBenchAddRecord(shared + "/Customers", ("Customer " + std::to_string(c)).c_str(), {{"Balance", "0"}});
   struct Run {
     int invoices;
-    double seconds = 0, megabytes = 0;
+    double seconds = 0, megabytes = 0, cpu = 0;
   } runs[] = {{1000}, {large}};
   for (Run& run : runs) {
     const std::string path = home + "/import" + std::to_string(run.invoices) + ".xml";
     LBenchWriteFile(path, LBenchInvoiceXml(run.invoices));
-    run.seconds = LBenchRunSeconds({QM_PROGRAM, "--createinvoice", path}, &run.megabytes);
+    const double cpuBefore = ChildrenCpuSeconds();
+    run.seconds = LBenchRunSeconds({program, "--createinvoice", path}, &run.megabytes);
+    run.cpu = ChildrenCpuSeconds() - cpuBefore;
     if (run.seconds < 0) {
       fprintf(stderr, "the import of %d invoices failed\n", run.invoices);
       return 1;
@@ -43,6 +61,7 @@ int main(int argc, char** argv) {
   printf("\n--createinvoice, one process each; load %s", LBenchLoadAverage().c_str());
   printf("%-48s %10s %10s %9s\n", "", "49,000", "1,000", "ratio");
   LBenchPrintRow("seconds (49,000 into a book of 1,000)", runs[1].seconds, runs[0].seconds, "target <= 30 s");
+  LBenchPrintRow("processor seconds (user + system)", runs[1].cpu, runs[0].cpu, "");
   LBenchPrintRow("peak resident MB", runs[1].megabytes, runs[0].megabytes, "target <= 64 MB, ratio ~1");
   LBenchPrintRow("invoices/s", runs[1].invoices / runs[1].seconds, runs[0].invoices / runs[0].seconds, "");
   LBenchRemoveHome(home);

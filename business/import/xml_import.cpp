@@ -35,11 +35,26 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/xml.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_read_scope.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/parallel_parts.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
+
+// The reads of the import's documents while they are checked, and for a step of them until they are
+// recorded: the settings, accounts and items (LDocumentReadScope), and the customers, whose record
+// every document's checks read for its address and terms, each read from its file once.
+class LImportReadScope {
+ public:
+  explicit LImportReadScope(const LProfile& profile) : m_documents(profile) {
+    if (profile.m_customers) m_customers.Serve(profile.m_customers->Folder());
+  }
+
+ private:
+  LDocumentReadScope m_documents;
+  LRecordReadScope m_customers;
+};
 
 // The import message: the kind's informative text with the reason, or a load error alone; the
 // whole text cut to 258 bytes.
@@ -389,7 +404,7 @@ class LImportFirstReading {
   };
 
   int ReadNodes(LXmlNodeStream& stream, LShortString& error) {
-    std::optional<LDocumentReadScope> reads;
+    std::optional<LImportReadScope> reads;
     if (m_profile.IsOpen()) reads.emplace(m_profile);
     int rc = 0;
     uint64_t index = 0;
@@ -424,7 +439,7 @@ class LImportFirstReading {
 
   // Checks waiting nodes until the reading ended and none is left.
   void CheckNodes() {
-    std::optional<LDocumentReadScope> reads;
+    std::optional<LImportReadScope> reads;
     if (m_profile.IsOpen()) reads.emplace(m_profile);
     for (;;) {
       Node node;
@@ -441,7 +456,7 @@ class LImportFirstReading {
   }
 
   // Parses one node and checks it when it is a document. Each thread keeps its own reading of the
-  // settings, accounts and items for all the nodes it checks (see CheckNodes).
+  // settings, accounts, items and customers for all the nodes it checks (see CheckNodes).
   void Check(const Node& node) {
     LXmlElement root;
     LShortString syntax;
@@ -548,9 +563,9 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     return result;
   }
   std::vector<LImportDocument> batch;
-  // The documents of one step share one reading of the settings, accounts and items, from their
-  // checks to their recording; the next step reads them afresh.
-  std::optional<LDocumentReadScope> reads;
+  // The documents of one step share one reading of the settings, accounts, items and customers,
+  // from their checks to their recording; the next step reads them afresh.
+  std::optional<LImportReadScope> reads;
   const auto failedReading = [&](const LShortString& reason) {
     result.reason = reason;
     result.status = LXmlImportStatus::kFailed;

@@ -158,6 +158,16 @@ bool WriteAll(int fd, std::string_view bytes) {
   return LWriteAll(fd, bytes.data(), bytes.size(), LRecordFileCallTable().write);
 }
 
+// True when a file made without a name can be given one: through its descriptor's name in
+// /proc/self/fd, which needs no privilege. Looked at once per process.
+bool RecordStoreCanNameUnnamedFiles() {
+  static const bool can = [] {
+    struct stat status {};
+    return LRecordFileCallTable().stat("/proc/self/fd", &status) == 0 && S_ISDIR(status.st_mode);
+  }();
+  return can;
+}
+
 // A temporary file of a table folder, written whole and synced. Its writer holds an exclusive
 // lock on it until the file is renamed or linked into place and the object is destroyed, so the
 // clean-up of stale temporary files never removes one that a live writer may still use.
@@ -189,6 +199,37 @@ class LTempRecordFile {
     if (!ok) Remove();
     return ok;
   }
+  // Writes bytes as Write does, but into a file without a name in folder (O_TMPFILE), which only
+  // CreateKeptRecord names: a new record's file appears under its own name at once, with no
+  // temporary name made and removed again in a folder of many records, and a writer killed before
+  // that leaves nothing behind. Where the file system makes no such files, a named one as Write.
+  bool WriteUnnamed(const char* folder, std::string_view bytes, SyncMode mode) {
+    if (!RecordStoreCanNameUnnamedFiles()) return Write(folder, bytes, mode);
+    const LRecordFileCalls& calls = LRecordFileCallTable();
+    m_fd = calls.open(folder, O_TMPFILE | O_RDWR, kLFileMode);
+    if (m_fd < 0) {
+      if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return Write(folder, bytes, mode);
+      return false;
+    }
+    m_path.Clear();
+    m_unnamed = true;
+    bool ok = flock(m_fd, LOCK_EX | LOCK_NB) == 0 && WriteAll(m_fd, bytes);
+    if (ok && mode == kSync) ok = calls.fdatasync(m_fd) == 0;
+    if (ok && mode == kStartSync) (void)sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!ok) Release();
+    return ok;
+  }
+  // Gives the file of WriteUnnamed the name path; false (errno EEXIST when path exists) when it
+  // could not. The file keeps its lock.
+  bool NameUnnamed(const char* path) {
+    if (!m_unnamed || m_fd < 0) return false;
+    char from[32];
+    LFormatToBuffer(from, sizeof from, "/proc/self/fd/%d", m_fd);
+    if (LRecordFileCallTable().link(from, path) != 0) return false;
+    m_unnamed = false;
+    return true;
+  }
+  bool IsUnnamed() const { return m_unnamed; }
   // Closes the descriptor of a file written with kStartSync, keeping the file for a later Sync.
   // The file then no longer counts as held by its writer: only its age (seconds, against the
   // clean-up's hour) protects it.
@@ -221,19 +262,23 @@ class LTempRecordFile {
     Remove();
     if (m_fd >= 0) LRecordFileCallTable().close(m_fd);
     m_fd = other.m_fd;
+    m_unnamed = other.m_unnamed;
     other.m_fd = -1;
     other.m_path.Clear();
+    other.m_unnamed = false;
   }
-  // Forgets a file that was renamed into place, releasing its lock.
+  // Forgets a file that was renamed into place, releasing its lock (a file without a name goes).
   void Release() {
     if (m_fd >= 0) LRecordFileCallTable().close(m_fd);
     m_fd = -1;
     m_path.Clear();
+    m_unnamed = false;
   }
 
  private:
   LShortString m_path;
   int m_fd = -1;
+  bool m_unnamed = false;  // written by WriteUnnamed and not named yet
 };
 
 // Makes a rename, link or unlink in the folder durable. File systems that cannot sync a folder
@@ -302,6 +347,9 @@ struct LStepState {
   // The latest replacement, creation or deletion of each path among the entries: a step of
   // thousands of saves finds a record's kept text at once.
   std::unordered_map<std::string, LStepEntry*> latest;
+  // The folders of the kept creations, with how many each has: a table scan asks for the new
+  // records of its folder, most often of one where the step creates none.
+  std::unordered_map<std::string, size_t> creationFolders;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
   // Run by the outermost Commit; the third is called instead when the step is dropped.
   struct BeforeCommit {
@@ -317,11 +365,17 @@ thread_local LStepState t_step;
 void AddStepEntry(std::unique_ptr<LStepEntry> entry) {
   ++t_step.changes;
   if (entry->kind != LStepEntry::kAppend) t_step.latest[entry->path.c_str()] = entry.get();
+  if (entry->kind == LStepEntry::kCreate) {
+    LShortString folder;
+    LGetFolderPath(folder, entry->path.c_str());
+    ++t_step.creationFolders[folder.c_str()];
+  }
   t_step.entries.push_back(std::move(entry));
 }
 
 void ClearStepEntries(LStepState& step) {
   step.latest.clear();
+  step.creationFolders.clear();
   step.entries.clear();
 }
 
@@ -1137,11 +1191,13 @@ bool SyncTempFiles(const std::vector<LTempRecordFile*>& files) {
 // the kept fields merged in, as a later save would.
 bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
-  if (calls.link(temp.Path(), entry.path.c_str()) == 0) {
+  if (temp.IsUnnamed()) {
+    if (temp.NameUnnamed(entry.path.c_str())) return true;
+    if (errno != EEXIST) return false;
+  } else if (calls.link(temp.Path(), entry.path.c_str()) == 0) {
     temp.Remove();  // the name only: the descriptor and its lock stay
     return true;
-  }
-  if (LinkUnsupported(errno)) {
+  } else if (LinkUnsupported(errno)) {
     if (MoveNoReplace(temp.Path(), entry.path.c_str())) {
       temp.Forget();
       return true;
@@ -1395,9 +1451,12 @@ bool CommitStep() {
   // whole file system writes them all anyway.
   const LTempRecordFile::SyncMode writeMode =
       wholeFileSystems ? LTempRecordFile::kLeaveToFileSystemSync : LTempRecordFile::kStartSync;
+  // A new record's file is made without a name, which its creation gives it.
   for (size_t i = 0; i < count && ok; ++i) {
     if (order[i]->kind == LStepEntry::kAppend || order[i]->kind == LStepEntry::kDelete) continue;
-    ok = temps[i].Write(order[i]->folderCopy.c_str(), order[i]->text.View(), writeMode);
+    ok = order[i]->kind == LStepEntry::kCreate
+             ? temps[i].WriteUnnamed(order[i]->folderCopy.c_str(), order[i]->text.View(), writeMode)
+             : temps[i].Write(order[i]->folderCopy.c_str(), order[i]->text.View(), writeMode);
     error = errno;
     toSync.push_back(&temps[i]);
   }
@@ -2265,6 +2324,7 @@ void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out)
   // The folder as record paths name it (LGetRecordFilePath joins without a doubled separator).
   if (!LGetRecordFilePath(probe, tableFolder, "x")) return;
   LGetFolderPath(folder, probe.c_str());
+  if (t_step.creationFolders.find(folder.c_str()) == t_step.creationFolders.end()) return;
   for (const auto& entry : t_step.entries) {
     if (entry->kind != LStepEntry::kCreate) continue;
     LGetFolderPath(entryFolder, entry->path.c_str());

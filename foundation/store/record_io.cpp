@@ -28,7 +28,9 @@ int RealFdatasync(int fd) { return ::fdatasync(fd); }
 int RealFsync(int fd) { return ::fsync(fd); }
 int RealSyncfs(int fd) { return ::syncfs(fd); }
 int RealMkstemp(char* pathTemplate) { return ::mkostemp(pathTemplate, O_CLOEXEC); }
-int RealLink(const char* from, const char* to) { return ::link(from, to); }
+// A link follows from when it is a symbolic link, so that "/proc/self/fd/N" names the file open
+// at N, which a file made without a name (O_TMPFILE) is given its name through.
+int RealLink(const char* from, const char* to) { return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW); }
 int RealRenameNoReplace(const char* from, const char* to) {
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }

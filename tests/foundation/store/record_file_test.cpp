@@ -924,7 +924,7 @@ int RecordingRename(const char* from, const char* to) {
 }
 int RecordingLink(const char* from, const char* to) {
   g_visible->push_back(std::string("link ") + strrchr(to, '/'));
-  return link(from, to);
+  return LSystemFileCalls().link(from, to);
 }
 
 }  // namespace

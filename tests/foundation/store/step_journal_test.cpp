@@ -6,6 +6,7 @@
 // written changes nothing and says why.
 #include "foundation/store/step_journal.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,17 @@ class StepJournalTest : public LTempFolderTest {
 
   std::string Journal() const { return LTestReadFile(m_business + "/Records.journal"); }
 
+  // The temporary files of saves left in the folder Docs, where the step only creates and deletes.
+  std::vector<std::string> TemporaryDocs() const {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir((m_business + "/Docs").c_str())) {
+      while (const dirent* entry = readdir(dir))
+        if (strncmp(entry->d_name, kLTempRecordPrefix, strlen(kLTempRecordPrefix)) == 0) names.push_back(entry->d_name);
+      closedir(dir);
+    }
+    return names;
+  }
+
   // sync is "perfile" for the syncs of a small step, "wholefs" for those of a large one.
   int RunStep(long crashAt, const char* mode, std::string* out = nullptr, const char* sync = "perfile") {
     return LTestRun({LRecordPeerPath(), "crashstep", m_business, std::to_string(crashAt), mode, sync}, out);
@@ -77,7 +90,8 @@ class StepJournalTest : public LTempFolderTest {
 // Every crash point of the step, killed or with its unsynced writes lost, with the syncs of a
 // small step and with the file system syncs of a large one: after the next repair the step is
 // wholly there or wholly absent, the journal is empty, and a second repair finds nothing to do. A
-// journal put back and completed again gives the same books.
+// journal put back and completed again gives the same books. The new record's file has no name
+// until it is created, so no crash leaves a temporary file beside it.
 TEST_F(StepJournalTest, AStepStoppedAtAnyCallIsWhollyThereOrWhollyAbsentAfterRepair) {
   for (const char* sync : {"perfile", "wholefs"}) {
     for (const char* mode : {"kill", "powerloss"}) {
@@ -105,6 +119,7 @@ TEST_F(StepJournalTest, AStepStoppedAtAnyCallIsWhollyThereOrWhollyAbsentAfterRep
         }
         (state == Before() ? absent : there) += 1;
         EXPECT_EQ(Journal(), "");
+        EXPECT_EQ(TemporaryDocs(), std::vector<std::string>{});
         EXPECT_EQ(LRepairStepJournal(m_business.c_str()), LStepJournalRepair::kNone);
         if (!left.empty() && repaired == LStepJournalRepair::kCompleted) {
           LTestWriteFile(m_business + "/Records.journal", left);
