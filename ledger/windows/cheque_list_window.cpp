@@ -74,12 +74,10 @@ const LToolBarItemRow kChequeTools[] = {
 };
 constexpr int kToolCount = static_cast<int>(sizeof kCheckTools / sizeof kCheckTools[0]);
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
 const LShortcutRow kKeys[] = {
     {kLKeyCommand | 'E', 0, 0, CheckListIds::kCmdEmail},      {kLKeyCommand | 'N', 0, 0, CheckListIds::kCmdNew},
-    {kLKeyCommand | 'P', 0, 0, CheckListIds::kCmdPrint},      {kLKeyOption | kReturnKey, 0, 0, CheckListIds::kCmdEdit},
-    {kLKeyCommand | kDeleteKey, 0, 0, CheckListIds::kCmdVoid}, {kReturnKey, 0, 0, CheckListIds::kCmdReturn},
+    {kLKeyCommand | 'P', 0, 0, CheckListIds::kCmdPrint},      {kLKeyOption | kLKeyReturn, 0, 0, CheckListIds::kCmdEdit},
+    {kLKeyCommand | kLKeyDelete, 0, 0, CheckListIds::kCmdVoid}, {kLKeyReturn, 0, 0, CheckListIds::kCmdReturn},
     {kLKeyCommand | 'F', 0, 0, CheckListIds::kCmdFind},       {kLKeyCommand | 'G', 0, 0, CheckListIds::kCmdFindNext},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);

@@ -95,20 +95,18 @@ const LToolBarItemRow kCustomerListSelectTools[] = {
     {0, CustomerListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
 };
 
-constexpr uint32_t kCustomerListDeleteKey = 51u << 24;
-constexpr uint32_t kCustomerListReturnKey = 36u << 24;
 const LShortcutRow kCustomerListKeys[] = {
     {kLKeyCommand | 'E', 0, 0, CustomerListIds::kCmdEmailCustomer}, {kLKeyCommand | 'I', 0, 0, CustomerListIds::kCmdInvoice},
     {kLKeyCommand | 'N', 0, 0, CustomerListIds::kCmdAdd},           {kLKeyCommand | 'Y', 0, 0, CustomerListIds::kCmdPayment},
     {kLKeyCommand | 'S', 0, 0, CustomerListIds::kCmdStatement},     {kLKeyCommand | 'Q', 0, 0, CustomerListIds::kCmdQuote},
     {kLKeyCommand | 'O', 0, 0, CustomerListIds::kCmdOrder},         {kLKeyCommand | 'F', 0, 0, CustomerListIds::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},      {kLKeyCommand | kCustomerListDeleteKey, 0, 0, CustomerListIds::kCmdDelete},
-    {kLKeyOption | kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdEdit},    {kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdSelect},
+    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},      {kLKeyCommand | kLKeyDelete, 0, 0, CustomerListIds::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, CustomerListIds::kCmdEdit},    {kLKeyReturn, 0, 0, CustomerListIds::kCmdSelect},
 };
 const LShortcutRow kCustomerListSelectKeys[] = {
     {kLKeyCommand | 'N', 0, 0, CustomerListIds::kCmdAdd},        {kLKeyCommand | 'F', 0, 0, CustomerListIds::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},   {kLKeyCommand | kCustomerListDeleteKey, 0, 0, CustomerListIds::kCmdDelete},
-    {kLKeyOption | kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdEdit}, {kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdSelect},
+    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},   {kLKeyCommand | kLKeyDelete, 0, 0, CustomerListIds::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, CustomerListIds::kCmdEdit}, {kLKeyReturn, 0, 0, CustomerListIds::kCmdSelect},
 };
 constexpr int kCustomerListKeyCount = static_cast<int>(sizeof kCustomerListKeys / sizeof kCustomerListKeys[0]);
 constexpr int kCustomerListSelectKeyCount = static_cast<int>(sizeof kCustomerListSelectKeys / sizeof kCustomerListSelectKeys[0]);

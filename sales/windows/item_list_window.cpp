@@ -49,11 +49,9 @@ const LToolBarItemRow kItemListTools[] = {
     {0, ItemListIds::kCmdReport, 355, "Report", "Report", "Print items list"},
 };
 
-constexpr uint32_t kItemListDeleteKey = 51u << 24;
-constexpr uint32_t kItemListReturnKey = 36u << 24;
 const LShortcutRow kItemListKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, ItemListIds::kCmdAdd},   {kLKeyCommand | kItemListDeleteKey, 0, 0, ItemListIds::kCmdDelete},
-    {kLKeyOption | kItemListReturnKey, 0, 0, ItemListIds::kCmdEdit}, {kItemListReturnKey, 0, 0, ItemListIds::kCmdSelect},
+    {kLKeyCommand | 'N', 0, 0, ItemListIds::kCmdAdd},   {kLKeyCommand | kLKeyDelete, 0, 0, ItemListIds::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, ItemListIds::kCmdEdit}, {kLKeyReturn, 0, 0, ItemListIds::kCmdSelect},
     {kLKeyCommand | 'F', 0, 0, ItemListIds::kCmdFind},  {kLKeyCommand | 'G', 0, 0, ItemListIds::kCmdFindNext},
 };
 constexpr int kItemListKeyCount = static_cast<int>(sizeof kItemListKeys / sizeof kItemListKeys[0]);
