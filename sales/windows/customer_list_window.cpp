@@ -310,7 +310,8 @@ bool LCustomerListWindow::Shows(const LCustomerListRow& row) {
 }
 
 // Writes the row's texts into list row index (a new row when index is -1).
-void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row) {
+void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row,
+                                  std::vector<std::pair<int, LRGBColor>>* backgrounds) {
   const std::vector<std::string> texts = RowTexts(m_business, row);
   if (index < 0) {
     const char* cells[7];
@@ -322,7 +323,12 @@ void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row) {
       if (texts[static_cast<size_t>(column)] != LListViewGetItemText(this, CustomerListIds::kList, index, column, text))
         LListViewSetItemText(this, CustomerListIds::kList, index, column, texts[static_cast<size_t>(column)].c_str());
   }
-  if (index >= 0) LListViewSetRowBackground(this, CustomerListIds::kList, index, row.active ? GetListBackgroundColor() : kInactiveRow);
+  if (index < 0) return;
+  const LRGBColor background = row.active ? GetListBackgroundColor() : kInactiveRow;
+  if (backgrounds)
+    backgrounds->emplace_back(index, background);
+  else
+    LListViewSetRowBackground(this, CustomerListIds::kList, index, background);
 }
 
 void LCustomerListWindow::Refill() {
@@ -330,8 +336,11 @@ void LCustomerListWindow::Refill() {
   (void)m_rows.Refresh(m_business);
   const std::vector<std::string> selected = SelectedNames();
   LListViewDeleteAllRows(this, CustomerListIds::kList);
+  // The rows' backgrounds are set together: one reload of the list, not one a row.
+  std::vector<std::pair<int, LRGBColor>> backgrounds;
   for (const LCustomerListRow* row : m_rows.Rows())
-    if (Shows(*row)) ShowRow(-1, *row);
+    if (Shows(*row)) ShowRow(-1, *row, &backgrounds);
+  LListViewSetRowBackgrounds(this, CustomerListIds::kList, backgrounds);
   LListViewSorterResort(this, CustomerListIds::kList);
   SelectNames(selected);
   UpdateCommandStates();
