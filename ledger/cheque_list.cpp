@@ -100,19 +100,43 @@ void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row) {
   row.amount.clear();
 }
 
-void LForEachCheckListRow(const LProfile& profile, const std::function<void(const LCheckListRow&)>& each) {
-  if (!profile.m_checks) return;
-  const char* folder = profile.m_checks->Folder();
+namespace {
+
+// The rows of every cheque of a Checks table (money texts empty), in the key order of a table scan.
+std::shared_ptr<const std::vector<LCheckListRow>> ReadCheckListRows(const char* folder) {
   const auto figures = LReadListFigures(folder, nullptr, nullptr);
+  auto rows = std::make_shared<std::vector<LCheckListRow>>();
+  rows->reserve(figures->size());
   LDataRecord cheque;
-  LCheckListRow row;
   for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
     cheque.Reset();
     if (!LParseRecordText(entry->text, &cheque)) continue;
     cheque.SetKeys(entry->key.c_str(), entry->key.c_str());
-    LReadCheckListRow(cheque, row);
-    each(row);
+    LReadCheckListRow(cheque, rows->emplace_back());
   }
+  return rows;
+}
+
+// Those rows kept for the process and shared until the table's next change (never destroyed:
+// readers may run while the process exits).
+LKeptByStamp<std::vector<LCheckListRow>>& KeptCheckListRows() {
+  static auto* kept = new LKeptByStamp<std::vector<LCheckListRow>>;
+  return *kept;
+}
+
+}  // namespace
+
+void LForEachCheckListRow(const LProfile& profile, const std::function<void(const LCheckListRow&)>& each) {
+  if (!profile.m_checks) return;
+  const char* folder = profile.m_checks->Folder();
+  // What the open store step of this thread changes of the table is this thread's alone: such
+  // rows are never kept.
+  std::vector<std::pair<std::string, const LLongString*>> changing;
+  LListKeptRecords(folder, changing);
+  std::shared_ptr<const std::vector<LCheckListRow>> rows;
+  if (changing.empty()) rows = KeptCheckListRows().Get(folder, [folder] { return ReadCheckListRows(folder); });
+  if (!rows) rows = ReadCheckListRows(folder);
+  for (const LCheckListRow& row : *rows) each(row);
 }
 
 void LCheckListModel::Refresh() {
