@@ -102,13 +102,20 @@ void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row) {
 
 namespace {
 
-// The rows of every cheque of a Checks table (money texts empty), in the key order of a table scan.
+// The rows of every cheque of a Checks table (money texts empty), in the key order of a table scan:
+// from the figures of its look-up table (read for these rows alone, which are kept), else from the
+// records.
 std::shared_ptr<const std::vector<LCheckListRow>> ReadCheckListRows(const char* folder) {
-  const auto figures = LReadListFigures(folder, nullptr, nullptr);
   auto rows = std::make_shared<std::vector<LCheckListRow>>();
-  rows->reserve(figures->size());
+  std::vector<LDocumentFigures> figures;
+  if (!LReadDocumentFigures(folder, figures)) {
+    for (LDataTableScan scan(folder); scan.Record().IsBound(); scan.Next())
+      LReadCheckListRow(scan.Record(), rows->emplace_back());
+    return rows;
+  }
+  rows->reserve(figures.size());
   LDataRecord cheque;
-  for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
+  for (const LDocumentFigures* entry : LFiguresInKeyOrder(figures)) {
     cheque.Reset();
     if (!LParseRecordText(entry->text, &cheque)) continue;
     cheque.SetKeys(entry->key.c_str(), entry->key.c_str());
