@@ -83,15 +83,23 @@ class InvoicePeersBrowserTest : public LServiceBrowserTest {
 
   static std::string WaitForWindow(const std::string& title) { return LTestWaitForWindow(title, kInvoicePeersPatienceMs); }
   static bool WaitForNoWindow(const std::string& title) { return LTestWaitForNoWindow(title, kInvoicePeersPatienceMs); }
-  // The size of a window's client area.
-  static std::pair<int, int> SizeOf(const std::string& window) {
+  // A window's client area: where it lies on the screen and its size.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  static Geometry GeometryOf(const std::string& window) {
     std::string out;
     EXPECT_EQ(LTestRun({"xdotool", "getwindowgeometry", "--shell", window}, &out), 0);
+    out.insert(0, "\n");
     auto field = [&](const char* name) {
       const size_t at = out.find(name);
       return at == std::string::npos ? 0 : atoi(out.c_str() + at + strlen(name));
     };
-    return {field("WIDTH="), field("HEIGHT=")};
+    return {field("\nX="), field("\nY="), field("\nWIDTH="), field("\nHEIGHT=")};
+  }
+  static std::pair<int, int> SizeOf(const std::string& window) {
+    const Geometry g = GeometryOf(window);
+    return {g.width, g.height};
   }
   // Activates the window, then runs the xdotool commands (mousemove, click, key, type ...) in it.
   static bool In(const std::string& window, std::vector<std::string> commands) {
@@ -320,11 +328,21 @@ TEST_F(InvoicePeersBrowserTest, OneInvoiceTypedInTheWindowRecordedByItsOperation
   ASSERT_TRUE(ClickAndType(discount, 260, 108, "10"));
   ASSERT_TRUE(Click(discount, 415, 182));
   ASSERT_TRUE(WaitForNoWindow("Apply Discount"));
-  // The shipping page: the cost, then its tax, the choice below None in the drop-down.
+  // The shipping page: the cost, then its tax, the choice below None in the drop-down. A click
+  // on the page's field waits until the field is drawn where the billing page was (until then
+  // the click would land on the page laid out before), the keys in the drop-down until it is drawn over the lines' header,
+  // and the Record button until it is gone from there again.
+  const std::string billing = LTestWindowPixels(invoice, 160, 183, 210, 24);
   ASSERT_TRUE(Click(invoice, 140, 31));
+  ASSERT_TRUE(LTestWaitForPixels(invoice, 160, 183, 210, 24, billing, false, kInvoicePeersPatienceMs));
   ASSERT_TRUE(ClickAndType(invoice, 265, 193, "12.00"));
+  const Geometry at = GeometryOf(invoice);
+  const int left = at.x, top = at.y;
+  const std::string header = LTestWindowPixels("root", left + 400, top + 215, 180, 30);
   ASSERT_TRUE(Click(invoice, 490, 193));
-  ASSERT_TRUE(In(invoice, {"sleep", "0.5", "key", "Down", "Return", "sleep", "0.5"}));
+  ASSERT_TRUE(LTestWaitForPixels("root", left + 400, top + 215, 180, 30, header, false, kInvoicePeersPatienceMs));
+  ASSERT_TRUE(LTestRun({"xdotool", "key", "Down", "Return"}) == 0);
+  ASSERT_TRUE(LTestWaitForPixels("root", left + 400, top + 215, 180, 30, header, true, kInvoicePeersPatienceMs));
   Screenshot(invoice, "invoice-peers-window");
   ASSERT_TRUE(Record(invoice));
   m_desktop.Signal(SIGTERM);

@@ -35,3 +35,29 @@ inline bool LTestWaitForNoWindow(const std::string& title, int patienceMs) {
   }
   return false;
 }
+
+// A part of a window as the X server shows it now, as raw RGB bytes ("root" for the screen, where
+// a pop-up lies over the windows); "" when it could not be read.
+inline std::string LTestWindowPixels(const std::string& window, int x, int y, int width, int height) {
+  std::string out;
+  const std::string crop =
+      std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
+  if (LTestRun({"import", "-silent", "-window", window, "-crop", crop, "+repage", "-depth", "8", "rgb:-"}, &out) != 0)
+    return "";
+  return out.size() == size_t(width) * size_t(height) * 3 ? out : "";
+}
+
+// Waits until that part of the window shows something other than `before` (a page switched to, a
+// pop-up drawn over it: the other program has laid out and drawn what a click or key asked), or,
+// with `again`, until it shows `before` once more (the pop-up gone). False when it did not in time.
+inline bool LTestWaitForPixels(const std::string& window, int x, int y, int width, int height,
+                               const std::string& before, bool again, int patienceMs) {
+  if (before.empty()) return false;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+  while (std::chrono::steady_clock::now() < end) {
+    const std::string now = LTestWindowPixels(window, x, y, width, height);
+    if (!now.empty() && (now == before) == again) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
