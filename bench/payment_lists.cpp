@@ -7,7 +7,9 @@
 // Beside them: the payment month read from every payment file (the look-up table switched off),
 // and the bad requests, a period of 10,000 years and row 10^9 (a page far past the end), timed once
 // each, and the month and the whole book asked again after a payment was recorded. Then every other
-// list page of the web on the same book, its first request and the median of 10 (target: 30 ms).
+// list page of the web on the same book (with its customers, items, credit notes, orders, quotes,
+// recurring invoices, suppliers, bills, bill payments, purchase orders and cheques), its first
+// request and the median of 10 (target: 30 ms).
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,6 +67,59 @@ int RunBook(int invoices) {
                         "&Amount=500&IsRefund=0&PaymentMethod=Cash&InvoiceNumber=" + std::to_string(invoice) +
                         "&InvoiceAmounts=500");
   }
+  // The rest of the book the other list pages show: 2,000 customers in all, and beside the
+  // invoices a tenth as many credit notes, items, bills, bill payments and purchase orders, a fifth
+  // as many orders, a tenth as many quotes, a twenty-fifth as many recurring invoices, cheques as
+  // many as payments, of 200 suppliers.
+  for (const char* folder : {"/CreditNotes", "/Orders", "/Quotes", "/InvoicesRecurring", "/Items", "/Suppliers",
+                             "/Bills", "/BillPayments", "/POrders", "/Checks"})
+    mkdir((shared + folder).c_str(), 0700);
+  for (int c = kCustomers; c < 2000; ++c)
+    LBenchWriteFile(shared + "/Customers/Customer%20" + std::to_string(c) + ".dat", "Balance=0&Active=1");
+  for (int s = 1; s <= 200; ++s)
+    LBenchWriteFile(shared + "/Suppliers/" + std::to_string(s) + ".dat",
+                    "Name=Supplier%20" + std::to_string(s) + "&Balance=" + std::to_string(s * 100));
+  const auto dayOf = [](int i) {
+    const int month = i / kPerMonth;
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2022 + month / 12, month % 12 + 1, i % 28 + 1);
+    return std::string(date);
+  };
+  for (int i = 0; i < invoices / 10; ++i) {
+    const std::string customer = "Customer%20" + std::to_string(i % kCustomers), day = dayOf(i * 10);
+    const std::string supplier = "Supplier%20" + std::to_string(1 + i % 200), number = std::to_string(10000 + i);
+    LBenchWriteFile(shared + "/CreditNotes/" + std::to_string(1 + i) + ".dat",
+                    "Customer=" + customer + "&Date=" + day + "&Total=500&SalesPerson=Sam&InvoiceNumbers=" + number +
+                        "&InvoiceAmounts=" + (i % 2 ? "500" : "0"));
+    LBenchWriteFile(shared + "/Items/ITEM" + std::to_string(100000 + i) + ".dat",
+                    "Description=Oak%20board%20" + std::to_string(i) + "&Value=" + std::to_string(100 + i % 9000) +
+                        "&Cost=50&TaxRate=" + std::to_string(i % 3) + "&ManageInventory=1&Quantity=" +
+                        std::to_string(i % 500));
+    LBenchWriteFile(shared + "/Bills/" + number + ".dat",
+                    "Supplier=" + supplier + "&Date=" + day + "&DueDate=" + day + "&Total=10000&AmountPaid=" +
+                        (i % 4 ? "10000" : "0") + "&ItemCount=0");
+    LBenchWriteFile(shared + "/BillPayments/" + std::to_string(1 + i) + ".dat",
+                    "Supplier=" + supplier + "&Date=" + day + "&Amount=10000&BillPaymentMethod=Cash&BillNumber=" +
+                        number + "&BillAmounts=%2210000%22&DepositAccount=Bank");
+    LBenchWriteFile(shared + "/POrders/" + std::to_string(5000 + i) + ".dat",
+                    "Supplier=" + supplier + "&Date=" + day + "&Total=" + std::to_string(1000 + i) + "&Status=0");
+  }
+  for (int i = 0; i < invoices / 5; ++i) {
+    const std::string text = "Customer=Customer%20" + std::to_string(i % kCustomers) + "&Date=" + dayOf(i * 5) +
+                             "&Total=2706&Status=0&SalesPerson=Sam&IsDraft=0";
+    LBenchWriteFile(shared + "/Orders/" + std::to_string(10000 + i) + ".dat", text);
+    if (i % 2 == 0) LBenchWriteFile(shared + "/Quotes/" + std::to_string(10000 + i / 2) + ".dat", text);
+    if (i % 5 == 0)
+      LBenchWriteFile(shared + "/InvoicesRecurring/" + std::to_string(1 + i / 5) + ".dat",
+                      text + "&RecurInterval=2&RecurStart=" + dayOf(i));
+  }
+  for (int i = 0; i < payments; ++i) {
+    const std::string reference = "PMT" + std::to_string(10000 + i);
+    LBenchWriteFile(shared + "/Checks/" + std::to_string(1 + i) + ".dat",
+                    "CheckNumber=" + reference + "&JournalTxnRef=" + reference + "&Date=" + dayOf(i) +
+                        "&Customer=Supplier%20" + std::to_string(1 + i % 200) + "&Total=" + std::to_string(1000 + i) +
+                        "&Account=1110&Status=" + std::to_string(i % 3));
+  }
   // The look-up tables on disk, as the business's first opening builds them; nothing is kept in
   // this process beyond where they lie.
   {
@@ -72,6 +127,10 @@ int RunBook(int invoices) {
     if (!profile.Open(shared.c_str())) return 1;
     LRegisterDocumentIndexes();
     std::vector<std::string> keys;
+    // Those of the other tables too (a table without one answers false).
+    for (const char* table : {"/CreditNotes", "/Orders", "/Quotes", "/InvoicesRecurring", "/Items", "/Suppliers",
+                              "/Bills", "/BillPayments", "/POrders", "/Checks"})
+      (void)LFindIndexedKeys((shared + table).c_str(), "x", keys);
     if (!LFindIndexedKeys(profile.m_invoices->Folder(), "customer 0", keys) ||
         !LFindIndexedKeys((shared + "/Payments").c_str(), "1", keys)) {
       fprintf(stderr, "the look-up tables could not be built\n");

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/records/record_rows.h"
 #include "contacts/customer_groups.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 
@@ -36,8 +38,56 @@ void ReadRow(const LDataRecord& record, const char* key, LCustomerListRow& row) 
 
 void LCustomerListRows::Clear() {
   m_files.clear();
+  m_figures.clear();
   m_stamped = false;
   m_folder.clear();
+}
+
+bool LCustomerListRows::DropRows(bool fromFigures, std::vector<std::string>* changedNames) {
+  bool had = false;
+  if (fromFigures) {
+    for (const auto& [key, row] : m_figures)
+      if (changedNames) changedNames->push_back(row.name);
+    had = !m_figures.empty();
+    m_figures.clear();
+  } else {
+    for (const auto& [file, kept] : m_files)
+      if (changedNames) changedNames->push_back(kept.row.name);
+    had = !m_files.empty();
+    m_files.clear();
+  }
+  return had;
+}
+
+bool LCustomerListRows::TakeFigures(const std::vector<LDocumentFigures>& figures, int* readCount,
+                                    std::vector<std::string>* changedNames) {
+  bool changed = DropRows(false, changedNames);
+  std::unordered_set<std::string> seen;
+  seen.reserve(figures.size());
+  LDataRecord record;
+  for (const LDocumentFigures& entry : figures) {
+    record.Reset();
+    if (!LParseRecordText(entry.text, &record)) continue;
+    LCustomerListRow row;
+    ReadRow(record, entry.key.c_str(), row);
+    seen.insert(entry.key);
+    auto [kept, added] = m_figures.try_emplace(entry.key);
+    if (!added && kept->second == row) continue;
+    kept->second = std::move(row);
+    if (readCount) ++*readCount;
+    if (changedNames) changedNames->push_back(entry.key);
+    changed = true;
+  }
+  for (auto it = m_figures.begin(); it != m_figures.end();) {
+    if (seen.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (changedNames) changedNames->push_back(it->second.name);
+    it = m_figures.erase(it);
+    changed = true;
+  }
+  return changed;
 }
 
 bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount, std::vector<std::string>* changedNames) {
@@ -54,15 +104,19 @@ bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount, std::ve
   const bool stamped = LReadTableChangeStamp(m_folder.c_str(), epoch, count);
   if (stamped && m_stamped && epoch == m_epoch && count == m_count) return false;
 
-  DIR* dir = opendir(m_folder.c_str());
-  if (!dir) {
-    const bool had = !m_files.empty();
-    for (const auto& [file, kept] : m_files)
-      if (changedNames) changedNames->push_back(kept.row.name);
-    m_files.clear();
-    return had;
+  // The list fields from the table's look-up table, read at the stamp read before them.
+  std::vector<LDocumentFigures> figures;
+  if (LReadDocumentFigures(m_folder.c_str(), figures)) {
+    const bool changed = TakeFigures(figures, readCount, changedNames);
+    m_stamped = stamped;
+    m_epoch = epoch;
+    m_count = count;
+    return changed;
   }
-  bool changed = false, incomplete = false;
+  bool changed = DropRows(true, changedNames);
+  DIR* dir = opendir(m_folder.c_str());
+  if (!dir) return DropRows(false, changedNames) || changed;
+  bool incomplete = false;
   std::unordered_set<std::string> seen;
   seen.reserve(m_files.size() + 16);
   while (const dirent* entry = readdir(dir)) {
@@ -117,12 +171,14 @@ bool LCustomerListRows::Refresh(const LProfile& profile, int* readCount, std::ve
 
 std::vector<const LCustomerListRow*> LCustomerListRows::Rows() const {
   std::vector<const LCustomerListRow*> rows;
-  rows.reserve(m_files.size());
+  rows.reserve(m_files.size() + m_figures.size());
   for (const auto& [file, kept] : m_files) rows.push_back(&kept.row);
+  for (const auto& [key, row] : m_figures) rows.push_back(&row);
   return rows;
 }
 
 const LCustomerListRow* LCustomerListRows::Find(const std::string& name) const {
+  if (auto found = m_figures.find(name); found != m_figures.end()) return &found->second;
   for (const auto& [file, kept] : m_files)
     if (kept.row.name == name) return &kept.row;
   return nullptr;

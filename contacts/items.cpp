@@ -166,6 +166,15 @@ void GetItemTaxName(const LProfile& profile, int taxChoice, LShortString& out) {
   }
 }
 
+const LShortString& LItemTaxNames::Of(int taxChoice) {
+  auto found = m_names.find(taxChoice);
+  if (found == m_names.end()) {
+    found = m_names.emplace(taxChoice, LShortString()).first;
+    GetItemTaxName(m_profile, taxChoice, found->second);
+  }
+  return found->second;
+}
+
 const std::vector<LFormField<LItemSheetValues>>& ItemFormFields() {
   using V = LItemSheetValues;
   using P = LItemPageValues;

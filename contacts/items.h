@@ -10,6 +10,7 @@
 // Thread safety: reentrant; a context belongs to its thread.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/form_edits.h"
@@ -75,6 +76,17 @@ int ItemCostDigits(const LProfile& profile, const LDataRecord& item);
 // An item's tax as the item list shows it: empty for choice 0 (the list shows "Default"), "None"
 // for 1, else the name of rate choice - 1.
 void GetItemTaxName(const LProfile& profile, int taxChoice, LShortString& out);
+// The tax names of the items of one list, each choice's read once (GetItemTaxName): a list of
+// thousands of items reads the business's taxes once, not once a row. Lives while the list is made.
+class LItemTaxNames {
+ public:
+  explicit LItemTaxNames(const LProfile& profile) : m_profile(profile) {}
+  const LShortString& Of(int taxChoice);
+
+ private:
+  const LProfile& m_profile;
+  std::unordered_map<int, LShortString> m_names;
+};
 
 // Gives the line quantities of the invoice number back to the stock of its managed items.
 void ReturnInvoiceStock(LProfile& profile, const char* number);

@@ -83,48 +83,81 @@ bool LCheckListModel::SetDisplayFilter(int index) {
 }
 
 void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row) {
-  row.number.Assign(cheque.Key());
-  cheque.GetString("Date", "", row.date);
-  cheque.GetString("CheckNumber", "", row.transaction);
-  cheque.GetString("ReferenceNumber", "", row.reference);
-  cheque.GetString("Customer", "", row.supplier);
+  LShortString text;
+  text.Assign(cheque.Key());
+  row.number = text.c_str();
+  const auto field = [&](const char* name, std::string& out) {
+    cheque.GetString(name, "", text);
+    out = text.c_str();
+  };
+  field("Date", row.date);
+  field("CheckNumber", row.transaction);
+  field("ReferenceNumber", row.reference);
+  field("Customer", row.supplier);
   row.statusCode = cheque.GetInt("Status", 0);
   row.status = row.statusCode == kCheckPrinted ? "Printed" : row.statusCode == kCheckVoid ? "Void" : "Unprinted";
   row.total = cheque.GetInt64("Total", 0);
-  row.amount.Clear();
+  row.amount.clear();
+}
+
+namespace {
+
+// The rows of every cheque of a Checks table (money texts empty), in the key order of a table scan:
+// from the figures of its look-up table (read for these rows alone, which are kept), else from the
+// records.
+std::shared_ptr<const std::vector<LCheckListRow>> ReadCheckListRows(const char* folder) {
+  auto rows = std::make_shared<std::vector<LCheckListRow>>();
+  std::vector<LDocumentFigures> figures;
+  if (!LReadDocumentFigures(folder, figures)) {
+    for (LDataTableScan scan(folder); scan.Record().IsBound(); scan.Next())
+      LReadCheckListRow(scan.Record(), rows->emplace_back());
+    return rows;
+  }
+  rows->reserve(figures.size());
+  LDataRecord cheque;
+  for (const LDocumentFigures* entry : LFiguresInKeyOrder(figures)) {
+    cheque.Reset();
+    if (!LParseRecordText(entry->text, &cheque)) continue;
+    cheque.SetKeys(entry->key.c_str(), entry->key.c_str());
+    LReadCheckListRow(cheque, rows->emplace_back());
+  }
+  return rows;
+}
+
+// Those rows kept for the process and shared until the table's next change (never destroyed:
+// readers may run while the process exits).
+LKeptByStamp<std::vector<LCheckListRow>>& KeptCheckListRows() {
+  static auto* kept = new LKeptByStamp<std::vector<LCheckListRow>>;
+  return *kept;
+}
+
+}  // namespace
+
+void LForEachCheckListRow(const LProfile& profile, const std::function<void(const LCheckListRow&)>& each) {
+  if (!profile.m_checks) return;
+  const char* folder = profile.m_checks->Folder();
+  // What the open store step of this thread changes of the table is this thread's alone: such
+  // rows are never kept.
+  std::vector<std::pair<std::string, const LLongString*>> changing;
+  LListKeptRecords(folder, changing);
+  std::shared_ptr<const std::vector<LCheckListRow>> rows;
+  if (changing.empty()) rows = KeptCheckListRows().Get(folder, [folder] { return ReadCheckListRows(folder); });
+  if (!rows) rows = ReadCheckListRows(folder);
+  for (const LCheckListRow& row : *rows) each(row);
 }
 
 void LCheckListModel::Refresh() {
-  m_rows.clear();
+  m_rows = std::make_shared<std::vector<LCheckListRow>>();
   m_total = 0;
-  if (!m_business.m_checks) return;
-  auto take = [&](const LDataRecord& cheque) {
-    LCheckListRow row;
-    LReadCheckListRow(cheque, row);
+  LShortString amount;
+  LForEachCheckListRow(m_business, [&](const LCheckListRow& row) {
     if (m_display != kCheckFilterAll && row.statusCode != m_display) return;
     if (m_supplier != 0 && strcmp(row.supplier.c_str(), m_suppliers[m_supplier].c_str()) != 0) return;
-    m_business.FormatMoney(row.total, row.amount, " ");
+    m_rows->push_back(row);
+    m_business.FormatMoney(row.total, amount, " ");
+    m_rows->back().amount = amount.c_str();
     m_total += row.total;
-    m_rows.push_back(row);
-  };
-  // The list's fields from the table's look-up table, in the key order of a table scan; the
-  // records themselves when it cannot be used.
-  std::vector<LDocumentFigures> figures;
-  if (LReadDocumentFigures(m_business.m_checks->Folder(), figures)) {
-    std::stable_sort(figures.begin(), figures.end(),
-                     [](const LDocumentFigures& a, const LDocumentFigures& b) { return LRecordKeyBefore(a.key, b.key); });
-    // A row is large (its texts stand in it): the rows are made room for once, not moved as they grow.
-    m_rows.reserve(figures.size());
-    LDataRecord cheque;
-    for (const LDocumentFigures& entry : figures) {
-      cheque.Reset();
-      if (!LParseRecordText(entry.text, &cheque)) continue;
-      cheque.SetKeys(entry.key.c_str(), entry.key.c_str());
-      take(cheque);
-    }
-    return;
-  }
-  for (LDataTableScan scan(m_business.m_checks->Folder()); scan.Record().IsBound(); scan.Next()) take(scan.Record());
+  });
 }
 
 void LCheckListModel::StatusText(const std::vector<size_t>& selected, LShortString& out) const {
@@ -133,18 +166,18 @@ void LCheckListModel::StatusText(const std::vector<size_t>& selected, LShortStri
   if (selected.size() > 1) {
     int64_t total = 0;
     for (size_t i : selected)
-      if (i < m_rows.size()) total += m_rows[i].total;
+      if (i < m_rows->size()) total += (*m_rows)[i].total;
     m_business.FormatMoney(total, money);
     LFormatShortText(out, "Selected %d %s. Total %s", static_cast<int>(selected.size()), word, money.c_str());
     return;
   }
   m_business.FormatMoney(m_total, money);
-  LFormatShortText(out, "%d %s. Total %s", static_cast<int>(m_rows.size()), word, money.c_str());
+  LFormatShortText(out, "%d %s. Total %s", static_cast<int>(m_rows->size()), word, money.c_str());
 }
 
 bool LCheckListModel::CanVoid(const std::vector<size_t>& selected) const {
   for (size_t i : selected)
-    if (i < m_rows.size() && !(m_rows[i].status == "Void")) return true;
+    if (i < m_rows->size() && !((*m_rows)[i].status == "Void")) return true;
   return false;
 }
 
@@ -165,8 +198,8 @@ LOperationOutcome LCheckListModel::VoidSelected(const std::vector<size_t>& selec
                                                 const char* userName) {
   std::vector<std::string> numbers;
   for (size_t i : selected)
-    if (i < m_rows.size() && !m_rows[i].transaction.IsEmpty() && !(m_rows[i].status == "Void"))
-      numbers.emplace_back(m_rows[i].transaction.c_str());
+    if (i < m_rows->size() && !(*m_rows)[i].transaction.empty() && !((*m_rows)[i].status == "Void"))
+      numbers.emplace_back((*m_rows)[i].transaction.c_str());
   LOperationOutcome outcome = LOperationOutcome::Saved();
   for (const std::string& number : numbers) {
     outcome = VoidCheck(m_business, number.c_str(), today, userName);
@@ -177,8 +210,8 @@ LOperationOutcome LCheckListModel::VoidSelected(const std::vector<size_t>& selec
 }
 
 long LCheckListModel::Search(size_t from) {
-  for (size_t i = from; i < m_rows.size(); ++i) {
-    const LCheckListRow& row = m_rows[i];
+  for (size_t i = from; i < m_rows->size(); ++i) {
+    const LCheckListRow& row = (*m_rows)[i];
     const char* cells[] = {row.number.c_str(), row.date.c_str(), row.transaction.c_str(), row.reference.c_str(),
                            row.supplier.c_str()};
     for (const char* cell : cells) {

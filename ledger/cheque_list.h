@@ -6,6 +6,8 @@
 // Thread safety: a model belongs to the thread that made it, with its business.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,14 +18,16 @@ class LDataRecord;
 class LProfile;
 
 // One row: the list's columns 0 to 6 (the hidden column 7 repeats the number).
+// The texts are kept as the record's getters read them (at most 259 bytes each); a list of 20,000
+// cheques holds them in strings of their own size.
 struct LCheckListRow {
-  LShortString number;       // "Check"/"Cheque": the record key
-  LShortString date;
-  LShortString transaction;  // CheckNumber, by which every command names the cheque
-  LShortString reference;    // ReferenceNumber
-  LShortString supplier;     // Customer
-  LShortString status;       // "Unprinted", "Printed" or "Void"
-  LShortString amount;       // Total in the money format and one blank
+  std::string number;       // "Check"/"Cheque": the record key
+  std::string date;
+  std::string transaction;  // CheckNumber, by which every command names the cheque
+  std::string reference;    // ReferenceNumber
+  std::string supplier;     // Customer
+  std::string status;       // "Unprinted", "Printed" or "Void"
+  std::string amount;       // Total in the money format and one blank
   int64_t total = 0;
   int32_t statusCode = 0;    // Status: kCheckPrinted, kCheckVoid, else unprinted
 };
@@ -31,6 +35,11 @@ struct LCheckListRow {
 // The row of the cheque record, but its money text (amount), which the reader's list formats:
 // the one reader of a cheque's list fields, shared by the list window and the web pages.
 void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row);
+
+// Calls each with the row of every cheque of the Checks table of profile (its money text empty), in
+// the key order of a table scan: from the list fields the table's look-up table keeps, else from the
+// records. The list window and the web list read the cheques so.
+void LForEachCheckListRow(const LProfile& profile, const std::function<void(const LCheckListRow&)>& each);
 
 // The display filter items, by index: 0 Unprinted, 1 Printed, 2 Void, 3 All.
 inline constexpr int kCheckFilterAll = 3;
@@ -53,7 +62,10 @@ class LCheckListModel {
 
   // Fills the rows from the Checks table in table-scan order.
   void Refresh();
-  const std::vector<LCheckListRow>& Rows() const { return m_rows; }
+  const std::vector<LCheckListRow>& Rows() const { return *m_rows; }
+  // The rows as one shared set: a refresh makes a new set, so a reader that holds this one (a
+  // list's rows) keeps reading the rows it was given.
+  std::shared_ptr<const std::vector<LCheckListRow>> SharedRows() const { return m_rows; }
   int64_t Total() const { return m_total; }
   bool UsesChequeWord() const { return m_cheque; }
 
@@ -84,7 +96,7 @@ class LCheckListModel {
   std::vector<std::string> m_suppliers;
   int m_supplier = 0;
   int m_display = kCheckFilterAll;
-  std::vector<LCheckListRow> m_rows;
+  std::shared_ptr<std::vector<LCheckListRow>> m_rows = std::make_shared<std::vector<LCheckListRow>>();
   int64_t m_total = 0;
   std::string m_search;
   size_t m_next = 0;

@@ -43,6 +43,8 @@ constexpr char kSummarySeparator = '\x1f';
 constexpr const char* kBillPayments = "BillPayments";
 constexpr const char* kChecks = "Checks";
 constexpr const char* kCreditNotes = "CreditNotes";
+constexpr const char* kItems = "Items";
+constexpr const char* kCustomers = "Customers";
 // The purchase orders: their figures terms, for their lists; a working draft's owner as well.
 constexpr const char* kPurchaseOrders = "POrders";
 constexpr const char* kPurchaseOrderDrafts = "POrdersDrafts";
@@ -146,6 +148,23 @@ void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
 bool IsFigureField(const char* name) {
   if (strncmp(name, "TaxAmount", 9) == 0) return true;
   return std::binary_search(std::begin(kFigureFields), std::end(kFigureFields), name,
+                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+}
+
+// The fields of a customer that the customer list shows, which the Customers table's figures carry
+// instead.
+bool IsCustomerFigureField(const char* name) {
+  static const char* const kCustomerFields[] = {"Active",    "Balance", "Group",           "LastInvoice",
+                                                "OldestDue", "Phone",   "PreferredMethod", "SalesPerson"};
+  return std::binary_search(std::begin(kCustomerFields), std::end(kCustomerFields), name,
+                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+}
+
+// The fields of an item that its list shows, which the Items table's figures carry instead.
+bool IsItemFigureField(const char* name) {
+  static const char* const kItemFields[] = {"Cost",     "CostDigits", "Description", "LastUsed",    "ManageInventory",
+                                            "Quantity", "TaxRate",    "Value",       "ValueDigits", "WarnQuantity"};
+  return std::binary_search(std::begin(kItemFields), std::end(kItemFields), name,
                             [](const char* a, const char* b) { return strcmp(a, b) < 0; });
 }
 
@@ -313,6 +332,8 @@ LTableIndexTerms LDocumentIndexTerms(const char* tableName) {
                 {kBills, WithFiguresTerm<SupplierTerms>},
                 {kBillPayments, AddFiguresTerm<false>},
                 {kChecks, AddFiguresTerm<false, IsChequeFigureField>},
+                {kItems, AddFiguresTerm<false, IsItemFigureField>},
+                {kCustomers, AddFiguresTerm<false, IsCustomerFigureField>},
                 {kPurchaseOrders, AddFiguresTerm<false>},
                 {kPurchaseOrderDrafts, WithFiguresTerm<WorkingDraftTerms>},
                 {kSuppliers, SupplierRecordTerms}};
@@ -327,7 +348,8 @@ void LRegisterDocumentIndexes() {
     for (const char* table : kInvoiceTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
     for (const char* table : kRecurringTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
     for (const char* table :
-         {kCreditNotes, kPayments, kBills, kBillPayments, kChecks, kSuppliers, kPurchaseOrders, kPurchaseOrderDrafts})
+         {kCreditNotes, kPayments, kBills, kBillPayments, kChecks, kItems, kCustomers, kSuppliers,
+          kPurchaseOrders, kPurchaseOrderDrafts})
       LRegisterTableIndex(table, LDocumentIndexTerms(table));
   });
 }
@@ -554,6 +576,16 @@ std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char
     figures->push_back({scan.Record().Key(), text.c_str()});
   }
   return figures;
+}
+
+std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocumentFigures>& figures) {
+  std::vector<const LDocumentFigures*> order;
+  order.reserve(figures.size());
+  for (const LDocumentFigures& entry : figures) order.push_back(&entry);
+  std::stable_sort(order.begin(), order.end(), [](const LDocumentFigures* a, const LDocumentFigures* b) {
+    return LRecordKeyBefore(a->key, b->key);
+  });
+  return order;
 }
 
 bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts) {

@@ -8,8 +8,8 @@
 // month in Invoices, Orders and Quotes and their drafts tables and in Payments (besides their
 // customer), and the date and customer of every record of those six tables, for lists in date
 // order, and the figures the reports and lists read of every record of Invoices, Orders, Quotes,
-// their drafts and recurring tables, CreditNotes, Payments, Bills, BillPayments, POrders and
-// POrdersDrafts, and the working drafts of the drafts tables of invoices, orders, quotes and
+// their drafts and recurring tables, CreditNotes, Payments, Bills, BillPayments, POrders,
+// POrdersDrafts, Checks, Items and Customers, and the working drafts of the drafts tables of invoices, orders, quotes and
 // purchase orders. Every look-up here falls back to a full scan, with the
 // same result, when its look-up table cannot be used.
 //
@@ -128,14 +128,17 @@ inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 
 // The figures of every record of tableFolder (Invoices, Orders, Quotes and their drafts tables,
 // InvoicesRecurring, OrdersRecurring, CreditNotes, Payments, Bills, BillPayments, POrders,
-// POrdersDrafts or Checks), in no set
+// POrdersDrafts, Checks, Items or Customers), in no set
 // order, from its look-up table alone. The fields carried are Amount, AmountPaid, AmountRefunded,
 // BillAmounts, BillNumber, BillPaymentMethod, Customer, CustomerPO, Date, DueDate,
 // InvoiceAmounts, InvoiceNumber, InvoiceNumbers, IsDraft, IsRefund, JournalTxnRef, OrderNumber,
 // PaymentMethod, PaymentTerms, PaymentTermsDays, QuoteNumber, RecurInterval, RecurLast,
 // RecurStart, ReferenceText, SalesPerson, ShippingCosts, Status, Supplier, TaxRate, Total,
 // WorkingDraftOf and every field whose name starts with TaxAmount (of Checks: CheckNumber,
-// Customer, Date, ReferenceNumber, Status and Total, what its list shows): a reader that needs any
+// Customer, Date, ReferenceNumber, Status and Total, what its list shows; of Items: Cost, CostDigits,
+// Description, LastUsed, ManageInventory, Quantity, TaxRate, Value, ValueDigits and WarnQuantity,
+// what its list shows; of Customers: Active, Balance, Group, LastInvoice, OldestDue, Phone,
+// PreferredMethod and SalesPerson, what the customer list shows): a reader that needs any
 // other field reads the records. False, figures empty, when the look-up table
 // cannot be used: the caller then reads the records.
 bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures);
@@ -156,6 +159,9 @@ bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, co
 // table) every record's text from the records themselves. Never null.
 std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char* tableFolder, const char* start,
                                                                       const char* end);
+
+// The figures in the key order of a table scan (LRecordKeyBefore), as pointers into figures.
+std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocumentFigures>& figures);
 
 // What a reader derives from tables (a list's summaries of every record), each as last derived
 // with the change stamp it was read at, kept for the process. Any thread may call Get.

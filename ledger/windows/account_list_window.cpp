@@ -52,11 +52,9 @@ const LToolBarItemRow kChartTools[] = {
     {0, Chart::kCmdRestore, 417, "Restore", "Restore", "Restore the account"},
 };
 
-constexpr uint32_t kChartDeleteKey = 51u << 24;
-constexpr uint32_t kChartReturnKey = 36u << 24;
 const LShortcutRow kChartKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, Chart::kCmdNew},      {kChartReturnKey, 0, 0, Chart::kCmdEdit},
-    {kLKeyCommand | kChartDeleteKey, 0, 0, Chart::kCmdDelete}, {kLKeyCommand | 'R', 0, 0, Chart::kCmdRestore},
+    {kLKeyCommand | 'N', 0, 0, Chart::kCmdNew},      {kLKeyReturn, 0, 0, Chart::kCmdEdit},
+    {kLKeyCommand | kLKeyDelete, 0, 0, Chart::kCmdDelete}, {kLKeyCommand | 'R', 0, 0, Chart::kCmdRestore},
     {kLKeyCommand | 'D', 0, 0, Chart::kCmdStandard}, {kLKeyCommand | 'F', 0, 0, Chart::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, Chart::kCmdFindNext},
 };

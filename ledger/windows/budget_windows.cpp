@@ -340,11 +340,9 @@ const LToolBarItemRow kBudgetTools[] = {
     {0, BudgetList::kCmdDelete, 390, "Delete", "Delete", "Delete selected Budget"},
     {0, BudgetList::kCmdEdit, 391, "Edit", "Edit", "Edit details of the selected Budget"},
 };
-constexpr uint32_t kBudgetDeleteKey = 51u << 24;
-constexpr uint32_t kBudgetReturnKey = 36u << 24;
 const LShortcutRow kBudgetKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, BudgetList::kCmdAdd},          {kLKeyCommand | kBudgetDeleteKey, 0, 0, BudgetList::kCmdDelete},
-    {kLKeyOption | kBudgetReturnKey, 0, 0, BudgetList::kCmdEdit},    {kBudgetReturnKey, 0, 0, BudgetList::kCmdSelect},
+    {kLKeyCommand | 'N', 0, 0, BudgetList::kCmdAdd},          {kLKeyCommand | kLKeyDelete, 0, 0, BudgetList::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, BudgetList::kCmdEdit},    {kLKeyReturn, 0, 0, BudgetList::kCmdSelect},
     {kLKeyCommand | 'F', 0, 0, BudgetList::kCmdFind},         {kLKeyCommand | 'G', 0, 0, BudgetList::kCmdFindNext},
 };
 constexpr int kBudgetKeyCount = static_cast<int>(sizeof kBudgetKeys / sizeof kBudgetKeys[0]);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,10 @@ const LToolBarItemRow kChequeTools[] = {
 };
 constexpr int kToolCount = static_cast<int>(sizeof kCheckTools / sizeof kCheckTools[0]);
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
 const LShortcutRow kKeys[] = {
     {kLKeyCommand | 'E', 0, 0, CheckListIds::kCmdEmail},      {kLKeyCommand | 'N', 0, 0, CheckListIds::kCmdNew},
-    {kLKeyCommand | 'P', 0, 0, CheckListIds::kCmdPrint},      {kLKeyOption | kReturnKey, 0, 0, CheckListIds::kCmdEdit},
-    {kLKeyCommand | kDeleteKey, 0, 0, CheckListIds::kCmdVoid}, {kReturnKey, 0, 0, CheckListIds::kCmdReturn},
+    {kLKeyCommand | 'P', 0, 0, CheckListIds::kCmdPrint},      {kLKeyOption | kLKeyReturn, 0, 0, CheckListIds::kCmdEdit},
+    {kLKeyCommand | kLKeyDelete, 0, 0, CheckListIds::kCmdVoid}, {kLKeyReturn, 0, 0, CheckListIds::kCmdReturn},
     {kLKeyCommand | 'F', 0, 0, CheckListIds::kCmdFind},       {kLKeyCommand | 'G', 0, 0, CheckListIds::kCmdFindNext},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
@@ -227,16 +226,42 @@ void LCheckListWindow::Refresh() {
   ShowRows();
 }
 
+namespace {
+
+// The list's rows as the model read them: each cell is the model's text, read when the list first
+// shows or sorts it.
+class CheckListRowTexts : public LListRowSource {
+ public:
+  explicit CheckListRowTexts(std::shared_ptr<const std::vector<LCheckListRow>> rows) : m_rows(std::move(rows)) {}
+  void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
+    texts.clear();
+    if (row >= m_rows->size()) return;
+    const LCheckListRow& r = (*m_rows)[row];
+    texts = {r.number, r.date, r.transaction, r.reference, r.supplier, r.status, r.amount, r.number};
+  }
+  void CellText(uint64_t row, int column, std::string& text) override {
+    text.clear();
+    if (row >= m_rows->size()) return;
+    const LCheckListRow& r = (*m_rows)[row];
+    const std::string* const cells[] = {&r.number,   &r.date,   &r.transaction, &r.reference,
+                                        &r.supplier, &r.status, &r.amount,      &r.number};
+    if (column >= 0 && column < 8) text = *cells[column];
+  }
+
+ private:
+  std::shared_ptr<const std::vector<LCheckListRow>> m_rows;
+};
+
+}  // namespace
+
 void LCheckListWindow::ShowRows() {
   std::vector<std::string> selected = LListViewSelectedColumnTexts(this, CheckListIds::kList, CheckListIds::kColKey);
   m_index.clear();
   for (size_t i = 0; i < m_model->Rows().size(); ++i) m_index[m_model->Rows()[i].number.c_str()] = i;
   LListViewDeleteAllRows(this, CheckListIds::kList);
   LListViewBeginUpdates(this, CheckListIds::kList);
-  for (const LCheckListRow& row : m_model->Rows())
-    (void)LListViewAddRow(this, CheckListIds::kList, row.number.c_str(), row.date.c_str(), row.transaction.c_str(),
-                          row.reference.c_str(), row.supplier.c_str(), row.status.c_str(), row.amount.c_str(),
-                          row.number.c_str(), nullptr);
+  auto rows = std::make_shared<CheckListRowTexts>(m_model->SharedRows());
+  LListViewAddSourceRows(this, CheckListIds::kList, rows, m_model->Rows().size());
   LListViewEndUpdates(this, CheckListIds::kList);
   LListViewSorterResort(this, CheckListIds::kList);
   for (const std::string& key : selected) {

@@ -33,11 +33,9 @@ const LToolBarItemRow kLedgerTools[] = {
     {0, kCmdLedgerEdit, 412, "Edit", "Edit", "Edit selected entry"},
     {0, kCmdLedgerRefresh, 362, "Refresh", "Refresh", "Show current selected period entries"},
 };
-constexpr uint32_t kLedgerDeleteKey = 51u << 24;
-constexpr uint32_t kLedgerReturnKey = 36u << 24;
 const LShortcutRow kLedgerKeys[] = {
-    {kLKeyCommand | kLedgerDeleteKey, 0, 0, kCmdLedgerDelete},
-    {kLKeyOption | kLedgerReturnKey, 0, 0, kCmdLedgerEdit},
+    {kLKeyCommand | kLKeyDelete, 0, 0, kCmdLedgerDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, kCmdLedgerEdit},
     {kLKeyCommand | 'R', 0, 0, kCmdLedgerRefresh},
 };
 

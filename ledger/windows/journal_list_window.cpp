@@ -63,11 +63,9 @@ const LToolBarItemRow kJournalTools[] = {
     {0, JournalListIds::kCmdEmail, 354, "Email", "Email", "Send this report by email"},
     {0, JournalListIds::kCmdFax, 357, "Fax", "Fax", "Send this report by fax"},
 };
-constexpr uint32_t kJournalDeleteKey = 51u << 24;
-constexpr uint32_t kJournalReturnKey = 36u << 24;
 const LShortcutRow kJournalKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, JournalListIds::kCmdAdd},         {kLKeyCommand | kJournalDeleteKey, 0, 0, JournalListIds::kCmdDelete},
-    {kLKeyOption | kJournalReturnKey, 0, 0, JournalListIds::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, JournalListIds::kCmdFind},
+    {kLKeyCommand | 'N', 0, 0, JournalListIds::kCmdAdd},         {kLKeyCommand | kLKeyDelete, 0, 0, JournalListIds::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, JournalListIds::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, JournalListIds::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, JournalListIds::kCmdFindNext},    {kLKeyCommand | 'P', 0, 0, JournalListIds::kCmdPrint},
 };
 

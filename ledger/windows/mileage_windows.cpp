@@ -308,17 +308,15 @@ const LToolBarItemRow kTripTools[] = {
     {0, M::kCmdEdit, 391, "Edit", "Edit", "Edit selected trip"},
 };
 
-constexpr uint32_t kMileageDeleteKey = 51u << 24;
-constexpr uint32_t kMileageReturnKey = 36u << 24;
 const LShortcutRow kVehicleKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, M::kCmdAdd},      {kLKeyCommand | kMileageDeleteKey, 0, 0, M::kCmdDelete},
-    {kLKeyOption | kMileageReturnKey, 0, 0, M::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, M::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, M::kCmdFindNext}, {kMileageReturnKey, 0, 0, M::kCmdSelect},
+    {kLKeyCommand | 'N', 0, 0, M::kCmdAdd},      {kLKeyCommand | kLKeyDelete, 0, 0, M::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, M::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, M::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, M::kCmdFindNext}, {kLKeyReturn, 0, 0, M::kCmdSelect},
 };
 const LShortcutRow kTripKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, M::kCmdAdd},      {kLKeyCommand | kMileageDeleteKey, 0, 0, M::kCmdDelete},
-    {kLKeyOption | kMileageReturnKey, 0, 0, M::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, M::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, M::kCmdFindNext}, {kMileageReturnKey, 0, 0, M::kCmdNothing},
+    {kLKeyCommand | 'N', 0, 0, M::kCmdAdd},      {kLKeyCommand | kLKeyDelete, 0, 0, M::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, M::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, M::kCmdFind},
+    {kLKeyCommand | 'G', 0, 0, M::kCmdFindNext}, {kLKeyReturn, 0, 0, M::kCmdNothing},
 };
 constexpr int kMileageKeyCount = 6;
 

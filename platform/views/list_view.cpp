@@ -723,6 +723,18 @@ void LCocoaListViewManager::SetBackgroundColor(int row, const LGuiColor& color) 
   ReloadAndRestoreSelections();
 }
 
+void LCocoaListViewManager::SetBackgroundColors(const std::vector<std::pair<int, LGuiColor>>& rows) {
+  bool any = false;
+  for (const auto& [row, color] : rows) {
+    LCocoaOutlineViewRowModel* model = row < 0 ? nullptr : TreeNodeOfRow(row);
+    if (!model) continue;
+    model->backgroundColor = ColorOf(color);
+    model->hasBackgroundColor = true;
+    any = true;
+  }
+  if (any) ReloadAndRestoreSelections();
+}
+
 void LCocoaListViewManager::SetTextColor(int row, const LGuiColor& color) {
   LCocoaOutlineViewRowModel* model = row < 0 ? nullptr : TreeNodeOfRow(row);
   if (!model) return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/color.h"
@@ -268,6 +269,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void ChangeCheckState(int row, bool check);
   bool IsRowChecked(int row);
   void SetBackgroundColor(int row, const LGuiColor& color);
+  // The backgrounds of many rows (row, colour) with one reload of the list.
+  void SetBackgroundColors(const std::vector<std::pair<int, LGuiColor>>& rows);
   void SetTextColor(int row, const LGuiColor& color);
   void ResetTextColor(int row);
   bool IsTextColorSet(int row);

@@ -63,15 +63,13 @@ const LToolBarItemRow kOrderTools[] = {
     {0, kLCmdRecurringRun, 392, "Run", "Run", "Run the selected recurring order transaction now"},
 };
 
-constexpr uint32_t kDeleteKey = 51u << 24;
-constexpr uint32_t kReturnKey = 36u << 24;
 
 // Plain Delete reaches Ctrl+Delete's command through the window layer; plain Return does nothing.
 const LShortcutRow kInvoiceKeys[] = {
     {kLKeyCommand | 'N', 0, 0, kLCmdRecurringNew},   {kLKeyCommand | 'R', 0, 0, kLCmdRecurringRun},
     {kLKeyCommand | kLKeyShift | 'P', 0, 0, kLCmdRecurringPreview},
-    {kLKeyCommand | kDeleteKey, 0, 0, kLCmdRecurringDelete},
-    {kLKeyOption | kReturnKey, 0, 0, kLCmdRecurringEdit}, {kReturnKey, 0, 0, kLCmdRecurringNothing},
+    {kLKeyCommand | kLKeyDelete, 0, 0, kLCmdRecurringDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, kLCmdRecurringEdit}, {kLKeyReturn, 0, 0, kLCmdRecurringNothing},
     {kLKeyCommand | 'F', 0, 0, kLCmdRecurringFind}, {kLKeyCommand | 'G', 0, 0, kLCmdRecurringFindNext},
     {kLKeyCommand | 'L', 0, 0, kLCmdRecurringShowLog},
 };

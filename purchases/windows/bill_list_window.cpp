@@ -62,16 +62,14 @@ const LToolBarItemRow kPaymentTools[] = {
     {0, BillListIds::kCmdEdit, 391, "Edit", "Edit", "Edit this payment details"},
 };
 
-constexpr uint32_t kBillListDeleteKey = 51u << 24;
-constexpr uint32_t kBillListReturnKey = 36u << 24;
 const LShortcutRow kBillKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, BillListIds::kCmdNew},      {kLKeyCommand | kBillListDeleteKey, 0, 0, BillListIds::kCmdDelete},
-    {kLKeyOption | kBillListReturnKey, 0, 0, BillListIds::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, BillListIds::kCmdFind},
+    {kLKeyCommand | 'N', 0, 0, BillListIds::kCmdNew},      {kLKeyCommand | kLKeyDelete, 0, 0, BillListIds::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, BillListIds::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, BillListIds::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, BillListIds::kCmdFindNext},
 };
 const LShortcutRow kPaymentKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, BillListIds::kCmdNew},      {kLKeyCommand | kBillListDeleteKey, 0, 0, BillListIds::kCmdDelete},
-    {kLKeyOption | kBillListReturnKey, 0, 0, BillListIds::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, BillListIds::kCmdPaymentFind},
+    {kLKeyCommand | 'N', 0, 0, BillListIds::kCmdNew},      {kLKeyCommand | kLKeyDelete, 0, 0, BillListIds::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, BillListIds::kCmdEdit}, {kLKeyCommand | 'F', 0, 0, BillListIds::kCmdPaymentFind},
     {kLKeyCommand | 'G', 0, 0, BillListIds::kCmdPaymentFindNext},
 };
 

@@ -75,16 +75,15 @@ const LToolBarItemRow kCheckTools[] = {
 };
 
 constexpr uint32_t kPurchaseOrderListDeleteKey = 117u << 24;  // Forward Delete
-constexpr uint32_t kPurchaseOrderListReturnKey = 36u << 24;
 const LShortcutRow kPurchaseOrderListKeys[] = {
     {kLKeyCommand | 'E', 0, 0, PurchaseOrderListIds::kCmdEmail},
     {kLKeyCommand | 'N', 0, 0, PurchaseOrderListIds::kCmdNew},
     {kLKeyCommand | kLKeyShift | 'P', 0, 0, PurchaseOrderListIds::kCmdPreview},
     {kLKeyCommand | 'P', 0, 0, PurchaseOrderListIds::kCmdPrint},
     {kLKeyCommand | 'Y', 0, 0, PurchaseOrderListIds::kCmdConvert},
-    {kLKeyOption | kPurchaseOrderListReturnKey, 0, 0, PurchaseOrderListIds::kCmdEdit},
+    {kLKeyOption | kLKeyReturn, 0, 0, PurchaseOrderListIds::kCmdEdit},
     {kPurchaseOrderListDeleteKey, 0, 0, PurchaseOrderListIds::kCmdDelete},
-    {kPurchaseOrderListReturnKey, 0, 0, PurchaseOrderListIds::kCmdSelect},
+    {kLKeyReturn, 0, 0, PurchaseOrderListIds::kCmdSelect},
     {kLKeyCommand | 'F', 0, 0, PurchaseOrderListIds::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, PurchaseOrderListIds::kCmdFindNext},
 };

@@ -58,12 +58,10 @@ const LToolBarItemRow kSupplierListTools[] = {
     {0, SupplierListIds::kCmdStatement, 371, "Statement", "Statement", "Create a statement for the selected supplier"},
 };
 
-constexpr uint32_t kSupplierListDeleteKey = 51u << 24;
-constexpr uint32_t kSupplierListReturnKey = 36u << 24;
 const LShortcutRow kSupplierListKeys[] = {
-    {kLKeyOption | kSupplierListReturnKey, 0, 0, SupplierListIds::kCmdEdit}, {kLKeyCommand | 'E', 0, 0, SupplierListIds::kCmdEmail},
-    {kLKeyCommand | 'N', 0, 0, SupplierListIds::kCmdAdd},        {kLKeyCommand | kSupplierListDeleteKey, 0, 0, SupplierListIds::kCmdDelete},
-    {kLKeyCommand | 'S', 0, 0, SupplierListIds::kCmdStatement},  {kSupplierListReturnKey, 0, 0, SupplierListIds::kCmdSelect},
+    {kLKeyOption | kLKeyReturn, 0, 0, SupplierListIds::kCmdEdit}, {kLKeyCommand | 'E', 0, 0, SupplierListIds::kCmdEmail},
+    {kLKeyCommand | 'N', 0, 0, SupplierListIds::kCmdAdd},        {kLKeyCommand | kLKeyDelete, 0, 0, SupplierListIds::kCmdDelete},
+    {kLKeyCommand | 'S', 0, 0, SupplierListIds::kCmdStatement},  {kLKeyReturn, 0, 0, SupplierListIds::kCmdSelect},
     {kLKeyCommand | 'F', 0, 0, SupplierListIds::kCmdFind},       {kLKeyCommand | 'G', 0, 0, SupplierListIds::kCmdFindNext},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kSupplierListKeys / sizeof kSupplierListKeys[0]);

@@ -21,7 +21,6 @@
 #include "foundation/store/record_file.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/text/format.h"
-#include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 #include "output/document_print.h"
 #include "output/windows/document_output.h"
@@ -234,29 +233,19 @@ void LCreditNoteListWindow::FillFromTable(const char* folder) {
     snprintf(customer, sizeof customer, "%s", m_mode.fixedCustomer.c_str());
   else if (LPullDownGetSelection(this, CreditNoteListIds::kCustomer) > 0)
     LPullDownGetSelectedText(this, CreditNoteListIds::kCustomer, customer);
-  std::vector<std::string> keys;
-  if (customer[0]) {
-    ListCustomerDocumentKeys(folder, customer, keys);
-  } else {
-    LDataTableScan scan(folder);
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.emplace_back(scan.Record().Key());
-  }
-  std::sort(keys.begin(), keys.end());
   LShortString amount, left;
-  for (const std::string& key : keys) {
-    if (!m_mode.excluded.empty() && key == m_mode.excluded) continue;
-    LCreditNoteRecord note;
+  const auto show = [&](const std::string& key, LCreditNoteRecord& note) {
     // A form's working draft is no draft a user sees.
-    if (!note.Load(folder, key.c_str()) || LIsWorkingDraft(note)) continue;
+    if (LIsWorkingDraft(note)) return;
     LDocumentListRow shown;
     LReadDocumentListRow(note, shown);
-    if (customer[0] && strcmp(shown.customer.c_str(), customer) != 0) continue;
+    if (customer[0] && strcmp(shown.customer.c_str(), customer) != 0) return;
     if (dated) {
       const LTime day = LListFilterDayOf(shown.date.c_str());
-      if (day < first || day > last) continue;
+      if (day < first || day > last) return;
     }
     const int64_t unapplied = CreditNoteUnapplied(m_business, note);
-    if (m_mode.onlyWithCredit && unapplied <= 0) continue;
+    if (m_mode.onlyWithCredit && unapplied <= 0) return;
     LLongString invoices;
     note.GetInvoiceNumbers(invoices);
     m_business.FormatMoney(shown.total, amount, " ");
@@ -265,6 +254,39 @@ void LCreditNoteListWindow::FillFromTable(const char* folder) {
                           shown.salesPerson.c_str(), amount.c_str(), left.c_str(), nullptr);
     ++m_rows;
     m_total += shown.total;
+  };
+  if (customer[0]) {
+    // One customer's notes, found by the look-up table, are read alone.
+    std::vector<std::string> keys;
+    ListCustomerDocumentKeys(folder, customer, keys);
+    std::sort(keys.begin(), keys.end());
+    for (const std::string& key : keys) {
+      if (!m_mode.excluded.empty() && key == m_mode.excluded) continue;
+      LCreditNoteRecord note;
+      if (note.Load(folder, key.c_str())) show(key, note);
+    }
+    return;
+  }
+  // Every note from the figures the table's look-up table keeps (the records without one), in
+  // the keys' byte order.
+  const auto figures = LReadListFigures(folder, nullptr, nullptr);
+  std::vector<const LDocumentFigures*> order;
+  order.reserve(figures->size());
+  for (const LDocumentFigures& entry : *figures) order.push_back(&entry);
+  std::sort(order.begin(), order.end(), [](const LDocumentFigures* a, const LDocumentFigures* b) { return a->key < b->key; });
+  LCreditNoteRecord note;
+  for (const LDocumentFigures* entry : order) {
+    if (!m_mode.excluded.empty() && entry->key == m_mode.excluded) continue;
+    note.Reset();
+    if (!LParseRecordText(entry->text, &note)) continue;
+    note.SetKeys(entry->key.c_str(), entry->key.c_str());
+    // A note of an older book has its spread over the invoices made and kept at its first
+    // showing, which takes the record itself.
+    if (!note.HasField("InvoiceAmounts")) {
+      note.Reset();
+      if (!note.Load(folder, entry->key.c_str())) continue;
+    }
+    show(entry->key, note);
   }
 }
 

@@ -33,12 +33,10 @@ const LToolBarItemRow kCustomerGroupListTools[] = {
     {0, CustomerGroupListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details of selected group"},
 };
 
-constexpr uint32_t kCustomerGroupListDeleteKey = 51u << 24;
-constexpr uint32_t kCustomerGroupListReturnKey = 36u << 24;
 const LShortcutRow kCustomerGroupListKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, CustomerGroupListIds::kCmdAdd},     {kLKeyOption | kCustomerGroupListReturnKey, 0, 0, CustomerGroupListIds::kCmdEdit},
-    {kLKeyCommand | 'D', 0, 0, CustomerGroupListIds::kCmdDelete},  {kLKeyCommand | kCustomerGroupListDeleteKey, 0, 0, CustomerGroupListIds::kCmdDelete},
-    {kCustomerGroupListReturnKey, 0, 0, CustomerGroupListIds::kCmdSelect},          {kLKeyCommand | 'F', 0, 0, CustomerGroupListIds::kCmdFind},
+    {kLKeyCommand | 'N', 0, 0, CustomerGroupListIds::kCmdAdd},     {kLKeyOption | kLKeyReturn, 0, 0, CustomerGroupListIds::kCmdEdit},
+    {kLKeyCommand | 'D', 0, 0, CustomerGroupListIds::kCmdDelete},  {kLKeyCommand | kLKeyDelete, 0, 0, CustomerGroupListIds::kCmdDelete},
+    {kLKeyReturn, 0, 0, CustomerGroupListIds::kCmdSelect},          {kLKeyCommand | 'F', 0, 0, CustomerGroupListIds::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, CustomerGroupListIds::kCmdFindNext},
 };
 constexpr int kCustomerGroupListKeyCount = static_cast<int>(sizeof kCustomerGroupListKeys / sizeof kCustomerGroupListKeys[0]);

@@ -95,20 +95,18 @@ const LToolBarItemRow kCustomerListSelectTools[] = {
     {0, CustomerListIds::kCmdEdit, 391, "Edit", "Edit", "Edit details for the selected customer"},
 };
 
-constexpr uint32_t kCustomerListDeleteKey = 51u << 24;
-constexpr uint32_t kCustomerListReturnKey = 36u << 24;
 const LShortcutRow kCustomerListKeys[] = {
     {kLKeyCommand | 'E', 0, 0, CustomerListIds::kCmdEmailCustomer}, {kLKeyCommand | 'I', 0, 0, CustomerListIds::kCmdInvoice},
     {kLKeyCommand | 'N', 0, 0, CustomerListIds::kCmdAdd},           {kLKeyCommand | 'Y', 0, 0, CustomerListIds::kCmdPayment},
     {kLKeyCommand | 'S', 0, 0, CustomerListIds::kCmdStatement},     {kLKeyCommand | 'Q', 0, 0, CustomerListIds::kCmdQuote},
     {kLKeyCommand | 'O', 0, 0, CustomerListIds::kCmdOrder},         {kLKeyCommand | 'F', 0, 0, CustomerListIds::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},      {kLKeyCommand | kCustomerListDeleteKey, 0, 0, CustomerListIds::kCmdDelete},
-    {kLKeyOption | kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdEdit},    {kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdSelect},
+    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},      {kLKeyCommand | kLKeyDelete, 0, 0, CustomerListIds::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, CustomerListIds::kCmdEdit},    {kLKeyReturn, 0, 0, CustomerListIds::kCmdSelect},
 };
 const LShortcutRow kCustomerListSelectKeys[] = {
     {kLKeyCommand | 'N', 0, 0, CustomerListIds::kCmdAdd},        {kLKeyCommand | 'F', 0, 0, CustomerListIds::kCmdFind},
-    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},   {kLKeyCommand | kCustomerListDeleteKey, 0, 0, CustomerListIds::kCmdDelete},
-    {kLKeyOption | kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdEdit}, {kCustomerListReturnKey, 0, 0, CustomerListIds::kCmdSelect},
+    {kLKeyCommand | 'G', 0, 0, CustomerListIds::kCmdFindNext},   {kLKeyCommand | kLKeyDelete, 0, 0, CustomerListIds::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, CustomerListIds::kCmdEdit}, {kLKeyReturn, 0, 0, CustomerListIds::kCmdSelect},
 };
 constexpr int kCustomerListKeyCount = static_cast<int>(sizeof kCustomerListKeys / sizeof kCustomerListKeys[0]);
 constexpr int kCustomerListSelectKeyCount = static_cast<int>(sizeof kCustomerListSelectKeys / sizeof kCustomerListSelectKeys[0]);
@@ -312,7 +310,8 @@ bool LCustomerListWindow::Shows(const LCustomerListRow& row) {
 }
 
 // Writes the row's texts into list row index (a new row when index is -1).
-void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row) {
+void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row,
+                                  std::vector<std::pair<int, LRGBColor>>* backgrounds) {
   const std::vector<std::string> texts = RowTexts(m_business, row);
   if (index < 0) {
     const char* cells[7];
@@ -324,7 +323,12 @@ void LCustomerListWindow::ShowRow(int index, const LCustomerListRow& row) {
       if (texts[static_cast<size_t>(column)] != LListViewGetItemText(this, CustomerListIds::kList, index, column, text))
         LListViewSetItemText(this, CustomerListIds::kList, index, column, texts[static_cast<size_t>(column)].c_str());
   }
-  if (index >= 0) LListViewSetRowBackground(this, CustomerListIds::kList, index, row.active ? GetListBackgroundColor() : kInactiveRow);
+  if (index < 0) return;
+  const LRGBColor background = row.active ? GetListBackgroundColor() : kInactiveRow;
+  if (backgrounds)
+    backgrounds->emplace_back(index, background);
+  else
+    LListViewSetRowBackground(this, CustomerListIds::kList, index, background);
 }
 
 void LCustomerListWindow::Refill() {
@@ -332,8 +336,11 @@ void LCustomerListWindow::Refill() {
   (void)m_rows.Refresh(m_business);
   const std::vector<std::string> selected = SelectedNames();
   LListViewDeleteAllRows(this, CustomerListIds::kList);
+  // The rows' backgrounds are set together: one reload of the list, not one a row.
+  std::vector<std::pair<int, LRGBColor>> backgrounds;
   for (const LCustomerListRow* row : m_rows.Rows())
-    if (Shows(*row)) ShowRow(-1, *row);
+    if (Shows(*row)) ShowRow(-1, *row, &backgrounds);
+  LListViewSetRowBackgrounds(this, CustomerListIds::kList, backgrounds);
   LListViewSorterResort(this, CustomerListIds::kList);
   SelectNames(selected);
   UpdateCommandStates();

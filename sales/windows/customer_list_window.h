@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contacts/customer_list_rows.h"
@@ -118,7 +119,8 @@ class LCustomerListWindow : public LToolbarWindow, public LListViewExtColumnHand
   void EmailCustomer();
   std::string OneSelected();
   bool Shows(const LCustomerListRow& row);
-  void ShowRow(int index, const LCustomerListRow& row);
+  // backgrounds (when given) takes the row's background, for the caller to set with others'.
+  void ShowRow(int index, const LCustomerListRow& row, std::vector<std::pair<int, LRGBColor>>* backgrounds = nullptr);
   void SelectNames(const std::vector<std::string>& names);
 
   LProfile& m_business;

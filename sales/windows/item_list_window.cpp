@@ -2,11 +2,13 @@
 // window for adding and editing, the deletion, the tax cell, Find and Find Next, select mode.
 #include "sales/windows/item_list_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/operation_outcome.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -17,7 +19,7 @@
 #include "contacts/items.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
-#include "foundation/store/table_scan.h"
+#include "foundation/store/record_file.h"
 #include "foundation/text/scanning.h"
 #include "imports/windows/csv_import_wizard_window.h"
 #include "sales/windows/item_import_dialog.h"
@@ -49,11 +51,9 @@ const LToolBarItemRow kItemListTools[] = {
     {0, ItemListIds::kCmdReport, 355, "Report", "Report", "Print items list"},
 };
 
-constexpr uint32_t kItemListDeleteKey = 51u << 24;
-constexpr uint32_t kItemListReturnKey = 36u << 24;
 const LShortcutRow kItemListKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, ItemListIds::kCmdAdd},   {kLKeyCommand | kItemListDeleteKey, 0, 0, ItemListIds::kCmdDelete},
-    {kLKeyOption | kItemListReturnKey, 0, 0, ItemListIds::kCmdEdit}, {kItemListReturnKey, 0, 0, ItemListIds::kCmdSelect},
+    {kLKeyCommand | 'N', 0, 0, ItemListIds::kCmdAdd},   {kLKeyCommand | kLKeyDelete, 0, 0, ItemListIds::kCmdDelete},
+    {kLKeyOption | kLKeyReturn, 0, 0, ItemListIds::kCmdEdit}, {kLKeyReturn, 0, 0, ItemListIds::kCmdSelect},
     {kLKeyCommand | 'F', 0, 0, ItemListIds::kCmdFind},  {kLKeyCommand | 'G', 0, 0, ItemListIds::kCmdFindNext},
 };
 constexpr int kItemListKeyCount = static_cast<int>(sizeof kItemListKeys / sizeof kItemListKeys[0]);
@@ -62,17 +62,17 @@ const char kItemListColumnSettings[] = "ItemListColumnWidths";
 const char kItemListSortSettings[] = "ItemListSortSettings";
 
 // The row of an item as the list shows it.
-std::vector<std::string> ItemCells(const LProfile& profile, const LDataRecord& item) {
+std::vector<std::string> ItemCells(const LProfile& profile, LItemTaxNames& taxNames, const LDataRecord& item) {
   LItemRow row;
   LReadItemRow(item, row);
-  LShortString tax, price, cost, quantity;
-  GetItemTaxName(profile, row.taxRate, tax);
-  if (tax.IsEmpty()) tax = "Default";
+  LShortString price, cost, quantity;
+  const LShortString& taxName = taxNames.Of(row.taxRate);
+  const char* tax = taxName.IsEmpty() ? "Default" : taxName.c_str();
   const LMoneyTextStyle style = kLMoneyTextSymbol | kLMoneyTextGroups;
   FormatMoneyText(profile, row.value, price, " ", ItemPriceDigits(profile, item), style);
   if (row.cost != 0) FormatMoneyText(profile, row.cost, cost, " ", ItemCostDigits(profile, item), style);
   FormatDecimalNumber(profile, quantity, row.quantity);
-  return {item.Key(), row.description.c_str(), tax.c_str(), price.c_str(), cost.c_str(), quantity.c_str(),
+  return {item.Key(), row.description.c_str(), tax, price.c_str(), cost.c_str(), quantity.c_str(),
           row.lastUsed.c_str()};
 }
 
@@ -168,8 +168,16 @@ void LItemListWindow::Refill(const char* select) {
   LListViewDeleteAllRows(this, ItemListIds::kList);
   LShortString items;
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items")) {
-    for (LDataTableScan scan(items.c_str()); scan.Record().IsBound(); scan.Next()) {
-      const std::vector<std::string> cells = ItemCells(m_business, scan.Record());
+    // The items' list fields from the table's look-up table (the records themselves without one),
+    // in the key order of a table scan.
+    const auto figures = LReadListFigures(items.c_str(), nullptr, nullptr);
+    LItemTaxNames taxNames(m_business);
+    LDataRecord item;
+    for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
+      item.Reset();
+      if (!LParseRecordText(entry->text, &item)) continue;
+      item.SetKeys(entry->key.c_str(), entry->key.c_str());
+      const std::vector<std::string> cells = ItemCells(m_business, taxNames, item);
       // The find text matches codes and descriptions byte for byte.
       if (!find.IsEmpty() && cells[0].find(find.c_str()) == std::string::npos &&
           cells[1].find(find.c_str()) == std::string::npos)

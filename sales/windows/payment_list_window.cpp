@@ -78,12 +78,10 @@ const LToolBarItemRow kRefundTools[] = {
 };
 constexpr int kToolCount = static_cast<int>(sizeof kPaymentTools / sizeof kPaymentTools[0]);
 
-constexpr uint32_t kPaymentListDeleteKey = 51u << 24;
-constexpr uint32_t kPaymentListReturnKey = 36u << 24;
 const LShortcutRow kPaymentListKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, PaymentListIds::kCmdNew},           {kLKeyCommand | kPaymentListDeleteKey, 0, 0, PaymentListIds::kCmdDelete},
-    {kPaymentListDeleteKey, 0, 0, PaymentListIds::kCmdDelete},                {kLKeyCommand | kLKeyShift | 'P', 0, 0, PaymentListIds::kCmdPreview},
-    {kLKeyCommand | 'P', 0, 0, PaymentListIds::kCmdPrint},         {kLKeyOption | kPaymentListReturnKey, 0, 0, PaymentListIds::kCmdEdit},
+    {kLKeyCommand | 'N', 0, 0, PaymentListIds::kCmdNew},           {kLKeyCommand | kLKeyDelete, 0, 0, PaymentListIds::kCmdDelete},
+    {kLKeyDelete, 0, 0, PaymentListIds::kCmdDelete},                {kLKeyCommand | kLKeyShift | 'P', 0, 0, PaymentListIds::kCmdPreview},
+    {kLKeyCommand | 'P', 0, 0, PaymentListIds::kCmdPrint},         {kLKeyOption | kLKeyReturn, 0, 0, PaymentListIds::kCmdEdit},
     {kLKeyCommand | 'F', 0, 0, PaymentListIds::kCmdFind},          {kLKeyCommand | 'G', 0, 0, PaymentListIds::kCmdFindNext},
 };
 constexpr int kPaymentListKeyCount = static_cast<int>(sizeof kPaymentListKeys / sizeof kPaymentListKeys[0]);

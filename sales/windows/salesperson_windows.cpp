@@ -116,9 +116,8 @@ const LToolBarItemRow kSalespersonTools[] = {
 };
 
 constexpr uint32_t kForwardDeleteKey = 117u << 24;
-constexpr uint32_t kSalespersonReturnKey = 36u << 24;
 const LShortcutRow kSalespersonKeys[] = {
-    {kLKeyCommand | 'N', 0, 0, S::kCmdAdd},          {kLKeyOption | kSalespersonReturnKey, 0, 0, S::kCmdEdit},
+    {kLKeyCommand | 'N', 0, 0, S::kCmdAdd},          {kLKeyOption | kLKeyReturn, 0, 0, S::kCmdEdit},
     {kForwardDeleteKey, 0, 0, S::kCmdDelete},        {kLKeyCommand | 'F', 0, 0, S::kCmdFind},
     {kLKeyCommand | 'G', 0, 0, S::kCmdFindNext},
 };

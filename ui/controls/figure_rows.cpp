@@ -23,8 +23,8 @@ void LFigureRows::CellText(uint64_t row, int column, std::string& text) {
   } else if (strcmp(cell->field, "Total") == 0) {
     FormatTotal(m_rows[row], text);
   } else {
-    LLongString value;
-    (void)LRecordTextField(m_rows[row].text, cell->field, value);
-    text = value.c_str();
+    // A sort reads the cell of every row: one text is decoded into, not one made a cell.
+    (void)LRecordTextField(m_rows[row].text, cell->field, m_cell);
+    text = m_cell.c_str();
   }
 }

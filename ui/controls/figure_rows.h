@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "business/context/document_index.h"
+#include "foundation/text/string.h"
 #include "platform/views/list_view.h"
 
 class LProfile;
@@ -49,4 +50,5 @@ class LFigureRows : public LListRowSource {
  private:
   const Cell* m_cells;
   std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> m_held;
+  LLongString m_cell;  // the last cell read alone, decoded
 };

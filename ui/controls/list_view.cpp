@@ -329,6 +329,15 @@ void LListViewSetRowBackground(LWindow* window, int id, int row, const LRGBColor
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetBackgroundColor(row, LGuiColor{color});
 }
 
+void LListViewSetRowBackgrounds(LWindow* window, int id, const std::vector<std::pair<int, LRGBColor>>& rows) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m) return;
+  std::vector<std::pair<int, LGuiColor>> colours;
+  colours.reserve(rows.size());
+  for (const auto& [row, color] : rows) colours.emplace_back(row, LGuiColor{color});
+  m->SetBackgroundColors(colours);
+}
+
 void LListViewSetBackgroundColor(void*, LWindow* window, int id, const LRGBColor& color) {
   if (LCocoaListViewImpl* list = LFindListView(window, id)) list->SetBackgroundColor(LRowColorOf(color));
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/list_sorter.h"
@@ -105,6 +106,8 @@ int LListViewGetRowCount(LWindow* window, int id);
 void LListViewSetRowTextColor(LWindow* window, int id, int row, const LRGBColor& color);
 void LListViewResetRowTextColor(LWindow* window, int id, int row);
 void LListViewSetRowBackground(LWindow* window, int id, int row, const LRGBColor& color);
+// The backgrounds of many rows (row, colour), the list reloaded once.
+void LListViewSetRowBackgrounds(LWindow* window, int id, const std::vector<std::pair<int, LRGBColor>>& rows);
 // The background of the whole list (the first argument is not read), and alternating row
 // backgrounds.
 void LListViewSetBackgroundColor(void* unused, LWindow* window, int id, const LRGBColor& color);

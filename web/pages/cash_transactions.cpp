@@ -294,11 +294,8 @@ class CheckListPage : public LWebPage {
  private:
   void AddRows(LProfile& profile, LWebTable& table, bool viewer, bool phone) {
     LShortString amount;
-    LCheckListRow shown;
-    const LShortString &date = shown.date, &number = shown.transaction, &payee = shown.supplier;
-    LDataTableScan scan(profile.m_checks->Folder());
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      LReadCheckListRow(scan.Record(), shown);
+    LForEachCheckListRow(profile, [&](const LCheckListRow& shown) {
+      const std::string &date = shown.date, &number = shown.transaction, &payee = shown.supplier;
       const int status = shown.statusCode;
       const int64_t total = shown.total;
       amount.Clear();
@@ -327,7 +324,7 @@ class CheckListPage : public LWebPage {
         }
       }
       table.AddRow(std::move(row));
-    }
+    });
   }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/chart_of_accounts.h"
@@ -15,7 +16,7 @@
 #include "business/tax/tax_engine.h"
 #include "contacts/items.h"
 #include "foundation/store/data_record.h"
-#include "foundation/store/table_scan.h"
+#include "foundation/store/record_file.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
@@ -82,9 +83,15 @@ class ItemListPage : public LWebPage {
     }
     // The item's code opens it, so a phone does without the Edit column.
     table.SetPhoneColumns({codeCaption.c_str(), "Selling price", "Quantity", "Delete"});
-    LDataTableScan scan(items.c_str());
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      const LDataRecord& item = scan.Record();
+    // The items' list fields from the table's look-up table (the records without one), in the key
+    // order of a table scan.
+    const auto figures = LReadListFigures(items.c_str(), nullptr, nullptr);
+    LItemTaxNames taxNames(profile);
+    LDataRecord item;
+    for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
+      item.Reset();
+      if (!LParseRecordText(entry->text, &item)) continue;
+      item.SetKeys(entry->key.c_str(), entry->key.c_str());
       const std::string id = LEscapedKeyText(item.Key());
       LItemRow shown;
       LReadItemRow(item, shown);
@@ -93,9 +100,8 @@ class ItemListPage : public LWebPage {
       LLongString address;
       address.AppendFormat("itemprop?id=%s", id.c_str());
       row->AddCellFormatWithSortKey(item.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), item.Key());
-      LShortString tax;
       row->AddCellFormat("%H", shown.description.c_str());
-      GetItemTaxName(profile, shown.taxRate, tax);
+      const LShortString& tax = taxNames.Of(shown.taxRate);
       row->AddCellFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
       const int digits = ItemPriceDigits(profile, item);
       const int64_t value = shown.value;

@@ -171,7 +171,7 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
 
   // A file of the earlier version, stamped current, holding the customer terms only.
   const std::string lookup = std::string(invoices) + "/.lookup";
-  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP12\n"));
+  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP13\n"));
   const std::string counter = LTestReadFile(std::string(invoices) + "/.changes");
   ASSERT_EQ(counter.size(), 64u);
   uint64_t count = 0;
@@ -320,6 +320,42 @@ TEST_F(DocumentIndexListFiguresTest, AListsFiguresAreKeptUntilTheTablesNextChang
     step.Abandon();
   }
   EXPECT_EQ(totals(LReadListFigures(invoices, nullptr, nullptr)), (std::vector<std::string>{"1=100", "2=250"}));
+}
+
+// The item list's fields are the Items table's figures: what the list shows of an item, and no
+// other field; a changed item is read again at once.
+TEST_F(DocumentIndexListFiguresTest, TheItemsFiguresCarryTheFieldsTheItemListShows) {
+  LShortString items;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+  const std::vector<std::pair<const char*, const char*>> shown = {
+      {"Description", "Oak board, 22 mm & 100% dry"}, {"Value", "1250"}, {"ValueDigits", "3"}, {"Cost", "800"},
+      {"CostDigits", "2"}, {"TaxRate", "2"}, {"Quantity", "12.5"}, {"WarnQuantity", "5"}, {"ManageInventory", "1"},
+      {"LastUsed", "2026-11-03"}};
+  LDataRecord item;
+  item.Get(items.c_str(), "OAK22");
+  for (const auto& [name, value] : shown) item.SetString(name, value);
+  item.SetString("Notes", "Kiln dried");
+  item.SetString("IncomeAccount", "Sales");
+  ASSERT_TRUE(item.Commit());
+  const auto read = [&](LDataRecord& figures) {
+    std::vector<LDocumentFigures> all;
+    figures.Reset();
+    return LReadDocumentFigures(items.c_str(), all) && all.size() == 1 && all[0].key == "OAK22" &&
+           LParseRecordText(all[0].text, &figures);
+  };
+  LDataRecord figures;
+  ASSERT_TRUE(read(figures));
+  LLongString value;
+  for (const auto& [name, expected] : shown) {
+    figures.GetLongString(name, "", value);
+    EXPECT_STREQ(value.c_str(), expected) << name;
+  }
+  EXPECT_FALSE(figures.HasField("Notes"));
+  EXPECT_FALSE(figures.HasField("IncomeAccount"));
+  item.SetString("Value", "1300");
+  ASSERT_TRUE(item.Commit());
+  ASSERT_TRUE(read(figures));
+  EXPECT_EQ(figures.GetInt64("Value", 0), 1300);
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondWriter, DocumentIndexTest, ::testing::Values("keep", "forget"));
