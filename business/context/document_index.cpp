@@ -505,18 +505,19 @@ bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
 
 namespace {
 
-// Appends the figures of the figures terms that start with prefix to figures.
+// Appends the figures of the figures terms that start with prefix to figures: each figure's text
+// is copied once from the term as it is read.
 bool AppendFiguresOf(const char* tableFolder, const std::string& prefix, std::vector<LDocumentFigures>& figures) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (!LFindIndexedRange(tableFolder, prefix, entries)) return false;
-  figures.reserve(figures.size() + entries.size());
-  for (auto& [term, key] : entries) {
-    const size_t mark = term.find(kFiguresTextMark, sizeof kFiguresTermPrefix - 1);
-    if (mark == std::string::npos) continue;
-    figures.push_back({std::move(key), std::move(term)});
-    figures.back().text.erase(0, mark + 1);
-  }
-  return true;
+  const size_t from = figures.size();
+  return LForEachIndexedEntry(
+      tableFolder, prefix, [&] { figures.resize(from); },
+      [&](std::string_view term, std::string_view key) {
+        const size_t mark = term.find(kFiguresTextMark, sizeof kFiguresTermPrefix - 1);
+        if (mark == std::string_view::npos) return;
+        LDocumentFigures& entry = figures.emplace_back();
+        entry.key.assign(key);
+        entry.text.assign(term.substr(mark + 1));
+      });
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -658,9 +659,11 @@ struct TermMatch {
   }
 };
 
-// Adds the entries the base gives the wanted terms to found, as (term, key) pairs, in the base's
-// order. False when a block it had to read is damaged or cut.
-bool SearchBase(const LookupCopy& copy, const TermMatch& match, std::vector<std::pair<std::string, std::string>>& found) {
+// Calls each(written term, written key) for every entry of the wanted terms in the base, in the
+// base's order; each answers false for an entry it cannot read. False when a block it had to
+// read is damaged or cut, or each refused an entry.
+template <typename Each>
+bool SearchBase(const LookupCopy& copy, const TermMatch& match, const Each& each) {
   const uint64_t blocks = copy.BlockCount();
   std::string block;
   std::string_view data, first;
@@ -686,10 +689,7 @@ bool SearchBase(const LookupCopy& copy, const TermMatch& match, std::vector<std:
       if (tab == std::string_view::npos) return false;
       const int order = match.Order(line.substr(0, tab));
       if (order > 0) return true;
-      if (order == 0) {
-        auto& entry = found.emplace_back();
-        if (!UnescapeTableIndex(line.substr(0, tab), entry.first) || !UnescapeTableIndex(line.substr(tab + 1), entry.second)) return false;
-      }
+      if (order == 0 && !each(line.substr(0, tab), line.substr(tab + 1))) return false;
       at = end + 1;
     }
   }
@@ -857,62 +857,93 @@ bool EntryBefore(const std::pair<std::string, std::string>& a, const std::pair<s
   return a.first != b.first ? a.first < b.first : LRecordKeyBefore(a.second, b.second);
 }
 
-// Brings the entries the base gave the wanted terms up to the tail's differences, then puts them
-// in term order, a term's keys in key order, each once.
-void ApplyTail(const LookupCopy& copy, const TermMatch& match, std::vector<std::pair<std::string, std::string>>& found) {
-  // The base's entries come in the order of their written form, which is mostly this order
-  // already; the tail's added entries are few, ordered apart and merged in.
-  if (!std::is_sorted(found.begin(), found.end(), EntryBefore)) std::sort(found.begin(), found.end(), EntryBefore);
-  const size_t fromBase = found.size();
-  std::vector<std::pair<std::string, std::string>> gone;
-  std::string written;
+// What a look-up hands its entries to, unescaped, as it reads them. Clear drops those given so
+// far: a look-up that must read the table again starts over.
+class EntrySink {
+ public:
+  virtual ~EntrySink() = default;
+  virtual void Clear() = 0;
+  virtual void Add(std::string_view term, std::string_view key) = 0;
+};
+
+// The entries of the wanted terms that the base's do not have the last word on: the tail's
+// differences, and the records the open store step of this thread keeps, which the look-up file
+// cannot know before the commit (this thread finds its own kept records as it reads them).
+struct LaterEntries {
+  std::set<std::string, std::less<>> named;  // "TERM\tKEY" as written, of every entry the tail names
+  std::vector<std::string> keptKeys;         // as written
+  std::vector<std::pair<std::string, std::string>> present;  // what the tail and the kept records add
+
+  // Whether the base's entry (written term, written key) is left to the later entries.
+  bool Overrides(std::string_view term, std::string_view key) const {
+    if (!keptKeys.empty() && std::find(keptKeys.begin(), keptKeys.end(), key) != keptKeys.end()) return true;
+    if (named.empty()) return false;
+    std::string line;
+    line.reserve(term.size() + 1 + key.size());
+    line.append(term).push_back('\t');
+    line.append(key);
+    return named.count(line) != 0;
+  }
+};
+
+void ReadLaterEntries(const LookupCopy& copy, const TermMatch& match, const char* tableFolder, LTableIndexTerms terms,
+                      LaterEntries& later) {
+  std::vector<std::pair<std::string, const LLongString*>> kept;
+  LListKeptRecords(tableFolder, kept);
+  std::string written, writtenKey;
+  for (const auto& [key, text] : kept) {
+    writtenKey.clear();
+    AppendEscapedTableIndex(writtenKey, key);
+    later.keptKeys.push_back(writtenKey);
+  }
   for (const auto& [term, keys] : copy.tail) {
     written.clear();
     AppendEscapedTableIndex(written, term);
     if (match.Order(written) != 0) continue;
-    for (const auto& [key, present] : keys) (present ? found : gone).emplace_back(term, key);
+    for (const auto& [key, present] : keys) {
+      writtenKey.clear();
+      AppendEscapedTableIndex(writtenKey, key);
+      later.named.insert(written + '\t' + writtenKey);
+      if (present && std::find(later.keptKeys.begin(), later.keptKeys.end(), writtenKey) == later.keptKeys.end())
+        later.present.emplace_back(term, key);
+    }
   }
-  if (found.size() > fromBase) {
-    std::sort(found.begin() + static_cast<std::ptrdiff_t>(fromBase), found.end(), EntryBefore);
-    std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(fromBase), found.end(), EntryBefore);
-  }
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  if (gone.empty()) return;
-  std::sort(gone.begin(), gone.end(), EntryBefore);
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [&](const auto& entry) { return std::binary_search(gone.begin(), gone.end(), entry, EntryBefore); }),
-              found.end());
-}
-
-// Brings found up to what the open store step of this thread keeps of the table, which the look-up
-// file cannot know before the commit: this thread finds its own kept records as it reads them.
-void ApplyKeptRecords(const char* tableFolder, LTableIndexTerms terms, const TermMatch& match,
-                      std::vector<std::pair<std::string, std::string>>& found) {
-  std::vector<std::pair<std::string, const LLongString*>> kept;
-  LListKeptRecords(tableFolder, kept);
-  if (kept.empty()) return;
   std::vector<std::string> keptTerms;
-  std::string written;
   for (const auto& [key, text] : kept) {
-    found.erase(std::remove_if(found.begin(), found.end(), [&key](const auto& entry) { return entry.second == key; }),
-                found.end());
     LDataRecord record;
     if (!text || !LParseRecordText(text->View(), &record)) continue;
-    keptTerms.clear();
-    terms(record, keptTerms);
+    TermsOfRecord(terms, record, keptTerms);
     for (const std::string& term : keptTerms) {
       written.clear();
       AppendEscapedTableIndex(written, term);
-      if (match.Order(written) == 0) found.emplace_back(term, key);
+      if (match.Order(written) == 0) later.present.emplace_back(term, key);
     }
   }
-  std::sort(found.begin(), found.end(), EntryBefore);
-  found.erase(std::unique(found.begin(), found.end()), found.end());
 }
 
-// The entries of the wanted terms of tableFolder (see LFindIndexedKeys for when it answers).
-bool FindEntries(const char* tableFolder, const TermMatch& match, std::vector<std::pair<std::string, std::string>>& found) {
-  found.clear();
+// Hands sink the entries of the wanted terms as the copy, its tail and this thread's kept records
+// give them, each once: the base's first, then the later ones. False when the base cannot be read.
+bool SearchCopy(const LookupCopy& copy, const TermMatch& match, const char* tableFolder, LTableIndexTerms terms,
+                EntrySink& sink) {
+  sink.Clear();
+  LaterEntries later;
+  ReadLaterEntries(copy, match, tableFolder, terms, later);
+  std::string term, key;
+  const bool read = SearchBase(copy, match, [&](std::string_view writtenTerm, std::string_view writtenKey) {
+    if (later.Overrides(writtenTerm, writtenKey)) return true;
+    if (!UnescapeTableIndex(writtenTerm, term) || !UnescapeTableIndex(writtenKey, key)) return false;
+    sink.Add(term, key);
+    return true;
+  });
+  if (!read) return false;
+  for (const auto& [laterTerm, laterKey] : later.present) sink.Add(laterTerm, laterKey);
+  return true;
+}
+
+// Hands sink the entries of the wanted terms of tableFolder (see LFindIndexedKeys for when it
+// answers).
+bool FindEntries(const char* tableFolder, const TermMatch& match, EntrySink& sink) {
+  sink.Clear();
   LTableIndexTerms terms = TermsOf(tableFolder);
   if (!terms || HeldByThisThread(tableFolder)) return false;
   CounterLayout* counter = MapCounter(tableFolder, true);
@@ -924,18 +955,15 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, std::vector<st
     // renamed over the copy's meanwhile leaves the open one as it was.
     std::shared_lock<std::shared_mutex> shared(copy.mutex);
     if (copy.loaded && copy.fd >= 0 && copy.IsCurrent(counter) && !WorthCompacting(copy) &&
-        SearchBase(copy, match, found)) {
-      ApplyTail(copy, match, found);
-      ApplyKeptRecords(tableFolder, terms, match, found);
+        SearchCopy(copy, match, tableFolder, terms, sink))
       return true;
-    }
-    found.clear();
+    sink.Clear();
   }
   std::lock_guard<std::shared_mutex> guard(copy.mutex);
   int fd = LockIndex(tableFolder, LOCK_SH);
   if (fd < 0) return false;
   const bool current = Refresh(copy, tableFolder, counter);
-  bool ok = current && SearchBase(copy, match, found);
+  bool ok = current && SearchCopy(copy, match, tableFolder, terms, sink);
   if (!ok || WorthCompacting(copy)) {
     // Stale or damaged: rebuilt under the exclusive lock, unless another process did so
     // meanwhile. A current table whose tail has grown is compacted.
@@ -946,27 +974,46 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, std::vector<st
     if (LockWithin(fd, LOCK_EX)) {
       const bool fresh = Refresh(copy, tableFolder, counter);
       const bool replaced = copy.dev != searchedDev || copy.ino != searchedIno;
-      found.clear();
       ok = false;
       if (fresh && (!damaged || replaced)) {
         if (WorthCompacting(copy)) Compact(copy, tableFolder, counter, terms);
-        ok = copy.loaded && SearchBase(copy, match, found);
+        ok = copy.loaded && SearchCopy(copy, match, tableFolder, terms, sink);
       }
-      if (!ok) {
-        found.clear();
-        ok = Rebuild(copy, tableFolder, counter, terms) && SearchBase(copy, match, found);
-      }
+      if (!ok) ok = Rebuild(copy, tableFolder, counter, terms) && SearchCopy(copy, match, tableFolder, terms, sink);
     }  // else a compaction waits for another look-up; a found answer was current when it was read
   }
   close(fd);
-  if (!ok) {
-    found.clear();
-    return false;
-  }
-  ApplyTail(copy, match, found);
-  ApplyKeptRecords(tableFolder, terms, match, found);
-  return true;
+  if (!ok) sink.Clear();
+  return ok;
 }
+
+// The entries as (term, key), in term order, a term's keys in key order.
+class EntryPairs : public EntrySink {
+ public:
+  explicit EntryPairs(std::vector<std::pair<std::string, std::string>>& found) : m_found(found) {}
+  void Clear() override { m_found.clear(); }
+  void Add(std::string_view term, std::string_view key) override { m_found.emplace_back(term, key); }
+  // The base gives its entries in the order of their written form, which is mostly this order.
+  void Order() {
+    if (!std::is_sorted(m_found.begin(), m_found.end(), EntryBefore)) std::sort(m_found.begin(), m_found.end(), EntryBefore);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>>& m_found;
+};
+
+// The entries handed to the caller's functions.
+class EntryCalls : public EntrySink {
+ public:
+  EntryCalls(const std::function<void()>& restart, const std::function<void(std::string_view, std::string_view)>& each)
+      : m_restart(restart), m_each(each) {}
+  void Clear() override { m_restart(); }
+  void Add(std::string_view term, std::string_view key) override { m_each(term, key); }
+
+ private:
+  const std::function<void()>& m_restart;
+  const std::function<void(std::string_view, std::string_view)>& m_each;
+};
 
 }  // namespace
 
@@ -1039,7 +1086,9 @@ bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vecto
   std::string written;
   AppendEscapedTableIndex(written, term);
   std::vector<std::pair<std::string, std::string>> found;
-  if (!FindEntries(tableFolder, {written, false}, found)) return false;
+  EntryPairs pairs(found);
+  if (!FindEntries(tableFolder, {written, false}, pairs)) return false;
+  pairs.Order();
   keys.reserve(found.size());
   for (auto& entry : found) keys.push_back(std::move(entry.second));
   return true;
@@ -1049,7 +1098,18 @@ bool LFindIndexedRange(const char* tableFolder, std::string_view prefix,
                        std::vector<std::pair<std::string, std::string>>& entries) {
   std::string written;
   AppendEscapedTableIndex(written, prefix);
-  return FindEntries(tableFolder, {written, true}, entries);
+  EntryPairs pairs(entries);
+  if (!FindEntries(tableFolder, {written, true}, pairs)) return false;
+  pairs.Order();
+  return true;
+}
+
+bool LForEachIndexedEntry(const char* tableFolder, std::string_view prefix, const std::function<void()>& restart,
+                          const std::function<void(std::string_view term, std::string_view key)>& each) {
+  std::string written;
+  AppendEscapedTableIndex(written, prefix);
+  EntryCalls calls(restart, each);
+  return FindEntries(tableFolder, {written, true}, calls);
 }
 
 LTableIndexChanges::LTableIndexChanges(const char* tableFolder) {

@@ -44,6 +44,7 @@
 // counter at every look-up; the base stays on disk. Look-ups of one table from several threads
 // run at once while that copy is current.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,15 @@ bool LRecordKeyBefore(const std::string& a, const std::string& b);
 // False, entries empty, as LFindIndexedKeys.
 [[nodiscard]] bool LFindIndexedRange(const char* tableFolder, std::string_view prefix,
                                      std::vector<std::pair<std::string, std::string>>& entries);
+
+// The entries LFindIndexedRange finds, handed to each as they are read, in no set order (mostly
+// term order), each once: a reader that keeps a part of each term copies that part alone. The
+// views are valid during the call only. restart is called first, and again whenever the look-up
+// has to read the table anew: each's entries before it are then to be dropped. Both run while the
+// look-up holds the table's locks, so they must not look up anything themselves. False as
+// LFindIndexedRange (restart was then called last).
+[[nodiscard]] bool LForEachIndexedEntry(const char* tableFolder, std::string_view prefix, const std::function<void()>& restart,
+                                        const std::function<void(std::string_view term, std::string_view key)>& each);
 
 // The table's change stamp: the epoch and count of its change counter, for a reader that keeps
 // what it derived from the records between uses. The table gets a counter file when it has none,

@@ -60,11 +60,19 @@ class TableIndexTest : public LRecordStoreTest {
     });
     return keys;
   }
-  // Every (term, key) of the terms starting with prefix: the look-up's range, and a full scan's
-  // in the range's order.
+  // Every (term, key) of the terms starting with prefix: the look-up's range (the same whether
+  // taken whole or handed out entry by entry), and a full scan's in the range's order.
   std::vector<std::pair<std::string, std::string>> FindRange(const char* prefix) {
-    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::pair<std::string, std::string>> entries, handed;
     EXPECT_TRUE(LFindIndexedRange(m_things, prefix, entries));
+    EXPECT_TRUE(LForEachIndexedEntry(
+        m_things, prefix, [&] { handed.clear(); },
+        [&](std::string_view term, std::string_view key) { handed.emplace_back(term, key); }));
+    std::sort(handed.begin(), handed.end(), [](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return a.second.size() != b.second.size() ? a.second.size() < b.second.size() : a.second < b.second;
+    });
+    EXPECT_EQ(handed, entries) << prefix;
     return entries;
   }
   std::vector<std::pair<std::string, std::string>> ScanRange(const std::string& prefix) {
@@ -196,6 +204,8 @@ TEST_F(TableIndexTest, AStoreStepKeepsTheTableThroughEveryChangeOfItsCommit) {
     Save("2", "red,green");  // a second save of one record
     ASSERT_TRUE(LDeleteRecord(m_things, "3"));
     Save("3", "green");  // deleted, then made again
+    // The step's own look-ups see what it keeps, before the commit.
+    EXPECT_EQ(FindRange(""), ScanRange(""));
     ASSERT_TRUE(step.Commit());
   }
   ExpectLikeAScan({"red", "blue", "green"});
