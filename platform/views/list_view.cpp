@@ -624,6 +624,27 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
   bool ascending = IsSortAscending();
   if (column < 0 || column >= DataColumnCount()) return;
   if (m_sorter) m_sorter->BeforeSort(column, ascending);
+  int64_t probe;
+  if (m_sorter && m_sorter->SortKey(column, "", &probe)) {
+    // Each cell is read into its key once, as it is read (a row of a source whose texts are not
+    // made yet gives its cell alone); the keys are then ordered.
+    std::vector<std::pair<int64_t, LCocoaOutlineViewRowModel*>> keyed;
+    keyed.reserve(children.size());
+    std::string scratch;
+    for (LCocoaOutlineViewRowModel* child : children) {
+      auto* row = static_cast<LCocoaListViewRowModel*>(child);
+      const char* text = row->HasTextsToMake() ? row->PeekColumnText(column, scratch) : row->GetColumnText(column);
+      int64_t key = 0;
+      (void)m_sorter->RowSortKey(column, text, row->DataForColumn(column), &key);
+      keyed.emplace_back(key, child);
+    }
+    if (ascending)
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    else
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) children[i] = keyed[i].second;
+    return;
+  }
   // Each row's cell of the column, read once; a row of a source whose texts are not made yet
   // gives its cell alone (so sorting a long list does not make every row's texts).
   std::vector<std::string> peeked;
@@ -642,24 +663,6 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
   }
   for (size_t i = 0, p = 0; i < children.size(); ++i)
     if (!texts[i]) texts[i] = peeked[p++].c_str();
-  int64_t probe;
-  if (m_sorter && m_sorter->SortKey(column, "", &probe)) {
-    // Each cell is read into its key once; the keys are then ordered.
-    std::vector<std::pair<int64_t, LCocoaOutlineViewRowModel*>> keyed;
-    keyed.reserve(children.size());
-    for (size_t i = 0; i < children.size(); ++i) {
-      int64_t key = 0;
-      (void)m_sorter->RowSortKey(column, texts[i],
-                                 static_cast<LCocoaListViewRowModel*>(children[i])->DataForColumn(column), &key);
-      keyed.emplace_back(key, children[i]);
-    }
-    if (ascending)
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    else
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) children[i] = keyed[i].second;
-    return;
-  }
   std::vector<size_t> order(children.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (m_sorter) {
