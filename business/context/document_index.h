@@ -133,7 +133,7 @@ inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 // BillAmounts, BillNumber, BillPaymentMethod, Customer, CustomerPO, Date, DueDate,
 // InvoiceAmounts, InvoiceNumber, InvoiceNumbers, IsDraft, IsRefund, JournalTxnRef, OrderNumber,
 // PaymentMethod, PaymentTerms, PaymentTermsDays, QuoteNumber, RecurInterval, RecurLast,
-// RecurStart, ReferenceText, SalesPerson, ShippingCosts, Status, Supplier, TaxRate, Total,
+// RecurStart, RecurUpdatePrices, ReferenceText, SalesPerson, ShippingCosts, Status, Supplier, TaxRate, Total,
 // WorkingDraftOf and every field whose name starts with TaxAmount (of Checks: CheckNumber,
 // Customer, Date, ReferenceNumber, Status and Total, what its list shows; of Items: Cost, CostDigits,
 // Description, LastUsed, ManageInventory, Quantity, TaxRate, Value, ValueDigits and WarnQuantity,

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/documents/document_recording.h"
 #include "business/documents/recurring_tasks.h"
@@ -165,27 +166,29 @@ void LRecurringListWindow::FillList() {
   const LTableHandle* table = m_orders ? static_cast<const LTableHandle*>(m_business.m_recurringOrders.get())
                                        : m_business.m_recurringInvoices.get();
   if (!table) return;
-  std::vector<std::string> numbers;
-  {
-    LDataTableScan scan(table->Folder());
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) numbers.push_back(scan.Record().Key());
-  }
-  for (const std::string& number : numbers) {
-    // Each template is read and, when its prices were refreshed, saved on its own.
+  // A template whose prices are not refreshed (RecurUpdatePrices unset) is shown from its figures;
+  // one whose are is read and, when its prices were refreshed, saved on its own.
+  const auto figures = LReadListFigures(table->Folder(), nullptr, nullptr);
+  for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
+    const char* number = entry->key.c_str();
     LInvoiceRecord invoice;
     LOrderRecord order;
     LDocumentRecord& record = m_orders ? static_cast<LDocumentRecord&>(order) : invoice;
-    if (!record.Load(table->Folder(), number.c_str())) continue;
-    if (m_orders ? UpdateRecurringOrderPrices(m_business, order) : UpdateRecurringInvoicePrices(m_business, invoice)) {
-      bool saved = true;
-      if (m_orders) {
-        (void)CalculateOrderTotals(m_business, order);
-        saved = order.Commit();
-      } else {
-        (void)CalculateInvoiceTotals(m_business, invoice, &saved);
-        saved = invoice.Commit() && saved;
+    if (!LParseRecordText(entry->text, &record)) continue;
+    if (record.GetBool(kRecurUpdatePrices, false)) {
+      record.Reset();
+      if (!record.Load(table->Folder(), number)) continue;
+      if (m_orders ? UpdateRecurringOrderPrices(m_business, order) : UpdateRecurringInvoicePrices(m_business, invoice)) {
+        bool saved = true;
+        if (m_orders) {
+          (void)CalculateOrderTotals(m_business, order);
+          saved = order.Commit();
+        } else {
+          (void)CalculateInvoiceTotals(m_business, invoice, &saved);
+          saved = invoice.Commit() && saved;
+        }
+        if (!saved) record.AttachStorage(nullptr);
       }
-      if (!saved) record.AttachStorage(nullptr);
     }
     LShortString customer, amount, start, last, next;
     record.GetString("Customer", "", customer);
@@ -194,7 +197,7 @@ void LRecurringListWindow::FillList() {
     record.GetString(kRecurStart, "", start);
     record.GetString(kRecurLast, "", last);
     FormatNext(record, next);
-    const char* texts[] = {number.c_str(), customer.c_str(), amount.c_str(),
+    const char* texts[] = {number, customer.c_str(), amount.c_str(),
                            interval >= 0 && interval <= 7 ? kIntervalTexts[interval] : "?",
                            start.c_str(), last.c_str(), next.c_str()};
     LListViewAddRowTexts(this, kLRecurringListControl, texts, 7);
