@@ -3,6 +3,7 @@
 #include "business/records/record_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
@@ -74,30 +75,47 @@ bool ReadSummary(std::string& key, const std::string& text, LDataRecord& record,
 }
 
 // The summaries of the payments' figures, by day, those of one day in key order. The figures are
-// read in a few parts at once, each into its own share; the shares are then ordered together, as
-// pointers, and each summary moved once into its place.
+// read in a few parts at once, each summary into its own place; the places are then ordered, and
+// each summary moved once, in place, into its own.
 std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(std::vector<LDocumentFigures>& figures) {
+  auto payments = std::make_shared<std::vector<LPaymentSummary>>(figures.size());
+  std::vector<char> read(figures.size(), 0);
   const size_t parts = LParallelPartCount(figures.size(), 4096);
-  std::vector<std::vector<LPaymentSummary>> shares(parts);
   LRunParallelParts(parts, [&](size_t part) {
     const size_t first = LParallelPartStart(figures.size(), part, parts);
     const size_t last = LParallelPartStart(figures.size(), part + 1, parts);
-    std::vector<LPaymentSummary>& share = shares[part];
-    share.reserve(last - first);
     LDataRecord record;
-    for (size_t i = first; i < last; ++i)
-      if (!ReadSummary(figures[i].key, figures[i].text, record, share.emplace_back())) share.pop_back();
+    for (size_t i = first; i < last; ++i) read[i] = ReadSummary(figures[i].key, figures[i].text, record, (*payments)[i]);
   });
-  std::vector<LPaymentSummary*> order;
-  order.reserve(figures.size());
-  for (std::vector<LPaymentSummary>& share : shares)
-    for (LPaymentSummary& payment : share) order.push_back(&payment);
-  std::sort(order.begin(), order.end(), [](const LPaymentSummary* a, const LPaymentSummary* b) {
-    return a->day != b->day ? a->day < b->day : LRecordKeyBefore(a->key, b->key);
+  std::vector<LPaymentSummary>& summaries = *payments;
+  // order[k]: the place of the summary that comes k-th; those not read go last and are dropped.
+  std::vector<size_t> order;
+  order.reserve(summaries.size());
+  for (size_t i = 0; i < summaries.size(); ++i)
+    if (read[i]) order.push_back(i);
+  const size_t kept = order.size();
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const LPaymentSummary& x = summaries[a];
+    const LPaymentSummary& y = summaries[b];
+    return x.day != y.day ? x.day < y.day : LRecordKeyBefore(x.key, y.key);
   });
-  auto payments = std::make_shared<std::vector<LPaymentSummary>>();
-  payments->reserve(order.size());
-  for (LPaymentSummary* payment : order) payments->push_back(std::move(*payment));
+  for (size_t i = 0; i < summaries.size(); ++i)
+    if (!read[i]) order.push_back(i);
+  // Each cycle of the order is followed once: every summary moves straight to its place.
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start || order[start] == SIZE_MAX) continue;
+    LPaymentSummary moving = std::move(summaries[start]);
+    size_t at = start;
+    while (order[at] != start) {
+      const size_t from = order[at];
+      summaries[at] = std::move(summaries[from]);
+      order[at] = SIZE_MAX;
+      at = from;
+    }
+    summaries[at] = std::move(moving);
+    order[at] = SIZE_MAX;
+  }
+  summaries.resize(kept);
   return payments;
 }
 
