@@ -77,6 +77,20 @@ inline void LBenchWriteFile(const std::string& path, std::string_view text) {
   close(fd);
 }
 
+// Month m (0 = this month) back from today, as "YYYY-MM".
+inline std::string LBenchMonthBack(int m) {
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  int year = atoi(today.c_str()), month = atoi(today.c_str() + 5) - m;
+  while (month < 1) {
+    month += 12;
+    --year;
+  }
+  char text[16];
+  snprintf(text, sizeof text, "%04d-%02d", year, month);
+  return text;
+}
+
 // Points HOME and the XDG folders at a new temporary folder (stored in *home) and makes the
 // business folder (stored in *business) with the given tables.
 inline void LBenchMakeBusiness(std::string* home, std::string* business, std::initializer_list<const char*> tables) {

@@ -71,24 +71,10 @@ const DesktopList kDesktopLists[] = {
     {"cheques", LCheckListIds::kList, [](LProfile& p) { ShowChequeList(nullptr, p); }},
 };
 
-// Month m (0 = this month) back from today, as "YYYY-MM".
-std::string DesktopListsMonthBack(int m) {
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  int year = atoi(today.c_str()), month = atoi(today.c_str() + 5) - m;
-  while (month < 1) {
-    month += 12;
-    --year;
-  }
-  char text[16];
-  snprintf(text, sizeof text, "%04d-%02d", year, month);
-  return text;
-}
-
 // The date of the i-th record of a table of 1,000 a month, newest month first.
 std::string DesktopListsDate(int i) {
   char text[16];
-  snprintf(text, sizeof text, "%s-%02d", DesktopListsMonthBack(i / 1000).c_str(), 1 + i % 28);
+  snprintf(text, sizeof text, "%s-%02d", LBenchMonthBack(i / 1000).c_str(), 1 + i % 28);
   return text;
 }
 
