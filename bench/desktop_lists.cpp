@@ -159,14 +159,7 @@ void MakeDesktopListsBook(const std::string& business, int invoices) {
                     "Supplier=" + supplier + "&Date=" + date + "&Total=" + std::to_string(1000 + i) +
                         "&Status=" + (i % 3 == 0 ? "1" : "0") + "&ItemCount=1&Item1Code=BOLT&Item1Qty=2");
   }
-  for (int i = 0; i < payments; ++i) {
-    const std::string reference = "PMT" + std::to_string(10000 + i);
-    LBenchWriteFile(business + "/Checks/" + std::to_string(1 + i) + ".dat",
-                    "CheckNumber=" + reference + "&JournalTxnRef=" + reference + "&Date=" + DesktopListsDate(i) +
-                        "&Customer=Supplier%20" + std::to_string(1 + i % kSuppliers) + "&Notes=Supplies&Total=" +
-                        std::to_string(1000 + i) + "&Account=1110&Status=" + std::to_string(i % 3) +
-                        "&AccountAllocCount=1&AccountAlloc1Code=6110&AccountAlloc1UnitValue=" + std::to_string(1000 + i));
-  }
+  for (int i = 0; i < payments; ++i) LBenchWriteCheque(business, i, DesktopListsDate(i), kSuppliers);
   LBenchSettleOnDisk(business);
 }
 
