@@ -589,6 +589,17 @@ std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocum
   return order;
 }
 
+void LForEachListedRecord(const char* tableFolder, const std::function<void(LDataRecord& record)>& take) {
+  const auto figures = LReadListFigures(tableFolder, nullptr, nullptr);
+  LDataRecord record;
+  for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
+    record.Reset();
+    if (!LParseRecordText(entry->text, &record)) continue;
+    record.SetKeys(entry->key.c_str(), entry->key.c_str());
+    take(record);
+  }
+}
+
 bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts) {
   drafts.clear();
   if (!draftsFolder || !*draftsFolder) return false;

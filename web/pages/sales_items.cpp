@@ -85,13 +85,8 @@ class ItemListPage : public LWebPage {
     table.SetPhoneColumns({codeCaption.c_str(), "Selling price", "Quantity", "Delete"});
     // The items' list fields from the table's look-up table (the records without one), in the key
     // order of a table scan.
-    const auto figures = LReadListFigures(items.c_str(), nullptr, nullptr);
     LItemTaxNames taxNames(profile);
-    LDataRecord item;
-    for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
-      item.Reset();
-      if (!LParseRecordText(entry->text, &item)) continue;
-      item.SetKeys(entry->key.c_str(), entry->key.c_str());
+    LForEachListedRecord(items.c_str(), [&](LDataRecord& item) {
       const std::string id = LEscapedKeyText(item.Key());
       LItemRow shown;
       LReadItemRow(item, shown);
@@ -123,7 +118,7 @@ class ItemListPage : public LWebPage {
         row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Item");
       }
       table.AddRow(std::move(row));
-    }
+    });
     if (!viewer) LWriteAddButtonForm(m_request, "itemprop?onok=itemlist&oncancel=itemlist", "Add New Item");
     LWriteListTable(*this, table);
   }
