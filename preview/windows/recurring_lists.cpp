@@ -17,7 +17,6 @@
 #include "business/recurring/recurring_options.h"
 #include "business/tax/document_totals.h"
 #include "foundation/store/record_file.h"
-#include "foundation/store/table_scan.h"
 #include "preview/windows/invoice_records_log.h"
 #include "preview/windows/preview_launchers.h"
 #include "preview/windows/recurring_schedule_dialog.h"
@@ -168,16 +167,14 @@ void LRecurringListWindow::FillList() {
   if (!table) return;
   // A template whose prices are not refreshed (RecurUpdatePrices unset) is shown from its figures;
   // one whose are is read and, when its prices were refreshed, saved on its own.
-  const auto figures = LReadListFigures(table->Folder(), nullptr, nullptr);
-  for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
-    const char* number = entry->key.c_str();
+  LForEachListedRecord(table->Folder(), [&](LDataRecord& figures) {
+    const std::string number = figures.Key();
     LInvoiceRecord invoice;
     LOrderRecord order;
-    LDocumentRecord& record = m_orders ? static_cast<LDocumentRecord&>(order) : invoice;
-    if (!LParseRecordText(entry->text, &record)) continue;
-    if (record.GetBool(kRecurUpdatePrices, false)) {
-      record.Reset();
-      if (!record.Load(table->Folder(), number)) continue;
+    LDocumentRecord& loaded = m_orders ? static_cast<LDocumentRecord&>(order) : invoice;
+    const bool refreshed = figures.GetBool(kRecurUpdatePrices, false);
+    if (refreshed) {
+      if (!loaded.Load(table->Folder(), number.c_str())) return;
       if (m_orders ? UpdateRecurringOrderPrices(m_business, order) : UpdateRecurringInvoicePrices(m_business, invoice)) {
         bool saved = true;
         if (m_orders) {
@@ -187,9 +184,10 @@ void LRecurringListWindow::FillList() {
           (void)CalculateInvoiceTotals(m_business, invoice, &saved);
           saved = invoice.Commit() && saved;
         }
-        if (!saved) record.AttachStorage(nullptr);
+        if (!saved) loaded.AttachStorage(nullptr);
       }
     }
+    const LDataRecord& record = refreshed ? static_cast<const LDataRecord&>(loaded) : figures;
     LShortString customer, amount, start, last, next;
     record.GetString("Customer", "", customer);
     m_business.FormatMoney(record.GetInt64("Total", 0), amount, " ");
@@ -197,11 +195,11 @@ void LRecurringListWindow::FillList() {
     record.GetString(kRecurStart, "", start);
     record.GetString(kRecurLast, "", last);
     FormatNext(record, next);
-    const char* texts[] = {number, customer.c_str(), amount.c_str(),
+    const char* texts[] = {number.c_str(), customer.c_str(), amount.c_str(),
                            interval >= 0 && interval <= 7 ? kIntervalTexts[interval] : "?",
                            start.c_str(), last.c_str(), next.c_str()};
     LListViewAddRowTexts(this, kLRecurringListControl, texts, 7);
-  }
+  });
   LListViewSorterResort(this, kLRecurringListControl);
 }
 
