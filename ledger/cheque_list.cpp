@@ -14,6 +14,7 @@
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
+#include "foundation/threads/parallel_parts.h"
 #include "ledger/cheque_operations.h"
 
 const char* const LCheckListModel::kDisplayItems[4] = {"Unprinted", "Printed", "Void", "All"};
@@ -113,14 +114,31 @@ std::shared_ptr<const std::vector<LCheckListRow>> ReadCheckListRows(const char* 
       LReadCheckListRow(scan.Record(), rows->emplace_back());
     return rows;
   }
-  rows->reserve(figures.size());
-  LDataRecord cheque;
-  for (const LDocumentFigures* entry : LFiguresInKeyOrder(figures)) {
-    cheque.Reset();
-    if (!LParseRecordText(entry->text, &cheque)) continue;
-    cheque.SetKeys(entry->key.c_str(), entry->key.c_str());
-    LReadCheckListRow(cheque, rows->emplace_back());
-  }
+  // The figures are read in a few parts at once, each row into its own place; a text that does
+  // not parse leaves its place out.
+  const std::vector<const LDocumentFigures*> order = LFiguresInKeyOrder(figures);
+  rows->resize(order.size());
+  std::vector<char> read(order.size(), 0);
+  const size_t parts = LParallelPartCount(order.size(), 4096);
+  LRunParallelParts(parts, [&](size_t part) {
+    const size_t first = LParallelPartStart(order.size(), part, parts);
+    const size_t last = LParallelPartStart(order.size(), part + 1, parts);
+    LDataRecord cheque;
+    for (size_t i = first; i < last; ++i) {
+      cheque.Reset();
+      if (!LParseRecordText(order[i]->text, &cheque)) continue;
+      cheque.SetKeys(order[i]->key.c_str(), order[i]->key.c_str());
+      LReadCheckListRow(cheque, (*rows)[i]);
+      read[i] = 1;
+    }
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < rows->size(); ++i)
+    if (read[i]) {
+      if (kept != i) (*rows)[kept] = std::move((*rows)[i]);
+      ++kept;
+    }
+  rows->resize(kept);
   return rows;
 }
 
