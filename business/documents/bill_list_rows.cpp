@@ -33,15 +33,16 @@ std::shared_ptr<const std::vector<ListedFigures>> FiguresOf(const char* folder) 
     auto figures = std::make_shared<std::vector<ListedFigures>>();
     figures->reserve(read.size());
     LDataRecord record;
-    LDocumentListRow row;  // a bill payment's date and supplier read as a bill's
+    LShortString date, supplier;  // a bill payment's read as a bill's (LReadDocumentListRow)
     for (LDocumentFigures& entry : read) {
       record.Reset();
       if (!LParseRecordText(entry.text, &record)) continue;
-      LReadDocumentListRow(record, row);
+      record.GetString("Date", "", date);
+      record.GetString("Supplier", "", supplier);
       ListedFigures listed;
       listed.key = std::move(entry.key);
-      LParseDateTime(&listed.day, row.date.c_str(), "00:00:00");
-      listed.supplier = row.supplier.c_str();
+      LParseDateTime(&listed.day, date.c_str(), "00:00:00");
+      listed.supplier = supplier.c_str();
       listed.text = std::move(entry.text);
       figures->push_back(std::move(listed));
     }
