@@ -554,20 +554,7 @@ std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char
   auto figures = std::make_shared<std::vector<LDocumentFigures>>();
   if (!tableFolder || !*tableFolder) return figures;
   if (start && end && LReadDocumentFiguresInMonths(tableFolder, start, end, *figures)) return figures;
-  // What the open store step of this thread changes of the table is this thread's alone: such an
-  // answer is never kept.
-  std::vector<std::pair<std::string, const LLongString*>> changing;
-  LListKeptRecords(tableFolder, changing);
-  if (changing.empty()) {
-    auto kept = KeptListFigures().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const std::vector<LDocumentFigures>> {
-      auto read = std::make_shared<std::vector<LDocumentFigures>>();
-      if (!LReadDocumentFigures(tableFolder, *read)) return nullptr;
-      return read;
-    });
-    if (kept) return kept;
-  } else if (LReadDocumentFigures(tableFolder, *figures)) {
-    return figures;
-  }
+  if (auto kept = LReadKeptListFigures(tableFolder)) return kept;
   figures->clear();
   LLongString text;
   for (LDataTableScan scan(tableFolder); scan.Record().IsBound(); scan.Next()) {
@@ -575,6 +562,23 @@ std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char
     LAppendRecordText(text, scan.Record());
     figures->push_back({scan.Record().Key(), text.c_str()});
   }
+  return figures;
+}
+
+std::shared_ptr<const std::vector<LDocumentFigures>> LReadKeptListFigures(const char* tableFolder) {
+  if (!tableFolder || !*tableFolder) return nullptr;
+  // What the open store step of this thread changes of the table is this thread's alone: such an
+  // answer is never kept.
+  std::vector<std::pair<std::string, const LLongString*>> changing;
+  LListKeptRecords(tableFolder, changing);
+  if (changing.empty())
+    return KeptListFigures().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const std::vector<LDocumentFigures>> {
+      auto read = std::make_shared<std::vector<LDocumentFigures>>();
+      if (!LReadDocumentFigures(tableFolder, *read)) return nullptr;
+      return read;
+    });
+  auto figures = std::make_shared<std::vector<LDocumentFigures>>();
+  if (!LReadDocumentFigures(tableFolder, *figures)) return nullptr;
   return figures;
 }
 

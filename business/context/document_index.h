@@ -160,6 +160,11 @@ bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, co
 std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char* tableFolder, const char* start,
                                                                       const char* end);
 
+// The figures of every record of tableFolder as LReadListFigures reads them from the look-up table
+// (kept as it keeps them); null when the look-up table cannot be used: the caller then reads the
+// records.
+std::shared_ptr<const std::vector<LDocumentFigures>> LReadKeptListFigures(const char* tableFolder);
+
 // The figures in the key order of a table scan (LRecordKeyBefore), as pointers into figures.
 std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocumentFigures>& figures);
 

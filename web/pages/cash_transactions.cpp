@@ -292,39 +292,76 @@ class CheckListPage : public LWebPage {
   }
 
  private:
+  // Of a list longer than a page, only the rows of the page shown are made: the cheques are
+  // ordered by the sort keys their cells would have.
   void AddRows(LProfile& profile, LWebTable& table, bool viewer, bool phone) {
+    const std::shared_ptr<const std::vector<LCheckListRow>> rows = LCheckListRows(profile);
+    std::vector<std::string> keys;
+    bool numeric = false;
+    std::vector<size_t> order;
+    if (SortKeys(*rows, table.SortColumn(), phone, keys, &numeric)) {
+      order = table.ShownPageOrder(keys, numeric);
+    } else {
+      order.resize(rows->size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    }
     LShortString amount;
-    LForEachCheckListRow(profile, [&](const LCheckListRow& shown) {
-      const std::string &date = shown.date, &number = shown.transaction, &payee = shown.supplier;
-      const int status = shown.statusCode;
-      const int64_t total = shown.total;
-      amount.Clear();
-      if (total >= 1) profile.FormatMoney(total, amount, " ");
-      auto row = std::make_unique<LWebTableRow>();
-      row->AddNumericSortColumn(0);
-      row->AddNumericSortColumn(1);
-      row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
-      LLongString address;
-      address.AppendFormat("cashtxn?payment=1&id=%U", number.c_str());
-      if (phone)
-        row->AddLinkCell(address.c_str(), number.c_str());
-      else
-        row->AddCellFormat("%H", number.c_str());
-      row->AddCellFormat("%H", payee.c_str());
-      row->AddCellFormat("%H", shown.status.c_str());
-      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
-      row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Check");
-      if (!viewer) {
-        if (status == kCheckVoid) {
-          row->AddCell("");
-        } else {
-          address.Clear();
-          address.AppendFormat("checkdelete?id=%U", number.c_str());
-          row->AddImageLinkCell(address.c_str(), "trash.svg", "Void Check");
-        }
+    for (size_t i : order) AddRow(profile, table, (*rows)[i], viewer, phone, amount);
+  }
+
+  // The sort key of every row's cell at column, as AddRow makes the cell, and whether the rows
+  // order it as numbers (the date and the number; the amount orders as text). False for a column
+  // of links or none.
+  static bool SortKeys(const std::vector<LCheckListRow>& rows, int64_t column, bool phone, std::vector<std::string>& keys,
+                       bool* numeric) {
+    if (column < 0 || column > 4) return false;
+    *numeric = column == 0 || column == 1;
+    keys.reserve(rows.size());
+    LLongString escaped;
+    for (const LCheckListRow& shown : rows) {
+      if (column == 0 || (column == 1 && phone) || column == 4) {
+        const std::string& key = column == 0 ? shown.date : column == 1 ? shown.transaction : std::to_string(shown.total);
+        keys.push_back(LWebTableCell(key.c_str(), "").key);
+        continue;
       }
-      table.AddRow(std::move(row));
-    });
+      escaped.Clear();
+      escaped.AppendFormat("%H", (column == 1 ? shown.transaction : column == 2 ? shown.supplier : shown.status).c_str());
+      keys.emplace_back(escaped.c_str());
+    }
+    return true;
+  }
+
+  static void AddRow(LProfile& profile, LWebTable& table, const LCheckListRow& shown, bool viewer, bool phone,
+                     LShortString& amount) {
+    const std::string &date = shown.date, &number = shown.transaction, &payee = shown.supplier;
+    const int status = shown.statusCode;
+    const int64_t total = shown.total;
+    amount.Clear();
+    if (total >= 1) profile.FormatMoney(total, amount, " ");
+    auto row = std::make_unique<LWebTableRow>();
+    row->AddNumericSortColumn(0);
+    row->AddNumericSortColumn(1);
+    row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
+    LLongString address;
+    address.AppendFormat("cashtxn?payment=1&id=%U", number.c_str());
+    if (phone)
+      row->AddLinkCell(address.c_str(), number.c_str());
+    else
+      row->AddCellFormat("%H", number.c_str());
+    row->AddCellFormat("%H", payee.c_str());
+    row->AddCellFormat("%H", shown.status.c_str());
+    row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+    row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Check");
+    if (!viewer) {
+      if (status == kCheckVoid) {
+        row->AddCell("");
+      } else {
+        address.Clear();
+        address.AppendFormat("checkdelete?id=%U", number.c_str());
+        row->AddImageLinkCell(address.c_str(), "trash.svg", "Void Check");
+      }
+    }
+    table.AddRow(std::move(row));
   }
 };
 

@@ -2,6 +2,8 @@
 // the opening with its working draft, the form, the submit with the application, Cancel).
 #include "web/pages/sales_credit_notes.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "business/documents/credit_notes.h"
 #include "business/records/record_keys.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/string_map.h"
@@ -100,17 +103,120 @@ class CreditNoteListPage : public LWebListPage {
     m_request.Printf("</td></tr></table>");
 
     LReadTaxSettings(profile, m_taxes);
-    if (m_type == "recorded" || m_type == "all") AddRows(profile, table, filter, profile.m_creditNotes->Folder());
+    std::vector<const char*> folders;
+    if (m_type == "recorded" || m_type == "all") folders.push_back(profile.m_creditNotes->Folder());
     if (m_type == "draft" || m_type == "all") {
       // Working drafts whose session is gone (expired, or lost with a crash) go first.
       if (m_request.Server() && m_request.Server()->Sessions())
         (void)LSweepAbandonedWorkingDrafts(profile, m_request.Server()->Sessions()->Folder());
-      AddRows(profile, table, filter, profile.m_draftCreditNotes->Folder());
+      folders.push_back(profile.m_draftCreditNotes->Folder());
     }
+    if (!AddFigureRows(profile, table, filter, folders))
+      for (const char* folder : folders) AddRows(profile, table, filter, folder);
     LWriteListTable(*this, table);
   }
 
  private:
+  // A listed note: its table and key, and its row as its figures give it.
+  struct ListedNote {
+    const char* folder;
+    const std::string* key;
+    LDocumentListRow shown;
+    std::string invoices;  // InvoiceNumbers
+    int64_t applied = 0;   // the sum of InvoiceAmounts
+  };
+
+  // The notes the filter lists, of every table of folders, in the order AddRows adds them, from
+  // the figures their look-up tables keep; ordered by the sort keys their cells would have, so that
+  // only the notes of the page shown are read and made rows. False, nothing added, for a column of
+  // links or when a table's look-up table cannot be used: the caller then reads every note.
+  bool AddFigureRows(LProfile& profile, LWebTable& table, const LListFilter& filter,
+                     const std::vector<const char*>& folders) {
+    const int64_t column = table.SortColumn();
+    if (column < 0 || column > 6) return false;
+    std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> kept;
+    std::vector<ListedNote> listed;
+    LCreditNoteRecord note;
+    for (const char* folder : folders) {
+      kept.push_back(LReadKeptListFigures(folder));
+      if (!kept.back()) return false;
+      // A note shown only because a form just saved it, not of the filter's customer, comes last,
+      // as AddRows adds it after the customer's.
+      std::vector<ListedNote> last;
+      for (const LDocumentFigures* entry : LFiguresInKeyOrder(*kept.back())) {
+        note.Reset();
+        if (!LParseRecordText(entry->text, &note)) continue;
+        note.SetKeys(entry->key.c_str(), entry->key.c_str());
+        if (LIsWorkingDraft(note)) continue;
+        ListedNote shown{folder, &entry->key, {}, {}, 0};
+        LReadDocumentListRow(note, shown.shown);
+        if (!LListFilterTakes(filter, entry->key.c_str(), shown.shown.date.c_str(), shown.shown.customer.c_str())) continue;
+        // A note without InvoiceAmounts (of an older book, or recorded without invoices) has its
+        // spread made and kept at its first showing, as AddRow makes it.
+        if (!note.HasField("InvoiceAmounts")) {
+          LCreditNoteRecord stored;
+          if (!stored.Load(folder, entry->key.c_str())) continue;
+          shown.applied = SumAppliedAmounts(profile, stored);
+          note.CopyFields(stored);
+        } else {
+          LLongString amounts;
+          note.GetLongString("InvoiceAmounts", "", amounts);
+          shown.applied = SumAmountList(amounts.c_str());
+        }
+        if (column == 2) {
+          LLongString invoices;
+          note.GetInvoiceNumbers(invoices);
+          shown.invoices = invoices.c_str();
+        }
+        const bool customers = !filter.customer.empty() &&
+                               strcasecmp(filter.customer.c_str(), shown.shown.customer.c_str()) == 0;
+        (filter.customer.empty() || customers ? listed : last).push_back(std::move(shown));
+      }
+      for (ListedNote& shown : last) listed.push_back(std::move(shown));
+    }
+    std::vector<std::string> keys;
+    keys.reserve(listed.size());
+    LLongString escaped;
+    for (const ListedNote& shown : listed) {
+      const char* key = shown.key->c_str();
+      switch (column) {
+        case 0:
+          keys.push_back(LWebTableCell(shown.shown.date.c_str(), "").key);
+          break;
+        case 1:
+          // AddRow: a phone's link, a draft's digits after "DFT", else the number itself.
+          if (!m_mobile && strncmp(key, "DFT", 3) == 0 && strlen(key) > 3) {
+            LWebTableRow row;
+            row.AddCellWithIntSortKey(atoi(key + 3), "");
+            keys.push_back(row.Cells().front()->key);
+          } else {
+            keys.push_back(LWebTableCell(key, "").key);
+          }
+          break;
+        case 2:
+        case 4:
+          escaped.Clear();
+          escaped.AppendFormat("%H", column == 2 ? shown.invoices.c_str() : shown.shown.salesPerson.c_str());
+          keys.emplace_back(escaped.c_str());
+          break;
+        case 3:
+          keys.push_back(LWebTableCell(shown.shown.customer.c_str(), "").key);
+          break;
+        default:
+          keys.push_back(std::to_string(column == 5 ? shown.shown.total : shown.shown.total - shown.applied));
+      }
+    }
+    const bool numeric = column != 3 && column != 4;
+    for (size_t i : table.ShownPageOrder(keys, numeric)) {
+      const ListedNote& shown = listed[i];
+      if (!LReadKeptRecord(shown.folder, shown.key->c_str(), &note)) continue;
+      LDocumentListRow row;
+      LReadDocumentListRow(note, row);
+      AddRow(profile, table, note, row);
+    }
+    return true;
+  }
+
   void AddRows(LProfile& profile, LWebTable& table, const LListFilter& filter, const char* folder) {
     std::vector<std::string> keys;
     if (!filter.customer.empty()) {

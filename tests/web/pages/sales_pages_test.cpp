@@ -28,6 +28,7 @@
 #include "foundation/store/table_scan.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/web/pages/paged_lists.h"
 #include "tests/web/users/users_fixture.h"
 #include "web/actions/page_table.h"
 
@@ -367,16 +368,6 @@ std::string WithoutNonces(std::string page) {
   return page;
 }
 
-// What reading returns with the look-up tables of tables taken back, so that the lists read every
-// document file; the tables' terms are named again afterwards.
-template <typename Read>
-auto ReadingEveryFile(std::initializer_list<const char*> tables, Read read) {
-  for (const char* table : tables) LRegisterTableIndex(table, nullptr);
-  auto read_ = read();
-  for (const char* table : tables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
-  return read_;
-}
-
 // An open invoice past its due date is told apart from one that is open and not yet due.
 TEST_F(SalesPagesTest, TheInvoiceListTellsAnOverdueInvoiceFromOneNotYetDue) {
   LShortString today, longAgo;
@@ -476,7 +467,7 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
   EXPECT_EQ(after.st_ino, before.st_ino);
   ASSERT_TRUE(LDeleteRecord(profile.m_invoices->Folder(), recorded.c_str()));
 
-  const std::vector<std::string> fromEveryInvoice = ReadingEveryFile({"Invoices"}, [&] { return lists("all"); });
+  const std::vector<std::string> fromEveryInvoice = LTestReadingEveryFile({"Invoices"}, [&] { return lists("all"); });
   for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromDateOrder[i], fromEveryInvoice[i]) << queries[i];
 }
 
@@ -529,7 +520,7 @@ TEST_F(SalesPagesTest, APagedPaymentListFromTheSummariesEqualsTheListOfEveryPaym
   EXPECT_NE(fromSummaries[0].find("&lt;b&gt;B&lt;/b&gt; &amp; Co"), std::string::npos);
   // Without the look-up table, and with the table changed since (a refund, which no list shows),
   // the summaries kept cannot be read again: every payment file is read.
-  const std::vector<std::string> fromEveryPayment = ReadingEveryFile({"Payments"}, [&] {
+  const std::vector<std::string> fromEveryPayment = LTestReadingEveryFile({"Payments"}, [&] {
     LDataRecord refund;
     refund.Bind(payments.c_str(), "R1");
     refund.SetString("IsRefund", "1");
@@ -582,7 +573,7 @@ TEST_F(SalesPagesTest, OrderAndQuoteListsByCustomerSalespersonOrAmountEqualTheLi
           return ListedNumbers(BodyOf(Get("/" + std::string(c.list) + "?type=" + type + "&" + query, user)));
         };
         const std::string recorded = list("recorded");
-        EXPECT_EQ(recorded, ReadingEveryFile({"Orders", "Quotes"}, [&] { return list("all"); })) << c.list << " " << query;
+        EXPECT_EQ(recorded, LTestReadingEveryFile({"Orders", "Quotes"}, [&] { return list("all"); })) << c.list << " " << query;
         if (!strstr(rest, "filtercustomer")) {
           EXPECT_NE(recorded.find(" of 260"), std::string::npos) << recorded;
         }
@@ -649,7 +640,7 @@ TEST_F(SalesPagesTest, TheAllDraftAndRecurringViewsAndEveryColumnOfFiguresEqualT
                                     std::to_string(column) +
                                     (strstr(rest, "filtercustomer") ? "" : "&filtercustomer=All") + rest;
         const std::string ours = BodyOf(Get(address, user));
-        const std::string everyFile = ReadingEveryFile(
+        const std::string everyFile = LTestReadingEveryFile(
             {tableNames[0], tableNames[1], tableNames[2], tableNames[3], tableNames[4], tableNames[5]},
             [&] { return BodyOf(Get(address, user)); });
         EXPECT_EQ(ListedNumbers(ours), ListedNumbers(everyFile)) << address;
