@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -307,11 +308,91 @@ class PurchaseListPage : public LWebListPage {
   }
 
   // The bills or bill payments the filter lists, from the figures of the table's look-up table
-  // (the records themselves when it cannot be used).
+  // (the records themselves when it cannot be used). Of a list longer than a page only the rows of
+  // the page shown are made: the records are ordered by the sort keys their cells would have, then
+  // those of the page are read again.
   void AddFigureRows(RowContext& context, LWebTable& table, const char* folder) {
+    const auto takes = [&](const char* key, LTime day, const char* supplier) { return Takes(context, key, day, supplier); };
+    const int64_t column = table.SortColumn();
+    bool numeric = false, sortable = true;
+    std::vector<std::string> keys, sortKeys;
+    LForEachBillListRecord(folder, takes, [&](const LDataRecord& record) {
+      keys.emplace_back(record.Key());
+      sortKeys.emplace_back();
+      sortable = sortable && FigureSortKey(context, record, column, sortKeys.back(), &numeric);
+    });
+    if (!sortable || table.PageRows() == 0 || keys.size() <= table.PageRows()) {
+      LForEachBillListRecord(folder, takes, [&](const LDataRecord& record) { AddFigureRow(context, table, record); });
+      return;
+    }
+    const std::vector<size_t> order = table.ShownPageOrder(sortKeys, numeric);
+    std::unordered_map<std::string, size_t> slots;
+    for (size_t i = 0; i < order.size(); ++i) slots.emplace(keys[order[i]], i);
+    std::vector<LDataRecord> shown(order.size());
     LForEachBillListRecord(
-        folder, [&](const char* key, LTime day, const char* supplier) { return Takes(context, key, day, supplier); },
-        [&](const LDataRecord& record) { AddFigureRow(context, table, record); });
+        folder, [&](const char* key, LTime, const char*) { return slots.count(key) != 0; },
+        [&](const LDataRecord& record) {
+          LDataRecord& slot = shown[slots[record.Key()]];
+          slot.CopyFields(record);
+          slot.SetKeys(record.Key(), record.Key());
+        });
+    for (const LDataRecord& record : shown)
+      if (*record.Key()) AddFigureRow(context, table, record);
+  }
+
+  // The sort key of the record's cell at column, as AddBillRow or AddPaymentRow makes the cell,
+  // and whether the rows order that column as numbers. False for a column of links or none.
+  bool FigureSortKey(const RowContext& context, const LDataRecord& record, int64_t column, std::string& key,
+                     bool* numeric) const {
+    if (column < 0 || column > 5) return false;
+    LLongString escaped;
+    const auto escape = [&](const char* text) {
+      escaped.AppendFormat("%H", text);
+      key = escaped.c_str();
+    };
+    const auto keyed = [&](const std::string& text) { key = LWebTableCell(text.c_str(), "").key; };
+    if (m_kind.list == PurchaseList::kBills) {
+      LDocumentListRow shown;
+      LReadDocumentListRow(record, shown);
+      *numeric = column <= 1;
+      if (column == 0) {
+        keyed(shown.date.c_str());
+      } else if (column == 1) {
+        if (context.mobile)
+          keyed(record.Key());
+        else
+          escape(record.Key());
+      } else if (column == 2) {
+        keyed(LLowerAscii(shown.supplier.c_str()));
+      } else if (column == 3) {
+        keyed(std::to_string(shown.total));
+      } else if (column == 4) {
+        keyed(std::to_string(shown.draftMark ? 0 : BillAmountDue(context.profile, record)));
+      } else {
+        const int status = GetBillPaymentStatus(context.profile, record, time(nullptr));
+        escape(status >= 0 && status <= 3 ? kBillStatus[status] : "");
+      }
+      return true;
+    }
+    LPaymentListRow shown;
+    LReadPaymentListRow(record, shown);
+    *numeric = column == 1;
+    if (column == 0) {
+      LWebTableRow row;
+      row.AddCellWithIntSortKey(static_cast<int32_t>(LParseDigitsInText(record.Key())), "");
+      key = row.Cells().front()->key;
+    } else if (column == 1) {
+      keyed(shown.date.c_str());
+    } else if (column == 2) {
+      keyed(LLowerAscii(shown.supplier.c_str()));
+    } else if (column == 3) {
+      escape(shown.billMethod.c_str());
+    } else if (column == 4) {
+      keyed(std::to_string(shown.amount));
+    } else {
+      escape(shown.bills.c_str());
+    }
+    return true;
   }
 
   void AddFigureRow(RowContext& context, LWebTable& table, const LDataRecord& record) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -28,6 +29,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/web/pages/paged_lists.h"
 #include "tests/web/pages/purchase_pages_fixture.h"
+#include "web/pages/sales_common.h"
 
 namespace {
 
@@ -338,6 +340,85 @@ TEST_F(LedgerPagesTest, APagedPurchaseOrderListFromTheFiguresEqualsTheListOfEver
   EXPECT_NE(fromFigures[0].find("ratechanged?class=porderprop"), std::string::npos);
   const std::vector<std::string> fromEveryOrder = LTestReadingEveryFile({"POrders", "POrdersDrafts"}, lists);
   for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromFigures[i], fromEveryOrder[i]) << queries[i];
+}
+
+TEST_F(LedgerPagesTest, TheLongBillAndBillPaymentListsAreOrderedByEachColumnOverEveryRecord) {
+  // 450 bills and 450 bill payments, three pages each: keys of unequal length, suppliers
+  // differing in letter case only or with markup, an odd and a missing date, bills paid, partly
+  // paid, not paid and past due, equal amounts.
+  const std::string bills = Table("Bills"), payments = Table("BillPayments");
+  const auto escaped = [](const std::string& text) {
+    LLongString out;
+    out.AppendFormat("%H", text.c_str());
+    return std::string(out.c_str());
+  };
+  struct Column {
+    bool numeric;
+    std::map<std::string, std::string> values;  // by key
+  };
+  std::vector<Column> billColumns = {{true, {}}, {true, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}};
+  std::vector<Column> paymentColumns = {{false, {}}, {true, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}};
+  const char* const kSuppliers[] = {"Acme", "acme", "<b>B</b> & Co", "1st Supply"};
+  const char* const kMethods[] = {"Cash", "cheque", "<EFT>"};
+  for (int i = 0; i < 450; ++i) {
+    const std::string key = std::to_string(i % 7 == 3 ? 9000 + i : 100 + i);
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + (i * 5 % 14) / 12, (i * 5 % 14) % 12 + 1, i % 4 + 1);
+    const std::string day = i == 11 ? "" : i == 12 ? "2025-3-2" : date, supplier = kSuppliers[i % 4];
+    // Paid, not paid and not yet due, partly paid, not paid and past due.
+    const int64_t total = 1000 + i % 9 * 10, paid = i % 4 == 0 ? total : i % 4 == 2 ? 500 : 0;
+    const char* const kStates[] = {"Paid", "Not Paid", "Partially Paid", "Past Due"};
+    LDataRecord bill;
+    bill.Get(bills.c_str(), key.c_str());
+    bill.SetString("Supplier", supplier.c_str());
+    bill.SetString("Date", day.c_str());
+    bill.SetString("DueDate", i % 4 == 3 ? "2020-01-01" : "2099-01-01");
+    bill.SetInt64("Total", total);
+    bill.SetInt64("AmountPaid", paid);
+    ASSERT_TRUE(bill.Commit());
+    const std::string billValues[] = {day, key, LLowerAscii(supplier.c_str()), std::to_string(total),
+                                      std::to_string(total - paid), kStates[i % 4]};
+    for (size_t c = 0; c < billColumns.size(); ++c) billColumns[c].values[key] = billValues[c];
+
+    const std::string number = std::to_string(i % 5 == 2 ? 70000 + i : 1 + i);
+    LDataRecord payment;
+    payment.Get(payments.c_str(), number.c_str());
+    payment.SetString("Supplier", supplier.c_str());
+    payment.SetString("Date", day.c_str());
+    payment.SetString("BillPaymentMethod", kMethods[i % 3]);
+    payment.SetInt64("Amount", 100 + i % 11 * 100);
+    payment.SetString("BillNumber", i % 6 == 0 ? "\"<9>\"" : key.c_str());
+    ASSERT_TRUE(payment.Commit());
+    char id[16];
+    snprintf(id, sizeof id, "%10u", static_cast<unsigned>(std::stoi(number) + 2147483647u));
+    const std::string paymentValues[] = {id, day, LLowerAscii(supplier.c_str()), escaped(kMethods[i % 3]),
+                                         std::to_string(100 + i % 11 * 100), escaped(i % 6 == 0 ? "\"<9>\"" : key)};
+    for (size_t c = 0; c < paymentColumns.size(); ++c) paymentColumns[c].values[number] = paymentValues[c];
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  // The keys of the rows of every page of list ordered by column, in order: the bill's number is
+  // its second cell, the payment's its first.
+  const auto listed = [&](const std::string& list, size_t cell, size_t column, bool ascending) {
+    std::vector<std::string> keys;
+    for (int page = 1; page <= 3; ++page) {
+      const std::string html = BodyOf(Get("/" + list + "?filterperiod=0&filtersupplier=All&iCol=" + std::to_string(column) +
+                                              "&bAsc=" + (ascending ? "1" : "0") + "&page=" + std::to_string(page), user));
+      const size_t end = html.find("</tbody>");
+      for (size_t at = html.find("<tr><td", html.find("<tbody>")); at < end; at = html.find("<tr><td", at + 1)) {
+        size_t text = html.find('>', at + 4) + 1;
+        if (cell == 1) text = html.find('>', html.find("<td", text)) + 1;
+        keys.push_back(html.substr(text, html.find('<', text) - text));
+      }
+    }
+    return keys;
+  };
+  for (const auto& [list, cell, columns] : {std::tuple{"billlist", size_t{1}, &billColumns},
+                                            {"billpaymentlist", size_t{0}, &paymentColumns}})
+    for (size_t c = 0; c < columns->size(); ++c)
+      for (bool ascending : {true, false})
+        LTestExpectListOrder(listed(list, cell, c, ascending), (*columns)[c].values, (*columns)[c].numeric, ascending,
+                             std::string(list) + " column " + std::to_string(c) + (ascending ? " up" : " down"));
 }
 
 TEST_F(LedgerPagesTest, ThePeriodFormsOpenTheirListsAndRefuseBadDates) {
