@@ -117,13 +117,11 @@ class CreditNoteListPage : public LWebListPage {
   }
 
  private:
-  // A listed note: its table and key, and its row as its figures give it.
+  // A listed note: its table and key, and the sort key of its cell at the sort column.
   struct ListedNote {
     const char* folder;
     const std::string* key;
-    LDocumentListRow shown;
-    std::string invoices;  // InvoiceNumbers
-    int64_t applied = 0;   // the sum of InvoiceAmounts
+    std::string sortKey;
   };
 
   // The notes the filter lists, of every table of folders, in the order AddRows adds them, from
@@ -137,6 +135,7 @@ class CreditNoteListPage : public LWebListPage {
     std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> kept;
     std::vector<ListedNote> listed;
     LCreditNoteRecord note;
+    LDocumentListRow shown;
     for (const char* folder : folders) {
       kept.push_back(LReadKeptListFigures(folder));
       if (!kept.back()) return false;
@@ -148,73 +147,78 @@ class CreditNoteListPage : public LWebListPage {
         if (!LParseRecordText(entry->text, &note)) continue;
         note.SetKeys(entry->key.c_str(), entry->key.c_str());
         if (LIsWorkingDraft(note)) continue;
-        ListedNote shown{folder, &entry->key, {}, {}, 0};
-        LReadDocumentListRow(note, shown.shown);
-        if (!LListFilterTakes(filter, entry->key.c_str(), shown.shown.date.c_str(), shown.shown.customer.c_str())) continue;
+        LReadDocumentListFilterFields(note, shown);
+        if (!LListFilterTakes(filter, entry->key.c_str(), shown.date.c_str(), shown.customer.c_str())) continue;
         // A note without InvoiceAmounts (of an older book, or recorded without invoices) has its
         // spread made and kept at its first showing, as AddRow makes it.
+        int64_t applied = 0;
         if (!note.HasField("InvoiceAmounts")) {
           LCreditNoteRecord stored;
           if (!stored.Load(folder, entry->key.c_str())) continue;
-          shown.applied = SumAppliedAmounts(profile, stored);
+          applied = SumAppliedAmounts(profile, stored);
           note.CopyFields(stored);
-        } else {
+        } else if (column == 6) {
           LLongString amounts;
           note.GetLongString("InvoiceAmounts", "", amounts);
-          shown.applied = SumAmountList(amounts.c_str());
+          applied = SumAmountList(amounts.c_str());
         }
-        if (column == 2) {
-          LLongString invoices;
-          note.GetInvoiceNumbers(invoices);
-          shown.invoices = invoices.c_str();
-        }
-        const bool customers = !filter.customer.empty() &&
-                               strcasecmp(filter.customer.c_str(), shown.shown.customer.c_str()) == 0;
-        (filter.customer.empty() || customers ? listed : last).push_back(std::move(shown));
+        const bool customers = !filter.customer.empty() && strcasecmp(filter.customer.c_str(), shown.customer.c_str()) == 0;
+        (filter.customer.empty() || customers ? listed : last)
+            .push_back({folder, &entry->key, NoteSortKey(note, column, applied)});
       }
-      for (ListedNote& shown : last) listed.push_back(std::move(shown));
+      for (ListedNote& moved : last) listed.push_back(std::move(moved));
     }
     std::vector<std::string> keys;
     keys.reserve(listed.size());
-    LLongString escaped;
-    for (const ListedNote& shown : listed) {
-      const char* key = shown.key->c_str();
-      switch (column) {
-        case 0:
-          keys.push_back(LWebTableCell(shown.shown.date.c_str(), "").key);
-          break;
-        case 1:
-          // AddRow: a phone's link, a draft's digits after "DFT", else the number itself.
-          if (!m_mobile && strncmp(key, "DFT", 3) == 0 && strlen(key) > 3) {
-            LWebTableRow row;
-            row.AddCellWithIntSortKey(atoi(key + 3), "");
-            keys.push_back(row.Cells().front()->key);
-          } else {
-            keys.push_back(LWebTableCell(key, "").key);
-          }
-          break;
-        case 2:
-        case 4:
-          escaped.Clear();
-          escaped.AppendFormat("%H", column == 2 ? shown.invoices.c_str() : shown.shown.salesPerson.c_str());
-          keys.emplace_back(escaped.c_str());
-          break;
-        case 3:
-          keys.push_back(LWebTableCell(shown.shown.customer.c_str(), "").key);
-          break;
-        default:
-          keys.push_back(std::to_string(column == 5 ? shown.shown.total : shown.shown.total - shown.applied));
-      }
-    }
-    const bool numeric = column != 3 && column != 4;
-    for (size_t i : table.ShownPageOrder(keys, numeric)) {
-      const ListedNote& shown = listed[i];
-      if (!LReadKeptRecord(shown.folder, shown.key->c_str(), &note)) continue;
-      LDocumentListRow row;
-      LReadDocumentListRow(note, row);
-      AddRow(profile, table, note, row);
+    for (ListedNote& entry : listed) keys.push_back(std::move(entry.sortKey));
+    for (size_t i : table.ShownPageOrder(keys, column != 3 && column != 4)) {
+      if (!LReadKeptRecord(listed[i].folder, listed[i].key->c_str(), &note)) continue;
+      LReadDocumentListRow(note, shown);
+      AddRow(profile, table, note, shown);
     }
     return true;
+  }
+
+  // The sort key of the note's cell at column (0 to 6), as AddRow makes the cell; applied is the
+  // sum of its applied amounts (read for column 6 alone).
+  std::string NoteSortKey(const LCreditNoteRecord& note, int64_t column, int64_t applied) const {
+    const char* key = note.Key();
+    LLongString text;
+    LShortString field;  // as the row reads it
+    switch (column) {
+      case 0:
+        note.GetString("Date", "", field);
+        return LWebTableCell(field.c_str(), "").key;
+      case 1:
+        // A phone's link, a draft's digits after "DFT", else the number itself.
+        if (!m_mobile && strncmp(key, "DFT", 3) == 0 && strlen(key) > 3) {
+          LWebTableRow row;
+          row.AddCellWithIntSortKey(atoi(key + 3), "");
+          return row.Cells().front()->key;
+        }
+        return LWebTableCell(key, "").key;
+      case 2:
+      case 4: {
+        LLongString escaped;
+        if (column == 2) {
+          note.GetInvoiceNumbers(text);
+          escaped.AppendFormat("%H", text.c_str());
+        } else {
+          note.GetString("SalesPerson", "", field);
+          escaped.AppendFormat("%H", field.c_str());
+        }
+        return escaped.c_str();
+      }
+      case 3: {
+        LDocumentListRow shown;
+        LReadDocumentListFilterFields(note, shown);
+        return LWebTableCell(shown.customer.c_str(), "").key;
+      }
+      default: {
+        const int64_t total = note.GetInt64("Total", 0);
+        return std::to_string(column == 5 ? total : total - applied);
+      }
+    }
   }
 
   void AddRows(LProfile& profile, LWebTable& table, const LListFilter& filter, const char* folder) {
