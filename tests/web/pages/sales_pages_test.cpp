@@ -836,6 +836,41 @@ TEST_F(SalesPagesTest, TheLongItemAndCustomerListsAreOrderedByEachColumnOverEver
                              std::string(list) + " column " + std::to_string(c) + (ascending ? " up" : " down"));
 }
 
+TEST_F(SalesPagesTest, TheLongRecurringListIsOrderedByItsRefOverEveryTemplate) {
+  // 450 recurring invoices of two customers, three pages, numbers of unequal length and equal
+  // ones: whatever column is asked, the list orders by the number after "RCR", in the direction
+  // asked.
+  std::map<std::string, std::string> numbers;  // by key
+  for (int i = 0; i < 450; ++i) {
+    // "RCR03" numbered as "RCR3" is.
+    const std::string key = i % 7 == 4 ? "RCR0" + std::to_string(i - 1) : "RCR" + std::to_string(i % 7 == 3 ? 9000 + i : 1 + i);
+    LDataRecord schedule;
+    schedule.Bind(profile.m_recurringInvoices->Folder(), key.c_str());
+    schedule.SetString("Customer", i % 2 ? "Acme" : "acme");
+    schedule.SetInt64("Total", 1000 + i % 9 * 10);
+    ASSERT_TRUE(schedule.Commit());
+    numbers[key] = std::to_string(atoi(key.c_str() + 3));
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  for (const char* column : {"1", "3"}) {
+    for (bool ascending : {true, false}) {
+      // The template of each row is its second cell, of every page in turn.
+      std::vector<std::string> listed;
+      for (int page = 1; page <= 3; ++page) {
+        const std::string html = BodyOf(Get(std::string("/invoicelist?type=recurring&iCol=") + column + "&bAsc=" +
+                                                (ascending ? "1" : "0") + "&page=" + std::to_string(page), user));
+        const size_t end = html.find("</tbody>");
+        for (size_t at = html.find("<tr><td", html.find("<tbody>")); at < end; at = html.find("<tr><td", at + 1)) {
+          const size_t text = html.find('>', html.find("<td", html.find("<td", at) + 3)) + 1;
+          listed.push_back(html.substr(text, html.find('<', text) - text));
+        }
+      }
+      LTestExpectListOrder(listed, numbers, true, ascending, std::string("asked for column ") + column + (ascending ? " up" : " down"));
+    }
+  }
+}
+
 TEST_F(SalesPagesTest, TheItemFormSavesThroughTheItemsOperationAndTheDeleteKeepsItemsOfSchedules) {
   StartServer();
   const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
