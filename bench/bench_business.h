@@ -77,6 +77,31 @@ inline void LBenchWriteFile(const std::string& path, std::string_view text) {
   close(fd);
 }
 
+// Month m (0 = this month) back from today, as "YYYY-MM".
+inline std::string LBenchMonthBack(int m) {
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  int year = atoi(today.c_str()), month = atoi(today.c_str() + 5) - m;
+  while (month < 1) {
+    month += 12;
+    --year;
+  }
+  char text[16];
+  snprintf(text, sizeof text, "%04d-%02d", year, month);
+  return text;
+}
+
+// Writes the i-th cheque of the cheque benchmarks (Checks/<i + 1>.dat): reference PMT<10000 + i>, paid
+// on date to one of suppliers suppliers, total 1000 + i on account 1110, its status i % 3.
+inline void LBenchWriteCheque(const std::string& business, int i, const std::string& date, int suppliers) {
+  const std::string reference = "PMT" + std::to_string(10000 + i);
+  LBenchWriteFile(business + "/Checks/" + std::to_string(1 + i) + ".dat",
+                  "CheckNumber=" + reference + "&JournalTxnRef=" + reference + "&Date=" + date +
+                      "&Customer=Supplier%20" + std::to_string(1 + i % suppliers) + "&Notes=Supplies&Total=" +
+                      std::to_string(1000 + i) + "&Account=1110&Status=" + std::to_string(i % 3) +
+                      "&AccountAllocCount=1&AccountAlloc1Code=6110&AccountAlloc1UnitValue=" + std::to_string(1000 + i));
+}
+
 // Points HOME and the XDG folders at a new temporary folder (stored in *home) and makes the
 // business folder (stored in *business) with the given tables.
 inline void LBenchMakeBusiness(std::string* home, std::string* business, std::initializer_list<const char*> tables) {

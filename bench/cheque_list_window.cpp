@@ -43,14 +43,7 @@ void MakeBook() {
   LBenchWriteFile(g_business + "/Accounts/1110.dat", "Description=Bank&Type=1&Cash=1");
   for (int s = 0; s < kSuppliers; ++s)
     LBenchWriteFile(g_business + "/Suppliers/" + std::to_string(s + 1) + ".dat", "Name=Supplier%20" + std::to_string(s + 1));
-  for (int i = 0; i < kCheques; ++i) {
-    const std::string reference = "PMT" + std::to_string(10000 + i);
-    LBenchWriteFile(g_business + "/Checks/" + std::to_string(1 + i) + ".dat",
-                    "CheckNumber=" + reference + "&JournalTxnRef=" + reference + "&Date=" + DateOf(i) +
-                        "&Customer=Supplier%20" + std::to_string(1 + i % kSuppliers) + "&Notes=Supplies&Total=" +
-                        std::to_string(1000 + i) + "&Account=1110&Status=" + std::to_string(i % 3) +
-                        "&AccountAllocCount=1&AccountAlloc1Code=6110&AccountAlloc1UnitValue=" + std::to_string(1000 + i));
-  }
+  for (int i = 0; i < kCheques; ++i) LBenchWriteCheque(g_business, i, DateOf(i), kSuppliers);
   LBenchSettleOnDisk(g_business);
 }
 

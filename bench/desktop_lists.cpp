@@ -71,24 +71,10 @@ const DesktopList kDesktopLists[] = {
     {"cheques", LCheckListIds::kList, [](LProfile& p) { ShowChequeList(nullptr, p); }},
 };
 
-// Month m (0 = this month) back from today, as "YYYY-MM".
-std::string DesktopListsMonthBack(int m) {
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  int year = atoi(today.c_str()), month = atoi(today.c_str() + 5) - m;
-  while (month < 1) {
-    month += 12;
-    --year;
-  }
-  char text[16];
-  snprintf(text, sizeof text, "%04d-%02d", year, month);
-  return text;
-}
-
 // The date of the i-th record of a table of 1,000 a month, newest month first.
 std::string DesktopListsDate(int i) {
   char text[16];
-  snprintf(text, sizeof text, "%s-%02d", DesktopListsMonthBack(i / 1000).c_str(), 1 + i % 28);
+  snprintf(text, sizeof text, "%s-%02d", LBenchMonthBack(i / 1000).c_str(), 1 + i % 28);
   return text;
 }
 
@@ -173,14 +159,7 @@ void MakeDesktopListsBook(const std::string& business, int invoices) {
                     "Supplier=" + supplier + "&Date=" + date + "&Total=" + std::to_string(1000 + i) +
                         "&Status=" + (i % 3 == 0 ? "1" : "0") + "&ItemCount=1&Item1Code=BOLT&Item1Qty=2");
   }
-  for (int i = 0; i < payments; ++i) {
-    const std::string reference = "PMT" + std::to_string(10000 + i);
-    LBenchWriteFile(business + "/Checks/" + std::to_string(1 + i) + ".dat",
-                    "CheckNumber=" + reference + "&JournalTxnRef=" + reference + "&Date=" + DesktopListsDate(i) +
-                        "&Customer=Supplier%20" + std::to_string(1 + i % kSuppliers) + "&Notes=Supplies&Total=" +
-                        std::to_string(1000 + i) + "&Account=1110&Status=" + std::to_string(i % 3) +
-                        "&AccountAllocCount=1&AccountAlloc1Code=6110&AccountAlloc1UnitValue=" + std::to_string(1000 + i));
-  }
+  for (int i = 0; i < payments; ++i) LBenchWriteCheque(business, i, DesktopListsDate(i), kSuppliers);
   LBenchSettleOnDisk(business);
 }
 

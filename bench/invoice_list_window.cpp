@@ -41,20 +41,6 @@ constexpr int kCustomers = 2000;
 std::string g_home, g_business;
 std::map<std::string, std::vector<double>> g_seconds;
 
-// Month m (0 = this month) back from today, as "YYYY-MM".
-std::string MonthBack(int m) {
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  int year = atoi(today.c_str()), month = atoi(today.c_str() + 5) - m;
-  while (month < 1) {
-    month += 12;
-    --year;
-  }
-  char text[16];
-  snprintf(text, sizeof text, "%04d-%02d", year, month);
-  return text;
-}
-
 void MakeBook() {
   LBenchMakeBusiness(&g_home, &g_business, {"Misc", "Customers", "Invoices", "InvoicesDrafts"});
   LBenchWriteFile(g_business + "/Misc/Options.dat", "Init=1");
@@ -62,7 +48,7 @@ void MakeBook() {
     LBenchWriteFile(g_business + "/Customers/Customer%20" + std::to_string(c) + ".dat", "Active=1");
   char text[256];
   for (int i = 0; i < kInvoices; ++i) {
-    const std::string month = MonthBack(i % kMonths);
+    const std::string month = LBenchMonthBack(i % kMonths);
     snprintf(text, sizeof text,
              "Customer=Customer%%20%d&Date=%s-%02d&Total=%d&AmountPaid=%d&AmountRefunded=0&SalesPerson=Jo",
              1 + i % kCustomers, month.c_str(), 1 + i % 28, 1000 + (i * 7919) % 900000, i % 3 == 0 ? 1000 : 0);
@@ -157,7 +143,7 @@ double ReadFigures(const char* start, const char* end, std::vector<int64_t>* tot
 }
 
 void BM_WebReadingOfThisMonth(benchmark::State& state) {
-  const std::string month = MonthBack(0);
+  const std::string month = LBenchMonthBack(0);
   for (auto _ : state)
     Keep(state, "web reading of a month", ReadFigures((month + "-01").c_str(), (month + "-28").c_str(), nullptr));
 }

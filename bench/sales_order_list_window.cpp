@@ -42,19 +42,6 @@ std::string g_home, g_business;
 std::map<std::string, std::vector<double>> g_seconds;
 int g_nextOrder = kOrders - 1;
 
-std::string MonthBack(int m) {
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  int year = atoi(today.c_str()), month = atoi(today.c_str() + 5) - m;
-  while (month < 1) {
-    month += 12;
-    --year;
-  }
-  char text[16];
-  snprintf(text, sizeof text, "%04d-%02d", year, month);
-  return text;
-}
-
 void MakeBook() {
   LBenchMakeBusiness(&g_home, &g_business,
                      {"Misc", "Customers", "Invoices", "InvoicesDrafts", "Orders", "OrdersDrafts", "Items",
@@ -65,7 +52,7 @@ void MakeBook() {
   LBenchWriteFile(g_business + "/Misc/Invoice.dat", "FirstTimeUse=0&Number=" + std::to_string(10000 + kInvoices));
   char text[512];
   for (int i = 0; i < kOrders; ++i) {
-    const std::string month = MonthBack(i % kMonths);
+    const std::string month = LBenchMonthBack(i % kMonths);
     snprintf(text, sizeof text,
              "Customer=C%d&Date=%s-%02d&Total=2706&Status=0&SalesPerson=Jo&IsDraft=0&ItemCount=1&Item1Qty=2"
              "&Item1Code=I1&Item1Description=Item&Item1UnitValue=1250",

@@ -592,6 +592,20 @@ std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocum
   return order;
 }
 
+bool LParseListedRecord(const LDocumentFigures& entry, LDataRecord& record) {
+  record.Reset();
+  if (!LParseRecordText(entry.text, &record)) return false;
+  record.SetKeys(entry.key.c_str(), entry.key.c_str());
+  return true;
+}
+
+void LForEachListedRecord(const char* tableFolder, const std::function<void(LDataRecord& record)>& take) {
+  const auto figures = LReadListFigures(tableFolder, nullptr, nullptr);
+  LDataRecord record;
+  for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures))
+    if (LParseListedRecord(*entry, record)) take(record);
+}
+
 bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts) {
   drafts.clear();
   if (!draftsFolder || !*draftsFolder) return false;

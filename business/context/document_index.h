@@ -168,6 +168,15 @@ std::shared_ptr<const std::vector<LDocumentFigures>> LReadKeptListFigures(const 
 // The figures in the key order of a table scan (LRecordKeyBefore), as pointers into figures.
 std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocumentFigures>& figures);
 
+// Parses the figures of entry into record (emptied first) and keys it by the entry's key; false
+// when the text does not parse.
+bool LParseListedRecord(const LDocumentFigures& entry, LDataRecord& record);
+
+// Hands take each record of tableFolder's list figures (LReadListFigures of every record) in the key
+// order of a table scan, parsed into one record keyed by its key; a text that does not parse is
+// passed over.
+void LForEachListedRecord(const char* tableFolder, const std::function<void(LDataRecord& record)>& take);
+
 // What a reader derives from tables (a list's summaries of every record), each as last derived
 // with the change stamp it was read at, kept for the process. Any thread may call Get.
 template <typename Value>

@@ -170,22 +170,17 @@ void LItemListWindow::Refill(const char* select) {
   if (m_business.m_dataStore && m_business.m_dataStore->OpenTable(items, "Items")) {
     // The items' list fields from the table's look-up table (the records themselves without one),
     // in the key order of a table scan.
-    const auto figures = LReadListFigures(items.c_str(), nullptr, nullptr);
     LItemTaxNames taxNames(m_business);
-    LDataRecord item;
-    for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
-      item.Reset();
-      if (!LParseRecordText(entry->text, &item)) continue;
-      item.SetKeys(entry->key.c_str(), entry->key.c_str());
+    LForEachListedRecord(items.c_str(), [&](LDataRecord& item) {
       const std::vector<std::string> cells = ItemCells(m_business, taxNames, item);
       // The find text matches codes and descriptions byte for byte.
       if (!find.IsEmpty() && cells[0].find(find.c_str()) == std::string::npos &&
           cells[1].find(find.c_str()) == std::string::npos)
-        continue;
+        return;
       const char* texts[7];
       for (int i = 0; i < 7; ++i) texts[i] = cells[static_cast<size_t>(i)].c_str();
       (void)LListViewAddRowTexts(this, ItemListIds::kList, texts, 7);
-    }
+    });
   }
   LListViewSorterResort(this, ItemListIds::kList);
   if (!selected.empty()) LListViewSelectRowWithText(this, ItemListIds::kList, selected.c_str());

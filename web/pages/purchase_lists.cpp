@@ -224,8 +224,7 @@ class PurchaseListPage : public LWebListPage {
       kept.push_back(LReadKeptListFigures(folder));
       if (!kept.back()) return false;
       for (const LDocumentFigures* entry : LFiguresInKeyOrder(*kept.back())) {
-        fields.Reset();
-        if (!LParseRecordText(entry->text, &fields)) continue;
+        if (!LParseListedRecord(*entry, fields)) continue;
         LReadDocumentListRow(fields, shown);
         LTime day = 0;
         LParseDateTime(&day, shown.date.c_str(), "00:00:00");

@@ -143,10 +143,7 @@ class CreditNoteListPage : public LWebListPage {
       // as AddRows adds it after the customer's.
       std::vector<ListedNote> last;
       for (const LDocumentFigures* entry : LFiguresInKeyOrder(*kept.back())) {
-        note.Reset();
-        if (!LParseRecordText(entry->text, &note)) continue;
-        note.SetKeys(entry->key.c_str(), entry->key.c_str());
-        if (LIsWorkingDraft(note)) continue;
+        if (!LParseListedRecord(*entry, note) || LIsWorkingDraft(note)) continue;
         LReadDocumentListFilterFields(note, shown);
         if (!LListFilterTakes(filter, entry->key.c_str(), shown.date.c_str(), shown.customer.c_str())) continue;
         // A note without InvoiceAmounts (of an older book, or recorded without invoices) has its

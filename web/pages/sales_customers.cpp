@@ -62,9 +62,7 @@ class CustomerListPage : public LWebPage {
     LDataRecord customer;
     LContactSummary shown;
     const auto read = [&](const LDocumentFigures& entry) {
-      customer.Reset();
-      if (!LParseRecordText(entry.text, &customer)) return false;
-      customer.SetKeys(entry.key.c_str(), entry.key.c_str());
+      if (!LParseListedRecord(entry, customer)) return false;
       LReadContactSummary(customer, shown);
       return true;
     };

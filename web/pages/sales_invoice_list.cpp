@@ -755,12 +755,7 @@ class SalesListPage : public LWebListPage {
     LOrderRecord order;
     LDataRecord& schedule = invoices ? static_cast<LDataRecord&>(invoice) : order;
     if (const auto figures = LReadKeptListFigures(folder)) {
-      const auto read = [&](const LDocumentFigures& entry) {
-        schedule.Reset();
-        if (!LParseRecordText(entry.text, &schedule)) return false;
-        schedule.SetKeys(entry.key.c_str(), entry.key.c_str());
-        return true;
-      };
+      const auto read = [&](const LDocumentFigures& entry) { return LParseListedRecord(entry, schedule); };
       const bool byRef = context.table.SortColumn() == 1;
       std::vector<const LDocumentFigures*> listed;
       std::vector<std::string> keys;

@@ -92,9 +92,7 @@ class ItemListPage : public LWebPage {
     LDataRecord item;
     LItemRow shown;
     const auto read = [&](const LDocumentFigures& entry) {
-      item.Reset();
-      if (!LParseRecordText(entry.text, &item)) return false;
-      item.SetKeys(entry.key.c_str(), entry.key.c_str());
+      if (!LParseListedRecord(entry, item)) return false;
       LReadItemRow(item, shown);
       return true;
     };
