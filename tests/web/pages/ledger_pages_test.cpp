@@ -297,7 +297,9 @@ TEST_F(LedgerPagesTest, APagedPurchaseOrderListFromTheFiguresEqualsTheListOfEver
   AddSupplier("<b>B</b> & Co");
   for (int i = 0; i < 450; ++i) {
     const bool draft = i % 15 < 4;
-    const std::string key = draft ? "DFT" + std::to_string(i) : i % 7 == 3 ? "PO" + std::to_string(90000 + i) : std::to_string(100 + i);
+    const std::string key = draft         ? "DFT" + std::to_string(i)
+                            : i % 7 == 3 ? "PO" + std::to_string(90000 + i)
+                                         : std::to_string(100 + i);
     char date[16];
     snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + (i * 5 % 14) / 12, (i * 5 % 14) % 12 + 1, i % 4 + 1);
     AddOrder(draft ? "POrdersDrafts" : "POrders", key.c_str(), i % 3 == 0 ? "Acme" : i % 3 == 1 ? "acme" : "<b>B</b> & Co",
@@ -919,7 +921,8 @@ TEST_F(LedgerPagesTest, ALongChequeListIsOrderedByEachColumnOverEveryCheque) {
           order = strcasecmp(text(a).c_str(), text(b).c_str());
         }
         if (!ascending) order = -order;
-        EXPECT_TRUE(order < 0 || (order == 0 && LRecordKeyBefore(a.key, b.key))) << column << ascending << " " << a.number << " " << b.number;
+        EXPECT_TRUE(order < 0 || (order == 0 && LRecordKeyBefore(a.key, b.key)))
+            << column << ascending << " " << a.number << " " << b.number;
       }
     }
   }

@@ -120,7 +120,8 @@ TEST(WebTableOrder, ThePageOrderOfSortKeysIsThePageOfTheWholeSortedList) {
           }
           whole.SortRows();
           std::vector<size_t> expected;
-          for (size_t i = static_cast<size_t>(std::min(page, 3) - 1) * 200; i < std::min<size_t>(450, std::min(page, 3) * 200u); ++i)
+          const size_t shown = static_cast<size_t>(std::min(page, 3));
+          for (size_t i = (shown - 1) * 200; i < std::min<size_t>(450, shown * 200); ++i)
             expected.push_back(std::stoul(whole.Row(i).Cells()[0]->text));
           LWebTable table;
           table.SetSorted(true);
@@ -128,7 +129,7 @@ TEST(WebTableOrder, ThePageOrderOfSortKeysIsThePageOfTheWholeSortedList) {
           table.SetPage(page);
           EXPECT_EQ(table.ShownPageOrder(keys, numeric, grouped ? &groups : nullptr), expected)
               << numeric << ascending << grouped << page;
-          EXPECT_EQ(table.CurrentPage(), static_cast<size_t>(std::min(page, 3)));
+          EXPECT_EQ(table.CurrentPage(), shown);
         }
       }
     }
