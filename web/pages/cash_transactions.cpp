@@ -5,12 +5,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/form_edits.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -293,42 +295,76 @@ class CheckListPage : public LWebPage {
 
  private:
   // Of a list longer than a page, only the rows of the page shown are made: the cheques are
-  // ordered by the sort keys their cells would have.
+  // ordered by the sort keys their cells would have. From the figures of the Checks look-up table
+  // only the field of the sort column is taken for every cheque, and the rows of the page shown
+  // are read whole; without the look-up table, from the rows the cheque list reads.
   void AddRows(LProfile& profile, LWebTable& table, bool viewer, bool phone) {
-    const std::shared_ptr<const std::vector<LCheckListRow>> rows = LCheckListRows(profile);
-    std::vector<std::string> keys;
-    bool numeric = false;
-    std::vector<size_t> order;
-    if (SortKeys(*rows, table.SortColumn(), phone, keys, &numeric)) {
-      order = table.ShownPageOrder(keys, numeric);
-    } else {
-      order.resize(rows->size());
-      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    }
+    const int64_t column = table.SortColumn();
+    const bool sortable = column >= 0 && column <= 4, numeric = column == 0 || column == 1;
     LShortString amount;
+    if (const auto figures = LReadKeptListFigures(profile.m_checks->Folder())) {
+      const std::vector<const LDocumentFigures*> listed = LFiguresInKeyOrder(*figures);
+      std::vector<size_t> order(listed.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      if (sortable) {
+        std::vector<std::string> keys;
+        keys.reserve(listed.size());
+        LCheckListRow shown;
+        for (const LDocumentFigures* entry : listed) {
+          ReadSortField(*entry, column, shown);
+          keys.push_back(SortKey(shown, column, phone));
+        }
+        order = table.ShownPageOrder(keys, numeric);
+      }
+      LDataRecord cheque;
+      LCheckListRow shown;
+      for (size_t i : order) {
+        if (!LParseListedRecord(*listed[i], cheque)) continue;
+        LReadCheckListRow(cheque, shown);
+        AddRow(profile, table, shown, viewer, phone, amount);
+      }
+      return;
+    }
+    const std::shared_ptr<const std::vector<LCheckListRow>> rows = LCheckListRows(profile);
+    std::vector<size_t> order(rows->size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (sortable) {
+      std::vector<std::string> keys;
+      keys.reserve(rows->size());
+      for (const LCheckListRow& shown : *rows) keys.push_back(SortKey(shown, column, phone));
+      order = table.ShownPageOrder(keys, numeric);
+    }
     for (size_t i : order) AddRow(profile, table, (*rows)[i], viewer, phone, amount);
   }
 
-  // The sort key of every row's cell at column, as AddRow makes the cell, and whether the rows
-  // order it as numbers (the date and the number; the amount orders as text). False for a column
-  // of links or none.
-  static bool SortKeys(const std::vector<LCheckListRow>& rows, int64_t column, bool phone, std::vector<std::string>& keys,
-                       bool* numeric) {
-    if (column < 0 || column > 4) return false;
-    *numeric = column == 0 || column == 1;
-    keys.reserve(rows.size());
-    LLongString escaped;
-    for (const LCheckListRow& shown : rows) {
-      if (column == 0 || (column == 1 && phone) || column == 4) {
-        const std::string& key = column == 0 ? shown.date : column == 1 ? shown.transaction : std::to_string(shown.total);
-        keys.push_back(LWebTableCell(key.c_str(), "").key);
-        continue;
-      }
-      escaped.Clear();
-      escaped.AppendFormat("%H", (column == 1 ? shown.transaction : column == 2 ? shown.supplier : shown.status).c_str());
-      keys.emplace_back(escaped.c_str());
+  // Of the cheque's row, the field its cell at column (0 to 4) shows, read from its figures text
+  // as LReadCheckListRow reads the record (a text cut at 259 bytes, the state from Status).
+  static void ReadSortField(const LDocumentFigures& entry, int64_t column, LCheckListRow& shown) {
+    static const char* const kFields[] = {"Date", "CheckNumber", "Customer", "Status", "Total"};
+    LLongString value;
+    (void)LRecordTextField(entry.text, kFields[column], value);
+    if (column == 3) {
+      shown.statusCode = value.IsEmpty() ? 0 : static_cast<int32_t>(strtol(value.c_str(), nullptr, 10));
+      shown.status = shown.statusCode == kCheckPrinted ? "Printed" : shown.statusCode == kCheckVoid ? "Void" : "Unprinted";
+      return;
     }
-    return true;
+    const LShortString text(value.View());
+    if (column == 4)
+      shown.total = text.IsEmpty() ? 0 : LParseInt64(text.c_str());
+    else
+      (column == 0 ? shown.date : column == 1 ? shown.transaction : shown.supplier) = text.c_str();
+  }
+
+  // The sort key of the row's cell at column (0 to 4), as AddRow makes the cell; the date and the
+  // number order as numbers, the amount as text.
+  static std::string SortKey(const LCheckListRow& shown, int64_t column, bool phone) {
+    if (column == 0 || (column == 1 && phone) || column == 4) {
+      const std::string& key = column == 0 ? shown.date : column == 1 ? shown.transaction : std::to_string(shown.total);
+      return LWebTableCell(key.c_str(), "").key;
+    }
+    LLongString escaped;
+    escaped.AppendFormat("%H", (column == 1 ? shown.transaction : column == 2 ? shown.supplier : shown.status).c_str());
+    return escaped.c_str();
   }
 
   static void AddRow(LProfile& profile, LWebTable& table, const LCheckListRow& shown, bool viewer, bool phone,
