@@ -129,7 +129,7 @@ int RunBook(int invoices) {
     std::vector<std::string> keys;
     // Those of the other tables too (a table without one answers false).
     for (const char* table : {"/CreditNotes", "/Orders", "/Quotes", "/InvoicesRecurring", "/Items", "/Suppliers",
-                              "/Bills", "/BillPayments", "/POrders", "/Checks"})
+                              "/Bills", "/BillPayments", "/POrders", "/Checks", "/Customers"})
       (void)LFindIndexedKeys((shared + table).c_str(), "x", keys);
     if (!LFindIndexedKeys(profile.m_invoices->Folder(), "customer 0", keys) ||
         !LFindIndexedKeys((shared + "/Payments").c_str(), "1", keys)) {

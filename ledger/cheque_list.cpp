@@ -152,7 +152,11 @@ LKeptByStamp<std::vector<LCheckListRow>>& KeptCheckListRows() {
 }  // namespace
 
 void LForEachCheckListRow(const LProfile& profile, const std::function<void(const LCheckListRow&)>& each) {
-  if (!profile.m_checks) return;
+  for (const LCheckListRow& row : *LCheckListRows(profile)) each(row);
+}
+
+std::shared_ptr<const std::vector<LCheckListRow>> LCheckListRows(const LProfile& profile) {
+  if (!profile.m_checks) return std::make_shared<const std::vector<LCheckListRow>>();
   const char* folder = profile.m_checks->Folder();
   // What the open store step of this thread changes of the table is this thread's alone: such
   // rows are never kept.
@@ -161,7 +165,7 @@ void LForEachCheckListRow(const LProfile& profile, const std::function<void(cons
   std::shared_ptr<const std::vector<LCheckListRow>> rows;
   if (changing.empty()) rows = KeptCheckListRows().Get(folder, [folder] { return ReadCheckListRows(folder); });
   if (!rows) rows = ReadCheckListRows(folder);
-  for (const LCheckListRow& row : *rows) each(row);
+  return rows;
 }
 
 void LCheckListModel::Refresh() {

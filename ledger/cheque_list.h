@@ -40,6 +40,8 @@ void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row);
 // the key order of a table scan: from the list fields the table's look-up table keeps, else from the
 // records. The list window and the web list read the cheques so.
 void LForEachCheckListRow(const LProfile& profile, const std::function<void(const LCheckListRow&)>& each);
+// The same rows as one shared set, in that order: a reader may hold it while it needs the rows.
+std::shared_ptr<const std::vector<LCheckListRow>> LCheckListRows(const LProfile& profile);
 
 // The display filter items, by index: 0 Unprinted, 1 Printed, 2 Void, 3 All.
 inline constexpr int kCheckFilterAll = 3;

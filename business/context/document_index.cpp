@@ -555,20 +555,7 @@ std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char
   auto figures = std::make_shared<std::vector<LDocumentFigures>>();
   if (!tableFolder || !*tableFolder) return figures;
   if (start && end && LReadDocumentFiguresInMonths(tableFolder, start, end, *figures)) return figures;
-  // What the open store step of this thread changes of the table is this thread's alone: such an
-  // answer is never kept.
-  std::vector<std::pair<std::string, const LLongString*>> changing;
-  LListKeptRecords(tableFolder, changing);
-  if (changing.empty()) {
-    auto kept = KeptListFigures().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const std::vector<LDocumentFigures>> {
-      auto read = std::make_shared<std::vector<LDocumentFigures>>();
-      if (!LReadDocumentFigures(tableFolder, *read)) return nullptr;
-      return read;
-    });
-    if (kept) return kept;
-  } else if (LReadDocumentFigures(tableFolder, *figures)) {
-    return figures;
-  }
+  if (auto kept = LReadKeptListFigures(tableFolder)) return kept;
   figures->clear();
   LLongString text;
   for (LDataTableScan scan(tableFolder); scan.Record().IsBound(); scan.Next()) {
@@ -576,6 +563,23 @@ std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char
     LAppendRecordText(text, scan.Record());
     figures->push_back({scan.Record().Key(), text.c_str()});
   }
+  return figures;
+}
+
+std::shared_ptr<const std::vector<LDocumentFigures>> LReadKeptListFigures(const char* tableFolder) {
+  if (!tableFolder || !*tableFolder) return nullptr;
+  // What the open store step of this thread changes of the table is this thread's alone: such an
+  // answer is never kept.
+  std::vector<std::pair<std::string, const LLongString*>> changing;
+  LListKeptRecords(tableFolder, changing);
+  if (changing.empty())
+    return KeptListFigures().Get(tableFolder, [tableFolder]() -> std::shared_ptr<const std::vector<LDocumentFigures>> {
+      auto read = std::make_shared<std::vector<LDocumentFigures>>();
+      if (!LReadDocumentFigures(tableFolder, *read)) return nullptr;
+      return read;
+    });
+  auto figures = std::make_shared<std::vector<LDocumentFigures>>();
+  if (!LReadDocumentFigures(tableFolder, *figures)) return nullptr;
   return figures;
 }
 
@@ -589,15 +593,18 @@ std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocum
   return order;
 }
 
+bool LParseListedRecord(const LDocumentFigures& entry, LDataRecord& record) {
+  record.Reset();
+  if (!LParseRecordText(entry.text, &record)) return false;
+  record.SetKeys(entry.key.c_str(), entry.key.c_str());
+  return true;
+}
+
 void LForEachListedRecord(const char* tableFolder, const std::function<void(LDataRecord& record)>& take) {
   const auto figures = LReadListFigures(tableFolder, nullptr, nullptr);
   LDataRecord record;
-  for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
-    record.Reset();
-    if (!LParseRecordText(entry->text, &record)) continue;
-    record.SetKeys(entry->key.c_str(), entry->key.c_str());
-    take(record);
-  }
+  for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures))
+    if (LParseListedRecord(*entry, record)) take(record);
 }
 
 bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts) {

@@ -160,8 +160,17 @@ bool LReadDocumentFiguresInMonths(const char* tableFolder, const char* start, co
 std::shared_ptr<const std::vector<LDocumentFigures>> LReadListFigures(const char* tableFolder, const char* start,
                                                                       const char* end);
 
+// The figures of every record of tableFolder as LReadListFigures reads them from the look-up table
+// (kept as it keeps them); null when the look-up table cannot be used: the caller then reads the
+// records.
+std::shared_ptr<const std::vector<LDocumentFigures>> LReadKeptListFigures(const char* tableFolder);
+
 // The figures in the key order of a table scan (LRecordKeyBefore), as pointers into figures.
 std::vector<const LDocumentFigures*> LFiguresInKeyOrder(const std::vector<LDocumentFigures>& figures);
+
+// Parses the figures of entry into record (emptied first) and keys it by the entry's key; false
+// when the text does not parse.
+bool LParseListedRecord(const LDocumentFigures& entry, LDataRecord& record);
 
 // Hands take each record of tableFolder's list figures (LReadListFigures of every record) in the key
 // order of a table scan, parsed into one record keyed by its key; a text that does not parse is

@@ -5,12 +5,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/form_edits.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -292,39 +294,110 @@ class CheckListPage : public LWebPage {
   }
 
  private:
+  // Of a list longer than a page, only the rows of the page shown are made: the cheques are
+  // ordered by the sort keys their cells would have. From the figures of the Checks look-up table
+  // only the field of the sort column is taken for every cheque, and the rows of the page shown
+  // are read whole; without the look-up table, from the rows the cheque list reads.
   void AddRows(LProfile& profile, LWebTable& table, bool viewer, bool phone) {
+    const int64_t column = table.SortColumn();
+    const bool sortable = column >= 0 && column <= 4, numeric = column == 0 || column == 1;
     LShortString amount;
-    LForEachCheckListRow(profile, [&](const LCheckListRow& shown) {
-      const std::string &date = shown.date, &number = shown.transaction, &payee = shown.supplier;
-      const int status = shown.statusCode;
-      const int64_t total = shown.total;
-      amount.Clear();
-      if (total >= 1) profile.FormatMoney(total, amount, " ");
-      auto row = std::make_unique<LWebTableRow>();
-      row->AddNumericSortColumn(0);
-      row->AddNumericSortColumn(1);
-      row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
-      LLongString address;
-      address.AppendFormat("cashtxn?payment=1&id=%U", number.c_str());
-      if (phone)
-        row->AddLinkCell(address.c_str(), number.c_str());
-      else
-        row->AddCellFormat("%H", number.c_str());
-      row->AddCellFormat("%H", payee.c_str());
-      row->AddCellFormat("%H", shown.status.c_str());
-      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
-      row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Check");
-      if (!viewer) {
-        if (status == kCheckVoid) {
-          row->AddCell("");
-        } else {
-          address.Clear();
-          address.AppendFormat("checkdelete?id=%U", number.c_str());
-          row->AddImageLinkCell(address.c_str(), "trash.svg", "Void Check");
+    if (const auto figures = LReadKeptListFigures(profile.m_checks->Folder())) {
+      const std::vector<const LDocumentFigures*> listed = LFiguresInKeyOrder(*figures);
+      std::vector<size_t> order(listed.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      if (sortable) {
+        std::vector<std::string> keys;
+        keys.reserve(listed.size());
+        LCheckListRow shown;
+        for (const LDocumentFigures* entry : listed) {
+          ReadSortField(*entry, column, shown);
+          keys.push_back(SortKey(shown, column, phone));
         }
+        order = table.ShownPageOrder(keys, numeric);
       }
-      table.AddRow(std::move(row));
-    });
+      LDataRecord cheque;
+      LCheckListRow shown;
+      for (size_t i : order) {
+        if (!LParseListedRecord(*listed[i], cheque)) continue;
+        LReadCheckListRow(cheque, shown);
+        AddRow(profile, table, shown, viewer, phone, amount);
+      }
+      return;
+    }
+    const std::shared_ptr<const std::vector<LCheckListRow>> rows = LCheckListRows(profile);
+    std::vector<size_t> order(rows->size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (sortable) {
+      std::vector<std::string> keys;
+      keys.reserve(rows->size());
+      for (const LCheckListRow& shown : *rows) keys.push_back(SortKey(shown, column, phone));
+      order = table.ShownPageOrder(keys, numeric);
+    }
+    for (size_t i : order) AddRow(profile, table, (*rows)[i], viewer, phone, amount);
+  }
+
+  // Of the cheque's row, the field its cell at column (0 to 4) shows, read from its figures text
+  // as LReadCheckListRow reads the record (a text cut at 259 bytes, the state from Status).
+  static void ReadSortField(const LDocumentFigures& entry, int64_t column, LCheckListRow& shown) {
+    static const char* const kFields[] = {"Date", "CheckNumber", "Customer", "Status", "Total"};
+    LLongString value;
+    (void)LRecordTextField(entry.text, kFields[column], value);
+    if (column == 3) {
+      shown.statusCode = value.IsEmpty() ? 0 : static_cast<int32_t>(strtol(value.c_str(), nullptr, 10));
+      shown.status = shown.statusCode == kCheckPrinted ? "Printed" : shown.statusCode == kCheckVoid ? "Void" : "Unprinted";
+      return;
+    }
+    const LShortString text(value.View());
+    if (column == 4)
+      shown.total = text.IsEmpty() ? 0 : LParseInt64(text.c_str());
+    else
+      (column == 0 ? shown.date : column == 1 ? shown.transaction : shown.supplier) = text.c_str();
+  }
+
+  // The sort key of the row's cell at column (0 to 4), as AddRow makes the cell; the date and the
+  // number order as numbers, the amount as text.
+  static std::string SortKey(const LCheckListRow& shown, int64_t column, bool phone) {
+    if (column == 0 || (column == 1 && phone) || column == 4) {
+      const std::string& key = column == 0 ? shown.date : column == 1 ? shown.transaction : std::to_string(shown.total);
+      return LWebTableCell(key.c_str(), "").key;
+    }
+    LLongString escaped;
+    escaped.AppendFormat("%H", (column == 1 ? shown.transaction : column == 2 ? shown.supplier : shown.status).c_str());
+    return escaped.c_str();
+  }
+
+  static void AddRow(LProfile& profile, LWebTable& table, const LCheckListRow& shown, bool viewer, bool phone,
+                     LShortString& amount) {
+    const std::string &date = shown.date, &number = shown.transaction, &payee = shown.supplier;
+    const int status = shown.statusCode;
+    const int64_t total = shown.total;
+    amount.Clear();
+    if (total >= 1) profile.FormatMoney(total, amount, " ");
+    auto row = std::make_unique<LWebTableRow>();
+    row->AddNumericSortColumn(0);
+    row->AddNumericSortColumn(1);
+    row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
+    LLongString address;
+    address.AppendFormat("cashtxn?payment=1&id=%U", number.c_str());
+    if (phone)
+      row->AddLinkCell(address.c_str(), number.c_str());
+    else
+      row->AddCellFormat("%H", number.c_str());
+    row->AddCellFormat("%H", payee.c_str());
+    row->AddCellFormat("%H", shown.status.c_str());
+    row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+    row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Check");
+    if (!viewer) {
+      if (status == kCheckVoid) {
+        row->AddCell("");
+      } else {
+        address.Clear();
+        address.AppendFormat("checkdelete?id=%U", number.c_str());
+        row->AddImageLinkCell(address.c_str(), "trash.svg", "Void Check");
+      }
+    }
+    table.AddRow(std::move(row));
   }
 };
 

@@ -179,6 +179,27 @@ std::pair<size_t, size_t> LWebTable::ShownPageRows(size_t rows) {
   return {first, std::min(rows, first + m_pageRows)};
 }
 
+std::vector<size_t> LWebTable::ShownPageOrder(const std::vector<std::string>& sortKeys, bool numeric,
+                                              const std::vector<int>* groups) {
+  std::vector<size_t> order(sortKeys.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (m_pageRows == 0 || sortKeys.size() <= m_pageRows) return order;
+  // As LWebTableRow::IsBefore compares the rows, equal ones in the order given.
+  std::vector<int64_t> numbers;
+  if (numeric) {
+    numbers.resize(sortKeys.size());
+    for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = LParseDigitsInText(sortKeys[i].c_str());
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (groups && (*groups)[a] != (*groups)[b]) return (*groups)[a] < (*groups)[b];
+    const int result = numeric ? Sign(numbers[a], numbers[b]) : strcasecmp(sortKeys[a].c_str(), sortKeys[b].c_str());
+    return m_ascending ? result < 0 : result > 0;
+  });
+  const auto [first, last] = ShownPageRows(order.size());
+  return std::vector<size_t>(order.begin() + static_cast<std::ptrdiff_t>(first),
+                             order.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
 bool LWebTable::IsPaged() const { return m_pageRows > 0 && ListRows() > m_pageRows; }
 
 bool LWebTable::BrowserSorting() const { return m_sorted && !m_insertInOrder && !IsPaged(); }

@@ -222,6 +222,16 @@ class LWebTable {
   // order. A list of several pages tells the table that it holds only that page's rows
   // (SetShownPageOf); a shorter one is left to the table, which orders it as usual.
   std::pair<size_t, size_t> ShownPageRows(size_t rows);
+  // For a page that builds the rows of the page shown alone: sortKeys holds, for each row of the
+  // list in the order it would be added, the sort key its cell at the sort column would have
+  // (LWebTableCell::SortKey), and numeric whether its rows order that column as numbers; every row
+  // has that cell, and its group is groups[i] (none given: 0). Answers the rows to add, in order,
+  // as indices into sortKeys:
+  // those of the page shown in the order SortRows would give the whole list (the table then holds
+  // that page alone, as after ShownPageRows), or, for a list of one page, every row in the order
+  // given, which the table orders as usual.
+  std::vector<size_t> ShownPageOrder(const std::vector<std::string>& sortKeys, bool numeric,
+                                     const std::vector<int>* groups = nullptr);
   // Whether the rows are more than one page; the sort is then the server's, over all of them.
   bool IsPaged() const;
   size_t PageCount() const;

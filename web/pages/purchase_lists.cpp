@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -23,6 +24,7 @@
 #include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
@@ -127,10 +129,13 @@ class PurchaseListPage : public LWebListPage {
 
     if (m_kind.list == PurchaseList::kOrders) {
       LoadCompany(context);
-      if ((m_type == "recorded" || m_type == "all") && profile.m_pOrders)
-        AddOrderRows(context, table, profile.m_pOrders->Folder(), false);
-      if ((m_type == "draft" || m_type == "all") && profile.m_draftPOrders)
-        AddOrderRows(context, table, profile.m_draftPOrders->Folder(), true);
+      const char* recorded = (m_type == "recorded" || m_type == "all") && profile.m_pOrders ? profile.m_pOrders->Folder() : nullptr;
+      const char* drafts =
+          (m_type == "draft" || m_type == "all") && profile.m_draftPOrders ? profile.m_draftPOrders->Folder() : nullptr;
+      if (!AddOrderFigureRows(context, table, recorded, drafts)) {
+        if (recorded) AddOrderRows(context, table, recorded, false);
+        if (drafts) AddOrderRows(context, table, drafts, true);
+      }
     } else {
       LShortString folder;
       const char* name = m_kind.list == PurchaseList::kBills ? "Bills" : "BillPayments";
@@ -187,61 +192,206 @@ class PurchaseListPage : public LWebListPage {
   void AddOrderRows(RowContext& context, LWebTable& table, const char* folder, bool drafts) {
     LDataTableScan scan(folder);
     LDocumentListRow shown;
-    const LShortString &date = shown.date, &supplier = shown.supplier;
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
       const LDataRecord& stored = scan.Record();
       LReadDocumentListRow(stored, shown);
       LTime day = 0;
-      LParseDateTime(&day, date.c_str(), "00:00:00");
-      if (!Takes(context, stored.Key(), day, supplier.c_str())) continue;
-      const std::string id = LEscapedKeyText(stored.Key());
-      LLongString edit;
-      LPurchaseOrderRecord order;
-      order.CopyFields(stored);
-      if (!context.viewer && !drafts && HaveInvoiceTaxRatesChanged(context.taxes, order))
-        edit.AppendFormat("ratechanged?class=porderprop&type=%U&id=%s", m_type.c_str(), id.c_str());
-      else
-        edit.AppendFormat("porderprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
-      auto row = std::make_unique<LWebTableRow>();
-      row->AddNumericSortColumn(0);
-      row->AddNumericSortColumn(1);
-      row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
-      // Drafts come after every recorded order, in the order of the number after "DFT".
-      if (drafts) row->SetGroup(1);
-      // A phone, which shows no Edit column, opens the order from its number.
-      if (context.mobile)
-        row->AddLinkCell(edit.c_str(), stored.Key());
-      else
-        row->AddCellFormat("%H", stored.Key());
-      row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
-      const int64_t total = shown.total;
-      LShortString amount;
-      context.profile.FormatMoney(total, amount, " ");
-      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
-      row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Order");
-      if (LWebPageIsServed(m_request, "generatepdf")) {
-        LLongString name, address;
-        name.AppendFormat("%s %s %s", context.company.c_str(), "Purchase Order", stored.Key());
-        address.AppendFormat("generatepdf?type=5&key=%U&name=%U", stored.Key(), name.c_str());
-        row->AddImageLinkCell(address.c_str(), "pdf.svg", "Save as PDF");
-      } else {
-        row->AddCell("");
-      }
-      if (!context.viewer) {
-        LLongString address;
-        address.AppendFormat("porderdelete?type=%U&id=%s", m_type.c_str(), id.c_str());
-        row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Order");
-      }
-      table.AddRow(std::move(row));
+      LParseDateTime(&day, shown.date.c_str(), "00:00:00");
+      if (Takes(context, stored.Key(), day, shown.supplier.c_str())) AddOrderRow(context, table, stored, shown, drafts);
     }
   }
 
+  // The orders the filter lists, of the recorded table, the drafts table or both (a null folder is
+  // left out), in the order AddOrderRows adds them, from the figures their look-up tables keep;
+  // ordered by the sort keys their cells would have, so that only the orders of the page shown are
+  // read and made rows. False, nothing added, for a column of links or when a table's look-up table
+  // cannot be used: the caller then reads every order.
+  bool AddOrderFigureRows(RowContext& context, LWebTable& table, const char* recordedFolder, const char* draftsFolder) {
+    const int64_t column = table.SortColumn();
+    if (column < 0 || column > 3) return false;
+    struct Listed {
+      const char* folder;
+      const std::string* key;
+      std::string sortKey;
+    };
+    std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> kept;
+    std::vector<Listed> listed;
+    LDataRecord fields;
+    LDocumentListRow shown;
+    LLongString escaped;
+    for (const char* folder : {recordedFolder, draftsFolder}) {
+      if (!folder) continue;
+      kept.push_back(LReadKeptListFigures(folder));
+      if (!kept.back()) return false;
+      for (const LDocumentFigures* entry : LFiguresInKeyOrder(*kept.back())) {
+        if (!LParseListedRecord(*entry, fields)) continue;
+        LReadDocumentListRow(fields, shown);
+        LTime day = 0;
+        LParseDateTime(&day, shown.date.c_str(), "00:00:00");
+        if (!Takes(context, entry->key.c_str(), day, shown.supplier.c_str())) continue;
+        // The key of the order's cell at column, as AddOrderRow makes it.
+        std::string sortKey;
+        if (column == 1 && !context.mobile) {
+          escaped.Clear();
+          escaped.AppendFormat("%H", entry->key.c_str());
+          sortKey = escaped.c_str();
+        } else {
+          const std::string text = column == 0   ? shown.date.c_str()
+                                   : column == 1 ? entry->key
+                                   : column == 2 ? LLowerAscii(shown.supplier.c_str())
+                                                 : std::to_string(shown.total);
+          sortKey = LWebTableCell(text.c_str(), "").key;
+        }
+        listed.push_back({folder, &entry->key, std::move(sortKey)});
+      }
+    }
+    std::vector<std::string> keys;
+    std::vector<int> groups;
+    keys.reserve(listed.size());
+    groups.reserve(listed.size());
+    for (Listed& order : listed) {
+      keys.push_back(std::move(order.sortKey));
+      groups.push_back(order.folder == draftsFolder ? 1 : 0);
+    }
+    for (size_t i : table.ShownPageOrder(keys, column <= 1, &groups)) {
+      LDataRecord stored;
+      if (!LReadKeptRecord(listed[i].folder, listed[i].key->c_str(), &stored)) continue;
+      LReadDocumentListRow(stored, shown);
+      AddOrderRow(context, table, stored, shown, listed[i].folder == draftsFolder);
+    }
+    return true;
+  }
+
+  void AddOrderRow(RowContext& context, LWebTable& table, const LDataRecord& stored, const LDocumentListRow& shown,
+                   bool drafts) {
+    const LShortString &date = shown.date, &supplier = shown.supplier;
+    const std::string id = LEscapedKeyText(stored.Key());
+    LLongString edit;
+    LPurchaseOrderRecord order;
+    order.CopyFields(stored);
+    if (!context.viewer && !drafts && HaveInvoiceTaxRatesChanged(context.taxes, order))
+      edit.AppendFormat("ratechanged?class=porderprop&type=%U&id=%s", m_type.c_str(), id.c_str());
+    else
+      edit.AppendFormat("porderprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
+    auto row = std::make_unique<LWebTableRow>();
+    row->AddNumericSortColumn(0);
+    row->AddNumericSortColumn(1);
+    row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
+    // Drafts come after every recorded order, in the order of the number after "DFT".
+    if (drafts) row->SetGroup(1);
+    // A phone, which shows no Edit column, opens the order from its number.
+    if (context.mobile)
+      row->AddLinkCell(edit.c_str(), stored.Key());
+    else
+      row->AddCellFormat("%H", stored.Key());
+    row->AddCellFormatWithSortKey(LLowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+    const int64_t total = shown.total;
+    LShortString amount;
+    context.profile.FormatMoney(total, amount, " ");
+    row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+    row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Order");
+    if (LWebPageIsServed(m_request, "generatepdf")) {
+      LLongString name, address;
+      name.AppendFormat("%s %s %s", context.company.c_str(), "Purchase Order", stored.Key());
+      address.AppendFormat("generatepdf?type=5&key=%U&name=%U", stored.Key(), name.c_str());
+      row->AddImageLinkCell(address.c_str(), "pdf.svg", "Save as PDF");
+    } else {
+      row->AddCell("");
+    }
+    if (!context.viewer) {
+      LLongString address;
+      address.AppendFormat("porderdelete?type=%U&id=%s", m_type.c_str(), id.c_str());
+      row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Order");
+    }
+    table.AddRow(std::move(row));
+  }
+
   // The bills or bill payments the filter lists, from the figures of the table's look-up table
-  // (the records themselves when it cannot be used).
+  // (the records themselves when it cannot be used). Of a list longer than a page only the rows of
+  // the page shown are made: the records are ordered by the sort keys their cells would have, then
+  // those of the page are read again.
   void AddFigureRows(RowContext& context, LWebTable& table, const char* folder) {
+    const auto takes = [&](const char* key, LTime day, const char* supplier) { return Takes(context, key, day, supplier); };
+    const int64_t column = table.SortColumn();
+    bool numeric = false, sortable = true;
+    std::vector<std::string> keys, sortKeys;
+    LForEachBillListRecord(folder, takes, [&](const LDataRecord& record) {
+      keys.emplace_back(record.Key());
+      sortKeys.emplace_back();
+      sortable = sortable && FigureSortKey(context, record, column, sortKeys.back(), &numeric);
+    });
+    if (!sortable || table.PageRows() == 0 || keys.size() <= table.PageRows()) {
+      LForEachBillListRecord(folder, takes, [&](const LDataRecord& record) { AddFigureRow(context, table, record); });
+      return;
+    }
+    const std::vector<size_t> order = table.ShownPageOrder(sortKeys, numeric);
+    std::unordered_map<std::string, size_t> slots;
+    for (size_t i = 0; i < order.size(); ++i) slots.emplace(keys[order[i]], i);
+    std::vector<LDataRecord> shown(order.size());
     LForEachBillListRecord(
-        folder, [&](const char* key, LTime day, const char* supplier) { return Takes(context, key, day, supplier); },
-        [&](const LDataRecord& record) { AddFigureRow(context, table, record); });
+        folder, [&](const char* key, LTime, const char*) { return slots.count(key) != 0; },
+        [&](const LDataRecord& record) {
+          LDataRecord& slot = shown[slots[record.Key()]];
+          slot.CopyFields(record);
+          slot.SetKeys(record.Key(), record.Key());
+        });
+    for (const LDataRecord& record : shown)
+      if (*record.Key()) AddFigureRow(context, table, record);
+  }
+
+  // The sort key of the record's cell at column, as AddBillRow or AddPaymentRow makes the cell,
+  // and whether the rows order that column as numbers. False for a column of links or none.
+  bool FigureSortKey(const RowContext& context, const LDataRecord& record, int64_t column, std::string& key,
+                     bool* numeric) const {
+    if (column < 0 || column > 5) return false;
+    LLongString escaped;
+    const auto escape = [&](const char* text) {
+      escaped.AppendFormat("%H", text);
+      key = escaped.c_str();
+    };
+    const auto keyed = [&](const std::string& text) { key = LWebTableCell(text.c_str(), "").key; };
+    if (m_kind.list == PurchaseList::kBills) {
+      LDocumentListRow shown;
+      LReadDocumentListRow(record, shown);
+      *numeric = column <= 1;
+      if (column == 0) {
+        keyed(shown.date.c_str());
+      } else if (column == 1) {
+        if (context.mobile)
+          keyed(record.Key());
+        else
+          escape(record.Key());
+      } else if (column == 2) {
+        keyed(LLowerAscii(shown.supplier.c_str()));
+      } else if (column == 3) {
+        keyed(std::to_string(shown.total));
+      } else if (column == 4) {
+        keyed(std::to_string(shown.draftMark ? 0 : BillAmountDue(context.profile, record)));
+      } else {
+        const int status = GetBillPaymentStatus(context.profile, record, time(nullptr));
+        escape(status >= 0 && status <= 3 ? kBillStatus[status] : "");
+      }
+      return true;
+    }
+    LPaymentListRow shown;
+    LReadPaymentListRow(record, shown);
+    *numeric = column == 1;
+    if (column == 0) {
+      LWebTableRow row;
+      row.AddCellWithIntSortKey(static_cast<int32_t>(LParseDigitsInText(record.Key())), "");
+      key = row.Cells().front()->key;
+    } else if (column == 1) {
+      keyed(shown.date.c_str());
+    } else if (column == 2) {
+      keyed(LLowerAscii(shown.supplier.c_str()));
+    } else if (column == 3) {
+      escape(shown.billMethod.c_str());
+    } else if (column == 4) {
+      keyed(std::to_string(shown.amount));
+    } else {
+      escape(shown.bills.c_str());
+    }
+    return true;
   }
 
   void AddFigureRow(RowContext& context, LWebTable& table, const LDataRecord& record) {

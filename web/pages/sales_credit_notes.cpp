@@ -2,6 +2,8 @@
 // the opening with its working draft, the form, the submit with the application, Cancel).
 #include "web/pages/sales_credit_notes.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "business/documents/credit_notes.h"
 #include "business/records/record_keys.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/string_map.h"
@@ -100,17 +103,121 @@ class CreditNoteListPage : public LWebListPage {
     m_request.Printf("</td></tr></table>");
 
     LReadTaxSettings(profile, m_taxes);
-    if (m_type == "recorded" || m_type == "all") AddRows(profile, table, filter, profile.m_creditNotes->Folder());
+    std::vector<const char*> folders;
+    if (m_type == "recorded" || m_type == "all") folders.push_back(profile.m_creditNotes->Folder());
     if (m_type == "draft" || m_type == "all") {
       // Working drafts whose session is gone (expired, or lost with a crash) go first.
       if (m_request.Server() && m_request.Server()->Sessions())
         (void)LSweepAbandonedWorkingDrafts(profile, m_request.Server()->Sessions()->Folder());
-      AddRows(profile, table, filter, profile.m_draftCreditNotes->Folder());
+      folders.push_back(profile.m_draftCreditNotes->Folder());
     }
+    if (!AddFigureRows(profile, table, filter, folders))
+      for (const char* folder : folders) AddRows(profile, table, filter, folder);
     LWriteListTable(*this, table);
   }
 
  private:
+  // A listed note: its table and key, and the sort key of its cell at the sort column.
+  struct ListedNote {
+    const char* folder;
+    const std::string* key;
+    std::string sortKey;
+  };
+
+  // The notes the filter lists, of every table of folders, in the order AddRows adds them, from
+  // the figures their look-up tables keep; ordered by the sort keys their cells would have, so that
+  // only the notes of the page shown are read and made rows. False, nothing added, for a column of
+  // links or when a table's look-up table cannot be used: the caller then reads every note.
+  bool AddFigureRows(LProfile& profile, LWebTable& table, const LListFilter& filter,
+                     const std::vector<const char*>& folders) {
+    const int64_t column = table.SortColumn();
+    if (column < 0 || column > 6) return false;
+    std::vector<std::shared_ptr<const std::vector<LDocumentFigures>>> kept;
+    std::vector<ListedNote> listed;
+    LCreditNoteRecord note;
+    LDocumentListRow shown;
+    for (const char* folder : folders) {
+      kept.push_back(LReadKeptListFigures(folder));
+      if (!kept.back()) return false;
+      // A note shown only because a form just saved it, not of the filter's customer, comes last,
+      // as AddRows adds it after the customer's.
+      std::vector<ListedNote> last;
+      for (const LDocumentFigures* entry : LFiguresInKeyOrder(*kept.back())) {
+        if (!LParseListedRecord(*entry, note) || LIsWorkingDraft(note)) continue;
+        LReadDocumentListFilterFields(note, shown);
+        if (!LListFilterTakes(filter, entry->key.c_str(), shown.date.c_str(), shown.customer.c_str())) continue;
+        // A note without InvoiceAmounts (of an older book, or recorded without invoices) has its
+        // spread made and kept at its first showing, as AddRow makes it.
+        int64_t applied = 0;
+        if (!note.HasField("InvoiceAmounts")) {
+          LCreditNoteRecord stored;
+          if (!stored.Load(folder, entry->key.c_str())) continue;
+          applied = SumAppliedAmounts(profile, stored);
+          note.CopyFields(stored);
+        } else if (column == 6) {
+          LLongString amounts;
+          note.GetLongString("InvoiceAmounts", "", amounts);
+          applied = SumAmountList(amounts.c_str());
+        }
+        const bool customers = !filter.customer.empty() && strcasecmp(filter.customer.c_str(), shown.customer.c_str()) == 0;
+        (filter.customer.empty() || customers ? listed : last)
+            .push_back({folder, &entry->key, NoteSortKey(note, column, applied)});
+      }
+      for (ListedNote& moved : last) listed.push_back(std::move(moved));
+    }
+    std::vector<std::string> keys;
+    keys.reserve(listed.size());
+    for (ListedNote& entry : listed) keys.push_back(std::move(entry.sortKey));
+    for (size_t i : table.ShownPageOrder(keys, column != 3 && column != 4)) {
+      if (!LReadKeptRecord(listed[i].folder, listed[i].key->c_str(), &note)) continue;
+      LReadDocumentListRow(note, shown);
+      AddRow(profile, table, note, shown);
+    }
+    return true;
+  }
+
+  // The sort key of the note's cell at column (0 to 6), as AddRow makes the cell; applied is the
+  // sum of its applied amounts (read for column 6 alone).
+  std::string NoteSortKey(const LCreditNoteRecord& note, int64_t column, int64_t applied) const {
+    const char* key = note.Key();
+    LLongString text;
+    LShortString field;  // as the row reads it
+    switch (column) {
+      case 0:
+        note.GetString("Date", "", field);
+        return LWebTableCell(field.c_str(), "").key;
+      case 1:
+        // A phone's link, a draft's digits after "DFT", else the number itself.
+        if (!m_mobile && strncmp(key, "DFT", 3) == 0 && strlen(key) > 3) {
+          LWebTableRow row;
+          row.AddCellWithIntSortKey(atoi(key + 3), "");
+          return row.Cells().front()->key;
+        }
+        return LWebTableCell(key, "").key;
+      case 2:
+      case 4: {
+        LLongString escaped;
+        if (column == 2) {
+          note.GetInvoiceNumbers(text);
+          escaped.AppendFormat("%H", text.c_str());
+        } else {
+          note.GetString("SalesPerson", "", field);
+          escaped.AppendFormat("%H", field.c_str());
+        }
+        return escaped.c_str();
+      }
+      case 3: {
+        LDocumentListRow shown;
+        LReadDocumentListFilterFields(note, shown);
+        return LWebTableCell(shown.customer.c_str(), "").key;
+      }
+      default: {
+        const int64_t total = note.GetInt64("Total", 0);
+        return std::to_string(column == 5 ? total : total - applied);
+      }
+    }
+  }
+
   void AddRows(LProfile& profile, LWebTable& table, const LListFilter& filter, const char* folder) {
     std::vector<std::string> keys;
     if (!filter.customer.empty()) {

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/records/record_rows.h"
 #include "contacts/customers.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/threads/wait_handler.h"
 #include "web/pages/form_page.h"
@@ -52,39 +54,80 @@ class CustomerListPage : public LWebPage {
     table.SetColumns(kDesktop);
     if (!viewer) table.AddColumn("Delete", 2, 1, false);
     table.SetPhoneColumns({"Customer", "Balance", "Due Date", "Delete"});
-    LDataTableScan scan(profile.m_customers->Folder());
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      const LDataRecord& customer = scan.Record();
-      const std::string id = LEscapedKeyText(customer.Key());
-      auto row = std::make_unique<LWebTableRow>();
-      for (int column : {1, 2, 3}) row->AddNumericSortColumn(column);
-      LLongString address;
-      address.AppendFormat("customerprop?id=%s", id.c_str());
-      row->AddCellFormatWithSortKey(customer.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(),
-                                    customer.Key());
-      LContactSummary shown;
+    // The customers' list fields from the table's look-up table (the records without one), in the
+    // key order of a table scan. Of a list longer than a page only the rows of the page shown are
+    // made: the customers are ordered by the sort keys their cells would have.
+    const auto figures = LReadListFigures(profile.m_customers->Folder(), nullptr, nullptr);
+    const std::vector<const LDocumentFigures*> listed = LFiguresInKeyOrder(*figures);
+    LDataRecord customer;
+    LContactSummary shown;
+    const auto read = [&](const LDocumentFigures& entry) {
+      if (!LParseListedRecord(entry, customer)) return false;
       LReadContactSummary(customer, shown);
-      const int64_t balance = shown.balance;
-      LShortString text;
-      profile.FormatMoney(balance, text, " ");
-      row->AddCellFormatWithSortKey(std::to_string(balance).c_str(), "%H", text.c_str());
-      row->AddCellFormat("%H", shown.oldestDue.c_str());
-      row->AddCellFormat("%H", shown.lastInvoice.c_str());
-      row->AddCellFormat("%H", shown.salesPerson.c_str());
-      row->AddCellFormat("%H", shown.group.c_str());
-      LLongString statement;
-      statement.AppendFormat("customstatement?id=%s", id.c_str());
-      row->AddImageLinkCell(statement.c_str(), "create_invoice.svg", "Statement");
-      row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Customer");
-      if (!viewer) {
-        address.Clear();
-        address.AppendFormat("customerdelete?id=%s", id.c_str());
-        row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Customer");
+      return true;
+    };
+    const int64_t column = table.SortColumn();
+    std::vector<size_t> order;
+    if (column >= 0 && column <= 5) {
+      std::vector<std::string> keys;
+      keys.reserve(listed.size());
+      LLongString escaped;
+      for (const LDocumentFigures* entry : listed) {
+        // The customer's cell is keyed by its key alone, which needs no reading.
+        if (column == 0) {
+          keys.push_back(LWebTableCell(entry->key.c_str(), "").key);
+          continue;
+        }
+        keys.emplace_back();
+        if (!read(*entry)) continue;
+        if (column == 1) {
+          keys.back() = std::to_string(shown.balance);
+          continue;
+        }
+        const char* const texts[] = {shown.oldestDue.c_str(), shown.lastInvoice.c_str(), shown.salesPerson.c_str(),
+                                     shown.group.c_str()};
+        escaped.Clear();
+        escaped.AppendFormat("%H", texts[column - 2]);
+        keys.back() = escaped.c_str();
       }
-      table.AddRow(std::move(row));
+      order = table.ShownPageOrder(keys, column >= 1 && column <= 3);
+    } else {
+      order.resize(listed.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     }
+    for (size_t i : order)
+      if (read(*listed[i])) AddCustomerRow(profile, table, customer, shown, viewer);
     if (!viewer) LWriteAddButtonForm(m_request, "customerprop?onok=customerlist&oncancel=customerlist", "Add New Customer");
     LWriteListTable(*this, table);
+  }
+
+ private:
+  static void AddCustomerRow(LProfile& profile, LWebTable& table, const LDataRecord& customer,
+                             const LContactSummary& shown, bool viewer) {
+    const std::string id = LEscapedKeyText(customer.Key());
+    auto row = std::make_unique<LWebTableRow>();
+    for (int column : {1, 2, 3}) row->AddNumericSortColumn(column);
+    LLongString address;
+    address.AppendFormat("customerprop?id=%s", id.c_str());
+    row->AddCellFormatWithSortKey(customer.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), customer.Key());
+    const int64_t balance = shown.balance;
+    LShortString text;
+    profile.FormatMoney(balance, text, " ");
+    row->AddCellFormatWithSortKey(std::to_string(balance).c_str(), "%H", text.c_str());
+    row->AddCellFormat("%H", shown.oldestDue.c_str());
+    row->AddCellFormat("%H", shown.lastInvoice.c_str());
+    row->AddCellFormat("%H", shown.salesPerson.c_str());
+    row->AddCellFormat("%H", shown.group.c_str());
+    LLongString statement;
+    statement.AppendFormat("customstatement?id=%s", id.c_str());
+    row->AddImageLinkCell(statement.c_str(), "create_invoice.svg", "Statement");
+    row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Customer");
+    if (!viewer) {
+      address.Clear();
+      address.AppendFormat("customerdelete?id=%s", id.c_str());
+      row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Customer");
+    }
+    table.AddRow(std::move(row));
   }
 };
 

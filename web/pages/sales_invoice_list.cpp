@@ -746,22 +746,36 @@ class SalesListPage : public LWebListPage {
 
   // The rows of the recurring templates of folder, of the filter's customer when it names one,
   // built from the figures of the look-up table alone (a template's row shows nothing else); the
-  // templates are read when the figures cannot be had.
+  // templates are read when the figures cannot be had. Of a list longer than a page only the rows
+  // of the page shown are made: the templates are ordered by their Ref cells' sort keys (the
+  // column SetColumns orders a recurring list by).
   void AddRecurringRows(RowContext& context, const char* folder) {
     const bool invoices = m_kind.kind == kLDraftInvoice;
     LInvoiceRecord invoice;
     LOrderRecord order;
     LDataRecord& schedule = invoices ? static_cast<LDataRecord&>(invoice) : order;
-    std::vector<LDocumentFigures> figures;
-    if (LReadDocumentFigures(folder, figures)) {
-      std::sort(figures.begin(), figures.end(),
-                [](const LDocumentFigures& a, const LDocumentFigures& b) { return LRecordKeyBefore(a.key, b.key); });
-      for (const LDocumentFigures& entry : figures) {
-        schedule.Reset();
-        if (!LParseRecordText(entry.text, &schedule)) continue;
-        schedule.SetKeys(entry.key.c_str(), entry.key.c_str());
-        AddRecurringRow(context, schedule);
+    if (const auto figures = LReadKeptListFigures(folder)) {
+      const auto read = [&](const LDocumentFigures& entry) { return LParseListedRecord(entry, schedule); };
+      const bool byRef = context.table.SortColumn() == 1;
+      std::vector<const LDocumentFigures*> listed;
+      std::vector<std::string> keys;
+      LDocumentListRow shown;
+      for (const LDocumentFigures* entry : LFiguresInKeyOrder(*figures)) {
+        if (!read(*entry)) continue;
+        // AddRecurringRow leaves out another customer's.
+        LReadDocumentListFilterFields(schedule, shown);
+        if (!context.filter.customer.empty() && context.filter.customer != shown.customer.c_str()) continue;
+        listed.push_back(entry);
+        const char* key = entry->key.c_str();
+        LWebTableRow row;
+        row.AddCellWithIntSortKey(strlen(key) > 3 ? atoi(key + 3) : 0, "");
+        keys.push_back(row.Cells().front()->key);
       }
+      std::vector<size_t> order(listed.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      if (byRef) order = context.table.ShownPageOrder(keys, true);
+      for (size_t i : order)
+        if (read(*listed[i])) AddRecurringRow(context, schedule);
       return;
     }
     std::vector<std::string> keys;

@@ -84,45 +84,103 @@ class ItemListPage : public LWebPage {
     // The item's code opens it, so a phone does without the Edit column.
     table.SetPhoneColumns({codeCaption.c_str(), "Selling price", "Quantity", "Delete"});
     // The items' list fields from the table's look-up table (the records without one), in the key
-    // order of a table scan.
+    // order of a table scan. Of a list longer than a page only the rows of the page shown are made:
+    // the items are ordered by the sort keys their cells would have.
+    const auto figures = LReadListFigures(items.c_str(), nullptr, nullptr);
+    const std::vector<const LDocumentFigures*> listed = LFiguresInKeyOrder(*figures);
     LItemTaxNames taxNames(profile);
-    LForEachListedRecord(items.c_str(), [&](LDataRecord& item) {
-      const std::string id = LEscapedKeyText(item.Key());
-      LItemRow shown;
+    LDataRecord item;
+    LItemRow shown;
+    const auto read = [&](const LDocumentFigures& entry) {
+      if (!LParseListedRecord(entry, item)) return false;
       LReadItemRow(item, shown);
-      auto row = std::make_unique<LWebTableRow>();
-      for (int column : {3, 4}) row->AddNumericSortColumn(column);
-      LLongString address;
-      address.AppendFormat("itemprop?id=%s", id.c_str());
-      row->AddCellFormatWithSortKey(item.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), item.Key());
-      row->AddCellFormat("%H", shown.description.c_str());
-      const LShortString& tax = taxNames.Of(shown.taxRate);
-      row->AddCellFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
-      const int digits = ItemPriceDigits(profile, item);
-      const int64_t value = shown.value;
-      LShortString text;
-      FormatMoneyText(profile, value, text, "", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
-      row->AddCellFormatWithSortKey(NumberKey(AmountValue(value, digits)).c_str(), "%H", text.c_str());
-      const int64_t cost = shown.cost;
-      const int costDigits = ItemCostDigits(profile, item);
-      FormatMoneyText(profile, cost, text, "", costDigits, kLMoneyTextSymbol | kLMoneyTextGroups);
-      row->AddCellFormatWithSortKey(NumberKey(AmountValue(cost, costDigits)).c_str(), "%H", text.c_str());
-      const double quantity = shown.quantity;
-      FormatDecimalNumber(profile, text, quantity);
-      row->AddCellFormatWithSortKey(NumberKey(quantity).c_str(), "%H", text.c_str());
-      row->AddCellFormat("%H", shown.lastUsed.c_str());
-      if (!viewer) {
-        row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Item");
-        address.Clear();
-        address.AppendFormat("itemdelete?id=%s", id.c_str());
-        row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Item");
+      return true;
+    };
+    const int64_t column = table.SortColumn();
+    std::vector<size_t> order;
+    if (column >= 0 && column <= 6) {
+      std::vector<std::string> keys;
+      keys.reserve(listed.size());
+      for (const LDocumentFigures* entry : listed) {
+        // The code's cell is keyed by the code alone, which needs no reading.
+        if (column == 0) {
+          keys.push_back(LWebTableCell(entry->key.c_str(), "").key);
+        } else {
+          keys.emplace_back();
+          if (read(*entry)) keys.back() = ItemSortKey(profile, taxNames, column, item, shown);
+        }
       }
-      table.AddRow(std::move(row));
-    });
+      order = table.ShownPageOrder(keys, column == 3 || column == 4);
+    } else {
+      order.resize(listed.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    }
+    for (size_t i : order)
+      if (read(*listed[i])) AddItemRow(profile, table, taxNames, item, shown, viewer);
     if (!viewer) LWriteAddButtonForm(m_request, "itemprop?onok=itemlist&oncancel=itemlist", "Add New Item");
     LWriteListTable(*this, table);
   }
 
+ private:
+  // The sort key of the item's cell at column (0 to 6), as AddItemRow makes the cell.
+  static std::string ItemSortKey(LProfile& profile, LItemTaxNames& taxNames, int64_t column, const LDataRecord& item,
+                                 const LItemRow& shown) {
+    LLongString escaped;
+    switch (column) {
+      case 1:
+        escaped.AppendFormat("%H", shown.description.c_str());
+        return escaped.c_str();
+      case 2: {
+        const LShortString& tax = taxNames.Of(shown.taxRate);
+        escaped.AppendFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
+        return escaped.c_str();
+      }
+      case 3:
+        return LWebTableCell(NumberKey(AmountValue(shown.value, ItemPriceDigits(profile, item))).c_str(), "").key;
+      case 4:
+        return LWebTableCell(NumberKey(AmountValue(shown.cost, ItemCostDigits(profile, item))).c_str(), "").key;
+      case 5:
+        return LWebTableCell(NumberKey(shown.quantity).c_str(), "").key;
+      case 6:
+        escaped.AppendFormat("%H", shown.lastUsed.c_str());
+        return escaped.c_str();
+      default:
+        return LWebTableCell(item.Key(), "").key;
+    }
+  }
+
+  static void AddItemRow(LProfile& profile, LWebTable& table, LItemTaxNames& taxNames, const LDataRecord& item,
+                         const LItemRow& shown, bool viewer) {
+    const std::string id = LEscapedKeyText(item.Key());
+    auto row = std::make_unique<LWebTableRow>();
+    for (int column : {3, 4}) row->AddNumericSortColumn(column);
+    LLongString address;
+    address.AppendFormat("itemprop?id=%s", id.c_str());
+    row->AddCellFormatWithSortKey(item.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), item.Key());
+    row->AddCellFormat("%H", shown.description.c_str());
+    const LShortString& tax = taxNames.Of(shown.taxRate);
+    row->AddCellFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
+    const int digits = ItemPriceDigits(profile, item);
+    const int64_t value = shown.value;
+    LShortString text;
+    FormatMoneyText(profile, value, text, "", digits, kLMoneyTextSymbol | kLMoneyTextGroups);
+    row->AddCellFormatWithSortKey(NumberKey(AmountValue(value, digits)).c_str(), "%H", text.c_str());
+    const int64_t cost = shown.cost;
+    const int costDigits = ItemCostDigits(profile, item);
+    FormatMoneyText(profile, cost, text, "", costDigits, kLMoneyTextSymbol | kLMoneyTextGroups);
+    row->AddCellFormatWithSortKey(NumberKey(AmountValue(cost, costDigits)).c_str(), "%H", text.c_str());
+    const double quantity = shown.quantity;
+    FormatDecimalNumber(profile, text, quantity);
+    row->AddCellFormatWithSortKey(NumberKey(quantity).c_str(), "%H", text.c_str());
+    row->AddCellFormat("%H", shown.lastUsed.c_str());
+    if (!viewer) {
+      row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Item");
+      address.Clear();
+      address.AppendFormat("itemdelete?id=%s", id.c_str());
+      row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Item");
+    }
+    table.AddRow(std::move(row));
+  }
 };
 
 constexpr int kCode = 101, kDescription = 102, kPrice = 103, kCost = 104, kSalesItemsTax = 201, kIncome = 400, kExpense = 401,

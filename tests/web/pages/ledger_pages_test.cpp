@@ -3,10 +3,14 @@
 // what a viewer sees and may do, recordings through the business operations, the deletes and the
 // void asked first, and forged or hostile submissions that record nothing.
 #include <gtest/gtest.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -20,9 +24,12 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
 #include "business/ledger/reconcile_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/web/pages/paged_lists.h"
 #include "tests/web/pages/purchase_pages_fixture.h"
+#include "web/pages/sales_common.h"
 
 namespace {
 
@@ -277,6 +284,143 @@ TEST_F(LedgerPagesTest, ThePurchaseOrderAndBillPaymentListsShowTheirKindsAndSupp
     for (const std::string& text : c.shown) EXPECT_TRUE(Has(page, text)) << c.address << " lacks " << text << "\n" << page;
     for (const std::string& text : c.hidden) EXPECT_FALSE(Has(page, text)) << c.address << " shows " << text;
   }
+}
+
+TEST_F(LedgerPagesTest, APagedPurchaseOrderListFromTheFiguresEqualsTheListOfEveryOrder) {
+  // 330 recorded orders and 120 drafts over 14 months, several a day: suppliers differing in
+  // letter case only or with markup, an odd and a missing date, keys of unequal length, equal
+  // amounts, and orders whose tax rates have changed since (their rows link to the question
+  // first); drafts after every recorded order: every column in both directions, pages, the views
+  // and filters.
+  AddSupplier("Acme");
+  AddSupplier("acme");
+  AddSupplier("<b>B</b> & Co");
+  for (int i = 0; i < 450; ++i) {
+    const bool draft = i % 15 < 4;
+    const std::string key = draft         ? "DFT" + std::to_string(i)
+                            : i % 7 == 3 ? "PO" + std::to_string(90000 + i)
+                                         : std::to_string(100 + i);
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + (i * 5 % 14) / 12, (i * 5 % 14) % 12 + 1, i % 4 + 1);
+    AddOrder(draft ? "POrdersDrafts" : "POrders", key.c_str(), i % 3 == 0 ? "Acme" : i % 3 == 1 ? "acme" : "<b>B</b> & Co",
+             i == 11 ? "" : i == 12 ? "2025-3-2" : date, 500 + i % 9 * 1000);
+    if (i % 10 == 0) {
+      const std::string folder = Table(draft ? "POrdersDrafts" : "POrders");
+      LDataRecord order;
+      order.Get(folder.c_str(), key.c_str());
+      order.SetString("ItemCount", "1");
+      order.SetString("Item1TaxName", "GST");
+      order.SetString("Item1TaxRate", "0.5/0/0");
+      ASSERT_TRUE(order.Commit());
+    }
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::vector<std::string> queries = {
+      "type=recorded&filterperiod=0&filtersupplier=All",
+      "type=recorded&filterperiod=0&filtersupplier=All&page=2",
+      "type=all&filterperiod=0&filtersupplier=All&page=3",
+      "type=all&filterperiod=0&filtersupplier=All&bAsc=0&page=2",
+      "type=all&filterperiod=0&filtersupplier=All&iCol=1&bAsc=1&page=3",
+      "type=all&filterperiod=0&filtersupplier=All&iCol=1&bAsc=0",
+      "type=all&filterperiod=0&filtersupplier=All&iCol=2&bAsc=1&page=2",
+      "type=all&filterperiod=0&filtersupplier=All&iCol=2&bAsc=0&page=3",
+      "type=all&filterperiod=0&filtersupplier=All&iCol=3&bAsc=1&page=2",
+      "type=recorded&filterperiod=0&filtersupplier=All&iCol=3&bAsc=0",
+      "type=all&filterperiod=0&filtersupplier=All&iCol=4&bAsc=1&page=2",
+      "type=draft&filterperiod=0&filtersupplier=All&iCol=2",
+      "type=all&filterperiod=0&filtersupplier=acme&bAsc=0",
+      "type=all&filterperiod=1&filterdatestart=2025-03-01&filterdateend=2025-09-03&filtersupplier=All&page=2",
+  };
+  const auto lists = [&] {
+    std::vector<std::string> out;
+    for (const std::string& query : queries) out.push_back(LTestListRows(BodyOf(Get("/porderlist?" + query, user))));
+    return out;
+  };
+  const std::vector<std::string> fromFigures = lists();
+  EXPECT_NE(fromFigures[2].find("| Rows 401 to 450 of 450"), std::string::npos) << fromFigures[2];
+  EXPECT_NE(fromFigures[0].find("ratechanged?class=porderprop"), std::string::npos);
+  const std::vector<std::string> fromEveryOrder = LTestReadingEveryFile({"POrders", "POrdersDrafts"}, lists);
+  for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromFigures[i], fromEveryOrder[i]) << queries[i];
+}
+
+TEST_F(LedgerPagesTest, TheLongBillAndBillPaymentListsAreOrderedByEachColumnOverEveryRecord) {
+  // 450 bills and 450 bill payments, three pages each: keys of unequal length, suppliers
+  // differing in letter case only or with markup, an odd and a missing date, bills paid, partly
+  // paid, not paid and past due, equal amounts.
+  const std::string bills = Table("Bills"), payments = Table("BillPayments");
+  const auto escaped = [](const std::string& text) {
+    LLongString out;
+    out.AppendFormat("%H", text.c_str());
+    return std::string(out.c_str());
+  };
+  struct Column {
+    bool numeric;
+    std::map<std::string, std::string> values;  // by key
+  };
+  std::vector<Column> billColumns = {{true, {}}, {true, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}};
+  std::vector<Column> paymentColumns = {{false, {}}, {true, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}};
+  const char* const kSuppliers[] = {"Acme", "acme", "<b>B</b> & Co", "1st Supply"};
+  const char* const kMethods[] = {"Cash", "cheque", "<EFT>"};
+  for (int i = 0; i < 450; ++i) {
+    const std::string key = std::to_string(i % 7 == 3 ? 9000 + i : 100 + i);
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + (i * 5 % 14) / 12, (i * 5 % 14) % 12 + 1, i % 4 + 1);
+    const std::string day = i == 11 ? "" : i == 12 ? "2025-3-2" : date, supplier = kSuppliers[i % 4];
+    // Paid, not paid and not yet due, partly paid, not paid and past due.
+    const int64_t total = 1000 + i % 9 * 10, paid = i % 4 == 0 ? total : i % 4 == 2 ? 500 : 0;
+    const char* const kStates[] = {"Paid", "Not Paid", "Partially Paid", "Past Due"};
+    LDataRecord bill;
+    bill.Get(bills.c_str(), key.c_str());
+    bill.SetString("Supplier", supplier.c_str());
+    bill.SetString("Date", day.c_str());
+    bill.SetString("DueDate", i % 4 == 3 ? "2020-01-01" : "2099-01-01");
+    bill.SetInt64("Total", total);
+    bill.SetInt64("AmountPaid", paid);
+    ASSERT_TRUE(bill.Commit());
+    const std::string billValues[] = {day, key, LLowerAscii(supplier.c_str()), std::to_string(total),
+                                      std::to_string(total - paid), kStates[i % 4]};
+    for (size_t c = 0; c < billColumns.size(); ++c) billColumns[c].values[key] = billValues[c];
+
+    const std::string number = std::to_string(i % 5 == 2 ? 70000 + i : 1 + i);
+    LDataRecord payment;
+    payment.Get(payments.c_str(), number.c_str());
+    payment.SetString("Supplier", supplier.c_str());
+    payment.SetString("Date", day.c_str());
+    payment.SetString("BillPaymentMethod", kMethods[i % 3]);
+    payment.SetInt64("Amount", 100 + i % 11 * 100);
+    payment.SetString("BillNumber", i % 6 == 0 ? "\"<9>\"" : key.c_str());
+    ASSERT_TRUE(payment.Commit());
+    char id[16];
+    snprintf(id, sizeof id, "%10u", static_cast<unsigned>(std::stoi(number) + 2147483647u));
+    const std::string paymentValues[] = {id, day, LLowerAscii(supplier.c_str()), escaped(kMethods[i % 3]),
+                                         std::to_string(100 + i % 11 * 100), escaped(i % 6 == 0 ? "\"<9>\"" : key)};
+    for (size_t c = 0; c < paymentColumns.size(); ++c) paymentColumns[c].values[number] = paymentValues[c];
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  // The keys of the rows of every page of list ordered by column, in order: the bill's number is
+  // its second cell, the payment's its first.
+  const auto listed = [&](const std::string& list, size_t cell, size_t column, bool ascending) {
+    std::vector<std::string> keys;
+    for (int page = 1; page <= 3; ++page) {
+      const std::string html = BodyOf(Get("/" + list + "?filterperiod=0&filtersupplier=All&iCol=" + std::to_string(column) +
+                                              "&bAsc=" + (ascending ? "1" : "0") + "&page=" + std::to_string(page), user));
+      const size_t end = html.find("</tbody>");
+      for (size_t at = html.find("<tr><td", html.find("<tbody>")); at < end; at = html.find("<tr><td", at + 1)) {
+        size_t text = html.find('>', at + 4) + 1;
+        if (cell == 1) text = html.find('>', html.find("<td", text)) + 1;
+        keys.push_back(html.substr(text, html.find('<', text) - text));
+      }
+    }
+    return keys;
+  };
+  for (const auto& [list, cell, columns] : {std::tuple{"billlist", size_t{1}, &billColumns},
+                                            {"billpaymentlist", size_t{0}, &paymentColumns}})
+    for (size_t c = 0; c < columns->size(); ++c)
+      for (bool ascending : {true, false})
+        LTestExpectListOrder(listed(list, cell, c, ascending), (*columns)[c].values, (*columns)[c].numeric, ascending,
+                             std::string(list) + " column " + std::to_string(c) + (ascending ? " up" : " down"));
 }
 
 TEST_F(LedgerPagesTest, ThePeriodFormsOpenTheirListsAndRefuseBadDates) {
@@ -707,6 +851,81 @@ TEST_F(LedgerPagesTest, TheDeletesAskFirstActOnlyOnThePostedAnswerAndUndoTheirDo
   EXPECT_EQ(Stock(), 5) << "the deleted order's stock is taken back";
   EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "0");
   EXPECT_TRUE(Postings("2026-03-01", bill).empty());
+}
+
+TEST_F(LedgerPagesTest, ALongChequeListIsOrderedByEachColumnOverEveryCheque) {
+  // 450 cheques in three pages: numbers of unequal length and one with markup, payees differing
+  // in letter case only, with markup, or starting with a digit (the escaped text orders them),
+  // several a day, amounts of unequal length (the amount orders as text), each state.
+  const std::string checks = Table("Checks");
+  struct Shown {
+    std::string key, date, number, payee, state, amount;
+  };
+  std::map<std::string, Shown> shown;  // by number
+  const char* const kPayees[] = {"Acme", "acme", "<b>B</b> & Co", "1st Supply"};
+  const char* const kStates[] = {"Unprinted", "Printed", "Void"};
+  for (int i = 0; i < 450; ++i) {
+    const std::string key = std::to_string(i % 7 == 3 ? 9000 + i : 1 + i);
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + (i * 5 % 14) / 12, (i * 5 % 14) % 12 + 1, i % 4 + 1);
+    const std::string number = i == 5 ? "<7>" : "PMT" + key;
+    const int64_t total = i % 13 == 0 ? 90 : 1000 + i % 9 * 7;
+    LDataRecord cheque;
+    cheque.Get(checks.c_str(), key.c_str());
+    cheque.SetString("CheckNumber", number.c_str());
+    cheque.SetString("Date", date);
+    cheque.SetString("Customer", kPayees[i % 4]);
+    cheque.SetInt64("Total", total);
+    cheque.SetInt("Status", i % 3);
+    ASSERT_TRUE(cheque.Commit());
+    shown[number] = {key, date, number, kPayees[i % 4], kStates[i % 3], std::to_string(total)};
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  // The numbers of the rows of every page, in order.
+  const auto numbers = [&](int column, bool ascending) {
+    std::vector<std::string> out;
+    for (int page = 1; page <= 3; ++page) {
+      const std::string html = BodyOf(Get("/checklist?iCol=" + std::to_string(column) + "&bAsc=" + (ascending ? "1" : "0") +
+                                              "&page=" + std::to_string(page), user));
+      for (size_t at = html.find("<tr><td>"); at != std::string::npos; at = html.find("<tr><td>", at + 1)) {
+        const size_t cell = html.find("<td>", at + 8) + 4;
+        std::string number = html.substr(cell, html.find('<', cell) - cell);
+        out.push_back(number == "&lt;7&gt;" ? "<7>" : number);
+      }
+    }
+    return out;
+  };
+  const auto escaped = [](const std::string& text) {
+    LLongString out;
+    out.AppendFormat("%H", text.c_str());
+    return std::string(out.c_str());
+  };
+
+  for (int column = 0; column <= 4; ++column) {
+    for (bool ascending : {true, false}) {
+      const std::vector<std::string> listed = numbers(column, ascending);
+      ASSERT_EQ(listed.size(), 450u) << column;
+      EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), 450u) << column;
+      // Each row is ordered after the one before it by the column (the date and the number by
+      // their digits, the others as text without letter case), equal ones in key order.
+      for (size_t i = 1; i < listed.size(); ++i) {
+        const Shown &a = shown[listed[i - 1]], &b = shown[listed[i]];
+        int order = 0;
+        if (column <= 1) {
+          const int64_t x = LParseDigitsInText(escaped(column == 0 ? a.date : a.number).c_str());
+          const int64_t y = LParseDigitsInText(escaped(column == 0 ? b.date : b.number).c_str());
+          order = x < y ? -1 : x > y ? 1 : 0;
+        } else {
+          const auto text = [&](const Shown& c) { return column == 2 ? escaped(c.payee) : column == 3 ? c.state : c.amount; };
+          order = strcasecmp(text(a).c_str(), text(b).c_str());
+        }
+        if (!ascending) order = -order;
+        EXPECT_TRUE(order < 0 || (order == 0 && LRecordKeyBefore(a.key, b.key)))
+            << column << ascending << " " << a.number << " " << b.number;
+      }
+    }
+  }
 }
 
 TEST_F(LedgerPagesTest, VoidingAChequeAsksOnceReversesItAndSaysSoTheSecondTime) {

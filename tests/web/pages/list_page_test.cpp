@@ -93,6 +93,54 @@ TEST(WebTableOrder, IntegerKeysOrderAsText) {
   EXPECT_EQ(keys[4], "4294967295");
 }
 
+TEST(WebTableOrder, ThePageOrderOfSortKeysIsThePageOfTheWholeSortedList) {
+  // 450 rows of few distinct keys (ties, letter case, digits inside text) in two groups: three
+  // pages of 200, and a page asked past the end shows the last.
+  const char* const kKeys[] = {"b7", "A10", "a9", "B7", "", "c", "DFT12", "dft3", "10", "9"};
+  std::vector<std::string> keys;
+  std::vector<int> groups;
+  for (size_t i = 0; i < 450; ++i) {
+    keys.emplace_back(kKeys[(i * 7) % 10]);
+    groups.push_back(i % 11 == 0 ? 1 : 0);
+  }
+  for (bool numeric : {false, true}) {
+    for (bool ascending : {true, false}) {
+      for (bool grouped : {false, true}) {
+        for (int page : {1, 2, 3, 9}) {
+          LWebTable whole;
+          whole.SetSorted(true);
+          whole.SetSortColumn(1, ascending);
+          for (size_t i = 0; i < keys.size(); ++i) {
+            auto row = std::make_unique<LWebTableRow>();
+            row->AddCell(std::to_string(i).c_str());
+            row->AddCellWithKey(keys[i].c_str(), "");
+            if (numeric) row->AddNumericSortColumn(1);
+            if (grouped) row->SetGroup(groups[i]);
+            whole.AddRow(std::move(row));
+          }
+          whole.SortRows();
+          std::vector<size_t> expected;
+          const size_t shown = static_cast<size_t>(std::min(page, 3));
+          for (size_t i = (shown - 1) * 200; i < std::min<size_t>(450, shown * 200); ++i)
+            expected.push_back(std::stoul(whole.Row(i).Cells()[0]->text));
+          LWebTable table;
+          table.SetSorted(true);
+          table.SetSortColumn(1, ascending);
+          table.SetPage(page);
+          EXPECT_EQ(table.ShownPageOrder(keys, numeric, grouped ? &groups : nullptr), expected)
+              << numeric << ascending << grouped << page;
+          EXPECT_EQ(table.CurrentPage(), shown);
+        }
+      }
+    }
+  }
+  // A list of one page is every row in the order given, for the table to order.
+  LWebTable table;
+  table.SetSorted(true);
+  EXPECT_EQ(table.ShownPageOrder({"b", "a", "c"}, false), (std::vector<size_t>{0, 1, 2}));
+  EXPECT_FALSE(table.IsPaged());
+}
+
 class ListPageTest : public WebServerFixture {
  protected:
   void SetUp() override {

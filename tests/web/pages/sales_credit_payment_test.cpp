@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "foundation/settings/settings_store.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/web/pages/item_table_fixture.h"
+#include "tests/web/pages/paged_lists.h"
 #include "web/actions/page_table.h"
 #include "web/actions/payment_actions.h"
 
@@ -215,6 +217,81 @@ TEST_F(CreditPaymentPagesTest, TheCreditNoteListShowsWhatIsLeftFiltersAndDeletes
   EXPECT_EQ(Count("CreditNotes"), 0);
   EXPECT_EQ(Balance("Acme"), "1000") << "the credit goes back";
   EXPECT_EQ(Paid(invoice), "0");
+}
+
+TEST_F(CreditPaymentPagesTest, APagedCreditNoteListFromTheFiguresEqualsTheListOfEveryNote) {
+  // 430 notes over 14 months, several a day: customers differing in letter case only or with
+  // markup, an odd and a missing date, keys of unequal length, invoice lists with markup, notes
+  // partly applied or not at all, equal amounts, and notes whose tax rates have changed since
+  // (their rows link to the question first): every column in both directions, pages and filters.
+  SetRecord("Customers", "acme", {{"Balance", "0"}});
+  SetRecord("Customers", "<b>B</b> & Co", {{"Balance", "0"}});
+  for (int i = 0; i < 430; ++i) {
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + (i * 5 % 14) / 12, (i * 5 % 14) % 12 + 1, i % 4 + 1);
+    std::map<std::string, std::string> fields = {
+        {"Date", i == 11 ? "" : i == 12 ? "2025-3-2" : date},
+        {"Customer", i % 3 == 0 ? "Acme" : i % 3 == 1 ? "acme" : "<b>B</b> & Co"},
+        {"Total", std::to_string(500 + i % 9)},
+        {"SalesPerson", std::string(i % 5 == 0 ? "S&" : "s") + std::to_string(i % 5)},
+        {"InvoiceNumbers", i % 6 == 0 || i % 6 == 2 ? "" : i % 6 == 1 ? "\"<1>\"" : std::to_string(100 + i % 13)},
+        {"InvoiceAmounts", i % 4 == 0 ? "" : std::to_string(i % 7 * 50)}};
+    if (i % 10 == 0) fields.insert({{"ItemCount", "1"}, {"Item1TaxName", "GST"}, {"Item1TaxRate", "0.5/0/0"}});
+    const int number = i % 7 == 4 ? 20000 + i : 100 + i;
+    SetRecord("CreditNotes", (i % 7 == 3 ? "C" + std::to_string(90000 + i) : std::to_string(number)).c_str(), fields);
+  }
+  const std::vector<std::string> queries = {
+      "filterperiod=0&filtercustomer=All",
+      "filterperiod=0&filtercustomer=All&page=2",
+      "filterperiod=0&filtercustomer=All&bAsc=0&page=3",
+      "filterperiod=0&filtercustomer=All&page=9",
+      "filterperiod=0&filtercustomer=All&iCol=1&bAsc=1&page=2",
+      "filterperiod=0&filtercustomer=All&iCol=1&bAsc=0",
+      "filterperiod=0&filtercustomer=All&iCol=2&bAsc=1&page=2",
+      "filterperiod=0&filtercustomer=All&iCol=2&bAsc=0",
+      "filterperiod=0&filtercustomer=All&iCol=3&bAsc=1&page=2",
+      "filterperiod=0&filtercustomer=All&iCol=3&bAsc=0",
+      "filterperiod=0&filtercustomer=All&iCol=4&bAsc=1&page=3",
+      "filterperiod=0&filtercustomer=All&iCol=4&bAsc=0&page=2",
+      "filterperiod=0&filtercustomer=All&iCol=5&bAsc=1&page=2",
+      "filterperiod=0&filtercustomer=All&iCol=5&bAsc=0",
+      "filterperiod=0&filtercustomer=All&iCol=6&bAsc=1",
+      "filterperiod=0&filtercustomer=All&iCol=6&bAsc=0&page=2",
+      "filterperiod=0&filtercustomer=All&iCol=7&bAsc=1&page=2",
+      "filterperiod=0&filtercustomer=acme&bAsc=0",
+      "filterperiod=0&filtercustomer=%3Cb%3EB%3C%2Fb%3E+%26+Co&iCol=6",
+      "filterperiod=1&filterdatestart=2025-03-01&filterdateend=2025-09-03&filtercustomer=All&page=2",
+  };
+  const auto lists = [&] {
+    std::vector<std::string> out;
+    for (const std::string& query : queries) out.push_back(LTestListRows(Ask("/creditnotelist?type=recorded&" + query)));
+    return out;
+  };
+  const std::vector<std::string> fromFigures = lists();
+  EXPECT_NE(fromFigures[1].find("| Rows 201 to 400 of 430"), std::string::npos) << fromFigures[1];
+  EXPECT_NE(fromFigures[0].find("ratechanged?class=creditnoteprop"), std::string::npos);
+  EXPECT_NE(fromFigures[0].find("creditnoteprop?type=recorded&amp;id="), std::string::npos);
+  const std::vector<std::string> fromEveryNote = LTestReadingEveryFile({"CreditNotes"}, lists);
+  for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromFigures[i], fromEveryNote[i]) << queries[i];
+
+  // A note a form just saved is listed whatever the filter, after the filter's own: here after
+  // the notes of another customer without invoices, which sort equal to it, numbered before some
+  // of them.
+  const std::string other = "filterperiod=0&filtercustomer=%3Cb%3EB%3C%2Fb%3E+%26+Co&iCol=2&bAsc=1";
+  const auto saved = [&] {
+    EXPECT_NE(Press("/creditnoteprop", Form(Open("")), "Record").find("creditnotelist"), std::string::npos);
+    return LTestListRows(Ask("/creditnotelist?type=recorded&" + other));
+  };
+  // Its row among the others (its number differs between the two).
+  const auto savedRow = [](const std::string& rows) {
+    const std::string before = rows.substr(0, rows.find("$40.00"));
+    size_t row = 0;
+    for (size_t at = before.find("<tr"); at != std::string::npos; at = before.find("<tr", at + 1)) ++row;
+    return row;
+  };
+  const size_t fromFiguresRow = savedRow(saved());
+  EXPECT_GT(fromFiguresRow, 10u);
+  EXPECT_EQ(fromFiguresRow, savedRow(LTestReadingEveryFile({"CreditNotes"}, saved)));
 }
 
 TEST_F(CreditPaymentPagesTest, APaymentSpreadsOverTheOldestInvoicesOrPaysTheOnesNamed) {

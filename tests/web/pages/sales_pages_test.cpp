@@ -11,6 +11,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "business/context/document_index.h"
@@ -28,6 +29,7 @@
 #include "foundation/store/table_scan.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/web/pages/paged_lists.h"
 #include "tests/web/users/users_fixture.h"
 #include "web/actions/page_table.h"
 
@@ -367,16 +369,6 @@ std::string WithoutNonces(std::string page) {
   return page;
 }
 
-// What reading returns with the look-up tables of tables taken back, so that the lists read every
-// document file; the tables' terms are named again afterwards.
-template <typename Read>
-auto ReadingEveryFile(std::initializer_list<const char*> tables, Read read) {
-  for (const char* table : tables) LRegisterTableIndex(table, nullptr);
-  auto read_ = read();
-  for (const char* table : tables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
-  return read_;
-}
-
 // An open invoice past its due date is told apart from one that is open and not yet due.
 TEST_F(SalesPagesTest, TheInvoiceListTellsAnOverdueInvoiceFromOneNotYetDue) {
   LShortString today, longAgo;
@@ -476,7 +468,7 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
   EXPECT_EQ(after.st_ino, before.st_ino);
   ASSERT_TRUE(LDeleteRecord(profile.m_invoices->Folder(), recorded.c_str()));
 
-  const std::vector<std::string> fromEveryInvoice = ReadingEveryFile({"Invoices"}, [&] { return lists("all"); });
+  const std::vector<std::string> fromEveryInvoice = LTestReadingEveryFile({"Invoices"}, [&] { return lists("all"); });
   for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromDateOrder[i], fromEveryInvoice[i]) << queries[i];
 }
 
@@ -529,7 +521,7 @@ TEST_F(SalesPagesTest, APagedPaymentListFromTheSummariesEqualsTheListOfEveryPaym
   EXPECT_NE(fromSummaries[0].find("&lt;b&gt;B&lt;/b&gt; &amp; Co"), std::string::npos);
   // Without the look-up table, and with the table changed since (a refund, which no list shows),
   // the summaries kept cannot be read again: every payment file is read.
-  const std::vector<std::string> fromEveryPayment = ReadingEveryFile({"Payments"}, [&] {
+  const std::vector<std::string> fromEveryPayment = LTestReadingEveryFile({"Payments"}, [&] {
     LDataRecord refund;
     refund.Bind(payments.c_str(), "R1");
     refund.SetString("IsRefund", "1");
@@ -582,7 +574,7 @@ TEST_F(SalesPagesTest, OrderAndQuoteListsByCustomerSalespersonOrAmountEqualTheLi
           return ListedNumbers(BodyOf(Get("/" + std::string(c.list) + "?type=" + type + "&" + query, user)));
         };
         const std::string recorded = list("recorded");
-        EXPECT_EQ(recorded, ReadingEveryFile({"Orders", "Quotes"}, [&] { return list("all"); })) << c.list << " " << query;
+        EXPECT_EQ(recorded, LTestReadingEveryFile({"Orders", "Quotes"}, [&] { return list("all"); })) << c.list << " " << query;
         if (!strstr(rest, "filtercustomer")) {
           EXPECT_NE(recorded.find(" of 260"), std::string::npos) << recorded;
         }
@@ -649,7 +641,7 @@ TEST_F(SalesPagesTest, TheAllDraftAndRecurringViewsAndEveryColumnOfFiguresEqualT
                                     std::to_string(column) +
                                     (strstr(rest, "filtercustomer") ? "" : "&filtercustomer=All") + rest;
         const std::string ours = BodyOf(Get(address, user));
-        const std::string everyFile = ReadingEveryFile(
+        const std::string everyFile = LTestReadingEveryFile(
             {tableNames[0], tableNames[1], tableNames[2], tableNames[3], tableNames[4], tableNames[5]},
             [&] { return BodyOf(Get(address, user)); });
         EXPECT_EQ(ListedNumbers(ours), ListedNumbers(everyFile)) << address;
@@ -765,6 +757,118 @@ TEST_F(SalesPagesTest, TwoSessionsSavingOneItemKeepEachOthersChangesAndTheStockT
   ASSERT_FALSE(before.empty());
   EXPECT_NE(save(b, form(b)).find("[\"go\", \"itemlist\"]"), std::string::npos);
   EXPECT_EQ(LTestReadFile(std::string(items.c_str()) + "/WIDGET.dat"), before);
+}
+
+TEST_F(SalesPagesTest, TheLongItemAndCustomerListsAreOrderedByEachColumnOverEveryRecord) {
+  // 450 items and 450 customers more, three pages each: keys differing in letter case and length,
+  // texts with markup or starting with a digit (the escaped text orders them), negative and equal
+  // amounts, missing fields.
+  LShortString itemsFolder;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(itemsFolder, "Items"));
+  const auto escaped = [](const std::string& text) {
+    LLongString out;
+    out.AppendFormat("%H", text.c_str());
+    return std::string(out.c_str());
+  };
+  // Of each list, by column: the value each record's cell sorts by, and whether as a number.
+  struct Column {
+    bool numeric;
+    std::map<std::string, std::string> values;
+  };
+  std::vector<Column> items = {{false, {}}, {false, {}}, {false, {}}, {true, {}}, {true, {}}, {false, {}}, {false, {}}};
+  std::vector<Column> customers = {{false, {}}, {true, {}}, {true, {}}, {true, {}}, {false, {}}, {false, {}}};
+  const char* const kTexts[] = {"Oak board", "oak Board", "<b>Pine</b> & Co", "1st grade"};
+  const char* const kDays[] = {"2025-03-04", "", "2024-12-31", "2025-3-4", "2026-01-02"};
+  for (int i = 0; i < 450; ++i) {
+    const std::string key = (i % 7 == 3 ? "x" : i % 7 == 4 ? "It" : "IT") + std::to_string(i % 5 == 0 ? 9000 + i : i);
+    LDataRecord item;
+    item.Bind(itemsFolder.c_str(), key.c_str());
+    item.SetString("Description", kTexts[i % 4]);
+    item.SetInt("TaxRate", i % 3 == 0 ? 1 : 0);
+    item.SetInt64("Value", 100 + i % 9 * 50);
+    item.SetInt64("Cost", i % 5 * 25);
+    item.SetDouble("Quantity", i % 11);
+    item.SetString("LastUsed", kDays[i % 5]);
+    ASSERT_TRUE(item.Commit());
+    char quantity[64];
+    snprintf(quantity, sizeof quantity, "%16.6f", static_cast<double>(i % 11));
+    const std::string itemValues[] = {key, escaped(kTexts[i % 4]), i % 3 == 0 ? "None" : "Default",
+                                      std::to_string(100 + i % 9 * 50), std::to_string(i % 5 * 25), quantity, kDays[i % 5]};
+    for (size_t c = 0; c < items.size(); ++c) items[c].values[key] = itemValues[c];
+
+    const std::string name = (i % 7 == 3 ? "c" : i % 7 == 4 ? "cust" : "Cust") + std::to_string(i % 5 == 0 ? 9000 + i : i);
+    LDataRecord customer;
+    customer.Bind(profile.m_customers->Folder(), name.c_str());
+    customer.SetInt64("Balance", (i % 9 - 3) * 1000);
+    customer.SetString("OldestDue", kDays[i % 5]);
+    customer.SetString("LastInvoice", i % 6 == 0 ? "<5>" : std::to_string(100 + i % 13 * 70).c_str());
+    customer.SetString("SalesPerson", kTexts[(i / 2) % 4]);
+    if (i % 4 != 3) customer.SetString("Group", kTexts[i % 3]);
+    ASSERT_TRUE(customer.Commit());
+    const std::string customerValues[] = {name, std::to_string((i % 9 - 3) * 1000), escaped(kDays[i % 5]),
+                                          escaped(i % 6 == 0 ? "<5>" : std::to_string(100 + i % 13 * 70)),
+                                          escaped(kTexts[(i / 2) % 4]), i % 4 == 3 ? "Default" : escaped(kTexts[i % 3])};
+    for (size_t c = 0; c < customers.size(); ++c) customers[c].values[name] = customerValues[c];
+  }
+  // The fixture's customer.
+  const std::string acme[] = {"Acme", "0", "", "", "", "Default"};
+  for (size_t c = 0; c < customers.size(); ++c) customers[c].values["Acme"] = acme[c];
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  // The keys of the rows of every page of list ordered by column, in order.
+  const auto listed = [&](const std::string& list, const std::string& link, size_t column, bool ascending) {
+    std::vector<std::string> keys;
+    for (int page = 1; page <= 3; ++page) {
+      const std::string html = BodyOf(Get("/" + list + "?iCol=" + std::to_string(column) + "&bAsc=" + (ascending ? "1" : "0") +
+                                              "&page=" + std::to_string(page), user));
+      const std::string start = "<tr><td><a href=\"" + link + "?id=";
+      for (size_t at = html.find(start); at != std::string::npos; at = html.find(start, at + 1)) {
+        const size_t id = at + start.size();
+        keys.push_back(html.substr(id, html.find('"', id) - id));
+      }
+    }
+    return keys;
+  };
+  for (const auto& [list, link, columns] : {std::tuple{"itemlist", "itemprop", &items}, {"customerlist", "customerprop", &customers}})
+    for (size_t c = 0; c < columns->size(); ++c)
+      for (bool ascending : {true, false})
+        LTestExpectListOrder(listed(list, link, c, ascending), (*columns)[c].values, (*columns)[c].numeric, ascending,
+                             std::string(list) + " column " + std::to_string(c) + (ascending ? " up" : " down"));
+}
+
+TEST_F(SalesPagesTest, TheLongRecurringListIsOrderedByItsRefOverEveryTemplate) {
+  // 450 recurring invoices of two customers, three pages, numbers of unequal length and equal
+  // ones: whatever column is asked, the list orders by the number after "RCR", in the direction
+  // asked.
+  std::map<std::string, std::string> numbers;  // by key
+  for (int i = 0; i < 450; ++i) {
+    // "RCR03" numbered as "RCR3" is.
+    const std::string key = i % 7 == 4 ? "RCR0" + std::to_string(i - 1) : "RCR" + std::to_string(i % 7 == 3 ? 9000 + i : 1 + i);
+    LDataRecord schedule;
+    schedule.Bind(profile.m_recurringInvoices->Folder(), key.c_str());
+    schedule.SetString("Customer", i % 2 ? "Acme" : "acme");
+    schedule.SetInt64("Total", 1000 + i % 9 * 10);
+    ASSERT_TRUE(schedule.Commit());
+    numbers[key] = std::to_string(atoi(key.c_str() + 3));
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  for (const char* column : {"1", "3"}) {
+    for (bool ascending : {true, false}) {
+      // The template of each row is its second cell, of every page in turn.
+      std::vector<std::string> listed;
+      for (int page = 1; page <= 3; ++page) {
+        const std::string html = BodyOf(Get(std::string("/invoicelist?type=recurring&iCol=") + column + "&bAsc=" +
+                                                (ascending ? "1" : "0") + "&page=" + std::to_string(page), user));
+        const size_t end = html.find("</tbody>");
+        for (size_t at = html.find("<tr><td", html.find("<tbody>")); at < end; at = html.find("<tr><td", at + 1)) {
+          const size_t text = html.find('>', html.find("<td", html.find("<td", at) + 3)) + 1;
+          listed.push_back(html.substr(text, html.find('<', text) - text));
+        }
+      }
+      LTestExpectListOrder(listed, numbers, true, ascending, std::string("asked for column ") + column + (ascending ? " up" : " down"));
+    }
+  }
 }
 
 TEST_F(SalesPagesTest, TheItemFormSavesThroughTheItemsOperationAndTheDeleteKeepsItemsOfSchedules) {
