@@ -2053,20 +2053,24 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   }
   const LRecordFileCalls& calls = LRecordFileCallTable();
   if (failed) *failed = 0;
-  // Everything on disk first; a single failure replaces nothing. Writing a file is mostly the file
-  // system's work of making it (an inode found and filled), which a few threads share; each file's
-  // write-back starts at once, for the sync that follows.
-  std::vector<Staged*> unwritten;
-  unwritten.reserve(m_count);
+  // Everything on disk first; a single failure replaces nothing. Few files are synced each by
+  // itself, which never waits for what other programs wrote to the disk; many with one sync of the
+  // file system, which on a busy disk waits once instead of once a file.
+  std::vector<Staged*> unsynced;
   for (Staged* s = m_staged.First(); s; s = s->next)
-    if (!s->synced) unwritten.push_back(s);
-  const size_t writers = LParallelPartCount(unwritten.size(), kBatchFilesPerWriter, kBatchWriters);
+    if (!s->synced) unsynced.push_back(s);
+  const bool wholeFileSystem = m_fileSystem && unsynced.size() >= g_fileSystemSyncFrom.load(std::memory_order_relaxed);
+  // Writing a file is mostly the file system's work of making it (an inode found and filled), which
+  // a few threads share. A file synced by itself has its write-back started at once; the sync of
+  // the whole file system writes back the others together.
+  const LTempRecordFile::SyncMode mode = wholeFileSystem ? LTempRecordFile::kLeaveToFileSystemSync : LTempRecordFile::kStartSync;
+  const size_t writers = LParallelPartCount(unsynced.size(), kBatchFilesPerWriter, kBatchWriters);
   std::atomic<bool> written{true};
   LRunParallelParts(writers, [&](size_t part) {
-    const size_t end = LParallelPartStart(unwritten.size(), part + 1, writers);
-    for (size_t i = LParallelPartStart(unwritten.size(), part, writers); i < end; ++i) {
-      Staged& s = *unwritten[i];
-      if (!s.temp.Write(m_tableFolder, s.text.View(), LTempRecordFile::kStartSync)) {
+    const size_t end = LParallelPartStart(unsynced.size(), part + 1, writers);
+    for (size_t i = LParallelPartStart(unsynced.size(), part, writers); i < end; ++i) {
+      Staged& s = *unsynced[i];
+      if (!s.temp.Write(m_tableFolder, s.text.View(), mode)) {
         written = false;
         continue;
       }
@@ -2080,16 +2084,8 @@ bool LRecordBatch::Commit(uint64_t* failed) {
     for (Staged* s = m_staged.First(); s; s = s->next) s->temp.Remove();
     return false;
   }
-  std::vector<Staged*> unsynced;
   std::vector<LTempRecordFile*> files;
-  for (Staged* s = m_staged.First(); s; s = s->next)
-    if (!s->synced) {
-      unsynced.push_back(s);
-      files.push_back(&s->temp);
-    }
-  // Few files each by itself, which never waits for what other programs wrote to the disk; many
-  // with one sync of the file system, which on a busy disk waits once instead of once a file.
-  const bool wholeFileSystem = m_fileSystem && files.size() >= g_fileSystemSyncFrom.load(std::memory_order_relaxed);
+  for (Staged* s : unsynced) files.push_back(&s->temp);
   if (wholeFileSystem ? !m_fileSystem->Sync() : !SyncTempFiles(files)) {
     ReleaseHeldRecords();
     for (Staged* s = m_staged.First(); s; s = s->next) s->temp.Remove();
