@@ -63,10 +63,13 @@ int64_t GetAccountOpeningBalance(const LReportAccount& account, const LProfile& 
     LFormatDate(first, from);
     LFormatReportDayBefore(start, to);
     if (strcmp(from.c_str(), to.c_str()) <= 0) {
-      LLedgerReader reader;
-      for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
-        if (reader.Line().account == account.number.c_str()) LAddMoney(balance, reader.Line().amount);
-      }
+      std::vector<int64_t> sums;
+      LReadLedgerInParts(profile.DataFolder(), from.c_str(), to.c_str(), LLedgerLineParts::kDateAccountAmount, sums,
+                         [&account](int64_t& sum, LLedgerReader& reader) {
+                           for (bool more = reader.IsCurrent(); more; more = reader.Next())
+                             if (reader.Line().account == account.number.c_str()) LAddMoney(sum, reader.Line().amount);
+                         });
+      for (const int64_t sum : sums) LAddMoney(balance, sum);
     }
   }
   if (LReadsReversed(account.type)) {
@@ -122,19 +125,26 @@ int LAccountEnquiryReport::AddAccountRows(const LReportAccounts& accounts, const
   if (account && !account->deleted) {
     LShortString from, to;
     LFormatReportPeriodDates(m_period, from, to);
+    // The day files read in parts at once, their lines joined in the parts' order.
+    std::vector<std::vector<EnquiryLine>> parts;
+    LReadLedgerInParts(profile.DataFolder(), from.c_str(), to.c_str(), LLedgerLineParts::kWhole, parts,
+                       [account, number](std::vector<EnquiryLine>& found, LLedgerReader& reader) {
+                         for (bool more = reader.IsCurrent(); more; more = reader.Next()) {
+                           const LLedgerLine& line = reader.Line();
+                           if (!(line.account == number)) continue;
+                           int64_t signedAmount = line.amount;
+                           if (LReadsReversed(account->type)) {
+                             signedAmount = 0;
+                             LSubtractMoney(signedAmount, line.amount);
+                           }
+                           found.push_back(EnquiryLine{DayOf(reader.FileName()), line.date.c_str(),
+                                                       line.reference.c_str(), line.description.c_str(),
+                                                       signedAmount});
+                         }
+                       });
     std::vector<EnquiryLine> lines;
-    LLedgerReader reader;
-    for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
-      const LLedgerLine& line = reader.Line();
-      if (!(line.account == number)) continue;
-      int64_t signedAmount = line.amount;
-      if (LReadsReversed(account->type)) {
-        signedAmount = 0;
-        LSubtractMoney(signedAmount, line.amount);
-      }
-      lines.push_back(EnquiryLine{DayOf(reader.FileName()), line.date.c_str(), line.reference.c_str(),
-                                  line.description.c_str(), signedAmount});
-    }
+    for (std::vector<EnquiryLine>& found : parts)
+      lines.insert(lines.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     std::stable_sort(lines.begin(), lines.end(),
                      [](const EnquiryLine& a, const EnquiryLine& b) { return a.day < b.day; });
     std::string lastDate;

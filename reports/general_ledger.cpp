@@ -57,22 +57,48 @@ void LGeneralLedgerReport::Generate(LWindow*) {
   LShortString from, to;
   LFormatReportPeriodDates(m_period, from, to);
 
-  // The lines of the period, by account; an index by number keeps each look-up short.
+  // The lines of the period, by account; an index by number keeps each look-up short. The day
+  // files are read in parts at once, each gathering its own accounts and texts, which are then
+  // joined in the parts' order: the order one reader would have met them in.
+  struct Part {
+    std::vector<AccountEntries> accounts;
+    std::unordered_map<std::string, size_t> indexOf;
+    std::string text;
+    uint64_t unread = 0;
+  };
+  std::vector<Part> parts;
+  LReadLedgerInParts(profile.DataFolder(), from.c_str(), to.c_str(), LLedgerLineParts::kWhole, parts,
+                     [this](Part& part, LLedgerReader& reader) {
+                       for (bool more = reader.IsCurrent(); more; more = reader.Next()) {
+                         const LLedgerLine& line = reader.Line();
+                         if (!m_account.IsEmpty() && !(line.account == m_account)) continue;
+                         auto [at, added] = part.indexOf.try_emplace(line.account.c_str(), part.accounts.size());
+                         if (added) part.accounts.push_back(AccountEntries{line.account.c_str(), {}, 0, false});
+                         Entry entry{DayOfFile(reader.FileName()), Kept(line.reference.Length()),
+                                     Kept(line.description.Length()), static_cast<uint64_t>(part.text.size()),
+                                     line.amount};
+                         part.text.append(line.reference.c_str(), entry.referenceLength);
+                         part.text.append(line.description.c_str(), entry.descriptionLength);
+                         part.accounts[at->second].entries.push_back(entry);
+                       }
+                       part.unread = reader.MalformedLineCount() + reader.SkippedFileCount();
+                     });
   std::unordered_map<std::string, size_t> indexOf;
-  LLedgerReader reader;
   uint64_t unread = 0;
-  for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
-    const LLedgerLine& line = reader.Line();
-    if (!m_account.IsEmpty() && !(line.account == m_account)) continue;
-    auto [at, added] = indexOf.try_emplace(line.account.c_str(), m_accounts.size());
-    if (added) m_accounts.push_back(AccountEntries{line.account.c_str(), {}, 0, false});
-    Entry entry{DayOfFile(reader.FileName()), Kept(line.reference.Length()), Kept(line.description.Length()),
-                static_cast<uint64_t>(m_text.size()), line.amount};
-    m_text.append(line.reference.c_str(), entry.referenceLength);
-    m_text.append(line.description.c_str(), entry.descriptionLength);
-    m_accounts[at->second].entries.push_back(entry);
+  for (Part& part : parts) {
+    const uint64_t base = m_text.size();
+    m_text += part.text;
+    for (AccountEntries& account : part.accounts) {
+      auto [at, added] = indexOf.try_emplace(account.number, m_accounts.size());
+      if (added) m_accounts.push_back(AccountEntries{account.number, {}, 0, false});
+      std::vector<Entry>& entries = m_accounts[at->second].entries;
+      for (Entry& entry : account.entries) {
+        entry.text += base;
+        entries.push_back(entry);
+      }
+    }
+    unread += part.unread;
   }
-  unread = reader.MalformedLineCount() + reader.SkippedFileCount();
 
   LDataRecord options;
   LReadReportOptions(profile, options);

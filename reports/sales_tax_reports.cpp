@@ -53,6 +53,10 @@ class HeadMap {
       LAddMoney(m_entries[found->second].second, amount);
     }
   }
+  // Adds every entry of other, in its order of first appearance.
+  void AddAll(const HeadMap& other) {
+    for (const auto& [key, amount] : other.m_entries) Add(key, amount);
+  }
   // Entries in reverse order of first appearance.
   template <typename Use>
   void ForEach(Use use) const {
@@ -62,6 +66,13 @@ class HeadMap {
  private:
   std::vector<std::pair<std::string, int64_t>> m_entries;
   std::unordered_map<std::string, size_t> m_index;
+};
+
+// What a share of the day files adds to a tax report: its sums, and the tax accounts' (or their
+// descriptions') in the order first met.
+struct SalesTaxLedgerPart {
+  int64_t collected = 0, paid = 0, sales = 0, purchases = 0;
+  HeadMap paidMap, collectedMap;
 };
 
 // What both bases read of the business.
@@ -255,25 +266,37 @@ void LSalesTaxAccrualReport::Generate(LWindow*) {
   HeadMap paidByAccount;
   LShortString from, to;
   LFormatReportPeriodDates(m_period, from, to);
-  LLedgerReader reader;
-  for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
-    const LLedgerLine& line = reader.Line();
-    if (IsJournal(line.journal, "General")) continue;
-    if (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases")) {
-      if (!settings.trackTaxPaid) continue;
-      if (IsTaxAccount(settings, line.account)) {
-        LAddMoney(paid, line.amount);
-        paidByAccount.Add(line.account.c_str(), line.amount);
-      } else if (AccountType(accounts, line.account) == kAccountTypeExpense) {
-        LAddMoney(purchases, line.amount);
-      }
-    } else if (IsJournal(line.journal, "Sales") || IsJournal(line.journal, "Receipts")) {
-      if (IsTaxAccount(settings, line.account)) {
-        LSubtractMoney(collected, line.amount);
-      } else if (AccountType(accounts, line.account) == kAccountTypeIncome) {
-        LSubtractMoney(sales, line.amount);
-      }
-    }
+  // The day files read in parts at once, each part's sums then added in the parts' order.
+  std::vector<SalesTaxLedgerPart> parts;
+  LReadLedgerInParts(
+      profile.DataFolder(), from.c_str(), to.c_str(), LLedgerLineParts::kWhole, parts,
+      [&settings, &accounts](SalesTaxLedgerPart& part, LLedgerReader& reader) {
+        for (bool more = reader.IsCurrent(); more; more = reader.Next()) {
+          const LLedgerLine& line = reader.Line();
+          if (IsJournal(line.journal, "General")) continue;
+          if (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases")) {
+            if (!settings.trackTaxPaid) continue;
+            if (IsTaxAccount(settings, line.account)) {
+              LAddMoney(part.paid, line.amount);
+              part.paidMap.Add(line.account.c_str(), line.amount);
+            } else if (AccountType(accounts, line.account) == kAccountTypeExpense) {
+              LAddMoney(part.purchases, line.amount);
+            }
+          } else if (IsJournal(line.journal, "Sales") || IsJournal(line.journal, "Receipts")) {
+            if (IsTaxAccount(settings, line.account)) {
+              LSubtractMoney(part.collected, line.amount);
+            } else if (AccountType(accounts, line.account) == kAccountTypeIncome) {
+              LSubtractMoney(part.sales, line.amount);
+            }
+          }
+        }
+      });
+  for (const SalesTaxLedgerPart& part : parts) {
+    LAddMoney(paid, part.paid);
+    LAddMoney(purchases, part.purchases);
+    LAddMoney(collected, part.collected);
+    LAddMoney(sales, part.sales);
+    paidByAccount.AddAll(part.paidMap);
   }
 
   TaxRows rows(*this, settings.parentheses);
@@ -325,27 +348,40 @@ void LSalesTaxCashReport::Generate(LWindow*) {
 
   LShortString from, to;
   LFormatReportPeriodDates(m_period, from, to);
-  LLedgerReader reader;
-  for (bool more = reader.Open(profile, from.c_str(), to.c_str()); more; more = reader.Next()) {
-    const LLedgerLine& line = reader.Line();
-    if (IsJournal(line.journal, "General")) continue;
-    if (settings.trackTaxPaid && (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases"))) {
-      if (billReferences.count(LFoldReportKey(line.reference.c_str()))) continue;
-      if (IsTaxAccount(settings, line.account)) {
-        LAddMoney(paid, line.amount);
-        const LReportAccount* account = accounts.Find(line.account.c_str());
-        paidMap.Add(account ? account->description : std::string(), line.amount);
-      } else if (AccountType(accounts, line.account) == kAccountTypeExpense) {
-        LAddMoney(purchases, line.amount);
-      }
-    } else if (IsJournal(line.journal, "Receipts")) {
-      if (IsTaxAccount(settings, line.account)) {
-        LSubtractMoney(collected, line.amount);
-        collectedMap.Add(line.account.c_str(), Negated(line.amount));
-      } else if (AccountType(accounts, line.account) == kAccountTypeIncome) {
-        LSubtractMoney(sales, line.amount);
-      }
-    }
+  // The day files read in parts at once, each part's sums then added in the parts' order.
+  std::vector<SalesTaxLedgerPart> parts;
+  LReadLedgerInParts(
+      profile.DataFolder(), from.c_str(), to.c_str(), LLedgerLineParts::kWhole, parts,
+      [&settings, &accounts, &billReferences](SalesTaxLedgerPart& part, LLedgerReader& reader) {
+        for (bool more = reader.IsCurrent(); more; more = reader.Next()) {
+          const LLedgerLine& line = reader.Line();
+          if (IsJournal(line.journal, "General")) continue;
+          if (settings.trackTaxPaid && (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases"))) {
+            if (billReferences.count(LFoldReportKey(line.reference.c_str()))) continue;
+            if (IsTaxAccount(settings, line.account)) {
+              LAddMoney(part.paid, line.amount);
+              const LReportAccount* account = accounts.Find(line.account.c_str());
+              part.paidMap.Add(account ? account->description : std::string(), line.amount);
+            } else if (AccountType(accounts, line.account) == kAccountTypeExpense) {
+              LAddMoney(part.purchases, line.amount);
+            }
+          } else if (IsJournal(line.journal, "Receipts")) {
+            if (IsTaxAccount(settings, line.account)) {
+              LSubtractMoney(part.collected, line.amount);
+              part.collectedMap.Add(line.account.c_str(), Negated(line.amount));
+            } else if (AccountType(accounts, line.account) == kAccountTypeIncome) {
+              LSubtractMoney(part.sales, line.amount);
+            }
+          }
+        }
+      });
+  for (const SalesTaxLedgerPart& part : parts) {
+    LAddMoney(paid, part.paid);
+    LAddMoney(purchases, part.purchases);
+    LAddMoney(collected, part.collected);
+    LAddMoney(sales, part.sales);
+    paidMap.AddAll(part.paidMap);
+    collectedMap.AddAll(part.collectedMap);
   }
 
   // Bills in proportion to what their payments of the period paid.

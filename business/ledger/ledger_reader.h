@@ -17,6 +17,7 @@
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/text_file_reader.h"
 #include "foundation/text/string.h"
+#include "foundation/threads/parallel_parts.h"
 
 class LProfile;
 
@@ -34,6 +35,19 @@ inline constexpr size_t kLLedgerReaders = 8;
 // What a reader fills of each line: every field, or (for readers that sum amounts) only the
 // date, the account and the amount, the other fields then staying empty.
 enum class LLedgerLineParts { kWhole, kDateAccountAmount };
+
+class LLedgerReader;
+
+// Reads the ledger of the business in dataFolder from fromDate to toDate as LLedgerReader::Open
+// would, with its day files shared among the bounded pool of readers above: parts is made one
+// entry per part, and readPart(parts[i], reader) runs for each part at once (part 0 on this
+// thread), reader being the part's own, open on its first line (readPart goes on with Next while
+// IsCurrent). The parts' files follow each other in the order Open reads them, so what the parts
+// found, gathered in their order, is what one reader would have found in its order. readPart
+// must only change its own part, or guard the rest.
+template <typename Part, typename ReadPart>
+void LReadLedgerInParts(const char* dataFolder, const char* fromDate, const char* toDate, LLedgerLineParts lines,
+                        std::vector<Part>& parts, ReadPart readPart);
 
 class LLedgerReader {
  public:
@@ -91,3 +105,18 @@ class LLedgerReader {
   uint64_t m_malformed = 0;
   uint64_t m_skippedFiles = 0;
 };
+
+template <typename Part, typename ReadPart>
+void LReadLedgerInParts(const char* dataFolder, const char* fromDate, const char* toDate, LLedgerLineParts lines,
+                        std::vector<Part>& parts, ReadPart readPart) {
+  std::vector<std::string> names;
+  if (dataFolder && *dataFolder) LListLedgerDayFiles(dataFolder, fromDate, toDate, names);
+  parts.clear();
+  parts.resize(LParallelPartCount(names.size(), kLLedgerFilesPerReader, kLLedgerReaders));
+  LRunParallelParts(parts.size(), [&](size_t i) {
+    LLedgerReader reader(lines);
+    (void)reader.OpenFiles(dataFolder, &names, LParallelPartStart(names.size(), i, parts.size()),
+                           LParallelPartStart(names.size(), i + 1, parts.size()));
+    readPart(parts[i], reader);
+  });
+}

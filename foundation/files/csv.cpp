@@ -265,17 +265,11 @@ class LCsvLineMarks {
       m_commas[w] = commas;
     }
   }
-  // The offsets of the line's quotes, in order, into places (room for most); their count, or
-  // most + 1 when there are more.
-  size_t QuotePlaces(size_t* places, size_t most) const {
-    size_t n = 0;
-    for (size_t w = 0; w < m_words; ++w)
-      for (uint64_t bits = m_quotes[w]; bits; bits &= bits - 1) {
-        if (n == most) return most + 1;
-        places[n++] = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-      }
-    return n;
-  }
+  // The marks of the line's bytes 64 * w to 64 * w + 63 (bit i for byte 64 * w + i), for w below
+  // Words(); no bit past the line's end is set.
+  size_t Words() const { return m_words; }
+  uint64_t Quotes(size_t w) const { return m_quotes[w]; }
+  uint64_t Commas(size_t w) const { return m_commas[w]; }
   // The offset of the first quote or comma at or after from; the line's length when none.
   size_t NextQuote(size_t from) const { return Next(m_quotes, from); }
   size_t NextComma(size_t from) const { return Next(m_commas, from); }
@@ -339,22 +333,47 @@ bool ScanMarkedCsvField(const char* text, const LCsvLineMarks& marks, size_t len
 }
 
 // The fields of a line written as our writers write it, every field quoted and none holding a
-// quote ("a","b,c",""), read from the places of its quotes alone; false for any other line,
-// which ScanMarkedCsvField reads. The fields and *count as LCsvFieldViews gives them.
+// quote ("a","b,c",""), read from the marks of its quotes and commas alone; false for any other
+// line, which ScanMarkedCsvField reads. The fields and *count as LCsvFieldViews gives them.
+//
+// Such a line is its first quote, its last quote and, between each two fields, a separator: a
+// closing quote, a comma and the next field's opening quote. So the separators are the quotes
+// followed by a comma and a quote, and the line has that form when its quotes are exactly the
+// first byte, the last byte and the two quotes of every separator, none counted twice. A line of
+// that form with a field that is a bare comma (",") has a quote that looks like a separator too,
+// and is read the general way, as is anything else.
 bool ReadQuotedCsvFields(const char* text, const LCsvLineMarks& marks, size_t length, std::string_view* fields,
                          size_t most, size_t* count) {
-  constexpr size_t kMostQuotes = 64;
-  size_t places[kMostQuotes];
-  const size_t quotes = marks.QuotePlaces(places, kMostQuotes);
-  if (quotes == 0 || quotes > kMostQuotes || quotes % 2 || places[0] != 0 || places[quotes - 1] != length - 1)
-    return false;
-  // Between a field's closing quote and the next one's opening quote stands its comma alone.
-  for (size_t i = 1; i + 1 < quotes; i += 2)
-    if (places[i + 1] != places[i] + 2 || text[places[i] + 1] != ',') return false;
-  const size_t n = quotes / 2;
-  for (size_t i = 0; i < most; ++i)
-    fields[i] = i < n ? std::string_view(text + places[2 * i] + 1, places[2 * i + 1] - places[2 * i] - 1)
-                      : std::string_view(text + length, 0);
+  if (length < 2 || text[0] != '"' || text[length - 1] != '"') return false;
+  const size_t words = marks.Words();
+  uint64_t separators[kCsvMarkedLineBytes / 64];
+  for (size_t w = 0; w < words; ++w) {
+    const uint64_t quotes = marks.Quotes(w), nextQuotes = w + 1 < words ? marks.Quotes(w + 1) : 0;
+    const uint64_t commas = marks.Commas(w), nextCommas = w + 1 < words ? marks.Commas(w + 1) : 0;
+    separators[w] = quotes & ((commas >> 1) | (nextCommas << 63)) & ((quotes >> 2) | (nextQuotes << 62));
+  }
+  // The first quote opens, the last one closes; a separator's quotes are neither, nor another's.
+  const size_t last = length - 1;
+  if ((separators[0] & 1) || (last >= 2 && (separators[(last - 2) / 64] >> ((last - 2) % 64) & 1))) return false;
+  for (size_t w = 0; w < words; ++w) {
+    const uint64_t opening = (separators[w] << 2) | (w > 0 ? separators[w - 1] >> 62 : 0);
+    if (separators[w] & opening) return false;
+    uint64_t expected = separators[w] | opening;
+    if (w == 0) expected |= 1;
+    if (w == last / 64) expected |= uint64_t{1} << (last % 64);
+    if (expected != marks.Quotes(w)) return false;
+  }
+  size_t n = 0, open = 0;  // the fields so far; the opening quote of the next
+  for (size_t w = 0; w < words; ++w)
+    for (uint64_t bits = separators[w]; bits; bits &= bits - 1) {
+      const size_t close = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      if (n < most) fields[n] = std::string_view(text + open + 1, close - open - 1);
+      ++n;
+      open = close + 2;
+    }
+  if (n < most) fields[n] = std::string_view(text + open + 1, length - open - 2);
+  ++n;
+  for (size_t i = n; i < most; ++i) fields[i] = std::string_view(text + length, 0);
   *count = n > most ? most + 1 : n;
   return true;
 }

@@ -39,6 +39,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/linked_list.h"
 #include "foundation/text/unicode.h"
+#include "foundation/threads/parallel_parts.h"
 
 // Private access of the file side to a record's state.
 struct LRecordFileAccess {
@@ -1908,6 +1909,11 @@ void LSweepStaleTempRecordFiles(const char* tableFolder) {
 
 namespace {
 
+// A commit writes its temporary files on a thread for every kBatchFilesPerWriter files, on at most
+// kBatchWriters threads and one per processor the process may run on.
+constexpr size_t kBatchFilesPerWriter = 64;
+constexpr size_t kBatchWriters = 4;
+
 // A batch keeps at most this many descriptors open at once, its temporary files and the record
 // files it holds locked together: a quarter of the process's soft open-file limit, between 64 and
 // 4096, so that the other threads of the process keep room. Past it, a temporary file is closed
@@ -1928,7 +1934,9 @@ struct LRecordBatch::Staged {
   LShortString path;
   LLongString disk;  // the file's text the staged text was made from
   LRecordChange* change = nullptr;
+  LLongString text;  // the record's new text, until the commit writes it to temp
   LTempRecordFile temp;
+  bool tempStaysOpen = false;  // temp keeps its descriptor once written (within the file budget)
   int fd = -1;  // the record file, locked exclusively from Stage on; -1 when it is not held
   bool synced = false;
 };
@@ -2018,18 +2026,15 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
     unstaged = kDeclined;
   } else if (text.View() == staged->disk.View()) {
     unstaged = kUnchanged;
-  } else if (!staged->temp.Write(m_tableFolder, text.View(), LTempRecordFile::kStartSync)) {
-    unstaged = kFailed;
   }
   if (unstaged != kStaged) {
     CloseFd(Unhold(*staged));
     return unstaged;
   }
-  if (m_openFiles >= m_fileBudget) {
-    staged->temp.CloseKeepingFile();
-  } else {
-    ++m_openFiles;
-  }
+  // The temporary file the commit writes stays open when there is room for it.
+  staged->tempStaysOpen = m_openFiles < m_fileBudget;
+  if (staged->tempStaysOpen) ++m_openFiles;
+  std::swap(staged->text, text);
   staged->key = key;
   staged->change = &change;
   Staged* entry = staged.release();
@@ -2048,17 +2053,39 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   }
   const LRecordFileCalls& calls = LRecordFileCallTable();
   if (failed) *failed = 0;
-  // Everything on disk first; a single failure replaces nothing.
+  // Everything on disk first; a single failure replaces nothing. Few files are synced each by
+  // itself, which never waits for what other programs wrote to the disk; many with one sync of the
+  // file system, which on a busy disk waits once instead of once a file.
   std::vector<Staged*> unsynced;
-  std::vector<LTempRecordFile*> files;
   for (Staged* s = m_staged.First(); s; s = s->next)
-    if (!s->synced) {
-      unsynced.push_back(s);
-      files.push_back(&s->temp);
+    if (!s->synced) unsynced.push_back(s);
+  const bool wholeFileSystem = m_fileSystem && unsynced.size() >= g_fileSystemSyncFrom.load(std::memory_order_relaxed);
+  // Writing a file is mostly the file system's work of making it (an inode found and filled), which
+  // a few threads share. A file synced by itself has its write-back started at once; the sync of
+  // the whole file system writes back the others together.
+  const LTempRecordFile::SyncMode mode = wholeFileSystem ? LTempRecordFile::kLeaveToFileSystemSync : LTempRecordFile::kStartSync;
+  const size_t writers = LParallelPartCount(unsynced.size(), kBatchFilesPerWriter, kBatchWriters);
+  std::atomic<bool> written{true};
+  LRunParallelParts(writers, [&](size_t part) {
+    const size_t end = LParallelPartStart(unsynced.size(), part + 1, writers);
+    for (size_t i = LParallelPartStart(unsynced.size(), part, writers); i < end; ++i) {
+      Staged& s = *unsynced[i];
+      if (!s.temp.Write(m_tableFolder, s.text.View(), mode)) {
+        written = false;
+        continue;
+      }
+      if (!s.tempStaysOpen) s.temp.CloseKeepingFile();
+      LLongString none;
+      std::swap(s.text, none);
     }
-  // Few files each by itself, which never waits for what other programs wrote to the disk; many
-  // with one sync of the file system, which on a busy disk waits once instead of once a file.
-  const bool wholeFileSystem = m_fileSystem && files.size() >= g_fileSystemSyncFrom.load(std::memory_order_relaxed);
+  });
+  if (!written) {
+    ReleaseHeldRecords();
+    for (Staged* s = m_staged.First(); s; s = s->next) s->temp.Remove();
+    return false;
+  }
+  std::vector<LTempRecordFile*> files;
+  for (Staged* s : unsynced) files.push_back(&s->temp);
   if (wholeFileSystem ? !m_fileSystem->Sync() : !SyncTempFiles(files)) {
     ReleaseHeldRecords();
     for (Staged* s = m_staged.First(); s; s = s->next) s->temp.Remove();

@@ -136,11 +136,11 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record);
                                      int64_t defaultValue, int64_t* result);
 
 // Locked changes of many records of one table made durable together, with one sync of each
-// record file and one of the folder: Stage reads a record, applies its change and writes the
-// result to a temporary file of the folder whose write-back starts at once; Commit first syncs
-// every temporary file, and only when all of them are on disk replaces each record by its file,
-// under the record's exclusive lock, then syncs the folder. So nothing is replaced until
-// everything is written. A batch of as many files as a store step that syncs whole file systems
+// record file and one of the folder: Stage reads a record and applies its change; Commit writes
+// every result to a temporary file of the folder (a large batch's on a few threads at once), syncs
+// them all, and only when all of them are on disk replaces each record by its file, under the
+// record's exclusive lock, then syncs the folder. So nothing is replaced until everything is
+// written. A batch of as many files as a store step that syncs whole file systems
 // (kLStoreStepFileSystemSyncFrom) syncs the folder's file system once instead of each file, as
 // that step does.
 //
@@ -168,12 +168,11 @@ class LRecordBatch {
   // Reads key's record and stages change for it. kUnchanged when the change leaves the file as it
   // is (nothing will be written for it); kMissing when the record has no file; kNotARecord when its
   // file is not a whole record file (one that table scans pass over); kDeclined when the change
-  // declined; kFailed when the record could not be locked or read or the temporary file not
-  // written.
+  // declined; kFailed when the record could not be locked or read.
   [[nodiscard]] StageResult Stage(const char* key, LRecordChange& change);
 
   // Replaces the staged records. False, with nothing replaced, when a temporary file could not be
-  // synced; false as well, after the others were replaced, for records that could not be locked
+  // written or synced; false as well, after the others were replaced, for records that could not be locked
   // or rewritten (counted in *failed, which is set in every case when given). Records deleted
   // since they were staged are left deleted. A batch is committed once.
   [[nodiscard]] bool Commit(uint64_t* failed = nullptr);

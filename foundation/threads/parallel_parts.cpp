@@ -12,10 +12,22 @@ namespace {
 struct Part {
   const std::function<void(size_t)>* work;
   size_t part;
+  int processor;              // where the part's thread starts; -1 where the scheduler chooses
+  const cpu_set_t* allowed;   // the processors the caller may run on
 };
 
 void* RunPart(void* argument) {
   const Part* part = static_cast<const Part*>(argument);
+  // A scheduler that packs a process's threads onto few processors would run the parts one after
+  // another on one of them: each thread is first moved to a processor of its own, then let go to
+  // all the caller's processors again, where it stays unless the scheduler moves it.
+  if (part->processor >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(part->processor, &one);
+    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0)
+      (void)pthread_setaffinity_np(pthread_self(), sizeof *part->allowed, part->allowed);
+  }
   (*part->work)(part->part);
   return nullptr;
 }
@@ -35,8 +47,18 @@ void LRunParallelParts(size_t parts, const std::function<void(size_t part)>& wor
   std::vector<pthread_t> threads;
   std::vector<size_t> unstarted;
   threads.reserve(parts);
+  // The processors the parts start on: part 0 stays on this thread's, the others take the other
+  // processors this thread may run on, in turn.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  std::vector<int> processors;
+  const int here = sched_getcpu();
+  if (parts > 1 && sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &allowed) && cpu != here) processors.push_back(cpu);
   for (size_t part = 1; part < parts; ++part) {
-    arguments[part] = {&work, part};
+    const int processor = processors.empty() ? -1 : processors[(part - 1) % processors.size()];
+    arguments[part] = {&work, part, processor, &allowed};
     pthread_t thread;
     if (pthread_create(&thread, nullptr, RunPart, &arguments[part]) == 0)
       threads.push_back(thread);

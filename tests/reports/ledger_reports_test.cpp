@@ -3,6 +3,7 @@
 #include "reports/account_enquiry.h"
 
 #include "reports/drill_down.h"
+#include "reports/general_ledger.h"
 #include "reports/report_accounts.h"
 #include "reports/sales_tax_reports.h"
 #include "reports/trial_balance.h"
@@ -140,6 +141,52 @@ TEST_F(LedgerReportsTest, EnquiryAgreesWithTheJournalToolAndListsNestedAccountsO
   EXPECT_TRUE(gone.Regenerate(nullptr));
   EXPECT_EQ(Cells(gone), (LTestRows{{"", "1130", "Old till", ""}, {"", "Opening Balance", "", "$0.00"},
                                     {"", "Total", "", "$0.00"}}));
+}
+
+// More day files than one reader takes: the reports read them in parts at once and join the
+// parts' lines, each line once, with its own reference and description, in date order.
+TEST_F(LedgerReportsTest, ReportsOfManyDayFilesShowEachLineOnceInDateOrder) {
+  LShortString folder;
+  ASSERT_TRUE(GetLedgerFolder(Data(), folder));
+  std::vector<std::string> references;
+  int64_t total = 0;
+  for (int day = 0; day < 336; ++day) {
+    char date[16], reference[16];
+    snprintf(date, sizeof date, "2023-%02d-%02d", day / 28 + 1, day % 28 + 1);
+    snprintf(reference, sizeof reference, "M%03d", day);
+    const int64_t amount = 100 + day;
+    LLedgerTransaction txn(date, reference, "Receipts");
+    txn.AddLine("1110", ("paid " + std::to_string(day)).c_str(), amount, "clerk", "", "");
+    txn.AddLine("4110", "sale", -amount, "clerk", "", "");
+    LStringLongTemplate<char> text;
+    for (LLedgerLine* line = txn.m_lines.First(); line; line = line->next) FormatLedgerLine(*line, text);
+    txn.FreeLines();
+    LTestWriteFile(std::string(folder.c_str()) + "/" + date + ".csv", text.c_str());
+    references.push_back(reference);
+    total += amount;
+  }
+  const LReportPeriod year = Period("2023-01-01", "2023-12-31");
+  LShortString bank("1110");
+  LAccountEnquiryReport enquiry(&m_profile, year, bank);
+  ASSERT_TRUE(enquiry.Regenerate(nullptr));
+  LTestRows rows = Cells(enquiry);
+  ASSERT_EQ(rows.size(), 2 + references.size() + 1);
+  for (size_t i = 0; i < references.size(); ++i) {
+    ASSERT_EQ(rows[2 + i][1], references[i]) << i;
+    ASSERT_EQ(rows[2 + i][2], "paid " + std::to_string(i)) << i;
+  }
+  EXPECT_EQ(Money(rows.back()[3].c_str()), total);
+
+  LGeneralLedgerReport ledger(&m_profile, year, "1110");
+  ASSERT_TRUE(ledger.Regenerate(nullptr));
+  std::vector<std::string> listed;
+  for (const auto& row : Cells(ledger)) {
+    if (row.size() < 3 || row[1].empty()) continue;
+    if (row[1] == "1110") continue;  // the account's heading
+    ASSERT_EQ(row[2], "paid " + std::to_string(listed.size())) << row[1];
+    listed.push_back(row[1]);
+  }
+  EXPECT_EQ(listed, references);
 }
 
 TEST_F(LedgerReportsTest, TrialBalanceMovementsAndBalances) {
