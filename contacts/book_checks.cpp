@@ -120,10 +120,9 @@ void ReadLedger(LProfile& profile, LLedgerFigures& figures, std::vector<LBookPro
     uint64_t malformed = 0, skipped = 0;
   };
   std::vector<Part> parts(LParallelPartCount(names.size(), kLLedgerFilesPerReader, kLLedgerReaders));
-  LRunParallelParts(parts.size(), [&](size_t i) {
-    ReadDayFiles(profile.DataFolder(), &names, LParallelPartStart(names.size(), i, parts.size()),
-                 LParallelPartStart(names.size(), i + 1, parts.size()), parts[i].figures, parts[i].problems,
-                 &parts[i].malformed, &parts[i].skipped);
+  LRunParallelRanges(names.size(), parts.size(), [&](size_t i, size_t first, size_t last) {
+    ReadDayFiles(profile.DataFolder(), &names, first, last, parts[i].figures, parts[i].problems, &parts[i].malformed,
+                 &parts[i].skipped);
   });
   uint64_t malformed = 0, skipped = 0;
   for (Part& part : parts) {

@@ -120,9 +120,7 @@ std::shared_ptr<const std::vector<LCheckListRow>> ReadCheckListRows(const char* 
   rows->resize(order.size());
   std::vector<char> read(order.size(), 0);
   const size_t parts = LParallelPartCount(order.size(), 4096);
-  LRunParallelParts(parts, [&](size_t part) {
-    const size_t first = LParallelPartStart(order.size(), part, parts);
-    const size_t last = LParallelPartStart(order.size(), part + 1, parts);
+  LRunParallelRanges(order.size(), parts, [&](size_t, size_t first, size_t last) {
     LDataRecord cheque;
     for (size_t i = first; i < last; ++i) {
       cheque.Reset();

@@ -376,12 +376,10 @@ void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, co
     uint64_t unlisted = 0, malformed = 0, skipped = 0;
   };
   std::vector<Part> parts(LParallelPartCount(names.size(), kLLedgerFilesPerReader, kLLedgerReaders));
-  LRunParallelParts(parts.size(), [&](size_t i) {
+  LRunParallelRanges(names.size(), parts.size(), [&](size_t i, size_t first, size_t last) {
     Part& part = parts[i];
     part.sums.assign(entries.size(), 0);
     LLedgerReader reader(LLedgerLineParts::kDateAccountAmount);
-    const size_t first = LParallelPartStart(names.size(), i, parts.size());
-    const size_t last = LParallelPartStart(names.size(), i + 1, parts.size());
     for (bool more = reader.OpenFiles(dataFolder, &names, first, last); more; more = reader.Next()) {
       const LLedgerLine& line = reader.Line();
       if (!request.m_accountFilter.IsEmpty() && !(line.account == request.m_accountFilter)) continue;

@@ -229,9 +229,7 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   // Part 0 runs on this thread and asks the waiter; the others follow what it found.
   std::atomic<bool> cancelled{false};
   bool finished = true;
-  LRunParallelParts(parts.size(), [&](size_t i) {
-    const size_t first = LParallelPartStart(files.size(), i, parts.size());
-    const size_t last = LParallelPartStart(files.size(), i + 1, parts.size());
+  LRunParallelRanges(files.size(), parts.size(), [&](size_t i, size_t first, size_t last) {
     if (i > 0) {
       SumDayFiles(data, &files, first, last, index, &parts[i], [&cancelled] { return cancelled.load(); });
       return;

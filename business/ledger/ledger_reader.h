@@ -113,10 +113,9 @@ void LReadLedgerInParts(const char* dataFolder, const char* fromDate, const char
   if (dataFolder && *dataFolder) LListLedgerDayFiles(dataFolder, fromDate, toDate, names);
   parts.clear();
   parts.resize(LParallelPartCount(names.size(), kLLedgerFilesPerReader, kLLedgerReaders));
-  LRunParallelParts(parts.size(), [&](size_t i) {
+  LRunParallelRanges(names.size(), parts.size(), [&](size_t i, size_t first, size_t last) {
     LLedgerReader reader(lines);
-    (void)reader.OpenFiles(dataFolder, &names, LParallelPartStart(names.size(), i, parts.size()),
-                           LParallelPartStart(names.size(), i + 1, parts.size()));
+    (void)reader.OpenFiles(dataFolder, &names, first, last);
     readPart(parts[i], reader);
   });
 }

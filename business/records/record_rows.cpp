@@ -81,9 +81,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(std::vector<LDoc
   auto payments = std::make_shared<std::vector<LPaymentSummary>>(figures.size());
   std::vector<char> read(figures.size(), 0);
   const size_t parts = LParallelPartCount(figures.size(), 4096);
-  LRunParallelParts(parts, [&](size_t part) {
-    const size_t first = LParallelPartStart(figures.size(), part, parts);
-    const size_t last = LParallelPartStart(figures.size(), part + 1, parts);
+  LRunParallelRanges(figures.size(), parts, [&](size_t, size_t first, size_t last) {
     LDataRecord record;
     for (size_t i = first; i < last; ++i) read[i] = ReadSummary(figures[i].key, figures[i].text, record, (*payments)[i]);
   });

@@ -2066,9 +2066,8 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   const LTempRecordFile::SyncMode mode = wholeFileSystem ? LTempRecordFile::kLeaveToFileSystemSync : LTempRecordFile::kStartSync;
   const size_t writers = LParallelPartCount(unsynced.size(), kBatchFilesPerWriter, kBatchWriters);
   std::atomic<bool> written{true};
-  LRunParallelParts(writers, [&](size_t part) {
-    const size_t end = LParallelPartStart(unsynced.size(), part + 1, writers);
-    for (size_t i = LParallelPartStart(unsynced.size(), part, writers); i < end; ++i) {
+  LRunParallelRanges(unsynced.size(), writers, [&](size_t, size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
       Staged& s = *unsynced[i];
       if (!s.temp.Write(m_tableFolder, s.text.View(), mode)) {
         written = false;

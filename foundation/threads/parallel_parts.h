@@ -19,3 +19,12 @@ inline size_t LParallelPartStart(size_t items, size_t part, size_t parts) { retu
 // Runs work(part) for every part in [0, parts). A part whose thread cannot be started runs on the
 // calling thread after part 0.
 void LRunParallelParts(size_t parts, const std::function<void(size_t part)>& work);
+
+// Runs work(part, first, last) for every part in [0, parts) as LRunParallelParts does, each over its
+// share [first, last) of items items (LParallelPartStart).
+inline void LRunParallelRanges(size_t items, size_t parts,
+                               const std::function<void(size_t part, size_t first, size_t last)>& work) {
+  LRunParallelParts(parts, [&](size_t part) {
+    work(part, LParallelPartStart(items, part, parts), LParallelPartStart(items, part + 1, parts));
+  });
+}

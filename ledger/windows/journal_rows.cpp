@@ -62,13 +62,11 @@ uint64_t LReadJournalRowLines(const LProfile& profile, const char* start, const 
     uint64_t skipped = 0;
   };
   std::vector<Part> parts(LParallelPartCount(names.size(), kLLedgerFilesPerReader, kLLedgerReaders));
-  LRunParallelParts(parts.size(), [&](size_t i) {
+  LRunParallelRanges(names.size(), parts.size(), [&](size_t i, size_t first, size_t last) {
     Part& part = parts[i];
     LLedgerReader reader(account.empty() ? LLedgerLineParts::kWhole : LLedgerLineParts::kDateAccountAmount);
     LLedgerLine whole;
     if (!account.empty()) reader.KeepLineText();
-    const size_t first = LParallelPartStart(names.size(), i, parts.size());
-    const size_t last = LParallelPartStart(names.size(), i + 1, parts.size());
     for (bool more = reader.OpenFiles(profile.DataFolder(), &names, first, last); more; more = reader.Next()) {
       if (!account.empty()) {
         if (account != reader.Line().account.c_str()) continue;
