@@ -493,7 +493,7 @@ LWebServer::LWebServer(LWebServerSettings settings)
       m_loggedOn(m_settings.clock),
       m_logons(m_settings.clock),
       m_notFound(m_settings.clock),
-      m_files(m_settings.limits.fileSettledMs) {}
+      m_files(m_settings.limits.fileSettledMs, m_settings.limits.keptFileBytes) {}
 
 LWebServer::~LWebServer() { Stop(); }
 

@@ -77,6 +77,9 @@ struct LWebServerLimits {
   int threadPriority = 20;               // of the listener and connection threads (thread scale)
   // A small web-root file is kept in memory once it has not changed for this long (static_files.h).
   int fileSettledMs = 2000;
+  // Files of up to this size are kept in memory; a larger one goes from the file itself to the
+  // connection (sendfile), which costs less than sending it from a memory file.
+  uint64_t keptFileBytes = 32768;
   LRateLimits rates;
 };
 

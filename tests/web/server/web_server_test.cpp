@@ -146,6 +146,7 @@ TEST_F(WebServerTest, AFileOfManyPiecesIsServedWholeAndInRangesOnAKeptConnection
 // change within the same step of the file system's clock cannot be missed.
 TEST_F(WebServerTest, AFileServedFromMemoryIsAlwaysTheFileAsItIsNow) {
   settings.limits.fileSettledMs = 0;
+  settings.limits.keptFileBytes = 262144;  // the large file too
   mkdir(PathOf("www/img").c_str(), 0700);
   LTestWriteFile(PathOf("www/kept.css"), "first version\n");
   LTestWriteFile(PathOf("www/img/nested.css"), "nested\n");
