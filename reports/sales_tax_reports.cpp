@@ -73,6 +73,16 @@ class HeadMap {
 struct SalesTaxLedgerPart {
   int64_t collected = 0, paid = 0, sales = 0, purchases = 0;
   HeadMap paidMap, collectedMap;
+
+  // Adds what a later share found.
+  void Add(const SalesTaxLedgerPart& part) {
+    LAddMoney(paid, part.paid);
+    LAddMoney(purchases, part.purchases);
+    LAddMoney(collected, part.collected);
+    LAddMoney(sales, part.sales);
+    paidMap.AddAll(part.paidMap);
+    collectedMap.AddAll(part.collectedMap);
+  }
 };
 
 // What both bases read of the business.
@@ -262,8 +272,9 @@ void LSalesTaxAccrualReport::Generate(LWindow*) {
   TaxSettings settings;
   ReadTaxSettings(profile, settings);
   LReportAccounts accounts(profile);
-  int64_t collected = 0, paid = 0, sales = 0, purchases = 0;
-  HeadMap paidByAccount;
+  SalesTaxLedgerPart total;
+  int64_t &collected = total.collected, &paid = total.paid, &sales = total.sales, &purchases = total.purchases;
+  HeadMap& paidByAccount = total.paidMap;
   LShortString from, to;
   LFormatReportPeriodDates(m_period, from, to);
   // The day files read in parts at once, each part's sums then added in the parts' order.
@@ -291,13 +302,7 @@ void LSalesTaxAccrualReport::Generate(LWindow*) {
           }
         }
       });
-  for (const SalesTaxLedgerPart& part : parts) {
-    LAddMoney(paid, part.paid);
-    LAddMoney(purchases, part.purchases);
-    LAddMoney(collected, part.collected);
-    LAddMoney(sales, part.sales);
-    paidByAccount.AddAll(part.paidMap);
-  }
+  for (const SalesTaxLedgerPart& part : parts) total.Add(part);
 
   TaxRows rows(*this, settings.parentheses);
   rows.Heading(SalesTaxReportLabels(m_kind, 0), collected);
@@ -330,8 +335,10 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   TaxSettings settings;
   ReadTaxSettings(profile, settings);
   LReportAccounts accounts(profile);
-  int64_t collected = 0, paid = 0, sales = 0, purchases = 0, invoiceShares = 0;
-  HeadMap collectedMap, paidMap;
+  SalesTaxLedgerPart total;
+  int64_t &collected = total.collected, &paid = total.paid, &sales = total.sales, &purchases = total.purchases;
+  int64_t invoiceShares = 0;
+  HeadMap &collectedMap = total.collectedMap, &paidMap = total.paidMap;
 
   // The bills, by number: their references in the ledger (number and JournalTxnRef), so that a
   // bill's own transaction is counted only as the bill is paid.
@@ -375,14 +382,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
           }
         }
       });
-  for (const SalesTaxLedgerPart& part : parts) {
-    LAddMoney(paid, part.paid);
-    LAddMoney(purchases, part.purchases);
-    LAddMoney(collected, part.collected);
-    LAddMoney(sales, part.sales);
-    paidMap.AddAll(part.paidMap);
-    collectedMap.AddAll(part.collectedMap);
-  }
+  for (const SalesTaxLedgerPart& part : parts) total.Add(part);
 
   // Bills in proportion to what their payments of the period paid.
   if (settings.trackTaxPaid) {
