@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -30,6 +31,7 @@
 #include "foundation/store/step_journal.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "foundation/threads/parallel_parts.h"
 
 namespace {
 
@@ -600,21 +602,22 @@ bool ReadBlock(const LookupCopy& copy, uint64_t index, std::string& block, std::
   return ReadAllAt(copy.fd, block, kHeaderSize + at) && CheckedBlockData(block, data);
 }
 
-// The base's blocks from index on, read a run of them at a time (a search that goes on through
-// many blocks reads them with few calls); Next gives each in turn, checked.
+// The base's blocks from index up to end, read a run of them at a time (a search that goes on
+// through many blocks reads them with few calls); Next gives each in turn, checked.
 class LookupBlockRun {
  public:
-  LookupBlockRun(const LookupCopy& copy, uint64_t index) : m_copy(copy), m_next(index) {}
-  // False at the base's end (done set) or for a block that cannot be read or is damaged.
+  LookupBlockRun(const LookupCopy& copy, uint64_t index, uint64_t end)
+      : m_copy(copy), m_next(index), m_end(std::min(end, copy.BlockCount())) {}
+  // False at the end (done set) or for a block that cannot be read or is damaged.
   bool Next(std::string_view& data, bool& done) {
     done = false;
-    if (m_next >= m_copy.BlockCount()) {
+    if (m_next >= m_end) {
       done = true;
       return false;
     }
     if (m_at >= m_run.size()) {
       // The run grows as the search goes on: a search that stops in its first block reads one.
-      const uint64_t blocks = std::min<uint64_t>(m_runBlocks, m_copy.BlockCount() - m_next);
+      const uint64_t blocks = std::min<uint64_t>(m_runBlocks, m_end - m_next);
       m_runBlocks = std::min<uint64_t>(m_runBlocks * 4, kMaxRunBytes / m_copy.blockSize + 1);
       const uint64_t start = m_next * m_copy.blockSize;
       m_run.resize(std::min<uint64_t>(blocks * m_copy.blockSize, m_copy.baseLength - start));
@@ -632,6 +635,7 @@ class LookupBlockRun {
   static constexpr uint64_t kMaxRunBytes = 1u << 20;
   const LookupCopy& m_copy;
   uint64_t m_next;
+  uint64_t m_end;
   uint64_t m_runBlocks = 1;
   std::string m_run;
   size_t m_at = 0;
@@ -659,38 +663,45 @@ struct TermMatch {
   }
 };
 
-// Calls each(written term, written key) for every entry of the wanted terms in the base, in the
-// base's order; each answers false for an entry it cannot read. False when a block it had to
-// read is damaged or cut, or each refused an entry.
-template <typename Each>
-bool SearchBase(const LookupCopy& copy, const TermMatch& match, const Each& each) {
-  const uint64_t blocks = copy.BlockCount();
+// The first block of the base whose first term is not before the wanted ones (past: is past
+// them), from block from on. False when a block it read is damaged or cut.
+bool FindBaseBlock(const LookupCopy& copy, const TermMatch& match, bool past, uint64_t from, uint64_t& found) {
   std::string block;
   std::string_view data, first;
-  // The first block whose first term is not before the wanted ones; their entries may begin in
-  // the one before it.
-  uint64_t low = 0, high = blocks;
+  uint64_t low = from, high = copy.BlockCount();
   while (low < high) {
     const uint64_t middle = low + (high - low) / 2;
     if (!ReadBlock(copy, middle, block, data) || !FirstTerm(data, first)) return false;
-    if (match.Order(first) < 0)
+    const int order = match.Order(first);
+    if (past ? order <= 0 : order < 0)
       low = middle + 1;
     else
       high = middle;
   }
-  LookupBlockRun run(copy, low > 0 ? low - 1 : 0);
+  found = low;
+  return true;
+}
+
+// Calls each(written term, written key) for every entry of the wanted terms in the base's blocks
+// from first up to end, in the base's order, until a term past them; each answers false for an
+// entry it cannot read. False when a block it had to read is damaged or cut, or each refused an
+// entry.
+template <typename Each>
+bool SearchBaseBlocks(const LookupCopy& copy, const TermMatch& match, uint64_t first, uint64_t end, const Each& each) {
+  LookupBlockRun run(copy, first, end);
+  std::string_view data;
   for (bool done = false;;) {
     if (!run.Next(data, done)) return done;
     for (size_t at = 0; at < data.size() && data[at] == '+';) {
-      const size_t end = data.find('\n', at);
-      if (end == std::string_view::npos) return false;
-      const std::string_view line = data.substr(at + 1, end - at - 1);
+      const size_t lineEnd = data.find('\n', at);
+      if (lineEnd == std::string_view::npos) return false;
+      const std::string_view line = data.substr(at + 1, lineEnd - at - 1);
       const size_t tab = line.find('\t');
       if (tab == std::string_view::npos) return false;
       const int order = match.Order(line.substr(0, tab));
       if (order > 0) return true;
       if (order == 0 && !each(line.substr(0, tab), line.substr(tab + 1))) return false;
-      at = end + 1;
+      at = lineEnd + 1;
     }
   }
 }
@@ -858,12 +869,17 @@ bool EntryBefore(const std::pair<std::string, std::string>& a, const std::pair<s
 }
 
 // What a look-up hands its entries to, unescaped, as it reads them. Clear drops those given so
-// far: a look-up that must read the table again starts over.
+// far: a look-up that must read the table again starts over. A sink that takes parts gets the
+// base's entries of a long range from a few threads at once: StartParts(parts) first, then Add
+// of each part from that part's thread, part p's entries all before part p + 1's in the base's
+// order, and the later entries in the last part once the threads are done.
 class EntrySink {
  public:
   virtual ~EntrySink() = default;
   virtual void Clear() = 0;
-  virtual void Add(std::string_view term, std::string_view key) = 0;
+  virtual bool TakesParts() const { return false; }
+  virtual void StartParts(size_t parts) {}
+  virtual void Add(size_t part, std::string_view term, std::string_view key) = 0;
 };
 
 // The entries of the wanted terms that the base's do not have the last word on: the tail's
@@ -921,6 +937,9 @@ void ReadLaterEntries(const LookupCopy& copy, const TermMatch& match, const char
   }
 }
 
+// A range of at least two parts of this many blocks is read in parts at once.
+constexpr uint64_t kBlocksPerPart = 8;
+
 // Hands sink the entries of the wanted terms as the copy, its tail and this thread's kept records
 // give them, each once: the base's first, then the later ones. False when the base cannot be read.
 bool SearchCopy(const LookupCopy& copy, const TermMatch& match, const char* tableFolder, LTableIndexTerms terms,
@@ -928,15 +947,32 @@ bool SearchCopy(const LookupCopy& copy, const TermMatch& match, const char* tabl
   sink.Clear();
   LaterEntries later;
   ReadLaterEntries(copy, match, tableFolder, terms, later);
-  std::string term, key;
-  const bool read = SearchBase(copy, match, [&](std::string_view writtenTerm, std::string_view writtenKey) {
-    if (later.Overrides(writtenTerm, writtenKey)) return true;
-    if (!UnescapeTableIndex(writtenTerm, term) || !UnescapeTableIndex(writtenKey, key)) return false;
-    sink.Add(term, key);
-    return true;
+  // The wanted entries may begin in the block before the first whose first term is not before
+  // them, and end before the first whose first term is past them.
+  uint64_t low = 0;
+  if (!FindBaseBlock(copy, match, false, 0, low)) return false;
+  const uint64_t first = low > 0 ? low - 1 : 0;
+  uint64_t end = copy.BlockCount();
+  size_t parts = 1;
+  if (sink.TakesParts() && end - first >= 2 * kBlocksPerPart) {
+    if (!FindBaseBlock(copy, match, true, low, end)) return false;
+    parts = LParallelPartCount(end - first, kBlocksPerPart);
+  }
+  sink.StartParts(parts);
+  std::vector<char> read(parts, 0);
+  LRunParallelRanges(end - first, parts, [&](size_t part, size_t from, size_t to) {
+    std::string term, key;
+    read[part] = SearchBaseBlocks(copy, match, first + from, first + to,
+                                  [&](std::string_view writtenTerm, std::string_view writtenKey) {
+                                    if (later.Overrides(writtenTerm, writtenKey)) return true;
+                                    if (!UnescapeTableIndex(writtenTerm, term) || !UnescapeTableIndex(writtenKey, key))
+                                      return false;
+                                    sink.Add(part, term, key);
+                                    return true;
+                                  });
   });
-  if (!read) return false;
-  for (const auto& [laterTerm, laterKey] : later.present) sink.Add(laterTerm, laterKey);
+  if (std::find(read.begin(), read.end(), 0) != read.end()) return false;
+  for (const auto& [laterTerm, laterKey] : later.present) sink.Add(parts - 1, laterTerm, laterKey);
   return true;
 }
 
@@ -991,28 +1027,59 @@ bool FindEntries(const char* tableFolder, const TermMatch& match, EntrySink& sin
 class EntryPairs : public EntrySink {
  public:
   explicit EntryPairs(std::vector<std::pair<std::string, std::string>>& found) : m_found(found) {}
-  void Clear() override { m_found.clear(); }
-  void Add(std::string_view term, std::string_view key) override { m_found.emplace_back(term, key); }
-  // The base gives its entries in the order of their written form, which is mostly this order.
+  void Clear() override {
+    m_found.clear();
+    m_parts.clear();
+  }
+  bool TakesParts() const override { return true; }
+  void StartParts(size_t parts) override { m_parts.assign(parts - 1, {}); }
+  // Part 0 goes straight to the answer, the others to shares of their own.
+  void Add(size_t part, std::string_view term, std::string_view key) override {
+    (part == 0 ? m_found : m_parts[part - 1]).emplace_back(term, key);
+  }
+  // The parts gathered in order; the base gives its entries in the order of their written form,
+  // which is mostly this order.
   void Order() {
+    size_t total = m_found.size();
+    for (const auto& share : m_parts) total += share.size();
+    m_found.reserve(total);
+    for (auto& share : m_parts) std::move(share.begin(), share.end(), std::back_inserter(m_found));
+    m_parts.clear();
     if (!std::is_sorted(m_found.begin(), m_found.end(), EntryBefore)) std::sort(m_found.begin(), m_found.end(), EntryBefore);
   }
 
  private:
   std::vector<std::pair<std::string, std::string>>& m_found;
+  std::vector<std::vector<std::pair<std::string, std::string>>> m_parts;
 };
 
-// The entries handed to the caller's functions.
+// The entries handed to the caller's functions, one after another on the calling thread.
 class EntryCalls : public EntrySink {
  public:
   EntryCalls(const std::function<void()>& restart, const std::function<void(std::string_view, std::string_view)>& each)
       : m_restart(restart), m_each(each) {}
   void Clear() override { m_restart(); }
-  void Add(std::string_view term, std::string_view key) override { m_each(term, key); }
+  void Add(size_t, std::string_view term, std::string_view key) override { m_each(term, key); }
 
  private:
   const std::function<void()>& m_restart;
   const std::function<void(std::string_view, std::string_view)>& m_each;
+};
+
+// The entries handed to the caller's functions in parts.
+class EntryPartCalls : public EntrySink {
+ public:
+  EntryPartCalls(const std::function<void(size_t)>& restart,
+                 const std::function<void(size_t, std::string_view, std::string_view)>& each)
+      : m_restart(restart), m_each(each) {}
+  void Clear() override { m_restart(1); }
+  bool TakesParts() const override { return true; }
+  void StartParts(size_t parts) override { m_restart(parts); }
+  void Add(size_t part, std::string_view term, std::string_view key) override { m_each(part, term, key); }
+
+ private:
+  const std::function<void(size_t)>& m_restart;
+  const std::function<void(size_t, std::string_view, std::string_view)>& m_each;
 };
 
 }  // namespace
@@ -1109,6 +1176,15 @@ bool LForEachIndexedEntry(const char* tableFolder, std::string_view prefix, cons
   std::string written;
   AppendEscapedTableIndex(written, prefix);
   EntryCalls calls(restart, each);
+  return FindEntries(tableFolder, {written, true}, calls);
+}
+
+bool LForEachIndexedEntryInParts(const char* tableFolder, std::string_view prefix,
+                                 const std::function<void(size_t parts)>& restart,
+                                 const std::function<void(size_t part, std::string_view term, std::string_view key)>& each) {
+  std::string written;
+  AppendEscapedTableIndex(written, prefix);
+  EntryPartCalls calls(restart, each);
   return FindEntries(tableFolder, {written, true}, calls);
 }
 

@@ -85,6 +85,18 @@ bool LRecordKeyBefore(const std::string& a, const std::string& b);
 [[nodiscard]] bool LForEachIndexedEntry(const char* tableFolder, std::string_view prefix, const std::function<void()>& restart,
                                         const std::function<void(std::string_view term, std::string_view key)>& each);
 
+// The entries LForEachIndexedEntry hands out, read in parts at once where the range is long
+// (a few threads, each on a share of the blocks): restart(parts) is called first, and again
+// whenever the look-up starts over (each's entries before it are then to be dropped); each(part,
+// term, key) is called for each part's entries while the other parts run, each part on a thread of
+// its own, so it must only touch what that part owns. Every entry of part p comes before those of
+// part p + 1 in the order LForEachIndexedEntry gives them; the entries the base does not have the
+// last word on come in the last part, last, once the other parts are done. Neither function may
+// look up anything. False as LForEachIndexedEntry.
+[[nodiscard]] bool LForEachIndexedEntryInParts(
+    const char* tableFolder, std::string_view prefix, const std::function<void(size_t parts)>& restart,
+    const std::function<void(size_t part, std::string_view term, std::string_view key)>& each);
+
 // The table's change stamp: the epoch and count of its change counter, for a reader that keeps
 // what it derived from the records between uses. The table gets a counter file when it has none,
 // so that every later change of its records is counted. Read the stamp before reading the

@@ -1,8 +1,8 @@
 // Look-up tables of record tables: saves keep them without a rebuild, every change they did not
 // take in is found by the next reader, the file text carries any bytes, a look-up of a large table
-// (in this process and in a fresh one) agrees with a scan, a grown tail is merged into the base, a
-// damaged file is rebuilt, and look-ups made by several threads while another process saves see
-// the table as it stood at some moment of each look-up.
+// (in this process and in a fresh one, whole or read in parts at once) agrees with a scan, a
+// grown tail is merged into the base, a damaged file is rebuilt, and look-ups made by several
+// threads while another process saves see the table as it stood at some moment of each look-up.
 #include "foundation/store/table_index.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/store/table_scan.h"
+#include "foundation/threads/parallel_parts.h"
 #include "tests/foundation/store/record_store_fixture.h"
 #include "tests/helpers/tag_changes.h"
 
@@ -68,11 +69,23 @@ class TableIndexTest : public LRecordStoreTest {
     EXPECT_TRUE(LForEachIndexedEntry(
         m_things, prefix, [&] { handed.clear(); },
         [&](std::string_view term, std::string_view key) { handed.emplace_back(term, key); }));
-    std::sort(handed.begin(), handed.end(), [](const auto& a, const auto& b) {
+    EXPECT_EQ(InRangeOrder(handed), entries) << prefix;
+    // In parts, each into its own share, the shares gathered in order.
+    std::vector<std::vector<std::pair<std::string, std::string>>> parts;
+    EXPECT_TRUE(LForEachIndexedEntryInParts(
+        m_things, prefix, [&](size_t count) { parts.assign(count, {}); },
+        [&](size_t part, std::string_view term, std::string_view key) { parts[part].emplace_back(term, key); }));
+    handed.clear();
+    for (const auto& part : parts) handed.insert(handed.end(), part.begin(), part.end());
+    EXPECT_EQ(InRangeOrder(handed), entries) << prefix;
+    m_lastParts = parts.size();
+    return entries;
+  }
+  static std::vector<std::pair<std::string, std::string>> InRangeOrder(std::vector<std::pair<std::string, std::string>> entries) {
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
       if (a.first != b.first) return a.first < b.first;
       return a.second.size() != b.second.size() ? a.second.size() < b.second.size() : a.second < b.second;
     });
-    EXPECT_EQ(handed, entries) << prefix;
     return entries;
   }
   std::vector<std::pair<std::string, std::string>> ScanRange(const std::string& prefix) {
@@ -132,6 +145,7 @@ class TableIndexTest : public LRecordStoreTest {
   std::string LookupPath() const { return std::string(m_things.c_str()) + "/.lookup"; }
 
   LShortString m_things;
+  size_t m_lastParts = 0;  // of the last FindRange read in parts
 };
 
 using Keys = std::vector<std::string>;
@@ -375,6 +389,29 @@ TEST_F(TableIndexTest, ALookUpInALargeTableAgreesWithAScanInThisAndAFreshProcess
   // longer neighbours, one that is a whole term, one before and one past every term.
   for (const char* prefix : {"t1", "t", "plum", "r", "", "0", "zzzz"}) EXPECT_EQ(FindRange(prefix), ScanRange(prefix)) << prefix;
   EXPECT_EQ(LookupInode(), built.st_ino);  // all of it kept by the saves, nothing rebuilt
+}
+
+// A long range is read in parts at once (given two processors or more); a damaged block in a
+// part after the first fails the whole look-up, which rebuilds the table rather than answer
+// without that part's entries.
+TEST_F(TableIndexTest, ARangeReadInPartsHasEveryEntryOnceAndADamagedPartRebuildsTheTable) {
+  WriteLargeTable(6000);
+  EXPECT_EQ(FindRange(""), ScanRange(""));
+  if (LParallelPartCount(2, 1) > 1) {
+    EXPECT_GT(m_lastParts, 1u);
+  }
+  Save("q1", "t7,zzz");
+  EXPECT_EQ(FindRange("t"), ScanRange("t"));
+  EXPECT_EQ(FindRange(""), ScanRange(""));
+
+  std::string damaged = LTestReadFile(LookupPath());
+  const size_t at = damaged.rfind("+t99\tp");  // in the base's last part
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GT(at, damaged.size() / 2);
+  damaged[at + 7] = damaged[at + 7] == '1' ? '2' : '1';
+  LTestWriteFile(LookupPath(), damaged);
+  EXPECT_EQ(FindRange(""), ScanRange(""));
+  EXPECT_NE(LTestReadFile(LookupPath()), damaged);
 }
 
 TEST_F(TableIndexTest, ATailPastAShareOfTheBaseIsMergedIntoANewBase) {
