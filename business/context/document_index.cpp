@@ -392,41 +392,80 @@ bool ListInvoiceKeysInMonths(const char* tableFolder, const char* start, const c
 
 namespace {
 
-// Appends the documents of the dated terms of tableFolder that start with prefix.
+// Appends the documents of the dated terms of tableFolder that start with prefix, a long table's
+// read in parts at once, each part into a share of its own, gathered in order.
 bool AppendDatedDocuments(const char* tableFolder, const std::string& prefix, std::vector<LDatedDocument>& documents) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (!LFindIndexedRange(tableFolder, prefix, entries)) return false;
-  documents.reserve(documents.size() + entries.size());
-  // Many documents share a date: each date text is read once.
-  std::unordered_map<std::string_view, std::pair<int64_t, LTime>> days;
-  std::string dateText;
-  for (auto& [term, key] : entries) {
-    const std::string_view text(term);
-    const size_t month = text.find(kDatedMonthMark, sizeof kDatedTermPrefix - 1);
-    const size_t separator = month == std::string_view::npos ? month : text.find(kDatedSeparator, month + 1);
-    if (separator == std::string_view::npos) continue;
-    const std::string_view date = text.substr(month + 1, separator - month - 1);
-    auto day = days.find(date);
-    if (day == days.end()) {
-      dateText.assign(date);
-      LTime time = 0;
-      LParseDateTime(&time, dateText.c_str(), "00:00:00");
-      // The view stays valid: the entries outlive the map.
-      day = days.emplace(date, std::pair{LParseDigitsInText(dateText.c_str()), time}).first;
-    }
-    LDatedDocument& document = documents.emplace_back();
-    document.dateOrder = day->second.first;
-    document.day = day->second.second;
-    document.customer.assign(text.substr(separator + 1));
-    document.key = std::move(key);
-  }
+  const size_t from = documents.size();
+  struct Share {
+    std::vector<LDatedDocument> documents;
+    // Many documents share a date: each date text is read once.
+    std::unordered_map<std::string, std::pair<int64_t, LTime>> days;
+  };
+  std::vector<Share> shares;
+  const bool read = LForEachIndexedEntryInParts(
+      tableFolder, prefix,
+      [&](size_t parts) {
+        documents.resize(from);
+        shares.assign(parts, {});
+      },
+      [&](size_t part, std::string_view text, std::string_view key) {
+        const size_t month = text.find(kDatedMonthMark, sizeof kDatedTermPrefix - 1);
+        const size_t separator = month == std::string_view::npos ? month : text.find(kDatedSeparator, month + 1);
+        if (separator == std::string_view::npos) return;
+        Share& share = shares[part];
+        const std::string date(text.substr(month + 1, separator - month - 1));
+        auto day = share.days.find(date);
+        if (day == share.days.end()) {
+          LTime time = 0;
+          LParseDateTime(&time, date.c_str(), "00:00:00");
+          day = share.days.emplace(date, std::pair{LParseDigitsInText(date.c_str()), time}).first;
+        }
+        std::vector<LDatedDocument>& out = part == 0 ? documents : share.documents;
+        LDatedDocument& document = out.emplace_back();
+        document.dateOrder = day->second.first;
+        document.day = day->second.second;
+        document.customer.assign(text.substr(separator + 1));
+        document.key.assign(key);
+      });
+  if (!read) return false;
+  size_t total = documents.size();
+  for (const Share& share : shares) total += share.documents.size();
+  documents.reserve(total);
+  for (Share& share : shares) std::move(share.documents.begin(), share.documents.end(), std::back_inserter(documents));
   return true;
 }
 
+// A key's place in the key order as far as its length (up to 254) and first seven bytes tell.
+uint64_t DatedKeyHead(const std::string& key) {
+  uint64_t head = static_cast<uint64_t>(std::min<size_t>(key.size(), 255)) << 56;
+  for (size_t i = 0; i < 7 && i < key.size(); ++i)
+    head |= static_cast<uint64_t>(static_cast<unsigned char>(key[i])) << (8 * (6 - i));
+  return head;
+}
+
+// Orders the documents by date, those of one date by key. What is sorted is a small entry a
+// document (its date, its key's head, its place), so the documents themselves move once.
 void SortByDate(std::vector<LDatedDocument>& documents) {
-  std::sort(documents.begin(), documents.end(), [](const LDatedDocument& a, const LDatedDocument& b) {
-    return a.dateOrder != b.dateOrder ? a.dateOrder < b.dateOrder : LRecordKeyBefore(a.key, b.key);
-  });
+  struct Place {
+    int64_t date;
+    uint64_t keyHead;
+    uint32_t at;
+  };
+  std::vector<Place> order(documents.size());
+  for (size_t i = 0; i < documents.size(); ++i)
+    order[i] = {documents[i].dateOrder, DatedKeyHead(documents[i].key), static_cast<uint32_t>(i)};
+  const auto before = [&documents](const Place& a, const Place& b) {
+    if (a.date != b.date) return a.date < b.date;
+    // Heads of keys of 255 bytes or more tell nothing of their order; others differ as their keys do.
+    if (a.keyHead != b.keyHead && (a.keyHead >> 56 != 255 || b.keyHead >> 56 != 255)) return a.keyHead < b.keyHead;
+    return LRecordKeyBefore(documents[a.at].key, documents[b.at].key);
+  };
+  if (std::is_sorted(order.begin(), order.end(), before)) return;
+  std::sort(order.begin(), order.end(), before);
+  std::vector<LDatedDocument> sorted;
+  sorted.reserve(documents.size());
+  for (const Place& place : order) sorted.push_back(std::move(documents[place.at]));
+  documents.swap(sorted);
 }
 
 }  // namespace
@@ -506,18 +545,30 @@ bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
 namespace {
 
 // Appends the figures of the figures terms that start with prefix to figures: each figure's text
-// is copied once from the term as it is read.
+// is copied once from the term as it is read, a long table's in parts at once, each part into a
+// share of its own (part 0 straight into figures), gathered in order.
 bool AppendFiguresOf(const char* tableFolder, const std::string& prefix, std::vector<LDocumentFigures>& figures) {
   const size_t from = figures.size();
-  return LForEachIndexedEntry(
-      tableFolder, prefix, [&] { figures.resize(from); },
-      [&](std::string_view term, std::string_view key) {
+  std::vector<std::vector<LDocumentFigures>> shares;
+  const bool read = LForEachIndexedEntryInParts(
+      tableFolder, prefix,
+      [&](size_t parts) {
+        figures.resize(from);
+        shares.assign(parts - 1, {});
+      },
+      [&](size_t part, std::string_view term, std::string_view key) {
         const size_t mark = term.find(kFiguresTextMark, sizeof kFiguresTermPrefix - 1);
         if (mark == std::string_view::npos) return;
-        LDocumentFigures& entry = figures.emplace_back();
+        LDocumentFigures& entry = (part == 0 ? figures : shares[part - 1]).emplace_back();
         entry.key.assign(key);
         entry.text.assign(term.substr(mark + 1));
       });
+  if (!read) return false;
+  size_t total = figures.size();
+  for (const auto& share : shares) total += share.size();
+  figures.reserve(total);
+  for (auto& share : shares) std::move(share.begin(), share.end(), std::back_inserter(figures));
+  return true;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "foundation/files/csv.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
 #include "tests/business/context/business_fixture.h"
 
 namespace {
@@ -320,6 +321,62 @@ TEST_F(DocumentIndexListFiguresTest, AListsFiguresAreKeptUntilTheTablesNextChang
     step.Abandon();
   }
   EXPECT_EQ(totals(LReadListFigures(invoices, nullptr, nullptr)), (std::vector<std::string>{"1=100", "2=250"}));
+}
+
+// A table large enough to be read in parts gives the date order and the figures a scan gives:
+// every record once, by the digits of its date (texts that are no date, none at all), the records
+// of one date in key order, keys of one length sharing their first bytes too.
+TEST_F(DocumentIndexListFiguresTest, ALargeTablesDateOrderAndFiguresAreThoseOfAScan) {
+  const std::string invoices = m_profile.m_invoices->Folder();
+  const char* dates[] = {"2026-11-03", "2026-02-14", "", "2026-1-5", "2025-12-31", "2026-11-03"};
+  std::vector<std::string> keys;
+  for (int i = 1; i <= 4000; ++i) keys.push_back(std::to_string(i));
+  for (const char* key : {"1000000a", "1000000b", "10000000", "abcdefghij", "abcdefghik"}) keys.push_back(key);
+  for (size_t i = 0; i < keys.size(); ++i)
+    LTestWriteFile(invoices + "/" + keys[i] + ".dat",
+                   std::string("Customer=Customer%20") + std::to_string(i % 7) +
+                       "&Date=" + (i < 4000 ? dates[i % 6] : "2026-11-03") + "&Total=" + std::to_string(i));
+
+  struct Expected {
+    int64_t date;
+    std::string key, customer, figures;
+  };
+  std::vector<Expected> expected;
+  for (LDataTableScan scan(invoices.c_str()); scan.Record().IsBound(); scan.Next()) {
+    LShortString date, customer, total;
+    scan.Record().GetString("Date", "", date);
+    scan.Record().GetString("Customer", "", customer);
+    scan.Record().GetString("Total", "", total);
+    expected.push_back({LParseDigitsInText(date.c_str()), scan.Record().Key(), customer.c_str(),
+                        std::string(date.c_str()) + "/" + total.c_str()});
+  }
+  std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+    return a.date != b.date ? a.date < b.date : LRecordKeyBefore(a.key, b.key);
+  });
+  ASSERT_EQ(expected.size(), keys.size());
+
+  const auto documents = LDocumentsInDateOrder(invoices.c_str());
+  ASSERT_TRUE(documents);
+  ASSERT_EQ(documents->size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ((*documents)[i].key, expected[i].key) << i;
+    EXPECT_EQ((*documents)[i].dateOrder, expected[i].date) << i;
+    EXPECT_EQ((*documents)[i].customer, expected[i].customer) << i;
+  }
+
+  std::vector<LDocumentFigures> figures;
+  ASSERT_TRUE(LReadDocumentFigures(invoices.c_str(), figures));
+  std::vector<std::string> found, scanned;
+  LLongString date, total;
+  for (const LDocumentFigures& entry : figures) {
+    (void)LRecordTextField(entry.text, "Date", date);
+    (void)LRecordTextField(entry.text, "Total", total);
+    found.push_back(entry.key + "=" + date.c_str() + "/" + total.c_str());
+  }
+  for (const Expected& entry : expected) scanned.push_back(entry.key + "=" + entry.figures);
+  std::sort(found.begin(), found.end());
+  std::sort(scanned.begin(), scanned.end());
+  EXPECT_EQ(found, scanned);
 }
 
 // The item list's fields are the Items table's figures: what the list shows of an item, and no
