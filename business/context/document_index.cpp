@@ -392,47 +392,66 @@ bool ListInvoiceKeysInMonths(const char* tableFolder, const char* start, const c
 
 namespace {
 
-// Appends the documents of the dated terms of tableFolder that start with prefix, a long table's
-// read in parts at once, each part into a share of its own, gathered in order.
-bool AppendDatedDocuments(const char* tableFolder, const std::string& prefix, std::vector<LDatedDocument>& documents) {
-  const size_t from = documents.size();
-  struct Share {
-    std::vector<LDatedDocument> documents;
-    // Many documents share a date: each date text is read once.
-    std::unordered_map<std::string, std::pair<int64_t, LTime>> days;
-  };
-  std::vector<Share> shares;
+// Appends to out what make(part, term, key, into) makes of the entries of the terms of tableFolder
+// that start with prefix, a long range read in parts at once: each part into a share of its own
+// (part 0 straight into out), gathered into out in order. Each part makes room as its first entry
+// shows how long the entries are, out for every part, so that nothing grows by copies and the
+// shares are moved once. restart(parts) comes before the parts, whenever the reading starts over.
+template <typename Item, typename Restart, typename Make>
+bool ReadIndexedInParts(const char* tableFolder, const std::string& prefix, std::vector<Item>& out,
+                        const Restart& restart, const Make& make) {
+  const size_t from = out.size();
+  std::vector<std::vector<Item>> shares;
+  size_t parts = 1, partBytes = 0;
   const bool read = LForEachIndexedEntryInParts(
       tableFolder, prefix,
-      [&](size_t parts) {
-        documents.resize(from);
-        shares.assign(parts, {});
+      [&](size_t count, size_t bytes) {
+        out.resize(from);
+        shares.assign(count - 1, {});
+        parts = count;
+        partBytes = bytes;
+        restart(count);
       },
-      [&](size_t part, std::string_view text, std::string_view key) {
+      [&](size_t part, std::string_view term, std::string_view key) {
+        std::vector<Item>& into = part == 0 ? out : shares[part - 1];
+        if (partBytes && into.size() == (part == 0 ? from : 0)) {
+          // The look-up table holds an entry as its term and key, a few bytes more when escaped.
+          const size_t room = partBytes / (term.size() + key.size() + 3) * 5 / 4 + 16;
+          into.reserve(into.size() + (part == 0 ? room * parts : room));
+        }
+        make(part, term, key, into);
+      });
+  if (!read) return false;
+  size_t total = out.size();
+  for (const auto& share : shares) total += share.size();
+  out.reserve(total);
+  for (auto& share : shares) std::move(share.begin(), share.end(), std::back_inserter(out));
+  return true;
+}
+
+// Appends the documents of the dated terms of tableFolder that start with prefix.
+bool AppendDatedDocuments(const char* tableFolder, const std::string& prefix, std::vector<LDatedDocument>& documents) {
+  // Many documents share a date: each part reads each date text once.
+  std::vector<std::unordered_map<std::string, std::pair<int64_t, LTime>>> days;
+  return ReadIndexedInParts(
+      tableFolder, prefix, documents, [&](size_t parts) { days.assign(parts, {}); },
+      [&](size_t part, std::string_view text, std::string_view key, std::vector<LDatedDocument>& into) {
         const size_t month = text.find(kDatedMonthMark, sizeof kDatedTermPrefix - 1);
         const size_t separator = month == std::string_view::npos ? month : text.find(kDatedSeparator, month + 1);
         if (separator == std::string_view::npos) return;
-        Share& share = shares[part];
         const std::string date(text.substr(month + 1, separator - month - 1));
-        auto day = share.days.find(date);
-        if (day == share.days.end()) {
+        auto day = days[part].find(date);
+        if (day == days[part].end()) {
           LTime time = 0;
           LParseDateTime(&time, date.c_str(), "00:00:00");
-          day = share.days.emplace(date, std::pair{LParseDigitsInText(date.c_str()), time}).first;
+          day = days[part].emplace(date, std::pair{LParseDigitsInText(date.c_str()), time}).first;
         }
-        std::vector<LDatedDocument>& out = part == 0 ? documents : share.documents;
-        LDatedDocument& document = out.emplace_back();
+        LDatedDocument& document = into.emplace_back();
         document.dateOrder = day->second.first;
         document.day = day->second.second;
         document.customer.assign(text.substr(separator + 1));
         document.key.assign(key);
       });
-  if (!read) return false;
-  size_t total = documents.size();
-  for (const Share& share : shares) total += share.documents.size();
-  documents.reserve(total);
-  for (Share& share : shares) std::move(share.documents.begin(), share.documents.end(), std::back_inserter(documents));
-  return true;
 }
 
 // A key's place in the key order as far as its length (up to 254) and first seven bytes tell.
@@ -545,30 +564,17 @@ bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
 namespace {
 
 // Appends the figures of the figures terms that start with prefix to figures: each figure's text
-// is copied once from the term as it is read, a long table's in parts at once, each part into a
-// share of its own (part 0 straight into figures), gathered in order.
+// is copied once from the term as it is read.
 bool AppendFiguresOf(const char* tableFolder, const std::string& prefix, std::vector<LDocumentFigures>& figures) {
-  const size_t from = figures.size();
-  std::vector<std::vector<LDocumentFigures>> shares;
-  const bool read = LForEachIndexedEntryInParts(
-      tableFolder, prefix,
-      [&](size_t parts) {
-        figures.resize(from);
-        shares.assign(parts - 1, {});
-      },
-      [&](size_t part, std::string_view term, std::string_view key) {
+  return ReadIndexedInParts(
+      tableFolder, prefix, figures, [](size_t) {},
+      [](size_t, std::string_view term, std::string_view key, std::vector<LDocumentFigures>& into) {
         const size_t mark = term.find(kFiguresTextMark, sizeof kFiguresTermPrefix - 1);
         if (mark == std::string_view::npos) return;
-        LDocumentFigures& entry = (part == 0 ? figures : shares[part - 1]).emplace_back();
+        LDocumentFigures& entry = into.emplace_back();
         entry.key.assign(key);
         entry.text.assign(term.substr(mark + 1));
       });
-  if (!read) return false;
-  size_t total = figures.size();
-  for (const auto& share : shares) total += share.size();
-  figures.reserve(total);
-  for (auto& share : shares) std::move(share.begin(), share.end(), std::back_inserter(figures));
-  return true;
 }
 
 }  // namespace

@@ -632,7 +632,9 @@ class LookupBlockRun {
   }
 
  private:
-  static constexpr uint64_t kMaxRunBytes = 1u << 20;
+  // Below the allocator's threshold for memory of its own mapping: the buffer is heap that later
+  // runs and searches use again, not fresh pages each time.
+  static constexpr uint64_t kMaxRunBytes = 64u << 10;
   const LookupCopy& m_copy;
   uint64_t m_next;
   uint64_t m_end;
@@ -878,7 +880,8 @@ class EntrySink {
   virtual ~EntrySink() = default;
   virtual void Clear() = 0;
   virtual bool TakesParts() const { return false; }
-  virtual void StartParts(size_t parts) {}
+  // partBytes: about the bytes of the base each part reads; 0 when not reckoned.
+  virtual void StartParts(size_t parts, uint64_t partBytes) {}
   virtual void Add(size_t part, std::string_view term, std::string_view key) = 0;
 };
 
@@ -954,11 +957,13 @@ bool SearchCopy(const LookupCopy& copy, const TermMatch& match, const char* tabl
   const uint64_t first = low > 0 ? low - 1 : 0;
   uint64_t end = copy.BlockCount();
   size_t parts = 1;
+  uint64_t partBytes = 0;
   if (sink.TakesParts() && end - first >= 2 * kBlocksPerPart) {
     if (!FindBaseBlock(copy, match, true, low, end)) return false;
     parts = LParallelPartCount(end - first, kBlocksPerPart);
+    partBytes = (end - first) * copy.blockSize / parts;
   }
-  sink.StartParts(parts);
+  sink.StartParts(parts, partBytes);
   std::vector<char> read(parts, 0);
   LRunParallelRanges(end - first, parts, [&](size_t part, size_t from, size_t to) {
     std::string term, key;
@@ -1032,7 +1037,7 @@ class EntryPairs : public EntrySink {
     m_parts.clear();
   }
   bool TakesParts() const override { return true; }
-  void StartParts(size_t parts) override { m_parts.assign(parts - 1, {}); }
+  void StartParts(size_t parts, uint64_t) override { m_parts.assign(parts - 1, {}); }
   // Part 0 goes straight to the answer, the others to shares of their own.
   void Add(size_t part, std::string_view term, std::string_view key) override {
     (part == 0 ? m_found : m_parts[part - 1]).emplace_back(term, key);
@@ -1069,16 +1074,16 @@ class EntryCalls : public EntrySink {
 // The entries handed to the caller's functions in parts.
 class EntryPartCalls : public EntrySink {
  public:
-  EntryPartCalls(const std::function<void(size_t)>& restart,
+  EntryPartCalls(const std::function<void(size_t, size_t)>& restart,
                  const std::function<void(size_t, std::string_view, std::string_view)>& each)
       : m_restart(restart), m_each(each) {}
-  void Clear() override { m_restart(1); }
+  void Clear() override { m_restart(1, 0); }
   bool TakesParts() const override { return true; }
-  void StartParts(size_t parts) override { m_restart(parts); }
+  void StartParts(size_t parts, uint64_t partBytes) override { m_restart(parts, static_cast<size_t>(partBytes)); }
   void Add(size_t part, std::string_view term, std::string_view key) override { m_each(part, term, key); }
 
  private:
-  const std::function<void(size_t)>& m_restart;
+  const std::function<void(size_t, size_t)>& m_restart;
   const std::function<void(size_t, std::string_view, std::string_view)>& m_each;
 };
 
@@ -1180,7 +1185,7 @@ bool LForEachIndexedEntry(const char* tableFolder, std::string_view prefix, cons
 }
 
 bool LForEachIndexedEntryInParts(const char* tableFolder, std::string_view prefix,
-                                 const std::function<void(size_t parts)>& restart,
+                                 const std::function<void(size_t parts, size_t partBytes)>& restart,
                                  const std::function<void(size_t part, std::string_view term, std::string_view key)>& each) {
   std::string written;
   AppendEscapedTableIndex(written, prefix);

@@ -86,15 +86,17 @@ bool LRecordKeyBefore(const std::string& a, const std::string& b);
                                         const std::function<void(std::string_view term, std::string_view key)>& each);
 
 // The entries LForEachIndexedEntry hands out, read in parts at once where the range is long
-// (a few threads, each on a share of the blocks): restart(parts) is called first, and again
-// whenever the look-up starts over (each's entries before it are then to be dropped); each(part,
+// (a few threads, each on a share of the blocks): restart(parts, partBytes) is called first, and
+// again whenever the look-up starts over (each's entries before it are then to be dropped), with
+// partBytes about the bytes of look-up text each part reads (0 when not reckoned), for a reader
+// that makes room for what it keeps of them; each(part,
 // term, key) is called for each part's entries while the other parts run, each part on a thread of
 // its own, so it must only touch what that part owns. Every entry of part p comes before those of
 // part p + 1 in the order LForEachIndexedEntry gives them; the entries the base does not have the
 // last word on come in the last part, last, once the other parts are done. Neither function may
 // look up anything. False as LForEachIndexedEntry.
 [[nodiscard]] bool LForEachIndexedEntryInParts(
-    const char* tableFolder, std::string_view prefix, const std::function<void(size_t parts)>& restart,
+    const char* tableFolder, std::string_view prefix, const std::function<void(size_t parts, size_t partBytes)>& restart,
     const std::function<void(size_t part, std::string_view term, std::string_view key)>& each);
 
 // The table's change stamp: the epoch and count of its change counter, for a reader that keeps

@@ -73,7 +73,7 @@ class TableIndexTest : public LRecordStoreTest {
     // In parts, each into its own share, the shares gathered in order.
     std::vector<std::vector<std::pair<std::string, std::string>>> parts;
     EXPECT_TRUE(LForEachIndexedEntryInParts(
-        m_things, prefix, [&](size_t count) { parts.assign(count, {}); },
+        m_things, prefix, [&](size_t count, size_t) { parts.assign(count, {}); },
         [&](size_t part, std::string_view term, std::string_view key) { parts[part].emplace_back(term, key); }));
     handed.clear();
     for (const auto& part : parts) handed.insert(handed.end(), part.begin(), part.end());
