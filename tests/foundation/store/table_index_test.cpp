@@ -404,11 +404,15 @@ TEST_F(TableIndexTest, ARangeReadInPartsHasEveryEntryOnceAndADamagedPartRebuilds
   EXPECT_EQ(FindRange("t"), ScanRange("t"));
   EXPECT_EQ(FindRange(""), ScanRange(""));
 
+  // The first term of the block after the middle one changed: a block of a later part that the
+  // binary searches for the range's ends do not read, so only that part finds the damage.
   std::string damaged = LTestReadFile(LookupPath());
-  const size_t at = damaged.rfind("+t99\tp");  // in the base's last part
-  ASSERT_NE(at, std::string::npos);
-  ASSERT_GT(at, damaged.size() / 2);
-  damaged[at + 7] = damaged[at + 7] == '1' ? '2' : '1';
+  const size_t header = damaged.find('\n', damaged.find('\n') + 1) + 1;
+  const size_t blocks = (damaged.find("\n=") + 1 - header + 4095) / 4096;
+  ASSERT_GE(blocks, 16u);
+  const size_t at = header + (blocks / 2 + 1) * 4096 + 1;
+  ASSERT_EQ(damaged[at - 1], '+');
+  damaged[at] = damaged[at] == 'a' ? 'b' : 'a';
   LTestWriteFile(LookupPath(), damaged);
   EXPECT_EQ(FindRange(""), ScanRange(""));
   EXPECT_NE(LTestReadFile(LookupPath()), damaged);
