@@ -54,8 +54,9 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
   size_t cellBytes = sizeof(Cell) * static_cast<size_t>(columnCount);
   void* block = ::operator new(sizeof(LCocoaListViewRowModel) + cellBytes + textBytes);
   auto* row = new (block) LCocoaListViewRowModel(columnCount);
-  Cell* cells = row->Cells();
+  Cell* cells = reinterpret_cast<Cell*>(reinterpret_cast<char*>(row) + sizeof(LCocoaListViewRowModel));
   for (int i = 0; i < columnCount; ++i) new (&cells[i]) Cell();
+  row->m_cells = cells;
   char* packed = reinterpret_cast<char*>(cells) + cellBytes;
   row->m_texts = packed;
   uint32_t at = 0;
@@ -72,15 +73,22 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
 
 LCocoaListViewRowModel* LCocoaListViewRowModel::CreateFromSource(int columnCount, LListRowSource* source,
                                                                  uint64_t sourceRow) {
-  LCocoaListViewRowModel* row = Create(columnCount);
-  Cell* cells = row->Cells();
-  for (int i = 0; i < row->m_columnCount; ++i) {
-    cells[i].exists = true;
-    cells[i].data = sourceRow;
-  }
+  void* block = ::operator new(sizeof(LCocoaListViewRowModel));
+  auto* row = new (block) LCocoaListViewRowModel(std::max(columnCount, 0));
   row->m_source = source;
   row->m_sourceRow = sourceRow;
   return row;
+}
+
+LCocoaListViewRowModel::Cell* LCocoaListViewRowModel::Cells() {
+  if (m_cells) return m_cells;
+  m_cells = new Cell[m_columnCount > 0 ? m_columnCount : 1];
+  m_cellsApart = true;
+  for (int i = 0; i < m_columnCount; ++i) {
+    m_cells[i].exists = true;
+    m_cells[i].data = m_sourceRow;
+  }
+  return m_cells;
 }
 
 void LListRowSource::CellText(uint64_t row, int dataColumn, std::string& text) {
@@ -89,7 +97,10 @@ void LListRowSource::CellText(uint64_t row, int dataColumn, std::string& text) {
   text = dataColumn >= 0 && static_cast<size_t>(dataColumn) < texts.size() ? texts[dataColumn] : std::string();
 }
 
-LCocoaListViewRowModel::~LCocoaListViewRowModel() { delete[] m_ownTexts; }
+LCocoaListViewRowModel::~LCocoaListViewRowModel() {
+  delete[] m_ownTexts;
+  if (m_cellsApart) delete[] m_cells;
+}
 
 void LCocoaListViewRowModel::MakeTexts() {
   LListRowSource* source = m_source;
@@ -126,7 +137,8 @@ const char* LCocoaListViewRowModel::PeekColumnText(int dataColumn, std::string& 
 }
 
 bool LCocoaListViewRowModel::CellExists(int dataColumn) const {
-  return dataColumn >= 0 && dataColumn < m_columnCount && Cells()[dataColumn].exists;
+  // A row of a source whose cells are not made yet has every cell.
+  return dataColumn >= 0 && dataColumn < m_columnCount && (!m_cells || m_cells[dataColumn].exists);
 }
 
 void LCocoaListViewRowModel::SetText(const char* text, int dataColumn) {
@@ -167,7 +179,7 @@ void LCocoaListViewRowModel::SetImage(int image, int dataColumn) {
 }
 
 int LCocoaListViewRowModel::ImageForColumn(int dataColumn) const {
-  return CellExists(dataColumn) ? Cells()[dataColumn].image : -1;
+  return CellExists(dataColumn) && m_cells ? m_cells[dataColumn].image : -1;
 }
 
 void LCocoaListViewRowModel::SetData(uint64_t data, int dataColumn) {
@@ -178,7 +190,8 @@ void LCocoaListViewRowModel::SetData(uint64_t data, int dataColumn) {
 }
 
 uint64_t LCocoaListViewRowModel::DataForColumn(int dataColumn) const {
-  return CellExists(dataColumn) ? Cells()[dataColumn].data : 0;
+  if (!CellExists(dataColumn)) return 0;
+  return m_cells ? m_cells[dataColumn].data : m_sourceRow;
 }
 
 // ---- View ----
