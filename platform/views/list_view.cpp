@@ -525,18 +525,21 @@ uint64_t LCocoaListViewManager::GetItemData(int row, int column) {
 
 int LCocoaListViewManager::FindRowWithText(const char* text, int column, int startRow) {
   if (startRow < -1 || !text) return -1;
+  // A row whose texts are not made yet gives the searched cell alone.
+  std::string scratch;
   return SearchForTreeNode(std::max(startRow, 0), [&](LCocoaOutlineViewRowModel* node) {
     auto* row = static_cast<LCocoaListViewRowModel*>(node);
-    return row->CellExists(column) && std::strcmp(row->GetColumnText(column), text) == 0;
+    return row->CellExists(column) && std::strcmp(row->PeekColumnText(column, scratch), text) == 0;
   });
 }
 
 int LCocoaListViewManager::FindRowWithTextPartialMatch(const char* text, int column, int startRow,
                                                        bool ignoreCase) {
   if (startRow < 0 || !text) return -1;
+  std::string scratch;
   return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
     auto* row = static_cast<LCocoaListViewRowModel*>(node);
-    return row->CellExists(column) && BeginsWith(row->GetColumnText(column), text, ignoreCase);
+    return row->CellExists(column) && BeginsWith(row->PeekColumnText(column, scratch), text, ignoreCase);
   });
 }
 
@@ -651,10 +654,10 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
       (void)m_sorter->RowSortKey(column, text, row->DataForColumn(column), &key);
       keyed.emplace_back(key, child);
     }
-    if (ascending)
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    else
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Rows handed in their order already (a list filled in the order it shows) stay as they are.
+    const auto before = [ascending](const auto& a, const auto& b) { return ascending ? a.first < b.first : a.first > b.first; };
+    if (std::is_sorted(keyed.begin(), keyed.end(), before)) return;
+    std::stable_sort(keyed.begin(), keyed.end(), before);
     for (size_t i = 0; i < keyed.size(); ++i) children[i] = keyed[i].second;
     return;
   }
@@ -678,19 +681,19 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
     if (!texts[i]) texts[i] = peeked[p++].c_str();
   std::vector<size_t> order(children.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (m_sorter) {
-    LListViewSorter* sorter = m_sorter;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      sorter->m_data1 = static_cast<LCocoaListViewRowModel*>(children[a])->DataForColumn(column);
-      sorter->m_data2 = static_cast<LCocoaListViewRowModel*>(children[b])->DataForColumn(column);
-      return sorter->Compare(texts[a], texts[b]) < 0;
-    });
-  } else {
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+  LListViewSorter* sorter = m_sorter;
+  const auto before = [&](size_t a, size_t b) {
+    if (!sorter) {
       int c = LCompareNatural(texts[a], texts[b]);
       return ascending ? c < 0 : c > 0;
-    });
-  }
+    }
+    sorter->m_data1 = static_cast<LCocoaListViewRowModel*>(children[a])->DataForColumn(column);
+    sorter->m_data2 = static_cast<LCocoaListViewRowModel*>(children[b])->DataForColumn(column);
+    return sorter->Compare(texts[a], texts[b]) < 0;
+  };
+  // Rows handed in their order already stay as they are.
+  if (std::is_sorted(order.begin(), order.end(), before)) return;
+  std::stable_sort(order.begin(), order.end(), before);
   LRowArray sorted(children.size());
   for (size_t i = 0; i < order.size(); ++i) sorted[i] = children[order[i]];
   children.swap(sorted);

@@ -261,6 +261,10 @@ TEST_F(ListViewTest, RowsOfASourceMakeTheirTextsOnlyWhenRead) {
   EXPECT_EQ(Cell(500, 0), std::to_string(number));
   EXPECT_EQ(Cell(500, 2), ListViewCountingRows::Amount(number));
   EXPECT_EQ(rows->made, made + 1);
+  // A search for a cell's text reads that cell alone of the rows it passes.
+  const int found = LListViewFindRow(&window, kList, 0, "777", 0);
+  EXPECT_EQ(rows->made, made + 1);
+  EXPECT_EQ(Cell(found, 0), "777");
   // Newest first by the stored dates: years, then months, then days.
   LListViewSortByColumn(&window, kList, 3, false);
   std::vector<std::string> dates = ColumnTexts(3);
