@@ -93,7 +93,7 @@ bool ReadSummary(std::string& key, const std::string& text, LPaymentSummary& pay
     if (!equals) equals = pairEnd;
     std::string_view fieldName(p, static_cast<size_t>(equals - p));
     // A name with escapes is decoded to be compared; a plain one is compared as it stands.
-    if (fieldName.find_first_of("%+") != std::string_view::npos) {
+    if (LHasUrlEscapes(fieldName)) {
       name.Clear();
       (void)LUrlDecodeUntilAnyOf(name, p, "=&");
       fieldName = name.View();
@@ -105,7 +105,7 @@ bool ReadSummary(std::string& key, const std::string& text, LPaymentSummary& pay
       value.Clear();
       if (equals < pairEnd) {
         const std::string_view raw(equals + 1, static_cast<size_t>(pairEnd - equals - 1));
-        if (raw.find_first_of("%+") == std::string_view::npos)
+        if (!LHasUrlEscapes(raw))
           value.AssignText(raw);
         else
           (void)LUrlDecodeUntilChar(value, equals + 1, '&');

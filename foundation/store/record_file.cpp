@@ -885,7 +885,7 @@ bool LParseRecordText(std::string_view text, LDataRecord* record) {
 namespace {
 // A value of a record text, decoded (one without escapes as it stands).
 void RecordTextValue(std::string_view value, LLongString& out) {
-  if (value.find_first_of("%+") == std::string_view::npos) {
+  if (!LHasUrlEscapes(value)) {
     out.AssignText(value);
     return;
   }
@@ -925,7 +925,7 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
     const size_t equals = pair.find('=');
     std::string_view field = pair.substr(0, equals);
     // A name with escapes is decoded to be compared; a plain one is compared as it stands.
-    if (field.find_first_of("%+") != std::string_view::npos) {
+    if (LHasUrlEscapes(field)) {
       decoded.Clear();
       const std::string copy(field);
       (void)LUrlDecodeUntilChar(decoded, copy.c_str(), '\0');
