@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "business/context/document_index.h"
@@ -14,7 +13,6 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
-#include "foundation/store/url_codec.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/parallel_parts.h"
 
@@ -62,12 +60,6 @@ const std::string_view kPaymentSummaryFieldNames[kSummaryFieldCount] = {
     "Date",     "Customer", "Supplier", "PaymentMethod",  "BillPaymentMethod", "PayRefNumber",
     "BillNumber", "Amount", "IsRefund", "InvoiceAmounts", "InvoiceNumber"};
 
-int PaymentSummaryFieldOf(std::string_view name) {
-  for (int f = 0; f < kSummaryFieldCount; ++f)
-    if (kPaymentSummaryFieldNames[f] == name) return f;
-  return -1;
-}
-
 // A value as a record's GetString reads it into a short text.
 std::string PaymentSummaryShortText(const LLongString& value) {
   LShortString text;
@@ -76,43 +68,12 @@ std::string PaymentSummaryShortText(const LLongString& value) {
 }
 
 // A payment's summary from its figures text, read in one pass over its pairs, each field as the
-// record's getters (LReadPaymentListRow) read the first field of its name when the text is
-// parsed into a record; false when the text is no record text.
+// record's getters (LReadPaymentListRow) read it; false when the text is no record text.
 bool ReadSummary(std::string& key, const std::string& text, LPaymentSummary& payment) {
-  if (!LIsWellFormedUrlEncoding(text)) return false;
   // Scratch texts of this thread, reused from record to record.
-  thread_local LLongString name;
   thread_local LLongString values[kSummaryFieldCount];
-  bool present[kSummaryFieldCount] = {};
-  const char* p = text.c_str();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const char* pairEnd = static_cast<const char*>(memchr(p, '&', static_cast<size_t>(end - p)));
-    if (!pairEnd) pairEnd = end;
-    const char* equals = static_cast<const char*>(memchr(p, '=', static_cast<size_t>(pairEnd - p)));
-    if (!equals) equals = pairEnd;
-    std::string_view fieldName(p, static_cast<size_t>(equals - p));
-    // A name with escapes is decoded to be compared; a plain one is compared as it stands.
-    if (LHasUrlEscapes(fieldName)) {
-      name.Clear();
-      (void)LUrlDecodeUntilAnyOf(name, p, "=&");
-      fieldName = name.View();
-    }
-    const int field = fieldName.empty() ? -1 : PaymentSummaryFieldOf(fieldName);
-    if (field >= 0 && !present[field]) {
-      present[field] = true;
-      LLongString& value = values[field];
-      value.Clear();
-      if (equals < pairEnd) {
-        const std::string_view raw(equals + 1, static_cast<size_t>(pairEnd - equals - 1));
-        if (!LHasUrlEscapes(raw))
-          value.AssignText(raw);
-        else
-          (void)LUrlDecodeUntilChar(value, equals + 1, '&');
-      }
-    }
-    p = pairEnd < end ? pairEnd + 1 : end;
-  }
+  bool present[kSummaryFieldCount];
+  if (!LRecordTextFields(text, kPaymentSummaryFieldNames, kSummaryFieldCount, values, present)) return false;
   const auto textOf = [&](int field) { return present[field] ? PaymentSummaryShortText(values[field]) : std::string(); };
   payment.key = std::move(key);
   payment.date = textOf(kSummaryDate);

@@ -939,6 +939,40 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
   return false;
 }
 
+bool LRecordTextFields(std::string_view text, const std::string_view* names, size_t count, LLongString* values,
+                       bool* found) {
+  for (size_t i = 0; i < count; ++i) {
+    found[i] = false;
+    values[i].Clear();
+  }
+  if (!LIsWellFormedUrlEncoding(text)) return false;
+  thread_local LLongString decoded;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('&', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view pair = text.substr(at, end - at);
+    at = end + 1;
+    const size_t equals = pair.find('=');
+    std::string_view field = pair.substr(0, equals);
+    if (LHasUrlEscapes(field)) {
+      decoded.Clear();
+      const std::string copy(field);
+      (void)LUrlDecodeUntilChar(decoded, copy.c_str(), '\0');
+      field = decoded.View();
+    }
+    // A pair without a name is no field.
+    if (field.empty()) continue;
+    for (size_t i = 0; i < count; ++i) {
+      if (found[i] || names[i] != field) continue;
+      found[i] = true;
+      if (equals != std::string_view::npos) RecordTextValue(pair.substr(equals + 1), values[i]);
+      break;
+    }
+  }
+  return true;
+}
+
 void LAppendRecordText(LLongString& out, const LDataRecord& record) {
   bool first = true;
   for (const LDataField* f = record.FirstField(); f; f = f->m_next) {
