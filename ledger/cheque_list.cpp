@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
@@ -14,6 +16,7 @@
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 #include "foundation/threads/parallel_parts.h"
 #include "ledger/cheque_operations.h"
 
@@ -103,6 +106,36 @@ void LReadCheckListRow(const LDataRecord& cheque, LCheckListRow& row) {
 
 namespace {
 
+// The fields of a cheque's figures its row reads.
+enum CheckListRowField : int { kCheckRowDate, kCheckRowNumber, kCheckRowReference, kCheckRowSupplier, kCheckRowStatus, kCheckRowTotal, kCheckRowFieldCount };
+const std::string_view kCheckListRowFieldNames[kCheckRowFieldCount] = {"Date",     "CheckNumber", "ReferenceNumber",
+                                                                       "Customer", "Status",      "Total"};
+
+// The row of a cheque from its figures text, each field as LReadCheckListRow reads the record
+// (texts cut as a short text is); false when the text is no record text.
+bool ReadCheckListRowFromFigures(const LDocumentFigures& figures, LCheckListRow& row) {
+  thread_local LLongString values[kCheckRowFieldCount];
+  bool found[kCheckRowFieldCount];
+  if (!LRecordTextFields(figures.text, kCheckListRowFieldNames, kCheckRowFieldCount, values, found)) return false;
+  LShortString text;
+  const auto shortText = [&](std::string_view value) {
+    text = value;
+    return std::string(text.c_str());
+  };
+  row.number = shortText(figures.key);
+  row.date = shortText(values[kCheckRowDate].View());
+  row.transaction = shortText(values[kCheckRowNumber].View());
+  row.reference = shortText(values[kCheckRowReference].View());
+  row.supplier = shortText(values[kCheckRowSupplier].View());
+  const LLongString& status = values[kCheckRowStatus];
+  row.statusCode = status.IsEmpty() ? 0 : static_cast<int>(strtol(status.c_str(), nullptr, 10));
+  row.status = row.statusCode == kCheckPrinted ? "Printed" : row.statusCode == kCheckVoid ? "Void" : "Unprinted";
+  const std::string total = shortText(values[kCheckRowTotal].View());
+  row.total = total.empty() ? 0 : LParseInt64(total.c_str());
+  row.amount.clear();
+  return true;
+}
+
 // The rows of every cheque of a Checks table (money texts empty), in the key order of a table scan:
 // from the figures of its look-up table (read for these rows alone, which are kept), else from the
 // records.
@@ -121,14 +154,7 @@ std::shared_ptr<const std::vector<LCheckListRow>> ReadCheckListRows(const char* 
   std::vector<char> read(order.size(), 0);
   const size_t parts = LParallelPartCount(order.size(), 4096);
   LRunParallelRanges(order.size(), parts, [&](size_t, size_t first, size_t last) {
-    LDataRecord cheque;
-    for (size_t i = first; i < last; ++i) {
-      cheque.Reset();
-      if (!LParseRecordText(order[i]->text, &cheque)) continue;
-      cheque.SetKeys(order[i]->key.c_str(), order[i]->key.c_str());
-      LReadCheckListRow(cheque, (*rows)[i]);
-      read[i] = 1;
-    }
+    for (size_t i = first; i < last; ++i) read[i] = ReadCheckListRowFromFigures(*order[i], (*rows)[i]);
   });
   size_t kept = 0;
   for (size_t i = 0; i < rows->size(); ++i)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
@@ -11,6 +13,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
+#include "foundation/text/scanning.h"
 #include "foundation/threads/parallel_parts.h"
 
 void LReadDocumentListFilterFields(const LDataRecord& document, LDocumentListRow& out) {
@@ -48,29 +51,45 @@ void LReadPaymentListRow(const LDataRecord& payment, LPaymentListRow& out) {
 
 namespace {
 
-// A payment's summary from its figures text; false when the text is no record text.
-bool ReadSummary(std::string& key, const std::string& text, LDataRecord& record, LPaymentSummary& payment) {
-  record.Reset();
-  if (!LParseRecordText(text, &record)) return false;
-  LPaymentListRow row;
-  LReadPaymentListRow(record, row);
+// The fields of a payment's figures its summary reads.
+enum PaymentSummaryField : int {
+  kSummaryDate, kSummaryCustomer, kSummarySupplier, kSummaryMethod, kSummaryBillMethod, kSummaryReference,
+  kSummaryBills, kSummaryAmount, kSummaryRefund, kSummaryInvoiceAmounts, kSummaryInvoiceNumber, kSummaryFieldCount
+};
+const std::string_view kPaymentSummaryFieldNames[kSummaryFieldCount] = {
+    "Date",     "Customer", "Supplier", "PaymentMethod",  "BillPaymentMethod", "PayRefNumber",
+    "BillNumber", "Amount", "IsRefund", "InvoiceAmounts", "InvoiceNumber"};
+
+// A value as a record's GetString reads it into a short text.
+std::string PaymentSummaryShortText(const LLongString& value) {
+  LShortString text;
+  text = value.View();
+  return text.c_str();
+}
+
+// A payment's summary from its figures text, read in one pass over its pairs, each field as the
+// record's getters (LReadPaymentListRow) read it; false when the text is no record text.
+bool ReadSummary(std::string& key, const std::string& text, LPaymentSummary& payment) {
+  // Scratch texts of this thread, reused from record to record.
+  thread_local LLongString values[kSummaryFieldCount];
+  bool present[kSummaryFieldCount];
+  if (!LRecordTextFields(text, kPaymentSummaryFieldNames, kSummaryFieldCount, values, present)) return false;
+  const auto textOf = [&](int field) { return present[field] ? PaymentSummaryShortText(values[field]) : std::string(); };
   payment.key = std::move(key);
-  payment.date = row.date.c_str();
-  LParseDateTime(&payment.day, row.date.c_str(), "00:00:00");
-  payment.customer = row.customer.c_str();
-  payment.supplier = row.supplier.c_str();
-  payment.method = row.method.c_str();
-  payment.billMethod = row.billMethod.c_str();
-  payment.reference = row.reference.c_str();
-  payment.bills = row.bills.c_str();
-  payment.invoicesStored = record.HasField("InvoiceAmounts");
-  if (payment.invoicesStored) {
-    LLongString invoices;
-    record.GetLongString("InvoiceNumber", "", invoices);
-    payment.invoices = invoices.c_str();
-  }
-  payment.amount = row.amount;
-  payment.refund = row.refund;
+  payment.date = textOf(kSummaryDate);
+  LParseDateTime(&payment.day, payment.date.c_str(), "00:00:00");
+  payment.customer = textOf(kSummaryCustomer);
+  payment.supplier = textOf(kSummarySupplier);
+  payment.method = textOf(kSummaryMethod);
+  payment.billMethod = textOf(kSummaryBillMethod);
+  payment.reference = textOf(kSummaryReference);
+  payment.bills = present[kSummaryBills] ? values[kSummaryBills].c_str() : "";
+  payment.invoicesStored = present[kSummaryInvoiceAmounts];
+  if (payment.invoicesStored && present[kSummaryInvoiceNumber]) payment.invoices = values[kSummaryInvoiceNumber].c_str();
+  const std::string amount = textOf(kSummaryAmount);
+  payment.amount = amount.empty() ? 0 : LParseInt64(amount.c_str());
+  payment.refund = present[kSummaryRefund] && !values[kSummaryRefund].IsEmpty() &&
+                   strtol(values[kSummaryRefund].c_str(), nullptr, 10) != 0;
   return true;
 }
 
@@ -82,8 +101,7 @@ std::shared_ptr<const std::vector<LPaymentSummary>> SummariesOf(std::vector<LDoc
   std::vector<char> read(figures.size(), 0);
   const size_t parts = LParallelPartCount(figures.size(), 4096);
   LRunParallelRanges(figures.size(), parts, [&](size_t, size_t first, size_t last) {
-    LDataRecord record;
-    for (size_t i = first; i < last; ++i) read[i] = ReadSummary(figures[i].key, figures[i].text, record, (*payments)[i]);
+    for (size_t i = first; i < last; ++i) read[i] = ReadSummary(figures[i].key, figures[i].text, (*payments)[i]);
   });
   std::vector<LPaymentSummary>& summaries = *payments;
   // order[k]: the place of the summary that comes k-th; those not read go last and are dropped.

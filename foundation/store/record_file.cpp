@@ -885,7 +885,7 @@ bool LParseRecordText(std::string_view text, LDataRecord* record) {
 namespace {
 // A value of a record text, decoded (one without escapes as it stands).
 void RecordTextValue(std::string_view value, LLongString& out) {
-  if (value.find_first_of("%+") == std::string_view::npos) {
+  if (!LHasUrlEscapes(value)) {
     out.AssignText(value);
     return;
   }
@@ -925,7 +925,7 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
     const size_t equals = pair.find('=');
     std::string_view field = pair.substr(0, equals);
     // A name with escapes is decoded to be compared; a plain one is compared as it stands.
-    if (field.find_first_of("%+") != std::string_view::npos) {
+    if (LHasUrlEscapes(field)) {
       decoded.Clear();
       const std::string copy(field);
       (void)LUrlDecodeUntilChar(decoded, copy.c_str(), '\0');
@@ -937,6 +937,40 @@ bool LRecordTextField(std::string_view text, const char* name, LLongString& out)
     return true;
   }
   return false;
+}
+
+bool LRecordTextFields(std::string_view text, const std::string_view* names, size_t count, LLongString* values,
+                       bool* found) {
+  for (size_t i = 0; i < count; ++i) {
+    found[i] = false;
+    values[i].Clear();
+  }
+  if (!LIsWellFormedUrlEncoding(text)) return false;
+  thread_local LLongString decoded;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('&', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view pair = text.substr(at, end - at);
+    at = end + 1;
+    const size_t equals = pair.find('=');
+    std::string_view field = pair.substr(0, equals);
+    if (LHasUrlEscapes(field)) {
+      decoded.Clear();
+      const std::string copy(field);
+      (void)LUrlDecodeUntilChar(decoded, copy.c_str(), '\0');
+      field = decoded.View();
+    }
+    // A pair without a name is no field.
+    if (field.empty()) continue;
+    for (size_t i = 0; i < count; ++i) {
+      if (found[i] || names[i] != field) continue;
+      found[i] = true;
+      if (equals != std::string_view::npos) RecordTextValue(pair.substr(equals + 1), values[i]);
+      break;
+    }
+  }
+  return true;
 }
 
 void LAppendRecordText(LLongString& out, const LDataRecord& record) {

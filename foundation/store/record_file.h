@@ -119,6 +119,13 @@ bool LDeleteRecord(const char* tableFolder, const char* key);
 // False, out empty, when the text has no such field.
 bool LRecordTextField(std::string_view text, const char* name, LLongString& out);
 
+// The values of the first fields of count names in a record text, as LParseRecordText and the
+// record's getters read them, in one pass over its pairs: found[i] tells whether the text has a
+// field names[i], values[i] its value (empty when not found). False, nothing found, when the text
+// is not a well-formed record text (which LParseRecordText refuses).
+bool LRecordTextFields(std::string_view text, const std::string_view* names, size_t count, LLongString* values,
+                       bool* found);
+
 // Appends the record file text of the record's live fields (binary fields as empty texts) to out.
 void LAppendRecordText(LLongString& out, const LDataRecord& record);
 

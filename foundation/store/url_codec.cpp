@@ -137,3 +137,10 @@ bool LIsWellFormedUrlEncoding(std::string_view text) {
   }
   return true;
 }
+
+bool LHasUrlEscapes(std::string_view text) {
+  // One pass over the bytes (find_first_of of a set looks each byte up in the set apart).
+  for (const char c : text)
+    if (c == '%' || c == '+') return true;
+  return false;
+}

@@ -34,3 +34,6 @@ uint64_t LUrlDecodeAppend(LLongString& out, const char* text);
 // the form every text written by LAppendUrlEncodedChar has. Record files that fail this test were
 // not written whole by this system (a cut escape, a zero-filled block) and are refused.
 bool LIsWellFormedUrlEncoding(std::string_view text);
+
+// True when text holds a byte the decoders change ('%' or '+'): a text without one decodes to itself.
+bool LHasUrlEscapes(std::string_view text);

@@ -54,8 +54,9 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
   size_t cellBytes = sizeof(Cell) * static_cast<size_t>(columnCount);
   void* block = ::operator new(sizeof(LCocoaListViewRowModel) + cellBytes + textBytes);
   auto* row = new (block) LCocoaListViewRowModel(columnCount);
-  Cell* cells = row->Cells();
+  Cell* cells = reinterpret_cast<Cell*>(reinterpret_cast<char*>(row) + sizeof(LCocoaListViewRowModel));
   for (int i = 0; i < columnCount; ++i) new (&cells[i]) Cell();
+  row->m_cells = cells;
   char* packed = reinterpret_cast<char*>(cells) + cellBytes;
   row->m_texts = packed;
   uint32_t at = 0;
@@ -72,15 +73,22 @@ LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const ch
 
 LCocoaListViewRowModel* LCocoaListViewRowModel::CreateFromSource(int columnCount, LListRowSource* source,
                                                                  uint64_t sourceRow) {
-  LCocoaListViewRowModel* row = Create(columnCount);
-  Cell* cells = row->Cells();
-  for (int i = 0; i < row->m_columnCount; ++i) {
-    cells[i].exists = true;
-    cells[i].data = sourceRow;
-  }
+  void* block = ::operator new(sizeof(LCocoaListViewRowModel));
+  auto* row = new (block) LCocoaListViewRowModel(std::max(columnCount, 0));
   row->m_source = source;
   row->m_sourceRow = sourceRow;
   return row;
+}
+
+LCocoaListViewRowModel::Cell* LCocoaListViewRowModel::Cells() {
+  if (m_cells) return m_cells;
+  m_cells = new Cell[m_columnCount > 0 ? m_columnCount : 1];
+  m_cellsApart = true;
+  for (int i = 0; i < m_columnCount; ++i) {
+    m_cells[i].exists = true;
+    m_cells[i].data = m_sourceRow;
+  }
+  return m_cells;
 }
 
 void LListRowSource::CellText(uint64_t row, int dataColumn, std::string& text) {
@@ -89,7 +97,10 @@ void LListRowSource::CellText(uint64_t row, int dataColumn, std::string& text) {
   text = dataColumn >= 0 && static_cast<size_t>(dataColumn) < texts.size() ? texts[dataColumn] : std::string();
 }
 
-LCocoaListViewRowModel::~LCocoaListViewRowModel() { delete[] m_ownTexts; }
+LCocoaListViewRowModel::~LCocoaListViewRowModel() {
+  delete[] m_ownTexts;
+  if (m_cellsApart) delete[] m_cells;
+}
 
 void LCocoaListViewRowModel::MakeTexts() {
   LListRowSource* source = m_source;
@@ -126,7 +137,8 @@ const char* LCocoaListViewRowModel::PeekColumnText(int dataColumn, std::string& 
 }
 
 bool LCocoaListViewRowModel::CellExists(int dataColumn) const {
-  return dataColumn >= 0 && dataColumn < m_columnCount && Cells()[dataColumn].exists;
+  // A row of a source whose cells are not made yet has every cell.
+  return dataColumn >= 0 && dataColumn < m_columnCount && (!m_cells || m_cells[dataColumn].exists);
 }
 
 void LCocoaListViewRowModel::SetText(const char* text, int dataColumn) {
@@ -167,7 +179,7 @@ void LCocoaListViewRowModel::SetImage(int image, int dataColumn) {
 }
 
 int LCocoaListViewRowModel::ImageForColumn(int dataColumn) const {
-  return CellExists(dataColumn) ? Cells()[dataColumn].image : -1;
+  return CellExists(dataColumn) && m_cells ? m_cells[dataColumn].image : -1;
 }
 
 void LCocoaListViewRowModel::SetData(uint64_t data, int dataColumn) {
@@ -178,7 +190,8 @@ void LCocoaListViewRowModel::SetData(uint64_t data, int dataColumn) {
 }
 
 uint64_t LCocoaListViewRowModel::DataForColumn(int dataColumn) const {
-  return CellExists(dataColumn) ? Cells()[dataColumn].data : 0;
+  if (!CellExists(dataColumn)) return 0;
+  return m_cells ? m_cells[dataColumn].data : m_sourceRow;
 }
 
 // ---- View ----
@@ -512,18 +525,21 @@ uint64_t LCocoaListViewManager::GetItemData(int row, int column) {
 
 int LCocoaListViewManager::FindRowWithText(const char* text, int column, int startRow) {
   if (startRow < -1 || !text) return -1;
+  // A row whose texts are not made yet gives the searched cell alone.
+  std::string scratch;
   return SearchForTreeNode(std::max(startRow, 0), [&](LCocoaOutlineViewRowModel* node) {
     auto* row = static_cast<LCocoaListViewRowModel*>(node);
-    return row->CellExists(column) && std::strcmp(row->GetColumnText(column), text) == 0;
+    return row->CellExists(column) && std::strcmp(row->PeekColumnText(column, scratch), text) == 0;
   });
 }
 
 int LCocoaListViewManager::FindRowWithTextPartialMatch(const char* text, int column, int startRow,
                                                        bool ignoreCase) {
   if (startRow < 0 || !text) return -1;
+  std::string scratch;
   return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
     auto* row = static_cast<LCocoaListViewRowModel*>(node);
-    return row->CellExists(column) && BeginsWith(row->GetColumnText(column), text, ignoreCase);
+    return row->CellExists(column) && BeginsWith(row->PeekColumnText(column, scratch), text, ignoreCase);
   });
 }
 
@@ -638,10 +654,10 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
       (void)m_sorter->RowSortKey(column, text, row->DataForColumn(column), &key);
       keyed.emplace_back(key, child);
     }
-    if (ascending)
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    else
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Rows handed in their order already (a list filled in the order it shows) stay as they are.
+    const auto before = [ascending](const auto& a, const auto& b) { return ascending ? a.first < b.first : a.first > b.first; };
+    if (std::is_sorted(keyed.begin(), keyed.end(), before)) return;
+    std::stable_sort(keyed.begin(), keyed.end(), before);
     for (size_t i = 0; i < keyed.size(); ++i) children[i] = keyed[i].second;
     return;
   }
@@ -665,19 +681,19 @@ void LCocoaListViewManager::SortChildren(LRowArray& children) {
     if (!texts[i]) texts[i] = peeked[p++].c_str();
   std::vector<size_t> order(children.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (m_sorter) {
-    LListViewSorter* sorter = m_sorter;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      sorter->m_data1 = static_cast<LCocoaListViewRowModel*>(children[a])->DataForColumn(column);
-      sorter->m_data2 = static_cast<LCocoaListViewRowModel*>(children[b])->DataForColumn(column);
-      return sorter->Compare(texts[a], texts[b]) < 0;
-    });
-  } else {
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+  LListViewSorter* sorter = m_sorter;
+  const auto before = [&](size_t a, size_t b) {
+    if (!sorter) {
       int c = LCompareNatural(texts[a], texts[b]);
       return ascending ? c < 0 : c > 0;
-    });
-  }
+    }
+    sorter->m_data1 = static_cast<LCocoaListViewRowModel*>(children[a])->DataForColumn(column);
+    sorter->m_data2 = static_cast<LCocoaListViewRowModel*>(children[b])->DataForColumn(column);
+    return sorter->Compare(texts[a], texts[b]) < 0;
+  };
+  // Rows handed in their order already stay as they are.
+  if (std::is_sorted(order.begin(), order.end(), before)) return;
+  std::stable_sort(order.begin(), order.end(), before);
   LRowArray sorted(children.size());
   for (size_t i = 0; i < order.size(); ++i) sorted[i] = children[order[i]];
   children.swap(sorted);

@@ -120,7 +120,9 @@ class LListRowSource {
 // A text changed later moves the row's texts into a block of their own. A cell that was never
 // stored to does not exist; reading it gives an empty text, image -1 and data 0. A row of a
 // source has every cell, each with the row's number in the source as its data, and takes its
-// texts from the source when one is first read.
+// texts from the source when one is first read. Such a row is the row alone until then: its
+// cells are made, apart, when its texts are made or one of its cells is stored to, so a source of
+// 50,000 rows costs half the memory it would with its cells.
 class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
  public:
   // A row of columnCount cells holding texts[0 .. count-1] (null texts make no cell).
@@ -155,13 +157,16 @@ class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
     bool canShowImage = false;
   };
   explicit LCocoaListViewRowModel(int columnCount) : m_columnCount(columnCount) {}
-  Cell* Cells() { return reinterpret_cast<Cell*>(reinterpret_cast<char*>(this) + sizeof(*this)); }
-  const Cell* Cells() const { return reinterpret_cast<const Cell*>(reinterpret_cast<const char*>(this) + sizeof(*this)); }
+  // The cells behind the row, or made apart for a row of a source (each existing, with the row's
+  // number as its data) the first time they are needed.
+  Cell* Cells();
   Cell* CellOf(int dataColumn) { return dataColumn >= 0 && dataColumn < m_columnCount ? &Cells()[dataColumn] : nullptr; }
   // Takes the row's texts from its source, once.
   void MakeTexts();
 
   int m_columnCount;
+  bool m_cellsApart = false;  // m_cells was made apart from the row (a row of a source)
+  Cell* m_cells = nullptr;    // null for a row of a source until its cells are needed
   LListRowSource* m_source = nullptr;  // until the texts are made
   uint64_t m_sourceRow = 0;
   const char* m_texts = nullptr;  // behind the cells, or m_ownTexts

@@ -126,6 +126,52 @@ std::string InvoicesOf(LProfile& profile, const LPaymentSummary& p, const char* 
   return numbers.c_str();
 }
 
+// The rows of the list over the payments' summaries, each row one summary: the texts of a row are
+// made when the list first reads them, and a sort or a search reads its one cell alone, so a book
+// of 20,000 payments makes the texts of the rows on the screen.
+class PaymentListRowTexts : public LListRowSource {
+ public:
+  PaymentListRowTexts(LProfile& business, std::shared_ptr<const std::vector<LPaymentSummary>> summaries,
+                      std::vector<LPaymentSummary> scanned, const char* folder)
+      : m_business(business), m_summaries(std::move(summaries)), m_scanned(std::move(scanned)), m_folder(folder) {}
+  // Every summary, the rows chosen among them by Add.
+  const std::vector<LPaymentSummary>& Summaries() const { return m_summaries ? *m_summaries : m_scanned; }
+  void Add(const LPaymentSummary& payment) { m_rows.push_back(&payment); }
+  uint64_t Count() const { return m_rows.size(); }
+
+  void RowTexts(uint64_t row, std::vector<std::string>& texts) override {
+    texts.resize(7);
+    for (int column = 0; column < 7; ++column) CellText(row, column, texts[column]);
+  }
+  void CellText(uint64_t row, int column, std::string& text) override {
+    text.clear();
+    if (row >= m_rows.size()) return;
+    const LPaymentSummary& p = *m_rows[row];
+    switch (column) {
+      case 0: text = p.date.c_str(); break;
+      case 1: text = p.key.c_str(); break;
+      case 2: text = p.customer.c_str(); break;
+      case 3: text = p.method.c_str(); break;
+      case 4: {
+        LShortString amount;
+        m_business.FormatMoney(p.amount, amount, " ");
+        text = amount.c_str();
+        break;
+      }
+      case 5: text = InvoicesOf(m_business, p, m_folder.c_str()).c_str(); break;
+      case 6: text = p.reference.c_str(); break;
+      default: break;
+    }
+  }
+
+ private:
+  LProfile& m_business;
+  std::shared_ptr<const std::vector<LPaymentSummary>> m_summaries;
+  std::vector<LPaymentSummary> m_scanned;  // the records read without a look-up table
+  std::string m_folder;
+  std::vector<const LPaymentSummary*> m_rows;
+};
+
 }  // namespace
 
 bool LPaymentListSorter::SortKey(int column, const char* text, int64_t* key) const {
@@ -268,18 +314,15 @@ void LPaymentListWindow::FillList(const char* select) {
       scanned.push_back(std::move(p));
     }
   }
-  const std::vector<LPaymentSummary>& rows = summaries ? *summaries : scanned;
-  LListViewBeginUpdates(this, PaymentListIds::kList);
-  LShortString amount;
-  for (const LPaymentSummary& p : rows) {
+  auto rows = std::make_shared<PaymentListRowTexts>(m_business, std::move(summaries), std::move(scanned), folder.c_str());
+  for (const LPaymentSummary& p : rows->Summaries()) {
     if (p.refund != m_refund) continue;
     if (customer[0] && p.customer != customer) continue;
     if (!all && (p.day < first || p.day > last)) continue;
-    m_business.FormatMoney(p.amount, amount, " ");
-    const std::string invoices = InvoicesOf(m_business, p, folder.c_str());
-    (void)LListViewAddRow(this, PaymentListIds::kList, p.date.c_str(), p.key.c_str(), p.customer.c_str(), p.method.c_str(),
-                          amount.c_str(), invoices.c_str(), p.reference.c_str(), nullptr);
+    rows->Add(p);
   }
+  LListViewBeginUpdates(this, PaymentListIds::kList);
+  LListViewAddSourceRows(this, PaymentListIds::kList, rows, rows->Count());
   LListViewEndUpdates(this, PaymentListIds::kList);
   LListViewSorterResort(this, PaymentListIds::kList);
   if (selected[0]) {

@@ -172,6 +172,47 @@ TEST_F(ChequeTest, TheListFiltersCountsAndVoidsTheSelectedCheques) {
   ExpectBooksAgree();
 }
 
+// The list's rows, read from the look-up table's figures alone, hold what each cheque's record
+// gives through LReadCheckListRow: escaped and long texts, empty and odd numbers, a name twice.
+TEST_F(ChequeTest, TheListRowsReadTheFiguresAsTheRecordsGettersDo) {
+  const std::string folder = m_profile.m_checks->Folder();
+  const std::string longName(300, 'p');
+  const char* const texts[] = {
+      "Date=2026-03-02&CheckNumber=PMT1&ReferenceNumber=R%2617&Customer=Lumber+Yard&Status=1&Total=11000",
+      "Date=2026-03-03&CheckNumber=PMT2&Customer=Paint%20Shop&Status=&Total=",
+      "Date=2026-03-04&CheckNumber=PMT3&Status=%202&Total=-500&Total=700&ReferenceNumber",
+      "CheckNumber=PMT4&Status=9&Total=99999999999999999999",
+  };
+  int key = 2001;
+  for (const char* text : texts) LTestWriteFile(folder + "/" + std::to_string(key++) + ".dat", text);
+  LTestWriteFile(folder + "/" + std::to_string(key) + ".dat", "Date=2026-03-05&CheckNumber=PMT5&Customer=" + longName);
+
+  const auto rows = LCheckListRows(m_profile);
+  ASSERT_EQ(rows->size(), 5u);
+  for (const LCheckListRow& row : *rows) {
+    SCOPED_TRACE(row.number);
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(folder.c_str(), row.number.c_str()));
+    LCheckListRow stored;
+    LReadCheckListRow(record, stored);
+    EXPECT_EQ(row.number, stored.number);
+    EXPECT_EQ(row.date, stored.date);
+    EXPECT_EQ(row.transaction, stored.transaction);
+    EXPECT_EQ(row.reference, stored.reference);
+    EXPECT_EQ(row.supplier, stored.supplier);
+    EXPECT_EQ(row.status, stored.status);
+    EXPECT_EQ(row.statusCode, stored.statusCode);
+    EXPECT_EQ(row.total, stored.total);
+  }
+  EXPECT_EQ((*rows)[0].reference, "R&17");
+  EXPECT_EQ((*rows)[0].supplier, "Lumber Yard");
+  EXPECT_EQ((*rows)[0].status, "Printed");
+  EXPECT_EQ((*rows)[2].status, "Void");
+  EXPECT_EQ((*rows)[2].total, -500);
+  EXPECT_EQ((*rows)[3].total, INT64_MAX);
+  EXPECT_EQ((*rows)[4].supplier.size(), 259u);
+}
+
 TEST_F(ChequeTest, OutputMarksPrintedButAVoidChequeStaysVoid) {
   const std::string a = PayByCheque("1001", "Lumber Yard", "$110.00", 10000, "Default");
   const std::string b = PayByCheque("1002", "Paint Shop", "$50.00", 5000, "None");

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
+#include "business/context/profile.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "tests/business/context/business_fixture.h"
 
 namespace {
 
@@ -139,6 +144,75 @@ TEST(RecordRows, ItemQuantitiesAndDigits) {
   EXPECT_EQ(row.warnQuantity, 0);
   EXPECT_EQ(row.valueDigits, 4);
   EXPECT_TRUE(row.managesInventory);  // any number but 0
+}
+
+class RecordRowsPaymentSummaryTest : public LBusinessTest {};
+
+// The payment list's summaries, read from the look-up table's figures alone, hold what the
+// payment's record gives through LReadPaymentListRow: escaped and long texts, empty and missing
+// fields, a name given twice, refunds, and the stored invoice numbers.
+TEST_F(RecordRowsPaymentSummaryTest, SummariesReadTheFiguresAsTheRecordsGettersDo) {
+  WriteMisc(m_business, "Options", "Init=1");
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(m_business.c_str()));
+  LShortString payments;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(payments, "Payments"));
+  const std::string longName(300, 'n');
+  const std::map<std::string, std::string> texts = {
+      {"1", "Customer=A%26B%20Ltd&Date=2026-11-03&Amount=1250&PaymentMethod=Cash&PayRefNumber=CHQ+17"
+            "&InvoiceNumber=2%2C3&InvoiceAmounts=1000%2C250"},
+      {"2", "Customer=C&Date=2026-11-04&Amount=&IsRefund=1&InvoiceNumber=4"},
+      {"3", "Supplier=S%201&Date=2026-11-05&Amount=-300&BillPaymentMethod=Cheque&BillNumber=10001%2C10002"
+            "&IsRefund=0&DepositAccount=Bank"},
+      {"4", "Customer=" + longName + "&Date=2026-11-05&Amount=99999999999999999999&IsRefund=&PayRefNumber="},
+      {"5", "Customer=D&Amount=12&IsRefund=%202"},
+      {"6", "Date=2026-12-01&Customer=E&Date=2026-11-01&Amount=7&InvoiceAmounts"},
+  };
+  for (const auto& [key, text] : texts) LTestWriteFile(std::string(payments.c_str()) + "/" + key + ".dat", text);
+
+  const auto summaries = LPaymentSummariesOf(payments.c_str());
+  ASSERT_TRUE(summaries);
+  ASSERT_EQ(summaries->size(), texts.size());
+  for (const LPaymentSummary& summary : *summaries) {
+    SCOPED_TRACE(summary.key);
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(payments.c_str(), summary.key.c_str()));
+    LPaymentListRow row;
+    LReadPaymentListRow(record, row);
+    EXPECT_EQ(summary.date, row.date.c_str());
+    LTime day = 0;
+    LParseDateTime(&day, row.date.c_str(), "00:00:00");
+    EXPECT_EQ(summary.day, day);
+    EXPECT_EQ(summary.customer, row.customer.c_str());
+    EXPECT_EQ(summary.supplier, row.supplier.c_str());
+    EXPECT_EQ(summary.method, row.method.c_str());
+    EXPECT_EQ(summary.billMethod, row.billMethod.c_str());
+    EXPECT_EQ(summary.reference, row.reference.c_str());
+    EXPECT_EQ(summary.bills, row.bills.c_str());
+    EXPECT_EQ(summary.amount, row.amount);
+    EXPECT_EQ(summary.refund, row.refund);
+    EXPECT_EQ(summary.invoicesStored, record.HasField("InvoiceAmounts"));
+    LLongString invoices;
+    if (summary.invoicesStored) record.GetLongString("InvoiceNumber", "", invoices);
+    EXPECT_EQ(summary.invoices, invoices.c_str());
+  }
+  // What the cases are there to show, read as the list shows it.
+  std::map<std::string, const LPaymentSummary*> byKey;
+  for (const LPaymentSummary& summary : *summaries) byKey[summary.key] = &summary;
+  EXPECT_EQ(byKey["1"]->customer, "A&B Ltd");
+  EXPECT_EQ(byKey["1"]->reference, "CHQ 17");
+  EXPECT_EQ(byKey["1"]->invoices, "2,3");
+  EXPECT_TRUE(byKey["2"]->refund);
+  EXPECT_FALSE(byKey["2"]->invoicesStored);
+  EXPECT_EQ(byKey["4"]->customer.size(), 259u);
+  EXPECT_EQ(byKey["4"]->amount, INT64_MAX);
+  EXPECT_TRUE(byKey["5"]->refund);
+  EXPECT_EQ(byKey["5"]->day, 0);
+  EXPECT_EQ(byKey["6"]->date, "2026-12-01");
+  EXPECT_TRUE(byKey["6"]->invoicesStored);
+  // By day, then by key.
+  EXPECT_EQ((*summaries)[0].key, "5");
+  EXPECT_EQ((*summaries)[1].key, "1");
 }
 
 }  // namespace

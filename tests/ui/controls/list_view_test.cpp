@@ -246,6 +246,25 @@ TEST_F(ListViewTest, RowsOfASourceMakeTheirTextsOnlyWhenRead) {
   EXPECT_EQ(Cell(0, 1), "Customer 0");
   EXPECT_EQ(rows->made, 1);
   EXPECT_EQ(LFindListManager(&window, kList)->GetItemData(1, 0), std::stoull(Cell(1, 0)));
+  // A row never read answers its number as every cell's data and no image; a cell's data stored
+  // to it keeps the row's texts and its other cells' data.
+  LCocoaListViewManager* manager = LFindListManager(&window, kList);
+  const int made = rows->made;
+  const uint64_t number = manager->GetItemData(500, 3);
+  EXPECT_EQ(manager->GetItemData(500, 0), number);
+  EXPECT_EQ(manager->GetItemImage(500, 1), -1);
+  EXPECT_EQ(rows->made, made);
+  manager->SetItemData(7, 500, 2);
+  EXPECT_EQ(rows->made, made);
+  EXPECT_EQ(manager->GetItemData(500, 2), 7u);
+  EXPECT_EQ(manager->GetItemData(500, 3), number);
+  EXPECT_EQ(Cell(500, 0), std::to_string(number));
+  EXPECT_EQ(Cell(500, 2), ListViewCountingRows::Amount(number));
+  EXPECT_EQ(rows->made, made + 1);
+  // A search for a cell's text reads that cell alone of the rows it passes.
+  const int found = LListViewFindRow(&window, kList, 0, "777", 0);
+  EXPECT_EQ(rows->made, made + 1);
+  EXPECT_EQ(Cell(found, 0), "777");
   // Newest first by the stored dates: years, then months, then days.
   LListViewSortByColumn(&window, kList, 3, false);
   std::vector<std::string> dates = ColumnTexts(3);
