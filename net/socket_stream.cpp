@@ -127,12 +127,18 @@ int LSocketStream::SendAllPair(LWaitHandler* wait, const void* first, size_t fir
   return 0;
 }
 
-bool LSocketStream::PeerWindowTakes(uint64_t bytes) const {
+bool LSocketStream::PeerWindowTakes(uint64_t bytes) {
+  // A window, once grown, stays about as large while the peer reads: it is asked for again only
+  // when the last one seen was too small.
+  if (m_peerWindow >= bytes) return true;
   struct tcp_info info {};
   socklen_t size = sizeof info;
   // Kernels before 5.4 do not report the window: the bytes then leave as they come.
-  return getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
-         size >= offsetof(struct tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd && info.tcpi_snd_wnd >= bytes;
+  if (getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+      size < offsetof(struct tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+    return false;
+  m_peerWindow = info.tcpi_snd_wnd;
+  return m_peerWindow >= bytes;
 }
 
 int LSocketStream::SendFile(LWaitHandler* wait, int fileFd, uint64_t offset, uint64_t length, int timeoutMs) {
@@ -439,6 +445,7 @@ void LSocketStream::Close() {
   m_peerName.Clear();
   m_kept.clear();
   m_keptAt = 0;
+  m_peerWindow = 0;
 }
 
 void LSocketStream::Attach(int* fd) {
@@ -458,5 +465,6 @@ int LSocketStream::Detach() {
   m_peerName.Clear();
   m_kept.clear();
   m_keptAt = 0;
+  m_peerWindow = 0;
   return fd;
 }

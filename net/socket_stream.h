@@ -116,7 +116,7 @@ class LSocketStream {
  private:
   bool RunTlsHandshake(LWaitHandler* wait, int timeoutMs);
   // True when the plain connection's peer has room for bytes more without reading.
-  bool PeerWindowTakes(uint64_t bytes) const;
+  bool PeerWindowTakes(uint64_t bytes);
   int Fail(LNetError error) {
     m_lastError = error;
     return error == LNetError::kCancelled ? 1 : 2;
@@ -138,6 +138,7 @@ class LSocketStream {
   // Bytes read from the connection by TakeArrivedThrough and not yet taken (from m_keptAt on).
   std::string m_kept;
   size_t m_keptAt = 0;
+  uint64_t m_peerWindow = 0;  // the peer's receive window when last asked (PeerWindowTakes)
   LShortString m_peerName;
   LNetError m_lastError = LNetError::kNone;
   LShortString m_errorDetail;
