@@ -125,6 +125,27 @@ class InvoicePeersBrowserTest : public LServiceBrowserTest {
     EXPECT_EQ(LTestRun({"import", "-window", window, path}), 0) << path;
   }
 
+  // Waits until the window stands still and is drawn: the same place and size and the same pixels
+  // twice in a row. Until then a click at its coordinates can meet another window, or a part of
+  // this one that is still being laid out.
+  static bool WaitUntilSettled(const std::string& window) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInvoicePeersPatienceMs);
+    Geometry last{-1, -1, -1, -1};
+    std::string lastPixels;
+    while (std::chrono::steady_clock::now() < end) {
+      const Geometry now = GeometryOf(window);
+      const std::string pixels =
+          now.width > 0 && now.height > 0 ? LTestWindowPixels(window, 0, 0, now.width, now.height) : "";
+      if (!pixels.empty() && pixels == lastPixels && now.x == last.x && now.y == last.y &&
+          now.width == last.width && now.height == last.height)
+        return true;
+      last = now;
+      lastPixels = pixels;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
   // One line through the window's Add Item button and the item dialog: the quantity and the item
   // code typed, the dialog's Save. False when a step did not come.
   static bool AddLine(const std::string& invoice, const std::string& quantity, const std::string& code) {
@@ -132,11 +153,24 @@ class InvoicePeersBrowserTest : public LServiceBrowserTest {
     (void)width;
     if (!Click(invoice, 133, height - 220)) return false;
     const std::string dialog = WaitForWindow("Add Item");
-    if (dialog.empty()) return false;
+    if (dialog.empty() || !WaitUntilSettled(dialog)) return false;
     const auto [dw, dh] = SizeOf(dialog);
-    // Leaving the code fills the line from the item; then Save.
-    return ClickAndType(dialog, 447, 24, quantity) && ClickAndType(dialog, 388, 57, code) && Click(dialog, 447, 24) &&
-           In(dialog, {"sleep", "0.3"}) && Click(dialog, dw - 65, dh - 28) && WaitForNoWindow("Add Item");
+    // Where the dialog shows (client coordinates) the Item field with its frame, and the Unit
+    // Price field's text.
+    constexpr int kCodeX = 296, kCodeY = 43, kCodeWidth = 148, kCodeHeight = 33;
+    constexpr int kPriceX = 306, kPriceY = 174, kPriceWidth = 160, kPriceHeight = 14;
+    if (!ClickAndType(dialog, 447, 24, quantity)) return false;
+    // The code is typed once the Item field has the keys (its frame drawn in the focus colour).
+    const std::string codeField = LTestWindowPixels(dialog, kCodeX, kCodeY, kCodeWidth, kCodeHeight);
+    if (!Click(dialog, 388, 57) ||
+        !LTestWaitForPixels(dialog, kCodeX, kCodeY, kCodeWidth, kCodeHeight, codeField, false, kInvoicePeersPatienceMs))
+      return false;
+    const std::string price = LTestWindowPixels(dialog, kPriceX, kPriceY, kPriceWidth, kPriceHeight);
+    if (!In(dialog, {"key", "End", "shift+Home", "BackSpace", "type", "--delay", "15", code})) return false;
+    // Leaving the code fills the line from the item (its price shown); then Save.
+    return Click(dialog, 447, 24) &&
+           LTestWaitForPixels(dialog, kPriceX, kPriceY, kPriceWidth, kPriceHeight, price, false, kInvoicePeersPatienceMs) &&
+           Click(dialog, dw - 65, dh - 28) && WaitForNoWindow("Add Item");
   }
   // A click on the invoice window's Record button (left of its arrow); true when the window closed.
   static bool Record(const std::string& invoice) {
