@@ -6,7 +6,9 @@
 // raised for the load tools (they connect from one address many times a second); the slowloris run
 // keeps the default per-address bound, which is what protects it; so does the run of 100,000
 // connections opened at once and dropped (QM_WEB_BENCH_FLOOD_ONLY=1 runs only that one;
-// QM_WEB_BENCH_NO_ATTACKS=1 leaves out the slowloris and flood runs).
+// QM_WEB_BENCH_NO_ATTACKS=1 leaves out the slowloris and flood runs). QM_WEB_BENCH_SERVE=<seconds>
+// only serves: our server (shipped priority) and nginx on the same folder, their ports printed, for
+// profiling by hand with the load tools.
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -270,6 +272,18 @@ int main() {
   if (!StartNginx(&nginx, folder, &nginxPort)) {
     fprintf(stderr, "nginx did not start in %s\n", folder.c_str());
     return 1;
+  }
+  if (const char* serve = getenv("QM_WEB_BENCH_SERVE")) {
+    LWebServer server(settings);
+    if (!server.Start()) return 1;
+    printf("ours %u nginx %u (pid %d) folder %s\n", server.Port(), nginxPort, static_cast<int>(getpid()),
+           folder.c_str());
+    fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(atoi(serve)));
+    server.Stop();
+    nginx.Stop();
+    LPeerRun({"rm", "-rf", folder});
+    return 0;
   }
   if (!floodOnly) {
     LWebServer server(settings);

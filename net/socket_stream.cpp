@@ -1,6 +1,8 @@
 // LSocketStream: connect, send, receive (plain and TLS), line reads, TLS start and close.
 #include "net/socket_stream.h"
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -124,14 +127,51 @@ int LSocketStream::SendAllPair(LWaitHandler* wait, const void* first, size_t fir
   return 0;
 }
 
+bool LSocketStream::PeerWindowTakes(uint64_t bytes) {
+  // A window, once grown, stays about as large while the peer reads: it is asked for again only
+  // when the last one seen was too small.
+  if (m_peerWindow >= bytes) return true;
+  struct tcp_info info {};
+  socklen_t size = sizeof info;
+  // Kernels before 5.4 do not report the window: the bytes then leave as they come.
+  if (getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+      size < offsetof(struct tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+    return false;
+  m_peerWindow = info.tcpi_snd_wnd;
+  return m_peerWindow >= bytes;
+}
+
 int LSocketStream::SendFile(LWaitHandler* wait, int fileFd, uint64_t offset, uint64_t length, int timeoutMs) {
+  return SendFileAfter(wait, nullptr, 0, fileFd, offset, length, timeoutMs);
+}
+
+int LSocketStream::SendFileAfter(LWaitHandler* wait, const void* lead, size_t leadLength, int fileFd, uint64_t offset,
+                                 uint64_t length, int timeoutMs) {
   int64_t deadline = Deadline(timeoutMs);
   if (wait->Idle()) return Fail(LNetError::kCancelled);
   if (m_fd < 0 || m_tls) return Fail(LNetError::kNotConnected);
+  // MSG_MORE keeps the lead in the connection's queue; the file's last piece pushes both out. Only
+  // when the peer's receive window takes lead and file whole: a larger reply waits for the peer's
+  // reads anyway, and held back its head made such replies slower (the wait for the window then
+  // stands for the path's pace to the congestion control, which slows the connection down).
+  const bool holdBack = leadLength > 0 && length > 0 && PeerWindowTakes(leadLength + length);
+  const char* at = static_cast<const char*>(lead);
+  while (leadLength > 0) {
+    const ssize_t n = send(m_fd, at, leadLength, MSG_NOSIGNAL | (holdBack ? MSG_MORE : 0));
+    if (n > 0) {
+      at += n;
+      leadLength -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(errno == EPIPE ? LNetError::kClosed : LNetError::kIoError);
+    const int rc = LWaitWritableUntil(wait, m_fd, deadline);
+    if (rc != 0) return WaitResult(rc);
+    if (wait->Idle()) return Fail(LNetError::kCancelled);
+  }
   LIgnoreSigpipe();  // sendfile has no MSG_NOSIGNAL
-  off_t at = static_cast<off_t>(offset);
+  off_t from = static_cast<off_t>(offset);
   while (length > 0) {
-    const ssize_t n = sendfile(m_fd, fileFd, &at, static_cast<size_t>(std::min<uint64_t>(length, 1u << 30)));
+    const ssize_t n = sendfile(m_fd, fileFd, &from, static_cast<size_t>(std::min<uint64_t>(length, 1u << 30)));
     if (n > 0) {
       length -= static_cast<uint64_t>(n);
       continue;
@@ -405,6 +445,7 @@ void LSocketStream::Close() {
   m_peerName.Clear();
   m_kept.clear();
   m_keptAt = 0;
+  m_peerWindow = 0;
 }
 
 void LSocketStream::Attach(int* fd) {
@@ -424,5 +465,6 @@ int LSocketStream::Detach() {
   m_peerName.Clear();
   m_kept.clear();
   m_keptAt = 0;
+  m_peerWindow = 0;
   return fd;
 }

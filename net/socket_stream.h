@@ -48,6 +48,11 @@ class LSocketStream {
   // (plain connections only; a TLS stream fails with kNotConnected and sends nothing); the time-out
   // limits the whole send. A file that ends before them fails with kIoError.
   [[nodiscard]] int SendFile(LWaitHandler* wait, int fileFd, uint64_t offset, uint64_t length, int timeoutMs);
+  // The same after the lead bytes (a reply's head), which are held back until the file's first
+  // bytes join them when the peer's receive window takes both whole, so that the peer wakes once
+  // for the reply rather than first for its head.
+  [[nodiscard]] int SendFileAfter(LWaitHandler* wait, const void* lead, size_t leadLength, int fileFd, uint64_t offset,
+                                  uint64_t length, int timeoutMs);
   // 0 at once when the TLS session holds bytes; otherwise waits for input.
   [[nodiscard]] int WaitReadable(LWaitHandler* wait, int timeoutMs);
   // Receives at least one and at most capacity bytes. Capacity 0 gives 0 at once.
@@ -110,6 +115,8 @@ class LSocketStream {
 
  private:
   bool RunTlsHandshake(LWaitHandler* wait, int timeoutMs);
+  // True when the plain connection's peer has room for bytes more without reading.
+  bool PeerWindowTakes(uint64_t bytes);
   int Fail(LNetError error) {
     m_lastError = error;
     return error == LNetError::kCancelled ? 1 : 2;
@@ -131,6 +138,7 @@ class LSocketStream {
   // Bytes read from the connection by TakeArrivedThrough and not yet taken (from m_keptAt on).
   std::string m_kept;
   size_t m_keptAt = 0;
+  uint64_t m_peerWindow = 0;  // the peer's receive window when last asked (PeerWindowTakes)
   LShortString m_peerName;
   LNetError m_lastError = LNetError::kNone;
   LShortString m_errorDetail;

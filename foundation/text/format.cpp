@@ -360,12 +360,18 @@ bool IsInteger(const LFormatArg& arg) {
   return arg.kind == LFormatArg::Kind::kInt || arg.kind == LFormatArg::Kind::kUint;
 }
 
-// A decimal conversion without precision (%d, %i, %u with a width and zero padding or not) written
-// as C writes it, without a C format: the common case of page and record texts.
-void FormatDecimal(bool isSigned, const Modifiers& m, const LFormatArg& arg, char (&out)[kMaxConversionText + 1]) {
+// A conversion of a whole number without precision (%d, %i, %u, %x, %X with a width and zero
+// padding or not) written as C writes it, without a C format: the common case of page and record
+// texts and of reply heads. base is 10 or 16.
+void FormatDecimal(bool isSigned, const Modifiers& m, const LFormatArg& arg, char (&out)[kMaxConversionText + 1],
+                   int base = 10, bool upperCase = false) {
   char digits[24];
-  char* end = isSigned ? std::to_chars(digits, digits + sizeof digits, AsSigned(arg)).ptr
-                       : std::to_chars(digits, digits + sizeof digits, AsUnsigned(arg)).ptr;
+  char* end = isSigned ? std::to_chars(digits, digits + sizeof digits, AsSigned(arg), base).ptr
+                       : std::to_chars(digits, digits + sizeof digits, AsUnsigned(arg), base).ptr;
+  if (upperCase) {
+    for (char* p = digits; p < end; ++p)
+      if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
+  }
   const size_t length = static_cast<size_t>(end - digits);
   const size_t width = m.width > 0 ? static_cast<size_t>(m.width) : 0;  // at most kMaxWidth
   const size_t pad = width > length ? width - length : 0;
@@ -409,8 +415,8 @@ bool FormatNumber(char conversion, const Modifiers& m, const LFormatArg& arg, ch
     case 'X':
     case 'o':
       if (!IsInteger(arg) || !integerLength) return false;
-      if (conversion == 'u' && m.precision < 0) {
-        FormatDecimal(false, m, arg, out);
+      if (conversion != 'o' && m.precision < 0) {
+        FormatDecimal(false, m, arg, out, conversion == 'u' ? 10 : 16, conversion == 'X');
         return true;
       }
       BuildCFormat(m, true, "ll", conversion, cFormat);

@@ -3,9 +3,13 @@
 // a stuck exchange through the wait handler.
 #include "net/socket_stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/threads/thread.h"
 #include "foundation/threads/wait_handler.h"
@@ -155,6 +159,58 @@ TEST(SocketStream, APairOfBuffersArrivesWholeAndInOrder) {
   stream.Close();
   server.reset();  // the peer has read to the end
   EXPECT_TRUE(arrived == first + second + "end") << arrived.size();
+}
+
+class SocketStreamFile : public LTempFolderTest {};
+
+// A head and a range of a file, one reply after another on one connection whose peer answers each
+// only once all of it has come: a head held back for the file's bytes must leave with them, small
+// replies (held back) and one larger than any receive window (sent ahead) alike.
+TEST_F(SocketStreamFile, AHeadAndAFileRangeArriveWholeInOrderAndAtOnce) {
+  std::string file(3 << 20, 0);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>((i * 2654435761u) >> 11);
+  LTestWriteFile(PathOf("data.bin"), file);
+  struct Case {
+    size_t leadLength;
+    uint64_t offset, length;
+  };
+  const std::vector<Case> cases = {
+      {600, 0, 40000}, {600, 1000, 2000000}, {0, 5, 100}, {70000, 0, 1}, {1, (3 << 20) - 7, 7}, {600, 0, 0}};
+  std::string expected, arrived;
+  std::vector<size_t> sizes;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string lead(cases[i].leadLength, static_cast<char>('A' + i));
+    expected += lead + file.substr(cases[i].offset, cases[i].length);
+    sizes.push_back(lead.size() + cases[i].length);
+  }
+  LTestScriptedServer server([&](int fd, const std::atomic<bool>&) {
+    for (size_t want : sizes) {
+      char buffer[9000];
+      for (size_t got = 0; got < want;) {
+        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, want - got));
+        if (n <= 0) return;
+        arrived.append(buffer, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
+      }
+      LTestScriptedServer::WriteAll(fd, "ok");
+    }
+  });
+  const int fd = open(PathOf("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  TestWait wait;
+  LSocketStream stream;
+  Connect(&stream, &wait, server.Port());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string lead(cases[i].leadLength, static_cast<char>('A' + i));
+    ASSERT_EQ(stream.SendFileAfter(&wait, lead.data(), lead.size(), fd, cases[i].offset, cases[i].length, 30000), 0);
+    char answer[2];
+    ASSERT_EQ(stream.ReceiveExact(&wait, answer, 2, 30000), 0) << "reply " << i << " did not arrive whole";
+  }
+  EXPECT_TRUE(arrived == expected) << arrived.size() << " of " << expected.size();
+  // A file shorter than the range promised fails; nothing is sent in its place.
+  EXPECT_EQ(stream.SendFileAfter(&wait, "head", 4, fd, file.size() - 10, 20, 30000), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kIoError);
+  close(fd);
 }
 
 TEST(SocketStream, HostTextsAndPorts) {

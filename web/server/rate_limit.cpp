@@ -3,13 +3,19 @@
 
 #include <arpa/inet.h>
 
-#include <cstdio>
+#include <charconv>
 
 #include "foundation/log/program_log.h"
 
 void LFormatIPv4(char out[16], uint32_t address) {
+  // Formatted for every request: by hand rather than by a C format.
   const unsigned char* b = reinterpret_cast<const unsigned char*>(&address);
-  snprintf(out, 16, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  char* at = out;
+  for (int i = 0; i < 4; ++i) {
+    if (i) *at++ = '.';
+    at = std::to_chars(at, out + 15, static_cast<unsigned>(b[i])).ptr;
+  }
+  *at = 0;
 }
 
 LRateLimitTable::LRateLimitTable(LWebClock clock) : m_clock(std::move(clock)) {}

@@ -66,10 +66,24 @@ bool LWebRequest::CloseOpenReply() {
   return sent;
 }
 
-int LWebRequest::SendFileRange(int fd, uint64_t offset, uint64_t length, int timeoutMs) {
+int LWebRequest::SendFileRange(const char* head, size_t headLength, int fd, uint64_t offset, uint64_t length,
+                                int timeoutMs) {
   if (!m_stream || m_stream->IsTls() || m_open) return -1;
-  if (!Flush()) return 1;
-  return NoteSent(m_stream->SendFile(m_connection, fd, offset, length, SendTimeout(timeoutMs, length)) == 0) ? 0 : 1;
+  if (m_sendFailed) {
+    m_keepAlive = false;
+    return 1;
+  }
+  // What waits and the head leave with the file's first bytes.
+  int leadMs = SendTimeout(kShortSendMs, headLength);
+  if (!m_replyBuffer.empty()) {
+    m_replyBuffer.append(head, headLength);
+    head = m_replyBuffer.data();
+    headLength = m_replyBuffer.size();
+    leadMs = SendTimeout(m_bufferTimeoutMs > kShortSendMs ? m_bufferTimeoutMs : kShortSendMs, headLength);
+  }
+  const int rc = m_stream->SendFileAfter(m_connection, head, headLength, fd, offset, length,
+                                         leadMs + SendTimeout(timeoutMs, length));
+  return EndBufferedSend(rc == 0) ? 0 : 1;
 }
 
 bool LWebRequest::Flush() {

@@ -163,7 +163,10 @@ int LOpenBeneathByWalk(int rootFd, const char* name) {
   return fd;
 }
 
-int LOpenBeneath(int rootFd, const char* name) {
+namespace {
+
+// LOpenBeneath without the look at what was opened: a descriptor of anything beneath the root.
+int WebFileOpenAnyKind(int rootFd, const char* name) {
   if (!LIsServableName(name)) {
     errno = EACCES;
     return -1;
@@ -178,6 +181,13 @@ int LOpenBeneath(int rootFd, const char* name) {
   if (fd < 0 && errno != ENOSYS) return -1;
 #endif
   if (fd < 0) fd = LOpenBeneathByWalk(rootFd, name);
+  return fd;
+}
+
+}  // namespace
+
+int LOpenBeneath(int rootFd, const char* name) {
+  const int fd = WebFileOpenAnyKind(rootFd, name);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -393,12 +403,13 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
   if (kept) {
     st = kept->st;
   } else {
-    fd = rootFd >= 0 ? LOpenBeneath(rootFd, name) : -1;
+    // The status that counts is the one under the lock: only then is the file what is served.
+    fd = rootFd >= 0 ? WebFileOpenAnyKind(rootFd, name) : -1;
     if (fd >= 0 && LLockFile(fd, LOCK_SH | LOCK_NB, kLockMs) != 0) {
       close(fd);
       fd = -1;
     }
-    if (fd >= 0 && fstat(fd, &st) != 0) {
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
       close(fd);
       fd = -1;
     }
@@ -426,7 +437,7 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
     if (!kept && fd >= 0) close(fd);
   };
   uint64_t first = 0, count = 0;
-  LLongString head(fromMemory ? 1024 : kChunk + 1024);
+  LLongString head(1024);
   const WebFileHead kind = WebFileAppendHead(request, name, st, head, &first, &count);
   if (kind != WebFileHead::kBody) {
     closeOwn();
@@ -442,17 +453,17 @@ bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFou
            request.Send(kept->bytes.data() + first, count, LWebRequest::SendTimeout(kDataSendMs, count));
   }
 
-  // A file larger than a piece goes from the file to a plain connection without being copied
-  // through this process, after its head.
-  if (count > kChunk && request.Send(head.c_str(), head.Length(), kHeadSendMs)) {
-    const int sent = request.SendFileRange(fd, first, count, kDataSendMs);
+  // A file larger than the reply buffer goes from the file to a plain connection, its head with
+  // it, without being copied through this process.
+  if (count > LWebRequest::kReplyBufferBytes) {
+    const int sent = request.SendFileRange(head.c_str(), head.Length(), fd, first, count, kDataSendMs);
     if (sent >= 0) {
       closeOwn();
       return sent == 0;
     }
-    head.Clear();  // buffered already: the pieces below follow it
   }
   // The head and the first piece of the file go out in one send: a small file is one packet.
+  head.Reserve(kChunk + 1024);
   bool ok = true;
   uint64_t offset = first, left = count;
   bool headSent = false;

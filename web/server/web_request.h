@@ -163,10 +163,11 @@ class LWebRequest {
   // begun with SendOpenHead goes out whole here, its length counted (the server flushes once a
   // handler has returned).
   bool Flush();
-  // Sends what is buffered, then length bytes of the file fd from offset straight from the file:
-  // 0 sent, 1 failed (keep-alive then ends, as with Send), -1 at once with nothing sent for a TLS
-  // connection or an open reply, whose caller sends the bytes itself.
-  int SendFileRange(int fd, uint64_t offset, uint64_t length, int timeoutMs);
+  // Sends what is buffered and the reply's head, then length bytes of the file fd from offset
+  // straight from the file, the head with the file's first bytes where the connection takes them
+  // at once: 0 sent, 1 failed (keep-alive then ends, as with Send), -1 at once with nothing sent
+  // for a TLS connection or an open reply, whose caller sends head and bytes itself.
+  int SendFileRange(const char* head, size_t headLength, int fd, uint64_t offset, uint64_t length, int timeoutMs);
   // Sends the head of a reply whose body length the writer does not know yet: head holds the
   // status line and the header lines, each ending in CR LF, without "Connection" and without the
   // blank line. With keep-alive the body is gathered (up to kOpenBodyBytes) and sent by Flush

@@ -168,8 +168,15 @@ class LWebConnectionThread : public LDetachedThread {
   ~LWebConnectionThread() override;
 
   void Run() override;
+  // The connection's input is awaited in the thread's own wait set, where connection and stop
+  // signal are entered once per connection, rather than by a poll that enters both each time.
+  int WaitForDescriptor(int fd, int timeoutMs) override;
 
  private:
+  // Enters the connection fd into the thread's wait set (made at the first connection); false
+  // when the set cannot be had, and the connection is then awaited by poll.
+  bool Watch(int fd);
+  void Unwatch();
   // The current connection, from the TLS hook to the end of its request loop.
   void ServeConnection();
   // One request; false when the connection is to end.
@@ -196,12 +203,15 @@ class LWebConnectionThread : public LDetachedThread {
   bool m_spare;
   bool m_holdsPlace;
   int m_waitSet = -1;  // of a spare: the listening socket and the stop signal (AcceptNext)
+  int m_connectionWait = -1;  // the stop signal, and the connection being served (m_watched)
+  int m_watched = -1;
   bool m_inputLeft = false;  // the connection ends before its request was read whole
 };
 
 LWebConnectionThread::~LWebConnectionThread() {
   if (m_fd >= 0) close(m_fd);
   if (m_waitSet >= 0) close(m_waitSet);
+  if (m_connectionWait >= 0) close(m_connectionWait);
   if (m_holdsPlace) (void)m_server->Release(m_address, false);
   if (m_spare) m_server->ThreadGone();
 }
@@ -226,15 +236,64 @@ void LWebConnectionThread::Run() {
   LTlsEndThread();
 }
 
+bool LWebConnectionThread::Watch(int fd) {
+  if (m_connectionWait < 0) {
+    m_connectionWait = epoll_create1(EPOLL_CLOEXEC);
+    struct epoll_event stopEvent = {};
+    stopEvent.events = EPOLLIN;
+    stopEvent.data.fd = StopSignal().ReadDescriptor();
+    if (m_connectionWait >= 0 && epoll_ctl(m_connectionWait, EPOLL_CTL_ADD, stopEvent.data.fd, &stopEvent) != 0) {
+      close(m_connectionWait);
+      m_connectionWait = -1;
+    }
+    if (m_connectionWait < 0) return false;
+  }
+  struct epoll_event event = {};
+  event.events = EPOLLIN;
+  event.data.fd = fd;
+  if (fd < 0 || epoll_ctl(m_connectionWait, EPOLL_CTL_ADD, fd, &event) != 0) return false;
+  m_watched = fd;
+  return true;
+}
+
+void LWebConnectionThread::Unwatch() {
+  if (m_watched >= 0) (void)epoll_ctl(m_connectionWait, EPOLL_CTL_DEL, m_watched, nullptr);
+  m_watched = -1;
+}
+
+int LWebConnectionThread::WaitForDescriptor(int fd, int timeoutMs) {
+  if (fd < 0 || fd != m_watched) return LThread::WaitForDescriptor(fd, timeoutMs);
+  const int stop = StopSignal().ReadDescriptor();
+  const int64_t deadline = timeoutMs < 0 ? 0 : LMonotonicMs() + timeoutMs;
+  int wait = timeoutMs;
+  for (;;) {
+    struct epoll_event events[2];
+    const int ready = epoll_wait(m_connectionWait, events, 2, wait);
+    if (ready < 0 && errno == EINTR) {
+      if (timeoutMs >= 0) wait = static_cast<int>(std::max<int64_t>(deadline - LMonotonicMs(), 0));
+      continue;
+    }
+    if (ready <= 0) return 2;
+    bool readable = false;
+    for (int i = 0; i < ready; ++i) {
+      if (events[i].data.fd == stop) return 1;
+      readable = readable || events[i].data.fd == fd;
+    }
+    return readable ? 0 : 2;
+  }
+}
+
 void LWebConnectionThread::ServeConnection() {
   int on = 1;
   setsockopt(m_stream.Descriptor(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  (void)Watch(m_stream.Descriptor());
   const LWebServerLimits& limits = m_server->Settings().limits;
   bool ok = true;
   if (LWebTlsAcceptor* tls = m_server->Settings().tls) ok = tls->Accept(this, &m_stream, limits.headMs);
   m_inputLeft = false;
   while (ok && !Idle()) ok = ServeOne();
   if (m_inputLeft) Linger();
+  Unwatch();
   m_stream.Close();
 }
 

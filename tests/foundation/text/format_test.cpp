@@ -230,13 +230,14 @@ TEST(Format, ConversionsAndModifiers) {
   EXPECT_EQ(Fmt("%p", &x), expected);
 }
 
-TEST(Format, DecimalsAreWrittenAsCWritesThem) {
-  const char* const formats32[] = {"%d", "%i", "%5d", "%05d", "%012d", "%0d", "%1d", "%u", "%10u", "%010u", "%255d"};
+TEST(Format, WholeNumbersAreWrittenAsCWritesThem) {
+  const char* const formats32[] = {"%d",  "%i",   "%5d", "%05d", "%012d", "%0d",  "%1d", "%u",
+                                   "%10u", "%010u", "%255d", "%x",  "%X",    "%9x", "%09X", "%0x"};
   const int values32[] = {0, 7, -7, 42, -42, 12345, INT_MAX, INT_MIN, -1};
   for (const char* format : formats32) {
     for (int value : values32) {
       char expected[300];
-      if (strchr(format, 'u'))
+      if (strpbrk(format, "uxX"))
         snprintf(expected, sizeof expected, format, static_cast<unsigned>(value));
       else
         snprintf(expected, sizeof expected, format, value);
@@ -244,12 +245,12 @@ TEST(Format, DecimalsAreWrittenAsCWritesThem) {
       EXPECT_EQ(Bounded(sizeof expected, format, value), expected) << format << " " << value;
     }
   }
-  const char* const formats64[] = {"%lld", "%20lld", "%021lld", "%llu", "%25llu"};
+  const char* const formats64[] = {"%lld", "%20lld", "%021lld", "%llu", "%25llu", "%llx", "%020llX"};
   const long long values64[] = {0, -1, LLONG_MIN, LLONG_MAX, 1234567890123LL};
   for (const char* format : formats64) {
     for (long long value : values64) {
       char expected[64];
-      if (strchr(format, 'u'))
+      if (strpbrk(format, "uxX"))
         snprintf(expected, sizeof expected, format, static_cast<unsigned long long>(value));
       else
         snprintf(expected, sizeof expected, format, value);

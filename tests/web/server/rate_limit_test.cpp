@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,15 @@ class RateLimitTest : public ::testing::Test {
   std::atomic<int64_t> now{1000};
   LRateLimitTable table{[this] { return now.load(); }};
 };
+
+TEST(RateLimitAddressText, AddressesAreWrittenInDottedForm) {
+  for (const char* text : {"0.0.0.0", "127.0.0.1", "10.200.3.45", "255.255.255.255"}) {
+    char out[16];
+    memset(out, 'x', sizeof out);
+    LFormatIPv4(out, Ip(text));
+    EXPECT_STREQ(out, text);
+  }
+}
 
 TEST_F(RateLimitTest, SeventySixthConnectionWithinTheWindowIsRefused) {
   uint32_t a = Ip("10.1.2.3");
