@@ -145,7 +145,13 @@ namespace {
 // target are passed over. Reads the amount and answers whether the line has the written form.
 bool ParseLineFields(const char* text, LShortString* const (&targets)[9], int64_t& amount) {
   // Most lines hold no doubled quote: their fields are read in place, only the wanted ones copied.
-  std::string_view views[9];
+  // The views are set whole by LCsvFieldViews when it reads the line, and not before: the rebuild
+  // reads every line of the ledger, and clearing nine views each time cost more than reading them.
+  union FieldViews {
+    FieldViews() {}
+    std::string_view at[9];
+  } fieldViews;
+  std::string_view* const views = fieldViews.at;
   size_t found = 0;
   if (LCsvFieldViews(text, views, 9, &found)) {
     for (size_t i = 0; i < 9; ++i)
